@@ -1,0 +1,81 @@
+// Type-erased parameter value carried by every publication, send and node pin, and
+// the checked cast that reads it back.
+#pragma once
+
+#include <typeinfo>
+#include <utility>
+
+#include <boost/throw_exception.hpp>
+
+namespace VxDataType {
+
+class bad_param_cast : public std::bad_cast {
+public:
+    const char* what() const noexcept override;
+};
+
+class CVxParam {
+public:
+    class placeholder {
+    public:
+        virtual ~placeholder() = default;
+        virtual const std::type_info& type() const = 0;
+        virtual placeholder* clone() const = 0;
+    };
+
+    template <typename T>
+    class holder : public placeholder {
+    public:
+        explicit holder(const T& value) : held(value) {}
+        const std::type_info& type() const override { return typeid(T); }
+        placeholder* clone() const override { return new holder<T>(held); }
+        T held;
+    };
+
+    CVxParam() = default;
+    template <typename T>
+    CVxParam(const T& value) : content_(new holder<T>(value)) {}  // implicit by design
+    CVxParam(const CVxParam& other) : content_(other.content_ ? other.content_->clone() : nullptr) {}
+    CVxParam(CVxParam&& other) noexcept : content_(other.content_) { other.content_ = nullptr; }
+    CVxParam& operator=(CVxParam other) {
+        swap(other);
+        return *this;
+    }
+    ~CVxParam() { delete content_; }
+
+    void swap(CVxParam& other) noexcept { std::swap(content_, other.content_); }
+    bool empty() const { return content_ == nullptr; }
+    const std::type_info& type() const { return content_ ? content_->type() : typeid(void); }
+
+    // The held value when it is exactly a T, otherwise null.
+    template <typename T>
+    const T* get() const {
+        if (!content_ || content_->type() != typeid(T)) return nullptr;
+        return &static_cast<holder<T>*>(content_)->held;
+    }
+    template <typename T>
+    T* get() {
+        if (!content_ || content_->type() != typeid(T)) return nullptr;
+        return &static_cast<holder<T>*>(content_)->held;
+    }
+
+private:
+    placeholder* content_ = nullptr;
+};
+
+// Pointer form: the address of the held value, or null; never throws.
+template <typename T>
+const T* param_cast(const CVxParam* param) {
+    return param ? param->template get<T>() : nullptr;
+}
+
+// Value form: a copy of the held value; throws bad_param_cast on a null pointer, an
+// empty parameter or another type.
+template <typename T>
+T param_cast(const CVxParam& param) {
+    const T* p = param.template get<T>();
+    if (!p) boost::throw_exception(bad_param_cast());
+    return *p;
+}
+
+}  // namespace VxDataType

@@ -1,0 +1,19 @@
+// Atomic file writes: the new content goes to a temporary file in the same folder,
+// is flushed to disk and renamed over the target, so the old file stays intact on
+// any failure. Also whole-file reads.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+// Writes `data` to `path` atomically with the given mode. Returns true on success;
+// on failure returns false, fills `error` (when given) and leaves any old file as it was.
+bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr,
+                     unsigned mode = 0644);
+
+// Reads a whole file; false (and `error`) when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& data, std::string* error = nullptr);
+
+}  // namespace Platform

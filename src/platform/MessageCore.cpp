@@ -1,0 +1,323 @@
+// Window-message core: handle registry, per-thread queues, dispatch and timers.
+#include "platform/MessageCore.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace Platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct ThreadQueue;
+
+struct WindowRec {
+    WindowProc proc;
+    std::shared_ptr<ThreadQueue> queue;
+    std::thread::id owner;
+    bool alive = true;  // read and written on the owning thread only
+};
+
+struct Queued {
+    MSG msg;
+    std::shared_ptr<WindowRec> rec;  // null for thread messages (WM_QUIT)
+};
+
+struct Timer {
+    HWND hwnd;
+    WPARAM id;
+    std::chrono::milliseconds interval;
+};
+
+// One queue per thread that owns windows. Posters append to `incoming` under the
+// mutex; the owning thread moves the whole batch into `local` and takes from there,
+// so nested loops keep the order and the mutex is taken once per batch.
+struct ThreadQueue {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<Queued> incoming;
+    bool waiting = false;
+    std::function<void()> wakeUp;
+
+    // owning thread only
+    std::deque<Queued> local;
+    std::multimap<Clock::time_point, Timer> timers;
+};
+
+std::mutex g_registryMutex;
+std::unordered_map<HWND, std::shared_ptr<WindowRec>> g_registry;
+std::atomic<HWND> g_nextHandle{0x10000};
+
+thread_local std::shared_ptr<ThreadQueue> t_queue;
+thread_local const Payload* t_currentPayload = nullptr;
+const Payload kNoPayload;
+
+ThreadQueue& OwnQueue() {
+    if (!t_queue) t_queue = std::make_shared<ThreadQueue>();
+    return *t_queue;
+}
+
+std::shared_ptr<WindowRec> Lookup(HWND hwnd) {
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    auto it = g_registry.find(hwnd);
+    return it == g_registry.end() ? nullptr : it->second;
+}
+
+void Enqueue(ThreadQueue& q, Queued&& item) {
+    std::function<void()> wake;
+    bool notify = false;
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        bool wasEmpty = q.incoming.empty();
+        q.incoming.push_back(std::move(item));
+        notify = q.waiting;
+        if (wasEmpty) wake = q.wakeUp;
+    }
+    if (notify) q.ready.notify_one();
+    if (wake) wake();
+}
+
+// Moves due timers into the local queue as WM_TIMER messages, earliest first.
+void FireDueTimers(ThreadQueue& q) {
+    auto now = Clock::now();
+    while (!q.timers.empty() && q.timers.begin()->first <= now) {
+        Timer t = q.timers.begin()->second;
+        q.timers.erase(q.timers.begin());
+        auto rec = Lookup(t.hwnd);
+        if (!rec) continue;
+        q.timers.emplace(now + t.interval, t);
+        q.local.push_back(Queued{MSG{t.hwnd, WM_TIMER, t.id, 0, nullptr}, std::move(rec)});
+    }
+}
+
+// Takes the next message: local first, then the incoming batch, then due timers.
+// Blocks only when `block` is set.
+bool Take(ThreadQueue& q, Queued& out, bool block) {
+    for (;;) {
+        if (q.local.empty()) {
+            std::unique_lock<std::mutex> lock(q.mutex);
+            q.local.swap(q.incoming);
+        }
+        if (q.local.empty()) FireDueTimers(q);
+        if (!q.local.empty()) {
+            out = std::move(q.local.front());
+            q.local.pop_front();
+            return true;
+        }
+        if (!block) return false;
+        std::unique_lock<std::mutex> lock(q.mutex);
+        if (!q.incoming.empty()) continue;
+        q.waiting = true;
+        if (q.timers.empty()) {
+            q.ready.wait(lock, [&] { return !q.incoming.empty(); });
+        } else {
+            q.ready.wait_until(lock, q.timers.begin()->first, [&] { return !q.incoming.empty(); });
+        }
+        q.waiting = false;
+    }
+}
+
+LRESULT CallProc(const std::shared_ptr<WindowRec>& rec, const MSG& msg, const Payload* payload) {
+    const Payload* saved = t_currentPayload;
+    t_currentPayload = payload;
+    // Copy the procedure: it may destroy its own window while it runs.
+    WindowProc proc = rec->proc;
+    LRESULT result = proc(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+    t_currentPayload = saved;
+    return result;
+}
+
+LRESULT DispatchQueued(const Queued& item) {
+    if (!item.rec || !item.rec->alive) return 0;
+    return CallProc(item.rec, item.msg, &item.msg.payload);
+}
+
+}  // namespace
+
+HWND CreateWindow(WindowProc proc) {
+    auto rec = std::make_shared<WindowRec>();
+    rec->proc = std::move(proc);
+    OwnQueue();
+    rec->queue = t_queue;
+    rec->owner = std::this_thread::get_id();
+    HWND hwnd = g_nextHandle.fetch_add(1);
+    {
+        std::lock_guard<std::mutex> lock(g_registryMutex);
+        g_registry.emplace(hwnd, rec);
+    }
+    CallProc(rec, MSG{hwnd, WM_CREATE, 0, 0, nullptr}, &kNoPayload);
+    return hwnd;
+}
+
+bool DestroyWindow(HWND hwnd) {
+    auto rec = Lookup(hwnd);
+    if (!rec || rec->owner != std::this_thread::get_id() || !rec->alive) return false;
+    CallProc(rec, MSG{hwnd, WM_DESTROY, 0, 0, nullptr}, &kNoPayload);
+    rec->alive = false;
+    {
+        std::lock_guard<std::mutex> lock(g_registryMutex);
+        g_registry.erase(hwnd);
+    }
+    // Drop what is queued for the window; payloads are released outside the lock,
+    // since releasing one may post again.
+    ThreadQueue& q = *rec->queue;
+    std::vector<Queued> dropped;
+    auto drain = [&](std::deque<Queued>& from) {
+        std::deque<Queued> kept;
+        for (auto& item : from) {
+            if (item.msg.hwnd == hwnd) dropped.push_back(std::move(item));
+            else kept.push_back(std::move(item));
+        }
+        from.swap(kept);
+    };
+    drain(q.local);
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        drain(q.incoming);
+    }
+    for (auto it = q.timers.begin(); it != q.timers.end();) {
+        it = it->second.hwnd == hwnd ? q.timers.erase(it) : std::next(it);
+    }
+    dropped.clear();
+    return true;
+}
+
+bool IsWindow(HWND hwnd) { return hwnd != 0 && Lookup(hwnd) != nullptr; }
+
+bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Payload payload) {
+    auto rec = Lookup(hwnd);
+    if (!rec) return false;
+    ThreadQueue& q = *rec->queue;
+    Enqueue(q, Queued{MSG{hwnd, message, wParam, lParam, std::move(payload)}, std::move(rec)});
+    return true;
+}
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto rec = Lookup(hwnd);
+    if (!rec || rec->owner != std::this_thread::get_id() || !rec->alive) return 0;
+    return CallProc(rec, MSG{hwnd, message, wParam, lParam, nullptr}, &kNoPayload);
+}
+
+const Payload& CurrentPayload() { return t_currentPayload ? *t_currentPayload : kNoPayload; }
+
+bool GetMessage(MSG& msg) {
+    Queued item;
+    Take(OwnQueue(), item, true);
+    msg = std::move(item.msg);
+    return msg.message != WM_QUIT;
+}
+
+bool PeekMessage(MSG& msg) {
+    Queued item;
+    if (!Take(OwnQueue(), item, false)) return false;
+    msg = std::move(item.msg);
+    return true;
+}
+
+LRESULT DispatchMessage(const MSG& msg) {
+    if (msg.hwnd == 0) return 0;
+    auto rec = Lookup(msg.hwnd);
+    if (!rec || !rec->alive || rec->owner != std::this_thread::get_id()) return 0;
+    return CallProc(rec, msg, &msg.payload);
+}
+
+void PostQuitMessage(int exitCode) {
+    Enqueue(OwnQueue(), Queued{MSG{0, WM_QUIT, static_cast<WPARAM>(exitCode), 0, nullptr}, nullptr});
+}
+
+int RunMessageLoop() {
+    ThreadQueue& q = OwnQueue();
+    Queued item;
+    for (;;) {
+        Take(q, item, true);
+        if (item.msg.message == WM_QUIT) return static_cast<int>(item.msg.wParam);
+        DispatchQueued(item);
+        item = Queued{};
+    }
+}
+
+bool PumpMessages() {
+    ThreadQueue& q = OwnQueue();
+    Queued item;
+    while (Take(q, item, false)) {
+        if (item.msg.message == WM_QUIT) return false;
+        DispatchQueued(item);
+        item = Queued{};
+    }
+    return true;
+}
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    ThreadQueue& q = OwnQueue();
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        Queued item;
+        if (Take(q, item, false)) {
+            if (item.msg.message == WM_QUIT) {
+                // Leave the quit for the loop that owns it.
+                Enqueue(q, std::move(item));
+                return done();
+            }
+            DispatchQueued(item);
+            continue;
+        }
+        auto now = Clock::now();
+        if (now >= deadline) return done();
+        // Sleep until a post arrives, the next timer is due, or the deadline passes.
+        auto until = deadline;
+        if (!q.timers.empty() && q.timers.begin()->first < until) until = q.timers.begin()->first;
+        std::unique_lock<std::mutex> lock(q.mutex);
+        q.waiting = true;
+        q.ready.wait_until(lock, until, [&] { return !q.incoming.empty(); });
+        q.waiting = false;
+    }
+    return true;
+}
+
+bool SetTimer(HWND hwnd, WPARAM id, unsigned intervalMs) {
+    auto rec = Lookup(hwnd);
+    if (!rec || rec->owner != std::this_thread::get_id()) return false;
+    KillTimer(hwnd, id);
+    auto interval = std::chrono::milliseconds(intervalMs);
+    ThreadQueue& q = *rec->queue;
+    q.timers.emplace(Clock::now() + interval, Timer{hwnd, id, interval});
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        wake = q.wakeUp;
+    }
+    if (wake) wake();
+    return true;
+}
+
+bool KillTimer(HWND hwnd, WPARAM id) {
+    ThreadQueue& q = OwnQueue();
+    for (auto it = q.timers.begin(); it != q.timers.end(); ++it) {
+        if (it->second.hwnd == hwnd && it->second.id == id) {
+            q.timers.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+long long NextTimerDelay() {
+    ThreadQueue& q = OwnQueue();
+    if (q.timers.empty()) return -1;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(q.timers.begin()->first - Clock::now());
+    return left.count() < 0 ? 0 : left.count();
+}
+
+void SetWakeUpHook(std::function<void()> hook) {
+    ThreadQueue& q = OwnQueue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    q.wakeUp = std::move(hook);
+}
+
+}  // namespace Platform

@@ -1,0 +1,86 @@
+// Window-message core: window handles, posted and sent messages, per-thread message
+// loops with nesting, and window timers. Plain C++; the Qt UI layer drains the same
+// queue through the wake-up hook.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Platform {
+
+using HWND = std::uintptr_t;  // never reused within a process; 0 is no window
+using UINT = unsigned int;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+
+constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_CREATE = 0x0001;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_INITDIALOG = 0x0110;
+constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_USER = 0x0400;
+
+// What a posted message may own besides its numbers. The core releases it after the
+// message was dispatched, or as soon as it knows the target window is gone.
+using Payload = std::shared_ptr<void>;
+
+struct MSG {
+    HWND hwnd = 0;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    Payload payload;
+};
+
+using WindowProc = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
+
+// Creates a window owned by the calling thread and sends it WM_CREATE.
+HWND CreateWindow(WindowProc proc);
+// On the owning thread: sends WM_DESTROY, retires the handle and drops its queued
+// messages (their payloads are released). False for an unknown handle or another thread.
+bool DestroyWindow(HWND hwnd);
+bool IsWindow(HWND hwnd);
+
+// From any thread. False, with the payload released at once, when the window is gone.
+bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Payload payload = {});
+// Calls the window procedure at once; only the owning thread may send. Returns 0 for a
+// window that is gone or owned by another thread.
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The payload of the posted message whose procedure is running on this thread (empty
+// inside a sent message).
+const Payload& CurrentPayload();
+
+// Message loop of the calling thread. GetMessage blocks until a message (or a due
+// timer) is there and returns false for WM_QUIT. Loops may be nested: a modal loop run
+// from inside a window procedure keeps taking from the same queue in order.
+bool GetMessage(MSG& msg);
+bool PeekMessage(MSG& msg);
+LRESULT DispatchMessage(const MSG& msg);
+void PostQuitMessage(int exitCode);
+// Runs GetMessage/DispatchMessage until WM_QUIT; returns the quit code.
+int RunMessageLoop();
+// Dispatches what is queued now (and due timers) without blocking. Returns false when
+// WM_QUIT was taken.
+bool PumpMessages();
+// Dispatches messages until done() holds or the timeout passes; true when done() held.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+// Periodic window timers: WM_TIMER with wParam = id every interval, due timers in
+// deadline order. Setting an existing id restarts it. Owning thread only.
+bool SetTimer(HWND hwnd, WPARAM id, unsigned intervalMs);
+bool KillTimer(HWND hwnd, WPARAM id);
+// Milliseconds until this thread's next timer is due (0 when overdue), or -1 when none.
+long long NextTimerDelay();
+
+// Called from any thread when this thread's queue needs draining (a message arrived in
+// an empty queue, or a timer was set). A GUI event loop wakes itself through it and
+// then calls PumpMessages on this thread.
+void SetWakeUpHook(std::function<void()> hook);
+
+}  // namespace Platform

@@ -1,0 +1,91 @@
+// Items and topics: order, identity, lookups, copies, inclusion and text forms.
+#include "dispatcher/Topic.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+using Dispatcher::set_of;
+
+TEST(Topic, ItemOrderIsNumberThenKeyThenValue) {
+    struct Case {
+        Item lo, hi;
+    } cases[] = {
+        {Item("A", "x", 1), Item("A", "x", 2)},
+        {Item("Z", "z", 0), Item("A", "x", 1)},
+        {Item("A", "x", -1), Item("A", "x", 0)},
+        {Item("Z", "z", INT_MIN), Item("A", "a", -5)},  // 0x80000000 sorts first of all
+        {Item("AB", "v"), Item("ABC", "v")},
+        {Item("Z", "v"), Item("\xE4\xB9\xB0", "v")},  // a byte above 0x7F after every ASCII key
+        {Item("K", "a"), Item("K", "b")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.lo < c.hi) << c.lo.ToString() << " < " << c.hi.ToString();
+        EXPECT_FALSE(c.hi < c.lo);
+        EXPECT_NE(c.lo, c.hi);
+    }
+}
+
+TEST(Topic, NumberIsPartOfIdentity) {
+    CTopic t(Item("k", "v"));
+    t.AddItem(Item("k", "v"));
+    EXPECT_EQ(t.size(), 1u);
+    t.AddItem(Item("k", "v", 3));
+    EXPECT_EQ(t.size(), 2u);
+    EXPECT_FALSE(CTopic(Item("GUI_MainFrame", "Show", 1)).IsSubsetOf(CTopic(Item("GUI_MainFrame", "Show", 0))));
+}
+
+TEST(Topic, LookupsReadTheFirstItemInSetOrder) {
+    CTopic t = set_of(Item("k", "a", 5), Item("k", "b", 0), Item("TID", "", 30001));
+    EXPECT_EQ(t.GetValue("k"), "b");
+    EXPECT_EQ(t.GetInt("k"), 0);
+    EXPECT_TRUE(t.HasKey("k"));
+    EXPECT_FALSE(t.HasKey("x"));
+    EXPECT_EQ(t.GetValue("x"), "");
+    EXPECT_EQ(t.GetInt("x"), 0);
+    EXPECT_EQ(t.GetTID(), 30001);
+    EXPECT_EQ(t.GetAgentName(), "");
+}
+
+TEST(Topic, CopyWithItemLeavesExactlyOneItemOfTheKey) {
+    CTopic t = set_of(Item("_AgentName", "a", 1), Item("_AgentName", "b"), Item("X", "y"));
+    CTopic stamped = t.CopyWithItem("_AgentName", "me");
+    EXPECT_EQ(stamped, set_of(Item("_AgentName", "me"), Item("X", "y")));
+    EXPECT_EQ(stamped.GetAgentName(), "me");
+    EXPECT_EQ(t.CopyWithout("_AgentName"), CTopic(Item("X", "y")));
+    EXPECT_EQ(t.size(), 3u);  // the original is untouched
+}
+
+TEST(Topic, SetOfBuilders) {
+    Item a("a", "1"), b("b", "2"), d("d", "4");
+    EXPECT_EQ(set_of(a, b, Item(), d), set_of(a, b));
+    EXPECT_EQ(set_of(a, Item()).size(), 2u);  // the short forms add empty items too
+    EXPECT_EQ(set_of(a, a, b).size(), 2u);
+    EXPECT_EQ(set_of(a, b, d, Item("e", "5"), Item("f", "6"), Item("g", "7"), Item("h", "8"), Item("i", "9"),
+                     Item("j", "10"))
+                  .size(),
+              9u);
+}
+
+TEST(Topic, InclusionAndEquality) {
+    CTopic empty;
+    CTopic pub = set_of(Item("GUI_MainFrame", "Show"), Item("_AgentName", "sender"));
+    EXPECT_TRUE(empty.IsSubsetOf(pub));
+    EXPECT_TRUE(empty.IsSubsetOf(empty));
+    EXPECT_EQ(empty, CTopic());
+    EXPECT_NE(empty, pub);
+    EXPECT_TRUE(CTopic(Item("GUI_MainFrame", "Show")).IsSubsetOf(pub));
+    EXPECT_FALSE(pub.IsSubsetOf(CTopic(Item("GUI_MainFrame", "Show"))));
+    EXPECT_TRUE(pub.IsSubsetOf(pub));
+}
+
+TEST(Topic, TextForms) {
+    EXPECT_EQ(Item("k", "v").ToString(), "Item(\"k\", \"v\")");
+    EXPECT_EQ(Item("k", "v", -2).ToString(), "Item(\"k\", \"v\", -2)");
+    EXPECT_EQ(CTopic().ToString(), "set_of(  )");
+    EXPECT_EQ(set_of(Item("b", "2"), Item("a", "1", -1)).ToString(),
+              "set_of( Item(\"a\", \"1\", -1), Item(\"b\", \"2\") )");
+}

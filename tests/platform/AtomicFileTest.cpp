@@ -1,0 +1,82 @@
+// Atomic writer: new content replaces the file only when fully written.
+#include "platform/AtomicFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace Platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string t = (fs::temp_directory_path() / "vxatomicXXXXXX").string();
+        path = ::mkdtemp(t.data());
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+std::string Read(const fs::path& p) {
+    std::string s;
+    EXPECT_TRUE(ReadWholeFile(p.string(), s));
+    return s;
+}
+
+}  // namespace
+
+TEST(AtomicFile, WritesAndReplacesWithTheGivenMode) {
+    TempDir dir;
+    auto file = dir.path / "config.xml";
+    ASSERT_TRUE(WriteFileAtomic(file.string(), "one"));
+    EXPECT_EQ(Read(file), "one");
+    ASSERT_TRUE(WriteFileAtomic(file.string(), "two", nullptr, 0600));
+    EXPECT_EQ(Read(file), "two");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+TEST(AtomicFile, AFailedWriteLeavesTheOldFileIntact) {
+    TempDir dir;
+    auto file = dir.path / "config.xml";
+    ASSERT_TRUE(WriteFileAtomic(file.string(), "old content"));
+
+    // A file-size limit makes the write fail part way, as a full disk would.
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    bool ok = WriteFileAtomic(file.string(), std::string(100000, 'x'), &error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_EQ(Read(file), "old content");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+TEST(AtomicFile, FailuresAreReported) {
+    TempDir dir;
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomic((dir.path / "missing" / "f.xml").string(), "x", &error));
+    EXPECT_FALSE(error.empty());
+    // The target is a folder: the rename fails and nothing is left behind.
+    fs::create_directory(dir.path / "sub");
+    EXPECT_FALSE(WriteFileAtomic((dir.path / "sub").string(), "x", &error));
+    EXPECT_TRUE(fs::is_directory(dir.path / "sub"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    std::string data;
+    EXPECT_FALSE(ReadWholeFile((dir.path / "nothing").string(), data, &error));
+}

@@ -1,0 +1,262 @@
+// Message core: ordering, cross-thread posts, payload release, sends, timers, nesting.
+#include "platform/MessageCore.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace Platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Counts live instances, so a test can see that a payload was released.
+struct Counted {
+    static std::atomic<int> live;
+    Counted() { ++live; }
+    ~Counted() { --live; }
+};
+std::atomic<int> Counted::live{0};
+
+struct Recorder {
+    std::vector<std::pair<UINT, WPARAM>> seen;
+    HWND Create() {
+        return CreateWindow([this](HWND, UINT m, WPARAM w, LPARAM) -> LRESULT {
+            if (m >= WM_USER || m == WM_TIMER) seen.emplace_back(m, w);
+            return 0;
+        });
+    }
+};
+
+}  // namespace
+
+TEST(MessageCore, HandlesAreNeverReusedAndDestroyedWindowsAreGone) {
+    HWND a = CreateWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    ASSERT_TRUE(IsWindow(a));
+    EXPECT_TRUE(DestroyWindow(a));
+    EXPECT_FALSE(IsWindow(a));
+    EXPECT_FALSE(DestroyWindow(a));
+    HWND b = CreateWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(PostMessage(a, WM_USER, 0, 0));
+    EXPECT_EQ(SendMessage(a, WM_USER, 0, 0), 0);
+    DestroyWindow(b);
+}
+
+TEST(MessageCore, CreateAndDestroyReachTheProcedure) {
+    std::vector<UINT> seen;
+    HWND w = CreateWindow([&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+        seen.push_back(m);
+        return 0;
+    });
+    DestroyWindow(w);
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_CREATE, WM_DESTROY}));
+}
+
+TEST(MessageCore, PostsArriveInOrderPerTarget) {
+    Recorder r1, r2;
+    HWND w1 = r1.Create(), w2 = r2.Create();
+    for (WPARAM i = 0; i < 100; ++i) {
+        PostMessage(w1, WM_USER, i, 0);
+        PostMessage(w2, WM_USER, 1000 + i, 0);
+    }
+    PumpMessages();
+    ASSERT_EQ(r1.seen.size(), 100u);
+    ASSERT_EQ(r2.seen.size(), 100u);
+    for (WPARAM i = 0; i < 100; ++i) {
+        EXPECT_EQ(r1.seen[i].second, i);
+        EXPECT_EQ(r2.seen[i].second, 1000 + i);
+    }
+    DestroyWindow(w1);
+    DestroyWindow(w2);
+}
+
+TEST(MessageCore, PostsFromFourThreadsArriveExactlyOnceInPerThreadOrder) {
+    constexpr int kThreads = 4, kEach = 20000;
+    std::vector<std::vector<int>> got(kThreads);
+    int total = 0;
+    HWND w = CreateWindow([&](HWND, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_USER) {
+            got[wp].push_back(static_cast<int>(lp));
+            ++total;
+        }
+        return 0;
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([=] {
+            for (int i = 0; i < kEach; ++i) PostMessage(w, WM_USER, t, i);
+        });
+    EXPECT_TRUE(PumpUntil([&] { return total == kThreads * kEach; }, 30s));
+    for (auto& th : threads) th.join();
+    PumpMessages();
+    EXPECT_EQ(total, kThreads * kEach);
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(got[t].size(), static_cast<size_t>(kEach));
+        for (int i = 0; i < kEach; ++i) ASSERT_EQ(got[t][i], i);
+    }
+    DestroyWindow(w);
+}
+
+TEST(MessageCore, PayloadIsVisibleDuringDispatchAndReleasedAfter) {
+    int seenLive = -1;
+    HWND w = CreateWindow([&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+        if (m == WM_USER) {
+            seenLive = Counted::live;
+            EXPECT_NE(CurrentPayload(), nullptr);
+        }
+        return 0;
+    });
+    PostMessage(w, WM_USER, 0, 0, std::make_shared<Counted>());
+    EXPECT_EQ(Counted::live, 1);
+    PumpMessages();
+    EXPECT_EQ(seenLive, 1);
+    EXPECT_EQ(Counted::live, 0);
+    DestroyWindow(w);
+}
+
+TEST(MessageCore, PayloadsForDestroyedWindowsAreReleasedWithoutDelivery) {
+    int delivered = 0;
+    HWND w = CreateWindow([&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+        if (m == WM_USER) ++delivered;
+        return 0;
+    });
+    // Queued before the window dies: dropped with the window.
+    for (int i = 0; i < 5; ++i) PostMessage(w, WM_USER, 0, 0, std::make_shared<Counted>());
+    // Queued from another thread as well.
+    std::thread([w] { PostMessage(w, WM_USER, 0, 0, std::make_shared<Counted>()); }).join();
+    EXPECT_EQ(Counted::live, 6);
+    DestroyWindow(w);
+    EXPECT_EQ(Counted::live, 0);
+    // Posted after: refused, released at once.
+    EXPECT_FALSE(PostMessage(w, WM_USER, 0, 0, std::make_shared<Counted>()));
+    EXPECT_EQ(Counted::live, 0);
+    PumpMessages();
+    EXPECT_EQ(delivered, 0);
+}
+
+TEST(MessageCore, SendInsideADeliveryRunsAtOnce) {
+    std::vector<int> order;
+    HWND inner = CreateWindow([&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+        if (m != WM_USER) return 0;
+        order.push_back(2);
+        EXPECT_EQ(CurrentPayload(), nullptr);
+        return 42;
+    });
+    HWND outer = CreateWindow([&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+        if (m != WM_USER) return 0;
+        order.push_back(1);
+        EXPECT_EQ(SendMessage(inner, WM_USER, 0, 0), 42);
+        EXPECT_NE(CurrentPayload(), nullptr);  // restored after the inner send
+        order.push_back(3);
+        return 0;
+    });
+    PostMessage(outer, WM_USER, 0, 0, std::make_shared<int>(1));
+    PumpMessages();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    DestroyWindow(inner);
+    DestroyWindow(outer);
+}
+
+TEST(MessageCore, SendFromAnotherThreadIsRefused) {
+    bool called = false;
+    HWND w = CreateWindow([&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+        if (m == WM_USER) called = true;
+        return 7;
+    });
+    LRESULT r = -1;
+    std::thread([&] { r = SendMessage(w, WM_USER, 0, 0); }).join();
+    EXPECT_EQ(r, 0);
+    EXPECT_FALSE(called);
+    DestroyWindow(w);
+}
+
+TEST(MessageCore, WindowDestroyingItselfInItsProcedure) {
+    int calls = 0;
+    HWND w = 0;
+    w = CreateWindow([&](HWND h, UINT m, WPARAM, LPARAM) -> LRESULT {
+        if (m == WM_USER) {
+            ++calls;
+            DestroyWindow(h);
+        }
+        return 0;
+    });
+    PostMessage(w, WM_USER, 0, 0);
+    PostMessage(w, WM_USER, 0, 0);
+    PumpMessages();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(IsWindow(w));
+}
+
+TEST(MessageCore, TimersFireInDeadlineOrderAndRepeatUntilKilled) {
+    Recorder r;
+    HWND w = r.Create();
+    SetTimer(w, 3, 175);
+    SetTimer(w, 1, 100);
+    SetTimer(w, 2, 150);
+    EXPECT_GE(NextTimerDelay(), 0);
+    EXPECT_TRUE(PumpUntil([&] { return r.seen.size() >= 3; }, 5s));
+    ASSERT_GE(r.seen.size(), 3u);
+    EXPECT_EQ(r.seen[0], std::make_pair(WM_TIMER, WPARAM(1)));
+    EXPECT_EQ(r.seen[1], std::make_pair(WM_TIMER, WPARAM(2)));
+    EXPECT_EQ(r.seen[2], std::make_pair(WM_TIMER, WPARAM(3)));
+    EXPECT_TRUE(KillTimer(w, 1));
+    EXPECT_TRUE(KillTimer(w, 2));
+    EXPECT_TRUE(KillTimer(w, 3));
+    EXPECT_FALSE(KillTimer(w, 3));
+    EXPECT_EQ(NextTimerDelay(), -1);
+    r.seen.clear();
+    PumpUntil([] { return false; }, 50ms);
+    EXPECT_TRUE(r.seen.empty());
+    DestroyWindow(w);
+}
+
+TEST(MessageCore, NestedLoopKeepsDeliveringInOrder) {
+    std::vector<WPARAM> seen;
+    bool modalDone = false;
+    HWND w = CreateWindow([&](HWND h, UINT m, WPARAM wp, LPARAM) -> LRESULT {
+        if (m != WM_USER) return 0;
+        seen.push_back(wp);
+        if (wp == 1) {
+            // A modal loop inside a delivery: it takes the following messages in order.
+            PostMessage(h, WM_USER, 99, 0);
+            MSG msg;
+            while (GetMessage(msg)) {
+                DispatchMessage(msg);
+                if (msg.wParam == 99) break;
+            }
+            modalDone = true;
+        }
+        return 0;
+    });
+    for (WPARAM i = 1; i <= 3; ++i) PostMessage(w, WM_USER, i, 0);
+    PumpMessages();
+    EXPECT_TRUE(modalDone);
+    EXPECT_EQ(seen, (std::vector<WPARAM>{1, 2, 3, 99}));
+    DestroyWindow(w);
+}
+
+TEST(MessageCore, QuitEndsTheLoopWithItsCode) {
+    Recorder r;
+    HWND w = r.Create();
+    PostMessage(w, WM_USER, 5, 0);
+    PostQuitMessage(3);
+    EXPECT_EQ(RunMessageLoop(), 3);
+    EXPECT_EQ(r.seen.size(), 1u);
+    DestroyWindow(w);
+}
+
+TEST(MessageCore, WakeUpHookIsCalledFromThePostingThread) {
+    std::atomic<int> wakes{0};
+    SetWakeUpHook([&] { ++wakes; });
+    Recorder r;
+    HWND w = r.Create();
+    std::thread([w] { PostMessage(w, WM_USER, 1, 0); }).join();
+    EXPECT_GE(wakes.load(), 1);
+    PumpMessages();
+    EXPECT_EQ(r.seen.size(), 1u);
+    SetWakeUpHook(nullptr);
+    DestroyWindow(w);
+}
