@@ -1,0 +1,180 @@
+// The XML file boundary: encoding conversion, nesting bound, parsing and printing.
+#include "xmltie/XmlDocument.h"
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
+
+namespace Utility {
+namespace {
+
+bool Fail(std::string* error, const std::string& text) {
+    if (error) *error = text;
+    return false;
+}
+
+bool StartsWith(const std::string& s, std::size_t at, const char* prefix) { return s.compare(at, std::strlen(prefix), prefix) == 0; }
+
+bool IsNameStart(unsigned char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80; }
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Index just past `end` found from i, or npos.
+std::size_t SkipPast(const std::string& s, std::size_t i, const char* end) {
+    std::size_t at = s.find(end, i);
+    return at == std::string::npos ? at : at + std::strlen(end);
+}
+
+// Upper bound of the element nesting that the parser would build before it stops: the
+// scan follows the parser's rules for comments, CDATA, declarations and other markup
+// (each ends where the parser ends it) and for quoted attribute values.
+bool NestingWithin(const std::string& s, int limit) {
+    int depth = 0;
+    std::size_t i = 0;
+    while ((i = s.find('<', i)) != std::string::npos) {
+        if (StartsWith(s, i, "<!--")) {
+            i = SkipPast(s, i + 4, "-->");
+        } else if (StartsWith(s, i, "<![CDATA[")) {
+            i = SkipPast(s, i + 9, "]]>");
+        } else if (StartsWith(s, i, "</")) {
+            --depth;
+            i = SkipPast(s, i + 2, ">");
+        } else if (i + 1 < s.size() && IsNameStart(static_cast<unsigned char>(s[i + 1]))) {
+            // A start tag: find its end outside quoted values; "/>" closes it at once.
+            std::size_t j = i + 1;
+            bool selfClosing = false;
+            bool afterEquals = false;
+            for (; j < s.size(); ++j) {
+                char c = s[j];
+                if (c == '>') break;
+                if ((c == '"' || c == '\'') && afterEquals) {
+                    std::size_t close = s.find(c, j + 1);
+                    if (close == std::string::npos) return true;  // the parser stops here
+                    j = close;
+                    afterEquals = false;
+                    continue;
+                }
+                if (c == '=') afterEquals = true;
+                else if (!IsSpace(c)) afterEquals = false;
+                selfClosing = c == '/';
+            }
+            if (j >= s.size()) return true;
+            if (!selfClosing && ++depth > limit) return false;
+            i = j + 1;
+        } else {
+            // Declarations, processing instructions, DOCTYPE and stray '<' end at '>'.
+            i = SkipPast(s, i + 1, ">");
+        }
+        if (i == std::string::npos) return true;
+    }
+    return true;
+}
+
+// The encoding named in a leading declaration, or empty.
+std::string DeclaredEncoding(const std::string& s) {
+    std::size_t start = s.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || !StartsWith(s, start, "<?xml")) return {};
+    std::size_t end = s.find("?>", start);
+    std::string decl = s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::size_t at = decl.find("encoding");
+    if (at == std::string::npos) return {};
+    std::size_t q = decl.find_first_of("\"'", at);
+    if (q == std::string::npos) return {};
+    std::size_t close = decl.find(decl[q], q + 1);
+    if (close == std::string::npos) return {};
+    return decl.substr(q + 1, close - q - 1);
+}
+
+// UTF-8 to GBK; a character GBK cannot hold becomes a character reference.
+std::string EncodeGbk(const std::string& utf8) {
+    std::string gbk = Platform::Utf8ToGbk(utf8);
+    if (Platform::GbkToUtf8(gbk) == utf8) return gbk;
+    std::string out;
+    out.reserve(utf8.size() + 16);
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        if (i + n > utf8.size()) n = 1;
+        std::string ch = utf8.substr(i, n);
+        std::string enc = Platform::Utf8ToGbk(ch);
+        if (n > 1 && Platform::GbkToUtf8(enc) != ch) {
+            unsigned cp = c & (0xFF >> (n + 1));
+            for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(ch[k]) & 0x3F);
+            char ref[16];
+            std::snprintf(ref, sizeof ref, "&#x%X;", cp);
+            enc = ref;
+        }
+        out += enc;
+        i += n;
+    }
+    return out;
+}
+
+void KeepWhiteSpace() {
+    // Texts are kept exactly as written (leading and trailing blanks included); blank
+    // text between elements is still dropped by the parser.
+    static const bool once = (TiXmlBase::SetCondenseWhiteSpace(false), true);
+    (void)once;
+}
+
+}  // namespace
+
+bool IsGbkEncoding(const std::string& encoding) {
+    std::string e;
+    for (char c : encoding) e += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return e == "GB2312" || e == "GBK" || e == "GB18030";
+}
+
+bool ParseXml(const std::string& text, TiXmlDocument& doc, std::string* error) {
+    KeepWhiteSpace();
+    doc.Clear();
+    doc.ClearError();
+    if (!NestingWithin(text, kMaxXmlDepth))
+        return Fail(error, "elements nested deeper than " + std::to_string(kMaxXmlDepth));
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (doc.Error()) {
+        std::string reason = doc.ErrorDesc() ? doc.ErrorDesc() : "parse error";
+        reason += " at line " + std::to_string(doc.ErrorRow()) + ", column " + std::to_string(doc.ErrorCol());
+        doc.Clear();
+        return Fail(error, reason);
+    }
+    return true;
+}
+
+bool ReadXmlFile(const std::string& path, TiXmlDocument& doc, std::string* error) {
+    std::string data;
+    if (!Platform::ReadWholeFile(path, data, error)) return false;
+    if (StartsWith(data, 0, "\xEF\xBB\xBF")) data.erase(0, 3);
+    else if (IsGbkEncoding(DeclaredEncoding(data))) data = Platform::GbkToUtf8(data);
+    // Line ends as the library reads them from files: CR LF and lone CR become LF.
+    std::string text;
+    text.reserve(data.size());
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (data[i] != '\r') text += data[i];
+        else if (i + 1 >= data.size() || data[i + 1] != '\n') text += '\n';
+    }
+    std::string reason;
+    if (!ParseXml(text, doc, &reason)) return Fail(error, path + ": " + reason);
+    return true;
+}
+
+std::string PrintXml(const TiXmlNode& node) {
+    TiXmlPrinter printer;
+    node.Accept(&printer);
+    return printer.Str();
+}
+
+bool WriteXmlFile(const TiXmlDocument& doc, const std::string& path, std::string* error, unsigned mode) {
+    std::string text = PrintXml(doc);
+    const TiXmlNode* first = doc.FirstChild();
+    const TiXmlDeclaration* decl = first ? first->ToDeclaration() : nullptr;
+    if (decl && IsGbkEncoding(decl->Encoding())) text = EncodeGbk(text);
+    return Platform::WriteFileAtomic(path, text, error, mode);
+}
+
+}  // namespace Utility

@@ -1,0 +1,36 @@
+// The XML file boundary: reading and writing whole documents. In memory every text is
+// UTF-8; a file whose declaration names GB2312, GBK or GB18030 is GBK on disk and is
+// converted as a whole when read and written. Parsing refuses documents nested deeper
+// than a fixed bound, so hostile input cannot exhaust the stack of the recursive parser.
+#pragma once
+
+#include <string>
+
+class TiXmlDocument;
+class TiXmlNode;
+
+namespace Utility {
+
+// Deepest element nesting a document may have.
+constexpr int kMaxXmlDepth = 256;
+
+// Parses UTF-8 text into doc (which is cleared first). False with a reason when the text
+// does not parse or nests too deep.
+bool ParseXml(const std::string& text, TiXmlDocument& doc, std::string* error = nullptr);
+
+// Reads and parses a file, converting it from GBK when its declaration says so.
+bool ReadXmlFile(const std::string& path, TiXmlDocument& doc, std::string* error = nullptr);
+
+// Prints a node in the library's default layout (four spaces of indent, "\n" line ends).
+std::string PrintXml(const TiXmlNode& node);
+
+// Prints the document and writes it atomically with the given file mode, in GBK when its
+// declaration names a GBK-family encoding. Characters GBK cannot hold are written as
+// character references, so nothing is lost.
+bool WriteXmlFile(const TiXmlDocument& doc, const std::string& path, std::string* error = nullptr,
+                  unsigned mode = 0600);
+
+// True when the encoding name (case-insensitive) is GB2312, GBK or GB18030.
+bool IsGbkEncoding(const std::string& encoding);
+
+}  // namespace Utility

@@ -1,0 +1,164 @@
+// The file boundary: GBK on disk for GB2312 files, atomic saves, unreadable files,
+// hostile nesting.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <tinyxml.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "TestRecords.h"
+#include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
+#include "xmltie/XmlDocument.h"
+
+using namespace TieTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string t = (fs::temp_directory_path() / "vxxmltieXXXXXX").string();
+        path = ::mkdtemp(t.data());
+    }
+    ~TempDir() {
+        fs::remove_all(path);
+    }
+    std::string File(const char* name) const { return (path / name).string(); }
+};
+
+std::string ReadBytes(const std::string& path) {
+    std::string s;
+    Platform::ReadWholeFile(path, s);
+    return s;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) { ASSERT_TRUE(Platform::WriteFileAtomic(path, bytes)); }
+
+}  // namespace
+
+TEST(XmlFile, GbkOnDiskUtf8InMemory) {
+    TempDir dir;
+    Record r;
+    r.text = "报价表";
+    r.names = {"合约列表", "emoji 😀 and ✓"};  // characters GBK cannot hold survive as references
+    ASSERT_TRUE(Utility::SaveTiesToFile("GB2312", r.Ties(), dir.File("a.xml")));
+
+    std::string bytes = ReadBytes(dir.File("a.xml"));
+    EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root", 0), 0u) << bytes;
+    EXPECT_NE(bytes.find(Platform::Utf8ToGbk("报价表")), std::string::npos);
+    EXPECT_EQ(bytes.find("报价表"), std::string::npos);  // no UTF-8 on disk
+    EXPECT_NE(bytes.find("&#x1F600;"), std::string::npos);
+
+    Record back;
+    ASSERT_TRUE(Utility::LoadTiesFromFile(dir.File("a.xml"), back.Ties()));
+    EXPECT_EQ(back.text, "报价表");
+    EXPECT_EQ(back.names, r.names);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.File("a.xml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(XmlFile, ReadsFilesAsTheirDeclarationSays) {
+    TempDir dir;
+    struct Case {
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"gbk\"?>\r\n<other><text>" + Platform::Utf8ToGbk("成交") + "</text></other>",
+         "成交"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><text>成交</text></root>", "成交"},
+        {"\xEF\xBB\xBF<root><text>成交</text></root>", "成交"},
+        {"<root><text>a\r\nb</text></root>", "a\nb"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(dir.File("in.xml"), c.bytes);
+        Record r;
+        ASSERT_TRUE(Utility::LoadTiesFromFile(dir.File("in.xml"), r.Ties())) << c.bytes;
+        EXPECT_EQ(r.text, c.text) << c.bytes;
+    }
+}
+
+TEST(XmlFile, AFileThatCannotBeReadChangesNothing) {
+    TempDir dir;
+    const std::string broken = "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root><text>x</text><count>1";
+    WriteBytes(dir.File("broken.xml"), broken);
+    for (const std::string& path : {dir.File("broken.xml"), dir.File("missing.xml")}) {
+        Record r;
+        r.text = "kept";
+        r.count = 42;
+        std::string error;
+        EXPECT_FALSE(Utility::LoadTiesFromFile(path, r.Ties(), &error));
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_EQ(r.text, "kept");
+        EXPECT_EQ(r.count, 42);
+    }
+    EXPECT_EQ(ReadBytes(dir.File("broken.xml")), broken);
+
+    // A document without any element loads every tie from nothing: all defaults.
+    WriteBytes(dir.File("decl.xml"), "<?xml version=\"1.0\" ?>");
+    Record r;
+    r.count = 42;
+    EXPECT_TRUE(Utility::LoadTiesFromFile(dir.File("decl.xml"), r.Ties()));
+    EXPECT_EQ(r.count, 5);
+}
+
+TEST(XmlFile, AFailedSaveLeavesTheOldFile) {
+    TempDir dir;
+    Record r;
+    r.text = "old";
+    ASSERT_TRUE(Utility::SaveTiesToFile("GB2312", r.Ties(), dir.File("c.xml")));
+    const std::string before = ReadBytes(dir.File("c.xml"));
+
+    // A file-size limit makes the write fail part way, as a full disk would.
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    r.text.assign(100000, 'x');
+    std::string error;
+    bool ok = Utility::SaveTiesToFile("GB2312", r.Ties(), dir.File("c.xml"), &error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadBytes(dir.File("c.xml")), before);
+}
+
+TEST(XmlFile, SaveIntoAMissingFolderFails) {
+    TempDir dir;
+    Record r;
+    std::string error;
+    EXPECT_FALSE(Utility::SaveTiesToFile("GB2312", r.Ties(), dir.File("no/such/folder.xml"), &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(XmlFile, NestingIsBounded) {
+    auto nested = [](int depth, const std::string& open, const std::string& close) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += open;
+        for (int i = 0; i < depth; ++i) s += close;
+        return s;
+    };
+    TiXmlDocument doc;
+    EXPECT_TRUE(Utility::ParseXml(nested(Utility::kMaxXmlDepth, "<a>", "</a>"), doc));
+    std::string error;
+    EXPECT_FALSE(Utility::ParseXml(nested(Utility::kMaxXmlDepth + 1, "<a>", "</a>"), doc, &error));
+    EXPECT_NE(error.find("deeper"), std::string::npos);
+    // Markup that could hide start tags from a careless count.
+    for (const char* open : {"<a b=\"/>\">", "<a b='>'>", "<a>/>", "<a><?x?>", "<a><!x>"}) {
+        EXPECT_FALSE(Utility::ParseXml(nested(100000, std::string(open), "</a>"), doc)) << open;
+    }
+    // Self-closing tags, comments and CDATA do not nest.
+    std::string flat = "<r>";
+    for (int i = 0; i < 1000; ++i) flat += "<a/><!-- <b> --><![CDATA[<c>]]>";
+    flat += "</r>";
+    EXPECT_TRUE(Utility::ParseXml(flat, doc));
+}
