@@ -1,0 +1,77 @@
+// The logger: a process-wide registry of named loggers, each with the handles (sinks)
+// registered under it. Every record also reaches the handles of "GLOBAL". A handle
+// writes a record when the record's level is at least its own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+namespace VxLog {
+
+// Levels the system knows; any other value is named "无效".
+enum Level { LevelDebug = 10, LevelInfo = 20, LevelWarning = 30, LevelError = 40, LevelCrash = 50 };
+
+class CLoggerHandleBase {
+public:
+    virtual ~CLoggerHandleBase() = default;
+    virtual void SetLevel(int level) { level_ = level; }
+    virtual void SetName(const std::string& name) { name_ = name; }
+    virtual int GetLevel() const { return level_; }
+    // `extra` is empty in every record the system produces.
+    virtual void Write(int level, const std::string& text, const std::string& loggerName,
+                       const std::string& extra) = 0;
+
+protected:
+    int level_ = LevelInfo;
+    std::string name_;
+};
+
+class CLogger {
+public:
+    CLogger() = default;
+    ~CLogger();  // deletes the owned handles
+    CLogger(const CLogger&) = delete;
+    CLogger& operator=(const CLogger&) = delete;
+
+    static CLogger* GetInstance();
+
+    // The handles of a name; a name once used keeps a (possibly empty) entry.
+    std::set<CLoggerHandleBase*>& GetHandles(const std::string& loggerName);
+    // Adds a handle under a name (once); with own set the registry deletes it at exit.
+    void AddHandle(const std::string& loggerName, CLoggerHandleBase* handle, bool own);
+    // Removes a handle from a name; returns how many were removed (0 or 1).
+    int RemoveHandle(const std::string& loggerName, CLoggerHandleBase* handle);
+    // Delivers a record: first to the "GLOBAL" handles (unless the name is "GLOBAL"),
+    // then to the handles of the name.
+    void Log(int level, const std::string& text, const std::string& loggerName, const std::string& extra);
+
+    static void LogInfo(CLogger* logger, const std::string& loggerName, const std::string& text);
+    static void LogWarning(CLogger* logger, const std::string& loggerName, const std::string& text);
+
+private:
+    void Deliver(const std::set<CLoggerHandleBase*>& handles, int level, const std::string& text,
+                 const std::string& loggerName, const std::string& extra);
+
+    std::map<std::string, std::set<CLoggerHandleBase*>> loggers_;
+    std::set<CLoggerHandleBase*> owned_;
+};
+
+std::string GetLevelName(int level);
+
+// The current local time: "YYYY/MM/DD HH:MM:SS.mmm" with both flags, without
+// milliseconds or date as the flags say.
+std::string GetTimeText(bool withDate, bool withMilliseconds);
+
+// One log line: time, logger name, level name and text separated by tabs, ending in a
+// newline. Line breaks inside the text are written as "\n" and "\r" so that a record is
+// always one line.
+std::string FormatRecord(int level, const std::string& text, const std::string& loggerName);
+
+// Replaces the source of time stamps (seconds since 1970 and milliseconds); an empty
+// function restores the process clock. For tests.
+void SetTimeSource(std::function<void(std::int64_t& seconds, int& milliseconds)> source);
+
+}  // namespace VxLog

@@ -1,0 +1,27 @@
+// The file handle: appends each record as one line to a file, opening and closing the
+// file for every record so that nothing is held open or buffered between records.
+#pragma once
+
+#include <string>
+
+#include "log/Logger.h"
+
+namespace VxLog {
+
+class CLoggerHandleFile : public CLoggerHandleBase {
+public:
+    explicit CLoggerHandleFile(std::string path) : path_(std::move(path)) {}
+    // A record the file cannot take (missing folder, no permission) is dropped; the next
+    // record tries again.
+    void Write(int level, const std::string& text, const std::string& loggerName, const std::string& extra) override;
+    const std::string& GetPath() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The program's log at start-up: a file handle on `path` at level 20, added under
+// "GLOBAL" and owned by the registry.
+CLoggerHandleFile* StartFileLog(const std::string& path);
+
+}  // namespace VxLog
