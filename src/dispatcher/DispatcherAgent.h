@@ -1,0 +1,94 @@
+// Agents: named endpoints of the dispatcher bound to a window. An agent subscribes with
+// typed callbacks, publishes and sends topics stamped with its name, and owns one-shot
+// timers; deliveries arrive as window messages, so callbacks run on the window's thread.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "dispatcher/Dispatcher.h"
+#include "dispatcher/SubCallback.h"
+
+namespace Dispatcher {
+
+class CDispatcherAgent {
+public:
+    // `window` is the owner's window-handle member, read whenever a handle is needed.
+    CDispatcherAgent(Platform::HWND* window, const std::string& name);
+    // Removes every subscription and timer of the agent and its name. Safe inside one of
+    // the agent's own deliveries: the running callback lives until it returns and the
+    // delivery touches nothing of the agent afterwards.
+    virtual ~CDispatcherAgent();
+
+    // The owner's window procedure passes every message here first; true when handled.
+    bool ProcessAgentMessage(Platform::UINT message, Platform::WPARAM wParam, Platform::LPARAM lParam,
+                             Platform::LRESULT& result);
+
+    // remaining: deliveries to run, -1 for unlimited. takeOverMode as CDispatcher::Subscribe.
+    template <class F>
+    long Subscribe(const CTopic& topic, const boost::function<F>& function, long remaining = -1,
+                   long takeOverMode = 0) {
+        return AddSubscription(topic, std::make_shared<SubCallback<boost::function<F>>>(function), remaining,
+                               takeOverMode);
+    }
+    bool Unsubscribe(long id);
+    // Calls `function` once, on this agent's thread, after `seconds`; the window must exist.
+    long SetTimer(const boost::function<void()>& function, double seconds);
+    // After KillTimer the callback never runs, even when its message is already queued.
+    bool KillTimer(long id);
+
+    // Both stamp the topic with ("_AgentName", this agent's name, 0).
+    long Post(const CTopic& topic, VxDataType::CVxParam param = VxDataType::CVxParam(),
+              const std::string& target = std::string(), long chain = 0);
+    long Send(const CTopic& topic, const VxDataType::CVxParam& param = VxDataType::CVxParam(),
+              const std::string& target = std::string(), long chain = 0);
+
+    const std::string& GetAgentName() const { return name_; }
+    Platform::HWND GetAgentWindow() const { return *window_; }
+    // True while a delivery to this agent is running (owners defer their own
+    // destruction on it).
+    bool IsDelivering() const { return life_->depth > 0; }
+
+    CDispatcherAgent(const CDispatcherAgent&) = delete;
+    CDispatcherAgent& operator=(const CDispatcherAgent&) = delete;
+
+private:
+    struct Entry {
+        long remaining;
+        std::shared_ptr<SubCallbackBase> callback;  // shared with a delivery that runs it
+    };
+    // Outlives the agent while a delivery to it runs.
+    struct Life {
+        int depth = 0;
+        bool destroyed = false;
+    };
+
+    long AddSubscription(const CTopic& topic, std::shared_ptr<SubCallbackBase> callback, long remaining,
+                         long takeOverMode);
+    void Register();
+    // Runs one delivery of entry `id`; `run` invokes the callback and tells whether it ran.
+    template <class Run>
+    void RunEntry(long id, Run run);
+    Platform::LRESULT OnPosted(long id, long callId);
+    Platform::LRESULT OnSent(long id, const SentDelivery* delivery);
+
+    Platform::HWND* window_;
+    Platform::HWND agentId_ = 0;
+    std::map<long, Entry> entries_;
+    std::string name_;
+    CDispatcher* dispatcher_;
+    std::shared_ptr<Life> life_;
+};
+
+// An agent with a hidden window of its own, for components that have no window.
+class CDispatcherAgentWindow : public CDispatcherAgent {
+public:
+    explicit CDispatcherAgentWindow(const std::string& name);
+    ~CDispatcherAgentWindow() override;
+
+private:
+    Platform::HWND hwnd_ = 0;
+};
+
+}  // namespace Dispatcher

@@ -1,0 +1,205 @@
+// Agents: counted and one-shot subscriptions, callbacks that remove their own entry or
+// destroy their agent, name stamping, timers, and what an agent leaves behind.
+#include "dispatcher/DispatcherAgent.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "Probe.h"
+
+using Dispatcher::CDispatcher;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+using Dispatcher::set_of;
+using VxDataType::CVxParam;
+
+namespace {
+
+CDispatcher& D() { return *CDispatcher::GetInstance(); }
+
+const Item kEvent("TEST", "Event");
+const CTopic kTopic(kEvent);
+
+bool PumpFor(const std::function<bool()>& done) { return Platform::PumpUntil(done, std::chrono::seconds(10)); }
+
+}  // namespace
+
+TEST(Agent, CountedSubscriptionsEndAfterTheirLastDelivery) {
+    Probe sender("sender"), r("r");
+    const long once = r.Listen(kTopic, "once", 1);
+    const long twice = r.Listen(kTopic, "twice", 2);
+    for (int i = 0; i < 3; ++i) sender.Post(kTopic);
+    Pump();
+    EXPECT_EQ(r.got, (std::vector<std::string>{"once", "twice", "twice"}));
+    EXPECT_FALSE(D().HasSubscription(once));
+    EXPECT_FALSE(D().HasSubscription(twice));
+    EXPECT_FALSE(r.Unsubscribe(once));
+}
+
+TEST(Agent, OneShotSubscriptionRunsOnceEvenWhenItSendsToItself) {
+    Probe sender("sender"), r("r");
+    int runs = 0;
+    long answered = -1;
+    r.Subscribe<void()>(
+        kTopic,
+        [&] {
+            ++runs;
+            answered = r.Send(kTopic);
+        },
+        1);
+    EXPECT_EQ(sender.Send(kTopic), 1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(answered, 1);  // the window answered, but the spent entry did not run again
+}
+
+TEST(Agent, CallbackThatUnsubscribesItselfCompletes) {
+    Probe sender("sender"), r("r");
+    long id = 0;
+    std::string trace;
+    const std::string tag(64, 'x');  // heap-held: a freed callback would be caught reading it
+    id = r.Subscribe<void()>(kTopic, [&, tag] {
+        EXPECT_TRUE(r.Unsubscribe(id));
+        trace += tag.substr(0, 1);
+    });
+    const long live = D().LivePayloadCount();
+    sender.Post(kTopic, CVxParam(std::string(100, 'p')));
+    sender.Post(kTopic, CVxParam(std::string(100, 'q')));
+    Pump();
+    EXPECT_EQ(trace, "x");
+    EXPECT_FALSE(D().HasSubscription(id));
+    EXPECT_EQ(D().LivePayloadCount(), live);  // the second delivery found nothing and let go
+}
+
+TEST(Agent, AgentDestroyedInsideItsOwnDelivery) {
+    Probe sender("sender");
+    auto victim = std::make_unique<Probe>("victim");
+    const Platform::HWND window = victim->GetAgentWindow();
+    const std::string tag(64, 'v');
+    std::string trace;
+    const long id = victim->Subscribe<void(const std::string&)>(kTopic, [&, tag](const std::string& s) {
+        victim.reset();
+        trace = tag.substr(0, 1) + s;
+    });
+    victim->SetTimer([&] { trace += "timer"; }, 0);
+    const long live = D().LivePayloadCount();
+    EXPECT_EQ(sender.Post(kTopic, CVxParam(std::string("1"))), 1);
+    EXPECT_EQ(sender.Post(kTopic, CVxParam(std::string("2"))), 1);  // still queued when it dies
+    Pump();
+    EXPECT_EQ(victim, nullptr);
+    EXPECT_EQ(trace, "v1");
+    EXPECT_EQ(live, 0);
+    EXPECT_EQ(D().LivePayloadCount(), 0);
+    EXPECT_FALSE(D().HasSubscription(id));
+    EXPECT_FALSE(D().HasAgentName(window));
+    EXPECT_FALSE(Platform::IsWindow(window));
+}
+
+TEST(Agent, DestroyedAgentLeavesNothingBehind) {
+    Probe sender("sender");
+    const size_t subs = D().SubscriptionCount(), timers = D().TimerCount();
+    const long live = D().LivePayloadCount();
+    Platform::HWND window;
+    {
+        Probe gone("gone");
+        window = gone.GetAgentWindow();
+        EXPECT_TRUE(D().HasAgentName(window));
+        gone.Listen(kTopic, "a");
+        gone.Listen(set_of(kEvent, Item("more", "items")), "b");
+        gone.SetTimer([] {}, 3600);
+        gone.SetTimer([] {}, 7200);
+        EXPECT_EQ(D().SubscriptionCount(), subs + 2);
+        EXPECT_EQ(D().TimerCount(), timers + 2);
+        EXPECT_EQ(sender.Post(kTopic, CVxParam(std::string("queued"))), 1);
+        EXPECT_EQ(D().LivePayloadCount(), live + 1);
+    }
+    EXPECT_EQ(D().SubscriptionCount(), subs);
+    EXPECT_EQ(D().TimerCount(), timers);
+    EXPECT_FALSE(D().HasAgentName(window));
+    EXPECT_EQ(live, 0);
+    EXPECT_EQ(D().LivePayloadCount(), 0);
+    EXPECT_EQ(sender.Post(kTopic), 0);
+}
+
+TEST(Agent, PublicationsCarryTheSendersNameOnly) {
+    Probe sender("sender"), r("r");
+    r.Listen(kTopic, "got");
+    sender.Post(set_of(kEvent, Item("_AgentName", "forged"), Item("_AgentName", "twice", 3)));
+    Pump();
+    ASSERT_EQ(r.topics.size(), 1u);
+    EXPECT_EQ(r.topics[0], set_of(kEvent, Item("_AgentName", "sender")));
+    // Subscriptions may name a sender.
+    r.Listen(set_of(kEvent, Item("_AgentName", "r")), "from r");
+    r.got.clear();
+    sender.Post(kTopic);
+    r.Post(kTopic);
+    Pump();
+    EXPECT_EQ(r.got, (std::vector<std::string>{"got", "got", "from r"}));
+}
+
+TEST(Agent, TimersFireOnceInDueOrder) {
+    Probe agent("timers");
+    std::vector<std::string> fired;
+    const size_t timers = D().TimerCount();
+    agent.SetTimer([&] { fired.push_back("late"); }, 0.05);
+    agent.SetTimer([&] { fired.push_back("soon"); }, 0);
+    agent.SetTimer([&] { fired.push_back("third"); }, 0.01);
+    ASSERT_TRUE(PumpFor([&] { return fired.size() == 3; }));
+    EXPECT_EQ(fired, (std::vector<std::string>{"soon", "third", "late"}));
+    EXPECT_EQ(D().TimerCount(), timers);
+
+    // A repeating activity re-arms its timer from the timer's own callback.
+    int ticks = 0;
+    boost::function<void()> tick = [&] {
+        if (++ticks < 3) agent.SetTimer(tick, 0);
+    };
+    agent.SetTimer(tick, 0);
+    ASSERT_TRUE(PumpFor([&] { return ticks == 3; }));
+}
+
+TEST(Agent, KilledTimerNeverRuns) {
+    Probe agent("timers");
+    bool ran = false;
+    const long early = agent.SetTimer([&] { ran = true; }, 3600);
+    EXPECT_TRUE(agent.KillTimer(early));
+    EXPECT_FALSE(agent.KillTimer(early));
+
+    // Killed after the thread posted it but before the message was handled.
+    const size_t timers = D().TimerCount();
+    const long late = agent.SetTimer([&] { ran = true; }, 0);
+    for (int i = 0; i < 10000 && D().TimerCount() > timers; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(D().TimerCount(), timers);
+    EXPECT_FALSE(agent.KillTimer(late));
+    bool marker = false;
+    agent.SetTimer([&] { marker = true; }, 0);
+    ASSERT_TRUE(PumpFor([&] { return marker; }));
+    EXPECT_FALSE(ran);
+}
+
+// An agent mixed into an owner that has its own window: the owner's procedure hands
+// messages to the agent, registration happens on WM_CREATE.
+TEST(Agent, OwnerWindowChainsToTheAgent) {
+    struct Owner : Dispatcher::CDispatcherAgent {
+        Owner() : CDispatcherAgent(&hwnd, "owner") {
+            hwnd = Platform::CreateWindow([this](Platform::HWND h, Platform::UINT m, Platform::WPARAM w, Platform::LPARAM l) {
+                if (hwnd == 0) hwnd = h;
+                Platform::LRESULT result = 0;
+                if (!ProcessAgentMessage(m, w, l, result) && m == Platform::WM_CREATE) created = true;
+                return result;
+            });
+        }
+        ~Owner() override { Platform::DestroyWindow(hwnd); }
+        Platform::HWND hwnd = 0;
+        bool created = false;
+    };
+    Owner owner;
+    EXPECT_TRUE(owner.created);
+    EXPECT_TRUE(D().HasAgentName(owner.hwnd));
+    int got = 0;
+    owner.Subscribe<void(int)>(kTopic, [&](int v) { got = v; });
+    Probe sender("sender");
+    EXPECT_EQ(sender.Post(kTopic, CVxParam(7), "owner"), 1);
+    Pump();
+    EXPECT_EQ(got, 7);
+}

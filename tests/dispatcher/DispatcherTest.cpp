@@ -1,0 +1,267 @@
+// Dispatcher: matching by inclusion, targeted and chained publications, take-over,
+// publications shared by their deliveries, sends, and the id counters.
+#include "dispatcher/Dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "Probe.h"
+
+using Dispatcher::CDispatcher;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+using Dispatcher::set_of;
+using VxDataType::CVxParam;
+
+namespace {
+
+CDispatcher& D() { return *CDispatcher::GetInstance(); }
+
+const CTopic kShow(Item("GUI_MainFrame", "Show"));
+
+// A bare window that counts the deliveries it gets, for subscriptions made without an agent.
+struct CountingWindow {
+    CountingWindow() {
+        hwnd = Platform::CreateWindow([this](Platform::HWND, Platform::UINT m, Platform::WPARAM, Platform::LPARAM) {
+            if (m == Dispatcher::WM_DISPATCH_POSTED || m == Dispatcher::WM_DISPATCH_SENT) ++count;
+            return Platform::LRESULT(1);
+        });
+    }
+    ~CountingWindow() { Platform::DestroyWindow(hwnd); }
+    Platform::HWND hwnd = 0;
+    int count = 0;
+};
+
+}  // namespace
+
+// Every subscription whose items are all in the publication gets it exactly once, in
+// the index order (item lists compared lexicographically); compared here against the
+// plain inclusion test over every subset of a pool of items.
+TEST(Dispatcher, MatchingIsInclusionInIndexOrder) {
+    const std::vector<Item> pool = {Item("A", "a"), Item("A", "b"), Item("B", "x", 1), Item("C", "y", -3),
+                                    Item("TID", "", 30001)};
+    const int n = static_cast<int>(pool.size());
+    auto subset = [&](int mask) {
+        CTopic t;
+        for (int i = 0; i < n; ++i)
+            if (mask & (1 << i)) t.AddItem(pool[i]);
+        return t;
+    };
+    Probe probe("matcher");
+    std::map<std::string, CTopic> subs;
+    for (int mask = 1; mask < (1 << n); ++mask) {
+        if (__builtin_popcount(mask) > 3) continue;
+        subs[std::to_string(mask)] = subset(mask);
+        probe.Listen(subset(mask), std::to_string(mask));
+    }
+    for (int mask = 0; mask < (1 << n); ++mask) {
+        const CTopic published = subset(mask);
+        std::vector<std::pair<CTopic, std::string>> expected;
+        for (const auto& s : subs)
+            if (s.second.IsSubsetOf(published)) expected.emplace_back(s.second, s.first);
+        std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+            return std::lexicographical_compare(a.first.items().begin(), a.first.items().end(),
+                                                b.first.items().begin(), b.first.items().end());
+        });
+        std::vector<std::string> expectedTags;
+        for (const auto& e : expected) expectedTags.push_back(e.second);
+
+        probe.got.clear();
+        CVxParam param(mask);
+        EXPECT_EQ(D().Post(published, param, "", 0), static_cast<long>(expected.size())) << published.ToString();
+        Pump();
+        EXPECT_EQ(probe.got, expectedTags) << published.ToString();
+    }
+}
+
+TEST(Dispatcher, NumberIsPartOfTheAddressAndEmptyTopicsReachNobody) {
+    Probe sender("sender"), receiver("receiver");
+    receiver.Listen(kShow, "show");
+    receiver.Listen(CTopic(Item("GUI_MainFrame", "Show", 1)), "show1");
+    receiver.Listen(CTopic(), "empty");
+    EXPECT_EQ(sender.Post(kShow), 1);
+    Pump();
+    EXPECT_EQ(receiver.got, std::vector<std::string>{"show"});
+    EXPECT_EQ(receiver.topics.at(0), set_of(Item("GUI_MainFrame", "Show"), Item("_AgentName", "sender")));
+    CVxParam param(1);
+    EXPECT_EQ(D().Post(CTopic(), param, "", 0), 0);
+    EXPECT_EQ(D().Send(CTopic(), param, "", 0), 0);
+}
+
+TEST(Dispatcher, PostTakesTheParameterOnlyWhenSomethingWasPosted) {
+    Probe receiver("receiver");
+    CVxParam param(std::string("value"));
+    const long live = D().LivePayloadCount();
+    EXPECT_EQ(D().Post(CTopic(Item("nobody", "listens")), param, "", 0), 0);
+    ASSERT_NE(param.get<std::string>(), nullptr);
+    EXPECT_EQ(D().LivePayloadCount(), live);
+
+    std::string seen;
+    receiver.Subscribe<void(const std::string&)>(kShow, [&](const std::string& s) { seen = s; });
+    receiver.Subscribe<void(const std::string&)>(kShow, [&](const std::string& s) { seen += s; });
+    EXPECT_EQ(D().Post(kShow, param, "", 0), 2);
+    EXPECT_TRUE(param.empty());
+    EXPECT_EQ(D().LivePayloadCount(), live + 1);  // one publication shared by both deliveries
+    Pump();
+    EXPECT_EQ(seen, "valuevalue");
+    EXPECT_EQ(D().LivePayloadCount(), live);
+}
+
+TEST(Dispatcher, TargetedPublicationsReachOnlyTheNamedAgent) {
+    Probe sender("sender"), alpha("alpha"), beta("beta");
+    alpha.Listen(kShow, "alpha");
+    beta.Listen(kShow, "beta");
+    EXPECT_EQ(sender.Post(kShow, CVxParam(), "beta"), 1);
+    EXPECT_EQ(sender.Send(kShow, CVxParam(), "alpha"), 1);
+    EXPECT_EQ(sender.Post(kShow, CVxParam(), "nobody"), 0);
+    Pump();
+    EXPECT_EQ(alpha.got, std::vector<std::string>{"alpha"});
+    EXPECT_EQ(beta.got, std::vector<std::string>{"beta"});
+
+    // A subscription made before its window was registered carries no name.
+    CountingWindow early;
+    const long id = D().Subscribe(kShow, early.hwnd, 0);
+    D().RegisterAgent(early.hwnd, "early");
+    EXPECT_EQ(sender.Post(kShow, CVxParam(), "early"), 0);
+    EXPECT_EQ(sender.Post(kShow), 3);
+    Pump();
+    EXPECT_EQ(early.count, 1);
+    EXPECT_TRUE(D().Unsubscribe(id));
+    EXPECT_FALSE(D().Unsubscribe(id));
+    EXPECT_TRUE(D().UnregisterAgent(early.hwnd));
+    EXPECT_FALSE(D().UnregisterAgent(early.hwnd));
+}
+
+TEST(Dispatcher, TakeOverAllEqualSubscriptions) {
+    Probe sender("sender"), r("r");
+    const long a = r.Listen(kShow, "A");
+    r.Listen(kShow, "B");
+    r.Listen(CTopic(Item("other", "topic")), "other");
+    const long c = r.Listen(kShow, "C", -1, -1);
+    auto publish = [&](long chain) {
+        r.got.clear();
+        sender.Post(kShow, CVxParam(), "", chain);
+        Pump();
+        return r.got;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(publish(0), V{"C"});
+    EXPECT_EQ(publish(c), (V{"A", "B"}));
+    EXPECT_EQ(publish(a), V{});
+    // A second take-over of all takes only the free one (C), not what C holds.
+    const long d = r.Listen(kShow, "D", -1, -1);
+    EXPECT_EQ(publish(0), V{"D"});
+    EXPECT_EQ(publish(d), V{"C"});
+    EXPECT_EQ(publish(c), (V{"A", "B"}));
+    // Equal subscriptions made later stay free.
+    r.Listen(kShow, "E");
+    EXPECT_EQ(publish(0), (V{"D", "E"}));
+    // Removing C hands A and B to D; removing D frees them.
+    r.Unsubscribe(c);
+    EXPECT_EQ(publish(d), (V{"A", "B"}));
+    r.Unsubscribe(d);
+    EXPECT_EQ(publish(0), (V{"A", "B", "E"}));
+}
+
+TEST(Dispatcher, TakeOverChainClosesOverARemovedLink) {
+    Probe sender("sender"), r("r");
+    const long b = r.Listen(kShow, "B");
+    const long a = r.Listen(kShow, "A", -1, b);
+    const long c = r.Listen(kShow, "C", -1, a);
+    auto publish = [&](long chain) {
+        r.got.clear();
+        sender.Post(kShow, CVxParam(), "", chain);
+        Pump();
+        return r.got;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(publish(0), V{"C"});
+    EXPECT_EQ(publish(c), V{"A"});
+    EXPECT_EQ(publish(a), V{"B"});
+    // Taking over what is already taken takes nothing; the subscription is made anyway.
+    const long e = r.Listen(kShow, "E", -1, b);
+    EXPECT_EQ(publish(0), (V{"C", "E"}));
+    EXPECT_EQ(publish(e), V{});
+    r.Unsubscribe(e);
+    // Removing the middle link gives B to C.
+    r.Unsubscribe(a);
+    EXPECT_EQ(publish(c), V{"B"});
+    EXPECT_EQ(publish(0), V{"C"});
+    r.Unsubscribe(c);
+    EXPECT_EQ(publish(0), V{"B"});
+}
+
+TEST(Dispatcher, SendCountsReceivingWindows) {
+    Probe sender("sender"), r1("r1"), r2("r2");
+    int typed = 0;
+    r1.Subscribe<void(const std::string&)>(kShow, [&](const std::string&) { ++typed; });
+    // An earlier receiver drops a later one's subscription: the send still counts it.
+    long second = 0;
+    r1.Subscribe<void()>(kShow, [&] { r2.Unsubscribe(second); });
+    second = r2.Listen(kShow, "r2");
+    EXPECT_EQ(sender.Send(kShow, CVxParam(5)), 3);
+    EXPECT_EQ(typed, 0);  // type mismatch: skipped, still counted
+    EXPECT_TRUE(r2.got.empty());
+    EXPECT_EQ(sender.Send(kShow, CVxParam(std::string("s"))), 2);
+    EXPECT_EQ(typed, 1);
+
+    // A window that is gone answers nothing.
+    auto gone = std::make_unique<CountingWindow>();
+    const Platform::HWND dead = gone->hwnd;
+    gone.reset();
+    const long id = D().Subscribe(CTopic(Item("dead", "end")), dead, 0);
+    CVxParam param;
+    EXPECT_EQ(D().Send(CTopic(Item("dead", "end")), param, "", 0), 0);
+    EXPECT_EQ(D().Post(CTopic(Item("dead", "end")), param, "", 0), 0);
+    D().Unsubscribe(id);
+}
+
+TEST(Dispatcher, SendRunsAtOnceAndReturnsResultsThroughTheParameter) {
+    Probe asker("asker"), service("service"), relay("relay");
+    service.Subscribe<void(long*)>(CTopic(Item("SERVICE", "Count")), [](long* out) { *out = 42; });
+    std::vector<long> answers;
+    relay.Subscribe<void()>(kShow, [&] {
+        long value = 0;
+        answers.push_back(relay.Send(CTopic(Item("SERVICE", "Count")), CVxParam(&value)));
+        answers.push_back(value);
+    });
+    asker.Post(kShow);
+    EXPECT_TRUE(answers.empty());
+    Pump();
+    EXPECT_EQ(answers, (std::vector<long>{1, 42}));
+}
+
+TEST(Dispatcher, IdCountersShareTheirSequences) {
+    Probe agent("ids");
+    const long timer = agent.SetTimer([] {}, 100);
+    const long sub = agent.Listen(kShow, "x");
+    EXPECT_GT(timer, 10000);
+    EXPECT_EQ(sub, timer + 1);
+    const long node = D().NextNodeId();
+    EXPECT_GT(node, 30000);
+    EXPECT_EQ(D().NextNodeId(), node + 1);
+    EXPECT_TRUE(agent.KillTimer(timer));
+}
+
+TEST(Dispatcher, PostsFromAnotherThreadArriveInOrder) {
+    Probe receiver("receiver");
+    std::vector<int> seen;
+    receiver.Subscribe<void(int)>(kShow, [&](int v) { seen.push_back(v); });
+    const long live = D().LivePayloadCount();
+    std::thread worker([] {
+        for (int i = 0; i < 1000; ++i) {
+            CVxParam p(i);
+            D().Post(kShow, p, "", 0);
+        }
+    });
+    Platform::PumpUntil([&] { return seen.size() == 1000; }, std::chrono::seconds(30));
+    worker.join();
+    ASSERT_EQ(seen.size(), 1000u);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(seen[i], i);
+    EXPECT_EQ(D().LivePayloadCount(), live);
+}
