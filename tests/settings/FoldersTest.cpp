@@ -1,0 +1,115 @@
+// Program, user, application-data and temporary folders; the bitmap loader's file side.
+#include "settings/Folders.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "SettingsTestUtil.h"
+
+using namespace SettingsTest;
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st.st_mode & 0777;
+}
+
+}  // namespace
+
+TEST(Folders, ModulePathJoinsNamesWithEitherSeparator) {
+    TempDir dir;
+    Utility::SetModuleFolder(dir.path.string());
+    EXPECT_EQ(Utility::GetModulePath("config\\skin_normal.xml"), dir / "config/skin_normal.xml");
+    EXPECT_EQ(Utility::GetModulePath("constant.xml"), dir / "constant.xml");
+}
+
+TEST(Folders, UserFilesLiveBesideAWritableProgram) {
+    TempDir program, data;
+    fs::create_directory(program.path / "config");
+    ScopedEnv xdg("XDG_DATA_HOME", data.path.string());
+    Utility::SetModuleFolder(program.path.string());
+    EXPECT_EQ(Utility::GetUserFolderPath("VxTerm", "config.xml"), program / "config.xml");
+    EXPECT_FALSE(fs::exists(program.path / "config" / "d.tmp"));  // the probe leaves nothing
+    EXPECT_FALSE(fs::exists(data.path / "VxTerm"));
+}
+
+TEST(Folders, UserFilesGoToTheDataFolderWhenTheProgramFolderCannotBeWritten) {
+    TempDir program, data;
+    ScopedEnv xdg("XDG_DATA_HOME", data.path.string());
+    // Without "config" the probe fails, as it does in a read-only installation.
+    Utility::SetModuleFolder(program.path.string());
+    EXPECT_EQ(Utility::GetUserFolderPath("VxTerm", "config.xml"), data / "VxTerm/config.xml");
+    EXPECT_TRUE(fs::is_directory(data.path / "VxTerm"));
+    EXPECT_EQ(ModeOf(data / "VxTerm"), 0700u);
+    // The decision stands for the process even when the folder becomes writable.
+    fs::create_directory(program.path / "config");
+    EXPECT_EQ(Utility::GetUserFolderPath("VxTerm", "skin.xml"), data / "VxTerm/skin.xml");
+    // An empty or unsafe application id uses the fixed fallback folder.
+    for (const char* id : {"", "..", "a/b", "a\\b"}) {
+        EXPECT_EQ(Utility::GetUserFolderPath(id, "config.xml"),
+                  data / (std::string(Utility::kFallbackAppFolder) + "/config.xml"))
+            << id;
+    }
+}
+
+TEST(Folders, ReadOnlyProgramFolder) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root can write into read-only folders";
+    TempDir program, data;
+    fs::create_directory(program.path / "config");
+    fs::permissions(program.path / "config", fs::perms::owner_read | fs::perms::owner_exec);
+    ScopedEnv xdg("XDG_DATA_HOME", data.path.string());
+    Utility::SetModuleFolder(program.path.string());
+    EXPECT_EQ(Utility::GetUserFolderPath("VxTerm", "config.xml"), data / "VxTerm/config.xml");
+    fs::permissions(program.path / "config", fs::perms::owner_all);
+}
+
+TEST(Folders, DataFolderDefaultsToTheHomeFolder) {
+    TempDir home;
+    ScopedEnv h("HOME", home.path.string());
+    ScopedEnv xdg("XDG_DATA_HOME", "");
+    EXPECT_EQ(Utility::GetAppDataPath("App", "x.xml"), home / ".local/share/App/x.xml");
+    EXPECT_TRUE(fs::is_directory(home.path / ".local/share/App"));
+}
+
+TEST(Folders, PrivateTemporaryFolder) {
+    TempDir tmp;
+    ScopedEnv t("TMPDIR", tmp.path.string());
+    const std::string folder = tmp / ("vxterminal-" + std::to_string(::getuid()));
+    EXPECT_EQ(Utility::GetTempFilePath("notice.html"), tmp / "notice.html");
+    EXPECT_EQ(Utility::GetUserTempFilePath("notice.html"), folder + "/notice.html");
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    ::chmod(folder.c_str(), 0777);  // loosened by someone: tightened again
+    EXPECT_EQ(Utility::GetUserTempFilePath("a"), folder + "/a");
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    // A link planted in its place is refused.
+    fs::remove(folder);
+    fs::create_directory(tmp.path / "elsewhere");
+    fs::create_directory_symlink(tmp.path / "elsewhere", folder);
+    EXPECT_EQ(Utility::GetUserTempFilePath("a"), "");
+}
+
+TEST(Folders, CanWriteFileLeavesNoFile) {
+    TempDir dir;
+    EXPECT_TRUE(Utility::CanWriteFile(dir / "probe"));
+    EXPECT_FALSE(fs::exists(dir.path / "probe"));
+    EXPECT_FALSE(Utility::CanWriteFile(dir / "missing/probe"));
+}
+
+TEST(Folders, BitmapFileSide) {
+    TempDir dir;
+    const std::pair<std::string, bool> cases[] = {
+        {std::string("BM\x36\0\0\0", 6), true},  {"\x89PNG\r\n\x1a\nrest", true}, {"\xFF\xD8\xFF\xE0", true},
+        {"GIF89a...", true},                      {"not a picture", false},        {"", false},
+    };
+    for (const auto& [bytes, picture] : cases) {
+        WriteBytes(dir / "pic", bytes);
+        std::string out = "old";
+        EXPECT_EQ(Utility::LoadBitmapFile(dir / "pic", out), picture) << bytes;
+        EXPECT_EQ(out, picture ? bytes : "old");
+    }
+    std::string out;
+    EXPECT_FALSE(Utility::LoadBitmapFile(dir / "missing", out));
+}
