@@ -1,0 +1,50 @@
+// Fixed-width, zero-filled text fields of the records (ids, names, messages): a bounded
+// copy that never passes the field and cuts only at a UTF-8 character boundary.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace VxDataType {
+
+// Copies into a zero-filled field of `size` bytes (terminator included) the longest
+// prefix that fits and, when gbkLimit is not 0, takes at most gbkLimit bytes in GBK.
+void AssignFixedText(char* field, std::size_t size, std::string_view text, std::size_t gbkLimit);
+
+// A text of at most Limit characters. Plain fields (codes, numbers) count bytes; Wide
+// fields hold Chinese text and count GBK bytes, with room for the longer UTF-8 form.
+template <std::size_t Limit, bool Wide = false>
+class CVxFixedText {
+public:
+    static constexpr std::size_t kLimit = Limit;
+    static constexpr std::size_t kSize = (Wide ? Limit * 3 / 2 : Limit) + 1;
+
+    CVxFixedText() = default;
+    // Implicit: ids and names are written as texts.
+    CVxFixedText(std::string_view text) { Assign(text); }
+    CVxFixedText(const std::string& text) { Assign(text); }
+    CVxFixedText(const char* text) { Assign(text ? std::string_view(text) : std::string_view()); }
+
+    void Assign(std::string_view text) { AssignFixedText(text_, kSize, text, Wide ? Limit : 0); }
+    bool FromString(std::string_view text) {
+        Assign(text);
+        return true;
+    }
+    std::string ToString() const { return std::string(View()); }
+
+    std::string_view View() const { return std::string_view(text_, ::strnlen(text_, kSize)); }
+    const char* c_str() const { return text_; }
+    bool IsEmpty() const { return text_[0] == '\0'; }
+
+    // Byte-wise equality and order (as unsigned bytes).
+    friend bool operator==(const CVxFixedText& a, const CVxFixedText& b) { return a.View() == b.View(); }
+    friend bool operator!=(const CVxFixedText& a, const CVxFixedText& b) { return !(a == b); }
+    friend bool operator<(const CVxFixedText& a, const CVxFixedText& b) { return a.View() < b.View(); }
+
+private:
+    char text_[kSize] = {};
+};
+
+}  // namespace VxDataType
