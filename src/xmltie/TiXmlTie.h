@@ -4,17 +4,19 @@
 // record from a parent element, saves it, loads or saves a whole file, or gives the
 // record's text image.
 //
-// The form of a value follows its type:
+// The form of a value follows its type, in this order of precedence:
 //  - bool, int, long, unsigned short, std::string: text (see XmlText.h);
-//  - a record with `void BindXml(Utility::TieList&)`: an element holding its own ties;
-//  - std::vector, std::list, std::set and keyed lists (containers with `Set`): one child
-//    "item" per entry;
+//  - a record with a member `void BindXml(Utility::TieList&)` or an ADL function
+//    `void BindXml(T&, Utility::TieList&)`: an element holding its own ties;
+//  - a type with a text form: the ADL function `ToXmlText(const T&)` when there is one
+//    (the stored form where it differs from the display text), otherwise
+//    `ToText(const T&)`; read back with `FromText(std::string_view, T&)`;
 //  - std::map from std::string to a sequence: one child "sequence" per entry with the
 //    key in the attribute "_key" and the entries as "item" children;
+//  - std::vector, std::list, std::set and keyed lists (containers with `Set`): one child
+//    "item" per entry;
 //  - a type with ADL functions `ReadXmlElement(const TiXmlElement*, T&)` and
-//    `WriteXmlElement(const std::string& name, const T&) -> TiXmlElement*`: its own form;
-//  - any other type: its text form through ADL functions `ToText(const T&)` and
-//    `FromText(const std::string&, T&)`.
+//    `WriteXmlElement(const std::string& name, const T&) -> TiXmlElement*`: its own form.
 #pragma once
 
 #include <list>
@@ -45,9 +47,26 @@ class TieList : public std::list<std::shared_ptr<TiXmlTieBase>> {};
 namespace TieDetail {
 
 template <typename T, typename = void>
-struct HasBindXml : std::false_type {};
+struct HasMemberBindXml : std::false_type {};
 template <typename T>
-struct HasBindXml<T, std::void_t<decltype(std::declval<T&>().BindXml(std::declval<TieList&>()))>> : std::true_type {};
+struct HasMemberBindXml<T, std::void_t<decltype(std::declval<T&>().BindXml(std::declval<TieList&>()))>>
+    : std::true_type {};
+
+template <typename T, typename = void>
+struct HasFreeBindXml : std::false_type {};
+template <typename T>
+struct HasFreeBindXml<T, std::void_t<decltype(BindXml(std::declval<T&>(), std::declval<TieList&>()))>>
+    : std::true_type {};
+
+template <typename T, typename = void>
+struct HasXmlText : std::false_type {};
+template <typename T>
+struct HasXmlText<T, std::void_t<decltype(ToXmlText(std::declval<const T&>()))>> : std::true_type {};
+
+template <typename T, typename = void>
+struct HasText : std::false_type {};
+template <typename T>
+struct HasText<T, std::void_t<decltype(ToText(std::declval<const T&>()))>> : std::true_type {};
 
 template <typename T, typename = void>
 struct IsKeyedList : std::false_type {};
@@ -76,15 +95,26 @@ template <typename T>
 constexpr bool kIsPlain = std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, long> ||
                           std::is_same_v<T, unsigned short> || std::is_same_v<T, std::string>;
 template <typename T>
+constexpr bool kIsRecord = !kIsPlain<T> && (HasMemberBindXml<T>::value || HasFreeBindXml<T>::value);
+template <typename T>
+constexpr bool kIsText = kIsPlain<T> || (!kIsRecord<T> && (HasXmlText<T>::value || HasText<T>::value));
+template <typename T>
 constexpr bool kIsKeyedList = IsKeyedList<T>::value;
 template <typename T>
-constexpr bool kIsStringMap = !kIsKeyedList<T> && IsMap<T>::value;
+constexpr bool kIsStringMap = !kIsText<T> && !kIsRecord<T> && !kIsKeyedList<T> && IsMap<T>::value;
 template <typename T>
-constexpr bool kIsSequence = !kIsPlain<T> && !kIsStringMap<T> && IsContainer<T>::value;
+constexpr bool kIsSequence = !kIsText<T> && !kIsRecord<T> && !kIsStringMap<T> && IsContainer<T>::value;
+
+template <typename T>
+void BindRecord(T& value, TieList& ties) {
+    if constexpr (HasMemberBindXml<T>::value) value.BindXml(ties);
+    else BindXml(value, ties);
+}
 
 template <typename T>
 std::string ValueToText(const T& value) {
     if constexpr (kIsPlain<T>) return XmlToText(value);
+    else if constexpr (HasXmlText<T>::value) return ToXmlText(value);
     else return ToText(value);
 }
 
@@ -142,9 +172,9 @@ void WriteSequence(TiXmlElement* element, const C& container) {
 
 template <typename T>
 void ReadValue(const TiXmlElement* element, T& value) {
-    if constexpr (HasBindXml<T>::value) {
+    if constexpr (kIsRecord<T>) {
         TieList ties;
-        value.BindXml(ties);
+        BindRecord(value, ties);
         for (auto& tie : ties) tie->Load(AsNode(element));
     } else if constexpr (kIsStringMap<T>) {
         value.clear();
@@ -157,6 +187,7 @@ void ReadValue(const TiXmlElement* element, T& value) {
     } else if constexpr (kIsSequence<T>) {
         ReadSequence(element, value);
     } else {
+        static_assert(kIsText<T>, "no XML form for this type");
         ValueFromText(GetElementText(AsNode(element)), value);
     }
 }
@@ -164,9 +195,9 @@ void ReadValue(const TiXmlElement* element, T& value) {
 template <typename T>
 void WriteValue(TiXmlElement* element, const T& value) {
     TiXmlNode* node = AsNode(element);
-    if constexpr (HasBindXml<T>::value) {
+    if constexpr (kIsRecord<T>) {
         TieList ties;
-        const_cast<T&>(value).BindXml(ties);  // saving only reads through the ties
+        BindRecord(const_cast<T&>(value), ties);  // saving only reads through the ties
         for (auto& tie : ties) tie->Save(node);
     } else if constexpr (kIsStringMap<T>) {
         for (const auto& [key, sequence] : value) {
@@ -177,6 +208,7 @@ void WriteValue(TiXmlElement* element, const T& value) {
     } else if constexpr (kIsSequence<T>) {
         WriteSequence(element, value);
     } else {
+        static_assert(kIsText<T>, "no XML form for this type");
         AppendText(node, ValueToText(value));
     }
 }

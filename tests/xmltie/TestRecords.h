@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "datatype/VxList.h"
@@ -23,6 +24,27 @@ inline bool FromText(const std::string& text, Level& v) {
     Utility::XmlFromText(text, n);
     v.ticks = n;
     return true;
+}
+
+// A value whose stored form differs from its display text, like the typed numbers.
+struct Amount : std::string {  // derives from a container, yet is a text
+    using std::string::string;
+};
+inline std::string ToText(const Amount& v) { return "display " + static_cast<const std::string&>(v); }
+inline std::string ToXmlText(const Amount& v) { return v; }
+inline bool FromText(std::string_view text, Amount& v) {
+    v.assign(text.data(), text.size());
+    return true;
+}
+
+// A record of a type that cannot carry a member BindXml: bound by a free function.
+struct Pair {
+    int first = 0;
+    std::string second;
+};
+inline void BindXml(Pair& p, Utility::TieList& ties) {
+    Utility::AddAttributeTie(ties, "first", p.first, -1);
+    Utility::AddAttributeTie(ties, "second", p.second, std::string("none"));
 }
 
 struct Entry {
@@ -55,6 +77,8 @@ struct Record {
     std::list<Entry> entries;
     EntryList keyed;
     std::map<std::string, std::vector<Entry>> columns;
+    Amount amount;
+    std::vector<Pair> pairs;
 
     void BindXml(Utility::TieList& ties) {
         Utility::AddAttributeTie(ties, "Version", version, 0);
@@ -71,6 +95,8 @@ struct Record {
         Utility::AddTie(ties, "entries", entries, std::list<Entry>{});
         Utility::AddTie(ties, "keyed", keyed, EntryList{});
         Utility::AddTie(ties, "columns", columns, std::map<std::string, std::vector<Entry>>{});
+        Utility::AddTie(ties, "amount", amount, Amount());
+        Utility::AddTie(ties, "pairs", pairs, std::vector<Pair>{});
     }
     Utility::TieList Ties() {
         Utility::TieList ties;

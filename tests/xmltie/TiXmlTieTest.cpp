@@ -192,6 +192,20 @@ TEST(TiXmlTie, NestedTieListsRawElementsCopiesAndRemoval) {
     EXPECT_FALSE(Utility::SaveTies(from.Ties(), nullptr));
 }
 
+TEST(TiXmlTie, StoredFormsAndFreeBindings) {
+    Record r;
+    r.amount = "1234.5";
+    r.pairs = {Pair{1, "a"}};
+    std::string image = Image(r);
+    EXPECT_NE(image.find("<amount>1234.5</amount>"), std::string::npos) << image;  // not the display text
+    EXPECT_NE(image.find("<item first=\"1\" second=\"a\" />"), std::string::npos) << image;
+    Record back = LoadRecord("<root><amount>9</amount><pairs><item first='2'/></pairs></root>");
+    EXPECT_EQ(back.amount, "9");
+    ASSERT_EQ(back.pairs.size(), 1u);
+    EXPECT_EQ(back.pairs[0].first, 2);
+    EXPECT_EQ(back.pairs[0].second, "none");
+}
+
 TEST(TiXmlTie, TextThatDoesNotParseChangesNothing) {
     Record r;
     r.text = "kept";
