@@ -149,7 +149,7 @@ void AddEntry(C& container, const typename C::value_type& entry, std::false_type
 template <typename C>
 void ReadSequence(const TiXmlElement* element, C& container) {
     container.clear();
-    for (const TiXmlElement* child = FirstChildElement(element); child; child = NextSiblingElement(child)) {
+    for (const TiXmlElement* child = FirstChildElement(AsNode(element)); child; child = NextSiblingElement(child)) {
         if constexpr (kIsKeyedList<C>) {
             typename C::mapped_type entry{};
             ReadValue(child, entry);
@@ -165,8 +165,8 @@ void ReadSequence(const TiXmlElement* element, C& container) {
 template <typename C>
 void WriteSequence(TiXmlElement* element, const C& container) {
     for (const auto& entry : container) {
-        if constexpr (kIsKeyedList<C>) WriteValue(AppendElement(element, "item"), entry.second);
-        else WriteValue(AppendElement(element, "item"), entry);
+        if constexpr (kIsKeyedList<C>) WriteValue(AppendElement(AsNode(element), "item"), entry.second);
+        else WriteValue(AppendElement(AsNode(element), "item"), entry);
     }
 }
 
@@ -178,7 +178,7 @@ void ReadValue(const TiXmlElement* element, T& value) {
         for (auto& tie : ties) tie->Load(AsNode(element));
     } else if constexpr (kIsStringMap<T>) {
         value.clear();
-        for (const TiXmlElement* child = FirstChildElement(element); child; child = NextSiblingElement(child)) {
+        for (const TiXmlElement* child = FirstChildElement(AsNode(element)); child; child = NextSiblingElement(child)) {
             std::string key;
             if (!GetAttribute(AsNode(child), "_key", key)) key = ElementName(child);
             if (value.count(key)) continue;  // the first entry of a key counts
