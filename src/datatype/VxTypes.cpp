@@ -14,18 +14,9 @@ void AssignFixedText(char* field, std::size_t size, std::string_view text, std::
     std::memset(field, 0, size);
     if (size == 0) return;
     std::size_t length = Platform::Utf8PrefixLength(text, size - 1);
-    if (gbkLimit > 0) {
-        // Take whole characters while their GBK bytes stay within the limit.
-        std::size_t end = 0, gbk = 0;
-        while (end < length) {
-            std::size_t next = end + 1;
-            while (next < length && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
-            gbk += Platform::GbkLength(text.substr(end, next - end));
-            if (gbk > gbkLimit) break;
-            end = next;
-        }
-        length = end;
-    }
+    // Drop whole characters from the end until the GBK bytes fit the limit.
+    while (gbkLimit > 0 && length > 0 && Platform::GbkLength(text.substr(0, length)) > gbkLimit)
+        length = Platform::Utf8PrefixLength(text, length - 1);
     std::memcpy(field, text.data(), length);
 }
 
