@@ -1,0 +1,35 @@
+// Process-wide settings of the client library and its log output.
+#include "tradeapi/ClientOptions.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+namespace TradeApi {
+namespace {
+
+std::atomic<int> g_reconnectDelay{1000};
+std::mutex g_logMutex;
+LogHandler g_logHandler;
+
+}  // namespace
+
+void SetReconnectDelay(int milliseconds) { g_reconnectDelay = milliseconds < 10 ? 10 : milliseconds; }
+
+int ReconnectDelay() { return g_reconnectDelay; }
+
+void SetLogHandler(LogHandler handler) {
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_logHandler = std::move(handler);
+}
+
+void Log(const std::string& line) {
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    if (g_logHandler) {
+        g_logHandler(line);
+    } else {
+        std::fprintf(stderr, "tradeapi: %s\n", line.c_str());
+    }
+}
+
+}  // namespace TradeApi

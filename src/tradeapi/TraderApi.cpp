@@ -1,0 +1,339 @@
+// The trader API object: requests become frames to the trading front, frames from it
+// become callbacks, one query may wait for its answer at a time (as many as the front
+// allows), and the private flow's position is kept in the flow file for resuming.
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tradeapi/ClientConnection.h"
+#include "tradeapi/ClientOptions.h"
+#include "tradeapi/FlowFile.h"
+#include "tradeapi/TradeApi.h"
+
+namespace TradeApi {
+namespace {
+
+using Wire::DecodedFrame;
+using Wire::Msg;
+
+bool IsPrivateFlow(Msg msg) {
+    return msg == Msg::RtnOrder || msg == Msg::RtnTrade || msg == Msg::ErrRtnOrderInsert ||
+           msg == Msg::ErrRtnOrderAction;
+}
+
+bool IsAnswer(Msg msg) {
+    auto m = static_cast<unsigned>(msg);
+    return m >= 300 && m <= 399;
+}
+
+class TraderApiImpl final : public CThostFtdcTraderApi, private ClientConnection::Handler {
+public:
+    explicit TraderApiImpl(const char* flowPath)
+        : conn_(*this, "trader"), flowPath_(flowPath ? flowPath : "") {}
+
+    void Release() override {
+        released_ = true;
+        if (conn_.OnIoThread()) {
+            SaveFlow();
+            conn_.Stop([this] { delete this; });
+            return;
+        }
+        conn_.Stop();
+        SaveFlow();
+        delete this;
+    }
+
+    void Init() override {
+        FlowPosition saved;
+        if (ReadFlowPosition(FlowFileName(flowPath_), saved)) flow_ = saved;
+        conn_.Start();
+    }
+
+    int Join() override {
+        conn_.Join();
+        return 0;
+    }
+
+    const char* GetTradingDay() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return tradingDay_;
+    }
+
+    void RegisterFront(char* address) override {
+        if (!address) return;
+        if (auto front = ParseFrontAddress(address)) {
+            conn_.AddFront(*front);
+        } else {
+            Log("trader: ignoring the front address \"" + std::string(address).substr(0, 200) +
+                "\": not tcp://host:port or a proxy form");
+        }
+    }
+
+    void RegisterSpi(CThostFtdcTraderSpi* spi) override { spi_ = spi; }
+    void SubscribePrivateTopic(int type) override { privateResume_ = type; }
+    void SubscribePublicTopic(int type) override { publicResume_ = type; }
+
+    void SetFlowPath(const char* flowPath) override {
+        if (flowPath && *flowPath) flowPath_ = flowPath;
+    }
+
+#define TRADEAPI_REQUEST(NAME, T)                         \
+    int NAME(T* field, int requestId) override {          \
+        return Request(Msg::NAME, field, sizeof(T), requestId); \
+    }
+    TRADEAPI_REQUEST(ReqAuthenticate, CThostFtdcReqAuthenticateField)
+    TRADEAPI_REQUEST(ReqUserLogin, CThostFtdcReqUserLoginField)
+    TRADEAPI_REQUEST(ReqUserLogout, CThostFtdcUserLogoutField)
+    TRADEAPI_REQUEST(ReqUserPasswordUpdate, CThostFtdcUserPasswordUpdateField)
+    TRADEAPI_REQUEST(ReqTradingAccountPasswordUpdate, CThostFtdcTradingAccountPasswordUpdateField)
+    TRADEAPI_REQUEST(ReqOrderInsert, CThostFtdcInputOrderField)
+    TRADEAPI_REQUEST(ReqOrderAction, CThostFtdcInputOrderActionField)
+    TRADEAPI_REQUEST(ReqQueryMaxOrderVolume, CThostFtdcQueryMaxOrderVolumeField)
+    TRADEAPI_REQUEST(ReqSettlementInfoConfirm, CThostFtdcSettlementInfoConfirmField)
+    TRADEAPI_REQUEST(ReqQryOrder, CThostFtdcQryOrderField)
+    TRADEAPI_REQUEST(ReqQryTrade, CThostFtdcQryTradeField)
+    TRADEAPI_REQUEST(ReqQryInvestorPosition, CThostFtdcQryInvestorPositionField)
+    TRADEAPI_REQUEST(ReqQryTradingAccount, CThostFtdcQryTradingAccountField)
+    TRADEAPI_REQUEST(ReqQryInvestor, CThostFtdcQryInvestorField)
+    TRADEAPI_REQUEST(ReqQryInstrumentMarginRate, CThostFtdcQryInstrumentMarginRateField)
+    TRADEAPI_REQUEST(ReqQryInstrumentCommissionRate, CThostFtdcQryInstrumentCommissionRateField)
+    TRADEAPI_REQUEST(ReqQryInstrument, CThostFtdcQryInstrumentField)
+    TRADEAPI_REQUEST(ReqQryDepthMarketData, CThostFtdcQryDepthMarketDataField)
+    TRADEAPI_REQUEST(ReqQrySettlementInfo, CThostFtdcQrySettlementInfoField)
+    TRADEAPI_REQUEST(ReqQryNotice, CThostFtdcQryNoticeField)
+    TRADEAPI_REQUEST(ReqQrySettlementInfoConfirm, CThostFtdcQrySettlementInfoConfirmField)
+    TRADEAPI_REQUEST(ReqQryCFMMCTradingAccountKey, CThostFtdcQryCFMMCTradingAccountKeyField)
+    TRADEAPI_REQUEST(ReqQryTransferSerial, CThostFtdcQryTransferSerialField)
+    TRADEAPI_REQUEST(ReqQryAccountregister, CThostFtdcQryAccountregisterField)
+    TRADEAPI_REQUEST(ReqQryContractBank, CThostFtdcQryContractBankField)
+    TRADEAPI_REQUEST(ReqQryTradingNotice, CThostFtdcQryTradingNoticeField)
+    TRADEAPI_REQUEST(ReqQryBrokerTradingParams, CThostFtdcQryBrokerTradingParamsField)
+    TRADEAPI_REQUEST(ReqFromBankToFutureByFuture, CThostFtdcReqTransferField)
+    TRADEAPI_REQUEST(ReqFromFutureToBankByFuture, CThostFtdcReqTransferField)
+    TRADEAPI_REQUEST(ReqQueryBankAccountMoneyByFuture, CThostFtdcReqQueryAccountField)
+    TRADEAPI_REQUEST(ReqQryInvestorPositionDetail, CThostFtdcQryInvestorPositionDetailField)
+    TRADEAPI_REQUEST(ReqQryInvestorPositionCombineDetail, CThostFtdcQryInvestorPositionCombineDetailField)
+    TRADEAPI_REQUEST(ReqQueryInvestorOpenPosition, CThostFtdcQryInvestorOpenPositionField)
+    TRADEAPI_REQUEST(ReqQueryInvestorOpenCombinePosition, CThostFtdcQryInvestorOpenCombinePositionField)
+#undef TRADEAPI_REQUEST
+
+private:
+    ~TraderApiImpl() override = default;
+
+    int Request(Msg msg, const void* field, std::size_t size, int requestId) {
+        std::vector<unsigned char> zero;
+        if (!field) {
+            zero.assign(size, 0);
+            field = zero.data();
+        }
+        std::string frame;
+        Wire::AppendFrame(frame, msg, requestId, true, 0, nullptr, field);
+        if (!Wire::InfoOf(msg)->query) return conn_.Send(std::move(frame)) ? kRequestSent : kNotConnected;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (static_cast<int>(pendingQueries_.size()) >= maxQueries_) return kTooManyPending;
+        if (!conn_.Send(std::move(frame))) return kNotConnected;
+        pendingQueries_.insert(requestId);
+        return kRequestSent;
+    }
+
+    void SaveFlow() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!flowDirty_) return;
+        flowDirty_ = false;
+        if (!WriteFlowPosition(FlowFileName(flowPath_), flow_))
+            Log("trader: cannot write the flow file " + FlowFileName(flowPath_));
+    }
+
+    // ------------------------------------------------ connection handler (I/O thread)
+
+    Wire::ClientHelloField MakeHello() override {
+        Wire::ClientHelloField hello{};
+        hello.Version = Wire::kProtocolVersion;
+        std::lock_guard<std::mutex> lock(mutex_);
+        // A reconnection of this object resumes where its own flow stopped.
+        hello.PrivateResume = connectedBefore_ ? kResumeResume : privateResume_;
+        hello.PublicResume = connectedBefore_ ? kResumeResume : publicResume_;
+        auto copy = [](char* dst, std::size_t n, const std::string& s) {
+            std::strncpy(dst, s.c_str(), n - 1);
+        };
+        copy(hello.FlowTradingDay, sizeof hello.FlowTradingDay, flow_.tradingDay);
+        copy(hello.FlowBrokerID, sizeof hello.FlowBrokerID, flow_.brokerID);
+        copy(hello.FlowUserID, sizeof hello.FlowUserID, flow_.userID);
+        hello.FlowPrivateSeq = flow_.sequence;
+        return hello;
+    }
+
+    void OnConnected(const Wire::ServerHelloField& hello) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            connectedBefore_ = true;
+            maxQueries_ = hello.MaxQueriesInFlight > 0 ? hello.MaxQueriesInFlight : 1;
+            pendingQueries_.clear();
+        }
+        if (auto* spi = Spi()) spi->OnFrontConnected();
+    }
+
+    void OnDisconnected(int reason) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            pendingQueries_.clear();
+        }
+        SaveFlow();
+        if (auto* spi = Spi()) spi->OnFrontDisconnected(reason);
+    }
+
+    void OnHeartbeatWarning(int lapse) override {
+        if (auto* spi = Spi()) spi->OnHeartBeatWarning(lapse);
+    }
+
+    void OnTick() override { SaveFlow(); }
+
+    void OnFrame(const DecodedFrame& f) override {
+        if (IsAnswer(f.msg) && f.isLast) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            pendingQueries_.erase(f.requestId);
+        }
+        if (f.msg == Msg::RspUserLogin) NoteLogin(f);
+        if (f.sequence > 0 && IsPrivateFlow(f.msg)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (flowKnown_ && static_cast<int>(f.sequence) > flow_.sequence) {
+                flow_.sequence = static_cast<int>(f.sequence);
+                flowDirty_ = true;
+            }
+        }
+        Dispatch(f);
+    }
+
+    void NoteLogin(const DecodedFrame& f) {
+        CThostFtdcRspUserLoginField login{};
+        if (f.rspInfo.ErrorID != 0 || !f.Field(login)) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::memcpy(tradingDay_, login.TradingDay, sizeof tradingDay_);
+        FlowPosition now{login.TradingDay, login.BrokerID, login.UserID, 0};
+        if (now.tradingDay != flow_.tradingDay || now.brokerID != flow_.brokerID ||
+            now.userID != flow_.userID) {
+            flow_ = now;
+            flowDirty_ = true;
+        }
+        flowKnown_ = true;
+    }
+
+    CThostFtdcTraderSpi* Spi() const { return released_ ? nullptr : spi_.load(); }
+
+    void Dispatch(const DecodedFrame& f) {
+        CThostFtdcTraderSpi* spi = Spi();
+        if (!spi) return;
+        CThostFtdcRspInfoField info = f.rspInfo;
+        CThostFtdcRspInfoField* pInfo = f.hasRspInfo ? &info : nullptr;
+        switch (f.msg) {
+#define RSP(MSG, T, CALL)                                          \
+    case Msg::MSG: {                                               \
+        T v{};                                                     \
+        bool has = f.Field(v);                                     \
+        spi->CALL(has ? &v : nullptr, pInfo, f.requestId, f.isLast); \
+        break;                                                     \
+    }
+#define RTN(MSG, T, CALL)         \
+    case Msg::MSG: {              \
+        T v{};                    \
+        if (f.Field(v)) spi->CALL(&v); \
+        break;                    \
+    }
+#define ERRRTN(MSG, T, CALL)              \
+    case Msg::MSG: {                      \
+        T v{};                            \
+        if (f.Field(v)) spi->CALL(&v, pInfo); \
+        break;                            \
+    }
+            RSP(RspAuthenticate, CThostFtdcRspAuthenticateField, OnRspAuthenticate)
+            RSP(RspUserLogin, CThostFtdcRspUserLoginField, OnRspUserLogin)
+            RSP(RspUserLogout, CThostFtdcUserLogoutField, OnRspUserLogout)
+            RSP(RspUserPasswordUpdate, CThostFtdcUserPasswordUpdateField, OnRspUserPasswordUpdate)
+            RSP(RspTradingAccountPasswordUpdate, CThostFtdcTradingAccountPasswordUpdateField,
+                OnRspTradingAccountPasswordUpdate)
+            RSP(RspOrderInsert, CThostFtdcInputOrderField, OnRspOrderInsert)
+            RSP(RspOrderAction, CThostFtdcInputOrderActionField, OnRspOrderAction)
+            RSP(RspQueryMaxOrderVolume, CThostFtdcQueryMaxOrderVolumeField, OnRspQueryMaxOrderVolume)
+            RSP(RspSettlementInfoConfirm, CThostFtdcSettlementInfoConfirmField, OnRspSettlementInfoConfirm)
+            RSP(RspQryOrder, CThostFtdcOrderField, OnRspQryOrder)
+            RSP(RspQryTrade, CThostFtdcTradeField, OnRspQryTrade)
+            RSP(RspQryInvestorPosition, CThostFtdcInvestorPositionField, OnRspQryInvestorPosition)
+            RSP(RspQryTradingAccount, CThostFtdcTradingAccountField, OnRspQryTradingAccount)
+            RSP(RspQryInvestor, CThostFtdcInvestorField, OnRspQryInvestor)
+            RSP(RspQryInstrumentMarginRate, CThostFtdcInstrumentMarginRateField, OnRspQryInstrumentMarginRate)
+            RSP(RspQryInstrumentCommissionRate, CThostFtdcInstrumentCommissionRateField,
+                OnRspQryInstrumentCommissionRate)
+            RSP(RspQryInstrument, CThostFtdcInstrumentField, OnRspQryInstrument)
+            RSP(RspQryDepthMarketData, CThostFtdcDepthMarketDataField, OnRspQryDepthMarketData)
+            RSP(RspQrySettlementInfo, CThostFtdcSettlementInfoField, OnRspQrySettlementInfo)
+            RSP(RspQryNotice, CThostFtdcNoticeField, OnRspQryNotice)
+            RSP(RspQrySettlementInfoConfirm, CThostFtdcSettlementInfoConfirmField, OnRspQrySettlementInfoConfirm)
+            RSP(RspQryCFMMCTradingAccountKey, CThostFtdcCFMMCTradingAccountKeyField, OnRspQryCFMMCTradingAccountKey)
+            RSP(RspQryTransferSerial, CThostFtdcTransferSerialField, OnRspQryTransferSerial)
+            RSP(RspQryAccountregister, CThostFtdcAccountregisterField, OnRspQryAccountregister)
+            RSP(RspQryContractBank, CThostFtdcContractBankField, OnRspQryContractBank)
+            RSP(RspQryTradingNotice, CThostFtdcTradingNoticeField, OnRspQryTradingNotice)
+            RSP(RspQryBrokerTradingParams, CThostFtdcBrokerTradingParamsField, OnRspQryBrokerTradingParams)
+            RSP(RspFromBankToFutureByFuture, CThostFtdcReqTransferField, OnRspFromBankToFutureByFuture)
+            RSP(RspFromFutureToBankByFuture, CThostFtdcReqTransferField, OnRspFromFutureToBankByFuture)
+            RSP(RspQueryBankAccountMoneyByFuture, CThostFtdcReqQueryAccountField,
+                OnRspQueryBankAccountMoneyByFuture)
+            RSP(RspQryInvestorPositionDetail, CThostFtdcInvestorPositionDetailField, OnRspQryInvestorPositionDetail)
+            RSP(RspQryInvestorPositionCombineDetail, CThostFtdcInvestorPositionCombineDetailField,
+                OnRspQryInvestorPositionCombineDetail)
+            RSP(RspQueryInvestorOpenPosition, CThostFtdcInvestorPositionDetailField, OnRspQueryInvestorOpenPosition)
+            RSP(RspQueryInvestorOpenCombinePosition, CThostFtdcInvestorPositionCombineDetailField,
+                OnRspQueryInvestorOpenCombinePosition)
+            RTN(RtnOrder, CThostFtdcOrderField, OnRtnOrder)
+            RTN(RtnTrade, CThostFtdcTradeField, OnRtnTrade)
+            ERRRTN(ErrRtnOrderInsert, CThostFtdcInputOrderField, OnErrRtnOrderInsert)
+            ERRRTN(ErrRtnOrderAction, CThostFtdcOrderActionField, OnErrRtnOrderAction)
+            RTN(RtnInstrumentStatus, CThostFtdcInstrumentStatusField, OnRtnInstrumentStatus)
+            RTN(RtnTradingNotice, CThostFtdcTradingNoticeInfoField, OnRtnTradingNotice)
+            RTN(RtnFromBankToFutureByFuture, CThostFtdcRspTransferField, OnRtnFromBankToFutureByFuture)
+            RTN(RtnFromFutureToBankByFuture, CThostFtdcRspTransferField, OnRtnFromFutureToBankByFuture)
+            RTN(RtnQueryBankBalanceByFuture, CThostFtdcNotifyQueryAccountField, OnRtnQueryBankBalanceByFuture)
+            ERRRTN(ErrRtnBankToFutureByFuture, CThostFtdcReqTransferField, OnErrRtnBankToFutureByFuture)
+            ERRRTN(ErrRtnFutureToBankByFuture, CThostFtdcReqTransferField, OnErrRtnFutureToBankByFuture)
+            ERRRTN(ErrRtnQueryBankBalanceByFuture, CThostFtdcReqQueryAccountField, OnErrRtnQueryBankBalanceByFuture)
+#undef RSP
+#undef RTN
+#undef ERRRTN
+        case Msg::RspError:
+            spi->OnRspError(pInfo, f.requestId, f.isLast);
+            break;
+        default:
+            Log("trader: ignoring the unexpected message " + std::string(Wire::InfoOf(f.msg)->name));
+            break;
+        }
+    }
+
+    ClientConnection conn_;
+    std::atomic<CThostFtdcTraderSpi*> spi_{nullptr};
+    std::atomic<bool> released_{false};
+    int privateResume_ = kResumeRestart;
+    int publicResume_ = kResumeRestart;
+
+    std::mutex mutex_;  // guards what follows
+    std::string flowPath_;
+    FlowPosition flow_;
+    bool flowKnown_ = false;
+    bool flowDirty_ = false;
+    bool connectedBefore_ = false;
+    int maxQueries_ = 1;
+    std::set<int> pendingQueries_;
+    char tradingDay_[9] = {};
+};
+
+}  // namespace
+
+CThostFtdcTraderApi* CThostFtdcTraderApi::CreateFtdcTraderApi(const char* pszFlowPath, bool) {
+    return new TraderApiImpl(pszFlowPath);
+}
+
+const char* CThostFtdcTraderApi::GetApiVersion() { return "VxTradeApi 1.0"; }
+
+}  // namespace TradeApi
