@@ -1,0 +1,247 @@
+// The settings record: declaration groups, layered loading, migration, save, copy and
+// comparison.
+#include "settings/Config.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "log/Logger.h"
+#include "settings/Folders.h"
+#include "settings/ProxyPassword.h"
+#include "xmltie/TiXmlTie.h"
+
+namespace {
+
+const char kEncoding[] = "GB2312";
+const char kVerticalPanel[] = "竖条下单板";
+
+// Each member is tied under its own name with its current value as the default, so a
+// file overlays whatever the record holds.
+struct Declare {
+    Utility::TieList& ties;
+    template <typename T>
+    const Declare& operator()(const char* name, T& member) const {
+        Utility::AddTie(ties, name, member, member);
+        return *this;
+    }
+};
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+void LogWarning(const std::string& text) {
+    VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", text);
+}
+
+}  // namespace
+
+CConfig& CConfig::GetInstance() {
+    static CConfig instance(true);
+    static const bool rooted = (Skin::g_pSkinRoot = &instance.m_SkinElement, true);
+    (void)rooted;
+    return instance;
+}
+
+CConfig::CConfig(bool load) : CConfigBase(load) {
+    if (!load) return;
+    LoadFile(Utility::GetModulePath("config/default.xml"));
+    const bool configRead = LoadUserFile(GetUserFilePath("config.xml"), false);
+    bool skinRead = LoadUserFile(GetUserFilePath("skin.xml"), true);
+    if (!skinRead) LoadSkinFile(Utility::GetModulePath("config/skin_normal.xml"));
+    if (configRead || skinRead) UpgradeSettings();
+    Version = kCurrentVersion;
+}
+
+bool CConfig::LoadUserFile(const std::string& path, bool skin) {
+    std::string error;
+    bool ok = false;
+    if (skin) {
+        ok = LoadSkinFile(path);
+        if (!ok) error = path + ": the skin file cannot be read";
+    } else {
+        ok = LoadFile(path, &error);
+    }
+    if (ok || !Exists(path)) return ok;
+    // The file is there but unreadable: keep it for the user instead of overwriting it
+    // with the defaults at the next save.
+    const std::string bad = path + ".bad";
+    if (std::rename(path.c_str(), bad.c_str()) == 0)
+        LogWarning("设置文件无法读取, 已改名为 " + bad + ", 使用默认设置 (" + error + ")");
+    else
+        LogWarning("设置文件无法读取, 使用默认设置 (" + error + ")");
+    return false;
+}
+
+bool CConfig::LoadFile(const std::string& path, std::string* error) {
+    Utility::TieList ties;
+    DeclareTies(ties);
+    return Utility::LoadTiesFromFile(path, ties, error);
+}
+
+bool CConfig::SaveFile(const std::string& path, std::string* error) {
+    Utility::TieList ties;
+    DeclareTies(ties);
+    return Utility::SaveTiesToFile(kEncoding, ties, path, error);
+}
+
+bool CConfig::LoadSkinFile(const std::string& path) { return m_SkinElement.LoadFile(path); }
+
+bool CConfig::SaveSkinFile(const std::string& path, std::string* error) const {
+    return m_SkinElement.SaveFile(kEncoding, path, error);
+}
+
+bool CConfig::Save() {
+    bool ok = true;
+    std::string error;
+    if (!SaveFile(GetUserFilePath("config.xml"), &error)) {
+        LogWarning("保存设置失败: " + error);
+        ok = false;
+    }
+    if (!SaveSkinFile(GetUserFilePath("skin.xml"), &error)) {
+        LogWarning("保存配色方案失败: " + error);
+        ok = false;
+    }
+    return ok;
+}
+
+void CConfig::DeclareGeneralTies(Utility::TieList& ties) {
+    Utility::AddAttributeTie(ties, "Version", Version, Version);
+    Declare{ties}("m_RunTimes", m_RunTimes)("m_ServerGroupID", m_ServerGroupID)("m_LoginUserID", m_LoginUserID)(
+        "m_bLoginSaveUser", m_bLoginSaveUser)("m_bGuideFinished", m_bGuideFinished)("m_SavedConfigs", m_SavedConfigs)(
+        "m_ProxyUseProxy", m_ProxyUseProxy)("m_ProxyProtocol", m_ProxyProtocol)("m_ProxyIP", m_ProxyIP)(
+        "m_ProxyPort", m_ProxyPort)("m_ProxyUsername", m_ProxyUsername);
+    Utility::AppendTie(std::make_shared<CProxyPasswordTie>("m_ProxyPassword", m_ProxyPassword), ties);
+}
+
+void CConfig::DeclareLayoutTies(Utility::TieList& ties) {
+    Declare{ties}("m_SplitterLayout", m_SplitterLayout)("m_MainFrameWidth", m_MainFrameWidth)(
+        "m_MainFrameHeight", m_MainFrameHeight)("m_bMaximized", m_bMaximized)("m_PaneConfig", m_PaneConfig)(
+        "m_FixPane", m_FixPane)("m_ShowPaneFastKeyOnLabel", m_ShowPaneFastKeyOnLabel)("m_AlwayseTop", m_AlwayseTop)(
+        "m_PopFrameTopMost", m_PopFrameTopMost)("m_LayeredWindowAlpha", m_LayeredWindowAlpha);
+}
+
+void CConfig::DeclareCustomInstrumentTies(Utility::TieList& ties) {
+    Declare{ties}("m_CustomInstruments", m_CustomInstruments)("m_CurrentCustomGroup", m_CurrentCustomGroup);
+}
+
+void CConfig::DeclareOrderTies(Utility::TieList& ties) {
+    Declare{ties}("m_ProductConfig", m_ProductConfig)("m_MinimizeToTray", m_MinimizeToTray)(
+        "m_AutoLockTime", m_AutoLockTime)("m_InputInstrumentByMouse", m_InputInstrumentByMouse)(
+        "m_InputInstrumentByShortName", m_InputInstrumentByShortName)("m_InputPriceByMouse", m_InputPriceByMouse)(
+        "m_bPriceInputPlus", m_bPriceInputPlus)("m_InputVolumeByMouse", m_InputVolumeByMouse)(
+        "m_DefaultVolumes", m_DefaultVolumes)("m_AutoStoreOrder", m_AutoStoreOrder)(
+        "m_DefualtCloseVolumeSelect", m_DefualtCloseVolumeSelect)("m_bAltSwitchAutoClose", m_bAltSwitchAutoClose)(
+        "m_bCancelBeforeInsert", m_bCancelBeforeInsert)("m_OffsetAutoOrderPanel", m_OffsetAutoOrderPanel)(
+        "m_13MoveNext", m_13MoveNext)("m_PriceReturnMakeOrder", m_PriceReturnMakeOrder)(
+        "m_SwitchInstFillVolume", m_SwitchInstFillVolume)("m_SimMarketPrice", m_SimMarketPrice)(
+        "m_LocalConditionOrder", m_LocalConditionOrder)("m_VolumeSplit", m_VolumeSplit)(
+        "m_CleanAllPositionsKey", m_CleanAllPositionsKey)("m_bStopLossToServer", m_bStopLossToServer)(
+        "m_StopLossPriceSelector", m_StopLossPriceSelector)("m_StopLossOrderPrice", m_StopLossOrderPrice)(
+        "m_bCancelOrderBeforeStopLoss", m_bCancelOrderBeforeStopLoss)("m_StopLossConfig", m_StopLossConfig)(
+        "m_DefaultVolumeMultiple", m_DefaultVolumeMultiple)("m_VolumeMultipleFastKeys", m_VolumeMultipleFastKeys)(
+        "m_bPromptTrade", m_bPromptTrade)("m_bPromptOrder", m_bPromptOrder)("m_bPromptOrderErr", m_bPromptOrderErr)(
+        "m_bSoundTrade", m_bSoundTrade)("m_bSoundOrder", m_bSoundOrder)("m_bSoundOrderErr", m_bSoundOrderErr)(
+        "m_OrderPanelNeedConfirm", m_OrderPanelNeedConfirm)("m_bAutoPriceFollow", m_bAutoPriceFollow)(
+        "m_SoundClosePreparationTime", m_SoundClosePreparationTime)("m_bSoundPromptClose", m_bSoundPromptClose)(
+        "m_VPanelItems", m_VPanelItems)("m_OrderPanelFastKey", m_OrderPanelFastKey)(
+        "m_bEnableOrderFastkey", m_bEnableOrderFastkey)("m_OrderFastKeys", m_OrderFastKeys)(
+        "m_FillOrderPanelWhenMakeOrder", m_FillOrderPanelWhenMakeOrder)(
+        "m_ReturnToQuoteListAfterMakeOrder", m_ReturnToQuoteListAfterMakeOrder)(
+        "m_MouseQuoteSingleAction", m_MouseQuoteSingleAction)("m_MouseQuoteDoubleAction", m_MouseQuoteDoubleAction)(
+        "m_MouseQuoteActionDirectionSelect", m_MouseQuoteActionDirectionSelect)(
+        "m_AllowCtrlChangeDirection", m_AllowCtrlChangeDirection)(
+        "m_MousePositionSingleAction", m_MousePositionSingleAction)(
+        "m_MousePositionDoubleAction", m_MousePositionDoubleAction)("m_QuoteAlwaysOpen", m_QuoteAlwaysOpen)(
+        "m_QuoteUseClickedVolume", m_QuoteUseClickedVolume)("m_MousePriceAdjust", m_MousePriceAdjust)(
+        "m_bMouseCancelOrder", m_bMouseCancelOrder)("m_bConfirmBeforeCancel", m_bConfirmBeforeCancel)(
+        "m_bHideCancelButton", m_bHideCancelButton)("m_bModifyOrder", m_bModifyOrder)(
+        "m_bConfirmBeforeModify", m_bConfirmBeforeModify)("m_bPromptCancelOrder", m_bPromptCancelOrder)(
+        "m_bPromptCancelOrderErr", m_bPromptCancelOrderErr)("m_bPromptError", m_bPromptError)(
+        "m_bSoundCancelOrder", m_bSoundCancelOrder)("m_bSoundCancelOrderErr", m_bSoundCancelOrderErr)(
+        "m_bSoundExchangeStatus", m_bSoundExchangeStatus)("m_bPromptTradingNotice", m_bPromptTradingNotice)(
+        "m_bEnableOrderActionFastkey", m_bEnableOrderActionFastkey)("m_OrderActionFastKeys", m_OrderActionFastKeys)(
+        "m_ReturnToQuoteListAfterOrderAction", m_ReturnToQuoteListAfterOrderAction)("m_VolumeLimit", m_VolumeLimit)(
+        "m_PriceLimit", m_PriceLimit)("m_PriceBidAskRangeLimit", m_PriceBidAskRangeLimit)(
+        "m_ClearOrderPanelSelector", m_ClearOrderPanelSelector)("m_MaxOpenVolume", m_MaxOpenVolume)(
+        "m_MaxOpenCount", m_MaxOpenCount)("m_MaxCancelCount", m_MaxCancelCount)(
+        "m_OpenLimitCFFEXOnly", m_OpenLimitCFFEXOnly)("m_LossPercentLimit", m_LossPercentLimit)(
+        "m_RiskLimit", m_RiskLimit)("m_bReportSummary", m_bReportSummary)("m_bReportTradeStat", m_bReportTradeStat)(
+        "m_bReportPositionDetail", m_bReportPositionDetail)("m_bReportClosedPostion", m_bReportClosedPostion)(
+        "m_bReportIndicator", m_bReportIndicator);
+}
+
+void CConfig::DeclareListColumnTies(Utility::TieList& ties) { Declare{ties}("m_ListCtrlColumns", m_ListCtrlColumns); }
+
+void CConfig::DeclareSkinTies(Utility::TieList& ties) { Declare{ties}("m_SkinElement", m_SkinElement); }
+
+void CConfig::DeclareTies(Utility::TieList& ties) {
+    DeclareGeneralTies(ties);
+    DeclareLayoutTies(ties);
+    DeclareCustomInstrumentTies(ties);
+    DeclareOrderTies(ties);
+    DeclareListColumnTies(ties);
+    Declare{ties}("m_ChatServerHost", m_ChatServerHost)("m_HelpNicks", m_HelpNicks);
+}
+
+void CConfig::CopyFrom(const CConfig& other, Declarer declarer) {
+    if (&other == this) return;
+    Utility::TieList from, to;
+    (const_cast<CConfig&>(other).*declarer)(from);  // saving only reads through the ties
+    (this->*declarer)(to);
+    Utility::CopyTies(from, to);
+}
+
+std::string CConfig::GetImage(Declarer declarer) const {
+    Utility::TieList ties;
+    (const_cast<CConfig*>(this)->*declarer)(ties);
+    std::string text;
+    Utility::SaveTiesToString(ties, "root", text);
+    return text;
+}
+
+bool CConfig::IsEqual(const CConfig& other, Declarer declarer) const {
+    return GetImage(declarer) == other.GetImage(declarer);
+}
+
+void CConfig::UpgradeSettings() {
+    bool reset = Version <= 240;
+    bool verticalPanelShown = false;
+    if (Version == 241) {
+        VxDataType::CVxStructPaneConfig pane;
+        verticalPanelShown = m_PaneConfig.Find(kVerticalPanel, pane) && pane.IsVisible;
+        reset = reset || verticalPanelShown;
+    }
+    if (!verticalPanelShown && Version <= 242) {
+        // Settings of these versions lived in the application-data folder.
+        LoadFile(Utility::GetAppDataPath(AppID, "config.xml"));
+        LoadSkinFile(Utility::GetAppDataPath(AppID, "skin.xml"));
+    }
+    if (Version <= 248) {
+        std::vector<VxDataType::CVxStructInstrumentConfig> kept;
+        for (const auto& product : m_ProductConfig)
+            if (product.InstrumentID.View().size() > 2 || product.DefaultVolume.ToString() != "1" ||
+                !product.ShortCode.empty())
+                kept.push_back(product);
+        if (kept.empty()) {
+            for (std::size_t i = 0; i < ProductShortChinese.size() && i < 6; ++i) {
+                VxDataType::CVxStructInstrumentConfig product;
+                product.InstrumentID = ProductShortChinese[i].ProductName;
+                product.DefaultVolume = VxDataType::CVxTypeVolume(1.0);
+                kept.push_back(product);
+            }
+        }
+        m_ProductConfig.swap(kept);
+    }
+    if (reset) {
+        LoadSkinFile(Utility::GetModulePath("config/skin_normal.xml"));
+        Utility::TieList ties;
+        DeclareLayoutTies(ties);
+        DeclareOrderTies(ties);
+        DeclareListColumnTies(ties);
+        Utility::LoadTiesFromFile(Utility::GetModulePath("config/default.xml"), ties);
+        m_bGuideFinished = 0;
+    }
+}

@@ -1,0 +1,48 @@
+// Constants file, update address and per-user folder of the settings record.
+#include "settings/ConfigBase.h"
+
+#include <cstdio>
+
+#include "log/Logger.h"
+#include "settings/Folders.h"
+#include "xmltie/TiXmlTie.h"
+
+namespace {
+
+CConfigBase::ErrorReporter& Reporter() {
+    static CConfigBase::ErrorReporter reporter;
+    return reporter;
+}
+
+}  // namespace
+
+void CConfigBase::SetErrorReporter(ErrorReporter reporter) { Reporter() = std::move(reporter); }
+
+void CConfigBase::ReportError(const std::string& text, const std::string& caption) {
+    if (Reporter()) {
+        Reporter()(text, caption);
+        return;
+    }
+    VxLog::CLogger::GetInstance()->Log(VxLog::LevelError, text, "SYSTEM", std::string());
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+CConfigBase::CConfigBase(bool load) {
+    if (!load) return;
+    Utility::TieList constants;
+    Utility::AddTie(constants, "AppID", AppID, std::string());
+    Utility::AddTie(constants, "DefVerFull", DefVerFull, std::string());
+    Utility::AddTie(constants, "ProductShortChinese", ProductShortChinese, std::vector<VxDataType::CVxStructProductAlias>());
+    Utility::AddTie(constants, "ProductNameAlias", ProductNameAlias, std::vector<VxDataType::CVxStructProductAlias>());
+    std::string error;
+    if (!Utility::LoadTiesFromFile(Utility::GetModulePath("constant.xml"), constants, &error)) {
+        VxLog::CLogger::GetInstance()->Log(VxLog::LevelError, error, "SYSTEM", std::string());
+        ReportError("读取系统配置文件失败", "错误");
+    }
+
+    Utility::TieList brokers;
+    Utility::AddAttributeTie(brokers, "UpgradeURL", UpgradeURL, std::string());
+    Utility::LoadTiesFromFile(Utility::GetModulePath("brokers.xml"), brokers);
+}
+
+std::string CConfigBase::GetUserFilePath(const std::string& name) const { return Utility::GetUserFolderPath(AppID, name); }

@@ -1,0 +1,35 @@
+// The first part of the settings record: the constants read from constant.xml beside the
+// program (application id, version text, product short names and aliases), the update
+// address named in brokers.xml, the default column layouts the lists register, and the
+// per-user file folder.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "datatype/ConfigRecords.h"
+
+class CConfigBase {
+public:
+    // Shows an error to the user (text, caption). The UI installs a message box; until
+    // then errors go to the log and to standard error.
+    using ErrorReporter = std::function<void(const std::string& text, const std::string& caption)>;
+    static void SetErrorReporter(ErrorReporter reporter);
+    static void ReportError(const std::string& text, const std::string& caption);
+
+    // With load false nothing is read (working copies of the settings).
+    explicit CConfigBase(bool load);
+
+    // The per-user file folder plus name (see Utility::GetUserFolderPath).
+    std::string GetUserFilePath(const std::string& name) const;
+
+    std::string UpgradeURL;
+    std::string AppID;
+    std::string DefVerFull;
+    std::vector<VxDataType::CVxStructProductAlias> ProductShortChinese;
+    std::vector<VxDataType::CVxStructProductAlias> ProductNameAlias;
+    // List name to its default columns; filled at run time by the lists, never stored.
+    std::map<std::string, std::vector<VxDataType::CVxListColumnDisplay>> m_DefaultListCtrlColumns;
+};

@@ -1,0 +1,283 @@
+// The settings record: layered loading, every member through a file, migrations, broken
+// and interrupted files, copy and compare, the proxy password.
+#include "settings/Config.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include "ConfigTestFixture.h"
+#include "platform/TextCodec.h"
+#include "xmltie/TiXmlTie.h"
+
+using namespace SettingsTest;
+
+namespace {
+
+const std::string kFixtures = std::string(VX_SOURCE_DIR) + "/tests/settings/config_files/";
+
+std::string TieImage(const std::shared_ptr<Utility::TiXmlTieBase>& tie) {
+    Utility::TieList one;
+    one.push_back(tie);
+    std::string text;
+    Utility::SaveTiesToString(one, "root", text);
+    return text;
+}
+
+std::vector<std::string> TieNames(CConfig& c) {
+    Utility::TieList ties;
+    c.DeclareTies(ties);
+    std::vector<std::string> names;
+    for (const auto& t : ties) names.push_back(t->name);
+    return names;
+}
+
+// A settings file with the given root attributes and elements.
+std::string SettingsText(const std::string& rootAttributes, const std::string& body) {
+    return Platform::Utf8ToGbk("<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root" + rootAttributes + ">" + body +
+                               "</root>\n");
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 0777;
+}
+
+}  // namespace
+
+using ConfigTest = ProgramFolder;
+
+TEST_F(ConfigTest, FirstStartUsesTheShippedDefaultsAndWritesBothUserFiles) {
+    CConfig c(true);
+    EXPECT_EQ(c.Version, 250);
+    EXPECT_EQ(c.AppID, "VxTerminal");
+    EXPECT_EQ(c.m_CurrentCustomGroup, "主力合约");
+    ASSERT_EQ(c.m_CustomInstruments.size(), 1u);
+    EXPECT_FALSE(c.m_CustomInstruments.At("主力合约").Instruments.empty());
+    EXPECT_TRUE(c.m_LocalConditionOrder);  // panel conditional orders work out of the box
+    EXPECT_FALSE(c.m_bStopLossToServer);
+    EXPECT_TRUE(c.m_bReportSummary);
+    Skin::CSkinElement* dialog = nullptr;
+    EXPECT_TRUE(c.m_SkinElement.FindChild("dialog", dialog));  // the standard skin
+    EXPECT_FALSE(fs::exists(UserFile("config.xml")));
+
+    ASSERT_TRUE(c.Save());
+    EXPECT_EQ(ModeOf(UserFile("config.xml")), 0600u);
+    EXPECT_EQ(ModeOf(UserFile("skin.xml")), 0600u);
+    CConfig again(true);
+    EXPECT_TRUE(again.IsEqual(c));
+    EXPECT_EQ(again.m_SkinElement.m_Children.size(), c.m_SkinElement.m_Children.size());
+}
+
+TEST_F(ConfigTest, UserFilesGoToTheDataFolderWhenTheProgramFolderIsReadOnly) {
+    UseDataFolder();
+    CConfig c(true);
+    ASSERT_TRUE(c.Save());
+    EXPECT_TRUE(fs::exists(data.path / "VxTerminal" / "config.xml"));
+    EXPECT_TRUE(fs::exists(data.path / "VxTerminal" / "skin.xml"));
+    EXPECT_FALSE(fs::exists(UserFile("config.xml")));
+}
+
+TEST_F(ConfigTest, TheShippedDefaultsHoldEveryMemberInDeclarationOrder) {
+    CConfig c(false);
+    const std::vector<std::string> names = TieNames(c);
+    ASSERT_EQ(names.front(), "Version");
+    EXPECT_EQ(names[1], "m_RunTimes");
+    EXPECT_EQ(names[names.size() - 2], "m_ChatServerHost");
+    EXPECT_EQ(names.back(), "m_HelpNicks");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "m_SkinElement"), 0);
+
+    const std::string text = Platform::GbkToUtf8(ReadBytes(program / "config/default.xml"));
+    EXPECT_NE(text.find("<root Version=\"250\">"), std::string::npos);
+    std::size_t last = 0;
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        std::size_t at = text.find("\n    <" + names[i]);
+        ASSERT_NE(at, std::string::npos) << names[i] << " is missing from config/default.xml";
+        EXPECT_GT(at, last) << names[i];
+        last = at;
+    }
+    // It is in the form the record writes, so it loads without surprises.
+    CConfig loaded(false);
+    ASSERT_TRUE(loaded.LoadFile(program / "config/default.xml"));
+    ASSERT_TRUE(loaded.SaveFile(program / "resaved.xml"));
+    EXPECT_EQ(ReadBytes(program / "resaved.xml"), ReadBytes(program / "config/default.xml"));
+}
+
+TEST_F(ConfigTest, EveryDeclaredMemberRoundTripsThroughAFile) {
+    CConfig filled(false);
+    std::string error;
+    ASSERT_TRUE(filled.LoadFile(kFixtures + "every_member.xml", &error)) << error;
+
+    // The fixture changes every declared member: each tie reads something.
+    CConfig fresh(false);
+    Utility::TieList loadedTies, freshTies;
+    filled.DeclareTies(loadedTies);
+    fresh.DeclareTies(freshTies);
+    ASSERT_EQ(loadedTies.size(), freshTies.size());
+    for (auto a = loadedTies.begin(), b = freshTies.begin(); a != loadedTies.end(); ++a, ++b)
+        EXPECT_NE(TieImage(*a), TieImage(*b)) << (*a)->name << " was not read from the fixture";
+
+    ASSERT_TRUE(filled.SaveFile(program / "out.xml"));
+    CConfig back(false);
+    ASSERT_TRUE(back.LoadFile(program / "out.xml"));
+    EXPECT_TRUE(back.IsEqual(filled));
+    EXPECT_EQ(back.m_ProxyPassword, "p@ss:/word");
+    EXPECT_EQ(back.m_SplitterLayout.pSplitter2->PaneNames[1], "成交记录");
+    EXPECT_EQ(ReadBytes(program / "out.xml"), ReadBytes(kFixtures + "every_member.xml"));
+}
+
+TEST_F(ConfigTest, AMissingMemberKeepsTheShippedDefault) {
+    WriteBytes(UserFile("config.xml"), SettingsText(" Version=\"250\"", "<m_AutoLockTime>9</m_AutoLockTime>"));
+    CConfig c(true);
+    EXPECT_EQ(c.m_AutoLockTime, 9);
+    EXPECT_EQ(c.m_CurrentCustomGroup, "主力合约");
+    EXPECT_EQ(c.m_DefaultVolumes.size(), 8u);
+}
+
+TEST_F(ConfigTest, Migrations) {
+    // What an older version left in the data folder.
+    const std::string appData = (data.path / "VxTerminal").string();
+    WriteBytes(appData + "/config.xml",
+               SettingsText("", "<m_ChatServerHost>from-data-folder</m_ChatServerHost><m_RunTimes>7</m_RunTimes>"));
+    const std::string userSkin = "<root type='element'><mine type='int' value='1'/></root>";
+    const std::string pane = "<m_PaneConfig><item PaneName=\"竖条下单板\" IsVisible=\"1\"/></m_PaneConfig>";
+    const std::string userBody = "<m_AutoLockTime>9</m_AutoLockTime><m_FixPane>1</m_FixPane>"
+                                 "<m_bGuideFinished>1</m_bGuideFinished>";
+    struct Case {
+        std::string attributes, extra;
+        bool dataFolderRead, reset;
+    } cases[] = {
+        {" Version=\"240\"", "", true, true},
+        {" Version=\"241\"", pane, false, true},
+        {" Version=\"241\"", "", true, false},
+        {" Version=\"242\"", "", true, false},
+        {" Version=\"243\"", "", false, false},
+        {"", "", true, true},  // no version in config.xml, but default.xml says 250: see below
+    };
+    for (const Case& c : cases) {
+        WriteBytes(UserFile("config.xml"), SettingsText(c.attributes, userBody + c.extra));
+        WriteBytes(UserFile("skin.xml"), userSkin);
+        CConfig config(true);
+        const bool noVersion = c.attributes.empty();
+        SCOPED_TRACE(c.attributes + c.extra);
+        EXPECT_EQ(config.Version, 250);
+        if (noVersion) {  // the version of default.xml stands: nothing migrates
+            EXPECT_EQ(config.m_ChatServerHost, "");
+            EXPECT_EQ(config.m_AutoLockTime, 9);
+            continue;
+        }
+        EXPECT_EQ(config.m_ChatServerHost, c.dataFolderRead ? "from-data-folder" : "");
+        EXPECT_EQ(config.m_RunTimes, c.dataFolderRead ? 7 : 0);  // general group survives a reset
+        EXPECT_EQ(config.m_AutoLockTime, c.reset ? 0 : 9);     // order group from default.xml
+        EXPECT_EQ(config.m_FixPane, !c.reset);                 // layout group from default.xml
+        EXPECT_EQ(config.m_bGuideFinished, c.reset ? 0 : 1);
+        int mine = 0;
+        EXPECT_EQ(config.m_SkinElement.FindInt("mine", mine), !c.reset);  // the standard skin after a reset
+    }
+}
+
+TEST_F(ConfigTest, Version248RebuildsThePerProductSettings) {
+    const std::string useless = "<m_ProductConfig><item><InstrumentID>cu</InstrumentID><DefaultVolume>1</DefaultVolume>"
+                                "</item><item><InstrumentID>rb</InstrumentID><DefaultVolume>1</DefaultVolume></item>"
+                                "</m_ProductConfig>";
+    WriteBytes(UserFile("config.xml"), SettingsText(" Version=\"248\"", useless));
+    CConfig c(true);
+    ASSERT_EQ(c.m_ProductConfig.size(), 6u);  // the first six short names of the constants
+    EXPECT_EQ(c.m_ProductConfig[0].InstrumentID, VxDataType::CVxTypeInstrumentID("cu"));
+    EXPECT_EQ(c.m_ProductConfig[0].DefaultVolume.ToString(), "1");
+    EXPECT_EQ(c.m_ProductConfig[5].InstrumentID, VxDataType::CVxTypeInstrumentID(c.ProductShortChinese[5].ProductName));
+
+    const std::string useful = "<m_ProductConfig><item><InstrumentID>cu</InstrumentID><DefaultVolume>1</DefaultVolume>"
+                               "</item><item><InstrumentID>IF2612</InstrumentID><DefaultVolume>1</DefaultVolume></item>"
+                               "<item><InstrumentID>m</InstrumentID><DefaultVolume>2</DefaultVolume></item>"
+                               "<item><InstrumentID>y</InstrumentID><DefaultVolume>1</DefaultVolume>"
+                               "<ShortCode>DY</ShortCode></item></m_ProductConfig>";
+    WriteBytes(UserFile("config.xml"), SettingsText(" Version=\"248\"", useful));
+    CConfig kept(true);
+    ASSERT_EQ(kept.m_ProductConfig.size(), 3u);
+    EXPECT_EQ(kept.m_ProductConfig[0].InstrumentID, VxDataType::CVxTypeInstrumentID("IF2612"));
+}
+
+TEST_F(ConfigTest, ABrokenSettingsFileIsKeptAsBadAndTheDefaultsAreUsed) {
+    LogCapture log;
+    const std::string broken = SettingsText(" Version=\"250\"", "<m_AutoLockTime>9</m_AutoLockTime><unclosed>");
+    WriteBytes(UserFile("config.xml"), broken);
+    WriteBytes(UserFile("skin.xml"), "<root type='element'><a type='int'");
+    CConfig c(true);
+    EXPECT_EQ(c.m_AutoLockTime, 0);
+    EXPECT_EQ(ReadBytes(UserFile("config.xml.bad")), broken);
+    EXPECT_FALSE(fs::exists(UserFile("config.xml")));
+    EXPECT_TRUE(fs::exists(UserFile("skin.xml.bad")));
+    Skin::CSkinElement* dialog = nullptr;
+    EXPECT_TRUE(c.m_SkinElement.FindChild("dialog", dialog));
+    EXPECT_TRUE(log.Contains("config.xml.bad"));
+    EXPECT_TRUE(log.Contains("skin.xml.bad"));
+
+    ASSERT_TRUE(c.Save());
+    EXPECT_EQ(ReadBytes(UserFile("config.xml.bad")), broken);  // never overwritten
+}
+
+TEST_F(ConfigTest, AnInterruptedSaveLeavesThePreviousFile) {
+    LogCapture log;
+    CConfig c(true);
+    ASSERT_TRUE(c.Save());
+    const std::string before = ReadBytes(UserFile("config.xml"));
+
+    c.m_ChatServerHost.assign(200000, 'x');
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 65536;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const bool ok = c.Save();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ReadBytes(UserFile("config.xml")), before);
+    EXPECT_TRUE(log.Contains("保存设置失败"));
+}
+
+TEST_F(ConfigTest, CopyAndCompare) {
+    CConfig live(true);
+    ASSERT_TRUE(live.LoadFile(kFixtures + "every_member.xml"));
+    CConfig copy(false);
+    EXPECT_FALSE(copy.IsEqual(live));
+    copy.CopyFrom(live);
+    EXPECT_TRUE(copy.IsEqual(live));
+    EXPECT_EQ(copy.m_ProxyPassword, live.m_ProxyPassword);
+    EXPECT_TRUE(copy.m_SkinElement.m_Children.empty());  // the skin and the constants do not travel
+    EXPECT_EQ(copy.AppID, "");
+
+    copy.m_FixPane = !copy.m_FixPane;
+    EXPECT_FALSE(copy.IsEqual(live));
+    EXPECT_FALSE(copy.IsEqual(live, &CConfig::DeclareLayoutTies));
+    EXPECT_TRUE(copy.IsEqual(live, &CConfig::DeclareOrderTies));
+    copy.CopyFrom(live, &CConfig::DeclareLayoutTies);
+    EXPECT_TRUE(copy.IsEqual(live));
+
+    // The skin group travels only when asked for (named snapshots).
+    copy.CopyFrom(live, &CConfig::DeclareSkinTies);
+    EXPECT_TRUE(copy.IsEqual(live, &CConfig::DeclareSkinTies));
+    EXPECT_FALSE(copy.m_SkinElement.m_Children.empty());
+}
+
+TEST_F(ConfigTest, TheProxyPasswordIsStoredOnlyObfuscated) {
+    CConfig c(true);
+    c.m_ProxyPassword = "secret密码";
+    ASSERT_TRUE(c.Save());
+    const std::string bytes = Platform::GbkToUtf8(ReadBytes(UserFile("config.xml")));
+    EXPECT_EQ(bytes.find("secret"), std::string::npos);
+    EXPECT_NE(bytes.find("<m_ProxyPassword>vxobf1:"), std::string::npos);
+    EXPECT_EQ(CConfig(true).m_ProxyPassword, "secret密码");
+
+    // A plain value written by an older version is read, and stored obfuscated next time.
+    WriteBytes(UserFile("config.xml"), SettingsText(" Version=\"250\"", "<m_ProxyPassword>old</m_ProxyPassword>"));
+    CConfig old(true);
+    EXPECT_EQ(old.m_ProxyPassword, "old");
+    ASSERT_TRUE(old.Save());
+    EXPECT_EQ(Platform::GbkToUtf8(ReadBytes(UserFile("config.xml"))).find(">old<"), std::string::npos);
+}
