@@ -213,6 +213,9 @@ public:
     enum : int { NotSubmitted = 0, Accepted = 1, InsertSubmitted = 2, CancelSubmitted = 3, ModifySubmitted = 4,
                  InsertRejected = 5, CancelRejected = 6, ModifyRejected = 7 };
     static const CVxTextMap& GetTextMap();
+    // Accepted or submitted (1 to 4); rejected (5 to 7).
+    bool IsSubmitted() const { return code >= Accepted && code <= ModifySubmitted; }
+    bool IsRejected() const { return code >= InsertRejected && code <= ModifyRejected; }
 };
 
 // What this client last asked for an order.

@@ -1,0 +1,230 @@
+// Trade, position and closed-position records: trades, positions with their closable
+// volumes and profits, position details, combined positions, closed positions, the
+// pairing record of combination trades and the legs of user-defined combinations.
+#pragma once
+
+#include <tuple>
+
+#include "datatype/VxEnums.h"
+#include "datatype/VxList.h"
+#include "datatype/VxMarket.h"
+#include "datatype/VxTypes.h"
+
+namespace Utility {
+class TieList;
+}
+
+namespace VxDataType {
+
+struct CVxStructTrade {
+    using Key = std::tuple<CVxTypeInstrumentID, CVxTypeTradeID, CVxEnumDirection>;
+    // The key under which the trade summary adds trades up.
+    using StatKey = std::tuple<CVxTypeInstrumentID, CVxEnumDirection, CVxEnumOffsetFlag, CVxEnumHedgeFlag>;
+
+    CVxTypeInstrumentID InstrumentID;
+    CVxEnumExchangeType ExchangeID = CVxEnumExchangeType::SHFE;
+    CVxTypeTradeID TradeID;
+    CVxEnumDirection Direction = CVxEnumDirection::Buy;
+    CVxTypeOrderSysID OrderID;  // of the order traded
+    CVxEnumOffsetFlag Offset = CVxEnumOffsetFlag::Open;
+    CVxEnumHedgeFlag HedgeFlag = CVxEnumHedgeFlag::Speculation;
+    CVxTypePrice Price;
+    CVxTypeVolume Volume;
+    CVxTypeDateTime TradeDateTime;
+    CVxEnumTradeType TradeType = CVxEnumTradeType::Common;
+    CVxFixedText<12> OrderRef;
+    CVxTypeMoney Commission;  // computed by the trading core
+    CVxStructInstrument* Instrument = nullptr;  // not owned
+
+    Key GetKey() const { return Key(InstrumentID, TradeID, Direction); }
+    StatKey GetKeyStat() const { return StatKey(InstrumentID, Direction, Offset, HedgeFlag); }
+};
+
+// One position per instrument, direction, hedge flag and exchange.
+struct CVxStructPosition {
+    using Key = std::tuple<CVxTypeInstrumentID, CVxEnumDirection, CVxEnumHedgeFlag, CVxEnumExchangeType>;
+
+    bool FromApi = false;
+    CVxTypeInstrumentID InstrumentID;
+    CVxEnumDirection Direction = CVxEnumDirection::Buy;
+    CVxEnumHedgeFlag HedgeFlag = CVxEnumHedgeFlag::Speculation;
+    CVxEnumExchangeType ExchangeID = CVxEnumExchangeType::SHFE;
+    CVxTypeVolume YdPosition;  // as the API gave it at the start of the day
+    CVxTypeVolume Position{0};
+    CVxTypeVolume YdVolume{0};
+    CVxTypeVolume TodayVolume{0};
+    CVxTypeVolume ClosableToday{0};
+    CVxTypeVolume ClosableOlder{0};
+    CVxTypeVolume PendingCloseToday{0};  // held by working close-today orders
+    CVxTypeVolume PendingClose{0};       // held by other working close orders
+    CVxTypeVolume CombineFrozen{0};
+    CVxTypePrice OpenPrice;
+    CVxTypePrice PositionPrice;
+    CVxTypeMoney OpenCost;
+    CVxTypeMoney PositionCost;
+    CVxTypeMoney FloatProfit;
+    CVxTypeMoney PositionProfit;
+    CVxTypeMoney CloseProfit;
+    CVxTypeMoney Margin;
+    CVxTypeVolume TodayOpenVolume{0};
+    CVxTypeVolume TodayCloseVolume{0};
+    CVxTypeVolume TodayOpenRemain{0};  // opened today by seen trades and not closed again
+    CVxTypeVolume RoundTripVolume{0};  // of today's opens closed again today
+    CVxTypeMoney RoundTripAmount;      // CFFEX: that closed part × multiple × closing price
+    CVxTypePrice LastPrice;
+    CVxTypePrice PreSettlementPrice;
+    CVxTypeMoney PreMargin;
+    CVxStructQuote* Quote = nullptr;            // not owned
+    CVxStructInstrument* Instrument = nullptr;  // not owned
+
+    Key GetKey() const { return Key(InstrumentID, Direction, HedgeFlag, ExchangeID); }
+
+    CVxTypeVolume GetTotalLong() const;    // "总多仓": Position when long, else no value
+    CVxTypeVolume GetTotalShort() const;   // "总空仓"
+    CVxTypeVolume GetTodayLong() const;    // "今多仓": TodayVolume when long
+    CVxTypeVolume GetTodayShort() const;   // "今空仓"
+    CVxTypePrice GetLongOpenPrice() const;   // "多头开仓价"
+    CVxTypePrice GetShortOpenPrice() const;  // "空头开仓价"
+    // "可平今量": on SHFE what is closable today less working close-today orders, never
+    // below 0; 0 on other exchanges.
+    CVxTypeVolume GetClosableTodayNow() const;
+    // "可平量": all closable volume less all working close orders.
+    CVxTypeVolume GetClosableNow() const;
+    // "可平仓量": GetClosableNow less GetClosableTodayNow.
+    CVxTypeVolume GetClosableOlderNow() const;
+    CVxTypeMoney GetTotalProfit() const;  // "总盈亏"
+    // "最新差价": LastPrice − PositionPrice with the instrument's price decimals (the
+    // last price's without an instrument); no value unless both prices are valid.
+    CVxTypePrice GetPriceDiff() const;
+
+    // The names under which other parts of the program ask the same.
+    CVxTypeVolume GetLongVolume() const { return GetTotalLong(); }
+    CVxTypeVolume GetShortVolume() const { return GetTotalShort(); }
+    CVxTypeVolume GetTodayLongVolume() const { return GetTodayLong(); }
+    CVxTypeVolume GetTodayShortVolume() const { return GetTodayShort(); }
+    CVxTypeVolume GetCloseTodayAvailable() const { return GetClosableTodayNow(); }
+    CVxTypeVolume GetTotalCloseAvailable() const { return GetClosableNow(); }
+    CVxTypeVolume GetCloseAvailable() const { return GetClosableOlderNow(); }
+    CVxTypePrice GetLastPriceSpread() const { return GetPriceDiff(); }
+};
+
+inline CVxStructPosition::Key MakePositionKey(const CVxStructPosition& position) { return position.GetKey(); }
+
+// What is still held of one opening trade.
+struct CVxStructPositionDetail {
+    using Key = std::tuple<CVxTypeInstrumentID, CVxEnumDirection, CVxEnumPositionDetailCombineType, CVxTypeDateTime,
+                           CVxTypeTradeID, CVxTypeTradeID, CVxEnumPositionDetailCombineType>;
+
+    CVxTypeInstrumentID InstrumentID;
+    CVxEnumExchangeType ExchangeID = CVxEnumExchangeType::SHFE;
+    CVxEnumPositionDate PositionDate = CVxEnumPositionDate::Today;
+    CVxEnumDirection Direction = CVxEnumDirection::Buy;
+    CVxTypeVolume Volume;  // still held
+    CVxEnumHedgeFlag HedgeFlag = CVxEnumHedgeFlag::Speculation;
+    CVxTypeTradeID TradeID;  // the opening trade
+    CVxTypeOrderSysID OrderSysID;
+    CVxTypeDateTime OpenDateTime{CVxTypeDateTime::kDefaultTime, 0, CVxTypeDateTime::KindDateTime};
+    CVxTypePrice OpenPrice;
+    CVxTypePrice PreSettlementPrice;
+    CVxTypeVolume OpenVolume{0};  // when it was reported
+    CVxTypeVolume CloseVolume{0};
+    CVxTypeMoney CloseAmount;
+    CVxTypeMoney CloseProfit;
+    CVxTypeMoney PositionProfit;
+    CVxTypeMoney FloatProfit;
+    CVxTypeMoney Margin;
+    CVxTypePrice LastPrice;
+    CVxTypeInstrumentID CombInstrumentID;  // the combination it belongs to
+    CVxTypeTradeID CombTradeID;
+    CVxEnumPositionDetailCombineType CombineType = CVxEnumPositionDetailCombineType::Plain;
+    int LegID = 0;  // 0 first leg, 1 second
+    CVxTypePrice PositionPrice;  // the price it is held at (see UpdatePositionPrice)
+    CVxStructQuote* Quote = nullptr;            // not owned
+    CVxStructInstrument* Instrument = nullptr;  // not owned
+
+    // On DCE the third element is always 1 (plain), so a detail keeps its key when it
+    // enters or leaves a combination; the last element is always its own state.
+    Key GetKey() const;
+    // "开仓时间": the time for a detail opened today, the date for an earlier one.
+    CVxTypeDateTime GetOpenTime() const;
+    // PositionPrice: for a detail of an earlier day the previous settlement price when
+    // there is one, otherwise (and for today's details) the open price.
+    void UpdatePositionPrice();
+};
+
+struct CVxStructPositionCombine {
+    using Key = std::tuple<CVxTypeInstrumentID, CVxEnumDirection, CVxEnumHedgeFlag>;
+
+    CVxTypeInstrumentID InstrumentID;
+    CVxTypeInstrumentID Leg1InstrumentID;
+    CVxTypeInstrumentID Leg2InstrumentID;
+    CVxEnumDirection Direction = CVxEnumDirection::Buy;  // of the first leg
+    CVxEnumHedgeFlag HedgeFlag = CVxEnumHedgeFlag::Speculation;
+    CVxTypeVolume Volume;
+    CVxTypePrice OpenPrice;  // first leg's open price less the second's, averaged
+
+    Key GetKey() const { return Key(InstrumentID, Direction, HedgeFlag); }
+};
+
+// A closed position from a settlement statement or from matching a close to details.
+struct CVxStructCloseDetail {
+    CVxTypeDateTime CloseDate;
+    CVxTypeDateTime OpenDate;
+    CVxEnumExchangeType ExchangeID = CVxEnumExchangeType::SHFE;
+    CVxTypeInstrumentID InstrumentID;
+    CVxEnumDirection Direction = CVxEnumDirection::Buy;
+    CVxTypeVolume Volume;
+    CVxTypePrice OpenPrice;
+    CVxTypePrice PreSettlementPrice;
+    CVxTypePrice TradePrice;
+    CVxTypeMoney CloseProfit;
+    CVxTypeTradeID TradeIDs[2];
+    CVxEnumHedgeFlag HedgeFlag = CVxEnumHedgeFlag::Speculation;
+};
+
+// The record in which the trading core pairs the two leg trades of a combination
+// trade; the core gives the fields their meaning.
+struct CVxStructCombineTrade {
+    int ID = 0;    // time in seconds × 512 + a wrapping 9-bit counter
+    int Flag = 1;
+    CVxStructTrade Leg1Trade;
+    CVxStructTrade Leg2Trade;
+    CVxTypeInstrumentID CombInstrumentID;
+    CVxTypePrice Leg1Price;
+    CVxTypePrice Leg2Price;
+    CVxTypePrice CombPrice;
+    CVxEnumDirection Direction = CVxEnumDirection::Buy;
+    CVxTypeTradeID TradeID;
+    CVxEnumOffsetFlag Offset = CVxEnumOffsetFlag::Open;
+    CVxEnumHedgeFlag HedgeFlag = CVxEnumHedgeFlag::Speculation;
+    CVxTypeVolume Volume;
+    CVxTypeDateTime TradeDateTime;
+    CVxEnumTradeType TradeType = CVxEnumTradeType::Common;
+    CVxTypeMoney Commission;
+    CVxStructInstrument* Instrument = nullptr;  // not owned
+};
+
+// One leg of a user-defined combination (declared; nothing builds one yet).
+struct CVxCustomCombineInstrumentItem {
+    CVxTypeInstrumentID LegInstrumentID;
+    CVxEnumDirection LegDirection = CVxEnumDirection::Buy;
+    CVxTypeMultiple LegMultiple;
+
+    CVxTypeInstrumentID GetKey() const { return LegInstrumentID; }
+    void BindXml(Utility::TieList& ties);
+};
+using CVxCustomCombineLegList =
+    CVxList<CVxCustomCombineInstrumentItem, CVxTypeInstrumentID, &CVxCustomCombineInstrumentItem::GetKey>;
+
+// A user-defined combination (declared; nothing creates, loads or saves one yet).
+struct CVxCustomCombineInstrument {
+    CVxTypeInstrumentID CombineInstrumentID;
+    CVxCustomCombineLegList Legs;
+    CVxTypeVolume SingleStepVolume;
+    CVxTypePrice PriceInRange;
+    CVxTypeSecond NoTradeSeconds;
+
+    void BindXml(Utility::TieList& ties);
+};
+
+}  // namespace VxDataType
