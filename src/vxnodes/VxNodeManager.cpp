@@ -108,3 +108,9 @@ CVxNode* CVxNodeManager::FindInstance(long id) const {
     auto it = instances_.find(id);
     return it == instances_.end() ? nullptr : it->second.node;
 }
+
+std::vector<CVxNode*> CVxNodeManager::GetInstances() const {
+    std::vector<CVxNode*> nodes;
+    for (const auto& instance : instances_) nodes.push_back(instance.second.node);
+    return nodes;
+}

@@ -57,6 +57,8 @@ public:
                            const Dispatcher::CTopic& topic, const std::string& instanceName, IVxNodeHook* hook);
 
     CVxNode* FindInstance(long id) const;
+    // The live instances in id order.
+    std::vector<CVxNode*> GetInstances() const;
     std::size_t InstanceCount() const { return instances_.size(); }
     void SetInstanceObserver(IVxNodeObserver* observer) { observer_ = observer; }
 

@@ -171,8 +171,10 @@ TEST_F(NodeTest, CloneMakesAPlainPinOfTheSameSignature) {
     std::unique_ptr<CVxNodeOutPin> copy(out->Clone(&node, "Copy"));
     EXPECT_EQ(copy->GetSignature(), typeid(void(Account)));
     EXPECT_EQ(copy->GetSignature(), out->GetSignature());
-    EXPECT_EQ(typeid(*copy), (typeid(CVxNodePinT<CVxNodeOutPin, void(Account)>)));
-    EXPECT_NE(typeid(*out), typeid(*copy));
+    const CVxNodePin& original = *out;
+    const CVxNodePin& cloned = *copy;
+    EXPECT_EQ(typeid(cloned), (typeid(CVxNodePinT<CVxNodeOutPin, void(Account)>)));
+    EXPECT_NE(typeid(original), typeid(cloned));
     EXPECT_EQ(copy->GetName(), "Copy");
     EXPECT_FALSE(copy->HasCallback());
     EXPECT_EQ(node.GetOutPin("Copy"), nullptr);

@@ -1,0 +1,69 @@
+// Arbitrary bytes as "NodeGraphs.xml": the factory reads them, refuses what it cannot
+// use, registers and builds the composites, and an instance of each is made and ended.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "vxnodes/GraphFile.h"
+#include "vxnodes/VxNodeFactory.h"
+#include "vxnodes/VxNodeParam.h"
+#include "vxnodes/VxNodePinT.h"
+
+namespace {
+
+// Two stand-ins for the node library: a pipe and a parameter node, so that children,
+// connections, exported pins and NodeParams all find something to bind to.
+class Pipe : public CVxNode {
+public:
+    Pipe(Dispatcher::CDispatcherAgent* agent, const std::string& name, long id, bool ownAgent, CVxNode* parent)
+        : CVxNode(agent, name, id, ownAgent, parent) {
+        DeclareInPin<void(VxDataType::CVxParam)>(this, "In");
+        DeclareOutPin<void(VxDataType::CVxParam)>(this, "Out");
+    }
+    CVxNode* Create(const std::string& name, long id, Dispatcher::CDispatcherAgent* agent, bool ownAgent,
+                    CVxNode* parent) override {
+        return new Pipe(agent, name, id, ownAgent, parent);
+    }
+    void Describe(std::string& className, std::string&, std::string&, int&) override { className = "BASIC_Pipe"; }
+};
+
+class Params : public CVxNodeParam {
+public:
+    Params(Dispatcher::CDispatcherAgent* agent, const std::string& name, long id, bool ownAgent, CVxNode* parent)
+        : CVxNodeParam(agent, name, id, ownAgent, parent) {
+        AddItem<CNodeParamItem<std::string, 1, 1>>("String");
+    }
+    CVxNode* Create(const std::string& name, long id, Dispatcher::CDispatcherAgent* agent, bool ownAgent,
+                    CVxNode* parent) override {
+        return new Params(agent, name, id, ownAgent, parent);
+    }
+    void Describe(std::string& className, std::string&, std::string&, int&) override { className = "Params_String"; }
+};
+
+std::string GraphFilePath() {
+    static const std::string path = "/tmp/vx-fuzz-graphfile-" + std::to_string(getpid()) + ".xml";
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (FILE* file = std::fopen(GraphFilePath().c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+    CVxNodeFactory factory({new Pipe(nullptr, "BASIC_PipeSample", 0, false, nullptr),
+                            new Params(nullptr, "Params_StringSample", 0, false, nullptr)},
+                           GraphFilePath());
+    NodeGraph::GraphMap graphs;
+    if (NodeGraph::LoadGraphText(text, graphs)) {
+        for (const auto& graph : graphs) {
+            if (CVxNode* node = factory.CreateInstance(0, graph.first, graph.first, nullptr))
+                factory.DestroyInstance(node->GetId());
+        }
+    }
+    return 0;
+}
