@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "vxnodes/GraphFile.h"
@@ -42,9 +43,18 @@ public:
     void Describe(std::string& className, std::string&, std::string&, int&) override { className = "Params_String"; }
 };
 
-std::string GraphFilePath() {
-    static const std::string path = "/tmp/vx-fuzz-graphfile-" + std::to_string(getpid()) + ".xml";
-    return path;
+// The file the factory reads, removed when the fuzzer exits.
+struct GraphFile {
+    GraphFile()
+        : path((std::filesystem::temp_directory_path() / ("vx-fuzz-graphfile-" + std::to_string(getpid()) + ".xml"))
+                   .string()) {}
+    ~GraphFile() { std::remove(path.c_str()); }
+    std::string path;
+};
+
+const std::string& GraphFilePath() {
+    static const GraphFile file;
+    return file.path;
 }
 
 }  // namespace
