@@ -115,6 +115,28 @@ std::string EncodeGbk(const std::string& utf8) {
     return out;
 }
 
+// Replaces every byte that does not belong to a well-formed UTF-8 sequence with '?': the
+// parser trusts lead bytes and would step past the end of a truncated sequence.
+void SanitizeUtf8(std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+        bool ok = n != 0 && i + n <= s.size();
+        for (std::size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (ok && n >= 3) {
+            const unsigned char d = static_cast<unsigned char>(s[i + 1]);
+            // No overlong forms, surrogates or code points above U+10FFFF.
+            ok = !(c == 0xE0 && d < 0xA0) && !(c == 0xED && d >= 0xA0) && !(c == 0xF0 && d < 0x90) && !(c == 0xF4 && d >= 0x90);
+        }
+        if (!ok) {
+            s[i] = '?';
+            n = 1;
+        }
+        i += n;
+    }
+}
+
 void KeepWhiteSpace() {
     // Texts are kept exactly as written (leading and trailing blanks included); blank
     // text between elements is still dropped by the parser.
@@ -134,9 +156,11 @@ bool ParseXml(const std::string& text, TiXmlDocument& doc, std::string* error) {
     KeepWhiteSpace();
     doc.Clear();
     doc.ClearError();
-    if (!NestingWithin(text, kMaxXmlDepth))
+    std::string checked = text;
+    SanitizeUtf8(checked);
+    if (!NestingWithin(checked, kMaxXmlDepth))
         return Fail(error, "elements nested deeper than " + std::to_string(kMaxXmlDepth));
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    doc.Parse(checked.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) {
         std::string reason = doc.ErrorDesc() ? doc.ErrorDesc() : "parse error";
         reason += " at line " + std::to_string(doc.ErrorRow()) + ", column " + std::to_string(doc.ErrorCol());
@@ -149,6 +173,12 @@ bool ParseXml(const std::string& text, TiXmlDocument& doc, std::string* error) {
 bool ReadXmlFile(const std::string& path, TiXmlDocument& doc, std::string* error) {
     std::string data;
     if (!Platform::ReadWholeFile(path, data, error)) return false;
+    std::string reason;
+    if (!ParseXmlBytes(std::move(data), doc, &reason)) return Fail(error, path + ": " + reason);
+    return true;
+}
+
+bool ParseXmlBytes(std::string data, TiXmlDocument& doc, std::string* error) {
     if (StartsWith(data, 0, "\xEF\xBB\xBF")) data.erase(0, 3);
     else if (IsGbkEncoding(DeclaredEncoding(data))) data = Platform::GbkToUtf8(data);
     // Line ends as the library reads them from files: CR LF and lone CR become LF.
@@ -158,9 +188,7 @@ bool ReadXmlFile(const std::string& path, TiXmlDocument& doc, std::string* error
         if (data[i] != '\r') text += data[i];
         else if (i + 1 >= data.size() || data[i + 1] != '\n') text += '\n';
     }
-    std::string reason;
-    if (!ParseXml(text, doc, &reason)) return Fail(error, path + ": " + reason);
-    return true;
+    return ParseXml(text, doc, error);
 }
 
 std::string PrintXml(const TiXmlNode& node) {

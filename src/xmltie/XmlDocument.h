@@ -14,11 +14,15 @@ namespace Utility {
 // Deepest element nesting a document may have.
 constexpr int kMaxXmlDepth = 256;
 
-// Parses UTF-8 text into doc (which is cleared first). False with a reason when the text
-// does not parse or nests too deep.
+// Parses UTF-8 text into doc (which is cleared first); bytes that are not well-formed
+// UTF-8 read as '?'. False with a reason when the text does not parse or nests too deep.
 bool ParseXml(const std::string& text, TiXmlDocument& doc, std::string* error = nullptr);
 
-// Reads and parses a file, converting it from GBK when its declaration says so.
+// Parses the bytes of a file: a UTF-8 byte-order mark is dropped, a document whose
+// declaration names a GBK-family encoding is converted from GBK, line ends become "\n".
+bool ParseXmlBytes(std::string bytes, TiXmlDocument& doc, std::string* error = nullptr);
+
+// Reads and parses a file as ParseXmlBytes does.
 bool ReadXmlFile(const std::string& path, TiXmlDocument& doc, std::string* error = nullptr);
 
 // Prints a node in the library's default layout (four spaces of indent, "\n" line ends).

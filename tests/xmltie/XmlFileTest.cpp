@@ -140,6 +140,16 @@ TEST(XmlFile, SaveIntoAMissingFolderFails) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST(XmlFile, BytesThatAreNotUtf8ReadAsQuestionMarks) {
+    TiXmlDocument doc;
+    ASSERT_TRUE(Utility::ParseXml("<root a='\xC3'><t>x\xFF\xE4\xB8y</t></root>", doc));
+    EXPECT_EQ(std::string(doc.RootElement()->Attribute("a")), "?");
+    EXPECT_EQ(std::string(doc.RootElement()->FirstChildElement()->GetText()), "x???y");  // each stray byte on its own
+    // A truncated sequence at the very end (inside a tag name) does not read past the text.
+    EXPECT_FALSE(Utility::ParseXml("<root><a\xF0", doc));
+    Utility::ParseXml("<\xDE", doc);  // whatever the parser makes of it, it stays inside the text
+}
+
 TEST(XmlFile, NestingIsBounded) {
     auto nested = [](int depth, const std::string& open, const std::string& close) {
         std::string s;
