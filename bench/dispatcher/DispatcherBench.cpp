@@ -1,12 +1,12 @@
 // Dispatcher hot paths: posted deliveries to one subscriber and to ten matching
 // subscribers among a thousand subscriptions, and one synchronous send.
-#include "dispatcher/DispatcherAgent.h"
-
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "dispatcher/DispatcherAgent.h"
 
 using Dispatcher::CTopic;
 using Dispatcher::Item;
@@ -39,7 +39,8 @@ static void BM_PostToTenAmongThousand(benchmark::State& state) {
     Dispatcher::CDispatcherAgentWindow sender("sender");
     std::vector<std::unique_ptr<Dispatcher::CDispatcherAgentWindow>> agents;
     long delivered = 0;
-    for (int a = 0; a < 100; ++a) agents.push_back(std::make_unique<Dispatcher::CDispatcherAgentWindow>("agent" + std::to_string(a)));
+    for (int a = 0; a < 100; ++a)
+        agents.push_back(std::make_unique<Dispatcher::CDispatcherAgentWindow>("agent" + std::to_string(a)));
     for (int s = 0; s < 1000; ++s) {
         auto& agent = *agents[s % 100];
         const CTopic topic = s % 100 == 0 ? kQuote

@@ -1,5 +1,6 @@
 // Arbitrary bytes as "NodeGraphs.xml": the factory reads them, refuses what it cannot
-// use, registers and builds the composites, and an instance of each is made and ended.
+// use, registers and builds the composites; an instance of each is made, each of its
+// input pins called once, and the instance ended.
 #include <unistd.h>
 
 #include <cstdint>
@@ -71,8 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NodeGraph::GraphMap graphs;
     if (NodeGraph::LoadGraphText(text, graphs)) {
         for (const auto& graph : graphs) {
-            if (CVxNode* node = factory.CreateInstance(0, graph.first, graph.first, nullptr))
-                factory.DestroyInstance(node->GetId());
+            CVxNode* node = factory.CreateInstance(0, graph.first, graph.first, nullptr);
+            if (!node) continue;
+            for (const auto& pin : node->GetInPins())
+                pin.second->Call(Dispatcher::CTopic(), VxDataType::CVxParam(pin.first));
+            factory.DestroyInstance(node->GetId());
         }
     }
     return 0;

@@ -138,7 +138,8 @@ void CDispatcher::Impl::TimerLoop() {
         const auto now = Clock::now();
         while (!timers.empty() && timers.front().due <= now) {
             // A window that is gone just misses its timer.
-            Platform::PostMessage(timers.front().window, WM_DISPATCH_POSTED, static_cast<Platform::WPARAM>(timers.front().id), 0);
+            Platform::PostMessage(timers.front().window, WM_DISPATCH_POSTED,
+                                  static_cast<Platform::WPARAM>(timers.front().id), 0);
             timers.pop_front();
         }
         if (timers.empty()) continue;

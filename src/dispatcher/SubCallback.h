@@ -3,12 +3,11 @@
 // whose parameter holds another type is skipped without a word.
 #pragma once
 
+#include <boost/function.hpp>
+#include <boost/tuple/tuple.hpp>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
-
-#include <boost/function.hpp>
-#include <boost/tuple/tuple.hpp>
 
 #include "datatype/VxParam.h"
 #include "dispatcher/Topic.h"

@@ -3,11 +3,11 @@
 // between them and the pins it exports.
 #pragma once
 
+#include <tinyxml.h>
+
 #include <list>
 #include <map>
 #include <string>
-
-#include <tinyxml.h>
 
 namespace Utility {
 class TieList;
@@ -16,8 +16,8 @@ class TieList;
 namespace NodeGraph {
 
 struct CChildNode {
-    std::string Class;  // the registered class of the child
-    std::string Name;   // its name within the composite
+    std::string Class;                      // the registered class of the child
+    std::string Name;                       // its name within the composite
     TiXmlElement NodeParams{"NodeParams"};  // read by parameter children
     void BindXml(Utility::TieList& list);
 };

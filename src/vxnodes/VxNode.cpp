@@ -2,11 +2,31 @@
 #include "vxnodes/VxNode.h"
 
 #include "dispatcher/DispatcherAgent.h"
+#include "vxnodes/NodeLog.h"
 
-// Counts a running pin call or fire at the instance's top-level node.
+namespace {
+
+// Pin calls and fires one instance may nest. Wiring that loops back without a node
+// that stops it would otherwise run until the stack overflows.
+constexpr int kMaxNesting = 512;
+
+}  // namespace
+
+// Counts a running pin call or fire at the instance's top-level node. Once the nesting
+// passes the limit, every call and fire of the instance does nothing until the
+// outermost one has returned.
 struct CVxNode::Busy {
-    explicit Busy(CVxNode* node) : root(node->root_) { ++root->busy_; }
-    ~Busy() { --root->busy_; }
+    explicit Busy(CVxNode* node) : root(node->root_) {
+        if (++root->busy_ > kMaxNesting && !root->runaway_) {
+            root->runaway_ = true;
+            NodeLog::Error("节点实例 \"" + root->name_ + "\" 的端口调用嵌套超过 " + std::to_string(kMaxNesting) +
+                           " 层 (节点图连线成环?), 本次调用中止");
+        }
+    }
+    ~Busy() {
+        if (--root->busy_ == 0) root->runaway_ = false;
+    }
+    bool Stopped() const { return root->runaway_; }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
     CVxNode* root;
@@ -40,9 +60,11 @@ void CVxNodePin::ReplaceCallback(std::unique_ptr<Dispatcher::SubCallbackBase> ca
 
 void CVxNodeInPin::Call(const Dispatcher::CTopic& topic, const VxDataType::CVxParam& param) {
     CVxNode::Busy busy(node_);
+    if (busy.Stopped()) return;
     arrived_ = true;
     if (IVxNodeHook* hook = node_->GetHook()) hook->OnInPinCalled(this, param);
     if (callback_) callback_->Invoke(&param, topic);
+    if (busy.Stopped()) return;
     node_->OnInput(this, topic, param);
 }
 
@@ -53,12 +75,13 @@ CVxNodeOutPin::~CVxNodeOutPin() {
 
 void CVxNodeOutPin::Fire(const VxDataType::CVxParam& param) {
     CVxNode::Busy busy(node_);
+    if (busy.Stopped()) return;
     arrived_ = true;
     if (IVxNodeHook* hook = node_->GetHook()) hook->OnOutPinFired(this, param);
     const Dispatcher::CTopic source(Dispatcher::Item(node_->GetName(), name_, static_cast<int>(node_->GetId())));
     if (callback_) callback_->Invoke(&param, source);
     // By index: a handler may connect more pins while this fire runs.
-    for (std::size_t i = 0; i < connected_.size(); ++i) connected_[i]->Call(source, param);
+    for (std::size_t i = 0; i < connected_.size() && !busy.Stopped(); ++i) connected_[i]->Call(source, param);
 }
 
 void CVxNodeOutPin::SubscribeTopic(const Dispatcher::CTopic& topic) {
@@ -172,8 +195,8 @@ bool CVxNode::AddInPin(CVxNodeInPin* pin) { return Enter(inPins_, pin->GetName()
 
 bool CVxNode::AddOutPin(CVxNodeOutPin* pin) { return Enter(outPins_, pin->GetName(), pin, extraPins_); }
 
-bool CVxNode::AddChild(const std::string& name, CVxNode* child) { return Enter(children_, name, child, extraChildren_); }
-
-bool CVxNode::IsBusy() const {
-    return root_->busy_ > 0 || (root_->ownAgent_ && root_->agent_->IsDelivering());
+bool CVxNode::AddChild(const std::string& name, CVxNode* child) {
+    return Enter(children_, name, child, extraChildren_);
 }
+
+bool CVxNode::IsBusy() const { return root_->busy_ > 0 || (root_->ownAgent_ && root_->agent_->IsDelivering()); }

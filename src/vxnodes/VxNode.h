@@ -180,8 +180,9 @@ private:
     Dispatcher::CDispatcherAgent* agent_;
     CVxNode* parent_;
     IVxNodeHook* hook_ = nullptr;
-    CVxNode* root_;                   // the top-level node of the instance
-    int busy_ = 0;                    // pin calls and fires running, counted at the root
+    CVxNode* root_;                       // the top-level node of the instance
+    int busy_ = 0;                        // pin calls and fires running, counted at the root
+    bool runaway_ = false;                // nesting went too deep; calls stop until it unwinds
     std::vector<CVxNodePin*> extraPins_;  // refused duplicates, deleted with the node
     std::vector<CVxNode*> extraChildren_;
 };

@@ -44,8 +44,10 @@ std::set<std::string> FindSelfContaining(const Edges& edges) {
             if (frame.next < frame.node->second.size()) {
                 auto w = edges.find(frame.node->second[frame.next++]);
                 if (w == edges.end()) continue;  // not a composite
-                if (!index.count(&w->first)) visit(w, calls);
-                else if (onStack.count(&w->first)) low[v] = std::min(low[v], index[&w->first]);
+                if (!index.count(&w->first))
+                    visit(w, calls);
+                else if (onStack.count(&w->first))
+                    low[v] = std::min(low[v], index[&w->first]);
                 continue;
             }
             if (low[v] == index[v]) {
@@ -138,7 +140,7 @@ void CVxNodeFactory::SubscribeCreateAndCall(const Dispatcher::CTopic& topic, con
                                             const std::string& pinName, const std::string& instanceName) {
     Subscribe<void(const Dispatcher::CTopic&, const VxDataType::CVxParam&)>(
         topic, [this, className, pinName, instanceName](const Dispatcher::CTopic& delivered,
-                                                         const VxDataType::CVxParam& param) {
+                                                        const VxDataType::CVxParam& param) {
             CreateAndCall(className, pinName, param, delivered, instanceName, nullptr);
         });
 }

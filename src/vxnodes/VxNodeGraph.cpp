@@ -61,9 +61,11 @@ void CVxNodeGraph::BuildChildren(bool report) {
             continue;
         }
         CVxNode* child = manager_->CreateChild(this, entry);
-        if (child) AddChild(entry.Name, child);
+        if (child)
+            AddChild(entry.Name, child);
         else if (report)
-            NodeLog::Warning(Where(*description_) + "子节点 \"" + entry.Name + "\" 的类 \"" + entry.Class + "\" 未注册");
+            NodeLog::Warning(Where(*description_) + "子节点 \"" + entry.Name + "\" 的类 \"" + entry.Class +
+                             "\" 未注册");
     }
 }
 
@@ -73,7 +75,8 @@ void CVxNodeGraph::BuildConnections(bool report) {
         CVxNode* to = GetChild(c.InChild);
         CVxNodeOutPin* out = from ? from->GetOutPin(c.OutPin) : nullptr;
         CVxNodeInPin* in = to ? to->GetInPin(c.InPin) : nullptr;
-        if (out && in) out->Connect(in);
+        if (out && in)
+            out->Connect(in);
         else if (report)
             NodeLog::Warning(Where(*description_) + "连接 " + c.OutChild + "." + c.OutPin + " -> " + c.InChild + "." +
                              c.InPin + " 找不到" + (out ? "输入端" : "输出端") + ", 已跳过");
@@ -117,7 +120,8 @@ void CVxNodeGraph::BuildPins(bool report) {
                 AddOutPin(pin);
             }
             if (!relayed.insert(childPin).second && report)
-                NodeLog::Warning(what + ": 子节点输出端 " + entry.Child + "." + entry.ChildPin + " 已导出, 改为导出到此端");
+                NodeLog::Warning(what + ": 子节点输出端 " + entry.Child + "." + entry.ChildPin +
+                                 " 已导出, 改为导出到此端");
             pin->RelayFrom(childPin);
         } else if (report) {
             NodeLog::Warning(what + " 的类型 \"" + entry.Type + "\" 无效");

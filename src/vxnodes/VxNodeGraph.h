@@ -14,8 +14,8 @@ struct CGraphDescription;
 class CVxNodeGraph : public CVxNode {
 public:
     // Does not build; Create and the factory call Build.
-    CVxNodeGraph(Dispatcher::CDispatcherAgent* agent, const std::string& name, long id, bool ownAgent,
-                 CVxNode* parent, CVxNodeManager* manager, const NodeGraph::CGraphDescription* description);
+    CVxNodeGraph(Dispatcher::CDispatcherAgent* agent, const std::string& name, long id, bool ownAgent, CVxNode* parent,
+                 CVxNodeManager* manager, const NodeGraph::CGraphDescription* description);
 
     int GetKind() override;
     // A new composite of the same description, built.

@@ -58,7 +58,8 @@ CVxNode* CVxNodeManager::CreateInstance(long id, const std::string& className, c
     CVxNode* node = prototype->second->Create(instanceName, id, nullptr, true, nullptr);
     if (!node) return nullptr;
     if (hook) node->AddHook(hook);
-    const long subscription = Subscribe<void()>(NodeDestroyTopic(id), [this, id] { DestroyInstance(id); }, 1);
+    const long subscription = Subscribe<void()>(
+        NodeDestroyTopic(id), [this, id] { DestroyInstance(id); }, 1);
     instances_[id] = Instance{node, subscription};
     if (observer_) observer_->OnInstanceCreated(node);
     return node;
@@ -87,8 +88,10 @@ void CVxNodeManager::DeleteFinished() {
     std::vector<CVxNode*> batch;
     batch.swap(dying_);
     for (CVxNode* node : batch) {
-        if (node->IsBusy()) dying_.push_back(node);
-        else delete node;
+        if (node->IsBusy())
+            dying_.push_back(node);
+        else
+            delete node;
     }
     // Still running (a modal loop inside a pin call): look again shortly.
     if (!dying_.empty() && sweepTimer_ == 0) sweepTimer_ = SetTimer([this] { DeleteFinished(); }, 0.05);

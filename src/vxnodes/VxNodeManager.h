@@ -46,8 +46,7 @@ public:
     CVxNode* CreateChild(CVxNode* parent, const NodeGraph::CChildNode& child);
     // A top-level instance with its own agent window, under a new id when id is 0. An id
     // still live is logged and its old instance destroyed first.
-    CVxNode* CreateInstance(long id, const std::string& className, const std::string& instanceName,
-                            IVxNodeHook* hook);
+    CVxNode* CreateInstance(long id, const std::string& className, const std::string& instanceName, IVxNodeHook* hook);
     // Ends the instance; while one of its pin calls or deliveries runs, it is unlisted at
     // once and deleted as soon as they have returned.
     void DestroyInstance(long id);

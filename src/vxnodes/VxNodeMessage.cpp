@@ -13,7 +13,8 @@ void CVxNodeMessage::WaitResponse(const Dispatcher::CTopic& topic, long requestI
     Dispatcher::CDispatcherAgent* agent = GetAgent();
     if (!agent) return;
     const long id = agent->Subscribe<void(const VxDataType::CVxParam&)>(
-        topic, [this, requestId, pinName](const VxDataType::CVxParam& param) { OnResponse(requestId, pinName, param); });
+        topic,
+        [this, requestId, pinName](const VxDataType::CVxParam& param) { OnResponse(requestId, pinName, param); });
     pending_[requestId].push_back(id);
 }
 

@@ -62,8 +62,7 @@ class CVxNodeParam : public CVxNode {
 public:
     // Declares the input "$OutputParams" (runs OutputParams) and the output
     // "$ParamsNotReady".
-    CVxNodeParam(Dispatcher::CDispatcherAgent* agent, const std::string& name, long id, bool ownAgent,
-                 CVxNode* parent);
+    CVxNodeParam(Dispatcher::CDispatcherAgent* agent, const std::string& name, long id, bool ownAgent, CVxNode* parent);
 
     int GetKind() override { return 1; }
     // One nested tie list per item, named after the item, holding the item's ties.

@@ -1,13 +1,12 @@
 // Agents: counted and one-shot subscriptions, callbacks that remove their own entry or
 // destroy their agent, name stamping, timers, and what an agent leaves behind.
-#include "dispatcher/DispatcherAgent.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <thread>
 
 #include "Probe.h"
+#include "dispatcher/DispatcherAgent.h"
 
 using Dispatcher::CDispatcher;
 using Dispatcher::CTopic;
@@ -168,7 +167,8 @@ TEST(Agent, KilledTimerNeverRuns) {
     // Killed after the thread posted it but before the message was handled.
     const size_t timers = D().TimerCount();
     const long late = agent.SetTimer([&] { ran = true; }, 0);
-    for (int i = 0; i < 10000 && D().TimerCount() > timers; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 10000 && D().TimerCount() > timers; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(D().TimerCount(), timers);
     EXPECT_FALSE(agent.KillTimer(late));
     bool marker = false;
@@ -182,12 +182,13 @@ TEST(Agent, KilledTimerNeverRuns) {
 TEST(Agent, OwnerWindowChainsToTheAgent) {
     struct Owner : Dispatcher::CDispatcherAgent {
         Owner() : CDispatcherAgent(&hwnd, "owner") {
-            hwnd = Platform::CreateWindow([this](Platform::HWND h, Platform::UINT m, Platform::WPARAM w, Platform::LPARAM l) {
-                if (hwnd == 0) hwnd = h;
-                Platform::LRESULT result = 0;
-                if (!ProcessAgentMessage(m, w, l, result) && m == Platform::WM_CREATE) created = true;
-                return result;
-            });
+            hwnd = Platform::CreateWindow(
+                [this](Platform::HWND h, Platform::UINT m, Platform::WPARAM w, Platform::LPARAM l) {
+                    if (hwnd == 0) hwnd = h;
+                    Platform::LRESULT result = 0;
+                    if (!ProcessAgentMessage(m, w, l, result) && m == Platform::WM_CREATE) created = true;
+                    return result;
+                });
         }
         ~Owner() override { Platform::DestroyWindow(hwnd); }
         Platform::HWND hwnd = 0;

@@ -1,7 +1,5 @@
 // Dispatcher: matching by inclusion, targeted and chained publications, take-over,
 // publications shared by their deliveries, sends, and the id counters.
-#include "dispatcher/Dispatcher.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "Probe.h"
+#include "dispatcher/Dispatcher.h"
 
 using Dispatcher::CDispatcher;
 using Dispatcher::CTopic;
@@ -65,8 +64,8 @@ TEST(Dispatcher, MatchingIsInclusionInIndexOrder) {
         for (const auto& s : subs)
             if (s.second.IsSubsetOf(published)) expected.emplace_back(s.second, s.first);
         std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
-            return std::lexicographical_compare(a.first.items().begin(), a.first.items().end(),
-                                                b.first.items().begin(), b.first.items().end());
+            return std::lexicographical_compare(a.first.items().begin(), a.first.items().end(), b.first.items().begin(),
+                                                b.first.items().end());
         });
         std::vector<std::string> expectedTags;
         for (const auto& e : expected) expectedTags.push_back(e.second);

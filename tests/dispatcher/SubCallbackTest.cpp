@@ -1,10 +1,10 @@
 // Subscription callbacks: which deliveries reach a handler of each shape, and with what.
-#include "dispatcher/SubCallback.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "dispatcher/SubCallback.h"
 
 using Dispatcher::CTopic;
 using Dispatcher::Item;
@@ -81,8 +81,7 @@ TEST(SubCallback, UntypedFormsRunForEveryDelivery) {
 
 TEST(SubCallback, TupleFormsTryDeclaredTypesThenPlainTypes) {
     std::vector<std::string> seen;
-    boost::function<void(const std::string&, const std::string&)> f = [&](const std::string& a,
-                                                                           const std::string& b) {
+    boost::function<void(const std::string&, const std::string&)> f = [&](const std::string& a, const std::string& b) {
         seen.push_back(a + "|" + b);
     };
     const std::string x = "x", y = "y";
@@ -128,7 +127,7 @@ TEST(SubCallback, LeadingTopicIsTheDeliveryTopic) {
     EXPECT_FALSE(Deliver(one, CVxParam(3), topic));
 
     boost::function<void(const CTopic&, const std::string&, int)> two = [&](const CTopic& t, const std::string& s,
-                                                                           int v) {
+                                                                            int v) {
         agent = t.GetAgentName() + s;
         volume = v;
     };
@@ -146,6 +145,4 @@ TEST(SubCallback, LeadingTopicIsTheDeliveryTopic) {
     EXPECT_EQ(carried, inner);
 }
 
-TEST(SubCallback, EmptyFunctionIsNotCalled) {
-    EXPECT_FALSE(Deliver(boost::function<void()>(), CVxParam()));
-}
+TEST(SubCallback, EmptyFunctionIsNotCalled) { EXPECT_FALSE(Deliver(boost::function<void()>(), CVxParam())); }

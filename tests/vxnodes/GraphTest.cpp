@@ -1,18 +1,16 @@
 // Composite nodes from the graph file, through the factory: a login-like run against a
 // fake gateway, nested composites, the standing instance and the gateway's front events,
 // and what the factory logs about files it cannot use.
-#include "vxnodes/VxNodeFactory.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
-#include <unistd.h>
-
 #include "TestNodes.h"
 #include "vxnodes/GraphFile.h"
+#include "vxnodes/VxNodeFactory.h"
 
 using Dispatcher::CTopic;
 using Dispatcher::Item;
@@ -68,7 +66,8 @@ struct Graphs : ::testing::Test {
         return path;
     }
     void TearDown() override {
-        std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("vxnodes-test-" + std::to_string(getpid())));
+        std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                    ("vxnodes-test-" + std::to_string(getpid())));
     }
     Dispatcher::CDispatcher& dispatcher = *Dispatcher::CDispatcher::GetInstance();
     LogCapture log;
@@ -90,9 +89,9 @@ TEST_F(Graphs, LoginRunsToItsEndAndTheInstanceIsGone) {
     const Platform::HWND window = login->GetAgent()->GetAgentWindow();
     EXPECT_EQ(Trace(), std::vector<std::string>{"hook:in:Login"});
     Pump();  // the request reaches the gateway, its answer the request node, the end its manager
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"hook:in:Login", "hook:out:Done", "Ok@LOGIN_Process:answer:q",
-                                                 "hook:out:Finished", "Ok@LOGIN_Process:你好",
-                                                 "hook:destroyed:LOGIN_Process"}));
+    EXPECT_EQ(Trace(),
+              (std::vector<std::string>{"hook:in:Login", "hook:out:Done", "Ok@LOGIN_Process:answer:q",
+                                        "hook:out:Finished", "Ok@LOGIN_Process:你好", "hook:destroyed:LOGIN_Process"}));
     EXPECT_EQ(factory->FindInstance(id), nullptr);
     EXPECT_FALSE(Platform::IsWindow(window));
     EXPECT_EQ(dispatcher.SubscriptionCount(), standing);
@@ -116,8 +115,8 @@ TEST_F(Graphs, GatewayErrorTakesTheErrorPath) {
 
 TEST_F(Graphs, NestedCompositesCarryTheInstanceIdAndNames) {
     auto factory = Make(kFixture);
-    CVxNode* user = factory->CreateAndCall("USER_FUNCTION", "QryAccount", CVxParam(std::string("acc")), CTopic(), "",
-                                           nullptr);
+    CVxNode* user =
+        factory->CreateAndCall("USER_FUNCTION", "QryAccount", CVxParam(std::string("acc")), CTopic(), "", nullptr);
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(Trace(), std::vector<std::string>{"Rec@USER_FUNCTION:acc"});
     CVxNode* inner = user->GetChild("Inner");
@@ -144,18 +143,20 @@ TEST_F(Graphs, StandingInstanceAndFrontEvents) {
     EXPECT_EQ(factory->GetInstances().front()->GetClassName(), "API_FlowProcessor");
     const char* events[] = {"OnFrontConnected", "OnFrontDisconnected", "MdOnFrontConnected", "MdOnFrontDisconnected",
                             "OnFrontConnected"};
-    for (const char* event : events) gateway.Post(CTopic(Item("CThostApiGateway", event)), CVxParam(std::string(event)));
+    for (const char* event : events)
+        gateway.Post(CTopic(Item("CThostApiGateway", event)), CVxParam(std::string(event)));
     Pump();
-    EXPECT_EQ(Trace(), (std::vector<std::string>{
-                           "Rec@API_OnTradingConnected:OnFrontConnected",
-                           "Rec@API_OnTradingDisconnected:OnFrontDisconnected", "Rec@API_OnMdConnected:MdOnFrontConnected",
-                           "Rec@API_OnMdDisconnected:MdOnFrontDisconnected", "Rec@API_OnTradingConnected:OnFrontConnected"}));
+    EXPECT_EQ(Trace(),
+              (std::vector<std::string>{
+                  "Rec@API_OnTradingConnected:OnFrontConnected", "Rec@API_OnTradingDisconnected:OnFrontDisconnected",
+                  "Rec@API_OnMdConnected:MdOnFrontConnected", "Rec@API_OnMdDisconnected:MdOnFrontDisconnected",
+                  "Rec@API_OnTradingConnected:OnFrontConnected"}));
     EXPECT_EQ(factory->InstanceCount(), 6u);  // a new instance, with a new id, each time
 }
 
 TEST_F(Graphs, MissingOrBrokenFileIsLoggedAsAnError) {
-    for (const std::string& path : {Write("<root><LOGIN_Process></root>"), std::string("/nonexistent/NodeGraphs.xml"),
-                                    Write("")}) {
+    for (const std::string& path :
+         {Write("<root><LOGIN_Process></root>"), std::string("/nonexistent/NodeGraphs.xml"), Write("")}) {
         LogCapture capture;
         FakeGateway gateway;
         auto factory = Make(path);

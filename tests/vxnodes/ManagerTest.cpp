@@ -1,13 +1,12 @@
 // Node manager: instance ids and names, the destroy topic, children of composites, live
 // ids that come again, and instances destroyed while they run.
-#include "vxnodes/VxNodeManager.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "TestNodes.h"
 #include "vxnodes/GraphFile.h"
+#include "vxnodes/VxNodeManager.h"
 #include "xmltie/XmlDocument.h"
 
 using Dispatcher::CTopic;

@@ -1,12 +1,11 @@
 // Nodes and pins: calls and fires, the source topic, hooks, typed binding, clones and
 // the counting join.
-#include "vxnodes/VxNode.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "TestNodes.h"
+#include "vxnodes/VxNode.h"
 
 using Dispatcher::CTopic;
 using Dispatcher::Item;
@@ -102,7 +101,7 @@ TEST_F(NodeTest, TypedInputsRunOnlyForTheirValues) {
         {"Go", CVxParam(), {"go", "input:Go"}},
         {"Login",
          CVxParam(boost::tuples::tuple<CVxTypeBrokerID, CVxTypeUserID, CVxTypePassword, CVxTypePassword>(broker, user,
-                                                                                                           pw, pw)),
+                                                                                                         pw, pw)),
          {"login:9999/007", "input:Login"}},
         {"Login",
          CVxParam(boost::tuples::tuple<const CVxTypeBrokerID&, const CVxTypeUserID&, const CVxTypePassword&,
@@ -258,4 +257,19 @@ TEST_F(NodeTest, OutPinFollowsDispatcherPublications) {
     node.reset();
     EXPECT_EQ(Dispatcher::CDispatcher::GetInstance()->SubscriptionCount(), subscriptions - 1);
     EXPECT_EQ(sender.Post(CTopic(Item("GUI_DialogLogin", "Progress"))), 0);
+}
+
+// Wiring that feeds a pipe its own output: the nesting is cut off with one log line,
+// also when every level doubles the calls, and the instance works again afterwards.
+TEST_F(NodeTest, WiringLoopIsCutOff) {
+    LogCapture log;
+    TEST_Pipe pipe(&agent, "loop", 30600, false, nullptr);
+    pipe.GetOutPin("Out")->Connect(pipe.GetInPin("In"));
+    pipe.GetOutPin("Out")->Connect(pipe.GetInPin("In"));
+    pipe.GetInPin("In")->Call(CTopic(), CVxParam(1));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "错误 节点实例 \"loop\" 的端口调用嵌套超过 512 层 (节点图连线成环?), 本次调用中止");
+    EXPECT_FALSE(pipe.IsBusy());
+    pipe.GetInPin("In")->Call(CTopic(), CVxParam(2));
+    EXPECT_EQ(log.lines.size(), 2u);
 }

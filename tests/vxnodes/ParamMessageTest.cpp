@@ -1,10 +1,9 @@
 // Parameter nodes (items read from XML, output on request) and request nodes (the first
 // outcome of a request wins).
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <memory>
-
-#include <tinyxml.h>
 
 #include "TestNodes.h"
 #include "xmltie/XmlDocument.h"
@@ -58,7 +57,9 @@ TEST_F(ParamNode, ItemsReadAsAssignedFireInOrderEveryTimeAsked) {
     node.GetOutPin("First")->Connect(sink.GetInPin("In"));
     node.GetOutPin("Second")->Connect(sink.GetInPin("In"));
     EXPECT_EQ(node.GetKind(), 1);
-    LoadParams(node, R"(<NodeParams><Second Assigned="1" Value="二"/><First Assigned="1" Value="一" Label="L" Style="4"/></NodeParams>)");
+    LoadParams(
+        node,
+        R"(<NodeParams><Second Assigned="1" Value="二"/><First Assigned="1" Value="一" Label="L" Style="4"/></NodeParams>)");
     node.GetInPin("$OutputParams")->Call(CTopic(), CVxParam());
     node.GetInPin("$OutputParams")->Call(CTopic(), CVxParam());
     EXPECT_EQ(Trace(), (std::vector<std::string>{"sink:一", "sink:二", "sink:一", "sink:二"}));

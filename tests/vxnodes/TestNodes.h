@@ -56,8 +56,7 @@ public:
 class TEST_Recorder : public TestNode<TEST_Recorder> {
 public:
     static constexpr const char* kClass = "TEST_Recorder";
-    TEST_Recorder(Dispatcher::CDispatcherAgent* agent, const std::string& name, long id, bool ownAgent,
-                  CVxNode* parent)
+    TEST_Recorder(Dispatcher::CDispatcherAgent* agent, const std::string& name, long id, bool ownAgent, CVxNode* parent)
         : TestNode(agent, name, id, ownAgent, parent) {
         DeclareInPin<void(VxDataType::CVxParam)>(this, "In");
         DeclareOutPin<void(VxDataType::CVxParam)>(this, "Out");
@@ -76,8 +75,7 @@ public:
 class TEST_Request : public TestNode<TEST_Request, CVxNodeMessage> {
 public:
     static constexpr const char* kClass = "TEST_Request";
-    TEST_Request(Dispatcher::CDispatcherAgent* agent, const std::string& name, long id, bool ownAgent,
-                 CVxNode* parent)
+    TEST_Request(Dispatcher::CDispatcherAgent* agent, const std::string& name, long id, bool ownAgent, CVxNode* parent)
         : TestNode(agent, name, id, ownAgent, parent) {
         BindInPin(DeclareInPin<void(std::string)>(this, "Req"), this, &TEST_Request::OnReq);
         DeclareOutPin<void(std::string)>(this, "OnRsp");
@@ -130,8 +128,8 @@ public:
 };
 
 inline std::vector<CVxNode*> TestPrototypes() {
-    return {TEST_Pipe::Prototype(), TEST_Recorder::Prototype(), TEST_Request::Prototype(),
-            TEST_Destructor::Prototype(), TEST_Params::Prototype(), TEST_And2::Prototype()};
+    return {TEST_Pipe::Prototype(),       TEST_Recorder::Prototype(), TEST_Request::Prototype(),
+            TEST_Destructor::Prototype(), TEST_Params::Prototype(),   TEST_And2::Prototype()};
 }
 
 // Keeps the log lines written under "NODES" while it lives.
