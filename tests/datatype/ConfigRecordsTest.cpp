@@ -9,6 +9,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
 #include "xmltie/TiXmlTie.h"
+#include "TempDir.h"
+
+using VxTest::TempDir;
 
 using namespace VxDataType;
 namespace fs = std::filesystem;
@@ -61,14 +64,6 @@ CMultiKey Key(const char* text) {
 
 std::string Fixture(const char* name) { return std::string(VX_SOURCE_DIR) + "/tests/datatype/config_records/" + name; }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "vxrecordsXXXXXX").string();
-        path = ::mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 Holder Filled() {
     Holder h;

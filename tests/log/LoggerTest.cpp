@@ -11,6 +11,9 @@
 
 #include "log/HighResolutionClock.h"
 #include "log/LoggerHandleFile.h"
+#include "TempDir.h"
+
+using VxTest::TempDir;
 
 using namespace VxLog;
 namespace fs = std::filesystem;
@@ -58,14 +61,6 @@ struct FixedClock {
     }
 };
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "vxlogXXXXXX").string();
-        path = ::mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 std::vector<std::string> Lines(const fs::path& p) {
     std::ifstream in(p);

@@ -8,20 +8,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include "TempDir.h"
+
+using VxTest::TempDir;
 
 using namespace Platform;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "vxatomicXXXXXX").string();
-        path = ::mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 std::string Read(const fs::path& p) {
     std::string s;

@@ -6,24 +6,12 @@
 #include <string>
 
 #include "platform/AtomicFile.h"
+#include "TempDir.h"
 
 namespace SettingsTest {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "vxsettingsXXXXXX").string();
-        path = ::mkdtemp(t.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
+using VxTest::TempDir;
 
 // Sets an environment variable for the life of the object.
 class ScopedEnv {

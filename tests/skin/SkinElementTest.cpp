@@ -10,21 +10,15 @@
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
 #include "xmltie/XmlDocument.h"
+#include "TempDir.h"
+
+using VxTest::TempDir;
 
 using namespace Skin;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "vxskinXXXXXX").string();
-        path = ::mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const char* name) const { return (path / name).string(); }
-};
 
 CSkinElement ReadText(const std::string& xml) {
     TiXmlDocument doc;

@@ -12,23 +12,15 @@
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
 #include "xmltie/XmlDocument.h"
+#include "TempDir.h"
+
+using VxTest::TempDir;
 
 using namespace TieTest;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "vxxmltieXXXXXX").string();
-        path = ::mkdtemp(t.data());
-    }
-    ~TempDir() {
-        fs::remove_all(path);
-    }
-    std::string File(const char* name) const { return (path / name).string(); }
-};
 
 std::string ReadBytes(const std::string& path) {
     std::string s;
