@@ -56,13 +56,19 @@ TEST(Folders, UserFilesGoToTheDataFolderWhenTheProgramFolderCannotBeWritten) {
 }
 
 TEST(Folders, ReadOnlyProgramFolder) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root can write into read-only folders";
     TempDir program, data;
-    fs::create_directory(program.path / "config");
-    fs::permissions(program.path / "config", fs::perms::owner_read | fs::perms::owner_exec);
+    if (::geteuid() == 0) {
+        // Root writes into read-only folders; a "config" that is not a folder blocks the
+        // test file just the same.
+        Platform::WriteFileAtomic(program / "config", "not a folder");
+    } else {
+        fs::create_directory(program.path / "config");
+        fs::permissions(program.path / "config", fs::perms::owner_read | fs::perms::owner_exec);
+    }
     ScopedEnv xdg("XDG_DATA_HOME", data.path.string());
     Utility::SetModuleFolder(program.path.string());
     EXPECT_EQ(Utility::GetUserFolderPath("VxTerm", "config.xml"), data / "VxTerm/config.xml");
+    EXPECT_TRUE(fs::is_directory(data.path / "VxTerm"));
     fs::permissions(program.path / "config", fs::perms::owner_all);
 }
 
