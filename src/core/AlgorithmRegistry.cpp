@@ -1,0 +1,78 @@
+// The algorithm registry, the record keys and the registry passes.
+#include "core/AlgorithmRegistry.h"
+
+#include "core/Algorithm.h"
+#include "core/RecordLink.h"
+#include "log/Logger.h"
+
+using namespace VxDataType;
+
+CAlgorithmRegistry::CAlgorithmRegistry(CCoreStorage& storage) : m_Storage(storage) {
+    m_Algorithms[11] = std::make_unique<CAlgorithmFutureSHFE>(storage);
+    m_Algorithms[13] = std::make_unique<CAlgorithmFutureCZCE>(storage);
+    m_Algorithms[12] = std::make_unique<CAlgorithmFutureDCE>(storage);
+    m_Algorithms[14] = std::make_unique<CAlgorithmFutureCFFEX>(storage);
+    m_Algorithms[31] = std::make_unique<CAlgorithmCombine>(storage);
+    m_Algorithms[33] = std::make_unique<CAlgorithmCombineCZCE>(storage);
+    m_Algorithms[32] = std::make_unique<CAlgorithmCombineDCE>(storage);
+    m_Algorithms[34] = std::make_unique<CAlgorithmCombine>(storage);
+}
+
+CAlgorithmRegistry::~CAlgorithmRegistry() = default;
+
+CAlgorithm* CAlgorithmRegistry::Find(unsigned key) const {
+    auto it = m_Algorithms.find(key);
+    return it == m_Algorithms.end() ? nullptr : it->second.get();
+}
+
+CAlgorithm* CAlgorithmRegistry::FindOrLog(unsigned key, const char* what, const CVxTypeInstrumentID& id) {
+    CAlgorithm* algorithm = Find(key);
+    if (!algorithm && m_ReportedKeys.insert(key).second) {
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "CORE",
+                                   std::string("没有计算方法 ") + std::to_string(key) + ", 忽略" + what + " " +
+                                       id.ToString() + " 及同类记录");
+    }
+    return algorithm;
+}
+
+namespace {
+
+unsigned ClassAndExchangeKey(const CVxStructInstrument* instrument, int exchange) {
+    const int productClass = instrument ? instrument->ProductClass.code : 0;
+    const bool known = productClass == CVxEnumProductClass::Futures ||
+                       productClass == CVxEnumProductClass::Combination || (exchange >= 1 && exchange <= 4);
+    return known ? static_cast<unsigned>(productClass * 10 + exchange) : 11u;
+}
+
+}  // namespace
+
+unsigned OrderAlgorithmKey(const CVxStructOrder& order) {
+    return ClassAndExchangeKey(order.Instrument, order.ExchangeID.code);
+}
+
+unsigned PositionAlgorithmKey(const CVxStructPosition& position) {
+    return ClassAndExchangeKey(position.Instrument, position.ExchangeID.code);
+}
+
+unsigned TradeAlgorithmKey(const CVxStructTrade& trade) {
+    const bool leg = trade.TradeType == CVxEnumTradeType::CombinationDerived;
+    return static_cast<unsigned>(trade.ExchangeID.code + (leg ? 30 : 10));
+}
+
+unsigned DetailAlgorithmKey(const CVxStructPositionDetail& detail) {
+    const bool leg = detail.CombineType == CVxEnumPositionDetailCombineType::CombinationLeg;
+    return static_cast<unsigned>(detail.ExchangeID.code + (leg ? 30 : 10));
+}
+
+CVxStructOrder* RegistryApplyOrder(CAlgorithmRegistry& registry, CVxStructOrder* stored, const CVxStructOrder& order) {
+    CVxStructOrder copy = order;
+    if (!copy.Instrument) LinkRecord(registry.Storage(), copy);
+    CAlgorithm* algorithm = registry.FindOrLog(OrderAlgorithmKey(copy), "委托", copy.InstrumentID);
+    return algorithm ? algorithm->ApplyOrder(copy, stored, true) : stored;
+}
+
+CVxStructPositionDetail* RegistryApplyDetail(CAlgorithmRegistry& registry, const CVxStructPositionDetail& detail,
+                                             CVxStructPositionDetail* stored) {
+    CAlgorithm* algorithm = registry.FindOrLog(DetailAlgorithmKey(detail), "持仓明细", detail.InstrumentID);
+    return algorithm ? algorithm->ApplyDetail(detail, stored) : stored;
+}

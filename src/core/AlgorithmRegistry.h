@@ -1,0 +1,55 @@
+// The algorithm registry: one CAlgorithm object per kind of record (product class ×
+// 10 + exchange; leg fills and leg details of combinations 30 + exchange), the keys
+// computed from records, and the passes that hand a record to its algorithm.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "datatype/VxOrder.h"
+#include "datatype/VxPosition.h"
+
+class CAlgorithm;
+class CCoreStorage;
+
+class CAlgorithmRegistry {
+public:
+    // Makes the eight objects: futures 11 SHFE, 12 DCE, 13 CZCE, 14 CFFEX; combinations
+    // 31 SHFE, 32 DCE, 33 CZCE, 34 CFFEX.
+    explicit CAlgorithmRegistry(CCoreStorage& storage);
+    ~CAlgorithmRegistry();
+    CAlgorithmRegistry(const CAlgorithmRegistry&) = delete;
+    CAlgorithmRegistry& operator=(const CAlgorithmRegistry&) = delete;
+
+    // The object of a key, or null; never adds an entry.
+    CAlgorithm* Find(unsigned key) const;
+    // The same, logging the first miss of each key (what: the record's kind, for the log).
+    CAlgorithm* FindOrLog(unsigned key, const char* what, const VxDataType::CVxTypeInstrumentID& id);
+    CCoreStorage& Storage() const { return m_Storage; }
+
+private:
+    CCoreStorage& m_Storage;
+    std::map<unsigned, std::unique_ptr<CAlgorithm>> m_Algorithms;
+    std::set<unsigned> m_ReportedKeys;
+};
+
+// Product class of the order's instrument × 10 + exchange when the class is 1 or 3 or
+// the exchange is 1..4, else 11. Reads the linked instrument (class 0 without one).
+unsigned OrderAlgorithmKey(const VxDataType::CVxStructOrder& order);
+unsigned PositionAlgorithmKey(const VxDataType::CVxStructPosition& position);
+// Exchange + 30 for a leg fill of a combination (trade type 5), else exchange + 10.
+unsigned TradeAlgorithmKey(const VxDataType::CVxStructTrade& trade);
+// Exchange + 30 for a combination leg (combine type 4), else exchange + 10.
+unsigned DetailAlgorithmKey(const VxDataType::CVxStructPositionDetail& detail);
+
+// Hands a copy of the order (linked when it is not) to its algorithm's ApplyOrder with
+// skip-finished set. Without an algorithm for its key the order is skipped and logged:
+// the stored order (or null) is returned.
+VxDataType::CVxStructOrder* RegistryApplyOrder(CAlgorithmRegistry& registry, VxDataType::CVxStructOrder* stored,
+                                               const VxDataType::CVxStructOrder& order);
+// Hands the detail to its algorithm's ApplyDetail; skipped and logged like an order.
+VxDataType::CVxStructPositionDetail* RegistryApplyDetail(CAlgorithmRegistry& registry,
+                                                         const VxDataType::CVxStructPositionDetail& detail,
+                                                         VxDataType::CVxStructPositionDetail* stored);

@@ -1,0 +1,71 @@
+// The set of stored records changed since the last refresh publication: each record
+// once, however often it changed. The price-change pass marks thousands of records per
+// tick, several times each, so membership is an open-addressing table of pointers that
+// allocates only when it grows and keeps its room across clears.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+template <class T>
+class CChangedSet {
+public:
+    // Adds the record unless it is already in the set.
+    void Insert(const T* record) {
+        if (items_.size() * 2 >= slots_.size()) Grow();
+        std::size_t i = SlotOf(record);
+        while (slots_[i]) {
+            if (slots_[i] == record) return;
+            i = (i + 1) & (slots_.size() - 1);
+        }
+        slots_[i] = record;
+        items_.push_back(record);
+    }
+
+    bool Contains(const T* record) const {
+        if (slots_.empty()) return false;
+        for (std::size_t i = SlotOf(record); slots_[i]; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == record) return true;
+        }
+        return false;
+    }
+
+    void Clear() {
+        // Every filled slot holds one of the items, so clearing the items' slots empties
+        // the table; probe chains need not survive since nothing stays behind.
+        for (const T* record : items_) {
+            std::size_t i = SlotOf(record);
+            while (slots_[i] != record) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = nullptr;
+        }
+        items_.clear();
+    }
+
+    bool empty() const { return items_.empty(); }
+    std::size_t size() const { return items_.size(); }
+    // The records in the order they first changed.
+    const std::vector<const T*>& Items() const { return items_; }
+    // The form the refresh topics carry.
+    std::set<const T*> ToSet() const { return std::set<const T*>(items_.begin(), items_.end()); }
+
+private:
+    std::size_t SlotOf(const T* record) const {
+        auto bits = reinterpret_cast<std::uintptr_t>(record);
+        return static_cast<std::size_t>(((bits >> 4) * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+    }
+
+    void Grow() {
+        const std::size_t size = slots_.empty() ? 64 : slots_.size() * 2;
+        slots_.assign(size, nullptr);
+        for (const T* record : items_) {
+            std::size_t i = SlotOf(record);
+            while (slots_[i]) i = (i + 1) & (size - 1);
+            slots_[i] = record;
+        }
+    }
+
+    std::vector<const T*> slots_;  // power-of-two size, at most half full
+    std::vector<const T*> items_;
+};

@@ -1,0 +1,137 @@
+// Core storage: the totals the position algorithms add deltas into (positions, combined
+// positions, the account) and the searches they use when closing.
+#include "core/CoreStorage.h"
+
+#include <climits>
+#include <cstdint>
+#include <limits>
+
+using namespace VxDataType;
+
+namespace {
+
+bool IsZero(double value) { return value > -1e-10 && value < 1e-10; }
+
+void Add(CVxTypeNumber& total, const CVxTypeNumber& delta) { total.value += delta.value; }
+
+}  // namespace
+
+bool CCoreStorage::ApplyPositionChange(const Position& delta) {
+    Position* position = GetOrCreatePosition(delta.GetKey());
+    Add(position->Position, delta.Position);
+    Add(position->YdVolume, delta.YdVolume);
+    Add(position->TodayVolume, delta.TodayVolume);
+    Add(position->ClosableToday, delta.ClosableToday);
+    Add(position->ClosableOlder, delta.ClosableOlder);
+    Add(position->PendingCloseToday, delta.PendingCloseToday);
+    Add(position->PendingClose, delta.PendingClose);
+    Add(position->CombineFrozen, delta.CombineFrozen);
+    Add(position->OpenCost, delta.OpenCost);
+    Add(position->PositionCost, delta.PositionCost);
+    Add(position->FloatProfit, delta.FloatProfit);
+    Add(position->PositionProfit, delta.PositionProfit);
+    Add(position->CloseProfit, delta.CloseProfit);
+    Add(position->Margin, delta.Margin);
+    Add(position->TodayOpenVolume, delta.TodayOpenVolume);
+    Add(position->TodayCloseVolume, delta.TodayCloseVolume);
+
+    const double total = position->Position.value;
+    if (IsZero(total)) {
+        position->OpenPrice = CVxTypePrice(0.0, 3);
+        position->PositionPrice = CVxTypePrice(0.0, 3);
+    } else {
+        position->OpenPrice = CVxTypePrice(position->OpenCost.value / total, 3);
+        position->PositionPrice = CVxTypePrice(position->PositionCost.value / total, 3);
+    }
+    m_ChangedPositions.Insert(position);
+    return true;
+}
+
+void CCoreStorage::ApplyPositionChanges(const std::vector<Position>& deltas) {
+    for (const Position& delta : deltas) ApplyPositionChange(delta);
+}
+
+bool CCoreStorage::StoreCombinePosition(const Combine& record) {
+    if (IsZero(record.Volume.value)) return false;
+    auto it = m_Combines.find(record.GetKey());
+    if (it == m_Combines.end()) {
+        m_ChangedCombines.Insert(m_Combines.Set(record));
+        return true;
+    }
+    Combine& stored = it->second;
+    const double volume = stored.Volume.value + record.Volume.value;
+    const double price = IsZero(volume) ? kNoValue
+                                        : (record.OpenPrice.value * record.Volume.value +
+                                           stored.Volume.value * stored.OpenPrice.value) / volume;
+    stored.OpenPrice = CVxTypePrice(price, 2);
+    stored.Volume.value = volume;
+    m_ChangedCombines.Insert(&stored);
+    return true;
+}
+
+void CCoreStorage::AddCombineVolume(Combine* combine, double delta) {
+    combine->Volume.value += delta;
+    m_ChangedCombines.Insert(combine);
+}
+
+void CCoreStorage::ApplyAccountDelta(const Account& delta) {
+    Add(m_Account.FrozenMargin, delta.FrozenMargin);
+    Add(m_Account.FrozenCommission, delta.FrozenCommission);
+    Add(m_Account.CurrMargin, delta.CurrMargin);
+    Add(m_Account.Commission, delta.Commission);
+    Add(m_Account.CloseProfit, delta.CloseProfit);
+    Add(m_Account.PositionProfit, delta.PositionProfit);
+    m_ChangedAccount.Insert(&m_Account);
+}
+
+CCoreStorage::Combine* CCoreStorage::FindCombine(const InstrumentID& id, int direction, int hedge) {
+    auto it = m_Combines.find(Combine::Key(id, direction, hedge));
+    return it == m_Combines.end() ? nullptr : &it->second;
+}
+
+std::vector<CCoreStorage::Detail*> CCoreStorage::SelectOpenDetails(const InstrumentID& id, int direction, int hedge,
+                                                                    int date) {
+    // The smallest key of the instrument and direction: every later field at its least.
+    const Detail::Key first(id, direction, INT_MIN,
+                            CVxTypeDateTime(std::numeric_limits<std::int64_t>::min(), INT_MIN), CVxTypeTradeID(),
+                            CVxTypeTradeID(), INT_MIN);
+    std::vector<Detail*> selected;
+    std::vector<Detail::Key> emptied;
+    for (auto it = m_CloseOrder.lower_bound(first); it != m_CloseOrder.end(); ++it) {
+        const Detail* detail = it->second;
+        if (std::get<0>(it->first) != id || std::get<1>(it->first).code != direction) break;
+        if (detail->HedgeFlag.code != hedge || (date != -1 && detail->PositionDate.code != date)) continue;
+        if (IsZero(detail->Volume.value)) {
+            emptied.push_back(it->first);
+        } else {
+            selected.push_back(it->second);
+        }
+    }
+    for (const Detail::Key& key : emptied) m_CloseOrder.erase(key);
+    return selected;
+}
+
+CCoreStorage::Detail* CCoreStorage::FindPairedLegDetail(const Detail& leg) {
+    for (auto& [key, detail] : m_Details) {
+        if (detail.CombTradeID == leg.CombTradeID && detail.ExchangeID == leg.ExchangeID &&
+            detail.CombineType == CVxEnumPositionDetailCombineType::CombinationLeg && detail.TradeID != leg.TradeID &&
+            detail.OpenDateTime.IsSameDay(leg.OpenDateTime)) {
+            return &detail;
+        }
+    }
+    return nullptr;
+}
+
+void CCoreStorage::ClearPositionLists() {
+    m_ChangedPositions.Clear();
+    m_ChangedDetails.Clear();
+    m_ChangedCombines.Clear();
+    m_Positions.clear();
+    m_Details.clear();
+    m_Combines.clear();
+    m_CloseDetails.clear();
+    m_InstrumentPositions.clear();
+    m_InstrumentDetails.clear();
+    m_PositionDetails.clear();
+    m_CloseOrder.clear();
+}

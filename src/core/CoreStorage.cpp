@@ -1,0 +1,323 @@
+// Core storage: storing records under their keys with their index entries, lookups,
+// get-or-create, field setters and the changed sets.
+#include "core/CoreStorage.h"
+
+#include "core/RecordLink.h"
+#include "log/Logger.h"
+
+using namespace VxDataType;
+
+namespace {
+
+bool PricesDiffer(const CVxTypePrice& a, const CVxTypePrice& b) {
+    const double diff = a.value - b.value;
+    return !(diff > -0.001 && diff < 0.001);
+}
+
+template <class Map>
+auto& SetOf(Map& map, const typename Map::key_type& key) {
+    return map[key];
+}
+
+}  // namespace
+
+// ---- Store operations.
+
+CCoreStorage::Order* CCoreStorage::StoreOrder(const Order& order) {
+    auto it = m_Orders.find(order.UniqueID);
+    Order* stored;
+    if (it != m_Orders.end()) {
+        const Order before = it->second;
+        stored = &it->second;
+        *stored = order;
+        stored->OrderSeqID = before.OrderSeqID;
+        IndexOrder(stored, &before);
+    } else {
+        const int sequence = static_cast<int>(m_Orders.size()) + 1;
+        stored = m_Orders.Set(order);
+        stored->OrderSeqID = sequence;
+        IndexOrder(stored, nullptr);
+    }
+    m_ChangedOrders.Insert(stored);
+    return stored;
+}
+
+void CCoreStorage::IndexOrder(Order* order, const Order* before) {
+    if (before) {
+        // An entry of the order's former exchange number or instrument no longer applies.
+        OrderSysKey oldKey(before->OrderID, before->ExchangeID.code);
+        auto entry = m_OrdersBySysID.find(oldKey);
+        if (entry != m_OrdersBySysID.end() && entry->second == order &&
+            (before->OrderID != order->OrderID || before->ExchangeID != order->ExchangeID)) {
+            m_OrdersBySysID.erase(entry);
+        }
+        if (before->InstrumentID != order->InstrumentID) m_InstrumentOrders[before->InstrumentID].erase(order);
+    }
+    if (!order->OrderID.IsEmpty()) m_OrdersBySysID[OrderSysKey(order->OrderID, order->ExchangeID.code)] = order;
+    m_InstrumentOrders[order->InstrumentID].insert(order);
+}
+
+CCoreStorage::Trade* CCoreStorage::StoreTrade(const Trade& trade) {
+    Trade* stored = m_Trades.Set(trade);
+    m_InstrumentTrades[stored->InstrumentID].insert(stored);
+    m_ChangedTrades.Insert(stored);
+    return stored;
+}
+
+CCoreStorage::Detail* CCoreStorage::StoreDetail(const Detail& detail, Detail* existing) {
+    const Detail::Key key = detail.GetKey();
+    if (!existing) {
+        auto it = m_Details.find(key);
+        if (it == m_Details.end()) {
+            Detail* stored = m_Details.Set(detail);
+            IndexDetail(stored);
+            m_ChangedDetails.Insert(stored);
+            return stored;
+        }
+        existing = &it->second;
+    }
+    const Detail::Key oldKey = existing->GetKey();
+    if (key != oldKey && m_Details.count(key)) {
+        // Another detail holds the new key: keep both records as they are.
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "CORE",
+                                   "持仓明细 " + detail.InstrumentID.ToString() + " " + detail.TradeID.ToString() +
+                                       " 的新索引已被占用, 未更新");
+        return existing;
+    }
+    UnindexDetail(existing, oldKey);
+    if (key != oldKey) {
+        // Move the list node itself, so that the record keeps its address.
+        auto node = m_Details.extract(oldKey);
+        node.key() = key;
+        node.mapped() = detail;
+        m_Details.insert(std::move(node));
+    } else {
+        *existing = detail;
+    }
+    IndexDetail(existing);
+    m_ChangedDetails.Insert(existing);
+    return existing;
+}
+
+void CCoreStorage::IndexDetail(Detail* detail) {
+    m_CloseOrder[detail->GetKey()] = detail;
+    m_InstrumentDetails[detail->InstrumentID].insert(detail);
+    m_PositionDetails[Position::Key(detail->InstrumentID, detail->Direction, detail->HedgeFlag, detail->ExchangeID)]
+        .insert(detail);
+}
+
+void CCoreStorage::UnindexDetail(Detail* detail, const Detail::Key& listKey) {
+    auto entry = m_CloseOrder.find(listKey);
+    if (entry != m_CloseOrder.end() && entry->second == detail) m_CloseOrder.erase(entry);
+    auto byInstrument = m_InstrumentDetails.find(detail->InstrumentID);
+    if (byInstrument != m_InstrumentDetails.end()) byInstrument->second.erase(detail);
+    auto byPosition = m_PositionDetails.find(
+        Position::Key(detail->InstrumentID, detail->Direction, detail->HedgeFlag, detail->ExchangeID));
+    if (byPosition != m_PositionDetails.end()) byPosition->second.erase(detail);
+}
+
+CCoreStorage::Position* CCoreStorage::StorePosition(const Position& position) {
+    Position* stored = m_Positions.Set(position);
+    m_InstrumentPositions[stored->InstrumentID].insert(stored);
+    m_ChangedPositions.Insert(stored);
+    return stored;
+}
+
+CCoreStorage::QuoteStoreResult CCoreStorage::StoreQuote(const Quote& quote) {
+    QuoteStoreResult result{nullptr, true, true};
+    auto it = m_Quotes.find(quote.InstrumentID);
+    if (it != m_Quotes.end()) {
+        result.preSettlementChanged = PricesDiffer(it->second.PreSettlementPrice, quote.PreSettlementPrice);
+        result.lastPriceChanged = PricesDiffer(it->second.LastPrice, quote.LastPrice);
+        it->second = quote;
+        result.quote = &it->second;
+    } else {
+        result.quote = m_Quotes.Set(quote);
+    }
+    m_ChangedQuotes.Insert(result.quote);
+    return result;
+}
+
+CCoreStorage::CloseDetail* CCoreStorage::StoreCloseDetail(const CloseDetail& closeDetail) {
+    m_CloseDetails.push_back(closeDetail);
+    LinkRecord(*this, m_CloseDetails.back());
+    return &m_CloseDetails.back();
+}
+
+// ---- Lookups.
+
+CCoreStorage::Order* CCoreStorage::FindOrder(CVxOrderUniqueID id) {
+    auto it = m_Orders.find(id);
+    return it == m_Orders.end() ? nullptr : &it->second;
+}
+
+CCoreStorage::Order* CCoreStorage::FindOrderBySysID(const CVxTypeOrderSysID& sysID, CVxEnumExchangeType exchange) {
+    if (sysID.IsEmpty()) return nullptr;
+    auto it = m_OrdersBySysID.find(OrderSysKey(sysID, exchange.code));
+    return it == m_OrdersBySysID.end() ? nullptr : it->second;
+}
+
+CCoreStorage::Instrument* CCoreStorage::FindInstrument(const InstrumentID& id) {
+    auto it = m_Instruments.find(id);
+    if (it != m_Instruments.end()) return &it->second;
+    it = m_DroppedInstruments.find(id);
+    return it == m_DroppedInstruments.end() ? nullptr : &it->second;
+}
+
+const CCoreStorage::Instrument* CCoreStorage::FindInstrument(const InstrumentID& id) const {
+    return const_cast<CCoreStorage*>(this)->FindInstrument(id);
+}
+
+bool CCoreStorage::GetInstrument(const InstrumentID& id, Instrument& out) const {
+    const Instrument* instrument = FindInstrument(id);
+    if (!instrument) return false;
+    out = *instrument;
+    return true;
+}
+
+CCoreStorage::Quote* CCoreStorage::GetQuote(const InstrumentID& id) {
+    auto it = m_Quotes.find(id);
+    return it == m_Quotes.end() ? nullptr : &it->second;
+}
+
+CVxTypePrice CCoreStorage::GetPreSettlementPrice(const InstrumentID& id) const {
+    auto it = m_Quotes.find(id);
+    return it == m_Quotes.end() ? CVxTypePrice(0.0, 2) : it->second.PreSettlementPrice;
+}
+
+CCoreStorage::Detail* CCoreStorage::FindPositionDetail(const Detail::Key& key) {
+    auto it = m_Details.find(key);
+    return it == m_Details.end() ? nullptr : &it->second;
+}
+
+CCoreStorage::Position* CCoreStorage::FindPosition(const Position::Key& key) {
+    auto it = m_Positions.find(key);
+    return it == m_Positions.end() ? nullptr : &it->second;
+}
+
+// ---- Get-or-create.
+
+CCoreStorage::Instrument* CCoreStorage::GetOrCreateInstrument(const InstrumentID& id) {
+    if (Instrument* instrument = FindInstrument(id)) return instrument;
+    Instrument instrument;
+    instrument.InstrumentID = id;
+    return StoreInstrument(instrument);
+}
+
+CCoreStorage::Quote* CCoreStorage::GetOrCreateQuote(const InstrumentID& id) {
+    if (Quote* quote = GetQuote(id)) return quote;
+    Quote quote;
+    quote.InstrumentID = id;
+    LinkRecord(*this, quote);
+    Quote* stored = m_Quotes.Set(quote);
+    m_ChangedQuotes.Insert(stored);
+    return stored;
+}
+
+CCoreStorage::Position* CCoreStorage::GetOrCreatePosition(const Position::Key& key) {
+    if (Position* position = FindPosition(key)) return position;
+    return StorePosition(MakePosition(key));
+}
+
+CCoreStorage::Position CCoreStorage::MakePosition(const Position::Key& key) {
+    Position position;
+    position.InstrumentID = std::get<0>(key);
+    position.Direction = std::get<1>(key);
+    position.HedgeFlag = std::get<2>(key);
+    position.ExchangeID = std::get<3>(key);
+    LinkRecord(*this, position);
+    // The link takes the exchange from the instrument; the key's own stays.
+    position.ExchangeID = std::get<3>(key);
+    position.LastPrice = position.Quote->LastPrice;
+    return position;
+}
+
+// ---- Field setters.
+
+void CCoreStorage::SetOrderFrozenMargin(Order* order, const CVxTypeMoney& value) {
+    order->FrozenMargin = value;
+    m_ChangedOrders.Insert(order);
+}
+
+void CCoreStorage::SetDetailMargin(Detail* detail, const CVxTypeMoney& value) {
+    detail->Margin = value;
+    m_ChangedDetails.Insert(detail);
+}
+
+void CCoreStorage::SetDetailLastPrice(Detail* detail, const CVxTypePrice& value) {
+    detail->LastPrice = value;
+    m_ChangedDetails.Insert(detail);
+}
+
+void CCoreStorage::SetDetailPositionProfit(Detail* detail, const CVxTypeMoney& value) {
+    detail->PositionProfit = value;
+    m_ChangedDetails.Insert(detail);
+}
+
+void CCoreStorage::SetDetailFloatProfit(Detail* detail, const CVxTypeMoney& value) {
+    detail->FloatProfit = value;
+    m_ChangedDetails.Insert(detail);
+}
+
+void CCoreStorage::SetPositionMargin(Position* position, const CVxTypeMoney& value) {
+    position->Margin = value;
+    m_ChangedPositions.Insert(position);
+}
+
+void CCoreStorage::SetPositionLastPrice(Position* position, const CVxTypePrice& value) {
+    position->LastPrice = value;
+    m_ChangedPositions.Insert(position);
+}
+
+void CCoreStorage::SetPositionPositionProfit(Position* position, const CVxTypeMoney& value) {
+    position->PositionProfit = value;
+    m_ChangedPositions.Insert(position);
+}
+
+void CCoreStorage::SetPositionFloatProfit(Position* position, const CVxTypeMoney& value) {
+    position->FloatProfit = value;
+    m_ChangedPositions.Insert(position);
+}
+
+// ---- Indexes.
+
+std::set<CCoreStorage::Order*>& CCoreStorage::InstrumentOrders(const InstrumentID& id) {
+    return SetOf(m_InstrumentOrders, id);
+}
+
+std::set<CCoreStorage::Trade*>& CCoreStorage::InstrumentTrades(const InstrumentID& id) {
+    return SetOf(m_InstrumentTrades, id);
+}
+
+std::set<CCoreStorage::Detail*>& CCoreStorage::InstrumentPositionDetails(const InstrumentID& id) {
+    return SetOf(m_InstrumentDetails, id);
+}
+
+std::set<CCoreStorage::Position*>& CCoreStorage::InstrumentPositions(const InstrumentID& id) {
+    return SetOf(m_InstrumentPositions, id);
+}
+
+std::set<CCoreStorage::Quote*>& CCoreStorage::LegCombinationQuotes(const InstrumentID& legID) {
+    return SetOf(m_LegCombinationQuotes, legID);
+}
+
+std::set<CCoreStorage::Detail*>& CCoreStorage::PositionDetails(const Position::Key& key) {
+    return SetOf(m_PositionDetails, key);
+}
+
+// ---- The account and the changed sets.
+
+void CCoreStorage::SetAccount(const Account& account) {
+    m_Account = account;
+    m_ChangedAccount.Insert(&m_Account);
+}
+
+void CCoreStorage::ClearChanged() {
+    m_ChangedQuotes.Clear();
+    m_ChangedAccount.Clear();
+    m_ChangedTrades.Clear();
+    m_ChangedOrders.Clear();
+    m_ChangedDetails.Clear();
+    m_ChangedPositions.Clear();
+    m_ChangedCombines.Clear();
+}

@@ -1,0 +1,269 @@
+// The trading core's in-memory database: instruments, quotes, orders, trades, positions,
+// position details, combined positions and closed details stored by value under their
+// keys (a stored record keeps its address until it is erased), the account, the broker's
+// rules and the rates, the indexes the position algorithms search, and the sets of
+// records changed since the last refresh publication.
+#pragma once
+
+#include <list>
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/ChangedSet.h"
+#include "datatype/VxAccount.h"
+#include "datatype/VxMarket.h"
+#include "datatype/VxOrder.h"
+#include "datatype/VxPosition.h"
+
+class CCoreStorage {
+public:
+    using Instrument = VxDataType::CVxStructInstrument;
+    using Quote = VxDataType::CVxStructQuote;
+    using Order = VxDataType::CVxStructOrder;
+    using Trade = VxDataType::CVxStructTrade;
+    using Position = VxDataType::CVxStructPosition;
+    using Detail = VxDataType::CVxStructPositionDetail;
+    using Combine = VxDataType::CVxStructPositionCombine;
+    using CloseDetail = VxDataType::CVxStructCloseDetail;
+    using Account = VxDataType::CVxStructAccount;
+    using MarginRate = VxDataType::CVxStructMarginRate;
+    using CommissionRate = VxDataType::CVxStructCommissionRate;
+    using InstrumentID = VxDataType::CVxTypeInstrumentID;
+
+    using InstrumentList = VxDataType::CVxList<Instrument, InstrumentID, &Instrument::GetKey>;
+    using QuoteList = VxDataType::CVxList<Quote, InstrumentID, &Quote::GetKey>;
+    using OrderList = VxDataType::CVxList<Order, VxDataType::CVxOrderUniqueID, &Order::GetKey>;
+    using TradeList = VxDataType::CVxList<Trade, Trade::Key, &Trade::GetKey>;
+    using PositionList = VxDataType::CVxList<Position, Position::Key, &Position::GetKey>;
+    using DetailList = VxDataType::CVxList<Detail, Detail::Key, &Detail::GetKey>;
+    using CombineList = VxDataType::CVxList<Combine, Combine::Key, &Combine::GetKey>;
+    // Closed details have no key of their own: one record per closed slice, in order.
+    using CloseDetailList = std::list<CloseDetail>;
+
+    // What storing a quote changed.
+    struct QuoteStoreResult {
+        Quote* quote;
+        bool preSettlementChanged;  // new quote, or moved by 0.001 or more
+        bool lastPriceChanged;
+    };
+
+    CCoreStorage() = default;
+    CCoreStorage(const CCoreStorage&) = delete;
+    CCoreStorage& operator=(const CCoreStorage&) = delete;
+
+    // ---- Store operations; each marks the stored record changed where it has a set.
+
+    // Keeps the sequence number of an order already stored, else numbers it count + 1.
+    Order* StoreOrder(const Order& order);
+    Trade* StoreTrade(const Trade& trade);
+    // With `existing` (a stored detail) the detail is copied over it; when its key fields
+    // changed, the record and its index entries move to the new key (its address stays),
+    // unless another detail holds that key (then nothing changes; logged). Without, the
+    // detail is inserted or overwrites the one of its key.
+    Detail* StoreDetail(const Detail& detail, Detail* existing);
+    Position* StorePosition(const Position& position);
+    QuoteStoreResult StoreQuote(const Quote& quote);
+    // Also attaches the rate lists; a combination's quote joins the index of its legs.
+    Instrument* StoreInstrument(const Instrument& instrument);
+    // Links the closed detail to its instrument and appends it.
+    CloseDetail* StoreCloseDetail(const CloseDetail& closeDetail);
+
+    // ---- Lookups (null or false when missing).
+
+    Order* FindOrder(VxDataType::CVxOrderUniqueID id);
+    // The order stored last with this exchange order number; an empty number matches
+    // nothing (orders not yet accepted have none).
+    Order* FindOrderBySysID(const VxDataType::CVxTypeOrderSysID& sysID, VxDataType::CVxEnumExchangeType exchange);
+    // A listed instrument, or one a later instrument list dropped (kept for the records
+    // that still point at it).
+    Instrument* FindInstrument(const InstrumentID& id);
+    const Instrument* FindInstrument(const InstrumentID& id) const;
+    bool GetInstrument(const InstrumentID& id, Instrument& out) const;
+    Quote* GetQuote(const InstrumentID& id);
+    // The stored quote's previous settlement price; 0 with 2 decimals without a quote.
+    VxDataType::CVxTypePrice GetPreSettlementPrice(const InstrumentID& id) const;
+    Detail* FindPositionDetail(const Detail::Key& key);
+    Position* FindPosition(const Position::Key& key);
+    // Copies the stored rate into `out` (whose id and hedge flag are set either way) and
+    // tells whether one is stored. A missing or invalid rate of a futures instrument is
+    // remembered as pending, for the rate patch to ask again.
+    bool FindMarginRate(MarginRate& out, const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge);
+    bool FindCommissionRate(CommissionRate& out, const InstrumentID& id);
+
+    // ---- Get-or-create.
+
+    // A missing instrument is stored as a default record with that id.
+    Instrument* GetOrCreateInstrument(const InstrumentID& id);
+    // A missing quote is made with that id, linked, stored and marked changed.
+    Quote* GetOrCreateQuote(const InstrumentID& id);
+    Position* GetOrCreatePosition(const Position::Key& key);
+    // A default position of the key, linked, with its last price from the quote; not stored.
+    Position MakePosition(const Position::Key& key);
+
+    // ---- Field setters: assign and mark changed.
+
+    void SetOrderFrozenMargin(Order* order, const VxDataType::CVxTypeMoney& value);
+    void SetDetailMargin(Detail* detail, const VxDataType::CVxTypeMoney& value);
+    void SetDetailLastPrice(Detail* detail, const VxDataType::CVxTypePrice& value);
+    void SetDetailPositionProfit(Detail* detail, const VxDataType::CVxTypeMoney& value);
+    void SetDetailFloatProfit(Detail* detail, const VxDataType::CVxTypeMoney& value);
+    void SetPositionMargin(Position* position, const VxDataType::CVxTypeMoney& value);
+    void SetPositionLastPrice(Position* position, const VxDataType::CVxTypePrice& value);
+    void SetPositionPositionProfit(Position* position, const VxDataType::CVxTypeMoney& value);
+    void SetPositionFloatProfit(Position* position, const VxDataType::CVxTypeMoney& value);
+
+    // ---- Indexes; a key without records gets an empty set.
+
+    std::set<Order*>& InstrumentOrders(const InstrumentID& id);
+    std::set<Trade*>& InstrumentTrades(const InstrumentID& id);
+    std::set<Detail*>& InstrumentPositionDetails(const InstrumentID& id);
+    std::set<Position*>& InstrumentPositions(const InstrumentID& id);
+    std::set<Quote*>& LegCombinationQuotes(const InstrumentID& legID);
+    std::set<Detail*>& PositionDetails(const Position::Key& key);
+    const std::set<InstrumentID>& ProductIDs() const { return m_ProductIDs; }
+
+    // ---- Aggregates and selections of the position algorithms.
+
+    // Adds the delta's amounts into the position of its key (made when missing) and
+    // re-derives the average prices.
+    bool ApplyPositionChange(const Position& delta);
+    void ApplyPositionChanges(const std::vector<Position>& deltas);
+    // Adds the record into the combined position of its key, averaging its price; false
+    // (nothing stored) for a volume of 0.
+    bool StoreCombinePosition(const Combine& record);
+    void AddCombineVolume(Combine* combine, double delta);
+    // Adds the six amounts the core keeps (frozen margin and commission, margin,
+    // commission, close and position profit) into the account.
+    void ApplyAccountDelta(const Account& delta);
+    Combine* FindCombine(const InstrumentID& id, int direction, int hedge);
+    // The open details of an instrument and direction in close order, filtered by hedge
+    // flag and position date (-1 any). Details found empty are left out and leave the
+    // close-order index.
+    std::vector<Detail*> SelectOpenDetails(const InstrumentID& id, int direction, int hedge, int date);
+    // The other leg of a combination leg detail: same pair id, exchange and open day.
+    Detail* FindPairedLegDetail(const Detail& leg);
+
+    // Erases every position, detail, combined position and closed detail with their
+    // index entries and changed marks (the login snapshot rebuilds them).
+    void ClearPositionLists();
+
+    // ---- Instruments, identity and rates.
+
+    // Replaces the instrument list; instruments no longer listed are kept aside.
+    void SetInstruments(const std::vector<Instrument>& instruments);
+    void SetInvestor(const VxDataType::CVxStructInvestor& investor) { m_Investor = investor; }
+    const VxDataType::CVxStructInvestor& GetInvestor() const { return m_Investor; }
+    const VxDataType::CVxTypeBrokerID& GetBrokerID() const { return m_BrokerID; }
+    const VxDataType::CVxTypeInvestorID& GetInvestorID() const { return m_InvestorID; }
+    void SetBrokerID(const VxDataType::CVxTypeBrokerID& id) { m_BrokerID = id; }
+    void SetInvestorID(const VxDataType::CVxTypeInvestorID& id) { m_InvestorID = id; }
+    void ClearRateLists();
+    // Sets the trading day and the account's date.
+    void SetTradingDay(const VxDataType::CVxTypeDateTime& day);
+    const VxDataType::CVxTypeDateTime& GetTradingDay() const { return m_TradingDay; }
+
+    void SetFloatProfitAlgorithm(VxDataType::CVxEnumFloatProfitAlgorithm algorithm) { m_FloatProfitAlgorithm = algorithm; }
+    VxDataType::CVxEnumFloatProfitAlgorithm GetFloatProfitAlgorithm() const { return m_FloatProfitAlgorithm; }
+    void SetMarginAlgorithm(VxDataType::CVxEnumMarginAlgorithm algorithm) { m_MarginAlgorithm = algorithm; }
+    VxDataType::CVxEnumMarginAlgorithm GetMarginAlgorithm() const { return m_MarginAlgorithm; }
+    void SetDiscountCZCE(int on) { m_IsDiscountCZCE = on; }
+    int GetDiscountCZCE() const { return m_IsDiscountCZCE; }
+    void SetAvailIncludeCloseProfit(bool on) { m_AvailIncludeCloseProfit = on; }
+    bool GetAvailIncludeCloseProfit() const { return m_AvailIncludeCloseProfit; }
+
+    // Stores the rates that are new, replace an invalid one or differ in a ratio, and
+    // returns them in input order.
+    std::vector<MarginRate> StoreChangedMarginRates(const std::vector<MarginRate>& rates);
+    std::vector<CommissionRate> StoreChangedCommissionRates(const std::vector<CommissionRate>& rates);
+    void RemovePendingMarginRate(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge);
+    void RemovePendingCommissionRate(const InstrumentID& id);
+    const std::set<MarginRate::Key>& PendingMarginRates() const { return m_PendingMarginRates; }
+    const std::set<InstrumentID>& PendingCommissionRates() const { return m_PendingCommissionRates; }
+
+    // ---- The account.
+
+    const Account& GetAccount() const { return m_Account; }
+    // Replaces the whole account record and marks it changed.
+    void SetAccount(const Account& account);
+    // The account for the few writers of single fields; they mark it changed themselves.
+    Account& MutableAccount() { return m_Account; }
+    void MarkAccountChanged() { m_ChangedAccount.Insert(&m_Account); }
+
+    // ---- The lists (read only; change them through the operations above).
+
+    const InstrumentList& Instruments() const { return m_Instruments; }
+    const QuoteList& Quotes() const { return m_Quotes; }
+    const OrderList& Orders() const { return m_Orders; }
+    const TradeList& Trades() const { return m_Trades; }
+    const PositionList& Positions() const { return m_Positions; }
+    const DetailList& Details() const { return m_Details; }
+    const CombineList& Combines() const { return m_Combines; }
+    const CloseDetailList& CloseDetails() const { return m_CloseDetails; }
+    const VxDataType::CVxMarginRateList& MarginRates() const { return m_MarginRates; }
+    const VxDataType::CVxCommissionRateList& CommissionRates() const { return m_CommissionRates; }
+
+    // ---- Changed sets.
+
+    const CChangedSet<Quote>& ChangedQuotes() const { return m_ChangedQuotes; }
+    const CChangedSet<Account>& ChangedAccount() const { return m_ChangedAccount; }
+    const CChangedSet<Trade>& ChangedTrades() const { return m_ChangedTrades; }
+    const CChangedSet<Order>& ChangedOrders() const { return m_ChangedOrders; }
+    const CChangedSet<Detail>& ChangedDetails() const { return m_ChangedDetails; }
+    const CChangedSet<Position>& ChangedPositions() const { return m_ChangedPositions; }
+    const CChangedSet<Combine>& ChangedCombines() const { return m_ChangedCombines; }
+    void MarkOrderChanged(const Order* order) { m_ChangedOrders.Insert(order); }
+    void ClearChanged();
+
+private:
+    using OrderSysKey = std::pair<VxDataType::CVxTypeOrderSysID, int>;
+
+    void IndexOrder(Order* order, const Order* before);
+    void IndexDetail(Detail* detail);
+    void UnindexDetail(Detail* detail, const Detail::Key& listKey);
+    void AddProductID(const Instrument& instrument);
+
+    InstrumentList m_Instruments;
+    InstrumentList m_DroppedInstruments;  // no longer listed, still pointed at
+    QuoteList m_Quotes;
+    OrderList m_Orders;
+    TradeList m_Trades;
+    PositionList m_Positions;
+    DetailList m_Details;
+    CombineList m_Combines;
+    CloseDetailList m_CloseDetails;
+    VxDataType::CVxMarginRateList m_MarginRates;
+    VxDataType::CVxCommissionRateList m_CommissionRates;
+
+    std::map<OrderSysKey, Order*> m_OrdersBySysID;
+    std::map<InstrumentID, std::set<Order*>> m_InstrumentOrders;
+    std::map<InstrumentID, std::set<Trade*>> m_InstrumentTrades;
+    std::map<InstrumentID, std::set<Detail*>> m_InstrumentDetails;
+    std::map<InstrumentID, std::set<Position*>> m_InstrumentPositions;
+    std::map<Position::Key, std::set<Detail*>> m_PositionDetails;
+    std::map<Detail::Key, Detail*> m_CloseOrder;
+    std::map<InstrumentID, std::set<Quote*>> m_LegCombinationQuotes;
+    std::set<InstrumentID> m_ProductIDs;
+
+    CChangedSet<Quote> m_ChangedQuotes;
+    CChangedSet<Account> m_ChangedAccount;
+    CChangedSet<Trade> m_ChangedTrades;
+    CChangedSet<Order> m_ChangedOrders;
+    CChangedSet<Detail> m_ChangedDetails;
+    CChangedSet<Position> m_ChangedPositions;
+    CChangedSet<Combine> m_ChangedCombines;
+
+    VxDataType::CVxEnumFloatProfitAlgorithm m_FloatProfitAlgorithm{VxDataType::CVxEnumFloatProfitAlgorithm::LossOnly};
+    VxDataType::CVxEnumMarginAlgorithm m_MarginAlgorithm{VxDataType::CVxEnumMarginAlgorithm::OpenPrice};
+    int m_IsDiscountCZCE = 0;
+    bool m_AvailIncludeCloseProfit = true;
+    VxDataType::CVxTypeDateTime m_TradingDay;
+    VxDataType::CVxTypeBrokerID m_BrokerID;
+    VxDataType::CVxTypeInvestorID m_InvestorID;
+    VxDataType::CVxStructInvestor m_Investor;
+    Account m_Account;
+    std::set<MarginRate::Key> m_PendingMarginRates;
+    std::set<InstrumentID> m_PendingCommissionRates;
+};

@@ -1,0 +1,146 @@
+// Core storage: the instrument list, the login identity, the trading day and the
+// margin and commission rates with their pending look-ups.
+#include "core/CoreStorage.h"
+
+#include <map>
+
+#include "core/RecordLink.h"
+
+using namespace VxDataType;
+
+namespace {
+
+bool SameMarginRatios(const CVxStructMarginRate& a, const CVxStructMarginRate& b) {
+    return a.LongMarginRatioByMoney.value == b.LongMarginRatioByMoney.value &&
+           a.LongMarginRatioByVolume.value == b.LongMarginRatioByVolume.value &&
+           a.ShortMarginRatioByMoney.value == b.ShortMarginRatioByMoney.value &&
+           a.ShortMarginRatioByVolume.value == b.ShortMarginRatioByVolume.value;
+}
+
+bool SameCommissionRatios(const CVxStructCommissionRate& a, const CVxStructCommissionRate& b) {
+    return a.OpenRatioByMoney.value == b.OpenRatioByMoney.value &&
+           a.OpenRatioByVolume.value == b.OpenRatioByVolume.value &&
+           a.CloseRatioByMoney.value == b.CloseRatioByMoney.value &&
+           a.CloseRatioByVolume.value == b.CloseRatioByVolume.value &&
+           a.CloseTodayRatioByMoney.value == b.CloseTodayRatioByMoney.value &&
+           a.CloseTodayRatioByVolume.value == b.CloseTodayRatioByVolume.value;
+}
+
+}  // namespace
+
+CCoreStorage::Instrument* CCoreStorage::StoreInstrument(const Instrument& instrument) {
+    // An instrument listed again after it was dropped returns with its address.
+    auto dropped = m_DroppedInstruments.find(instrument.InstrumentID);
+    if (dropped != m_DroppedInstruments.end()) m_Instruments.insert(m_DroppedInstruments.extract(dropped));
+
+    Instrument* stored = m_Instruments.Set(instrument);
+    stored->MarginRates = &m_MarginRates;
+    stored->CommissionRates = &m_CommissionRates;
+    if (stored->ProductClass == CVxEnumProductClass::Combination) {
+        Quote* quote = GetOrCreateQuote(stored->InstrumentID);
+        m_LegCombinationQuotes[stored->Leg1InstrumentID].insert(quote);
+        m_LegCombinationQuotes[stored->Leg2InstrumentID].insert(quote);
+    }
+    AddProductID(*stored);
+    return stored;
+}
+
+void CCoreStorage::AddProductID(const Instrument& instrument) {
+    // An instrument made for an unknown id has no product; an empty product id would
+    // match every id in the product look-ups.
+    if (!instrument.ProductID.IsEmpty()) m_ProductIDs.insert(instrument.ProductID);
+}
+
+void CCoreStorage::SetInstruments(const std::vector<Instrument>& instruments) {
+    std::map<InstrumentID, const Instrument*> incoming;
+    for (const Instrument& instrument : instruments) incoming[instrument.InstrumentID] = &instrument;
+
+    // Orders, positions, quotes and views point at instruments no longer listed: keep
+    // those records aside, unlisted, instead of erasing them.
+    for (auto it = m_Instruments.begin(); it != m_Instruments.end();) {
+        auto next = std::next(it);
+        if (!incoming.count(it->first)) {
+            it->second.IsTrading = 0;
+            m_DroppedInstruments.insert(m_Instruments.extract(it));
+        }
+        it = next;
+    }
+    m_ProductIDs.clear();
+    for (const auto& [id, source] : incoming) {
+        Instrument instrument = *source;
+        PrepareInstrument(instrument);
+        StoreInstrument(instrument);
+    }
+}
+
+void CCoreStorage::ClearRateLists() {
+    m_MarginRates.clear();
+    m_CommissionRates.clear();
+}
+
+void CCoreStorage::SetTradingDay(const CVxTypeDateTime& day) {
+    m_TradingDay = day;
+    m_Account.DateTime = day;
+    m_ChangedAccount.Insert(&m_Account);
+}
+
+bool CCoreStorage::FindMarginRate(MarginRate& out, const InstrumentID& id, CVxEnumHedgeFlag hedge) {
+    out.InstrumentID = id;
+    out.HedgeFlag = hedge;
+    auto it = m_MarginRates.find(MarginRate::Key(id, hedge));
+    const bool stored = it != m_MarginRates.end();
+    if (stored) out = it->second;
+    if (!stored || !it->second.IsValid) {
+        const Instrument* instrument = FindInstrument(id);
+        if (instrument && instrument->ProductClass == CVxEnumProductClass::Futures) {
+            m_PendingMarginRates.insert(MarginRate::Key(id, hedge));
+        }
+    }
+    return stored;
+}
+
+bool CCoreStorage::FindCommissionRate(CommissionRate& out, const InstrumentID& id) {
+    out.InstrumentID = id;
+    auto it = m_CommissionRates.find(id);
+    const bool stored = it != m_CommissionRates.end();
+    if (stored) out = it->second;
+    if (!stored || !it->second.IsValid) {
+        const Instrument* instrument = FindInstrument(id);
+        if (instrument && instrument->ProductClass == CVxEnumProductClass::Futures) {
+            m_PendingCommissionRates.insert(id);
+        }
+    }
+    return stored;
+}
+
+std::vector<CCoreStorage::MarginRate> CCoreStorage::StoreChangedMarginRates(const std::vector<MarginRate>& rates) {
+    std::vector<MarginRate> changed;
+    for (const MarginRate& rate : rates) {
+        auto it = m_MarginRates.find(rate.GetKey());
+        if (it != m_MarginRates.end() && it->second.IsValid && SameMarginRatios(it->second, rate)) continue;
+        m_MarginRates.Set(rate);
+        changed.push_back(rate);
+    }
+    return changed;
+}
+
+std::vector<CCoreStorage::CommissionRate> CCoreStorage::StoreChangedCommissionRates(
+    const std::vector<CommissionRate>& rates) {
+    std::vector<CommissionRate> changed;
+    for (const CommissionRate& rate : rates) {
+        auto it = m_CommissionRates.find(rate.GetKey());
+        if (it != m_CommissionRates.end() && it->second.IsValid && it->second.IsValid == rate.IsValid &&
+            SameCommissionRatios(it->second, rate)) {
+            continue;
+        }
+        m_CommissionRates.Set(rate);
+        changed.push_back(rate);
+    }
+    return changed;
+}
+
+void CCoreStorage::RemovePendingMarginRate(const InstrumentID& id, CVxEnumHedgeFlag hedge) {
+    m_PendingMarginRates.erase(MarginRate::Key(id, hedge));
+}
+
+void CCoreStorage::RemovePendingCommissionRate(const InstrumentID& id) { m_PendingCommissionRates.erase(id); }

@@ -1,0 +1,91 @@
+// The price-change pass and the CZCE margin discount.
+#include "core/RecalcPasses.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/Algorithm.h"
+#include "core/AlgorithmRegistry.h"
+#include "core/CoreStorage.h"
+
+using namespace VxDataType;
+
+void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id, const CVxTypePrice& price) {
+    CCoreStorage& storage = registry.Storage();
+    CVxStructAccount delta;
+    bool czceMarginMoved = false;
+    for (CVxStructPosition* position : storage.InstrumentPositions(id)) {
+        if (position->LastPrice == price || position->Position.IsZero()) continue;
+        double marginSum = 0.0;
+        for (CVxStructPositionDetail* detail : storage.PositionDetails(position->GetKey())) {
+            if (detail->LastPrice == price || detail->Volume.IsZero()) continue;
+            CAlgorithm* algorithm = registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
+            if (!algorithm) continue;
+            CVxTypeMoney value;
+            double unused = 0.0;
+            storage.SetDetailLastPrice(detail, price);
+            algorithm->CalcDetailPositionProfit(*detail, value, delta.PositionProfit.value);
+            storage.SetDetailPositionProfit(detail, value);
+            algorithm->CalcDetailFloatProfit(*detail, value, unused);
+            storage.SetDetailFloatProfit(detail, value);
+            algorithm->CalcDetailMargin(*detail, value, marginSum);
+            storage.SetDetailMargin(detail, value);
+        }
+        storage.SetPositionLastPrice(position, price);
+        if (CAlgorithm* algorithm =
+                registry.FindOrLog(PositionAlgorithmKey(*position), "持仓", position->InstrumentID)) {
+            CVxTypeMoney value;
+            double unused = 0.0;
+            algorithm->CalcPositionProfit(*position, value, unused);
+            storage.SetPositionPositionProfit(position, value);
+            algorithm->CalcPositionFloatProfit(*position, value, unused);
+            storage.SetPositionFloatProfit(position, value);
+        }
+        delta.CurrMargin.value += marginSum;
+        CVxTypeMoney margin = position->Margin;
+        margin.value += marginSum;
+        storage.SetPositionMargin(position, margin);
+        if (marginSum != 0.0 && position->ExchangeID == CVxEnumExchangeType::CZCE) czceMarginMoved = true;
+    }
+    storage.ApplyAccountDelta(delta);
+    // The discount is the smaller margin of each CZCE pair, so it follows the margins.
+    if (czceMarginMoved && storage.GetDiscountCZCE()) UpdateCZCEMarginDiscount(storage);
+}
+
+void UpdateCZCEMarginDiscount(CCoreStorage& storage) {
+    double discount = 0.0;
+    if (storage.GetDiscountCZCE()) {
+        std::set<CVxTypeInstrumentID> legs;
+        for (const auto& [key, combine] : storage.Combines()) {
+            legs.insert(combine.Leg1InstrumentID);
+            legs.insert(combine.Leg2InstrumentID);
+        }
+        // The margin of a position less that of its combination legs when the
+        // instrument is a leg of a combined position.
+        auto chargeable = [&](CVxStructPosition& position, bool isLeg) {
+            double margin = position.Margin.value;
+            if (isLeg) {
+                for (const CVxStructPositionDetail* detail : storage.PositionDetails(position.GetKey())) {
+                    if (detail->CombineType == CVxEnumPositionDetailCombineType::CombinationLeg) {
+                        margin -= detail->Margin.value;
+                    }
+                }
+            }
+            return margin;
+        };
+        for (const auto& [key, position] : storage.Positions()) {
+            if (position.ExchangeID != CVxEnumExchangeType::CZCE || position.Direction == CVxEnumDirection::Sell) {
+                continue;
+            }
+            CVxStructPosition* longSide = storage.FindPosition(key);
+            CVxStructPosition* shortSide = storage.FindPosition(
+                CVxStructPosition::Key(position.InstrumentID, CVxEnumDirection::Sell, position.HedgeFlag,
+                                       position.ExchangeID));
+            if (!shortSide) continue;
+            const bool isLeg = legs.count(position.InstrumentID) > 0;
+            discount += std::min(chargeable(*longSide, isLeg), chargeable(*shortSide, isLeg));
+        }
+    }
+    storage.MutableAccount().MarginAdjust = CVxTypeMoney(discount);
+    storage.MarkAccountChanged();
+}
