@@ -66,7 +66,8 @@ public:
     Detail* StoreDetail(const Detail& detail, Detail* existing);
     Position* StorePosition(const Position& position);
     QuoteStoreResult StoreQuote(const Quote& quote);
-    // Also attaches the rate lists; a combination's quote joins the index of its legs.
+    // Prepares the stored record (PrepareInstrument) and attaches the rate lists; a
+    // combination gets a quote, which joins the index of its legs.
     Instrument* StoreInstrument(const Instrument& instrument);
     // Links the closed detail to its instrument and appends it.
     CloseDetail* StoreCloseDetail(const CloseDetail& closeDetail);

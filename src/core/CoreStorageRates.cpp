@@ -34,12 +34,14 @@ CCoreStorage::Instrument* CCoreStorage::StoreInstrument(const Instrument& instru
     if (dropped != m_DroppedInstruments.end()) m_Instruments.insert(m_DroppedInstruments.extract(dropped));
 
     Instrument* stored = m_Instruments.Set(instrument);
+    PrepareInstrument(*stored);
     stored->MarginRates = &m_MarginRates;
     stored->CommissionRates = &m_CommissionRates;
     if (stored->ProductClass == CVxEnumProductClass::Combination) {
         Quote* quote = GetOrCreateQuote(stored->InstrumentID);
-        m_LegCombinationQuotes[stored->Leg1InstrumentID].insert(quote);
-        m_LegCombinationQuotes[stored->Leg2InstrumentID].insert(quote);
+        for (const InstrumentID* leg : {&stored->Leg1InstrumentID, &stored->Leg2InstrumentID}) {
+            if (!leg->IsEmpty()) m_LegCombinationQuotes[*leg].insert(quote);
+        }
     }
     AddProductID(*stored);
     return stored;
@@ -66,11 +68,7 @@ void CCoreStorage::SetInstruments(const std::vector<Instrument>& instruments) {
         it = next;
     }
     m_ProductIDs.clear();
-    for (const auto& [id, source] : incoming) {
-        Instrument instrument = *source;
-        PrepareInstrument(instrument);
-        StoreInstrument(instrument);
-    }
+    for (const auto& [id, source] : incoming) StoreInstrument(*source);
 }
 
 void CCoreStorage::ClearRateLists() {

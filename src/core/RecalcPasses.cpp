@@ -15,7 +15,13 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id,
     CVxStructAccount delta;
     bool czceMarginMoved = false;
     for (CVxStructPosition* position : storage.InstrumentPositions(id)) {
-        if (position->LastPrice == price || position->Position.IsZero()) continue;
+        if (position->Position.IsZero()) {
+            // Not revalued, but its last price follows: a detail opened later must not be
+            // skipped when the price comes back to the one this position last saw.
+            position->LastPrice = price;
+            continue;
+        }
+        if (position->LastPrice == price) continue;
         double marginSum = 0.0;
         for (CVxStructPositionDetail* detail : storage.PositionDetails(position->GetKey())) {
             if (detail->LastPrice == price || detail->Volume.IsZero()) continue;

@@ -1,0 +1,107 @@
+// The price-change pass: revaluation of an instrument's positions and details, the
+// margin change carried into positions and the account, and what it skips.
+#include "CoreFixture.h"
+
+#include "core/RecalcPasses.h"
+
+namespace CoreTest {
+namespace {
+
+class PriceChange : public CoreFixture {
+protected:
+    void SetUp() override {
+        AddInstrument("rb2410", 1, 10);
+        SetQuote("rb2410", 3000, 3000);
+        SetMarginRate("rb2410", 0.1, 0, 0.1, 0);
+        storage.SetMarginAlgorithm('2');  // margined at the last price
+        a = ApplyDetail(Detail("rb2410", 1, 2, 2990, Today(), "1"));
+        b = ApplyDetail(Detail("rb2410", 1, 1, 2995, Today(), "2"));
+        c = ApplyDetail(Detail("rb2410", 2, 3, 3050, Yesterday(), "3"));
+        storage.ClearChanged();
+    }
+
+    void MoveTo(double price) {
+        storage.GetQuote("rb2410")->LastPrice.value = price;
+        OnPriceChanged(registry, "rb2410", CVxTypePrice(price));
+    }
+
+    CVxStructPositionDetail *a = nullptr, *b = nullptr, *c = nullptr;
+};
+
+TEST_F(PriceChange, MovesBelowAThousandthChangeNothing) {
+    MoveTo(3000.0005);
+    EXPECT_TRUE(storage.ChangedDetails().empty());
+    EXPECT_TRUE(storage.ChangedPositions().empty());
+    EXPECT_DOUBLE_EQ(3000, a->LastPrice.value);
+}
+
+TEST_F(PriceChange, RevaluesEveryDetailAndCarriesTheMarginChange) {
+    const CVxStructAccount& account = storage.GetAccount();
+    const double marginBefore = account.CurrMargin.value;
+    MoveTo(3001);
+    for (const CVxStructPositionDetail* detail : {a, b, c}) EXPECT_DOUBLE_EQ(3001, detail->LastPrice.value);
+    EXPECT_DOUBLE_EQ(2 * 10 * (3001 - 2990), a->PositionProfit.value);
+    EXPECT_DOUBLE_EQ(1 * 10 * (3001 - 2995), b->FloatProfit.value);
+    EXPECT_DOUBLE_EQ(3 * 10 * (3000 - 3001), c->PositionProfit.value);  // held at the settlement
+    EXPECT_DOUBLE_EQ(3 * 10 * (3050 - 3001), c->FloatProfit.value);
+    EXPECT_NEAR(2 * 10 * 3001 * 0.1, a->Margin.value, 1e-9);
+    EXPECT_NEAR(3 * 10 * 3000 * 0.1, c->Margin.value, 1e-9);  // older: previous settlement
+
+    CVxStructPosition* longs = FindPosition("rb2410", 1, 1);
+    CVxStructPosition* shorts = FindPosition("rb2410", 2, 1);
+    EXPECT_DOUBLE_EQ(3001, longs->LastPrice.value);
+    EXPECT_NEAR(a->PositionProfit.value + b->PositionProfit.value, longs->PositionProfit.value, 1e-9);
+    EXPECT_NEAR(a->FloatProfit.value + b->FloatProfit.value, longs->FloatProfit.value, 1e-9);
+    EXPECT_NEAR(a->Margin.value + b->Margin.value, longs->Margin.value, 1e-9);
+    EXPECT_NEAR(c->PositionProfit.value, shorts->PositionProfit.value, 1e-9);
+    EXPECT_NEAR(marginBefore + 3 * 10 * 1 * 0.1, account.CurrMargin.value, 1e-9);
+    EXPECT_NEAR(a->PositionProfit.value + b->PositionProfit.value + c->PositionProfit.value,
+                account.PositionProfit.value, 1e-9);
+    EXPECT_EQ(3u, storage.ChangedDetails().size());
+    EXPECT_EQ(2u, storage.ChangedPositions().size());
+    EXPECT_EQ(1u, storage.ChangedAccount().size());
+}
+
+TEST_F(PriceChange, EmptyPositionsAreNotRevalued) {
+    CVxStructPositionDetail closed = *c;
+    closed.Volume.value = 0;
+    ApplyDetail(closed, c);
+    CVxStructPosition* shorts = FindPosition("rb2410", 2, 1);
+    ASSERT_EQ(0.0, shorts->Position.value);
+    storage.ClearChanged();
+    MoveTo(3010);
+    EXPECT_FALSE(storage.ChangedPositions().Contains(shorts));
+    EXPECT_FALSE(storage.ChangedDetails().Contains(c));
+    EXPECT_DOUBLE_EQ(3010, a->LastPrice.value);
+
+    // Opened again at 3010, the position is revalued when the price returns to 3000.
+    CVxStructPositionDetail* reopened = ApplyDetail(Detail("rb2410", 2, 1, 3010, Today(), "4"));
+    MoveTo(3000);
+    EXPECT_DOUBLE_EQ(3000, reopened->LastPrice.value);
+    EXPECT_DOUBLE_EQ(10 * (3010 - 3000), reopened->PositionProfit.value);
+    EXPECT_DOUBLE_EQ(reopened->PositionProfit.value, shorts->PositionProfit.value);
+}
+
+TEST_F(PriceChange, AnUnusablePriceDropsProfitsFromTheAccount) {
+    MoveTo(3001);
+    MoveTo(kNoValue);
+    EXPECT_EQ(0.0, a->PositionProfit.value);
+    EXPECT_EQ(0.0, c->PositionProfit.value);
+    EXPECT_NEAR(0.0, storage.GetAccount().PositionProfit.value, 1e-9);
+}
+
+TEST_F(PriceChange, CZCEDiscountFollowsTheMargins) {
+    AddInstrument("SR409", 3, 10);
+    SetQuote("SR409", 3000, 3000);
+    SetMarginRate("SR409", 0.1, 0, 0.1, 0);
+    storage.SetDiscountCZCE(1);
+    ApplyDetail(Detail("SR409", 1, 2, 3000, Today(), "11"));
+    ApplyDetail(Detail("SR409", 2, 1, 3000, Today(), "12"));
+    EXPECT_NEAR(3000, storage.GetAccount().MarginAdjust.value, 1e-9);
+    storage.GetQuote("SR409")->LastPrice.value = 3100;
+    OnPriceChanged(registry, "SR409", CVxTypePrice(3100));
+    EXPECT_NEAR(3100, storage.GetAccount().MarginAdjust.value, 1e-9);
+}
+
+}  // namespace
+}  // namespace CoreTest

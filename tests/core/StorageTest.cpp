@@ -1,0 +1,361 @@
+// Core storage: keys, sequence numbers, the exchange-number index, quote change flags,
+// pending rates, changed rates, the instrument list with dropped instruments, changed
+// sets, re-keyed details and the erasure of the position lists.
+#include "CoreFixture.h"
+
+#include "core/ChangedSet.h"
+
+namespace CoreTest {
+namespace {
+
+class Storage : public CoreFixture {};
+
+TEST(ChangedSet, HoldsEachRecordOnceAcrossGrowthAndClears) {
+    std::vector<int> records(1000);
+    CChangedSet<int> set;
+    for (int round = 0; round < 3; ++round) {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (std::size_t i = round; i < records.size(); i += 2) set.Insert(&records[i]);
+        }
+        EXPECT_EQ((records.size() - round + 1) / 2, set.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const bool inserted = i % 2 == static_cast<std::size_t>(round % 2) && i >= static_cast<std::size_t>(round);
+            EXPECT_EQ(inserted, set.Contains(&records[i]));
+        }
+        EXPECT_EQ(set.size(), set.ToSet().size());
+        set.Clear();
+        EXPECT_TRUE(set.empty());
+        EXPECT_FALSE(set.Contains(&records[round]));
+    }
+}
+
+TEST_F(Storage, OrderSequenceNumbersAndExchangeNumbers) {
+    CVxStructOrder first = Order(0x4001, "rb2410", 1, 0, 3, 1, 3000);
+    CVxStructOrder second = Order(0x4002, "rb2410", 1, 0, 3, 1, 3000);
+    CVxStructOrder* a = storage.StoreOrder(first);
+    CVxStructOrder* b = storage.StoreOrder(second);
+    EXPECT_EQ(1, a->OrderSeqID);
+    EXPECT_EQ(2, b->OrderSeqID);
+    first.OrderID = "  1001";
+    EXPECT_EQ(a, storage.StoreOrder(first));  // overwritten in place, first number kept
+    EXPECT_EQ(1, a->OrderSeqID);
+    EXPECT_EQ(3, storage.StoreOrder(Order(0x4003, "ag2412", 1, 0, 3, 1, 5000))->OrderSeqID);
+
+    EXPECT_EQ(a, storage.FindOrderBySysID("  1001", 1));
+    EXPECT_EQ(nullptr, storage.FindOrderBySysID("  1001", 2));
+    // Orders not yet accepted have no number: an empty number never finds one of them.
+    EXPECT_EQ(nullptr, storage.FindOrderBySysID("", 1));
+    // The last order stored with a number owns it; a renumbered order leaves its old one.
+    second.OrderID = "  1001";
+    storage.StoreOrder(second);
+    EXPECT_EQ(b, storage.FindOrderBySysID("  1001", 1));
+    CVxStructOrder third = Order(0x4004, "rb2410", 1, 0, 3, 1, 3000);
+    third.OrderID = "  2001";
+    CVxStructOrder* c = storage.StoreOrder(third);
+    third.OrderID = "  2002";
+    storage.StoreOrder(third);
+    EXPECT_EQ(nullptr, storage.FindOrderBySysID("  2001", 1));
+    EXPECT_EQ(c, storage.FindOrderBySysID("  2002", 1));
+
+    EXPECT_EQ(3u, storage.InstrumentOrders("rb2410").size());
+    EXPECT_TRUE(storage.InstrumentOrders("cu2409").empty());
+    EXPECT_EQ(a, storage.FindOrder(0x4001));
+    EXPECT_EQ(nullptr, storage.FindOrder(0x4009));
+}
+
+TEST_F(Storage, QuoteChangeFlags) {
+    CVxStructQuote quote;
+    quote.InstrumentID = "rb2410";
+    quote.LastPrice.value = 3000;
+    quote.PreSettlementPrice.value = 2990;
+    auto stored = storage.StoreQuote(quote);
+    EXPECT_TRUE(stored.preSettlementChanged);
+    EXPECT_TRUE(stored.lastPriceChanged);
+
+    quote.LastPrice.value = 3000.0005;
+    auto again = storage.StoreQuote(quote);
+    EXPECT_EQ(stored.quote, again.quote);
+    EXPECT_FALSE(again.preSettlementChanged);
+    EXPECT_FALSE(again.lastPriceChanged);
+    EXPECT_DOUBLE_EQ(3000.0005, again.quote->LastPrice.value);  // stored all the same
+
+    quote.LastPrice.value = 3001;
+    quote.PreSettlementPrice.value = 2995;
+    again = storage.StoreQuote(quote);
+    EXPECT_TRUE(again.preSettlementChanged);
+    EXPECT_TRUE(again.lastPriceChanged);
+    EXPECT_DOUBLE_EQ(2995, storage.GetPreSettlementPrice("rb2410").value);
+
+    const CVxTypePrice none = storage.GetPreSettlementPrice("ag2412");
+    EXPECT_EQ(0.0, none.value);
+    EXPECT_EQ(2, none.decimals);
+}
+
+TEST_F(Storage, PendingRatesOnlyForFutures) {
+    AddInstrument("rb2410", 1);
+    AddInstrument("rb2410C3000", 1, 10, CVxEnumProductClass::Options);
+    AddInstrument("SP rb2410&rb2501", 1, 10, CVxEnumProductClass::Combination);
+    CVxStructMarginRate rate;
+    CVxStructCommissionRate commission;
+    EXPECT_FALSE(storage.FindMarginRate(rate, "rb2410C3000", '1'));
+    EXPECT_FALSE(storage.FindMarginRate(rate, "SP rb2410&rb2501", '1'));
+    EXPECT_FALSE(storage.FindMarginRate(rate, "unknown", '1'));
+    EXPECT_FALSE(storage.FindCommissionRate(commission, "rb2410C3000"));
+    EXPECT_TRUE(storage.PendingMarginRates().empty());
+    EXPECT_TRUE(storage.PendingCommissionRates().empty());
+
+    EXPECT_FALSE(storage.FindMarginRate(rate, "rb2410", '3'));
+    EXPECT_EQ("rb2410", rate.InstrumentID.ToString());
+    EXPECT_EQ('3', rate.HedgeFlag.code);
+    EXPECT_EQ(1u, storage.PendingMarginRates().count(CVxStructMarginRate::Key("rb2410", '3')));
+
+    // A stored but invalid rate is found and still pending.
+    CVxStructMarginRate invalid;
+    invalid.InstrumentID = "rb2410";
+    storage.StoreChangedMarginRates({invalid});
+    storage.RemovePendingMarginRate("rb2410", '3');
+    EXPECT_TRUE(storage.FindMarginRate(rate, "rb2410", '1'));
+    EXPECT_EQ(1u, storage.PendingMarginRates().size());
+    storage.RemovePendingMarginRate("rb2410", '1');
+    storage.RemovePendingMarginRate("rb2410", '1');  // absent: no error
+    SetMarginRate("rb2410", 0.1, 0, 0.1, 0);
+    EXPECT_TRUE(storage.FindMarginRate(rate, "rb2410", '1'));
+    EXPECT_DOUBLE_EQ(0.1, rate.LongMarginRatioByMoney);
+    EXPECT_TRUE(storage.PendingMarginRates().empty());
+
+    EXPECT_FALSE(storage.FindCommissionRate(commission, "rb2410"));
+    EXPECT_EQ(1u, storage.PendingCommissionRates().count("rb2410"));
+    storage.RemovePendingCommissionRate("rb2410");
+    EXPECT_TRUE(storage.PendingCommissionRates().empty());
+}
+
+TEST_F(Storage, ChangedRates) {
+    CVxStructMarginRate rate;
+    rate.IsValid = 1;
+    rate.InstrumentID = "rb2410";
+    rate.LongMarginRatioByMoney = 0.1;
+    rate.LongMarginRatioByVolume = 0;
+    rate.ShortMarginRatioByMoney = 0.1;
+    rate.ShortMarginRatioByVolume = 0;
+    EXPECT_EQ(1u, storage.StoreChangedMarginRates({rate}).size());
+    EXPECT_TRUE(storage.StoreChangedMarginRates({rate}).empty());
+    CVxStructMarginRate other = rate;
+    other.ShortMarginRatioByVolume = 1;
+    CVxStructMarginRate hedge = rate;
+    hedge.HedgeFlag = '3';
+    auto changed = storage.StoreChangedMarginRates({rate, other, hedge});
+    ASSERT_EQ(2u, changed.size());
+    EXPECT_DOUBLE_EQ(1, changed[0].ShortMarginRatioByVolume);
+    EXPECT_EQ('3', changed[1].HedgeFlag.code);
+    EXPECT_EQ(2u, storage.MarginRates().size());
+
+    CVxStructCommissionRate commission;
+    commission.IsValid = 1;
+    commission.InstrumentID = "rb2410";
+    for (auto* ratio : {&commission.OpenRatioByMoney, &commission.CloseRatioByMoney,
+                        &commission.CloseTodayRatioByMoney}) {
+        *ratio = 0.0001;
+    }
+    for (auto* ratio : {&commission.OpenRatioByVolume, &commission.CloseRatioByVolume,
+                        &commission.CloseTodayRatioByVolume}) {
+        *ratio = 0;
+    }
+    EXPECT_EQ(1u, storage.StoreChangedCommissionRates({commission}).size());
+    EXPECT_TRUE(storage.StoreChangedCommissionRates({commission}).empty());
+    commission.CloseTodayRatioByVolume = 2;
+    EXPECT_EQ(1u, storage.StoreChangedCommissionRates({commission}).size());
+    commission.IsValid = 0;
+    EXPECT_EQ(1u, storage.StoreChangedCommissionRates({commission}).size());
+    // An invalid stored rate is replaced even by equal ratios.
+    EXPECT_EQ(1u, storage.StoreChangedCommissionRates({commission}).size());
+
+    storage.ClearRateLists();
+    EXPECT_TRUE(storage.MarginRates().empty());
+    EXPECT_TRUE(storage.CommissionRates().empty());
+}
+
+TEST_F(Storage, InstrumentListKeepsDroppedInstrumentsForTheirRecords) {
+    CVxStructInstrument rb;
+    rb.InstrumentID = "rb2410";
+    rb.ProductID = "rb";
+    rb.IsTrading = 1;
+    CVxStructInstrument ag = rb;
+    ag.InstrumentID = "ag2412";
+    ag.ProductID = "ag";
+    CVxStructInstrument spread = rb;
+    spread.InstrumentID = "SP rb2410&rb2501";
+    spread.ProductID = "SP";
+    spread.ProductClass = CVxEnumProductClass::Combination;
+    storage.SetInstruments({rb, ag, spread});
+    EXPECT_EQ(3u, storage.Instruments().size());
+    EXPECT_EQ((std::set<CVxTypeInstrumentID>{"rb", "ag", "SP"}), storage.ProductIDs());
+    const CVxStructInstrument* stored = storage.FindInstrument("SP rb2410&rb2501");
+    ASSERT_NE(nullptr, stored);
+    EXPECT_EQ("rb2410", stored->Leg1InstrumentID.ToString());
+    EXPECT_EQ("rb2501", stored->Leg2InstrumentID.ToString());
+    EXPECT_EQ(&storage.MarginRates(), stored->MarginRates);
+    CVxStructQuote* spreadQuote = storage.GetQuote("SP rb2410&rb2501");
+    ASSERT_NE(nullptr, spreadQuote);
+    EXPECT_EQ(1u, storage.LegCombinationQuotes("rb2410").count(spreadQuote));
+    EXPECT_EQ(1u, storage.LegCombinationQuotes("rb2501").count(spreadQuote));
+
+    CVxStructQuote* agQuote = storage.GetOrCreateQuote("ag2412");
+    CVxStructInstrument* agStored = storage.FindInstrument("ag2412");
+    EXPECT_EQ(agStored, agQuote->Instrument);
+
+    storage.SetInstruments({rb, spread});
+    EXPECT_EQ(2u, storage.Instruments().size());
+    EXPECT_EQ(0u, storage.Instruments().count("ag2412"));
+    EXPECT_EQ((std::set<CVxTypeInstrumentID>{"rb", "SP"}), storage.ProductIDs());
+    // The quote and the record it points at remain, no longer tradable.
+    EXPECT_EQ(agQuote, storage.GetQuote("ag2412"));
+    EXPECT_EQ(agStored, storage.FindInstrument("ag2412"));
+    EXPECT_EQ(0, agStored->IsTrading);
+    EXPECT_EQ(agStored, storage.GetOrCreateInstrument("ag2412"));
+
+    // Listed again, it comes back at the same address.
+    storage.SetInstruments({rb, ag, spread});
+    EXPECT_EQ(agStored, &storage.Instruments().at("ag2412"));
+    EXPECT_EQ(1, agStored->IsTrading);
+}
+
+TEST_F(Storage, UnknownIdsGetDefaultRecords) {
+    CVxStructInstrument* instrument = storage.GetOrCreateInstrument("zz9999");
+    EXPECT_EQ(1, instrument->ExchangeID.code);
+    EXPECT_EQ(CVxEnumProductClass::Futures, instrument->ProductClass.code);
+    EXPECT_TRUE(storage.ProductIDs().empty());  // no product: nothing to list
+    CVxStructQuote* quote = storage.GetOrCreateQuote("zz9999");
+    EXPECT_EQ(instrument, quote->Instrument);
+    EXPECT_EQ(quote, storage.GetOrCreateQuote("zz9999"));
+    EXPECT_TRUE(storage.ChangedQuotes().Contains(quote));
+
+    CVxStructInstrument copy;
+    EXPECT_TRUE(storage.GetInstrument("zz9999", copy));
+    EXPECT_FALSE(storage.GetInstrument("yy0000", copy));
+}
+
+TEST_F(Storage, StoresAndSettersMarkRecordsChangedOnce) {
+    AddInstrument("rb2410", 1);
+    SetQuote("rb2410", 3000, 2990);
+    storage.ClearChanged();
+    CVxStructPosition* position = storage.GetOrCreatePosition(CVxStructPosition::Key("rb2410", 1, '1', 1));
+    EXPECT_DOUBLE_EQ(3000, position->LastPrice.value);  // from the quote
+    storage.SetPositionMargin(position, CVxTypeMoney(10.0));
+    storage.SetPositionLastPrice(position, CVxTypePrice(3001));
+    CVxStructPositionDetail* detail = storage.StoreDetail(Detail("rb2410", 1, 1, 3000, Today(), "T1"), nullptr);
+    storage.SetDetailMargin(detail, CVxTypeMoney(5.0));
+    CVxStructOrder* order = storage.StoreOrder(Order(1, "rb2410", 1, 0, 3, 1, 3000));
+    storage.SetOrderFrozenMargin(order, CVxTypeMoney(3.0));
+    CVxStructTrade trade;
+    trade.InstrumentID = "rb2410";
+    CVxStructTrade* storedTrade = storage.StoreTrade(trade);
+
+    EXPECT_EQ(1u, storage.ChangedPositions().size());
+    EXPECT_EQ(1u, storage.ChangedDetails().size());
+    EXPECT_EQ(1u, storage.ChangedOrders().size());
+    EXPECT_EQ(1u, storage.ChangedTrades().size());
+    EXPECT_TRUE(storage.ChangedQuotes().empty());
+    EXPECT_EQ(1u, storage.InstrumentTrades("rb2410").count(storedTrade));
+    EXPECT_EQ(10.0, position->Margin.value);
+    EXPECT_EQ(3.0, order->FrozenMargin.value);
+
+    storage.SetTradingDay(CVxTypeDateTime("20240604", "00:00:00", 3));
+    EXPECT_EQ(storage.GetTradingDay(), storage.GetAccount().DateTime);
+    EXPECT_EQ(1u, storage.ChangedAccount().size());
+
+    storage.ClearChanged();
+    for (auto size : {storage.ChangedPositions().size(), storage.ChangedDetails().size(),
+                      storage.ChangedOrders().size(), storage.ChangedTrades().size(), storage.ChangedAccount().size(),
+                      storage.ChangedQuotes().size(), storage.ChangedCombines().size()}) {
+        EXPECT_EQ(0u, size);
+    }
+}
+
+TEST_F(Storage, ReKeyedDetailMovesWithItsIndexEntries) {
+    AddInstrument("rb2410", 1);
+    CVxStructPositionDetail plain = Detail("rb2410", 1, 2, 3000, Today(), "T1");
+    plain.ExchangeID = 1;
+    CVxStructPositionDetail* stored = storage.StoreDetail(plain, nullptr);
+    const auto oldKey = plain.GetKey();
+
+    CVxStructPositionDetail leg = plain;
+    leg.CombineType = CVxEnumPositionDetailCombineType::CombinationLeg;
+    leg.CombTradeID = "10000";
+    ASSERT_NE(oldKey, leg.GetKey());
+    EXPECT_EQ(stored, storage.StoreDetail(leg, stored));
+    EXPECT_EQ(nullptr, storage.FindPositionDetail(oldKey));
+    EXPECT_EQ(stored, storage.FindPositionDetail(leg.GetKey()));
+    EXPECT_EQ(1u, storage.Details().size());
+    EXPECT_EQ((std::vector<CVxStructPositionDetail*>{stored}), storage.SelectOpenDetails("rb2410", 1, '1', -1));
+    EXPECT_EQ(1u, storage.InstrumentPositionDetails("rb2410").size());
+
+    // Another detail holding the new key: neither record changes.
+    CVxStructPositionDetail* other = storage.StoreDetail(Detail("rb2410", 1, 5, 3010, Today(), "T2"), nullptr);
+    CVxStructPositionDetail clash = *other;
+    clash.CombineType = leg.CombineType;
+    clash.CombTradeID = leg.CombTradeID;
+    clash.TradeID = "T1";
+    clash.Volume.value = 9;
+    LogCapture log;
+    EXPECT_EQ(other, storage.StoreDetail(clash, other));
+    EXPECT_EQ(1u, log.lines.size());
+    EXPECT_DOUBLE_EQ(5, other->Volume.value);
+    EXPECT_DOUBLE_EQ(2, stored->Volume.value);
+    EXPECT_EQ(2u, storage.SelectOpenDetails("rb2410", 1, '1', -1).size());
+
+    // A detail moved to another position leaves the old position's index.
+    CVxStructPositionDetail hedged = *other;
+    hedged.HedgeFlag = '3';
+    storage.StoreDetail(hedged, other);
+    EXPECT_EQ(1u, storage.PositionDetails(CVxStructPosition::Key("rb2410", 1, '1', 1)).size());
+    EXPECT_EQ(1u, storage.PositionDetails(CVxStructPosition::Key("rb2410", 1, '3', 1)).count(other));
+}
+
+TEST_F(Storage, ClearingThePositionListsClearsTheirIndexesAndMarks) {
+    AddInstrument("rb2410", 1);
+    SetQuote("rb2410", 3000, 2990);
+    ApplyDetail(Detail("rb2410", 1, 2, 3000, Today(), "T1"));
+    ApplyDetail(Detail("rb2410", 2, 1, 3000, Yesterday(), "T0"));
+    CVxStructPositionCombine combine;
+    combine.InstrumentID = "SP rb2410&rb2501";
+    combine.Volume.value = 1;
+    storage.StoreCombinePosition(combine);
+    CVxStructCloseDetail closed;
+    closed.InstrumentID = "rb2410";
+    storage.StoreCloseDetail(closed);
+
+    storage.ClearPositionLists();
+    EXPECT_TRUE(storage.Positions().empty());
+    EXPECT_TRUE(storage.Details().empty());
+    EXPECT_TRUE(storage.Combines().empty());
+    EXPECT_TRUE(storage.CloseDetails().empty());
+    EXPECT_TRUE(storage.ChangedPositions().empty());
+    EXPECT_TRUE(storage.ChangedDetails().empty());
+    EXPECT_TRUE(storage.ChangedCombines().empty());
+    EXPECT_TRUE(storage.InstrumentPositions("rb2410").empty());
+    EXPECT_TRUE(storage.InstrumentPositionDetails("rb2410").empty());
+    EXPECT_TRUE(storage.PositionDetails(CVxStructPosition::Key("rb2410", 1, '1', 1)).empty());
+    EXPECT_TRUE(storage.SelectOpenDetails("rb2410", 1, '1', -1).empty());
+
+    // Re-added details rebuild the positions from nothing.
+    ApplyDetail(Detail("rb2410", 1, 3, 3000, Today(), "T1"));
+    CVxStructPosition* position = FindPosition("rb2410", 1, 1);
+    ASSERT_NE(nullptr, position);
+    EXPECT_DOUBLE_EQ(3, position->Position.value);
+    EXPECT_EQ(1u, storage.InstrumentPositions("rb2410").size());
+}
+
+TEST_F(Storage, ClosedDetailsAreLinked) {
+    AddInstrument("IF2406", 4);
+    CVxStructCloseDetail closed;
+    closed.InstrumentID = "IF2406";
+    closed.OpenPrice.value = 3500;
+    CVxStructCloseDetail* stored = storage.StoreCloseDetail(closed);
+    EXPECT_EQ(4, stored->ExchangeID.code);
+    EXPECT_EQ(0, stored->OpenPrice.decimals);
+    EXPECT_EQ(CVxTypeDateTime::KindDateTime, stored->CloseDate.kind);
+    EXPECT_EQ(1u, storage.CloseDetails().size());
+}
+
+}  // namespace
+}  // namespace CoreTest
