@@ -21,8 +21,7 @@ CAlgorithmRegistry::CAlgorithmRegistry(CCoreStorage& storage) : m_Storage(storag
 CAlgorithmRegistry::~CAlgorithmRegistry() = default;
 
 CAlgorithm* CAlgorithmRegistry::Find(unsigned key) const {
-    auto it = m_Algorithms.find(key);
-    return it == m_Algorithms.end() ? nullptr : it->second.get();
+    return key < m_Algorithms.size() ? m_Algorithms[key].get() : nullptr;
 }
 
 CAlgorithm* CAlgorithmRegistry::FindOrLog(unsigned key, const char* what, const CVxTypeInstrumentID& id) {

@@ -3,7 +3,7 @@
 // computed from records, and the passes that hand a record to its algorithm.
 #pragma once
 
-#include <map>
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,7 +31,8 @@ public:
 
 private:
     CCoreStorage& m_Storage;
-    std::map<unsigned, std::unique_ptr<CAlgorithm>> m_Algorithms;
+    // Indexed by key: every registered key is below 40.
+    std::array<std::unique_ptr<CAlgorithm>, 40> m_Algorithms;
     std::set<unsigned> m_ReportedKeys;
 };
 

@@ -14,6 +14,9 @@ class CChangedSet {
 public:
     // Adds the record unless it is already in the set.
     void Insert(const T* record) {
+        // Setters of one record follow each other: the record marked last is the
+        // commonest repeat.
+        if (!items_.empty() && items_.back() == record) return;
         if (items_.size() * 2 >= slots_.size()) Grow();
         std::size_t i = SlotOf(record);
         while (slots_[i]) {

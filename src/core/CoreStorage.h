@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ChangedSet.h"
+#include "core/KeyOrder.h"
 #include "datatype/VxAccount.h"
 #include "datatype/VxMarket.h"
 #include "datatype/VxOrder.h"
@@ -239,13 +240,13 @@ private:
     VxDataType::CVxCommissionRateList m_CommissionRates;
 
     std::map<OrderSysKey, Order*> m_OrdersBySysID;
-    std::map<InstrumentID, std::set<Order*>> m_InstrumentOrders;
-    std::map<InstrumentID, std::set<Trade*>> m_InstrumentTrades;
-    std::map<InstrumentID, std::set<Detail*>> m_InstrumentDetails;
-    std::map<InstrumentID, std::set<Position*>> m_InstrumentPositions;
-    std::map<Position::Key, std::set<Detail*>> m_PositionDetails;
+    std::map<InstrumentID, std::set<Order*>, CInstrumentIDLess> m_InstrumentOrders;
+    std::map<InstrumentID, std::set<Trade*>, CInstrumentIDLess> m_InstrumentTrades;
+    std::map<InstrumentID, std::set<Detail*>, CInstrumentIDLess> m_InstrumentDetails;
+    std::map<InstrumentID, std::set<Position*>, CInstrumentIDLess> m_InstrumentPositions;
+    std::map<Position::Key, std::set<Detail*>, CPositionKeyLess> m_PositionDetails;
     std::map<Detail::Key, Detail*> m_CloseOrder;
-    std::map<InstrumentID, std::set<Quote*>> m_LegCombinationQuotes;
+    std::map<InstrumentID, std::set<Quote*>, CInstrumentIDLess> m_LegCombinationQuotes;
     std::set<InstrumentID> m_ProductIDs;
 
     CChangedSet<Quote> m_ChangedQuotes;
@@ -265,6 +266,10 @@ private:
     VxDataType::CVxTypeInvestorID m_InvestorID;
     VxDataType::CVxStructInvestor m_Investor;
     Account m_Account;
+    // The margin rates by key in a faster order than the list's own, and the rate found
+    // last: the details of one position ask for it one after another.
+    std::map<MarginRate::Key, const MarginRate*, CMarginRateKeyLess> m_MarginRateIndex;
+    const MarginRate* m_LastMarginRate = nullptr;
     std::set<MarginRate::Key> m_PendingMarginRates;
     std::set<InstrumentID> m_PendingCommissionRates;
 };

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "core/KeyOrder.h"
 #include "core/RecordLink.h"
 
 using namespace VxDataType;
@@ -72,6 +73,8 @@ void CCoreStorage::SetInstruments(const std::vector<Instrument>& instruments) {
 }
 
 void CCoreStorage::ClearRateLists() {
+    m_LastMarginRate = nullptr;
+    m_MarginRateIndex.clear();
     m_MarginRates.clear();
     m_CommissionRates.clear();
 }
@@ -83,18 +86,24 @@ void CCoreStorage::SetTradingDay(const CVxTypeDateTime& day) {
 }
 
 bool CCoreStorage::FindMarginRate(MarginRate& out, const InstrumentID& id, CVxEnumHedgeFlag hedge) {
+    if (m_LastMarginRate && m_LastMarginRate->HedgeFlag == hedge && SameInstrumentID(m_LastMarginRate->InstrumentID, id)) {
+        out = *m_LastMarginRate;
+        return true;
+    }
     out.InstrumentID = id;
     out.HedgeFlag = hedge;
-    auto it = m_MarginRates.find(MarginRate::Key(id, hedge));
-    const bool stored = it != m_MarginRates.end();
-    if (stored) out = it->second;
-    if (!stored || !it->second.IsValid) {
+    auto it = m_MarginRateIndex.find(MarginRate::Key(id, hedge));
+    const MarginRate* stored = it == m_MarginRateIndex.end() ? nullptr : it->second;
+    if (stored) out = *stored;
+    // Only a valid rate is remembered: any other look-up has to mark it pending again.
+    m_LastMarginRate = stored && stored->IsValid ? stored : nullptr;
+    if (!m_LastMarginRate) {
         const Instrument* instrument = FindInstrument(id);
         if (instrument && instrument->ProductClass == CVxEnumProductClass::Futures) {
             m_PendingMarginRates.insert(MarginRate::Key(id, hedge));
         }
     }
-    return stored;
+    return stored != nullptr;
 }
 
 bool CCoreStorage::FindCommissionRate(CommissionRate& out, const InstrumentID& id) {
@@ -116,7 +125,8 @@ std::vector<CCoreStorage::MarginRate> CCoreStorage::StoreChangedMarginRates(cons
     for (const MarginRate& rate : rates) {
         auto it = m_MarginRates.find(rate.GetKey());
         if (it != m_MarginRates.end() && it->second.IsValid && SameMarginRatios(it->second, rate)) continue;
-        m_MarginRates.Set(rate);
+        m_LastMarginRate = nullptr;
+        m_MarginRateIndex[rate.GetKey()] = m_MarginRates.Set(rate);
         changed.push_back(rate);
     }
     return changed;

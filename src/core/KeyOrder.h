@@ -1,0 +1,57 @@
+// Orders for the storage's own indexes keyed by instrument id, which the price-change
+// pass looks up for every position it revalues. Fixed texts are zero-filled past their
+// end, so comparing whole fields orders them byte-wise like their texts without
+// measuring either; the first eight bytes (where ids nearly always differ) are compared
+// as one big-endian number.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "datatype/VxMarket.h"
+#include "datatype/VxPosition.h"
+
+inline int CompareInstrumentID(const VxDataType::CVxTypeInstrumentID& a, const VxDataType::CVxTypeInstrumentID& b) {
+    static_assert(VxDataType::CVxTypeInstrumentID::kSize > 8, "ids hold more than eight bytes");
+    std::uint64_t x, y;
+    std::memcpy(&x, a.c_str(), 8);
+    std::memcpy(&y, b.c_str(), 8);
+    if (x != y) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+#endif
+        return x < y ? -1 : 1;
+    }
+    return std::memcmp(a.c_str() + 8, b.c_str() + 8, VxDataType::CVxTypeInstrumentID::kSize - 8);
+}
+
+inline bool SameInstrumentID(const VxDataType::CVxTypeInstrumentID& a, const VxDataType::CVxTypeInstrumentID& b) {
+    return CompareInstrumentID(a, b) == 0;
+}
+
+struct CInstrumentIDLess {
+    bool operator()(const VxDataType::CVxTypeInstrumentID& a, const VxDataType::CVxTypeInstrumentID& b) const {
+        return CompareInstrumentID(a, b) < 0;
+    }
+};
+
+// Instrument id, direction, hedge flag, exchange: the order of the position key.
+struct CPositionKeyLess {
+    bool operator()(const VxDataType::CVxStructPosition::Key& a, const VxDataType::CVxStructPosition::Key& b) const {
+        const int byID = CompareInstrumentID(std::get<0>(a), std::get<0>(b));
+        if (byID != 0) return byID < 0;
+        if (std::get<1>(a).code != std::get<1>(b).code) return std::get<1>(a).code < std::get<1>(b).code;
+        if (std::get<2>(a).code != std::get<2>(b).code) return std::get<2>(a).code < std::get<2>(b).code;
+        return std::get<3>(a).code < std::get<3>(b).code;
+    }
+};
+
+// Instrument id, hedge flag: the order of the margin-rate key.
+struct CMarginRateKeyLess {
+    bool operator()(const VxDataType::CVxStructMarginRate::Key& a,
+                    const VxDataType::CVxStructMarginRate::Key& b) const {
+        const int byID = CompareInstrumentID(std::get<0>(a), std::get<0>(b));
+        return byID != 0 ? byID < 0 : std::get<1>(a).code < std::get<1>(b).code;
+    }
+};
