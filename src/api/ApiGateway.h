@@ -1,0 +1,254 @@
+// The trading-API gateway: the one object through which the program speaks to the
+// broker. It is the API wrapper (the two API objects and the hidden window their
+// records arrive on) and the dispatcher agent "CThostApiGateway" on the same window.
+// Request topics become numbered API requests with the asker remembered under the
+// number; answers come back as batches of records and are published to the asker as
+// Item("CThostApiGateway", <callback>) or Item("CThostApiGatewayError", <callback>);
+// order, trade and quote returns and the login data go to the trading core.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "api/ApiWrapper.h"
+#include "api/TransferRequest.h"
+#include "datatype/VxAccount.h"
+#include "datatype/VxMarket.h"
+#include "datatype/VxOrder.h"
+#include "datatype/VxPosition.h"
+#include "dispatcher/DispatcherAgent.h"
+
+namespace Api {
+class IGatewayCore;
+}
+
+// Error codes of the gateway's own refusals (the payload's code).
+constexpr int kGatewayBadArgument = 10001;   // "非法参数类型": refused before any API call
+constexpr int kGatewayApiFailed = 10002;     // "调用API出错": no API object, or the API did not send
+constexpr int kGatewayEmptyField = 10000;    // "Empty Field": an answer without its field
+
+class CThostApiGateway : public Api::CThostApiWrapper, public Dispatcher::CDispatcherAgent {
+public:
+    using CTopic = Dispatcher::CTopic;
+    using OrderKey = std::pair<int, int>;  // (order reference number, SessionID)
+
+    // Which API object a request goes to.
+    enum class ApiSide { Trader, Md };
+
+    // Subscribes the 26 request topics. `core` receives returns and login data and must
+    // outlive the gateway; without a factory the API objects come from the linked library.
+    explicit CThostApiGateway(Api::IGatewayCore* core, Api::IApiFactory* factory = nullptr);
+    ~CThostApiGateway() override;
+
+    // ---- Request topics ("CThostApiGateway", <name>), each handler named after its topic.
+    void ReqQryOrder(const CTopic& topic);
+    void ReqQryTradingAccount(const CTopic& topic);
+    void ReqQryInvestor(const CTopic& topic);
+    void ReqQryBrokerTradingParams(const CTopic& topic);
+    void ReqQryAllInstrument(const CTopic& topic);
+    void ReqQryDepthMarketData(const CTopic& topic);
+    void ReqQryContractBank(const CTopic& topic);
+    void ReqQryInvestorPosition(const CTopic& topic);
+    void ReqQryInvestorPositionDetail(const CTopic& topic);
+    void ReqQryInvestorPositionCombineDetail(const CTopic& topic);
+    void ReqQryAllTrade(const CTopic& topic);
+    void ReqQryNotice(const CTopic& topic);
+    void ReqQrySettlementInfoConfirm(const CTopic& topic);
+    void ReqQrySettlementInfo(const CTopic& topic, const VxDataType::CVxTypeDate& day);
+    void ReqQryInstrumentMarginRate(const CTopic& topic, const VxDataType::CVxTypeInstrumentID& instrument,
+                                    VxDataType::CVxEnumHedgeFlag hedge);
+    void ReqQryInstrumentCommissionRate(const CTopic& topic, const VxDataType::CVxTypeInstrumentID& instrument);
+    void ReqQueryMaxOrderVolume(const CTopic& topic, const VxDataType::CVxTypeInstrumentID& instrument,
+                                VxDataType::CVxEnumDirection direction, VxDataType::CVxEnumOffsetFlag offset,
+                                VxDataType::CVxEnumHedgeFlag hedge);
+    void ReqConnect(const CTopic& topic, const std::vector<std::string>& tradeFronts,
+                    const std::vector<std::string>& mdFronts);
+    void ReqUserLogin(const CTopic& topic);
+    void ReqMdUserLogin(const CTopic& topic);
+    void ReqSettlementInfoConfirm(const CTopic& topic);
+    void ReqQryCFMMCTradingAccountKey(const CTopic& topic);
+    void ReqUserPasswordUpdate(const CTopic& topic, const VxDataType::CVxTypePassword& oldPassword,
+                               const VxDataType::CVxTypePassword& newPassword);
+    void ReqTradingAccountPasswordUpdate(const CTopic& topic, const VxDataType::CVxTypePassword& oldPassword,
+                                         const VxDataType::CVxTypePassword& newPassword);
+    // Also called directly by the core with an empty topic.
+    void SubscribeMarketData(const CTopic& topic, const std::set<VxDataType::CVxTypeInstrumentID>& instruments);
+    void UnSubscribeMarketData(const CTopic& topic, const std::set<VxDataType::CVxTypeInstrumentID>& instruments);
+
+    // ---- Direct calls.
+
+    // The core's order path: action 1 inserts, 2 cancels, anything else does nothing.
+    void ReqOrderInsertOrAction(const CTopic& topic, const VxDataType::CVxStructOrder& order);
+    // The transfer dialog's buttons.
+    void ReqQueryBankAccountMoneyByFuture(const CTopic& topic, const VxDataType::CVxStructTransferRequest& request);
+    void ReqFromBankToFutureByFuture(const CTopic& topic, const VxDataType::CVxStructTransferRequest& request,
+                                     const double& amount);
+    void ReqFromFutureToBankByFuture(const CTopic& topic, const VxDataType::CVxStructTransferRequest& request,
+                                     const double& amount);
+    void ReqQryTransferSerial(const CTopic& topic, const VxDataType::CVxStructTransferRequest& request);
+
+    // A request id for an API request of one side, with the asker (the topic without
+    // its "CThostApiGateway" and "_AgentName" items) kept under it until the answer.
+    int NewRequestID(const CTopic& topic, ApiSide side);
+    // After an API call: nothing for 0; otherwise the error topic to the asker (10001
+    // as "非法参数类型", anything else as 10002 "调用API出错") and true.
+    bool ReportRequestError(const std::string& name, int code, int requestId);
+    // One of this run's trading sessions.
+    bool IsOwnSession(int sessionId) const { return m_SessionIDs.count(sessionId) != 0; }
+    // Converts an order field and gives it the program's order id.
+    VxDataType::CVxStructOrder& MapApiOrder(const TradeApi::CThostFtdcOrderField* field,
+                                           VxDataType::CVxStructOrder& order);
+
+    // The response side: one batch of records (Api::CThostApiWrapper's hook).
+    void OnApiMessage(const Api::CThostApiRecordBatch& batch) override;
+
+    bool IsTradeLoggedIn() const { return m_bTradeLoggedIn; }
+    const std::set<int>& SessionIDs() const { return m_SessionIDs; }
+    // Scheme and host of the margin-monitoring centre's web login.
+    void SetMarginMonitoringSite(const std::string& site) { m_MarginMonitoringSite = site; }
+    // Seconds before the next re-creation of a lost trader API (1 doubling to 30).
+    double ReconnectDelay() const { return m_ReconnectDelay; }
+    bool IsReconnectPending() const { return m_ReconnectTimer != 0; }
+
+    // SessionID of the current trading login; the core copies it into orders without one.
+    int m_SessionID = 0;
+
+protected:
+    bool ProcessWindowMessage(Platform::UINT message, Platform::WPARAM wParam, Platform::LPARAM lParam,
+                              Platform::LRESULT& result) override;
+
+private:
+    using ExchangeKey = std::pair<std::string, std::string>;  // (OrderLocalID, TraderID)
+    using RefKey = std::tuple<int, int, std::string>;         // (FrontID, SessionID, OrderRef)
+    // One call of the trader API with its filled field (TraderCall.h makes them).
+    using TraderCall = std::function<int(TradeApi::CThostFtdcTraderApi&)>;
+    struct Requester {
+        int source;  // the API object the request went to
+        CTopic topic;
+        std::string errorName;  // set once the request went out
+    };
+    // A trader query the API refused because another one still waits for its answer.
+    struct DeferredQuery {
+        int source;
+        int requestId;
+        std::string errorName;
+        TraderCall send;
+    };
+
+    void SubscribeRequestTopics();
+
+    // ---- Request side (GatewayRequests.cpp, GatewayOrders.cpp, GatewayBank.cpp).
+    int TakeRequestID();
+    int SourceOf(ApiSide side) const { return side == ApiSide::Trader ? TraderSource() : MdSource(); }
+    // An order or password request: sent now, or reported as failed.
+    void SendTraderRequest(const char* errorName, int requestId, const TraderCall& call);
+    // A query: sent now, or after the queries before it when the API holds one already.
+    void SendTraderQuery(const char* errorName, int requestId, TraderCall call);
+    void SendDeferredQueries();
+    void FailDeferredQueries();
+    // Reports every request still waiting on the given API object as failed.
+    void FailRequestsOf(int source);
+    // A rate query, or its refusal.
+    bool CheckRateQuery(const CTopic& topic, const VxDataType::CVxTypeInstrumentID& instrument,
+                        const char* errorName);
+    void ReqTransfer(const CTopic& topic, const VxDataType::CVxStructTransferRequest& request, double amount,
+                     int tradeCode, const char* errorName,
+                     int (TradeApi::CThostFtdcTraderApi::*method)(TradeApi::CThostFtdcReqTransferField*, int));
+    void ReqMarketData(const CTopic& topic, const std::set<VxDataType::CVxTypeInstrumentID>& instruments,
+                       bool subscribe);
+    void ReqOrderInsert(const CTopic& topic, const CTopic& asker, const VxDataType::CVxStructOrder& order);
+    void ReqOrderAction(const CTopic& topic, const CTopic& asker, const VxDataType::CVxStructOrder& order);
+    // An order request that could not be issued comes back as the API's rejection of it
+    // would: a record of the given type with the error, handled once this call returned.
+    void PostOrderRejection(int type, int requestId, int code);
+
+    // ---- Response side (GatewayResponses.cpp).
+    void PublishFirstStage(const Api::CThostApiRecordBatch& batch);
+    void RunSecondStage(const Api::CThostApiRecordBatch& batch);
+    bool CopyRequesterTopic(const Api::CThostApiRecord& first, bool remove, CTopic& topic);
+    bool PublishResponseError(const Api::CThostApiRecordBatch& batch, const std::string& name, CTopic& topic);
+    void PublishResponse(const Api::CThostApiRecordBatch& batch, const std::string& name);
+    template <class Field, class Record, class Convert>
+    void PublishRecordList(const Api::CThostApiRecordBatch& batch, const std::string& name, Convert convert);
+    template <class Field, class Record, class Convert>
+    void PublishRecordValue(const Api::CThostApiRecordBatch& batch, const std::string& name, Convert convert);
+    template <class Field, class Record, class Convert>
+    void PublishRate(const Api::CThostApiRecordBatch& batch, const std::string& name, Convert convert);
+    void PublishConfirmState(const Api::CThostApiRecordBatch& batch);
+    void PublishEmptyField(CTopic topic, const std::string& name);
+    void PostError(CTopic topic, const std::string& name, const VxDataType::CVxTypeMsg& message);
+    void OnTradeReturn(const Api::CThostApiRecordBatch& batch);
+    void OnQuoteReturn(const Api::CThostApiRecordBatch& batch);
+    void OnSubscriptionAnswer(const Api::CThostApiRecordBatch& batch, bool subscribed);
+
+    // ---- Order returns (GatewayOrderReturns.cpp).
+    bool OnOrderReturn(const Api::CThostApiRecordBatch& batch);
+    OrderKey ResolveOrderIdentity(const TradeApi::CThostFtdcOrderField& field, VxDataType::CVxStructOrder& order);
+    // The stored request of an order, or null.
+    VxDataType::CVxStructOrder* FindOrderRequest(const OrderKey& key);
+    void PublishOrder(CTopic topic, const VxDataType::CVxStructOrder& order);
+    void OnInsertAnswer(const Api::CThostApiRecordBatch& batch);
+    void OnActionAnswer(const Api::CThostApiRecordBatch& batch);
+    void OnOrderRtn(const Api::CThostApiRecordBatch& batch);
+    void OnInsertErrorReturn(const Api::CThostApiRecordBatch& batch);
+    void OnActionErrorReturn(const Api::CThostApiRecordBatch& batch);
+    void OnConditionalOrderError(const Api::CThostApiRecordBatch& batch);
+    // An insert's stored request and asker by its reference number, for a rejection.
+    bool FindInsert(int reference, CTopic& topic, VxDataType::CVxStructOrder& order);
+
+    // ---- Session state (GatewaySession.cpp).
+    void OnTraderDisconnected(int reason);
+    void ScheduleTraderRecreation();
+    void RecreateTraderApi();
+    void InitTraderApi(int resumeType);
+    void OnTradeLogin(const TradeApi::CThostFtdcRspUserLoginField& field);
+    void OnBrokerTradingParams(const TradeApi::CThostFtdcBrokerTradingParamsField& field);
+    void ApplyAccountToCore(const VxDataType::CVxStructAccount& account);
+
+    // ---- Bank-futures and notices (GatewayBankNotice.cpp).
+    void OnAccountRegister(const Api::CThostApiRecordBatch& batch);
+    void OnContractBanks(const Api::CThostApiRecordBatch& batch);
+    void OnTransferResult(const Api::CThostApiRecordBatch& batch);
+    void OnBankBalance(const Api::CThostApiRecordBatch& batch);
+    void OnBankError(const Api::CThostApiRecordBatch& batch);
+    void AddTradingNoticePiece(int sequence, const std::string& content, const std::string& sendTime);
+    void OnTradingNoticeQuery(const Api::CThostApiRecordBatch& batch);
+    void OnNoticeText(const Api::CThostApiRecordBatch& batch);
+    void OnSettlementInfo(const Api::CThostApiRecordBatch& batch);
+    // The web login's address; opens it in the browser or tells the user it could not.
+    VxDataType::CVxTypeCFMMCURL OpenMarginMonitoringLogin(const TradeApi::CThostFtdcCFMMCTradingAccountKeyField& field);
+    void ShowMessageBox(const std::string& text, const std::string& title);
+
+    Api::IGatewayCore* m_pCore;
+    std::set<int> m_SessionIDs;
+    bool m_bTradeLoggedIn = false;
+    std::map<int, std::string> m_RateRequests;
+    std::map<int, std::string> m_TradingNotices;
+    std::map<OrderKey, VxDataType::CVxStructOrder> m_OrderRequests;
+    std::map<int, Requester> m_Requesters;
+    std::map<int, CTopic> m_OrderRequesters;
+    std::map<int, OrderKey> m_OrderRefKeys;
+    // Cancels are keyed by the order they cancel: an order not yet known to the
+    // exchange has no exchange order key.
+    std::map<int, OrderKey> m_ActionKeys;
+    std::map<OrderKey, CTopic> m_ActionRequesters;
+    std::map<ExchangeKey, OrderKey> m_ExchangeKeyOrders;
+    // The API's own identity of an order, for returns that carry no exchange key yet.
+    std::map<RefKey, OrderKey> m_RefKeyOrders;
+    std::map<std::pair<int, int>, VxDataType::CVxOrderUniqueID> m_ForeignGroups;
+    std::map<int, std::string> m_OrderRefTexts;
+    // FrontID of each of this run's trading sessions.
+    std::map<int, int> m_SessionFronts;
+    // Registered bank accounts by bank id, from the account-register answer.
+    std::map<std::string, std::string> m_ContractBanks;
+    std::deque<DeferredQuery> m_DeferredQueries;
+    long m_ReconnectTimer = 0;
+    double m_ReconnectDelay = 1.0;
+    std::string m_MarginMonitoringSite = "https://investorservice.cfmmc.com";
+};

@@ -1,0 +1,22 @@
+// GBK text fields of the trading API.
+#include "api/ApiText.h"
+
+#include <algorithm>
+
+#include "platform/TextCodec.h"
+
+namespace Api {
+
+std::string FromApiText(const char* field, std::size_t size) {
+    return Platform::GbkToUtf8(std::string_view(field, ::strnlen(field, size)));
+}
+
+void ToApiText(char* field, std::size_t size, std::string_view utf8, std::size_t maxBytes) {
+    if (size == 0) return;
+    std::memset(field, 0, size);
+    const std::string gbk = Platform::Utf8ToGbk(utf8);
+    const std::size_t n = Platform::GbkPrefixLength(gbk, std::min(maxBytes, size - 1));
+    std::memcpy(field, gbk.data(), n);
+}
+
+}  // namespace Api

@@ -1,0 +1,186 @@
+// The wrapper's API objects, their replacement and release, and the marshalling of
+// records: posting with back-pressure on the API threads, batching on the GUI thread.
+#include "api/ApiWrapper.h"
+
+#include <chrono>
+
+#include "api/ApiFactory.h"
+#include "api/FlowFolder.h"
+#include "api/SpiHandlers.h"
+
+namespace Api {
+
+CThostApiWrapper::CThostApiWrapper(IApiFactory* factory)
+    : m_pFactory(factory ? factory : &LibraryApiFactory()) {
+    m_hWnd = Platform::CreateWindow([this](Platform::HWND, Platform::UINT message, Platform::WPARAM wParam,
+                                           Platform::LPARAM lParam) -> Platform::LRESULT {
+        Platform::LRESULT result = 0;
+        ProcessWindowMessage(message, wParam, lParam, result);
+        return result;
+    });
+}
+
+CThostApiWrapper::~CThostApiWrapper() {
+    if (m_pMdApi) m_pMdApi->Release();
+    if (m_pTraderApi) m_pTraderApi->Release();
+    m_pMdApi = nullptr;
+    m_pTraderApi = nullptr;
+    delete m_pMdSpi.exchange(nullptr);
+    delete m_pTraderSpi.exchange(nullptr);
+    ReapReleaseThreads(true);
+    Platform::DestroyWindow(m_hWnd);
+    m_hWnd = 0;
+}
+
+void CThostApiWrapper::OnApiMessage(const CThostApiRecordBatch&) {}
+
+bool CThostApiWrapper::ProcessWindowMessage(Platform::UINT message, Platform::WPARAM, Platform::LPARAM,
+                                            Platform::LRESULT& result) {
+    if (message != WM_API_RECORD) return false;
+    result = OnApiRecord();
+    return true;
+}
+
+int CThostApiWrapper::TraderSource() const {
+    CThostTraderSpiHandler* spi = m_pTraderSpi.load();
+    return spi ? spi->Source() : 0;
+}
+
+int CThostApiWrapper::MdSource() const {
+    CThostMdSpiHandler* spi = m_pMdSpi.load();
+    return spi ? spi->Source() : 0;
+}
+
+void CThostApiWrapper::CreateTraderApi() {
+    ReleaseTraderApi();
+    if (m_TraderFlowPath.empty()) m_TraderFlowPath = MakeFlowPath(TraderFlowFolderName());
+    m_pTraderApi = m_pFactory->CreateTraderApi(m_TraderFlowPath);
+    if (m_pTraderApi) {
+        auto* spi = new CThostTraderSpiHandler(this, ++m_nNextSource);
+        m_pTraderSpi.store(spi);
+        m_pTraderApi->RegisterSpi(spi);
+    }
+}
+
+void CThostApiWrapper::ReleaseTraderApi() {
+    // The trader object's Release returns only when none of its callbacks runs any more,
+    // so its handler can go with it.
+    if (m_pTraderApi) m_pTraderApi->Release();
+    m_pTraderApi = nullptr;
+    if (CThostTraderSpiHandler* old = m_pTraderSpi.exchange(nullptr)) {
+        old->Detach();
+        DropBatchesOf(old->Source());
+        delete old;
+    }
+    m_bTraderInited = m_bTraderConnected = false;
+}
+
+void CThostApiWrapper::CreateMdApi(bool udp) {
+    TradeApi::CThostFtdcMdApi* oldApi = m_pMdApi;
+    CThostMdSpiHandler* oldSpi = m_pMdSpi.exchange(nullptr);
+    m_pMdApi = nullptr;
+    if (oldSpi) {
+        oldSpi->Detach();
+        DropBatchesOf(oldSpi->Source());
+    }
+    if (oldApi || oldSpi) {
+        // The old object may still be delivering: it is released on a thread of its own,
+        // and its handler lives until that Release has returned.
+        ReapReleaseThreads(false);
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        m_ReleaseThreads.push_back({std::thread([oldApi, oldSpi, done] {
+                                        if (oldApi) oldApi->Release();
+                                        delete oldSpi;
+                                        done->store(true);
+                                    }),
+                                    done});
+    }
+    if (m_MdFlowPath.empty()) m_MdFlowPath = MakeFlowPath(MdFlowFolderName());
+    m_pMdApi = m_pFactory->CreateMdApi(m_MdFlowPath, udp);
+    if (m_pMdApi) {
+        auto* spi = new CThostMdSpiHandler(this, ++m_nNextSource);
+        m_pMdSpi.store(spi);
+        m_pMdApi->RegisterSpi(spi);
+    }
+    m_bMdInited = m_bMdConnected = false;
+}
+
+void CThostApiWrapper::ReapReleaseThreads(bool all) {
+    for (auto it = m_ReleaseThreads.begin(); it != m_ReleaseThreads.end();) {
+        if (all || it->done->load()) {
+            it->thread.join();
+            it = m_ReleaseThreads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CThostApiWrapper::SetLoginInfo(const std::string& broker, const std::string& user, const std::string& password,
+                                    const std::string& oneTimePassword) {
+    m_BrokerID = broker;
+    m_UserID = user;
+    m_InvestorID = user;
+    m_Password = password;
+    m_OneTimePassword = oneTimePassword;
+}
+
+void CThostApiWrapper::PostRecord(const CThostSpiLink* handler, CThostApiRecordPtr record) {
+    const CThostSpiLink* trader = m_pTraderSpi.load();
+    const CThostSpiLink* md = m_pMdSpi.load();
+    if (handler == nullptr || (handler != trader && handler != md)) return;
+    if (record->m_nType != kMdOnRtnDepthMarketData) {
+        const int pending = m_nPendingRecords.load();
+        if (pending > kPendingRecordThreshold)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pending / kPendingRecordThreshold));
+    }
+    ++m_nPendingRecords;
+    if (!Platform::PostMessage(m_hWnd, WM_API_RECORD, 0, 0, std::move(record))) --m_nPendingRecords;
+}
+
+void CThostApiWrapper::PostOwnRecord(CThostApiRecordPtr record) {
+    record->m_nSource = kOwnSource;
+    ++m_nPendingRecords;
+    if (!Platform::PostMessage(m_hWnd, WM_API_RECORD, 0, 0, std::move(record))) --m_nPendingRecords;
+}
+
+Platform::LRESULT CThostApiWrapper::OnApiRecord() {
+    CThostApiRecordPtr record = std::static_pointer_cast<CThostApiRecord>(Platform::CurrentPayload());
+    --m_nPendingRecords;
+    if (!record) return 1;
+    const int source = record->m_nSource;
+    const bool current = source == kOwnSource || source == TraderSource() || source == MdSource();
+    // What a replaced object still had queued: its pushed returns are real data, but its
+    // answers belong to requests already failed and its connection events to a
+    // connection that no longer exists.
+    if (!current && (record->m_nRequestID != 0 || IsConnectionEvent(record->m_nType))) return 1;
+    if (record->m_nRequestID == 0) {
+        CThostApiRecordBatch batch;
+        batch.m_Records.push_back(std::move(record));
+        OnApiMessage(batch);
+        return 1;
+    }
+    const std::pair<int, int> key(source, record->m_nRequestID);
+    const bool last = record->m_bIsLast;
+    CThostApiRecordBatch& collecting = m_mapBatches[key];
+    collecting.m_Records.push_back(std::move(record));
+    if (last) {
+        CThostApiRecordBatch batch = std::move(collecting);
+        m_mapBatches.erase(key);
+        OnApiMessage(batch);
+    }
+    return 1;
+}
+
+bool CThostApiWrapper::IsRequestIdInBatch(int requestId) const {
+    for (const auto& entry : m_mapBatches)
+        if (entry.first.second == requestId) return true;
+    return false;
+}
+
+void CThostApiWrapper::DropBatchesOf(int source) {
+    for (auto it = m_mapBatches.begin(); it != m_mapBatches.end();)
+        it = it->first.first == source ? m_mapBatches.erase(it) : std::next(it);
+}
+
+}  // namespace Api

@@ -1,0 +1,132 @@
+// The wrapper around the trading API: the current trader and market-data objects with
+// their callback handlers, the login data, the fronts last connected, the connection
+// flags, the request-id counter, and the hidden window on the GUI thread to which the
+// API threads post one record per callback. On the GUI thread the records of one
+// request are collected into a batch and handed to OnApiMessage.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "api/ApiRecord.h"
+#include "platform/MessageCore.h"
+#include "tradeapi/TradeApi.h"
+
+namespace Api {
+
+class IApiFactory;
+class CThostSpiLink;
+class CThostTraderSpiHandler;
+class CThostMdSpiHandler;
+
+// The message that carries one record (as the message's payload) to the hidden window.
+constexpr Platform::UINT WM_API_RECORD = 2025;
+
+// The API threads pause before posting while more records than this wait (ticks never).
+constexpr int kPendingRecordThreshold = 256;
+
+// The source of records the gateway makes itself; API objects are numbered from 1.
+constexpr int kOwnSource = 0;
+
+class CThostApiWrapper {
+public:
+    // Creates the hidden window on the calling (GUI) thread. Without a factory the API
+    // objects come from the linked trading API library.
+    explicit CThostApiWrapper(IApiFactory* factory = nullptr);
+    // Releases both API objects (no callback runs afterwards), waits for the release of
+    // replaced market-data objects, destroys the window (records still queued are never
+    // handled) and drops unfinished batches.
+    virtual ~CThostApiWrapper();
+
+    CThostApiWrapper(const CThostApiWrapper&) = delete;
+    CThostApiWrapper& operator=(const CThostApiWrapper&) = delete;
+
+    // Replace the API object of one kind by a new one with a fresh handler (the trader
+    // object is released at once, the market-data object on a thread of its own) and
+    // clear that kind's flags. Neither registers fronts nor calls Init. A factory that
+    // gives no object leaves the pointer null.
+    void CreateTraderApi();
+    void CreateMdApi(bool udp);
+    // Releases the trader object without a successor (the pointer becomes null).
+    void ReleaseTraderApi();
+
+    // broker, user (also the investor), password, one-time password.
+    void SetLoginInfo(const std::string& broker, const std::string& user, const std::string& password,
+                      const std::string& oneTimePassword);
+
+    // Each complete batch, on the GUI thread; the batch is destroyed after the call.
+    virtual void OnApiMessage(const CThostApiRecordBatch& batch);
+
+    // API threads: a handler's record. Dropped unless the handler is current.
+    void PostRecord(const CThostSpiLink* handler, CThostApiRecordPtr record);
+    // GUI thread: a record the gateway makes itself (source kOwnSource), handled like an
+    // API record once the current message has returned.
+    void PostOwnRecord(CThostApiRecordPtr record);
+
+    Platform::HWND GetWindow() const { return m_hWnd; }
+    int PendingRecords() const { return m_nPendingRecords.load(); }
+    std::size_t OpenBatchCount() const { return m_mapBatches.size(); }
+    bool IsTraderInited() const { return m_bTraderInited; }
+    bool IsTraderConnected() const { return m_bTraderConnected; }
+    bool IsMdInited() const { return m_bMdInited; }
+    bool IsMdConnected() const { return m_bMdConnected; }
+    TradeApi::CThostFtdcTraderApi* TraderApi() const { return m_pTraderApi; }
+    TradeApi::CThostFtdcMdApi* MdApi() const { return m_pMdApi; }
+
+    // The login data and the fronts: read by the lock screen, the options page and a
+    // login node, written by the login flow.
+    std::string m_BrokerID;
+    std::string m_UserID;
+    std::string m_Password;
+    std::string m_OneTimePassword;
+    std::string m_InvestorID;
+    std::string m_TradingDay;
+    std::vector<std::string> m_TradingFronts;
+    std::vector<std::string> m_MdFronts;
+
+protected:
+    // The window's messages on the GUI thread; true when handled. The wrapper handles
+    // WM_API_RECORD only.
+    virtual bool ProcessWindowMessage(Platform::UINT message, Platform::WPARAM wParam, Platform::LPARAM lParam,
+                                      Platform::LRESULT& result);
+    // The serial of the current object of a kind (0 when there is none).
+    int TraderSource() const;
+    int MdSource() const;
+    bool IsRequestIdInBatch(int requestId) const;
+
+    Platform::HWND m_hWnd = 0;
+    IApiFactory* m_pFactory;
+    std::atomic<CThostTraderSpiHandler*> m_pTraderSpi{nullptr};
+    std::atomic<CThostMdSpiHandler*> m_pMdSpi{nullptr};
+    bool m_bTraderInited = false;
+    bool m_bTraderConnected = false;
+    TradeApi::CThostFtdcTraderApi* m_pTraderApi = nullptr;
+    TradeApi::CThostFtdcMdApi* m_pMdApi = nullptr;
+    bool m_bMdInited = false;
+    bool m_bMdConnected = false;
+    std::atomic<int> m_nPendingRecords{0};
+    int m_nNextRequestID = 10;
+    // Batches being collected, by (source serial, request id).
+    std::map<std::pair<int, int>, CThostApiRecordBatch> m_mapBatches;
+
+private:
+    Platform::LRESULT OnApiRecord();
+    void DropBatchesOf(int source);
+    void ReapReleaseThreads(bool all);
+
+    std::string m_TraderFlowPath;
+    std::string m_MdFlowPath;
+    int m_nNextSource = 0;
+    // Threads releasing replaced market-data objects; each sets its flag when done.
+    struct ReleaseThread {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<ReleaseThread> m_ReleaseThreads;
+};
+
+}  // namespace Api

@@ -1,0 +1,16 @@
+// The request record of the bank-futures transfer dialog: which bank, the two
+// passwords and the currency; zero-filled before the dialog fills it.
+#pragma once
+
+namespace VxDataType {
+
+struct CVxStructTransferRequest {
+    char AccountID[13] = {};       // left empty; the gateway does not read it
+    char BankID[4] = {};
+    char BankBranchID[5] = {};
+    char FuturePassword[17] = {};  // the futures fund password
+    char BankPassword[41] = {};
+    char CurrencyID[4] = {};       // "RMB", "USD" or "HKD"
+};
+
+}  // namespace VxDataType
