@@ -14,11 +14,6 @@ bool PricesDiffer(const CVxTypePrice& a, const CVxTypePrice& b) {
     return !(diff > -0.001 && diff < 0.001);
 }
 
-template <class Map>
-auto& SetOf(Map& map, const typename Map::key_type& key) {
-    return map[key];
-}
-
 }  // namespace
 
 // ---- Store operations.
@@ -106,8 +101,8 @@ void CCoreStorage::IndexDetail(Detail* detail) {
         .insert(detail);
 }
 
-void CCoreStorage::UnindexDetail(Detail* detail, const Detail::Key& listKey) {
-    auto entry = m_CloseOrder.find(listKey);
+void CCoreStorage::UnindexDetail(Detail* detail, const Detail::Key& oldKey) {
+    auto entry = m_CloseOrder.find(oldKey);
     if (entry != m_CloseOrder.end() && entry->second == detail) m_CloseOrder.erase(entry);
     auto byInstrument = m_InstrumentDetails.find(detail->InstrumentID);
     if (byInstrument != m_InstrumentDetails.end()) byInstrument->second.erase(detail);
@@ -282,27 +277,27 @@ void CCoreStorage::SetPositionFloatProfit(Position* position, const CVxTypeMoney
 // ---- Indexes.
 
 std::set<CCoreStorage::Order*>& CCoreStorage::InstrumentOrders(const InstrumentID& id) {
-    return SetOf(m_InstrumentOrders, id);
+    return m_InstrumentOrders[id];
 }
 
 std::set<CCoreStorage::Trade*>& CCoreStorage::InstrumentTrades(const InstrumentID& id) {
-    return SetOf(m_InstrumentTrades, id);
+    return m_InstrumentTrades[id];
 }
 
 std::set<CCoreStorage::Detail*>& CCoreStorage::InstrumentPositionDetails(const InstrumentID& id) {
-    return SetOf(m_InstrumentDetails, id);
+    return m_InstrumentDetails[id];
 }
 
 std::set<CCoreStorage::Position*>& CCoreStorage::InstrumentPositions(const InstrumentID& id) {
-    return SetOf(m_InstrumentPositions, id);
+    return m_InstrumentPositions[id];
 }
 
 std::set<CCoreStorage::Quote*>& CCoreStorage::LegCombinationQuotes(const InstrumentID& legID) {
-    return SetOf(m_LegCombinationQuotes, legID);
+    return m_LegCombinationQuotes[legID];
 }
 
 std::set<CCoreStorage::Detail*>& CCoreStorage::PositionDetails(const Position::Key& key) {
-    return SetOf(m_PositionDetails, key);
+    return m_PositionDetails[key];
 }
 
 // ---- The account and the changed sets.

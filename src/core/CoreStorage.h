@@ -167,7 +167,9 @@ public:
     void SetTradingDay(const VxDataType::CVxTypeDateTime& day);
     const VxDataType::CVxTypeDateTime& GetTradingDay() const { return m_TradingDay; }
 
-    void SetFloatProfitAlgorithm(VxDataType::CVxEnumFloatProfitAlgorithm algorithm) { m_FloatProfitAlgorithm = algorithm; }
+    void SetFloatProfitAlgorithm(VxDataType::CVxEnumFloatProfitAlgorithm algorithm) {
+        m_FloatProfitAlgorithm = algorithm;
+    }
     VxDataType::CVxEnumFloatProfitAlgorithm GetFloatProfitAlgorithm() const { return m_FloatProfitAlgorithm; }
     void SetMarginAlgorithm(VxDataType::CVxEnumMarginAlgorithm algorithm) { m_MarginAlgorithm = algorithm; }
     VxDataType::CVxEnumMarginAlgorithm GetMarginAlgorithm() const { return m_MarginAlgorithm; }
@@ -216,7 +218,6 @@ public:
     const CChangedSet<Detail>& ChangedDetails() const { return m_ChangedDetails; }
     const CChangedSet<Position>& ChangedPositions() const { return m_ChangedPositions; }
     const CChangedSet<Combine>& ChangedCombines() const { return m_ChangedCombines; }
-    void MarkOrderChanged(const Order* order) { m_ChangedOrders.Insert(order); }
     void ClearChanged();
 
 private:
@@ -224,7 +225,7 @@ private:
 
     void IndexOrder(Order* order, const Order* before);
     void IndexDetail(Detail* detail);
-    void UnindexDetail(Detail* detail, const Detail::Key& listKey);
+    void UnindexDetail(Detail* detail, const Detail::Key& oldKey);
     void AddProductID(const Instrument& instrument);
 
     InstrumentList m_Instruments;

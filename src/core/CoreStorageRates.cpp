@@ -86,7 +86,8 @@ void CCoreStorage::SetTradingDay(const CVxTypeDateTime& day) {
 }
 
 bool CCoreStorage::FindMarginRate(MarginRate& out, const InstrumentID& id, CVxEnumHedgeFlag hedge) {
-    if (m_LastMarginRate && m_LastMarginRate->HedgeFlag == hedge && SameInstrumentID(m_LastMarginRate->InstrumentID, id)) {
+    if (m_LastMarginRate && m_LastMarginRate->HedgeFlag == hedge &&
+        SameInstrumentID(m_LastMarginRate->InstrumentID, id)) {
         out = *m_LastMarginRate;
         return true;
     }

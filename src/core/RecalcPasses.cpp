@@ -25,7 +25,8 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id,
         double marginSum = 0.0;
         for (CVxStructPositionDetail* detail : storage.PositionDetails(position->GetKey())) {
             if (detail->LastPrice == price || detail->Volume.IsZero()) continue;
-            CAlgorithm* algorithm = registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
+            CAlgorithm* algorithm =
+                registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
             if (!algorithm) continue;
             CVxTypeMoney value;
             double unused = 0.0;

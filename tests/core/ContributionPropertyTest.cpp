@@ -309,10 +309,10 @@ protected:
         // Every detail under its own key and in the indexes of its instrument and position.
         for (const auto& [key, d] : storage.Details()) {
             EXPECT_EQ(key, d.GetKey());
-            EXPECT_EQ(1u, storage.InstrumentPositionDetails(d.InstrumentID).count(const_cast<CVxStructPositionDetail*>(&d)));
-            EXPECT_EQ(1u, storage.PositionDetails(CVxStructPosition::Key(d.InstrumentID, d.Direction, d.HedgeFlag,
-                                                                         d.ExchangeID))
-                              .count(const_cast<CVxStructPositionDetail*>(&d)));
+            auto* detail = const_cast<CVxStructPositionDetail*>(&d);
+            EXPECT_EQ(1u, storage.InstrumentPositionDetails(d.InstrumentID).count(detail));
+            const CVxStructPosition::Key position(d.InstrumentID, d.Direction, d.HedgeFlag, d.ExchangeID);
+            EXPECT_EQ(1u, storage.PositionDetails(position).count(detail));
         }
         std::size_t indexed = 0;
         for (const char* id : kFutures) indexed += storage.InstrumentPositionDetails(id).size();

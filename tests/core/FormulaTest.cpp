@@ -103,7 +103,8 @@ TEST_F(Formula, CommissionByVolumeNeedsNoPrice) {
     rate.CloseTodayRatioByVolume = 0;
     CVxTypeMoney out;
     for (int offset : {1, 2, 4}) {
-        EXPECT_TRUE(Algorithm().CalcCommission(out, offset, CVxTypePrice(), CVxTypeVolume(4), CVxTypeMultiple(10), rate));
+        EXPECT_TRUE(
+            Algorithm().CalcCommission(out, offset, CVxTypePrice(), CVxTypeVolume(4), CVxTypeMultiple(10), rate));
         EXPECT_DOUBLE_EQ(12.0, out.value);
     }
     EXPECT_FALSE(Algorithm().CalcCommission(out, 3, CVxTypePrice(3000), CVxTypeVolume(4), CVxTypeMultiple(10), rate));
