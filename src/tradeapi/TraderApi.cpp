@@ -143,8 +143,11 @@ private:
         std::lock_guard<std::mutex> lock(mutex_);
         if (!flowDirty_) return;
         flowDirty_ = false;
-        if (!WriteFlowPosition(FlowFileName(flowPath_), flow_))
-            Log("trader: cannot write the flow file " + FlowFileName(flowPath_));
+        bool ok = WriteFlowPosition(FlowFileName(flowPath_), flow_);
+        // Said once, not at every attempt: the flow then restarts from the day's beginning.
+        if (!ok && flowSaved_)
+            Log("trader: cannot write the flow file " + FlowFileName(flowPath_) + "; a resume will restart the flow");
+        flowSaved_ = ok;
     }
 
     // ------------------------------------------------ connection handler (I/O thread)
@@ -322,6 +325,7 @@ private:
     FlowPosition flow_;
     bool flowKnown_ = false;
     bool flowDirty_ = false;
+    bool flowSaved_ = true;
     bool connectedBefore_ = false;
     int maxQueries_ = 1;
     std::set<int> pendingQueries_;

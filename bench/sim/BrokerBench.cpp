@@ -1,0 +1,156 @@
+// The simulated broker through the real client library over loopback: logging in and
+// receiving the whole instrument list of a 20,000-instrument universe, and market data
+// delivered to one client.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/Broker.h"
+#include "sim/SimLog.h"
+#include "tradeapi/TradeApi.h"
+
+using namespace TradeApi;
+
+namespace {
+
+// Counts what arrives and lets the benchmark wait for a number of it.
+class Counter {
+public:
+    void Add(std::atomic<long>& n, long by = 1) {
+        n += by;
+        std::lock_guard<std::mutex> lock(m_);
+        cv_.notify_all();
+    }
+    bool Wait(const std::function<bool()>& done) {
+        std::unique_lock<std::mutex> lock(m_);
+        return cv_.wait_for(lock, std::chrono::seconds(60), done);
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+};
+
+class Trader : public CThostFtdcTraderSpi {
+public:
+    Counter counter;
+    std::atomic<long> connected{0}, logins{0}, instruments{0}, lists{0};
+
+    void OnFrontConnected() override { counter.Add(connected); }
+    void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField*, int, bool) override {
+        counter.Add(logins);
+    }
+    void OnRspQryInstrument(CThostFtdcInstrumentField* f, CThostFtdcRspInfoField*, int, bool last) override {
+        if (f) instruments++;
+        if (last) counter.Add(lists);
+    }
+};
+
+class Md : public CThostFtdcMdSpi {
+public:
+    Counter counter;
+    std::atomic<long> connected{0}, logins{0}, subscribed{0}, ticks{0};
+
+    void OnFrontConnected() override { counter.Add(connected); }
+    void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField*, int, bool) override {
+        counter.Add(logins);
+    }
+    void OnRspSubMarketData(CThostFtdcSpecificInstrumentField*, CThostFtdcRspInfoField*, int, bool) override {
+        counter.Add(subscribed);
+    }
+    // Counted only: the benchmark polls the count, so no wake-up costs per tick.
+    void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField*) override { ++ticks; }
+};
+
+std::unique_ptr<Sim::Broker> StartBroker(std::size_t universe) {
+    Sim::SetLogSink([](const std::string&) {});
+    Sim::BrokerOptions o;
+    o.manualClock = true;
+    o.clockStart = Sim::FromChina(2024, 1, 2, 10, 0, 0);
+    o.core.universeSize = universe;
+    auto b = std::make_unique<Sim::Broker>(o);
+    std::string error;
+    if (!b->Start(error)) return nullptr;
+    return b;
+}
+
+void BM_LoginAndInstrumentList(benchmark::State& state) {
+    auto broker = StartBroker(static_cast<std::size_t>(state.range(0)));
+    if (!broker) {
+        state.SkipWithError("the broker did not start");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        Trader spi;
+        auto* api = CThostFtdcTraderApi::CreateFtdcTraderApi(("/tmp/vxbench_" + std::to_string(++n) + "_").c_str());
+        api->RegisterSpi(&spi);
+        std::string front = broker->TradeFront();
+        api->RegisterFront(&front[0]);
+        api->Init();
+        spi.counter.Wait([&] { return spi.connected > 0; });
+        CThostFtdcReqUserLoginField login{};
+        std::strcpy(login.BrokerID, "9999");
+        std::strcpy(login.UserID, "000001");
+        std::strcpy(login.Password, "123456");
+        api->ReqUserLogin(&login, 1);
+        spi.counter.Wait([&] { return spi.logins > 0; });
+        CThostFtdcQryInstrumentField q{};
+        api->ReqQryInstrument(&q, 2);
+        spi.counter.Wait([&] { return spi.lists > 0; });
+        if (spi.instruments != state.range(0)) state.SkipWithError("not every instrument arrived");
+        state.PauseTiming();
+        api->Release();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LoginAndInstrumentList)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MarketDataToOneClient(benchmark::State& state) {
+    const int instruments = static_cast<int>(state.range(0));
+    auto broker = StartBroker(20000);
+    Md spi;
+    auto* api = CThostFtdcMdApi::CreateFtdcMdApi("");
+    api->RegisterSpi(&spi);
+    std::string front = broker->MdFront();
+    api->RegisterFront(&front[0]);
+    api->Init();
+    spi.counter.Wait([&] { return spi.connected > 0; });
+    CThostFtdcReqUserLoginField login{};
+    api->ReqUserLogin(&login, 1);
+    spi.counter.Wait([&] { return spi.logins > 0; });
+    std::vector<std::string> ids;
+    broker->Run([&](Sim::BrokerCore& core) {
+        for (int i = 0; i < instruments; ++i) ids.push_back(core.GetUniverse().At(i).id);
+    });
+    std::vector<char*> p;
+    for (auto& s : ids) p.push_back(&s[0]);
+    api->SubscribeMarketData(p.data(), static_cast<int>(p.size()));
+    spi.counter.Wait([&] { return spi.subscribed >= instruments; });
+    while (spi.ticks < instruments) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int steps = 10;  // five seconds of market time per round
+    long received = 0;
+    for (auto _ : state) {
+        long target = spi.ticks + static_cast<long>(steps) * instruments;
+        broker->AdvanceTime(steps * 500);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (spi.ticks < target && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        received += static_cast<long>(steps) * instruments;
+    }
+    state.SetItemsProcessed(received);
+    state.counters["ticks/s"] = benchmark::Counter(static_cast<double>(received), benchmark::Counter::kIsRate);
+    api->Release();
+}
+BENCHMARK(BM_MarketDataToOneClient)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

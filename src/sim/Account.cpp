@@ -1,0 +1,447 @@
+// Account bookkeeping: orders freeze money and position volume while they work, trades
+// open and close lots (SHFE keeps today's and earlier lots apart), and the funds are
+// valued at the market's last prices (margin at the open price for today's lots and at
+// the previous settlement price for earlier ones).
+#include "sim/Account.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sim/FieldText.h"
+#include "tradeapi/TradeApiCodes.h"
+
+namespace Sim {
+
+namespace Code = TradeApi;
+
+namespace {
+
+double Sign(char direction) { return direction == Code::Direction::Buy ? 1.0 : -1.0; }
+
+char PositionDirectionOf(char detailDirection) {
+    return detailDirection == Code::Direction::Buy ? Code::PosiDirection::Long : Code::PosiDirection::Short;
+}
+
+char Opposite(char direction) {
+    return direction == Code::Direction::Buy ? Code::Direction::Sell : Code::Direction::Buy;
+}
+
+// The last price of an instrument, or `fallback` when the universe no longer lists it.
+double LastPrice(const Universe& u, const Market& m, const std::string& id, double fallback) {
+    const Instrument* in = u.Find(id);
+    if (!in) return fallback;
+    double last = m.Get(in->index).last;
+    return last > 0 ? last : fallback;
+}
+
+int Multiple(const Universe& u, const std::string& id) {
+    const Instrument* in = u.Find(id);
+    return in ? in->multiple : 1;
+}
+
+}  // namespace
+
+bool OrderEntry::Working() const {
+    char s = field.OrderStatus;
+    return field.VolumeTotal > 0 &&
+           (s == Code::OrderStatus::Unknown || s == Code::OrderStatus::NoTradeQueueing ||
+            s == Code::OrderStatus::PartTradedQueueing);
+}
+
+bool OrderEntry::Finished() const {
+    char s = field.OrderStatus;
+    return s == Code::OrderStatus::AllTraded || s == Code::OrderStatus::Canceled ||
+           s == Code::OrderStatus::PartTradedNotQueueing || s == Code::OrderStatus::NoTradeNotQueueing;
+}
+
+Account::Account(const InvestorConfig& config, const std::string& brokerId)
+    : password(config.password), fundPassword(config.fundPassword), config_(config), brokerId_(brokerId) {
+    for (const BankAccountConfig& b : config.bankAccounts) bankBalances[b.account] = b.balance;
+}
+
+void Account::BeginDay(const std::string& tradingDay, double preBalance, std::vector<Detail> details) {
+    tradingDay_ = tradingDay;
+    preBalance_ = preBalance;
+    for (Detail& d : details) {
+        d.today = false;
+        d.openVolume = d.volume;
+        d.closeVolume = 0;
+        d.closeAmount = d.closeProfitByDate = d.closeProfitByTrade = 0;
+    }
+    startDetails_ = details;
+    details_ = std::move(details);
+    orders_.clear();
+    orderByRef_.clear();
+    orderBySysId_.clear();
+    trades_.clear();
+    closes_.clear();
+    transfers_.clear();
+    confirmed_ = false;
+    confirmation_ = {};
+    flow_.clear();
+    maxOrderRef_ = 0;
+    deposit_ = withdraw_ = closeProfit_ = commission_ = 0;
+    frozenMargin_ = frozenCommission_ = 0;
+    pendingClose_.clear();
+}
+
+// ---------------------------------------------------------------- orders
+
+void Account::Contribute(const OrderEntry& e, int sign) {
+    if (!e.Working()) return;
+    const auto& f = e.field;
+    if (f.CombOffsetFlag[0] == Code::OffsetFlag::Open) {
+        frozenMargin_ += sign * e.frozenMargin;
+    } else {
+        // A close order holds volume of the position on the other side.
+        PositionKey key{f.InstrumentID, Opposite(f.Direction), f.CombHedgeFlag[0]};
+        auto& held = pendingClose_[key];
+        bool todayLots = std::strcmp(f.ExchangeID, "SHFE") == 0 && f.CombOffsetFlag[0] == Code::OffsetFlag::CloseToday;
+        (todayLots ? held.first : held.second) += sign * f.VolumeTotal;
+    }
+    frozenCommission_ += sign * e.frozenCommission;
+}
+
+OrderEntry& Account::ApplyOrder(const TradeApi::CThostFtdcOrderField& order, const Universe& universe,
+                                const Market& market) {
+    auto key = std::make_tuple(order.FrontID, order.SessionID, std::string(order.OrderRef));
+    auto it = orderByRef_.find(key);
+    OrderEntry* e;
+    if (it == orderByRef_.end()) {
+        orderByRef_.emplace(key, orders_.size());
+        orders_.emplace_back();
+        e = &orders_.back();
+        e->field = order;
+        const Instrument* in = universe.Find(order.InstrumentID);
+        e->instrument = in ? in->index : -1;
+        int ref = std::atoi(order.OrderRef);
+        maxOrderRef_ = std::max(maxOrderRef_, ref);
+    } else {
+        e = &orders_[it->second];
+        Contribute(*e, -1);
+        e->field = order;
+    }
+    if (order.OrderSysID[0])
+        orderBySysId_.emplace(std::make_pair(std::string(order.ExchangeID), std::string(order.OrderSysID)),
+                              static_cast<std::size_t>(e - orders_.data()));
+    e->frozenMargin = e->frozenCommission = 0;
+    if (e->Working() && e->instrument >= 0) {
+        const Instrument& in = universe.At(e->instrument);
+        const Quote& q = market.Get(e->instrument);
+        double price = order.OrderPriceType == Code::OrderPriceType::AnyPrice
+                           ? (order.Direction == Code::Direction::Buy ? q.upper : q.lower)
+                           : order.LimitPrice;
+        if (order.CombOffsetFlag[0] == Code::OffsetFlag::Open) e->frozenMargin = MarginFor(in, price, order.VolumeTotal);
+        e->frozenCommission = CommissionFor(in, order.CombOffsetFlag[0], price, order.VolumeTotal);
+    }
+    Contribute(*e, +1);
+    return *e;
+}
+
+OrderEntry* Account::FindOrder(int frontId, int sessionId, const std::string& orderRef) {
+    auto it = orderByRef_.find(std::make_tuple(frontId, sessionId, orderRef));
+    return it == orderByRef_.end() ? nullptr : &orders_[it->second];
+}
+
+OrderEntry* Account::FindOrderBySysId(const std::string& exchange, const std::string& orderSysId) {
+    auto it = orderBySysId_.find({exchange, orderSysId});
+    return it == orderBySysId_.end() ? nullptr : &orders_[it->second];
+}
+
+bool Account::OrderRefUsed(int frontId, int sessionId, const std::string& orderRef) const {
+    return orderByRef_.count(std::make_tuple(frontId, sessionId, orderRef)) != 0;
+}
+
+// ---------------------------------------------------------------- trades
+
+void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Universe& universe, const Market& market) {
+    TradeInfo info;
+    info.field = trade;
+    const Instrument* in = universe.Find(trade.InstrumentID);
+    int multiple = in ? in->multiple : 1;
+    char offset = trade.OffsetFlag;
+    if (in) info.commission = CommissionFor(*in, offset, trade.Price, trade.Volume);
+
+    if (offset == Code::OffsetFlag::Open) {
+        Detail d;
+        d.instrument = trade.InstrumentID;
+        d.exchange = trade.ExchangeID;
+        d.direction = trade.Direction;
+        d.hedge = trade.HedgeFlag;
+        d.openDate = trade.TradingDay;
+        d.tradeId = trade.TradeID;
+        d.volume = d.openVolume = trade.Volume;
+        d.openPrice = trade.Price;
+        d.lastSettlement = in ? market.Get(in->index).preSettlement : trade.Price;
+        d.today = true;
+        details_.push_back(std::move(d));
+    } else {
+        char held = Opposite(trade.Direction);
+        bool shfe = std::strcmp(trade.ExchangeID, "SHFE") == 0;
+        int left = trade.Volume;
+        for (Detail& d : details_) {
+            if (left == 0) break;
+            if (d.volume == 0 || d.instrument != trade.InstrumentID || d.direction != held || d.hedge != trade.HedgeFlag)
+                continue;
+            if (shfe && (offset == Code::OffsetFlag::CloseToday) != d.today) continue;
+            int c = std::min(left, d.volume);
+            double byDate = (trade.Price - d.Reference()) * c * multiple * Sign(d.direction);
+            double byTrade = (trade.Price - d.openPrice) * c * multiple * Sign(d.direction);
+            d.volume -= c;
+            d.closeVolume += c;
+            d.closeAmount += trade.Price * c * multiple;
+            d.closeProfitByDate += byDate;
+            d.closeProfitByTrade += byTrade;
+            info.closeProfitByDate += byDate;
+            info.closeProfitByTrade += byTrade;
+            closes_.push_back({trade.TradingDay, d.instrument, d.exchange, trade.Direction, d.hedge, c, d.openPrice,
+                               d.lastSettlement, trade.Price, byDate, byTrade, d.openDate, trade.TradeID});
+            left -= c;
+        }
+    }
+    commission_ += info.commission;
+    closeProfit_ += info.closeProfitByDate;
+    trades_.push_back(info);
+}
+
+void Account::ApplyTransfer(const TradeApi::CThostFtdcTransferSerialField& t) {
+    transfers_.push_back(t);
+    if (t.ErrorID != 0) return;
+    std::string code = t.TradeCode;
+    if (code == "202001") {
+        deposit_ += t.TradeAmount;
+        bankBalances[t.BankAccount] -= t.TradeAmount;
+    } else if (code == "202002") {
+        withdraw_ += t.TradeAmount;
+        bankBalances[t.BankAccount] += t.TradeAmount;
+    }
+}
+
+void Account::ApplyConfirmation(const TradeApi::CThostFtdcSettlementInfoConfirmField& confirm) {
+    confirmed_ = true;
+    confirmation_ = confirm;
+}
+
+// ---------------------------------------------------------------- valuation
+
+double Account::MarginFor(const Instrument& in, double price, int volume) {
+    return price * volume * in.multiple * in.marginRatio;
+}
+
+double Account::CommissionFor(const Instrument& in, char offset, double price, int volume) {
+    double byMoney, byVolume;
+    if (offset == Code::OffsetFlag::Open) {
+        byMoney = in.openByMoney;
+        byVolume = in.openByVolume;
+    } else if (offset == Code::OffsetFlag::CloseToday) {
+        byMoney = in.closeTodayByMoney;
+        byVolume = in.closeTodayByVolume;
+    } else {
+        byMoney = in.closeByMoney;
+        byVolume = in.closeByVolume;
+    }
+    return byMoney * price * volume * in.multiple + byVolume * volume;
+}
+
+Money Account::Funds(const Universe& universe, const Market& market) const {
+    Money m;
+    m.preBalance = preBalance_;
+    m.deposit = deposit_;
+    m.withdraw = withdraw_;
+    m.closeProfit = closeProfit_;
+    m.commission = commission_;
+    m.frozenMargin = frozenMargin_;
+    m.frozenCommission = frozenCommission_;
+    for (const Detail& d : startDetails_) {
+        const Instrument* in = universe.Find(d.instrument);
+        if (in) m.preMargin += MarginFor(*in, d.lastSettlement, d.volume);
+    }
+    for (const Detail& d : details_) {
+        if (d.volume == 0) continue;
+        const Instrument* in = universe.Find(d.instrument);
+        int multiple = in ? in->multiple : 1;
+        double last = LastPrice(universe, market, d.instrument, d.Reference());
+        m.positionProfit += (last - d.Reference()) * d.volume * multiple * Sign(d.direction);
+        if (in) m.currMargin += MarginFor(*in, d.Reference(), d.volume);
+    }
+    m.balance = m.preBalance + m.deposit - m.withdraw + m.closeProfit + m.positionProfit - m.commission;
+    m.available = m.balance - m.currMargin - m.frozenMargin - m.frozenCommission;
+    m.withdrawQuota = std::max(0.0, m.available - std::max(0.0, m.positionProfit));
+    return m;
+}
+
+Closable Account::ClosableVolume(const std::string& instrument, char positionDirection, char hedge) const {
+    char held = positionDirection == Code::PosiDirection::Long ? Code::Direction::Buy : Code::Direction::Sell;
+    Closable c;
+    for (const Detail& d : details_)
+        if (d.instrument == instrument && d.direction == held && d.hedge == hedge) (d.today ? c.today : c.yesterday) += d.volume;
+    auto it = pendingClose_.find(PositionKey{instrument, held, hedge});
+    if (it != pendingClose_.end()) {
+        c.today -= it->second.first;
+        c.yesterday -= it->second.second;
+    }
+    return c;
+}
+
+TradeApi::CThostFtdcTradingAccountField Account::AccountField(const Universe& universe, const Market& market) const {
+    Money m = Funds(universe, market);
+    TradeApi::CThostFtdcTradingAccountField f{};
+    SetText(f.BrokerID, brokerId_);
+    SetText(f.AccountID, config_.id);
+    SetText(f.TradingDay, tradingDay_);
+    SetText(f.CurrencyID, "CNY");
+    f.SettlementID = 1;
+    f.PreBalance = m.preBalance;
+    f.PreMargin = m.preMargin;
+    f.Deposit = m.deposit;
+    f.Withdraw = m.withdraw;
+    f.FrozenMargin = m.frozenMargin;
+    f.FrozenCommission = m.frozenCommission;
+    f.CurrMargin = m.currMargin;
+    f.ExchangeMargin = m.currMargin;
+    f.Commission = m.commission;
+    f.CloseProfit = m.closeProfit;
+    f.PositionProfit = m.positionProfit;
+    f.Balance = m.balance;
+    f.Available = m.available;
+    f.WithdrawQuota = m.withdrawQuota;
+    return f;
+}
+
+std::vector<TradeApi::CThostFtdcInvestorPositionField> Account::PositionFields(const Universe& universe,
+                                                                              const Market& market) const {
+    // Key: instrument, position direction, hedge, position date. SHFE keeps today's and
+    // earlier lots in two records; the other exchanges report one record.
+    using Key = std::tuple<std::string, char, char, char>;
+    std::map<Key, TradeApi::CThostFtdcInvestorPositionField> out;
+    auto record = [&](const std::string& instrument, const std::string& exchange, char posDir, char hedge,
+                      bool todayLots) -> TradeApi::CThostFtdcInvestorPositionField& {
+        char date = exchange == "SHFE" && !todayLots ? Code::PositionDate::History : Code::PositionDate::Today;
+        auto& f = out[Key{instrument, posDir, hedge, date}];
+        if (f.InstrumentID[0] == 0) {
+            SetText(f.InstrumentID, instrument);
+            SetText(f.BrokerID, brokerId_);
+            SetText(f.InvestorID, config_.id);
+            SetText(f.ExchangeID, exchange);
+            SetText(f.TradingDay, tradingDay_);
+            f.PosiDirection = posDir;
+            f.HedgeFlag = hedge;
+            f.PositionDate = date;
+            f.SettlementID = 1;
+            if (const Instrument* in = universe.Find(instrument)) {
+                const Quote& q = market.Get(in->index);
+                f.PreSettlementPrice = q.preSettlement;
+                f.SettlementPrice = q.last;
+                f.MarginRateByMoney = in->marginRatio;
+            }
+        }
+        return f;
+    };
+    for (const Detail& d : startDetails_) {
+        auto& f = record(d.instrument, d.exchange, PositionDirectionOf(d.direction), d.hedge, false);
+        f.YdPosition += d.volume;
+        if (const Instrument* in = universe.Find(d.instrument)) f.PreMargin += MarginFor(*in, d.lastSettlement, d.volume);
+    }
+    for (const Detail& d : details_) {
+        auto& f = record(d.instrument, d.exchange, PositionDirectionOf(d.direction), d.hedge, d.today);
+        const Instrument* in = universe.Find(d.instrument);
+        int multiple = in ? in->multiple : 1;
+        double last = LastPrice(universe, market, d.instrument, d.Reference());
+        f.Position += d.volume;
+        if (d.today) {
+            f.TodayPosition += d.volume;
+            f.OpenVolume += d.openVolume;
+            f.OpenAmount += d.openPrice * d.openVolume * multiple;
+        }
+        f.CloseVolume += d.closeVolume;
+        f.CloseAmount += d.closeAmount;
+        f.CloseProfitByDate += d.closeProfitByDate;
+        f.CloseProfitByTrade += d.closeProfitByTrade;
+        f.CloseProfit += d.closeProfitByDate;
+        f.PositionProfit += (last - d.Reference()) * d.volume * multiple * Sign(d.direction);
+        f.PositionCost += d.Reference() * d.volume * multiple;
+        f.OpenCost += d.openPrice * d.volume * multiple;
+        if (in) {
+            double margin = MarginFor(*in, d.Reference(), d.volume);
+            f.UseMargin += margin;
+            f.ExchangeMargin += margin;
+        }
+    }
+    for (const TradeInfo& t : trades_) {
+        const auto& tf = t.field;
+        bool open = tf.OffsetFlag == Code::OffsetFlag::Open;
+        char held = open ? tf.Direction : Opposite(tf.Direction);
+        bool todayLots = open || tf.OffsetFlag == Code::OffsetFlag::CloseToday;
+        record(tf.InstrumentID, tf.ExchangeID, PositionDirectionOf(held), tf.HedgeFlag, todayLots).Commission += t.commission;
+    }
+    for (const OrderEntry& e : orders_) {
+        if (!e.Working()) continue;
+        const auto& of = e.field;
+        bool open = of.CombOffsetFlag[0] == Code::OffsetFlag::Open;
+        char held = open ? of.Direction : Opposite(of.Direction);
+        bool todayLots = open || of.CombOffsetFlag[0] == Code::OffsetFlag::CloseToday;
+        auto& f = record(of.InstrumentID, of.ExchangeID, PositionDirectionOf(held), of.CombHedgeFlag[0], todayLots);
+        f.FrozenMargin += e.frozenMargin;
+        f.FrozenCommission += e.frozenCommission;
+        if (!open) (held == Code::Direction::Buy ? f.ShortFrozen : f.LongFrozen) += of.VolumeTotal;
+    }
+    std::vector<TradeApi::CThostFtdcInvestorPositionField> list;
+    list.reserve(out.size());
+    for (auto& kv : out) list.push_back(kv.second);
+    return list;
+}
+
+std::vector<TradeApi::CThostFtdcInvestorPositionDetailField> Account::DetailFields(const std::vector<Detail>& details,
+                                                                                  const Universe& universe,
+                                                                                  const Market& market) const {
+    std::vector<TradeApi::CThostFtdcInvestorPositionDetailField> list;
+    for (const Detail& d : details) {
+        if (d.volume == 0 && d.closeVolume == 0) continue;
+        TradeApi::CThostFtdcInvestorPositionDetailField f{};
+        const Instrument* in = universe.Find(d.instrument);
+        int multiple = Multiple(universe, d.instrument);
+        double last = LastPrice(universe, market, d.instrument, d.Reference());
+        SetText(f.InstrumentID, d.instrument);
+        SetText(f.BrokerID, brokerId_);
+        SetText(f.InvestorID, config_.id);
+        SetText(f.ExchangeID, d.exchange);
+        SetText(f.OpenDate, d.openDate);
+        SetText(f.TradeID, d.tradeId);
+        SetText(f.TradingDay, tradingDay_);
+        f.HedgeFlag = d.hedge;
+        f.Direction = d.direction;
+        f.Volume = d.volume;
+        f.OpenPrice = d.openPrice;
+        f.SettlementID = 1;
+        f.TradeType = Code::TradeType::Common;
+        f.CloseProfitByDate = d.closeProfitByDate;
+        f.CloseProfitByTrade = d.closeProfitByTrade;
+        f.PositionProfitByDate = (last - d.Reference()) * d.volume * multiple * Sign(d.direction);
+        f.PositionProfitByTrade = (last - d.openPrice) * d.volume * multiple * Sign(d.direction);
+        if (in) {
+            f.Margin = f.ExchMargin = MarginFor(*in, d.Reference(), d.volume);
+            f.MarginRateByMoney = in->marginRatio;
+        }
+        f.LastSettlementPrice = d.lastSettlement;
+        f.SettlementPrice = last;
+        f.CloseVolume = d.closeVolume;
+        f.CloseAmount = d.closeAmount;
+        list.push_back(f);
+    }
+    return list;
+}
+
+TradeApi::CThostFtdcInvestorField Account::InvestorField() const {
+    TradeApi::CThostFtdcInvestorField f{};
+    SetText(f.InvestorID, config_.id);
+    SetText(f.BrokerID, brokerId_);
+    SetText(f.InvestorGroupID, "1");
+    SetUtf8(f.InvestorName, config_.name);
+    f.IdentifiedCardType = '1';
+    SetText(f.IdentifiedCardNo, config_.identifiedCardNo);
+    f.IsActive = 1;
+    return f;
+}
+
+}  // namespace Sim

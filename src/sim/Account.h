@@ -1,0 +1,185 @@
+// One investor's account for one trading day: the funds at the start of the day, the
+// position details (as they stood at the start and as they stand now), the day's orders
+// and trades, transfers and the settlement confirmation, and the money rules that value
+// them. The day changes only through Apply* calls, so replaying a day's recorded events
+// on its start-of-day state rebuilds exactly the same account.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "sim/Market.h"
+#include "sim/SimConfig.h"
+#include "sim/Universe.h"
+#include "tradeapi/TradeApiStruct.h"
+
+namespace Sim {
+
+// One open lot of a position.
+struct Detail {
+    std::string instrument;
+    std::string exchange;
+    char direction = '0';  // '0' long (bought), '1' short (sold)
+    char hedge = '1';
+    std::string openDate;  // YYYYMMDD
+    std::string tradeId;
+    int volume = 0;        // still open
+    int openVolume = 0;    // opened (today's details) or held at the start of the day
+    double openPrice = 0;
+    double lastSettlement = 0;  // previous settlement price
+    bool today = false;         // opened on this trading day
+    int closeVolume = 0;
+    double closeAmount = 0;
+    double closeProfitByDate = 0;
+    double closeProfitByTrade = 0;
+
+    // Profit and margin reference: the open price for today's lots, else the previous
+    // settlement price.
+    double Reference() const { return today ? openPrice : lastSettlement; }
+};
+
+// A lot closed today, for the settlement statement.
+struct CloseRecord {
+    std::string closeDate;
+    std::string instrument;
+    std::string exchange;
+    char closingDirection;  // side of the closing trade
+    char hedge;
+    int volume;
+    double openPrice;
+    double lastSettlement;
+    double closePrice;
+    double profitByDate;
+    double profitByTrade;
+    std::string openDate;
+    std::string tradeId;  // of the closing trade
+};
+
+struct TradeInfo {
+    TradeApi::CThostFtdcTradeField field;
+    double commission = 0;
+    double closeProfitByDate = 0;
+    double closeProfitByTrade = 0;
+};
+
+struct OrderEntry {
+    TradeApi::CThostFtdcOrderField field;
+    int instrument = -1;     // index in the day's universe
+    double frozenMargin = 0;
+    double frozenCommission = 0;
+
+    bool Working() const;    // waiting at the exchange with volume left
+    bool Finished() const;   // all traded, cancelled or rejected
+};
+
+struct Money {
+    double preBalance = 0, preMargin = 0;
+    double deposit = 0, withdraw = 0;
+    double closeProfit = 0, positionProfit = 0, commission = 0;
+    double currMargin = 0, frozenMargin = 0, frozenCommission = 0;
+    double balance = 0, available = 0, withdrawQuota = 0;
+};
+
+// Volumes a position can still close, after what working close orders hold.
+struct Closable {
+    int today = 0;      // today's lots
+    int yesterday = 0;  // earlier lots
+    int Total() const { return today + yesterday; }
+};
+
+class Account {
+public:
+    Account(const InvestorConfig& config, const std::string& brokerId);
+
+    const InvestorConfig& Config() const { return config_; }
+    const std::string& Id() const { return config_.id; }
+    const std::string& BrokerId() const { return brokerId_; }
+
+    // Credentials and bank balances outlive trading days.
+    std::string password, fundPassword;
+    std::map<std::string, double> bankBalances;  // by bank account number
+
+    // ------------------------------------------------------------ the day
+    // Starts a trading day from its start-of-day state.
+    void BeginDay(const std::string& tradingDay, double preBalance, std::vector<Detail> details);
+    const std::string& TradingDay() const { return tradingDay_; }
+    double PreBalance() const { return preBalance_; }
+    const std::vector<Detail>& StartDetails() const { return startDetails_; }
+    const std::vector<Detail>& Details() const { return details_; }
+    const std::vector<OrderEntry>& Orders() const { return orders_; }
+    const std::vector<TradeInfo>& Trades() const { return trades_; }
+    const std::vector<CloseRecord>& Closes() const { return closes_; }
+    const std::vector<TradeApi::CThostFtdcTransferSerialField>& Transfers() const { return transfers_; }
+    const TradeApi::CThostFtdcSettlementInfoConfirmField* Confirmation() const {
+        return confirmed_ ? &confirmation_ : nullptr;
+    }
+
+    // Records the order's new state (matched by FrontID, SessionID and OrderRef) and
+    // moves its frozen money and volumes; returns the stored entry.
+    OrderEntry& ApplyOrder(const TradeApi::CThostFtdcOrderField& order, const Universe& universe,
+                           const Market& market);
+    // Opens or closes lots, counts commission and close profit.
+    void ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Universe& universe,
+                    const Market& market);
+    void ApplyTransfer(const TradeApi::CThostFtdcTransferSerialField& transfer);
+    void ApplyConfirmation(const TradeApi::CThostFtdcSettlementInfoConfirmField& confirm);
+
+    // Null when unknown.
+    OrderEntry* FindOrder(int frontId, int sessionId, const std::string& orderRef);
+    OrderEntry* FindOrderBySysId(const std::string& exchange, const std::string& orderSysId);
+    bool OrderRefUsed(int frontId, int sessionId, const std::string& orderRef) const;
+    int MaxOrderRef() const { return maxOrderRef_; }
+    std::uint32_t FlowSequence() const { return static_cast<std::uint32_t>(flow_.size()); }
+
+    // ------------------------------------------------------------ valuation
+    Money Funds(const Universe& universe, const Market& market) const;
+    Closable ClosableVolume(const std::string& instrument, char positionDirection, char hedge) const;
+    // Margin and commission an order of `volume` lots at `price` would freeze.
+    static double MarginFor(const Instrument& in, double price, int volume);
+    static double CommissionFor(const Instrument& in, char offset, double price, int volume);
+
+    TradeApi::CThostFtdcTradingAccountField AccountField(const Universe& universe, const Market& market) const;
+    std::vector<TradeApi::CThostFtdcInvestorPositionField> PositionFields(const Universe& universe,
+                                                                         const Market& market) const;
+    std::vector<TradeApi::CThostFtdcInvestorPositionDetailField> DetailFields(const std::vector<Detail>& details,
+                                                                             const Universe& universe,
+                                                                             const Market& market) const;
+    TradeApi::CThostFtdcInvestorField InvestorField() const;
+
+    // ------------------------------------------------------------ private flow
+    // Frames of the day's private flow, each carrying its sequence number (1, 2, ...).
+    const std::vector<std::string>& Flow() const { return flow_; }
+    void AppendFlow(std::string frame) { flow_.push_back(std::move(frame)); }
+
+private:
+    using PositionKey = std::tuple<std::string, char, char>;  // instrument, detail direction, hedge
+
+    void Contribute(const OrderEntry& entry, int sign);
+
+    InvestorConfig config_;
+    std::string brokerId_;
+    std::string tradingDay_;
+    double preBalance_ = 0;
+    std::vector<Detail> startDetails_;
+    std::vector<Detail> details_;
+    std::vector<OrderEntry> orders_;
+    std::map<std::tuple<int, int, std::string>, std::size_t> orderByRef_;
+    std::map<std::pair<std::string, std::string>, std::size_t> orderBySysId_;
+    std::vector<TradeInfo> trades_;
+    std::vector<CloseRecord> closes_;
+    std::vector<TradeApi::CThostFtdcTransferSerialField> transfers_;
+    bool confirmed_ = false;
+    TradeApi::CThostFtdcSettlementInfoConfirmField confirmation_{};
+    std::vector<std::string> flow_;
+    int maxOrderRef_ = 0;
+    double deposit_ = 0, withdraw_ = 0, closeProfit_ = 0, commission_ = 0;
+    double frozenMargin_ = 0, frozenCommission_ = 0;
+    // Volumes held by working close orders: position key -> (today, yesterday).
+    std::map<PositionKey, std::pair<int, int>> pendingClose_;
+};
+
+}  // namespace Sim

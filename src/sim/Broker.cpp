@@ -1,0 +1,168 @@
+// The broker's thread, its fronts and the market ticker.
+#include "sim/Broker.h"
+
+#include <future>
+#include <thread>
+
+#include <boost/asio.hpp>
+
+#include "sim/MdFront.h"
+#include "sim/SimLog.h"
+#include "sim/TradeFront.h"
+
+namespace Sim {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr std::size_t kTradeBacklog = 512u << 20;  // a whole instrument list and more
+constexpr std::size_t kMdBacklog = 64u << 20;
+
+}  // namespace
+
+struct Broker::Impl {
+    explicit Impl(BrokerOptions o)
+        : options(std::move(o)),
+          core(options.config, options.core,
+               options.manualClock ? SimClock::Manual(options.clockStart ? options.clockStart
+                                                                          : SimClock::Real().Now())
+                                   : SimClock::Real(options.speed)),
+          tradeProtocol(core, options.maxQueriesInFlight, options.heartbeatSeconds),
+          mdProtocol(core, options.heartbeatSeconds),
+          ticker(ioc) {}
+
+    BrokerOptions options;
+    asio::io_context ioc;
+    BrokerCore core;
+    Sim::TradeFront tradeProtocol;
+    Sim::MdFront mdProtocol;
+    std::unique_ptr<FrontServer> tradeServer, mdServer;
+    asio::steady_timer ticker;
+    std::thread thread;
+    bool running = false;
+
+    void ScheduleTick() {
+        if (options.manualClock) return;
+        auto period = std::chrono::milliseconds(std::max(10, static_cast<int>(500 / options.speed)));
+        ticker.expires_after(period);
+        ticker.async_wait([this](const boost::system::error_code& ec) {
+            if (ec) return;
+            core.Tick();
+            ScheduleTick();
+        });
+    }
+
+    template <class F>
+    void Call(F&& work) {
+        if (!running) return;
+        if (thread.get_id() == std::this_thread::get_id()) {
+            work();
+            return;
+        }
+        std::promise<void> done;
+        asio::post(ioc, [&] {
+            work();
+            done.set_value();
+        });
+        done.get_future().wait();
+    }
+};
+
+Broker::Broker(BrokerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+Broker::~Broker() { Stop(); }
+
+bool Broker::Start(std::string& error) {
+    Impl& d = *impl_;
+    if (d.running) return true;
+    if (!d.core.Open(error)) return false;
+    d.tradeServer = std::make_unique<FrontServer>(d.ioc, d.tradeProtocol, "trading front", d.options.heartbeatSeconds,
+                                                  kTradeBacklog);
+    d.mdServer = std::make_unique<FrontServer>(d.ioc, d.mdProtocol, "market-data front", d.options.heartbeatSeconds,
+                                               kMdBacklog);
+    if (!d.tradeServer->Listen(d.options.listenAddress, d.options.tradePort, error) ||
+        !d.mdServer->Listen(d.options.listenAddress, d.options.mdPort, error)) {
+        d.core.Close();
+        return false;
+    }
+    d.core.SetQuoteListener([&d](int index) { d.mdProtocol.Publish(index); });
+    d.core.SetSessionCloser([&d](const std::string& why) {
+        d.tradeServer->CloseAll(why);
+        d.mdServer->CloseAll(why);
+        d.mdProtocol.Reset();
+    });
+    d.ScheduleTick();
+    d.running = true;
+    d.thread = std::thread([&d] { d.ioc.run(); });
+    Log("trading front " + TradeFront() + ", market-data front " + MdFront());
+    return true;
+}
+
+void Broker::Stop() {
+    Impl& d = *impl_;
+    if (!d.running) return;
+    d.Call([&d] {
+        d.ticker.cancel();
+        d.tradeServer->Stop();
+        d.mdServer->Stop();
+        d.core.Close();
+    });
+    d.ioc.stop();
+    if (d.thread.joinable()) d.thread.join();
+    d.running = false;
+    Log("stopped");
+}
+
+bool Broker::Running() const { return impl_->running; }
+int Broker::TradePort() const { return impl_->tradeServer ? impl_->tradeServer->Port() : 0; }
+int Broker::MdPort() const { return impl_->mdServer ? impl_->mdServer->Port() : 0; }
+
+std::string Broker::TradeFront() const {
+    return "tcp://" + impl_->options.listenAddress + ":" + std::to_string(TradePort());
+}
+
+std::string Broker::MdFront() const {
+    return "tcp://" + impl_->options.listenAddress + ":" + std::to_string(MdPort());
+}
+
+std::string Broker::TradingDay() {
+    std::string day;
+    impl_->Call([&] { day = impl_->core.TradingDay(); });
+    return day;
+}
+
+void Broker::AdvanceTime(TimeMs milliseconds) {
+    impl_->Call([&] {
+        impl_->core.Clock().Advance(milliseconds);
+        impl_->core.Tick();
+    });
+}
+
+bool Broker::SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask, int askVolume) {
+    bool ok = false;
+    impl_->Call([&] { ok = impl_->core.SetQuote(instrument, last, bid, bidVolume, ask, askVolume); });
+    return ok;
+}
+
+void Broker::SetExchangeStatus(const std::string& exchange, char status) {
+    impl_->Call([&] { impl_->core.SetExchangeStatus(exchange, status); });
+}
+
+void Broker::PushTradingNotice(const std::string& investor, const std::string& utf8Text) {
+    impl_->Call([&] { impl_->tradeProtocol.PushTradingNotice(investor, utf8Text); });
+}
+
+void Broker::DropTradeSessions() {
+    impl_->Call([&] { impl_->tradeServer->CloseAll("dropped by the operator"); });
+}
+
+void Broker::DropMdSessions() {
+    impl_->Call([&] { impl_->mdServer->CloseAll("dropped by the operator"); });
+}
+
+void Broker::Run(const std::function<void(BrokerCore&)>& work) {
+    impl_->Call([&] { work(impl_->core); });
+}
+
+}  // namespace Sim

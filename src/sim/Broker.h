@@ -1,0 +1,67 @@
+// The simulated broker as a whole: a trading front and a market-data front on one
+// address, served by one thread of their own. A program starts it and waits; a test
+// starts it in-process on free ports, with a manual clock when it must control time.
+// Every method may be called from any thread (it runs on the broker's thread and waits).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "sim/BrokerCore.h"
+#include "sim/SimConfig.h"
+
+namespace Sim {
+
+struct BrokerOptions {
+    SimConfig config = DefaultConfig();
+    CoreOptions core;
+    std::string listenAddress = "127.0.0.1";
+    int tradePort = 0;  // 0: a free port
+    int mdPort = 0;
+    // Real time (sped up by `speed`), or a manual clock standing at `clockStart` (0: now)
+    // that moves only by AdvanceTime.
+    bool manualClock = false;
+    TimeMs clockStart = 0;
+    double speed = 1.0;
+    int maxQueriesInFlight = 1;
+    int heartbeatSeconds = 5;
+};
+
+class Broker {
+public:
+    explicit Broker(BrokerOptions options);
+    ~Broker();
+    Broker(const Broker&) = delete;
+    Broker& operator=(const Broker&) = delete;
+
+    // Opens the accounts, listens and starts the thread; false with a message.
+    bool Start(std::string& error);
+    // Closes every session, keeps what must be kept and ends the thread.
+    void Stop();
+    bool Running() const;
+
+    int TradePort() const;
+    int MdPort() const;
+    std::string TradeFront() const;  // "tcp://address:port"
+    std::string MdFront() const;
+    std::string TradingDay();
+
+    // Moves the manual clock on and takes the market steps that became due.
+    void AdvanceTime(TimeMs milliseconds);
+    // Puts an instrument's book where a caller wants it; false for an unknown instrument.
+    bool SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask, int askVolume);
+    void SetExchangeStatus(const std::string& exchange, char status);
+    void PushTradingNotice(const std::string& investor, const std::string& utf8Text);
+    // Closes the current sessions of a front (the clients will connect again).
+    void DropTradeSessions();
+    void DropMdSessions();
+    // Runs `work` on the broker's thread with its state and waits for it.
+    void Run(const std::function<void(BrokerCore&)>& work);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Sim

@@ -1,0 +1,455 @@
+// The broker's day: opening the accounts from the data folder, the market's steps,
+// the exchanges' status, the private flows and the change of trading day.
+#include "sim/BrokerCore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "platform/TextCodec.h"
+#include "sim/FieldText.h"
+#include "sim/Settlement.h"
+#include "sim/SimLog.h"
+#include "sim/TradingEngine.h"
+#include "tradeapi/TradeApiCodes.h"
+
+namespace Sim {
+
+using namespace TradeApi;
+using Wire::DecodedFrame;
+using Wire::FrameDecoder;
+using Wire::Msg;
+
+namespace {
+
+constexpr TimeMs kStepMs = 500;
+const char* const kExchanges[] = {"SHFE", "DCE", "CZCE", "CFFEX"};
+
+// Whether an exchange trades at a China time of day (minutes since midnight).
+bool InSession(const std::string& exchange, int minutes) {
+    auto in = [minutes](int h1, int m1, int h2, int m2) { return minutes >= h1 * 60 + m1 && minutes < h2 * 60 + m2; };
+    if (exchange == "CFFEX") return in(9, 30, 11, 30) || in(13, 0, 15, 0);
+    return in(9, 0, 10, 15) || in(10, 30, 11, 30) || in(13, 30, 15, 0) || in(21, 0, 23, 0);
+}
+
+int NumberOf(const std::string& text) {
+    int n = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9' && n < 100000000) n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+}  // namespace
+
+BrokerCore::BrokerCore(SimConfig config, CoreOptions options, SimClock clock)
+    : config_(std::move(config)), options_(std::move(options)), clock_(clock), store_(options_.dataDir) {
+    engine_ = std::make_unique<TradingEngine>(*this);
+    std::random_device rd;
+    sessionBase_ = static_cast<int>(rd() % 1000000000u) + 1;
+}
+
+BrokerCore::~BrokerCore() = default;
+
+bool BrokerCore::Open(std::string& error) {
+    tradingDay_ = options_.tradingDay.empty() ? TradingDayOf(Now()) : options_.tradingDay;
+    if (!IsValidDate(tradingDay_)) {
+        error = "not a trading day: " + tradingDay_;
+        return false;
+    }
+    StartMarket(tradingDay_, Now());
+    for (const char* ex : kExchanges) {
+        exchangeStatus_[ex] = InstrumentStatus::Continous;
+        statusSince_[ex] = Now();
+    }
+    UpdateTradingHours();
+    for (const InvestorConfig& inv : config_.investors) {
+        auto account = std::make_unique<Account>(inv, config_.brokerId);
+        if (!LoadAccount(*account, error)) return false;
+        accountById_[inv.id] = account.get();
+        accounts_.push_back(std::move(account));
+    }
+    Log("trading day " + tradingDay_ + ", " + std::to_string(universe_->Size()) + " instruments, " +
+        std::to_string(accounts_.size()) + " investors" +
+        (store_.Enabled() ? ", data in " + options_.dataDir : ", nothing kept on disk"));
+    return true;
+}
+
+void BrokerCore::Close() {
+    if (market_) store_.SavePrices(config_.brokerId, tradingDay_, market_->SettlementPrices());
+    store_.CloseFiles();
+}
+
+void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart) {
+    universe_ = std::make_unique<Universe>(Universe::Build(day, options_.universeSize));
+    market_ = std::make_unique<Market>(*universe_, options_.seed, day, PreviousPrices(day), dayStart);
+    engine_->Clear();
+    dayStart_ = dayStart;
+    lastStep_ = 0;
+    watchCount_.assign(universe_->Size(), 0);
+    watchPos_.assign(universe_->Size(), -1);
+    watched_.clear();
+    sysIds_.clear();
+    tradeIds_.clear();
+    localIds_.clear();
+}
+
+std::unordered_map<std::string, double> BrokerCore::PreviousPrices(const std::string& day) const {
+    std::unordered_map<std::string, double> prices;
+    // The nearest earlier day with prices, a few weeks back at most.
+    std::string d = day;
+    for (int i = 0; i < 30 && store_.Enabled(); ++i) {
+        d = PreviousWorkingDay(d);
+        if (store_.LoadPrices(config_.brokerId, d, prices)) break;
+    }
+    return prices;
+}
+
+// ---------------------------------------------------------------- accounts
+
+bool BrokerCore::LoadAccount(Account& account, std::string& error) {
+    const std::string& broker = config_.brokerId;
+    const std::string& id = account.Id();
+    store_.LoadCredentials(account);
+    std::string last = store_.LatestDay(broker, id, tradingDay_);
+    double preBalance = 0;
+    std::vector<Detail> details;
+    if (last == tradingDay_) {
+        if (!store_.LoadStart(broker, id, last, preBalance, details)) {
+            error = "the start of " + last + " for investor " + id + " is missing or damaged";
+            return false;
+        }
+        account.BeginDay(last, preBalance, details);
+        Replay(account, store_.LoadJournal(broker, id, last), true);
+        return true;
+    }
+    if (!last.empty()) {
+        // An earlier day that was never settled: replay it in its own market, settle it
+        // at its last known prices and start today from it.
+        if (!store_.LoadStart(broker, id, last, preBalance, details)) {
+            error = "the start of " + last + " for investor " + id + " is missing or damaged";
+            return false;
+        }
+        auto todayUniverse = std::move(universe_);
+        auto todayMarket = std::move(market_);
+        universe_ = std::make_unique<Universe>(Universe::Build(last, options_.universeSize));
+        market_ = std::make_unique<Market>(*universe_, options_.seed, last, PreviousPrices(last), dayStart_);
+        account.BeginDay(last, preBalance, details);
+        Replay(account, store_.LoadJournal(broker, id, last), false);
+        std::unordered_map<std::string, double> prices;
+        if (!store_.LoadPrices(broker, last, prices)) {
+            Log("no prices kept for " + last + ": investor " + id + " is settled at the previous settlement prices");
+            for (const Instrument& in : universe_->All()) prices[in.id] = market_->Get(in.index).preSettlement;
+        }
+        Settle(account, prices, tradingDay_);
+        universe_ = std::move(todayUniverse);
+        market_ = std::move(todayMarket);
+        return true;
+    }
+    account.BeginDay(tradingDay_, account.Config().initialDeposit, {});
+    store_.SaveStart(broker, id, tradingDay_, account.PreBalance(), {});
+    store_.SaveCredentials(account);
+    // A first statement: the account opened with its deposit on the previous working day.
+    std::string openingDay = PreviousWorkingDay(tradingDay_);
+    std::string text = Platform::Utf8ToGbk(OpeningStatement(config_, account, openingDay));
+    statements_[{id, openingDay}] = text;
+    store_.SaveStatement(broker, id, openingDay, text);
+    return true;
+}
+
+void BrokerCore::Replay(Account& account, const std::vector<std::string>& frames, bool restoreResting) {
+    for (const std::string& frame : frames) {
+        FrameDecoder d;
+        d.Feed(frame.data(), frame.size());
+        DecodedFrame f;
+        if (d.Next(f) != FrameDecoder::Result::Frame) continue;
+        switch (f.msg) {
+        case Msg::RtnOrder: {
+            CThostFtdcOrderField o{};
+            if (!f.Field(o)) break;
+            account.ApplyOrder(o, *universe_, *market_);
+            account.AppendFlow(frame);
+            NoteCounters(o.ExchangeID, o.OrderSysID, "", o.OrderLocalID, o.BrokerOrderSeq);
+            break;
+        }
+        case Msg::RtnTrade: {
+            CThostFtdcTradeField t{};
+            if (!f.Field(t)) break;
+            account.ApplyTrade(t, *universe_, *market_);
+            account.AppendFlow(frame);
+            NoteCounters(t.ExchangeID, "", t.TradeID, "", 0);
+            break;
+        }
+        case Msg::ErrRtnOrderInsert:
+        case Msg::ErrRtnOrderAction:
+            account.AppendFlow(frame);
+            break;
+        case Msg::RspQryTransferSerial: {
+            CThostFtdcTransferSerialField t{};
+            if (f.Field(t)) account.ApplyTransfer(t);
+            break;
+        }
+        case Msg::RspSettlementInfoConfirm: {
+            CThostFtdcSettlementInfoConfirmField c{};
+            if (f.Field(c)) account.ApplyConfirmation(c);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // Orders still working when the broker stopped rest again.
+    if (!restoreResting) return;
+    for (std::size_t i = 0; i < account.Orders().size(); ++i)
+        if (account.Orders()[i].Working()) engine_->Restore(account, i);
+}
+
+void BrokerCore::NoteCounters(const std::string& exchange, const std::string& sysId, const std::string& tradeId,
+                              const std::string& localId, int brokerSeq) {
+    if (!sysId.empty()) sysIds_[exchange] = std::max(sysIds_[exchange], NumberOf(sysId));
+    if (!tradeId.empty()) tradeIds_[exchange] = std::max(tradeIds_[exchange], NumberOf(tradeId));
+    if (!localId.empty()) localIds_[exchange] = std::max(localIds_[exchange], NumberOf(localId));
+    brokerOrderSeq_ = std::max(brokerOrderSeq_, brokerSeq);
+}
+
+void BrokerCore::Settle(Account& account, const std::unordered_map<std::string, double>& prices,
+                        const std::string& nextDay) {
+    const std::string day = account.TradingDay();
+    std::string text = Platform::Utf8ToGbk(DailyStatement(config_, account, *universe_, prices));
+    statements_[{account.Id(), day}] = text;
+    store_.SaveStatement(config_.brokerId, account.Id(), day, text);
+
+    Universe next = Universe::Build(nextDay, options_.universeSize);
+    double balance = SettledBalance(account, *universe_, prices);
+    std::vector<Detail> carried;
+    for (const Detail& d : account.Details()) {
+        if (d.volume == 0) continue;
+        auto it = prices.find(d.instrument);
+        double settle = it != prices.end() && it->second != 0 ? it->second : d.Reference();
+        if (!next.Find(d.instrument)) {
+            Log("investor " + account.Id() + ": " + std::to_string(d.volume) + " lots of " + d.instrument +
+                " expired and were settled at " + Fixed(settle, 4));
+            continue;
+        }
+        Detail c = d;
+        c.lastSettlement = settle;
+        carried.push_back(c);
+    }
+    account.BeginDay(nextDay, balance, carried);
+    store_.SaveStart(config_.brokerId, account.Id(), nextDay, balance, account.StartDetails());
+}
+
+void BrokerCore::RollTo(const std::string& day) {
+    if (day <= tradingDay_) return;
+    Log("the trading day changes from " + tradingDay_ + " to " + day);
+    if (closeSessions_) closeSessions_("the trading day changes");
+    std::unordered_map<std::string, double> prices = market_->SettlementPrices();
+    store_.SavePrices(config_.brokerId, tradingDay_, prices);
+    for (auto& account : accounts_) Settle(*account, prices, day);
+    tradingDay_ = day;
+    StartMarket(day, Now());
+}
+
+Account* BrokerCore::FindAccount(const std::string& investor) {
+    auto it = accountById_.find(investor);
+    return it == accountById_.end() ? nullptr : it->second;
+}
+
+std::vector<Account*> BrokerCore::Accounts() {
+    std::vector<Account*> out;
+    for (auto& a : accounts_) out.push_back(a.get());
+    return out;
+}
+
+bool BrokerCore::Statement(const Account& account, const std::string& day, std::string& foundDay,
+                           std::string& text) const {
+    std::string wanted = day;
+    if (wanted.empty()) {
+        // The latest statement before today.
+        for (const auto& kv : statements_)
+            if (kv.first.first == account.Id() && kv.first.second < tradingDay_ && kv.first.second > wanted)
+                wanted = kv.first.second;
+        for (const std::string& d : store_.StatementDays(config_.brokerId, account.Id()))
+            if (d < tradingDay_ && d > wanted) wanted = d;
+        if (wanted.empty()) return false;
+    }
+    foundDay = wanted;
+    auto it = statements_.find({account.Id(), wanted});
+    if (it != statements_.end()) {
+        text = it->second;
+        return true;
+    }
+    return store_.LoadStatement(config_.brokerId, account.Id(), wanted, text);
+}
+
+// ---------------------------------------------------------------- sessions and flows
+
+int BrokerCore::NewSessionId() { return sessionBase_ + ++sessions_; }
+
+void BrokerCore::Attach(Account& account, Peer& peer) {
+    attached_[&peer] = &account;
+    peersByInvestor_[account.Id()].push_back(&peer);
+}
+
+void BrokerCore::Detach(Peer& peer) {
+    auto it = attached_.find(&peer);
+    if (it == attached_.end()) return;
+    auto& list = peersByInvestor_[it->second->Id()];
+    list.erase(std::remove(list.begin(), list.end(), &peer), list.end());
+    attached_.erase(it);
+}
+
+void BrokerCore::SendToSessions(const Account& account, const std::string& frame) {
+    auto it = peersByInvestor_.find(account.Id());
+    if (it == peersByInvestor_.end()) return;
+    for (Peer* p : it->second) p->Send(frame);
+}
+
+void BrokerCore::Emit(Account& account, Msg msg, const void* field, const CThostFtdcRspInfoField* info) {
+    std::string frame;
+    Wire::AppendFrame(frame, msg, 0, true, account.FlowSequence() + 1, info, field);
+    store_.Append(config_.brokerId, account.Id(), account.TradingDay(), frame);
+    SendToSessions(account, frame);
+    account.AppendFlow(std::move(frame));
+}
+
+void BrokerCore::Record(Account& account, Msg msg, const void* field) {
+    std::string frame;
+    Wire::AppendFrame(frame, msg, 0, true, 0, nullptr, field);
+    store_.Append(config_.brokerId, account.Id(), account.TradingDay(), frame);
+}
+
+void BrokerCore::SaveCredentials(Account& account) { store_.SaveCredentials(account); }
+
+// ---------------------------------------------------------------- market time
+
+std::int64_t BrokerCore::CurrentStep() const {
+    TimeMs elapsed = Now() - dayStart_;
+    return elapsed > 0 ? elapsed / kStepMs : 0;
+}
+
+void BrokerCore::CatchUp(int index) { market_->AdvanceTo(index, lastStep_, dayStart_ + lastStep_ * kStepMs); }
+
+void BrokerCore::CatchUpAccount(const Account& account) {
+    for (const Detail& d : account.Details())
+        if (const Instrument* in = universe_->Find(d.instrument)) CatchUp(in->index);
+    for (const OrderEntry& o : account.Orders())
+        if (o.instrument >= 0 && o.Working()) CatchUp(o.instrument);
+}
+
+void BrokerCore::Watch(int index, int delta) {
+    if (index < 0 || static_cast<std::size_t>(index) >= watchCount_.size()) return;
+    int& n = watchCount_[static_cast<std::size_t>(index)];
+    int before = n;
+    n = std::max(0, n + delta);
+    if (before == 0 && n > 0) {
+        CatchUp(index);
+        watchPos_[static_cast<std::size_t>(index)] = static_cast<int>(watched_.size());
+        watched_.push_back(index);
+    } else if (before > 0 && n == 0) {
+        int pos = watchPos_[static_cast<std::size_t>(index)];
+        int lastIndex = watched_.back();
+        watched_[static_cast<std::size_t>(pos)] = lastIndex;
+        watchPos_[static_cast<std::size_t>(lastIndex)] = pos;
+        watched_.pop_back();
+        watchPos_[static_cast<std::size_t>(index)] = -1;
+    }
+}
+
+void BrokerCore::Tick() {
+    std::int64_t due = CurrentStep();
+    // After a long pause (a suspended machine) the steps in between are taken without
+    // publishing each of them.
+    if (due - lastStep_ > 20) {
+        lastStep_ = due - 1;
+        for (int i : watched_) CatchUp(i);
+    }
+    while (lastStep_ < due) {
+        ++lastStep_;
+        TimeMs t = dayStart_ + lastStep_ * kStepMs;
+        std::vector<int> now = watched_;
+        for (int i : now) {
+            market_->AdvanceTo(i, lastStep_, t);
+            if (quoteListener_) quoteListener_(i);
+            engine_->OnQuote(i);
+        }
+    }
+    if (options_.tradingDay.empty()) {
+        std::string day = TradingDayOf(Now());
+        if (day > tradingDay_) RollTo(day);
+    }
+    UpdateTradingHours();
+}
+
+bool BrokerCore::SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask,
+                          int askVolume) {
+    const Instrument* in = universe_->Find(instrument);
+    if (!in) return false;
+    CatchUp(in->index);
+    market_->Set(in->index, last, bid, bidVolume, ask, askVolume, Now());
+    if (quoteListener_) quoteListener_(in->index);
+    engine_->OnQuote(in->index);
+    return true;
+}
+
+// ---------------------------------------------------------------- exchanges
+
+char BrokerCore::ExchangeStatus(const std::string& exchange) const {
+    auto it = exchangeStatus_.find(exchange);
+    return it == exchangeStatus_.end() ? InstrumentStatus::NoTrading : it->second;
+}
+
+std::vector<CThostFtdcInstrumentStatusField> BrokerCore::StatusFields() const {
+    std::vector<CThostFtdcInstrumentStatusField> out;
+    for (const auto& [exchange, status] : exchangeStatus_) {
+        CThostFtdcInstrumentStatusField f{};
+        SetText(f.ExchangeID, exchange);
+        SetText(f.SettlementGroupID, "00000001");
+        f.InstrumentStatus = status;
+        f.TradingSegmentSN = 1;
+        auto since = statusSince_.find(exchange);
+        SetText(f.EnterTime, TimeText(since == statusSince_.end() ? Now() : since->second));
+        f.EnterReason = '1';
+        out.push_back(f);
+    }
+    return out;
+}
+
+void BrokerCore::SetExchangeStatus(const std::string& exchange, char status) {
+    if (ExchangeStatus(exchange) == status && exchangeStatus_.count(exchange)) return;
+    exchangeStatus_[exchange] = status;
+    statusSince_[exchange] = Now();
+    for (const CThostFtdcInstrumentStatusField& f : StatusFields()) {
+        if (exchange != f.ExchangeID) continue;
+        std::string frame;
+        Wire::AppendFrame(frame, Msg::RtnInstrumentStatus, 0, true, 0, nullptr, &f);
+        for (auto& kv : attached_) kv.first->Send(frame);
+    }
+}
+
+void BrokerCore::UpdateTradingHours() {
+    if (!options_.tradingHours) return;
+    ChinaClockTime c = ToChina(Now());
+    int minutes = c.hour * 60 + c.minute;
+    bool weekday = c.weekday >= 1 && c.weekday <= 5;
+    for (const char* ex : kExchanges) {
+        char status = weekday && InSession(ex, minutes) ? InstrumentStatus::Continous : InstrumentStatus::NoTrading;
+        SetExchangeStatus(ex, status);
+    }
+}
+
+// ---------------------------------------------------------------- numbering
+
+std::string BrokerCore::NextOrderSysId(const std::string& exchange) { return std::to_string(++sysIds_[exchange]); }
+
+std::string BrokerCore::NextTradeId(const std::string& exchange) { return std::to_string(++tradeIds_[exchange]); }
+
+std::string BrokerCore::NextOrderLocalId(const std::string& exchange) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%012d", ++localIds_[exchange]);
+    return buf;
+}
+
+std::string BrokerCore::TraderIdOf(const std::string& exchange) { return "0099" + exchange + "01"; }
+
+}  // namespace Sim

@@ -1,0 +1,151 @@
+// The broker's state and its day: the clock, the instrument universe and market of the
+// trading day, the accounts with their stored days, the exchanges' trading status, the
+// logged-in trading sessions, and the private flows. It takes the market's steps as
+// time passes, settles the accounts when the trading day changes and writes what it
+// must keep. Everything here runs on the broker's I/O thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sim/Account.h"
+#include "sim/AccountStore.h"
+#include "sim/FrontServer.h"
+#include "sim/Market.h"
+#include "sim/SimClock.h"
+#include "sim/SimConfig.h"
+#include "sim/Universe.h"
+#include "tradeapi/Wire.h"
+
+namespace Sim {
+
+class TradingEngine;
+
+struct CoreOptions {
+    std::string dataDir;          // "" keeps nothing on disk
+    std::size_t universeSize = 0; // 0: the futures and combinations only
+    std::uint64_t seed = 20240101;
+    std::string tradingDay;       // "": the trading day of the clock, rolling with it
+    bool tradingHours = false;    // false: every exchange trades all the time
+};
+
+class BrokerCore {
+public:
+    BrokerCore(SimConfig config, CoreOptions options, SimClock clock);
+    ~BrokerCore();
+
+    // Loads or creates every account and starts the trading day; false with a message
+    // when a stored file cannot be read.
+    bool Open(std::string& error);
+    // Writes what is kept at shutdown (today's prices) and closes files.
+    void Close();
+
+    const SimConfig& Config() const { return config_; }
+    SimClock& Clock() { return clock_; }
+    TimeMs Now() const { return clock_.Now(); }
+    const std::string& TradingDay() const { return tradingDay_; }
+    const Universe& GetUniverse() const { return *universe_; }
+    Market& GetMarket() { return *market_; }
+    TradingEngine& Engine() { return *engine_; }
+    AccountStore& Store() { return store_; }
+
+    // ------------------------------------------------------------ market time
+    // The market step due now (one each half second since the day began here).
+    std::int64_t CurrentStep() const;
+    // Brings one instrument's quote up to now.
+    void CatchUp(int index);
+    // Brings up to now the quotes of everything the account holds or has working.
+    void CatchUpAccount(const Account& account);
+    // Takes the steps that are due for the watched instruments: each watched instrument's
+    // quote is published and matched against its resting orders; then checks the
+    // trading day and the trading hours.
+    void Tick();
+    // Instruments whose every step is taken (subscribed ones, those with resting orders).
+    void Watch(int index, int delta);
+    // Called for each step of a watched instrument (the market-data front publishes it).
+    void SetQuoteListener(std::function<void(int index)> listener) { quoteListener_ = std::move(listener); }
+    // Puts an instrument's book where a test wants it, publishes and matches it.
+    bool SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask, int askVolume);
+
+    // ------------------------------------------------------------ exchanges
+    char ExchangeStatus(const std::string& exchange) const;
+    void SetExchangeStatus(const std::string& exchange, char status);
+    std::vector<TradeApi::CThostFtdcInstrumentStatusField> StatusFields() const;
+
+    // ------------------------------------------------------------ accounts and sessions
+    Account* FindAccount(const std::string& investor);
+    std::vector<Account*> Accounts();
+    int NewSessionId();
+    void Attach(Account& account, Peer& peer);
+    void Detach(Peer& peer);
+    // Trading sessions are closed (the day changed).
+    void SetSessionCloser(std::function<void(const std::string& why)> closer) { closeSessions_ = std::move(closer); }
+
+    // Adds a return to the account's private flow (numbered, kept, sent to its sessions).
+    void Emit(Account& account, TradeApi::Wire::Msg msg, const void* field,
+              const TradeApi::CThostFtdcRspInfoField* info = nullptr);
+    // Sends a frame to every logged-in session of the account (not kept).
+    void SendToSessions(const Account& account, const std::string& frame);
+    // Records a non-flow event of the account's day (a transfer, a confirmation).
+    void Record(Account& account, TradeApi::Wire::Msg msg, const void* field);
+    void SaveCredentials(Account& account);
+
+    // The settlement statement of a day in GBK; an empty day asks for the latest one
+    // before today. False when there is none; `foundDay` names the day found.
+    bool Statement(const Account& account, const std::string& day, std::string& foundDay, std::string& text) const;
+
+    // Changes to the next trading day now: settles every account, closes the trading
+    // sessions and starts the new day's market.
+    void RollTo(const std::string& tradingDay);
+
+    // Exchange-wide numbers of the day.
+    std::string NextOrderSysId(const std::string& exchange);
+    std::string NextTradeId(const std::string& exchange);
+    std::string NextOrderLocalId(const std::string& exchange);
+    int NextBrokerOrderSeq() { return ++brokerOrderSeq_; }
+    static std::string TraderIdOf(const std::string& exchange);
+
+private:
+    void StartMarket(const std::string& day, TimeMs dayStart);
+    bool LoadAccount(Account& account, std::string& error);
+    void Replay(Account& account, const std::vector<std::string>& frames, bool restoreResting);
+    // Settles the account's current day at `prices` and begins `nextDay`.
+    void Settle(Account& account, const std::unordered_map<std::string, double>& prices,
+                const std::string& nextDay);
+    std::unordered_map<std::string, double> PreviousPrices(const std::string& day) const;
+    void NoteCounters(const std::string& exchange, const std::string& sysId, const std::string& tradeId,
+                      const std::string& localId, int brokerSeq);
+    void UpdateTradingHours();
+
+    SimConfig config_;
+    CoreOptions options_;
+    SimClock clock_;
+    AccountStore store_;
+    std::string tradingDay_;
+    std::unique_ptr<Universe> universe_;
+    std::unique_ptr<Market> market_;
+    std::unique_ptr<TradingEngine> engine_;
+    TimeMs dayStart_ = 0;
+    std::int64_t lastStep_ = 0;
+    std::vector<std::unique_ptr<Account>> accounts_;
+    std::unordered_map<std::string, Account*> accountById_;
+    std::unordered_map<Peer*, Account*> attached_;
+    std::map<std::string, std::vector<Peer*>> peersByInvestor_;
+    std::map<std::string, char> exchangeStatus_;
+    std::map<std::string, TimeMs> statusSince_;
+    std::vector<int> watchCount_, watched_, watchPos_;
+    std::function<void(int)> quoteListener_;
+    std::function<void(const std::string&)> closeSessions_;
+    std::map<std::pair<std::string, std::string>, std::string> statements_;  // (investor, day) -> GBK
+    std::map<std::string, int> sysIds_, tradeIds_, localIds_;
+    int brokerOrderSeq_ = 0;
+    int sessionBase_ = 0;
+    int sessions_ = 0;
+};
+
+}  // namespace Sim

@@ -1,0 +1,39 @@
+// Exchange time: China Standard Time (UTC+8, no daylight saving) whatever the machine's
+// time zone, as dates "YYYYMMDD" and times "HH:MM:SS", and the trading day a moment
+// belongs to (the night session belongs to the next working day).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Sim {
+
+// Milliseconds since 1970-01-01 00:00 UTC.
+using TimeMs = std::int64_t;
+
+struct ChinaClockTime {
+    int year, month, day;
+    int hour, minute, second, millisecond;
+    int weekday;  // 0 Sunday .. 6 Saturday
+};
+
+ChinaClockTime ToChina(TimeMs t);
+// The moment of a China date and time of day.
+TimeMs FromChina(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+std::string DateText(TimeMs t);  // "YYYYMMDD"
+std::string TimeText(TimeMs t);  // "HH:MM:SS"
+
+// "YYYYMMDD" -> its midnight in China; false for anything else (and for dates that
+// do not exist).
+bool ParseDate(const std::string& text, TimeMs& midnight);
+bool IsValidDate(const std::string& text);
+
+// Working days are Monday to Friday (holidays are not modelled).
+std::string NextWorkingDay(const std::string& date);
+std::string PreviousWorkingDay(const std::string& date);
+
+// From 20:00 a moment belongs to the next working day; on a weekend to the next Monday.
+std::string TradingDayOf(TimeMs t);
+
+}  // namespace Sim

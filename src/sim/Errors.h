@@ -1,0 +1,47 @@
+// The error ids and texts the broker answers with, as a CTP counter words them.
+#pragma once
+
+#include "tradeapi/TradeApiStruct.h"
+
+namespace Sim {
+
+struct ErrorCode {
+    int id;
+    const char* text;  // UTF-8; sent in GBK
+};
+
+namespace Error {
+constexpr ErrorCode None{0, "CTP:正确"};
+constexpr ErrorCode InvalidLogin{3, "CTP:不合法的登录"};
+constexpr ErrorCode DuplicateLogin{5, "CTP:重复的登录"};
+constexpr ErrorCode NotLoggedIn{6, "CTP:还没有登录"};
+constexpr ErrorCode NoPrivilege{9, "CTP:无此权限"};
+constexpr ErrorCode OldPasswordMismatch{14, "CTP:原口令不匹配"};
+constexpr ErrorCode BadField{15, "CTP:报单字段有误"};
+constexpr ErrorCode InstrumentNotFound{16, "CTP:找不到合约"};
+constexpr ErrorCode InstrumentNotTrading{17, "CTP:合约不能交易"};
+constexpr ErrorCode DuplicateOrderRef{22, "CTP:报单错误：不允许重复报单"};
+constexpr ErrorCode BadOrderAction{23, "CTP:错误的报单操作字段"};
+constexpr ErrorCode OrderNotFound{25, "CTP:撤单找不到相应报单"};
+constexpr ErrorCode UnsuitableOrderStatus{26, "CTP:报单已全成交或已撤销，不能再撤"};
+constexpr ErrorCode Unsupported{27, "CTP:不支持的功能"};
+constexpr ErrorCode OverClosePosition{30, "CTP:平仓量超过持仓量"};
+constexpr ErrorCode InsufficientMoney{31, "CTP:资金不足"};
+constexpr ErrorCode OverCloseToday{50, "CTP:平今仓位不足"};
+constexpr ErrorCode OverCloseYesterday{51, "CTP:平昨仓位不足"};
+constexpr ErrorCode OtpMismatch{57, "CTP:动态令牌校验错误"};
+constexpr ErrorCode AuthFailed{63, "CTP:客户端认证失败"};
+constexpr ErrorCode NotAuthenticated{64, "CTP:客户端未认证"};
+constexpr ErrorCode EmptyPassword{131, "CTP:新口令不能为空"};
+constexpr ErrorCode FundPasswordWrong{132, "CTP:资金密码错误"};
+constexpr ErrorCode BankPasswordWrong{133, "CTP:银行密码错误"};
+constexpr ErrorCode BankAccountUnknown{134, "CTP:未签约的银行账户"};
+constexpr ErrorCode BadAmount{135, "CTP:转账金额错误"};
+constexpr ErrorCode BankBalanceShort{136, "CTP:银行账户余额不足"};
+constexpr ErrorCode WithdrawQuotaShort{137, "CTP:可取资金不足"};
+}  // namespace Error
+
+// The error block of an answer, its text in GBK.
+TradeApi::CThostFtdcRspInfoField RspInfo(const ErrorCode& error);
+
+}  // namespace Sim

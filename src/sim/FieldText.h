@@ -1,0 +1,44 @@
+// Text in the API's fixed fields: GBK, cut on a character boundary, always terminated.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Sim {
+
+void CopyGbk(char* field, std::size_t size, std::string_view gbk);
+
+template <std::size_t N>
+void SetText(char (&field)[N], std::string_view gbk) {
+    CopyGbk(field, N, gbk);
+}
+
+void CopyUtf8(char* field, std::size_t size, std::string_view utf8);
+
+// UTF-8 text, converted to GBK for the field.
+template <std::size_t N>
+void SetUtf8(char (&field)[N], std::string_view utf8) {
+    CopyUtf8(field, N, utf8);
+}
+
+// The text of a field (up to its terminating zero).
+template <std::size_t N>
+std::string Text(const char (&field)[N]) {
+    std::size_t n = 0;
+    while (n < N && field[n]) ++n;
+    return std::string(field, n);
+}
+
+// "%.*f" of a price or amount.
+std::string Fixed(double value, int decimals);
+
+}  // namespace Sim
+
+namespace Sim {
+
+// GBK text cut into pieces of at most `maxBytes`, never inside a character.
+std::vector<std::string> GbkChunks(const std::string& gbk, std::size_t maxBytes);
+
+}  // namespace Sim

@@ -1,0 +1,242 @@
+// The TCP side of a front over boost.asio.
+#include "sim/FrontServer.h"
+
+#include <array>
+#include <chrono>
+#include <unordered_map>
+
+#include <boost/asio.hpp>
+
+#include "sim/SimLog.h"
+
+namespace Sim {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using boost::system::error_code;
+using Clock = std::chrono::steady_clock;
+using TradeApi::Wire::DecodedFrame;
+using TradeApi::Wire::FrameDecoder;
+
+namespace {
+
+class TcpPeer final : public Peer, public std::enable_shared_from_this<TcpPeer> {
+public:
+    TcpPeer(std::uint64_t id, tcp::socket socket, FrontProtocol& protocol, std::string front,
+            std::size_t maxBacklog, std::function<void(std::uint64_t)> forget)
+        : Peer(id),
+          socket_(std::move(socket)),
+          protocol_(protocol),
+          front_(std::move(front)),
+          maxBacklog_(maxBacklog),
+          forget_(std::move(forget)) {
+        error_code ec;
+        auto ep = socket_.remote_endpoint(ec);
+        remote_ = ec ? "?" : ep.address().to_string() + ":" + std::to_string(ep.port());
+        socket_.set_option(tcp::no_delay(true), ec);
+        lastReceived_ = lastSent_ = Clock::now();
+    }
+
+    void Start() {
+        protocol_.OnOpen(*this);
+        Read();
+    }
+
+    void Send(std::string_view frames) override {
+        if (closed_ || frames.empty()) return;
+        if (pending_.size() + frames.size() > maxBacklog_) {
+            Close("the client reads too slowly (" + std::to_string(pending_.size()) + " bytes waiting)");
+            return;
+        }
+        pending_.append(frames.data(), frames.size());
+        Write();
+    }
+
+    void Close(const std::string& why) override {
+        if (closed_) return;
+        closed_ = true;
+        Log(front_ + ": " + Describe() + " closed: " + why);
+        error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_both, ignored);
+        socket_.close(ignored);
+        pending_.clear();
+        auto self = shared_from_this();
+        asio::post(socket_.get_executor(), [self] {
+            self->protocol_.OnClose(*self);
+            self->forget_(self->Id());
+        });
+    }
+
+    bool Closed() const override { return closed_; }
+    std::string Describe() const override { return "client " + std::to_string(Id()) + " (" + remote_ + ")"; }
+
+    void Heartbeat(int seconds) {
+        if (closed_ || seconds <= 0) return;
+        auto now = Clock::now();
+        auto hb = std::chrono::seconds(seconds);
+        if (now - lastReceived_ >= 3 * hb) {
+            Close("nothing heard for " + std::to_string(3 * seconds) + " s");
+            return;
+        }
+        if (now - lastSent_ >= hb) {
+            std::string beat;
+            TradeApi::Wire::AppendFrame(beat, TradeApi::Wire::Msg::Heartbeat, 0, true, 0, nullptr, nullptr);
+            Send(beat);
+        }
+    }
+
+private:
+    void Read() {
+        auto self = shared_from_this();
+        socket_.async_read_some(asio::buffer(buffer_), [self](const error_code& ec, std::size_t n) {
+            if (self->closed_) return;
+            if (ec) {
+                self->Close(ec == asio::error::eof ? "disconnected" : "read failed: " + ec.message());
+                return;
+            }
+            self->lastReceived_ = Clock::now();
+            self->decoder_.Feed(self->buffer_.data(), n);
+            DecodedFrame frame;
+            for (;;) {
+                FrameDecoder::Result r = self->decoder_.Next(frame);
+                if (r == FrameDecoder::Result::NeedMore) break;
+                if (r == FrameDecoder::Result::Error) {
+                    self->Close("malformed frame: " + self->decoder_.Error());
+                    return;
+                }
+                if (frame.msg != TradeApi::Wire::Msg::Heartbeat) self->protocol_.OnFrame(*self, frame);
+                if (self->closed_) return;
+            }
+            self->Read();
+        });
+    }
+
+    void Write() {
+        if (writing_ || closed_ || pending_.empty()) return;
+        writing_ = true;
+        inflight_.swap(pending_);
+        pending_.clear();
+        auto self = shared_from_this();
+        asio::async_write(socket_, asio::buffer(inflight_), [self](const error_code& ec, std::size_t) {
+            self->writing_ = false;
+            if (self->closed_) return;
+            if (ec) {
+                self->Close("write failed: " + ec.message());
+                return;
+            }
+            self->lastSent_ = Clock::now();
+            self->inflight_.clear();
+            self->Write();
+        });
+    }
+
+    tcp::socket socket_;
+    FrontProtocol& protocol_;
+    std::string front_;
+    std::size_t maxBacklog_;
+    std::function<void(std::uint64_t)> forget_;
+    std::string remote_;
+    std::array<char, 64 * 1024> buffer_{};
+    FrameDecoder decoder_;
+    std::string pending_, inflight_;
+    bool writing_ = false;
+    bool closed_ = false;
+    Clock::time_point lastReceived_, lastSent_;
+};
+
+}  // namespace
+
+struct FrontServer::Impl {
+    Impl(asio::io_context& io, FrontProtocol& p, std::string n, int hb, std::size_t backlog)
+        : ioc(io), protocol(p), name(std::move(n)), heartbeatSeconds(hb), maxBacklog(backlog), acceptor(io), timer(io) {}
+
+    asio::io_context& ioc;
+    FrontProtocol& protocol;
+    std::string name;
+    int heartbeatSeconds;
+    std::size_t maxBacklog;
+    tcp::acceptor acceptor;
+    asio::steady_timer timer;
+    std::unordered_map<std::uint64_t, std::shared_ptr<TcpPeer>> peers;
+    std::uint64_t nextId = 1;
+    bool stopped = false;
+    int port = 0;
+
+    void Accept() {
+        acceptor.async_accept([this](const error_code& ec, tcp::socket socket) {
+            if (stopped) return;
+            if (!ec) {
+                std::uint64_t id = nextId++;
+                auto peer = std::make_shared<TcpPeer>(id, std::move(socket), protocol, name, maxBacklog,
+                                                      [this](std::uint64_t gone) { peers.erase(gone); });
+                peers.emplace(id, peer);
+                Log(name + ": " + peer->Describe() + " connected");
+                peer->Start();
+            } else if (ec == asio::error::operation_aborted) {
+                return;
+            }
+            Accept();
+        });
+    }
+
+    void Tick() {
+        timer.expires_after(std::chrono::seconds(1));
+        timer.async_wait([this](const error_code& ec) {
+            if (ec || stopped) return;
+            std::vector<std::shared_ptr<TcpPeer>> all;
+            for (auto& p : peers) all.push_back(p.second);
+            for (auto& p : all) p->Heartbeat(heartbeatSeconds);
+            Tick();
+        });
+    }
+};
+
+FrontServer::FrontServer(asio::io_context& ioc, FrontProtocol& protocol, std::string name, int heartbeatSeconds,
+                         std::size_t maxBacklogBytes)
+    : impl_(std::make_unique<Impl>(ioc, protocol, std::move(name), heartbeatSeconds, maxBacklogBytes)) {}
+
+FrontServer::~FrontServer() = default;
+
+bool FrontServer::Listen(const std::string& address, int port, std::string& error) {
+    error_code ec;
+    auto addr = asio::ip::make_address(address, ec);
+    if (ec) {
+        error = impl_->name + ": bad listen address " + address;
+        return false;
+    }
+    tcp::endpoint ep(addr, static_cast<unsigned short>(port));
+    impl_->acceptor.open(ep.protocol(), ec);
+    if (!ec) impl_->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec) impl_->acceptor.bind(ep, ec);
+    if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        error = impl_->name + ": cannot listen on " + address + ":" + std::to_string(port) + ": " + ec.message();
+        error_code ignored;
+        impl_->acceptor.close(ignored);
+        return false;
+    }
+    impl_->port = impl_->acceptor.local_endpoint().port();
+    impl_->Accept();
+    impl_->Tick();
+    return true;
+}
+
+int FrontServer::Port() const { return impl_->port; }
+
+void FrontServer::Stop() {
+    impl_->stopped = true;
+    error_code ignored;
+    impl_->acceptor.close(ignored);
+    impl_->timer.cancel();
+    CloseAll("the broker stops");
+}
+
+void FrontServer::CloseAll(const std::string& why) {
+    std::vector<std::shared_ptr<TcpPeer>> all;
+    for (auto& p : impl_->peers) all.push_back(p.second);
+    for (auto& p : all) p->Close(why);
+}
+
+std::size_t FrontServer::PeerCount() const { return impl_->peers.size(); }
+
+}  // namespace Sim

@@ -1,0 +1,70 @@
+// The simulated market of one trading day: each instrument's quote walks at random, one
+// step per half second of market time, from the previous settlement price. Every
+// instrument has its own generator seeded from the broker's seed, the trading day and
+// the instrument, so a quote depends only on how many steps it took, not on which other
+// instruments were watched. Combination quotes follow their legs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sim/ChinaTime.h"
+#include "sim/Universe.h"
+#include "tradeapi/TradeApiStruct.h"
+
+namespace Sim {
+
+struct Quote {
+    double preSettlement = 0, preClose = 0, preOpenInterest = 0;
+    double last = 0, open = 0, high = 0, low = 0;  // open, high, low stay 0 until a step
+    double bid = 0, ask = 0;
+    int bidVolume = 0, askVolume = 0;
+    std::int64_t volume = 0;
+    double turnover = 0, openInterest = 0;
+    double upper = 0, lower = 0;
+    TimeMs time = 0;
+    std::int64_t step = 0;  // steps taken
+};
+
+class Market {
+public:
+    // `settlements`: the previous day's settlement prices by instrument id; an instrument
+    // without one starts from its reference price.
+    Market(const Universe& universe, std::uint64_t seed, const std::string& tradingDay,
+           const std::unordered_map<std::string, double>& settlements, TimeMs dayStart);
+
+    // Takes the steps that the instrument has not taken up to `step` (a combination's
+    // legs first); `time` is the moment of that step.
+    void AdvanceTo(int index, std::int64_t step, TimeMs time);
+    const Quote& Get(int index) const { return quotes_[static_cast<std::size_t>(index)]; }
+    // Puts the instrument's book where a test wants it (prices clamped into the limits).
+    void Set(int index, double last, double bid, int bidVolume, double ask, int askVolume, TimeMs time);
+    // An order took `volume` lots from the book: from the ask side when it bought.
+    void Consume(int index, bool buyer, int volume);
+    // Counts volume that the broker's own matching traded.
+    void AddTrade(int index, int volume, double price);
+    void Fill(int index, TradeApi::CThostFtdcDepthMarketDataField& out) const;
+
+    // Today's settlement prices so far: the last price of every instrument.
+    std::unordered_map<std::string, double> SettlementPrices() const;
+    const std::string& TradingDay() const { return tradingDay_; }
+
+private:
+    struct Rng {
+        std::uint64_t state;
+        std::uint64_t Next();
+        int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+    };
+
+    void Step(int index, TimeMs time);
+    void DeriveCombination(int index, TimeMs time);
+
+    const Universe& universe_;
+    std::string tradingDay_;
+    std::vector<Quote> quotes_;
+    std::vector<Rng> rngs_;
+};
+
+}  // namespace Sim

@@ -1,0 +1,46 @@
+// The market-data front's protocol: hello, login (any user may watch the market),
+// subscriptions answered one instrument at a time and followed by the instrument's
+// current quote, and a depth-market-data return to every subscriber at each step.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "sim/FrontServer.h"
+
+namespace Sim {
+
+class BrokerCore;
+
+class MdFront final : public FrontProtocol {
+public:
+    MdFront(BrokerCore& core, int heartbeatSeconds) : core_(core), heartbeatSeconds_(heartbeatSeconds) {}
+
+    void OnOpen(Peer& peer) override;
+    void OnFrame(Peer& peer, const TradeApi::Wire::DecodedFrame& frame) override;
+    void OnClose(Peer& peer) override;
+
+    // The instrument took a step: its subscribers receive the quote.
+    void Publish(int instrument);
+    // A new universe (new trading day): every subscription is gone.
+    void Reset();
+
+private:
+    struct Session {
+        bool hello = false;
+        bool loggedIn = false;
+        std::set<int> subscribed;
+    };
+
+    void Subscribe(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f, bool subscribe);
+    void Unwatch(Peer& peer, Session& s);
+
+    BrokerCore& core_;
+    int heartbeatSeconds_;
+    std::unordered_map<std::uint64_t, Session> sessions_;
+    std::unordered_map<int, std::vector<Peer*>> subscribers_;
+};
+
+}  // namespace Sim

@@ -1,0 +1,25 @@
+// The settlement statement of a trading day as a counter prints it: the account summary
+// ("资金状况"), the day's trades ("成交记录"), the lots closed ("平仓明细"), the open lots
+// ("持仓明细") and the positions ("持仓汇总"), as text tables with "|" between the
+// columns. UTF-8 here; the broker sends and keeps it in GBK.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "sim/Account.h"
+#include "sim/SimConfig.h"
+
+namespace Sim {
+
+using PriceMap = std::unordered_map<std::string, double>;
+
+// The statement of the account's current day, valued at the settlement prices.
+std::string DailyStatement(const SimConfig& config, const Account& account, const Universe& universe,
+                           const PriceMap& settlement);
+// The statement of the day an account was opened with its first deposit.
+std::string OpeningStatement(const SimConfig& config, const Account& account, const std::string& day);
+// The balance at the end of the account's current day (the next day's start).
+double SettledBalance(const Account& account, const Universe& universe, const PriceMap& settlement);
+
+}  // namespace Sim

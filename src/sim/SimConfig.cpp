@@ -1,0 +1,151 @@
+// The XML form of the broker configuration and the built-in default.
+#include "sim/SimConfig.h"
+
+#include <set>
+
+#include <tinyxml.h>
+
+#include "platform/AtomicFile.h"
+
+namespace Sim {
+namespace {
+
+std::string Attr(const TiXmlElement* e, const char* name, const std::string& fallback = "") {
+    const char* v = e->Attribute(name);
+    return v ? v : fallback;
+}
+
+bool NumberAttr(const TiXmlElement* e, const char* name, double& out, std::string& error) {
+    const char* v = e->Attribute(name);
+    if (!v) return true;
+    char* end = nullptr;
+    double d = std::strtod(v, &end);
+    if (end == v || *end != 0 || !(d >= 0 && d < 1e15)) {
+        error = std::string("attribute ") + name + " of <" + e->Value() + "> is not a valid amount: " + v;
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+std::vector<ContractBankConfig> DefaultBanks() {
+    return {{"1", "0000", "工商银行"}, {"2", "0000", "农业银行"}, {"3", "0000", "中国银行"},
+            {"4", "0000", "建设银行"}, {"5", "0000", "交通银行"}};
+}
+
+}  // namespace
+
+const InvestorConfig* SimConfig::FindInvestor(const std::string& id) const {
+    for (const InvestorConfig& i : investors)
+        if (i.id == id) return &i;
+    return nullptr;
+}
+
+const ContractBankConfig* SimConfig::FindBank(const std::string& id) const {
+    for (const ContractBankConfig& b : banks)
+        if (b.id == id) return &b;
+    return nullptr;
+}
+
+SimConfig DefaultConfig() {
+    SimConfig c;
+    c.banks = DefaultBanks();
+    InvestorConfig demo;
+    demo.id = "000001";
+    demo.name = "演示账户";
+    demo.password = "123456";
+    demo.fundPassword = "123456";
+    demo.identifiedCardNo = "110101199001010011";
+    demo.initialDeposit = 1000000;
+    demo.bankAccounts.push_back({"1", "0000", "6222020200000000001", "123456", 1000000});
+    c.investors.push_back(demo);
+    c.notices.push_back("欢迎使用模拟期货公司交易系统。\n本系统的行情与成交均为模拟，仅供演示与测试。");
+    c.tradingNotices.push_back("模拟交易通知：交易时间内撮合按本系统行情进行。");
+    return c;
+}
+
+bool ParseConfig(const std::string& xml, SimConfig& config, std::string& error) {
+    TiXmlDocument doc;
+    doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (doc.Error()) {
+        error = std::string("not valid XML: ") + doc.ErrorDesc() + " (line " + std::to_string(doc.ErrorRow()) + ")";
+        return false;
+    }
+    const TiXmlElement* root = doc.RootElement();
+    if (!root || std::string(root->Value()) != "SimBroker") {
+        error = "the root element must be <SimBroker>";
+        return false;
+    }
+    SimConfig c;
+    c.brokerId = Attr(root, "BrokerID", c.brokerId);
+    c.brokerName = Attr(root, "BrokerName", c.brokerName);
+    c.systemName = Attr(root, "SystemName", c.systemName);
+    c.participantId = Attr(root, "ParticipantID", c.participantId);
+    c.authCode = Attr(root, "AuthCode");
+    double front = c.frontId;
+    if (!NumberAttr(root, "FrontID", front, error)) return false;
+    c.frontId = static_cast<int>(front);
+    if (c.brokerId.empty() || c.brokerId.size() > 10) {
+        error = "BrokerID must have 1 to 10 characters";
+        return false;
+    }
+    for (const TiXmlElement* e = root->FirstChildElement("Bank"); e; e = e->NextSiblingElement("Bank"))
+        c.banks.push_back({Attr(e, "ID"), Attr(e, "BranchID", "0000"), Attr(e, "Name")});
+    if (c.banks.empty()) c.banks = DefaultBanks();
+    std::set<std::string> ids;
+    for (const TiXmlElement* e = root->FirstChildElement("Investor"); e; e = e->NextSiblingElement("Investor")) {
+        InvestorConfig inv;
+        inv.id = Attr(e, "ID");
+        inv.name = Attr(e, "Name", inv.id);
+        inv.password = Attr(e, "Password");
+        inv.fundPassword = Attr(e, "FundPassword", inv.password);
+        inv.oneTimePassword = Attr(e, "OneTimePassword");
+        inv.identifiedCardNo = Attr(e, "IdentifiedCardNo");
+        if (!NumberAttr(e, "InitialDeposit", inv.initialDeposit, error)) return false;
+        if (inv.id.empty() || inv.id.size() > 12 || !ids.insert(inv.id).second) {
+            error = "investor ids must have 1 to 12 characters and be unique: \"" + inv.id + "\"";
+            return false;
+        }
+        for (const TiXmlElement* b = e->FirstChildElement("BankAccount"); b; b = b->NextSiblingElement("BankAccount")) {
+            BankAccountConfig acc;
+            acc.bankId = Attr(b, "BankID");
+            acc.branchId = Attr(b, "BranchID", "0000");
+            acc.account = Attr(b, "Account");
+            acc.password = Attr(b, "Password");
+            if (!NumberAttr(b, "Balance", acc.balance, error)) return false;
+            bool known = false;
+            for (const ContractBankConfig& bank : c.banks) known = known || bank.id == acc.bankId;
+            if (!known || acc.account.empty()) {
+                error = "bank account of investor " + inv.id + " names no contract bank or no account";
+                return false;
+            }
+            inv.bankAccounts.push_back(acc);
+        }
+        c.investors.push_back(inv);
+    }
+    if (c.investors.empty()) {
+        error = "no <Investor> configured";
+        return false;
+    }
+    for (const TiXmlElement* e = root->FirstChildElement("Notice"); e; e = e->NextSiblingElement("Notice"))
+        if (e->GetText()) c.notices.push_back(e->GetText());
+    for (const TiXmlElement* e = root->FirstChildElement("TradingNotice"); e; e = e->NextSiblingElement("TradingNotice"))
+        if (e->GetText()) c.tradingNotices.push_back(e->GetText());
+    config = std::move(c);
+    return true;
+}
+
+bool LoadConfig(const std::string& path, SimConfig& config, std::string& error) {
+    std::string text;
+    if (!Platform::ReadWholeFile(path, text, &error)) {
+        error = "cannot read " + path + ": " + error;
+        return false;
+    }
+    if (!ParseConfig(text, config, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Sim

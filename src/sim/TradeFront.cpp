@@ -1,0 +1,274 @@
+// The trading front's sessions.
+#include "sim/TradeFront.h"
+
+#include <cstring>
+
+#include "platform/TextCodec.h"
+#include "sim/BankService.h"
+#include "sim/BrokerCore.h"
+#include "sim/FieldText.h"
+#include "sim/Queries.h"
+#include "sim/Replies.h"
+#include "sim/SimLog.h"
+#include "tradeapi/TradeApi.h"
+
+namespace Sim {
+
+using namespace TradeApi;
+using Wire::DecodedFrame;
+using Wire::Msg;
+
+namespace {
+
+// The answer to a request message (request 100 + i is answered by 300 + i).
+Msg AnswerOf(Msg request) { return static_cast<Msg>(static_cast<unsigned>(request) + 200); }
+
+}  // namespace
+
+void TradeFront::OnOpen(Peer& peer) { sessions_[peer.Id()] = Session{}; }
+
+void TradeFront::OnClose(Peer& peer) {
+    core_.Detach(peer);
+    sessions_.erase(peer.Id());
+}
+
+void TradeFront::OnFrame(Peer& peer, const DecodedFrame& f) {
+    auto it = sessions_.find(peer.Id());
+    if (it == sessions_.end()) return;
+    Session& s = it->second;
+    if (!s.hello) {
+        Hello(peer, s, f);
+        return;
+    }
+    auto code = static_cast<unsigned>(f.msg);
+    if (code < 100 || code >= 200) {
+        peer.Close(std::string("a client may not send ") + Wire::InfoOf(f.msg)->name);
+        return;
+    }
+    switch (f.msg) {
+    case Msg::ReqAuthenticate: Authenticate(peer, s, f); return;
+    case Msg::ReqUserLogin: Login(peer, s, f); return;
+    default: break;
+    }
+    if (!s.account) {
+        ReplyError(peer, AnswerOf(f.msg), f.requestId, Error::NotLoggedIn);
+        return;
+    }
+    Account& account = *s.account;
+    switch (f.msg) {
+    case Msg::ReqUserLogout: Logout(peer, s, f); return;
+    case Msg::ReqUserPasswordUpdate: UpdatePassword(peer, s, f); return;
+    case Msg::ReqTradingAccountPasswordUpdate: UpdateFundPassword(peer, s, f); return;
+    case Msg::ReqSettlementInfoConfirm: ConfirmSettlement(peer, s, f); return;
+    case Msg::ReqOrderInsert: {
+        CThostFtdcInputOrderField order{};
+        if (f.Field(order)) core_.Engine().Insert(account, peer, s.ref, order, f.requestId);
+        return;
+    }
+    case Msg::ReqOrderAction: {
+        CThostFtdcInputOrderActionField action{};
+        if (f.Field(action)) core_.Engine().Action(account, peer, s.ref, action, f.requestId);
+        return;
+    }
+    case Msg::ReqFromBankToFutureByFuture:
+    case Msg::ReqFromFutureToBankByFuture:
+    case Msg::ReqQueryBankAccountMoneyByFuture:
+        HandleBankRequest(core_, account, peer, s.ref, f);
+        return;
+    default:
+        break;
+    }
+    if (!AnswerQuery(core_, account, peer, f)) ReplyError(peer, AnswerOf(f.msg), f.requestId, Error::Unsupported);
+}
+
+void TradeFront::Hello(Peer& peer, Session& s, const DecodedFrame& f) {
+    if (f.msg != Msg::ClientHello || !f.Field(s.clientHello)) {
+        peer.Close("the first frame was not a hello");
+        return;
+    }
+    if (s.clientHello.Version != Wire::kProtocolVersion) {
+        peer.Close("protocol version " + std::to_string(s.clientHello.Version) + " is not spoken here");
+        return;
+    }
+    s.hello = true;
+    Wire::ServerHelloField hello{};
+    hello.Version = Wire::kProtocolVersion;
+    hello.FrontID = core_.Config().frontId;
+    hello.MaxQueriesInFlight = maxQueries_;
+    hello.HeartbeatSeconds = heartbeatSeconds_;
+    SetText(hello.TradingDay, core_.TradingDay());
+    Reply(peer, Msg::ServerHello, 0, &hello);
+}
+
+void TradeFront::Authenticate(Peer& peer, Session& s, const DecodedFrame& f) {
+    CThostFtdcReqAuthenticateField req{};
+    f.Field(req);
+    CThostFtdcRspAuthenticateField rsp{};
+    SetText(rsp.BrokerID, req.BrokerID);
+    SetText(rsp.UserID, req.UserID);
+    SetText(rsp.UserProductInfo, req.UserProductInfo);
+    SetText(rsp.AppID, req.AppID);
+    rsp.AppType = '1';
+    const std::string& code = core_.Config().authCode;
+    if (!code.empty() && code != req.AuthCode) {
+        ReplyError(peer, Msg::RspAuthenticate, f.requestId, Error::AuthFailed, &rsp);
+        return;
+    }
+    s.authenticated = true;
+    CThostFtdcRspInfoField ok = RspInfo(Error::None);
+    Reply(peer, Msg::RspAuthenticate, f.requestId, &rsp, &ok);
+}
+
+void TradeFront::Login(Peer& peer, Session& s, const DecodedFrame& f) {
+    CThostFtdcReqUserLoginField req{};
+    f.Field(req);
+    if (s.account) {
+        ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::DuplicateLogin);
+        return;
+    }
+    if (!core_.Config().authCode.empty() && !s.authenticated) {
+        ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::NotAuthenticated);
+        return;
+    }
+    Account* account = core_.FindAccount(req.UserID);
+    // An unknown user and a wrong password get the same answer, as a counter gives it.
+    if (core_.Config().brokerId != req.BrokerID || !account || account->password != req.Password) {
+        Log("trading front: " + peer.Describe() + ": login of \"" + Text(req.UserID) + "\" refused");
+        ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::InvalidLogin);
+        return;
+    }
+    const std::string& otp = account->Config().oneTimePassword;
+    if (!otp.empty() && otp != req.OneTimePassword) {
+        ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::OtpMismatch);
+        return;
+    }
+    s.account = account;
+    s.ref.frontId = core_.Config().frontId;
+    s.ref.sessionId = core_.NewSessionId();
+    s.ref.userId = req.UserID;
+    s.ref.productInfo = req.UserProductInfo;
+
+    CThostFtdcRspUserLoginField rsp{};
+    std::string now = TimeText(core_.Now());
+    SetText(rsp.TradingDay, core_.TradingDay());
+    SetText(rsp.LoginTime, now);
+    SetText(rsp.BrokerID, core_.Config().brokerId);
+    SetText(rsp.UserID, account->Id());
+    SetUtf8(rsp.SystemName, core_.Config().systemName);
+    rsp.FrontID = s.ref.frontId;
+    rsp.SessionID = s.ref.sessionId;
+    SetText(rsp.MaxOrderRef, std::to_string(account->MaxOrderRef()));
+    SetText(rsp.SHFETime, now);
+    SetText(rsp.DCETime, now);
+    SetText(rsp.CZCETime, now);
+    SetText(rsp.FFEXTime, now);
+    CThostFtdcRspInfoField ok = RspInfo(Error::None);
+    Reply(peer, Msg::RspUserLogin, f.requestId, &rsp, &ok);
+    Log("trading front: " + peer.Describe() + ": " + account->Id() + " logged in, session " +
+        std::to_string(s.ref.sessionId));
+    core_.Attach(*account, peer);
+    SendFlows(peer, s);
+}
+
+void TradeFront::SendFlows(Peer& peer, Session& s) {
+    // Public flow: the trading status of every exchange.
+    std::string frames;
+    for (const CThostFtdcInstrumentStatusField& st : core_.StatusFields())
+        Wire::AppendFrame(frames, Msg::RtnInstrumentStatus, 0, true, 0, nullptr, &st);
+    // Private flow: where it starts depends on the resume mode and on where this client
+    // says its flow stopped (valid only for the same day, broker and user).
+    const auto& flow = s.account->Flow();
+    const auto& h = s.clientHello;
+    std::size_t start = 0;
+    if (h.PrivateResume == kResumeQuick) {
+        start = flow.size();
+    } else if (h.PrivateResume == kResumeResume && core_.TradingDay() == h.FlowTradingDay &&
+               core_.Config().brokerId == h.FlowBrokerID && s.account->Id() == h.FlowUserID &&
+               h.FlowPrivateSeq >= 0 && static_cast<std::size_t>(h.FlowPrivateSeq) <= flow.size()) {
+        start = static_cast<std::size_t>(h.FlowPrivateSeq);
+    }
+    for (std::size_t i = start; i < flow.size(); ++i) frames += flow[i];
+    peer.Send(frames);
+}
+
+void TradeFront::Logout(Peer& peer, Session& s, const DecodedFrame& f) {
+    CThostFtdcUserLogoutField rsp{};
+    SetText(rsp.BrokerID, core_.Config().brokerId);
+    SetText(rsp.UserID, s.account->Id());
+    core_.Detach(peer);
+    s.account = nullptr;
+    CThostFtdcRspInfoField ok = RspInfo(Error::None);
+    Reply(peer, Msg::RspUserLogout, f.requestId, &rsp, &ok);
+}
+
+void TradeFront::UpdatePassword(Peer& peer, Session& s, const DecodedFrame& f) {
+    CThostFtdcUserPasswordUpdateField req{};
+    f.Field(req);
+    Account& a = *s.account;
+    if (a.Id() != req.UserID) {
+        ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::NoPrivilege, &req);
+    } else if (a.password != req.OldPassword) {
+        ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::OldPasswordMismatch, &req);
+    } else if (req.NewPassword[0] == 0) {
+        ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::EmptyPassword, &req);
+    } else {
+        a.password = req.NewPassword;
+        core_.SaveCredentials(a);
+        CThostFtdcRspInfoField ok = RspInfo(Error::None);
+        Reply(peer, Msg::RspUserPasswordUpdate, f.requestId, &req, &ok);
+    }
+}
+
+void TradeFront::UpdateFundPassword(Peer& peer, Session& s, const DecodedFrame& f) {
+    CThostFtdcTradingAccountPasswordUpdateField req{};
+    f.Field(req);
+    Account& a = *s.account;
+    if (a.Id() != req.AccountID) {
+        ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::NoPrivilege, &req);
+    } else if (a.fundPassword != req.OldPassword) {
+        ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::OldPasswordMismatch, &req);
+    } else if (req.NewPassword[0] == 0) {
+        ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::EmptyPassword, &req);
+    } else {
+        a.fundPassword = req.NewPassword;
+        core_.SaveCredentials(a);
+        CThostFtdcRspInfoField ok = RspInfo(Error::None);
+        Reply(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, &req, &ok);
+    }
+}
+
+void TradeFront::ConfirmSettlement(Peer& peer, Session& s, const DecodedFrame& f) {
+    Account& a = *s.account;
+    CThostFtdcSettlementInfoConfirmField c{};
+    SetText(c.BrokerID, core_.Config().brokerId);
+    SetText(c.InvestorID, a.Id());
+    SetText(c.ConfirmDate, DateText(core_.Now()));
+    SetText(c.ConfirmTime, TimeText(core_.Now()));
+    a.ApplyConfirmation(c);
+    core_.Record(a, Msg::RspSettlementInfoConfirm, &c);
+    CThostFtdcRspInfoField ok = RspInfo(Error::None);
+    Reply(peer, Msg::RspSettlementInfoConfirm, f.requestId, &c, &ok);
+}
+
+void TradeFront::PushTradingNotice(const std::string& investor, const std::string& utf8Text) {
+    Account* a = core_.FindAccount(investor);
+    if (!a) return;
+    int sequence = ++noticeSequence_;
+    std::string frames;
+    CThostFtdcTradingNoticeInfoField piece{};
+    SetText(piece.BrokerID, core_.Config().brokerId);
+    SetText(piece.InvestorID, investor);
+    SetText(piece.SendTime, TimeText(core_.Now()));
+    piece.SequenceSeries = 1;
+    piece.SequenceNo = sequence;
+    // The pieces of one notice share a sequence number; an empty piece ends it.
+    for (const std::string& chunk : GbkChunks(Platform::Utf8ToGbk(utf8Text), sizeof piece.FieldContent - 1)) {
+        SetText(piece.FieldContent, chunk);
+        Wire::AppendFrame(frames, Msg::RtnTradingNotice, 0, true, 0, nullptr, &piece);
+    }
+    piece.FieldContent[0] = 0;
+    Wire::AppendFrame(frames, Msg::RtnTradingNotice, 0, true, 0, nullptr, &piece);
+    core_.SendToSessions(*a, frames);
+}
+
+}  // namespace Sim

@@ -1,0 +1,368 @@
+// Order handling and matching.
+#include "sim/TradingEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sim/BrokerCore.h"
+#include "sim/Errors.h"
+#include "sim/FieldText.h"
+#include "sim/Replies.h"
+#include "sim/SimLog.h"
+#include "tradeapi/TradeApiCodes.h"
+
+namespace Sim {
+
+using namespace TradeApi;
+using Wire::Msg;
+
+namespace {
+
+constexpr int kMaxLimitVolume = 500;
+constexpr int kMaxMarketVolume = 100;
+
+bool OneOf(char c, const char* set) { return c != 0 && std::strchr(set, c) != nullptr; }
+
+char HeldDirection(const CThostFtdcInputOrderField& o) {
+    return o.Direction == Direction::Buy ? PosiDirection::Short : PosiDirection::Long;
+}
+
+// An order that must not rest: market orders and immediate-or-cancel ones.
+bool Immediate(const CThostFtdcOrderField& o) {
+    return o.OrderPriceType == OrderPriceType::AnyPrice || o.TimeCondition == TimeCondition::IOC;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- insertion
+
+void TradingEngine::RejectInsert(Account& account, Peer& peer, const CThostFtdcInputOrderField& input, int requestId,
+                                 const ErrorCode& error) {
+    ReplyError(peer, Msg::RspOrderInsert, requestId, error, &input);
+    CThostFtdcRspInfoField info = RspInfo(error);
+    core_.Emit(account, Msg::ErrRtnOrderInsert, &input, &info);
+}
+
+void TradingEngine::Insert(Account& account, Peer& peer, const SessionRef& session,
+                           const CThostFtdcInputOrderField& input, int requestId) {
+    CThostFtdcInputOrderField in = input;
+    const Universe& universe = core_.GetUniverse();
+    Market& market = core_.GetMarket();
+    const std::string& broker = core_.Config().brokerId;
+    if (in.OrderRef[0] == 0) SetText(in.OrderRef, std::to_string(account.MaxOrderRef() + 1));
+    auto reject = [&](const ErrorCode& e) { RejectInsert(account, peer, in, requestId, e); };
+
+    if ((in.BrokerID[0] && broker != in.BrokerID) || (in.InvestorID[0] && account.Id() != in.InvestorID))
+        return reject(Error::NoPrivilege);
+    const Instrument* inst = universe.Find(in.InstrumentID);
+    if (!inst) return reject(Error::InstrumentNotFound);
+    if (!inst->IsFuture()) return reject(Error::Unsupported);  // options and combinations only quote
+    if (in.ContingentCondition != ContingentCondition::Immediately) return reject(Error::Unsupported);
+    bool anyPrice = in.OrderPriceType == OrderPriceType::AnyPrice;
+    char offset = in.CombOffsetFlag[0];
+    char hedge = in.CombHedgeFlag[0];
+    if (!OneOf(in.Direction, "01") || !OneOf(offset, "01234") || !OneOf(hedge, "123") ||
+        !OneOf(in.OrderPriceType, "12") || !OneOf(in.TimeCondition, "13") || !OneOf(in.VolumeCondition, "13") ||
+        in.VolumeTotalOriginal <= 0 || in.VolumeTotalOriginal > (anyPrice ? kMaxMarketVolume : kMaxLimitVolume) ||
+        (!anyPrice && !std::isfinite(in.LimitPrice)))
+        return reject(Error::BadField);
+    if (account.OrderRefUsed(session.frontId, session.sessionId, in.OrderRef)) return reject(Error::DuplicateOrderRef);
+
+    core_.CatchUp(inst->index);
+    const Quote& q = market.Get(inst->index);
+    int volume = in.VolumeTotalOriginal;
+    if (offset == OffsetFlag::Open) {
+        double price = anyPrice ? (in.Direction == Direction::Buy ? q.upper : q.lower) : in.LimitPrice;
+        double need = Account::MarginFor(*inst, price, volume) + Account::CommissionFor(*inst, offset, price, volume);
+        core_.CatchUpAccount(account);
+        if (need > account.Funds(universe, market).available + 1e-6) return reject(Error::InsufficientMoney);
+    } else {
+        Closable c = account.ClosableVolume(in.InstrumentID, HeldDirection(in), hedge);
+        if (inst->IsShfe()) {
+            if (offset == OffsetFlag::CloseToday && c.today < volume) return reject(Error::OverCloseToday);
+            if (offset != OffsetFlag::CloseToday && c.yesterday < volume) return reject(Error::OverCloseYesterday);
+        } else if (c.Total() < volume) {
+            return reject(Error::OverClosePosition);
+        }
+    }
+
+    // Accepted by the counter: the first return, then the exchange's answer.
+    TimeMs now = core_.Now();
+    CThostFtdcOrderField o{};
+    SetText(o.BrokerID, broker);
+    SetText(o.InvestorID, account.Id());
+    SetText(o.InstrumentID, inst->id);
+    SetText(o.OrderRef, in.OrderRef);
+    SetText(o.UserID, session.userId);
+    o.OrderPriceType = in.OrderPriceType;
+    o.Direction = in.Direction;
+    o.CombOffsetFlag[0] = offset;
+    o.CombHedgeFlag[0] = hedge;
+    o.LimitPrice = anyPrice ? 0 : in.LimitPrice;
+    o.VolumeTotalOriginal = volume;
+    o.TimeCondition = anyPrice ? TimeCondition::IOC : in.TimeCondition;
+    o.VolumeCondition = in.VolumeCondition;
+    o.MinVolume = in.MinVolume;
+    o.ContingentCondition = in.ContingentCondition;
+    o.StopPrice = in.StopPrice;
+    o.ForceCloseReason = ForceCloseReason::NotForceClose;
+    o.IsAutoSuspend = in.IsAutoSuspend;
+    SetText(o.BusinessUnit, in.BusinessUnit);
+    o.RequestID = requestId;
+    SetText(o.OrderLocalID, core_.NextOrderLocalId(inst->exchange));
+    SetText(o.ExchangeID, inst->exchange);
+    SetText(o.ParticipantID, core_.Config().participantId);
+    SetText(o.ClientID, account.Id());
+    SetText(o.ExchangeInstID, inst->id);
+    SetText(o.TraderID, BrokerCore::TraderIdOf(inst->exchange));
+    o.InstallID = 1;
+    o.OrderSubmitStatus = OrderSubmitStatus::InsertSubmitted;
+    o.NotifySequence = 1;
+    SetText(o.TradingDay, core_.TradingDay());
+    o.SettlementID = 1;
+    o.OrderSource = OrderSource::Participant;
+    o.OrderStatus = OrderStatus::Unknown;
+    o.OrderType = OrderType::Normal;
+    o.VolumeTotal = volume;
+    SetText(o.InsertDate, DateText(now));
+    SetText(o.InsertTime, TimeText(now));
+    SetText(o.UpdateTime, TimeText(now));
+    o.FrontID = session.frontId;
+    o.SessionID = session.sessionId;
+    SetText(o.UserProductInfo, session.productInfo);
+    SetUtf8(o.StatusMsg, "报单已提交");
+    o.UserForceClose = in.UserForceClose;
+    o.BrokerOrderSeq = core_.NextBrokerOrderSeq();
+    Update(account, o);
+
+    const char* refusal = nullptr;
+    if (core_.ExchangeStatus(inst->exchange) != InstrumentStatus::Continous)
+        refusal = "当前状态禁止此项操作";
+    else if (!anyPrice && !IsOnTick(in.LimitPrice, inst->tick))
+        refusal = "价格不是最小变动价位的整数倍";
+    else if (!anyPrice && (in.LimitPrice > q.upper + 1e-9 || in.LimitPrice < q.lower - 1e-9))
+        refusal = "报单价格超出涨跌停板";
+    if (refusal) {
+        o.OrderStatus = OrderStatus::Canceled;
+        o.OrderSubmitStatus = OrderSubmitStatus::InsertRejected;
+        SetUtf8(o.StatusMsg, std::string("已撤单报单被拒绝") + inst->exchange + ":" + refusal);
+        SetText(o.CancelTime, TimeText(now));
+        Update(account, o);
+        return;
+    }
+    std::string sysId = core_.NextOrderSysId(inst->exchange);
+    SetText(o.OrderSysID, sysId);
+    o.SequenceNo = std::atoi(sysId.c_str());
+    o.OrderStatus = OrderStatus::NoTradeQueueing;
+    o.OrderSubmitStatus = OrderSubmitStatus::Accepted;
+    SetUtf8(o.StatusMsg, "未成交");
+    Update(account, o);
+    const OrderEntry* stored = account.FindOrder(o.FrontID, o.SessionID, o.OrderRef);
+    Match(account, static_cast<std::size_t>(stored - account.Orders().data()), true);
+}
+
+void TradingEngine::Update(Account& account, CThostFtdcOrderField order) {
+    account.ApplyOrder(order, core_.GetUniverse(), core_.GetMarket());
+    core_.Emit(account, Msg::RtnOrder, &order);
+}
+
+// ---------------------------------------------------------------- matching
+
+void TradingEngine::Match(Account& account, std::size_t index, bool incoming) {
+    const OrderEntry& e = account.Orders()[index];
+    if (!e.Working() || e.instrument < 0) return;
+    int inst = e.instrument;
+    Market& market = core_.GetMarket();
+    if (incoming) core_.CatchUp(inst);
+    const Quote& q = market.Get(inst);
+    const CThostFtdcOrderField& o = e.field;
+    bool buy = o.Direction == Direction::Buy;
+    bool anyPrice = o.OrderPriceType == OrderPriceType::AnyPrice;
+    double bookPrice = buy ? q.ask : q.bid;
+    int bookVolume = buy ? q.askVolume : q.bidVolume;
+    bool crosses = bookVolume > 0 && bookPrice > 0 &&
+                   (anyPrice || (buy ? o.LimitPrice >= bookPrice - 1e-9 : o.LimitPrice <= bookPrice + 1e-9));
+    int remaining = o.VolumeTotal;
+    bool allOrNone = o.VolumeCondition == VolumeCondition::Complete;
+    if (crosses && !(allOrNone && bookVolume < remaining)) {
+        int volume = std::min(remaining, bookVolume);
+        // A new order takes the book's price; a resting order trades at its own.
+        double price = incoming || anyPrice ? bookPrice : o.LimitPrice;
+        market.Consume(inst, buy, volume);
+        Fill(account, index, volume, price);
+    }
+    const OrderEntry& after = account.Orders()[index];
+    if (!after.Working()) {
+        if (!incoming) Unrest(account, index);
+        return;
+    }
+    if (Immediate(after.field) || allOrNone) {
+        // What did not trade at once is cancelled.
+        CThostFtdcOrderField c = after.field;
+        c.OrderStatus = OrderStatus::Canceled;
+        SetUtf8(c.StatusMsg, c.VolumeTraded > 0 ? "部分成交已撤单" : "已撤单");
+        SetText(c.CancelTime, TimeText(core_.Now()));
+        SetText(c.UpdateTime, TimeText(core_.Now()));
+        Update(account, c);
+        if (!incoming) Unrest(account, index);
+        return;
+    }
+    if (incoming) Rest(account, index);
+}
+
+void TradingEngine::Fill(Account& account, std::size_t index, int volume, double price) {
+    const Universe& universe = core_.GetUniverse();
+    Market& market = core_.GetMarket();
+    CThostFtdcOrderField o = account.Orders()[index].field;
+    TimeMs now = core_.Now();
+    o.VolumeTraded += volume;
+    o.VolumeTotal -= volume;
+    o.OrderStatus = o.VolumeTotal == 0 ? OrderStatus::AllTraded : OrderStatus::PartTradedQueueing;
+    SetUtf8(o.StatusMsg, o.VolumeTotal == 0 ? "全部成交" : "部分成交");
+    SetText(o.UpdateTime, TimeText(now));
+    Update(account, o);
+
+    CThostFtdcTradeField t{};
+    SetText(t.BrokerID, o.BrokerID);
+    SetText(t.InvestorID, o.InvestorID);
+    SetText(t.InstrumentID, o.InstrumentID);
+    SetText(t.OrderRef, o.OrderRef);
+    SetText(t.UserID, o.UserID);
+    SetText(t.ExchangeID, o.ExchangeID);
+    std::string tradeId = core_.NextTradeId(o.ExchangeID);
+    SetText(t.TradeID, tradeId);
+    t.Direction = o.Direction;
+    SetText(t.OrderSysID, o.OrderSysID);
+    SetText(t.ParticipantID, o.ParticipantID);
+    SetText(t.ClientID, o.ClientID);
+    t.TradingRole = TradingRole::Broker;
+    SetText(t.ExchangeInstID, o.ExchangeInstID);
+    t.OffsetFlag = o.CombOffsetFlag[0];
+    t.HedgeFlag = o.CombHedgeFlag[0];
+    t.Price = price;
+    t.Volume = volume;
+    SetText(t.TradeDate, DateText(now));
+    SetText(t.TradeTime, TimeText(now));
+    t.TradeType = TradeType::Common;
+    t.PriceSource = '0';
+    SetText(t.TraderID, o.TraderID);
+    SetText(t.OrderLocalID, o.OrderLocalID);
+    SetText(t.BusinessUnit, o.BusinessUnit);
+    t.SequenceNo = std::atoi(tradeId.c_str());
+    SetText(t.TradingDay, o.TradingDay);
+    t.SettlementID = 1;
+    t.BrokerOrderSeq = o.BrokerOrderSeq;
+    t.TradeSource = '0';
+    account.ApplyTrade(t, universe, market);
+    market.AddTrade(account.Orders()[index].instrument, volume, price);
+    core_.Emit(account, Msg::RtnTrade, &t);
+}
+
+void TradingEngine::Rest(Account& account, std::size_t index) {
+    int inst = account.Orders()[index].instrument;
+    book_[inst].push_back({&account, index});
+    core_.Watch(inst, +1);
+}
+
+void TradingEngine::Unrest(Account& account, std::size_t index) {
+    int inst = account.Orders()[index].instrument;
+    auto it = book_.find(inst);
+    if (it == book_.end()) return;
+    auto& list = it->second;
+    auto pos = std::find_if(list.begin(), list.end(), [&](const Resting& r) { return r.account == &account && r.order == index; });
+    if (pos == list.end()) return;
+    list.erase(pos);
+    if (list.empty()) book_.erase(it);
+    core_.Watch(inst, -1);
+}
+
+void TradingEngine::Restore(Account& account, std::size_t index) { Rest(account, index); }
+
+void TradingEngine::Clear() { book_.clear(); }
+
+void TradingEngine::OnQuote(int instrument) {
+    auto it = book_.find(instrument);
+    if (it == book_.end()) return;
+    // Earlier orders first; matching may take orders out of the book.
+    std::vector<Resting> waiting = it->second;
+    for (const Resting& r : waiting) Match(*r.account, r.order, false);
+}
+
+// ---------------------------------------------------------------- cancels
+
+void TradingEngine::Action(Account& account, Peer& peer, const SessionRef& session,
+                           const CThostFtdcInputOrderActionField& action, int requestId) {
+    const OrderEntry* found = nullptr;
+    if (action.OrderSysID[0] && action.ExchangeID[0]) {
+        found = account.FindOrderBySysId(action.ExchangeID, action.OrderSysID);
+    } else if (action.OrderRef[0]) {
+        int front = action.FrontID ? action.FrontID : session.frontId;
+        int sessionId = action.SessionID ? action.SessionID : session.sessionId;
+        found = account.FindOrder(front, sessionId, action.OrderRef);
+    }
+    auto refuse = [&](const ErrorCode& error) {
+        ReplyError(peer, Msg::RspOrderAction, requestId, error, &action);
+        CThostFtdcOrderActionField a{};
+        SetText(a.BrokerID, core_.Config().brokerId);
+        SetText(a.InvestorID, account.Id());
+        a.OrderActionRef = action.OrderActionRef;
+        SetText(a.OrderRef, action.OrderRef);
+        a.RequestID = requestId;
+        a.FrontID = action.FrontID;
+        a.SessionID = action.SessionID;
+        SetText(a.ExchangeID, action.ExchangeID);
+        SetText(a.OrderSysID, action.OrderSysID);
+        a.ActionFlag = action.ActionFlag;
+        SetText(a.ActionDate, DateText(core_.Now()));
+        SetText(a.ActionTime, TimeText(core_.Now()));
+        if (found) {
+            SetText(a.TraderID, found->field.TraderID);
+            SetText(a.OrderLocalID, found->field.OrderLocalID);
+            SetText(a.InstrumentID, found->field.InstrumentID);
+        }
+        a.OrderActionStatus = OrderActionStatus::Rejected;
+        SetText(a.UserID, session.userId);
+        SetUtf8(a.StatusMsg, error.text);
+        CThostFtdcRspInfoField info = RspInfo(error);
+        core_.Emit(account, Msg::ErrRtnOrderAction, &a, &info);
+    };
+    if (action.ActionFlag != ActionFlag::Delete) return refuse(action.ActionFlag == ActionFlag::Modify ? Error::Unsupported : Error::BadOrderAction);
+    if (!found) return refuse(Error::OrderNotFound);
+    if (!found->Working()) return refuse(Error::UnsuitableOrderStatus);
+
+    std::size_t index = static_cast<std::size_t>(found - account.Orders().data());
+    CThostFtdcOrderField o = found->field;
+    TimeMs now = core_.Now();
+    o.OrderSubmitStatus = OrderSubmitStatus::CancelSubmitted;
+    SetText(o.UpdateTime, TimeText(now));
+    Update(account, o);
+    o.OrderStatus = OrderStatus::Canceled;
+    o.OrderSubmitStatus = OrderSubmitStatus::Accepted;
+    SetUtf8(o.StatusMsg, o.VolumeTraded > 0 ? "部分成交已撤单" : "已撤单");
+    SetText(o.CancelTime, TimeText(now));
+    Update(account, o);
+    Unrest(account, index);
+}
+
+int TradingEngine::MaxOrderVolume(Account& account, const CThostFtdcQueryMaxOrderVolumeField& query) {
+    const Instrument* inst = core_.GetUniverse().Find(query.InstrumentID);
+    if (!inst || !inst->IsFuture()) return 0;
+    if (query.OffsetFlag != OffsetFlag::Open) {
+        char held = query.Direction == Direction::Buy ? PosiDirection::Short : PosiDirection::Long;
+        Closable c = account.ClosableVolume(inst->id, held, query.HedgeFlag ? query.HedgeFlag : HedgeFlag::Speculation);
+        if (inst->IsShfe()) return std::max(0, query.OffsetFlag == OffsetFlag::CloseToday ? c.today : c.yesterday);
+        return std::max(0, c.Total());
+    }
+    core_.CatchUp(inst->index);
+    core_.CatchUpAccount(account);
+    const Quote& q = core_.GetMarket().Get(inst->index);
+    double price = query.Direction == Direction::Buy ? q.ask : q.bid;
+    if (price <= 0) price = q.last;
+    double perLot = Account::MarginFor(*inst, price, 1) + Account::CommissionFor(*inst, OffsetFlag::Open, price, 1);
+    double available = account.Funds(core_.GetUniverse(), core_.GetMarket()).available;
+    if (perLot <= 0 || available <= 0) return 0;
+    return static_cast<int>(std::min<double>(kMaxLimitVolume, std::floor(available / perLot + 1e-9)));
+}
+
+}  // namespace Sim

@@ -1,0 +1,312 @@
+// The product table and the generation of listed months, combinations and options.
+#include "sim/Universe.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "sim/ChinaTime.h"
+
+namespace Sim {
+namespace {
+
+enum class Months { All, Odd, Index, Bond };
+
+struct Product {
+    const char* exchange;
+    const char* id;
+    const char* name;
+    int multiple;
+    double tick;
+    double price;
+    double margin;
+    double limit;
+    // Commission: by money or by volume (per lot), for open, close and close today.
+    double openMoney, openVolume, closeMoney, closeVolume, todayMoney, todayVolume;
+    Months months;
+};
+
+// clang-format off
+const Product kProducts[] = {
+    {"SHFE", "cu", "铜", 5, 10, 68000, 0.10, 0.07, 0.00005, 0, 0.00005, 0, 0.0001, 0, Months::All},
+    {"SHFE", "al", "铝", 5, 5, 19000, 0.10, 0.07, 0, 3, 0, 3, 0, 0, Months::All},
+    {"SHFE", "zn", "锌", 5, 5, 21000, 0.10, 0.07, 0, 3, 0, 3, 0, 0, Months::All},
+    {"SHFE", "pb", "铅", 5, 5, 16000, 0.10, 0.07, 0.00004, 0, 0.00004, 0, 0, 0, Months::All},
+    {"SHFE", "ni", "镍", 1, 10, 130000, 0.12, 0.08, 0, 3, 0, 3, 0, 3, Months::All},
+    {"SHFE", "sn", "锡", 1, 10, 210000, 0.12, 0.08, 0, 3, 0, 3, 0, 3, Months::All},
+    {"SHFE", "au", "黄金", 1000, 0.02, 470, 0.08, 0.06, 0, 10, 0, 10, 0, 0, Months::All},
+    {"SHFE", "ag", "白银", 15, 1, 5800, 0.09, 0.07, 0.00005, 0, 0.00005, 0, 0.00005, 0, Months::All},
+    {"SHFE", "rb", "螺纹钢", 10, 1, 3800, 0.10, 0.07, 0.0001, 0, 0.0001, 0, 0.0001, 0, Months::All},
+    {"SHFE", "hc", "热轧卷板", 10, 1, 3900, 0.10, 0.07, 0.0001, 0, 0.0001, 0, 0.0001, 0, Months::All},
+    {"SHFE", "wr", "线材", 10, 1, 4200, 0.10, 0.07, 0.00004, 0, 0.00004, 0, 0, 0, Months::All},
+    {"SHFE", "ru", "天然橡胶", 10, 5, 13500, 0.10, 0.07, 0, 3, 0, 3, 0, 3, Months::All},
+    {"SHFE", "fu", "燃料油", 10, 1, 3100, 0.10, 0.07, 0.00005, 0, 0.00005, 0, 0, 0, Months::All},
+    {"SHFE", "bu", "石油沥青", 10, 1, 3600, 0.10, 0.07, 0.0001, 0, 0.0001, 0, 0.0003, 0, Months::All},
+    {"SHFE", "sp", "纸浆", 10, 2, 5800, 0.09, 0.07, 0.00005, 0, 0.00005, 0, 0, 0, Months::All},
+    {"SHFE", "ss", "不锈钢", 5, 5, 14000, 0.09, 0.07, 0, 2, 0, 2, 0, 0, Months::All},
+    {"DCE", "a", "黄大豆1号", 10, 1, 4800, 0.08, 0.06, 0, 2, 0, 2, 0, 2, Months::Odd},
+    {"DCE", "b", "黄大豆2号", 10, 1, 4000, 0.08, 0.06, 0, 1, 0, 1, 0, 1, Months::Odd},
+    {"DCE", "m", "豆粕", 10, 1, 3300, 0.08, 0.06, 0, 1.5, 0, 1.5, 0, 1.5, Months::Odd},
+    {"DCE", "y", "豆油", 10, 2, 7800, 0.08, 0.06, 0, 2.5, 0, 2.5, 0, 2.5, Months::Odd},
+    {"DCE", "p", "棕榈油", 10, 2, 7500, 0.09, 0.07, 0, 2.5, 0, 2.5, 0, 2.5, Months::Odd},
+    {"DCE", "c", "黄玉米", 10, 1, 2400, 0.08, 0.05, 0, 1.2, 0, 1.2, 0, 1.2, Months::Odd},
+    {"DCE", "cs", "玉米淀粉", 10, 1, 2800, 0.07, 0.05, 0, 1.5, 0, 1.5, 0, 1.5, Months::Odd},
+    {"DCE", "l", "线型低密度聚乙烯", 5, 1, 8200, 0.08, 0.06, 0, 1, 0, 1, 0, 1, Months::Odd},
+    {"DCE", "v", "聚氯乙烯", 5, 1, 5900, 0.08, 0.06, 0, 1, 0, 1, 0, 1, Months::Odd},
+    {"DCE", "pp", "聚丙烯", 5, 1, 7500, 0.08, 0.06, 0, 1, 0, 1, 0, 1, Months::Odd},
+    {"DCE", "j", "焦炭", 100, 0.5, 2200, 0.20, 0.09, 0.0001, 0, 0.0001, 0, 0.00014, 0, Months::Odd},
+    {"DCE", "jm", "焦煤", 60, 0.5, 1600, 0.20, 0.09, 0.0001, 0, 0.0001, 0, 0.0003, 0, Months::Odd},
+    {"DCE", "i", "铁矿石", 100, 0.5, 900, 0.13, 0.11, 0.0001, 0, 0.0001, 0, 0.0002, 0, Months::Odd},
+    {"DCE", "eg", "乙二醇", 10, 1, 4500, 0.08, 0.07, 0, 3, 0, 3, 0, 3, Months::Odd},
+    {"DCE", "jd", "鸡蛋", 10, 1, 4000, 0.09, 0.07, 0.00015, 0, 0.00015, 0, 0.00015, 0, Months::Odd},
+    {"CZCE", "SR", "白砂糖", 10, 1, 6400, 0.07, 0.05, 0, 3, 0, 3, 0, 0, Months::Odd},
+    {"CZCE", "CF", "一号棉花", 5, 5, 15500, 0.07, 0.05, 0, 4.3, 0, 4.3, 0, 0, Months::Odd},
+    {"CZCE", "TA", "精对苯二甲酸", 5, 2, 5900, 0.07, 0.06, 0, 3, 0, 3, 0, 0, Months::Odd},
+    {"CZCE", "MA", "甲醇", 10, 1, 2500, 0.08, 0.07, 0.0001, 0, 0.0001, 0, 0.0001, 0, Months::Odd},
+    {"CZCE", "OI", "菜籽油", 10, 1, 8500, 0.09, 0.07, 0, 2, 0, 2, 0, 2, Months::Odd},
+    {"CZCE", "RM", "菜籽粕", 10, 1, 2700, 0.09, 0.07, 0, 1.5, 0, 1.5, 0, 1.5, Months::Odd},
+    {"CZCE", "FG", "玻璃", 20, 1, 1600, 0.09, 0.07, 0, 6, 0, 6, 0, 6, Months::Odd},
+    {"CZCE", "SA", "纯碱", 20, 1, 2000, 0.09, 0.07, 0, 3.5, 0, 3.5, 0, 3.5, Months::Odd},
+    {"CZCE", "AP", "苹果", 10, 1, 8000, 0.10, 0.08, 0, 5, 0, 5, 0, 20, Months::Odd},
+    {"CZCE", "SF", "硅铁", 5, 2, 7000, 0.12, 0.08, 0, 3, 0, 3, 0, 3, Months::Odd},
+    {"CZCE", "SM", "锰硅", 5, 2, 6500, 0.12, 0.08, 0, 3, 0, 3, 0, 3, Months::Odd},
+    {"CFFEX", "IF", "沪深300股指", 300, 0.2, 3500, 0.12, 0.10, 0.000023, 0, 0.000023, 0, 0.000345, 0, Months::Index},
+    {"CFFEX", "IH", "上证50股指", 300, 0.2, 2400, 0.12, 0.10, 0.000023, 0, 0.000023, 0, 0.000345, 0, Months::Index},
+    {"CFFEX", "IC", "中证500股指", 200, 0.2, 5300, 0.14, 0.10, 0.000023, 0, 0.000023, 0, 0.000345, 0, Months::Index},
+    {"CFFEX", "IM", "中证1000股指", 200, 0.2, 5800, 0.15, 0.10, 0.000023, 0, 0.000023, 0, 0.000345, 0, Months::Index},
+    {"CFFEX", "TS", "2年期国债", 20000, 0.002, 101, 0.005, 0.005, 0, 3, 0, 3, 0, 0, Months::Bond},
+    {"CFFEX", "TF", "5年期国债", 10000, 0.005, 101.5, 0.012, 0.012, 0, 3, 0, 3, 0, 0, Months::Bond},
+    {"CFFEX", "T", "10年期国债", 10000, 0.005, 103, 0.02, 0.02, 0, 3, 0, 3, 0, 0, Months::Bond},
+};
+// clang-format on
+
+// Option series are written on the nearest futures of these products.
+const char* const kOptionProducts[] = {"cu", "au", "ru", "m", "c", "i", "SR", "CF", "TA", "IF"};
+
+struct Month {
+    int year, month;
+};
+
+Month AddMonths(Month m, int n) {
+    int total = m.year * 12 + (m.month - 1) + n;
+    return {total / 12, total % 12 + 1};
+}
+
+std::vector<Month> ListedMonths(const Product& p, Month first) {
+    std::vector<Month> out;
+    switch (p.months) {
+    case Months::All:
+        for (int i = 0; i < 12; ++i) out.push_back(AddMonths(first, i));
+        break;
+    case Months::Odd:
+        for (int i = 0; out.size() < 6; ++i) {
+            Month m = AddMonths(first, i);
+            if (m.month % 2 == 1) out.push_back(m);
+        }
+        break;
+    case Months::Index:
+        out.push_back(first);
+        out.push_back(AddMonths(first, 1));
+        for (int i = 2; out.size() < 4; ++i) {
+            Month m = AddMonths(first, i);
+            if (m.month % 3 == 0) out.push_back(m);
+        }
+        break;
+    case Months::Bond:
+        for (int i = 1; out.size() < 3; ++i) {
+            Month m = AddMonths(first, i);
+            if (m.month % 3 == 0) out.push_back(m);
+        }
+        break;
+    }
+    return out;
+}
+
+std::string Format(const char* fmt, int a, int b) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, fmt, a, b);
+    return buf;
+}
+
+std::string MonthCode(const std::string& exchange, Month m) {
+    if (exchange == "CZCE") return Format("%d%02d", m.year % 10, m.month);
+    return Format("%02d%02d", m.year % 100, m.month);
+}
+
+std::string DateOf(Month m, int day) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", m.year, m.month, day);
+    return buf;
+}
+
+std::string StrikeText(double strike, int decimals) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, strike);
+    return buf;
+}
+
+}  // namespace
+
+double RoundToTick(double price, double tick) {
+    if (tick <= 0) return price;
+    double n = std::round(price / tick);
+    int d = TickDecimals(tick);
+    double scale = std::pow(10.0, d);
+    return std::round(n * tick * scale) / scale;
+}
+
+bool IsOnTick(double price, double tick) {
+    if (tick <= 0 || !std::isfinite(price)) return false;
+    double n = price / tick;
+    return std::fabs(n - std::round(n)) < 1e-6;
+}
+
+int TickDecimals(double tick) {
+    int d = 0;
+    while (d < 6 && std::fabs(tick * std::pow(10.0, d) - std::round(tick * std::pow(10.0, d))) > 1e-9) ++d;
+    return d;
+}
+
+const Instrument* Universe::Find(const std::string& id) const {
+    auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : &instruments_[static_cast<std::size_t>(it->second)];
+}
+
+Universe Universe::Build(const std::string& tradingDay, std::size_t size) {
+    Universe u;
+    TimeMs t = 0;
+    ParseDate(tradingDay, t);
+    ChinaClockTime day = ToChina(t);
+    // Contracts expire mid-month: after the 15th the current month is gone.
+    Month first = {day.year, day.month};
+    if (day.day > 15) first = AddMonths(first, 1);
+
+    auto add = [&u](Instrument in) {
+        in.index = static_cast<int>(u.instruments_.size());
+        in.decimals = TickDecimals(in.tick);
+        u.byId_.emplace(in.id, in.index);
+        u.instruments_.push_back(std::move(in));
+    };
+
+    for (const Product& p : kProducts) {
+        std::vector<Month> months = ListedMonths(p, first);
+        for (std::size_t i = 0; i < months.size(); ++i) {
+            Month m = months[i];
+            Instrument in;
+            in.exchange = p.exchange;
+            in.productId = p.id;
+            std::string code = MonthCode(p.exchange, m);
+            in.id = p.id + code;
+            in.name = p.name + code;
+            in.productClass = '1';
+            in.multiple = p.multiple;
+            in.tick = p.tick;
+            in.deliveryYear = m.year;
+            in.deliveryMonth = m.month;
+            in.openDate = DateOf(AddMonths(m, -12), 16);
+            in.expireDate = DateOf(m, 15);
+            in.startDelivDate = DateOf(m, 16);
+            in.endDelivDate = DateOf(m, 20);
+            // Later months trade a little higher.
+            in.referencePrice = RoundToTick(p.price * (1 + 0.003 * static_cast<double>(i)), p.tick);
+            in.limitRatio = p.limit;
+            in.marginRatio = p.margin;
+            in.openByMoney = p.openMoney;
+            in.openByVolume = p.openVolume;
+            in.closeByMoney = p.closeMoney;
+            in.closeByVolume = p.closeVolume;
+            in.closeTodayByMoney = p.todayMoney;
+            in.closeTodayByVolume = p.todayVolume;
+            add(std::move(in));
+        }
+    }
+
+    // Calendar spreads of the two nearest months: DCE "SP a&b", CZCE "SPD a&b".
+    for (const char* product : {"m", "c", "SR"}) {
+        const Instrument* near = nullptr;
+        const Instrument* far = nullptr;
+        for (const Instrument& in : u.instruments_) {
+            if (in.productId != product || !in.IsFuture()) continue;
+            if (!near)
+                near = &in;
+            else if (!far)
+                far = &in;
+        }
+        if (!near || !far) continue;
+        Instrument c = *near;
+        bool czce = c.exchange == "CZCE";
+        c.productId = czce ? "SPD" : "SP";
+        c.id = c.productId + " " + near->id + "&" + far->id;
+        c.name = near->name.substr(0, near->name.size() - MonthCode(c.exchange, {near->deliveryYear, near->deliveryMonth}).size()) + "跨期";
+        c.productClass = '3';
+        c.referencePrice = RoundToTick(near->referencePrice - far->referencePrice, c.tick);
+        c.leg1 = near->index;
+        c.leg2 = far->index;
+        add(std::move(c));
+    }
+
+    if (size <= u.instruments_.size()) return u;
+
+    // Option series: round after round, each underlying gets a call and a put one strike
+    // further out, until the universe has the size asked for.
+    std::vector<int> underlyings;
+    for (const char* product : kOptionProducts) {
+        int taken = 0;
+        for (const Instrument& in : u.instruments_)
+            if (in.IsFuture() && in.productId == product && taken < 3) {
+                underlyings.push_back(in.index);
+                ++taken;
+            }
+    }
+    for (int round = 0; u.instruments_.size() < size; ++round) {
+        for (int under : underlyings) {
+            for (int side : {0, 1}) {
+                if (u.instruments_.size() >= size) break;
+                if (round == 0 && side == 1) continue;  // the at-the-money strike once
+                const Instrument f = u.instruments_[static_cast<std::size_t>(under)];  // add() may move it
+                double step = RoundToTick(std::max(f.tick, f.referencePrice * 0.02), f.tick);
+                int k = side == 0 ? round : -round;
+                double strike = RoundToTick(f.referencePrice + k * step, f.tick);
+                if (strike <= 0) continue;
+                for (char type : {'1', '2'}) {
+                    if (u.instruments_.size() >= size) break;
+                    Instrument o;
+                    o.exchange = f.exchange;
+                    bool cffex = f.exchange == "CFFEX";
+                    o.productId = cffex ? "IO" : f.productId + "_o";
+                    std::string month = f.id.substr(f.productId.size());
+                    std::string base = cffex ? "IO" + month : f.id;
+                    std::string strikeText = StrikeText(strike, f.decimals);
+                    char letter = type == '1' ? 'C' : 'P';
+                    if (f.exchange == "DCE" || cffex)
+                        o.id = base + "-" + letter + "-" + strikeText;
+                    else
+                        o.id = base + letter + strikeText;
+                    if (u.byId_.count(o.id)) continue;
+                    o.name = base + (type == '1' ? "购" : "沽") + strikeText;
+                    o.productClass = '2';
+                    o.multiple = f.multiple;
+                    o.tick = f.tick;
+                    o.deliveryYear = f.deliveryYear;
+                    o.deliveryMonth = f.deliveryMonth;
+                    o.openDate = f.openDate;
+                    o.expireDate = f.expireDate;
+                    o.startDelivDate = f.startDelivDate;
+                    o.endDelivDate = f.endDelivDate;
+                    double intrinsic = type == '1' ? f.referencePrice - strike : strike - f.referencePrice;
+                    o.referencePrice = RoundToTick(std::max(intrinsic, 0.0) + f.referencePrice * 0.02, f.tick);
+                    o.limitRatio = 0.5;
+                    o.marginRatio = f.marginRatio;
+                    o.openByVolume = o.closeByVolume = 2;
+                    o.underlying = f.index;
+                    o.strike = strike;
+                    o.optionsType = type;
+                    add(std::move(o));
+                }
+            }
+        }
+        if (underlyings.empty()) break;
+    }
+    return u;
+}
+
+}  // namespace Sim

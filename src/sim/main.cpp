@@ -1,0 +1,142 @@
+// vxsimbroker: the simulated broker as a program. Serves its trading and market-data
+// fronts until interrupted (SIGINT or SIGTERM), then keeps what must be kept and ends.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "sim/Broker.h"
+#include "sim/SimLog.h"
+
+namespace {
+
+const char* kUsage = R"(Usage: vxsimbroker [options]
+
+Simulated futures broker: a CTP-style trading front and market-data front on one
+address, with simulated quotes for the four Chinese futures exchanges.
+
+Options:
+  --config FILE           investors, accounts, banks and notices (XML). Default:
+                          sim/simbroker.xml beside the program, else one built-in
+                          demo account (broker 9999, investor 000001, password 123456)
+  --data DIR              folder that keeps every account's days, statements and
+                          passwords across restarts (default: nothing is kept)
+  --listen ADDRESS        address of both fronts (default 127.0.0.1)
+  --trade-port N          trading front port (default 41205)
+  --md-port N             market-data front port (default 41213)
+  --universe N            number of instruments: the futures of the main products
+                          and a few combinations (about 380) when N is smaller,
+                          option series added up to N when larger (default 0)
+  --seed N                seed of the quotes' random walk (default 20240101)
+  --trading-day YYYYMMDD  a fixed trading day (default: the day of the clock in China
+                          time, the next working day from 20:00)
+  --speed X               market time runs X times as fast as the clock (default 1)
+  --trading-hours         exchanges trade only in their sessions (default: always)
+  --query-limit N         queries a session may have waiting for answers (default 1)
+  --help                  this text
+)";
+
+bool Number(const char* text, long long min, long long max, long long& out) {
+    char* end = nullptr;
+    long long v = std::strtoll(text, &end, 10);
+    if (!text[0] || *end || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+std::string ProgramFolder() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    std::string path(buf, static_cast<std::size_t>(n));
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "vxsimbroker: %s\n", message.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Sim::BrokerOptions options;
+    options.tradePort = 41205;
+    options.mdPort = 41213;
+    std::string configFile;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        long long n = 0;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--trading-hours") {
+            options.core.tradingHours = true;
+        } else if (arg == "--config" || arg == "--data" || arg == "--listen" || arg == "--trading-day" ||
+                   arg == "--trade-port" || arg == "--md-port" || arg == "--universe" || arg == "--seed" ||
+                   arg == "--speed" || arg == "--query-limit") {
+            const char* v = value();
+            if (!v) return Fail(arg + " needs a value (see --help)");
+            if (arg == "--config") {
+                configFile = v;
+            } else if (arg == "--data") {
+                options.core.dataDir = v;
+            } else if (arg == "--listen") {
+                options.listenAddress = v;
+            } else if (arg == "--trading-day") {
+                if (!Sim::IsValidDate(v)) return Fail(std::string("not a date: ") + v);
+                options.core.tradingDay = v;
+            } else if (arg == "--trade-port" || arg == "--md-port") {
+                if (!Number(v, 1, 65535, n)) return Fail(arg + " takes a port from 1 to 65535");
+                (arg == "--trade-port" ? options.tradePort : options.mdPort) = static_cast<int>(n);
+            } else if (arg == "--universe") {
+                if (!Number(v, 0, 1000000, n)) return Fail("--universe takes 0 to 1000000 instruments");
+                options.core.universeSize = static_cast<std::size_t>(n);
+            } else if (arg == "--seed") {
+                if (!Number(v, 0, (1LL << 62), n)) return Fail("--seed takes a non-negative number");
+                options.core.seed = static_cast<std::uint64_t>(n);
+            } else if (arg == "--query-limit") {
+                if (!Number(v, 1, 1000, n)) return Fail("--query-limit takes 1 to 1000");
+                options.maxQueriesInFlight = static_cast<int>(n);
+            } else {
+                char* end = nullptr;
+                double speed = std::strtod(v, &end);
+                if (*end || !(speed > 0 && speed <= 1000)) return Fail("--speed takes a number above 0, at most 1000");
+                options.speed = speed;
+            }
+        } else {
+            return Fail("unknown option " + arg + " (see --help)");
+        }
+    }
+
+    std::string error;
+    if (configFile.empty()) {
+        std::string beside = ProgramFolder() + "/sim/simbroker.xml";
+        if (::access(beside.c_str(), R_OK) == 0) configFile = beside;
+    }
+    if (!configFile.empty() && !Sim::LoadConfig(configFile, options.config, error)) return Fail(error);
+    Sim::Log(configFile.empty() ? "built-in configuration" : "configuration " + configFile);
+
+    // Signals are taken by sigwait below, not by handlers on the broker's thread.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    Sim::Broker broker(options);
+    if (!broker.Start(error)) return Fail(error);
+    std::printf("vxsimbroker: trading front %s, market-data front %s, trading day %s\n", broker.TradeFront().c_str(),
+                broker.MdFront().c_str(), broker.TradingDay().c_str());
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&signals, &signal);
+    Sim::Log(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+    broker.Stop();
+    return 0;
+}

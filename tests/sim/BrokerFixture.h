@@ -1,0 +1,78 @@
+// A broker started in-process on free ports with a manual clock standing on a Tuesday
+// morning in China, the demo investor and an investor who needs a one-time password.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "SimClient.h"
+#include "sim/Broker.h"
+#include "sim/SimLog.h"
+#include "tradeapi/ClientOptions.h"
+
+namespace SimTest {
+
+// 2024-01-02 10:00:00 China time.
+inline Sim::TimeMs MorningOfTheSecond() { return Sim::FromChina(2024, 1, 2, 10, 0, 0); }
+
+inline Sim::SimConfig TestConfig() {
+    Sim::SimConfig c = Sim::DefaultConfig();
+    Sim::InvestorConfig otp;
+    otp.id = "000002";
+    otp.name = "动态口令户";
+    otp.password = "888888";
+    otp.fundPassword = "888888";
+    otp.oneTimePassword = "246810";
+    otp.initialDeposit = 500000;
+    c.investors.push_back(otp);
+    return c;
+}
+
+// The number after a label of a statement's account summary, read as a reader of the
+// statement does (the label, spaces, the number); NaN when the label is missing.
+inline double SummaryValue(const std::string& utf8, const std::string& label) {
+    std::size_t at = utf8.find(label);
+    if (at == std::string::npos) return std::nan("");
+    at += label.size();
+    while (at < utf8.size() && utf8[at] == ' ') ++at;
+    return std::strtod(utf8.c_str() + at, nullptr);
+}
+
+class BrokerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { TradeApi::SetReconnectDelay(20); }
+
+    Sim::BrokerOptions Options() {
+        Sim::BrokerOptions o;
+        o.config = TestConfig();
+        o.manualClock = true;
+        o.clockStart = MorningOfTheSecond();
+        o.core.seed = 7;
+        return o;
+    }
+
+    void StartBroker(Sim::BrokerOptions o) {
+        broker = std::make_unique<Sim::Broker>(std::move(o));
+        std::string error;
+        ASSERT_TRUE(broker->Start(error)) << error;
+    }
+
+    void StartBroker() { StartBroker(Options()); }
+
+    // A client connected and logged in as the demo investor.
+    std::unique_ptr<TraderClient> LoggedIn(int resume = TradeApi::kResumeRestart, const std::string& flow = TempFlowPath()) {
+        auto c = std::make_unique<TraderClient>(broker->TradeFront(), resume, flow);
+        EXPECT_TRUE(c->WaitConnected());
+        Event login = c->Login();
+        EXPECT_EQ(login.ErrorId(), 0) << login.ErrorText();
+        return c;
+    }
+
+    std::unique_ptr<Sim::Broker> broker;
+};
+
+}  // namespace SimTest

@@ -1,0 +1,180 @@
+// The broker's parts on their own: China time and trading days, the universe, the
+// random walk and the configuration file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "sim/ChinaTime.h"
+#include "sim/Market.h"
+#include "sim/SimConfig.h"
+#include "sim/Universe.h"
+
+using namespace Sim;
+
+TEST(ChinaTime, DatesAndTimesAreChinaTimeWhateverTheMachinesZone) {
+    // 2024-01-01 16:30 UTC is already the 2nd in China.
+    TimeMs t = FromChina(2024, 1, 2, 0, 30, 0);
+    EXPECT_EQ(t, 1704126600000LL);
+    EXPECT_EQ(DateText(t), "20240102");
+    EXPECT_EQ(TimeText(t), "00:30:00");
+    ChinaClockTime c = ToChina(t + 1234);
+    EXPECT_EQ(c.second, 1);
+    EXPECT_EQ(c.millisecond, 234);
+    EXPECT_EQ(c.weekday, 2);  // a Tuesday
+    EXPECT_TRUE(IsValidDate("20240229"));
+    EXPECT_FALSE(IsValidDate("20230229"));
+    EXPECT_FALSE(IsValidDate("2024010"));
+    EXPECT_FALSE(IsValidDate("2024x102"));
+}
+
+TEST(ChinaTime, TheNightSessionBelongsToTheNextWorkingDay) {
+    struct Case {
+        int day, hour, minute;
+        const char* tradingDay;
+    } cases[] = {
+        {2, 10, 0, "20240102"},   // Tuesday morning
+        {2, 19, 59, "20240102"},  // before the night session
+        {2, 20, 0, "20240103"},   // the night session
+        {5, 21, 0, "20240108"},   // Friday night -> Monday
+        {6, 10, 0, "20240108"},   // Saturday
+        {7, 23, 0, "20240108"},   // Sunday night
+    };
+    for (const Case& k : cases) EXPECT_EQ(TradingDayOf(FromChina(2024, 1, k.day, k.hour, k.minute)), k.tradingDay) << k.day;
+    EXPECT_EQ(NextWorkingDay("20240105"), "20240108");
+    EXPECT_EQ(PreviousWorkingDay("20240108"), "20240105");
+}
+
+TEST(Universe, MainProductsOfFourExchangesWithCombinationsAndExactSizes) {
+    Universe u = Universe::Build("20240102");
+    std::set<std::string> ids, exchanges;
+    int combinations = 0;
+    for (const Instrument& in : u.All()) {
+        EXPECT_TRUE(ids.insert(in.id).second) << in.id;
+        exchanges.insert(in.exchange);
+        EXPECT_TRUE(IsOnTick(in.referencePrice, in.tick)) << in.id;
+        if (in.IsCombination()) {
+            ++combinations;
+            ASSERT_GE(in.leg1, 0);
+            EXPECT_EQ(u.At(in.leg1).productId, u.At(in.leg2).productId);
+            EXPECT_GT(in.id.size(), 8u);
+        }
+    }
+    EXPECT_EQ(exchanges.size(), 4u);
+    EXPECT_GE(combinations, 1);
+    EXPECT_GT(u.Size(), 300u);
+    ASSERT_NE(u.Find("SP m2401&m2403"), nullptr);
+    EXPECT_EQ(u.Find("TF2403")->multiple, 10000);
+
+    Universe big = Universe::Build("20240102", 20000);
+    EXPECT_EQ(big.Size(), 20000u);
+    std::set<std::string> bigIds;
+    for (const Instrument& in : big.All()) EXPECT_TRUE(bigIds.insert(in.id).second) << in.id;
+    ASSERT_NE(big.Find("m2401-C-3300"), nullptr);
+    EXPECT_TRUE(big.Find("m2401-C-3300")->IsOption());
+    // Listed months move on mid-month.
+    EXPECT_NE(Universe::Build("20240116").Find("rb2402"), nullptr);
+    EXPECT_EQ(Universe::Build("20240116").Find("rb2401"), nullptr);
+}
+
+TEST(Universe, TickArithmetic) {
+    EXPECT_EQ(TickDecimals(1), 0);
+    EXPECT_EQ(TickDecimals(0.2), 1);
+    EXPECT_EQ(TickDecimals(0.005), 3);
+    EXPECT_EQ(TickDecimals(0.02), 2);
+    EXPECT_DOUBLE_EQ(RoundToTick(3500.29, 0.2), 3500.2);
+    EXPECT_DOUBLE_EQ(RoundToTick(101.0071, 0.005), 101.005);
+    EXPECT_TRUE(IsOnTick(3500.2, 0.2));
+    EXPECT_TRUE(IsOnTick(101.005, 0.005));
+    EXPECT_FALSE(IsOnTick(3500.3, 0.2));
+    EXPECT_FALSE(IsOnTick(NAN, 1));
+    EXPECT_FALSE(IsOnTick(1, 0));
+}
+
+TEST(Market, TheWalkDependsOnlyOnSeedDayAndSteps) {
+    Universe u = Universe::Build("20240102");
+    int rb = u.Find("rb2405")->index;
+    int cu = u.Find("cu2405")->index;
+    Market a(u, 7, "20240102", {}, 0), b(u, 7, "20240102", {}, 0), c(u, 8, "20240102", {}, 0);
+    b.AdvanceTo(cu, 300, 0);  // another instrument watched more closely changes nothing
+    std::vector<double> pa, pb, pc;
+    for (int s = 1; s <= 200; ++s) {
+        a.AdvanceTo(rb, s, s * 500);
+        if (s % 3 == 0) b.AdvanceTo(rb, s, s * 500);
+        c.AdvanceTo(rb, s, s * 500);
+        pa.push_back(a.Get(rb).last);
+        pc.push_back(c.Get(rb).last);
+    }
+    b.AdvanceTo(rb, 200, 200 * 500);
+    EXPECT_EQ(a.Get(rb).last, b.Get(rb).last);
+    EXPECT_NE(pa, pc);
+}
+
+TEST(Market, QuotesKeepToTicksAndLimits) {
+    Universe u = Universe::Build("20240102");
+    Market m(u, 1, "20240102", {{"IF2401", 3400.0}}, 0);
+    int index = u.Find("IF2401")->index;
+    EXPECT_DOUBLE_EQ(m.Get(index).preSettlement, 3400.0);
+    EXPECT_DOUBLE_EQ(m.Get(index).upper, 3740.0);
+    EXPECT_DOUBLE_EQ(m.Get(index).lower, 3060.0);
+    for (int s = 1; s <= 20000; s += 1) {
+        m.AdvanceTo(index, s, s * 500);
+        const Quote& q = m.Get(index);
+        ASSERT_LE(q.last, q.upper);
+        ASSERT_GE(q.last, q.lower);
+        ASSERT_LT(q.bid, q.ask);
+        ASSERT_TRUE(IsOnTick(q.last, 0.2)) << q.last;
+    }
+    int combo = u.Find("SP m2401&m2403")->index;
+    m.AdvanceTo(combo, 10, 5000);
+    const Quote& legA = m.Get(u.At(combo).leg1);
+    const Quote& legB = m.Get(u.At(combo).leg2);
+    EXPECT_DOUBLE_EQ(m.Get(combo).last, legA.last - legB.last);
+}
+
+TEST(SimConfig, ReadsInvestorsAndRefusesBadFiles) {
+    SimConfig c;
+    std::string error;
+    ASSERT_TRUE(ParseConfig(R"(<?xml version="1.0" encoding="UTF-8"?>
+<SimBroker BrokerID="4040" BrokerName="测试期货">
+  <Investor ID="1001" Name="张三" Password="p1" InitialDeposit="250000.5" OneTimePassword="111">
+    <BankAccount BankID="3" Account="6217000011112222" Password="b1" Balance="1000"/>
+  </Investor>
+  <Notice>第一行
+第二行</Notice>
+</SimBroker>)",
+                            c, error))
+        << error;
+    EXPECT_EQ(c.brokerId, "4040");
+    EXPECT_EQ(c.brokerName, "测试期货");
+    ASSERT_EQ(c.investors.size(), 1u);
+    EXPECT_EQ(c.investors[0].name, "张三");
+    EXPECT_EQ(c.investors[0].fundPassword, "p1");  // the login password when not given
+    EXPECT_DOUBLE_EQ(c.investors[0].initialDeposit, 250000.5);
+    EXPECT_EQ(c.investors[0].oneTimePassword, "111");
+    ASSERT_EQ(c.investors[0].bankAccounts.size(), 1u);
+    EXPECT_EQ(c.banks.size(), 5u);  // the default contract banks
+    ASSERT_EQ(c.notices.size(), 1u);
+
+    struct Bad {
+        const char* what;
+        const char* xml;
+    } bad[] = {
+        {"not XML", "<SimBroker"},
+        {"other root", "<Broker/>"},
+        {"no investor", "<SimBroker/>"},
+        {"duplicate investor", "<SimBroker><Investor ID='1'/><Investor ID='1'/></SimBroker>"},
+        {"empty investor id", "<SimBroker><Investor ID=''/></SimBroker>"},
+        {"bad deposit", "<SimBroker><Investor ID='1' InitialDeposit='lots'/></SimBroker>"},
+        {"negative deposit", "<SimBroker><Investor ID='1' InitialDeposit='-5'/></SimBroker>"},
+        {"unknown bank", "<SimBroker><Investor ID='1'><BankAccount BankID='9' Account='1'/></Investor></SimBroker>"},
+        {"long broker id", "<SimBroker BrokerID='12345678901'><Investor ID='1'/></SimBroker>"},
+    };
+    for (const Bad& b : bad) {
+        SimConfig keep = c;
+        error.clear();
+        EXPECT_FALSE(ParseConfig(b.xml, keep, error)) << b.what;
+        EXPECT_FALSE(error.empty()) << b.what;
+        EXPECT_EQ(keep.brokerId, "4040") << b.what << ": a refused file changes nothing";
+    }
+}
