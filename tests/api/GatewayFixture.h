@@ -136,11 +136,13 @@ protected:
         Platform::PumpMessages();
     }
 
-    // Subscribes the recorder to ("CThostApiGateway", name) and its error.
+    // Subscribes the recorder to the answer ("CThostApiGateway", name) and its error.
     void Listen(const std::string& name) {
         recorder.Listen(CTopic(Item("CThostApiGateway", name)));
-        recorder.Listen(CTopic(Item("CThostApiGatewayError", name)));
+        ListenError(name);
     }
+    // Only the error: for the error names of requests, whose answer item is the request.
+    void ListenError(const std::string& name) { recorder.Listen(CTopic(Item("CThostApiGatewayError", name))); }
     // Sends a request topic from an asker carrying ("ReqID", "", reqId).
     void Request(const std::string& name, const CVxParam& param = CVxParam(), int reqId = 30001) {
         asker.Send(Dispatcher::set_of(Item("CThostApiGateway", name), Item("ReqID", "", reqId)), param);

@@ -1,0 +1,199 @@
+// Callback marshalling and the API objects' lifecycle: records built on the API threads,
+// batches collected per API object and request id on the GUI thread, records of
+// replaced objects, the private flow folders, and a wrapper destroyed with records
+// still queued.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "FakeApi.h"
+#include "api/ApiWrapper.h"
+#include "api/SpiHandlers.h"
+#include "platform/MessageCore.h"
+
+using namespace TradeApi;
+using Api::CThostApiRecordBatch;
+
+namespace ApiTest {
+namespace {
+
+struct RecordingWrapper : Api::CThostApiWrapper {
+    using CThostApiWrapper::CThostApiWrapper;
+    void OnApiMessage(const CThostApiRecordBatch& batch) override { batches.push_back(batch); }
+    std::vector<CThostApiRecordBatch> batches;
+};
+
+CThostFtdcInvestorField Investor(const char* id) {
+    CThostFtdcInvestorField f{};
+    std::strcpy(f.InvestorID, id);
+    return f;
+}
+
+class Marshalling : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wrapper = std::make_unique<RecordingWrapper>(&factory);
+        wrapper->CreateTraderApi();
+        wrapper->CreateMdApi(false);
+    }
+    void TearDown() override {
+        wrapper.reset();
+        Platform::PumpMessages();
+    }
+    void Settle() {
+        if (auto* t = factory.Trader()) t->Flush();
+        if (auto* m = factory.Md()) m->Flush();
+        Platform::PumpMessages();
+    }
+    std::vector<std::string> InvestorsOf(const CThostApiRecordBatch& batch) {
+        std::vector<std::string> ids;
+        for (const auto& record : batch.m_Records) {
+            const auto* f = record->Field<CThostFtdcInvestorField>();
+            ids.push_back(f ? f->InvestorID : "(none)");
+        }
+        return ids;
+    }
+
+    FakeApiFactory factory;
+    std::unique_ptr<RecordingWrapper> wrapper;
+};
+
+TEST_F(Marshalling, RecordsOfOneRequestAreHandedOverTogetherWithTheLast) {
+    factory.Trader()->Callback([](CThostFtdcTraderSpi& spi) {
+        for (const char* id : {"A", "B", "C"}) {
+            CThostFtdcInvestorField f = Investor(id);
+            spi.OnRspQryInvestor(&f, nullptr, 12, std::strcmp(id, "C") == 0);
+        }
+    });
+    Settle();
+    ASSERT_EQ(wrapper->batches.size(), 1u);
+    EXPECT_EQ(InvestorsOf(wrapper->batches[0]), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(wrapper->batches[0].First().m_nType, Api::kOnRspQryInvestor);
+    EXPECT_EQ(wrapper->PendingRecords(), 0);
+    EXPECT_EQ(wrapper->OpenBatchCount(), 0u);
+}
+
+TEST_F(Marshalling, WhatTheRecordHolds) {
+    factory.Trader()->Callback([](CThostFtdcTraderSpi& spi) {
+        CThostFtdcInvestorField f = Investor("X");
+        spi.OnRspQryInvestor(&f, nullptr, 0, false);  // no request id: handed over alone
+        spi.OnRspQryOrder(nullptr, nullptr, 5, true);  // no field, no error information
+        spi.OnFrontDisconnected(4097);
+        CThostFtdcRspInfoField info{};
+        info.ErrorID = 31;
+        spi.OnRspError(&info, 6, true);
+    });
+    factory.Md()->Callback([](CThostFtdcMdSpi& spi) { spi.OnFrontDisconnected(4098); });
+    Settle();
+    ASSERT_EQ(wrapper->batches.size(), 5u);
+    EXPECT_EQ(wrapper->batches[0].First().m_nRequestID, 0);
+    const Api::CThostApiRecord& empty = wrapper->batches[1].First();
+    EXPECT_EQ(empty.m_nType, Api::kOnRspQryOrder);
+    EXPECT_TRUE(empty.m_Param.empty());
+    EXPECT_EQ(empty.ErrorID(), 0);
+    const Api::CThostApiRecord& lost = wrapper->batches[2].First();
+    EXPECT_EQ(lost.m_nType, Api::kOnFrontDisconnected);
+    ASSERT_NE(lost.Field<int>(), nullptr);
+    EXPECT_EQ(*lost.Field<int>(), 4097);
+    const Api::CThostApiRecord& error = wrapper->batches[3].First();
+    EXPECT_EQ(error.m_nType, Api::kOnRspError);
+    ASSERT_NE(error.Field<CThostFtdcRspInfoField>(), nullptr);
+    EXPECT_EQ(error.Field<CThostFtdcRspInfoField>()->ErrorID, 31);
+    EXPECT_EQ(wrapper->batches[4].First().m_nType, Api::kMdOnFrontDisconnected);
+}
+
+TEST_F(Marshalling, BatchesOfTwoApiObjectsWithOneRequestIdStayApart) {
+    factory.Trader()->Callback([](CThostFtdcTraderSpi& spi) {
+        CThostFtdcInvestorField f = Investor("T1");
+        spi.OnRspQryInvestor(&f, nullptr, 10, false);
+    });
+    Settle();
+    factory.Md()->Callback([](CThostFtdcMdSpi& spi) {
+        CThostFtdcRspUserLoginField f{};
+        spi.OnRspUserLogin(&f, nullptr, 10, true);
+    });
+    Settle();
+    ASSERT_EQ(wrapper->batches.size(), 1u);
+    EXPECT_EQ(wrapper->batches[0].m_Records.size(), 1u);
+    EXPECT_EQ(wrapper->batches[0].First().m_nType, Api::kMdOnRspUserLogin);
+    factory.Trader()->Callback([](CThostFtdcTraderSpi& spi) {
+        CThostFtdcInvestorField f = Investor("T2");
+        spi.OnRspQryInvestor(&f, nullptr, 10, true);
+    });
+    Settle();
+    ASSERT_EQ(wrapper->batches.size(), 2u);
+    EXPECT_EQ(InvestorsOf(wrapper->batches[1]), (std::vector<std::string>{"T1", "T2"}));
+}
+
+TEST_F(Marshalling, AHandlerThatIsNotCurrentPostsNothing) {
+    Api::CThostMdSpiHandler stale(wrapper.get(), 999);
+    CThostFtdcDepthMarketDataField tick{};
+    stale.OnRtnDepthMarketData(&tick);
+    EXPECT_EQ(wrapper->PendingRecords(), 0);
+    Platform::PumpMessages();
+    EXPECT_TRUE(wrapper->batches.empty());
+}
+
+TEST_F(Marshalling, AReplacedObjectsQueuedReturnsStayButItsAnswersAndEventsGo) {
+    factory.Md()->Callback([](CThostFtdcMdSpi& spi) {
+        CThostFtdcDepthMarketDataField tick{};
+        std::strcpy(tick.InstrumentID, "rb1205");
+        spi.OnRtnDepthMarketData(&tick);
+        CThostFtdcRspUserLoginField login{};
+        spi.OnRspUserLogin(&login, nullptr, 11, true);
+        spi.OnFrontDisconnected(4097);
+    });
+    factory.Md()->Flush();  // posted, not yet handled
+    EXPECT_EQ(wrapper->PendingRecords(), 3);
+    wrapper->CreateMdApi(false);
+    Settle();
+    ASSERT_EQ(wrapper->batches.size(), 1u);
+    EXPECT_EQ(wrapper->batches[0].First().m_nType, Api::kMdOnRtnDepthMarketData);
+    EXPECT_EQ(wrapper->PendingRecords(), 0);
+    EXPECT_EQ(factory.mdJournals.size(), 2u);
+}
+
+TEST_F(Marshalling, FlowFoldersArePrivate) {
+    const std::string trader = factory.traderJournals.back()->flowPath;
+    const std::string md = factory.mdJournals.back()->flowPath;
+    const std::string pid = std::to_string(::getpid());
+    ASSERT_GE(trader.size(), pid.size() + 2);
+    EXPECT_EQ(trader.substr(trader.size() - pid.size() - 2), "/" + pid + "/");
+    EXPECT_EQ(md.substr(md.size() - 4), "/md/");
+    for (const std::string& path : {trader, md}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << path;
+        EXPECT_EQ(st.st_uid, ::getuid());
+    }
+    // The library's set-up call is the real library's business; the fake gets none.
+    EXPECT_EQ(factory.traderJournals.back()->Count("SetFlowPath"), 0);
+}
+
+TEST_F(Marshalling, NoObjectWhenTheCreatorGivesNone) {
+    factory.refuseTrader = true;
+    wrapper->CreateTraderApi();
+    EXPECT_EQ(wrapper->TraderApi(), nullptr);
+    EXPECT_TRUE(factory.traderJournals.back()->released);
+}
+
+TEST(MarshallingLifetime, RecordsStillQueuedWhenTheWrapperGoesAreNeverHandled) {
+    FakeApiFactory factory;
+    auto wrapper = std::make_unique<RecordingWrapper>(&factory);
+    wrapper->CreateTraderApi();
+    factory.Trader()->Callback([](CThostFtdcTraderSpi& spi) {
+        for (int i = 0; i < 50; ++i) spi.OnFrontConnected();
+    });
+    factory.Trader()->Flush();
+    EXPECT_EQ(wrapper->PendingRecords(), 50);
+    wrapper.reset();
+    Platform::PumpMessages();  // the queued records are gone with the window
+    EXPECT_TRUE(factory.traderJournals.back()->released);
+}
+
+}  // namespace
+}  // namespace ApiTest
