@@ -29,6 +29,9 @@ struct CVxStructMarginRate {
     CVxTypeSRatioByVolume ShortMarginRatioByVolume;
 
     Key GetKey() const { return Key(InstrumentID, HedgeFlag); }
+    // The cache form: "InstrumentID", "HedgeFlag" and the four ratios (-1e50 when
+    // missing) as child elements; the valid flag is not stored.
+    void BindXml(Utility::TieList& ties);
 };
 using CVxMarginRateList = CVxList<CVxStructMarginRate, CVxStructMarginRate::Key, &CVxStructMarginRate::GetKey>;
 
@@ -44,6 +47,8 @@ struct CVxStructCommissionRate {
     CVxTypeSRatioByVolume CloseTodayRatioByVolume;
 
     CVxTypeInstrumentID GetKey() const { return InstrumentID; }
+    // The cache form: "InstrumentID" and the six ratios (-1e50 when missing).
+    void BindXml(Utility::TieList& ties);
 };
 using CVxCommissionRateList = CVxList<CVxStructCommissionRate, CVxTypeInstrumentID, &CVxStructCommissionRate::GetKey>;
 

@@ -175,11 +175,13 @@ struct CVxStructCloseDetail {
     CVxEnumDirection Direction = CVxEnumDirection::Buy;
     CVxTypeVolume Volume;
     CVxTypePrice OpenPrice;
-    CVxTypePrice PreSettlementPrice;
+    CVxTypePrice PreSettlementPrice;  // the price the close profit by date is reckoned from
     CVxTypePrice TradePrice;
-    CVxTypeMoney CloseProfit;
-    CVxTypeTradeID TradeIDs[2];
+    CVxTypeMoney CloseProfit;         // by date
+    CVxTypeMoney CloseProfitByTrade;  // against the open price
+    CVxTypeTradeID TradeIDs[2];       // the opening and the closing trade
     CVxEnumHedgeFlag HedgeFlag = CVxEnumHedgeFlag::Speculation;
+    CVxStructInstrument* Instrument = nullptr;  // not owned
 };
 
 // The record in which the trading core pairs the two leg trades of a combination
