@@ -86,6 +86,7 @@ TEST_F(Marshalling, WhatTheRecordHolds) {
         info.ErrorID = 31;
         spi.OnRspError(&info, 6, true);
     });
+    Settle();
     factory.Md()->Callback([](CThostFtdcMdSpi& spi) { spi.OnFrontDisconnected(4098); });
     Settle();
     ASSERT_EQ(wrapper->batches.size(), 5u);

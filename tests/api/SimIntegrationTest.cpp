@@ -1,0 +1,140 @@
+// The gateway against the simulated broker, in-process on free ports, through the real
+// API library: connect, log in, a query batch (with two queries of one topic queued
+// behind the front's one-query limit), an order that rests and is cancelled, an order
+// that trades, and market data for a subscribed instrument.
+#include "GatewayFixture.h"
+
+#include "sim/Broker.h"
+#include "sim/ChinaTime.h"
+#include "tradeapi/ClientOptions.h"
+
+using namespace VxDataType;
+
+namespace ApiTest {
+namespace {
+
+class SimGateway : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { TradeApi::SetReconnectDelay(20); }
+
+    void SetUp() override {
+        Sim::BrokerOptions options;
+        options.config = Sim::DefaultConfig();
+        options.manualClock = true;
+        options.clockStart = Sim::FromChina(2024, 1, 2, 10, 0, 0);
+        options.core.seed = 7;
+        broker = std::make_unique<Sim::Broker>(std::move(options));
+        std::string error;
+        ASSERT_TRUE(broker->Start(error)) << error;
+        ASSERT_TRUE(broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10));
+        gateway = std::make_unique<CThostApiGateway>(&core);
+    }
+    void TearDown() override {
+        gateway.reset();
+        broker->Stop();
+        Platform::PumpMessages();
+    }
+    bool Wait(const std::function<bool()>& done) { return Platform::PumpUntil(done, std::chrono::seconds(20)); }
+    // Sends the request and waits for its answer or error; the answer's delivery.
+    Recorder::Got Ask(const std::string& request, const std::string& answer, const CVxParam& param = CVxParam()) {
+        const int reqId = ++lastReqId;
+        recorder.Listen(Dispatcher::set_of(Item("CThostApiGateway", answer), Item("ReqID", "", reqId)));
+        recorder.Listen(Dispatcher::set_of(Item("CThostApiGatewayError", answer), Item("ReqID", "", reqId)));
+        recorder.Listen(Dispatcher::set_of(Item("CThostApiGatewayError", request), Item("ReqID", "", reqId)));
+        const std::size_t before = recorder.got.size();
+        asker.Send(Dispatcher::set_of(Item("CThostApiGateway", request), Item("ReqID", "", reqId)), param);
+        EXPECT_TRUE(Wait([&] { return recorder.got.size() > before; })) << request;
+        return recorder.got.size() > before ? recorder.got[before] : Recorder::Got{};
+    }
+    CVxStructOrder Order(std::uint32_t id, double price, double volume) {
+        CVxStructOrder order;
+        order.UniqueID = id;
+        order.SessionID = gateway->m_SessionID;
+        order.Action = CVxEnumOrderAction::Insert;
+        order.InstrumentID = "rb2405";
+        order.ExchangeID = CVxEnumExchangeType::SHFE;
+        order.Direction = CVxEnumDirection::Buy;
+        order.Offset = CVxEnumOffsetFlag::Open;
+        order.PriceType = CVxEnumOrderPriceType::LimitPrice;
+        order.TimeCondition = CVxEnumOrderTimeConditionType::Today;
+        order.Price = CVxDescriptorPrice(CVxTypePrice(price));
+        order.Volume = CVxDescriptorVolume(CVxTypeVolume(volume));
+        return order;
+    }
+    static CTopic Asker(int tid) { return CTopic(Item("TID", "", tid)); }
+    const CVxStructOrder* LastOrderOf(std::uint32_t id) const {
+        for (auto it = core.orders.rbegin(); it != core.orders.rend(); ++it)
+            if (it->order.UniqueID.value == id) return &it->order;
+        return nullptr;
+    }
+
+    std::unique_ptr<Sim::Broker> broker;
+    FakeCore core;
+    Recorder recorder;
+    Dispatcher::CDispatcherAgentWindow asker{"Asker"};
+    std::unique_ptr<CThostApiGateway> gateway;
+    int lastReqId = 30000;
+};
+
+TEST_F(SimGateway, ConnectLogInQueryAndTrade) {
+    asker.Send(CTopic(Item("CThostApiGateway", "ReqConnect")),
+               CVxParam(boost::make_tuple(std::vector<std::string>{broker->TradeFront()},
+                                          std::vector<std::string>{broker->MdFront()})));
+    ASSERT_TRUE(Wait([&] { return gateway->IsTraderConnected() && gateway->IsMdConnected(); }));
+
+    gateway->SetLoginInfo("9999", "000001", "123456", "");
+    auto login = Ask("ReqUserLogin", "OnRspUserLogin");
+    ASSERT_TRUE(login.topic.items().count(Item("CThostApiGateway", "OnRspUserLogin"))) << MessageOf(login).text;
+    EXPECT_TRUE(gateway->IsTradeLoggedIn());
+    EXPECT_EQ(core.tradingDay.Format("%Y%m%d"), broker->TradingDay());
+    EXPECT_EQ(core.investor.ToString(), "000001");
+
+    auto instruments = Ask("ReqQryAllInstrument", "OnRspQryInstrument");
+    const auto* list = instruments.param.get<std::vector<CVxStructInstrument>>();
+    ASSERT_NE(list, nullptr) << MessageOf(instruments).text;
+    bool found = false;
+    for (const CVxStructInstrument& instrument : *list)
+        found = found || (instrument.InstrumentID.ToString() == "rb2405" && instrument.ExchangeID == CVxEnumExchangeType::SHFE);
+    EXPECT_TRUE(found);
+
+    auto notice = Ask("ReqQryNotice", "OnRspQryNotice");  // two queries, one at a time
+    EXPECT_NE(notice.param.get<CVxTypeNotice>(), nullptr) << MessageOf(notice).text;
+    auto account = Ask("ReqQryTradingAccount", "OnRspQryTradingAccount");
+    ASSERT_NE(account.param.get<CVxStructAccount>(), nullptr) << MessageOf(account).text;
+    EXPECT_DOUBLE_EQ(core.account.PreBalance.value, account.param.get<CVxStructAccount>()->PreBalance.value);
+
+    // An order that rests, then its cancel.
+    gateway->ReqOrderInsertOrAction(Asker(5), Order(16385, 3790, 2));
+    ASSERT_TRUE(Wait([&] {
+        const CVxStructOrder* o = LastOrderOf(16385);
+        return o && o->OrderStatus == CVxEnumOrderStatus::NoTrade && !o->OrderID.IsEmpty();
+    }));
+    EXPECT_TRUE(core.orders.back().topic.items().count(Item("TID", "", 5)));
+    CVxStructOrder cancel = *LastOrderOf(16385);
+    cancel.Action = CVxEnumOrderAction::Cancel;
+    gateway->ReqOrderInsertOrAction(Asker(6), cancel);
+    ASSERT_TRUE(Wait([&] { return LastOrderOf(16385)->OrderStatus == CVxEnumOrderStatus::Canceled; }));
+    EXPECT_TRUE(core.orders.back().topic.items().count(Item("TID", "", 6)));
+
+    // An order that crosses the offer trades.
+    gateway->ReqOrderInsertOrAction(Asker(7), Order(16386, 3801, 1));
+    ASSERT_TRUE(Wait([&] { return !core.trades.empty(); }));
+    EXPECT_EQ(core.trades[0].second.InstrumentID.ToString(), "rb2405");
+    EXPECT_DOUBLE_EQ(core.trades[0].second.Price.value, 3801);
+    ASSERT_TRUE(Wait([&] { return LastOrderOf(16386) && LastOrderOf(16386)->IsAllTraded(); }));
+
+    // Market data for a subscribed instrument.
+    auto mdLogin = Ask("ReqMdUserLogin", "MdOnRspUserLogin");
+    EXPECT_TRUE(mdLogin.topic.items().count(Item("CThostApiGateway", "MdOnRspUserLogin"))) << MessageOf(mdLogin).text;
+    gateway->SubscribeMarketData(CTopic(), {CVxTypeInstrumentID("rb2405")});
+    ASSERT_TRUE(Wait([&] { return core.subscribed.count("rb2405") != 0; }));
+    broker->SetQuote("rb2405", 3802, 3801, 3, 3803, 4);
+    ASSERT_TRUE(Wait([&] {
+        for (const auto& quote : core.quotes)
+            if (quote.second.InstrumentID.ToString() == "rb2405" && quote.second.LastPrice.value == 3802) return true;
+        return false;
+    }));
+}
+
+}  // namespace
+}  // namespace ApiTest
