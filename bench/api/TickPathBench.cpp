@@ -1,0 +1,153 @@
+// The market-data path through the gateway: ticks called back on an API thread become
+// records, cross to the GUI thread, are converted to quotes and handed to the core,
+// which republishes each one to a subscriber (as the trading core does).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "api/ApiFactory.h"
+#include "api/ApiGateway.h"
+#include "api/GatewayCore.h"
+#include "platform/MessageCore.h"
+
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+using namespace VxDataType;
+
+namespace {
+
+// A market-data API object whose callbacks the benchmark makes itself.
+class BenchMdApi final : public TradeApi::CThostFtdcMdApi {
+public:
+    void Release() override { delete this; }
+    void Init() override {}
+    int Join() override { return 0; }
+    const char* GetTradingDay() override { return ""; }
+    void RegisterFront(char*) override {}
+    void RegisterSpi(TradeApi::CThostFtdcMdSpi* spi) override { spi_ = spi; }
+    int SubscribeMarketData(char*[], int) override { return 0; }
+    int UnSubscribeMarketData(char*[], int) override { return 0; }
+    int ReqUserLogin(TradeApi::CThostFtdcReqUserLoginField*, int) override { return 0; }
+    int ReqUserLogout(TradeApi::CThostFtdcUserLogoutField*, int) override { return 0; }
+    TradeApi::CThostFtdcMdSpi* Spi() const { return spi_; }
+
+private:
+    ~BenchMdApi() override = default;
+    TradeApi::CThostFtdcMdSpi* spi_ = nullptr;
+};
+
+class BenchFactory final : public Api::IApiFactory {
+public:
+    TradeApi::CThostFtdcTraderApi* CreateTraderApi(const std::string&) override { return nullptr; }
+    TradeApi::CThostFtdcMdApi* CreateMdApi(const std::string&, bool) override { return md = new BenchMdApi; }
+    BenchMdApi* md = nullptr;
+};
+
+// Republishes quotes from an agent of its own; everything else is not needed here.
+class BenchCore final : public Api::IGatewayCore {
+public:
+    void OnApiOrder(const CTopic&, const CVxStructOrder&) override {}
+    void OnApiTrade(const CTopic&, const CVxStructTrade&) override {}
+    void OnApiQuote(const CTopic& topic, const CVxStructQuote& quote) override { agent.Post(topic, CVxParam(quote)); }
+    void OnExchangeStatus(CVxEnumExchangeType, CVxEnumInstrumentStatus) override {}
+    void SetExchangeTimeOffset(CVxEnumExchangeType, int) override {}
+    void UpdateMarketDataSubscriptions() override {}
+    void AddSubscribedInstrument(const CVxTypeInstrumentID&) override {}
+    void RemoveSubscribedInstrument(const CVxTypeInstrumentID&) override {}
+    void ClearSubscribedInstruments() override {}
+    void SetTradingDay(const CVxTypeDateTime&) override {}
+    CVxTypeBrokerID GetBrokerID() const override { return {}; }
+    CVxTypeInvestorID GetInvestorID() const override { return {}; }
+    void SetBrokerID(const CVxTypeBrokerID&) override {}
+    void SetInvestorID(const CVxTypeInvestorID&) override {}
+    void ClearRateLists() override {}
+    void SetFloatProfitAlgorithm(CVxEnumFloatProfitAlgorithm) override {}
+    void SetMarginAlgorithm(CVxEnumMarginAlgorithm) override {}
+    void SetAvailIncludeCloseProfit(bool) override {}
+    CVxStructAccount& MutableAccount() override { return account; }
+    void MarkAccountChanged() override {}
+    void PublishRefreshData() override {}
+    CVxOrderUniqueID NewGroupOrderID() override { return {}; }
+    void NextOrderIDInGroup(CVxOrderUniqueID&) override {}
+
+    Dispatcher::CDispatcherAgentWindow agent{"CVxCore"};
+    CVxStructAccount account;
+};
+
+TradeApi::CThostFtdcDepthMarketDataField Tick(int i) {
+    TradeApi::CThostFtdcDepthMarketDataField f{};
+    std::strcpy(f.TradingDay, "20240105");
+    std::strcpy(f.InstrumentID, i % 2 ? "rb2405" : "IF2401");
+    std::strcpy(f.ExchangeID, i % 2 ? "SHFE" : "CFFEX");
+    std::strcpy(f.UpdateTime, "10:15:30");
+    f.UpdateMillisec = 500;
+    f.LastPrice = 3800 + i % 10;
+    f.BidPrice1 = f.LastPrice - 1;
+    f.AskPrice1 = f.LastPrice + 1;
+    f.BidVolume1 = f.AskVolume1 = 5;
+    f.Volume = i;
+    return f;
+}
+
+}  // namespace
+
+// A batch of ticks called back on an API thread while the GUI thread pumps until the
+// subscriber has received every one: items = ticks delivered to the subscriber.
+static void BM_TickToSubscriber(benchmark::State& state) {
+    BenchFactory factory;
+    BenchCore core;
+    CThostApiGateway gateway(&core, &factory);
+    gateway.CreateMdApi(false);
+    Dispatcher::CDispatcherAgentWindow subscriber("QuoteView");
+    long delivered = 0;
+    subscriber.Subscribe<void(const CVxStructQuote&)>(CTopic(Item("CThostApiGateway", "MdOnRtnDepthMarketData")),
+                                                      [&](const CVxStructQuote&) { ++delivered; });
+    TradeApi::CThostFtdcMdSpi* spi = factory.md->Spi();
+    const int batch = static_cast<int>(state.range(0));
+    long expected = 0;
+    for (auto _ : state) {
+        expected += batch;
+        std::thread api([spi, batch] {
+            for (int i = 0; i < batch; ++i) {
+                TradeApi::CThostFtdcDepthMarketDataField f = Tick(i);
+                spi->OnRtnDepthMarketData(&f);
+            }
+        });
+        Platform::PumpUntil([&] { return delivered >= expected; }, std::chrono::seconds(60));
+        api.join();
+    }
+    if (delivered != expected) state.SkipWithError("ticks lost");
+    state.SetItemsProcessed(expected);
+    state.SetLabel("items = ticks delivered");
+}
+BENCHMARK(BM_TickToSubscriber)->Arg(1000)->Arg(20000)->UseRealTime();
+
+// The GUI-thread part alone: records already queued, handled and republished.
+static void BM_QueuedTickHandling(benchmark::State& state) {
+    BenchFactory factory;
+    BenchCore core;
+    CThostApiGateway gateway(&core, &factory);
+    gateway.CreateMdApi(false);
+    Dispatcher::CDispatcherAgentWindow subscriber("QuoteView");
+    long delivered = 0;
+    subscriber.Subscribe<void(const CVxStructQuote&)>(CTopic(Item("CThostApiGateway", "MdOnRtnDepthMarketData")),
+                                                      [&](const CVxStructQuote&) { ++delivered; });
+    TradeApi::CThostFtdcMdSpi* spi = factory.md->Spi();
+    const int batch = 1000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < batch; ++i) {
+            TradeApi::CThostFtdcDepthMarketDataField f = Tick(i);
+            spi->OnRtnDepthMarketData(&f);
+        }
+        state.ResumeTiming();
+        Platform::PumpMessages();
+    }
+    if (delivered != state.iterations() * batch) state.SkipWithError("ticks lost");
+    state.SetItemsProcessed(state.iterations() * batch);
+    state.SetLabel("items = ticks delivered");
+}
+BENCHMARK(BM_QueuedTickHandling);
