@@ -67,7 +67,6 @@ public:
     // API record once the current message has returned.
     void PostOwnRecord(CThostApiRecordPtr record);
 
-    Platform::HWND GetWindow() const { return m_hWnd; }
     int PendingRecords() const { return m_nPendingRecords.load(); }
     std::size_t OpenBatchCount() const { return m_mapBatches.size(); }
     bool IsTraderInited() const { return m_bTraderInited; }
