@@ -6,6 +6,8 @@
 // contributions into the positions and the account.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <vector>
 
 #include "datatype/VxAccount.h"
@@ -13,6 +15,7 @@
 #include "datatype/VxOrder.h"
 #include "datatype/VxPosition.h"
 
+class CAlgorithmRegistry;
 class CCoreStorage;
 
 class CAlgorithm {
@@ -25,7 +28,10 @@ public:
     using Money = VxDataType::CVxTypeMoney;
     using Price = VxDataType::CVxTypePrice;
 
-    explicit CAlgorithm(CCoreStorage& storage) : m_Storage(storage) {}
+    // The registry hands records of another kind (the partner leg of a broken
+    // combination) to their own algorithm; without one this object handles them.
+    explicit CAlgorithm(CCoreStorage& storage, CAlgorithmRegistry* registry = nullptr)
+        : m_Storage(storage), m_pRegistry(registry) {}
     virtual ~CAlgorithm() = default;
     CAlgorithm(const CAlgorithm&) = delete;
     CAlgorithm& operator=(const CAlgorithm&) = delete;
@@ -39,6 +45,15 @@ public:
     // Links and values the detail, stores it over `stored` (or over the detail of its
     // key) and moves its contribution into its position and the account.
     virtual Detail* ApplyDetail(const Detail& detail, Detail* stored);
+    // Values the trade's commission, stores the trade, with applyPositions opens or
+    // closes details, and keeps the position's counters of today's opens closed again.
+    virtual Trade* ApplyTrade(const Trade& trade, bool applyPositions);
+    // A trade that opens: a new plain detail.
+    virtual bool OpenPosition(const Trade& trade);
+    // A trade that closes: takes the open details of the opposite side in close order
+    // (on SHFE a close-today only today's, any other close only older ones) and records
+    // each closed slice; false when the details ran out before the trade's volume.
+    virtual bool ClosePosition(const Trade& trade);
 
     // ---- Calculations.
 
@@ -87,12 +102,18 @@ public:
     void DetailContribution(const Detail& detail, int sign);
 
 protected:
+    // Before c contracts of a combination leg are closed: the same volume of the other
+    // leg becomes a plain detail and the combined position shrinks by c.
+    void BreakCombination(const Detail& leg, double volume);
+    Detail* ApplyDetailOfKind(const Detail& detail, Detail* stored);
+
     const VxDataType::CVxStructInstrument* InstrumentOf(const VxDataType::CVxTypeInstrumentID& id,
                                                         const VxDataType::CVxStructInstrument* linked) const;
     const VxDataType::CVxStructQuote* QuoteOf(const VxDataType::CVxTypeInstrumentID& id,
                                               const VxDataType::CVxStructQuote* linked) const;
 
     CCoreStorage& m_Storage;
+    CAlgorithmRegistry* m_pRegistry;
 };
 
 // Futures: the frozen amounts of working orders. The exchange differences live in the
@@ -124,10 +145,51 @@ public:
     using CAlgorithmFuture::CAlgorithmFuture;
 };
 
-// Combination instruments, their leg fills and leg details (SHFE and CFFEX).
+// Leg fills of one combination order waiting for the fills of the other leg, or a
+// completed pair of fills.
+struct CCombineTradePair {
+    std::int32_t identifier = 0;
+    VxDataType::CVxEnumExchangeType exchange;
+    VxDataType::CVxTypeTradeID ComTradeID;
+    VxDataType::CVxTypeInstrumentID combinationID;
+    VxDataType::CVxStructTrade leg1Fill;
+    VxDataType::CVxStructTrade leg2Fill;
+    VxDataType::CVxTypeTradeID leg1TradeID;
+    VxDataType::CVxTypeTradeID leg2TradeID;
+    VxDataType::CVxTypePrice spreadPrice;
+    VxDataType::CVxTypePrice leg1Price;  // no value while the first leg is missing
+    VxDataType::CVxTypePrice leg2Price;
+    VxDataType::CVxEnumDirection direction = VxDataType::CVxEnumDirection::Buy;
+    VxDataType::CVxTypeOrderSysID OrderSysID;  // shared by the order and its leg fills
+    VxDataType::CVxEnumHedgeFlag hedgeFlag = VxDataType::CVxEnumHedgeFlag::Speculation;
+    VxDataType::CVxTypeVolume volume;  // pending: still unpaired; completed: the pair's
+    VxDataType::CVxTypeDateTime openDateTime;
+    const VxDataType::CVxStructInstrument* instrument = nullptr;
+};
+
+// Combination instruments, their leg fills and leg details (SHFE and CFFEX): working
+// orders freeze the margin and commission of both legs; opening leg fills are paired
+// into two leg details and a combined position.
 class CAlgorithmCombine : public CAlgorithmFuture {
 public:
     using CAlgorithmFuture::CAlgorithmFuture;
+    bool CalcFrozenMargin(const Order& order, Money& out, double& delta) override;
+    bool CalcFrozenCommission(const Order& order, Money& out, double& delta) override;
+    bool OpenPosition(const Trade& trade) override;
+
+    // Leg fills waiting for their partners, by identifier.
+    const std::multimap<std::int32_t, CCombineTradePair>& PendingPairs() const { return m_Pending; }
+
+protected:
+    // The margin of a working opening order on both legs, the second leg's in `leg2Direction`
+    // (or none when leg2Free); false when a leg has no price, rate or instrument.
+    bool CalcLegsMargin(const Order& order, VxDataType::CVxEnumDirection leg2Direction, bool leg2Free, Money& out,
+                        double& delta);
+
+private:
+    void MakePairDetails(const CCombineTradePair& pair);
+
+    std::multimap<std::int32_t, CCombineTradePair> m_Pending;
 };
 
 class CAlgorithmCombineDCE : public CAlgorithmCombine {
@@ -135,7 +197,11 @@ public:
     using CAlgorithmCombine::CAlgorithmCombine;
 };
 
+// CZCE margins both legs in the order's direction; with the broker's CZCE discount the
+// second leg is free of margin.
 class CAlgorithmCombineCZCE : public CAlgorithmCombine {
 public:
     using CAlgorithmCombine::CAlgorithmCombine;
+    bool CalcFrozenMargin(const Order& order, Money& out, double& delta) override;
+    bool CalcDetailMargin(const Detail& detail, Money& out, double& delta) override;
 };

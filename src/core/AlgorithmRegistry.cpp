@@ -8,14 +8,14 @@
 using namespace VxDataType;
 
 CAlgorithmRegistry::CAlgorithmRegistry(CCoreStorage& storage) : m_Storage(storage) {
-    m_Algorithms[11] = std::make_unique<CAlgorithmFutureSHFE>(storage);
-    m_Algorithms[13] = std::make_unique<CAlgorithmFutureCZCE>(storage);
-    m_Algorithms[12] = std::make_unique<CAlgorithmFutureDCE>(storage);
-    m_Algorithms[14] = std::make_unique<CAlgorithmFutureCFFEX>(storage);
-    m_Algorithms[31] = std::make_unique<CAlgorithmCombine>(storage);
-    m_Algorithms[33] = std::make_unique<CAlgorithmCombineCZCE>(storage);
-    m_Algorithms[32] = std::make_unique<CAlgorithmCombineDCE>(storage);
-    m_Algorithms[34] = std::make_unique<CAlgorithmCombine>(storage);
+    m_Algorithms[11] = std::make_unique<CAlgorithmFutureSHFE>(storage, this);
+    m_Algorithms[13] = std::make_unique<CAlgorithmFutureCZCE>(storage, this);
+    m_Algorithms[12] = std::make_unique<CAlgorithmFutureDCE>(storage, this);
+    m_Algorithms[14] = std::make_unique<CAlgorithmFutureCFFEX>(storage, this);
+    m_Algorithms[31] = std::make_unique<CAlgorithmCombine>(storage, this);
+    m_Algorithms[33] = std::make_unique<CAlgorithmCombineCZCE>(storage, this);
+    m_Algorithms[32] = std::make_unique<CAlgorithmCombineDCE>(storage, this);
+    m_Algorithms[34] = std::make_unique<CAlgorithmCombine>(storage, this);
 }
 
 CAlgorithmRegistry::~CAlgorithmRegistry() = default;
@@ -68,6 +68,11 @@ CVxStructOrder* RegistryApplyOrder(CAlgorithmRegistry& registry, CVxStructOrder*
     if (!copy.Instrument) LinkRecord(registry.Storage(), copy);
     CAlgorithm* algorithm = registry.FindOrLog(OrderAlgorithmKey(copy), "委托", copy.InstrumentID);
     return algorithm ? algorithm->ApplyOrder(copy, stored, true) : stored;
+}
+
+CVxStructTrade* RegistryApplyTrade(CAlgorithmRegistry& registry, const CVxStructTrade& trade) {
+    CAlgorithm* algorithm = registry.FindOrLog(TradeAlgorithmKey(trade), "成交", trade.InstrumentID);
+    return algorithm ? algorithm->ApplyTrade(trade, true) : nullptr;
 }
 
 CVxStructPositionDetail* RegistryApplyDetail(CAlgorithmRegistry& registry, const CVxStructPositionDetail& detail,

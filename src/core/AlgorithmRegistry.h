@@ -50,6 +50,9 @@ unsigned DetailAlgorithmKey(const VxDataType::CVxStructPositionDetail& detail);
 // the stored order (or null) is returned.
 VxDataType::CVxStructOrder* RegistryApplyOrder(CAlgorithmRegistry& registry, VxDataType::CVxStructOrder* stored,
                                                const VxDataType::CVxStructOrder& order);
+// Hands the trade to its algorithm's ApplyTrade with positions applied; null when no
+// algorithm takes it (skipped and logged like an order).
+VxDataType::CVxStructTrade* RegistryApplyTrade(CAlgorithmRegistry& registry, const VxDataType::CVxStructTrade& trade);
 // Hands the detail to its algorithm's ApplyDetail; skipped and logged like an order.
 VxDataType::CVxStructPositionDetail* RegistryApplyDetail(CAlgorithmRegistry& registry,
                                                          const VxDataType::CVxStructPositionDetail& detail,

@@ -1,10 +1,13 @@
 // Core storage: the totals the position algorithms add deltas into (positions, combined
-// positions, the account) and the searches they use when closing.
+// positions, the account), the searches they use when closing, and the combination pair
+// ids and orders.
 #include "core/CoreStorage.h"
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 using namespace VxDataType;
 
@@ -122,16 +125,53 @@ CCoreStorage::Detail* CCoreStorage::FindPairedLegDetail(const Detail& leg) {
     return nullptr;
 }
 
+namespace {
+
+// Moves the list's nodes into the retired lists (a moved container keeps its nodes) and
+// leaves it empty.
+template <class List>
+void Retire(List& list, std::list<List>& retired) {
+    if (list.empty()) return;
+    retired.push_back(std::move(list));
+    list.clear();
+}
+
+}  // namespace
+
 void CCoreStorage::ClearPositionLists() {
     m_ChangedPositions.Clear();
     m_ChangedDetails.Clear();
     m_ChangedCombines.Clear();
-    m_Positions.clear();
-    m_Details.clear();
-    m_Combines.clear();
-    m_CloseDetails.clear();
+    Retire(m_Positions, m_RetiredPositions);
+    Retire(m_Details, m_RetiredDetails);
+    Retire(m_Combines, m_RetiredCombines);
+    Retire(m_CloseDetails, m_RetiredCloseDetails);
     m_InstrumentPositions.clear();
     m_InstrumentDetails.clear();
     m_PositionDetails.clear();
     m_CloseOrder.clear();
+}
+
+CVxTypeTradeID CCoreStorage::MakeComTradeID(CVxTypeTradeID text) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%x", static_cast<unsigned>(m_ComTradeIDCounter++));
+    const std::string_view old = text.View();
+    std::string made = digits;
+    if (made.size() < old.size()) {
+        made += '_';
+        made.append(old.substr(made.size()));
+    }
+    text = CVxTypeTradeID(made);
+    return text;
+}
+
+std::vector<CCoreStorage::Order*> CCoreStorage::CombinationOrdersWithLeg(const InstrumentID& legID) {
+    std::vector<Order*> orders;
+    for (auto& [id, order] : m_Orders) {
+        if (order.OrderType != CVxEnumOrderType::Combination) continue;
+        const Instrument* instrument = order.Instrument ? order.Instrument : FindInstrument(order.InstrumentID);
+        if (!instrument) continue;
+        if (instrument->Leg1InstrumentID == legID || instrument->Leg2InstrumentID == legID) orders.push_back(&order);
+    }
+    return orders;
 }

@@ -274,6 +274,16 @@ void CCoreStorage::SetPositionFloatProfit(Position* position, const CVxTypeMoney
     m_ChangedPositions.Insert(position);
 }
 
+void CCoreStorage::SetOrderFrozenCommission(Order* order, const CVxTypeMoney& value) {
+    order->FrozenCommission = value;
+    m_ChangedOrders.Insert(order);
+}
+
+void CCoreStorage::SetTradeCommission(Trade* trade, const CVxTypeMoney& value) {
+    trade->Commission = value;
+    m_ChangedTrades.Insert(trade);
+}
+
 // ---- Indexes.
 
 std::set<CCoreStorage::Order*>& CCoreStorage::InstrumentOrders(const InstrumentID& id) {

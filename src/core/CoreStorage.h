@@ -116,6 +116,11 @@ public:
     void SetPositionLastPrice(Position* position, const VxDataType::CVxTypePrice& value);
     void SetPositionPositionProfit(Position* position, const VxDataType::CVxTypeMoney& value);
     void SetPositionFloatProfit(Position* position, const VxDataType::CVxTypeMoney& value);
+    void SetOrderFrozenCommission(Order* order, const VxDataType::CVxTypeMoney& value);
+    void SetTradeCommission(Trade* trade, const VxDataType::CVxTypeMoney& value);
+    // For writers of fields that have no setter of their own.
+    void MarkOrderChanged(const Order* order) { m_ChangedOrders.Insert(order); }
+    void MarkPositionChanged(const Position* position) { m_ChangedPositions.Insert(position); }
 
     // ---- Indexes; a key without records gets an empty set.
 
@@ -148,9 +153,21 @@ public:
     // The other leg of a combination leg detail: same pair id, exchange and open day.
     Detail* FindPairedLegDetail(const Detail& leg);
 
-    // Erases every position, detail, combined position and closed detail with their
-    // index entries and changed marks (the login snapshot rebuilds them).
+    // Empties the position, detail, combined-position and closed-detail lists with
+    // their index entries and changed marks (the login snapshot rebuilds them). The
+    // records themselves are kept aside, unlisted, so that pointers the views received
+    // stay valid.
     void ClearPositionLists();
+
+    // ---- Combinations.
+
+    // Writes the pair id counter over the start of `text` in lower-case hex and advances
+    // it; when the old text was longer, the character after the digits becomes '_' and
+    // the rest of the old text stays ("000123" with the counter at 31 gives "1f_123").
+    VxDataType::CVxTypeTradeID MakeComTradeID(VxDataType::CVxTypeTradeID text);
+    // The working and finished combination orders (order type 4) with the instrument as
+    // a leg, in order-key order.
+    std::vector<Order*> CombinationOrdersWithLeg(const InstrumentID& legID);
 
     // ---- Instruments, identity and rates.
 
@@ -220,6 +237,10 @@ public:
     const CChangedSet<Combine>& ChangedCombines() const { return m_ChangedCombines; }
     void ClearChanged();
 
+protected:
+    // The orders for the data centre's walks that hand out stored orders.
+    OrderList& MutableOrders() { return m_Orders; }
+
 private:
     using OrderSysKey = std::pair<VxDataType::CVxTypeOrderSysID, int>;
 
@@ -273,4 +294,11 @@ private:
     const MarginRate* m_LastMarginRate = nullptr;
     std::set<MarginRate::Key> m_PendingMarginRates;
     std::set<InstrumentID> m_PendingCommissionRates;
+    int m_ComTradeIDCounter = 0x10000;
+
+    // Lists emptied by ClearPositionLists: their records stay where they are.
+    std::list<PositionList> m_RetiredPositions;
+    std::list<DetailList> m_RetiredDetails;
+    std::list<CombineList> m_RetiredCombines;
+    std::list<CloseDetailList> m_RetiredCloseDetails;
 };

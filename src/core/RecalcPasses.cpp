@@ -59,6 +59,58 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id,
     if (czceMarginMoved && storage.GetDiscountCZCE()) UpdateCZCEMarginDiscount(storage);
 }
 
+void RecalcInstrumentMargins(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id, CVxStructAccount& delta) {
+    CCoreStorage& storage = registry.Storage();
+    for (CVxStructPosition* position : storage.InstrumentPositions(id)) {
+        double marginSum = 0.0;
+        for (CVxStructPositionDetail* detail : storage.PositionDetails(position->GetKey())) {
+            CAlgorithm* algorithm = registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
+            if (!algorithm) continue;
+            CVxTypeMoney value;
+            algorithm->CalcDetailMargin(*detail, value, marginSum);
+            storage.SetDetailMargin(detail, value);
+        }
+        CVxTypeMoney margin = position->Margin;
+        margin.value += marginSum;
+        storage.SetPositionMargin(position, margin);
+        delta.CurrMargin.value += marginSum;
+    }
+}
+
+void RebuildFromDetails(const std::vector<CVxStructPositionDetail>& details, CAlgorithmRegistry& registry) {
+    CCoreStorage& storage = registry.Storage();
+    std::vector<const CVxStructPositionDetail*> legs;
+    for (const CVxStructPositionDetail& detail : details) {
+        const CVxStructPositionDetail* stored = RegistryApplyDetail(registry, detail, nullptr);
+        if (stored && stored->CombineType == CVxEnumPositionDetailCombineType::CombinationLeg) legs.push_back(stored);
+    }
+
+    // Two legs with one pair id and different leg numbers are one combined position.
+    std::vector<const CVxStructPositionDetail*> unmatched;
+    for (const CVxStructPositionDetail* leg : legs) {
+        auto partner = std::find_if(unmatched.begin(), unmatched.end(), [leg](const CVxStructPositionDetail* other) {
+            return other->CombTradeID == leg->CombTradeID && other->LegID != leg->LegID;
+        });
+        if (partner == unmatched.end()) {
+            unmatched.push_back(leg);
+            continue;
+        }
+        const CVxStructPositionDetail* first = leg->LegID == 0 ? leg : *partner;
+        const CVxStructPositionDetail* second = leg->LegID == 0 ? *partner : leg;
+        unmatched.erase(partner);
+        CVxStructPositionCombine combine;
+        combine.InstrumentID = first->CombInstrumentID;
+        combine.Leg1InstrumentID = first->InstrumentID;
+        combine.Leg2InstrumentID = second->InstrumentID;
+        combine.Direction = first->Direction;
+        combine.OpenPrice = first->OpenPrice - second->OpenPrice;
+        combine.Volume = leg->Volume;
+        combine.HedgeFlag = leg->HedgeFlag;
+        storage.StoreCombinePosition(combine);
+    }
+    UpdateCZCEMarginDiscount(storage);
+}
+
 void UpdateCZCEMarginDiscount(CCoreStorage& storage) {
     double discount = 0.0;
     if (storage.GetDiscountCZCE()) {

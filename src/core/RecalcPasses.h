@@ -1,7 +1,12 @@
-// Passes that revalue many records at once: a price change of one instrument, and the
-// CZCE margin discount that follows changes of positions and margins.
+// Passes that revalue many records at once: a price change of one instrument, the
+// margins of an instrument, the rebuild from the login snapshot, and the CZCE margin
+// discount that follows changes of positions and margins.
 #pragma once
 
+#include <vector>
+
+#include "datatype/VxAccount.h"
+#include "datatype/VxPosition.h"
 #include "datatype/VxTypes.h"
 
 class CAlgorithmRegistry;
@@ -13,6 +18,17 @@ class CCoreStorage;
 // already within 0.001 of the price, and empty ones, are skipped.
 void OnPriceChanged(CAlgorithmRegistry& registry, const VxDataType::CVxTypeInstrumentID& id,
                     const VxDataType::CVxTypePrice& price);
+
+// Recomputes the margin of every detail of the instrument's positions; the change goes
+// into the positions and into the delta's current margin (the caller applies it).
+void RecalcInstrumentMargins(CAlgorithmRegistry& registry, const VxDataType::CVxTypeInstrumentID& id,
+                             VxDataType::CVxStructAccount& delta);
+
+// The login snapshot: stores the details through their algorithms (building positions
+// and the account totals), pairs the combination legs that share a pair id into
+// combined positions, and updates the CZCE margin discount.
+void RebuildFromDetails(const std::vector<VxDataType::CVxStructPositionDetail>& details,
+                        CAlgorithmRegistry& registry);
 
 // With the broker's CZCE discount on: for each CZCE instrument held both long and short
 // (same hedge flag), the smaller of the two margins (less the margin of combination legs)

@@ -76,6 +76,7 @@ void LinkRecord(CCoreStorage& storage, CVxStructPositionDetail& detail) {
 
 void LinkRecord(CCoreStorage& storage, CVxStructCloseDetail& closeDetail) {
     CVxStructInstrument* instrument = storage.GetOrCreateInstrument(closeDetail.InstrumentID);
+    closeDetail.Instrument = instrument;
     closeDetail.ExchangeID = instrument->ExchangeID;
     SetDecimals(closeDetail.OpenPrice, instrument->PriceDecimals);
     SetDecimals(closeDetail.TradePrice, instrument->PriceDecimals);

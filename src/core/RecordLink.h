@@ -26,7 +26,8 @@ void LinkRecord(CCoreStorage& storage, VxDataType::CVxStructPosition& position);
 // while the quote has traded nothing), the previous settlement and the profit
 // reference price (PositionPrice).
 void LinkRecord(CCoreStorage& storage, VxDataType::CVxStructPositionDetail& detail);
-// Exchange; open and trade prices with the instrument's decimals; dates shown with time.
+// Instrument reference, exchange; open and trade prices with the instrument's decimals;
+// dates shown with time.
 void LinkRecord(CCoreStorage& storage, VxDataType::CVxStructCloseDetail& closeDetail);
 
 // Before an instrument is stored from an instrument list: a combination's legs split out

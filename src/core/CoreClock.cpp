@@ -1,0 +1,58 @@
+// The exchange clock (the local clock plus each exchange's offset, published every half
+// second) and the exchanges' trading statuses.
+#include <boost/bind/bind.hpp>
+#include <ctime>
+
+#include "core/VxCore.h"
+#include "dispatcher/DispatcherAgent.h"
+
+using namespace VxDataType;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+
+namespace {
+
+bool IsExchange(int exchange) { return exchange >= 1 && exchange <= 4; }
+
+CTopic ExchangeTopic(const char* name, int exchange) {
+    CTopic topic(Item("CORE_MSG", name, 1));
+    topic.AddItem(Item("ExchangeID", "", exchange));
+    return topic;
+}
+
+}  // namespace
+
+void CVxCore::SetExchangeTimeOffset(CVxEnumExchangeType exchange, int seconds) {
+    if (IsExchange(exchange.code)) m_ExchangeTimeOffsets[exchange.code] = seconds;
+}
+
+void CVxCore::PublishExchangeTime() {
+    CVxTypeDateTime& now = m_ClockRecords[0];
+    now.time = static_cast<std::int64_t>(std::time(nullptr));
+    now.milliseconds = 0;
+    for (int exchange = 1; exchange <= 4; ++exchange) {
+        m_ClockRecords[exchange].time = now.time + static_cast<std::int64_t>(m_ExchangeTimeOffsets[exchange]);
+    }
+    for (int exchange = 1; exchange <= 4; ++exchange) {
+        GetAgent()->Post(ExchangeTopic("OnExchangeTime", exchange), CVxParam(m_ClockRecords[exchange]));
+    }
+    GetAgent()->SetTimer(boost::bind(&CVxCore::PublishExchangeTime, this), 0.5);
+}
+
+void CVxCore::GetExchangeTime(CVxEnumExchangeType exchange, CVxTypeDateTime* out) {
+    CVxTypeDateTime& now = m_ClockRecords[0];
+    now.time = static_cast<std::int64_t>(std::time(nullptr));
+    now.milliseconds = 0;
+    if (out && IsExchange(exchange.code)) {
+        out->time = now.time + static_cast<std::int64_t>(m_ExchangeTimeOffsets[exchange.code]);
+    }
+}
+
+void CVxCore::OnExchangeStatus(CVxEnumExchangeType exchange, CVxEnumInstrumentStatus status) {
+    if (IsExchange(exchange.code)) m_ExchangeStatuses[exchange.code] = status;
+    GetAgent()->Post(ExchangeTopic("OnExchangeStatus", exchange.code), CVxParam(status));
+}
+
+void CVxCore::GetExchangeStatus(CVxEnumExchangeType exchange, CVxEnumInstrumentStatus* out) const {
+    if (out && IsExchange(exchange.code)) *out = m_ExchangeStatuses[exchange.code];
+}

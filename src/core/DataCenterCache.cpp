@@ -1,0 +1,82 @@
+// The cache file "datas.xml": the login identity, the instrument list and the margin and
+// commission rates of the last run, read at start so that positions and orders can be
+// valued before the broker answers, and written at shutdown. GB2312 on disk, written
+// atomically; a file that cannot be read is kept as "datas.xml.bad" and ignored.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "core/DataCenter.h"
+#include "datatype/XmlForms.h"
+#include "core/CoreLog.h"
+#include "xmltie/TiXmlTie.h"
+
+using namespace VxDataType;
+
+namespace {
+
+// The values of the file, bound in the file's order.
+struct CacheValues {
+    CVxTypeBrokerID broker;
+    CVxTypeInvestorID investor;
+    CCoreStorage::InstrumentList instruments;
+    CVxMarginRateList marginRates;
+    CVxCommissionRateList commissionRates;
+
+    Utility::TieList Ties() {
+        Utility::TieList ties;
+        Utility::AddTie(ties, "m_BrokerID", broker, CVxTypeBrokerID());
+        Utility::AddTie(ties, "m_InvestorID", investor, CVxTypeInvestorID());
+        Utility::AddTie(ties, "m_Instruments", instruments, CCoreStorage::InstrumentList());
+        Utility::AddTie(ties, "m_MarginRateList", marginRates, CVxMarginRateList());
+        Utility::AddTie(ties, "m_CommissionRateList", commissionRates, CVxCommissionRateList());
+        return ties;
+    }
+};
+
+}  // namespace
+
+void CVxDataCenter::LoadCache(const std::string& path) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) return;
+    CacheValues values;
+    std::string error;
+    if (!Utility::LoadTiesFromFile(path, values.Ties(), &error)) {
+        // Kept for a look, and out of the way of the next save.
+        const std::string bad = path + ".bad";
+        std::error_code renameError;
+        std::filesystem::rename(path, bad, renameError);
+        CoreLog(VxLog::LevelWarning, "缓存文件 " + path + " 无法读取 (" + error + "), 已改名为 " + bad);
+        return;
+    }
+    SetBrokerID(values.broker);
+    SetInvestorID(values.investor);
+    std::vector<Instrument> instruments;
+    instruments.reserve(values.instruments.size());
+    for (auto& [id, instrument] : values.instruments) {
+        instrument.Normalize();
+        instruments.push_back(instrument);
+    }
+    SetInstruments(instruments);
+    std::vector<MarginRate> marginRates;
+    for (const auto& [key, rate] : values.marginRates) marginRates.push_back(rate);
+    StoreChangedMarginRates(marginRates);
+    std::vector<CommissionRate> commissionRates;
+    for (const auto& [key, rate] : values.commissionRates) commissionRates.push_back(rate);
+    StoreChangedCommissionRates(commissionRates);
+}
+
+bool CVxDataCenter::SaveCache(const std::string& path) const {
+    CacheValues values;
+    values.broker = GetBrokerID();
+    values.investor = GetInvestorID();
+    values.instruments = Instruments();
+    values.marginRates = MarginRates();
+    values.commissionRates = CommissionRates();
+    std::string error;
+    if (!Utility::SaveTiesToFile("GB2312", values.Ties(), path, &error)) {
+        CoreLog(VxLog::LevelError, "缓存文件 " + path + " 写入失败: " + error);
+        return false;
+    }
+    return true;
+}

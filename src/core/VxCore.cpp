@@ -1,0 +1,236 @@
+// The core singleton: its lifetime, its services, the order-action path, the returns
+// held back until the start-up snapshot is complete, and the refresh publication.
+#include "core/VxCore.h"
+
+#include <boost/function.hpp>
+#include <climits>
+
+#include "api/ApiGateway.h"
+#include "core/CoreLog.h"
+#include "core/PendingUpdateQueue.h"
+#include "dispatcher/DispatcherAgent.h"
+#include "settings/Config.h"
+
+using namespace VxDataType;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+
+namespace {
+
+// The item int of the core's services and refresh topics (0x80000000).
+constexpr int kServiceInt = INT_MIN;
+
+// Never destroyed implicitly: Shutdown destroys it while windows still can be.
+CVxCore* g_pInstance = nullptr;
+
+CTopic Service(const char* group, const char* name) { return CTopic(Item(group, name, kServiceInt)); }
+
+// A service of signature F.
+template <class F, class Handler>
+void Offer(Dispatcher::CDispatcherAgent& agent, const char* group, const char* name, Handler handler) {
+    agent.Subscribe(Service(group, name), boost::function<F>(handler));
+}
+
+}  // namespace
+
+CVxCore& CVxCore::GetInstance() {
+    if (!g_pInstance) g_pInstance = new CVxCore(nullptr, CConfig::GetInstance().GetUserFilePath("datas.xml"));
+    return *g_pInstance;
+}
+
+CVxCore& CVxCore::CreateInstance(Api::IApiFactory* factory, const std::string& cachePath) {
+    if (!g_pInstance) g_pInstance = new CVxCore(factory, cachePath);
+    return *g_pInstance;
+}
+
+bool CVxCore::HasInstance() { return g_pInstance != nullptr; }
+
+void CVxCore::Shutdown() {
+    CVxCore* core = g_pInstance;
+    g_pInstance = nullptr;
+    delete core;
+}
+
+CVxCore::CVxCore(Api::IApiFactory* factory, const std::string& cachePath) : CVxDataCenter(cachePath) {
+    m_pAgent = std::make_unique<Dispatcher::CDispatcherAgentWindow>("CVxCore");
+    SetAgent(m_pAgent.get());
+    m_pGateway = std::make_unique<CThostApiGateway>(this, factory);
+    m_pQueue = std::make_unique<CPendingUpdateQueue>(*this);
+    RegisterServices();
+}
+
+CVxCore::~CVxCore() {
+    m_pQueue.reset();
+    m_pGateway.reset();
+    SetAgent(nullptr);
+    m_pAgent.reset();
+}
+
+void CVxCore::RegisterServices() {
+    Dispatcher::CDispatcherAgent& agent = *m_pAgent;
+    using List = const InstrumentList*;
+    Offer<void(const std::string&, const InstrumentID&)>(
+        agent, "CORE_MARKETDATA", "SubscribeQuoteSingle",
+        [this](const std::string& subscriber, const InstrumentID& id) { SubscribeQuotes(subscriber, {id}); });
+    Offer<void(const std::string&, const std::set<InstrumentID>&)>(
+        agent, "CORE_MARKETDATA", "SubscribeQuoteSet",
+        [this](const std::string& subscriber, const std::set<InstrumentID>& ids) { SubscribeQuotes(subscriber, ids); });
+    Offer<void(const std::string&, const std::vector<InstrumentID>&)>(
+        agent, "CORE_MARKETDATA", "SubscribeQuoteVector",
+        [this](const std::string& subscriber, const std::vector<InstrumentID>& ids) {
+            SubscribeQuotes(subscriber, std::set<InstrumentID>(ids.begin(), ids.end()));
+        });
+    Offer<void(CVxEnumExchangeType, CVxTypeDateTime*)>(
+        agent, "CORE_MARKETDATA", "GetExchangeTime",
+        [this](CVxEnumExchangeType exchange, CVxTypeDateTime* out) { GetExchangeTime(exchange, out); });
+    Offer<void(List*)>(agent, "CORE_DATA", "GetInstruemntListPtr", [this](List* out) {
+        if (out) *out = &Instruments();
+    });
+    Offer<void(const InstrumentID&, CVxTypeVolume*)>(
+        agent, "CORE_DATA", "GetDefaultVolume", [this](const InstrumentID& id, CVxTypeVolume* out) {
+            if (!out) return;
+            *out = LookupDefaultVolume(id);
+            if (out->value < 1e-10) out->value = 1;
+        });
+    Offer<void(Account*)>(agent, "CORE_DATA", "GetAccount", [this](Account* out) {
+        if (out) *out = GetAccount();
+    });
+    Offer<void(const InstrumentID&, const Instrument**)>(
+        agent, "CORE_DATA", "GetInstrumentPtr", [this](const InstrumentID& id, const Instrument** out) {
+            if (!out) return;
+            auto it = Instruments().find(id);
+            *out = it == Instruments().end() ? nullptr : &it->second;
+        });
+    Offer<void(const InstrumentID&, const Quote**)>(
+        agent, "CORE_DATA", "GetQuotePtr",
+        [this](const InstrumentID& id, const Quote** out) { if (out) *out = GetQuote(id); });
+    Offer<void(CVxEnumExchangeType, CVxEnumInstrumentStatus*)>(
+        agent, "CORE_DATA", "GetExchangeStatus",
+        [this](CVxEnumExchangeType exchange, CVxEnumInstrumentStatus* out) { GetExchangeStatus(exchange, out); });
+    Offer<void(const std::string&, CVxOrderGroup**)>(
+        agent, "CORE_TRADING", "CreateOrderGroup", [this](const std::string& className, CVxOrderGroup** out) {
+            CVxOrderGroup* group = CreateGroupByClassName(className);
+            if (out) *out = group;
+        });
+    Offer<void(CVxOrderGroup*, const Order&, Order**)>(
+        agent, "CORE_TRADING", "CreateOrder", [this](CVxOrderGroup* group, const Order& request, Order** out) {
+            Order* order = CreateOrder(request, group);
+            if (out) *out = order;
+        });
+    Offer<void(const CTopic&, const Order*, CVxEnumOrderAction)>(
+        agent, "CORE_TRADING", "ReqOrderAction",
+        [this](const CTopic& topic, const Order* order, CVxEnumOrderAction action) {
+            ReqOrderAction(topic, order, action);
+        });
+    PublishExchangeTime();
+}
+
+// ---- Orders.
+
+CCoreStorage::Order* CVxCore::ReqOrderAction(const CTopic& requester, const Order* order, CVxEnumOrderAction action) {
+    if (!order) return nullptr;
+    Order copy = *order;
+    if (copy.SessionID == 0) copy.SessionID = m_pGateway->m_SessionID;
+    // A server-side conditional order keeps the price its condition names; a cancel
+    // keeps the price the order was placed at.
+    const bool conditionPriced = copy.OrderKind == CVxEnumOrderKind::ServerCondition &&
+                                 copy.Price.kind != CVxDescriptorPrice::DescType::Market &&
+                                 copy.Price.kind != CVxDescriptorPrice::DescType::Limit;
+    if (!conditionPriced && action != CVxEnumOrderAction::Cancel) {
+        PrepareOrderPrice(copy.PriceType, copy.TimeCondition, copy.InstrumentID, copy.Direction, copy.Price);
+    }
+    copy.VolumeTotal = copy.Volume.volume;
+    copy.Action = action;
+    copy.StatusMsg.code = -1;
+    copy.StatusMsg.text = "未知";
+    Order* stored = OnOrder(copy);
+    if (!stored) {
+        CoreLog(VxLog::LevelWarning, "委托 " + copy.InstrumentID.ToString() + " 无法记录, 未发送");
+        return nullptr;
+    }
+    stored->Action = action;
+    stored->ParkedStatus = CVxEnumParkedStatus::Sent;
+    MarkOrderChanged(stored);
+    if (action == CVxEnumOrderAction::Insert || action == CVxEnumOrderAction::Cancel) {
+        m_pGateway->ReqOrderInsertOrAction(requester, *stored);
+    }
+    return stored;
+}
+
+// ---- Returns and the start-up snapshot.
+
+void CVxCore::OnApiOrder(const CTopic& topic, const Order& order) {
+    if (!m_bAllInited) {
+        m_pQueue->Append(order);
+        return;
+    }
+    const Order* stored = OnOrder(order);
+    m_pAgent->Send(topic, CVxParam(stored ? *stored : order));
+    PublishRefreshData();
+}
+
+void CVxCore::OnApiTrade(const CTopic& topic, const Trade& trade) {
+    if (!m_bAllInited) {
+        m_pQueue->Append(trade);
+        return;
+    }
+    OnTrade(trade);
+    m_pAgent->Post(topic, CVxParam(trade));
+    RefreshPositionSubscriber();
+    PublishRefreshData();
+}
+
+void CVxCore::OnApiQuote(const CTopic& topic, const Quote& quote) {
+    if (!m_bAllInited) {
+        m_pQueue->Append(quote);
+        return;
+    }
+    OnQuote(quote);
+    m_pAgent->Post(topic, CVxParam(quote));
+    PublishRefreshData();
+}
+
+void CVxCore::ApplySnapshot(const std::vector<Quote>& quotes, const Account& account,
+                            const std::vector<Detail>& details) {
+    if (m_bAllInited) {
+        // The day's positions were built from it and the returns since; a second one
+        // would wipe them.
+        CoreLog(VxLog::LevelWarning, "交易数据已初始化, 忽略新的持仓快照");
+        return;
+    }
+    LoadSnapshot(quotes, account, details);
+    RefreshPositionSubscriber();
+}
+
+void CVxCore::SetAllInited() {
+    m_bAllInited = true;
+    m_pQueue->Enable();
+    // Positions opened by replayed trades want their quotes.
+    RefreshPositionSubscriber();
+    m_pAgent->Send(Service("GUI_REFRESHDATA", "Instruments"), CVxParam(Instruments()));
+    PublishRefreshData();
+    m_pAgent->Send(Service("GUI_REFRESHDATA", "ALL_INITED"));
+}
+
+void CVxCore::PublishRefreshData() {
+    // Taken and cleared first: a receiver that changes records has them published by
+    // the next flush instead of losing the marks.
+    const auto account = ChangedAccount().ToSet();
+    const auto orders = ChangedOrders().ToSet();
+    const auto quotes = ChangedQuotes().ToSet();
+    const auto trades = ChangedTrades().ToSet();
+    const auto positions = ChangedPositions().ToSet();
+    const auto details = ChangedDetails().ToSet();
+    const auto combines = ChangedCombines().ToSet();
+    ClearChanged();
+    auto send = [this](const char* name, const auto& set) {
+        if (!set.empty()) m_pAgent->Send(Service("GUI_REFRESHDATA", name), CVxParam(set));
+    };
+    send("Account", account);
+    send("Order", orders);
+    send("Quote", quotes);
+    send("Trade", trades);
+    send("Position", positions);
+    send("PositionDetail", details);
+    send("PositionCombine", combines);
+}

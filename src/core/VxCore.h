@@ -1,0 +1,148 @@
+// The trading core: the one data centre of the process, with its dispatcher agent
+// "CVxCore", the trading-API gateway it owns, the queue of returns held back during the
+// start-up snapshot, the exchange clock and statuses, and the market-data subscriptions.
+// Other parts of the program reach it through its services (sent synchronously, with
+// out-arguments):
+//   ("CORE_MARKETDATA", "SubscribeQuoteSingle" | "SubscribeQuoteSet" | "SubscribeQuoteVector"
+//    | "GetExchangeTime", 0x80000000),
+//   ("CORE_DATA", "GetInstruemntListPtr" | "GetDefaultVolume" | "GetAccount" | "GetInstrumentPtr"
+//    | "GetQuotePtr" | "GetExchangeStatus", 0x80000000),
+//   ("CORE_TRADING", "CreateOrderGroup" | "CreateOrder" | "ReqOrderAction", 0x80000000),
+// and through what it publishes: ("GUI_REFRESHDATA", "Account" | "Order" | "Quote" | "Trade" |
+// "Position" | "PositionDetail" | "PositionCombine" | "Instruments" | "ALL_INITED", 0x80000000),
+// ("CORE_MSG", "OnExchangeTime" | "OnExchangeStatus" | "OnTrade" | "UpdateCFFEXStat", 1),
+// ("CORE_MARKETDATA", "OnQuote", 1), ("CORE_TRADING", <group notification>, 1) and the
+// gateway's return topics it passes on.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "api/GatewayCore.h"
+#include "core/DataCenter.h"
+
+class CThostApiGateway;
+class CPendingUpdateQueue;
+
+namespace Api {
+class IApiFactory;
+}
+
+namespace Dispatcher {
+class CDispatcherAgentWindow;
+}
+
+class CVxCore : public CVxDataCenter, public Api::IGatewayCore {
+public:
+    // The process-wide core; the first call constructs it with the linked trading API
+    // and the cache file of the user folder.
+    static CVxCore& GetInstance();
+    // Constructs the process-wide core with API objects of the given factory and the
+    // given cache file (empty: none) unless it exists already.
+    static CVxCore& CreateInstance(Api::IApiFactory* factory, const std::string& cachePath);
+    static bool HasInstance();
+    // Destroys the core: the application shell calls it at shutdown, after saving the
+    // cache file, while windows can still be destroyed.
+    static void Shutdown();
+
+    CThostApiGateway* GetGateway() const { return m_pGateway.get(); }
+
+    // ---- Returns from the gateway (held back until all-inited).
+
+    // Stored, then the topic is sent with the stored order, then the refresh published.
+    void OnApiOrder(const Dispatcher::CTopic& topic, const VxDataType::CVxStructOrder& order) override;
+    // Applied, the topic posted with the trade, quotes subscribed for new positions,
+    // the refresh published.
+    void OnApiTrade(const Dispatcher::CTopic& topic, const VxDataType::CVxStructTrade& trade) override;
+    void OnApiQuote(const Dispatcher::CTopic& topic, const VxDataType::CVxStructQuote& quote) override;
+
+    // ---- Start-up.
+
+    // The login snapshot (a start-of-day picture); refused, with a log line, once the
+    // core is all-inited.
+    void ApplySnapshot(const std::vector<Quote>& quotes, const Account& account, const std::vector<Detail>& details);
+    // Replays the held-back returns, subscribes quotes for the positions, publishes the
+    // instrument list, every change, and "ALL_INITED".
+    void SetAllInited();
+    bool IsAllInited() const { return m_bAllInited; }
+    // Sends each non-empty changed set on "GUI_REFRESHDATA" and clears them.
+    void PublishRefreshData() override;
+
+    // ---- Orders.
+
+    // The one way an order request leaves the terminal: prepares and stores the order
+    // and hands an insert (1) or a cancel (2) to the gateway. Returns the stored order.
+    Order* ReqOrderAction(const Dispatcher::CTopic& requester, const Order* order,
+                          VxDataType::CVxEnumOrderAction action);
+
+    // ---- Exchange clock and statuses.
+
+    void SetExchangeTimeOffset(VxDataType::CVxEnumExchangeType exchange, int seconds) override;
+    void OnExchangeStatus(VxDataType::CVxEnumExchangeType exchange,
+                          VxDataType::CVxEnumInstrumentStatus status) override;
+    // Posts the four exchange times and re-arms itself for half a second later.
+    void PublishExchangeTime();
+    // Now plus the exchange's offset into out's seconds; exchanges outside 1..4 leave it.
+    void GetExchangeTime(VxDataType::CVxEnumExchangeType exchange, VxDataType::CVxTypeDateTime* out);
+    // The last status of exchange 1..4; any other exchange leaves out as it is.
+    void GetExchangeStatus(VxDataType::CVxEnumExchangeType exchange, VxDataType::CVxEnumInstrumentStatus* out) const;
+
+    // ---- Market-data subscriptions.
+
+    // Replaces a subscriber's wished instruments and reconciles.
+    void SubscribeQuotes(const std::string& subscriber, const std::set<InstrumentID>& ids);
+    // Asks the front for the wished instruments it has not confirmed and drops the
+    // confirmed ones nobody wishes (a combination brings its legs).
+    void UpdateMarketDataSubscriptions() override;
+    void AddSubscribedInstrument(const InstrumentID& id) override { m_SubscribedInstruments.insert(id); }
+    void RemoveSubscribedInstrument(const InstrumentID& id) override { m_SubscribedInstruments.erase(id); }
+    void ClearSubscribedInstruments() override { m_SubscribedInstruments.clear(); }
+    // The subscriber "POSITION" wishes the instruments of the open positions.
+    void RefreshPositionSubscriber();
+    const std::set<InstrumentID>& SubscribedInstruments() const { return m_SubscribedInstruments; }
+    const std::map<std::string, std::set<InstrumentID>>& QuoteSubscribers() const { return m_QuoteSubscribers; }
+
+    // ---- The rest of the gateway's view of the storage and the order manager.
+
+    void SetTradingDay(const VxDataType::CVxTypeDateTime& day) override { CCoreStorage::SetTradingDay(day); }
+    VxDataType::CVxTypeBrokerID GetBrokerID() const override { return CCoreStorage::GetBrokerID(); }
+    VxDataType::CVxTypeInvestorID GetInvestorID() const override { return CCoreStorage::GetInvestorID(); }
+    void SetBrokerID(const VxDataType::CVxTypeBrokerID& id) override { CCoreStorage::SetBrokerID(id); }
+    void SetInvestorID(const VxDataType::CVxTypeInvestorID& id) override { CCoreStorage::SetInvestorID(id); }
+    void ClearRateLists() override { CCoreStorage::ClearRateLists(); }
+    void SetFloatProfitAlgorithm(VxDataType::CVxEnumFloatProfitAlgorithm algorithm) override {
+        CCoreStorage::SetFloatProfitAlgorithm(algorithm);
+    }
+    void SetMarginAlgorithm(VxDataType::CVxEnumMarginAlgorithm algorithm) override {
+        CCoreStorage::SetMarginAlgorithm(algorithm);
+    }
+    void SetAvailIncludeCloseProfit(bool on) override { CCoreStorage::SetAvailIncludeCloseProfit(on); }
+    Account& MutableAccount() override { return CCoreStorage::MutableAccount(); }
+    void MarkAccountChanged() override { CCoreStorage::MarkAccountChanged(); }
+    VxDataType::CVxOrderUniqueID NewGroupOrderID() override { return COrderManager::NewGroupOrderID(); }
+    void NextOrderIDInGroup(VxDataType::CVxOrderUniqueID& id) override { COrderManager::NextOrderIDInGroup(id); }
+
+private:
+    CVxCore(Api::IApiFactory* factory, const std::string& cachePath);
+    ~CVxCore() override;
+    CVxCore(const CVxCore&) = delete;
+    CVxCore& operator=(const CVxCore&) = delete;
+
+    // Subscribes the thirteen services and starts the exchange clock.
+    void RegisterServices();
+
+    bool m_bAllInited = false;
+    std::unique_ptr<Dispatcher::CDispatcherAgentWindow> m_pAgent;
+    std::unique_ptr<CThostApiGateway> m_pGateway;
+    std::unique_ptr<CPendingUpdateQueue> m_pQueue;
+    // By exchange number 1..4 (SHFE, DCE, CZCE, CFFEX); index 0 of the clock records is
+    // the local time of the last tick or query.
+    int m_ExchangeTimeOffsets[5] = {0, 0, 0, 0, 0};
+    VxDataType::CVxEnumInstrumentStatus m_ExchangeStatuses[5];
+    VxDataType::CVxTypeDateTime m_ClockRecords[5];
+    std::map<std::string, std::set<InstrumentID>> m_QuoteSubscribers;
+    std::set<InstrumentID> m_SubscribedInstruments;
+};
