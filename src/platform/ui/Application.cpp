@@ -1,0 +1,298 @@
+// The application object, the draining of the message core's queue from the native
+// event loop, message-core timers re-armed on a native timer, nested loops and the
+// message loop object with its filters.
+#include "platform/ui/Application.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFont>
+#include <QTimer>
+#include <QTimerEvent>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/ui/UiPrivate.h"
+
+namespace Platform {
+namespace UiPrivate {
+
+QApplication* MakeApplication(int& argc, char** argv);  // EventBridge.cpp
+void RegisterStandardClasses();                         // Dialog.cpp
+
+namespace {
+
+const QEvent::Type kDrainEvent = static_cast<QEvent::Type>(QEvent::User + 0x5658);
+
+struct LoopFrame {
+    QEventLoop* loop = nullptr;  // null: a polling loop (RunModalLoopUntil)
+    CMessageLoop* owner = nullptr;
+    bool quit = false;
+    int code = 0;
+};
+
+std::atomic<bool> g_drainPending{false};
+std::vector<LoopFrame*> g_loops;
+std::optional<int> g_pendingQuit;
+QObject* g_pump = nullptr;
+int g_timerId = 0;
+
+void HandleQuit(int code) {
+    if (g_loops.empty()) {
+        g_pendingQuit = code;
+        return;
+    }
+    LoopFrame* f = g_loops.back();
+    f->quit = true;
+    f->code = code;
+    if (f->loop) f->loop->exit(code);
+}
+
+void ArmTimer() {
+    if (!g_pump) return;
+    if (g_timerId) {
+        g_pump->killTimer(g_timerId);
+        g_timerId = 0;
+    }
+    long long delay = NextTimerDelay();
+    if (delay >= 0) g_timerId = g_pump->startTimer(std::chrono::milliseconds(delay), Qt::PreciseTimer);
+}
+
+// Takes queued messages (and due timers) and dispatches them through the loop's
+// filters; yields to the native loop after a batch so input and painting go on.
+void Drain() {
+    g_drainPending = false;
+    const auto start = std::chrono::steady_clock::now();
+    int count = 0;
+    bool emptied = true;
+    MSG msg;
+    while (PeekMessage(msg)) {
+        if (msg.message == WM_QUIT) {
+            HandleQuit(static_cast<int>(msg.wParam));
+            RequestDrain();
+            emptied = false;
+            break;
+        }
+        CMessageLoop* loop = CurrentMessageLoop();
+        if (!loop || !loop->PreTranslateMessage(&msg)) DispatchMessage(msg);
+        msg = MSG{};
+        if (++count >= 256 || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(30)) {
+            RequestDrain();
+            emptied = false;
+            break;
+        }
+    }
+    ArmTimer();
+    if (emptied) {
+        if (CMessageLoop* loop = CurrentMessageLoop()) loop->OnIdle(0);
+    }
+}
+
+class Pump : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == kDrainEvent) {
+            Drain();
+            return true;
+        }
+        return QObject::event(e);
+    }
+    void timerEvent(QTimerEvent* e) override {
+        if (e->timerId() == g_timerId) {
+            killTimer(g_timerId);
+            g_timerId = 0;
+            Drain();
+        }
+    }
+};
+
+QApplication* g_app = nullptr;
+
+}  // namespace
+
+void RequestDrain() {
+    if (g_drainPending.exchange(true)) return;
+    QObject* pump = g_pump;
+    if (pump) QCoreApplication::postEvent(pump, new QEvent(kDrainEvent));
+    else g_drainPending = false;
+}
+
+void EnsureApplication() {
+    if (!g_app) InitUiApplication();
+}
+
+CMessageLoop* CurrentMessageLoop() {
+    if (CMessageLoop* loop = AppModule().GetMessageLoop()) return loop;
+    for (auto it = g_loops.rbegin(); it != g_loops.rend(); ++it) {
+        if ((*it)->owner) return (*it)->owner;
+    }
+    return nullptr;
+}
+
+}  // namespace UiPrivate
+
+using namespace UiPrivate;
+
+bool InitUiApplication(int argc, char** argv) {
+    if (g_app) return true;
+    // Without a display named anywhere, run off-screen rather than abort.
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    }
+    static std::vector<std::string> args;
+    static std::vector<char*> argvCopy;
+    static int argcCopy = 0;
+    args.clear();
+    for (int i = 0; i < argc && argv; ++i) args.emplace_back(argv[i]);
+    if (args.empty()) args.emplace_back("vxterminal");
+    argvCopy.clear();
+    for (auto& a : args) argvCopy.push_back(a.data());
+    argvCopy.push_back(nullptr);
+    argcCopy = static_cast<int>(args.size());
+    g_app = MakeApplication(argcCopy, argvCopy.data());
+    if (!g_app) return false;
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QString chinese = QStringLiteral("WenQuanYi Micro Hei");
+    for (const char* face : {"宋体", "新宋体", "SimSun", "NSimSun", "微软雅黑", "Microsoft YaHei", "黑体", "SimHei",
+                             "楷体", "Tahoma", "Arial", "Verdana", "MS Shell Dlg", "MS Shell Dlg 2",
+                             "MS Sans Serif", "System", "Segoe UI", "Courier New", "Times New Roman"}) {
+        QFont::insertSubstitution(QString::fromUtf8(face), chinese);
+    }
+    QFont appFont(chinese);
+    appFont.setPixelSize(12);
+    QApplication::setFont(appFont);
+    g_pump = new Pump;
+    RegisterStandardClasses();
+    RegisterControlClasses();
+    SetWakeUpHook([] { RequestDrain(); });
+    RequestDrain();
+    return true;
+}
+
+bool IsUiApplicationRunning() { return g_app != nullptr; }
+
+BOOL CMessageLoop::AddMessageFilter(CMessageFilter* filter) {
+    if (!filter) return FALSE;
+    m_filters.push_back(filter);
+    return TRUE;
+}
+
+BOOL CMessageLoop::RemoveMessageFilter(CMessageFilter* filter) {
+    auto it = std::find(m_filters.begin(), m_filters.end(), filter);
+    if (it == m_filters.end()) return FALSE;
+    *it = nullptr;  // removed while the filters may be running; compacted below
+    m_filters.erase(std::remove(m_filters.begin(), m_filters.end(), nullptr), m_filters.end());
+    return TRUE;
+}
+
+BOOL CMessageLoop::AddIdleHandler(CIdleHandler* handler) {
+    if (!handler) return FALSE;
+    m_idleHandlers.push_back(handler);
+    return TRUE;
+}
+
+BOOL CMessageLoop::RemoveIdleHandler(CIdleHandler* handler) {
+    auto it = std::find(m_idleHandlers.begin(), m_idleHandlers.end(), handler);
+    if (it == m_idleHandlers.end()) return FALSE;
+    m_idleHandlers.erase(it);
+    return TRUE;
+}
+
+BOOL CMessageLoop::PreTranslateMessage(MSG* pMsg) {
+    // A copy: a filter may add or remove filters (a dialog being created or destroyed).
+    std::vector<CMessageFilter*> filters = m_filters;
+    for (auto it = filters.rbegin(); it != filters.rend(); ++it) {
+        if (std::find(m_filters.begin(), m_filters.end(), *it) == m_filters.end()) continue;
+        if ((*it)->PreTranslateMessage(pMsg)) return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CMessageLoop::OnIdle(int) {
+    std::vector<CIdleHandler*> handlers = m_idleHandlers;
+    for (CIdleHandler* h : handlers) h->OnIdle();
+    return FALSE;
+}
+
+int CMessageLoop::Run() {
+    EnsureApplication();
+    if (g_pendingQuit) {
+        int code = *g_pendingQuit;
+        g_pendingQuit.reset();
+        return code;
+    }
+    QEventLoop loop;
+    LoopFrame frame;
+    frame.loop = &loop;
+    frame.owner = this;
+    g_loops.push_back(&frame);
+    RequestDrain();
+    while (!frame.quit) loop.exec(QEventLoop::AllEvents);
+    g_loops.erase(std::remove(g_loops.begin(), g_loops.end(), &frame), g_loops.end());
+    RequestDrain();
+    return frame.code;
+}
+
+BOOL CAppModule::AddMessageLoop(CMessageLoop* loop) {
+    m_loop = loop;
+    return loop ? TRUE : FALSE;
+}
+
+BOOL CAppModule::RemoveMessageLoop() {
+    m_loop = nullptr;
+    return TRUE;
+}
+
+CAppModule& AppModule() {
+    static CAppModule module;
+    return module;
+}
+
+int RunUiMessageLoop() {
+    if (CMessageLoop* loop = AppModule().GetMessageLoop()) return loop->Run();
+    CMessageLoop plain;
+    return plain.Run();
+}
+
+bool RunModalLoopUntil(const std::function<bool()>& done, long long timeoutMs) {
+    EnsureApplication();
+    if (done()) return true;
+    LoopFrame frame;
+    g_loops.push_back(&frame);
+    RequestDrain();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    QTimer wake;
+    bool result = false;
+    for (;;) {
+        if (done()) {
+            result = true;
+            break;
+        }
+        if (frame.quit) {
+            // The quit belongs to the loop outside this one.
+            PostQuitMessage(frame.code);
+            break;
+        }
+        if (timeoutMs >= 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            wake.start(static_cast<int>(std::min<long long>(left.count(), 50)));
+        } else {
+            wake.start(50);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    g_loops.erase(std::remove(g_loops.begin(), g_loops.end(), &frame), g_loops.end());
+    RequestDrain();
+    return result;
+}
+
+void ProcessPendingEvents() {
+    EnsureApplication();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Drain();
+}
+
+}  // namespace Platform

@@ -1,0 +1,77 @@
+// The application object and the message loop of the GUI thread. The native event loop
+// drains the message core's queue (posted messages from any thread, timers), so window
+// messages and screen input are delivered by one loop; loops nest (modal dialogs, menus)
+// and keep delivering both. CMessageLoop runs until WM_QUIT and lets message filters see
+// every message first (queued ones and screen input alike).
+#pragma once
+
+#include <vector>
+
+#include "platform/ui/WinTypes.h"
+
+namespace Platform {
+
+// Creates the application object once (later calls do nothing) on the calling thread,
+// which becomes the GUI thread. Registers the built-in window classes, the Chinese font
+// fall-backs and the core's wake-up hook. The display comes from QT_QPA_PLATFORM
+// ("offscreen" for tests). Returns false when no display can be opened.
+bool InitUiApplication(int argc = 0, char** argv = nullptr);
+bool IsUiApplicationRunning();
+
+class CMessageFilter {
+public:
+    virtual ~CMessageFilter() = default;
+    // TRUE consumes the message: it is not dispatched.
+    virtual BOOL PreTranslateMessage(MSG* pMsg) = 0;
+};
+
+class CIdleHandler {
+public:
+    virtual ~CIdleHandler() = default;
+    virtual BOOL OnIdle() = 0;
+};
+
+// The loop of the GUI thread. Run may be called again from inside a message (a modal
+// run); each Run ends at the WM_QUIT it takes, which only ends the innermost run.
+class CMessageLoop {
+public:
+    BOOL AddMessageFilter(CMessageFilter* filter);
+    BOOL RemoveMessageFilter(CMessageFilter* filter);
+    BOOL AddIdleHandler(CIdleHandler* handler);
+    BOOL RemoveIdleHandler(CIdleHandler* handler);
+    // Filters in reverse order of adding; TRUE when one consumed the message.
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    virtual BOOL OnIdle(int idleCount);
+    // Runs until a WM_QUIT is taken; returns its exit code.
+    int Run();
+    virtual ~CMessageLoop() = default;
+
+private:
+    std::vector<CMessageFilter*> m_filters;
+    std::vector<CIdleHandler*> m_idleHandlers;
+};
+
+// The application module: the message loop registered for the GUI thread.
+class CAppModule {
+public:
+    BOOL AddMessageLoop(CMessageLoop* loop);
+    BOOL RemoveMessageLoop();
+    // The registered loop, or null when none was registered.
+    CMessageLoop* GetMessageLoop() const { return m_loop; }
+
+private:
+    CMessageLoop* m_loop = nullptr;
+};
+CAppModule& AppModule();
+
+// Runs the GUI thread's loop: the registered CMessageLoop when there is one, otherwise
+// a plain loop; returns the WM_QUIT code. PostQuitMessage ends it.
+int RunUiMessageLoop();
+// Runs a nested loop until done() holds (checked after every event and message), the
+// thread's loop takes WM_QUIT (which is put back for the outer loop) or the timeout
+// passes (negative: none). True when done() held.
+bool RunModalLoopUntil(const std::function<bool()>& done, long long timeoutMs = -1);
+// Handles what is pending now (native events and queued messages) without waiting.
+void ProcessPendingEvents();
+
+}  // namespace Platform

@@ -1,0 +1,168 @@
+// What the desktop shell offers: the message box (Chinese button texts), the common
+// dialogs (open and save file, colour, font), the tray icon, opening files and web
+// addresses, starting programs, and registered message numbers. Each dialog has a test
+// hook that answers it without showing anything.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Gdi.h"
+#include "platform/ui/Window.h"
+
+namespace Platform {
+
+// ---- message box --------------------------------------------------------------------
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_ABORTRETRYIGNORE = 0x2;
+constexpr UINT MB_YESNOCANCEL = 0x3;
+constexpr UINT MB_YESNO = 0x4;
+constexpr UINT MB_RETRYCANCEL = 0x5;
+constexpr UINT MB_TYPEMASK = 0xF;
+constexpr UINT MB_ICONHAND = 0x10;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr UINT MB_ICONSTOP = 0x10;
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONEXCLAMATION = 0x30;
+constexpr UINT MB_ICONWARNING = 0x30;
+constexpr UINT MB_ICONASTERISK = 0x40;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+constexpr UINT MB_ICONMASK = 0xF0;
+constexpr UINT MB_DEFBUTTON1 = 0x0;
+constexpr UINT MB_DEFBUTTON2 = 0x100;
+constexpr UINT MB_DEFBUTTON3 = 0x200;
+constexpr UINT MB_APPLMODAL = 0x0;
+constexpr UINT MB_SYSTEMMODAL = 0x1000;
+constexpr UINT MB_TASKMODAL = 0x2000;
+constexpr UINT MB_SETFOREGROUND = 0x10000;
+constexpr UINT MB_TOPMOST = 0x40000;
+// Runs modally over the owner's top-level window (window messages keep being
+// delivered) and answers IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY or IDIGNORE.
+// Buttons read "确定", "取消", "是(&Y)", "否(&N)", "中止(&A)", "重试(&R)", "忽略(&I)".
+int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
+// Tests: while set, MessageBox asks the hook (text, caption, type) for its answer.
+void SetMessageBoxTestHook(std::function<int(const std::string&, const std::string&, UINT)> hook);
+
+// ---- common dialogs -----------------------------------------------------------------
+constexpr DWORD OFN_READONLY = 0x1;
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x2;
+constexpr DWORD OFN_HIDEREADONLY = 0x4;
+constexpr DWORD OFN_NOCHANGEDIR = 0x8;
+constexpr DWORD OFN_PATHMUSTEXIST = 0x800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x1000;
+constexpr DWORD OFN_EXPLORER = 0x80000;
+struct OPENFILENAME {
+    HWND hwndOwner = 0;
+    // Pairs of description and pattern, separated by '|' (or '\0'):
+    // "CSV 文件 (*.csv)|*.csv|所有文件 (*.*)|*.*".
+    std::string filter;
+    DWORD nFilterIndex = 1;  // 1-based
+    std::string file;        // in: proposed name or path; out: the chosen path
+    std::string initialDir;
+    std::string title;
+    std::string defExt;      // added when the typed name has no extension
+    DWORD flags = 0;
+};
+BOOL GetOpenFileName(OPENFILENAME* ofn);
+BOOL GetSaveFileName(OPENFILENAME* ofn);
+
+constexpr DWORD CC_RGBINIT = 0x1;
+constexpr DWORD CC_FULLOPEN = 0x2;
+struct CHOOSECOLOR {
+    HWND hwndOwner = 0;
+    COLORREF rgbResult = 0;  // in: the colour shown first (CC_RGBINIT); out: the choice
+    DWORD flags = 0;
+};
+BOOL ChooseColor(CHOOSECOLOR* cc);
+
+constexpr DWORD CF_SCREENFONTS = 0x1;
+constexpr DWORD CF_INITTOLOGFONTSTRUCT = 0x40;
+constexpr DWORD CF_EFFECTS = 0x100;
+struct CHOOSEFONT {
+    HWND hwndOwner = 0;
+    LOGFONT lf;  // in and out
+    COLORREF rgbColors = 0;
+    DWORD flags = 0;
+};
+BOOL ChooseFont(CHOOSEFONT* cf);
+
+// What a test hook of the common dialogs sees and answers.
+struct CommonDialogRequest {
+    enum Kind { OpenFile, SaveFile, Color, Font } kind = OpenFile;
+    OPENFILENAME* file = nullptr;
+    CHOOSECOLOR* color = nullptr;
+    CHOOSEFONT* font = nullptr;
+};
+// Tests: while set, the common dialogs ask the hook, which fills the record's out
+// fields and answers true for OK.
+void SetCommonDialogTestHook(std::function<bool(CommonDialogRequest&)> hook);
+
+// Wrappers as the GUI code writes them; DoModal answers IDOK or IDCANCEL.
+class CFileDialog {
+public:
+    CFileDialog(BOOL open, const std::string& defExt = std::string(), const std::string& fileName = std::string(),
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const std::string& filter = std::string(),
+                HWND parent = 0);
+    INT_PTR DoModal(HWND parent = 0);
+    std::string GetPathName() const { return m_ofn.file; }
+    OPENFILENAME m_ofn;
+    BOOL m_bOpenFileDialog;
+};
+class CColorDialog {
+public:
+    explicit CColorDialog(COLORREF init = 0, DWORD flags = 0, HWND parent = 0);
+    INT_PTR DoModal(HWND parent = 0);
+    COLORREF GetColor() const { return m_cc.rgbResult; }
+    CHOOSECOLOR m_cc;
+};
+class CFontDialog {
+public:
+    explicit CFontDialog(const LOGFONT* init = nullptr, DWORD flags = CF_EFFECTS | CF_SCREENFONTS, HWND parent = 0);
+    INT_PTR DoModal(HWND parent = 0);
+    void GetCurrentFont(LOGFONT* lf) const { *lf = m_cf.lf; }
+    COLORREF GetColor() const { return m_cf.rgbColors; }
+    CHOOSEFONT m_cf;
+};
+
+// ---- tray icon -------------------------------------------------------------------------
+constexpr DWORD NIM_ADD = 0;
+constexpr DWORD NIM_MODIFY = 1;
+constexpr DWORD NIM_DELETE = 2;
+constexpr UINT NIF_MESSAGE = 0x1;
+constexpr UINT NIF_ICON = 0x2;
+constexpr UINT NIF_TIP = 0x4;
+constexpr UINT NIF_INFO = 0x10;
+struct NOTIFYICONDATA {
+    HWND hWnd = 0;
+    UINT uID = 0;
+    UINT uFlags = 0;
+    UINT uCallbackMessage = 0;  // posted with wParam uID and lParam the mouse message
+    HICON hIcon = nullptr;
+    std::string szTip;
+    std::string szInfo;  // balloon text (NIF_INFO)
+    std::string szInfoTitle;
+};
+// FALSE when the desktop has no tray (the icon is still remembered, so a later
+// NIM_MODIFY or NIM_DELETE of it succeeds).
+BOOL Shell_NotifyIcon(DWORD message, NOTIFYICONDATA* data);
+
+// A message number unique to the name within the process (from 0xC000).
+UINT RegisterWindowMessage(const std::string& name);
+
+// ---- opening things ------------------------------------------------------------------------
+constexpr int SE_ERR_FNF = 2;
+constexpr int SE_ERR_NOASSOC = 31;
+// verb "open" (or empty): a web address or a file with the desktop's handler; "print":
+// a text file to the printing command when there is one. Returns > 32 on success,
+// SE_ERR_FNF for a missing file, SE_ERR_NOASSOC when nothing can open it.
+INT_PTR ShellExecute(HWND owner, const std::string& verb, const std::string& file, const std::string& params,
+                     const std::string& dir, int show);
+// Starts a program with an argument list (no shell); false when it cannot start.
+bool StartProgram(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& workingDir = std::string());
+// Tests: while set, ShellExecute asks the hook (verb, file, params) for its answer.
+void SetShellExecuteTestHook(std::function<INT_PTR(const std::string&, const std::string&, const std::string&)> hook);
+
+}  // namespace Platform

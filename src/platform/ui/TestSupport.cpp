@@ -1,0 +1,199 @@
+// Test helpers: window pictures and synthetic input sent through the application, so
+// it takes the same way as input from a screen.
+#include "platform/ui/TestSupport.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QWheelEvent>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/UiPrivate.h"
+#include "platform/ui/Window.h"
+
+namespace Platform {
+namespace Testing {
+
+using namespace UiPrivate;
+
+namespace {
+
+QWidget* TargetAt(WindowData* d, QPoint& local) {
+    QWidget* client = d->client;
+    QWidget* w = client->childAt(local);
+    if (!w) return client;
+    local = w->mapFrom(client, local);
+    return w;
+}
+
+Qt::KeyboardModifiers Modifiers(UINT mods, WPARAM keys) {
+    Qt::KeyboardModifiers m;
+    if ((mods & MOD_SHIFT) || (keys & MK_SHIFT)) m |= Qt::ShiftModifier;
+    if ((mods & MOD_CONTROL) || (keys & MK_CONTROL)) m |= Qt::ControlModifier;
+    if (mods & MOD_ALT) m |= Qt::AltModifier;
+    return m;
+}
+
+Qt::MouseButtons Buttons(WPARAM keys) {
+    Qt::MouseButtons b;
+    if (keys & MK_LBUTTON) b |= Qt::LeftButton;
+    if (keys & MK_RBUTTON) b |= Qt::RightButton;
+    if (keys & MK_MBUTTON) b |= Qt::MiddleButton;
+    return b;
+}
+
+QString KeyText(UINT vk, UINT mods) {
+    if (mods & (MOD_CONTROL | MOD_ALT)) return QString();
+    bool shift = mods & MOD_SHIFT;
+    if (vk >= 'A' && vk <= 'Z') return QString(QChar(shift ? vk : vk + 32));
+    if (vk >= '0' && vk <= '9' && !shift) return QString(QChar(vk));
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return QString(QChar('0' + (vk - VK_NUMPAD0)));
+    switch (vk) {
+    case VK_SPACE: return QStringLiteral(" ");
+    case VK_RETURN: return QStringLiteral("\r");
+    case VK_TAB: return shift ? QString() : QStringLiteral("\t");
+    case VK_BACK: return QStringLiteral("\b");
+    case VK_ESCAPE: return QStringLiteral("\x1b");
+    case VK_DECIMAL: case VK_OEM_PERIOD: return QStringLiteral(".");
+    case VK_SUBTRACT: case VK_OEM_MINUS: return QStringLiteral("-");
+    case VK_ADD: return QStringLiteral("+");
+    default: return QString();
+    }
+}
+
+QWidget* KeyTarget(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->client) return nullptr;
+    HWND focus = GetFocus();
+    if (focus != hwnd && !IsChild(hwnd, focus)) {
+        SetFocus(hwnd);
+        ProcessPendingEvents();
+    }
+    QWidget* fw = QApplication::focusWidget();
+    WindowData* fd = fw ? NearestWindow(fw) : nullptr;
+    if (fd && (fd->hwnd == hwnd || IsChild(hwnd, fd->hwnd))) return fw;
+    QWidget* c = d->client;
+    return c->focusProxy() ? c->focusProxy() : c;
+}
+
+void SendKeyEvent(HWND hwnd, QEvent::Type type, UINT vk, UINT mods, const QString& text) {
+    QWidget* target = KeyTarget(hwnd);
+    if (!target) return;
+    int key = QtKeyFromVirtualKey(vk);
+    Qt::KeyboardModifiers m = Modifiers(mods, 0);
+    if ((vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) || (vk >= VK_MULTIPLY && vk <= VK_DIVIDE)) m |= Qt::KeypadModifier;
+    if (vk == VK_TAB && (mods & MOD_SHIFT)) key = Qt::Key_Backtab;
+    QKeyEvent e(type, key, m, text);
+    QApplication::sendEvent(target, &e);
+}
+
+}  // namespace
+
+HBITMAP CaptureWindow(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->client) return nullptr;
+    ProcessPendingEvents();
+    d = Data(hwnd);
+    if (!d) return nullptr;
+    QPixmap pm = d->client->grab();
+    return BitmapFromImage(pm.toImage());
+}
+
+COLORREF GetWindowPixel(HWND hwnd, int x, int y) {
+    HBITMAP bmp = CaptureWindow(hwnd);
+    if (!bmp) return CLR_INVALID;
+    COLORREF c = GetBitmapPixel(bmp, x, y);
+    DeleteObject(bmp);
+    return c;
+}
+
+bool SaveWindowImage(HWND hwnd, const std::string& pngPath) {
+    HBITMAP bmp = CaptureWindow(hwnd);
+    if (!bmp) return false;
+    bool ok = SaveBitmapFile(bmp, pngPath);
+    DeleteObject(bmp);
+    return ok;
+}
+
+void SendMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->client) return;
+    QPoint local(x, y);
+    QPoint global = d->client->mapToGlobal(local);
+    QWidget* target = TargetAt(d, local);
+    QEvent::Type type = QEvent::MouseMove;
+    Qt::MouseButton button = Qt::NoButton;
+    switch (msg) {
+    case WM_LBUTTONDOWN: type = QEvent::MouseButtonPress, button = Qt::LeftButton; break;
+    case WM_LBUTTONUP: type = QEvent::MouseButtonRelease, button = Qt::LeftButton; break;
+    case WM_LBUTTONDBLCLK: type = QEvent::MouseButtonDblClick, button = Qt::LeftButton; break;
+    case WM_RBUTTONDOWN: type = QEvent::MouseButtonPress, button = Qt::RightButton; break;
+    case WM_RBUTTONUP: type = QEvent::MouseButtonRelease, button = Qt::RightButton; break;
+    case WM_RBUTTONDBLCLK: type = QEvent::MouseButtonDblClick, button = Qt::RightButton; break;
+    case WM_MBUTTONDOWN: type = QEvent::MouseButtonPress, button = Qt::MiddleButton; break;
+    case WM_MBUTTONUP: type = QEvent::MouseButtonRelease, button = Qt::MiddleButton; break;
+    default: break;
+    }
+    Qt::MouseButtons buttons = Buttons(keys);
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) buttons |= button;
+    if (type == QEvent::MouseButtonRelease) buttons &= ~Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(local), QPointF(global), button, buttons, Modifiers(0, keys));
+    QApplication::sendEvent(target, &e);
+}
+
+void Click(HWND hwnd, int x, int y) {
+    SendMouse(hwnd, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    SendMouse(hwnd, WM_LBUTTONUP, x, y, 0);
+}
+
+void ClickCenter(HWND hwnd) {
+    RECT rc;
+    if (!GetClientRect(hwnd, &rc)) return;
+    Click(hwnd, rc.right / 2, rc.bottom / 2);
+}
+
+void SendWheel(HWND hwnd, int delta, int x, int y) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->client) return;
+    QPoint local(x, y);
+    QPoint global = d->client->mapToGlobal(local);
+    QWidget* target = TargetAt(d, local);
+    QWheelEvent e(QPointF(local), QPointF(global), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+}
+
+void SendKeyDown(HWND hwnd, UINT vk, UINT mods) { SendKeyEvent(hwnd, QEvent::KeyPress, vk, mods, KeyText(vk, mods)); }
+void SendKeyUp(HWND hwnd, UINT vk, UINT mods) { SendKeyEvent(hwnd, QEvent::KeyRelease, vk, mods, KeyText(vk, mods)); }
+
+void PressKey(HWND hwnd, UINT vk, UINT mods) {
+    SendKeyDown(hwnd, vk, mods);
+    SendKeyUp(hwnd, vk, mods);
+}
+
+void TypeText(HWND hwnd, const std::string& utf8) {
+    QString text = ToQ(utf8);
+    for (QChar c : text) {
+        QWidget* target = KeyTarget(hwnd);
+        if (!target) return;
+        int key = 0;
+        Qt::KeyboardModifiers m;
+        if (c.unicode() < 0x80 && c.isPrint()) {
+            key = c.toUpper().unicode();
+            if (c.isUpper()) m |= Qt::ShiftModifier;
+        }
+        QKeyEvent down(QEvent::KeyPress, key, m, QString(c));
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, m, QString(c));
+        QApplication::sendEvent(target, &up);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) { return RunModalLoopUntil(done, timeoutMs); }
+
+void Pump() { ProcessPendingEvents(); }
+
+}  // namespace Testing
+}  // namespace Platform

@@ -1,0 +1,45 @@
+// Helpers for tests of windows without a screen (QT_QPA_PLATFORM=offscreen): grab a
+// window's picture, send it synthetic mouse and keyboard input (which goes the same way
+// as real input: message filters, window procedure, native control), and run the loop
+// until a condition holds. Modal dialogs, message boxes and menus are answered through
+// SetModalDialogHook (Dialog.h), SetMessageBoxTestHook and SetMenuTestHook.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/ui/WinTypes.h"
+
+namespace Platform {
+namespace Testing {
+
+// The window as it is drawn now (painting it first), as a bitmap owned by the caller;
+// null for an unknown window.
+HBITMAP CaptureWindow(HWND hwnd);
+// One pixel of the client area (0x00BBGGRR), CLR_INVALID outside.
+COLORREF GetWindowPixel(HWND hwnd, int x, int y);
+// Writes the window's picture as PNG; false on failure.
+bool SaveWindowImage(HWND hwnd, const std::string& pngPath);
+
+// Mouse input at a point of the window's client area. msg is WM_MOUSEMOVE,
+// WM_LBUTTONDOWN/UP/DBLCLK, WM_RBUTTONDOWN/UP or WM_MBUTTONDOWN/UP; keys are MK_* flags
+// of the buttons held and of Shift and Ctrl.
+void SendMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys = 0);
+void Click(HWND hwnd, int x, int y);        // left button down and up
+void ClickCenter(HWND hwnd);                 // at the middle of the client area
+void SendWheel(HWND hwnd, int delta, int x, int y);
+// Keyboard input to the window with the focus (the window is focused first when it
+// does not contain the focus). mods: MOD_SHIFT, MOD_CONTROL, MOD_ALT.
+void SendKeyDown(HWND hwnd, UINT vk, UINT mods = 0);
+void SendKeyUp(HWND hwnd, UINT vk, UINT mods = 0);
+void PressKey(HWND hwnd, UINT vk, UINT mods = 0);  // down and up, with its character
+void TypeText(HWND hwnd, const std::string& utf8);  // each character as a key press
+
+// Runs the loop (native events and window messages) until done() holds or the timeout
+// passes; true when done() held.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Handles what is pending now.
+void Pump();
+
+}  // namespace Testing
+}  // namespace Platform

@@ -1,0 +1,196 @@
+// Private to the UI layer: the record behind every window handle, the window classes
+// with their widget factories, the conversions between Qt and the layer's types, and
+// the delivery of translated input. Only the layer's .cpp files include this.
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Window.h"
+
+class QMenuBar;
+class QScrollBar;
+class QPainter;
+
+namespace Platform {
+class CMessageLoop;
+namespace UiPrivate {
+
+struct WindowData;
+
+// A window class: default procedure, background and, for built-in controls, the
+// widget that implements the control.
+struct ClassInfo {
+    std::string name;
+    UINT style = 0;
+    WindowProc proc;  // empty: DefWindowProc
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    // Makes the control's widget under the parent client widget; empty: a plain
+    // window (frame and client of the layer's own).
+    std::function<QWidget*(WindowData&, QWidget*)> makeWidget;
+    bool isDialog = false;
+    // Keeps the native widget at its natural height (closed combo boxes).
+    bool naturalHeight = false;
+};
+void RegisterBuiltinClass(ClassInfo info);
+const ClassInfo* FindClass(const std::string& name);
+
+// State kept by a built-in control beside its widget.
+struct ControlState {
+    virtual ~ControlState() = default;
+};
+
+struct ScrollState {
+    SCROLLINFO info;
+    bool shown = false;
+    bool tracking = false;
+    QPointer<QScrollBar> bar;
+};
+
+// What a window paint in progress offers BeginPaint.
+struct PaintContext {
+    QRect rect;
+    bool begun = false;
+    HDC dc = nullptr;
+};
+
+struct WindowData {
+    HWND hwnd = 0;
+    std::string className;
+    const ClassInfo* cls = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    UINT_PTR id = 0;
+    HWND parent = 0;  // parent of a child window
+    HWND owner = 0;   // owner of a top-level window
+    std::vector<HWND> children;  // z-order, top first
+    WindowProc proc;
+    WindowProc classProc;
+    std::string text;
+    HFONT font = nullptr;
+    QPointer<QWidget> frame;   // the widget placed in the parent (or the top-level window)
+    QPointer<QWidget> client;  // the client area: children, painting, mouse coordinates
+    QPointer<QMenuBar> menuBar;
+    HMENU menu = nullptr;
+    ScrollState vscroll;
+    ScrollState hscroll;
+    bool trackLeave = false;
+    bool topDisabled = false;  // EnableWindow(FALSE) of a top-level window
+    bool destroying = false;
+    bool created = false;
+    LONG_PTR userData = 0;
+    LONG_PTR msgResult = 0;
+    QSize reportedSize{-1, -1};
+    QPoint reportedPos{INT32_MIN, INT32_MIN};
+    PaintContext* paint = nullptr;
+    std::unique_ptr<ControlState> control;
+    HCURSOR cursor = nullptr;
+    bool isNative() const { return frame == client; }
+};
+
+WindowData* Data(HWND hwnd);
+// Holds the record alive across calls that may destroy the window.
+std::shared_ptr<WindowData> Keep(HWND hwnd);
+// The procedure the next CreateWindowEx on this thread installs before WM_CREATE.
+void SetProcForNextWindow(WindowProc proc);
+WindowData* DataOfWidget(const QObject* widget);
+// The window whose widgets contain `w` (the nearest registered widget upwards).
+WindowData* NearestWindow(const QObject* w);
+// Widget of a window's client area, or null.
+QWidget* ClientWidget(HWND hwnd);
+// Parent widget for children of `parent` (its client area), or null for top-level.
+QWidget* ParentWidgetFor(HWND parent);
+void RegisterWidget(QWidget* w, WindowData* data);
+void UnregisterWidget(QWidget* w);
+
+// Calls the window's procedure (through WH_CALLWNDPROC hooks); 0 when gone.
+LRESULT CallProcOf(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Sends the layout of the frame (menu bar, scroll bars, client) and WM_SIZE/WM_MOVE
+// when the client size or position changed since last reported.
+void LayoutAndReport(WindowData& d);
+void ApplyFrameLayout(WindowData& d);
+
+// Delivery of a message made from a native event: message filters of the thread's
+// loop, dialog navigation of a modal dialog, then the window procedure. Consumed: a
+// filter took it without dispatching; Handled: dispatched and handled; Defaulted: the
+// window asked for the native behaviour (DefWindowProc).
+enum class Delivery { Consumed, Handled, Defaulted };
+Delivery DeliverInput(MSG& msg);
+// Sends a message made from a native event straight to the window procedure; true
+// when it reached DefWindowProc.
+bool SendNative(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr);
+// The message loop whose filters see messages now (the registered or innermost one).
+CMessageLoop* CurrentMessageLoop();
+// Marks the native event under delivery as wanting its native behaviour, when
+// (hwnd, msg) is the message being delivered. Called by DefWindowProc.
+bool MarkDefaultForNativeEvent(HWND hwnd, UINT msg);
+bool IsDeliveringNativeEvent(HWND hwnd, UINT msg);
+
+// Creates, shows or hides a window's scroll bar after its style or range changed.
+void UpdateWindowScrollBar(WindowData& d, int bar);
+// Sets the geometry of a window's frame (natural height for some controls).
+void SetFrameGeometry(WindowData& d, const QRect& r);
+
+// Sends WM_CTLCOLOR* to the parent of a native control before it paints and applies
+// the answer (text colour, background brush or transparency, font) to the widget.
+void ApplyCtlColor(WindowData& d, UINT ctlMsg);
+// Sends WM_COMMAND(id, code) from a control to its parent.
+void NotifyParentCommand(WindowData& d, UINT code);
+// Sends WM_NOTIFY with the header filled from the control; returns the answer.
+LRESULT NotifyParent(WindowData& d, NMHDR* hdr, UINT code);
+
+// Conversions.
+QString ToQ(const std::string& s);
+std::string FromQ(const QString& s);
+QColor ToQColor(COLORREF c);
+COLORREF FromQColor(const QColor& c);
+QRect ToQRect(const RECT& rc);
+RECT FromQRect(const QRect& r);
+// Removes "&" mnemonics ("&&" stays one "&").
+QString StripMnemonic(const QString& s);
+// Key translation between Qt key codes and virtual keys.
+UINT VirtualKeyFromQt(int qtKey, quint32 nativeVirtualKey, bool keypad);
+int QtKeyFromVirtualKey(UINT vk);
+unsigned MouseKeyState();
+void SetLastMessagePos(QPoint global);
+
+// The font of a handle (or the default GUI font for null).
+class QFontHolder;
+QFont FontOf(HFONT font);
+HFONT DefaultGuiFont();
+QImage* ImageOfBitmap(HBITMAP bmp);
+// Makes a bitmap handle that owns a copy of the image.
+HBITMAP BitmapFromImage(const QImage& img);
+// Brush colour: a system colour index + 1, or a brush handle; false for a null brush.
+bool BrushColor(HBRUSH brush, COLORREF& out);
+
+// Shows the tooltip of a tooltip control's tool under the point; false when none.
+bool HandleToolTipEvent(QWidget* w, const QPoint& global);
+
+// Hooks.
+bool RunKeyboardHooks(WPARAM vk, LPARAM keyData);  // true: consumed
+void RunMouseHooks(UINT msg, const MOUSEHOOKSTRUCT& info);
+void RunCallWndProcHooks(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+bool HandleHotKey(UINT vk, unsigned modifiers);  // true: a hot key fired
+
+// Modal dialog navigation: the innermost modal dialog whose keys IsDialogMessage sees.
+void PushModalDialog(HWND dlg);
+void PopModalDialog(HWND dlg);
+HWND InnermostModalDialog();
+
+// Application internals.
+void RequestDrain();
+void EnsureApplication();
+void InstallEventBridge();
+void RegisterControlClasses();
+
+}  // namespace UiPrivate
+}  // namespace Platform

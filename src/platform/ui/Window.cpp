@@ -1,0 +1,1140 @@
+// Window records, creation and destruction, classes, the default window procedure and
+// the window operations (show, move, text, parent, z-order, enable, focus, capture,
+// invalidation, layered alpha).
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWidget>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include "platform/TextCodec.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/UiPrivate.h"
+
+namespace Platform {
+namespace UiPrivate {
+namespace {
+
+std::map<std::string, ClassInfo>& Classes() {
+    static std::map<std::string, ClassInfo> classes;
+    return classes;
+}
+std::unordered_map<HWND, std::shared_ptr<WindowData>>& Windows() {
+    static std::unordered_map<HWND, std::shared_ptr<WindowData>> windows;
+    return windows;
+}
+std::unordered_map<const QObject*, WindowData*>& WidgetMap() {
+    static std::unordered_map<const QObject*, WindowData*> map;
+    return map;
+}
+
+HWND g_capture = 0;
+
+}  // namespace
+
+void RegisterBuiltinClass(ClassInfo info) {
+    std::string name = info.name;
+    Classes()[name] = std::move(info);
+}
+
+const ClassInfo* FindClass(const std::string& name) {
+    auto it = Classes().find(name);
+    return it == Classes().end() ? nullptr : &it->second;
+}
+
+WindowData* Data(HWND hwnd) {
+    auto it = Windows().find(hwnd);
+    return it == Windows().end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<WindowData> Keep(HWND hwnd) {
+    auto it = Windows().find(hwnd);
+    return it == Windows().end() ? nullptr : it->second;
+}
+
+WindowData* DataOfWidget(const QObject* w) {
+    auto it = WidgetMap().find(w);
+    return it == WidgetMap().end() ? nullptr : it->second;
+}
+
+WindowData* NearestWindow(const QObject* w) {
+    for (const QObject* o = w; o; o = o->parent()) {
+        if (WindowData* d = DataOfWidget(o)) return d;
+        if (o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow() && !DataOfWidget(o)) return nullptr;
+    }
+    return nullptr;
+}
+
+QWidget* ClientWidget(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    return d ? d->client.data() : nullptr;
+}
+
+QWidget* ParentWidgetFor(HWND parent) { return ClientWidget(parent); }
+
+void RegisterWidget(QWidget* w, WindowData* data) { WidgetMap()[w] = data; }
+void UnregisterWidget(QWidget* w) { WidgetMap().erase(w); }
+
+LRESULT CallProcOf(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return Platform::SendMessage(hwnd, msg, wParam, lParam);
+}
+
+void ApplyFrameLayout(WindowData& d) {
+    if (d.isNative() || !d.frame || !d.client) return;
+    QRect area = d.frame->rect();
+    if (auto* f = qobject_cast<QFrame*>(d.frame.data())) area = f->contentsRect();
+    if (d.menuBar) {
+        int h = d.menuBar->sizeHint().height();
+        d.menuBar->setGeometry(area.x(), area.y(), area.width(), h);
+        area.setTop(area.top() + h);
+    }
+    int vw = d.vscroll.shown && d.vscroll.bar ? d.vscroll.bar->sizeHint().width() : 0;
+    int hh = d.hscroll.shown && d.hscroll.bar ? d.hscroll.bar->sizeHint().height() : 0;
+    if (vw && d.vscroll.bar) d.vscroll.bar->setGeometry(area.right() + 1 - vw, area.y(), vw, area.height() - hh);
+    if (hh && d.hscroll.bar) d.hscroll.bar->setGeometry(area.x(), area.bottom() + 1 - hh, area.width() - vw, hh);
+    d.client->setGeometry(area.x(), area.y(), std::max(0, area.width() - vw), std::max(0, area.height() - hh));
+}
+
+void SetFrameGeometry(WindowData& d, const QRect& r) {
+    QRect g = r;
+    if (d.cls && d.cls->naturalHeight) g.setHeight(std::min(g.height(), d.frame->sizeHint().height()));
+    d.frame->setGeometry(g);
+}
+
+void LayoutAndReport(WindowData& d) {
+    if (!d.created || d.destroying || !d.frame) return;
+    HWND hwnd = d.hwnd;
+    ApplyFrameLayout(d);
+    QSize size = d.client->size();
+    QPoint pos = d.frame->isWindow() ? d.client->mapToGlobal(QPoint(0, 0)) : d.frame->pos();
+    if (pos != d.reportedPos) {
+        d.reportedPos = pos;
+        Platform::SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(pos.x(), pos.y()));
+    }
+    WindowData* again = Data(hwnd);
+    if (!again || size == again->reportedSize) return;
+    again->reportedSize = size;
+    WPARAM kind = SIZE_RESTORED;
+    if (again->frame->isWindow()) {
+        if (again->frame->isMinimized()) kind = SIZE_MINIMIZED;
+        else if (again->frame->isMaximized()) kind = SIZE_MAXIMIZED;
+    }
+    Platform::SendMessage(hwnd, WM_SIZE, kind, MAKELPARAM(size.width(), size.height()));
+}
+
+QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+std::string FromQ(const QString& s) { return s.toStdString(); }
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+QRect ToQRect(const RECT& rc) { return QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top); }
+RECT FromQRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+QString StripMnemonic(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('&')) {
+            if (i + 1 < s.size() && s[i + 1] == QLatin1Char('&')) out += QLatin1Char('&'), ++i;
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+void NotifyParentCommand(WindowData& d, UINT code) {
+    HWND parent = d.parent ? d.parent : d.owner;
+    if (parent) Platform::SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(d.id), code), static_cast<LPARAM>(d.hwnd));
+}
+
+LRESULT NotifyParent(WindowData& d, NMHDR* hdr, UINT code) {
+    hdr->hwndFrom = d.hwnd;
+    hdr->idFrom = d.id;
+    hdr->code = code;
+    HWND parent = d.parent ? d.parent : d.owner;
+    if (!parent) return 0;
+    return Platform::SendMessage(parent, WM_NOTIFY, d.id, reinterpret_cast<LPARAM>(hdr));
+}
+
+}  // namespace UiPrivate
+
+using namespace UiPrivate;
+
+// A procedure installed before the next window's first message: CWindowImpl's object
+// must see WM_CREATE.
+thread_local WindowProc t_procForNextWindow;
+void UiPrivate::SetProcForNextWindow(WindowProc proc) { t_procForNextWindow = std::move(proc); }
+
+// ---- rectangles ------------------------------------------------------------------
+
+BOOL SetRect(RECT* rc, int l, int t, int r, int b) {
+    if (!rc) return FALSE;
+    *rc = RECT{l, t, r, b};
+    return TRUE;
+}
+BOOL SetRectEmpty(RECT* rc) { return SetRect(rc, 0, 0, 0, 0); }
+BOOL IsRectEmpty(const RECT* rc) { return !rc || rc->right <= rc->left || rc->bottom <= rc->top; }
+BOOL PtInRect(const RECT* rc, POINT pt) {
+    return rc && pt.x >= rc->left && pt.x < rc->right && pt.y >= rc->top && pt.y < rc->bottom;
+}
+BOOL OffsetRect(RECT* rc, int dx, int dy) {
+    if (!rc) return FALSE;
+    rc->left += dx, rc->right += dx, rc->top += dy, rc->bottom += dy;
+    return TRUE;
+}
+BOOL InflateRect(RECT* rc, int dx, int dy) {
+    if (!rc) return FALSE;
+    rc->left -= dx, rc->right += dx, rc->top -= dy, rc->bottom += dy;
+    return TRUE;
+}
+BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b) {
+    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right), std::min(a->bottom, b->bottom)};
+    if (r.right <= r.left || r.bottom <= r.top) {
+        *out = RECT{};
+        return FALSE;
+    }
+    *out = r;
+    return TRUE;
+}
+BOOL UnionRect(RECT* out, const RECT* a, const RECT* b) {
+    if (IsRectEmpty(a)) { *out = *b; return !IsRectEmpty(b); }
+    if (IsRectEmpty(b)) { *out = *a; return TRUE; }
+    *out = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
+    return TRUE;
+}
+BOOL EqualRect(const RECT* a, const RECT* b) {
+    return a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
+}
+BOOL CopyRect(RECT* out, const RECT* in) {
+    if (!out || !in) return FALSE;
+    *out = *in;
+    return TRUE;
+}
+void CRect::NormalizeRect() {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+}
+
+// ---- classes -----------------------------------------------------------------------
+
+bool RegisterClass(const WNDCLASS& wc) {
+    if (wc.lpszClassName.empty()) return false;
+    if (const ClassInfo* existing = FindClass(wc.lpszClassName)) {
+        if (existing->makeWidget || existing->isDialog) return false;
+    }
+    ClassInfo info;
+    info.name = wc.lpszClassName;
+    info.style = wc.style;
+    info.proc = wc.lpfnWndProc;
+    info.cursor = wc.hCursor;
+    info.background = wc.hbrBackground;
+    RegisterBuiltinClass(std::move(info));
+    return true;
+}
+
+HBRUSH SysColorClassBrush(int colorIndex) { return reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(colorIndex + 1)); }
+
+// ---- creation ----------------------------------------------------------------------
+
+namespace {
+
+LRESULT CallCurrentProc(WindowData& d, HWND h, UINT m, WPARAM w, LPARAM l) {
+    RunCallWndProcHooks(h, m, w, l);
+    WindowProc p = d.proc ? d.proc : d.classProc;
+    return p ? p(h, m, w, l) : DefWindowProc(h, m, w, l);
+}
+
+// The message core's DestroyWindow sends WM_DESTROY and then retires the handle; the
+// rest of a window's end happens here: owned windows first, then its own WM_DESTROY,
+// its children, WM_NCDESTROY, and the widgets.
+LRESULT TearDown(HWND hwnd, WPARAM w, LPARAM l) {
+    auto keep = Keep(hwnd);
+    if (!keep) return 0;
+    WindowData& d = *keep;
+    d.destroying = true;
+    std::vector<HWND> owned;
+    for (auto& [h, other] : Windows()) {
+        if (other->owner == hwnd) owned.push_back(h);
+    }
+    for (HWND h : owned) Platform::DestroyWindow(h);
+    if (g_capture && (g_capture == hwnd || IsChild(hwnd, g_capture))) ReleaseCapture();
+    if (d.frame) d.frame->hide();
+    LRESULT result = CallCurrentProc(d, hwnd, WM_DESTROY, w, l);
+    std::vector<HWND> children = d.children;
+    for (HWND c : children) Platform::DestroyWindow(c);
+    CallCurrentProc(d, hwnd, WM_NCDESTROY, 0, 0);
+    if (d.parent) {
+        if (WindowData* parentData = Data(d.parent)) {
+            auto& list = parentData->children;
+            list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+        }
+    }
+    if (d.menu) DestroyMenu(d.menu);
+    d.menu = nullptr;
+    if (d.frame) UnregisterWidget(d.frame);
+    if (d.client) UnregisterWidget(d.client);
+    if (d.frame) d.frame->deleteLater();
+    Windows().erase(hwnd);
+    return result;
+}
+
+void ApplyTopLevelFlags(WindowData& d) {
+    QWidget* f = d.frame;
+    Qt::WindowFlags flags = Qt::Window;
+    if (d.exStyle & WS_EX_TOOLWINDOW) flags = Qt::Tool;
+    bool popup = (d.style & WS_POPUP) != 0;
+    if (popup && (d.style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
+    if (d.exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+    if (d.exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
+    if (d.style & WS_CAPTION) {
+        flags |= Qt::WindowTitleHint;
+        if (d.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (d.style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+        if (d.style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+        flags |= Qt::CustomizeWindowHint;
+    }
+    f->setWindowFlags(flags);
+    if (d.exStyle & WS_EX_NOACTIVATE) f->setAttribute(Qt::WA_ShowWithoutActivating, true);
+}
+
+// Makes frame and client widgets of a plain window.
+void MakePlainWidgets(WindowData& d, QWidget* parentWidget, bool topLevel) {
+    auto* frame = new QFrame(topLevel ? nullptr : parentWidget);
+    if (topLevel && parentWidget) frame->setParent(parentWidget->window(), Qt::Window);
+    if (d.style & WS_BORDER && !(topLevel && (d.style & WS_CAPTION) == WS_CAPTION)) frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    if (d.exStyle & WS_EX_CLIENTEDGE) frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    else if (d.exStyle & WS_EX_STATICEDGE) frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* client = new QWidget(frame);
+    client->setFocusPolicy(Qt::NoFocus);
+    client->setMouseTracking(true);
+    client->setAttribute(Qt::WA_NoSystemBackground, false);
+    frame->setMouseTracking(true);
+    d.frame = frame;
+    d.client = client;
+}
+
+}  // namespace
+
+HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::string& text, DWORD style, int x, int y,
+                    int width, int height, HWND parent, UINT_PTR id, void* createParam) {
+    EnsureApplication();
+    const ClassInfo* cls = FindClass(className);
+    if (!cls) return 0;
+    bool child = (style & WS_CHILD) != 0;
+    if (child && !Data(parent)) return 0;
+    if (parent == GetDesktopWindow()) parent = 0;
+
+    auto d = std::make_shared<WindowData>();
+    d->className = className;
+    d->cls = cls;
+    d->style = style;
+    d->exStyle = exStyle;
+    d->id = child ? id : 0;
+    d->parent = child ? parent : 0;
+    d->owner = child ? 0 : (parent ? GetAncestor(parent, GA_ROOT) : 0);
+    d->classProc = cls->proc;
+    d->text = text;
+    d->cursor = cls->cursor;
+    d->font = nullptr;
+
+    QWidget* parentWidget = child ? ParentWidgetFor(parent) : (d->owner ? Data(d->owner)->frame.data() : nullptr);
+    if (cls->makeWidget) {
+        QWidget* w = cls->makeWidget(*d, child ? parentWidget : nullptr);
+        if (!child && parentWidget) w->setParent(parentWidget->window(), Qt::Window);
+        d->frame = w;
+        d->client = w;
+    } else {
+        MakePlainWidgets(*d, parentWidget, !child);
+    }
+    if (!child) ApplyTopLevelFlags(*d);
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (width == CW_USEDEFAULT) width = 400, height = 300;
+    SetFrameGeometry(*d, QRect(x, y, std::max(0, width), std::max(0, height)));
+    if (style & WS_VSCROLL) UpdateWindowScrollBar(*d, SB_VERT);
+    if (style & WS_HSCROLL) UpdateWindowScrollBar(*d, SB_HORZ);
+    ApplyFrameLayout(*d);
+    if (!child) d->frame->setWindowTitle(StripMnemonic(ToQ(text)));
+    if (style & WS_DISABLED) {
+        if (child) d->frame->setEnabled(false);
+        else d->topDisabled = true;
+    }
+
+    CREATESTRUCT cs;
+    cs.lpCreateParams = createParam;
+    cs.hwndParent = parent;
+    cs.id = id;
+    cs.x = x, cs.y = y, cs.cx = width, cs.cy = height;
+    cs.style = style;
+    cs.dwExStyle = exStyle;
+    cs.name = text;
+    cs.className = className;
+
+    WindowData* dp = d.get();
+    LRESULT createResult = 0;
+    std::shared_ptr<WindowData> pending = d;
+    WindowProc coreProc = [dp, &pending, &cs, &createResult](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_CREATE && !dp->hwnd) {
+            dp->hwnd = h;
+            Windows()[h] = std::move(pending);
+            RegisterWidget(dp->frame, dp);
+            if (dp->client != dp->frame) RegisterWidget(dp->client, dp);
+            if (dp->parent) {
+                if (WindowData* p = Data(dp->parent)) p->children.push_back(h);
+            }
+            l = reinterpret_cast<LPARAM>(&cs);
+            RunCallWndProcHooks(h, m, w, l);
+            WindowProc p = dp->proc ? dp->proc : dp->classProc;
+            createResult = p ? p(h, m, w, l) : DefWindowProc(h, m, w, l);
+            return createResult;
+        }
+        if (m == WM_DESTROY) return TearDown(h, w, l);
+        RunCallWndProcHooks(h, m, w, l);
+        WindowProc p = dp->proc ? dp->proc : dp->classProc;
+        return p ? p(h, m, w, l) : DefWindowProc(h, m, w, l);
+    };
+    // A procedure installed by the creator (CWindowImpl) sees WM_CREATE already.
+    d->proc = std::move(t_procForNextWindow);
+    t_procForNextWindow = nullptr;
+    HWND hwnd = Platform::CreateWindow(std::move(coreProc));
+    if (!Data(hwnd)) return 0;
+    if (createResult == -1) {
+        DestroyWindow(hwnd);
+        return 0;
+    }
+    dp->created = true;
+    LayoutAndReport(*dp);
+    if (Data(hwnd) && (style & WS_VISIBLE)) ShowWindow(hwnd, SW_SHOW);
+    return Data(hwnd) ? hwnd : 0;
+}
+
+LRESULT CallWindowProc(const WindowProc& proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return proc ? proc(hwnd, msg, wParam, lParam) : DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+WindowProc SetWindowProc(HWND hwnd, WindowProc proc) {
+    WindowData* d = Data(hwnd);
+    if (!d) return {};
+    WindowProc old = d->proc ? d->proc : d->classProc;
+    d->proc = std::move(proc);
+    return old;
+}
+
+WindowProc GetWindowProc(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (!d) return {};
+    return d->proc ? d->proc : d->classProc;
+}
+
+WindowProc GetClassWindowProc(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    return d ? d->classProc : WindowProc{};
+}
+
+std::string GetClassName(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    return d ? d->className : std::string();
+}
+
+// ---- default procedure ---------------------------------------------------------------
+
+namespace {
+
+void EraseWithBrush(HWND hwnd, HDC dc, HBRUSH brush) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    COLORREF color;
+    if (BrushColor(brush, color)) {
+        if (reinterpret_cast<std::uintptr_t>(brush) <= 64) FillRect(dc, &rc, GetSysColorBrush(static_cast<int>(reinterpret_cast<std::uintptr_t>(brush)) - 1));
+        else FillRect(dc, &rc, brush);
+    }
+}
+
+LRESULT CopyText(const std::string& text, WPARAM size, LPARAM buffer) {
+    if (!buffer || size == 0) return 0;
+    std::size_t n = Utf8PrefixLength(text, static_cast<std::size_t>(size) - 1);
+    std::memcpy(reinterpret_cast<char*>(buffer), text.data(), n);
+    reinterpret_cast<char*>(buffer)[n] = 0;
+    return static_cast<LRESULT>(n);
+}
+
+}  // namespace
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    bool native = MarkDefaultForNativeEvent(hwnd, msg);
+    WindowData* d = Data(hwnd);
+    if (!d) return 0;
+    switch (msg) {
+    case WM_PAINT:
+        if (!d->isNative() && d->paint && !d->paint->begun) {
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+        }
+        return 0;
+    case WM_ERASEBKGND:
+        if (d->isNative() || !d->cls->background) return 0;
+        EraseWithBrush(hwnd, reinterpret_cast<HDC>(wParam), d->cls->background);
+        return 1;
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_SETTEXT: {
+        d->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        if (d->frame && d->frame->isWindow()) d->frame->setWindowTitle(StripMnemonic(ToQ(d->text)));
+        return TRUE;
+    }
+    case WM_GETTEXT:
+        return CopyText(d->text, wParam, lParam);
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(d->text.size());
+    case WM_SETFONT:
+        d->font = reinterpret_cast<HFONT>(wParam);
+        if (d->client) {
+            d->client->setFont(FontOf(d->font));
+            if (lParam) d->client->update();
+        }
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(d->font);
+    case WM_CONTEXTMENU:
+        if (!native && d->parent) return Platform::SendMessage(d->parent, msg, wParam, lParam);
+        if (native || d->isNative()) return 0;
+        if (d->parent) return Platform::SendMessage(d->parent, msg, wParam, lParam);
+        return 0;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        if (!d->isNative() && d->parent) return Platform::SendMessage(d->parent, msg, wParam, lParam);
+        return 0;
+    case WM_SETCURSOR:
+        if (d->parent && !native) {
+            if (Platform::SendMessage(d->parent, msg, wParam, lParam)) return TRUE;
+        }
+        if (d->client && d->cursor) SetCursor(d->cursor);
+        else if (d->client && !d->isNative()) d->client->unsetCursor();
+        return FALSE;
+    case WM_MOUSEACTIVATE:
+        return MA_ACTIVATE;
+    case WM_NCHITTEST:
+        return HTCLIENT;
+    case WM_SETREDRAW:
+        if (d->frame) d->frame->setUpdatesEnabled(wParam != 0);
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_CLOSE: Platform::SendMessage(hwnd, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
+        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        default: break;
+        }
+        return 0;
+    case WM_PRINTCLIENT:
+        return 0;
+    default:
+        if (msg >= OCM__BASE + WM_CTLCOLORMSGBOX && msg <= OCM__BASE + WM_CTLCOLORSTATIC) {
+            return DefWindowProc(hwnd, msg - OCM__BASE, wParam, lParam);
+        }
+        return 0;
+    }
+}
+
+// ---- styles and ids --------------------------------------------------------------------
+
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
+    WindowData* d = Data(hwnd);
+    if (!d) return 0;
+    switch (index) {
+    case GWL_STYLE: {
+        DWORD s = d->style & ~WS_VISIBLE;
+        if (d->frame && !d->frame->isHidden()) s |= WS_VISIBLE;
+        return static_cast<LONG_PTR>(s);
+    }
+    case GWL_EXSTYLE: return static_cast<LONG_PTR>(d->exStyle);
+    case GWL_ID: return static_cast<LONG_PTR>(d->id);
+    case GWLP_USERDATA: return d->userData;
+    case DWLP_MSGRESULT: return d->msgResult;
+    default: return 0;
+    }
+}
+
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
+    WindowData* d = Data(hwnd);
+    if (!d) return 0;
+    LONG_PTR old = GetWindowLongPtr(hwnd, index);
+    switch (index) {
+    case GWL_STYLE: {
+        DWORD s = static_cast<DWORD>(value);
+        DWORD changed = s ^ static_cast<DWORD>(old);
+        d->style = s;
+        if (changed & WS_VISIBLE) ShowWindow(hwnd, (s & WS_VISIBLE) ? SW_SHOWNA : SW_HIDE);
+        if (changed & WS_DISABLED) EnableWindow(hwnd, (s & WS_DISABLED) ? FALSE : TRUE);
+        if (changed & (WS_VSCROLL | WS_HSCROLL)) {
+            ShowScrollBar(hwnd, SB_VERT, (s & WS_VSCROLL) != 0);
+            ShowScrollBar(hwnd, SB_HORZ, (s & WS_HSCROLL) != 0);
+        }
+        Platform::SendMessage(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), 0);
+        break;
+    }
+    case GWL_EXSTYLE: {
+        DWORD changed = static_cast<DWORD>(value) ^ d->exStyle;
+        d->exStyle = static_cast<DWORD>(value);
+        if ((changed & WS_EX_TOPMOST) && d->frame && d->frame->isWindow()) {
+            SetWindowPos(hwnd, (d->exStyle & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+        Platform::SendMessage(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), 0);
+        break;
+    }
+    case GWL_ID: d->id = static_cast<UINT_PTR>(value); break;
+    case GWLP_USERDATA: d->userData = value; break;
+    case DWLP_MSGRESULT: d->msgResult = value; break;
+    default: return 0;
+    }
+    return old;
+}
+
+DWORD GetWindowStyle(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE)); }
+DWORD GetWindowExStyle(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_EXSTYLE)); }
+int GetDlgCtrlID(HWND hwnd) { return static_cast<int>(GetWindowLongPtr(hwnd, GWL_ID)); }
+int SetDlgCtrlID(HWND hwnd, int id) { return static_cast<int>(SetWindowLongPtr(hwnd, GWL_ID, id)); }
+
+// ---- visibility, enable, geometry -------------------------------------------------------
+
+BOOL ShowWindow(HWND hwnd, int cmd) {
+    auto keep = Keep(hwnd);
+    if (!keep || !keep->frame) return FALSE;
+    WindowData& d = *keep;
+    QWidget* f = d.frame;
+    bool wasVisible = !f->isHidden();
+    if (cmd == SW_HIDE) {
+        if (wasVisible) {
+            Platform::SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
+            if (d.frame) d.frame->hide();
+        }
+        d.style &= ~WS_VISIBLE;
+        return wasVisible;
+    }
+    if (!wasVisible) Platform::SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
+    if (!d.frame) return wasVisible;
+    d.style |= WS_VISIBLE;
+    bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE || (d.exStyle & WS_EX_NOACTIVATE);
+    if (f->isWindow()) {
+        f->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
+        switch (cmd) {
+        case SW_SHOWMAXIMIZED: f->showMaximized(); break;
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED:
+        case SW_SHOWMINNOACTIVE: f->showMinimized(); break;
+        case SW_RESTORE: f->showNormal(); break;
+        default: f->show(); break;
+        }
+        if (!noActivate) {
+            f->raise();
+            f->activateWindow();
+        }
+    } else {
+        f->show();
+    }
+    if (WindowData* again = Data(hwnd)) LayoutAndReport(*again);
+    return wasVisible;
+}
+
+BOOL IsWindowVisible(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    return d && d->frame && d->frame->isVisible();
+}
+BOOL IsIconic(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    return d && d->frame && d->frame->isWindow() && d->frame->isMinimized();
+}
+BOOL IsZoomed(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    return d && d->frame && d->frame->isWindow() && d->frame->isMaximized();
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+    WindowData* d = Data(hwnd);
+    if (!d) return FALSE;
+    BOOL wasDisabled = (d->style & WS_DISABLED) ? TRUE : FALSE;
+    if (static_cast<bool>(enable) == !wasDisabled) return wasDisabled;
+    if (enable) d->style &= ~WS_DISABLED;
+    else d->style |= WS_DISABLED;
+    if (d->frame && !d->frame->isWindow()) d->frame->setEnabled(enable != 0);
+    else d->topDisabled = !enable;
+    if (!enable && (GetFocus() == hwnd || IsChild(hwnd, GetFocus())) && d->frame && !d->frame->isWindow()) {
+        if (QWidget* fw = QApplication::focusWidget()) fw->clearFocus();
+    }
+    Platform::SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    return d && !(d->style & WS_DISABLED);
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int w, int h, BOOL repaint) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->frame) return FALSE;
+    SetFrameGeometry(*d, QRect(x, y, std::max(0, w), std::max(0, h)));
+    LayoutAndReport(*d);
+    if (repaint) {
+        if (WindowData* again = Data(hwnd)) again->frame->update();
+    }
+    return TRUE;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->frame) return FALSE;
+    QWidget* f = d->frame;
+    if (!(flags & SWP_NOZORDER)) {
+        if (f->isWindow() && (after == HWND_TOPMOST || after == HWND_NOTOPMOST)) {
+            bool top = after == HWND_TOPMOST;
+            if (top) d->exStyle |= WS_EX_TOPMOST;
+            else d->exStyle &= ~WS_EX_TOPMOST;
+            bool visible = f->isVisible();
+            if (f->testAttribute(Qt::WA_WState_Created) || !visible) {
+                f->setWindowFlag(Qt::WindowStaysOnTopHint, top);
+                if (visible) {
+                    f->setAttribute(Qt::WA_ShowWithoutActivating, true);
+                    f->show();
+                }
+            }
+        } else if (after == HWND_TOP) {
+            f->raise();
+        } else if (after == HWND_BOTTOM) {
+            f->lower();
+        } else if (WindowData* a = Data(after)) {
+            if (a->frame && a->frame->parentWidget() == f->parentWidget()) f->stackUnder(a->frame);
+        }
+        if (d->parent && after != HWND_TOPMOST && after != HWND_NOTOPMOST) {
+            if (WindowData* p = Data(d->parent)) {
+                auto& list = p->children;
+                list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+                if (after == HWND_TOP) list.insert(list.begin(), hwnd);
+                else if (after == HWND_BOTTOM) list.push_back(hwnd);
+                else {
+                    auto it = std::find(list.begin(), list.end(), after);
+                    list.insert(it == list.end() ? list.end() : it + 1, hwnd);
+                }
+            }
+        }
+    }
+    QRect g = f->geometry();
+    if (!(flags & SWP_NOMOVE)) g.moveTo(x, y);
+    if (!(flags & SWP_NOSIZE)) g.setSize(QSize(std::max(0, cx), std::max(0, cy)));
+    if (g != f->geometry()) SetFrameGeometry(*d, g);
+    if (flags & SWP_FRAMECHANGED) ApplyFrameLayout(*d);
+    LayoutAndReport(*d);
+    if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+    if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT* rc) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->frame || !rc) return FALSE;
+    QPoint tl = d->frame->isWindow() ? d->frame->geometry().topLeft() : d->frame->mapToGlobal(QPoint(0, 0));
+    *rc = RECT{tl.x(), tl.y(), tl.x() + d->frame->width(), tl.y() + d->frame->height()};
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hwnd, RECT* rc) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->client || !rc) return FALSE;
+    *rc = RECT{0, 0, d->client->width(), d->client->height()};
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, POINT* pt) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->client || !pt) return FALSE;
+    QPoint g = d->client->mapToGlobal(QPoint(pt->x, pt->y));
+    pt->x = g.x(), pt->y = g.y();
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, POINT* pt) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->client || !pt) return FALSE;
+    QPoint c = d->client->mapFromGlobal(QPoint(pt->x, pt->y));
+    pt->x = c.x(), pt->y = c.y();
+    return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count) {
+    for (UINT i = 0; i < count; ++i) {
+        if (from) ClientToScreen(from, &pts[i]);
+        if (to) ScreenToClient(to, &pts[i]);
+    }
+    POINT a{0, 0};
+    if (from) ClientToScreen(from, &a);
+    if (to) ScreenToClient(to, &a);
+    return MAKELPARAM(a.x, a.y);
+}
+
+BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+
+HWND WindowFromPoint(POINT pt) {
+    QWidget* w = QApplication::widgetAt(QPoint(pt.x, pt.y));
+    WindowData* d = w ? NearestWindow(w) : nullptr;
+    return d ? d->hwnd : 0;
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT pt) {
+    WindowData* d = Data(parent);
+    if (!d) return 0;
+    for (HWND c : d->children) {
+        WindowData* cd = Data(c);
+        if (cd && cd->frame && !cd->frame->isHidden() && cd->frame->geometry().contains(QPoint(pt.x, pt.y))) return c;
+    }
+    RECT rc;
+    GetClientRect(parent, &rc);
+    return PtInRect(&rc, pt) ? parent : 0;
+}
+
+// ---- text -----------------------------------------------------------------------------
+
+BOOL SetWindowText(HWND hwnd, const std::string& text) {
+    return Platform::SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())) ? TRUE : FALSE;
+}
+
+std::string GetWindowText(HWND hwnd) {
+    LRESULT n = Platform::SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0);
+    if (n <= 0) return std::string();
+    std::string buf(static_cast<std::size_t>(n) + 1, '\0');
+    LRESULT got = Platform::SendMessage(hwnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()));
+    buf.resize(static_cast<std::size_t>(std::max<LRESULT>(0, got)));
+    return buf;
+}
+
+int GetWindowTextLength(HWND hwnd) { return static_cast<int>(Platform::SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
+
+BOOL SetDlgItemText(HWND dlg, int id, const std::string& text) { return SetWindowText(GetDlgItem(dlg, id), text); }
+std::string GetDlgItemText(HWND dlg, int id) { return GetWindowText(GetDlgItem(dlg, id)); }
+BOOL SetDlgItemInt(HWND dlg, int id, int value, BOOL isSigned) {
+    std::string t = isSigned ? std::to_string(value) : std::to_string(static_cast<unsigned>(value));
+    return SetDlgItemText(dlg, id, t);
+}
+int GetDlgItemInt(HWND dlg, int id, BOOL* ok, BOOL isSigned) {
+    std::string t = GetDlgItemText(dlg, id);
+    std::size_t i = 0;
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+    bool neg = false;
+    if (isSigned && i < t.size() && (t[i] == '-' || t[i] == '+')) neg = t[i++] == '-';
+    long long v = 0;
+    std::size_t digits = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && v < (1LL << 33)) v = v * 10 + (t[i++] - '0'), ++digits;
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+    bool good = digits > 0 && i == t.size() && v <= (isSigned ? 0x7FFFFFFFLL + (neg ? 1 : 0) : 0xFFFFFFFFLL);
+    if (ok) *ok = good ? TRUE : FALSE;
+    if (!good) return 0;
+    return static_cast<int>(neg ? -v : v);
+}
+
+LRESULT SendDlgItemMessage(HWND dlg, int id, UINT msg, WPARAM w, LPARAM l) {
+    return Platform::SendMessage(GetDlgItem(dlg, id), msg, w, l);
+}
+
+// ---- relations ---------------------------------------------------------------------------
+
+HWND GetParent(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (!d) return 0;
+    return d->parent ? d->parent : d->owner;
+}
+
+HWND SetParent(HWND hwnd, HWND newParent) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->frame) return 0;
+    HWND old = GetParent(hwnd);
+    bool visible = !d->frame->isHidden();
+    if (d->parent) {
+        if (WindowData* p = Data(d->parent)) {
+            auto& list = p->children;
+            list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+        }
+    }
+    if (d->style & WS_CHILD) {
+        WindowData* np = Data(newParent);
+        if (np) {
+            d->parent = newParent;
+            np->children.insert(np->children.begin(), hwnd);
+            d->frame->setParent(np->client);
+        } else {
+            d->parent = 0;
+            d->frame->setParent(nullptr);
+        }
+    } else {
+        d->owner = newParent;
+        WindowData* np = Data(newParent);
+        Qt::WindowFlags flags = d->frame->windowFlags();
+        d->frame->setParent(np && np->frame ? np->frame->window() : nullptr, flags);
+    }
+    if (visible) d->frame->show();
+    return old;
+}
+
+HWND GetAncestor(HWND hwnd, UINT flags) {
+    WindowData* d = Data(hwnd);
+    if (!d) return 0;
+    if (flags == GA_PARENT) return d->parent;
+    HWND h = hwnd;
+    while (WindowData* x = Data(h)) {
+        if (!x->parent) break;
+        h = x->parent;
+    }
+    if (flags == GA_ROOTOWNER) {
+        while (WindowData* x = Data(h)) {
+            if (!x->owner) break;
+            h = x->owner;
+        }
+    }
+    return h;
+}
+
+HWND GetWindow(HWND hwnd, UINT rel) {
+    WindowData* d = Data(hwnd);
+    if (!d) return 0;
+    if (rel == GW_CHILD) return d->children.empty() ? 0 : d->children.front();
+    if (rel == GW_OWNER) return d->owner;
+    WindowData* p = Data(d->parent);
+    if (!p) return 0;
+    const auto& list = p->children;
+    auto it = std::find(list.begin(), list.end(), hwnd);
+    if (it == list.end()) return 0;
+    switch (rel) {
+    case GW_HWNDFIRST: return list.front();
+    case GW_HWNDLAST: return list.back();
+    case GW_HWNDNEXT: return it + 1 == list.end() ? 0 : *(it + 1);
+    case GW_HWNDPREV: return it == list.begin() ? 0 : *(it - 1);
+    default: return 0;
+    }
+}
+
+HWND GetTopWindow(HWND hwnd) { return GetWindow(hwnd, GW_CHILD); }
+
+HWND GetDlgItem(HWND dlg, int id) {
+    WindowData* d = Data(dlg);
+    if (!d) return 0;
+    for (HWND c : d->children) {
+        WindowData* cd = Data(c);
+        if (cd && static_cast<int>(cd->id) == id) return c;
+    }
+    return 0;
+}
+
+BOOL IsChild(HWND parent, HWND hwnd) {
+    if (!parent || !hwnd) return FALSE;
+    WindowData* d = Data(hwnd);
+    while (d && d->parent) {
+        if (d->parent == parent) return TRUE;
+        d = Data(d->parent);
+    }
+    return FALSE;
+}
+
+std::vector<HWND> GetChildWindows(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    return d ? d->children : std::vector<HWND>{};
+}
+
+HWND GetDesktopWindow() { return static_cast<HWND>(1); }
+
+// ---- focus, activation, capture -----------------------------------------------------------
+
+HWND GetFocus() {
+    QWidget* w = QApplication::focusWidget();
+    WindowData* d = w ? NearestWindow(w) : nullptr;
+    return d ? d->hwnd : 0;
+}
+
+HWND SetFocus(HWND hwnd) {
+    HWND old = GetFocus();
+    WindowData* d = Data(hwnd);
+    if (!d || !d->client) return old;
+    if (d->destroying) return old;
+    QWidget* target = d->client;
+    if (QWidget* proxy = target->focusProxy()) target = proxy;
+    QWidget* top = target->window();
+    if (top && !top->isActiveWindow() && top->isVisible() && !top->testAttribute(Qt::WA_ShowWithoutActivating)) {
+        top->activateWindow();
+    }
+    target->setFocus(Qt::OtherFocusReason);
+    return old;
+}
+
+HWND GetActiveWindow() {
+    QWidget* w = QApplication::activeWindow();
+    WindowData* d = w ? NearestWindow(w) : nullptr;
+    return d ? GetAncestor(d->hwnd, GA_ROOT) : 0;
+}
+
+HWND SetActiveWindow(HWND hwnd) {
+    HWND old = GetActiveWindow();
+    WindowData* d = Data(GetAncestor(hwnd, GA_ROOT));
+    if (d && d->frame) {
+        d->frame->raise();
+        d->frame->activateWindow();
+    }
+    return old;
+}
+
+BOOL SetForegroundWindow(HWND hwnd) {
+    SetActiveWindow(hwnd);
+    return Data(hwnd) ? TRUE : FALSE;
+}
+
+HWND GetForegroundWindow() { return GetActiveWindow(); }
+
+HWND SetCapture(HWND hwnd) {
+    HWND old = g_capture;
+    if (old == hwnd) return old;
+    g_capture = Data(hwnd) ? hwnd : 0;
+    if (old) Platform::SendMessage(old, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(g_capture));
+    return old;
+}
+
+BOOL ReleaseCapture() {
+    HWND old = g_capture;
+    g_capture = 0;
+    if (old) Platform::SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture() {
+    if (g_capture && !Data(g_capture)) g_capture = 0;
+    return g_capture;
+}
+
+// ---- painting requests ---------------------------------------------------------------------
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL /*erase*/) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->client) return FALSE;
+    if (rc) d->client->update(ToQRect(*rc));
+    else d->client->update();
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* /*rc*/) { return Data(hwnd) ? TRUE : FALSE; }
+
+BOOL UpdateWindow(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->client) return FALSE;
+    if (d->paint) return TRUE;  // painting now
+    if (d->client->isVisible()) d->client->repaint();
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN /*region*/, UINT flags) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->client) return FALSE;
+    if (flags & (RDW_INVALIDATE | RDW_ERASE)) InvalidateRect(hwnd, rc, TRUE);
+    if (flags & RDW_FRAME && d->frame != d->client) d->frame->update();
+    if (flags & RDW_UPDATENOW) UpdateWindow(hwnd);
+    return TRUE;
+}
+
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF /*key*/, BYTE alpha, DWORD flags) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->frame || !d->frame->isWindow()) return FALSE;
+    if (flags & LWA_ALPHA) d->frame->setWindowOpacity(alpha / 255.0);
+    return TRUE;
+}
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
+    if (!tme) return FALSE;
+    WindowData* d = Data(tme->hwndTrack);
+    if (!d) return FALSE;
+    d->trackLeave = (tme->dwFlags & TME_LEAVE) && !(tme->dwFlags & TME_CANCEL);
+    return TRUE;
+}
+
+// ---- CWindow -------------------------------------------------------------------------------
+
+HWND CWindow::Create(const std::string& className, HWND parent, const RECT& rc, const std::string& text, DWORD style,
+                     DWORD exStyle, UINT_PTR id, void* param) {
+    m_hWnd = CreateWindowEx(exStyle, className, text, style, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                            parent, id, param);
+    return m_hWnd;
+}
+
+BOOL CWindow::DestroyWindow() {
+    if (!Platform::DestroyWindow(m_hWnd)) return FALSE;
+    m_hWnd = 0;
+    return TRUE;
+}
+
+void CWindow::SendMessageToDescendants(UINT msg, WPARAM w, LPARAM l, BOOL deep) const {
+    for (HWND c : GetChildWindows(m_hWnd)) {
+        Platform::SendMessage(c, msg, w, l);
+        if (deep) CWindow(c).SendMessageToDescendants(msg, w, l, deep);
+    }
+}
+
+BOOL CWindow::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags) {
+    DWORD s = GetStyle();
+    DWORD n = (s & ~remove) | add;
+    if (n == s) return FALSE;
+    SetWindowLongPtr(GWL_STYLE, static_cast<LONG_PTR>(n));
+    if (swpFlags) SetWindowPos(0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
+    return TRUE;
+}
+
+BOOL CWindow::ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags) {
+    DWORD s = GetExStyle();
+    DWORD n = (s & ~remove) | add;
+    if (n == s) return FALSE;
+    SetWindowLongPtr(GWL_EXSTYLE, static_cast<LONG_PTR>(n));
+    if (swpFlags) SetWindowPos(0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
+    return TRUE;
+}
+
+BOOL CWindow::ResizeClient(int width, int height, BOOL repaint) {
+    RECT wr, cr;
+    if (!GetWindowRect(&wr) || !GetClientRect(&cr)) return FALSE;
+    int w = width + (wr.right - wr.left) - cr.right;
+    int h = height + (wr.bottom - wr.top) - cr.bottom;
+    return SetWindowPos(0, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL CWindow::CenterWindow(HWND center) {
+    RECT me;
+    if (!GetWindowRect(&me)) return FALSE;
+    RECT area;
+    if (center && Platform::IsWindow(center) && Platform::IsWindowVisible(center) && !Platform::IsIconic(center)) {
+        Platform::GetWindowRect(center, &area);
+    } else {
+        QScreen* s = QGuiApplication::primaryScreen();
+        area = s ? FromQRect(s->availableGeometry()) : RECT{0, 0, 1024, 768};
+    }
+    int w = me.right - me.left, h = me.bottom - me.top;
+    int x = area.left + ((area.right - area.left) - w) / 2;
+    int y = area.top + ((area.bottom - area.top) - h) / 2;
+    if (GetStyle() & WS_CHILD) {
+        POINT p{x, y};
+        Platform::ScreenToClient(GetParent(), &p);
+        x = p.x, y = p.y;
+    }
+    return SetWindowPos(0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL CWindow::ClientToScreen(RECT* rc) const {
+    return Platform::ClientToScreen(m_hWnd, reinterpret_cast<POINT*>(rc)) &&
+           Platform::ClientToScreen(m_hWnd, reinterpret_cast<POINT*>(rc) + 1);
+}
+
+BOOL CWindow::ScreenToClient(RECT* rc) const {
+    return Platform::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(rc)) &&
+           Platform::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(rc) + 1);
+}
+
+}  // namespace Platform

@@ -1,0 +1,368 @@
+// Windows of the UI layer: creation by class name, the window operations (show, move,
+// text, enable, focus, capture, invalidate, parent and owner, z-order, layered alpha,
+// scroll bars, cursor), window classes, thread hooks and the CWindow handle wrapper.
+// Every window is a message-core HWND; input, paint, size and focus reach its window
+// procedure as window messages. Text is UTF-8.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/WinMessages.h"
+#include "platform/ui/WinStyles.h"
+
+namespace Platform {
+
+// Passed as lParam of WM_CREATE.
+struct CREATESTRUCT {
+    void* lpCreateParams = nullptr;
+    HWND hwndParent = 0;
+    UINT_PTR id = 0;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    DWORD style = 0;
+    DWORD dwExStyle = 0;
+    std::string name;
+    std::string className;
+};
+
+// A window class: the default procedure of its windows and how their background is
+// erased. Built-in classes: "Button", "Edit", "Static", "ComboBox", "ListBox",
+// "ScrollBar", "SysTreeView32", "SysTabControl32", "msctls_updown32",
+// "msctls_progress32", "msctls_trackbar32", "SysDateTimePick32", "tooltips_class32",
+// "RichEdit20W" (also "RichEdit20A", "RICHEDIT50W"), "VxHtmlView", "#32770" (dialogs),
+// and the placeholders "VxCustomCtrl" and "VxInstrumentIDCtrl".
+struct WNDCLASS {
+    UINT style = 0;                 // CS_*
+    WindowProc lpfnWndProc;         // empty: DefWindowProc
+    HCURSOR hCursor = nullptr;      // null: arrow
+    HBRUSH hbrBackground = nullptr; // null: nothing erased; or (HBRUSH)(COLOR_x + 1)
+    std::string lpszClassName;
+};
+// Registers (or replaces) a class of plain windows; false for an empty name or the
+// name of a built-in control class.
+bool RegisterClass(const WNDCLASS& wc);
+// A system colour index as a class background: (HBRUSH)(COLOR_x + 1).
+HBRUSH SysColorClassBrush(int colorIndex);
+
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
+
+// Creates a window of a registered class. Child windows (WS_CHILD) live in their
+// parent's client area; other windows are top-level, owned by `parent` when given.
+// Sends WM_CREATE (a -1 answer destroys the window and returns 0), then WM_SIZE and
+// WM_MOVE; shows it when WS_VISIBLE is set. Returns 0 for an unknown class.
+HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::string& text, DWORD style,
+                    int x, int y, int width, int height, HWND parent, UINT_PTR id = 0,
+                    void* createParam = nullptr);
+// DestroyWindow (the message core's) destroys a window of the layer with the windows
+// it owns (first), its children (after its own WM_DESTROY) and its native widgets, and
+// sends WM_NCDESTROY last; the handle is then retired.
+
+// The procedure every window procedure ends in for what it leaves unhandled: the
+// built-in behaviour (erasing, WM_CLOSE destroys, WM_SETTEXT, WM_CONTEXTMENU and
+// WM_MOUSEWHEEL go to the parent, ...) and, for input coming from the screen, the
+// native behaviour of the control (typing into an edit field, clicking a button).
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The default procedure of dialogs: WM_CLOSE becomes IDCANCEL, dialog background.
+LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProc(const WindowProc& proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Replaces the window's procedure (subclassing) and returns the previous one.
+WindowProc SetWindowProc(HWND hwnd, WindowProc proc);
+WindowProc GetWindowProc(HWND hwnd);
+// The default procedure of the window's class.
+WindowProc GetClassWindowProc(HWND hwnd);
+
+std::string GetClassName(HWND hwnd);
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
+// GWL_STYLE and GWL_EXSTYLE changes are applied to the native window where they matter
+// (visibility, enabled state, topmost, read-only, password).
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
+DWORD GetWindowStyle(HWND hwnd);
+DWORD GetWindowExStyle(HWND hwnd);
+int GetDlgCtrlID(HWND hwnd);
+int SetDlgCtrlID(HWND hwnd, int id);
+
+BOOL ShowWindow(HWND hwnd, int cmd);
+BOOL IsWindowVisible(HWND hwnd);  // it and all its ancestors are shown
+BOOL IsIconic(HWND hwnd);
+BOOL IsZoomed(HWND hwnd);
+BOOL EnableWindow(HWND hwnd, BOOL enable);  // returns whether it was disabled
+BOOL IsWindowEnabled(HWND hwnd);
+// Positions are in the parent's client coordinates for child windows, in screen
+// coordinates for top-level windows (whose window rectangle is their client area plus
+// the menu bar and scroll bars: the frame drawn by the desktop is not included).
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint = TRUE);
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL GetWindowRect(HWND hwnd, RECT* rc);  // screen coordinates
+BOOL GetClientRect(HWND hwnd, RECT* rc);
+BOOL ClientToScreen(HWND hwnd, POINT* pt);
+BOOL ScreenToClient(HWND hwnd, POINT* pt);
+int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count);  // 0 = screen
+BOOL BringWindowToTop(HWND hwnd);
+HWND WindowFromPoint(POINT screenPt);
+HWND ChildWindowFromPoint(HWND parent, POINT clientPt);
+
+BOOL SetWindowText(HWND hwnd, const std::string& text);
+std::string GetWindowText(HWND hwnd);
+int GetWindowTextLength(HWND hwnd);
+BOOL SetDlgItemText(HWND dlg, int id, const std::string& text);
+std::string GetDlgItemText(HWND dlg, int id);
+BOOL SetDlgItemInt(HWND dlg, int id, int value, BOOL isSigned = TRUE);
+// Reads a decimal integer; *ok (optional) is FALSE when the text is not one.
+int GetDlgItemInt(HWND dlg, int id, BOOL* ok = nullptr, BOOL isSigned = TRUE);
+BOOL CheckDlgButton(HWND dlg, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dlg, int id);
+BOOL CheckRadioButton(HWND dlg, int firstId, int lastId, int checkId);
+LRESULT SendDlgItemMessage(HWND dlg, int id, UINT msg, WPARAM wParam, LPARAM lParam);
+
+HWND GetParent(HWND hwnd);       // the parent of a child window, the owner of a popup
+HWND SetParent(HWND hwnd, HWND newParent);
+HWND GetAncestor(HWND hwnd, UINT flags);
+HWND GetWindow(HWND hwnd, UINT relation);
+HWND GetTopWindow(HWND hwnd);    // first child
+HWND GetDlgItem(HWND dlg, int id);  // a direct child with that id
+BOOL IsChild(HWND parent, HWND hwnd);  // any descendant
+std::vector<HWND> GetChildWindows(HWND hwnd);  // direct children, in z-order (top first)
+// The desktop stands for "no window" as a parent; it is not a window of the layer.
+HWND GetDesktopWindow();
+
+HWND SetFocus(HWND hwnd);  // returns the window that had the focus
+HWND GetFocus();
+HWND GetActiveWindow();
+HWND SetActiveWindow(HWND hwnd);
+BOOL SetForegroundWindow(HWND hwnd);
+HWND GetForegroundWindow();
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture();  // sends WM_CAPTURECHANGED to the window that had it
+HWND GetCapture();
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL erase);
+BOOL ValidateRect(HWND hwnd, const RECT* rc);
+BOOL UpdateWindow(HWND hwnd);  // paints what is invalid now
+BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN region, UINT flags);
+
+// Layered windows: alpha 0..255 for the whole window (LWA_ALPHA).
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
+
+// Mouse tracking: asks for one WM_MOUSELEAVE when the pointer leaves the window.
+constexpr DWORD TME_LEAVE = 0x2;
+constexpr DWORD TME_CANCEL = 0x80000000;
+struct TRACKMOUSEEVENT {
+    DWORD dwFlags = 0;
+    HWND hwndTrack = 0;
+    DWORD dwHoverTime = 0;
+};
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
+
+// Scroll bars of a window with WS_VSCROLL / WS_HSCROLL, or of a "ScrollBar" control
+// (bar SB_CTL). Moving a bar sends WM_VSCROLL / WM_HSCROLL with SB_* codes; the bar's
+// position changes only through SetScrollInfo, SetScrollPos or while the thumb is dragged.
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr int SB_CTL = 2;
+constexpr int SB_BOTH = 3;
+constexpr int SB_LINEUP = 0;
+constexpr int SB_LINELEFT = 0;
+constexpr int SB_LINEDOWN = 1;
+constexpr int SB_LINERIGHT = 1;
+constexpr int SB_PAGEUP = 2;
+constexpr int SB_PAGELEFT = 2;
+constexpr int SB_PAGEDOWN = 3;
+constexpr int SB_PAGERIGHT = 3;
+constexpr int SB_THUMBPOSITION = 4;
+constexpr int SB_THUMBTRACK = 5;
+constexpr int SB_TOP = 6;
+constexpr int SB_LEFT = 6;
+constexpr int SB_BOTTOM = 7;
+constexpr int SB_RIGHT = 7;
+constexpr int SB_ENDSCROLL = 8;
+constexpr UINT SIF_RANGE = 0x1;
+constexpr UINT SIF_PAGE = 0x2;
+constexpr UINT SIF_POS = 0x4;
+constexpr UINT SIF_DISABLENOSCROLL = 0x8;
+constexpr UINT SIF_TRACKPOS = 0x10;
+constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+struct SCROLLINFO {
+    UINT cbSize = sizeof(SCROLLINFO);
+    UINT fMask = 0;
+    int nMin = 0;
+    int nMax = 0;
+    UINT nPage = 0;
+    int nPos = 0;
+    int nTrackPos = 0;
+};
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* si, BOOL redraw = TRUE);
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* si);
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw = TRUE);
+int GetScrollPos(HWND hwnd, int bar);
+BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw = TRUE);
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rc = nullptr, const RECT* clip = nullptr);
+
+// Cursors.
+constexpr int IDC_ARROW = 32512;
+constexpr int IDC_IBEAM = 32513;
+constexpr int IDC_WAIT = 32514;
+constexpr int IDC_CROSS = 32515;
+constexpr int IDC_SIZENWSE = 32642;
+constexpr int IDC_SIZENESW = 32643;
+constexpr int IDC_SIZEWE = 32644;
+constexpr int IDC_SIZENS = 32645;
+constexpr int IDC_SIZEALL = 32646;
+constexpr int IDC_NO = 32648;
+constexpr int IDC_HAND = 32649;
+HCURSOR LoadCursor(int id);
+// A cursor from a picture file (PNG or BMP) with its hot spot; null when unreadable.
+HCURSOR LoadCursorFromFile(const std::string& path, int hotX = 0, int hotY = 0);
+// Sets the cursor of the window under the pointer (or of the capture window); call it
+// from WM_SETCURSOR or WM_MOUSEMOVE. Returns the previous cursor.
+HCURSOR SetCursor(HCURSOR cursor);
+BOOL GetCursorPos(POINT* pt);
+BOOL SetCursorPos(int x, int y);
+// Key state: the high bit (negative value) while the key is down, bit 0 toggled.
+short GetKeyState(int vk);
+short GetAsyncKeyState(int vk);
+// Screen position of the last message taken from the queue or input event translated.
+DWORD GetMessagePos();
+DWORD GetTickCount();
+int GetSystemMetrics(int index);
+COLORREF GetSysColor(int index);
+HBRUSH GetSysColorBrush(int index);
+UINT GetDoubleClickTime();
+void MessageBeep(UINT type);
+
+// Thread hooks. A keyboard hook sees each key message before its window (code
+// HC_ACTION, wParam the virtual key, lParam the keystroke data, bit 31 set for key up)
+// and consumes it by answering nonzero. A mouse hook sees each mouse message (wParam
+// the message, lParam a MOUSEHOOKSTRUCT*). A call-window-procedure hook sees each
+// message sent to a window procedure (lParam a CWPSTRUCT*). Hooks run newest first;
+// CallNextHookEx passes on.
+constexpr int WH_KEYBOARD = 2;
+constexpr int WH_CALLWNDPROC = 4;
+constexpr int WH_MOUSE = 7;
+constexpr int HC_ACTION = 0;
+struct MOUSEHOOKSTRUCT {
+    POINT pt;
+    HWND hwnd = 0;
+    UINT wHitTestCode = 0;
+};
+struct CWPSTRUCT {
+    LPARAM lParam = 0;
+    WPARAM wParam = 0;
+    UINT message = 0;
+    HWND hwnd = 0;
+};
+using HOOKPROC = std::function<LRESULT(int code, WPARAM wParam, LPARAM lParam)>;
+HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+
+// System-wide hot keys are kept within the process: a key press matching a registered
+// combination anywhere in the program sends WM_HOTKEY (wParam id) to the window.
+constexpr UINT MOD_ALT = 0x1;
+constexpr UINT MOD_CONTROL = 0x2;
+constexpr UINT MOD_SHIFT = 0x4;
+BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk);
+BOOL UnregisterHotKey(HWND hwnd, int id);
+
+// A handle with the window operations as members, as the GUI code is written against.
+// Copying copies the handle only.
+class CWindow {
+public:
+    HWND m_hWnd = 0;
+
+    CWindow(HWND hwnd = 0) : m_hWnd(hwnd) {}
+    CWindow& operator=(HWND hwnd) { m_hWnd = hwnd; return *this; }
+    operator HWND() const { return m_hWnd; }
+    void Attach(HWND hwnd) { m_hWnd = hwnd; }
+    HWND Detach() { HWND h = m_hWnd; m_hWnd = 0; return h; }
+
+    HWND Create(const std::string& className, HWND parent, const RECT& rc, const std::string& text = std::string(),
+                DWORD style = 0, DWORD exStyle = 0, UINT_PTR id = 0, void* param = nullptr);
+    BOOL DestroyWindow();
+    BOOL IsWindow() const { return Platform::IsWindow(m_hWnd); }
+
+    LRESULT SendMessage(UINT msg, WPARAM w = 0, LPARAM l = 0) const { return Platform::SendMessage(m_hWnd, msg, w, l); }
+    BOOL PostMessage(UINT msg, WPARAM w = 0, LPARAM l = 0) const { return Platform::PostMessage(m_hWnd, msg, w, l); }
+    void SendMessageToDescendants(UINT msg, WPARAM w = 0, LPARAM l = 0, BOOL deep = TRUE) const;
+
+    DWORD GetStyle() const { return GetWindowStyle(m_hWnd); }
+    DWORD GetExStyle() const { return GetWindowExStyle(m_hWnd); }
+    BOOL ModifyStyle(DWORD remove, DWORD add, UINT swpFlags = 0);
+    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags = 0);
+    int GetDlgCtrlID() const { return Platform::GetDlgCtrlID(m_hWnd); }
+    int SetDlgCtrlID(int id) { return Platform::SetDlgCtrlID(m_hWnd, id); }
+    LONG_PTR GetWindowLongPtr(int index) const { return Platform::GetWindowLongPtr(m_hWnd, index); }
+    LONG_PTR SetWindowLongPtr(int index, LONG_PTR v) { return Platform::SetWindowLongPtr(m_hWnd, index, v); }
+
+    BOOL ShowWindow(int cmd) { return Platform::ShowWindow(m_hWnd, cmd); }
+    BOOL IsWindowVisible() const { return Platform::IsWindowVisible(m_hWnd); }
+    BOOL IsIconic() const { return Platform::IsIconic(m_hWnd); }
+    BOOL EnableWindow(BOOL enable = TRUE) { return Platform::EnableWindow(m_hWnd, enable); }
+    BOOL IsWindowEnabled() const { return Platform::IsWindowEnabled(m_hWnd); }
+    BOOL MoveWindow(int x, int y, int w, int h, BOOL repaint = TRUE) { return Platform::MoveWindow(m_hWnd, x, y, w, h, repaint); }
+    BOOL MoveWindow(const RECT* rc, BOOL repaint = TRUE) {
+        return Platform::MoveWindow(m_hWnd, rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top, repaint);
+    }
+    BOOL SetWindowPos(HWND after, int x, int y, int cx, int cy, UINT flags) {
+        return Platform::SetWindowPos(m_hWnd, after, x, y, cx, cy, flags);
+    }
+    BOOL SetWindowPos(HWND after, const RECT* rc, UINT flags) {
+        return Platform::SetWindowPos(m_hWnd, after, rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top, flags);
+    }
+    BOOL ResizeClient(int width, int height, BOOL repaint = TRUE);
+    BOOL CenterWindow(HWND center = 0);
+    BOOL GetWindowRect(RECT* rc) const { return Platform::GetWindowRect(m_hWnd, rc); }
+    BOOL GetClientRect(RECT* rc) const { return Platform::GetClientRect(m_hWnd, rc); }
+    BOOL ClientToScreen(POINT* pt) const { return Platform::ClientToScreen(m_hWnd, pt); }
+    BOOL ClientToScreen(RECT* rc) const;
+    BOOL ScreenToClient(POINT* pt) const { return Platform::ScreenToClient(m_hWnd, pt); }
+    BOOL ScreenToClient(RECT* rc) const;
+    int MapWindowPoints(HWND to, RECT* rc) const { return Platform::MapWindowPoints(m_hWnd, to, reinterpret_cast<POINT*>(rc), 2); }
+    int MapWindowPoints(HWND to, POINT* pts, UINT n) const { return Platform::MapWindowPoints(m_hWnd, to, pts, n); }
+    BOOL BringWindowToTop() { return Platform::BringWindowToTop(m_hWnd); }
+
+    BOOL SetWindowText(const std::string& text) { return Platform::SetWindowText(m_hWnd, text); }
+    std::string GetWindowText() const { return Platform::GetWindowText(m_hWnd); }
+    int GetWindowTextLength() const { return Platform::GetWindowTextLength(m_hWnd); }
+    void SetFont(HFONT font, BOOL redraw = TRUE) { SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw); }
+    HFONT GetFont() const { return reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)); }
+
+    HWND GetParent() const { return Platform::GetParent(m_hWnd); }
+    HWND SetParent(HWND p) { return Platform::SetParent(m_hWnd, p); }
+    HWND GetTopLevelParent() const { return GetAncestor(m_hWnd, GA_ROOT); }
+    HWND GetWindow(UINT rel) const { return Platform::GetWindow(m_hWnd, rel); }
+    HWND GetTopWindow() const { return Platform::GetTopWindow(m_hWnd); }
+    HWND GetDlgItem(int id) const { return Platform::GetDlgItem(m_hWnd, id); }
+    BOOL IsChild(HWND h) const { return Platform::IsChild(m_hWnd, h); }
+    BOOL SetDlgItemText(int id, const std::string& t) { return Platform::SetDlgItemText(m_hWnd, id, t); }
+    std::string GetDlgItemText(int id) const { return Platform::GetDlgItemText(m_hWnd, id); }
+    BOOL SetDlgItemInt(int id, int v, BOOL isSigned = TRUE) { return Platform::SetDlgItemInt(m_hWnd, id, v, isSigned); }
+    int GetDlgItemInt(int id, BOOL* ok = nullptr, BOOL isSigned = TRUE) const { return Platform::GetDlgItemInt(m_hWnd, id, ok, isSigned); }
+    BOOL CheckDlgButton(int id, UINT check) { return Platform::CheckDlgButton(m_hWnd, id, check); }
+    UINT IsDlgButtonChecked(int id) const { return Platform::IsDlgButtonChecked(m_hWnd, id); }
+
+    HWND SetFocus() { return Platform::SetFocus(m_hWnd); }
+    HWND SetCapture() { return Platform::SetCapture(m_hWnd); }
+    BOOL SetForegroundWindow() { return Platform::SetForegroundWindow(m_hWnd); }
+    BOOL Invalidate(BOOL erase = TRUE) { return Platform::InvalidateRect(m_hWnd, nullptr, erase); }
+    BOOL InvalidateRect(const RECT* rc, BOOL erase = TRUE) { return Platform::InvalidateRect(m_hWnd, rc, erase); }
+    BOOL UpdateWindow() { return Platform::UpdateWindow(m_hWnd); }
+    BOOL RedrawWindow(const RECT* rc = nullptr, HRGN rgn = nullptr, UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE) {
+        return Platform::RedrawWindow(m_hWnd, rc, rgn, flags);
+    }
+    void SetRedraw(BOOL redraw = TRUE) { SendMessage(WM_SETREDRAW, redraw); }
+    BOOL SetTimer(UINT_PTR id, UINT ms) { return Platform::SetTimer(m_hWnd, id, ms); }
+    BOOL KillTimer(UINT_PTR id) { return Platform::KillTimer(m_hWnd, id); }
+    BOOL SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags) {
+        return Platform::SetLayeredWindowAttributes(m_hWnd, key, alpha, flags);
+    }
+    int SetScrollInfo(int bar, const SCROLLINFO* si, BOOL redraw = TRUE) { return Platform::SetScrollInfo(m_hWnd, bar, si, redraw); }
+    BOOL GetScrollInfo(int bar, SCROLLINFO* si) const { return Platform::GetScrollInfo(m_hWnd, bar, si); }
+    int SetScrollPos(int bar, int pos, BOOL redraw = TRUE) { return Platform::SetScrollPos(m_hWnd, bar, pos, redraw); }
+    int GetScrollPos(int bar) const { return Platform::GetScrollPos(m_hWnd, bar); }
+    BOOL ShowScrollBar(int bar, BOOL show = TRUE) { return Platform::ShowScrollBar(m_hWnd, bar, show); }
+    std::string GetClassName() const { return Platform::GetClassName(m_hWnd); }
+};
+
+}  // namespace Platform

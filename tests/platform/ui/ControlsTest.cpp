@@ -1,0 +1,284 @@
+// Standard controls report to their parent with the notification codes the GUI code
+// expects, and answer their messages; programmatic changes stay quiet where the
+// platform's controls are quiet.
+#include "UiTestSupport.h"
+
+#include "platform/ui/Controls.h"
+
+namespace UiTest {
+namespace {
+
+class Controls : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        ASSERT_TRUE(parent.Create(0, CRect(50, 50, 550, 450), "controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+        parent.SetForegroundWindow();
+    }
+    void TearDown() override {
+        if (parent.IsWindow()) parent.DestroyWindow();
+        UiFixture::TearDown();
+    }
+    CRecorderWindow parent;
+};
+
+TEST_F(Controls, EditReportsChangesAndFocusAndLimitsGbkBytes) {
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(parent, CRect(10, 10, 200, 34), "", WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0, 101));
+    edit.SetFocus();
+    Testing::Pump();
+    EXPECT_EQ(parent.Commands(101).front(), EN_SETFOCUS);
+    edit.SetLimitText(5);
+    Testing::TypeText(edit, "ab中文");  // 2 + 2 bytes fit, the second Chinese character would make 6
+    EXPECT_EQ(edit.GetWindowText(), "ab中");
+    std::vector<UINT> codes = parent.Commands(101);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), EN_CHANGE), 3);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), EN_MAXTEXT), 1);
+
+    // Setting the text notifies too; the selection counts characters.
+    edit.SetWindowText("价格1234");
+    EXPECT_EQ(parent.Commands(101).back(), EN_CHANGE);
+    edit.SetSel(2, -1);
+    int start = 0, end = 0;
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 6);
+    edit.ReplaceSel("9");
+    EXPECT_EQ(edit.GetWindowText(), "价格9");
+
+    CEdit number;
+    ASSERT_TRUE(number.Create(parent, CRect(10, 40, 200, 64), "", WS_VISIBLE | ES_NUMBER | WS_TABSTOP, 0, 102));
+    Testing::TypeText(number, "1a2.");
+    EXPECT_EQ(number.GetWindowText(), "12");
+    EXPECT_EQ(parent.Commands(101).back(), EN_KILLFOCUS);
+}
+
+// An edit subclass that takes Enter itself and lets digits through only.
+class CDigitsEdit : public CWindowImpl<CDigitsEdit, CEdit> {
+public:
+    BEGIN_MSG_MAP(CDigitsEdit)
+        MESSAGE_HANDLER(WM_CHAR, OnChar)
+        MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+    END_MSG_MAP()
+    LRESULT OnChar(UINT, WPARAM w, LPARAM, BOOL& handled) {
+        handled = !(w >= '0' && w <= '9');
+        return 0;
+    }
+    LRESULT OnKeyDown(UINT, WPARAM w, LPARAM, BOOL& handled) {
+        if (w == VK_UP) ++ups;
+        handled = w == VK_UP;
+        return 0;
+    }
+    int ups = 0;
+};
+
+TEST_F(Controls, SubclassedEditDecidesWhichKeysAndCharactersReachTheField) {
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(parent, CRect(10, 10, 200, 34), "", WS_VISIBLE | WS_BORDER, 0, 103));
+    CDigitsEdit digits;
+    ASSERT_TRUE(digits.SubclassWindow(edit));
+    Testing::TypeText(edit, "4x2-");
+    Testing::PressKey(edit, VK_UP);
+    EXPECT_EQ(edit.GetWindowText(), "42");
+    EXPECT_EQ(digits.ups, 1);
+    digits.UnsubclassWindow();
+    Testing::TypeText(edit, "x");
+    EXPECT_EQ(edit.GetWindowText(), "42x");
+}
+
+TEST_F(Controls, ButtonsClickAndCheckAsTheirStylesSay) {
+    CButton push, check, radio1, radio2, manual;
+    ASSERT_TRUE(push.Create(parent, CRect(10, 10, 100, 34), "下单", WS_VISIBLE | BS_PUSHBUTTON, 0, 201));
+    ASSERT_TRUE(check.Create(parent, CRect(10, 40, 100, 60), "自动", WS_VISIBLE | BS_AUTOCHECKBOX, 0, 202));
+    ASSERT_TRUE(radio1.Create(parent, CRect(10, 70, 100, 90), "买", WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP, 0, 203));
+    ASSERT_TRUE(radio2.Create(parent, CRect(10, 100, 100, 120), "卖", WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 204));
+    ASSERT_TRUE(manual.Create(parent, CRect(10, 130, 100, 150), "手动", WS_VISIBLE | BS_CHECKBOX | WS_GROUP, 0, 205));
+    EXPECT_EQ(GetClassName(push), "Button");
+
+    Testing::ClickCenter(push);
+    EXPECT_EQ(parent.Commands(201), std::vector<UINT>{BN_CLICKED});
+
+    check.SetCheck(BST_CHECKED);  // quiet
+    EXPECT_TRUE(parent.Commands(202).empty());
+    Testing::ClickCenter(check);
+    EXPECT_EQ(check.GetCheck(), static_cast<int>(BST_UNCHECKED));
+    EXPECT_EQ(parent.Commands(202), std::vector<UINT>{BN_CLICKED});
+
+    Testing::ClickCenter(radio1);
+    Testing::ClickCenter(radio2);
+    EXPECT_EQ(radio1.GetCheck(), static_cast<int>(BST_UNCHECKED));
+    EXPECT_EQ(radio2.GetCheck(), static_cast<int>(BST_CHECKED));
+
+    Testing::ClickCenter(manual);  // not automatic: the parent decides
+    EXPECT_EQ(manual.GetCheck(), static_cast<int>(BST_UNCHECKED));
+    EXPECT_EQ(parent.Commands(205), std::vector<UINT>{BN_CLICKED});
+
+    push.EnableWindow(FALSE);
+    push.Click();
+    EXPECT_EQ(parent.Commands(201).size(), 1u);
+}
+
+TEST_F(Controls, ComboAndListReportUserChoicesOnly) {
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(parent, CRect(10, 10, 200, 200), "", WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT, 0, 301));
+    RECT rc;
+    combo.GetClientRect(&rc);
+    EXPECT_LT(rc.bottom, 60);  // a closed combo keeps its own height
+    combo.AddString("郑商所");
+    combo.AddString("大商所");
+    combo.AddString("Apple");
+    EXPECT_EQ(combo.GetLBText(0), "Apple");
+    EXPECT_EQ(combo.FindStringExact(-1, "apple"), 0);
+    combo.SetItemData(1, 77);
+    combo.SetCurSel(0);
+    EXPECT_TRUE(parent.Commands(301).empty());
+    combo.SetFocus();
+    Testing::PressKey(combo, VK_DOWN);
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    EXPECT_EQ(combo.GetItemData(1), 77);
+    std::vector<UINT> codes = parent.Commands(301);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), CBN_SELCHANGE), codes.end());
+    EXPECT_EQ(combo.GetWindowText(), combo.GetLBText(1));
+    EXPECT_EQ(combo.SetCurSel(9), CB_ERR);
+
+    CListBox list;
+    ASSERT_TRUE(list.Create(parent, CRect(10, 220, 200, 380), "", WS_VISIBLE | LBS_NOTIFY | WS_BORDER, 0, 302));
+    for (const char* s : {"一", "二", "三"}) list.AddString(s);
+    list.SetCurSel(2);
+    EXPECT_TRUE(parent.Commands(302).empty());
+    EXPECT_EQ(list.GetText(2), "三");
+    list.SetFocus();
+    Testing::Pump();
+    Testing::PressKey(list, VK_UP);
+    EXPECT_EQ(list.GetCurSel(), 1);
+    codes = parent.Commands(302);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), LBN_SELCHANGE), codes.end());
+}
+
+// Answers TCN_SELCHANGING with a refusal while `refuse` is set.
+class CTabParent : public CRecorderWindow {
+public:
+    BEGIN_MSG_MAP(CTabParent)
+        NOTIFY_CODE_HANDLER(TCN_SELCHANGING, OnChanging)
+        CHAIN_MSG_MAP(CRecorderWindow)
+    END_MSG_MAP()
+    LRESULT OnChanging(int, NMHDR*, BOOL&) {
+        selAtChanging = CTabCtrl(tab).GetCurSel();
+        notifyCodes.push_back(TCN_SELCHANGING);
+        return refuse ? TRUE : FALSE;
+    }
+    HWND tab = 0;
+    bool refuse = false;
+    int selAtChanging = -2;
+};
+
+TEST_F(Controls, TabsTreesAndUpDownsNotifyWithVetoes) {
+    CTabParent host;
+    ASSERT_TRUE(host.Create(parent, CRect(0, 0, 480, 380), "", WS_CHILD | WS_VISIBLE));
+    CTabCtrl tab;
+    ASSERT_TRUE(tab.Create(host, CRect(0, 0, 300, 100), "", WS_VISIBLE, 0, 401));
+    host.tab = tab;
+    tab.InsertItem(0, "行情", 10);
+    tab.InsertItem(1, "委托", 11);
+    EXPECT_EQ(tab.GetCurSel(), 0);
+    RECT item;
+    ASSERT_TRUE(tab.GetItemRect(1, &item));
+    host.refuse = true;
+    Testing::Click(tab, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    EXPECT_EQ(tab.GetCurSel(), 0);
+    EXPECT_EQ(host.selAtChanging, 0);
+    host.refuse = false;
+    Testing::Click(tab, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    EXPECT_EQ(tab.GetCurSel(), 1);
+    EXPECT_EQ(host.notifyCodes, (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGING, TCN_SELCHANGE}));
+    TCITEM ti;
+    ti.mask = TCIF_PARAM | TCIF_TEXT;
+    tab.GetItem(1, &ti);
+    EXPECT_EQ(ti.lParam, 11);
+    EXPECT_EQ(ti.text, "委托");
+
+    host.notifyCodes.clear();
+    CTreeViewCtrl tree;
+    ASSERT_TRUE(tree.Create(host, CRect(0, 110, 200, 300), "", WS_VISIBLE | TVS_HASBUTTONS, 0, 402));
+    HTREEITEM root = tree.InsertItem("交易");
+    HTREEITEM leaf = tree.InsertItem("下单", root, TVI_LAST, 5);
+    tree.Expand(root);
+    EXPECT_EQ(tree.GetChildItem(root), leaf);
+    EXPECT_EQ(tree.GetParentItem(leaf), root);
+    EXPECT_EQ(tree.GetItemData(leaf), 5);
+    EXPECT_EQ(tree.GetCount(), 2u);
+    tree.SelectItem(leaf);
+    EXPECT_EQ(tree.GetSelectedItem(), leaf);
+    EXPECT_EQ(host.notifyCodes, (std::vector<UINT>{TVN_SELCHANGING, TVN_SELCHANGED}));
+
+    host.notifyCodes.clear();
+    CEdit buddy;
+    ASSERT_TRUE(buddy.Create(host, CRect(220, 110, 300, 134), "", WS_VISIBLE, 0, 403));
+    CUpDownCtrl spin;
+    ASSERT_TRUE(spin.Create(host, CRect(0, 0, 16, 24), "", WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 0, 404));
+    spin.SetBuddy(buddy);
+    spin.SetRange32(0, 10);
+    spin.SetPos32(9);
+    EXPECT_EQ(buddy.GetWindowText(), "9");
+    RECT spinRect;
+    spin.GetClientRect(&spinRect);
+    for (int i = 0; i < 3; ++i) Testing::Click(spin, spinRect.right / 2, 2);  // the upper arrow
+    EXPECT_EQ(spin.GetPos32(), 10);
+    EXPECT_EQ(buddy.GetWindowText(), "10");
+    EXPECT_EQ(std::count(host.notifyCodes.begin(), host.notifyCodes.end(), UDN_DELTAPOS), 3);
+    EXPECT_GE(host.Count(WM_VSCROLL), 1);
+}
+
+TEST_F(Controls, ProgressTrackbarAndDateTimeKeepTheirValues) {
+    CProgressBarCtrl progress;
+    ASSERT_TRUE(progress.Create(parent, CRect(10, 10, 200, 30), "", WS_VISIBLE, 0, 501));
+    progress.SetRange32(0, 200);
+    EXPECT_EQ(progress.SetPos(50), 0);
+    EXPECT_EQ(progress.OffsetPos(25), 50);
+    EXPECT_EQ(progress.GetPos(), 75);
+
+    CTrackBarCtrl track;
+    ASSERT_TRUE(track.Create(parent, CRect(10, 40, 200, 70), "", WS_VISIBLE, 0, 502));
+    track.SetRange(0, 230);
+    track.SetPos(100);
+    EXPECT_EQ(track.GetPos(), 100);
+    EXPECT_EQ(parent.Count(WM_HSCROLL), 0);
+    track.SetFocus();
+    Testing::PressKey(track, VK_RIGHT);
+    EXPECT_EQ(track.GetPos(), 101);
+    ASSERT_NE(parent.Last(WM_HSCROLL), nullptr);
+    EXPECT_EQ(static_cast<HWND>(parent.Last(WM_HSCROLL)->l), track.m_hWnd);
+
+    CDateTimePickerCtrl date;
+    ASSERT_TRUE(date.Create(parent, CRect(10, 80, 200, 104), "", WS_VISIBLE | DTS_SHOWNONE, 0, 503));
+    SYSTEMTIME st;
+    st.wYear = 2024, st.wMonth = 2, st.wDay = 29, st.wHour = 21, st.wMinute = 5;
+    EXPECT_TRUE(date.SetSystemTime(GDT_VALID, &st));
+    SYSTEMTIME back;
+    EXPECT_EQ(date.GetSystemTime(&back), GDT_VALID);
+    EXPECT_EQ(back.wYear, 2024);
+    EXPECT_EQ(back.wMonth, 2);
+    EXPECT_EQ(back.wDay, 29);
+    date.SetSystemTime(GDT_NONE, nullptr);
+    EXPECT_EQ(date.GetSystemTime(&back), GDT_NONE);
+    EXPECT_TRUE(parent.notifyCodes.empty());
+}
+
+TEST_F(Controls, TextAndHtmlViewsShowWhatTheyAreGiven) {
+    CRichEditCtrl text;
+    ASSERT_TRUE(text.Create(parent, CRect(10, 10, 300, 200), "", WS_VISIBLE | ES_READONLY | WS_VSCROLL, 0, 601));
+    text.SetWindowText("第一行\r\n");
+    text.AppendText("第二行");
+    EXPECT_EQ(text.GetWindowText(), "第一行\r\n第二行");
+    EXPECT_EQ(text.GetLineCount(), 2);
+
+    CHtmlView html;
+    ASSERT_TRUE(html.Create(parent, CRect(10, 210, 300, 380), "", WS_VISIBLE, 0, 602));
+    html.SetHtml("<p>公告</p>");
+    html.AppendHtml("<p><b>结算单</b></p>");
+    EXPECT_NE(html.GetWindowText().find("结算单"), std::string::npos);
+    EXPECT_FALSE(html.Navigate("/no/such/notice.html"));
+}
+
+}  // namespace
+}  // namespace UiTest

@@ -1,0 +1,224 @@
+// Dialogs from template files: modal runs answered by Enter, Esc and clicks, the owner
+// disabled meanwhile, nested loops delivering, navigation, data exchange and failures.
+#include "UiTestSupport.h"
+
+#include <thread>
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
+
+namespace UiTest {
+namespace {
+
+constexpr int kUser = 1002;
+constexpr int kRemember = 1003;
+constexpr int kServer = 1004;
+constexpr int kPlaceholder = 1005;
+
+class CTestDialog : public CDialogImpl<CTestDialog> {
+public:
+    enum { IDD = 7901 };
+    BEGIN_MSG_MAP(CTestDialog)
+        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+        COMMAND_ID_HANDLER(IDOK, OnOK)
+        COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
+    END_MSG_MAP()
+
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM init, BOOL&) {
+        initParam = init;
+        DDX_Text(m_hWnd, kUser, user, FALSE);
+        DDX_Check(m_hWnd, kRemember, remember, FALSE);
+        CComboBox combo(GetDlgItem(kServer));
+        combo.AddString("电信");
+        combo.AddString("联通");
+        DDX_ComboIndex(m_hWnd, kServer, server, FALSE);
+        return TRUE;
+    }
+    LRESULT OnOK(WORD, WORD, HWND, BOOL&) {
+        DDX_Text(m_hWnd, kUser, user, TRUE);
+        DDX_Check(m_hWnd, kRemember, remember, TRUE);
+        DDX_ComboIndex(m_hWnd, kServer, server, TRUE);
+        EndDialog(IDOK);
+        return 0;
+    }
+    LRESULT OnCancel(WORD, WORD, HWND, BOOL&) {
+        EndDialog(IDCANCEL);
+        return 0;
+    }
+
+    std::string user = "zhang";
+    bool remember = false;
+    int server = 1;
+    LPARAM initParam = 0;
+};
+
+class Dialogs : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        static bool added = false;
+        if (!added) AddDialogTemplateFolder(std::string(VX_SOURCE_DIR) + "/tests/platform/ui/data");
+        added = true;
+        ASSERT_TRUE(owner.Create(0, CRect(50, 50, 450, 350), "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    }
+    void TearDown() override {
+        SetModalDialogHook(nullptr);
+        if (owner.IsWindow()) owner.DestroyWindow();
+        UiFixture::TearDown();
+    }
+    CRecorderWindow owner;
+};
+
+TEST_F(Dialogs, EnterAnswersOkWithTheExchangedValuesAndTheOwnerIsDisabledMeanwhile) {
+    CTestDialog dlg;
+    bool ownerWasDisabled = false;
+    HWND firstFocus = 0;
+    SetModalDialogHook([&](HWND d) {
+        ownerWasDisabled = !IsWindowEnabled(owner);
+        firstFocus = GetFocus();
+        HWND edit = GetDlgItem(d, kUser);
+        Platform::SendMessage(edit, EM_SETSEL, 0, -1);
+        Testing::TypeText(edit, "李四");
+        Testing::ClickCenter(GetDlgItem(d, kRemember));
+        Testing::PressKey(edit, VK_RETURN);
+    });
+    INT_PTR result = dlg.DoModal(owner, 42);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(ownerWasDisabled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(dlg.initParam, 42);
+    EXPECT_EQ(GetClassName(firstFocus), "Edit");
+    EXPECT_EQ(dlg.user, "李四");
+    EXPECT_TRUE(dlg.remember);
+    EXPECT_EQ(dlg.server, 1);
+    EXPECT_FALSE(dlg.IsWindow());
+}
+
+TEST_F(Dialogs, EscapeAnswersCancelAndTabWalksTheTabStops) {
+    CTestDialog dlg;
+    std::vector<int> focusIds;
+    SetModalDialogHook([&](HWND d) {
+        for (int i = 0; i < 5; ++i) {
+            focusIds.push_back(GetDlgCtrlID(GetFocus()));
+            Testing::PressKey(GetFocus(), VK_TAB);
+        }
+        focusIds.push_back(GetDlgCtrlID(GetFocus()));
+        Testing::PressKey(GetFocus(), VK_TAB, MOD_SHIFT);
+        focusIds.push_back(GetDlgCtrlID(GetFocus()));
+        Testing::PressKey(GetDlgItem(d, kUser), VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(owner), IDCANCEL);
+    EXPECT_EQ(focusIds, (std::vector<int>{kUser, kRemember, kServer, kPlaceholder, IDOK, IDCANCEL, IDOK}));
+    EXPECT_EQ(dlg.user, "zhang");
+}
+
+class CTickingWindow : public CWindowImpl<CTickingWindow> {
+public:
+    BEGIN_MSG_MAP(CTickingWindow)
+        MESSAGE_HANDLER(WM_TIMER, OnTimer)
+        MESSAGE_HANDLER(WM_USER + 5, OnPost)
+    END_MSG_MAP()
+    LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&) { return ++ticks, 0; }
+    LRESULT OnPost(UINT, WPARAM, LPARAM, BOOL&) { return ++posts, 0; }
+    int ticks = 0;
+    int posts = 0;
+};
+
+TEST_F(Dialogs, TheModalLoopKeepsDeliveringTimersAndPostsFromOtherThreads) {
+    CTickingWindow ticker;
+    ASSERT_TRUE(ticker.Create(0, CRect(0, 0, 10, 10), "", WS_POPUP));
+    ticker.SetTimer(1, 5);
+    CTestDialog dlg;
+    bool delivered = false;
+    SetModalDialogHook([&](HWND d) {
+        std::thread poster([&] { PostMessage(ticker, WM_USER + 5, 0, 0); });
+        delivered = Testing::PumpUntil([&] { return ticker.ticks >= 3 && ticker.posts == 1; });
+        poster.join();
+        Testing::ClickCenter(GetDlgItem(d, IDOK));
+    });
+    EXPECT_EQ(dlg.DoModal(owner), IDOK);
+    EXPECT_TRUE(delivered);
+    ticker.DestroyWindow();
+}
+
+TEST_F(Dialogs, ADialogThatCannotBeMadeReturnsZeroAndGivesTheOwnerBack) {
+    std::string error;
+    ASSERT_TRUE(RegisterDialogTemplate(
+        R"(<dialog id="7902" width="100" height="50"><control id="1" class="NoSuchClass" x="0" y="0" width="10" height="10"/></dialog>)",
+        &error))
+        << error;
+    struct CBroken : CDialogImpl<CBroken> {
+        enum { IDD = 7902 };
+        BEGIN_MSG_MAP(CBroken)
+        END_MSG_MAP()
+    } broken;
+    EXPECT_EQ(broken.DoModal(owner), 0);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    struct CMissing : CDialogImpl<CMissing> {
+        enum { IDD = 7999 };
+        BEGIN_MSG_MAP(CMissing)
+        END_MSG_MAP()
+    } missing;
+    EXPECT_EQ(missing.DoModal(owner), 0);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(Dialogs, TemplatesWithUnknownNamesOrMissingSizesAreRefused) {
+    DialogTemplate t;
+    std::string error;
+    EXPECT_FALSE(ParseDialogTemplate(R"(<dialog id="1" width="10" height="10" style="WS_POPUP|WS_NOSUCH"/>)", t, &error));
+    EXPECT_NE(error.find("WS_NOSUCH"), std::string::npos);
+    EXPECT_FALSE(ParseDialogTemplate(R"(<dialog id="1" width="10"/>)", t, &error));
+    EXPECT_FALSE(ParseDialogTemplate(R"(<dialog id="1" width="10" height="1"><control class="Edit" x="1" y="1" width="1"/></dialog>)", t, &error));
+    EXPECT_FALSE(ParseDialogTemplate("<dialog", t, &error));
+    ASSERT_TRUE(ParseDialogTemplate(
+        R"(<dialog id="5" width="10" height="10" units="px"><control id="IDOK" class="button" style="BS_DEFPUSHBUTTON|NOT WS_VISIBLE" x="1" y="2" width="3" height="4"/></dialog>)",
+        t, &error))
+        << error;
+    ASSERT_EQ(t.controls.size(), 1u);
+    EXPECT_EQ(t.controls[0].id, IDOK);
+    EXPECT_EQ(t.controls[0].className, "Button");
+    EXPECT_EQ(t.controls[0].style & WS_VISIBLE, 0u);
+    EXPECT_EQ(t.controls[0].style & (WS_CHILD | BS_DEFPUSHBUTTON), WS_CHILD | BS_DEFPUSHBUTTON);
+    EXPECT_TRUE(t.pixels);
+}
+
+class CPlaceholderInput : public CWindowImpl<CPlaceholderInput> {
+public:
+    BEGIN_MSG_MAP(CPlaceholderInput)
+        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnDown)
+    END_MSG_MAP()
+    LRESULT OnDown(UINT, WPARAM, LPARAM, BOOL&) {
+        ++clicks;
+        ::Platform::SendMessage(GetParent(), WM_USER + 0x43, 0, 0);
+        return 0;
+    }
+    int clicks = 0;
+};
+
+TEST_F(Dialogs, ModelessDialogsPlaceControlsInDialogUnitsAndPlaceholdersCanBeSubclassed) {
+    CTestDialog dlg;
+    ASSERT_TRUE(dlg.Create(owner));
+    dlg.ShowWindow(SW_SHOW);
+    HWND placeholder = dlg.GetDlgItem(kPlaceholder);
+    EXPECT_EQ(GetClassName(placeholder), "VxCustomCtrl");
+    RECT expected{50, 56, 110, 68};
+    MapDialogRect(dlg, &expected);
+    RECT actual;
+    GetWindowRect(placeholder, &actual);
+    dlg.ScreenToClient(&actual);
+    EXPECT_EQ(actual.left, expected.left);
+    EXPECT_EQ(actual.top, expected.top);
+    EXPECT_EQ(actual.right - actual.left, expected.right - expected.left);
+    EXPECT_GT(expected.right - expected.left, 60);  // dialog units are larger than pixels
+
+    CPlaceholderInput input;
+    ASSERT_TRUE(input.SubclassWindow(placeholder));
+    Testing::ClickCenter(placeholder);
+    EXPECT_EQ(input.clicks, 1);
+    dlg.EndDialog(IDCANCEL);  // a modeless dialog is destroyed at once
+    EXPECT_FALSE(IsWindow(placeholder));
+}
+
+}  // namespace
+}  // namespace UiTest

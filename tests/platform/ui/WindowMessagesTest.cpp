@@ -1,0 +1,209 @@
+// Windows receive creation, size, paint, mouse, keyboard, focus, capture and
+// destruction messages in order and with the right parameters.
+#include "UiTestSupport.h"
+
+#include "platform/ui/Controls.h"
+
+namespace UiTest {
+namespace {
+
+class WindowMessages : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        ASSERT_TRUE(frame.Create(0, CRect(100, 100, 420, 340), "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0));
+        ASSERT_TRUE(child.Create(frame, CRect(10, 20, 110, 80), "child", WS_CHILD | WS_VISIBLE, 0, 7));
+        Testing::PumpUntil([&] { return child.Count(WM_PAINT) > 0; });
+    }
+    void TearDown() override {
+        if (frame.IsWindow()) frame.DestroyWindow();
+        UiFixture::TearDown();
+    }
+    CRecorderWindow frame;
+    CRecorderWindow child;
+};
+
+TEST_F(WindowMessages, CreationSizeAndPaintComeInOrder) {
+    ASSERT_FALSE(child.log.empty());
+    EXPECT_EQ(child.log.front().msg, WM_CREATE);
+    std::vector<UINT> order = child.Messages({WM_CREATE, WM_SIZE, WM_SHOWWINDOW, WM_PAINT, WM_ERASEBKGND});
+    std::vector<UINT> expected{WM_CREATE, WM_SIZE, WM_SHOWWINDOW, WM_PAINT, WM_ERASEBKGND};
+    ASSERT_GE(order.size(), expected.size());
+    EXPECT_EQ(std::vector<UINT>(order.begin(), order.begin() + 5), expected);
+    const Recorded* size = child.Last(WM_SIZE);
+    EXPECT_EQ(LOWORD(size->l), 100);
+    EXPECT_EQ(HIWORD(size->l), 60);
+    EXPECT_EQ(child.GetDlgCtrlID(), 7);
+    EXPECT_EQ(GetDlgItem(frame, 7), child.m_hWnd);
+    EXPECT_EQ(child.GetParent(), frame.m_hWnd);
+
+    child.MoveWindow(5, 5, 50, 40);
+    size = child.Last(WM_SIZE);
+    EXPECT_EQ(LOWORD(size->l), 50);
+    EXPECT_EQ(HIWORD(size->l), 40);
+    RECT rc;
+    child.GetClientRect(&rc);
+    EXPECT_EQ(rc.right, 50);
+    EXPECT_EQ(rc.bottom, 40);
+    POINT p{0, 0};
+    child.ClientToScreen(&p);
+    POINT q{5, 5};
+    frame.ClientToScreen(&q);
+    EXPECT_EQ(p.x, q.x);
+    EXPECT_EQ(p.y, q.y);
+}
+
+TEST_F(WindowMessages, MouseMessagesCarryClientCoordinatesAndKeys) {
+    child.log.clear();
+    Testing::SendMouse(child, WM_MOUSEMOVE, 30, 12);
+    Testing::SendMouse(child, WM_LBUTTONDOWN, 31, 13, MK_LBUTTON | MK_CONTROL);
+    Testing::SendMouse(child, WM_LBUTTONUP, 31, 13, MK_CONTROL);
+    Testing::SendMouse(child, WM_LBUTTONDBLCLK, 31, 13, MK_LBUTTON);
+    std::vector<UINT> order = child.Messages({WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK});
+    EXPECT_EQ(order, (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}));
+    const Recorded* down = child.Last(WM_LBUTTONDOWN);
+    EXPECT_EQ(GET_X_LPARAM(down->l), 31);
+    EXPECT_EQ(GET_Y_LPARAM(down->l), 13);
+    EXPECT_EQ(down->w, MK_LBUTTON | MK_CONTROL);
+    EXPECT_GT(child.Count(WM_SETCURSOR), 0);
+
+    // The right button's release brings WM_CONTEXTMENU, which a child hands to its parent.
+    frame.log.clear();
+    Testing::SendMouse(child, WM_RBUTTONDOWN, 40, 30, MK_RBUTTON);
+    Testing::SendMouse(child, WM_RBUTTONUP, 40, 30, 0);
+    ASSERT_NE(frame.Last(WM_CONTEXTMENU), nullptr);
+    EXPECT_EQ(frame.Last(WM_CONTEXTMENU)->w, child.m_hWnd);
+    POINT expected{40, 30};
+    child.ClientToScreen(&expected);
+    EXPECT_EQ(GET_X_LPARAM(frame.Last(WM_CONTEXTMENU)->l), expected.x);
+
+    Testing::SendWheel(child, -120, 10, 10);
+    const Recorded* wheel = child.Last(WM_MOUSEWHEEL);
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel->w), -120);
+    EXPECT_NE(frame.Last(WM_MOUSEWHEEL), nullptr);  // unhandled wheel goes to the parent
+}
+
+TEST_F(WindowMessages, CaptureRoutesMouseToTheCapturingWindow) {
+    CRecorderWindow other;
+    ASSERT_TRUE(other.Create(frame, CRect(150, 20, 250, 120), "", WS_CHILD | WS_VISIBLE));
+    child.SetCapture();
+    EXPECT_EQ(GetCapture(), child.m_hWnd);
+    child.log.clear();
+    Testing::SendMouse(other, WM_MOUSEMOVE, 5, 5);
+    EXPECT_EQ(other.Count(WM_MOUSEMOVE), 0);
+    ASSERT_NE(child.Last(WM_MOUSEMOVE), nullptr);
+    EXPECT_EQ(GET_X_LPARAM(child.Last(WM_MOUSEMOVE)->l), 145);  // in the capturing window's coordinates
+    ReleaseCapture();
+    EXPECT_NE(child.Last(WM_CAPTURECHANGED), nullptr);
+    Testing::SendMouse(other, WM_MOUSEMOVE, 6, 6);
+    EXPECT_EQ(other.Count(WM_MOUSEMOVE), 1);
+}
+
+struct KeyCase {
+    UINT vk;
+    UINT mods;
+    WPARAM expectedChar;  // 0: none
+};
+
+TEST_F(WindowMessages, KeysArriveAsVirtualKeysWithCharacters) {
+    CRecorderWindow other;
+    ASSERT_TRUE(other.Create(frame, CRect(150, 20, 250, 120), "", WS_CHILD | WS_VISIBLE));
+    frame.SetForegroundWindow();
+    child.SetFocus();
+    Testing::Pump();
+    ASSERT_EQ(GetFocus(), child.m_hWnd);
+    EXPECT_NE(child.Last(WM_SETFOCUS), nullptr);
+
+    const KeyCase cases[] = {
+        {'A', 0, 'a'},       {'A', MOD_SHIFT, 'A'},  {'7', 0, '7'},          {VK_RETURN, 0, '\r'},
+        {VK_F5, 0, 0},       {VK_LEFT, 0, 0},        {VK_NUMPAD3, 0, '3'},   {VK_DELETE, 0, 0},
+        {VK_ESCAPE, 0, 0x1B}, {VK_BACK, 0, '\b'},
+    };
+    for (const KeyCase& c : cases) {
+        child.log.clear();
+        Testing::PressKey(child, c.vk, c.mods);
+        std::vector<UINT> order = child.Messages({WM_KEYDOWN, WM_CHAR, WM_KEYUP});
+        std::vector<UINT> expected = c.expectedChar ? std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}
+                                                    : std::vector<UINT>{WM_KEYDOWN, WM_KEYUP};
+        EXPECT_EQ(order, expected) << "vk " << c.vk;
+        ASSERT_NE(child.Last(WM_KEYDOWN), nullptr);
+        EXPECT_EQ(child.Last(WM_KEYDOWN)->w, c.vk);
+        EXPECT_EQ(child.Last(WM_KEYUP)->l & 0xC0000000, 0xC0000000);
+        if (c.expectedChar) {
+            EXPECT_EQ(child.Last(WM_CHAR)->w, c.expectedChar) << "vk " << c.vk;
+        }
+    }
+
+    other.SetFocus();
+    Testing::Pump();
+    ASSERT_NE(child.Last(WM_KILLFOCUS), nullptr);
+    EXPECT_EQ(child.Last(WM_KILLFOCUS)->w, other.m_hWnd);
+    EXPECT_EQ(other.Last(WM_SETFOCUS)->w, child.m_hWnd);
+}
+
+TEST_F(WindowMessages, KeyboardHookConsumesKeysBeforeTheWindow) {
+    child.SetFocus();
+    Testing::Pump();
+    std::vector<WPARAM> seen;
+    HHOOK hook = SetWindowsHookEx(WH_KEYBOARD, [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+        if (l >= 0) seen.push_back(w);
+        if (w == 'Q') return 1;
+        return CallNextHookEx(nullptr, code, w, l);
+    });
+    child.log.clear();
+    Testing::PressKey(child, 'Q');
+    Testing::PressKey(child, 'W');
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(seen, (std::vector<WPARAM>{'Q', 'W'}));
+    ASSERT_EQ(child.Count(WM_KEYDOWN), 1);
+    EXPECT_EQ(child.Last(WM_KEYDOWN)->w, static_cast<WPARAM>('W'));
+}
+
+TEST_F(WindowMessages, DestroyingAParentDestroysChildrenAfterItAndCallsTheFinalMessage) {
+    HWND childHandle = child;
+    std::vector<std::pair<HWND, UINT>> order;
+    HHOOK hook = SetWindowsHookEx(WH_CALLWNDPROC, [&](int, WPARAM, LPARAM l) -> LRESULT {
+        auto* cwp = reinterpret_cast<CWPSTRUCT*>(l);
+        if (cwp->message == WM_DESTROY || cwp->message == WM_NCDESTROY) order.emplace_back(cwp->hwnd, cwp->message);
+        return 0;
+    });
+    HWND frameHandle = frame;
+    frame.DestroyWindow();
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(IsWindow(childHandle));
+    EXPECT_FALSE(IsWindow(frameHandle));
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order[0], std::make_pair(frameHandle, WM_DESTROY));
+    EXPECT_EQ(order[1], std::make_pair(childHandle, WM_DESTROY));
+    EXPECT_EQ(order.back(), std::make_pair(frameHandle, WM_NCDESTROY));
+    EXPECT_TRUE(child.finalCalled);
+    EXPECT_TRUE(frame.finalCalled);
+    EXPECT_EQ(child.m_hWnd, 0u);
+}
+
+TEST_F(WindowMessages, HiddenAndDisabledStateFollowsStyles) {
+    child.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(child.IsWindowVisible());
+    EXPECT_EQ(child.GetStyle() & WS_VISIBLE, 0u);
+    EXPECT_EQ(child.Last(WM_SHOWWINDOW)->w, static_cast<WPARAM>(FALSE));
+    child.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(child.IsWindowVisible());
+    child.EnableWindow(FALSE);
+    EXPECT_FALSE(child.IsWindowEnabled());
+    EXPECT_EQ(child.Last(WM_ENABLE)->w, static_cast<WPARAM>(FALSE));
+    child.log.clear();
+    Testing::SendMouse(child, WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
+    EXPECT_EQ(child.Count(WM_LBUTTONDOWN), 0);
+    // A disabled top-level window takes no input either, but its owned windows do.
+    child.EnableWindow(TRUE);
+    frame.EnableWindow(FALSE);
+    Testing::SendMouse(child, WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
+    EXPECT_EQ(child.Count(WM_LBUTTONDOWN), 0);
+    frame.EnableWindow(TRUE);
+    Testing::SendMouse(child, WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
+    EXPECT_EQ(child.Count(WM_LBUTTONDOWN), 1);
+}
+
+}  // namespace
+}  // namespace UiTest
