@@ -77,6 +77,9 @@ CVxStructTrade* RegistryApplyTrade(CAlgorithmRegistry& registry, const CVxStruct
 
 CVxStructPositionDetail* RegistryApplyDetail(CAlgorithmRegistry& registry, const CVxStructPositionDetail& detail,
                                              CVxStructPositionDetail* stored) {
-    CAlgorithm* algorithm = registry.FindOrLog(DetailAlgorithmKey(detail), "持仓明细", detail.InstrumentID);
-    return algorithm ? algorithm->ApplyDetail(detail, stored) : stored;
+    // The key needs the exchange, which the link takes from the instrument.
+    CVxStructPositionDetail copy = detail;
+    if (!copy.Instrument) LinkRecord(registry.Storage(), copy);
+    CAlgorithm* algorithm = registry.FindOrLog(DetailAlgorithmKey(copy), "持仓明细", copy.InstrumentID);
+    return algorithm ? algorithm->ApplyDetail(copy, stored) : stored;
 }

@@ -53,7 +53,8 @@ VxDataType::CVxStructOrder* RegistryApplyOrder(CAlgorithmRegistry& registry, VxD
 // Hands the trade to its algorithm's ApplyTrade with positions applied; null when no
 // algorithm takes it (skipped and logged like an order).
 VxDataType::CVxStructTrade* RegistryApplyTrade(CAlgorithmRegistry& registry, const VxDataType::CVxStructTrade& trade);
-// Hands the detail to its algorithm's ApplyDetail; skipped and logged like an order.
+// Hands the detail (linked when it is not) to its algorithm's ApplyDetail; skipped and
+// logged like an order.
 VxDataType::CVxStructPositionDetail* RegistryApplyDetail(CAlgorithmRegistry& registry,
                                                          const VxDataType::CVxStructPositionDetail& detail,
                                                          VxDataType::CVxStructPositionDetail* stored);

@@ -1,5 +1,6 @@
-// A storage with its algorithm registry and builders of the records the core tests use:
-// instruments, quotes, rates, position details and orders on a fixed trading day.
+// A data centre (the storage with its algorithm registry and order manager) and builders
+// of the records the core tests use: instruments, quotes, rates, position details, orders
+// and trades on a fixed trading day.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "core/Algorithm.h"
 #include "core/AlgorithmRegistry.h"
 #include "core/CoreStorage.h"
+#include "core/DataCenter.h"
+#include "core/RecordLink.h"
 #include "log/Logger.h"
 
 namespace CoreTest {
@@ -31,6 +34,17 @@ public:
 // China-time date-time of the trading day 2024-06-03 (or the day before).
 inline CVxTypeDateTime Today(const char* time = "09:30:00") { return CVxTypeDateTime("20240603", time, 6); }
 inline CVxTypeDateTime Yesterday(const char* time = "14:00:00") { return CVxTypeDateTime("20240531", time, 6); }
+
+// A data centre whose refresh publication only counts and clears the changed sets.
+class TestDataCenter : public CVxDataCenter {
+public:
+    explicit TestDataCenter(const std::string& cachePath = std::string()) : CVxDataCenter(cachePath) {}
+    void PublishRefreshData() override {
+        ++flushes;
+        ClearChanged();
+    }
+    int flushes = 0;
+};
 
 class CoreFixture : public ::testing::Test {
 protected:
@@ -113,6 +127,27 @@ protected:
         return order;
     }
 
+    static CVxStructTrade Trade(const std::string& id, const std::string& tradeID, int direction, int offset,
+                                double volume, double price, const CVxTypeDateTime& time = Today("10:00:00"),
+                                const std::string& orderSysID = "") {
+        CVxStructTrade trade;
+        trade.InstrumentID = id;
+        trade.TradeID = tradeID;
+        trade.Direction = direction;
+        trade.Offset = offset;
+        trade.Volume.value = volume;
+        trade.Price.value = price;
+        trade.TradeDateTime = time;
+        trade.OrderID = orderSysID;
+        return trade;
+    }
+
+    // Links the trade and hands it to the algorithm of its key, as the data centre does.
+    CVxStructTrade* ApplyTrade(CVxStructTrade trade) {
+        LinkRecord(storage, trade);
+        return RegistryApplyTrade(registry, trade);
+    }
+
     // Stores the detail through the algorithm of its key.
     CVxStructPositionDetail* ApplyDetail(const CVxStructPositionDetail& detail,
                                          CVxStructPositionDetail* stored = nullptr) {
@@ -129,8 +164,9 @@ protected:
 
     CAlgorithm& Algorithm(unsigned key = 11) { return *registry.Find(key); }
 
-    CCoreStorage storage;
-    CAlgorithmRegistry registry{storage};
+    TestDataCenter center;
+    CCoreStorage& storage = center;
+    CAlgorithmRegistry& registry = center.Registry();
 };
 
 }  // namespace CoreTest

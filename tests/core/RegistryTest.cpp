@@ -72,8 +72,9 @@ TEST_F(Registry, UnregisteredKeysSkipTheRecordWithOneLogEntry) {
     ASSERT_EQ(1u, log.lines.size());
     EXPECT_NE(std::string::npos, log.lines[0].find("21"));
 
+    // A detail takes its exchange from its instrument.
+    AddInstrument("x", 5, 10);
     CVxStructPositionDetail detail = Detail("x", 1, 1, 100, Today(), "1");
-    detail.ExchangeID = 5;
     EXPECT_EQ(nullptr, ApplyDetail(detail));
     EXPECT_TRUE(storage.Details().empty());
     EXPECT_TRUE(storage.Positions().empty());
