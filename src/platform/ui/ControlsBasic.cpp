@@ -143,6 +143,8 @@ protected:
     void nextCheckState() override {
         if (autoCheck) QCheckBox::nextCheckState();
     }
+    // The whole window is the button, not only its box and text.
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 class VxRadioButton : public QRadioButton {
@@ -154,6 +156,7 @@ protected:
     void nextCheckState() override {
         if (autoCheck && !isChecked()) setChecked(true);
     }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 QAbstractButton* ButtonOf(WindowData* d) { return d ? qobject_cast<QAbstractButton*>(d->client.data()) : nullptr; }

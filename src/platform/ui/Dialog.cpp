@@ -555,6 +555,7 @@ INT_PTR CDialogImplRoot::DoModalImpl(int idd, HWND parent, LPARAM initParam) {
         if (g_modalHook) {
             auto hook = g_modalHook;
             QTimer::singleShot(0, [hook, dlg] {
+                ProcessPendingEvents();  // activation reported by the desktop meanwhile
                 if (IsWindow(dlg)) hook(dlg);
             });
         }

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 #include <list>
+#include <set>
 #include <map>
 
 #include "platform/ui/Application.h"
@@ -66,6 +67,10 @@ struct HotKey {
 std::map<std::pair<UINT, UINT>, HotKey> g_hotKeys;  // (modifiers, vk)
 
 std::vector<HWND> g_modalDialogs;
+// Key state as of the input being translated, as GetKeyState reports it.
+Qt::KeyboardModifiers g_inputModifiers;
+Qt::MouseButtons g_inputButtons;
+std::set<UINT> g_keysDown;
 HWND g_focus = 0;
 QPoint g_lastMessagePos;
 QPointer<QWidget> g_cursorWidget;
@@ -129,7 +134,9 @@ bool VxApplication::OnMouse(QWidget* w, QMouseEvent* e) {
     if (d->client != w && !d->client->isAncestorOf(w)) return Base(w, e);
     WindowData* t = Data(target);
     if (!t || !t->client) return Base(w, e);
-    if (TopLevelBlocked(target)) return true;
+    if (TopLevelBlocked(target) || !t->client->isEnabled()) return true;
+    g_inputModifiers = e->modifiers();
+    g_inputButtons = e->buttons();
     bool native = t->isNative() && target == d->hwnd;
     QPoint global = e->globalPosition().toPoint();
     QPoint local = t->client->mapFromGlobal(global);
@@ -175,7 +182,7 @@ bool VxApplication::OnMouse(QWidget* w, QMouseEvent* e) {
 bool VxApplication::OnWheel(QWidget* w, QWheelEvent* e) {
     WindowData* d = NearestWindow(w);
     if (!d || !d->created || d->destroying) return Base(w, e);
-    if (TopLevelBlocked(d->hwnd)) return true;
+    if (TopLevelBlocked(d->hwnd) || !d->client->isEnabled()) return true;
     QPoint global = e->globalPosition().toPoint();
     SetLastMessagePos(global);
     int delta = e->angleDelta().y();
@@ -198,9 +205,12 @@ bool VxApplication::OnKey(QWidget* w, QKeyEvent* e) {
     WindowData* d = NearestWindow(w);
     if (!d || !d->created || d->destroying) return Base(w, e);
     HWND hwnd = d->hwnd;
-    if (TopLevelBlocked(hwnd)) return true;
+    if (TopLevelBlocked(hwnd) || !d->client->isEnabled()) return true;
     bool down = e->type() == QEvent::KeyPress;
     UINT vk = VirtualKeyFromQt(e->key(), e->nativeVirtualKey(), (e->modifiers() & Qt::KeypadModifier) != 0);
+    g_inputModifiers = e->modifiers();
+    if (vk && down) g_keysDown.insert(vk);
+    else if (vk) g_keysDown.erase(vk);
     if (vk == 0) {
         // A character without a key of its own (composed text): WM_CHAR only.
         if (!down || e->text().isEmpty()) return Base(w, e);
@@ -213,11 +223,13 @@ bool VxApplication::OnKey(QWidget* w, QKeyEvent* e) {
         return wanted && Data(hwnd) && d->isNative() ? Base(w, e) : true;
     }
     bool alt = (e->modifiers() & Qt::AltModifier) != 0;
-    LPARAM data = 1;
-    if (IsExtendedKey(vk)) data |= KF_EXTENDED_BIT;
-    if (alt) data |= KF_ALTDOWN_BIT;
-    if (!down) data |= KF_REPEAT_BIT | static_cast<LPARAM>(0x80000000u);
-    else if (e->isAutoRepeat()) data |= KF_REPEAT_BIT;
+    // Keystroke data: 32 bits, sign-extended, so a key going up reads negative.
+    std::uint32_t flags = 1;
+    if (IsExtendedKey(vk)) flags |= KF_EXTENDED_BIT;
+    if (alt) flags |= KF_ALTDOWN_BIT;
+    if (!down) flags |= KF_REPEAT_BIT | 0x80000000u;
+    else if (e->isAutoRepeat()) flags |= KF_REPEAT_BIT;
+    LPARAM data = static_cast<LPARAM>(static_cast<std::int32_t>(flags));
     if (RunKeyboardHooks(vk, data)) return true;
     if (down) {
         unsigned mods = 0;
@@ -739,9 +751,9 @@ BOOL SetCursorPos(int x, int y) {
 }
 
 short GetKeyState(int vk) {
-    Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
-    Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
-    bool down = false;
+    Qt::KeyboardModifiers mods = g_inputModifiers;
+    Qt::MouseButtons buttons = g_inputButtons;
+    bool down = g_keysDown.count(static_cast<UINT>(vk)) != 0;
     switch (vk) {
     case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: down = mods & Qt::ShiftModifier; break;
     case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL: down = mods & Qt::ControlModifier; break;
@@ -754,7 +766,15 @@ short GetKeyState(int vk) {
     return down ? static_cast<short>(0x8000) : 0;
 }
 
-short GetAsyncKeyState(int vk) { return GetKeyState(vk); }
+short GetAsyncKeyState(int vk) {
+    Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    switch (vk) {
+    case VK_SHIFT: return (mods & Qt::ShiftModifier) ? static_cast<short>(0x8000) : 0;
+    case VK_CONTROL: return (mods & Qt::ControlModifier) ? static_cast<short>(0x8000) : 0;
+    case VK_MENU: return (mods & Qt::AltModifier) ? static_cast<short>(0x8000) : 0;
+    default: return GetKeyState(vk);
+    }
+}
 
 DWORD GetMessagePos() {
     return static_cast<DWORD>(MAKELPARAM(static_cast<unsigned>(g_lastMessagePos.x()), static_cast<unsigned>(g_lastMessagePos.y())));

@@ -79,7 +79,10 @@ QWidget* KeyTarget(HWND hwnd) {
 }
 
 void SendKeyEvent(HWND hwnd, QEvent::Type type, UINT vk, UINT mods, const QString& text) {
-    QWidget* target = KeyTarget(hwnd);
+    // A key goes up where the focus is now (going down may have moved it).
+    QWidget* target = type == QEvent::KeyRelease && QApplication::focusWidget() && NearestWindow(QApplication::focusWidget())
+                          ? QApplication::focusWidget()
+                          : KeyTarget(hwnd);
     if (!target) return;
     int key = QtKeyFromVirtualKey(vk);
     Qt::KeyboardModifiers m = Modifiers(mods, 0);
@@ -187,7 +190,8 @@ void TypeText(HWND hwnd, const std::string& utf8) {
         QKeyEvent down(QEvent::KeyPress, key, m, QString(c));
         QApplication::sendEvent(target, &down);
         QKeyEvent up(QEvent::KeyRelease, key, m, QString(c));
-        QApplication::sendEvent(target, &up);
+        QWidget* now = QApplication::focusWidget();
+        QApplication::sendEvent(now && NearestWindow(now) ? now : target, &up);
     }
 }
 

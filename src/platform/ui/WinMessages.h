@@ -236,8 +236,10 @@ constexpr UINT VK_OEM_7 = 0xDE;       // '"
 
 // Keystroke data of key messages (lParam): repeat count 1, bit 24 extended key, bit 29
 // Alt held, bit 30 key was down before, bit 31 key going up.
-constexpr LPARAM KF_EXTENDED_BIT = 1 << 24;
-constexpr LPARAM KF_ALTDOWN_BIT = 1 << 29;
-constexpr LPARAM KF_REPEAT_BIT = 1 << 30;
+// The 32 bits are sign-extended into lParam, so lParam < 0 for a key going up.
+constexpr std::uint32_t KF_EXTENDED_BIT = 1u << 24;
+constexpr std::uint32_t KF_ALTDOWN_BIT = 1u << 29;
+constexpr std::uint32_t KF_REPEAT_BIT = 1u << 30;
+constexpr std::uint32_t KF_UP_BIT = 1u << 31;
 
 }  // namespace Platform

@@ -284,6 +284,16 @@ LRESULT TearDown(HWND hwnd, WPARAM w, LPARAM l) {
     return result;
 }
 
+// Activation is at once, as callers expect right after showing a window (the desktop
+// confirms it later).
+void ActivateNow(QWidget* f) {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) f->raise();
+    f->activateWindow();
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    if (f->isVisible()) QApplication::setActiveWindow(f);
+#endif
+}
+
 void ApplyTopLevelFlags(WindowData& d) {
     QWidget* f = d.frame;
     Qt::WindowFlags flags = Qt::Window;
@@ -503,8 +513,6 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(d->font);
     case WM_CONTEXTMENU:
-        if (!native && d->parent) return Platform::SendMessage(d->parent, msg, wParam, lParam);
-        if (native || d->isNative()) return 0;
         if (d->parent) return Platform::SendMessage(d->parent, msg, wParam, lParam);
         return 0;
     case WM_MOUSEWHEEL:
@@ -518,6 +526,19 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (d->client && d->cursor) SetCursor(d->cursor);
         else if (d->client && !d->isNative()) d->client->unsetCursor();
         return FALSE;
+    case WM_RBUTTONUP: {
+        // The right button's release asks for the context menu, at the pointer.
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hwnd, &p);
+        Platform::SendMessage(hwnd, WM_CONTEXTMENU, hwnd, MAKELPARAM(static_cast<unsigned>(p.x), static_cast<unsigned>(p.y)));
+        return 0;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (wParam == VK_APPS || (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0)) {
+            Platform::SendMessage(hwnd, WM_CONTEXTMENU, hwnd, -1);
+        }
+        return 0;
     case WM_MOUSEACTIVATE:
         return MA_ACTIVATE;
     case WM_NCHITTEST:
@@ -634,10 +655,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         case SW_RESTORE: f->showNormal(); break;
         default: f->show(); break;
         }
-        if (!noActivate) {
-            f->raise();
-            f->activateWindow();
-        }
+        if (!noActivate) ActivateNow(f);
     } else {
         f->show();
     }
@@ -980,10 +998,7 @@ HWND GetActiveWindow() {
 HWND SetActiveWindow(HWND hwnd) {
     HWND old = GetActiveWindow();
     WindowData* d = Data(GetAncestor(hwnd, GA_ROOT));
-    if (d && d->frame) {
-        d->frame->raise();
-        d->frame->activateWindow();
-    }
+    if (d && d->frame) ActivateNow(d->frame);
     return old;
 }
 

@@ -72,10 +72,10 @@ protected:
 TEST_F(Dialogs, EnterAnswersOkWithTheExchangedValuesAndTheOwnerIsDisabledMeanwhile) {
     CTestDialog dlg;
     bool ownerWasDisabled = false;
-    HWND firstFocus = 0;
+    int firstFocus = 0;
     SetModalDialogHook([&](HWND d) {
         ownerWasDisabled = !IsWindowEnabled(owner);
-        firstFocus = GetFocus();
+        firstFocus = GetDlgCtrlID(GetFocus());
         HWND edit = GetDlgItem(d, kUser);
         Platform::SendMessage(edit, EM_SETSEL, 0, -1);
         Testing::TypeText(edit, "李四");
@@ -87,7 +87,7 @@ TEST_F(Dialogs, EnterAnswersOkWithTheExchangedValuesAndTheOwnerIsDisabledMeanwhi
     EXPECT_TRUE(ownerWasDisabled);
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(dlg.initParam, 42);
-    EXPECT_EQ(GetClassName(firstFocus), "Edit");
+    EXPECT_EQ(firstFocus, kUser);
     EXPECT_EQ(dlg.user, "李四");
     EXPECT_TRUE(dlg.remember);
     EXPECT_EQ(dlg.server, 1);
