@@ -1032,17 +1032,24 @@ void Add(const char* name, WindowProc proc, std::function<QWidget*(WindowData&, 
 
 }  // namespace
 
+std::string& LastToolTipText() {
+    static std::string text;
+    return text;
+}
+
 bool HandleToolTipEvent(QWidget* w, const QPoint& global) {
     WindowData* d = NearestWindow(w);
     if (!d || Tools().empty()) return false;
+    bool hasTools = false;
     HWND hwnd = d->hwnd;
     POINT local{global.x(), global.y()};
     ScreenToClient(hwnd, &local);
     for (Tool& t : Tools()) {
         WindowData* tip = Data(t.tooltip);
         if (!tip || !tip->control || !static_cast<TipState*>(tip->control.get())->active) continue;
-        bool hit = (t.info.uFlags & TTF_IDISHWND) ? static_cast<HWND>(t.info.uId) == hwnd
-                                                 : t.info.hwnd == hwnd && PtInRect(&t.info.rect, local);
+        bool mine = (t.info.uFlags & TTF_IDISHWND) ? static_cast<HWND>(t.info.uId) == hwnd : t.info.hwnd == hwnd;
+        hasTools = hasTools || mine;
+        bool hit = mine && ((t.info.uFlags & TTF_IDISHWND) || PtInRect(&t.info.rect, local));
         if (!hit) continue;
         std::string text = t.info.text;
         if (t.info.textCallback) {
@@ -1062,9 +1069,11 @@ bool HandleToolTipEvent(QWidget* w, const QPoint& global) {
         QRect area;
         if (!(t.info.uFlags & TTF_IDISHWND)) area = ToQRect(t.info.rect);
         QToolTip::showText(global, ToQ(text), d->client, area);
+        LastToolTipText() = text;
         return true;
     }
-    return false;
+    if (hasTools) QToolTip::hideText();  // off every tool of the window
+    return hasTools;
 }
 
 void RegisterCommonControls() {

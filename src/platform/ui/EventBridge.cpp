@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWheelEvent>
+#include <QWindow>
 #include <list>
 #include <set>
 #include <map>
@@ -160,6 +161,28 @@ bool VxApplication::OnMouse(QWidget* w, QMouseEvent* e) {
         break;
     default: return Base(w, e);
     }
+    // Hit-testing of a press on a plain window: HTCAPTION drags a top-level window,
+    // HTTRANSPARENT hands the press to the parent.
+    if (!native && !GetCapture() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)) {
+        LRESULT hit = HTCLIENT;
+        SendNative(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<unsigned>(global.x()), static_cast<unsigned>(global.y())), &hit);
+        WindowData* again = Data(target);
+        if (!again) return true;
+        if (hit == HTCAPTION && again->frame->isWindow() && b == Qt::LeftButton) {
+            bool def = SendNative(target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(HTCAPTION),
+                                  MAKELPARAM(static_cast<unsigned>(global.x()), static_cast<unsigned>(global.y())));
+            if (def && Data(target) && again->frame->windowHandle()) again->frame->windowHandle()->startSystemMove();
+            return true;
+        }
+        if (hit == HTTRANSPARENT && again->parent) {
+            WindowData* p = Data(again->parent);
+            if (p && p->client) {
+                local = p->client->mapFromGlobal(global);
+                target = again->parent;
+                t = p;
+            }
+        }
+    }
     MOUSEHOOKSTRUCT info;
     info.pt = POINT{global.x(), global.y()};
     info.hwnd = target;
@@ -276,7 +299,8 @@ bool VxApplication::OnPaint(WindowData& d, QWidget* w, QPaintEvent* e) {
         // Let the parent colour the control first.
         UINT ctl = WM_CTLCOLORSTATIC;
         const std::string& c = d.className;
-        if (c == "Edit" || c == "ComboBox" || c == "RichEdit20W" || c == "RichEdit20A" || c == "RICHEDIT50W") ctl = WM_CTLCOLOREDIT;
+        if (c == "Edit" && ((d.style & ES_READONLY) || !IsWindowEnabled(hwnd))) ctl = WM_CTLCOLORSTATIC;
+        else if (c == "Edit" || c == "ComboBox" || c == "RichEdit20W" || c == "RichEdit20A" || c == "RICHEDIT50W") ctl = WM_CTLCOLOREDIT;
         else if (c == "ListBox" || c == "SysTreeView32") ctl = WM_CTLCOLORLISTBOX;
         else if (c == "Button" && ((d.style & BS_TYPEMASK) == BS_PUSHBUTTON || (d.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)) ctl = WM_CTLCOLORBTN;
         else if (c == "ScrollBar") ctl = WM_CTLCOLORSCROLLBAR;

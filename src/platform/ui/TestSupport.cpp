@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QPixmap>
 #include <QWheelEvent>
 
@@ -193,6 +194,18 @@ void TypeText(HWND hwnd, const std::string& utf8) {
         QWidget* now = QApplication::focusWidget();
         QApplication::sendEvent(now && NearestWindow(now) ? now : target, &up);
     }
+}
+
+std::string HoverForToolTip(HWND hwnd, int x, int y) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->client) return std::string();
+    LastToolTipText().clear();
+    QPoint local(x, y);
+    QPoint global = d->client->mapToGlobal(local);
+    QWidget* target = TargetAt(d, local);
+    QHelpEvent e(QEvent::ToolTip, local, global);
+    QApplication::sendEvent(target, &e);
+    return LastToolTipText();
 }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) { return RunModalLoopUntil(done, timeoutMs); }

@@ -35,6 +35,10 @@ void SendKeyUp(HWND hwnd, UINT vk, UINT mods = 0);
 void PressKey(HWND hwnd, UINT vk, UINT mods = 0);  // down and up, with its character
 void TypeText(HWND hwnd, const std::string& utf8);  // each character as a key press
 
+// Rests the pointer at a point of the window as the desktop does before a tooltip and
+// returns the tooltip text shown (empty when none).
+std::string HoverForToolTip(HWND hwnd, int x, int y);
+
 // Runs the loop (native events and window messages) until done() holds or the timeout
 // passes; true when done() held.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);

@@ -174,6 +174,8 @@ bool BrushColor(HBRUSH brush, COLORREF& out);
 
 // Shows the tooltip of a tooltip control's tool under the point; false when none.
 bool HandleToolTipEvent(QWidget* w, const QPoint& global);
+// The text of the tooltip shown last (for tests).
+std::string& LastToolTipText();
 
 // Hooks.
 bool RunKeyboardHooks(WPARAM vk, LPARAM keyData);  // true: consumed

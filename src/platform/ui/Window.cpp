@@ -294,6 +294,21 @@ void ActivateNow(QWidget* f) {
 #endif
 }
 
+// Asks a top-level window for its size limits and applies them.
+void ApplyMinMax(WindowData& d) {
+    if (!d.frame || !d.frame->isWindow() || !d.created) return;
+    MINMAXINFO mmi;
+    mmi.ptMaxTrackSize = POINT{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    mmi.ptMaxSize = mmi.ptMaxTrackSize;
+    HWND hwnd = d.hwnd;
+    Platform::SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    WindowData* again = Data(hwnd);
+    if (!again || !again->frame) return;
+    auto clamp = [](LONG v) { return std::max<LONG>(0, std::min<LONG>(v, QWIDGETSIZE_MAX)); };
+    again->frame->setMinimumSize(clamp(mmi.ptMinTrackSize.x), clamp(mmi.ptMinTrackSize.y));
+    again->frame->setMaximumSize(std::max(clamp(mmi.ptMaxTrackSize.x), 1), std::max(clamp(mmi.ptMaxTrackSize.y), 1));
+}
+
 void ApplyTopLevelFlags(WindowData& d) {
     QWidget* f = d.frame;
     Qt::WindowFlags flags = Qt::Window;
@@ -418,6 +433,8 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
         return 0;
     }
     dp->created = true;
+    ApplyMinMax(*dp);
+    if (!Data(hwnd)) return 0;
     LayoutAndReport(*dp);
     if (Data(hwnd) && (style & WS_VISIBLE)) ShowWindow(hwnd, SW_SHOW);
     return Data(hwnd) ? hwnd : 0;
@@ -643,6 +660,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     }
     if (!wasVisible) Platform::SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
     if (!d.frame) return wasVisible;
+    if (!wasVisible) ApplyMinMax(d);
+    if (!d.frame) return wasVisible;
     d.style |= WS_VISIBLE;
     bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE || (d.exStyle & WS_EX_NOACTIVATE);
     if (f->isWindow()) {
@@ -700,6 +719,8 @@ BOOL IsWindowEnabled(HWND hwnd) {
 BOOL MoveWindow(HWND hwnd, int x, int y, int w, int h, BOOL repaint) {
     WindowData* d = Data(hwnd);
     if (!d || !d->frame) return FALSE;
+    ApplyMinMax(*d);
+    if (!d->frame) return FALSE;
     SetFrameGeometry(*d, QRect(x, y, std::max(0, w), std::max(0, h)));
     LayoutAndReport(*d);
     if (repaint) {
@@ -745,6 +766,8 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
             }
         }
     }
+    if (!(flags & SWP_NOSIZE)) ApplyMinMax(*d);
+    if (!d->frame) return FALSE;
     QRect g = f->geometry();
     if (!(flags & SWP_NOMOVE)) g.moveTo(x, y);
     if (!(flags & SWP_NOSIZE)) g.setSize(QSize(std::max(0, cx), std::max(0, cy)));

@@ -26,6 +26,16 @@ struct CREATESTRUCT {
     std::string className;
 };
 
+// WM_GETMINMAXINFO: a top-level window may change the limits of its size (its
+// window rectangle), asked when it is created, shown and sized.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+
 // A window class: the default procedure of its windows and how their background is
 // erased. Built-in classes: "Button", "Edit", "Static", "ComboBox", "ListBox",
 // "ScrollBar", "SysTreeView32", "SysTabControl32", "msctls_updown32",

@@ -264,6 +264,44 @@ TEST_F(Controls, ProgressTrackbarAndDateTimeKeepTheirValues) {
     EXPECT_TRUE(parent.notifyCodes.empty());
 }
 
+// Answers TTN_GETDISPINFO with a text naming the tool.
+class CTipHolder : public CRecorderWindow {
+public:
+    BEGIN_MSG_MAP(CTipHolder)
+        NOTIFY_CODE_HANDLER(TTN_GETDISPINFO, OnGetText)
+        CHAIN_MSG_MAP(CRecorderWindow)
+    END_MSG_MAP()
+    LRESULT OnGetText(int, NMHDR* hdr, BOOL&) {
+        reinterpret_cast<NMTTDISPINFO*>(hdr)->text = "涨停价 " + std::to_string(hdr->idFrom);
+        return 0;
+    }
+};
+
+TEST_F(Controls, TooltipsShowFixedTextsAndAskForDynamicOnes) {
+    CTipHolder holder;
+    ASSERT_TRUE(holder.Create(parent, CRect(0, 0, 300, 200), "", WS_CHILD | WS_VISIBLE));
+    CToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(holder));
+    TOOLINFO fixed;
+    fixed.hwnd = holder;
+    fixed.uId = 1;
+    fixed.rect = CRect(0, 0, 100, 50);
+    fixed.text = "买一价";
+    tip.AddTool(&fixed);
+    TOOLINFO dynamic;
+    dynamic.hwnd = holder;
+    dynamic.uId = 2;
+    dynamic.rect = CRect(0, 100, 100, 150);
+    dynamic.textCallback = true;
+    tip.AddTool(&dynamic);
+    EXPECT_EQ(Testing::HoverForToolTip(holder, 10, 10), "买一价");
+    EXPECT_EQ(Testing::HoverForToolTip(holder, 10, 120), "涨停价 2");
+    EXPECT_EQ(Testing::HoverForToolTip(holder, 200, 120), "");
+    tip.Activate(FALSE);
+    EXPECT_EQ(Testing::HoverForToolTip(holder, 10, 10), "");
+    tip.DestroyWindow();
+}
+
 TEST_F(Controls, TextAndHtmlViewsShowWhatTheyAreGiven) {
     CRichEditCtrl text;
     ASSERT_TRUE(text.Create(parent, CRect(10, 10, 300, 200), "", WS_VISIBLE | ES_READONLY | WS_VSCROLL, 0, 601));

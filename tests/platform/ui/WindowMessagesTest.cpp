@@ -205,5 +205,46 @@ TEST_F(WindowMessages, HiddenAndDisabledStateFollowsStyles) {
     EXPECT_EQ(child.Count(WM_LBUTTONDOWN), 1);
 }
 
+// A window with a minimum size, and a child that lets clicks through to its parent.
+class CLimited : public CRecorderWindow {
+public:
+    BEGIN_MSG_MAP(CLimited)
+        MESSAGE_HANDLER(WM_GETMINMAXINFO, OnMinMax)
+        MESSAGE_HANDLER(WM_NCHITTEST, OnHitTest)
+        CHAIN_MSG_MAP(CRecorderWindow)
+    END_MSG_MAP()
+    LRESULT OnMinMax(UINT, WPARAM, LPARAM l, BOOL&) {
+        auto* mmi = reinterpret_cast<MINMAXINFO*>(l);
+        mmi->ptMinTrackSize = POINT{150, 100};
+        return 0;
+    }
+    LRESULT OnHitTest(UINT, WPARAM, LPARAM, BOOL& handled) {
+        handled = transparent;
+        return HTTRANSPARENT;
+    }
+    bool transparent = false;
+};
+
+TEST_F(WindowMessages, SizeLimitsAndTransparentHitTests) {
+    CLimited limited;
+    ASSERT_TRUE(limited.Create(0, CRect(0, 0, 300, 300), "", WS_POPUP | WS_VISIBLE));
+    limited.MoveWindow(0, 0, 50, 50);
+    RECT rc;
+    limited.GetWindowRect(&rc);
+    EXPECT_EQ(rc.right - rc.left, 150);
+    EXPECT_EQ(rc.bottom - rc.top, 100);
+    limited.DestroyWindow();
+
+    CLimited glass;
+    ASSERT_TRUE(glass.Create(frame, CRect(150, 20, 250, 120), "", WS_CHILD | WS_VISIBLE));
+    glass.transparent = true;
+    frame.log.clear();
+    Testing::SendMouse(glass, WM_LBUTTONDOWN, 5, 6, MK_LBUTTON);
+    EXPECT_EQ(glass.Count(WM_LBUTTONDOWN), 0);
+    ASSERT_NE(frame.Last(WM_LBUTTONDOWN), nullptr);
+    EXPECT_EQ(GET_X_LPARAM(frame.Last(WM_LBUTTONDOWN)->l), 155);
+    EXPECT_EQ(GET_Y_LPARAM(frame.Last(WM_LBUTTONDOWN)->l), 26);
+}
+
 }  // namespace
 }  // namespace UiTest
