@@ -165,9 +165,10 @@ DialogState* StateOf(HWND dlg) {
 }
 
 HFONT DialogFont(const DialogTemplate& t) {
-    static std::map<std::pair<std::string, int>, HFONT> fonts;
+    // Kept for the life of the process, shared by the dialogs of one face and size.
+    static auto* fonts = new std::map<std::pair<std::string, int>, HFONT>;
     auto key = std::make_pair(t.fontFace, t.fontSize);
-    HFONT& f = fonts[key];
+    HFONT& f = (*fonts)[key];
     if (!f) {
         LOGFONT lf;
         lf.lfHeight = -static_cast<LONG>(std::lround(t.fontSize * 96.0 / 72.0));

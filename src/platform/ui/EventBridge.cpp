@@ -722,7 +722,7 @@ BOOL UnregisterHotKey(HWND hwnd, int id) {
 // ---- cursor, keys, metrics ----
 
 HCURSOR LoadCursor(int id) {
-    static std::map<int, QCursor*> cursors;
+    static auto* cursors = new std::map<int, QCursor*>;  // shared cursors live as long as the process
     Qt::CursorShape shape = Qt::ArrowCursor;
     switch (id) {
     case IDC_IBEAM: shape = Qt::IBeamCursor; break;
@@ -737,7 +737,7 @@ HCURSOR LoadCursor(int id) {
     case IDC_HAND: shape = Qt::PointingHandCursor; break;
     default: id = IDC_ARROW; break;
     }
-    QCursor*& c = cursors[id];
+    QCursor*& c = (*cursors)[id];
     if (!c) c = new QCursor(shape);
     return reinterpret_cast<HCURSOR>(c);
 }
