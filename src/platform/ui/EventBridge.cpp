@@ -375,6 +375,24 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
         }
         break;
     }
+    case QEvent::WindowStateChange: {
+        // Minimizing or maximizing from the title bar asks the window first, as
+        // WM_SYSCOMMAND; its default handling then does it through ShowWindow.
+        WindowData* d = DataOfWidget(receiver);
+        if (!d || d->frame != receiver || !d->created || d->destroying || d->changingState) break;
+        auto* change = static_cast<QWindowStateChangeEvent*>(e);
+        Qt::WindowStates now = d->frame->windowState();
+        WPARAM command = 0;
+        if ((now & Qt::WindowMinimized) && !(change->oldState() & Qt::WindowMinimized)) command = SC_MINIMIZE;
+        else if ((now & Qt::WindowMaximized) && !(change->oldState() & Qt::WindowMaximized)) command = SC_MAXIMIZE;
+        if (!command) break;
+        HWND hwnd = d->hwnd;
+        d->changingState = true;
+        d->frame->setWindowState(change->oldState());
+        d->changingState = false;
+        Platform::SendMessage(hwnd, WM_SYSCOMMAND, command, 0);
+        return true;
+    }
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate: {
         WindowData* d = DataOfWidget(receiver);

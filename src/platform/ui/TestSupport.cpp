@@ -208,6 +208,11 @@ std::string HoverForToolTip(HWND hwnd, int x, int y) {
     return LastToolTipText();
 }
 
+void MinimizeFromTitleBar(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (d && d->frame && d->frame->isWindow()) d->frame->setWindowState(d->frame->windowState() | Qt::WindowMinimized);
+}
+
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) { return RunModalLoopUntil(done, timeoutMs); }
 
 void Pump() { ProcessPendingEvents(); }

@@ -39,6 +39,9 @@ void TypeText(HWND hwnd, const std::string& utf8);  // each character as a key p
 // returns the tooltip text shown (empty when none).
 std::string HoverForToolTip(HWND hwnd, int x, int y);
 
+// Minimizes a top-level window as its title bar's button does.
+void MinimizeFromTitleBar(HWND hwnd);
+
 // Runs the loop (native events and window messages) until done() holds or the timeout
 // passes; true when done() held.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);

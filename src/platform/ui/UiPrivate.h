@@ -83,6 +83,7 @@ struct WindowData {
     ScrollState vscroll;
     ScrollState hscroll;
     bool trackLeave = false;
+    bool changingState = false;  // ShowWindow is minimizing, maximizing or restoring
     bool topDisabled = false;  // EnableWindow(FALSE) of a top-level window
     bool destroying = false;
     bool created = false;

@@ -666,6 +666,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE || (d.exStyle & WS_EX_NOACTIVATE);
     if (f->isWindow()) {
         f->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
+        d.changingState = true;
         switch (cmd) {
         case SW_SHOWMAXIMIZED: f->showMaximized(); break;
         case SW_MINIMIZE:
@@ -674,6 +675,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         case SW_RESTORE: f->showNormal(); break;
         default: f->show(); break;
         }
+        d.changingState = false;
         if (!noActivate) ActivateNow(f);
     } else {
         f->show();

@@ -246,5 +246,31 @@ TEST_F(WindowMessages, SizeLimitsAndTransparentHitTests) {
     EXPECT_EQ(GET_Y_LPARAM(frame.Last(WM_LBUTTONDOWN)->l), 26);
 }
 
+// Keeps the window from being minimized: it hides instead, as a frame that goes to
+// the tray does.
+class CToTray : public CRecorderWindow {
+public:
+    BEGIN_MSG_MAP(CToTray)
+        MESSAGE_HANDLER(WM_SYSCOMMAND, OnSysCommand)
+        CHAIN_MSG_MAP(CRecorderWindow)
+    END_MSG_MAP()
+    LRESULT OnSysCommand(UINT, WPARAM w, LPARAM, BOOL& handled) {
+        handled = (w & 0xFFF0) == SC_MINIMIZE;
+        if (handled) ShowWindow(SW_HIDE);
+        return 0;
+    }
+};
+
+TEST_F(WindowMessages, MinimizingAsksTheWindowFirst) {
+    CToTray tray;
+    ASSERT_TRUE(tray.Create(0, CRect(0, 0, 200, 100), "", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    Testing::MinimizeFromTitleBar(tray);
+    EXPECT_FALSE(tray.IsWindowVisible());
+    EXPECT_FALSE(tray.IsIconic());
+    tray.ShowWindow(SW_SHOWMINIMIZED);  // the program itself may minimize
+    EXPECT_TRUE(tray.IsIconic());
+    tray.DestroyWindow();
+}
+
 }  // namespace
 }  // namespace UiTest
