@@ -99,6 +99,7 @@ protected:
         storage.StoreChangedCommissionRates({rate});
     }
 
+public:
     static CVxStructPositionDetail Detail(const std::string& id, int direction, double volume, double openPrice,
                                           const CVxTypeDateTime& opened, const std::string& tradeID,
                                           int hedge = CVxEnumHedgeFlag::Speculation) {
@@ -142,6 +143,7 @@ protected:
         return trade;
     }
 
+protected:
     // Links the trade and hands it to the algorithm of its key, as the data centre does.
     CVxStructTrade* ApplyTrade(CVxStructTrade trade) {
         LinkRecord(storage, trade);

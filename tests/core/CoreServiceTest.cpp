@@ -1,0 +1,230 @@
+// The core singleton: its lifetime, its services over the dispatcher, the order-action
+// path to the gateway, the exchange clock and statuses, and the market-data
+// subscriptions it reconciles with the front.
+#include "CoreSingletonFixture.h"
+
+#include "settings/Config.h"
+
+namespace CoreTest {
+namespace {
+
+using Request = MdJournal::Request;
+
+template <class... A>
+void SendService(Recorder& sender, const char* group, const char* name, A... args) {
+    sender.Send(CTopic(Item(group, name, kServiceInt)), CVxParam(boost::make_tuple(args...)));
+}
+
+TEST_F(CoreSingleton, OneCoreUntilShutdown) {
+    EXPECT_TRUE(CVxCore::HasInstance());
+    EXPECT_EQ(core, &CVxCore::GetInstance());
+    EXPECT_EQ(core, &CVxCore::CreateInstance(nullptr, "ignored"));
+    ASSERT_NE(nullptr, core->GetGateway());
+    ASSERT_NE(nullptr, core->GetAgent());
+    EXPECT_EQ("CVxCore", core->GetAgent()->GetAgentName());
+    CVxCore::Shutdown();
+    EXPECT_FALSE(CVxCore::HasInstance());
+    core = &CVxCore::CreateInstance(&factory, std::string());  // for TearDown
+}
+
+TEST_F(CoreSingleton, DataServices) {
+    LoadInstruments();
+    core->OnQuote(Quote("rb2410", 3010));
+
+    const CCoreStorage::InstrumentList* list = nullptr;
+    recorder.Send(CTopic(Item("CORE_DATA", "GetInstruemntListPtr", kServiceInt)), CVxParam(&list));
+    EXPECT_EQ(&core->Instruments(), list);
+
+    const CVxStructInstrument* instrument = nullptr;
+    SendService(recorder, "CORE_DATA", "GetInstrumentPtr", CVxTypeInstrumentID("rb2410"), &instrument);
+    ASSERT_NE(nullptr, instrument);
+    EXPECT_EQ("rb2410", instrument->InstrumentID.ToString());
+    SendService(recorder, "CORE_DATA", "GetInstrumentPtr", CVxTypeInstrumentID("zz"), &instrument);
+    EXPECT_EQ(nullptr, instrument);
+
+    const CVxStructQuote* quote = nullptr;
+    SendService(recorder, "CORE_DATA", "GetQuotePtr", CVxTypeInstrumentID("rb2410"), &quote);
+    ASSERT_NE(nullptr, quote);
+    EXPECT_DOUBLE_EQ(3010, quote->LastPrice.value);
+
+    core->MutableAccount().PreBalance.value = 5000;
+    CVxStructAccount account;
+    recorder.Send(CTopic(Item("CORE_DATA", "GetAccount", kServiceInt)), CVxParam(&account));
+    EXPECT_DOUBLE_EQ(5000, account.PreBalance.value);
+
+    // A default volume that is not positive is 1.
+    CConfig& config = CConfig::GetInstance();
+    const auto saved = config.m_ProductConfig;
+    CVxStructInstrumentConfig entry;
+    entry.InstrumentID = "rb";
+    for (double preset : {0.0, -2.0, 3.0}) {
+        entry.DefaultVolume.value = preset;
+        config.m_ProductConfig = {entry};
+        CVxTypeVolume volume;
+        SendService(recorder, "CORE_DATA", "GetDefaultVolume", CVxTypeInstrumentID("rb2410"), &volume);
+        EXPECT_DOUBLE_EQ(preset > 0 ? preset : 1, volume.value) << preset;
+    }
+    config.m_ProductConfig = saved;
+}
+
+TEST_F(CoreSingleton, ExchangeStatusesAndClock) {
+    recorder.Listen("CORE_MSG", "OnExchangeStatus", 1);
+    for (int exchange : {0, 2, 5}) core->OnExchangeStatus(exchange, CVxEnumInstrumentStatus::Continuous);
+    Pump();
+    ASSERT_EQ(3u, recorder.got.size());
+    EXPECT_EQ(5, recorder.got[2].topic.GetInt("ExchangeID"));
+    EXPECT_EQ(CVxEnumInstrumentStatus::Continuous, param_cast<CVxEnumInstrumentStatus>(recorder.got[1].param).code);
+
+    for (int exchange : {0, 2, 5}) {
+        CVxEnumInstrumentStatus status = CVxEnumInstrumentStatus::NoTrading;
+        SendService(recorder, "CORE_DATA", "GetExchangeStatus", CVxEnumExchangeType(exchange), &status);
+        EXPECT_EQ(exchange == 2 ? CVxEnumInstrumentStatus::Continuous : CVxEnumInstrumentStatus::NoTrading,
+                  status.code);
+    }
+
+    core->SetExchangeTimeOffset(CVxEnumExchangeType::DCE, -30);
+    CVxTypeDateTime shfe(1, 7, 0), dce(1, 7, 0), other(1, 7, 0);
+    SendService(recorder, "CORE_MARKETDATA", "GetExchangeTime", CVxEnumExchangeType(CVxEnumExchangeType::SHFE), &shfe);
+    SendService(recorder, "CORE_MARKETDATA", "GetExchangeTime", CVxEnumExchangeType(CVxEnumExchangeType::DCE), &dce);
+    SendService(recorder, "CORE_MARKETDATA", "GetExchangeTime", CVxEnumExchangeType(5), &other);
+    EXPECT_EQ(-30, dce.time - shfe.time);
+    EXPECT_EQ(7, shfe.milliseconds);  // the caller's milliseconds stay
+    EXPECT_EQ(1, other.time);
+
+    // The clock posts every exchange's time every half second.
+    recorder.got.clear();
+    recorder.Listen("CORE_MSG", "OnExchangeTime", 1);
+    ASSERT_TRUE(Platform::PumpUntil([&] { return recorder.got.size() >= 4; }, std::chrono::seconds(5)));
+    for (int exchange = 1; exchange <= 4; ++exchange) {
+        EXPECT_EQ(exchange, recorder.got[exchange - 1].topic.GetInt("ExchangeID"));
+    }
+    EXPECT_EQ(-30, param_cast<CVxTypeDateTime>(recorder.got[1].param).time -
+                       param_cast<CVxTypeDateTime>(recorder.got[0].param).time);
+}
+
+TEST_F(CoreSingleton, QuoteSubscriptionsFollowTheWishes) {
+    LoadInstruments();
+    std::vector<CVxStructInstrument> instruments(core->Instruments().size());
+    std::transform(core->Instruments().begin(), core->Instruments().end(), instruments.begin(),
+                   [](const auto& entry) { return entry.second; });
+    CVxStructInstrument combination;
+    combination.InstrumentID = "SP rb2410&rb2501";
+    combination.ProductClass = CVxEnumProductClass::Combination;
+    instruments.push_back(combination);
+    core->SetInstruments(instruments);
+    ConnectMd();
+    const auto journal = factory.journal;
+
+    SendService(recorder, "CORE_MARKETDATA", "SubscribeQuoteSingle", std::string("A"), CVxTypeInstrumentID("rb2410"));
+    EXPECT_EQ((std::vector<Request>{{"sub", {"rb2410"}}}), journal->Take());
+    core->AddSubscribedInstrument("rb2410");  // the front's answer
+    SendService(recorder, "CORE_MARKETDATA", "SubscribeQuoteVector", std::string("B"),
+                std::vector<CVxTypeInstrumentID>{"rb2410", "IF2406", "IF2406"});
+    EXPECT_EQ((std::vector<Request>{{"sub", {"IF2406"}}}), journal->Take());
+    core->AddSubscribedInstrument("IF2406");
+    SendService(recorder, "CORE_MARKETDATA", "SubscribeQuoteSet", std::string("B"), std::set<CVxTypeInstrumentID>());
+    EXPECT_EQ((std::vector<Request>{{"unsub", {"IF2406"}}}), journal->Take());
+    core->RemoveSubscribedInstrument("IF2406");
+
+    // A combination brings its legs (the combination's own id is left out of the
+    // comparison: its text form is the gateway's business).
+    auto withoutCombination = [](std::vector<Request> requests) {
+        for (Request& request : requests) {
+            for (auto it = request.second.begin(); it != request.second.end();) {
+                it = it->find("rb2410") != std::string::npos && it->find("rb2501") != std::string::npos
+                         ? request.second.erase(it)
+                         : std::next(it);
+            }
+        }
+        return requests;
+    };
+    SendService(recorder, "CORE_MARKETDATA", "SubscribeQuoteSingle", std::string("C"),
+                CVxTypeInstrumentID("SP rb2410&rb2501"));
+    std::vector<Request> requests = journal->Take();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ(2u, requests[0].second.size());
+    EXPECT_EQ((std::vector<Request>{{"sub", {"rb2501"}}}), withoutCombination(requests));
+
+    // After a disconnection everything wished is asked again, in one request.
+    core->ClearSubscribedInstruments();
+    core->UpdateMarketDataSubscriptions();
+    requests = journal->Take();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ(3u, requests[0].second.size());
+    EXPECT_EQ((std::vector<Request>{{"sub", {"rb2410", "rb2501"}}}), withoutCombination(requests));
+}
+
+TEST_F(CoreSingleton, OrderActionsGoToTheGateway) {
+    LoadInstruments();
+    core->OnQuote(Quote("rb2410", 3010));
+    core->SetAllInited();
+    core->GetGateway()->m_SessionID = 9;
+    recorder.Listen("CThostApiGateway", "OnRtnOrder", 0);
+
+    CVxStructOrder request;
+    request.InstrumentID = "rb2410";
+    request.Direction = CVxEnumDirection::Buy;
+    request.Price.kind = CVxDescriptorPrice::DescType::Last;
+    request.Volume = CVxDescriptorVolume(CVxTypeVolume(2.0));
+    CVxStructOrder* created = nullptr;
+    SendService(recorder, "CORE_TRADING", "CreateOrder", static_cast<CVxOrderGroup*>(nullptr),
+                static_cast<const CVxStructOrder&>(request), &created);
+    ASSERT_NE(nullptr, created);
+
+    // A modify is stored but sent nowhere.
+    recorder.Send(CTopic(Item("CORE_TRADING", "ReqOrderAction", kServiceInt)),
+                  CVxParam(boost::make_tuple(static_cast<const CVxStructOrder*>(created),
+                                             CVxEnumOrderAction(3))));
+    Pump();
+    EXPECT_TRUE(recorder.got.empty());
+    EXPECT_EQ("未知", created->StatusMsg.text);
+    EXPECT_EQ(-1, created->StatusMsg.code);
+    EXPECT_EQ(CVxEnumParkedStatus::Sent, created->ParkedStatus.code);
+    EXPECT_EQ(9, created->SessionID);
+    EXPECT_EQ(CVxEnumOrderPriceType::LimitPrice, created->PriceType.code);
+    EXPECT_DOUBLE_EQ(3010, created->Price.price.value);
+    EXPECT_DOUBLE_EQ(2, created->VolumeTotal.value);
+
+    // An insert reaches the gateway, which has no trader object here: the order comes
+    // back rejected, to the asker's own item.
+    created->SessionID = 4;
+    CTopic asker = CTopic(Item("CORE_TRADING", "ReqOrderAction", kServiceInt)).AddItem(Item("TID", "", 31));
+    recorder.Send(asker, CVxParam(boost::make_tuple(static_cast<const CVxStructOrder*>(created),
+                                                    CVxEnumOrderAction(CVxEnumOrderAction::Insert))));
+    EXPECT_EQ(4, created->SessionID);
+    EXPECT_EQ(CVxEnumOrderAction::Insert, created->Action.code);
+    ASSERT_TRUE(Platform::PumpUntil([&] { return !recorder.got.empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(31, recorder.got[0].topic.GetInt("TID"));
+    const auto* returned = param_cast<CVxStructOrder>(&recorder.got[0].param);
+    ASSERT_NE(nullptr, returned);
+    EXPECT_EQ(created->UniqueID, returned->UniqueID);
+    EXPECT_EQ(CVxEnumOrderSubmitStatus::InsertRejected, created->SubmitStatus.code);
+}
+
+TEST_F(CoreSingleton, ServerConditionKeepsItsPrice) {
+    LoadInstruments();
+    core->OnQuote(Quote("rb2410", 3010));
+    CVxStructOrder order = OrderReturn(0x4001, "rb2410", 1, 0, CVxEnumOrderStatus::NoStatus, 3, 2990, "");
+    order.OrderKind = CVxEnumOrderKind::ServerCondition;
+    order.Price.kind = CVxDescriptorPrice::DescType::Last;
+    order.Price.price.value = 2990;
+    order.PriceType = CVxEnumOrderPriceType::LastPrice;
+    CVxStructOrder* stored = core->ReqOrderAction(CTopic(), &order, CVxEnumOrderAction(3));
+    ASSERT_NE(nullptr, stored);
+    EXPECT_DOUBLE_EQ(2990, stored->Price.price.value);
+    EXPECT_EQ(CVxEnumOrderPriceType::LastPrice, stored->PriceType.code);
+    EXPECT_DOUBLE_EQ(3, stored->VolumeTotal.value);
+}
+
+TEST_F(CoreSingleton, GroupsOverTheDispatcher) {
+    LoadInstruments();
+    CVxOrderGroup* group = nullptr;
+    SendService(recorder, "CORE_TRADING", "CreateOrderGroup", std::string("CVxOrderGroupAll"), &group);
+    ASSERT_NE(nullptr, group);
+    CVxOrderGroup* none = group;
+    SendService(recorder, "CORE_TRADING", "CreateOrderGroup", std::string("nothing"), &none);
+    EXPECT_EQ(nullptr, none);
+}
+
+}  // namespace
+}  // namespace CoreTest
