@@ -895,28 +895,57 @@ int DrawText(HDC dc, const std::string& text, int count, RECT* rc, UINT format) 
     QFontMetrics fm(font);
     QString s = PrepareText(text, count, format);
     QRect r = ToQRect(*rc);
-    if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
-        Qt::TextElideMode mode = (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight;
-        if (format & DT_SINGLELINE || !(format & DT_WORDBREAK)) {
+    int flags = QtFlags(format);
+    const bool single = (format & DT_SINGLELINE) != 0;
+    const bool ellipsis = (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) != 0;
+    QRect bounds;
+    if (single) {
+        // One line: measured once, placed by hand (the common case of list cells).
+        int width = fm.horizontalAdvance(s);
+        if (ellipsis && width > r.width() && !(format & DT_CALCRECT)) {
+            s = fm.elidedText(s, (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, std::max(0, r.width()));
+            width = fm.horizontalAdvance(s);
+        }
+        if (format & DT_CALCRECT) {
+            rc->right = rc->left + width;
+            rc->bottom = rc->top + fm.height();
+            return fm.height();
+        }
+        int x = r.left();
+        if (format & DT_CENTER) x = r.left() + (r.width() - width) / 2;
+        else if (format & DT_RIGHT) x = r.right() + 1 - width;
+        int y = r.top();
+        if (format & DT_VCENTER) y = r.top() + (r.height() - fm.height()) / 2;
+        else if (format & DT_BOTTOM) y = r.bottom() + 1 - fm.height();
+        bounds = QRect(x, y, width, fm.height());
+    } else {
+        if (ellipsis && !(format & DT_WORDBREAK) && !(format & DT_CALCRECT)) {
+            Qt::TextElideMode mode = (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight;
             QStringList lines = s.split(QLatin1Char('\n'));
             for (QString& line : lines) line = fm.elidedText(line, mode, std::max(0, r.width()));
             s = lines.join(QLatin1Char('\n'));
         }
+        if ((format & DT_CALCRECT) && !(format & DT_WORDBREAK)) {
+            // Lines as the text breaks them, each as high as the font.
+            int width = 0;
+            QStringList lines = s.split(QLatin1Char('\n'));
+            for (const QString& line : lines) width = std::max(width, fm.horizontalAdvance(line));
+            rc->right = rc->left + width;
+            rc->bottom = rc->top + static_cast<LONG>(lines.size()) * fm.height();
+            return rc->bottom - rc->top;
+        }
+        if (format & DT_CALCRECT) {
+            QRect limit = r;
+            limit.setHeight(100000);
+            int f = flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom);
+            bounds = fm.boundingRect(limit, f | Qt::AlignLeft | Qt::AlignTop, s);
+            if (s.isEmpty()) bounds.setSize(QSize(0, fm.height()));
+            rc->right = rc->left + bounds.width();
+            rc->bottom = rc->top + bounds.height();
+            return bounds.height();
+        }
+        bounds = fm.boundingRect(r, flags, s);
     }
-    int flags = QtFlags(format);
-    QRect bounds;
-    if (format & DT_CALCRECT) {
-        QRect limit = r;
-        if (!(format & DT_WORDBREAK)) limit.setWidth(100000);
-        limit.setHeight(100000);
-        int f = flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom);
-        bounds = fm.boundingRect(limit, f | Qt::AlignLeft | Qt::AlignTop, s);
-        if (s.isEmpty()) bounds.setSize(QSize(0, fm.height()));
-        rc->right = rc->left + bounds.width();
-        rc->bottom = rc->top + bounds.height();
-        return bounds.height();
-    }
-    bounds = fm.boundingRect(r, flags, s);
     if (d->painter) {
         QPainter& p = *d->painter;
         p.save();
@@ -924,10 +953,11 @@ int DrawText(HDC dc, const std::string& text, int count, RECT* rc, UINT format) 
         if (d->st.bkMode == OPAQUE) p.fillRect(bounds.intersected(r), ToQColor(d->st.bk));
         p.setFont(font);
         p.setPen(ToQColor(d->st.text));
-        p.drawText(r, flags, s);
+        if (single) p.drawText(QPoint(bounds.left(), bounds.top() + fm.ascent()), s);
+        else p.drawText(r, flags, s);
         p.restore();
     }
-    return (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)) ? bounds.bottom() + 1 - r.top() : bounds.height();
+    return single && (format & (DT_VCENTER | DT_BOTTOM)) ? bounds.bottom() + 1 - r.top() : bounds.height();
 }
 
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rc, const std::string& text) {
