@@ -112,6 +112,7 @@ protected:
         }
         return rates;
     }
+public:
     static CVxStructQuote Quote(const char* id, double last, double preSettlement = 3000) {
         CVxStructQuote quote;
         quote.InstrumentID = id;
@@ -130,6 +131,8 @@ protected:
     }
 
     static CTopic ReturnTopic(const char* callback) { return CTopic(Item("CThostApiGateway", callback)); }
+
+protected:
 
     FakeMdFactory factory;
     Recorder recorder;
