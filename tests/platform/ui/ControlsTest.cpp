@@ -3,7 +3,9 @@
 // platform's controls are quiet.
 #include "UiTestSupport.h"
 
+#include "platform/ui/BitmapButton.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Gdi.h"
 
 namespace UiTest {
 namespace {
@@ -153,6 +155,64 @@ TEST_F(Controls, ComboAndListReportUserChoicesOnly) {
     EXPECT_EQ(list.GetCurSel(), 1);
     codes = parent.Commands(302);
     EXPECT_NE(std::find(codes.begin(), codes.end(), LBN_SELCHANGE), codes.end());
+}
+
+class CImageButton : public CBitmapButtonImpl<CImageButton> {
+public:
+    CImageButton() : CBitmapButtonImpl(BMPBTN_HOVER | BMPBTN_AUTOSIZE | BMPBTN_SHAREIMAGELISTS) {}
+    BEGIN_MSG_MAP(CImageButton)
+        CHAIN_MSG_MAP(CBitmapButtonImpl<CImageButton>)
+    END_MSG_MAP()
+};
+
+// Four solid images: normal red, pushed green, hover blue, disabled grey.
+HIMAGELIST MakeStateImages() {
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    CBitmap strip;
+    strip.CreateCompatibleBitmap(mem, 80, 20);
+    HGDIOBJ old = mem.SelectBitmap(strip);
+    const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(128, 128, 128)};
+    for (int i = 0; i < 4; ++i) {
+        CRect r(i * 20, 0, i * 20 + 20, 20);
+        mem.FillSolidRect(&r, colours[i]);
+    }
+    mem.SelectBitmap(old);
+    HIMAGELIST il = ImageList_Create(20, 20, ILC_COLOR32, 4, 0);
+    ImageList_AddMasked(il, strip, CLR_NONE);
+    return il;
+}
+
+TEST_F(Controls, BitmapButtonsTrackHoverAndPressAndClickOnlyWhenReleasedInside) {
+    CButton button;
+    ASSERT_TRUE(button.Create(parent, CRect(10, 10, 100, 40), "确定", WS_VISIBLE | BS_PUSHBUTTON, 0, 701));
+    HIMAGELIST il = MakeStateImages();
+    CImageButton image;
+    ASSERT_TRUE(image.SubclassWindow(button));
+    image.SetImageList(il);
+    image.SetImages(0, 1, 2, 3);
+    EXPECT_EQ(button.GetStyle() & BS_TYPEMASK, BS_OWNERDRAW);
+    RECT rc;
+    button.GetClientRect(&rc);
+    EXPECT_EQ(rc.right, 20);  // sized to one image
+    EXPECT_EQ(Testing::GetWindowPixel(button, 10, 10), RGB(255, 0, 0));
+    Testing::SendMouse(button, WM_MOUSEMOVE, 10, 10);
+    EXPECT_EQ(Testing::GetWindowPixel(button, 10, 10), RGB(0, 0, 255));
+    Testing::SendMouse(button, WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
+    EXPECT_EQ(GetCapture(), button.m_hWnd);
+    EXPECT_EQ(Testing::GetWindowPixel(button, 10, 10), RGB(0, 255, 0));
+    // Dragged out and released outside: no click.
+    Testing::SendMouse(button, WM_MOUSEMOVE, 60, 60, MK_LBUTTON);
+    EXPECT_EQ(Testing::GetWindowPixel(button, 10, 10), RGB(0, 0, 255));
+    Testing::SendMouse(button, WM_LBUTTONUP, 60, 60, 0);
+    EXPECT_EQ(GetCapture(), 0u);
+    EXPECT_TRUE(parent.Commands(701).empty());
+    Testing::Click(button, 10, 10);
+    EXPECT_EQ(parent.Commands(701), std::vector<UINT>{BN_CLICKED});
+    button.EnableWindow(FALSE);
+    EXPECT_EQ(Testing::GetWindowPixel(button, 10, 10), RGB(128, 128, 128));
+    button.DestroyWindow();
+    ImageList_Destroy(il);
 }
 
 // Answers TCN_SELCHANGING with a refusal while `refuse` is set.
