@@ -123,7 +123,36 @@ public:
     }
 };
 
-// Sends the message to the child with the given id.
+// A child window whose messages go to another object's message map, under an
+// alternate map id (ALT_MSG_MAP): controls of a composite window handled in the
+// composite's own map. What the map leaves goes to the window's own class procedure.
+template <class TBase = CWindow>
+class CContainedWindowT : public TBase, public CWindowImplRoot {
+public:
+    explicit CContainedWindowT(const std::string& className = std::string(), CMessageMap* object = nullptr,
+                               DWORD msgMapId = 0)
+        : CWindowImplRoot(static_cast<CWindow&>(*this)), m_className(className), m_pObject(object), m_dwMsgMapID(msgMapId) {}
+    CContainedWindowT(CMessageMap* object, DWORD msgMapId)
+        : CContainedWindowT(std::string(), object, msgMapId) {}
+    using CWindowImplRoot::DefWindowProc;
+
+    HWND Create(HWND parent, const RECT& rc, const std::string& text = std::string(), DWORD style = 0,
+                DWORD exStyle = 0, UINT_PTR id = 0) {
+        return this->CreateImpl(m_className.empty() ? std::string("VxWindow") : m_className, parent, rc, text,
+                                style | WS_CHILD, exStyle, id, nullptr);
+    }
+    void SwitchMessageMap(DWORD msgMapId) { m_dwMsgMapID = msgMapId; }
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                              DWORD = 0) override {
+        return m_pObject ? m_pObject->ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, m_dwMsgMapID) : FALSE;
+    }
+
+    std::string m_className;
+    CMessageMap* m_pObject;
+    DWORD m_dwMsgMapID;
+};
+using CContainedWindow = CContainedWindowT<CWindow>;
+
 #define PLATFORM_MSGMAP_UNUSED (void)hWnd; (void)uMsg; (void)wParam; (void)lParam; (void)lResult; (void)bHandled
 
 #define BEGIN_MSG_MAP(theClass)                                                                  \

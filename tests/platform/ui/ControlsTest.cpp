@@ -157,6 +157,36 @@ TEST_F(Controls, ComboAndListReportUserChoicesOnly) {
     EXPECT_NE(std::find(codes.begin(), codes.end(), LBN_SELCHANGE), codes.end());
 }
 
+// A composite window handling its edit field's keys in its own map (map 1).
+class CComposite : public CWindowImpl<CComposite> {
+public:
+    CComposite() : m_edit("Edit", this, 1) {}
+    BEGIN_MSG_MAP(CComposite)
+        MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    ALT_MSG_MAP(1)
+        MESSAGE_HANDLER(WM_CHAR, OnEditChar)
+    END_MSG_MAP()
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
+        m_edit.Create(m_hWnd, CRect(0, 0, 100, 24), "", WS_VISIBLE | WS_BORDER, 0, 1);
+        return 0;
+    }
+    LRESULT OnEditChar(UINT, WPARAM w, LPARAM, BOOL& handled) {
+        handled = w == '-';
+        if (handled) ++minus;
+        return 0;
+    }
+    CContainedWindowT<CEdit> m_edit;
+    int minus = 0;
+};
+
+TEST_F(Controls, ContainedWindowsRouteToTheirOwnersAlternateMap) {
+    CComposite composite;
+    ASSERT_TRUE(composite.Create(parent, CRect(10, 10, 200, 60), "", WS_CHILD | WS_VISIBLE));
+    Testing::TypeText(composite.m_edit, "1-2");
+    EXPECT_EQ(composite.m_edit.GetWindowText(), "12");
+    EXPECT_EQ(composite.minus, 1);
+}
+
 class CImageButton : public CBitmapButtonImpl<CImageButton> {
 public:
     CImageButton() : CBitmapButtonImpl(BMPBTN_HOVER | BMPBTN_AUTOSIZE | BMPBTN_SHAREIMAGELISTS) {}
