@@ -5,6 +5,7 @@
 // every message first (queued ones and screen input alike).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/ui/WinTypes.h"

@@ -989,7 +989,7 @@ std::vector<HWND> GetChildWindows(HWND hwnd) {
     return d ? d->children : std::vector<HWND>{};
 }
 
-HWND GetDesktopWindow() { return static_cast<HWND>(1); }
+HWND GetDesktopWindow() { return static_cast<HWND>(0xFFFF); }  // below every window handle
 
 // ---- focus, activation, capture -----------------------------------------------------------
 
