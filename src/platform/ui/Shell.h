@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Controls.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Window.h"
 
@@ -150,6 +151,37 @@ BOOL Shell_NotifyIcon(DWORD message, NOTIFYICONDATA* data);
 
 // A message number unique to the name within the process (from 0xC000).
 UINT RegisterWindowMessage(const std::string& name);
+
+// ---- monitors and the work area ----------------------------------------------------------
+struct HMONITOR__;
+using HMONITOR = HMONITOR__*;
+constexpr DWORD MONITOR_DEFAULTTONULL = 0;
+constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;
+constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
+constexpr DWORD MONITORINFOF_PRIMARY = 1;
+struct MONITORINFO {
+    DWORD cbSize = sizeof(MONITORINFO);
+    RECT rcMonitor;
+    RECT rcWork;  // without task bars and docks
+    DWORD dwFlags = 0;
+};
+HMONITOR MonitorFromPoint(POINT pt, DWORD flags);
+HMONITOR MonitorFromRect(const RECT* rc, DWORD flags);
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
+BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info);
+constexpr UINT SPI_GETWORKAREA = 0x30;
+// SPI_GETWORKAREA: the primary monitor's work area into the RECT at pv.
+BOOL SystemParametersInfo(UINT action, UINT param, void* pv, UINT winIni);
+
+// ---- dates and times in the user's (Chinese) formats -------------------------------------
+constexpr DWORD DATE_SHORTDATE = 0x1;
+constexpr DWORD DATE_LONGDATE = 0x2;
+constexpr DWORD TIME_NOSECONDS = 0x2;
+// Pictures use yyyy, yy, MM, M, dd, d, HH, H, hh, h, mm, m, ss, s and tt (上午/下午);
+// text in single quotes is literal. Without a picture: "yyyy/M/d" (long: "yyyy年M月d日")
+// and "H:mm:ss" ("H:mm" with TIME_NOSECONDS). Empty for an invalid date or time.
+std::string GetDateFormat(DWORD flags, const SYSTEMTIME& st, const std::string& picture = std::string());
+std::string GetTimeFormat(DWORD flags, const SYSTEMTIME& st, const std::string& picture = std::string());
 
 // ---- opening things ------------------------------------------------------------------------
 constexpr int SE_ERR_FNF = 2;

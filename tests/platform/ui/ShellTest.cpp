@@ -161,5 +161,27 @@ TEST_F(Shell, TrayIconsAreRememberedWhetherOrNotTheDesktopHasATray) {
     EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &nid));
 }
 
+TEST_F(Shell, MonitorsAndChineseDateFormats) {
+    RECT work;
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_GT(work.right - work.left, 0);
+    MONITORINFO mi;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &mi));
+    EXPECT_TRUE(mi.dwFlags & MONITORINFOF_PRIMARY);
+    EXPECT_EQ(MonitorFromPoint(POINT{-50000, -50000}, MONITOR_DEFAULTTONULL), nullptr);
+    EXPECT_NE(MonitorFromPoint(POINT{-50000, -50000}, MONITOR_DEFAULTTONEAREST), nullptr);
+
+    SYSTEMTIME st;
+    st.wYear = 2024, st.wMonth = 3, st.wDay = 5, st.wHour = 21, st.wMinute = 7, st.wSecond = 9;
+    EXPECT_EQ(GetDateFormat(DATE_SHORTDATE, st), "2024/3/5");
+    EXPECT_EQ(GetDateFormat(DATE_LONGDATE, st), "2024年3月5日");
+    EXPECT_EQ(GetDateFormat(0, st, "yyyy-MM-dd"), "2024-03-05");
+    EXPECT_EQ(GetTimeFormat(0, st), "21:07:09");
+    EXPECT_EQ(GetTimeFormat(TIME_NOSECONDS, st), "21:07");
+    EXPECT_EQ(GetTimeFormat(0, st, "hh:mm tt"), "09:07 下午");
+    st.wMonth = 13;
+    EXPECT_EQ(GetDateFormat(0, st), "");
+}
+
 }  // namespace
 }  // namespace UiTest
