@@ -124,6 +124,7 @@ constexpr UINT CB_SETITEMHEIGHT = 0x153;
 constexpr UINT CB_GETDROPPEDSTATE = 0x157;
 constexpr UINT CB_FINDSTRINGEXACT = 0x158;
 constexpr UINT CB_SETDROPPEDWIDTH = 0x160;
+constexpr UINT CB_GETCOMBOBOXINFO = 0x164;  // lParam COMBOBOXINFO*
 constexpr LRESULT CB_ERR = -1;
 constexpr UINT CBN_SELCHANGE = 1;
 constexpr UINT CBN_DBLCLK = 2;
@@ -133,6 +134,21 @@ constexpr UINT CBN_EDITCHANGE = 5;
 constexpr UINT CBN_EDITUPDATE = 6;
 constexpr UINT CBN_DROPDOWN = 7;
 constexpr UINT CBN_CLOSEUP = 8;
+
+// The parts of a combo box, in its client coordinates; an editable combo's edit field
+// is its first child window (id 1001).
+struct COMBOBOXINFO {
+    DWORD cbSize = sizeof(COMBOBOXINFO);
+    RECT rcItem;
+    RECT rcButton;
+    DWORD stateButton = 0;
+    HWND hwndCombo = 0;
+    HWND hwndItem = 0;
+    HWND hwndList = 0;
+};
+inline BOOL GetComboBoxInfo(HWND combo, COMBOBOXINFO* info) {
+    return static_cast<BOOL>(SendMessage(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(info)));
+}
 
 // ---- list box -----------------------------------------------------------------------------
 constexpr UINT LB_ADDSTRING = 0x180;
@@ -338,6 +354,7 @@ constexpr UINT DTM_SETMCFONT = DTM_FIRST + 9;
 constexpr LRESULT GDT_ERROR = -1;
 constexpr LRESULT GDT_VALID = 0;
 constexpr LRESULT GDT_NONE = 1;
+constexpr UINT DTN_DROPDOWN = static_cast<UINT>(-754);
 constexpr UINT DTN_CLOSEUP = static_cast<UINT>(-753);
 constexpr UINT DTN_DATETIMECHANGE = static_cast<UINT>(-759);
 struct NMDATETIMECHANGE {

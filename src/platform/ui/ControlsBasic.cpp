@@ -504,6 +504,13 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 QWidget* MakeEdit(WindowData& d, QWidget* parent) {
     auto st = std::make_unique<EditState>();
+    if (auto* adopted = qobject_cast<QLineEdit*>(TakeWidgetToAdopt())) {
+        // The edit field of a combo box: it keeps its look, and reports as an edit child.
+        QObject::connect(adopted, &QLineEdit::textChanged, adopted, [adopted] { EditChanged(adopted); });
+        st->lastGood = adopted->text();
+        d.control = std::move(st);
+        return adopted;
+    }
     QWidget* w = nullptr;
     bool frame = (d.style & WS_BORDER) || (d.exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
     if (d.style & ES_MULTILINE) {

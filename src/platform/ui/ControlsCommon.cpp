@@ -1,5 +1,7 @@
 // The common controls: tree view, tab control, up-down, progress bar, trackbar,
 // date-time picker and tooltips, plus the rich-edit text view and the HTML view.
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
 #include <QFile>
@@ -700,9 +702,47 @@ QWidget* MakeTrack(WindowData& d, QWidget* parent) {
 
 // ---- date-time picker ----
 
-struct DateState : ControlState {
+// The picker: an optional check box (DTS_SHOWNONE: unchecked means no date) beside the
+// date and time field.
+class VxDatePicker : public QWidget {
+public:
+    VxDatePicker(QWidget* parent, bool showNone) : QWidget(parent) {
+        auto* box = new QHBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(2);
+        if (showNone) {
+            check = new QCheckBox(this);
+            check->setChecked(true);
+            check->setFocusPolicy(Qt::NoFocus);
+            box->addWidget(check);
+        }
+        edit = new QDateTimeEdit(QDateTime::currentDateTime(), this);
+        box->addWidget(edit, 1);
+        setFocusProxy(edit);
+    }
+    QCheckBox* check = nullptr;
+    QDateTimeEdit* edit;
     bool quiet = false;
-    bool none = false;
+    bool None() const { return check && !check->isChecked(); }
+};
+
+// Reports the calendar popup opening and closing.
+class PopupWatcher : public QObject {
+public:
+    explicit PopupWatcher(VxDatePicker* picker) : QObject(picker), m_picker(picker) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show || e->type() == QEvent::Hide) {
+            WindowData* wd = DataOfWidget(m_picker);
+            if (wd && wd->created && !wd->destroying) {
+                NMHDR hdr;
+                NotifyParent(*wd, &hdr, e->type() == QEvent::Show ? DTN_DROPDOWN : DTN_CLOSEUP);
+            }
+        }
+        return false;
+    }
+
+private:
+    VxDatePicker* m_picker;
 };
 
 QDateTime FromSystemTime(const SYSTEMTIME& st) {
@@ -722,63 +762,76 @@ SYSTEMTIME ToSystemTime(const QDateTime& t) {
     return st;
 }
 
+void DateChanged(VxDatePicker* p) {
+    WindowData* wd = DataOfWidget(p);
+    if (!Alive(wd) || p->quiet) return;
+    p->edit->setEnabled(!p->None());
+    NMDATETIMECHANGE nm;
+    nm.dwFlags = static_cast<DWORD>(p->None() ? GDT_NONE : GDT_VALID);
+    nm.st = ToSystemTime(p->edit->dateTime());
+    NotifyParent(*wd, &nm.hdr, DTN_DATETIMECHANGE);
+}
+
 LRESULT DateProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     WindowData* d = nullptr;
-    auto* e = WidgetOf<QDateTimeEdit>(h, &d);
-    if (!e) return DefWindowProc(h, m, w, l);
-    auto* st = static_cast<DateState*>(d->control.get());
+    auto* p = WidgetOf<VxDatePicker>(h, &d);
+    if (!p) return DefWindowProc(h, m, w, l);
+    QDateTimeEdit* e = p->edit;
+    auto quietly = [p](auto fn) {
+        p->quiet = true;
+        fn();
+        p->quiet = false;
+    };
     switch (m) {
     case DTM_GETSYSTEMTIME:
-        if (st->none) return GDT_NONE;
+        if (p->None()) return GDT_NONE;
         if (l) *reinterpret_cast<SYSTEMTIME*>(l) = ToSystemTime(e->dateTime());
         return GDT_VALID;
     case DTM_SETSYSTEMTIME: {
         if (w == static_cast<WPARAM>(GDT_NONE)) {
-            if (!(d->style & DTS_SHOWNONE)) return FALSE;
-            st->none = true;
+            if (!p->check) return FALSE;
+            quietly([&] { p->check->setChecked(false); });
+            e->setEnabled(false);
             return TRUE;
         }
         if (!l) return FALSE;
         QDateTime t = FromSystemTime(*reinterpret_cast<const SYSTEMTIME*>(l));
         if (!t.isValid()) return FALSE;
-        st->quiet = true;
-        e->setDateTime(t);
-        st->quiet = false;
-        st->none = false;
+        quietly([&] {
+            e->setDateTime(t);
+            if (p->check) p->check->setChecked(true);
+        });
+        e->setEnabled(true);
         return TRUE;
     }
     case DTM_SETFORMAT: {
         QString f = ToQ(TextArg(l));
         f.replace(QStringLiteral("tt"), QStringLiteral("AP"));
-        e->setDisplayFormat(f.isEmpty() ? ((d->style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd")) : f);
+        e->setDisplayFormat(f.isEmpty() ? ((d->style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT ? QStringLiteral("H:mm:ss") : QStringLiteral("yyyy/M/d")) : f);
         return TRUE;
     }
     case DTM_SETMCFONT:
+        if (e->calendarPopup() && e->calendarWidget()) e->calendarWidget()->setFont(FontOf(reinterpret_cast<HFONT>(w)));
         return 0;
+    case WM_SETFONT:
+        e->setFont(FontOf(reinterpret_cast<HFONT>(w)));
+        return DefWindowProc(h, m, w, l);
     default:
         return DefWindowProc(h, m, w, l);
     }
 }
 
 QWidget* MakeDate(WindowData& d, QWidget* parent) {
-    auto* e = new QDateTimeEdit(QDateTime::currentDateTime(), parent);
+    auto* p = new VxDatePicker(parent, d.style & DTS_SHOWNONE);
+    QDateTimeEdit* e = p->edit;
     bool timeOnly = (d.style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT;
-    e->setDisplayFormat(timeOnly ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
+    e->setDisplayFormat(timeOnly ? QStringLiteral("H:mm:ss") : QStringLiteral("yyyy/M/d"));
     e->setCalendarPopup(!timeOnly && !(d.style & DTS_UPDOWN));
     e->setFocusPolicy(Qt::StrongFocus);
-    QObject::connect(e, &QDateTimeEdit::dateTimeChanged, e, [e](const QDateTime& t) {
-        WindowData* wd = DataOfWidget(e);
-        if (!Alive(wd)) return;
-        auto* ds = static_cast<DateState*>(wd->control.get());
-        if (ds->quiet) return;
-        ds->none = false;
-        NMDATETIMECHANGE nm;
-        nm.dwFlags = static_cast<DWORD>(GDT_VALID);
-        nm.st = ToSystemTime(t);
-        NotifyParent(*wd, &nm.hdr, DTN_DATETIMECHANGE);
-    });
-    d.control = std::make_unique<DateState>();
-    return e;
+    if (e->calendarPopup() && e->calendarWidget()) e->calendarWidget()->window()->installEventFilter(new PopupWatcher(p));
+    QObject::connect(e, &QDateTimeEdit::dateTimeChanged, p, [p](const QDateTime&) { DateChanged(p); });
+    if (p->check) QObject::connect(p->check, &QCheckBox::toggled, p, [p](bool) { DateChanged(p); });
+    return p;
 }
 
 // ---- tooltips ----

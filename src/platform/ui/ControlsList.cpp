@@ -5,6 +5,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "platform/TextCodec.h"
 #include "platform/ui/Controls.h"
@@ -53,6 +55,13 @@ public:
         QComboBox::hidePopup();
         if (WindowData* d = DataOfWidget(this)) NotifyParentCommand(*d, CBN_CLOSEUP);
     }
+    // The edit field and the drop button, in the combo's client coordinates.
+    void Rects(QRect& field, QRect& arrow) const {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        arrow = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, this);
+    }
 };
 
 QStringList ComboItems(QComboBox* c) {
@@ -84,7 +93,16 @@ LRESULT ComboProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             at = 0;
             while (at < n && CompareNoCase(c->itemText(at), s) <= 0) ++at;
         }
-        quietly([&] { c->insertItem(at, s, QVariant(qlonglong(0))); });
+        // Adding items selects nothing (the native combo picks the first one).
+        int before = c->currentIndex();
+        QString editText = c->isEditable() ? c->currentText() : QString();
+        quietly([&] {
+            c->insertItem(at, s, QVariant(qlonglong(0)));
+            if (before < 0) {
+                c->setCurrentIndex(-1);
+                if (c->isEditable()) c->setEditText(editText);
+            }
+        });
         return at;
     }
     case CB_DELETESTRING:
@@ -157,6 +175,25 @@ LRESULT ComboProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case CB_SETITEMHEIGHT:
     case CB_SETDROPPEDWIDTH:
         return 0;
+    case CB_GETCOMBOBOXINFO: {
+        auto* info = reinterpret_cast<COMBOBOXINFO*>(l);
+        auto* vx = dynamic_cast<VxComboBox*>(c);
+        if (!info || !vx) return FALSE;
+        QRect field, arrow;
+        vx->Rects(field, arrow);
+        info->rcItem = FromQRect(field);
+        info->rcButton = FromQRect(arrow);
+        info->stateButton = c->view() && c->view()->isVisible() ? 0x8 : 0;  // pressed while dropped
+        info->hwndCombo = h;
+        info->hwndItem = c->lineEdit() ? GetWindow(h, GW_CHILD) : 0;
+        info->hwndList = 0;
+        return TRUE;
+    }
+    case WM_COMMAND:
+        // The edit child's focus changes are the combo's.
+        if (HIWORD(w) == EN_SETFOCUS) NotifyParentCommand(*d, CBN_SETFOCUS);
+        else if (HIWORD(w) == EN_KILLFOCUS) NotifyParentCommand(*d, CBN_KILLFOCUS);
+        return 0;
     case WM_SETTEXT: {
         QString s = ToQ(TextArg(l));
         if (c->isEditable()) {
@@ -190,6 +227,7 @@ QWidget* MakeCombo(WindowData& d, QWidget* parent) {
     DWORD type = d.style & 0x3;
     c->setEditable(type == CBS_DROPDOWN || type == CBS_SIMPLE);
     c->setInsertPolicy(QComboBox::NoInsert);
+    if (c->isEditable()) c->setCompleter(nullptr);  // typed text is not completed from the items
     c->setFocusPolicy(Qt::StrongFocus);
     c->setMaxVisibleItems(20);
     if (c->lineEdit()) {
@@ -518,6 +556,14 @@ void RegisterListControls() {
     combo.proc = ComboProc;
     combo.makeWidget = MakeCombo;
     combo.naturalHeight = true;
+    combo.afterCreate = [](WindowData& d) {
+        auto* c = qobject_cast<QComboBox*>(d.client.data());
+        if (!c || !c->lineEdit()) return;
+        QRect g = c->lineEdit()->geometry();
+        SetWidgetToAdopt(c->lineEdit());
+        CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, g.x(), g.y(), g.width(), g.height(), d.hwnd, 1001);
+        SetWidgetToAdopt(nullptr);
+    };
     RegisterBuiltinClass(std::move(combo));
     ClassInfo list;
     list.name = "ListBox";

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/UiPrivate.h"
 
@@ -70,10 +71,31 @@ BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info) {
 
 BOOL SystemParametersInfo(UINT action, UINT, void* pv, UINT) {
     EnsureApplication();
-    if (action != SPI_GETWORKAREA || !pv) return FALSE;
-    QScreen* s = QGuiApplication::primaryScreen();
-    *static_cast<RECT*>(pv) = s ? FromQRect(s->availableGeometry()) : RECT{0, 0, 1024, 768};
-    return TRUE;
+    if (!pv) return FALSE;
+    LOGFONT uiFont;
+    GetFontLogFont(DefaultGuiFont(), &uiFont);
+    switch (action) {
+    case SPI_GETWORKAREA: {
+        QScreen* s = QGuiApplication::primaryScreen();
+        *static_cast<RECT*>(pv) = s ? FromQRect(s->availableGeometry()) : RECT{0, 0, 1024, 768};
+        return TRUE;
+    }
+    case SPI_GETICONTITLELOGFONT:
+        *static_cast<LOGFONT*>(pv) = uiFont;
+        return TRUE;
+    case SPI_GETNONCLIENTMETRICS: {
+        auto* m = static_cast<NONCLIENTMETRICS*>(pv);
+        m->iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+        m->iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+        m->iCaptionWidth = m->iCaptionHeight = GetSystemMetrics(SM_CYCAPTION);
+        m->iSmCaptionWidth = m->iSmCaptionHeight = GetSystemMetrics(SM_CYCAPTION) - 4;
+        m->iMenuWidth = m->iMenuHeight = GetSystemMetrics(SM_CYMENU);
+        m->lfCaptionFont = m->lfSmCaptionFont = m->lfMenuFont = m->lfStatusFont = m->lfMessageFont = uiFont;
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
 }
 
 std::string GetDateFormat(DWORD flags, const SYSTEMTIME& st, const std::string& picture) {

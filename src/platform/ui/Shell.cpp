@@ -304,6 +304,8 @@ UINT RegisterWindowMessage(const std::string& name) {
     return next++;
 }
 
+UINT RegisterClipboardFormat(const std::string& name) { return RegisterWindowMessage(name); }
+
 INT_PTR ShellExecute(HWND, const std::string& verb, const std::string& file, const std::string& params,
                      const std::string& dir, int) {
     if (g_shellHook) return g_shellHook(verb, file, params);

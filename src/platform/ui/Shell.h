@@ -151,6 +151,8 @@ BOOL Shell_NotifyIcon(DWORD message, NOTIFYICONDATA* data);
 
 // A message number unique to the name within the process (from 0xC000).
 UINT RegisterWindowMessage(const std::string& name);
+// A clipboard format number for the name (the same numbering).
+UINT RegisterClipboardFormat(const std::string& name);
 
 // ---- monitors and the work area ----------------------------------------------------------
 struct HMONITOR__;
@@ -169,8 +171,29 @@ HMONITOR MonitorFromPoint(POINT pt, DWORD flags);
 HMONITOR MonitorFromRect(const RECT* rc, DWORD flags);
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
 BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info);
+constexpr UINT SPI_GETICONTITLELOGFONT = 0x1F;
+constexpr UINT SPI_GETNONCLIENTMETRICS = 0x29;
 constexpr UINT SPI_GETWORKAREA = 0x30;
-// SPI_GETWORKAREA: the primary monitor's work area into the RECT at pv.
+struct NONCLIENTMETRICS {
+    UINT cbSize = sizeof(NONCLIENTMETRICS);
+    int iBorderWidth = 1;
+    int iScrollWidth = 0;
+    int iScrollHeight = 0;
+    int iCaptionWidth = 0;
+    int iCaptionHeight = 0;
+    LOGFONT lfCaptionFont;
+    int iSmCaptionWidth = 0;
+    int iSmCaptionHeight = 0;
+    LOGFONT lfSmCaptionFont;
+    int iMenuWidth = 0;
+    int iMenuHeight = 0;
+    LOGFONT lfMenuFont;
+    LOGFONT lfStatusFont;
+    LOGFONT lfMessageFont;
+};
+// SPI_GETWORKAREA: the primary monitor's work area into the RECT at pv;
+// SPI_GETNONCLIENTMETRICS: a NONCLIENTMETRICS at pv (every font is the user-interface
+// font); SPI_GETICONTITLELOGFONT: that font into the LOGFONT at pv.
 BOOL SystemParametersInfo(UINT action, UINT param, void* pv, UINT winIni);
 
 // ---- dates and times in the user's (Chinese) formats -------------------------------------

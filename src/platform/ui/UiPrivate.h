@@ -39,7 +39,13 @@ struct ClassInfo {
     bool isDialog = false;
     // Keeps the native widget at its natural height (closed combo boxes).
     bool naturalHeight = false;
+    // Runs once the window exists (a combo box makes its edit child here).
+    std::function<void(WindowData&)> afterCreate;
 };
+// The widget the next control of a built-in class takes instead of making one (the
+// edit field inside a combo box becomes the combo's edit child this way).
+void SetWidgetToAdopt(QWidget* w);
+QWidget* TakeWidgetToAdopt();
 void RegisterBuiltinClass(ClassInfo info);
 const ClassInfo* FindClass(const std::string& name);
 
@@ -84,6 +90,7 @@ struct WindowData {
     ScrollState hscroll;
     bool trackLeave = false;
     bool changingState = false;  // ShowWindow is minimizing, maximizing or restoring
+    bool ownsWidget = true;      // false for a widget that belongs to another control
     bool topDisabled = false;  // EnableWindow(FALSE) of a top-level window
     bool destroying = false;
     bool created = false;

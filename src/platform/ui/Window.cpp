@@ -35,8 +35,16 @@ std::unordered_map<const QObject*, WindowData*>& WidgetMap() {
 }
 
 HWND g_capture = 0;
+QPointer<QWidget> g_adopt;
 
 }  // namespace
+
+void SetWidgetToAdopt(QWidget* w) { g_adopt = w; }
+QWidget* TakeWidgetToAdopt() {
+    QWidget* w = g_adopt;
+    g_adopt = nullptr;
+    return w;
+}
 
 void RegisterBuiltinClass(ClassInfo info) {
     std::string name = info.name;
@@ -264,7 +272,7 @@ LRESULT TearDown(HWND hwnd, WPARAM w, LPARAM l) {
     }
     for (HWND h : owned) Platform::DestroyWindow(h);
     if (g_capture && (g_capture == hwnd || IsChild(hwnd, g_capture))) ReleaseCapture();
-    if (d.frame) d.frame->hide();
+    if (d.frame && d.ownsWidget) d.frame->hide();
     LRESULT result = CallCurrentProc(d, hwnd, WM_DESTROY, w, l);
     std::vector<HWND> children = d.children;
     for (HWND c : children) Platform::DestroyWindow(c);
@@ -279,7 +287,7 @@ LRESULT TearDown(HWND hwnd, WPARAM w, LPARAM l) {
     d.menu = nullptr;
     if (d.frame) UnregisterWidget(d.frame);
     if (d.client) UnregisterWidget(d.client);
-    if (d.frame) d.frame->deleteLater();
+    if (d.frame && d.ownsWidget) d.frame->deleteLater();
     Windows().erase(hwnd);
     return result;
 }
@@ -370,7 +378,9 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
 
     QWidget* parentWidget = child ? ParentWidgetFor(parent) : (d->owner ? Data(d->owner)->frame.data() : nullptr);
     if (cls->makeWidget) {
+        QWidget* adopt = g_adopt;
         QWidget* w = cls->makeWidget(*d, child ? parentWidget : nullptr);
+        if (adopt && w == adopt) d->ownsWidget = false;
         if (!child && parentWidget) w->setParent(parentWidget->window(), Qt::Window);
         d->frame = w;
         d->client = w;
@@ -436,6 +446,7 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
     ApplyMinMax(*dp);
     if (!Data(hwnd)) return 0;
     LayoutAndReport(*dp);
+    if (cls->afterCreate && Data(hwnd)) cls->afterCreate(*dp);
     if (Data(hwnd) && (style & WS_VISIBLE)) ShowWindow(hwnd, SW_SHOW);
     return Data(hwnd) ? hwnd : 0;
 }

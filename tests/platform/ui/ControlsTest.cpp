@@ -143,6 +143,25 @@ TEST_F(Controls, ComboAndListReportUserChoicesOnly) {
     EXPECT_EQ(combo.GetWindowText(), combo.GetLBText(1));
     EXPECT_EQ(combo.SetCurSel(9), CB_ERR);
 
+    // An editable combo: its edit field is a child window of its own.
+    CComboBox editable;
+    ASSERT_TRUE(editable.Create(parent, CRect(220, 10, 400, 200), "", WS_VISIBLE | CBS_DROPDOWN | CBS_UPPERCASE, 0, 303));
+    editable.AddString("CU2405");
+    HWND edit = editable.GetWindow(GW_CHILD);
+    ASSERT_NE(edit, 0u);
+    EXPECT_EQ(GetClassName(edit), "Edit");
+    COMBOBOXINFO info;
+    ASSERT_TRUE(GetComboBoxInfo(editable, &info));
+    EXPECT_EQ(info.hwndItem, edit);
+    EXPECT_GT(info.rcButton.left, info.rcItem.left);
+    Testing::TypeText(edit, "cu24");
+    EXPECT_EQ(editable.GetWindowText(), "CU24");
+    codes = parent.Commands(303);
+    EXPECT_EQ(codes.front(), CBN_SETFOCUS);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), CBN_EDITCHANGE), codes.end());
+    editable.DestroyWindow();
+    EXPECT_FALSE(IsWindow(edit));
+
     CListBox list;
     ASSERT_TRUE(list.Create(parent, CRect(10, 220, 200, 380), "", WS_VISIBLE | LBS_NOTIFY | WS_BORDER, 0, 302));
     for (const char* s : {"一", "二", "三"}) list.AddString(s);
