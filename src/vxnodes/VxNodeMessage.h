@@ -20,6 +20,8 @@ public:
     void WaitResponse(const Dispatcher::CTopic& topic, long requestId, const std::string& pinName);
     // Ends every wait of the request, then fires the pin (when the node has it).
     void OnResponse(long requestId, const std::string& pinName, const VxDataType::CVxParam& param);
+    // True while the request still waits for its first outcome.
+    bool IsWaiting(long requestId) const { return pending_.count(requestId) != 0; }
 
 private:
     std::map<long, std::vector<long>> pending_;  // request id -> subscription ids

@@ -1,0 +1,81 @@
+// The connection and login nodes: login information into the gateway, the connect
+// request with the gateway's connection events as out-pins, and the market-data login.
+#include "api/ApiGateway.h"
+#include "core/VxCore.h"
+#include "datatype/VxTypes.h"
+#include "dispatcher/DispatcherAgent.h"
+#include "vxnodes/NodesAPI.h"
+#include "vxnodes/VxNodePinT.h"
+
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+using VxDataType::CVxParam;
+using namespace VxDataType;
+
+namespace {
+
+// An in-pin that sends `topic` to the gateway with whatever parameter arrives.
+void SendOnCall(CVxNode* node, CVxNodeInPin* pin, const CTopic& topic) {
+    pin->SetCallback<void(const CVxParam&)>(
+        [node, topic](const CVxParam& param) { node->GetAgent()->Send(topic, param); });
+}
+
+// An out-pin of the node fired by every gateway event of its own name.
+template <class Node>
+void DeclareEventPin(Node* node, const char* name) {
+    DeclareOutPin<void()>(node, name)->SubscribeTopic(CTopic(Item("CThostApiGateway", name)));
+}
+
+}  // namespace
+
+API_SetLoginInfo::API_SetLoginInfo(NodeAgent* agent, const std::string& name, long id, bool ownAgent, CVxNode* parent)
+    : CLibraryNode(agent, name, id, ownAgent, parent) {
+    DeclarePins();
+}
+
+void API_SetLoginInfo::DeclarePins() {
+    BindInPin(
+        DeclareInPin<void(CVxTypeBrokerID, CVxTypeUserID, CVxTypePassword, CVxTypePassword)>(this, "SetLoginInfo"),
+        this, &API_SetLoginInfo::OnSetLoginInfo);
+    DeclareOutPin<void()>(this, "SetOK");
+}
+
+void API_SetLoginInfo::OnSetLoginInfo(const CVxTypeBrokerID& broker, const CVxTypeUserID& user,
+                                      const CVxTypePassword& password, const CVxTypePassword& oneTimePassword) {
+    CVxCore::GetInstance().GetGateway()->SetLoginInfo(broker.ToString(), user.ToString(), password.ToString(),
+                                                      oneTimePassword.ToString());
+    FireOutPin("SetOK", CVxParam());
+}
+
+API_ReqConnect::API_ReqConnect(NodeAgent* agent, const std::string& name, long id, bool ownAgent, CVxNode* parent)
+    : CLibraryNode(agent, name, id, ownAgent, parent) {
+    DeclarePins();
+}
+
+void API_ReqConnect::DeclarePins() {
+    const CTopic request =
+        Dispatcher::set_of(Item("CThostApiGateway", "ReqConnect"), Item("TID", "", static_cast<int>(GetId())));
+    SendOnCall(this, DeclareInPin<void(std::vector<std::string>, std::vector<std::string>)>(this, "ReqConnect"),
+               request);
+    for (const char* event :
+         {"OnFrontConnected", "MdOnFrontConnected", "FrontAlreadyConnected", "MdFrontAlreadyConnected"})
+        DeclareEventPin(this, event);
+}
+
+API_ReqMdUserLogin::API_ReqMdUserLogin(NodeAgent* agent, const std::string& name, long id, bool ownAgent,
+                                       CVxNode* parent)
+    : CLibraryNode(agent, name, id, ownAgent, parent) {
+    DeclarePins();
+}
+
+void API_ReqMdUserLogin::DeclarePins() {
+    const CTopic request =
+        Dispatcher::set_of(Item("CThostApiGateway", "ReqMdUserLogin"), Item("TID", "", static_cast<int>(GetId())));
+    SendOnCall(this, DeclareInPin<void()>(this, "ReqMdUserLogin"), request);
+    DeclareEventPin(this, "MdOnRspUserLogin");
+    CVxNodeOutPin* error = DeclareOutPin<void(CVxTypeMsg)>(this, "ERROR");
+    error->SubscribeTopic(CTopic(Item("CThostApiGatewayError", "MdOnRspUserLogin")));
+    // A login the gateway could not send (no market-data API object, or the API refused
+    // it) ends here too, rather than leaving the login waiting for an answer never sent.
+    error->SubscribeTopic(CTopic(Item("CThostApiGatewayError", "MdReqUserLogin")));
+}

@@ -1,0 +1,174 @@
+// The shipped login graph end to end: the real node factory, trading core and gateway
+// against the simulated broker in-process. A login loads instruments, account and
+// positions and confirms the day's statement; a wrong password fails with the broker's
+// text; a second login on the same day sees the same positions and money.
+#include <boost/tuple/tuple.hpp>
+
+#include "LibraryFixture.h"
+#include "api/ApiGateway.h"
+#include "datatype/VxOrder.h"
+#include "sim/Broker.h"
+#include "sim/ChinaTime.h"
+#include "tradeapi/ClientOptions.h"
+#include "vxnodes/VxNodeFactory.h"
+
+using namespace NodesTest;
+using namespace VxDataType;
+
+namespace {
+
+class LoginGraph : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { TradeApi::SetReconnectDelay(20); }
+
+    void SetUp() override {
+        Sim::BrokerOptions options;
+        options.config = Sim::DefaultConfig();
+        options.manualClock = true;
+        options.clockStart = Sim::FromChina(2024, 1, 2, 10, 0, 0);
+        broker = std::make_unique<Sim::Broker>(std::move(options));
+        std::string error;
+        ASSERT_TRUE(broker->Start(error)) << error;
+        ASSERT_TRUE(broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10));
+        CVxCore::Shutdown();
+        CVxCore::CreateInstance(nullptr, "");
+        factory = std::make_unique<CVxNodeFactory>(NodeLibraryPrototypes(), VX_SOURCE_DIR "/resources/NodeGraphs.xml");
+        for (const Item& item : {Item("GUI_DialogLogin", "Progress"), Item("GUI_Message", "LoginSuccess"),
+                                 Item("GUI_Message", "LoginFailed"), Item("GUI_DialogSettlementInfo", "Show"),
+                                 Item("GUI_MainFrame", "Show")})
+            windows.Listen(CTopic(item));
+    }
+    void TearDown() override {
+        factory.reset();
+        CVxCore::Shutdown();
+        broker->Stop();
+        Pump();
+    }
+
+    // Starts the login graph as the login dialog does; true once it reported success.
+    bool LogIn(const std::string& password) {
+        windows.got.clear();
+        const auto login = boost::make_tuple(std::vector<std::string>{broker->TradeFront()},
+                                             std::vector<std::string>{broker->MdFront()}, CVxTypeBrokerID("9999"),
+                                             CVxTypeUserID("000001"), CVxTypePassword(password), CVxTypePassword(""));
+        CVxNode* instance = factory->CreateAndCall("LOGIN_Process", "Login", CVxParam(login), CTopic(), "", nullptr);
+        EXPECT_NE(instance, nullptr);
+        loginId = instance ? instance->GetId() : 0;
+        EXPECT_TRUE(Wait([&] { return Count("LoginSuccess") + Count("LoginFailed") > 0; }, 30));
+        return Count("LoginSuccess") == 1;
+    }
+    int Count(const std::string& value) const {
+        int count = 0;
+        for (const auto& got : windows.got)
+            for (const Item& item : got.topic.items()) count += item.value == value && item.key != "_AgentName";
+        return count;
+    }
+    std::vector<std::string> Progress() const {
+        std::vector<std::string> texts;
+        for (const auto& got : windows.got)
+            if (got.topic.items().count(Item("GUI_DialogLogin", "Progress")))
+                texts.push_back(*got.param.get<std::string>());
+        return texts;
+    }
+    // Confirms the day's statement when the graph shows it; the instance then ends.
+    void ConfirmStatement() {
+        ASSERT_TRUE(Wait([&] { return Count("Show") == 2; })) << "statement and main frame shown";
+        Dispatcher::CDispatcherAgentWindow dialog("CDialogSettlementInfo");
+        dialog.Post(CTopic(Item("GUI_DialogSettlementInfo", "ClickedConfirm")));
+        EXPECT_TRUE(Wait([&] { return factory->FindInstance(loginId) == nullptr; }));
+    }
+    CVxStructOrder Order(CVxOrderUniqueID id, CVxEnumDirection direction, CVxEnumOffsetFlag offset, double price,
+                         double volume) {
+        CVxStructOrder order;
+        order.UniqueID = id;
+        order.SessionID = Core().GetGateway()->m_SessionID;
+        order.Action = CVxEnumOrderAction::Insert;
+        order.InstrumentID = "rb2405";
+        order.ExchangeID = CVxEnumExchangeType::SHFE;
+        order.Direction = direction;
+        order.Offset = offset;
+        order.PriceType = CVxEnumOrderPriceType::LimitPrice;
+        order.TimeCondition = CVxEnumOrderTimeConditionType::Today;
+        order.Price = CVxDescriptorPrice(CVxTypePrice(price));
+        order.Volume = CVxDescriptorVolume(CVxTypeVolume(volume));
+        return order;
+    }
+    // The core's positions and money once the rate manager has fetched the rates they need.
+    std::string Picture() {
+        EXPECT_TRUE(
+            Wait([&] { return Core().PendingMarginRates().empty() && Core().PendingCommissionRates().empty(); }, 30));
+        std::string text;
+        for (const auto& entry : Core().Positions()) {
+            const CVxStructPosition& p = entry.second;
+            if (p.Position.IsZero()) continue;
+            text += p.InstrumentID.ToString() + " " + std::to_string(p.Direction.code) + " " + p.Position.ToString() +
+                    " today " + p.TodayVolume.ToString() + "; ";
+        }
+        const CVxStructAccount& account = Core().GetAccount();
+        return text + "close profit " + account.CloseProfit.ToString() + ", commission " +
+               account.GetCommission().ToString();
+    }
+    static CVxCore& Core() { return CVxCore::GetInstance(); }
+
+    std::unique_ptr<Sim::Broker> broker;
+    std::unique_ptr<CVxNodeFactory> factory;
+    Listener windows;
+    long loginId = 0;
+};
+
+}  // namespace
+
+TEST_F(LoginGraph, LoginLoadsInstrumentsAccountAndPositions) {
+    ASSERT_TRUE(LogIn("123456"));
+    EXPECT_EQ(Count("LoginFailed"), 0);
+    EXPECT_TRUE(Core().IsAllInited());
+    EXPECT_GT(Core().Instruments().size(), 10u);
+    EXPECT_EQ(Core().Instruments().count("rb2405"), 1u);
+    EXPECT_DOUBLE_EQ(Core().GetAccount().PreBalance.value, 1000000);
+    EXPECT_EQ(Core().GetInvestor().InvestorID.ToString(), "000001");
+    EXPECT_TRUE(Core().GetGateway()->IsTradeLoggedIn());
+    const std::vector<std::string> progress = Progress();
+    for (const char* step :
+         {"连接交易服务器成功", "连接行情服务器成功", "登录交易服务器成功", "登录行情服务器成功", "查询投资者成功",
+          "查询结算清单成功", "查询通知成功", "查询合约成功", "查询持仓明细成功", "查询交易账户成功"})
+        EXPECT_NE(std::find(progress.begin(), progress.end(), step), progress.end()) << step;
+    ConfirmStatement();
+}
+
+TEST_F(LoginGraph, AWrongPasswordFailsWithTheBrokersText) {
+    EXPECT_FALSE(LogIn("wrong"));
+    ASSERT_EQ(Count("LoginFailed"), 1);
+    const CVxTypeMsg* error = nullptr;
+    for (const auto& got : windows.got)
+        if (got.topic.items().count(Item("GUI_Message", "LoginFailed"))) error = got.param.get<CVxTypeMsg>();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->text, "CTP:不合法的登录");
+    EXPECT_EQ(error->code, 3);
+    EXPECT_TRUE(Wait([&] { return factory->FindInstance(loginId) == nullptr; }));
+    Platform::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(Count("LoginFailed"), 1);  // the first error only
+    EXPECT_FALSE(Core().IsAllInited());
+}
+
+TEST_F(LoginGraph, ASecondLoginOnTheSameDaySeesTheSamePositions) {
+    ASSERT_TRUE(LogIn("123456"));
+    ConfirmStatement();
+    // Open two lots, close one of them today.
+    CVxOrderUniqueID id = Core().NewGroupOrderID();
+    CThostApiGateway& gateway = *Core().GetGateway();
+    gateway.ReqOrderInsertOrAction(CTopic(), Order(id, CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, 3801, 2));
+    ASSERT_TRUE(Wait([&] { return Core().Trades().size() == 1; }));
+    Core().NextOrderIDInGroup(id);
+    gateway.ReqOrderInsertOrAction(CTopic(), Order(id, CVxEnumDirection::Sell, CVxEnumOffsetFlag::CloseToday, 3799, 1));
+    ASSERT_TRUE(Wait([&] { return Core().Trades().size() == 2; }));
+    const std::string first = Picture();
+    EXPECT_NE(first.find("rb2405 1 1 today 1"), std::string::npos) << first;
+
+    // The terminal closes and starts again.
+    factory->DestroyInstance(loginId);
+    CVxCore::Shutdown();
+    CVxCore::CreateInstance(nullptr, "");
+    ASSERT_TRUE(LogIn("123456"));
+    EXPECT_EQ(Core().Trades().size(), 2u);
+    EXPECT_EQ(Picture(), first);
+}
