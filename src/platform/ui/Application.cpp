@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/ui/UiPrivate.h"
+#include "platform/ui/Window.h"
 
 namespace Platform {
 namespace UiPrivate {
@@ -28,6 +29,7 @@ const QEvent::Type kDrainEvent = static_cast<QEvent::Type>(QEvent::User + 0x5658
 struct LoopFrame {
     QEventLoop* loop = nullptr;  // null: a polling loop (RunModalLoopUntil)
     CMessageLoop* owner = nullptr;
+    const std::function<bool(MSG&)>* filter = nullptr;
     bool quit = false;
     int code = 0;
 };
@@ -74,8 +76,9 @@ void Drain() {
             emptied = false;
             break;
         }
+        const std::function<bool(MSG&)>* filter = CurrentLoopFilter();
         CMessageLoop* loop = CurrentMessageLoop();
-        if (!loop || !loop->PreTranslateMessage(&msg)) DispatchMessage(msg);
+        if (!(filter && (*filter)(msg)) && !(loop && loop->PreTranslateMessage(&msg))) DispatchMessage(msg);
         msg = MSG{};
         if (++count >= 256 || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(30)) {
             RequestDrain();
@@ -85,7 +88,11 @@ void Drain() {
     }
     ArmTimer();
     if (emptied) {
-        if (CMessageLoop* loop = CurrentMessageLoop()) loop->OnIdle(0);
+        // Idle processing until the handlers have nothing more to do.
+        if (CMessageLoop* loop = CurrentMessageLoop()) {
+            for (int i = 0; i < 100 && loop->OnIdle(i); ++i) {
+            }
+        }
     }
 }
 
@@ -120,6 +127,10 @@ void RequestDrain() {
 
 void EnsureApplication() {
     if (!g_app) InitUiApplication();
+}
+
+const std::function<bool(MSG&)>* CurrentLoopFilter() {
+    return g_loops.empty() ? nullptr : g_loops.back()->filter;
 }
 
 CMessageLoop* CurrentMessageLoop() {
@@ -255,10 +266,12 @@ int RunUiMessageLoop() {
     return plain.Run();
 }
 
-bool RunModalLoopUntil(const std::function<bool()>& done, long long timeoutMs) {
+namespace {
+bool RunLoop(const std::function<bool()>& done, long long timeoutMs, const std::function<bool(MSG&)>* filter) {
     EnsureApplication();
     if (done()) return true;
     LoopFrame frame;
+    frame.filter = filter;
     g_loops.push_back(&frame);
     RequestDrain();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
@@ -286,6 +299,44 @@ bool RunModalLoopUntil(const std::function<bool()>& done, long long timeoutMs) {
     g_loops.erase(std::remove(g_loops.begin(), g_loops.end(), &frame), g_loops.end());
     RequestDrain();
     return result;
+}
+}  // namespace
+
+bool RunModalLoopUntil(const std::function<bool()>& done, long long timeoutMs) { return RunLoop(done, timeoutMs, nullptr); }
+
+bool RunFilteredLoop(const std::function<bool(MSG&)>& filter, const std::function<bool()>& done) {
+    return RunLoop(done, -1, &filter);
+}
+
+BOOL DragDetect(HWND hwnd, POINT pt) {
+    if (!IsWindow(hwnd)) return FALSE;
+    HWND previous = SetCapture(hwnd);
+    (void)previous;
+    bool finished = false;
+    BOOL dragged = FALSE;
+    int dx = GetSystemMetrics(SM_CXDRAG), dy = GetSystemMetrics(SM_CYDRAG);
+    RunFilteredLoop(
+        [&](MSG& m) {
+            switch (m.message) {
+            case WM_MOUSEMOVE: {
+                POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
+                ClientToScreen(hwnd, &p);
+                if (std::abs(p.x - pt.x) > dx || std::abs(p.y - pt.y) > dy) dragged = TRUE, finished = true;
+                return true;
+            }
+            case WM_LBUTTONUP:
+                finished = true;
+                return true;
+            case WM_KEYDOWN:
+                if (m.wParam == VK_ESCAPE) finished = true;
+                return true;
+            default:
+                return false;
+            }
+        },
+        [&] { return finished || GetCapture() != hwnd; });
+    if (GetCapture() == hwnd) ReleaseCapture();
+    return dragged;
 }
 
 void ProcessPendingEvents() {

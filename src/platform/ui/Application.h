@@ -72,6 +72,11 @@ int RunUiMessageLoop();
 // thread's loop takes WM_QUIT (which is put back for the outer loop) or the timeout
 // passes (negative: none). True when done() held.
 bool RunModalLoopUntil(const std::function<bool()>& done, long long timeoutMs = -1);
+// A nested loop written as a GetMessage loop would be: `filter` sees every message
+// first (queued messages and input alike, mouse coordinates relative to the capture
+// window) and consumes it by answering true; the rest are dispatched. Ends when done()
+// holds after a message, or at WM_QUIT (put back for the outer loop; false then).
+bool RunFilteredLoop(const std::function<bool(MSG&)>& filter, const std::function<bool()>& done);
 // Handles what is pending now (native events and queued messages) without waiting.
 void ProcessPendingEvents();
 

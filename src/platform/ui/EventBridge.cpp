@@ -439,8 +439,11 @@ bool IsDeliveringNativeEvent(HWND hwnd, UINT msg) {
 Delivery DeliverInput(MSG& msg) {
     NativeScope scope(msg.hwnd, msg.message);
     bool consumed = false;
+    const std::function<bool(MSG&)>* filter = CurrentLoopFilter();
     CMessageLoop* loop = CurrentMessageLoop();
-    if (loop && loop->PreTranslateMessage(&msg)) {
+    if (filter && (*filter)(msg)) {
+        consumed = true;
+    } else if (loop && loop->PreTranslateMessage(&msg)) {
         consumed = true;
     } else if (HWND dlg = InnermostModalDialog(); dlg && (msg.hwnd == dlg || IsChild(dlg, msg.hwnd)) &&
                                                   IsDialogMessage(dlg, &msg)) {
@@ -809,13 +812,16 @@ short GetKeyState(int vk) {
 }
 
 short GetAsyncKeyState(int vk) {
+    // The desktop's state now, or the state of the input being translated.
     Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    bool down = false;
     switch (vk) {
-    case VK_SHIFT: return (mods & Qt::ShiftModifier) ? static_cast<short>(0x8000) : 0;
-    case VK_CONTROL: return (mods & Qt::ControlModifier) ? static_cast<short>(0x8000) : 0;
-    case VK_MENU: return (mods & Qt::AltModifier) ? static_cast<short>(0x8000) : 0;
-    default: return GetKeyState(vk);
+    case VK_SHIFT: down = mods & Qt::ShiftModifier; break;
+    case VK_CONTROL: down = mods & Qt::ControlModifier; break;
+    case VK_MENU: down = mods & Qt::AltModifier; break;
+    default: break;
     }
+    return down ? static_cast<short>(0x8000) : GetKeyState(vk);
 }
 
 DWORD GetMessagePos() {

@@ -137,6 +137,8 @@ Delivery DeliverInput(MSG& msg);
 bool SendNative(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr);
 // The message loop whose filters see messages now (the registered or innermost one).
 CMessageLoop* CurrentMessageLoop();
+// The filter of the innermost RunFilteredLoop, or null; true consumes the message.
+const std::function<bool(MSG&)>* CurrentLoopFilter();
 // Marks the native event under delivery as wanting its native behaviour, when
 // (hwnd, msg) is the message being delivered. Called by DefWindowProc.
 bool MarkDefaultForNativeEvent(HWND hwnd, UINT msg);

@@ -163,6 +163,9 @@ struct TRACKMOUSEEVENT {
     DWORD dwHoverTime = 0;
 };
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
+// With the left button down at pt (screen): waits until the pointer moves beyond the
+// drag distance (TRUE) or the button is released or Esc pressed (FALSE).
+BOOL DragDetect(HWND hwnd, POINT pt);
 
 // Scroll bars of a window with WS_VSCROLL / WS_HSCROLL, or of a "ScrollBar" control
 // (bar SB_CTL). Moving a bar sends WM_VSCROLL / WM_HSCROLL with SB_* codes; the bar's

@@ -131,6 +131,52 @@ TEST_F(Loop, NestedRunsEndAtTheirOwnQuit) {
     w.DestroyWindow();
 }
 
+TEST_F(Loop, AFilteredLoopSeesInputBeforeTheWindowsAsADragLoopNeeds) {
+    CRecorderWindow strip;
+    ASSERT_TRUE(strip.Create(0, CRect(0, 0, 200, 40), "", WS_POPUP | WS_VISIBLE));
+    CRecorderWindow other;
+    ASSERT_TRUE(other.Create(0, CRect(300, 0, 400, 40), "", WS_POPUP | WS_VISIBLE));
+    strip.SetCapture();
+    std::vector<std::pair<int, int>> moves;
+    bool dropped = false;
+    // The input arrives from a timer, as the user would move the mouse meanwhile.
+    other.SetTimer(1, 1);
+    int step = 0;
+    auto driver = SetWindowsHookEx(WH_CALLWNDPROC, [&](int, WPARAM, LPARAM l) -> LRESULT {
+        auto* cwp = reinterpret_cast<CWPSTRUCT*>(l);
+        if (cwp->hwnd == other.m_hWnd && cwp->message == WM_TIMER) {
+            if (step == 0) Testing::SendMouse(other, WM_MOUSEMOVE, 10, 10, MK_LBUTTON);
+            if (step == 1) Testing::SendMouse(other, WM_MOUSEMOVE, 20, 12, MK_LBUTTON);
+            if (step == 2) Testing::SendMouse(other, WM_LBUTTONUP, 20, 12, 0);
+            ++step;
+        }
+        return 0;
+    });
+    bool ended = RunFilteredLoop(
+        [&](MSG& m) {
+            if (m.message == WM_MOUSEMOVE) {
+                moves.emplace_back(GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam));
+                return true;
+            }
+            if (m.message == WM_LBUTTONUP) {
+                dropped = true;
+                ReleaseCapture();
+                return true;
+            }
+            return false;
+        },
+        [&] { return GetCapture() != strip.m_hWnd; });
+    UnhookWindowsHookEx(driver);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{310, 10}, {320, 12}}));  // in the strip's coordinates
+    EXPECT_EQ(strip.Count(WM_MOUSEMOVE), 0);  // consumed by the loop, not dispatched
+    EXPECT_EQ(other.Count(WM_MOUSEMOVE), 0);
+    EXPECT_GE(other.Count(WM_TIMER), 3);  // timers went on
+    other.DestroyWindow();
+    strip.DestroyWindow();
+}
+
 TEST_F(Loop, PostingToADestroyedWindowReleasesThePayload) {
     CRecorderWindow w;
     ASSERT_TRUE(w.Create(0, CRect(0, 0, 10, 10), "", WS_POPUP));
