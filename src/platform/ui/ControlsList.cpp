@@ -1,6 +1,7 @@
 // Combo box, list box, the scroll bar control and the scroll bars of windows with
 // WS_VSCROLL / WS_HSCROLL.
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -536,6 +537,38 @@ ScrollState* ScrollOf(HWND hwnd, int bar, WindowData** out = nullptr) {
 }
 
 }  // namespace
+
+bool TriggerScrollBar(HWND hwnd, int bar, int code, int pos) {
+    ScrollState* st = ScrollOf(hwnd, bar);
+    QScrollBar* sb = st ? st->bar.data() : nullptr;
+    if (!sb || !sb->isVisible()) return false;
+    QPoint inside(sb->width() / 2, sb->height() / 2);
+    auto release = [&] {
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(inside), QPointF(sb->mapToGlobal(inside)), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(sb, &up);
+    };
+    if (code == SB_THUMBTRACK) {
+        sb->setSliderDown(true);
+        sb->setSliderPosition(pos);  // moves as a drag does (SliderMove)
+        release();
+        sb->setSliderDown(false);
+        return true;
+    }
+    QAbstractSlider::SliderAction action;
+    switch (code) {
+    case SB_LINEUP: action = QAbstractSlider::SliderSingleStepSub; break;
+    case SB_LINEDOWN: action = QAbstractSlider::SliderSingleStepAdd; break;
+    case SB_PAGEUP: action = QAbstractSlider::SliderPageStepSub; break;
+    case SB_PAGEDOWN: action = QAbstractSlider::SliderPageStepAdd; break;
+    case SB_TOP: action = QAbstractSlider::SliderToMinimum; break;
+    case SB_BOTTOM: action = QAbstractSlider::SliderToMaximum; break;
+    default: return false;
+    }
+    sb->triggerAction(action);
+    release();
+    return true;
+}
 
 void UpdateWindowScrollBar(WindowData& d, int bar) {
     if (d.isNative()) return;

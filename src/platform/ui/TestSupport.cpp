@@ -196,6 +196,8 @@ void TypeText(HWND hwnd, const std::string& utf8) {
     }
 }
 
+bool ScrollBarAction(HWND hwnd, int bar, int code, int pos) { return TriggerScrollBar(hwnd, bar, code, pos); }
+
 std::string HoverForToolTip(HWND hwnd, int x, int y) {
     WindowData* d = Data(hwnd);
     if (!d || !d->client) return std::string();

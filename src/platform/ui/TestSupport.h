@@ -35,6 +35,11 @@ void SendKeyUp(HWND hwnd, UINT vk, UINT mods = 0);
 void PressKey(HWND hwnd, UINT vk, UINT mods = 0);  // down and up, with its character
 void TypeText(HWND hwnd, const std::string& utf8);  // each character as a key press
 
+// Works a scroll bar of a window (SB_VERT, SB_HORZ) or a scroll-bar control (SB_CTL) as
+// the mouse would: code SB_LINEUP/DOWN, SB_PAGEUP/DOWN, SB_TOP/BOTTOM, or SB_THUMBTRACK
+// (dragging the thumb to pos and letting go). False when the window has no such bar.
+bool ScrollBarAction(HWND hwnd, int bar, int code, int pos = 0);
+
 // Rests the pointer at a point of the window as the desktop does before a tooltip and
 // returns the tooltip text shown (empty when none).
 std::string HoverForToolTip(HWND hwnd, int x, int y);

@@ -146,6 +146,8 @@ bool IsDeliveringNativeEvent(HWND hwnd, UINT msg);
 
 // Creates, shows or hides a window's scroll bar after its style or range changed.
 void UpdateWindowScrollBar(WindowData& d, int bar);
+// Works a window's scroll bar as the mouse would (for tests).
+bool TriggerScrollBar(HWND hwnd, int bar, int code, int pos);
 // Sets the geometry of a window's frame (natural height for some controls).
 void SetFrameGeometry(WindowData& d, const QRect& r);
 

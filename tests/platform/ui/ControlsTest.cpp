@@ -411,6 +411,121 @@ TEST_F(Controls, TooltipsShowFixedTextsAndAskForDynamicOnes) {
     tip.DestroyWindow();
 }
 
+// A list-like window that scrolls by its own rules: lines and pages move the position,
+// the thumb only while it is dragged and where it is let go.
+class CScroller : public CRecorderWindow {
+public:
+    BEGIN_MSG_MAP(CScroller)
+        MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
+        CHAIN_MSG_MAP(CRecorderWindow)
+    END_MSG_MAP()
+    LRESULT OnVScroll(UINT, WPARAM w, LPARAM, BOOL&) {
+        codes.push_back(LOWORD(w));
+        SCROLLINFO si;
+        si.fMask = SIF_ALL;
+        GetScrollInfo(SB_VERT, &si);
+        int pos = si.nPos;
+        switch (LOWORD(w)) {
+        case SB_LINEDOWN: ++pos; break;
+        case SB_PAGEDOWN: pos += static_cast<int>(si.nPage); break;
+        case SB_THUMBTRACK: tracked = si.nTrackPos; break;
+        case SB_THUMBPOSITION: pos = static_cast<std::int16_t>(HIWORD(w)); break;
+        default: break;
+        }
+        SetScrollPos(SB_VERT, pos);
+        return 0;
+    }
+    std::vector<int> codes;
+    int tracked = -1;
+};
+
+TEST_F(Controls, WindowScrollBarsReportActionsAndMoveOnlyWhenTold) {
+    CScroller list;
+    ASSERT_TRUE(list.Create(parent, CRect(0, 0, 200, 150), "", WS_CHILD | WS_VISIBLE | WS_VSCROLL));
+    RECT before;
+    list.GetClientRect(&before);
+    EXPECT_LT(before.right, 200);  // the bar takes its width
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0, si.nMax = 99, si.nPage = 10, si.nPos = 0;
+    list.SetScrollInfo(SB_VERT, &si);
+    ASSERT_TRUE(Testing::ScrollBarAction(list, SB_VERT, SB_LINEDOWN));
+    ASSERT_TRUE(Testing::ScrollBarAction(list, SB_VERT, SB_PAGEDOWN));
+    EXPECT_EQ(list.GetScrollPos(SB_VERT), 11);
+    ASSERT_TRUE(Testing::ScrollBarAction(list, SB_VERT, SB_THUMBTRACK, 50));
+    EXPECT_EQ(list.tracked, 50);
+    EXPECT_EQ(list.GetScrollPos(SB_VERT), 50);
+    EXPECT_EQ(list.codes, (std::vector<int>{SB_LINEDOWN, SB_ENDSCROLL, SB_PAGEDOWN, SB_ENDSCROLL, SB_THUMBTRACK,
+                                            SB_THUMBPOSITION, SB_ENDSCROLL}));
+    si.fMask = SIF_POS;
+    si.nPos = 500;  // clamped to the last page
+    EXPECT_EQ(list.SetScrollInfo(SB_VERT, &si), 90);
+
+    // A range that fits the page hides the bar and gives its room back.
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMax = 5;
+    list.SetScrollInfo(SB_VERT, &si);
+    RECT after;
+    list.GetClientRect(&after);
+    EXPECT_EQ(after.right, 200);
+    EXPECT_EQ(LOWORD(list.Last(WM_SIZE)->l), 200);
+    EXPECT_FALSE(Testing::ScrollBarAction(list, SB_VERT, SB_LINEDOWN));
+}
+
+// An in-place editor that ends itself: Enter reports to the parent and destroys the
+// window from inside its own key handling; losing the focus does the same.
+class CCellEditor : public CWindowImpl<CCellEditor, CEdit> {
+public:
+    DECLARE_WND_SUPERCLASS("VxTestCellEdit", "Edit")
+    BEGIN_MSG_MAP(CCellEditor)
+        MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+        MESSAGE_HANDLER(WM_KILLFOCUS, OnKillFocus)
+        MESSAGE_HANDLER(WM_GETDLGCODE, OnGetDlgCode)
+    END_MSG_MAP()
+    LRESULT OnGetDlgCode(UINT, WPARAM, LPARAM, BOOL&) { return DLGC_WANTALLKEYS; }
+    LRESULT OnKeyDown(UINT, WPARAM w, LPARAM, BOOL& handled) {
+        handled = w == VK_RETURN;
+        if (handled) End();
+        return 0;
+    }
+    LRESULT OnKillFocus(UINT, WPARAM, LPARAM, BOOL& handled) {
+        handled = FALSE;
+        End();
+        return 0;
+    }
+    void End() {
+        if (ending || !IsWindow()) return;
+        ending = true;
+        result = GetWindowText();
+        DestroyWindow();
+    }
+    void OnFinalMessage(HWND) override { finished = true; }
+    std::string result;
+    bool ending = false;
+    bool finished = false;
+};
+
+TEST_F(Controls, EditorsMayDestroyThemselvesInsideTheirOwnMessages) {
+    for (int round = 0; round < 2; ++round) {
+        CCellEditor editor;
+        ASSERT_TRUE(editor.Create(parent, CRect(10, 10, 150, 34), "", WS_CHILD | WS_VISIBLE | WS_BORDER));
+        editor.SetFocus();
+        Testing::TypeText(editor, "3521");
+        if (round == 0) {
+            Testing::PressKey(editor, VK_RETURN);
+        } else {
+            CEdit other;
+            ASSERT_TRUE(other.Create(parent, CRect(10, 50, 150, 74), "", WS_VISIBLE));
+            other.SetFocus();
+            Testing::Pump();
+        }
+        EXPECT_TRUE(editor.finished) << round;
+        EXPECT_EQ(editor.result, "3521");
+        EXPECT_FALSE(editor.IsWindow());
+        Testing::Pump();
+    }
+}
+
 TEST_F(Controls, TextAndHtmlViewsShowWhatTheyAreGiven) {
     CRichEditCtrl text;
     ASSERT_TRUE(text.Create(parent, CRect(10, 10, 300, 200), "", WS_VISIBLE | ES_READONLY | WS_VSCROLL, 0, 601));
