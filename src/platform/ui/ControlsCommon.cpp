@@ -841,8 +841,8 @@ struct Tool {
     TOOLINFO info;
 };
 std::vector<Tool>& Tools() {
-    static std::vector<Tool> tools;
-    return tools;
+    static auto* tools = new std::vector<Tool>;  // lives as long as the process
+    return *tools;
 }
 
 struct TipState : ControlState {

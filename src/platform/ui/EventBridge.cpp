@@ -49,7 +49,8 @@ struct Hook {
     int kind;
     HOOKPROC proc;
 };
-std::list<std::shared_ptr<Hook>> g_hooks;  // newest first
+// Newest first; lives as long as the process (hooks may be removed at exit).
+std::list<std::shared_ptr<Hook>>& g_hooks = *new std::list<std::shared_ptr<Hook>>;
 
 LRESULT RunHooks(int kind, WPARAM w, LPARAM l) {
     for (auto& h : g_hooks) {
@@ -65,7 +66,7 @@ struct HotKey {
     HWND hwnd;
     int id;
 };
-std::map<std::pair<UINT, UINT>, HotKey> g_hotKeys;  // (modifiers, vk)
+std::map<std::pair<UINT, UINT>, HotKey>& g_hotKeys = *new std::map<std::pair<UINT, UINT>, HotKey>;  // (modifiers, vk)
 
 std::vector<HWND> g_modalDialogs;
 // Key state as of the input being translated, as GetKeyState reports it.
@@ -675,6 +676,7 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 }
 
 HDC GetDC(HWND hwnd) {
+    EnsureApplication();
     WindowData* d = Data(hwnd);
     return MakePainterDc(nullptr, d ? d->font : nullptr);
 }

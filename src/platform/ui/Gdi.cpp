@@ -52,6 +52,7 @@ PenObj* MakeStockPen(COLORREF c, int style) {
 
 FontObj* DefaultFontObj() {
     static FontObj* font = [] {
+        EnsureApplication();
         auto* f = new FontObj;
         f->stock = true;
         f->lf.lfHeight = -12;
@@ -221,6 +222,7 @@ HBRUSH GetSysColorBrush(int index) {
 
 HFONT CreateFontIndirect(const LOGFONT* lf) {
     if (!lf) return nullptr;
+    EnsureApplication();
     auto* f = new FontObj;
     f->lf = *lf;
     QFont font(lf->lfFaceName.empty() ? QStringLiteral("WenQuanYi Micro Hei") : ToQ(lf->lfFaceName));
@@ -308,6 +310,7 @@ HBITMAP CreateBitmap32(int width, int height, const void* bgra) {
 HBITMAP CreateCompatibleBitmap(HDC, int width, int height) { return CreateBitmap32(width, height); }
 
 HBITMAP LoadBitmapFile(const std::string& path) {
+    EnsureApplication();
     QImage img;
     if (!img.load(ToQ(path))) return nullptr;
     return BitmapFromImage(img);
@@ -411,6 +414,7 @@ BOOL DeleteObject(HGDIOBJ h) {
 // ---- contexts ------------------------------------------------------------------------------
 
 HDC CreateCompatibleDC(HDC) {
+    EnsureApplication();
     auto* d = new DcData;
     d->memory = true;
     d->defaultBitmap = std::make_unique<BitmapObj>();

@@ -29,8 +29,8 @@ struct MenuData {
 };
 
 std::set<MenuData*>& AllMenus() {
-    static std::set<MenuData*> menus;
-    return menus;
+    static auto* menus = new std::set<MenuData*>;  // lives as long as the process
+    return *menus;
 }
 
 MenuData* M(HMENU h) {

@@ -21,17 +21,19 @@ namespace Platform {
 namespace UiPrivate {
 namespace {
 
+// The registries live as long as the process: windows may still be destroyed by
+// objects that end after every function-local static.
 std::map<std::string, ClassInfo>& Classes() {
-    static std::map<std::string, ClassInfo> classes;
-    return classes;
+    static auto* classes = new std::map<std::string, ClassInfo>;
+    return *classes;
 }
 std::unordered_map<HWND, std::shared_ptr<WindowData>>& Windows() {
-    static std::unordered_map<HWND, std::shared_ptr<WindowData>> windows;
-    return windows;
+    static auto* windows = new std::unordered_map<HWND, std::shared_ptr<WindowData>>;
+    return *windows;
 }
 std::unordered_map<const QObject*, WindowData*>& WidgetMap() {
-    static std::unordered_map<const QObject*, WindowData*> map;
-    return map;
+    static auto* map = new std::unordered_map<const QObject*, WindowData*>;
+    return *map;
 }
 
 HWND g_capture = 0;
