@@ -762,7 +762,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
                 }
             }
         } else if (after == HWND_TOP) {
-            f->raise();
+            if (!f->isWindow() || QGuiApplication::platformName() != QLatin1String("offscreen")) f->raise();
         } else if (after == HWND_BOTTOM) {
             f->lower();
         } else if (WindowData* a = Data(after)) {
