@@ -15,7 +15,8 @@ namespace Platform {
 // Creates the application object once (later calls do nothing) on the calling thread,
 // which becomes the GUI thread. Registers the built-in window classes, the Chinese font
 // fall-backs and the core's wake-up hook. The display comes from QT_QPA_PLATFORM
-// ("offscreen" for tests). Returns false when no display can be opened.
+// ("offscreen" for tests; chosen too when no display is named at all). Returns false
+// when another application object exists already (nobody else may make one).
 bool InitUiApplication(int argc = 0, char** argv = nullptr);
 bool IsUiApplicationRunning();
 

@@ -421,7 +421,8 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
 }  // namespace
 
 QApplication* MakeApplication(int& argc, char** argv) {
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
+    // An application object made elsewhere would not translate events: refused.
+    if (QCoreApplication::instance()) return dynamic_cast<VxApplication*>(QCoreApplication::instance());
     return new VxApplication(argc, argv);
 }
 
