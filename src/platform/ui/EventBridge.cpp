@@ -263,7 +263,8 @@ bool VxApplication::OnKey(QWidget* w, QKeyEvent* e) {
         if (HandleHotKey(vk, mods)) return true;
     }
     if (!Data(hwnd)) return true;
-    UINT msgId = down ? (alt || vk == VK_MENU ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt || vk == VK_MENU ? WM_SYSKEYUP : WM_KEYUP);
+    bool sys = alt || vk == VK_MENU || vk == VK_F10;  // F10 is a system key too
+    UINT msgId = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     MSG m{hwnd, msgId, vk, data, nullptr};
     Delivery r = DeliverInput(m);
     if (!down) {

@@ -220,5 +220,44 @@ TEST_F(Dialogs, ModelessDialogsPlaceControlsInDialogUnitsAndPlaceholdersCanBeSub
     EXPECT_FALSE(IsWindow(placeholder));
 }
 
+// An option page: a child dialog shown inside its host.
+class CPage : public CDialogImpl<CPage> {
+public:
+    enum { IDD = 7903 };
+    BEGIN_MSG_MAP(CPage)
+        MESSAGE_HANDLER(WM_INITDIALOG, OnInit)
+    END_MSG_MAP()
+    LRESULT OnInit(UINT, WPARAM, LPARAM, BOOL&) {
+        inits++;
+        return TRUE;
+    }
+    int inits = 0;
+};
+
+TEST_F(Dialogs, ChildDialogsArePagesInsideTheirHost) {
+    std::string error;
+    ASSERT_TRUE(RegisterDialogTemplate(
+        R"(<dialog id="7903" width="120" height="60" units="px" x="10" y="20" style="WS_CHILD|DS_CONTROL">
+             <control id="1" class="Button" style="BS_AUTOCHECKBOX|WS_TABSTOP" text="自动开平" x="5" y="5" width="100" height="20"/>
+           </dialog>)",
+        &error))
+        << error;
+    CPage page;
+    ASSERT_TRUE(page.Create(owner));
+    EXPECT_EQ(page.inits, 1);
+    EXPECT_TRUE(IsChild(owner, page));
+    EXPECT_FALSE(page.IsWindowVisible());  // shown by its host
+    page.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(page.IsWindowVisible());
+    RECT rc;
+    page.GetWindowRect(&rc);
+    owner.ScreenToClient(&rc);
+    EXPECT_EQ(rc.left, 10);
+    EXPECT_EQ(rc.top, 20);
+    EXPECT_EQ(rc.right - rc.left, 120);
+    EXPECT_EQ(GetClassName(page), "#32770");
+    page.DestroyWindow();
+}
+
 }  // namespace
 }  // namespace UiTest
