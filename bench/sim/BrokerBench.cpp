@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "sim/Broker.h"
 #include "sim/SimLog.h"
+#include "tradeapi/FlowFile.h"
 #include "tradeapi/TradeApi.h"
 
 using namespace TradeApi;
@@ -52,6 +55,13 @@ public:
         if (f) instruments++;
         if (last) counter.Add(lists);
     }
+};
+
+// Counts trade returns and wakes the benchmark at each.
+class OrderTrader : public Trader {
+public:
+    std::atomic<long> trades{0};
+    void OnRtnTrade(CThostFtdcTradeField*) override { counter.Add(trades); }
 };
 
 class Md : public CThostFtdcMdSpi {
@@ -109,6 +119,7 @@ void BM_LoginAndInstrumentList(benchmark::State& state) {
         if (spi.instruments != state.range(0)) state.SkipWithError("not every instrument arrived");
         state.PauseTiming();
         api->Release();
+        std::remove(FlowFileName("/tmp/vxbench_" + std::to_string(n) + "_").c_str());
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -152,5 +163,55 @@ void BM_MarketDataToOneClient(benchmark::State& state) {
     api->Release();
 }
 BENCHMARK(BM_MarketDataToOneClient)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One order at a time, from insertion to its trade return: buy to open, sell to close
+// today, against a book deep enough never to run dry.
+void BM_OrderRoundTrip(benchmark::State& state) {
+    auto broker = StartBroker(0);
+    broker->SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
+    OrderTrader spi;
+    auto* api = CThostFtdcTraderApi::CreateFtdcTraderApi("/tmp/vxbench_orders_");
+    api->RegisterSpi(&spi);
+    std::string front = broker->TradeFront();
+    api->RegisterFront(&front[0]);
+    api->Init();
+    spi.counter.Wait([&] { return spi.connected > 0; });
+    CThostFtdcReqUserLoginField login{};
+    std::strcpy(login.BrokerID, "9999");
+    std::strcpy(login.UserID, "000001");
+    std::strcpy(login.Password, "123456");
+    api->ReqUserLogin(&login, 1);
+    spi.counter.Wait([&] { return spi.logins > 0; });
+    CThostFtdcInputOrderField order{};
+    std::strcpy(order.BrokerID, "9999");
+    std::strcpy(order.InvestorID, "000001");
+    std::strcpy(order.InstrumentID, "rb2405");
+    order.OrderPriceType = OrderPriceType::LimitPrice;
+    order.CombHedgeFlag[0] = HedgeFlag::Speculation;
+    order.VolumeTotalOriginal = 1;
+    order.TimeCondition = TimeCondition::GFD;
+    order.VolumeCondition = VolumeCondition::Any;
+    order.ContingentCondition = ContingentCondition::Immediately;
+    order.ForceCloseReason = ForceCloseReason::NotForceClose;
+    int ref = 0;
+    for (auto _ : state) {
+        bool buy = ref % 2 == 0;
+        order.Direction = buy ? Direction::Buy : Direction::Sell;
+        order.CombOffsetFlag[0] = buy ? OffsetFlag::Open : OffsetFlag::CloseToday;
+        order.LimitPrice = buy ? 3801 : 3799;
+        std::snprintf(order.OrderRef, sizeof order.OrderRef, "%d", ++ref);
+        long target = spi.trades + 1;
+        api->ReqOrderInsert(&order, ref);
+        if (!spi.counter.Wait([&] { return spi.trades >= target; })) {
+            state.SkipWithError("no trade return");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["round trips/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    api->Release();
+    std::remove(FlowFileName("/tmp/vxbench_orders_").c_str());
+}
+BENCHMARK(BM_OrderRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

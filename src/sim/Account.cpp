@@ -71,6 +71,7 @@ void Account::BeginDay(const std::string& tradingDay, double preBalance, std::ve
     }
     startDetails_ = details;
     details_ = std::move(details);
+    closedDetails_.clear();
     orders_.clear();
     orderByRef_.clear();
     orderBySysId_.clear();
@@ -199,6 +200,10 @@ void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Univ
                                d.lastSettlement, trade.Price, byDate, byTrade, d.openDate, trade.TradeID});
             left -= c;
         }
+        // Lots closed out leave the open list (they stay for the day's reports).
+        auto closed = std::stable_partition(details_.begin(), details_.end(), [](const Detail& d) { return d.volume > 0; });
+        closedDetails_.insert(closedDetails_.end(), closed, details_.end());
+        details_.erase(closed, details_.end());
     }
     commission_ += info.commission;
     closeProfit_ += info.closeProfitByDate;
@@ -343,7 +348,9 @@ std::vector<TradeApi::CThostFtdcInvestorPositionField> Account::PositionFields(c
         f.YdPosition += d.volume;
         if (const Instrument* in = universe.Find(d.instrument)) f.PreMargin += MarginFor(*in, d.lastSettlement, d.volume);
     }
-    for (const Detail& d : details_) {
+    auto lots = details_;
+    lots.insert(lots.end(), closedDetails_.begin(), closedDetails_.end());
+    for (const Detail& d : lots) {
         auto& f = record(d.instrument, d.exchange, PositionDirectionOf(d.direction), d.hedge, d.today);
         const Instrument* in = universe.Find(d.instrument);
         int multiple = in ? in->multiple : 1;

@@ -99,7 +99,8 @@ public:
     const std::string& Id() const { return config_.id; }
     const std::string& BrokerId() const { return brokerId_; }
 
-    // Credentials and bank balances outlive trading days.
+    // Credentials outlive trading days; bank balances are kept with each day's start and
+    // moved by the day's transfers.
     std::string password, fundPassword;
     std::map<std::string, double> bankBalances;  // by bank account number
 
@@ -109,7 +110,9 @@ public:
     const std::string& TradingDay() const { return tradingDay_; }
     double PreBalance() const { return preBalance_; }
     const std::vector<Detail>& StartDetails() const { return startDetails_; }
+    // Open lots (partly closed ones included) and the lots closed out today.
     const std::vector<Detail>& Details() const { return details_; }
+    const std::vector<Detail>& ClosedDetails() const { return closedDetails_; }
     const std::vector<OrderEntry>& Orders() const { return orders_; }
     const std::vector<TradeInfo>& Trades() const { return trades_; }
     const std::vector<CloseRecord>& Closes() const { return closes_; }
@@ -166,6 +169,7 @@ private:
     double preBalance_ = 0;
     std::vector<Detail> startDetails_;
     std::vector<Detail> details_;
+    std::vector<Detail> closedDetails_;
     std::vector<OrderEntry> orders_;
     std::map<std::tuple<int, int, std::string>, std::size_t> orderByRef_;
     std::map<std::pair<std::string, std::string>, std::size_t> orderBySysId_;

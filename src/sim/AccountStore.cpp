@@ -140,9 +140,6 @@ bool AccountStore::LoadCredentials(Account& account) const {
         } else if (msg == Msg::RspTradingAccountPasswordUpdate) {
             CThostFtdcTradingAccountPasswordUpdateField f{};
             if (FieldOf(frame, f)) account.fundPassword = f.NewPassword;
-        } else if (msg == Msg::RtnQueryBankBalanceByFuture) {
-            CThostFtdcNotifyQueryAccountField f{};
-            if (FieldOf(frame, f)) account.bankBalances[f.BankAccount] = f.BankUseAmount;
         }
     }
     return true;
@@ -161,12 +158,6 @@ bool AccountStore::SaveCredentials(const Account& account) {
     SetText(fp.AccountID, account.Id());
     SetText(fp.NewPassword, account.fundPassword);
     Wire::AppendFrame(data, Msg::RspTradingAccountPasswordUpdate, 0, true, 0, nullptr, &fp);
-    for (const auto& [bankAccount, balance] : account.bankBalances) {
-        CThostFtdcNotifyQueryAccountField b{};
-        SetText(b.BankAccount, bankAccount);
-        b.BankUseAmount = balance;
-        Wire::AppendFrame(data, Msg::RtnQueryBankBalanceByFuture, 0, true, 0, nullptr, &b);
-    }
     std::string error;
     if (!Platform::WriteFileAtomic(folder + "/credentials.dat", data, &error, 0600)) {
         Log("cannot save the credentials of " + account.Id() + ": " + error);
@@ -191,7 +182,8 @@ std::string AccountStore::LatestDay(const std::string& broker, const std::string
 }
 
 bool AccountStore::LoadStart(const std::string& broker, const std::string& investor, const std::string& day,
-                             double& preBalance, std::vector<Detail>& details) const {
+                             double& preBalance, std::vector<Detail>& details,
+                             std::map<std::string, double>& bankBalances) const {
     if (!Enabled()) return false;
     std::vector<std::pair<Msg, std::string>> frames;
     bool exists = false;
@@ -218,13 +210,18 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
             d.openPrice = f.OpenPrice;
             d.lastSettlement = f.LastSettlementPrice;
             details.push_back(d);
+        } else if (msg == Msg::RtnQueryBankBalanceByFuture) {
+            CThostFtdcNotifyQueryAccountField b{};
+            if (!FieldOf(frame, b)) return false;
+            bankBalances[b.BankAccount] = b.BankUseAmount;
         }
     }
     return haveAccount;
 }
 
 bool AccountStore::SaveStart(const std::string& broker, const std::string& investor, const std::string& day,
-                             double preBalance, const std::vector<Detail>& details) {
+                             double preBalance, const std::vector<Detail>& details,
+                             const std::map<std::string, double>& bankBalances) {
     if (!Enabled()) return true;
     std::string folder = Folder(broker, investor);
     if (!EnsureFolder(folder)) return false;
@@ -247,6 +244,12 @@ bool AccountStore::SaveStart(const std::string& broker, const std::string& inves
         f.OpenPrice = d.openPrice;
         f.LastSettlementPrice = d.lastSettlement;
         Wire::AppendFrame(data, Msg::RspQueryInvestorOpenPosition, 0, true, 0, nullptr, &f);
+    }
+    for (const auto& [bankAccount, balance] : bankBalances) {
+        CThostFtdcNotifyQueryAccountField b{};
+        SetText(b.BankAccount, bankAccount);
+        b.BankUseAmount = balance;
+        Wire::AppendFrame(data, Msg::RtnQueryBankBalanceByFuture, 0, true, 0, nullptr, &b);
     }
     std::string error;
     if (!Platform::WriteFileAtomic(folder + "/" + day + ".sod", data, &error, 0600)) {

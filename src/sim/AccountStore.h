@@ -1,6 +1,7 @@
 // The broker's data folder. Per investor (folder <data>/<broker>/<investor>/):
-//   credentials.dat   passwords and bank balances (replaced atomically on change)
-//   <day>.sod         the day's start: balance and open lots (written atomically once)
+//   credentials.dat   passwords (replaced atomically on change)
+//   <day>.sod         the day's start: balance, open lots and the bank accounts'
+//                     balances (written atomically once)
 //   <day>.journal     the day's events in order: private-flow frames, transfers,
 //                     settlement confirmations; each record is a frame followed by its
 //                     CRC-32, appended whole, so a record cut short by a crash is
@@ -35,9 +36,10 @@ public:
     // The latest day (not after `upTo`) with a start or journal file, or "".
     std::string LatestDay(const std::string& broker, const std::string& investor, const std::string& upTo) const;
     bool LoadStart(const std::string& broker, const std::string& investor, const std::string& day,
-                   double& preBalance, std::vector<Detail>& details) const;
+                   double& preBalance, std::vector<Detail>& details, std::map<std::string, double>& bankBalances) const;
     bool SaveStart(const std::string& broker, const std::string& investor, const std::string& day,
-                   double preBalance, const std::vector<Detail>& details);
+                   double preBalance, const std::vector<Detail>& details,
+                   const std::map<std::string, double>& bankBalances);
 
     // The frames of the day's journal in order. A damaged or cut tail is dropped (and the
     // file cut back to its last whole record, so appends continue after it).

@@ -95,7 +95,6 @@ void Transfer(BrokerCore& core, Account& account, Peer& peer, const SessionRef& 
     SetUtf8(t.ErrorMsg, bankError ? bankError->text : "转账成功");
     account.ApplyTransfer(t);
     core.Record(account, Msg::RspQryTransferSerial, &t);
-    if (!bankError) core.SaveCredentials(account);
 
     CThostFtdcRspTransferField result{};
     std::memcpy(&result, &req, offsetof(CThostFtdcReqTransferField, TransferStatus) + 1);

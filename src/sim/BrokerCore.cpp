@@ -115,7 +115,7 @@ bool BrokerCore::LoadAccount(Account& account, std::string& error) {
     double preBalance = 0;
     std::vector<Detail> details;
     if (last == tradingDay_) {
-        if (!store_.LoadStart(broker, id, last, preBalance, details)) {
+        if (!store_.LoadStart(broker, id, last, preBalance, details, account.bankBalances)) {
             error = "the start of " + last + " for investor " + id + " is missing or damaged";
             return false;
         }
@@ -126,7 +126,7 @@ bool BrokerCore::LoadAccount(Account& account, std::string& error) {
     if (!last.empty()) {
         // An earlier day that was never settled: replay it in its own market, settle it
         // at its last known prices and start today from it.
-        if (!store_.LoadStart(broker, id, last, preBalance, details)) {
+        if (!store_.LoadStart(broker, id, last, preBalance, details, account.bankBalances)) {
             error = "the start of " + last + " for investor " + id + " is missing or damaged";
             return false;
         }
@@ -147,7 +147,7 @@ bool BrokerCore::LoadAccount(Account& account, std::string& error) {
         return true;
     }
     account.BeginDay(tradingDay_, account.Config().initialDeposit, {});
-    store_.SaveStart(broker, id, tradingDay_, account.PreBalance(), {});
+    store_.SaveStart(broker, id, tradingDay_, account.PreBalance(), {}, account.bankBalances);
     store_.SaveCredentials(account);
     // A first statement: the account opened with its deposit on the previous working day.
     std::string openingDay = PreviousWorkingDay(tradingDay_);
@@ -236,7 +236,7 @@ void BrokerCore::Settle(Account& account, const std::unordered_map<std::string, 
         carried.push_back(c);
     }
     account.BeginDay(nextDay, balance, carried);
-    store_.SaveStart(config_.brokerId, account.Id(), nextDay, balance, account.StartDetails());
+    store_.SaveStart(config_.brokerId, account.Id(), nextDay, balance, account.StartDetails(), account.bankBalances);
 }
 
 void BrokerCore::RollTo(const std::string& day) {
@@ -331,10 +331,9 @@ std::int64_t BrokerCore::CurrentStep() const {
 void BrokerCore::CatchUp(int index) { market_->AdvanceTo(index, lastStep_, dayStart_ + lastStep_ * kStepMs); }
 
 void BrokerCore::CatchUpAccount(const Account& account) {
+    // Only the open lots are valued at the market (working orders freeze at fixed prices).
     for (const Detail& d : account.Details())
         if (const Instrument* in = universe_->Find(d.instrument)) CatchUp(in->index);
-    for (const OrderEntry& o : account.Orders())
-        if (o.instrument >= 0 && o.Working()) CatchUp(o.instrument);
 }
 
 void BrokerCore::Watch(int index, int delta) {

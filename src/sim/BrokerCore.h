@@ -59,7 +59,7 @@ public:
     std::int64_t CurrentStep() const;
     // Brings one instrument's quote up to now.
     void CatchUp(int index);
-    // Brings up to now the quotes of everything the account holds or has working.
+    // Brings up to now the quotes of the instruments the account holds.
     void CatchUpAccount(const Account& account);
     // Takes the steps that are due for the watched instruments: each watched instrument's
     // quote is published and matched against its resting orders; then checks the

@@ -49,7 +49,7 @@ public:
             return;
         }
         pending_.append(frames.data(), frames.size());
-        Write();
+        if (!holding_) Write();
     }
 
     void Close(const std::string& why) override {
@@ -96,17 +96,22 @@ private:
             }
             self->lastReceived_ = Clock::now();
             self->decoder_.Feed(self->buffer_.data(), n);
+            // What the frames of one read cause for this client goes out in one write.
+            self->holding_ = true;
             DecodedFrame frame;
             for (;;) {
                 FrameDecoder::Result r = self->decoder_.Next(frame);
                 if (r == FrameDecoder::Result::NeedMore) break;
                 if (r == FrameDecoder::Result::Error) {
                     self->Close("malformed frame: " + self->decoder_.Error());
-                    return;
+                    break;
                 }
                 if (frame.msg != TradeApi::Wire::Msg::Heartbeat) self->protocol_.OnFrame(*self, frame);
-                if (self->closed_) return;
+                if (self->closed_) break;
             }
+            self->holding_ = false;
+            if (self->closed_) return;
+            self->Write();
             self->Read();
         });
     }
@@ -140,6 +145,7 @@ private:
     FrameDecoder decoder_;
     std::string pending_, inflight_;
     bool writing_ = false;
+    bool holding_ = false;
     bool closed_ = false;
     Clock::time_point lastReceived_, lastSent_;
 };

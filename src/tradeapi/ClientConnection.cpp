@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/socket.h>
+
 #include <boost/asio.hpp>
 
 #include "tradeapi/ClientOptions.h"
@@ -93,6 +95,7 @@ struct ClientConnection::Impl {
     // Shared with the callers' threads.
     mutable std::mutex writeMutex;
     bool open = false;
+    int directFd = -1;  // the connected socket, for writes from the callers' threads
     bool writing = false;
     std::string pending;
     std::string inflight;
@@ -165,6 +168,7 @@ void ClientConnection::Stop(std::function<void()> afterExit) {
     {
         std::lock_guard<std::mutex> lock(d->writeMutex);
         d->open = false;
+        d->directFd = -1;
         d->pending.clear();
     }
     if (!d->started) {
@@ -207,6 +211,13 @@ bool ClientConnection::Send(std::string frame) {
     Impl* d = impl_.get();
     std::lock_guard<std::mutex> lock(d->writeMutex);
     if (!d->open) return false;
+    // With nothing queued the caller writes at once (the socket is not closed while the
+    // lock is held); what the socket does not take goes through the I/O thread.
+    if (!d->writing && d->pending.empty() && d->directFd >= 0) {
+        ssize_t n = ::send(d->directFd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n == static_cast<ssize_t>(frame.size())) return true;
+        if (n > 0) frame.erase(0, static_cast<std::size_t>(n));
+    }
     d->pending += frame;
     if (!d->writing) {
         d->writing = true;
@@ -501,6 +512,7 @@ void ClientConnection::Impl::OnRead(unsigned gen, const error_code& ec, std::siz
             {
                 std::lock_guard<std::mutex> lock(writeMutex);
                 open = true;
+                directFd = socket->native_handle();
                 writing = false;
                 pending.clear();
             }
@@ -515,16 +527,17 @@ void ClientConnection::Impl::OnRead(unsigned gen, const error_code& ec, std::siz
 
 void ClientConnection::Impl::Drop(int reason, const std::string& why) {
     Log(name + ": " + why + " (" + (frontIndex < fronts.size() ? Front().Describe() : "") + ")");
+    {
+        std::lock_guard<std::mutex> lock(writeMutex);
+        open = false;
+        directFd = -1;
+        writing = false;
+        pending.clear();
+    }
     CloseSocket();
     ++generation;
     bool was = established;
     established = false;
-    {
-        std::lock_guard<std::mutex> lock(writeMutex);
-        open = false;
-        writing = false;
-        pending.clear();
-    }
     if (was) handler.OnDisconnected(reason);
     ScheduleRetry();
 }

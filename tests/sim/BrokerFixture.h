@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,21 @@ inline double SummaryValue(const std::string& utf8, const std::string& label) {
     return std::strtod(utf8.c_str() + at, nullptr);
 }
 
+// A data folder of its own for one test, removed afterwards.
+class DataFolder {
+public:
+    DataFolder()
+        : path_(::testing::TempDir() + "vxsim_data_" + std::to_string(::getpid()) + "_" + std::to_string(++count_)) {
+        std::filesystem::remove_all(path_);
+    }
+    ~DataFolder() { std::filesystem::remove_all(path_); }
+    const std::string& Path() const { return path_; }
+
+private:
+    static inline int count_ = 0;
+    std::string path_;
+};
+
 class BrokerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { TradeApi::SetReconnectDelay(20); }
@@ -72,7 +88,29 @@ protected:
         return c;
     }
 
+    DataFolder data;  // before the broker: removed only after the broker stopped
     std::unique_ptr<Sim::Broker> broker;
 };
+
+// Brokers that keep their data and are restarted on other days.
+class DaysTest : public BrokerTest {
+protected:
+    Sim::BrokerOptions Day(int day, const std::string& data) {
+        Sim::BrokerOptions o = Options();
+        o.clockStart = Sim::FromChina(2024, 1, day, 10, 0, 0);
+        o.core.dataDir = data;
+        return o;
+    }
+
+    // Restarts the broker on the same ports for another day (or the same one).
+    void Restart(Sim::BrokerOptions o) {
+        o.tradePort = broker->TradePort();
+        o.mdPort = broker->MdPort();
+        broker->Stop();
+        broker.reset();
+        StartBroker(o);
+    }
+};
+
 
 }  // namespace SimTest

@@ -3,7 +3,9 @@
 // expects instead of sleeping.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -12,7 +14,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/TextCodec.h"
+#include "tradeapi/FlowFile.h"
 #include "tradeapi/TradeApi.h"
 
 namespace SimTest {
@@ -57,7 +62,8 @@ public:
         cv_.notify_all();
     }
 
-    // Waits until `done` holds for the events so far.
+    // Waits until `done` holds for the events so far (`done` runs under the recorder's
+    // lock: it must look only at the events it is given).
     bool WaitFor(const std::function<bool(const std::vector<Event>&)>& done,
                  std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -128,13 +134,14 @@ std::vector<T> Fields(const std::vector<Event>& events) {
 
 template <std::size_t N>
 void Put(char (&field)[N], const std::string& text) {
-    std::strncpy(field, text.c_str(), N - 1);
-    field[N - 1] = 0;
+    std::size_t n = std::min(text.size(), N - 1);
+    std::memcpy(field, text.data(), n);
+    field[n] = 0;
 }
 
 inline std::string TempFlowPath() {
     static int n = 0;
-    return "/tmp/vxsimtest_" + std::to_string(::getpid()) + "_" + std::to_string(++n) + "_";
+    return ::testing::TempDir() + "vxsimtest_" + std::to_string(::getpid()) + "_" + std::to_string(++n) + "_";
 }
 
 #define SIMTEST_RSP(NAME, T)                                                           \
@@ -162,7 +169,10 @@ public:
         api->SubscribePublicTopic(resume);
         api->Init();
     }
-    ~TraderClient() override { Release(); }
+    ~TraderClient() override {
+        Release();
+        std::remove(FlowFileName(flowPath).c_str());
+    }
 
     void Release() {
         if (api) api->Release();

@@ -1,0 +1,198 @@
+// Bank-futures transfers (both ways, the bank balance, the transfer list and each kind
+// of refusal) and password changes, kept across a restart of the broker.
+#include "TradingHelpers.h"
+
+using namespace SimTest;
+using namespace TradeApi;
+
+namespace {
+
+constexpr double kEps = 1e-6;
+
+// A transfer request as the terminal's transfer dialog fills it.
+CThostFtdcReqTransferField Transfer(const char* code, double amount, const std::string& fundPassword,
+                                    const std::string& bank = "1") {
+    CThostFtdcReqTransferField f{};
+    Put(f.TradeCode, code);
+    Put(f.BankID, bank);
+    Put(f.BankBranchID, "0000");
+    Put(f.BrokerID, "9999");
+    f.VerifyCertNoFlag = '1';
+    f.BankPwdFlag = '0';
+    f.SecuPwdFlag = '1';
+    Put(f.AccountID, "000001");
+    Put(f.Password, fundPassword);
+    Put(f.CurrencyID, "RMB");
+    f.TradeAmount = amount;
+    return f;
+}
+
+CThostFtdcReqQueryAccountField BalanceQuery(const std::string& bankPassword, char bankPwdFlag) {
+    CThostFtdcReqQueryAccountField f{};
+    Put(f.TradeCode, "204002");
+    Put(f.BankID, "1");
+    Put(f.BankBranchID, "0000");
+    Put(f.BrokerID, "9999");
+    f.VerifyCertNoFlag = '1';
+    f.BankPwdFlag = bankPwdFlag;
+    f.SecuPwdFlag = '1';
+    Put(f.AccountID, "000001");
+    Put(f.Password, "123456");
+    Put(f.BankPassWord, bankPassword);
+    Put(f.CurrencyID, "RMB");
+    return f;
+}
+
+}  // namespace
+
+TEST_F(DaysTest, TransfersBothWaysTheBankBalanceAndTheRefusals) {
+    StartBroker(Day(2, data.Path()));
+    auto c = LoggedIn();
+    int session = c->rec.All("OnRspUserLogin").back().As<CThostFtdcRspUserLoginField>().SessionID;
+
+    auto in = Transfer("202001", 1000.5, "123456");
+    ASSERT_EQ(c->api->ReqFromBankToFutureByFuture(&in, c->NextId()), 0);
+    ASSERT_TRUE(c->rec.WaitCount("OnRtnFromBankToFutureByFuture", 1));
+    auto result = c->rec.All("OnRtnFromBankToFutureByFuture")[0].As<CThostFtdcRspTransferField>();
+    EXPECT_EQ(result.ErrorID, 0);
+    EXPECT_EQ(Platform::GbkToUtf8(result.ErrorMsg), "转账成功");
+    EXPECT_EQ(result.SessionID, session);
+    EXPECT_DOUBLE_EQ(result.TradeAmount, 1000.5);
+    EXPECT_STREQ(result.Password, "") << "passwords are not sent back";
+
+    auto out = Transfer("202002", 500, "123456");
+    ASSERT_EQ(c->api->ReqFromFutureToBankByFuture(&out, c->NextId()), 0);
+    ASSERT_TRUE(c->rec.WaitCount("OnRtnFromFutureToBankByFuture", 1));
+    EXPECT_EQ(c->rec.All("OnRtnFromFutureToBankByFuture")[0].As<CThostFtdcRspTransferField>().ErrorID, 0);
+
+    auto f = Funds(*c);
+    EXPECT_NEAR(f.Deposit, 1000.5, kEps);
+    EXPECT_NEAR(f.Withdraw, 500, kEps);
+    EXPECT_NEAR(f.Balance, 1000500.5, kEps);
+
+    auto balance = BalanceQuery("", '0');
+    ASSERT_EQ(c->api->ReqQueryBankAccountMoneyByFuture(&balance, c->NextId()), 0);
+    ASSERT_TRUE(c->rec.WaitCount("OnRtnQueryBankBalanceByFuture", 1));
+    auto bank = c->rec.All("OnRtnQueryBankBalanceByFuture")[0].As<CThostFtdcNotifyQueryAccountField>();
+    EXPECT_EQ(bank.ErrorID, 0);
+    EXPECT_STREQ(bank.BankAccount, "6222020200000000001");
+    EXPECT_NEAR(bank.BankUseAmount, 1000000 - 1000.5 + 500, kEps);
+
+    // The bank refuses a transfer it has not the money for: a result with its error.
+    auto tooMuch = Transfer("202001", 5000000, "123456");
+    c->api->ReqFromBankToFutureByFuture(&tooMuch, c->NextId());
+    ASSERT_TRUE(c->rec.WaitCount("OnRtnFromBankToFutureByFuture", 2));
+    auto refusedByBank = c->rec.All("OnRtnFromBankToFutureByFuture")[1].As<CThostFtdcRspTransferField>();
+    EXPECT_EQ(refusedByBank.ErrorID, 136);
+    EXPECT_EQ(Platform::GbkToUtf8(refusedByBank.ErrorMsg), "CTP:银行账户余额不足");
+
+    // The counter refuses requests it cannot take: an error answer and an error return.
+    struct Refusal {
+        const char* what;
+        CThostFtdcReqTransferField request;
+        bool toFutures;
+        int id;
+        const char* text;
+    } refusals[] = {
+        {"wrong fund password", Transfer("202001", 10, "000000"), true, 132, "CTP:资金密码错误"},
+        {"no account at that bank", Transfer("202001", 10, "123456", "3"), true, 134, "CTP:未签约的银行账户"},
+        {"no amount", Transfer("202001", 0, "123456"), true, 135, "CTP:转账金额错误"},
+        {"more than can be withdrawn", Transfer("202002", 2000000, "123456"), false, 137, "CTP:可取资金不足"},
+    };
+    for (Refusal& r : refusals) {
+        const char* answer = r.toFutures ? "OnRspFromBankToFutureByFuture" : "OnRspFromFutureToBankByFuture";
+        auto events = c->Ask(answer, [&](int id) {
+            return r.toFutures ? c->api->ReqFromBankToFutureByFuture(&r.request, id)
+                               : c->api->ReqFromFutureToBankByFuture(&r.request, id);
+        });
+        ASSERT_EQ(events.size(), 1u) << r.what;
+        EXPECT_EQ(events[0].ErrorId(), r.id) << r.what;
+        EXPECT_EQ(events[0].ErrorText(), r.text) << r.what;
+    }
+    ASSERT_TRUE(c->rec.WaitCount("OnErrRtnBankToFutureByFuture", 3));
+    ASSERT_TRUE(c->rec.WaitCount("OnErrRtnFutureToBankByFuture", 1));
+    auto wrongBankPassword = BalanceQuery("999999", '1');
+    auto events = c->Ask("OnRspQueryBankAccountMoneyByFuture", [&](int id) {
+        return c->api->ReqQueryBankAccountMoneyByFuture(&wrongBankPassword, id);
+    });
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].ErrorId(), 133);
+    ASSERT_TRUE(c->rec.WaitCount("OnErrRtnQueryBankBalanceByFuture", 1));
+
+    // The transfer list: what the bank answered, refusals of the bank included.
+    auto list = Fields<CThostFtdcTransferSerialField>(c->Ask("OnRspQryTransferSerial", [&](int id) {
+        CThostFtdcQryTransferSerialField q{};
+        Put(q.BankID, "1");
+        return c->api->ReqQryTransferSerial(&q, id);
+    }));
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_STREQ(list[0].TradeCode, "202001");
+    EXPECT_STREQ(list[1].TradeCode, "202002");
+    EXPECT_EQ(list[2].ErrorID, 136);
+    EXPECT_NE(list[0].FutureSerial, list[1].FutureSerial);
+
+    // A restarted broker keeps the money and the bank's balance.
+    c->Release();
+    Restart(Day(2, data.Path()));
+    c = LoggedIn();
+    EXPECT_NEAR(Funds(*c).Balance, 1000500.5, kEps);
+    balance = BalanceQuery("", '0');
+    c->api->ReqQueryBankAccountMoneyByFuture(&balance, c->NextId());
+    ASSERT_TRUE(c->rec.WaitCount("OnRtnQueryBankBalanceByFuture", 1));
+    EXPECT_NEAR(c->rec.All("OnRtnQueryBankBalanceByFuture")[0].As<CThostFtdcNotifyQueryAccountField>().BankUseAmount,
+                1000000 - 1000.5 + 500, kEps);
+}
+
+TEST_F(DaysTest, PasswordChangesAreCheckedAndKept) {
+    StartBroker(Day(2, data.Path()));
+    auto c = LoggedIn();
+    auto update = [&](const std::string& oldPassword, const std::string& newPassword) {
+        auto a = c->Ask("OnRspUserPasswordUpdate", [&](int id) {
+            CThostFtdcUserPasswordUpdateField f{};
+            Put(f.BrokerID, "9999");
+            Put(f.UserID, "000001");
+            Put(f.OldPassword, oldPassword);
+            Put(f.NewPassword, newPassword);
+            return c->api->ReqUserPasswordUpdate(&f, id);
+        });
+        return a.empty() ? Event{} : a[0];
+    };
+    auto updateFund = [&](const std::string& oldPassword, const std::string& newPassword) {
+        auto a = c->Ask("OnRspTradingAccountPasswordUpdate", [&](int id) {
+            CThostFtdcTradingAccountPasswordUpdateField f{};
+            Put(f.BrokerID, "9999");
+            Put(f.AccountID, "000001");
+            Put(f.OldPassword, oldPassword);
+            Put(f.NewPassword, newPassword);
+            return c->api->ReqTradingAccountPasswordUpdate(&f, id);
+        });
+        return a.empty() ? -1 : a[0].ErrorId();
+    };
+    Event wrong = update("111111", "abc123");
+    EXPECT_EQ(wrong.ErrorId(), 14);
+    EXPECT_EQ(wrong.ErrorText(), "CTP:原口令不匹配");
+    EXPECT_EQ(update("123456", "").ErrorId(), 131);
+    Event ok = update("123456", "abc123");
+    EXPECT_EQ(ok.ErrorId(), 0);
+    EXPECT_STREQ(ok.As<CThostFtdcUserPasswordUpdateField>().NewPassword, "abc123");
+    EXPECT_EQ(updateFund("000000", "fund99"), 14);
+    EXPECT_EQ(updateFund("123456", "fund99"), 0);
+
+    // The fund password now guards the transfers.
+    auto old = Transfer("202001", 10, "123456");
+    auto refused = c->Ask("OnRspFromBankToFutureByFuture", [&](int id) { return c->api->ReqFromBankToFutureByFuture(&old, id); });
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].ErrorId(), 132);
+
+    // Both passwords outlive the broker.
+    c->Release();
+    Restart(Day(2, data.Path()));
+    TraderClient again(broker->TradeFront());
+    ASSERT_TRUE(again.WaitConnected());
+    EXPECT_EQ(again.Login("000001", "123456").ErrorId(), 3);
+    EXPECT_EQ(again.Login("000001", "abc123").ErrorId(), 0);
+    auto fresh = Transfer("202001", 10, "fund99");
+    again.api->ReqFromBankToFutureByFuture(&fresh, again.NextId());
+    ASSERT_TRUE(again.rec.WaitCount("OnRtnFromBankToFutureByFuture", 1));
+    EXPECT_EQ(again.rec.All("OnRtnFromBankToFutureByFuture")[0].As<CThostFtdcRspTransferField>().ErrorID, 0);
+}

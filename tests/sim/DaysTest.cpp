@@ -1,0 +1,330 @@
+// The private flow (restart replays the day, resume goes on after the last return
+// seen, quick starts now), the data folder (a restarted broker keeps every account, a
+// damaged journal tail is dropped), and the change of trading day: settlement
+// statement, start-of-day lots and SHFE close today against close yesterday.
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <set>
+
+#include "TradingHelpers.h"
+
+using namespace SimTest;
+using namespace TradeApi;
+
+namespace {
+
+constexpr double kEps = 1e-6;
+
+std::string Key(const CThostFtdcOrderField& o) {
+    return std::string(o.OrderRef) + "/" + o.OrderSysID + "/" + o.OrderStatus + "/" + std::to_string(o.VolumeTraded);
+}
+
+// The rows of a statement's table as a reader finds them: after the heading, the first
+// line with more than three cells is the title row; rows are the lines with as many
+// cells (cells split at "|" and spaces).
+std::vector<std::vector<std::string>> TableRows(const std::string& statement, const std::string& heading) {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t at = statement.find(heading);
+    if (at == std::string::npos) return rows;
+    std::istringstream lines(statement.substr(at + heading.size()));
+    std::string line;
+    std::size_t titles = 0;
+    while (std::getline(lines, line)) {
+        for (const char* other : {"资金状况", "成交记录", "平仓明细", "持仓明细"})
+            if (line.find(other) != std::string::npos) return rows;
+        std::vector<std::string> cells;
+        std::string cell;
+        for (char ch : line + "|") {
+            if (ch == '|' || ch == ' ' || ch == '\r') {
+                if (!cell.empty()) cells.push_back(cell);
+                cell.clear();
+            } else {
+                cell += ch;
+            }
+        }
+        if (titles == 0) {
+            if (cells.size() > 3) titles = cells.size();
+        } else if (cells.size() == titles) {
+            rows.push_back(cells);
+        }
+    }
+    return rows;
+}
+
+std::vector<std::string> FlowOf(TraderClient& c) {
+    std::vector<std::string> out;
+    for (const Event& e : c.rec.Everything()) {
+        if (e.name == "OnRtnOrder") out.push_back("order " + Key(e.As<CThostFtdcOrderField>()));
+        if (e.name == "OnRtnTrade") out.push_back(std::string("trade ") + e.As<CThostFtdcTradeField>().TradeID);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(DaysTest, RestartReplaysTheDayResumeContinuesQuickStartsNow) {
+    StartBroker();
+    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    std::string flowA = TempFlowPath();
+    auto a = LoggedIn(kResumeRestart, flowA);
+    std::string first = Send(*a, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 2});
+    std::string resting = Send(*a, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
+    ASSERT_TRUE(WaitStatus(*a, first, OrderStatus::AllTraded));
+    ASSERT_TRUE(WaitTrades(*a, first, 1));
+    ASSERT_TRUE(WaitStatus(*a, resting, OrderStatus::NoTradeQueueing));
+    std::vector<std::string> seenByA = FlowOf(*a);
+    ASSERT_EQ(seenByA.size(), 6u);
+    a->Release();  // keeps where its flow stopped in its flow file
+
+    // Restart: the whole day again, in the same order.
+    auto b = LoggedIn(kResumeRestart);
+    ASSERT_TRUE(b->rec.WaitFor([&](const std::vector<Event>& ev) {
+        std::size_t n = 0;
+        for (const Event& e : ev) n += e.name == "OnRtnOrder" || e.name == "OnRtnTrade";
+        return n >= seenByA.size();
+    }));
+    EXPECT_EQ(FlowOf(*b), seenByA);
+
+    // Quick: nothing of what happened before the login.
+    auto q = LoggedIn(kResumeQuick);
+    // Resume with A's flow file: only what A has not seen.
+    auto r = LoggedIn(kResumeResume, flowA);
+    // A new return reaches all three; the sessions' answers to a query come after it.
+    broker->SetQuote("rb2405", 3700, 3699, 10, 3700, 10);
+    ASSERT_TRUE(WaitStatus(*r, resting, OrderStatus::AllTraded));
+    ASSERT_TRUE(WaitStatus(*q, resting, OrderStatus::AllTraded));
+    ASSERT_TRUE(WaitTrades(*q, resting, 1));
+    ASSERT_TRUE(WaitTrades(*r, resting, 1));
+    Funds(*q);
+    Funds(*r);
+    std::vector<std::string> fresh = {"order " + resting + "/" + OrderReturns(*q, resting).back().OrderSysID + "/0/1",
+                                      "trade " + std::string(TradeReturns(*q, resting)[0].TradeID)};
+    EXPECT_EQ(FlowOf(*q), fresh);
+    EXPECT_EQ(FlowOf(*r), fresh);
+    // The replayed session keeps the same positions.
+    auto positions = Positions(*b);
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_EQ(positions[0].Position, 3);
+}
+
+TEST_F(DaysTest, ARestartedBrokerKeepsEveryAccountAndItsWorkingOrders) {
+    StartBroker(Day(2, data.Path()));
+    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    auto c = LoggedIn();
+    std::string filled = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 2});
+    std::string working = Send(*c, {"m2405", Direction::Buy, OffsetFlag::Open, 3200, 1});
+    ASSERT_TRUE(WaitTrades(*c, filled, 1));
+    ASSERT_TRUE(WaitStatus(*c, working, OrderStatus::NoTradeQueueing));
+    c->Ask("OnRspSettlementInfoConfirm", [&](int id) {
+        CThostFtdcSettlementInfoConfirmField f{};
+        return c->api->ReqSettlementInfoConfirm(&f, id);
+    });
+    auto before = Funds(*c);
+    std::vector<std::string> flow = FlowOf(*c);
+    c->Release();
+
+    Sim::BrokerOptions later = Day(2, data.Path());
+    later.clockStart += 5 * 60 * 1000;
+    Restart(later);
+    auto again = LoggedIn();
+    ASSERT_TRUE(again->rec.WaitFor([&](const std::vector<Event>& ev) {
+        std::size_t n = 0;
+        for (const Event& e : ev) n += e.name == "OnRtnOrder" || e.name == "OnRtnTrade";
+        return n >= flow.size();
+    }));
+    EXPECT_EQ(FlowOf(*again), flow);
+    auto after = Funds(*again);
+    EXPECT_NEAR(after.Commission, before.Commission, kEps);
+    EXPECT_NEAR(after.CurrMargin, before.CurrMargin, kEps);
+    EXPECT_NEAR(after.FrozenMargin, before.FrozenMargin, kEps);
+    EXPECT_NEAR(after.FrozenMargin, 3200 * 10 * 0.08, kEps);
+    EXPECT_EQ(again->Ask("OnRspQrySettlementInfoConfirm", [&](int id) {
+                  CThostFtdcQrySettlementInfoConfirmField f{};
+                  return again->api->ReqQrySettlementInfoConfirm(&f, id);
+              })[0].field.empty(),
+              false);
+    // The order that was working rests again and trades.
+    broker->SetQuote("m2405", 3200, 3199, 10, 3200, 10);
+    ASSERT_TRUE(WaitStatus(*again, working, OrderStatus::AllTraded));
+    // New orders do not reuse the exchange's numbers of the day.
+    std::string next = Send(*again, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
+    ASSERT_TRUE(WaitStatus(*again, next, OrderStatus::NoTradeQueueing));
+    std::set<std::string> sysIds;
+    for (const Event& e : again->rec.All("OnRtnOrder")) {
+        auto o = e.As<CThostFtdcOrderField>();
+        if (o.OrderSysID[0]) sysIds.insert(std::string(o.ExchangeID) + o.OrderSysID + "/" + o.OrderRef);
+    }
+    EXPECT_EQ(sysIds.size(), 3u);
+}
+
+TEST_F(DaysTest, ADamagedJournalTailIsDroppedAndLogged) {
+    std::vector<std::string> lines;
+    std::mutex m;
+    Sim::SetLogSink([&](const std::string& l) {
+        std::lock_guard<std::mutex> lock(m);
+        lines.push_back(l);
+    });
+    StartBroker(Day(2, data.Path()));
+    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    auto c = LoggedIn();
+    std::string ref = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 1});
+    ASSERT_TRUE(WaitTrades(*c, ref, 1));
+    auto before = Funds(*c);
+    c->Release();
+    broker->Stop();
+    std::string journal = data.Path() + "/9999/000001/20240102.journal";
+    ASSERT_TRUE(std::filesystem::exists(journal));
+    auto size = std::filesystem::file_size(journal);
+    std::ofstream(journal, std::ios::app | std::ios::binary) << std::string("\x40\x02\x00\x00\x91\x01", 6);
+    broker.reset();
+    StartBroker(Day(2, data.Path()));
+    auto again = LoggedIn();
+    EXPECT_NEAR(Funds(*again).Commission, before.Commission, kEps);
+    EXPECT_EQ(std::filesystem::file_size(journal), size);
+    Sim::SetLogSink({});
+    bool logged = false;
+    for (const std::string& l : lines) logged = logged || l.find("dropping 6 bytes") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(DaysTest, ANewDayStartsFromTheSettledDay) {
+    StartBroker(Day(2, data.Path()));
+    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    broker->SetQuote("m2405", 3300, 3299, 10, 3301, 10);
+    auto c = LoggedIn();
+    std::string rb = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 3});
+    std::string m = Send(*c, {"m2405", Direction::Sell, OffsetFlag::Open, 3299, 2});
+    ASSERT_TRUE(WaitTrades(*c, rb, 1));
+    ASSERT_TRUE(WaitTrades(*c, m, 1));
+    std::string close = Send(*c, {"m2405", Direction::Buy, OffsetFlag::Close, 3301, 1});
+    ASSERT_TRUE(WaitTrades(*c, close, 1));
+    // The day ends at these prices.
+    broker->SetQuote("rb2405", 3810, 3809, 10, 3811, 10);
+    broker->SetQuote("m2405", 3290, 3289, 10, 3291, 10);
+    auto dayOne = Funds(*c);
+    c->Release();
+
+    Restart(Day(3, data.Path()));
+    auto next = LoggedIn();
+    auto f = Funds(*next);
+    EXPECT_STREQ(f.TradingDay, "20240103");
+    double commission = 3801 * 3 * 10 * 0.0001 + 2 * 1.5 + 1 * 1.5;
+    double closeProfit = (3299 - 3301) * 1 * 10;  // the short lot bought back
+    double marked = (3810 - 3801) * 3 * 10 + (3299 - 3290) * 1 * 10;
+    EXPECT_NEAR(dayOne.Commission, commission, kEps);
+    EXPECT_NEAR(f.PreBalance, 1000000 - commission + closeProfit + marked, kEps);
+    EXPECT_NEAR(f.Commission, 0, kEps);
+
+    // The lots as the day began, at the previous day's settlement prices.
+    auto start = Fields<CThostFtdcInvestorPositionDetailField>(next->Ask("OnRspQueryInvestorOpenPosition", [&](int id) {
+        CThostFtdcQryInvestorOpenPositionField q{};
+        return next->api->ReqQueryInvestorOpenPosition(&q, id);
+    }));
+    ASSERT_EQ(start.size(), 2u);
+    for (const auto& d : start) {
+        EXPECT_STREQ(d.OpenDate, "20240102");
+        if (std::string(d.InstrumentID) == "rb2405") {
+            EXPECT_EQ(d.Volume, 3);
+            EXPECT_DOUBLE_EQ(d.OpenPrice, 3801);
+            EXPECT_DOUBLE_EQ(d.LastSettlementPrice, 3810);
+        } else {
+            EXPECT_EQ(d.Volume, 1);
+            EXPECT_EQ(d.Direction, Direction::Sell);
+            EXPECT_DOUBLE_EQ(d.LastSettlementPrice, 3290);
+        }
+    }
+    for (const auto& p : Positions(*next)) {
+        if (std::string(p.InstrumentID) == "rb2405") {
+            EXPECT_EQ(p.PositionDate, PositionDate::History);  // SHFE keeps earlier lots apart
+            EXPECT_EQ(p.YdPosition, 3);
+        } else {
+            EXPECT_EQ(p.YdPosition, 1);
+        }
+    }
+
+    // The statement of the settled day carries the broker's numbers.
+    std::string statement = StatementOf(*next, "20240102");
+    EXPECT_NE(statement.find("日期：20240102"), std::string::npos);
+    EXPECT_NEAR(SummaryValue(statement, "期初结存："), 1000000, 0.005);
+    EXPECT_NEAR(SummaryValue(statement, "手 续 费："), commission, 0.005);
+    EXPECT_NEAR(SummaryValue(statement, "平仓盈亏："), closeProfit, 0.005);
+    EXPECT_NEAR(SummaryValue(statement, "持仓盯市盈亏："), marked, 0.005);
+    EXPECT_NEAR(SummaryValue(statement, "期末结存："), f.PreBalance, 0.005);
+    EXPECT_NEAR(SummaryValue(statement, "保证金占用："), 3810 * 3 * 10 * 0.10 + 3290 * 1 * 10 * 0.08, 0.005);
+    for (const char* section : {"资金状况", "成交记录", "平仓明细", "持仓明细", "持仓汇总"})
+        EXPECT_NE(statement.find(section), std::string::npos) << section;
+    // Its tables read back row by row: the open lots and the lot closed.
+    auto lots = TableRows(statement, "持仓明细");
+    ASSERT_EQ(lots.size(), 2u);
+    EXPECT_EQ(lots[0][0], "上期所");
+    EXPECT_EQ(lots[0][2], "rb2405");
+    EXPECT_EQ(lots[0][3], "20240102");
+    EXPECT_EQ(lots[0][5], "买");
+    EXPECT_EQ(lots[0][6], "3");
+    EXPECT_EQ(lots[1][5], "卖");
+    auto closed = TableRows(statement, "平仓明细");
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0][3], "m2405");
+    EXPECT_EQ(closed[0][5], "买");  // the closing trade's side
+    EXPECT_EQ(closed[0][10], "-20.00");
+    // The latest statement is that day's, too.
+    EXPECT_EQ(StatementOf(*next, ""), statement);
+}
+
+TEST_F(DaysTest, ShfeClosesTodayAndYesterdayLotsApart) {
+    StartBroker(Day(2, data.Path()));
+    broker->SetQuote("rb2405", 3800, 3799, 50, 3801, 50);
+    auto c = LoggedIn();
+    std::string old = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 2});
+    ASSERT_TRUE(WaitTrades(*c, old, 1));
+    c->Release();
+    Restart(Day(3, data.Path()));
+    broker->SetQuote("rb2405", 3800, 3799, 50, 3801, 50);
+    c = LoggedIn();
+    std::string today = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 1});
+    ASSERT_TRUE(WaitTrades(*c, today, 1));
+
+    auto refused = [&](OrderSpec spec) {
+        int id = c->NextId() + 100;
+        auto f = InputOrder(spec, std::to_string(id));
+        c->api->ReqOrderInsert(&f, id);
+        auto rsp = c->rec.Answer("OnRspOrderInsert", id);
+        return rsp.empty() ? -1 : rsp[0].ErrorId();
+    };
+    EXPECT_EQ(refused({"rb2405", Direction::Sell, OffsetFlag::CloseToday, 3799, 2}), 50);
+    EXPECT_EQ(refused({"rb2405", Direction::Sell, OffsetFlag::CloseYesterday, 3799, 3}), 51);
+
+    std::string closeToday = Send(*c, {"rb2405", Direction::Sell, OffsetFlag::CloseToday, 3799, 1});
+    std::string closeYesterday = Send(*c, {"rb2405", Direction::Sell, OffsetFlag::Close, 3799, 2});
+    ASSERT_TRUE(WaitTrades(*c, closeToday, 1));
+    ASSERT_TRUE(WaitTrades(*c, closeYesterday, 1));
+    auto funds = Funds(*c);
+    // Close today at the close-today rate against the open price; yesterday's lots
+    // against the previous settlement price (3800, the last price the day ended at).
+    EXPECT_NEAR(funds.CloseProfit, (3799 - 3801) * 1 * 10 + (3799 - 3800) * 2 * 10, kEps);
+    EXPECT_NEAR(funds.Commission, 3801 * 10 * 0.0001 + 3799 * 10 * 0.0001 + 3799 * 2 * 10 * 0.0001, kEps);
+    for (const auto& p : Positions(*c)) EXPECT_EQ(p.Position, 0) << p.PositionDate;
+}
+
+TEST_F(DaysTest, TheDayChangesWhileTheBrokerRuns) {
+    Sim::BrokerOptions o = Options();
+    o.clockStart = Sim::FromChina(2024, 1, 2, 19, 59, 50);
+    StartBroker(o);
+    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    auto c = LoggedIn();
+    std::string ref = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 1});
+    ASSERT_TRUE(WaitTrades(*c, ref, 1));
+    broker->AdvanceTime(20 * 1000);  // the night session: the next trading day
+    EXPECT_EQ(broker->TradingDay(), "20240103");
+    // The sessions end with the day; the client connects again and logs in to the new one.
+    ASSERT_TRUE(c->rec.WaitCount("OnFrontDisconnected", 1));
+    ASSERT_TRUE(c->WaitConnected(2));
+    Event login = c->Login();
+    ASSERT_EQ(login.ErrorId(), 0);
+    EXPECT_STREQ(login.As<CThostFtdcRspUserLoginField>().TradingDay, "20240103");
+    auto positions = Positions(*c);
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_EQ(positions[0].YdPosition, 1);
+    EXPECT_NE(StatementOf(*c, "20240102").find("日期：20240102"), std::string::npos);
+}

@@ -1,0 +1,333 @@
+// Orders against the broker's own quotes: resting and filling, market and immediate
+// orders, cancels, every rejection with its error, SHFE close today and close
+// yesterday, and the money each step moves.
+#include "TradingHelpers.h"
+
+using namespace SimTest;
+using namespace TradeApi;
+
+namespace {
+
+constexpr double kEps = 1e-6;
+
+}  // namespace
+
+class TradingTest : public BrokerTest {
+protected:
+    void SetUp() override {
+        Sim::BrokerOptions o = Options();
+        o.core.universeSize = 1000;  // with option series
+        StartBroker(o);
+        ASSERT_TRUE(broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10));
+        client = LoggedIn();
+    }
+    std::unique_ptr<TraderClient> client;
+};
+
+TEST_F(TradingTest, ALimitOrderRestsThenFillsWhenTheMarketCrossesIt) {
+    TraderClient& c = *client;
+    std::string ref = Send(c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3790, 2});
+    ASSERT_TRUE(WaitStatus(c, ref, OrderStatus::NoTradeQueueing));
+    auto returns = OrderReturns(c, ref);
+    ASSERT_EQ(returns.size(), 2u);
+    EXPECT_EQ(returns[0].OrderStatus, OrderStatus::Unknown);
+    EXPECT_EQ(returns[0].OrderSubmitStatus, OrderSubmitStatus::InsertSubmitted);
+    EXPECT_STREQ(returns[0].OrderSysID, "");
+    EXPECT_STRNE(returns[0].OrderLocalID, "");  // the exchange key exists from the first return
+    EXPECT_STRNE(returns[0].TraderID, "");
+    EXPECT_EQ(returns[1].OrderSubmitStatus, OrderSubmitStatus::Accepted);
+    EXPECT_STRNE(returns[1].OrderSysID, "");
+    EXPECT_STREQ(returns[1].OrderLocalID, returns[0].OrderLocalID);
+    EXPECT_STREQ(returns[1].UserProductInfo, "Vx v8120");
+    EXPECT_EQ(returns[1].RequestID, std::stoi(ref));
+    EXPECT_EQ(Platform::GbkToUtf8(returns[1].StatusMsg), "未成交");
+    EXPECT_TRUE(TradeReturns(c, ref).empty());
+
+    // While it rests it freezes margin and commission at its price.
+    auto f = Funds(c);
+    EXPECT_NEAR(f.FrozenMargin, 3790 * 2 * 10 * 0.10, kEps);
+    EXPECT_NEAR(f.FrozenCommission, 3790 * 2 * 10 * 0.0001, kEps);
+    EXPECT_NEAR(f.Available, 1000000 - 7580 - 7.58, kEps);
+
+    // One lot offered at its price: it trades that lot at its own price.
+    broker->SetQuote("rb2405", 3790, 3789, 5, 3790, 1);
+    ASSERT_TRUE(WaitStatus(c, ref, OrderStatus::PartTradedQueueing, 1));
+    // The rest when the market falls below it, still at its own price.
+    broker->SetQuote("rb2405", 3785, 3784, 5, 3785, 5);
+    ASSERT_TRUE(WaitStatus(c, ref, OrderStatus::AllTraded, 2));
+    ASSERT_TRUE(WaitTrades(c, ref, 2));
+    auto trades = TradeReturns(c, ref);
+    EXPECT_EQ(trades[0].Volume, 1);
+    EXPECT_DOUBLE_EQ(trades[0].Price, 3790);
+    EXPECT_DOUBLE_EQ(trades[1].Price, 3790);
+    EXPECT_STRNE(trades[0].TradeID, trades[1].TradeID);
+    EXPECT_STREQ(trades[0].OrderSysID, returns[1].OrderSysID);
+    EXPECT_EQ(trades[0].OffsetFlag, OffsetFlag::Open);
+
+    // Every order return comes before its trade.
+    std::vector<std::string> names;
+    for (const Event& e : c.rec.Everything())
+        if (e.name == "OnRtnOrder" || e.name == "OnRtnTrade") names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"OnRtnOrder", "OnRtnOrder", "OnRtnOrder", "OnRtnTrade", "OnRtnOrder",
+                                               "OnRtnTrade"}));
+
+    f = Funds(c);
+    EXPECT_NEAR(f.FrozenMargin, 0, kEps);
+    EXPECT_NEAR(f.FrozenCommission, 0, kEps);
+    EXPECT_NEAR(f.CurrMargin, 7580, kEps);
+    EXPECT_NEAR(f.Commission, 7.58, kEps);
+    EXPECT_NEAR(f.PositionProfit, (3785 - 3790) * 2 * 10, kEps);
+    EXPECT_NEAR(f.Balance, 1000000 - 7.58 - 100, kEps);
+    EXPECT_NEAR(f.Available, f.Balance - 7580, kEps);
+
+    auto positions = Positions(c);
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_STREQ(positions[0].InstrumentID, "rb2405");
+    EXPECT_EQ(positions[0].PosiDirection, PosiDirection::Long);
+    EXPECT_EQ(positions[0].PositionDate, PositionDate::Today);
+    EXPECT_EQ(positions[0].Position, 2);
+    EXPECT_EQ(positions[0].TodayPosition, 2);
+    EXPECT_EQ(positions[0].YdPosition, 0);
+    EXPECT_NEAR(positions[0].UseMargin, 7580, kEps);
+
+    // One detail per opening trade, dated today; the start-of-day details stay empty.
+    auto details = Fields<CThostFtdcInvestorPositionDetailField>(c.Ask("OnRspQryInvestorPositionDetail", [&](int id) {
+        CThostFtdcQryInvestorPositionDetailField q{};
+        return c.api->ReqQryInvestorPositionDetail(&q, id);
+    }));
+    ASSERT_EQ(details.size(), 2u);
+    EXPECT_STREQ(details[0].OpenDate, "20240102");
+    EXPECT_STREQ(details[0].TradeID, trades[0].TradeID);
+    auto start = c.Ask("OnRspQueryInvestorOpenPosition", [&](int id) {
+        CThostFtdcQryInvestorOpenPositionField q{};
+        return c.api->ReqQueryInvestorOpenPosition(&q, id);
+    });
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_TRUE(start[0].field.empty());
+
+    // The order and trade queries answer what the returns said.
+    auto orders = Fields<CThostFtdcOrderField>(c.Ask("OnRspQryOrder", [&](int id) {
+        CThostFtdcQryOrderField q{};
+        return c.api->ReqQryOrder(&q, id);
+    }));
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].OrderStatus, OrderStatus::AllTraded);
+    EXPECT_EQ(Fields<CThostFtdcTradeField>(c.Ask("OnRspQryTrade", [&](int id) {
+                  CThostFtdcQryTradeField q{};
+                  return c.api->ReqQryTrade(&q, id);
+              })).size(),
+              2u);
+}
+
+TEST_F(TradingTest, MarketAndImmediateOrdersTradeWhatIsThereAndNeverRest) {
+    TraderClient& c = *client;
+    struct Case {
+        const char* what;
+        OrderSpec order;
+        int traded;
+        double price;
+        const char* status;
+    } cases[] = {
+        {"market order larger than the offer",
+         {"rb2405", Direction::Buy, OffsetFlag::Open, 0, 15, OrderPriceType::AnyPrice, TimeCondition::IOC}, 10, 3801,
+         "部分成交已撤单"},
+        {"FAK limit order crossing", {"rb2405", Direction::Sell, OffsetFlag::Open, 3790, 12, OrderPriceType::LimitPrice, TimeCondition::IOC},
+         10, 3799, "部分成交已撤单"},
+        {"FAK limit order not crossing", {"rb2405", Direction::Buy, OffsetFlag::Open, 3795, 1, OrderPriceType::LimitPrice, TimeCondition::IOC},
+         0, 0, "已撤单"},
+        {"FOK larger than the offer",
+         {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 11, OrderPriceType::LimitPrice, TimeCondition::IOC, VolumeCondition::Complete},
+         0, 0, "已撤单"},
+        {"FOK within the offer",
+         {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 10, OrderPriceType::LimitPrice, TimeCondition::IOC, VolumeCondition::Complete},
+         10, 3801, "全部成交"},
+    };
+    for (const Case& k : cases) {
+        broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+        std::string ref = Send(c, k.order);
+        char final = k.traded == k.order.volume ? OrderStatus::AllTraded : OrderStatus::Canceled;
+        ASSERT_TRUE(WaitStatus(c, ref, final)) << k.what;
+        auto last = OrderReturns(c, ref).back();
+        EXPECT_EQ(last.VolumeTraded, k.traded) << k.what;
+        EXPECT_EQ(Platform::GbkToUtf8(last.StatusMsg), k.status) << k.what;
+        if (k.traded > 0) {
+            ASSERT_TRUE(WaitTrades(c, ref, 1)) << k.what;  // a trade follows its order's return
+        }
+        auto trades = TradeReturns(c, ref);
+        if (k.traded > 0) {
+            ASSERT_EQ(trades.size(), 1u) << k.what;
+            EXPECT_DOUBLE_EQ(trades[0].Price, k.price) << k.what;
+        } else {
+            EXPECT_TRUE(trades.empty()) << k.what;
+        }
+    }
+    auto f = Funds(c);
+    EXPECT_NEAR(f.FrozenMargin, 0, kEps) << "nothing rests";
+}
+
+TEST_F(TradingTest, ACancelReleasesWhatTheOrderFroze) {
+    TraderClient& c = *client;
+    std::string ref = Send(c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 3});
+    ASSERT_TRUE(WaitStatus(c, ref, OrderStatus::NoTradeQueueing));
+    auto accepted = OrderReturns(c, ref).back();
+    EXPECT_GT(Funds(c).FrozenMargin, 0);
+
+    auto cancel = [&](const std::function<void(CThostFtdcInputOrderActionField&)>& name) {
+        CThostFtdcInputOrderActionField a{};
+        Put(a.BrokerID, "9999");
+        Put(a.InvestorID, "000001");
+        a.ActionFlag = ActionFlag::Delete;
+        name(a);
+        int id = c.NextId();
+        EXPECT_EQ(c.api->ReqOrderAction(&a, id), 0);
+        return id;
+    };
+    // By the exchange's keys.
+    cancel([&](CThostFtdcInputOrderActionField& a) {
+        Put(a.ExchangeID, "SHFE");
+        Put(a.OrderSysID, accepted.OrderSysID);
+    });
+    ASSERT_TRUE(WaitStatus(c, ref, OrderStatus::Canceled));
+    auto returns = OrderReturns(c, ref);
+    ASSERT_EQ(returns.size(), 4u);
+    EXPECT_EQ(returns[2].OrderSubmitStatus, OrderSubmitStatus::CancelSubmitted);
+    EXPECT_EQ(returns[2].OrderStatus, OrderStatus::NoTradeQueueing);
+    EXPECT_EQ(Platform::GbkToUtf8(returns[3].StatusMsg), "已撤单");
+    EXPECT_STRNE(returns[3].CancelTime, "");
+    auto f = Funds(c);
+    EXPECT_NEAR(f.FrozenMargin, 0, kEps);
+    EXPECT_NEAR(f.FrozenCommission, 0, kEps);
+    EXPECT_NEAR(f.Available, 1000000, kEps);
+
+    // A second cancel of the same order, and one of an order that does not exist.
+    int again = cancel([&](CThostFtdcInputOrderActionField& a) {
+        Put(a.ExchangeID, "SHFE");
+        Put(a.OrderSysID, accepted.OrderSysID);
+    });
+    auto rsp = c.rec.Answer("OnRspOrderAction", again);
+    ASSERT_EQ(rsp.size(), 1u);
+    EXPECT_EQ(rsp[0].ErrorId(), 26);
+    EXPECT_EQ(rsp[0].ErrorText(), "CTP:报单已全成交或已撤销，不能再撤");
+    int unknown = cancel([&](CThostFtdcInputOrderActionField& a) {
+        Put(a.ExchangeID, "SHFE");
+        Put(a.OrderSysID, "999999");
+    });
+    rsp = c.rec.Answer("OnRspOrderAction", unknown);
+    ASSERT_EQ(rsp.size(), 1u);
+    EXPECT_EQ(rsp[0].ErrorId(), 25);
+    ASSERT_TRUE(c.rec.WaitCount("OnErrRtnOrderAction", 2));
+    auto err = c.rec.All("OnErrRtnOrderAction")[0];
+    EXPECT_EQ(err.As<CThostFtdcOrderActionField>().OrderActionStatus, OrderActionStatus::Rejected);
+    EXPECT_STREQ(err.As<CThostFtdcOrderActionField>().OrderLocalID, accepted.OrderLocalID);
+
+    // By the session's keys (FrontID, SessionID, OrderRef), as a terminal sends a cancel
+    // before it has the exchange's keys.
+    std::string second = Send(c, {"rb2405", Direction::Sell, OffsetFlag::Open, 3900, 1});
+    ASSERT_TRUE(WaitStatus(c, second, OrderStatus::NoTradeQueueing));
+    auto mine = OrderReturns(c, second).back();
+    cancel([&](CThostFtdcInputOrderActionField& a) {
+        Put(a.OrderRef, second);
+        a.FrontID = mine.FrontID;
+        a.SessionID = mine.SessionID;
+    });
+    ASSERT_TRUE(WaitStatus(c, second, OrderStatus::Canceled));
+}
+
+TEST_F(TradingTest, EveryRefusalCarriesItsErrorIdAndText) {
+    TraderClient& c = *client;
+    std::string used = Send(c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
+    ASSERT_TRUE(WaitStatus(c, used, OrderStatus::NoTradeQueueing));
+    struct Case {
+        const char* what;
+        OrderSpec order;
+        int id;
+        const char* text;
+    } counter[] = {
+        {"unknown instrument", {"zz9999", Direction::Buy, OffsetFlag::Open, 100, 1}, 16, "CTP:找不到合约"},
+        {"no volume", {"rb2405", Direction::Buy, OffsetFlag::Open, 3800, 0}, 15, "CTP:报单字段有误"},
+        {"too many lots", {"rb2405", Direction::Buy, OffsetFlag::Open, 3800, 501}, 15, "CTP:报单字段有误"},
+        {"not enough money", {"IF2401", Direction::Buy, OffsetFlag::Open, 3500, 30}, 31, "CTP:资金不足"},
+        {"no position to close (DCE)", {"m2405", Direction::Sell, OffsetFlag::Close, 3300, 1}, 30, "CTP:平仓量超过持仓量"},
+        {"no yesterday position (SHFE)", {"rb2405", Direction::Sell, OffsetFlag::Close, 3800, 1}, 51, "CTP:平昨仓位不足"},
+        {"no today position (SHFE)", {"rb2405", Direction::Sell, OffsetFlag::CloseToday, 3800, 1}, 50, "CTP:平今仓位不足"},
+        {"OrderRef used before", {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1, OrderPriceType::LimitPrice,
+                                  TimeCondition::GFD, VolumeCondition::Any, used},
+         22, "CTP:报单错误：不允许重复报单"},
+        {"option order (options only quote here)", {"cu2401C68000", Direction::Buy, OffsetFlag::Open, 1360, 1}, 27, "CTP:不支持的功能"},
+    };
+    for (const Case& k : counter) {
+        std::size_t before = c.rec.Count("OnErrRtnOrderInsert");
+        int id = c.NextId() + 100;
+        std::string ref = k.order.ref.empty() ? std::to_string(id) : k.order.ref;
+        CThostFtdcInputOrderField f = InputOrder(k.order, ref);
+        ASSERT_EQ(c.api->ReqOrderInsert(&f, id), 0) << k.what;
+        auto rsp = c.rec.Answer("OnRspOrderInsert", id);
+        ASSERT_EQ(rsp.size(), 1u) << k.what;
+        EXPECT_EQ(rsp[0].ErrorId(), k.id) << k.what;
+        EXPECT_EQ(rsp[0].ErrorText(), k.text) << k.what;
+        EXPECT_STREQ(rsp[0].As<CThostFtdcInputOrderField>().OrderRef, ref.c_str()) << k.what;
+        ASSERT_TRUE(c.rec.WaitCount("OnErrRtnOrderInsert", before + 1)) << k.what;
+        EXPECT_EQ(c.rec.All("OnErrRtnOrderInsert").back().ErrorId(), k.id) << k.what;
+        if (k.order.ref.empty()) {
+            EXPECT_TRUE(OrderReturns(c, ref).empty()) << k.what << ": no order was made";
+        }
+    }
+
+    // The exchange refuses orders at prices it does not take, and any order while closed.
+    struct Exchange {
+        const char* what;
+        OrderSpec order;
+        const char* status;
+    } exchange[] = {
+        {"price off the tick", {"rb2405", Direction::Buy, OffsetFlag::Open, 3800.5, 1}, "已撤单报单被拒绝SHFE:价格不是最小变动价位的整数倍"},
+        {"price above the limit", {"rb2405", Direction::Buy, OffsetFlag::Open, 9000, 1}, "已撤单报单被拒绝SHFE:报单价格超出涨跌停板"},
+        {"price of zero", {"IF2401", Direction::Buy, OffsetFlag::Open, 0, 1}, "已撤单报单被拒绝CFFEX:报单价格超出涨跌停板"},
+    };
+    for (const Exchange& k : exchange) {
+        std::string ref = Send(c, k.order);
+        ASSERT_TRUE(WaitStatus(c, ref, OrderStatus::Canceled)) << k.what;
+        auto returns = OrderReturns(c, ref);
+        ASSERT_EQ(returns.size(), 2u) << k.what;
+        EXPECT_EQ(returns[0].OrderStatus, OrderStatus::Unknown) << k.what;
+        EXPECT_EQ(returns[1].OrderSubmitStatus, OrderSubmitStatus::InsertRejected) << k.what;
+        EXPECT_EQ(Platform::GbkToUtf8(returns[1].StatusMsg), k.status) << k.what;
+    }
+    broker->SetExchangeStatus("SHFE", InstrumentStatus::NoTrading);
+    ASSERT_TRUE(c.rec.WaitFor([](const std::vector<Event>& ev) {
+        for (const Event& e : ev)
+            if (e.name == "OnRtnInstrumentStatus" && e.As<CThostFtdcInstrumentStatusField>().InstrumentStatus == InstrumentStatus::NoTrading)
+                return true;
+        return false;
+    }));
+    std::string closed = Send(c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3800, 1});
+    ASSERT_TRUE(WaitStatus(c, closed, OrderStatus::Canceled));
+    EXPECT_EQ(Platform::GbkToUtf8(OrderReturns(c, closed).back().StatusMsg), "已撤单报单被拒绝SHFE:当前状态禁止此项操作");
+    // Only money of the one resting order stays frozen.
+    EXPECT_NEAR(Funds(c).FrozenMargin, 3700 * 10 * 0.10, kEps);
+}
+
+TEST_F(TradingTest, ClosingHoldsThePositionUntilTheCloseOrderEnds) {
+    TraderClient& c = *client;
+    broker->SetQuote("m2405", 3300, 3299, 50, 3301, 50);
+    std::string open = Send(c, {"m2405", Direction::Buy, OffsetFlag::Open, 3301, 3});
+    ASSERT_TRUE(WaitStatus(c, open, OrderStatus::AllTraded));
+    // A close of 2 rests; only 1 more lot can be closed meanwhile.
+    std::string close = Send(c, {"m2405", Direction::Sell, OffsetFlag::Close, 3400, 2});
+    ASSERT_TRUE(WaitStatus(c, close, OrderStatus::NoTradeQueueing));
+    int id = c.NextId() + 100;
+    auto f = InputOrder({"m2405", Direction::Sell, OffsetFlag::Close, 3400, 2}, std::to_string(id));
+    c.api->ReqOrderInsert(&f, id);
+    auto rsp = c.rec.Answer("OnRspOrderInsert", id);
+    ASSERT_EQ(rsp.size(), 1u);
+    EXPECT_EQ(rsp[0].ErrorId(), 30);
+    // DCE closes at the close rate and books the close profit against the open price.
+    broker->SetQuote("m2405", 3400, 3400, 50, 3401, 50);
+    ASSERT_TRUE(WaitStatus(c, close, OrderStatus::AllTraded));
+    auto funds = Funds(c);
+    EXPECT_NEAR(funds.CloseProfit, (3400 - 3301) * 2 * 10, kEps);
+    EXPECT_NEAR(funds.Commission, 3 * 1.5 + 2 * 1.5, kEps);
+    auto positions = Positions(c);
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_EQ(positions[0].Position, 1);
+    EXPECT_EQ(positions[0].CloseVolume, 2);
+}
