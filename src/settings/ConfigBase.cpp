@@ -43,6 +43,8 @@ CConfigBase::CConfigBase(bool load) {
     Utility::TieList brokers;
     Utility::AddAttributeTie(brokers, "UpgradeURL", UpgradeURL, std::string());
     Utility::LoadTiesFromFile(Utility::GetModulePath("brokers.xml"), brokers);
+
+    BuildListColumnTables();
 }
 
 std::string CConfigBase::GetUserFilePath(const std::string& name) const { return Utility::GetUserFolderPath(AppID, name); }

@@ -1,7 +1,7 @@
 // The first part of the settings record: the constants read from constant.xml beside the
 // program (application id, version text, product short names and aliases), the update
-// address named in brokers.xml, the default column layouts the lists register, and the
-// per-user file folder.
+// address named in brokers.xml, the ten list-column tables (built when loading), the
+// default column layouts the lists register, and the per-user file folder.
 #pragma once
 
 #include <functional>
@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "datatype/ConfigRecords.h"
+#include "listctrl/columns/ListColumnTables.h"
 
-class CConfigBase {
+class CConfigBase : public CVxListColumnTables {
 public:
     // Shows an error to the user (text, caption). The UI installs a message box; until
     // then errors go to the log and to standard error.
