@@ -208,7 +208,7 @@ void BrokerCore::NoteCounters(const std::string& exchange, const std::string& sy
                               const std::string& localId, int brokerSeq) {
     if (!sysId.empty()) sysIds_[exchange] = std::max(sysIds_[exchange], NumberOf(sysId));
     if (!tradeId.empty()) tradeIds_[exchange] = std::max(tradeIds_[exchange], NumberOf(tradeId));
-    if (!localId.empty()) localIds_[exchange] = std::max(localIds_[exchange], NumberOf(localId));
+    if (localId.size() > 8) localIds_[exchange] = std::max(localIds_[exchange], NumberOf(localId.substr(localId.size() - 8)));
     brokerOrderSeq_ = std::max(brokerOrderSeq_, brokerSeq);
 }
 
@@ -444,8 +444,10 @@ std::string BrokerCore::NextOrderSysId(const std::string& exchange) { return std
 std::string BrokerCore::NextTradeId(const std::string& exchange) { return std::to_string(++tradeIds_[exchange]); }
 
 std::string BrokerCore::NextOrderLocalId(const std::string& exchange) {
+    // The trading day's month and day lead, so that an exchange key of one day is never
+    // met again on the next (a terminal may run across days).
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%012d", ++localIds_[exchange]);
+    std::snprintf(buf, sizeof buf, "%s%08d", tradingDay_.substr(4, 4).c_str(), ++localIds_[exchange] % 100000000);
     return buf;
 }
 
