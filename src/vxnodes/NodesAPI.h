@@ -305,7 +305,7 @@ public:
 
 private:
     void DeclarePins();
-    void OnInput(const VxDataType::CVxStructMarginRate& rate);
+    void OnRate(const VxDataType::CVxStructMarginRate& rate);
 };
 
 // One commission rate as per-instrument rates.
@@ -317,7 +317,7 @@ public:
 
 private:
     void DeclarePins();
-    void OnInput(const VxDataType::CVxStructCommissionRate& rate);
+    void OnRate(const VxDataType::CVxStructCommissionRate& rate);
 };
 
 // Asks for the rates the core still misses, one query at a time and at least a second

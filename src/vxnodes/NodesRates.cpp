@@ -70,11 +70,11 @@ API_Patch_ExpandMarginRate::API_Patch_ExpandMarginRate(NodeAgent* agent, const s
 
 void API_Patch_ExpandMarginRate::DeclarePins() {
     BindInPin(DeclareInPin<void(CVxStructMarginRate)>(this, "InputMarginRate"), this,
-              &API_Patch_ExpandMarginRate::OnInput);
+              &API_Patch_ExpandMarginRate::OnRate);
     DeclareOutPin<void(std::vector<CVxStructMarginRate>)>(this, "OutputMarginRateVector");
 }
 
-void API_Patch_ExpandMarginRate::OnInput(const CVxStructMarginRate& rate) {
+void API_Patch_ExpandMarginRate::OnRate(const CVxStructMarginRate& rate) {
     // Each instrument's rate as received, then the same rate for hedging.
     std::vector<CVxStructMarginRate> rates;
     for (const CVxStructMarginRate& single : PerInstrument(rate)) {
@@ -93,11 +93,11 @@ API_Patch_ExpandCommissionRate::API_Patch_ExpandCommissionRate(NodeAgent* agent,
 
 void API_Patch_ExpandCommissionRate::DeclarePins() {
     BindInPin(DeclareInPin<void(CVxStructCommissionRate)>(this, "InputCommissionRate"), this,
-              &API_Patch_ExpandCommissionRate::OnInput);
+              &API_Patch_ExpandCommissionRate::OnRate);
     DeclareOutPin<void(std::vector<CVxStructCommissionRate>)>(this, "OutputCommissionRateVector");
 }
 
-void API_Patch_ExpandCommissionRate::OnInput(const CVxStructCommissionRate& rate) {
+void API_Patch_ExpandCommissionRate::OnRate(const CVxStructCommissionRate& rate) {
     FireOutPin("OutputCommissionRateVector", CVxParam(PerInstrument(rate)));
 }
 

@@ -32,7 +32,7 @@ inline bool Wait(const std::function<bool()>& done, int seconds = 10) {
 inline void Pump() { Platform::PumpMessages(); }
 
 // Records every out-pin firing of the instance it is hooked to.
-struct FireLog : IVxNodeHook {
+struct FireLog final : IVxNodeHook {
     struct Fired {
         std::string pin;
         CVxParam param;

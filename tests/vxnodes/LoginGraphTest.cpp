@@ -1,7 +1,8 @@
 // The shipped login graph end to end: the real node factory, trading core and gateway
 // against the simulated broker in-process. A login loads instruments, account and
 // positions and confirms the day's statement; a wrong password fails with the broker's
-// text; a second login on the same day sees the same positions and money.
+// text and a second try logs in; a second login on the same day sees the same positions
+// and money; fronts that drop are logged in again by the front-event graphs.
 #include <boost/tuple/tuple.hpp>
 
 #include "LibraryFixture.h"
@@ -135,7 +136,7 @@ TEST_F(LoginGraph, LoginLoadsInstrumentsAccountAndPositions) {
     ConfirmStatement();
 }
 
-TEST_F(LoginGraph, AWrongPasswordFailsWithTheBrokersText) {
+TEST_F(LoginGraph, AWrongPasswordFailsWithTheBrokersTextAndTheNextTryLogsIn) {
     EXPECT_FALSE(LogIn("wrong"));
     ASSERT_EQ(Count("LoginFailed"), 1);
     const CVxTypeMsg* error = nullptr;
@@ -148,6 +149,10 @@ TEST_F(LoginGraph, AWrongPasswordFailsWithTheBrokersText) {
     Platform::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(Count("LoginFailed"), 1);  // the first error only
     EXPECT_FALSE(Core().IsAllInited());
+
+    // Typed again, right: the fronts are already connected and the login goes on from there.
+    ASSERT_TRUE(LogIn("123456"));
+    EXPECT_TRUE(Core().IsAllInited());
 }
 
 TEST_F(LoginGraph, ASecondLoginOnTheSameDaySeesTheSamePositions) {
@@ -171,4 +176,23 @@ TEST_F(LoginGraph, ASecondLoginOnTheSameDaySeesTheSamePositions) {
     ASSERT_TRUE(LogIn("123456"));
     EXPECT_EQ(Core().Trades().size(), 2u);
     EXPECT_EQ(Picture(), first);
+}
+
+TEST_F(LoginGraph, DroppedFrontsLogInAgainOnceReconnected) {
+    ASSERT_TRUE(LogIn("123456"));
+    ConfirmStatement();
+    for (const char* event : {"FrontDisconnected", "TradeLoginSuccess", "MdFrontDisconnected", "MdLoginSuccess"})
+        windows.Listen(CTopic(Item("GUI_Message", event)));
+    windows.got.clear();
+
+    broker->DropTradeSessions();
+    ASSERT_TRUE(Wait([&] { return Count("FrontDisconnected") == 1; }));
+    EXPECT_FALSE(Core().GetGateway()->IsTradeLoggedIn());
+    ASSERT_TRUE(Wait([&] { return Count("TradeLoginSuccess") == 1; }, 30));
+    EXPECT_TRUE(Core().GetGateway()->IsTradeLoggedIn());
+
+    broker->DropMdSessions();
+    ASSERT_TRUE(Wait([&] { return Count("MdFrontDisconnected") == 1 && Count("MdLoginSuccess") == 1; }, 30));
+    // The instances made for the events ended themselves.
+    EXPECT_TRUE(Wait([&] { return factory->InstanceCount() == 1; }));  // the rate processor stays
 }
