@@ -122,6 +122,10 @@ public:
         if (ProcessSkinMessage(hWnd, uMsg, wParam, lParam, lResult, T::IDD)) return TRUE;
         return this->ProcessAgentMessage(uMsg, wParam, lParam, lResult) ? TRUE : FALSE;
     }
+
+protected:
+    // The skinned modal run's flag, not the platform dialog's.
+    using CSkinDialogBase::m_bModal;
 };
 
 }  // namespace Skin

@@ -259,7 +259,7 @@ protected:
     // ---- painting ------------------------------------------------------------------------------
     void PaintList(Platform::HDC dc, const Platform::RECT& clip);
     void DrawRow(Platform::HDC dc, const Platform::RECT& rowRect, const Platform::RECT& clip, int row);
-    void DrawCell(Platform::HDC dc, const Platform::RECT& cell, int row, int position, bool selected);
+    void DrawCell(Platform::HDC dc, const Platform::RECT& cell, int row, int position, bool focusCell);
     void DrawHeader(Platform::HDC dc, const Platform::RECT& clip);
     void DrawHeaderCell(Platform::HDC dc, const Platform::RECT& cell, int position, bool withSortArrow);
     void DrawRubberBand(Platform::HDC dc);

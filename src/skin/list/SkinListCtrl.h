@@ -1,0 +1,136 @@
+// The skinned list: the owner-drawn list joined with a dispatcher agent. Its colours,
+// list font, row margin and per-column styles come from the skin; it edits price and
+// volume cells with the in-list inputs; it answers "ExportCSV" and "AutoSizeAllColumn"
+// addressed to its agent name; it selects the first row when it gets the focus; and it
+// hands the settings broadcasts (WM_SETTINGS_APPLIED, WM_SAVE_SETTINGS) to its derived
+// class. The list templates derive from it and supply the rows.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "datatype/VxTypes.h"
+#include "dispatcher/DispatcherAgent.h"
+#include "skin/list/ListCellInput.h"
+#include "skin/list/ListImpl.h"
+#include "skin/list/SkinGdi.h"
+
+namespace Skin {
+
+class CSkinListCtrl : public ListCtrl::CListImpl {
+public:
+    static constexpr COLORREF kNoColour = 0xFFFFFFFF;
+
+    // A column's style, from the skin child element named like the column title.
+    struct CColumnStyle {
+        COLORREF background = kNoColour;
+        COLORREF background1 = kNoColour;
+        COLORREF background2 = kNoColour;
+        COLORREF backgroundUpdate = kNoColour;
+        COLORREF backgroundUpdate2 = kNoColour;
+        COLORREF text = kNoColour;
+        COLORREF text1 = kNoColour;
+        COLORREF text2 = kNoColour;
+        COLORREF textUpdate = kNoColour;
+        COLORREF textUpdate2 = kNoColour;
+        Platform::HFONT fontNormal = nullptr;
+        Platform::HFONT fontUpdate = nullptr;
+        std::string refColumn;
+        std::map<std::string, COLORREF> textColors;  // cell text prefix -> colour
+    };
+
+    explicit CSkinListCtrl(const std::string& agentName);
+    ~CSkinListCtrl() override;
+
+    // The list's initialisation, the skin, and the subscriptions of "ExportCSV" and
+    // "AutoSizeAllColumn". The WM_CREATE handler; owners call it after subclassing.
+    bool Initialize() override;
+    // Reads the skin again when it changed (or a settings-applied notice came since).
+    void LoadSkin(bool rebuild);
+    const CColumnStyle* FindColumnStyle(int position) const;
+    bool FindCellTextColor(int position, const CColumnStyle* style, int row, COLORREF& text);
+    int FindColumnByTitle(const std::string& title) const;
+    void FocusColumnByTitle(const std::string& title);
+    // Ends an open in-place edit without storing when its row is `row` or below (exact:
+    // exactly that row and column index). Also closes the price and volume inputs.
+    void CancelEdit(int row, bool exact, int columnIndex);
+    void AutoSizeAllColumn();
+    // Writes every row as CSV; an empty name asks for one with the save dialog.
+    bool ExportCSV(const std::string& fileName);
+    // Replaces the price and volume inputs (null: none; format-9 cells then get no editor).
+    void SetCellInputs(std::unique_ptr<CListCellInput> price, std::unique_ptr<CListCellInput> volume);
+
+    Dispatcher::CDispatcherAgent& GetAgent() { return m_Agent; }
+    bool HasChangeStyles() const { return m_bHasChangeStyles; }
+    COLORREF GetOddRowBackground() const { return m_colBgOddRow; }
+    COLORREF GetEvenRowBackground() const { return m_colBgEvenRow; }
+    COLORREF GetStatBackground() const { return m_colStatBg; }
+    COLORREF GetStatText() const { return m_colStatText; }
+    Platform::HFONT GetStatFont() const { return m_hStatFont; }
+    // The instrument of a row, for the price input's tick (default: none).
+    virtual VxDataType::CVxTypeInstrumentID GetItemInstrumentID(int row);
+
+    // ---- owner operation defaults ----------------------------------------------------------
+    void OnFocus(HWND previous) override;
+
+    BEGIN_MSG_MAP(CSkinListCtrl)
+        if (uMsg == Dispatcher::WM_DISPATCH_POSTED || uMsg == Dispatcher::WM_DISPATCH_SENT || uMsg == Platform::WM_CREATE) {
+            if (m_Agent.ProcessAgentMessage(uMsg, wParam, lParam, lResult)) return TRUE;
+        }
+        MESSAGE_HANDLER(Platform::WM_DESTROY, OnDestroyInputs)
+        MESSAGE_HANDLER(ListCtrl::WM_EDIT_DONE, OnEditDone)
+        MESSAGE_HANDLER(ListCtrl::WM_EDIT_KEY_END, OnEditKeyEnd)
+        MESSAGE_HANDLER(ListCtrl::WM_SETTINGS_APPLIED, OnSettingsApplied)
+        MESSAGE_HANDLER(ListCtrl::WM_SAVE_SETTINGS, OnSettingsSaved)
+        CHAIN_MSG_MAP(ListCtrl::CListImpl)
+    END_MSG_MAP()
+
+protected:
+    void GetListFont(Platform::LOGFONT& lf) override;
+    void UpdateSkin(Platform::HDC dc) override;
+    HWND BeginNumericEdit(int columnPosition, const Platform::RECT& cell, int row, int flags,
+                          const std::string& text) override;
+    void CancelNumericEdit() override;
+
+    LRESULT OnDestroyInputs(UINT, WPARAM, LPARAM, BOOL& handled);
+    LRESULT OnEditDone(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEditKeyEnd(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSettingsApplied(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSettingsSaved(UINT, WPARAM, LPARAM, BOOL&);
+
+private:
+    CListCellInput* NumericInput() const;
+    // Ends the open price or volume input: commits its value with the exit key (or not,
+    // for Esc) and hides it.
+    void EndNumericEdit();
+    void ApplySkinColours();
+    bool FindSkinColour(const std::string& key, COLORREF& out) const;
+    void ReadColumnStyles();
+    std::string ProposedExportName() const;
+
+    Dispatcher::CDispatcherAgent m_Agent;
+    std::map<std::string, CColumnStyle> m_mapColumnStyles;
+    bool m_bHasChangeStyles = false;
+    const CSkinElement* m_pOwnElement = nullptr;
+    const CSkinElement* m_pSection = nullptr;
+    bool m_bSkinLoaded = false;
+    bool m_bSkinReload = false;  // a settings-applied notice came: read the skin again
+    COLORREF m_colBgOddRow = kNoColour;
+    COLORREF m_colBgEvenRow = kNoColour;
+    COLORREF m_colStatBg = kNoColour;
+    COLORREF m_colStatText = kNoColour;
+    Platform::HFONT m_hStatFont = nullptr;
+    Platform::LOGFONT m_lfList;
+    int m_nLastFontHeight = 0;
+    bool m_bFontChanged = false;
+    CSkinGdiCache m_gdi;  // the skin's fonts of this list
+    std::unique_ptr<CListCellInput> m_pPriceInput;
+    std::unique_ptr<CListCellInput> m_pVolumeInput;
+    int m_nNumericRow = -1;
+    int m_nNumericColumn = -1;  // position
+    int m_nNumericFlags = 0;
+    int m_nNumericExitKey = 0;
+};
+
+}  // namespace Skin

@@ -1,0 +1,233 @@
+// Skinned dialogs: colours and brushes looked up for the control, then the dialog, then
+// the control's kind; settings broadcasts to direct children; skinned buttons; modal
+// runs ended by Enter and Esc with the owner locked meanwhile; a dialog that cannot be
+// made.
+#include "skin/SkinDialog.h"
+
+#include "SkinTestSupport.h"
+#include "platform/ui/Controls.h"
+#include "skin/SkinBmpBtn.h"
+
+namespace SkinTest {
+namespace {
+
+class CTestSkinDialog : public Skin::CSkinDialog<CTestSkinDialog> {
+public:
+    enum { IDD = 7990 };
+    CTestSkinDialog() : CSkinDialog("CTestSkinDialog") {}
+
+    BEGIN_MSG_MAP(CTestSkinDialog)
+        CHAIN_MSG_MAP(SkinDialog)
+    END_MSG_MAP()
+
+    LRESULT OnOK(WORD, WORD id, HWND) override { return End(id); }
+    LRESULT OnCancel(WORD, WORD id, HWND) override { return End(id); }
+    LRESULT End(WORD id) {
+        ends.push_back(id);
+        m_nModalResult = id;
+        if (m_bModal) EndModal();
+        return 0;
+    }
+    std::vector<int> ends;
+};
+
+// A dialog whose template does not exist.
+class CMissingDialog : public Skin::CSkinDialog<CMissingDialog> {
+public:
+    enum { IDD = 7999 };
+    CMissingDialog() : CSkinDialog("CMissingDialog") {}
+};
+
+// Records the messages of a control it took over.
+class CChildSpy : public CWindowImpl<CChildSpy> {
+public:
+    BEGIN_MSG_MAP(CChildSpy)
+        MESSAGE_HANDLER(WM_SETTINGS_APPLIED, OnSettings)
+        MESSAGE_HANDLER(WM_SAVE_SETTINGS, OnSettings)
+    END_MSG_MAP()
+    LRESULT OnSettings(UINT msg, WPARAM w, LPARAM l, BOOL&) {
+        seen.push_back({msg, w, l});
+        return 0;
+    }
+    struct Seen {
+        UINT msg;
+        WPARAM w;
+        LPARAM l;
+    };
+    std::vector<Seen> seen;
+};
+
+class SkinDialogs : public SkinFixture {
+protected:
+    void SetUp() override {
+        SkinFixture::SetUp();
+        static bool added = false;
+        if (!added) AddDialogTemplateFolder(std::string(VX_SOURCE_DIR) + "/tests/skin/data");
+        added = true;
+    }
+    // Inside a control, away from its edges, in the dialog's client coordinates.
+    static POINT Inside(HWND dlg, int id) {
+        RECT rc;
+        GetWindowRect(GetDlgItem(dlg, id), &rc);
+        POINT p{rc.left + 5, rc.top + 5};
+        ScreenToClient(dlg, &p);
+        return p;
+    }
+    static COLORREF PixelOf(HWND dlg, int id) {
+        POINT p = Inside(dlg, id);
+        return Testing::GetWindowPixel(dlg, p.x, p.y);
+    }
+};
+
+TEST_F(SkinDialogs, ColoursComeFromTheControlThenTheDialogThenTheKind) {
+    const COLORREF yellow = RGB(250, 230, 0), red = RGB(220, 0, 0), green = RGB(0, 180, 0), cyan = RGB(0, 200, 200),
+                   grey = RGB(90, 90, 90);
+    SetBrush(Child(skin, "static"), "bgbrush", green);
+    SetBrush(Child(skin, "dialog"), "bgbrush", grey);
+    SetBrush(Child(skin, "7990"), "bgbrush", yellow);   // the dialog's own element
+    SetBrush(Child(skin, "1002"), "bgbrush", red);      // static 1002's own element
+    SetBrush(Child(skin, "1004"), "bgbrush", red);
+    SetInt(Child(skin, "1004"), "bkmode", TRANSPARENT); // transparent whatever its brush says
+    SetBrush(Child(skin, "edit"), "editbgbrush", cyan);
+
+    CTestSkinDialog dlg;
+    ASSERT_TRUE(dlg.Create(0));
+    dlg.ShowWindow(SW_SHOW);
+    Testing::Pump();
+    EXPECT_EQ(yellow, Testing::GetWindowPixel(dlg, 250, 5)) << "dialog background: the dialog's element";
+    EXPECT_EQ(yellow, PixelOf(dlg, 1001)) << "a static without its own element: the dialog's element";
+    EXPECT_EQ(red, PixelOf(dlg, 1002)) << "the control's own element first";
+    EXPECT_EQ(yellow, PixelOf(dlg, 1004)) << "a transparent static shows the dialog";
+    EXPECT_EQ(cyan, PixelOf(dlg, 1003)) << "the edit section last";
+
+    // Without the dialog's element the kind sections answer.
+    skin.m_Children.erase("7990");
+    dlg.Invalidate();
+    Testing::Pump();
+    EXPECT_EQ(grey, Testing::GetWindowPixel(dlg, 250, 5));
+    EXPECT_EQ(green, PixelOf(dlg, 1001));
+}
+
+TEST_F(SkinDialogs, TextColourAndFontOfTheControlOverrideTheDialogs) {
+    SetColor(Child(skin, "static"), "textcolor", RGB(1, 1, 1));
+    SetColor(Child(skin, "7990"), "textcolor", RGB(2, 2, 2));
+    SetColor(Child(skin, "1002"), "textcolor", RGB(3, 3, 3));
+    SetFont(Child(skin, "7990"), "textfont", -20);
+
+    CTestSkinDialog dlg;
+    ASSERT_TRUE(dlg.Create(0));
+    HDC dc = CreateCompatibleDC(nullptr);
+    dlg.OnCtlColor(WM_CTLCOLORSTATIC, dc, dlg.GetDlgItem(1002), CTestSkinDialog::IDD);
+    EXPECT_EQ(RGB(3, 3, 3), GetTextColor(dc));
+    LOGFONT lf;
+    ASSERT_TRUE(GetFontLogFont(GetCurrentObject(dc, OBJ_FONT), &lf));
+    EXPECT_EQ(-20, lf.lfHeight) << "the font the control's element lacks comes from the dialog";
+    dlg.OnCtlColor(WM_CTLCOLORSTATIC, dc, dlg.GetDlgItem(1001), CTestSkinDialog::IDD);
+    EXPECT_EQ(RGB(2, 2, 2), GetTextColor(dc));
+    DeleteDC(dc);
+
+    // No skin: nothing is looked up and the platform's defaults stay.
+    Skin::g_pSkinRoot = nullptr;
+    EXPECT_EQ(nullptr, dlg.OnCtlColor(WM_CTLCOLORDLG, nullptr, dlg, CTestSkinDialog::IDD));
+}
+
+TEST_F(SkinDialogs, SettingsBroadcastReachesDirectChildrenOnly) {
+    CTestSkinDialog dlg;
+    ASSERT_TRUE(dlg.Create(0));
+    CChildSpy edit, custom, grandChild;
+    ASSERT_TRUE(edit.SubclassWindow(dlg.GetDlgItem(1003)));
+    ASSERT_TRUE(custom.SubclassWindow(dlg.GetDlgItem(1008)));
+    HWND inner = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 10, dlg.GetDlgItem(1008), 1);
+    ASSERT_TRUE(grandChild.SubclassWindow(inner));
+
+    CSettingsChangeFlags flags;
+    flags.bListColumns = true;
+    dlg.BroadcastApplySettings(&flags);
+    dlg.BroadcastSaveSettings(nullptr);
+    for (CChildSpy* spy : {&edit, &custom}) {
+        ASSERT_EQ(2u, spy->seen.size());
+        EXPECT_EQ(WM_SETTINGS_APPLIED, spy->seen[0].msg);
+        EXPECT_EQ(reinterpret_cast<WPARAM>(&flags), spy->seen[0].w);
+        EXPECT_EQ(0, spy->seen[0].l);
+        EXPECT_EQ(WM_SAVE_SETTINGS, spy->seen[1].msg);
+        EXPECT_EQ(0u, spy->seen[1].w);
+    }
+    EXPECT_TRUE(grandChild.seen.empty());
+}
+
+TEST_F(SkinDialogs, ButtonsAreSkinnedAndKeepTheirBehaviour) {
+    // Six images: normal, hover, pressed, focused, focused and hovered, disabled.
+    const COLORREF colours[6] = {RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0), RGB(40, 0, 0), RGB(50, 0, 0), RGB(60, 0, 0)};
+    std::string strip = WritePicture("button6.png", 6 * 30, 20, [&](int x, int) { return colours[x / 30]; });
+    SetImageList(Child(skin, "1005"), "imagelist", strip, 6);
+    Child(skin, "button");
+
+    CTestSkinDialog dlg;
+    ASSERT_TRUE(dlg.Create(0));
+    dlg.ShowWindow(SW_SHOW);
+    HWND push = dlg.GetDlgItem(1005);
+    Testing::Pump();
+    RECT rc;
+    GetClientRect(push, &rc);
+    EXPECT_EQ(30, rc.right) << "sized to one image";
+    EXPECT_EQ(20, rc.bottom);
+    EXPECT_EQ(colours[0], Testing::GetWindowPixel(push, 5, 5));
+    SendMessage(push, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(colours[0], Testing::GetWindowPixel(push, 5, 5)) << "checked images fall back: only six";
+    EnableWindow(push, FALSE);
+    EXPECT_EQ(colours[5], Testing::GetWindowPixel(push, 5, 5));
+    EnableWindow(push, TRUE);
+
+    // Clicks still reach the dialog; the check box toggles and answers BM_GETCHECK.
+    CRecorder spy;
+    HWND check = dlg.GetDlgItem(1006);
+    EXPECT_EQ(0, SendDlgItemMessage(dlg, 1006, BM_GETCHECK, 0, 0));
+    Testing::ClickCenter(check);
+    EXPECT_EQ(1, SendDlgItemMessage(dlg, 1006, BM_GETCHECK, 0, 0));
+    SendMessage(check, BM_CLICK, 0, 0);
+    EXPECT_EQ(0, SendDlgItemMessage(dlg, 1006, BM_GETCHECK, 0, 0));
+    EXPECT_NE(0, GetWindowStyle(check) & BS_OWNERDRAW);
+}
+
+TEST_F(SkinDialogs, ModalRunEndsWithEnterOrEscAndLocksTheOwner) {
+    CRecorder owner;
+    ASSERT_TRUE(owner.Create(0, RECT{0, 0, 300, 200}, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    HWND ownerEdit = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 20, owner, 1);
+    SetFocus(ownerEdit);
+    Testing::Pump();
+
+    CTaskWindow tasks;
+    CTestSkinDialog dlg;
+    bool ownerEnabledDuring = true;
+    std::string typedIntoOwner;
+    tasks.Post([&] {
+        ASSERT_TRUE(IsWindowVisible(dlg));
+        ownerEnabledDuring = IsWindowEnabled(owner) != FALSE;
+        Testing::PressKey(dlg.GetDlgItem(IDOK), VK_RETURN);
+    });
+    EXPECT_EQ(IDOK, dlg.DoModal(ownerEdit));
+    EXPECT_FALSE(ownerEnabledDuring);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_FALSE(IsWindowVisible(dlg)) << "hidden, not destroyed";
+    EXPECT_TRUE(IsWindow(dlg));
+    Testing::Pump();
+    EXPECT_EQ(ownerEdit, GetFocus()) << "the focus goes back where it was";
+
+    CTestSkinDialog second;
+    tasks.Post([&] { Testing::PressKey(second.GetDlgItem(1003), VK_ESCAPE); });
+    EXPECT_EQ(IDCANCEL, second.DoModal(owner));
+    EXPECT_EQ(std::vector<int>{IDCANCEL}, second.ends);
+    owner.DestroyWindow();
+}
+
+TEST_F(SkinDialogs, DialogThatCannotBeMadeGivesZeroAndFreesTheOwner) {
+    CRecorder owner;
+    ASSERT_TRUE(owner.Create(0, RECT{0, 0, 200, 100}, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    CMissingDialog dlg;
+    EXPECT_EQ(0, dlg.DoModal(owner));
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    owner.DestroyWindow();
+}
+
+}  // namespace
+}  // namespace SkinTest
