@@ -1,0 +1,102 @@
+// The button look: settings, layout and drawing of background and buttons.
+#include "app/docking/DotNetButtonTabCtrl.h"
+
+namespace DockSplitTab {
+
+using namespace Platform;
+
+void CDotNetButtonTabCtrl::OnLookSettingChange() {
+    CreateLookFonts();
+    m_hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    m_nPadding = 4;
+    m_nMargin = 3;
+    m_nIndent = 5;
+}
+
+void CDotNetButtonTabCtrl::DoUpdateLayout() {
+    CRect client;
+    GetClientRect(&client);
+    m_rcTabItemArea = client;
+    m_rcCloseButton.SetRectEmpty();
+    m_rcScrollLeft.SetRectEmpty();
+    m_rcScrollRight.SetRectEmpty();
+    if (HasStyle(CTCS_SCROLL)) {
+        NaturalLayout(m_rcTabItemArea.right);
+        UpdateScrollFlags();
+    } else {
+        FittedLayout(m_rcTabItemArea);
+    }
+    UpdateItemTools();
+}
+
+void CDotNetButtonTabCtrl::InitializeDrawStruct(TabCustomDraw& cd) {
+    cd.hFontInactive = m_font;
+    cd.hFontSelected = m_fontSel;
+    cd.hBrushBackground = m_hbrBackground;
+    cd.clrTextInactive = GetSysColor(COLOR_BTNTEXT);
+    cd.clrTextSelected = GetSysColor(COLOR_BTNTEXT);
+    cd.clrSelectedTab = GetSysColor(COLOR_WINDOW);
+    cd.clrBtnFace = GetSysColor(COLOR_BTNFACE);
+    cd.clrBtnShadow = GetSysColor(COLOR_BTNSHADOW);
+    cd.clrBtnSplitter = 0;
+    cd.clrBtnHighlight = GetSysColor(COLOR_BTNHIGHLIGHT);
+    cd.clrBtnText = GetSysColor(COLOR_BTNTEXT);
+    cd.clrHighlight = GetSysColor(COLOR_HIGHLIGHT);
+    cd.clrHighlightHotTrack = GetSysColor(COLOR_HOTLIGHT);
+}
+
+void CDotNetButtonTabCtrl::DrawBackground(const RECT&, const RECT& rcPaint, TabCustomDraw& cd) {
+    HDC dc = cd.nmcd.hdc;
+    SetTextColor(dc, cd.clrBtnText);
+    SetBkMode(dc, TRANSPARENT);
+    FillRect(dc, &rcPaint, cd.hBrushBackground);
+}
+
+void CDotNetButtonTabCtrl::DrawItem(TabCustomDraw& cd) {
+    HDC dc = cd.nmcd.hdc;
+    const int index = static_cast<int>(cd.nmcd.dwItemSpec);
+    const CCustomTabItem* item = GetItem(index);
+    if (!item) return;
+    const bool selected = (cd.nmcd.uItemState & CDIS_SELECTED) != 0;
+    const bool hot = (cd.nmcd.uItemState & CDIS_HOT) != 0;
+    const CRect R(cd.nmcd.rc);
+    if (selected) {
+        CPen pen;
+        pen.CreatePen(PS_SOLID, 1, cd.clrHighlight);
+        CBrush brush;
+        brush.CreateSolidBrush(cd.clrSelectedTab);
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, brush);
+        Rectangle(dc, R.left, R.top, R.right, R.bottom);
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+    } else if (index + 1 != m_iCurSel) {
+        CPen pen;
+        pen.CreatePen(PS_SOLID, 1, cd.clrBtnShadow);
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        const bool bottom = HasStyle(CTCS_BOTTOM);
+        MoveToEx(dc, R.right - 1, bottom ? R.top + 3 : R.top + 2, nullptr);
+        LineTo(dc, R.right - 1, bottom ? R.bottom - 1 : R.bottom - 2);
+        SelectObject(dc, oldPen);
+    }
+    CRect text(R);
+    text.DeflateRect(m_nMargin, 0);
+    if (item->GetImageIndex() >= 0 && m_hImageList) {
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(m_hImageList, &cx, &cy);
+        if (cx < R.Width()) {
+            ImageList_Draw(m_hImageList, item->GetImageIndex(), dc, text.left, text.top + (text.Height() - cy) / 2,
+                           ILD_TRANSPARENT);
+        }
+        text.left += cx;
+    }
+    if (text.Width() <= m_nMinWidthToDisplayText || item->GetText().empty()) return;
+    text.DeflateRect(m_nPadding, 0);
+    HGDIOBJ oldFont = SelectObject(dc, selected ? cd.hFontSelected : cd.hFontInactive);
+    SetTextColor(dc, hot ? cd.clrHighlightHotTrack : selected ? cd.clrTextSelected : cd.clrTextInactive);
+    SetBkMode(dc, TRANSPARENT);
+    DrawText(dc, item->GetText(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_PATH_ELLIPSIS | DT_NOPREFIX);
+    SelectObject(dc, oldFont);
+}
+
+}  // namespace DockSplitTab
