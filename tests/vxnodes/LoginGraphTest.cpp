@@ -36,7 +36,7 @@ protected:
         factory = std::make_unique<CVxNodeFactory>(NodeLibraryPrototypes(), VX_SOURCE_DIR "/resources/NodeGraphs.xml");
         for (const Item& item : {Item("GUI_DialogLogin", "Progress"), Item("GUI_Message", "LoginSuccess"),
                                  Item("GUI_Message", "LoginFailed"), Item("GUI_DialogSettlementInfo", "Show"),
-                                 Item("GUI_MainFrame", "Show")})
+                                 Item("GUI_MainFrame", "Show"), Item("GUI_TextBox", "ShowNotice")})
             windows.Listen(CTopic(item));
     }
     void TearDown() override {
@@ -133,6 +133,13 @@ TEST_F(LoginGraph, LoginLoadsInstrumentsAccountAndPositions) {
          {"连接交易服务器成功", "连接行情服务器成功", "登录交易服务器成功", "登录行情服务器成功", "查询投资者成功",
           "查询结算清单成功", "查询通知成功", "查询合约成功", "查询持仓明细成功", "查询交易账户成功"})
         EXPECT_NE(std::find(progress.begin(), progress.end(), step), progress.end()) << step;
+    // The broker's notice goes to the text box.
+    ASSERT_EQ(Count("ShowNotice"), 1);
+    for (const auto& got : windows.got) {
+        if (const auto* notice = got.param.get<CVxTypeNotice>()) {
+            EXPECT_NE(notice->find("欢迎使用模拟期货公司交易系统"), std::string::npos);
+        }
+    }
     ConfirmStatement();
 }
 
