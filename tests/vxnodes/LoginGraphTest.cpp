@@ -2,7 +2,8 @@
 // against the simulated broker in-process. A login loads instruments, account and
 // positions and confirms the day's statement; a wrong password fails with the broker's
 // text and a second try logs in; a second login on the same day sees the same positions
-// and money; fronts that drop are logged in again by the front-event graphs.
+// and money; fronts that drop are logged in again by the front-event graphs; the user
+// functions change passwords and query the account and statements.
 #include <boost/tuple/tuple.hpp>
 
 #include "LibraryFixture.h"
@@ -202,4 +203,52 @@ TEST_F(LoginGraph, DroppedFrontsLogInAgainOnceReconnected) {
     ASSERT_TRUE(Wait([&] { return Count("MdFrontDisconnected") == 1 && Count("MdLoginSuccess") == 1; }, 30));
     // The instances made for the events ended themselves.
     EXPECT_TRUE(Wait([&] { return factory->InstanceCount() == 1; }));  // the rate processor stays
+}
+
+TEST_F(LoginGraph, UserFunctionsChangePasswordsAndQueryAccountAndStatements) {
+    ASSERT_TRUE(LogIn("123456"));
+    ConfirmStatement();
+    for (const Item& item : {Item("GUI_MESSAGEBOX", "ShowMsg", 2), Item("GUI_TextBox", "ShowAccount"),
+                             Item("GUI_DialogQrySettlementInfo", "Show")})
+        windows.Listen(CTopic(item));
+    auto messages = [&] {
+        std::vector<std::string> texts;
+        for (const auto& got : windows.got)
+            if (const auto* m = got.param.get<CVxTypeMsg>()) texts.push_back(m->title + ":" + m->text);
+        return texts;
+    };
+    auto call = [&](const char* pin, const CVxParam& param) {
+        windows.got.clear();
+        CVxNode* instance = factory->CreateAndCall("USER_FUNCTION", pin, param, CTopic(), "", nullptr);
+        EXPECT_NE(instance, nullptr);
+        return instance ? instance->GetId() : 0L;
+    };
+    const auto passwords = [](const char* oldPassword, const char* newPassword) {
+        return CVxParam(boost::make_tuple(CVxTypePassword(oldPassword), CVxTypePassword(newPassword)));
+    };
+
+    long id = call("ReqChangePassword", passwords("123456", "654321"));
+    ASSERT_TRUE(Wait([&] { return !messages().empty() && !factory->FindInstance(id); }));
+    EXPECT_EQ(messages(), std::vector<std::string>{"信息:交易密码修改成功"});
+    id = call("ReqChangePassword", passwords("123456", "111111"));
+    ASSERT_TRUE(Wait([&] { return !messages().empty() && !factory->FindInstance(id); }));
+    EXPECT_EQ(messages(), std::vector<std::string>{":CTP:原口令不匹配"});
+    id = call("ReqChangeAccountPassword", passwords("123456", "222222"));
+    ASSERT_TRUE(Wait([&] { return !messages().empty() && !factory->FindInstance(id); }));
+    EXPECT_EQ(messages(), std::vector<std::string>{"信息:资金密码修改成功"});
+
+    id = call("QryAccount", CVxParam());
+    ASSERT_TRUE(Wait([&] { return Count("ShowAccount") == 1 && !factory->FindInstance(id); }));
+    EXPECT_DOUBLE_EQ(windows.got.back().param.get<CVxStructAccount>()->PreBalance.value, 1000000);
+
+    // A statement is answered to the dialog under the instance's id.
+    windows.got.clear();
+    CVxNode* query = factory->CreateInstance(0, "USER_FUNCTION", "", nullptr);
+    ASSERT_NE(query, nullptr);
+    id = query->GetId();
+    query->GetInPin("QrySettlementInfo")->Call(CTopic(), CVxParam(CVxTypeDate(broker->TradingDay())));
+    ASSERT_TRUE(Wait([&] { return !windows.got.empty() && !factory->FindInstance(id); }));
+    ASSERT_EQ(Count("Show"), 1) << (messages().empty() ? "" : messages()[0]);
+    EXPECT_EQ(windows.got[0].topic.GetTID(), id);
+    EXPECT_NE(windows.got[0].param.get<CVxTypeSettlementInfo>(), nullptr);
 }
