@@ -8,6 +8,8 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gdi.h"
+#include "skin/MsgMapNames.h"
+#include "skin/SkinMessages.h"
 
 namespace ListCtrl {
 
@@ -76,12 +78,8 @@ enum : int {
     EXIT_DELETE = 46,
 };
 
-// Private window messages.
-constexpr UINT WM_EDIT_DONE = 0x70C;          // input's edit lost the focus: (input window, new focus)
-constexpr UINT WM_EDIT_KEY_END = 0x70D;       // Tab, Enter or Esc in an input: (character, input window)
-constexpr UINT WM_SETTINGS_APPLIED = 0x594C;  // CSettingsChangeFlags* (null = everything)
-constexpr UINT WM_SAVE_SETTINGS = 0x574C;     // the same
-constexpr UINT WM_SCROLLBAR_REDRAW = 0x5243;  // skinned scroll bar to its host, posted
+// Skinned scroll bar to its host, posted: repaint the bars.
+constexpr UINT WM_SCROLLBAR_REDRAW = 0x5243;
 
 // A list column. Its position is its place in the display order; its index is fixed
 // when it is added and names the owner's data field.

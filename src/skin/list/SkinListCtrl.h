@@ -9,12 +9,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datatype/VxTypes.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "skin/list/ListCellInput.h"
+#include "skin/SkinElement.h"
 #include "skin/list/ListImpl.h"
-#include "skin/list/SkinGdi.h"
 
 namespace Skin {
 
@@ -72,32 +73,32 @@ public:
     virtual VxDataType::CVxTypeInstrumentID GetItemInstrumentID(int row);
 
     // ---- owner operation defaults ----------------------------------------------------------
-    void OnFocus(HWND previous) override;
+    void OnFocus(Platform::HWND previous) override;
 
     BEGIN_MSG_MAP(CSkinListCtrl)
         if (uMsg == Dispatcher::WM_DISPATCH_POSTED || uMsg == Dispatcher::WM_DISPATCH_SENT || uMsg == Platform::WM_CREATE) {
             if (m_Agent.ProcessAgentMessage(uMsg, wParam, lParam, lResult)) return TRUE;
         }
         MESSAGE_HANDLER(Platform::WM_DESTROY, OnDestroyInputs)
-        MESSAGE_HANDLER(ListCtrl::WM_EDIT_DONE, OnEditDone)
-        MESSAGE_HANDLER(ListCtrl::WM_EDIT_KEY_END, OnEditKeyEnd)
-        MESSAGE_HANDLER(ListCtrl::WM_SETTINGS_APPLIED, OnSettingsApplied)
-        MESSAGE_HANDLER(ListCtrl::WM_SAVE_SETTINGS, OnSettingsSaved)
+        MESSAGE_HANDLER(::WM_EDIT_DONE, OnEditDone)
+        MESSAGE_HANDLER(::WM_EDIT_KEY_END, OnEditKeyEnd)
+        MESSAGE_HANDLER(::WM_SETTINGS_APPLIED, OnSettingsApplied)
+        MESSAGE_HANDLER(::WM_SAVE_SETTINGS, OnSettingsSaved)
         CHAIN_MSG_MAP(ListCtrl::CListImpl)
     END_MSG_MAP()
 
 protected:
     void GetListFont(Platform::LOGFONT& lf) override;
     void UpdateSkin(Platform::HDC dc) override;
-    HWND BeginNumericEdit(int columnPosition, const Platform::RECT& cell, int row, int flags,
+    Platform::HWND BeginNumericEdit(int columnPosition, const Platform::RECT& cell, int row, int flags,
                           const std::string& text) override;
     void CancelNumericEdit() override;
 
-    LRESULT OnDestroyInputs(UINT, WPARAM, LPARAM, BOOL& handled);
-    LRESULT OnEditDone(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnEditKeyEnd(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnSettingsApplied(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnSettingsSaved(UINT, WPARAM, LPARAM, BOOL&);
+    Platform::LRESULT OnDestroyInputs(UINT, Platform::WPARAM, Platform::LPARAM, BOOL& handled);
+    Platform::LRESULT OnEditDone(UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
+    Platform::LRESULT OnEditKeyEnd(UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
+    Platform::LRESULT OnSettingsApplied(UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
+    Platform::LRESULT OnSettingsSaved(UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
 
 private:
     CListCellInput* NumericInput() const;
@@ -107,6 +108,8 @@ private:
     void ApplySkinColours();
     bool FindSkinColour(const std::string& key, COLORREF& out) const;
     void ReadColumnStyles();
+    // The font of the name in the element, its item held until the next reading.
+    Platform::HFONT HoldFont(const CSkinElement* element, const std::string& name);
     std::string ProposedExportName() const;
 
     Dispatcher::CDispatcherAgent m_Agent;
@@ -121,10 +124,12 @@ private:
     COLORREF m_colStatBg = kNoColour;
     COLORREF m_colStatText = kNoColour;
     Platform::HFONT m_hStatFont = nullptr;
+    // The skin items whose fonts the styles use, kept until the next reading of the skin
+    // so that their fonts stay valid even when the skin is replaced meanwhile.
+    std::vector<std::shared_ptr<const void>> m_heldItems;
     Platform::LOGFONT m_lfList;
     int m_nLastFontHeight = 0;
     bool m_bFontChanged = false;
-    CSkinGdiCache m_gdi;  // the skin's fonts of this list
     std::unique_ptr<CListCellInput> m_pPriceInput;
     std::unique_ptr<CListCellInput> m_pVolumeInput;
     int m_nNumericRow = -1;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/ui/Window.h"
+#include "skin/SkinGdi.h"
 
 namespace Skin {
 
@@ -459,14 +460,12 @@ void CSkinScrollBar::DrawBar(HDC dc, HDC src, const Layout& l, bool vertical) {
 void CSkinScrollBar::Paint(HDC dc) {
     m_bRepaintPending = false;
     if (!m_bVertShown && !m_bHorzShown) return;
-    const CSkinElement* section = nullptr;
-    CSkinElement* child = nullptr;
-    if (g_pSkinRoot && g_pSkinRoot->FindChild("ScrollBar", child)) section = child;
+    const CSkinElement* section = FindSection("ScrollBar");
     HBITMAP vBmp = nullptr, hBmp = nullptr;
     COLORREF corner = RGB(255, 255, 255);
     if (section) {
-        vBmp = m_gdi.Bitmap(FindBitmapItem(section, "VScroll"));
-        hBmp = m_gdi.Bitmap(FindBitmapItem(section, "HScroll"));
+        FindBitmap(section, "VScroll", vBmp);
+        FindBitmap(section, "HScroll", hBmp);
         section->FindColor("rightbottom", corner);
         SIZE sz;
         if (vBmp && GetBitmapSize(vBmp, &sz) && sz.cy > 0 && sz.cy != m_nSize) {
@@ -478,7 +477,8 @@ void CSkinScrollBar::Paint(HDC dc) {
     Layout l;
     DoLayout(l);
     if (section && *m_pHost && (GetWindowExStyle(*m_pHost) & WS_EX_STATICEDGE)) {
-        if (HPEN pen = m_gdi.Pen(FindPenItem(section, "FrameEdge"))) {
+        HPEN pen = nullptr;
+        if (FindPen(section, "FrameEdge", pen)) {
             HGDIOBJ oldPen = SelectObject(dc, pen);
             HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
             Rectangle(dc, l.client.left, l.client.top, l.client.right, l.client.bottom);

@@ -9,7 +9,6 @@
 #include <functional>
 
 #include "skin/list/ListTypes.h"
-#include "skin/list/SkinGdi.h"
 
 namespace Skin {
 
@@ -106,7 +105,6 @@ private:
     bool m_bInViewChange = false;
     bool m_bViewChangedAgain = false;
     std::function<void()> m_onViewChanged;
-    CSkinGdiCache m_gdi;
 };
 
 }  // namespace Skin
