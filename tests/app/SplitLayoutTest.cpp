@@ -1,0 +1,354 @@
+// The split layout with stand-in panes inside a stand-in main frame: the docked
+// arrangement built from a layout tree and stored back equal, panes the tree lacks,
+// splitter drags within the panes' limits, a docking drag that splits a pane, and a
+// pane dragged out into the popped-out frame and docked back.
+#include <tinyxml.h>
+
+#include <initializer_list>
+#include <memory>
+
+#include "AppTestSupport.h"
+#include "app/docking/SplitPane.h"
+#include "app/layout/VxSplitLayout.h"
+#include "app/layout/VxSplitLayoutPopupFrame.h"
+#include "settings/Config.h"
+
+namespace AppTest {
+namespace {
+
+using DockSplitTab::CSplitterWindow;
+using DockSplitTab::Pane;
+using DockSplitTab::SplitPane;
+
+// The main frame's part in a rebuild: all settings applied again means the layout is
+// created anew and applied.
+class CMainFrameStandIn : public CWindowImpl<CMainFrameStandIn> {
+public:
+    DECLARE_WND_CLASS("VxTestMainFrame")
+
+    BEGIN_MSG_MAP(CMainFrameStandIn)
+        MESSAGE_HANDLER(WM_MAINFRAME_FIRST_SHOW, OnApplySettings)
+    END_MSG_MAP()
+
+    LRESULT OnApplySettings(UINT, WPARAM, LPARAM, BOOL&) {
+        ++applied;
+        layout->Create(m_hWnd);
+        layout->ApplyLayout();
+        return 0;
+    }
+
+    CVxSplitLayout* layout = nullptr;
+    int applied = 0;
+};
+
+CSplitterLayoutInfo* Leaf(std::initializer_list<const char*> names, int current = 0) {
+    auto* node = new CSplitterLayoutInfo;
+    for (const char* n : names) node->PaneNames.push_back(n);
+    node->CurrentTab = current;
+    return node;
+}
+
+CSplitterLayoutInfo* Split(int type, int pos, CSplitterLayoutInfo* first, CSplitterLayoutInfo* second) {
+    auto* node = new CSplitterLayoutInfo;
+    node->Type = type;
+    node->SplitterPos = pos;
+    node->pSplitter1 = first;
+    node->pSplitter2 = second;
+    return node;
+}
+
+// The stored form of a tree: equal text means equal settings.
+std::string Xml(const CSplitterLayoutInfo& tree) {
+    std::unique_ptr<TiXmlElement> element(tree.ToXml("m_SplitterLayout"));
+    TiXmlPrinter printer;
+    element->Accept(&printer);
+    return printer.Str();
+}
+
+class SplitLayout : public UiFixture {
+protected:
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 600;
+
+    void SetUp() override {
+        UiFixture::SetUp();
+        ASSERT_TRUE(main.Create(0, CRect(100, 100, 100 + kWidth, 100 + kHeight), "main", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN));
+        layout = std::make_unique<CVxSplitLayout>(nullptr, config);
+        main.layout = layout.get();
+        const char* names[] = {"报价表", "合约列表", "持仓", "成交记录", "标准下单板", "状态栏"};
+        const int flags[] = {0, 0, 0, 0, VIEW_POPOUT, VIEW_DOCKBOTTOM};
+        for (int i = 0; i < kViews; ++i) {
+            views[i].m_color = RGB(40 * i, 200 - 30 * i, 90);
+            views[i].CreateIn(main);
+            layout->AddPane(names[i], &views[i].m_hWnd, std::string("说明") + names[i], flags[i]);
+        }
+        Testing::Pump();
+    }
+    void TearDown() override {
+        layout.reset();
+        for (auto& v : views) v.DestroyWindow();
+        main.DestroyWindow();
+        UiFixture::TearDown();
+    }
+    void Show(std::initializer_list<const char*> visible) {
+        for (const char* name : visible) {
+            VxDataType::CVxStructPaneConfig setting;
+            setting.PaneName = name;
+            setting.IsVisible = true;
+            config.m_PaneConfig.Set(setting);
+        }
+    }
+    void Apply(CSplitterLayoutInfo* tree) {
+        config.m_SplitterLayout = *tree;
+        delete tree;
+        layout->Create(main);
+        layout->ApplyLayout();
+        Testing::Pump();
+    }
+    std::string Stored() const {
+        CSplitterLayoutInfo out;
+        EXPECT_TRUE(layout->StoreLayout(out));
+        return Xml(out);
+    }
+    SplitPane& Docking() const { return *layout->GetSplitPane(); }
+    Pane* PaneOf(int view) const { return Docking().PaneOfView(views[view]); }
+    CSplitterWindow* Root() const { return Docking().SplitterFromWindow(Docking().GetRootWindow()); }
+
+    static constexpr int kViews = 6;
+    enum { Quotes, Instruments, Positions, Trades, OrderPanel, StatusBar };
+    CConfig config{false};
+    CMainFrameStandIn main;
+    std::unique_ptr<CVxSplitLayout> layout;
+    CStandInView views[kViews];
+    CScriptedInput input;
+};
+
+TEST_F(SplitLayout, BuildsTheStoredTreeAndStoresItBackEqual) {
+    Show({"报价表", "合约列表", "持仓", "成交记录"});
+    CSplitterLayoutInfo* tree = Split(1, 300, Leaf({"报价表", "合约列表"}, 1),
+                                      Split(2, 250, Leaf({"持仓"}), Leaf({"成交记录", "标准下单板"})));
+    const std::string expected = Xml(*tree);
+    Apply(tree);
+
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_TRUE(Root()->IsVertical());
+    EXPECT_EQ(Root()->GetSplitterPos(), 300);
+    Pane* left = PaneOf(Quotes);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left, PaneOf(Instruments));
+    EXPECT_EQ(left->GetSelectedView(), views[Instruments].m_hWnd);
+    EXPECT_TRUE(views[Instruments].IsWindowVisible());
+    EXPECT_FALSE(views[Quotes].IsWindowVisible());
+    CRect rc;
+    left->GetWindowRect(&rc);
+    EXPECT_EQ(rc.Width(), 300);
+    EXPECT_NE(PaneOf(Positions), PaneOf(Trades));
+    EXPECT_EQ(PaneOf(OrderPanel), nullptr);  // hidden in the settings
+    EXPECT_FALSE(views[OrderPanel].IsWindowVisible());
+    // The caption is the name (or alias); the tooltip the description.
+    EXPECT_EQ(left->GetTabControl().GetItem(0)->GetText(), "报价表");
+    EXPECT_EQ(left->GetTabControl().GetItem(0)->GetToolTip(), "说明报价表");
+
+    // Stored back: the same tree but for the hidden name the tree held.
+    CSplitterLayoutInfo* docked = Split(1, 300, Leaf({"报价表", "合约列表"}, 1), Split(2, 250, Leaf({"持仓"}), Leaf({"成交记录"})));
+    EXPECT_EQ(Stored(), Xml(*docked));
+    delete docked;
+    // Rebuilding from what was stored gives the same arrangement again.
+    CSplitterLayoutInfo again;
+    layout->StoreLayout(again);
+    Apply(new CSplitterLayoutInfo(again));
+    EXPECT_EQ(Stored(), Xml(again));
+    (void)expected;
+}
+
+TEST_F(SplitLayout, PanesTheTreeLacksAreAddedAndHiddenSubtreesMakeNoSplitter) {
+    // A subtree whose panes are all hidden makes no splitter.
+    Show({"报价表"});
+    Apply(Split(1, 300, Leaf({"报价表"}), Leaf({"持仓"})));
+    EXPECT_EQ(Root(), nullptr);
+    EXPECT_EQ(Stored(), Xml(*std::unique_ptr<CSplitterLayoutInfo>(Leaf({"报价表"}))));
+
+    // A visible pane without docking side joins the best leaf; one with the bottom side
+    // wraps the tree in a new bottom pane, kept above its minimum height.
+    views[StatusBar].m_min = SIZE{0, 20};
+    views[Instruments].m_min = SIZE{250, 0};
+    Show({"持仓", "合约列表", "状态栏"});
+    Apply(Split(1, 500, Leaf({"报价表"}), Leaf({"持仓"})));
+    CSplitterWindow* root = Root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_FALSE(root->IsVertical());
+    Pane* bottom = PaneOf(StatusBar);
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_EQ(root->FindSlot(*bottom), 1);
+    MINMAXINFO limits{};
+    bottom->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(root->GetSplitterPos(), kHeight - limits.ptMinTrackSize.y);
+    // "合约列表", at least 250 wide, went to the narrower leaf that fits it (300 wide).
+    EXPECT_EQ(PaneOf(Instruments), PaneOf(Positions));
+    EXPECT_NE(PaneOf(Instruments), PaneOf(Quotes));
+}
+
+TEST_F(SplitLayout, DraggingTheBarResizesThePanesWithinTheirLimits) {
+    views[Quotes].m_min = SIZE{100, 0};
+    views[Positions].m_min = SIZE{200, 0};
+    Show({"报价表", "持仓"});
+    Apply(Split(1, 300, Leaf({"报价表"}), Leaf({"持仓"})));
+    CSplitterWindow* bar = Root();
+    ASSERT_NE(bar, nullptr);
+    auto widths = [&] {
+        CRect a, b;
+        PaneOf(Quotes)->GetWindowRect(&a);
+        PaneOf(Positions)->GetWindowRect(&b);
+        return std::make_pair(a.Width(), b.Width());
+    };
+    struct Step {
+        int to;
+        int expectedPos;
+    };
+    const Step steps[] = {{450, 450}, {20, 100}, {790, kWidth - 200}, {350, 350}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.to);
+        const int from = bar->GetSplitterPos() + 1;
+        Testing::SendMouse(*bar, WM_LBUTTONDOWN, from, 200, MK_LBUTTON);
+        Testing::SendMouse(*bar, WM_MOUSEMOVE, s.to + 1, 200, MK_LBUTTON);
+        Testing::SendMouse(*bar, WM_LBUTTONUP, s.to + 1, 200, 0);
+        EXPECT_EQ(bar->GetSplitterPos(), s.expectedPos);
+        EXPECT_EQ(widths(), std::make_pair(s.expectedPos, kWidth - s.expectedPos - CSplitterWindow::kBarWidth));
+    }
+    CSplitterLayoutInfo out;
+    layout->StoreLayout(out);
+    EXPECT_EQ(out.SplitterPos, 350);
+    // A double click puts the bar back in the middle.
+    Testing::SendMouse(*bar, WM_LBUTTONDBLCLK, 351, 200, MK_LBUTTON);
+    EXPECT_EQ(bar->GetSplitterPos(), (kWidth - CSplitterWindow::kBarWidth) / 2);
+}
+
+TEST_F(SplitLayout, ATabDroppedOnTheRightHalfOfAPaneSplitsItThere) {
+    Show({"报价表", "合约列表", "持仓"});
+    Apply(Split(1, 400, Leaf({"报价表"}), Leaf({"持仓", "合约列表"})));
+    Pane* source = PaneOf(Instruments);
+    Pane* target = PaneOf(Quotes);
+    HWND strip = source->GetTabControl();
+    RECT tab;
+    source->GetTabControl().GetItemRect(source->FindView(views[Instruments]), tab);
+    const CPoint press = CRect(tab).CenterPoint();
+    // Over the right half of the left pane, in the strip's coordinates.
+    const POINT over = MapPoint(*target, POINT{350, 300}, strip);
+    bool ghostShown = false;
+    ASSERT_TRUE(input.Run({
+        [=] { Testing::SendMouse(strip, WM_LBUTTONDOWN, press.x, press.y, MK_LBUTTON); },
+        [=] { Testing::SendMouse(strip, WM_MOUSEMOVE, press.x, press.y + 30, MK_LBUTTON); },
+        [=] { Testing::SendMouse(strip, WM_MOUSEMOVE, over.x, over.y, MK_LBUTTON); },
+        [&] { ghostShown = Docking().GetGhostFrame().GetWindow() == target->m_hWnd; },
+        [=] { Testing::SendMouse(strip, WM_LBUTTONUP, over.x, over.y, 0); },
+    }));
+    Testing::Pump();
+    EXPECT_TRUE(ghostShown);
+    EXPECT_FALSE(Docking().GetGhostFrame().IsShown());
+    // The left 400 pixels now hold quotes and, right of them, the instruments.
+    CSplitterLayoutInfo out;
+    layout->StoreLayout(out);
+    ASSERT_EQ(out.Type, 1);
+    ASSERT_NE(out.pSplitter1, nullptr);
+    EXPECT_EQ(out.pSplitter1->Type, 1);
+    ASSERT_NE(out.pSplitter1->pSplitter2, nullptr);
+    EXPECT_EQ(out.pSplitter1->pSplitter2->PaneNames, std::vector<std::string>{"合约列表"});
+    EXPECT_EQ(out.pSplitter2->PaneNames, std::vector<std::string>{"持仓"});
+}
+
+TEST_F(SplitLayout, APaneDraggedOutFloatsInTheFrameAndClosingItDocksItBack) {
+    Show({"报价表", "持仓", "标准下单板"});
+    VxDataType::CVxStructPaneConfig panel = config.m_PaneConfig.At("标准下单板");
+    panel.FastKey = VxDataType::CMultiKey(VK_F9, false, false, false);
+    config.m_PaneConfig.Set(panel);
+    CSplitterLayoutInfo* tree = Split(1, 300, Leaf({"报价表"}), Leaf({"标准下单板", "持仓"}, 0));
+    const std::string before = Xml(*tree);
+    Apply(tree);
+    ASSERT_EQ(Stored(), before);
+
+    Pane* holder = PaneOf(OrderPanel);
+    ASSERT_NE(holder, nullptr);
+    HWND strip = holder->GetTabControl();
+    RECT tab;
+    holder->GetTabControl().GetItemRect(0, tab);
+    const CPoint press = CRect(tab).CenterPoint();
+    // Dropped outside every pane: the frame's top-left goes to the drop point.
+    const POINT outside = MapPoint(main, POINT{kWidth + 60, 40}, strip);
+    CPoint drop = outside;
+    ClientToScreen(strip, &drop);
+    ASSERT_TRUE(input.Run({
+        [=] { Testing::SendMouse(strip, WM_LBUTTONDOWN, press.x, press.y, MK_LBUTTON); },
+        [=] { Testing::SendMouse(strip, WM_MOUSEMOVE, press.x, press.y + 40, MK_LBUTTON); },
+        [=] { Testing::SendMouse(strip, WM_MOUSEMOVE, outside.x, outside.y, MK_LBUTTON); },
+        [=] { Testing::SendMouse(strip, WM_LBUTTONUP, outside.x, outside.y, 0); },
+    }));
+    CVxSplitLayoutPopupFrame* frame = layout->GetPopupFrame();
+    ASSERT_TRUE(Testing::PumpUntil([&] { return frame->GetHostedView() != 0; }));
+    EXPECT_EQ(frame->GetHostedView(), views[OrderPanel].m_hWnd);
+    EXPECT_EQ(views[OrderPanel].GetParent(), frame->m_hWnd);
+    EXPECT_TRUE(frame->IsWindowVisible());
+    EXPECT_EQ(frame->GetWindowText(), "澜岳-标准下单板");
+    CRect placed;
+    frame->GetWindowRect(&placed);
+    EXPECT_EQ(placed.TopLeft(), drop);
+    EXPECT_EQ(PaneOf(OrderPanel), nullptr);
+    EXPECT_EQ(config.m_MainFrameWidth, kWidth);
+    // The hot key belongs to the frame now.
+    CStandInView other;
+    other.Create(0, CRect(0, 0, 10, 10), std::string(), WS_POPUP);
+    EXPECT_FALSE(RegisterHotKey(other, 7, 0, VK_F9));
+    // While popped out the stored arrangement is the one from before.
+    EXPECT_EQ(Stored(), before);
+
+    // The keep-on-top button toggles the setting and its latched look.
+    const CRect button = frame->GetButtonRect(0);
+    Testing::Click(*frame, button.CenterPoint().x, button.CenterPoint().y);
+    EXPECT_TRUE(config.m_PopFrameTopMost);
+    EXPECT_EQ(frame->GetButtonState(0), CCaptionButton::StateLatched);
+    EXPECT_TRUE(frame->GetExStyle() & WS_EX_TOPMOST);
+
+    // Closing docks the pane back where it was and rebuilds through the main frame.
+    frame->SendMessage(WM_CLOSE);
+    Testing::Pump();
+    EXPECT_EQ(main.applied, 1);
+    EXPECT_TRUE(frame->IsWindow());
+    EXPECT_FALSE(frame->IsWindowVisible());
+    EXPECT_EQ(frame->GetHostedView(), 0u);
+    EXPECT_EQ(Xml(config.m_SplitterLayout), before);
+    EXPECT_EQ(Stored(), before);
+    ASSERT_NE(PaneOf(OrderPanel), nullptr);
+    EXPECT_EQ(PaneOf(OrderPanel), PaneOf(Positions));
+    EXPECT_TRUE(views[OrderPanel].IsWindowVisible());
+    EXPECT_TRUE(RegisterHotKey(other, 7, 0, VK_F9));
+    UnregisterHotKey(other, 7);
+    other.DestroyWindow();
+}
+
+TEST_F(SplitLayout, OnlyPanesOfferingThePopOutButtonComeOutAndACaptionDoubleClickDocksBack) {
+    Show({"报价表", "标准下单板"});
+    Apply(Split(1, 300, Leaf({"报价表"}), Leaf({"标准下单板"})));
+    CVxSplitLayoutPopupFrame* frame = layout->GetPopupFrame();
+    layout->PopOutView(views[Quotes], -1, -1);
+    Testing::Pump();
+    EXPECT_EQ(frame->GetHostedView(), 0u);
+
+    CRect docked;
+    views[OrderPanel].GetWindowRect(&docked);
+    layout->PopOutView(views[OrderPanel], -1, -1);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return frame->GetHostedView() != 0; }));
+    // Kept in place on the screen: the frame grows around the view.
+    CRect floating;
+    views[OrderPanel].GetWindowRect(&floating);
+    EXPECT_EQ(floating, docked);
+    // The only other pane is left alone in the docking area.
+    EXPECT_EQ(Root(), nullptr);
+
+    Testing::SendMouse(*frame, WM_LBUTTONDBLCLK, 20, CCaptionButton::kBandHeight / 2, MK_LBUTTON);
+    Testing::Pump();
+    EXPECT_EQ(frame->GetHostedView(), 0u);
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_NE(PaneOf(OrderPanel), nullptr);
+}
+
+}  // namespace
+}  // namespace AppTest
