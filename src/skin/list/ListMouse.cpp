@@ -5,6 +5,7 @@
 #include "skin/list/ListEditors.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace ListCtrl {
@@ -170,6 +171,7 @@ LRESULT CListImpl::OnRButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&) {
 // ---- pointer moves ---------------------------------------------------------------------------------
 
 LRESULT CListImpl::OnMouseMove(UINT, WPARAM keys, LPARAM lParam, BOOL&) {
+    fprintf(stderr, "move keys=%lx cap=%d pressed=%d drag=%d\n", (unsigned long)keys, m_bButtonCaptured, m_nPressedColumn, m_nDragColumn);
     const POINT pt = PointOf(lParam);
     if (!(keys & MK_LBUTTON)) {
         if (m_bButtonCaptured && GetCapture() == m_hWnd) ReleaseCapture();

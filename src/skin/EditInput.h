@@ -1,0 +1,31 @@
+// Helpers of the input controls around their inner edit fields: a character entered as
+// if typed (the soft keyboards' keys), text as characters, and the strict reading of a
+// number typed by the user.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/ui/WinTypes.h"
+
+namespace Skin {
+
+// Enters one character into an edit field as its own typing would: a printable
+// character replaces the selection (subject to the field's limit), Backspace (8)
+// deletes the selection or the character before the caret; other control characters
+// change nothing.
+void TypeIntoEdit(Platform::HWND edit, char32_t ch);
+
+// UTF-8 text as code points and back.
+std::u32string ToCodePoints(const std::string& utf8);
+std::string ToUtf8(const std::u32string& text);
+std::string ToUtf8(char32_t ch);
+
+// The selection of an edit field in characters: [start, end).
+void GetEditSelection(Platform::HWND edit, int& start, int& end);
+
+// The number the whole text stands for: optional blanks around, thousands separators
+// allowed; nothing for an empty text, "-", "." or any other text.
+std::optional<double> ParseTypedNumber(const std::string& text);
+
+}  // namespace Skin
