@@ -102,6 +102,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
 // What the windows would be told, as the login sees it.
 struct Outcome {
     bool done = false, success = false, statementShown = false;
+    int confirmation = 0;  // 1 confirmed, 2 refused
     CVxTypeMsg error;
 };
 
@@ -121,6 +122,11 @@ void Watch(Dispatcher::CDispatcherAgent& agent, Outcome& outcome) {
                                              });
     agent.Subscribe<void()>(CTopic(Item("GUI_DialogSettlementInfo", "Show")),
                             [&outcome] { outcome.statementShown = true; });
+    // The confirmation's answer or error (the error also reaches the message box).
+    agent.Subscribe<void()>(CTopic(Item("CThostApiGateway", "OnRspSettlementInfoConfirm")),
+                            [&outcome] { outcome.confirmation = 1; });
+    for (const char* error : {"OnRspSettlementInfoConfirm", "ReqSettlementInfoConfirm"})
+        agent.Subscribe<void()>(CTopic(Item("CThostApiGatewayError", error)), [&outcome] { outcome.confirmation = 2; });
     agent.Subscribe<void(const CVxTypeMsg&)>(CTopic(Item("GUI_MESSAGEBOX", "ShowMsg", 2)), [](const CVxTypeMsg& m) {
         std::printf("%s%s%s\n", m.title.c_str(), m.title.empty() ? "" : ": ", m.text.c_str());
     });
@@ -183,7 +189,8 @@ int Run(Options options) {
         PumpUntil([&] { return outcome.statementShown || !factory->FindInstance(id); }, 5);
         if (outcome.statementShown && options.confirmSettlement) {
             windows.Post(CTopic(Item("GUI_DialogSettlementInfo", "ClickedConfirm")));
-            if (PumpUntil([&] { return !factory->FindInstance(id); }, 30)) std::printf("结算单已确认\n");
+            PumpUntil([&] { return outcome.confirmation != 0; }, 35);
+            std::printf("%s\n", outcome.confirmation == 1 ? "结算单已确认" : "结算单确认失败");
         } else if (outcome.statementShown) {
             std::printf("结算单未确认 (--confirm-settlement 确认)\n");
         }

@@ -37,7 +37,8 @@ protected:
         factory = std::make_unique<CVxNodeFactory>(NodeLibraryPrototypes(), VX_SOURCE_DIR "/resources/NodeGraphs.xml");
         for (const Item& item : {Item("GUI_DialogLogin", "Progress"), Item("GUI_Message", "LoginSuccess"),
                                  Item("GUI_Message", "LoginFailed"), Item("GUI_DialogSettlementInfo", "Show"),
-                                 Item("GUI_MainFrame", "Show"), Item("GUI_TextBox", "ShowNotice")})
+                                 Item("GUI_MainFrame", "Show"), Item("GUI_TextBox", "ShowNotice"),
+                                 Item("CThostApiGateway", "OnRspSettlementInfoConfirm")})
             windows.Listen(CTopic(item));
     }
     void TearDown() override {
@@ -72,12 +73,14 @@ protected:
                 texts.push_back(*got.param.get<std::string>());
         return texts;
     }
-    // Confirms the day's statement when the graph shows it; the instance then ends.
+    // Confirms the day's statement, which the graph shows after the login, as the dialog
+    // would; the login instance has ended meanwhile.
     void ConfirmStatement() {
         ASSERT_TRUE(Wait([&] { return Count("Show") == 2; })) << "statement and main frame shown";
+        EXPECT_TRUE(Wait([&] { return factory->FindInstance(loginId) == nullptr; }));
         Dispatcher::CDispatcherAgentWindow dialog("CDialogSettlementInfo");
         dialog.Post(CTopic(Item("GUI_DialogSettlementInfo", "ClickedConfirm")));
-        EXPECT_TRUE(Wait([&] { return factory->FindInstance(loginId) == nullptr; }));
+        EXPECT_TRUE(Wait([&] { return Count("OnRspSettlementInfoConfirm") == 1; }));
     }
     CVxStructOrder Order(CVxOrderUniqueID id, CVxEnumDirection direction, CVxEnumOffsetFlag offset, double price,
                          double volume) {
@@ -184,6 +187,9 @@ TEST_F(LoginGraph, ASecondLoginOnTheSameDaySeesTheSamePositions) {
     ASSERT_TRUE(LogIn("123456"));
     EXPECT_EQ(Core().Trades().size(), 2u);
     EXPECT_EQ(Picture(), first);
+    // The statement was confirmed in the first run: not shown again.
+    EXPECT_TRUE(Wait([&] { return factory->FindInstance(loginId) == nullptr; }));
+    EXPECT_EQ(Count("Show"), 1);
 }
 
 TEST_F(LoginGraph, DroppedFrontsLogInAgainOnceReconnected) {
