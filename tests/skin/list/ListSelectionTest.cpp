@@ -1,0 +1,239 @@
+// Columns by position and by index, selection with the mouse and the keyboard, the
+// notifications to the owner and the parent, and sorting by header clicks.
+#include "ListTestSupport.h"
+
+namespace ListTest {
+namespace {
+
+class ListColumns : public ListFixture {};
+
+TEST_F(ListColumns, FlagsAreNormalisedAndIndexesStayWhenColumnsMove) {
+    struct Case {
+        int given;
+        int normalised;
+    } cases[] = {
+        {ITEM_FLAGS_CENTRE | ITEM_FLAGS_LEFT | ITEM_FLAGS_RIGHT, ITEM_FLAGS_CENTRE},
+        {ITEM_FLAGS_RIGHT | ITEM_FLAGS_LEFT, ITEM_FLAGS_RIGHT},
+        {ITEM_FLAGS_DATE_ONLY | ITEM_FLAGS_TIME_ONLY, ITEM_FLAGS_DATE_ONLY},
+        {ITEM_FLAGS_EDIT_NUMBER | ITEM_FLAGS_EDIT_UPPER | ITEM_FLAGS_EDIT_NEGATIVE, ITEM_FLAGS_EDIT_NUMBER | ITEM_FLAGS_EDIT_NEGATIVE},
+        {ITEM_FLAGS_EDIT_UPPER | ITEM_FLAGS_EDIT_NEGATIVE | ITEM_FLAGS_EDIT_OPERATOR, ITEM_FLAGS_EDIT_UPPER},
+        {ITEM_FLAGS_COMBO_EDIT | ITEM_FLAGS_TIME_ONLY | ITEM_FLAGS_DATETIME_NONE, ITEM_FLAGS_COMBO_EDIT},
+    };
+    Make(0, 0);
+    for (const Case& c : cases) {
+        int position = list.AddColumn("x", 50, ITEM_FORMAT_EDIT, c.given);
+        CListColumn column;
+        ASSERT_TRUE(list.GetColumn(position, column));
+        EXPECT_EQ(column.flags, c.normalised) << std::hex << c.given;
+        EXPECT_EQ(column.index, position);
+    }
+    // Bad positions answer 0, false or -1 and never read outside the columns.
+    EXPECT_EQ(list.GetColumnWidth(99), 0);
+    EXPECT_EQ(list.GetColumnIndex(-1), 0);
+    EXPECT_FALSE(list.SetColumnWidth(99, 10));
+    EXPECT_EQ(list.FindColumn(42), -1);
+}
+
+TEST_F(ListColumns, DraggingAHeaderReordersColumnsAndCellsKeepTheirFields) {
+    Make(5, 3, 500);
+    auto drag = [&](int from, POINT to, WPARAM keysAtDrop = 0) {
+        POINT start = HeaderPoint(from);
+        Testing::SendMouse(list, WM_LBUTTONDOWN, start.x, start.y, MK_LBUTTON);
+        Testing::SendMouse(list, WM_MOUSEMOVE, start.x + 8, start.y, MK_LBUTTON);
+        Testing::SendMouse(list, WM_MOUSEMOVE, to.x, to.y, MK_LBUTTON);
+        Testing::SendMouse(list, WM_LBUTTONUP, to.x, to.y, keysAtDrop);
+    };
+    // Column 1 over the right half of column 3: behind it.
+    drag(1, HeaderPoint(3, 20));
+    EXPECT_EQ(list.ColumnIndexes(), (std::vector<int>{0, 2, 3, 1, 4}));
+    // Column at position 3 (index 1) over the left half of position 1: before it.
+    drag(3, HeaderPoint(1, -20));
+    EXPECT_EQ(list.ColumnIndexes(), (std::vector<int>{0, 1, 2, 3, 4}));
+    // Onto its own header, or the near half of its neighbour: nothing moves.
+    drag(2, HeaderPoint(2, 20));
+    drag(2, HeaderPoint(3, -20));
+    EXPECT_EQ(list.ColumnIndexes(), (std::vector<int>{0, 1, 2, 3, 4}));
+    // Ctrl held at the drop drops nothing; Esc during the drag cancels it.
+    drag(0, HeaderPoint(4, 20), MK_CONTROL);
+    EXPECT_EQ(list.ColumnIndexes(), (std::vector<int>{0, 1, 2, 3, 4}));
+    POINT start = HeaderPoint(0);
+    Testing::SendMouse(list, WM_LBUTTONDOWN, start.x, start.y, MK_LBUTTON);
+    Testing::SendMouse(list, WM_MOUSEMOVE, start.x + 8, start.y, MK_LBUTTON);
+    POINT end = HeaderPoint(4, 20);
+    Testing::SendMouse(list, WM_MOUSEMOVE, end.x, end.y, MK_LBUTTON);
+    Testing::SendKeyDown(list, VK_ESCAPE);
+    Testing::SendMouse(list, WM_LBUTTONUP, end.x, end.y, 0);
+    EXPECT_EQ(list.ColumnIndexes(), (std::vector<int>{0, 1, 2, 3, 4}));
+    // Past the last column's middle: to the end. The moved column's cells still show
+    // (and report) its own field.
+    drag(1, HeaderPoint(4, 20));
+    EXPECT_EQ(list.ColumnIndexes(), (std::vector<int>{0, 2, 3, 4, 1}));
+    EXPECT_EQ(list.FindColumn(1), 4);
+    EXPECT_EQ(list.GetColumnIndex(4), 1);
+    parent.notes.clear();
+    Click(CellPoint(2, 4));
+    ASSERT_FALSE(parent.notes.empty());
+    EXPECT_EQ(parent.notes.back().code, LCN_LEFTCLICK);
+    EXPECT_EQ(parent.notes.back().row, 2);
+    EXPECT_EQ(parent.notes.back().column, 1);
+    // No header click (sorting) happened during any of the drags.
+    EXPECT_TRUE(list.sorts.empty());
+    EXPECT_EQ(list.reverses, 0);
+}
+
+class ListSelection : public ListFixture {};
+
+TEST_F(ListSelection, MouseSelectsWithShiftAndCtrlAndReportsToOwnerAndParent) {
+    Make(3, 12);
+    // Taking the focus selects the first row.
+    list.SetFocus();
+    EXPECT_EQ(list.Selection(), (std::vector<int>{0}));
+    EXPECT_EQ(parent.Codes(), (std::vector<int>{LCN_SELECTED}));
+    parent.notes.clear();
+    list.ownerNotes.clear();
+    Click(CellPoint(2, 0));
+    EXPECT_EQ(list.Selection(), (std::vector<int>{2}));
+    EXPECT_EQ(parent.Codes(), (std::vector<int>{LCN_SELECTED, LCN_LEFTCLICK}));
+    // Owner hears first, with the same cell.
+    ASSERT_EQ(list.ownerNotes.size(), 2u);
+    EXPECT_EQ(list.ownerNotes[1].code, LCN_LEFTCLICK);
+    EXPECT_EQ(list.ownerNotes[1].title, "C0");
+
+    Click(CellPoint(5, 1), MK_SHIFT);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(list.AnchorRow(), 2);
+    Click(CellPoint(8, 1), MK_CONTROL);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{2, 3, 4, 5, 8}));
+    // Ctrl+click on a selected row removes it without a notification; the focus stays on it.
+    parent.notes.clear();
+    Click(CellPoint(3, 1), MK_CONTROL);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{2, 4, 5, 8}));
+    EXPECT_EQ(list.FocusRow(), 3);
+    EXPECT_EQ(parent.Codes(), (std::vector<int>{LCN_LEFTCLICK}));
+    // A press on one of several selected rows keeps them; the release narrows to it.
+    parent.notes.clear();
+    POINT p = CellPoint(4, 1);
+    Testing::SendMouse(list, WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{2, 4, 5, 8}));
+    Testing::SendMouse(list, WM_LBUTTONUP, p.x, p.y, 0);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{4}));
+    EXPECT_EQ(parent.Codes(), (std::vector<int>{LCN_SELECTED, LCN_LEFTCLICK}));
+    // A point exactly on a column boundary hits no cell: the anchor goes, nothing is selected.
+    RECT c1;
+    list.GetColumnRect(1, c1);
+    Testing::SendMouse(list, WM_LBUTTONDOWN, c1.left, p.y, MK_LBUTTON);
+    EXPECT_EQ(list.AnchorRow(), -1);
+    Testing::SendMouse(list, WM_LBUTTONUP, c1.left, p.y, 0);
+    EXPECT_EQ(parent.notes.back().row, -1);
+    // Right click on an unselected row selects it; released off the rows the selection goes.
+    parent.notes.clear();
+    POINT r = CellPoint(6, 0);
+    Testing::SendMouse(list, WM_RBUTTONDOWN, r.x, r.y, MK_RBUTTON);
+    Testing::SendMouse(list, WM_RBUTTONUP, r.x, r.y, 0);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{6}));
+    Testing::SendMouse(list, WM_RBUTTONUP, 300, 290, 0);
+    EXPECT_TRUE(list.Selection().empty());
+    EXPECT_EQ(parent.Codes(), (std::vector<int>{LCN_SELECTED, LCN_RIGHTCLICK, LCN_RIGHTCLICK}));
+    EXPECT_EQ(parent.notes.back().row, -1);
+}
+
+TEST_F(ListSelection, KeyboardMovesSelectsRangesAndRespectsSingleSelection) {
+    Make(2, 30, 400, 0);
+    // Exactly 5 fully visible rows.
+    list.MoveWindow(0, 0, 400, list.GetHeaderHeight() + 5 * list.GetRowHeight());
+    Testing::Pump();
+    list.SetFocus();
+    // The focus selects the first row when nothing is selected.
+    EXPECT_EQ(list.Selection(), (std::vector<int>{0}));
+    Testing::PressKey(list, VK_DOWN);
+    Testing::PressKey(list, VK_DOWN, MOD_SHIFT);
+    Testing::PressKey(list, VK_DOWN, MOD_SHIFT);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{1, 2, 3}));
+    // Ctrl moves the focus only.
+    Testing::PressKey(list, VK_DOWN, MOD_CONTROL);
+    EXPECT_EQ(list.FocusRow(), 4);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{1, 2, 3}));
+    Testing::PressKey(list, VK_END);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{29}));
+    Testing::PressKey(list, VK_DOWN);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{29}));
+    EXPECT_GT(list.GetTopRow(), 0);  // scrolled to show it
+    for (int i = 0; i < 24; ++i) Testing::PressKey(list, VK_UP);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{5}));
+    Testing::PressKey(list, VK_PRIOR);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{1}));
+    Testing::PressKey(list, VK_HOME);
+    Testing::PressKey(list, VK_UP);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{0}));
+    Testing::PressKey(list, 'A', MOD_CONTROL);
+    EXPECT_EQ(list.Selection().size(), 30u);
+
+    list.m_bSingleSelect = 1;
+    Click(CellPoint(2, 0));
+    Click(CellPoint(3, 0), MK_CONTROL);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{3}));
+    Click(CellPoint(1, 0), MK_SHIFT);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{1}));
+    Testing::PressKey(list, 'A', MOD_CONTROL);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{1}));
+}
+
+TEST_F(ListSelection, SelectionFollowsInsertsAndDeletes) {
+    Make(2, 10);
+    list.SelectItem(3, -1, 0);
+    list.SelectItem(6, -1, MK_CONTROL);
+    list.InsertRow(2, {"new", "row"}, 900);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{4, 7}));
+    EXPECT_EQ(list.FocusRow(), 7);
+    list.RemoveRow(7);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{4}));
+    EXPECT_EQ(list.FocusRow(), -1);
+    list.RemoveRow(0);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{3}));
+    // Rows outside the list are refused.
+    EXPECT_FALSE(list.SelectItem(10, -1, 0));
+    EXPECT_FALSE(list.SelectItem(-1, -1, 0));
+}
+
+TEST_F(ListSelection, HeaderClicksSortThenReverseAndClearTheSelection) {
+    Make(3, 5);
+    list.SelectItem(2, -1, 0);
+    Click(HeaderPoint(1));
+    EXPECT_EQ(list.sorts, (std::vector<std::pair<int, bool>>{{1, true}}));
+    EXPECT_EQ(list.GetSortColumn(), 1);
+    EXPECT_EQ(list.SortFlag(), 1);
+    EXPECT_TRUE(list.Selection().empty());
+    Click(HeaderPoint(1));
+    EXPECT_EQ(list.reverses, 1);
+    EXPECT_EQ(list.SortFlag(), 0);
+    Click(HeaderPoint(2));
+    EXPECT_EQ(list.sorts.back(), (std::pair<int, bool>{2, true}));
+    EXPECT_EQ(list.SortFlag(), 1);
+    // Owners may turn sorting off.
+    list.m_bSortOnHeaderClick = 0;
+    Click(HeaderPoint(0));
+    EXPECT_EQ(list.sorts.size(), 2u);
+}
+
+TEST_F(ListSelection, TypeAheadStepsThroughRowsOfTheSearchColumn) {
+    Make(1, 0);
+    for (const char* t : {"apple", "Banana", "avocado", "cherry", "Abc"}) list.rows.push_back({t});
+    list.keys = {1, 2, 3, 4, 5};
+    list.ResetScrollBars(-1, SB_BOTH, false);
+    list.SetFocus();
+    list.SelectItem(3, -1, 0);
+    // A first letter searches from the top; the same letter again steps on, wrapping.
+    std::vector<int> seen;
+    for (int i = 0; i < 4; ++i) {
+        Testing::PressKey(list, 'A');
+        seen.push_back(list.Selection().at(0));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 2, 4, 0}));
+    Testing::PressKey(list, 'V');  // "av": the next row below that begins with it
+    EXPECT_EQ(list.Selection(), (std::vector<int>{2}));
+    Testing::PressKey(list, 'O');  // "avo": the current row still begins with it
+    EXPECT_EQ(list.Selection(), (std::vector<int>{2}));
+}
+
+}  // namespace
+}  // namespace ListTest
