@@ -112,7 +112,7 @@ void CListImpl::TypeAhead(unsigned ch, int row, int column) {
     int start = row + 1;
     const DWORD now = GetTickCount();
     const char c = static_cast<char>(ch);
-    if (now - m_dwTypeAheadTime >= 800) {
+    if (m_strTypeAhead.empty() || now - m_dwTypeAheadTime >= 800) {
         if (m_strTypeAhead.empty() || c != m_strTypeAhead[0]) start = 0;
         m_strTypeAhead = std::string(1, c);
     } else {

@@ -5,7 +5,6 @@
 #include "skin/list/ListEditors.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 namespace ListCtrl {
@@ -101,13 +100,11 @@ LRESULT CListImpl::OnLButtonDown(UINT, WPARAM keys, LPARAM lParam, BOOL&) {
 LRESULT CListImpl::OnLButtonUp(UINT, WPARAM keys, LPARAM lParam, BOOL&) {
     if (!m_bButtonCaptured) return 0;
     const POINT pt = PointOf(lParam);
-    if (GetCapture() == m_hWnd) ReleaseCapture();
     const bool wasHeader = m_bResizing || m_nPressedColumn >= 0;
-    if (m_nDragColumn >= 0) {
-        EndHeaderDrag(!(keys & MK_CONTROL));
-    } else if (!m_bResizing && m_nPressedColumn >= 0) {
-        HeaderClick(m_nPressedColumn);
-    }
+    // A drop comes first: releasing the capture would cancel the drag.
+    if (m_nDragColumn >= 0) EndHeaderDrag(!(keys & MK_CONTROL));
+    if (GetCapture() == m_hWnd) ReleaseCapture();
+    if (!m_bResizing && m_nPressedColumn >= 0) HeaderClick(m_nPressedColumn);
     if (wasHeader) {
         m_bResizing = 0;
         m_nResizeColumn = -1;
@@ -171,7 +168,6 @@ LRESULT CListImpl::OnRButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&) {
 // ---- pointer moves ---------------------------------------------------------------------------------
 
 LRESULT CListImpl::OnMouseMove(UINT, WPARAM keys, LPARAM lParam, BOOL&) {
-    fprintf(stderr, "move keys=%lx cap=%d pressed=%d drag=%d\n", (unsigned long)keys, m_bButtonCaptured, m_nPressedColumn, m_nDragColumn);
     const POINT pt = PointOf(lParam);
     if (!(keys & MK_LBUTTON)) {
         if (m_bButtonCaptured && GetCapture() == m_hWnd) ReleaseCapture();
