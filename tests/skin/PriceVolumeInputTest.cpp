@@ -1,0 +1,299 @@
+// The price and volume inputs: text and descriptor both ways, stepping by the price tick
+// (or one contract), typing rules with market price and plus mode, the soft keyboard's
+// keys, and the messages to the parent.
+#include "skin/PriceInput.h"
+#include "skin/VolumeInput.h"
+
+#include "FakeCore.h"
+#include "SkinTestSupport.h"
+
+namespace SkinTest {
+namespace {
+
+using VxDataType::CVxDescriptorPrice;
+using VxDataType::CVxTypePrice;
+using VxDataType::CVxTypeVolume;
+
+class InputFixture : public SkinFixture {
+protected:
+    void SetUp() override {
+        SkinFixture::SetUp();
+        ASSERT_TRUE(parent.Create(0, RECT{50, 50, 350, 150}, "", WS_POPUP | WS_VISIBLE));
+        CConfig& config = CConfig::GetInstance();
+        savedPlus_ = config.m_bPriceInputPlus;
+        savedVolumes_ = config.m_DefaultVolumes;
+        savedByMouse_ = config.m_InputVolumeByMouse;
+    }
+    void TearDown() override {
+        CConfig& config = CConfig::GetInstance();
+        config.m_bPriceInputPlus = savedPlus_;
+        config.m_DefaultVolumes = savedVolumes_;
+        config.m_InputVolumeByMouse = savedByMouse_;
+        parent.DestroyWindow();
+        SkinFixture::TearDown();
+    }
+    // A placeholder of the parent's dialog template, taken over by the control.
+    template <class Control>
+    void Attach(Control& control, int id) {
+        HWND placeholder = CreateWindowEx(0, "VxCustomCtrl", "", WS_CHILD | WS_VISIBLE, 10, 10, 120, 24, parent, id);
+        ASSERT_TRUE(control.SubclassWindow(placeholder));
+        ASSERT_TRUE(control.AttachToEdit());
+    }
+    // Clicks the up (+1) or down (-1) arrow of an up-down control.
+    static void Arrow(HWND upDown, int direction) {
+        RECT rc;
+        GetClientRect(upDown, &rc);
+        Testing::Click(upDown, rc.right / 2, direction > 0 ? 2 : rc.bottom - 3);
+    }
+
+    CRecorder parent;
+
+private:
+    bool savedPlus_ = false;
+    std::vector<int> savedVolumes_;
+    bool savedByMouse_ = false;
+};
+
+using PriceInput = InputFixture;
+using VolumeInput = InputFixture;
+
+TEST_F(PriceInput, DescriptorTextBothWays) {
+    CControlPriceInput price;
+    Attach(price, 1251);
+    HWND edit = price.GetEditWindow();
+    EXPECT_EQ("0", GetWindowText(edit));
+
+    CVxDescriptorPrice opposite;
+    opposite.kind = CVxDescriptorPrice::DescType::Opposite;
+    price.SetPrice(opposite);
+    EXPECT_EQ("对手价", GetWindowText(edit));
+    ASSERT_FALSE(parent.Of(WM_INPUT_PRICE_CHANGED).empty());
+    EXPECT_EQ(0u, parent.Of(WM_INPUT_PRICE_CHANGED).back().w) << "set by the host, not typed";
+    EXPECT_EQ(CVxDescriptorPrice::DescType::Opposite, price.GetPriceDescriptor().kind.code);
+    EXPECT_FALSE(price.GetPriceDescriptor().fixed);
+
+    // A descriptor with an adjustment reads back as itself, not as a limit at 0.
+    opposite.adjustment = 2;
+    price.SetPrice(opposite);
+    EXPECT_EQ("对手价+2T", GetWindowText(edit));
+    const CVxDescriptorPrice& same = price.GetPriceDescriptor();
+    EXPECT_EQ(CVxDescriptorPrice::DescType::Opposite, same.kind.code);
+    EXPECT_EQ(2, same.adjustment.value);
+    EXPECT_FALSE(same.fixed);
+
+    // Kind texts and numbers typed over it.
+    struct Case {
+        const char* text;
+        int kind;
+        bool fixed;
+        double value;
+    } cases[] = {
+        {"最新价", CVxDescriptorPrice::DescType::Last, false, 0},
+        {"12.5", CVxDescriptorPrice::DescType::Limit, true, 12.5},
+        {"1,234.5", CVxDescriptorPrice::DescType::Limit, true, 1234.5},
+        {"", CVxDescriptorPrice::DescType::Limit, false, VxDataType::kNoValue},
+        {"-", CVxDescriptorPrice::DescType::Limit, false, VxDataType::kNoValue},
+        {"3.2.1", CVxDescriptorPrice::DescType::Limit, false, VxDataType::kNoValue},
+    };
+    for (const Case& c : cases) {
+        SetWindowText(edit, c.text);
+        const CVxDescriptorPrice& d = price.GetPriceDescriptor();
+        EXPECT_EQ(c.kind, d.kind.code) << c.text;
+        EXPECT_EQ(c.fixed, d.fixed) << c.text;
+        EXPECT_DOUBLE_EQ(c.value, d.price.value) << c.text;
+    }
+}
+
+TEST_F(PriceInput, StepsByThePriceTick) {
+    FakeCore core;
+    core.Add("ag2406", "ag", "白银2406", 0.2);
+    core.Add("zz2406", "zz", "无跳价", 0.0);
+    std::string instrument = "ag2406";
+    CControlPriceInput price;
+    Attach(price, 1251);
+    HWND edit = price.GetEditWindow();
+
+    // Without an instrument: one unit, two decimals.
+    Arrow(price.GetUpDownWindow(), +1);
+    EXPECT_EQ("1.00", GetWindowText(edit));
+    EXPECT_EQ(1u, parent.Of(WM_INPUT_PRICE_CHANGED).back().w) << "a step counts as typed";
+
+    price.m_InstrumentSource = [&instrument] { return VxDataType::CVxTypeInstrumentID(instrument); };
+    struct Case {
+        double from;
+        int direction;
+        const char* shown;
+    } cases[] = {{3.1, +1, "3.2"}, {3.1, -1, "2.8"}, {3.2, +1, "3.4"}, {3.4, -1, "3.2"}, {0, -1, "-0.2"}};
+    for (const Case& c : cases) {
+        price.SetPriceValue(CVxTypePrice(c.from, 1));
+        Arrow(price.GetUpDownWindow(), c.direction);
+        EXPECT_EQ(c.shown, GetWindowText(edit)) << c.from << " " << c.direction;
+    }
+    EXPECT_EQ(0, SendMessage(price.GetUpDownWindow(), UDM_GETPOS32, 0, 0)) << "ready for the next press";
+
+    // A text that is no number steps from 0; a tick of 0 steps by one unit.
+    SetWindowText(edit, "-");
+    Arrow(price.GetUpDownWindow(), +1);
+    EXPECT_EQ("0.2", GetWindowText(edit));
+    instrument = "zz2406";
+    price.SetPriceValue(CVxTypePrice(5, 0));
+    Arrow(price.GetUpDownWindow(), +1);
+    EXPECT_DOUBLE_EQ(6.0, price.GetPrice().value);
+
+    // The wheel over the focused field steps once per notch.
+    instrument = "ag2406";
+    price.SetPriceValue(CVxTypePrice(3.2, 1));
+    SetFocus(edit);
+    RECT rc;
+    GetWindowRect(edit, &rc);
+    SetCursorPos(rc.left + 5, rc.top + 5);
+    Testing::SendWheel(edit, WHEEL_DELTA, 5, 5);
+    EXPECT_EQ("3.4", GetWindowText(edit));
+}
+
+TEST_F(PriceInput, TypingRules) {
+    CControlPriceInput price;
+    Attach(price, 1251);
+    HWND edit = price.GetEditWindow();
+    SetFocus(edit);
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    Testing::TypeText(edit, "12a.5");
+    EXPECT_EQ("12.5", GetWindowText(edit)) << "letters are dropped";
+    EXPECT_EQ(1u, parent.Of(WM_INPUT_PRICE_CHANGED).back().w);
+
+    Testing::TypeText(edit, "*");
+    EXPECT_EQ("市价", GetWindowText(edit));
+    int start = -1, end = -1;
+    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(0, start);
+    EXPECT_EQ(2, end) << "the whole text selected";
+    EXPECT_EQ(CVxDescriptorPrice::DescType::Market, price.GetPriceDescriptor().kind.code);
+
+    Testing::PressKey(edit, VK_RETURN);
+    ASSERT_EQ(1, parent.Count(WM_EDIT_KEY_END));
+    EXPECT_EQ(13u, parent.Of(WM_EDIT_KEY_END)[0].w);
+    EXPECT_EQ(static_cast<LPARAM>(price.m_hWnd), parent.Of(WM_EDIT_KEY_END)[0].l);
+
+    // Without market prices "*" is an ordinary character, and dropped.
+    CControlPriceInput limitOnly;
+    limitOnly.m_bNoMarketPrice = true;
+    Attach(limitOnly, 1252);
+    EXPECT_EQ(14u, limitOnly.GetKeyValues().size()) << "no 市价 key";
+    SetFocus(limitOnly.GetEditWindow());
+    SendMessage(limitOnly.GetEditWindow(), EM_SETSEL, 0, -1);
+    Testing::TypeText(limitOnly.GetEditWindow(), "8*");
+    EXPECT_EQ("8", GetWindowText(limitOnly.GetEditWindow()));
+}
+
+TEST_F(PriceInput, PlusModeReplacesTrailingDigits) {
+    CConfig::GetInstance().m_bPriceInputPlus = true;
+    CControlPriceInput price;
+    Attach(price, 1251);
+    HWND edit = price.GetEditWindow();
+    price.SetPriceValue(CVxTypePrice(3456.2, 1));
+    SetFocus(edit);
+    ASSERT_TRUE(price.IsPlusMode());
+    int start = -1, end = -1;
+    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(5, start);
+    EXPECT_EQ(6, end) << "the last character selected on entry";
+
+    const char* expected[] = {"3456.7", "3457.8", "3478.9"};
+    for (int i = 0; i < 3; ++i) {
+        Testing::TypeText(edit, std::string(1, static_cast<char>('7' + i)));
+        EXPECT_EQ(expected[i], GetWindowText(edit));
+    }
+    // A point keeps the replaced digits and ends plus mode.
+    price.SetPriceValue(CVxTypePrice(3456.2, 1));
+    SetFocus(edit);
+    Testing::TypeText(edit, "78.");
+    EXPECT_EQ("78.", GetWindowText(edit));
+    EXPECT_FALSE(price.IsPlusMode());
+    // A minus sign starts anew.
+    price.SetPriceValue(CVxTypePrice(3456.2, 1));
+    SetFocus(edit);
+    Testing::TypeText(edit, "-");
+    EXPECT_EQ("-", GetWindowText(edit));
+}
+
+TEST_F(PriceInput, KeyboardKeys) {
+    CControlPriceInput price;
+    Attach(price, 1251);
+    HWND edit = price.GetEditWindow();
+    const std::vector<std::string>& values = price.GetKeyValues();
+    ASSERT_EQ(15u, values.size());
+    auto key = [&](const std::string& value) {
+        auto at = std::find(values.begin(), values.end(), value) - values.begin();
+        SendMessage(price, WM_SOFTKEYBD_KEY, static_cast<WPARAM>(at), 0);
+    };
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    key("4");
+    key(".");
+    key("5");
+    EXPECT_EQ("4.5", GetWindowText(edit));
+    key("backspace");
+    EXPECT_EQ("4.", GetWindowText(edit));
+    key("clear");
+    EXPECT_EQ("0", GetWindowText(edit));
+    key("市价");
+    EXPECT_EQ("市价", GetWindowText(edit));
+    SendMessage(price, WM_SOFTKEYBD_KEY, 99, 0);
+    EXPECT_EQ("市价", GetWindowText(edit)) << "a key outside the list does nothing";
+}
+
+TEST_F(VolumeInput, PresetKeysStepsAndTyping) {
+    CConfig& config = CConfig::GetInstance();
+    config.m_InputVolumeByMouse = true;
+    config.m_DefaultVolumes = {1, 2, 5, 10};
+    CControlVolumeInput volume;
+    Attach(volume, 3001);
+    HWND edit = volume.GetEditWindow();
+    EXPECT_EQ("0", GetWindowText(edit));
+    EXPECT_EQ(0, volume.GetVolumeDescriptor().kind.code);
+    EXPECT_TRUE(volume.GetVolumeDescriptor().fixed);
+    EXPECT_DOUBLE_EQ(0, volume.GetVolumeDescriptor().volume.value);
+
+    Testing::Click(edit, 5, 5);
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "5", "10", "1", "1", "1", "1", "1"}), volume.GetKeyTexts());
+    EXPECT_TRUE(volume.GetSoftKeyboard().IsWindowVisible());
+    const int changes = parent.Count(WM_INPUT_VOLUME_CHANGED);
+    SendMessage(volume, WM_SOFTKEYBD_KEY, 2, 0);
+    EXPECT_EQ("5", GetWindowText(edit));
+    EXPECT_EQ(changes + 1, parent.Count(WM_INPUT_VOLUME_CHANGED));
+    EXPECT_FALSE(volume.GetSoftKeyboard().IsWindowVisible());
+
+    config.m_DefaultVolumes = {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
+    Testing::Click(edit, 5, 5);
+    EXPECT_EQ(9u, volume.GetKeyTexts().size());
+    EXPECT_EQ("19", volume.GetKeyTexts().back());
+
+    // Steps of one contract, never below 0.
+    volume.SetVolume(CVxTypeVolume(3));
+    const int steps[] = {+1, +1, -1};
+    const char* shown[] = {"4", "5", "4"};
+    for (int i = 0; i < 3; ++i) {
+        Arrow(volume.GetUpDownWindow(), steps[i]);
+        EXPECT_EQ(shown[i], GetWindowText(edit));
+    }
+    volume.SetVolume(CVxTypeVolume(0));
+    SetFocus(edit);
+    RECT rc;
+    GetWindowRect(edit, &rc);
+    SetCursorPos(rc.left + 5, rc.top + 5);
+    Testing::SendWheel(edit, -WHEEL_DELTA, 5, 5);
+    EXPECT_EQ("0", GetWindowText(edit));
+    Testing::SendWheel(edit, WHEEL_DELTA, 5, 5);
+    EXPECT_EQ("1", GetWindowText(edit));
+
+    // Digits only, at most five; Enter goes to the parent too.
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    Testing::TypeText(edit, "12a3456");
+    EXPECT_EQ("12345", GetWindowText(edit));
+    EXPECT_DOUBLE_EQ(12345, volume.GetVolumeDescriptor().volume.value);
+    Testing::PressKey(edit, VK_RETURN);
+    ASSERT_EQ(1, parent.Count(WM_EDIT_KEY_END));
+    EXPECT_EQ(13u, parent.Of(WM_EDIT_KEY_END)[0].w);
+}
+
+}  // namespace
+}  // namespace SkinTest
