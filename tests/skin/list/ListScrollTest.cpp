@@ -87,7 +87,7 @@ TEST_F(ListScroll, LineAndPageScrollingSlideInStepsToTheNewRow) {
 
 TEST_F(ListScroll, ThumbDragOnAVeryLongListKeepsItsArithmetic) {
     Make(1, 0);
-    list.rows.assign(3000000, std::vector<std::string>{"x"});
+    list.virtualRows = 3000000;
     list.ResetScrollBars(-1, SB_BOTH, false);
     SCROLLINFO si;
     list.GetScrollBar().GetScrollInfo(SB_VERT, si);

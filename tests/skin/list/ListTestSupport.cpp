@@ -33,6 +33,7 @@ void CTestList::RemoveRow(int at) {
 
 std::string CTestList::GetItemText(int row, int index) {
     if (row < 0 || row >= GetItemCount() || index < 0) return std::string();
+    if (virtualRows >= 0) return "x";
     const auto& r = rows[static_cast<std::size_t>(row)];
     return index < static_cast<int>(r.size()) ? r[static_cast<std::size_t>(index)] : std::string();
 }

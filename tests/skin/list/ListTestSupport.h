@@ -52,7 +52,9 @@ public:
     void InsertRow(int at, std::vector<std::string> row, int key);
     void RemoveRow(int at);
 
-    int GetItemCount() override { return static_cast<int>(rows.size()); }
+    int virtualRows = -1;  // when set: that many rows, each cell "x"
+
+    int GetItemCount() override { return virtualRows >= 0 ? virtualRows : static_cast<int>(rows.size()); }
     std::string GetItemText(int row, int index) override;
     bool GetItemColors(int row, int position, COLORREF& background, COLORREF& text) override;
     bool SetItemText(int row, int index, const char* text) override;
@@ -72,6 +74,10 @@ public:
     int AnimationPixelsLeft() const { return m_nAnimPixelsLeft; }
     bool AnimationImage() const { return m_hAnimImage != nullptr; }
     bool StepAnimation() { return AnimationStep(); }
+    void SetRowHeightForTest(int height) {
+        m_nRowHeight = height;
+        ResetScrollBars(-1, SB_BOTH, false);
+    }
     int TotalWidth() const { return m_nTotalWidth; }
     std::vector<int> ColumnIndexes() const;
     std::vector<int> Selection() const { return std::vector<int>(m_setSelected.begin(), m_setSelected.end()); }
