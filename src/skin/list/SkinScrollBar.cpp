@@ -295,6 +295,7 @@ void CSkinScrollBar::TrackThumb(POINT pt) {
 
 void CSkinScrollBar::Release() {
     const int part = m_nPressed - kNotPressed;
+    m_nPressed = kNotPressed;  // before the capture goes, which would end it again
     if (*m_pHost && GetCapture() == *m_pHost) ReleaseCapture();
     if (m_bRepeatTimer && *m_pHost) {
         KillTimer(*m_pHost, kFirstRepeatTimer);
@@ -302,7 +303,6 @@ void CSkinScrollBar::Release() {
     }
     m_bRepeatTimer = false;
     PostScroll(part, SB_ENDSCROLL);
-    m_nPressed = kNotPressed;
     Redraw(true);
 }
 
