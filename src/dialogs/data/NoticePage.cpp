@@ -1,0 +1,47 @@
+// Building and writing the notice pages.
+#include "dialogs/data/NoticePage.h"
+
+#include "dialogs/data/TextTools.h"
+#include "log/Logger.h"
+#include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
+#include "settings/Folders.h"
+
+std::string NoticeTextToHtml(const std::string& text) {
+    std::string html = DialogText::EscapeMarkup(text);
+    DialogText::ReplaceAll(html, "\x1b", "<br/>");
+    DialogText::ReplaceAll(html, "\r\n", "<br/>");
+    return html;
+}
+
+std::string NoticeParagraphs(const std::set<std::string>& notices) {
+    std::string out;
+    for (auto it = notices.rbegin(); it != notices.rend(); ++it) out += "<p>" + NoticeTextToHtml(*it);
+    return out;
+}
+
+std::string NoticeBody(const std::set<std::string>& notices, const std::string& notice) {
+    std::string body = NoticeParagraphs(notices);
+    if (!notices.empty()) body += "<hr>";
+    return body + NoticeTextToHtml(notice);
+}
+
+std::string NoticePage(const std::string& body) {
+    return "<html><head>"
+           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\" />"
+           "<meta http-equiv=\"Content-Language\" content=\"zh-cn\" />"
+           "<style type=\"text/css\">"
+           "body{margin: 20px;width: 640px;font-size: 16px;font-family: 宋体;background-color: #ece9d8;line-height:22px;}"
+           "</style></head><body>" +
+           body + "</body></html>";
+}
+
+std::string WriteNoticePage(const std::string& name, const std::string& body) {
+    const std::string path = Utility::GetUserTempFilePath(name);
+    std::string error = "no private temporary folder";
+    if (path.empty() || !Platform::WriteFileAtomic(path, Platform::Utf8ToGbk(NoticePage(body)), &error, 0600)) {
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "CDialogHTML", name + " 写入失败：" + error);
+        return std::string();
+    }
+    return path;
+}

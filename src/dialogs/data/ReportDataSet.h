@@ -1,0 +1,113 @@
+// The data set of a period report of the trading account and every figure computed from
+// it: the accounts of the days (from statements and, for the current trading day, from
+// the trading core), the lots closed in the period, the lots held at its end, the
+// balances, the equity curve and the results per instrument and side.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "datatype/VxAccount.h"
+#include "datatype/VxPosition.h"
+
+class SettlementTextParser;
+
+struct ReportStatistics {
+    VxDataType::CVxTypeMoney StartBalance;
+    VxDataType::CVxTypeMoney EndBalance;
+    VxDataType::CVxTypeMoney UseMargin;
+    VxDataType::CVxTypeMoney Frozen;
+    VxDataType::CVxTypeMoney Commission;
+    VxDataType::CVxTypeMoney CashInOut;
+    VxDataType::CVxTypeMoney Available;
+    VxDataType::CVxTypeMoney CloseProfit;
+    VxDataType::CVxTypeMoney FloatProfit;
+    VxDataType::CVxTypeVolume ClosedVolume{0};
+    VxDataType::CVxTypeMoney TotalProfit;
+};
+
+// One group of closed lots: whole lots, lots counted, profit with each lot's fraction
+// dropped; per trade and per lot 0 when nothing was counted.
+struct TradeStatGroup {
+    int volume = 0;
+    int count = 0;
+    double profit = 0;
+
+    TradeStatGroup& operator+=(const TradeStatGroup& other);
+    double PerTrade() const { return count ? profit / count : 0.0; }
+    double PerHand() const { return volume ? profit / volume : 0.0; }
+};
+
+struct TradeStatEntry {
+    TradeStatGroup longWinners, longLosers, shortWinners, shortLosers;
+
+    TradeStatGroup Long() const;
+    TradeStatGroup Short() const;
+    TradeStatGroup Total() const;
+};
+
+class ReportDataSet {
+public:
+    using CloseKey = std::tuple<VxDataType::CVxTypeDateTime, VxDataType::CVxTypeDateTime, VxDataType::CVxTypeInstrumentID,
+                                VxDataType::CVxEnumDirection, VxDataType::CVxTypeTradeID, VxDataType::CVxTypeTradeID>;
+    using Account = VxDataType::CVxStructAccount;
+    using Detail = VxDataType::CVxStructPositionDetail;
+    using CloseDetail = VxDataType::CVxStructCloseDetail;
+    // The contract size of an instrument id; false when unknown.
+    using MultipleLookup = std::function<bool(const VxDataType::CVxTypeInstrumentID& id, double& multiple)>;
+
+    static CloseKey KeyOf(const CloseDetail& lot);
+
+    // Empties everything and zeroes the figures.
+    void Reset();
+    // The current trading day from the trading core: its account, its open lots, its
+    // frozen money and the lots it closed. From then on statements never set the lots held.
+    void AddCurrentDay(const Account& account, const std::vector<Detail>& details,
+                       const std::vector<CloseDetail>& closedLots);
+    // One parsed statement. The lots held at the end come from the latest-dated statement
+    // that carries an account (an empty table there means nothing was held); a day
+    // without a statement (a holiday) changes nothing.
+    void MergeStatement(const SettlementTextParser& parser);
+
+    // Balances, curve and closed-lot profits, then the results per instrument. A lot
+    // without its close profit by trade is valued with the instrument's contract size.
+    void Compute(const MultipleLookup& multipleOf);
+
+    const std::map<std::int64_t, Account>& Accounts() const { return m_Accounts; }
+    const std::map<CloseKey, CloseDetail>& ClosedLots() const { return m_Closed; }
+    const std::map<Detail::Key, Detail>& Positions() const { return m_Positions; }
+    const std::map<std::string, TradeStatEntry>& InstrumentStats() const { return m_InstrumentStats; }
+    const ReportStatistics& Statistics() const { return m_Stat; }
+    bool IncludesCurrentDay() const { return m_bCurrentDay; }
+
+    // Derived when the report is written.
+    int TradeCount() const { return static_cast<int>(m_Closed.size()); }
+    double AverageProfitPerTrade() const;
+    double AverageProfitPerHand() const;
+    // Dates of the first and the last account ("%Y%m%d"), the equity range (max widened to
+    // at least 100 above min) and the curve points "x,y " over 10..110 and 10..90.
+    const std::string& FirstDateText() const { return m_FirstDate; }
+    const std::string& LastDateText() const { return m_LastDate; }
+    double EquityMin() const { return m_EquityMin; }
+    double EquityMax() const { return m_EquityMax; }
+    const std::string& CurveText() const { return m_Curve; }
+
+private:
+    void ComputeBalances(const MultipleLookup& multipleOf);
+    void ComputeInstrumentStats();
+
+    std::map<std::int64_t, Account> m_Accounts;  // by China calendar day
+    std::map<CloseKey, CloseDetail> m_Closed;
+    std::map<Detail::Key, Detail> m_Positions;
+    std::map<std::string, TradeStatEntry> m_InstrumentStats;
+    ReportStatistics m_Stat;
+    bool m_bCurrentDay = false;
+    bool m_bStatementPositions = false;
+    std::int64_t m_PositionsDay = 0;
+    std::string m_FirstDate, m_LastDate, m_Curve;
+    double m_EquityMin = 0, m_EquityMax = 0;
+};

@@ -1,0 +1,59 @@
+// The reader of a broker's daily settlement statement: the free text a counter prints
+// for people (labelled funds lines and text tables with "|" or blanks between columns)
+// turned into the day's account figures, the lots still open at the end of the day and
+// the lots closed that day. Sections are found by their Chinese headings, table columns
+// by their titles; rows whose cell count differs from the title row are dropped.
+// Nothing in a statement is an error: unknown lines, titles and numbers are skipped.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datatype/ConfigRecords.h"
+#include "datatype/VxAccount.h"
+#include "datatype/VxPosition.h"
+
+class SettlementTextParser {
+public:
+    // The product table from the settings' product short names, then the fixed names.
+    SettlementTextParser();
+    // The same from the given short-name list (tests, tools).
+    explicit SettlementTextParser(const std::vector<VxDataType::CVxStructProductAlias>& shortNames);
+
+    // Reads one statement (UTF-8; a text that is not valid UTF-8 is read as GBK).
+    void Parse(std::string_view text);
+
+    bool HasAccount() const { return m_bAccount; }
+    bool HasPositions() const { return m_bPositions; }
+    bool HasClosedLots() const { return m_bClosed; }
+    const VxDataType::CVxStructAccount& Account() const { return m_Account; }
+    const std::vector<VxDataType::CVxStructPositionDetail>& Positions() const { return m_Positions; }
+    const std::vector<VxDataType::CVxStructCloseDetail>& ClosedLots() const { return m_Closed; }
+
+    // The product code of a Chinese product name; empty when unknown.
+    std::string ProductCode(const std::string& name) const;
+
+private:
+    enum class State { None, Account, Trade, PositionTitles, CloseTitles, PositionRows, CloseRows };
+
+    void ParseLine(const std::string& line);
+    void ReadDate(const std::string& line, std::size_t labelAt);
+    bool ReadAccountLine(const std::string& line);
+    void ReadPositionRow(const std::vector<std::string>& cells);
+    void ReadCloseRow(const std::vector<std::string>& cells);
+    std::string NextTradeId();
+
+    std::map<std::string, std::string> m_Products;
+    VxDataType::CVxStructAccount m_Account;
+    std::vector<VxDataType::CVxStructPositionDetail> m_Positions;
+    std::vector<VxDataType::CVxStructCloseDetail> m_Closed;
+    bool m_bAccount = false;
+    bool m_bPositions = false;
+    bool m_bClosed = false;
+    State m_State = State::None;
+    std::vector<std::string> m_PositionTitles;
+    std::vector<std::string> m_CloseTitles;
+    int m_Counter = 1;
+};

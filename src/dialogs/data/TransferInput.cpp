@@ -1,0 +1,54 @@
+// The transfer dialog's input rules.
+#include "dialogs/data/TransferInput.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "datatype/VxTypes.h"
+#include "platform/TextCodec.h"
+
+std::string BankListText(const std::string& bankName, const std::string& account) {
+    if (account.size() > 4) return bankName + "(****" + account.substr(account.size() - 4) + ")";
+    return bankName + account;
+}
+
+bool ParsePlainAmount(const std::string& input, double& amount) {
+    std::string text = input.substr(0, 31);
+    std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return false;
+    std::size_t end = text.find_last_not_of(" \t");
+    text = text.substr(begin, end - begin + 1);
+    std::size_t i = 0;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    std::size_t digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        std::size_t exponent = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++exponent;
+        if (exponent == 0) return false;
+    }
+    if (i != text.size()) return false;
+    amount = std::strtod(text.c_str(), nullptr);
+    return VxDataType::IsValidNumber(amount);
+}
+
+double RoundAmount(double amount) {
+    return VxDataType::TextToDouble(VxDataType::CVxTypeMoney(amount, 2, false).ToString());
+}
+
+VxDataType::CVxStructTransferRequest MakeTransferRequest(const TransferRequestInput& input) {
+    VxDataType::CVxStructTransferRequest request;
+    Platform::CopyToField(request.BankID, sizeof request.BankID, input.bankId);
+    Platform::CopyToField(request.BankBranchID, sizeof request.BankBranchID, input.branchId);
+    Platform::CopyToField(request.FuturePassword, sizeof request.FuturePassword, input.fundPassword);
+    Platform::CopyToField(request.BankPassword, sizeof request.BankPassword, input.bankPassword);
+    Platform::CopyToField(request.CurrencyID, sizeof request.CurrencyID, input.currency);
+    return request;
+}

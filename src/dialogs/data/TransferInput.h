@@ -1,0 +1,27 @@
+// The inputs of the bank-futures transfer dialog: the bank list's texts, the amount
+// read strictly as a plain decimal number, and the request record for the gateway.
+#pragma once
+
+#include <string>
+
+#include "api/TransferRequest.h"
+
+// The bank's name followed by "(****" and the last four characters of its account
+// number when that is longer than four, otherwise by the number itself.
+std::string BankListText(const std::string& bankName, const std::string& account);
+// A plain decimal number (sign, digits with an optional point, optional exponent),
+// blanks and tabs around it allowed, nothing else; at most 31 characters are read.
+// False for any other text.
+bool ParsePlainAmount(const std::string& text, double& amount);
+// The amount as the broker receives it: rounded to two decimals through its money text.
+double RoundAmount(double amount);
+
+struct TransferRequestInput {
+    std::string bankId;
+    std::string branchId;
+    std::string fundPassword;
+    std::string bankPassword;
+    std::string currency;
+};
+// The zero-filled record with every field cut to its size.
+VxDataType::CVxStructTransferRequest MakeTransferRequest(const TransferRequestInput& input);
