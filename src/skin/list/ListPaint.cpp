@@ -173,17 +173,8 @@ void CListImpl::DrawCell(HDC dc, const RECT& cellRect, int row, int position, bo
     COLORREF text = m_colours[COLOUR_ITEM_TEXT];
     if (!focusCell) {
         const bool given = GetItemColors(row, position, background, text);
-        if (given && background != m_colours[COLOUR_BACKGROUND] && !IsSelected(row) && !cell.IsRectEmpty()) {
-            CPen pen;
-            pen.CreatePen(PS_SOLID, 1, background);
-            CBrush brush;
-            brush.CreateSolidBrush(background);
-            HGDIOBJ oldPen = SelectObject(dc, pen);
-            HGDIOBJ oldBrush = SelectObject(dc, brush);
-            Rectangle(dc, cell.left, cell.top, cell.right, cell.bottom);
-            SelectObject(dc, oldBrush);
-            SelectObject(dc, oldPen);
-        }
+        if (given && background != m_colours[COLOUR_BACKGROUND] && !IsSelected(row) && !cell.IsRectEmpty())
+            FillSolidRect(dc, &cell, background);
     }
     CRect textRect = cell;
     textRect.left += position == 0 ? 4 : 3;
