@@ -7,6 +7,7 @@
 
 #include "SkinTestSupport.h"
 #include "skin/PasswordInput.h"
+#include "skin/SkinGdi.h"
 
 namespace SkinTest {
 namespace {
@@ -209,6 +210,46 @@ TEST_F(SoftKeyboard, PasswordPadKeysEditAtTheCaret) {
     SendMessage(input, WM_SOFTKEYBD_KEY, 11, 0);  // 清空
     EXPECT_EQ("", std::string(input.GetPassword().View()));
     dialog.DestroyWindow();
+}
+
+}  // namespace
+}  // namespace SkinTest
+
+namespace SkinTest {
+namespace {
+
+// The shipped skin: every input's keyboard has a picture, and its keys fit without
+// scrolling; the push buttons have their face.
+TEST_F(SoftKeyboard, ShippedSkinFitsEveryPad) {
+    std::filesystem::copy(std::string(VX_SOURCE_DIR) + "/resources/skins", ProgramFolder() + "/skins",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(skin.LoadFile(std::string(VX_SOURCE_DIR) + "/resources/config/skin_normal.xml"));
+    HBITMAP face = nullptr;
+    EXPECT_TRUE(Skin::FindBitmap(Skin::FindSection("button"), "Button", face));
+    HIMAGELIST boxes = nullptr;
+    EXPECT_TRUE(Skin::FindImageList(Skin::FindSection("button"), "CheckBox", boxes));
+    EXPECT_EQ(8, ImageList_GetImageCount(boxes));
+
+    struct Pad {
+        const char* section;
+        int keys;
+        int width;
+    } pads[] = {{"ControlPassword", 12, 1}, {"ControlPrice", 15, 1}, {"ControlVolume", 9, 1}, {"ControlInstrument", 8, 3}};
+    for (const Pad& pad : pads) {
+        CControlSoftKeybd pads(pad.section);
+        pads.m_hOwner = owner;
+        ASSERT_TRUE(pads.Create(CHiddenWindow::GetInstance()));
+        pads.SetKeys(Keys(std::vector<int>(static_cast<std::size_t>(pad.keys), pad.width)));
+        ASSERT_TRUE(pads.Show());
+        EXPECT_EQ(0u, pads.GetStyle() & WS_VSCROLL) << pad.section;
+        RECT rc;
+        pads.GetWindowRect(&rc);
+        EXPECT_GT(rc.right - rc.left, 60) << pad.section;
+        RECT last = pads.GetKeyRect(pad.keys - 1);
+        EXPECT_FALSE(IsRectEmpty(&last)) << pad.section;
+        EXPECT_LE(last.bottom, rc.bottom - rc.top) << pad.section;
+        pads.Hide();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#include <climits>
+
+#include "datatype/VxMarket.h"
+#include "dispatcher/DispatcherAgent.h"
 #include "skin/list/ListEditors.h"
 
 namespace ListTest {
@@ -241,6 +245,52 @@ TEST_F(ListNumericEdit, CancelEditClosesTheInputsAndOrderCellsIgnoreFocusLoss) {
     Key(VK_RETURN);
     ASSERT_EQ(list.stored.size(), 1u);
     EXPECT_EQ(list.stored[0].text, "3510");
+}
+
+TEST_F(ListEdit, RealPriceAndVolumeInputsEditFormatNineCells) {
+    // The trading core's instrument service, answering the price decimals of "ag2406".
+    Dispatcher::CDispatcherAgentWindow core("ListTestCore");
+    VxDataType::CVxStructInstrument ag;
+    ag.InstrumentID = VxDataType::CVxTypeInstrumentID("ag2406");
+    ag.PriceTick = VxDataType::CVxTypePrice(0.5, 1);
+    ag.PriceDecimals = 1;
+    using Id = VxDataType::CVxTypeInstrumentID;
+    using Record = VxDataType::CVxStructInstrument;
+    core.Subscribe(Dispatcher::CTopic(Dispatcher::Item("CORE_DATA", "GetInstrumentPtr", INT_MIN)),
+                   boost::function<void(const Id&, const Record**)>([&](const Id& id, const Record** out) {
+                       if (out) *out = id == ag.InstrumentID ? &ag : nullptr;
+                   }));
+    class CPriceList : public CTestList {
+    public:
+        VxDataType::CVxTypeInstrumentID GetItemInstrumentID(int) override { return VxDataType::CVxTypeInstrumentID("ag2406"); }
+    };
+    CPriceList prices;
+    prices.Fill(3, 3);
+    prices.rows[1][1] = "5012.5";
+    prices.rows[1][2] = "3";
+    ASSERT_TRUE(prices.Create(parent, CRect(0, 0, 400, 300), "", WS_CHILD | WS_VISIBLE, 0, kListId + 1));
+    prices.AddColumn("C0", 80);
+    prices.AddColumn("报单价格", 90, ITEM_FORMAT_NUMERIC, ITEM_FLAGS_PRICE | ITEM_FLAGS_RIGHT);
+    prices.AddColumn("未成交手数", 90, ITEM_FORMAT_NUMERIC, ITEM_FLAGS_VOLUME | ITEM_FLAGS_RIGHT);
+    prices.m_bCellFocus = 1;
+    prices.SetFocus();
+    prices.SelectItem(1, 1, 0);
+    ASSERT_TRUE(prices.IsEditing());
+    HWND input = GetParent(GetFocus());
+    EXPECT_EQ(GetClassName(input), "VxPriceControl");
+    EXPECT_EQ(GetWindowText(GetFocus()), "5012.5");
+    SetWindowText(GetFocus(), "5013");
+    Testing::PressKey(GetFocus(), VK_TAB);
+    ASSERT_FALSE(prices.stored.empty());
+    EXPECT_EQ(prices.stored.back().text, "5013.0");
+    Testing::PumpUntil([&] { return prices.IsEditing(); }, 2000);
+    EXPECT_EQ(GetClassName(GetParent(GetFocus())), "VxVolumeControl");
+    EXPECT_EQ(GetWindowText(GetFocus()), "3");
+    SetWindowText(GetFocus(), "8");
+    Testing::PressKey(GetFocus(), VK_RETURN);
+    EXPECT_EQ(prices.stored.back().text, "8");
+    EXPECT_FALSE(prices.IsEditing());
+    prices.DestroyWindow();
 }
 
 TEST_F(ListEdit, DropDownListLeftWithoutAChoiceKeepsTheCell) {
