@@ -16,6 +16,7 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/TestSupport.h"
 #include "platform/ui/WindowImpl.h"
+#include "skin/SkinElement.h"
 
 namespace AppTest {
 
@@ -25,6 +26,29 @@ class UiFixture : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(InitUiApplication()); }
     void TearDown() override { Testing::Pump(); }
+};
+
+// A skin root for one test: sections of brushes and colours, restored afterwards.
+class CScopedSkin {
+public:
+    CScopedSkin() : m_saved(Skin::g_pSkinRoot) { Skin::g_pSkinRoot = &m_root; }
+    ~CScopedSkin() { Skin::g_pSkinRoot = m_saved; }
+    CScopedSkin(const CScopedSkin&) = delete;
+    CScopedSkin& operator=(const CScopedSkin&) = delete;
+
+    Skin::CSkinElement& Section(const std::string& name) {
+        auto& child = m_root.m_Children[name];
+        if (!child) child = std::make_shared<Skin::CSkinElement>();
+        return *child;
+    }
+    void Brush(const std::string& section, const std::string& key, COLORREF color) {
+        Section(section).m_Brushes[key] = std::make_shared<const Skin::CSkinItemBrush>(Skin::CSkinItemBrush{color});
+    }
+    void Color(const std::string& section, const std::string& key, COLORREF color) { Section(section).m_Colors[key] = color; }
+
+private:
+    Skin::CSkinElement m_root;
+    Skin::CSkinElement* m_saved;
 };
 
 // A pane view: a plain child window filled with its colour, with a minimum size.

@@ -189,6 +189,9 @@ TEST_F(SplitLayout, PanesTheTreeLacksAreAddedAndHiddenSubtreesMakeNoSplitter) {
 }
 
 TEST_F(SplitLayout, DraggingTheBarResizesThePanesWithinTheirLimits) {
+    CScopedSkin skin;
+    const COLORREF barColor = RGB(200, 30, 90);
+    skin.Brush("Splitter", "brushSplitter", barColor);
     views[Quotes].m_min = SIZE{100, 0};
     views[Positions].m_min = SIZE{200, 0};
     Show({"报价表", "持仓"});
@@ -218,6 +221,7 @@ TEST_F(SplitLayout, DraggingTheBarResizesThePanesWithinTheirLimits) {
     CSplitterLayoutInfo out;
     layout->StoreLayout(out);
     EXPECT_EQ(out.SplitterPos, 350);
+    EXPECT_EQ(Testing::GetWindowPixel(*bar, 351, 200), barColor);
     // A double click puts the bar back in the middle.
     Testing::SendMouse(*bar, WM_LBUTTONDBLCLK, 351, 200, MK_LBUTTON);
     EXPECT_EQ(bar->GetSplitterPos(), (kWidth - CSplitterWindow::kBarWidth) / 2);
@@ -293,10 +297,14 @@ TEST_F(SplitLayout, APaneDraggedOutFloatsInTheFrameAndClosingItDocksItBack) {
     EXPECT_EQ(placed.TopLeft(), drop);
     EXPECT_EQ(PaneOf(OrderPanel), nullptr);
     EXPECT_EQ(config.m_MainFrameWidth, kWidth);
-    // The hot key belongs to the frame now.
+    // The hot key belongs to the frame now and brings it back.
     CStandInView other;
     other.Create(0, CRect(0, 0, 10, 10), std::string(), WS_POPUP);
     EXPECT_FALSE(RegisterHotKey(other, 7, 0, VK_F9));
+    frame->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(frame->IsIconic());
+    Testing::PressKey(main, VK_F9);
+    EXPECT_TRUE(Testing::PumpUntil([&] { return !frame->IsIconic(); }));
     // While popped out the stored arrangement is the one from before.
     EXPECT_EQ(Stored(), before);
 
@@ -322,6 +330,36 @@ TEST_F(SplitLayout, APaneDraggedOutFloatsInTheFrameAndClosingItDocksItBack) {
     EXPECT_TRUE(RegisterHotKey(other, 7, 0, VK_F9));
     UnregisterHotKey(other, 7);
     other.DestroyWindow();
+}
+
+TEST_F(SplitLayout, AShownPaneDocksRightOfItsNeighbourAndFocusCyclesInLayoutOrder) {
+    views[OrderPanel].m_min = SIZE{150, 0};
+    Show({"报价表", "持仓"});
+    Apply(Split(1, 400, Leaf({"报价表"}), Leaf({"持仓"})));
+    // Made visible after the rebuild, then shown beside the quotes.
+    Show({"标准下单板"});
+    layout->ShowPane(views[OrderPanel], views[Quotes]);
+    Pane* panel = PaneOf(OrderPanel);
+    ASSERT_NE(panel, nullptr);
+    CSplitterWindow* split = Docking().SplitterFromWindow(panel->GetParent());
+    ASSERT_NE(split, nullptr);
+    EXPECT_TRUE(split->IsVertical());
+    EXPECT_EQ(split->GetSplitterPane(0), PaneOf(Quotes)->m_hWnd);
+    EXPECT_EQ(split->GetSplitterPane(1), panel->m_hWnd);
+    EXPECT_EQ(split->GetSplitterPos(), 400 - 150);
+    EXPECT_EQ(Docking().GetActiveClientView(), views[Quotes].m_hWnd);
+
+    // Layout order: quotes, order panel, positions; the ends wrap round.
+    struct Step {
+        int delta;
+        int focused;
+    };
+    const Step steps[] = {{+1, OrderPanel}, {+1, Positions}, {+1, Quotes}, {-1, Positions}};
+    for (const Step& s : steps) {
+        layout->CyclePaneFocus(s.delta);
+        EXPECT_EQ(GetFocus(), views[s.focused].m_hWnd);
+        EXPECT_EQ(Docking().GetActiveClientView(), views[s.focused].m_hWnd);
+    }
 }
 
 TEST_F(SplitLayout, OnlyPanesOfferingThePopOutButtonComeOutAndACaptionDoubleClickDocksBack) {

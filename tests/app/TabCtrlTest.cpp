@@ -6,7 +6,6 @@
 #include "app/docking/DotNetTabCtrl.h"
 #include "app/docking/Pane.h"
 #include "app/docking/TabControl.h"
-#include "skin/SkinElement.h"
 
 namespace AppTest {
 namespace {
@@ -245,13 +244,9 @@ class SkinnedStrip : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        auto section = std::make_shared<Skin::CSkinElement>();
-        section->m_Brushes["hBrushBackground"] = std::make_shared<const Skin::CSkinItemBrush>(Skin::CSkinItemBrush{kBack});
-        section->m_Brushes["hBrushBackgroundFocus"] = std::make_shared<const Skin::CSkinItemBrush>(Skin::CSkinItemBrush{kBackFocus});
-        section->m_Colors["clrSelectedTab"] = kTab;
-        skin.m_Children["SplitPane"] = section;
-        saved = Skin::g_pSkinRoot;
-        Skin::g_pSkinRoot = &skin;
+        skin.Brush("SplitPane", "hBrushBackground", kBack);
+        skin.Brush("SplitPane", "hBrushBackgroundFocus", kBackFocus);
+        skin.Color("SplitPane", "clrSelectedTab", kTab);
         ASSERT_TRUE(host.CreateShown(300, 60));
         ASSERT_TRUE(strip.Create(host, CRect(0, 0, 300, 24), kStripStyle | CTCS_FLATEDGE, 3));
         for (const char* text : {"甲", "乙"}) {
@@ -263,7 +258,6 @@ protected:
         Testing::Pump();
     }
     void TearDown() override {
-        Skin::g_pSkinRoot = saved;
         strip.DestroyWindow();
         host.DestroyWindow();
         UiFixture::TearDown();
@@ -272,8 +266,7 @@ protected:
     static constexpr COLORREF kBack = RGB(10, 120, 30);
     static constexpr COLORREF kBackFocus = RGB(140, 20, 160);
     static constexpr COLORREF kTab = RGB(250, 200, 0);
-    Skin::CSkinElement skin;
-    Skin::CSkinElement* saved = nullptr;
+    CScopedSkin skin;
     CHostWindow host;
     TabControl strip;
     CStandInView other;

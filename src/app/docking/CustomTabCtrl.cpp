@@ -6,6 +6,7 @@
 #include <cmath>
 #include <strings.h>
 
+#include "app/docking/GdiSelect.h"
 #include "platform/ui/Shell.h"
 
 namespace DockSplitTab {
@@ -246,10 +247,9 @@ int CCustomTabCtrl::NaturalItemWidth(HDC dc, int index) const {
         width += cx;
     }
     if (!item->GetText().empty()) {
-        HGDIOBJ old = SelectObject(dc, index == m_iCurSel ? m_fontSel.m_hObject : m_font.m_hObject);
+        CSelectScope font(dc, index == m_iCurSel ? m_fontSel.m_hObject : m_font.m_hObject, OBJ_FONT);
         SIZE size;
         GetTextExtentPoint32(dc, item->GetText(), &size);
-        SelectObject(dc, old);
         width += size.cx + 2 * m_nPadding;
     }
     return width;

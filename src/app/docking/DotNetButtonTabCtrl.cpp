@@ -1,6 +1,8 @@
 // The button look: settings, layout and drawing of background and buttons.
 #include "app/docking/DotNetButtonTabCtrl.h"
 
+#include "app/docking/GdiSelect.h"
+
 namespace DockSplitTab {
 
 using namespace Platform;
@@ -61,23 +63,14 @@ void CDotNetButtonTabCtrl::DrawItem(TabCustomDraw& cd) {
     const bool hot = (cd.nmcd.uItemState & CDIS_HOT) != 0;
     const CRect R(cd.nmcd.rc);
     if (selected) {
-        CPen pen;
-        pen.CreatePen(PS_SOLID, 1, cd.clrHighlight);
-        CBrush brush;
-        brush.CreateSolidBrush(cd.clrSelectedTab);
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        HGDIOBJ oldBrush = SelectObject(dc, brush);
+        CPenScope pen(dc, cd.clrHighlight);
+        CBrushScope brush(dc, cd.clrSelectedTab);
         Rectangle(dc, R.left, R.top, R.right, R.bottom);
-        SelectObject(dc, oldBrush);
-        SelectObject(dc, oldPen);
     } else if (index + 1 != m_iCurSel) {
-        CPen pen;
-        pen.CreatePen(PS_SOLID, 1, cd.clrBtnShadow);
-        HGDIOBJ oldPen = SelectObject(dc, pen);
+        CPenScope pen(dc, cd.clrBtnShadow);
         const bool bottom = HasStyle(CTCS_BOTTOM);
         MoveToEx(dc, R.right - 1, bottom ? R.top + 3 : R.top + 2, nullptr);
         LineTo(dc, R.right - 1, bottom ? R.bottom - 1 : R.bottom - 2);
-        SelectObject(dc, oldPen);
     }
     CRect text(R);
     text.DeflateRect(m_nMargin, 0);
@@ -92,11 +85,10 @@ void CDotNetButtonTabCtrl::DrawItem(TabCustomDraw& cd) {
     }
     if (text.Width() <= m_nMinWidthToDisplayText || item->GetText().empty()) return;
     text.DeflateRect(m_nPadding, 0);
-    HGDIOBJ oldFont = SelectObject(dc, selected ? cd.hFontSelected : cd.hFontInactive);
+    CSelectScope font(dc, selected ? cd.hFontSelected : cd.hFontInactive, OBJ_FONT);
     SetTextColor(dc, hot ? cd.clrHighlightHotTrack : selected ? cd.clrTextSelected : cd.clrTextInactive);
     SetBkMode(dc, TRANSPARENT);
     DrawText(dc, item->GetText(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_PATH_ELLIPSIS | DT_NOPREFIX);
-    SelectObject(dc, oldFont);
 }
 
 }  // namespace DockSplitTab

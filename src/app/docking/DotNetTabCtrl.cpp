@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/docking/SkinGdi.h"
-#include "skin/SkinElement.h"
+#include "app/docking/GdiSelect.h"
+#include "skin/SkinGdi.h"
 
 namespace DockSplitTab {
 
@@ -16,23 +16,6 @@ void Line(HDC dc, int x1, int y1, int x2, int y2) {
     MoveToEx(dc, x1, y1, nullptr);
     LineTo(dc, x2, y2);
 }
-
-// Selects a one-pixel pen of the colour for the lifetime of the object.
-class CPenScope {
-public:
-    CPenScope(HDC dc, COLORREF color) : m_dc(dc) {
-        m_pen.CreatePen(PS_SOLID, 1, color);
-        m_old = SelectObject(dc, m_pen);
-    }
-    ~CPenScope() { SelectObject(m_dc, m_old); }
-    CPenScope(const CPenScope&) = delete;
-    CPenScope& operator=(const CPenScope&) = delete;
-
-private:
-    HDC m_dc;
-    CPen m_pen;
-    HGDIOBJ m_old;
-};
 
 }  // namespace
 
@@ -92,14 +75,14 @@ void CDotNetTabCtrlImpl::InitializeDrawStruct(TabCustomDraw& cd) {
 }
 
 void CDotNetTabCtrlImpl::ApplySkin(TabCustomDraw& cd) const {
-    const Skin::CSkinElement* skin = FindSkinSection("SplitPane");
+    const Skin::CSkinElement* skin = Skin::FindSection("SplitPane");
     if (!skin) return;
     // The focus keys apply while the focused window lies inside the strip's pane.
     const bool focus = Platform::IsChild(GetParent(), GetFocus()) != FALSE;
     auto key = [focus](const char* name) { return focus ? std::string(name) + "Focus" : std::string(name); };
-    FindSkinFont(*skin, key("hFontInactive"), cd.hFontInactive);
-    FindSkinFont(*skin, key("hFontSelected"), cd.hFontSelected);
-    FindSkinBrush(*skin, key("hBrushBackground"), cd.hBrushBackground);
+    Skin::FindFont(skin, key("hFontInactive"), cd.hFontInactive);
+    Skin::FindFont(skin, key("hFontSelected"), cd.hFontSelected);
+    Skin::FindBrush(skin, key("hBrushBackground"), cd.hBrushBackground);
     const std::pair<const char*, COLORREF*> colors[] = {
         {"clrTextSelected", &cd.clrTextSelected},   {"clrTextInactive", &cd.clrTextInactive},
         {"clrSelectedTab", &cd.clrSelectedTab},     {"clrBtnFace", &cd.clrBtnFace},
@@ -107,7 +90,7 @@ void CDotNetTabCtrlImpl::ApplySkin(TabCustomDraw& cd) const {
         {"clrBtnHighlight", &cd.clrBtnHighlight},   {"clrBtnText", &cd.clrBtnText},
         {"clrHighlight", &cd.clrHighlight},         {"clrHighlightHotTrack", &cd.clrHighlightHotTrack},
     };
-    for (const auto& [name, field] : colors) skin->FindColor(key(name), *field);
+    for (const auto& [name, field] : colors) Skin::FindColor(skin, key(name), *field);
 }
 
 void CDotNetTabCtrlImpl::DrawBackground(const RECT& rcClient, const RECT& rcPaint, TabCustomDraw& cd) {
@@ -206,11 +189,10 @@ void CDotNetTabCtrlImpl::DrawItem(TabCustomDraw& cd) {
     }
     if (text.Width() <= m_nMinWidthToDisplayText || item->GetText().empty()) return;
     text.DeflateRect(m_nPadding, 0);
-    HGDIOBJ oldFont = SelectObject(dc, selected ? cd.hFontSelected : cd.hFontInactive);
+    CSelectScope font(dc, selected ? cd.hFontSelected : cd.hFontInactive, OBJ_FONT);
     SetTextColor(dc, hot ? cd.clrHighlightHotTrack : selected ? cd.clrTextSelected : cd.clrTextInactive);
     SetBkMode(dc, TRANSPARENT);
     DrawText(dc, item->GetText(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
-    SelectObject(dc, oldFont);
 }
 
 void CDotNetTabCtrlImpl::DrawEdgeOf(HDC dc, const RECT& rc, bool pressedOver, bool hot) {
@@ -223,9 +205,7 @@ void CDotNetTabCtrlImpl::DrawButtons(TabCustomDraw& cd) {
     if (!HasStyle(CTCS_BUTTON) && !HasStyle(CTCS_SCROLL)) return;
     HDC dc = cd.nmcd.hdc;
     CPenScope pen(dc, cd.clrTextInactive);
-    CBrush brush;
-    brush.CreateSolidBrush(cd.clrTextInactive);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    CBrushScope brush(dc, cd.clrTextInactive);
 
     if (!m_rcCloseButton.IsRectEmpty()) {
         const bool pressedOver = m_pressedElement == ElementButton && m_underElement == ElementButton;
@@ -266,7 +246,6 @@ void CDotNetTabCtrlImpl::DrawButtons(TabCustomDraw& cd) {
     };
     scrollButton(m_rcScrollRight, ElementScrollRight, m_bCanScrollRight, true);
     scrollButton(m_rcScrollLeft, ElementScrollLeft, m_bCanScrollLeft, false);
-    SelectObject(dc, oldBrush);
 }
 
 }  // namespace DockSplitTab

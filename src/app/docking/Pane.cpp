@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "app/docking/GdiSelect.h"
+
 namespace DockSplitTab {
 
 using namespace Platform;
@@ -176,10 +178,9 @@ LRESULT Pane::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     int ascent = 12;
     if (HFONT font = m_tabs.GetFont()) {
         CClientDC dc(m_tabs);
-        HGDIOBJ old = SelectObject(dc, font);
+        CSelectScope select(dc, font, OBJ_FONT);
         TEXTMETRIC tm;
         if (GetTextMetrics(dc, &tm)) ascent = tm.tmAscent;
-        SelectObject(dc, old);
     }
     const int height = StripHeightForAscent(ascent);
     m_tabs.SetStripHeight(height);

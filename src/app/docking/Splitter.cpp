@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/docking/SkinGdi.h"
 #include "platform/ui/Gdi.h"
+#include "skin/SkinGdi.h"
 
 namespace DockSplitTab {
 
@@ -129,8 +129,7 @@ LRESULT CSplitterWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
     CPaintDC dc(m_hWnd);
     if (m_xySplitterPos < 0) SetSplitterPos();
     HBRUSH brush = nullptr;
-    const Skin::CSkinElement* skin = FindSkinSection("Splitter");
-    if (skin && FindSkinBrush(*skin, "brushSplitter", brush) && m_hWndPane[0] && m_hWndPane[1]) {
+    if (Skin::FindBrush(Skin::FindSection("Splitter"), "brushSplitter", brush) && m_hWndPane[0] && m_hWndPane[1]) {
         const CRect bar = GetSplitterBarRect();
         dc.FillRect(&bar, brush);
     }

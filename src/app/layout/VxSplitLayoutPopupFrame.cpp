@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/docking/GdiSelect.h"
 #include "app/docking/SplitPane.h"
 #include "app/layout/VxSplitLayout.h"
 #include "platform/ui/Menu.h"
@@ -19,12 +20,8 @@ constexpr COLORREF kMask = RGB(255, 255, 255);
 
 // A pin drawn into one 16 x 16 cell: lying (not on top) or upright (kept on top).
 void DrawPin(CDC& dc, int left, bool upright, COLORREF ink) {
-    CPen pen;
-    pen.CreatePen(PS_SOLID, 1, ink);
-    CBrush brush;
-    brush.CreateSolidBrush(ink);
-    HGDIOBJ oldPen = dc.SelectPen(pen);
-    HGDIOBJ oldBrush = dc.SelectBrush(brush);
+    DockSplitTab::CPenScope pen(dc, ink);
+    DockSplitTab::CBrushScope brush(dc, ink);
     if (upright) {
         dc.Rectangle(left + 6, 2, left + 10, 8);
         dc.MoveTo(left + 4, 8);
@@ -38,8 +35,6 @@ void DrawPin(CDC& dc, int left, bool upright, COLORREF ink) {
         dc.MoveTo(left + 2, 8);
         dc.LineTo(left + 7, 8);
     }
-    dc.SelectPen(oldPen);
-    dc.SelectBrush(oldBrush);
 }
 
 // The five images of the keep-on-top button: normal, pressed, hot, latched, disabled.
@@ -48,7 +43,7 @@ HIMAGELIST CreateTopMostImages() {
     dc.CreateCompatibleDC(nullptr);
     CBitmap strip;
     strip.Attach(CreateBitmap32(80, 16));
-    HGDIOBJ old = dc.SelectBitmap(strip);
+    HGDIOBJ old = dc.SelectBitmap(strip);  // the context's own 1 x 1 bitmap
     dc.FillSolidRect(0, 0, 80, 16, kMask);
     const COLORREF ink = RGB(60, 60, 60);
     DrawPin(dc, 0, false, ink);
