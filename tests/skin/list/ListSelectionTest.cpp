@@ -137,6 +137,87 @@ TEST_F(ListSelection, MouseSelectsWithShiftAndCtrlAndReportsToOwnerAndParent) {
     EXPECT_EQ(parent.notes.back().row, -1);
 }
 
+TEST_F(ListSelection, CheckBoxesLinksAndDoubleClicksReportTheirCodes) {
+    Make(1, 4);
+    list.AddColumn("勾选", 50, ITEM_FORMAT_CHECKBOX);
+    list.AddColumn("三态", 50, ITEM_FORMAT_CHECKBOX3);
+    list.AddColumn("链接", 60, ITEM_FORMAT_HYPERLINK);
+    list.AddColumn("只读", 50, ITEM_FORMAT_CHECKBOX, ITEM_FLAGS_READ_ONLY);
+    for (auto& row : list.rows) row = {"x", "0", "-1", "link", "0"};
+    list.m_bCellFocus = 1;
+    list.SetFocus();
+    parent.notes.clear();
+    // A click toggles a check box and reports the stored value.
+    Click(CellPoint(1, 1));
+    EXPECT_EQ(list.rows[1][1], "1");
+    EXPECT_EQ(parent.Codes(), (std::vector<int>{LCN_SELECTED, LCN_MODIFIED, LCN_LEFTCLICK}));
+    // A three-state box cycles -1, 0, 1, -1; Space toggles the focus cell.
+    Click(CellPoint(1, 2));
+    EXPECT_EQ(list.rows[1][2], "0");
+    Testing::PressKey(list, VK_SPACE);
+    EXPECT_EQ(list.rows[1][2], "1");
+    Testing::PressKey(list, VK_SPACE);
+    EXPECT_EQ(list.rows[1][2], "-1");
+    // A double click toggles twice (the press and the press the list sends itself).
+    parent.notes.clear();
+    POINT p = CellPoint(2, 1);
+    Testing::SendMouse(list, WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+    Testing::SendMouse(list, WM_LBUTTONUP, p.x, p.y, 0);
+    Testing::SendMouse(list, WM_LBUTTONDBLCLK, p.x, p.y, MK_LBUTTON);
+    Testing::SendMouse(list, WM_LBUTTONUP, p.x, p.y, 0);
+    EXPECT_EQ(list.rows[2][1], "0");
+    EXPECT_EQ(parent.notes.back().code, LCN_DBLCLICK);
+    EXPECT_EQ(parent.notes.back().row, 2);
+    EXPECT_EQ(parent.notes.back().column, 1);
+    // A link reports its press; a read-only box neither toggles nor reports a change.
+    parent.notes.clear();
+    Click(CellPoint(3, 3));
+    EXPECT_EQ(parent.Codes(), (std::vector<int>{LCN_SELECTED, LCN_HYPERLINK, LCN_LEFTCLICK}));
+    parent.notes.clear();
+    Click(CellPoint(3, 4));
+    EXPECT_EQ(list.rows[3][4], "0");
+    EXPECT_EQ(parent.Codes(), (std::vector<int>{LCN_LEFTCLICK}));
+}
+
+TEST_F(ListSelection, RubberBandSelectsTheRowsItSpansSilently) {
+    Make(2, 10);
+    list.SetFocus();
+    parent.notes.clear();
+    POINT from = CellPoint(2, 1), to = CellPoint(5, 0);
+    Testing::SendMouse(list, WM_LBUTTONDOWN, from.x, from.y, MK_LBUTTON);
+    Testing::SendMouse(list, WM_MOUSEMOVE, to.x, to.y, MK_LBUTTON);
+    EXPECT_TRUE(list.RubberBand());
+    EXPECT_EQ(list.Selection(), (std::vector<int>{2, 3, 4, 5}));
+    Testing::SendMouse(list, WM_LBUTTONUP, to.x, to.y, 0);
+    EXPECT_FALSE(list.RubberBand());
+    EXPECT_EQ(list.Selection(), (std::vector<int>{2, 3, 4, 5}));
+    // The press selected row 2; the band itself reports nothing, nor does its release.
+    EXPECT_EQ(parent.Codes(), (std::vector<int>{LCN_SELECTED}));
+}
+
+TEST_F(ListSelection, TitleTipShowsTheWholeTextOfATruncatedCell) {
+    Make(2, 5);
+    list.rows[1][0] = "a text much too long for its narrow column";
+    list.rows[2][0] = "short";
+    POINT shortCell = CellPoint(2, 0);
+    Testing::SendMouse(list, WM_MOUSEMOVE, shortCell.x - 20, shortCell.y, 0);
+    EXPECT_FALSE(list.TitleTip().IsWindowVisible());
+    POINT longCell = CellPoint(1, 0);
+    Testing::SendMouse(list, WM_MOUSEMOVE, longCell.x - 20, longCell.y, 0);
+    EXPECT_TRUE(list.TitleTip().IsWindowVisible());
+    RECT tip;
+    list.TitleTip().GetWindowRect(&tip);
+    EXPECT_GT(tip.right - tip.left, 80);
+    // A click on the tip goes to the cell under it.
+    Testing::SendMouse(list.TitleTip(), WM_LBUTTONDOWN, 10, 5, MK_LBUTTON);
+    Testing::SendMouse(list.TitleTip(), WM_LBUTTONUP, 10, 5, 0);
+    Testing::PumpUntil([&] { return !list.Selection().empty(); }, 2000);
+    EXPECT_EQ(list.Selection(), (std::vector<int>{1}));
+    // Leaving the tip hides it.
+    Testing::SendMouse(list.TitleTip(), WM_MOUSEMOVE, 500, 500, 0);
+    EXPECT_FALSE(list.TitleTip().IsWindowVisible());
+}
+
 TEST_F(ListSelection, KeyboardMovesSelectsRangesAndRespectsSingleSelection) {
     Make(2, 30, 400, 0);
     // Exactly 5 fully visible rows.

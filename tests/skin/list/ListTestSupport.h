@@ -83,6 +83,8 @@ public:
     std::vector<int> Selection() const { return std::vector<int>(m_setSelected.begin(), m_setSelected.end()); }
     CListEdit& Edit() { return *m_pEdit; }
     CListCombo& Combo() { return *m_pCombo; }
+    CTitleTip& TitleTip() { return m_TitleTip; }
+    bool RubberBand() const { return m_bRubberBand != 0; }
 };
 
 // A parent window keeping copies of the list's WM_NOTIFY records.
