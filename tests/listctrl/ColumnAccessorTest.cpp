@@ -157,6 +157,7 @@ TEST(ColumnAccessor, EditsThatAreValuesAreTaken) {
         {"count", [](Row&) {}, "-42"},
         {"on", [](Row&) {}, "1"},
         {"key", [](Row&) {}, "Ctrl + F1"},
+        {"key", [](Row&) {}, ""},  // an emptied key cell unassigns the key
         {"factor", [](Row&) {}, "1.5"},
     };
     for (const TextCase& c : cases) {

@@ -123,9 +123,9 @@ bool Parse(std::string_view text, T& value) {
         return ParsePriceDescriptor(text, value);
     } else if constexpr (std::is_same_v<T, CVxDescriptorVolume>) {
         return ParseVolumeDescriptor(text, value);
-    } else {  // CMultiKey
+    } else {  // CMultiKey: an emptied key cell unassigns the key
         T parsed;
-        if (!parsed.FromString(text)) return false;
+        if (!text.empty() && !parsed.FromString(text)) return false;
         value = parsed;
         return true;
     }
