@@ -1,0 +1,35 @@
+// "brokers.xml" as the server-configuration dialog edits it: the brokers keyed by
+// BrokerName(BrokerID), read from and written back to the file in GBK with a "GB2312"
+// declaration, keeping the root element's attributes (the updater's "UpgradeURL").
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "datatype/VxList.h"
+#include "login/BrokerConfig.h"
+
+using BrokerList = VxDataType::CVxList<BrokerConfig, std::string, &BrokerConfig::GetKey>;
+
+struct BrokerFile {
+    BrokerList brokers;
+    // The root element's attributes, in file order; written back unchanged.
+    std::vector<std::pair<std::string, std::string>> rootAttributes;
+};
+
+// The program folder's "brokers.xml".
+std::string GetBrokerFilePath();
+
+// Reads every element below the root into a fresh broker stored under its key (a later
+// broker with the same key replaces an earlier one). False, with `file` untouched and the
+// reason in `error`, when the file cannot be read or parsed or has no root element.
+bool ReadBrokerFile(const std::string& path, BrokerFile& file, std::string* error = nullptr);
+// The same for a parsed document; false only when it has no root element.
+bool ReadBrokerFile(const TiXmlDocument& doc, BrokerFile& file);
+// Writes the root "root" with the attributes and one element "item" per broker in key
+// order, atomically; false with the reason in `error` when it cannot be written.
+bool WriteBrokerFile(const std::string& path, const BrokerFile& file, std::string* error = nullptr);
+// The text image of the brokers (root "root" holding "brokers" with one "item" per
+// broker, no declaration): equal images mean that writing would change nothing.
+std::string BrokerListImage(const BrokerList& brokers);

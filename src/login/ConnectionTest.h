@@ -1,0 +1,34 @@
+// The connection test of the server-configuration dialog: for one address row, on a
+// worker thread of its own, how long resolving the host and opening a TCP connection to
+// it takes. The finished row copy goes back to the dialog in message 0x594C.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "login/FrontServer.h"
+
+// Posted to the copy's window when its test has finished: wParam 0, lParam the copy's
+// address, payload the copy itself (a std::shared_ptr<FrontServer>), so a copy whose
+// window is gone is freed by the message core.
+constexpr Platform::UINT WM_SERVER_TEST_RESULT = 0x594C;
+
+// How long one connect may take before it counts as failed.
+constexpr int kConnectTimeoutMs = 10000;
+
+// True when a TCP connection to the host's first IPv4 address and the port could be
+// opened within the time-out. Host names are resolved with getaddrinfo (safe on many
+// threads at once). Nothing is sent.
+bool TryConnect(const std::string& host, unsigned short port, int timeoutMs = kConnectTimeoutMs);
+
+// The worker's procedure: tries the copy's host (without a scheme such as tcp://) and
+// port, sets its status to the elapsed milliseconds followed by "ms", or "连接失败", and
+// posts it to its window.
+void ServerConnectTest(std::shared_ptr<FrontServer> copy);
+
+// Runs ServerConnectTest for the copy on a new detached thread.
+void StartServerConnectTest(std::shared_ptr<FrontServer> copy);
+
+// Inside the handler of WM_SERVER_TEST_RESULT: the finished copy, or null when the
+// message carries none (the skinned dialogs use the same number for other messages).
+std::shared_ptr<FrontServer> CurrentTestResult(Platform::LPARAM lParam);

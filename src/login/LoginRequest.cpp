@@ -1,0 +1,136 @@
+// Building the login: server choice, fronts, payload, broker rules and the login graph.
+#include "login/LoginRequest.h"
+
+#include <boost/tuple/tuple.hpp>
+
+#include <cctype>
+
+#include "core/VxCore.h"
+#include "datatype/VxTypes.h"
+#include "settings/Config.h"
+#include "vxnodes/VxNode.h"
+#include "vxnodes/VxNodeManager.h"
+
+const char kServerConfigEntry[] = "代理及服务器配置...";
+
+namespace {
+
+// Position of the first occurrence of an ASCII pattern, letter case ignored.
+std::size_t FindNoCase(const std::string& text, const std::string& pattern) {
+    if (pattern.size() > text.size()) return std::string::npos;
+    for (std::size_t i = 0; i + pattern.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < pattern.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == pattern[k]) ++k;
+        if (k == pattern.size()) return i;
+    }
+    return std::string::npos;
+}
+
+void EraseFirst(std::string& text, const std::string& pattern) {
+    const std::size_t at = FindNoCase(text, pattern);
+    if (at != std::string::npos) text.erase(at, pattern.size());
+}
+
+// Every byte outside the unreserved characters of a URI as %XX.
+std::string PercentEncode(const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string ViaProxy(const std::string& address, const ProxySettings& proxy) {
+    return proxy.protocol + "://" + address + "/" + PercentEncode(proxy.user) + ":" + PercentEncode(proxy.password) +
+           "@" + proxy.host + ":" + proxy.port;
+}
+
+}  // namespace
+
+ProxySettings ProxySettings::FromConfig(const CConfig& config) {
+    ProxySettings proxy;
+    proxy.use = config.m_ProxyUseProxy != 0;
+    proxy.protocol = config.m_ProxyProtocol;
+    proxy.host = config.m_ProxyIP;
+    proxy.port = config.m_ProxyPort;
+    proxy.user = config.m_ProxyUsername;
+    proxy.password = config.m_ProxyPassword;
+    return proxy;
+}
+
+void StripFrontSchemes(std::vector<BrokerConfig>& brokers) {
+    for (BrokerConfig& broker : brokers) {
+        for (ServerConfig& group : broker.Servers) {
+            for (std::string& address : group.Trading) {
+                EraseFirst(address, "tcp://");
+                EraseFirst(address, "udp://");
+            }
+            for (std::string& address : group.MarketData) EraseFirst(address, "tcp://");
+        }
+    }
+}
+
+std::vector<std::string> ServerChoiceTexts(const std::vector<BrokerConfig>& brokers) {
+    std::vector<std::string> texts;
+    for (const BrokerConfig& broker : brokers)
+        for (const ServerConfig& group : broker.Servers)
+            texts.push_back(broker.Hide ? group.Name : broker.BrokerName + "-" + group.Name);
+    texts.push_back(kServerConfigEntry);
+    return texts;
+}
+
+std::string MakeTradingFront(const std::string& address, const ProxySettings& proxy) {
+    return proxy.use ? ViaProxy(address, proxy) : "tcp://" + address;
+}
+
+std::string MakeMarketDataFront(const std::string& address, const ProxySettings& proxy) {
+    if (proxy.use) return ViaProxy(address, proxy);
+    return FindNoCase(address, "udp://") == 0 ? address : "tcp://" + address;
+}
+
+bool BuildLoginRequest(const std::vector<BrokerConfig>& brokers, int groupIndex, const ProxySettings& proxy,
+                       LoginRequest& request) {
+    int count = 0;
+    for (const BrokerConfig& broker : brokers) {
+        for (const ServerConfig& group : broker.Servers) {
+            if (count++ != groupIndex) continue;
+            request = LoginRequest();
+            request.broker = &broker;
+            for (const std::string& address : group.Trading)
+                request.tradingFronts.push_back(MakeTradingFront(address, proxy));
+            for (const std::string& address : group.MarketData)
+                request.marketDataFronts.push_back(MakeMarketDataFront(address, proxy));
+            request.timeoutSeconds = kLoginTimeoutPerFront * static_cast<double>(group.Trading.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+VxDataType::CVxParam MakeLoginPayload(const LoginRequest& request, const std::string& userID,
+                                      const std::string& password, const std::string& oneTimePassword) {
+    using namespace VxDataType;
+    return CVxParam(boost::make_tuple(request.tradingFronts, request.marketDataFronts,
+                                      CVxTypeBrokerID(request.broker->BrokerID), CVxTypeUserID(userID),
+                                      CVxTypePassword(password), CVxTypePassword(oneTimePassword)));
+}
+
+void ApplyBrokerRules(const BrokerConfig& broker, CVxCore& core) {
+    core.SetFloatProfitAlgorithm(broker.FloatProfitAlgorithm);
+    core.SetMarginAlgorithm(broker.MarginAlgorithm);
+    core.SetDiscountCZCE(broker.IsDiscountCZCE);
+    VxDataType::OldRiskAlgFlag = broker.IsOldRiskAlg != 0;
+}
+
+long StartLoginGraph(CVxNodeManager& nodes, long previousInstance, const VxDataType::CVxParam& payload) {
+    if (previousInstance) nodes.DestroyInstance(previousInstance);
+    CVxNode* instance = nodes.CreateAndCall("LOGIN_Process", "Login", payload, Dispatcher::CTopic(), "", nullptr);
+    return instance ? instance->GetId() : 0;
+}
