@@ -148,6 +148,10 @@ TEST_F(SplitLayout, BuildsTheStoredTreeAndStoresItBackEqual) {
     // The caption is the name (or alias); the tooltip the description.
     EXPECT_EQ(left->GetTabControl().GetItem(0)->GetText(), "报价表");
     EXPECT_EQ(left->GetTabControl().GetItem(0)->GetToolTip(), "说明报价表");
+    RECT first;
+    left->GetTabControl().GetItemRect(0, first);
+    const CPoint tip = CRect(first).CenterPoint();
+    EXPECT_EQ(Testing::HoverForToolTip(left->GetTabControl(), tip.x, tip.y), "说明报价表");
 
     // Stored back: the same tree but for the hidden name the tree held.
     CSplitterLayoutInfo* docked = Split(1, 300, Leaf({"报价表", "合约列表"}, 1), Split(2, 250, Leaf({"持仓"}), Leaf({"成交记录"})));
@@ -386,6 +390,29 @@ TEST_F(SplitLayout, OnlyPanesOfferingThePopOutButtonComeOutAndACaptionDoubleClic
     EXPECT_EQ(frame->GetHostedView(), 0u);
     ASSERT_NE(Root(), nullptr);
     EXPECT_NE(PaneOf(OrderPanel), nullptr);
+}
+
+TEST_F(SplitLayout, ALockPutsTheFrameAndItsHotKeyAway) {
+    Show({"报价表", "标准下单板"});
+    VxDataType::CVxStructPaneConfig panel = config.m_PaneConfig.At("标准下单板");
+    panel.FastKey = VxDataType::CMultiKey(VK_F8, true, false, false);
+    config.m_PaneConfig.Set(panel);
+    Apply(Split(1, 300, Leaf({"报价表"}), Leaf({"标准下单板"})));
+    CVxSplitLayoutPopupFrame* frame = layout->GetPopupFrame();
+    layout->PopOutView(views[OrderPanel], -1, -1);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return frame->GetHostedView() != 0; }));
+    CStandInView other;
+    other.Create(0, CRect(0, 0, 10, 10), std::string(), WS_POPUP);
+    EXPECT_FALSE(RegisterHotKey(other, 7, MOD_CONTROL, VK_F8));
+
+    frame->SetLocked(true);
+    EXPECT_FALSE(frame->IsWindowVisible());
+    EXPECT_TRUE(RegisterHotKey(other, 7, MOD_CONTROL, VK_F8));
+    UnregisterHotKey(other, 7);
+    frame->SetLocked(false);
+    EXPECT_TRUE(frame->IsWindowVisible());
+    EXPECT_FALSE(RegisterHotKey(other, 7, MOD_CONTROL, VK_F8));
+    other.DestroyWindow();
 }
 
 }  // namespace

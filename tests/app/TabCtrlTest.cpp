@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "AppTestSupport.h"
+#include "app/docking/DotNetButtonTabCtrl.h"
 #include "app/docking/DotNetTabCtrl.h"
 #include "app/docking/Pane.h"
 #include "app/docking/TabControl.h"
@@ -288,6 +289,35 @@ TEST_F(SkinnedStrip, PaintsTheSkinColoursAndSwitchesWithTheFocus) {
     ASSERT_EQ(GetFocus(), other.m_hWnd);
     EXPECT_EQ(Testing::GetWindowPixel(strip, backX, backY), kBackFocus);
     EXPECT_EQ(Testing::GetWindowPixel(strip, tabX, tabY), GetSysColor(COLOR_BTNFACE));
+}
+
+// The command bar's button look: a framed selected button on the button face, new
+// items selected only when asked.
+class ButtonLook : public UiFixture {};
+
+TEST_F(ButtonLook, FramesTheSelectedButtonAndSelectsNewItemsOnlyWhenAsked) {
+    CHostWindow host;
+    ASSERT_TRUE(host.CreateShown(300, 40));
+    CDotNetButtonTabCtrl bar;
+    ASSERT_TRUE(bar.Create(host, CRect(0, 0, 300, 24), 0x56006140, 9));
+    auto add = [&](const char* text, bool select) {
+        auto* item = new CCustomTabItem;
+        item->SetText(text);
+        return bar.InsertItem(-1, item, select);
+    };
+    add("自选一", false);
+    EXPECT_EQ(bar.GetCurSel(), 0);  // the only item is selected anyway
+    add("自选二", false);
+    EXPECT_EQ(bar.GetCurSel(), 0);
+    add("自选三", true);
+    EXPECT_EQ(bar.GetCurSel(), 2);
+    RECT selected;
+    ASSERT_TRUE(bar.GetItemRect(2, selected));
+    EXPECT_EQ(Testing::GetWindowPixel(bar, selected.left + 2, selected.top + 3), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(Testing::GetWindowPixel(bar, selected.left, selected.top + 5), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(Testing::GetWindowPixel(bar, 295, 12), GetSysColor(COLOR_BTNFACE));
+    bar.DestroyWindow();
+    host.DestroyWindow();
 }
 
 TEST(FlatLookColours, DerivedFromTheSystemColoursAsTheExamplesSay) {

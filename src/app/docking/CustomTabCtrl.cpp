@@ -104,13 +104,6 @@ CCustomTabItem* CCustomTabCtrl::GetItem(int index) const {
     return m_Items[static_cast<size_t>(index)].get();
 }
 
-int CCustomTabCtrl::FindItem(const CCustomTabItem* item) const {
-    for (int i = 0; i < GetItemCount(); ++i) {
-        if (m_Items[static_cast<size_t>(i)].get() == item) return i;
-    }
-    return -1;
-}
-
 bool CCustomTabCtrl::SwapItems(int first, int second) {
     const int count = GetItemCount();
     if (first < 0 || second < 0 || first >= count || second >= count) return false;

@@ -35,7 +35,6 @@ public:
     int GetCurSel() const { return m_iCurSel; }
     int GetItemCount() const { return static_cast<int>(m_Items.size()); }
     CCustomTabItem* GetItem(int index) const;
-    int FindItem(const CCustomTabItem* item) const;
     bool SwapItems(int first, int second);
     // The item under a client point (-1 none); flags get CTCHT_*.
     int HitTest(Platform::POINT pt, Platform::UINT* flags = nullptr) const;
@@ -49,14 +48,12 @@ public:
     int GetNotificationId() const { return m_idNotify; }
     void SetNotificationId(int id) { m_idNotify = id; }
     int GetScrollOffset() const { return m_iScrollOffset; }
-    int GetHotItem() const { return m_iHotItem; }
     const Platform::RECT& GetItemsArea() const { return m_rcTabItemArea; }
     const Platform::RECT& GetStripButtonRect() const { return m_rcCloseButton; }
-    const Platform::RECT& GetScrollLeftRect() const { return m_rcScrollLeft; }
-    const Platform::RECT& GetScrollRightRect() const { return m_rcScrollRight; }
     bool CanScrollLeft() const { return m_bCanScrollLeft; }
     bool CanScrollRight() const { return m_bCanScrollRight; }
-    Platform::HFONT GetSelectedFont() const { return m_fontSel; }
+    // Images of the tabs (not owned); none by default.
+    void SetImageList(Platform::HIMAGELIST images) { m_hImageList = images; }
 
     // Paints the control into a context for a paint rectangle (client coordinates).
     void DoPaint(Platform::HDC dc, const Platform::RECT& rcPaint);

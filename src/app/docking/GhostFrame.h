@@ -21,7 +21,6 @@ public:
     void Move(Platform::HWND window, const Platform::RECT& rc);
     void Erase();
     Platform::HWND GetWindow() const { return m_hWnd; }
-    const Platform::RECT& GetRect() const { return m_rc; }
     bool IsShown() const { return m_hWnd != 0; }
 
 private:
