@@ -159,6 +159,8 @@ LRESULT CListImpl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
 // ---- focus and modes --------------------------------------------------------------------------------
 
 LRESULT CListImpl::OnSetFocus(UINT, WPARAM previous, LPARAM, BOOL&) {
+    // While the window goes (its editors with it), the owner may be gone already.
+    if (m_bDestroying) return 0;
     OnFocus(static_cast<HWND>(previous));
     Invalidate(FALSE);
     return 0;

@@ -29,6 +29,8 @@ CSkinListCtrl::~CSkinListCtrl() {
 bool CSkinListCtrl::Initialize() {
     if (!InitializeList()) return false;
     LoadSkin(true);
+    if (m_bSubscribed) return true;  // an owner that subclassed a created list
+    m_bSubscribed = true;
     const std::string& name = m_Agent.GetAgentName();
     m_Agent.Subscribe(Dispatcher::CTopic(Dispatcher::Item(name, "ExportCSV")),
                       boost::function<void(const std::string&)>([this](const std::string& file) { ExportCSV(file); }));

@@ -113,6 +113,7 @@ private:
     std::string ProposedExportName() const;
 
     Dispatcher::CDispatcherAgent m_Agent;
+    bool m_bSubscribed = false;
     std::map<std::string, CColumnStyle> m_mapColumnStyles;
     bool m_bHasChangeStyles = false;
     const CSkinElement* m_pOwnElement = nullptr;
