@@ -127,7 +127,10 @@ TEST_F(SplitLayout, BuildsTheStoredTreeAndStoresItBackEqual) {
     Show({"报价表", "合约列表", "持仓", "成交记录"});
     CSplitterLayoutInfo* tree = Split(1, 300, Leaf({"报价表", "合约列表"}, 1),
                                       Split(2, 250, Leaf({"持仓"}), Leaf({"成交记录", "标准下单板"})));
-    const std::string expected = Xml(*tree);
+    // Storing before the layout was ever built leaves the settings' tree alone.
+    config.m_SplitterLayout = *tree;
+    EXPECT_FALSE(layout->StoreLayout(config.m_SplitterLayout));
+    EXPECT_EQ(Xml(config.m_SplitterLayout), Xml(*tree));
     Apply(tree);
 
     ASSERT_NE(Root(), nullptr);
@@ -162,7 +165,6 @@ TEST_F(SplitLayout, BuildsTheStoredTreeAndStoresItBackEqual) {
     layout->StoreLayout(again);
     Apply(new CSplitterLayoutInfo(again));
     EXPECT_EQ(Stored(), Xml(again));
-    (void)expected;
 }
 
 TEST_F(SplitLayout, PanesTheTreeLacksAreAddedAndHiddenSubtreesMakeNoSplitter) {

@@ -13,11 +13,6 @@ namespace DockSplitTab {
 
 using namespace Platform;
 
-CCustomTabCtrl::~CCustomTabCtrl() {
-    // The window goes first, so that no message reaches a half-destroyed look.
-    if (IsWindow()) DestroyWindow();
-}
-
 HWND CCustomTabCtrl::Create(HWND parent, const RECT& rc, DWORD style, UINT_PTR id) {
     const std::string& cls = RegisterWndClassInfo(GetLookClassInfo());
     return CreateImpl(cls, parent, rc, std::string(), style, 0, id, nullptr);

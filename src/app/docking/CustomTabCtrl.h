@@ -16,8 +16,8 @@ namespace DockSplitTab {
 
 class CCustomTabCtrl : public Platform::CWindowImplBaseT<Platform::CWindow> {
 public:
+    // A control destroyed with its object leaves its window without calling back into it.
     CCustomTabCtrl() = default;
-    ~CCustomTabCtrl() override;
 
     // Creates the control's window of the look's class.
     Platform::HWND Create(Platform::HWND parent, const Platform::RECT& rc, Platform::DWORD style,

@@ -6,6 +6,7 @@ using namespace Platform;
 }
 
 CCaptionButton::~CCaptionButton() {
+    if (m_wndToolTip.IsWindow()) m_wndToolTip.DestroyWindow();  // it has no owner to go with
     for (CaptionButtonInfo& b : m_Buttons) {
         if (b.hImageList) ImageList_Destroy(b.hImageList);
     }

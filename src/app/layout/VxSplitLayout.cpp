@@ -229,7 +229,10 @@ bool CVxSplitLayout::StoreLayout(CSplitterLayoutInfo& out) const {
         out = m_pPopupFrame->GetSavedLayout();
         return true;
     }
-    return StoreNode(out, m_pSplitPane ? m_pSplitPane->GetRootWindow() : 0);
+    // Before the first build there is nothing to store: the settings keep their tree.
+    const HWND root = m_pSplitPane ? m_pSplitPane->GetRootWindow() : 0;
+    if (!m_pSplitPane || (!m_pSplitPane->PaneFromWindow(root) && !m_pSplitPane->SplitterFromWindow(root))) return false;
+    return StoreNode(out, root);
 }
 
 bool CVxSplitLayout::StoreNode(CSplitterLayoutInfo& out, HWND hwnd) const {

@@ -69,7 +69,7 @@ public:
     // Docks the visible panes as the settings arrange them.
     void ApplyLayout();
     // The arrangement into out: the saved one while a pane is popped out, else the live
-    // windows. False when the docking area holds neither a pane nor a splitter.
+    // windows. False, with out untouched, before the first Create.
     bool StoreLayout(CSplitterLayoutInfo& out) const;
     // Brings a docked view's tab to the front, or docks an undocked registered view to
     // the right of neighbour's pane.
