@@ -10,6 +10,15 @@
 #include "listctrl/VxListCtrl.h"
 #include "listctrl/VxListCtrlAdv.h"
 
+// The quote compared with for the colours by sign: its last price equals its previous
+// settlement, so "涨跌" and "涨跌幅" colour by their sign around zero; both are 1e19, above
+// every real price as an unset price is, so plain price columns order below it as they
+// would below a default quote.
+template <>
+struct VxListDetail::ColourReference<VxDataType::CVxStructQuote> {
+    static VxDataType::CVxStructQuote Make();
+};
+
 template <class T, int N, class Key, Key (T::*GetKeyFn)() const>
 using CVxListCtrlAdvOf = CVxListCtrlAdv<T, CVxListCtrl<T, N, Key, GetKeyFn>>;
 

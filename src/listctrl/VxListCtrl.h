@@ -39,6 +39,14 @@ template <class T>
 struct HasInstrumentID<T, std::void_t<decltype(std::declval<const T&>().InstrumentID)>>
     : std::is_same<std::decay_t<decltype(std::declval<const T&>().InstrumentID)>, VxDataType::CVxTypeInstrumentID> {};
 
+// The row a cell's value is compared with for the colours by sign of the column styles
+// ("Background1"/"Text1" below it, "Background2"/"Text2" above it): a default row,
+// unless a row type says otherwise.
+template <class T>
+struct ColourReference {
+    static T Make() { return T{}; }
+};
+
 }  // namespace VxListDetail
 
 template <class T, int N, class Key, Key (T::*GetKeyFn)() const>
@@ -477,7 +485,7 @@ protected:
     int CompareWithDefault(int row, int columnIndex) override {
         if (row < 0 || row >= GetCount() || columnIndex < 0 || columnIndex >= static_cast<int>(m_ColumnAccessors.size()))
             return 0;
-        static const T reference{};
+        static const T reference = VxListDetail::ColourReference<T>::Make();
         const Accessor& a = *m_ColumnAccessors[static_cast<std::size_t>(columnIndex)];
         const T& stored = *GetRowAt(row);
         return a.Less(stored, reference) ? -1 : a.Less(reference, stored) ? 1 : 0;

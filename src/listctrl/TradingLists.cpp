@@ -1,7 +1,14 @@
-// The trade statistics rule.
+// The quote lists' colour reference and the trade statistics rule.
 #include "listctrl/TradeLists.h"
 
 using VxDataType::CVxStructTrade;
+
+VxDataType::CVxStructQuote VxListDetail::ColourReference<VxDataType::CVxStructQuote>::Make() {
+    VxDataType::CVxStructQuote quote;
+    quote.LastPrice = VxDataType::CVxTypePrice(1e19);
+    quote.PreSettlementPrice = VxDataType::CVxTypePrice(1e19);
+    return quote;
+}
 
 CVxStructTrade AddTradeToStatistics(const CVxStructTrade& row, const CVxStructTrade* earlier, const CVxStructTrade& trade) {
     CVxStructTrade s = row;
@@ -13,10 +20,9 @@ CVxStructTrade AddTradeToStatistics(const CVxStructTrade& row, const CVxStructTr
         s.Commission.value -= earlier->Commission.value;
     }
     const double volume = s.Volume.value + trade.Volume.value;
-    // Nothing traded in all: the average stays what it was.
-    if (!VxDataType::IsZeroNumber(volume)) {
-        s.Price.value = (trade.Price.value * trade.Volume.value + s.Price.value * s.Volume.value) / volume;
-    }
+    // No volume in all (trades of volume 0): the row keeps the price it showed.
+    if (VxDataType::IsZeroNumber(volume)) s.Price.value = row.Price.value;
+    else s.Price.value = (trade.Price.value * trade.Volume.value + s.Price.value * s.Volume.value) / volume;
     s.Volume.value = volume;
     s.Commission.value += trade.Commission.value;
     return s;
