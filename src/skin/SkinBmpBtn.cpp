@@ -196,8 +196,12 @@ void CSkinBmpBtn::PaintCheck(HDC dc, const CSkinElement* element) {
     // The parent's static colours: brush, font, text colour and mode of the caption.
     auto brush = reinterpret_cast<HBRUSH>(
         Platform::SendMessage(GetParent(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(mem.m_hDC), static_cast<LPARAM>(m_hWnd)));
-    mem.FillRect(&rc, GetSysColorBrush(COLOR_BTNFACE));
-    if (brush) mem.FillRect(&rc, brush);
+    // A transparent static answer shows the dialog's own background.
+    if (!brush || brush == GetStockObject(NULL_BRUSH)) {
+        brush = reinterpret_cast<HBRUSH>(Platform::SendMessage(GetParent(), WM_CTLCOLORDLG,
+                                                               reinterpret_cast<WPARAM>(mem.m_hDC), static_cast<LPARAM>(GetParent())));
+    }
+    mem.FillRect(&rc, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
     HFONT font = nullptr;
     if (FindFont(look, "textfontCheck", font)) mem.SelectFont(font);
     const int count = box ? ImageList_GetImageCount(box) : 0;

@@ -241,6 +241,22 @@ TEST_F(PriceInput, KeyboardKeys) {
     EXPECT_EQ("市价", GetWindowText(edit)) << "a key outside the list does nothing";
 }
 
+TEST_F(PriceInput, CreatedAsWindowsOfTheirOwnClasses) {
+    CControlPriceInput price;
+    CControlVolumeInput volume;
+    ASSERT_TRUE(price.Create(parent, RECT{0, 0, 100, 22}, "", 0, 0, 11));
+    ASSERT_TRUE(volume.Create(parent, RECT{0, 30, 80, 52}, "", 0, 0, 12));
+    EXPECT_EQ("VxPriceControl", GetClassName(price));
+    EXPECT_EQ("VxVolumeControl", GetClassName(volume));
+    for (HWND edit : {price.GetEditWindow(), volume.GetEditWindow()}) {
+        ASSERT_TRUE(IsWindow(edit));
+        EXPECT_EQ("0", GetWindowText(edit));
+        RECT rc;
+        GetWindowRect(edit, &rc);
+        EXPECT_GT(rc.right - rc.left, 40) << "the edit fills the control beside its arrows";
+    }
+}
+
 TEST_F(VolumeInput, PresetKeysStepsAndTyping) {
     CConfig& config = CConfig::GetInstance();
     config.m_InputVolumeByMouse = true;
