@@ -71,6 +71,7 @@ class UiFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         UseProgramFolder();
+        CConfig::GetInstance();  // first, since making it roots the skin at its own element
         host.Create(0, RECT{0, 0, 900, 600}, "host");
         host.ShowWindow(SW_SHOW);
         previousRoot = Skin::g_pSkinRoot;
