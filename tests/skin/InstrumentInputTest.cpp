@@ -183,9 +183,7 @@ TEST_F(InstrumentInput, ProductListAndHostChanges) {
     VxDataType::CVxStructInstrumentConfig preferred;
     preferred.InstrumentID = "al";
     config.m_ProductConfig = {preferred};
-    RECT rc;
-    GetWindowRect(edit, &rc);
-    SetCursorPos(rc.left + 5, rc.top + 5);  // a list opened by the mouse closes when the pointer leaves
+    PointAt(edit);  // a list opened by the mouse closes when the pointer leaves
     Testing::Click(edit, 5, 5);
     EXPECT_TRUE(ListShown());
     EXPECT_FALSE(input.IsMatchList());

@@ -144,9 +144,7 @@ TEST_F(PriceInput, StepsByThePriceTick) {
     instrument = "ag2406";
     price.SetPriceValue(CVxTypePrice(3.2, 1));
     SetFocus(edit);
-    RECT rc;
-    GetWindowRect(edit, &rc);
-    SetCursorPos(rc.left + 5, rc.top + 5);
+    PointAt(edit);
     Testing::SendWheel(edit, WHEEL_DELTA, 5, 5);
     EXPECT_EQ("3.4", GetWindowText(edit));
 }
@@ -269,6 +267,7 @@ TEST_F(VolumeInput, PresetKeysStepsAndTyping) {
     EXPECT_TRUE(volume.GetVolumeDescriptor().fixed);
     EXPECT_DOUBLE_EQ(0, volume.GetVolumeDescriptor().volume.value);
 
+    PointAt(edit);
     Testing::Click(edit, 5, 5);
     EXPECT_EQ((std::vector<std::string>{"1", "2", "5", "10", "1", "1", "1", "1", "1"}), volume.GetKeyTexts());
     EXPECT_TRUE(volume.GetSoftKeyboard().IsWindowVisible());
@@ -293,9 +292,7 @@ TEST_F(VolumeInput, PresetKeysStepsAndTyping) {
     }
     volume.SetVolume(CVxTypeVolume(0));
     SetFocus(edit);
-    RECT rc;
-    GetWindowRect(edit, &rc);
-    SetCursorPos(rc.left + 5, rc.top + 5);
+    PointAt(edit);
     Testing::SendWheel(edit, -WHEEL_DELTA, 5, 5);
     EXPECT_EQ("0", GetWindowText(edit));
     Testing::SendWheel(edit, WHEEL_DELTA, 5, 5);

@@ -56,6 +56,14 @@ inline std::string WritePicture(const std::string& name, int width, int height,
     return name;
 }
 
+// Rests the pointer on a window, as it is when the user clicks it (a soft keyboard
+// closes when the pointer is away from it and its owner).
+inline void PointAt(HWND hwnd) {
+    RECT rc;
+    GetWindowRect(hwnd, &rc);
+    SetCursorPos(rc.left + 5, rc.top + 5);
+}
+
 // Values of a skin element set in code.
 inline void SetColor(Skin::CSkinElement& e, const std::string& name, COLORREF c) { e.m_Colors[name] = c; }
 inline void SetInt(Skin::CSkinElement& e, const std::string& name, int v) { e.m_Ints[name] = v; }

@@ -170,6 +170,7 @@ TEST_F(SoftKeyboard, PasswordPadIsShuffledUnpredictablyAtEveryOpening) {
         HWND placeholder = CreateWindowEx(0, "VxCustomCtrl", "", WS_CHILD | WS_VISIBLE, 10, 10, 120, 24, dialog, 7409);
         ASSERT_TRUE(input.SubclassWindow(placeholder));
         ASSERT_TRUE(input.Initialize());
+        PointAt(input.GetEditWindow());
         Testing::Click(input.GetEditWindow(), 5, 5);
         const std::vector<std::string>& commands = input.GetKeyCommands();
         ASSERT_EQ(12u, commands.size());
