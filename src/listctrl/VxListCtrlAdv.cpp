@@ -2,6 +2,7 @@
 // settings and default layouts, and the pane-focus handler of the application shell.
 #include "listctrl/VxListCtrlAdv.h"
 
+#include "listctrl/CoreColumnLink.h"
 #include "settings/Config.h"
 
 namespace VxListAdv {
@@ -28,5 +29,10 @@ std::vector<VxDataType::CVxListColumnDisplay>& SavedColumns(const std::string& l
 VxDataType::CVxListColumnLayouts& DefaultLayouts(CConfigBase& config) { return config.m_DefaultListCtrlColumns; }
 
 CConfigBase& ProcessConfig() { return CConfig::GetInstance(); }
+
+void EnsureCoreColumnLink() {
+    static const bool linked = (InstallCoreColumnLink(), true);
+    (void)linked;
+}
 
 }  // namespace VxListAdv

@@ -33,6 +33,9 @@ std::vector<VxDataType::CVxListColumnDisplay>& SavedColumns(const std::string& l
 VxDataType::CVxListColumnLayouts& DefaultLayouts(CConfigBase& config);
 // The settings record of the process.
 CConfigBase& ProcessConfig();
+// Links the core-backed columns to the trading core once (the first advanced list does,
+// so every pane's columns read the core without the program having to remember).
+void EnsureCoreColumnLink();
 
 }  // namespace VxListAdv
 
@@ -42,6 +45,7 @@ public:
     using Table = std::vector<VxDataType::CVxListColumnInfo<T>>;
 
     CVxListCtrlAdv(const std::string& listName, const Table* table) : Base(listName), m_pColumnTable(table) {
+        VxListAdv::EnsureCoreColumnLink();
         RegisterDefaultColumns(listName, VxListAdv::ProcessConfig(), table);
         m_ListName = listName;
     }
