@@ -1,10 +1,9 @@
 // The columns whose values live in the trading core rather than in the row: "撤单锁定"
 // (the cancel-lock flag of the core's stored order) and "撤单次数" (cancelled ordinary
 // orders of an instrument). The tables are built with the settings record, which sits
-// below the core, so the core is reached through a link that is installed once the core
-// exists (InstallCoreColumnLink, listctrl/CoreColumnLink.h, which the first advanced
-// list calls). Without a link the lock
-// cells are empty, lock edits change nothing and the counts are 0.
+// below the core, so the core is reached through a link (InstallCoreColumnLink,
+// listctrl/CoreColumnLink.h, which the first advanced list calls). Without a link the
+// lock cells are empty, lock edits change nothing and the counts are 0.
 #pragma once
 
 #include <functional>
