@@ -16,5 +16,6 @@ sleep 1
 if [ -x "$bin/vxterminal" ]; then
   "$bin/vxterminal" "$@"
 else
-  wait $broker
+  # Until the terminal's windows exist: log in headless and show what was loaded.
+  "$bin/vxlogin" --confirm-settlement "$@"
 fi
