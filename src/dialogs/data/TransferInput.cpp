@@ -52,3 +52,20 @@ VxDataType::CVxStructTransferRequest MakeTransferRequest(const TransferRequestIn
     Platform::CopyToField(request.CurrencyID, sizeof request.CurrencyID, input.currency);
     return request;
 }
+
+void AddTransferRow(std::vector<VxDataType::CVxStructTransferDetail>& rows, const VxDataType::CVxStructTransferDetail& row) {
+    for (auto& existing : rows) {
+        if (existing.GetKey() == row.GetKey()) {
+            existing = row;
+            return;
+        }
+    }
+    rows.push_back(row);
+}
+
+std::vector<std::string> TransferRowCells(const VxDataType::CVxStructTransferDetail& row) {
+    VxDataType::CVxTypeDateTime when = row.TradeDateTime;
+    when.kind = VxDataType::CVxTypeDateTime::KindDateTime;
+    return {row.FutureSerial.ToString(), row.BankAccount.ToString(), row.TradeCode.ToString(),
+            row.TradeAmount.ToString(), when.ToString(), row.ErrorMsg.ToString()};
+}

@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include <vector>
+
 #include "api/TransferRequest.h"
+#include "datatype/VxMarket.h"
 
 // The bank's name followed by "(****" and the last four characters of its account
 // number when that is longer than four, otherwise by the number itself.
@@ -25,3 +28,9 @@ struct TransferRequestInput {
 };
 // The zero-filled record with every field cut to its size.
 VxDataType::CVxStructTransferRequest MakeTransferRequest(const TransferRequestInput& input);
+
+// Adds a transfer to the list's rows: a row with the same key (date-time, futures serial,
+// bank serial) is overwritten in its place, any other is appended.
+void AddTransferRow(std::vector<VxDataType::CVxStructTransferDetail>& rows, const VxDataType::CVxStructTransferDetail& row);
+// The row's cells: serial, bank account, trade code, amount, date-time, message.
+std::vector<std::string> TransferRowCells(const VxDataType::CVxStructTransferDetail& row);

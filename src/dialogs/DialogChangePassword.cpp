@@ -1,0 +1,62 @@
+// The password change's checks and request.
+#include "dialogs/DialogChangePassword.h"
+
+#include <boost/tuple/tuple.hpp>
+#include <cstring>
+
+#include "platform/ui/Dialog.h"
+
+using namespace Platform;
+using VxDataType::CVxTypePassword;
+
+CDialogChangePassword::CDialogChangePassword() : CSkinDialog("CDialogChangePassword") {}
+
+LRESULT CDialogChangePassword::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    DDX_Radio(m_hWnd, 7105, m_nKind, FALSE);
+    m_Old.Initialize(GetDlgItem(7101));
+    m_New.Initialize(GetDlgItem(7102));
+    m_Confirm.Initialize(GetDlgItem(7103));
+    return FALSE;
+}
+
+void CDialogChangePassword::Show() {
+    m_Old.Clear();
+    m_New.Clear();
+    m_Confirm.Clear();
+    DDX_Radio(m_hWnd, 7105, m_nKind, FALSE);
+    Dialogs::ShowCentred(m_hWnd);
+}
+
+bool CDialogChangePassword::OnKeyDown(UINT virtualKey) {
+    if (virtualKey != VK_RETURN) return false;
+    const HWND focus = GetFocus();
+    HWND next = 0;
+    if (focus == m_Old.GetEdit() && !m_Old.GetText().empty()) next = m_New.GetEdit();
+    else if (focus == m_New.GetEdit() && !m_New.GetText().empty()) next = m_Confirm.GetEdit();
+    else if (focus == m_Confirm.GetEdit() && !m_Confirm.GetText().empty()) next = GetDlgItem(IDOK);
+    if (!next) return false;
+    Platform::SetFocus(next);
+    return true;
+}
+
+LRESULT CDialogChangePassword::OnOK(WORD, WORD, HWND) {
+    DDX_Radio(m_hWnd, 7105, m_nKind, TRUE);
+    const CVxTypePassword newPassword = m_New.GetPassword();
+    if (newPassword.IsEmpty()) {
+        Dialogs::PostInputError(*this, "新密码不能为空");
+        return 0;
+    }
+    if (std::strcmp(m_Confirm.GetPassword().c_str(), newPassword.c_str()) != 0) {
+        Dialogs::PostInputError(*this, "您两次输入的新密码不一致，请重新输入");
+        return 0;
+    }
+    const VxDataType::CVxParam pair(boost::tuple<CVxTypePassword, CVxTypePassword>(m_Old.GetPassword(), newPassword));
+    Dialogs::CallUserFunction(m_nKind == 0 ? "ReqChangePassword" : "ReqChangeAccountPassword", pair);
+    ShowWindow(SW_HIDE);
+    return 0;
+}
+
+LRESULT CDialogChangePassword::OnCancel(WORD, WORD, HWND) {
+    ShowWindow(SW_HIDE);
+    return 0;
+}

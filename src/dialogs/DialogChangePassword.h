@@ -1,0 +1,36 @@
+// The password change: the trading or the fund-account password, the old one and the
+// new one twice. The entries are checked against each other here; the change itself
+// goes to the user-function graph, which talks to the broker and reports the outcome.
+#pragma once
+
+#include "dialogs/DialogCommon.h"
+#include "skin/SkinDialog.h"
+
+class CDialogChangePassword : public Skin::CSkinDialog<CDialogChangePassword> {
+public:
+    enum { IDD = 7100 };
+
+    CDialogChangePassword();
+
+    BEGIN_MSG_MAP(CDialogChangePassword)
+        CHAIN_MSG_MAP(SkinDialog)
+        MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitDialog)
+    END_MSG_MAP()
+
+    // Empties the inputs, sets the kind's radio button, centres and shows.
+    void Show();
+
+    // Validates and sends the change ("ReqChangePassword" or "ReqChangeAccountPassword").
+    Platform::LRESULT OnOK(Platform::WORD, Platform::WORD, Platform::HWND) override;
+    Platform::LRESULT OnCancel(Platform::WORD, Platform::WORD, Platform::HWND) override;
+    // Enter in a filled field moves on to the next field, then to OK.
+    bool OnKeyDown(Platform::UINT virtualKey) override;
+
+    int Kind() const { return m_nKind; }
+
+private:
+    Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
+
+    Dialogs::CPasswordField m_Old, m_New, m_Confirm;
+    int m_nKind = 0;  // 0 trading password, 1 fund-account password
+};

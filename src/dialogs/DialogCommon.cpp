@@ -1,0 +1,122 @@
+// Shared pieces of the account and information dialogs.
+#include "dialogs/DialogCommon.h"
+
+#include <boost/function.hpp>
+#include <cstdio>
+
+#include "dispatcher/DispatcherAgent.h"
+#include "platform/ui/Controls.h"
+#include "vxnodes/VxNodeFactory.h"
+
+using namespace Platform;
+
+namespace Dialogs {
+
+namespace {
+CVxNodeManager* g_NodeManager = nullptr;
+}
+
+void ShowCentred(HWND dialog) {
+    CWindow window(dialog);
+    window.CenterWindow(GetWindow(dialog, GW_OWNER));
+    window.ShowWindow(SW_SHOW);
+}
+
+void PostInputError(Dispatcher::CDispatcherAgent& agent, const std::string& text) {
+    agent.Post(Dispatcher::CTopic(Dispatcher::Item("GUI_MESSAGEBOX", "ShowMsg", 2)),
+               VxDataType::CVxParam(VxDataType::CVxTypeMsg(text, 20000)));
+}
+
+CVxNodeManager& NodeManager() { return g_NodeManager ? *g_NodeManager : *CVxNodeFactory::GetInstance(); }
+
+void SetNodeManager(CVxNodeManager* manager) { g_NodeManager = manager; }
+
+void CallUserFunction(const std::string& pin, const VxDataType::CVxParam& param) {
+    NodeManager().CreateAndCall("USER_FUNCTION", pin, param, Dispatcher::CTopic(), std::string(), nullptr);
+}
+
+bool QueryStatement(Dispatcher::CDispatcherAgent& agent, const VxDataType::CVxTypeDate& date,
+                    const std::function<void(const VxDataType::CVxTypeSettlementInfo&)>& handler) {
+    CVxNode* node = NodeManager().CreateInstance(0, "USER_FUNCTION", std::string(), nullptr);
+    if (!node) return false;
+    const long id = agent.Subscribe(
+        Dispatcher::set_of(Dispatcher::Item("GUI_DialogQrySettlementInfo", "Show"),
+                           Dispatcher::Item("TID", "", static_cast<int>(node->GetId()))),
+        boost::function<void(const VxDataType::CVxTypeSettlementInfo&)>(handler), 1);
+    CVxNodeInPin* pin = node->GetInPin("QrySettlementInfo");
+    if (!pin) {
+        agent.Unsubscribe(id);
+        return false;
+    }
+    pin->Call(Dispatcher::CTopic(), VxDataType::CVxParam(date));
+    return true;
+}
+
+VxDataType::CVxTypeDate PickerDate(HWND picker, bool monthOnly) {
+    SYSTEMTIME st;
+    if (CDateTimePickerCtrl(picker).GetSystemTime(&st) != GDT_VALID) st = SYSTEMTIME();
+    char text[32];
+    if (monthOnly) std::snprintf(text, sizeof text, "%4d%02d", st.wYear, st.wMonth);
+    else std::snprintf(text, sizeof text, "%4d%02d%02d", st.wYear, st.wMonth, st.wDay);
+    return VxDataType::CVxTypeDate(std::string(text).substr(0, 8));
+}
+
+void CResizeLayout::Init(HWND dialog, const std::vector<std::pair<int, unsigned>>& controls) {
+    RECT client, window;
+    GetClientRect(dialog, &client);
+    GetWindowRect(dialog, &window);
+    m_Client = {client.right - client.left, client.bottom - client.top};
+    m_Window = {window.right - window.left, window.bottom - window.top};
+    m_Entries.clear();
+    for (const auto& [id, flags] : controls) {
+        HWND control = GetDlgItem(dialog, id);
+        if (!control) continue;
+        RECT rc;
+        GetWindowRect(control, &rc);
+        ScreenToClient(dialog, reinterpret_cast<POINT*>(&rc));
+        ScreenToClient(dialog, reinterpret_cast<POINT*>(&rc) + 1);
+        m_Entries.push_back({id, flags, rc});
+    }
+}
+
+void CResizeLayout::OnSize(HWND dialog) {
+    if (m_Client.cx == 0) return;
+    RECT client;
+    GetClientRect(dialog, &client);
+    const int dx = client.right - client.left - m_Client.cx;
+    const int dy = client.bottom - client.top - m_Client.cy;
+    for (const Entry& e : m_Entries) {
+        RECT rc = e.rect;
+        if (e.flags & MoveX) rc.left += dx, rc.right += dx;
+        if (e.flags & MoveY) rc.top += dy, rc.bottom += dy;
+        if (e.flags & GrowX) rc.right += dx;
+        if (e.flags & GrowY) rc.bottom += dy;
+        SetWindowPos(GetDlgItem(dialog, e.id), 0, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void CResizeLayout::OnGetMinMaxInfo(LPARAM lParam, int maxTrackWidth) const {
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    if (!info || m_Window.cx == 0) return;
+    info->ptMinTrackSize = {m_Window.cx, m_Window.cy};
+    if (maxTrackWidth > 0) info->ptMaxTrackSize.x = maxTrackWidth;
+}
+
+void CPasswordField::Initialize(HWND placeholder) {
+    RECT rc;
+    GetClientRect(placeholder, &rc);
+    CEdit edit;
+    m_Edit = edit.Create(placeholder, rc, std::string(), WS_VISIBLE | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL);
+    edit.LimitText(40);
+}
+
+std::string CPasswordField::GetText() const { return m_Edit ? Platform::GetWindowText(m_Edit) : std::string(); }
+
+VxDataType::CVxTypePassword CPasswordField::GetPassword() const { return VxDataType::CVxTypePassword(GetText()); }
+
+void CPasswordField::Clear() {
+    if (m_Edit) CWindow(m_Edit).SetWindowText(std::string());
+}
+
+}  // namespace Dialogs

@@ -1,0 +1,81 @@
+// What the account and information dialogs share: showing a dialog centred over its
+// owner, reporting an input error to the message box, the node factory the dialogs call
+// the user-function graph through, the layout of resizable dialogs and the password
+// field inside a "VxCustomCtrl" placeholder.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "datatype/VxParam.h"
+#include "datatype/VxTypes.h"
+#include "platform/ui/Window.h"
+
+namespace Dispatcher {
+class CDispatcherAgent;
+}
+class CVxNodeManager;
+class CVxNode;
+
+namespace Dialogs {
+
+// Centres the dialog over its owner (when that is visible and not minimised, otherwise
+// in the work area) and shows it activated.
+void ShowCentred(Platform::HWND dialog);
+
+// Posts {"GUI_MESSAGEBOX", "ShowMsg", 2} with the text and the code 20000 ("错误").
+void PostInputError(Dispatcher::CDispatcherAgent& agent, const std::string& text);
+
+// The node manager the dialogs create graph instances with: the process's node factory
+// unless another was set (tests).
+CVxNodeManager& NodeManager();
+void SetNodeManager(CVxNodeManager* manager);
+// Calls an in-pin of a new "USER_FUNCTION" instance (no answer expected).
+void CallUserFunction(const std::string& pin, const VxDataType::CVxParam& param);
+
+// Asks a new "USER_FUNCTION" instance for the statement of the date (eight digits for a
+// day, six for a month); the handler runs once with the answer that carries that
+// instance's id. False (nothing left waiting) when the instance or its in-pin cannot be had.
+bool QueryStatement(Dispatcher::CDispatcherAgent& agent, const VxDataType::CVxTypeDate& date,
+                    const std::function<void(const VxDataType::CVxTypeSettlementInfo&)>& handler);
+// The date of a date picker as "%4d%02d%02d" (day) or "%4d%02d" (month); zeros when the
+// picker has no valid date.
+VxDataType::CVxTypeDate PickerDate(Platform::HWND picker, bool monthOnly);
+
+// The controls of a resizable dialog that follow its size: growing with it (width,
+// height) or moving with its right or bottom edge. The first size is the smallest.
+class CResizeLayout {
+public:
+    enum : unsigned { GrowX = 1, GrowY = 2, MoveX = 4, MoveY = 8 };
+    // Records the dialog's size and the controls' places as they are now.
+    void Init(Platform::HWND dialog, const std::vector<std::pair<int, unsigned>>& controls);
+    // WM_SIZE and WM_GETMINMAXINFO; maxTrackWidth 0 leaves the largest size free.
+    void OnSize(Platform::HWND dialog);
+    void OnGetMinMaxInfo(Platform::LPARAM lParam, int maxTrackWidth = 0) const;
+
+private:
+    struct Entry {
+        int id;
+        unsigned flags;
+        Platform::RECT rect;
+    };
+    std::vector<Entry> m_Entries;
+    Platform::SIZE m_Client{0, 0};
+    Platform::SIZE m_Window{0, 0};
+};
+
+// A password edit (40 characters at most) made inside a "VxCustomCtrl" placeholder.
+class CPasswordField {
+public:
+    void Initialize(Platform::HWND placeholder);
+    VxDataType::CVxTypePassword GetPassword() const;
+    std::string GetText() const;
+    void Clear();
+    Platform::HWND GetEdit() const { return m_Edit; }
+
+private:
+    Platform::HWND m_Edit = 0;
+};
+
+}  // namespace Dialogs

@@ -1,0 +1,51 @@
+// The HTML notice box's pages.
+#include "dialogs/DialogHTML.h"
+
+#include <boost/function.hpp>
+
+#include "dialogs/DialogCommon.h"
+#include "dialogs/data/NoticePage.h"
+#include "settings/Config.h"
+
+using namespace Platform;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+
+CDialogHTML::CDialogHTML() : CSkinDialog("CDialogHTML") {}
+
+LRESULT CDialogHTML::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    m_hBrowser = GetDlgItem(1224);
+    Subscribe(CTopic(Item("GUI_HTMLBox", "HTML", 0)),
+              boost::function<void(const std::string&)>([this](const std::string& text) { HTML(text); }));
+    Subscribe(CTopic(Item("GUI_HTMLBox", "AppendHTML", 0)),
+              boost::function<void(const std::string&)>([this](const std::string& text) { AppendHTML(text); }));
+    return TRUE;
+}
+
+void CDialogHTML::HTML(const std::string& text) {
+    if (text.empty()) return;
+    const std::string path = WriteNoticePage("notice.html", NoticeBody(m_Notices, text));
+    if (!path.empty()) ShowPage(path, "通知");
+}
+
+void CDialogHTML::AppendHTML(const std::string& text) {
+    if (text.empty()) return;
+    m_Notices.insert(text);
+    const std::string path = WriteNoticePage("tdnotice.html", NoticeParagraphs(m_Notices));
+    if (!path.empty() && CConfig::GetInstance().m_bPromptTradingNotice) ShowPage(path, "交易通知");
+}
+
+void CDialogHTML::ShowPage(const std::string& path, const std::string& caption) {
+    SetWindowText(caption);
+    CHtmlView(m_hBrowser).Navigate(path);
+    Dialogs::ShowCentred(m_hWnd);
+    Platform::SetFocus(GetDlgItem(IDOK));
+}
+
+LRESULT CDialogHTML::OnOK(WORD, WORD, HWND) {
+    m_Notices.clear();
+    ShowWindow(SW_HIDE);
+    return 0;
+}
+
+LRESULT CDialogHTML::OnCancel(WORD code, WORD id, HWND control) { return OnOK(code, id, control); }

@@ -1,0 +1,105 @@
+// The message box's queue, paging and prompt check box.
+#include "dialogs/DialogMessageBox.h"
+
+#include <boost/function.hpp>
+#include <cstdio>
+
+#include "dialogs/DialogCommon.h"
+#include "platform/ui/Controls.h"
+
+using namespace Platform;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+
+CDialogMessageBox::CDialogMessageBox() : CSkinDialog("CDialogMessageBox") {}
+
+CDialogMessageBox::~CDialogMessageBox() { m_Queue.clear(); }
+
+LRESULT CDialogMessageBox::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    m_hCheck = GetDlgItem(1299);
+    m_hPrevious = GetDlgItem(1245);
+    m_hNext = GetDlgItem(1246);
+    const CTopic showMsg(Item("GUI_MESSAGEBOX", "ShowMsg", 2));
+    const CTopic showText(Item("GUI_MESSAGEBOX", "ShowText", 2));
+    const CTopic withCheck(Item("GUI_MESSAGEBOX", "ShowTextWithCheck", 2));
+    Subscribe(showMsg, boost::function<void(const VxDataType::CVxTypeMsg&)>([this](const VxDataType::CVxTypeMsg& m) { ShowMsg(m); }));
+    Subscribe(showText, boost::function<void(const std::string&, const std::string&)>(
+                            [this](const std::string& text, const std::string& title) { ShowText(text, title); }));
+    Subscribe(withCheck, boost::function<void(const std::string&, const std::string&, bool*)>(
+                             [this](const std::string& text, const std::string& title, bool* flag) {
+                                 ShowTextWithCheck(text, title, flag);
+                             }));
+    return TRUE;
+}
+
+void CDialogMessageBox::ShowMsg(const VxDataType::CVxTypeMsg& message) {
+    std::string title = message.title;
+    if (title.empty()) title = message.code == 0 ? "成功" : message.code > 0 ? "错误" : "信息";
+    Add({title, message.text, nullptr});
+}
+
+void CDialogMessageBox::ShowText(const std::string& text, const std::string& title) { Add({title, text, nullptr}); }
+
+void CDialogMessageBox::ShowTextWithCheck(const std::string& text, const std::string& title, bool* flag) {
+    Add({title, text, flag});
+}
+
+void CDialogMessageBox::Add(MessageItem item) {
+    m_Queue.push_back(std::move(item));
+    m_nCurrent = static_cast<unsigned>(m_Queue.size() - 1);
+    ShowCurrent();
+    if (m_nCurrent == 0) CenterWindow(Platform::GetWindow(m_hWnd, GW_OWNER));
+    ShowWindow(SW_SHOW);
+}
+
+void CDialogMessageBox::ShowCurrent() {
+    const unsigned count = static_cast<unsigned>(m_Queue.size());
+    if (m_nCurrent >= count) return;
+    const MessageItem& item = m_Queue[m_nCurrent];
+    Platform::ShowWindow(m_hPrevious, m_nCurrent > 0 ? SW_SHOW : SW_HIDE);
+    Platform::ShowWindow(m_hNext, m_nCurrent + 1 < count ? SW_SHOW : SW_HIDE);
+    if (item.flag) {
+        Platform::SetWindowText(m_hCheck, "不再提示" + item.title);
+        Platform::ShowWindow(m_hCheck, SW_SHOW);
+        CButton(m_hCheck).SetCheck(*item.flag ? BST_UNCHECKED : BST_CHECKED);
+    } else {
+        Platform::ShowWindow(m_hCheck, SW_HIDE);
+    }
+    SetDlgItemText(7501, item.text);
+    if (count < 2) {
+        SetWindowText(item.title);
+    } else {
+        char caption[64];
+        std::snprintf(caption, sizeof caption, "(%u/%u) ", m_nCurrent + 1, count);
+        SetWindowText(caption + item.title);
+    }
+}
+
+LRESULT CDialogMessageBox::OnPrevious(WORD, WORD, HWND, BOOL&) {
+    if (m_nCurrent > 0) {
+        --m_nCurrent;
+        ShowCurrent();
+    }
+    return 0;
+}
+
+LRESULT CDialogMessageBox::OnNext(WORD, WORD, HWND, BOOL&) {
+    if (m_nCurrent + 1 < m_Queue.size()) {
+        ++m_nCurrent;
+        ShowCurrent();
+    }
+    return 0;
+}
+
+LRESULT CDialogMessageBox::OnCheck(WORD, WORD, HWND, BOOL&) {
+    if (m_nCurrent < m_Queue.size() && m_Queue[m_nCurrent].flag)
+        *m_Queue[m_nCurrent].flag = CButton(m_hCheck).GetCheck() != BST_CHECKED;
+    return 0;
+}
+
+LRESULT CDialogMessageBox::OnOK(WORD, WORD, HWND) {
+    ShowWindow(SW_HIDE);
+    m_Queue.clear();
+    m_nCurrent = 0;
+    return 0;
+}

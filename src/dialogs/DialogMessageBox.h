@@ -1,0 +1,61 @@
+// The message box: the one window through which errors, results and notices from
+// anywhere reach the user ("GUI_MESSAGEBOX" with "ShowMsg", "ShowText" and
+// "ShowTextWithCheck"). It queues every message, shows the newest at once with its
+// place in the queue, pages back and forth, offers "不再提示…" for messages that carry a
+// settings flag, and forgets the queue when closed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "datatype/VxTypes.h"
+#include "skin/SkinDialog.h"
+
+class CDialogMessageBox : public Skin::CSkinDialog<CDialogMessageBox> {
+public:
+    enum { IDD = 7500 };
+
+    struct MessageItem {
+        std::string title;
+        std::string text;
+        bool* flag = nullptr;  // the sender's "show messages of this kind" setting; not owned
+    };
+
+    CDialogMessageBox();
+    ~CDialogMessageBox() override;
+
+    BEGIN_MSG_MAP(CDialogMessageBox)
+        CHAIN_MSG_MAP(SkinDialog)
+        MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitDialog)
+        COMMAND_HANDLER(1245, 0, OnPrevious)
+        COMMAND_HANDLER(1246, 0, OnNext)
+        COMMAND_HANDLER(1299, 0, OnCheck)
+    END_MSG_MAP()
+
+    void ShowMsg(const VxDataType::CVxTypeMsg& message);
+    void ShowText(const std::string& text, const std::string& title);
+    void ShowTextWithCheck(const std::string& text, const std::string& title, bool* flag);
+
+    // Closes the box and forgets every queued message (OK, Enter, Esc, close box).
+    Platform::LRESULT OnOK(Platform::WORD, Platform::WORD, Platform::HWND) override;
+    Platform::LRESULT OnCancel(Platform::WORD code, Platform::WORD id, Platform::HWND control) override {
+        return OnOK(code, id, control);
+    }
+
+    const std::vector<MessageItem>& Queue() const { return m_Queue; }
+    unsigned CurrentIndex() const { return m_nCurrent; }
+
+private:
+    Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
+    Platform::LRESULT OnPrevious(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    Platform::LRESULT OnNext(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    Platform::LRESULT OnCheck(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    void Add(MessageItem item);
+    void ShowCurrent();
+
+    std::vector<MessageItem> m_Queue;
+    unsigned m_nCurrent = 0;
+    Platform::HWND m_hCheck = 0;
+    Platform::HWND m_hPrevious = 0;
+    Platform::HWND m_hNext = 0;
+};

@@ -1,0 +1,75 @@
+// The settlement statement query's requests, answers, file and print.
+#include "dialogs/DialogQuerySettlementInfo.h"
+
+#include "log/Logger.h"
+#include "platform/AtomicFile.h"
+#include "platform/ui/Shell.h"
+#include "settings/Folders.h"
+
+using namespace Platform;
+
+CDialogQuerySettlementInfo::CDialogQuerySettlementInfo() : CSkinDialog("CDialogQuerySettlementInfo") {}
+
+LRESULT CDialogQuerySettlementInfo::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    using Layout = Dialogs::CResizeLayout;
+    m_hPicker = GetDlgItem(1099);
+    m_Layout.Init(m_hWnd, {{7601, Layout::GrowX | Layout::GrowY}});
+    return TRUE;
+}
+
+void CDialogQuerySettlementInfo::Query(const VxDataType::CVxTypeDate& date) {
+    Dialogs::QueryStatement(*this, date, [this, date](const VxDataType::CVxTypeSettlementInfo& text) {
+        m_Date = date;
+        m_Text = text;
+        SetDlgItemText(7601, m_Text);
+    });
+}
+
+LRESULT CDialogQuerySettlementInfo::OnOK(WORD, WORD, HWND) {
+    Query(Dialogs::PickerDate(m_hPicker, false));
+    return 0;
+}
+
+LRESULT CDialogQuerySettlementInfo::OnQueryMonth(WORD, WORD, HWND, BOOL&) {
+    Query(Dialogs::PickerDate(m_hPicker, true));
+    return 0;
+}
+
+LRESULT CDialogQuerySettlementInfo::OnCancel(WORD, WORD, HWND) {
+    ShowWindow(SW_HIDE);
+    return 0;
+}
+
+LRESULT CDialogQuerySettlementInfo::OnSave(WORD, WORD, HWND, BOOL&) {
+    if (m_Text.empty()) return 0;
+    CFileDialog dialog(FALSE, "txt", "结算单_" + m_Date.ToString() + ".txt", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       "文本文件(*.txt)|*.txt|所有文件|*.*", GetActiveWindow());
+    if (dialog.DoModal(GetActiveWindow()) != IDOK) return 0;
+    std::string error;
+    if (!WriteFileAtomic(dialog.GetPathName(), m_Text, &error, 0600))
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), GetAgentName(), "结算单保存失败：" + error);
+    return 0;
+}
+
+LRESULT CDialogQuerySettlementInfo::OnPrint(WORD, WORD, HWND, BOOL&) {
+    if (m_Text.empty()) return 0;
+    const std::string path = Utility::GetUserTempFilePath(m_Date.ToString() + ".txt");
+    std::string error = "no private temporary folder";
+    if (path.empty() || !WriteFileAtomic(path, m_Text, &error, 0600)) {
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), GetAgentName(), "结算单打印文件写入失败：" + error);
+        return 0;
+    }
+    ShellExecute(0, "print", path, std::string(), std::string(), SW_SHOW);
+    return 0;
+}
+
+LRESULT CDialogQuerySettlementInfo::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
+    m_Layout.OnSize(m_hWnd);
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CDialogQuerySettlementInfo::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    m_Layout.OnGetMinMaxInfo(lParam);
+    return 0;
+}

@@ -1,0 +1,58 @@
+// The text box's subscriptions and texts.
+#include "dialogs/DialogTextBox.h"
+
+#include <boost/function.hpp>
+
+#include "core/VxCore.h"
+#include "dialogs/DialogCommon.h"
+#include "dialogs/data/AccountText.h"
+
+using namespace Platform;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+
+CDialogTextBox::CDialogTextBox() : CSkinDialog("CDialogTextBox") {}
+
+LRESULT CDialogTextBox::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    using Text2 = void(const std::string&, const std::string&);
+    auto showText = [this](const std::string& text, const std::string& title) { ShowText(text, title); };
+    Subscribe(CTopic(Item("GUI_TextBox", "ShowNotice", 0)),
+              boost::function<void(const VxDataType::CVxTypeNotice&)>([this](const auto& n) { ShowNotice(n); }));
+    Subscribe(CTopic(Item("GUI_TextBox", "ShowAccount", 0)),
+              boost::function<void(const VxDataType::CVxStructAccount&)>([this](const auto& a) { ShowAccount(a); }));
+    Subscribe(CTopic(Item("GUI_TextBox", "ShowBankAccount", 0)),
+              boost::function<void(const VxDataType::CVxStructBankAccount&)>([this](const auto& a) { ShowBankAccount(a); }));
+    Subscribe(CTopic(Item("GUI_TextBox", "ShowText", 0)), boost::function<Text2>(showText));
+    Subscribe(CTopic(Item("GUI_TEXTBOX", "ShowText", 2)), boost::function<Text2>(showText));
+    return TRUE;
+}
+
+void CDialogTextBox::ShowNotice(const VxDataType::CVxTypeNotice& notice) {
+    if (!notice.empty()) ShowText(notice, "通知");
+}
+
+void CDialogTextBox::ShowAccount(const VxDataType::CVxStructAccount& account) {
+    const VxDataType::CVxStructAccount copy = account;
+    const auto rule = CVxCore::HasInstance() ? CVxCore::GetInstance().GetFloatProfitAlgorithm() : copy.FloatProfitAlgorithm;
+    ShowText(FormatAccountText(copy, rule), "期货资金账户详情");
+}
+
+void CDialogTextBox::ShowBankAccount(const VxDataType::CVxStructBankAccount& account) {
+    ShowText(account.ToString(), "银行资金账户详情");
+}
+
+void CDialogTextBox::ShowText(const std::string& text, const std::string& title) {
+    SetWindowText(title);
+    SetDlgItemText(7201, text);
+    Dialogs::ShowCentred(m_hWnd);
+}
+
+LRESULT CDialogTextBox::OnOK(WORD, WORD, HWND) {
+    ShowWindow(SW_HIDE);
+    return 0;
+}
+
+LRESULT CDialogTextBox::OnCancel(WORD, WORD, HWND) {
+    ShowWindow(SW_HIDE);
+    return 0;
+}

@@ -1,0 +1,212 @@
+// The transfer dialog's inputs, requests, gateway answers and transfer list.
+#include "dialogs/DialogTransferMoney.h"
+
+#include <boost/function.hpp>
+
+#include "api/ApiGateway.h"
+#include "core/VxCore.h"
+#include "dialogs/data/TransferInput.h"
+#include "platform/ui/Controls.h"
+
+using namespace Platform;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+using VxDataType::CVxStructTransferRequest;
+
+namespace {
+
+TransferGatewayCalls CoreGatewayCalls() {
+    auto gateway = []() -> CThostApiGateway* {
+        return CVxCore::HasInstance() ? CVxCore::GetInstance().GetGateway() : nullptr;
+    };
+    TransferGatewayCalls calls;
+    calls.queryBankBalance = [gateway](const CTopic& t, const CVxStructTransferRequest& r) {
+        if (auto* g = gateway()) g->ReqQueryBankAccountMoneyByFuture(t, r);
+    };
+    calls.bankToFuture = [gateway](const CTopic& t, const CVxStructTransferRequest& r, double amount) {
+        if (auto* g = gateway()) g->ReqFromBankToFutureByFuture(t, r, amount);
+    };
+    calls.futureToBank = [gateway](const CTopic& t, const CVxStructTransferRequest& r, double amount) {
+        if (auto* g = gateway()) g->ReqFromFutureToBankByFuture(t, r, amount);
+    };
+    calls.queryTransferSerials = [gateway](const CTopic& t, const CVxStructTransferRequest& r) {
+        if (auto* g = gateway()) g->ReqQryTransferSerial(t, r);
+    };
+    return calls;
+}
+
+TransferGatewayCalls& Calls() {
+    static TransferGatewayCalls calls = CoreGatewayCalls();
+    return calls;
+}
+
+const char* const kCurrencies[] = {"RMB", "USD", "HKD"};
+
+// The requests whose failures the gateway reports under "CThostApiGatewayError".
+const char* const kBankRequests[] = {"ReqQueryBankAccountMoneyByFuture", "ReqFromBankToFutureByFuture",
+                                     "ReqFromFutureToBankByFuture", "ReqQryTransferSerial", "OnRspQryTransferSerial"};
+
+CTopic RequesterTopic() { return CTopic(Item("RequestID", "", 0)); }
+
+}  // namespace
+
+void CDialogTransferMoney::SetGatewayCalls(const TransferGatewayCalls& calls) { Calls() = calls; }
+
+CDialogTransferMoney::CDialogTransferMoney() : CSkinDialog("CDialogTransferMoney") {}
+
+LRESULT CDialogTransferMoney::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    DoDataExchange(false);
+    CComboBox currency(GetDlgItem(7706));
+    for (const char* code : kCurrencies) currency.AddString(code);
+    SetWidth(kCollapsedWidth);
+    m_BankPassword.Initialize(GetDlgItem(7712));
+    m_FundPassword.Initialize(GetDlgItem(7704));
+    Subscribe(CTopic(Item("CThostApiGateway", "OnRspQryContractBank")),
+              boost::function<void(const std::vector<VxDataType::CVxStructContractBank>&)>(
+                  [this](const auto& banks) { OnContractBanks(banks); }));
+    Subscribe(CTopic(Item("CThostApiGateway", "OnRspQryTransferSerial")),
+              boost::function<void(const std::vector<VxDataType::CVxStructTransferDetail>&)>(
+                  [this](const auto& rows) { OnTransferSerials(rows); }));
+    for (const char* name : kBankRequests) {
+        Subscribe(CTopic(Item("CThostApiGatewayError", name)),
+                  boost::function<void(const VxDataType::CVxTypeMsg&)>(
+                      [this](const VxDataType::CVxTypeMsg& message) { ShowGatewayError(message); }));
+    }
+    return FALSE;
+}
+
+void CDialogTransferMoney::DoDataExchange(bool save) {
+    CComboBox banks(GetDlgItem(10011)), currency(GetDlgItem(7706));
+    if (save) {
+        m_nBank = banks.GetCount() > 0 ? static_cast<unsigned>(banks.GetCurSel()) : 0;
+        m_nCurrency = currency.GetCount() > 0 ? static_cast<unsigned>(currency.GetCurSel()) : 0;
+        m_AmountText = GetDlgItemText(7705).substr(0, 31);
+    } else {
+        if (m_nBank >= static_cast<unsigned>(banks.GetCount())) m_nBank = 0;
+        banks.SetCurSel(static_cast<int>(m_nBank));
+        if (m_nCurrency >= static_cast<unsigned>(currency.GetCount())) m_nCurrency = 0;
+        currency.SetCurSel(static_cast<int>(m_nCurrency));
+        SetDlgItemText(7705, m_AmountText.empty() ? "0.00" : m_AmountText);
+    }
+}
+
+void CDialogTransferMoney::ResetInputs() {
+    FillBankList();
+    CComboBox(GetDlgItem(7706)).SetCurSel(0);
+    m_FundPassword.Clear();
+    m_BankPassword.Clear();
+    Dialogs::ShowCentred(m_hWnd);
+}
+
+void CDialogTransferMoney::OnContractBanks(const std::vector<VxDataType::CVxStructContractBank>& banks) {
+    m_Banks = banks;
+    FillBankList();
+}
+
+void CDialogTransferMoney::FillBankList() {
+    CComboBox combo(GetDlgItem(10011));
+    combo.ResetContent();
+    // The gateway's bank record carries no account number yet: banks are listed by name.
+    for (const auto& bank : m_Banks) combo.AddString(BankListText(bank.BankName.ToString(), std::string()));
+    combo.SetCurSel(0);
+}
+
+bool CDialogTransferMoney::BuildTransferRequest(CVxStructTransferRequest& request) {
+    if (m_nBank >= m_Banks.size()) {
+        Dialogs::PostInputError(*this, "请选择银行");
+        return false;
+    }
+    if (m_nCurrency < 3) m_LastCurrency = kCurrencies[m_nCurrency];
+    TransferRequestInput input;
+    input.bankId = m_Banks[m_nBank].BankID.ToString();
+    input.branchId = m_Banks[m_nBank].BankBranchID.ToString();
+    input.fundPassword = m_FundPassword.GetText();
+    input.bankPassword = m_BankPassword.GetText();
+    input.currency = m_LastCurrency;
+    request = MakeTransferRequest(input);
+    return true;
+}
+
+LRESULT CDialogTransferMoney::OnQueryBankBalance(WORD, WORD, HWND, BOOL&) {
+    DoDataExchange(true);
+    CVxStructTransferRequest request;
+    if (BuildTransferRequest(request) && Calls().queryBankBalance) Calls().queryBankBalance(RequesterTopic(), request);
+    return 0;
+}
+
+LRESULT CDialogTransferMoney::OnQueryFuturesAccount(WORD, WORD, HWND, BOOL&) {
+    Dialogs::CallUserFunction("QryAccount", VxDataType::CVxParam());
+    return 0;
+}
+
+void CDialogTransferMoney::Transfer(bool toBank) {
+    DoDataExchange(true);
+    double amount = 0;
+    if (!ParsePlainAmount(m_AmountText, amount) || RoundAmount(amount) <= 0) {
+        Dialogs::PostInputError(*this, "转账金额必须是大于0的数字");
+        return;
+    }
+    CVxStructTransferRequest request;
+    if (!BuildTransferRequest(request)) return;
+    auto& send = toBank ? Calls().futureToBank : Calls().bankToFuture;
+    if (send) send(RequesterTopic(), request, RoundAmount(amount));
+}
+
+LRESULT CDialogTransferMoney::OnFutureToBank(WORD, WORD, HWND, BOOL&) {
+    Transfer(true);
+    return 0;
+}
+
+LRESULT CDialogTransferMoney::OnBankToFuture(WORD, WORD, HWND, BOOL&) {
+    Transfer(false);
+    return 0;
+}
+
+LRESULT CDialogTransferMoney::OnQueryTransferDetail(WORD, WORD, HWND, BOOL&) {
+    DoDataExchange(true);
+    CVxStructTransferRequest request;
+    if (BuildTransferRequest(request) && Calls().queryTransferSerials)
+        Calls().queryTransferSerials(RequesterTopic(), request);
+    return 0;
+}
+
+LRESULT CDialogTransferMoney::OnHideDetail(WORD, WORD, HWND, BOOL&) {
+    SetWidth(kCollapsedWidth);
+    return 0;
+}
+
+void CDialogTransferMoney::OnTransferSerials(const std::vector<VxDataType::CVxStructTransferDetail>& rows) {
+    m_Rows.clear();
+    for (const auto& row : rows) AddTransferRow(m_Rows, row);
+    CListBox list(GetDlgItem(7711));
+    list.ResetContent();
+    list.AddString("期货流水号\t银行账号\t交易类型\t发生金额\t交易时间\t信息");
+    for (const auto& row : m_Rows) {
+        std::string line;
+        for (const std::string& cell : TransferRowCells(row)) line += (line.empty() ? "" : "\t") + cell;
+        list.AddString(line);
+    }
+    SetWidth(kExpandedWidth);
+}
+
+void CDialogTransferMoney::SetWidth(int width) {
+    RECT rc;
+    GetWindowRect(&rc);
+    SetWindowPos(0, 0, 0, width, rc.bottom - rc.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CDialogTransferMoney::ShowGatewayError(const VxDataType::CVxTypeMsg& message) {
+    Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
+         VxDataType::CVxParam(boost::tuple<std::string, std::string>(message.text, "银期操作失败")));
+}
+
+LRESULT CDialogTransferMoney::OnOK(WORD, WORD, HWND) {
+    DoDataExchange(true);
+    ShowWindow(SW_HIDE);
+    return 0;
+}
+
+LRESULT CDialogTransferMoney::OnCancel(WORD, WORD, HWND) {
+    ShowWindow(SW_HIDE);
+    return 0;
+}

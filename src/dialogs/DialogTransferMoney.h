@@ -1,0 +1,87 @@
+// The bank-futures transfer: the bank balance query, money from the bank to the futures
+// account and back, the futures-account summary, and the list of the day's transfers
+// (which widens the dialog from its input column to its full width). Requests go to the
+// gateway directly; their results come back through the message box and the text box,
+// and failures to send them are shown as well.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "api/TransferRequest.h"
+#include "datatype/VxMarket.h"
+#include "dialogs/DialogCommon.h"
+#include "skin/SkinDialog.h"
+
+// How the dialog reaches the gateway: the trading core's gateway unless replaced (tests).
+struct TransferGatewayCalls {
+    using Topic = Dispatcher::CTopic;
+    using Request = VxDataType::CVxStructTransferRequest;
+    std::function<void(const Topic&, const Request&)> queryBankBalance;
+    std::function<void(const Topic&, const Request&, double)> bankToFuture;
+    std::function<void(const Topic&, const Request&, double)> futureToBank;
+    std::function<void(const Topic&, const Request&)> queryTransferSerials;
+};
+
+class CDialogTransferMoney : public Skin::CSkinDialog<CDialogTransferMoney> {
+public:
+    enum { IDD = 7700 };
+    static constexpr int kCollapsedWidth = 320;
+    static constexpr int kExpandedWidth = 800;
+
+    CDialogTransferMoney();
+
+    BEGIN_MSG_MAP(CDialogTransferMoney)
+        CHAIN_MSG_MAP(SkinDialog)
+        MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitDialog)
+        COMMAND_ID_HANDLER(7707, OnQueryBankBalance)
+        COMMAND_ID_HANDLER(7708, OnQueryFuturesAccount)
+        COMMAND_ID_HANDLER(7701, OnFutureToBank)
+        COMMAND_ID_HANDLER(7702, OnBankToFuture)
+        COMMAND_ID_HANDLER(7709, OnQueryTransferDetail)
+        COMMAND_ID_HANDLER(7710, OnHideDetail)
+    END_MSG_MAP()
+
+    static void SetGatewayCalls(const TransferGatewayCalls& calls);
+
+    // Refills the banks, selects "RMB", empties both passwords, centres and shows.
+    void ResetInputs();
+    // save: controls into the members, otherwise the members into the controls.
+    void DoDataExchange(bool save);
+
+    // Enter in a field: store the inputs and hide; Esc: hide.
+    Platform::LRESULT OnOK(Platform::WORD, Platform::WORD, Platform::HWND) override;
+    Platform::LRESULT OnCancel(Platform::WORD, Platform::WORD, Platform::HWND) override;
+
+    void OnContractBanks(const std::vector<VxDataType::CVxStructContractBank>& banks);
+    void OnTransferSerials(const std::vector<VxDataType::CVxStructTransferDetail>& rows);
+
+    const std::vector<VxDataType::CVxStructTransferDetail>& TransferRows() const { return m_Rows; }
+
+private:
+    Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
+    Platform::LRESULT OnQueryBankBalance(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    Platform::LRESULT OnQueryFuturesAccount(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    Platform::LRESULT OnFutureToBank(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    Platform::LRESULT OnBankToFuture(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    Platform::LRESULT OnQueryTransferDetail(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    Platform::LRESULT OnHideDetail(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    void FillBankList();
+    // The request of the selected bank and currency; false (with the error shown) when
+    // no bank is selected.
+    bool BuildTransferRequest(VxDataType::CVxStructTransferRequest& request);
+    // A transfer: the amount checked (a plain number above 0), then sent.
+    void Transfer(bool toBank);
+    void SetWidth(int width);
+    void ShowGatewayError(const VxDataType::CVxTypeMsg& message);
+
+    unsigned m_nBank = 0;
+    unsigned m_nCurrency = 0;
+    Dialogs::CPasswordField m_FundPassword;
+    Dialogs::CPasswordField m_BankPassword;
+    std::string m_AmountText;
+    std::vector<VxDataType::CVxStructContractBank> m_Banks;
+    std::string m_LastCurrency;
+    std::vector<VxDataType::CVxStructTransferDetail> m_Rows;
+};

@@ -1,0 +1,313 @@
+// The dialogs on the UI layer (off-screen), driven by topics and synthetic input: the
+// message box's queue and prompt check box, the password change's checks and request,
+// the settlement confirmation's answers, and the transfer's checks and requests.
+#include <gtest/gtest.h>
+
+#include <boost/function.hpp>
+#include <boost/tuple/tuple.hpp>
+
+#include "dialogs/DialogChangePassword.h"
+#include "dialogs/DialogMessageBox.h"
+#include "dialogs/DialogSettlementInfo.h"
+#include "dialogs/DialogTransferMoney.h"
+#include "dispatcher/DispatcherAgent.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/TestSupport.h"
+#include "vxnodes/VxNodeManager.h"
+#include "vxnodes/VxNodePinT.h"
+
+using namespace Platform;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+using VxDataType::CVxParam;
+using VxDataType::CVxTypeMsg;
+using VxDataType::CVxTypePassword;
+
+namespace {
+
+// Stands in for the user-function graph: records the in-pin calls it receives.
+class FakeUserFunction : public CVxNode {
+public:
+    struct Call {
+        std::string pin;
+        CVxParam param;
+    };
+    static std::vector<Call>& Calls() {
+        static std::vector<Call> calls;
+        return calls;
+    }
+
+    FakeUserFunction(Dispatcher::CDispatcherAgent* agent, const std::string& name, long id, bool ownAgent, CVxNode* parent)
+        : CVxNode(agent, name, id, ownAgent, parent) {
+        for (const char* pin : {"ReqChangePassword", "ReqChangeAccountPassword", "QrySettlementInfo", "QryAccount"})
+            DeclareInPin<void()>(this, pin);
+    }
+    CVxNode* Create(const std::string& name, long id, Dispatcher::CDispatcherAgent* agent, bool ownAgent,
+                    CVxNode* parent) override {
+        return new FakeUserFunction(agent, name, id, ownAgent, parent);
+    }
+    void Describe(std::string& className, std::string& description, std::string& header, int& line) override {
+        className = "USER_FUNCTION";
+        description = "test";
+        header = __FILE__;
+        line = __LINE__;
+    }
+    void OnInput(CVxNodeInPin* pin, const CTopic&, const CVxParam& param) override {
+        Calls().push_back({pin->GetName(), param});
+    }
+};
+
+class Dialogs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitUiApplication();
+        // The GUI thread's loop, whose filters give the skinned dialogs their keys.
+        static CMessageLoop loop;
+        if (!AppModule().GetMessageLoop()) AppModule().AddMessageLoop(&loop);
+        AddDialogTemplateFolder(std::string(VX_SOURCE_DIR) + "/resources/ui/dialogs");
+    }
+    void SetUp() override {
+        nodes = std::make_unique<CVxNodeManager>();
+        nodes->RegisterSample(new FakeUserFunction(nullptr, "USER_FUNCTION", 0, false, nullptr));
+        ::Dialogs::SetNodeManager(nodes.get());
+        FakeUserFunction::Calls().clear();
+        recorder = std::make_unique<Dispatcher::CDispatcherAgentWindow>("TestRecorder");
+        recorder->Subscribe(CTopic(Item("GUI_MESSAGEBOX", "ShowMsg", 2)),
+                            boost::function<void(const CVxTypeMsg&)>([this](const CVxTypeMsg& m) { errors.push_back(m); }));
+    }
+    void TearDown() override {
+        recorder.reset();
+        ::Dialogs::SetNodeManager(nullptr);
+        nodes.reset();
+    }
+    // Records the publications of a topic, in order of arrival.
+    void Record(const std::string& key, const std::string& value) {
+        recorder->Subscribe(CTopic(Item(key, value)), boost::function<void()>([this, value] { seen.push_back(value); }));
+    }
+
+    std::unique_ptr<CVxNodeManager> nodes;
+    std::unique_ptr<Dispatcher::CDispatcherAgentWindow> recorder;
+    std::vector<CVxTypeMsg> errors;
+    std::vector<std::string> seen;
+};
+
+TEST_F(Dialogs, MessageBoxQueuesPagesAndSwitchesThePromptSetting) {
+    CDialogMessageBox box;
+    ASSERT_TRUE(box.Create(0));
+    Dispatcher::CDispatcherAgentWindow sender("TestSender");
+    sender.Post(CTopic(Item("GUI_MESSAGEBOX", "ShowMsg", 2)), CVxParam(CVxTypeMsg("已保存", 0)));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return box.IsWindowVisible(); }));
+    EXPECT_EQ(GetWindowText(box), "成功");
+    EXPECT_EQ(GetDlgItemText(box, 7501), "已保存");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(box, 1245)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(box, 1246)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(box, 1299)));
+
+    bool promptTrades = false;  // already switched off by an earlier click
+    sender.Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
+                CVxParam(boost::tuple<std::string, std::string>("您输入的合约代码有误", "错误")));
+    sender.Post(CTopic(Item("GUI_MESSAGEBOX", "ShowTextWithCheck", 2)),
+                CVxParam(boost::tuple<std::string, std::string, bool*>("rb2405 买 1手", "成交通知", &promptTrades)));
+    sender.Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)), CVxParam(std::string("a single string")));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return box.Queue().size() == 3; }));
+    Testing::Pump();
+    EXPECT_EQ(box.Queue().size(), 3u);  // the single string was no message
+    EXPECT_EQ(GetWindowText(box), "(3/3) 成交通知");
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(box, 1245)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(box, 1246)));
+    EXPECT_EQ(GetWindowText(GetDlgItem(box, 1299)), "不再提示成交通知");
+    EXPECT_EQ(CButton(GetDlgItem(box, 1299)).GetCheck(), static_cast<int>(BST_CHECKED));
+    Testing::ClickCenter(GetDlgItem(box, 1299));
+    EXPECT_TRUE(promptTrades);  // unchecked: the prompts are wanted again
+
+    Testing::ClickCenter(GetDlgItem(box, 1245));
+    Testing::ClickCenter(GetDlgItem(box, 1245));
+    EXPECT_EQ(GetWindowText(box), "(1/3) 成功");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(box, 1245)));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(box, 1246)));
+
+    Testing::ClickCenter(GetDlgItem(box, IDOK));
+    EXPECT_FALSE(box.IsWindowVisible());
+    EXPECT_TRUE(box.Queue().empty());
+    box.ShowMsg(CVxTypeMsg("again", 5));
+    EXPECT_EQ(GetWindowText(box), "错误");
+}
+
+TEST_F(Dialogs, PasswordChangeChecksTheEntriesThenCallsTheGraph) {
+    CDialogChangePassword dlg;
+    ASSERT_TRUE(dlg.Create(0));
+    dlg.Show();
+    ASSERT_TRUE(Testing::PumpUntil([&] { return dlg.IsWindowVisible(); }));
+    HWND oldEdit = GetWindow(GetDlgItem(dlg, 7101), GW_CHILD);
+    HWND newEdit = GetWindow(GetDlgItem(dlg, 7102), GW_CHILD);
+    HWND confirmEdit = GetWindow(GetDlgItem(dlg, 7103), GW_CHILD);
+    ASSERT_TRUE(oldEdit && newEdit && confirmEdit);
+
+    // Enter in an empty field stays there (and goes on as the dialog's Enter: OK, which
+    // finds no new password); in a filled one it moves on.
+    SetFocus(oldEdit);
+    Testing::PressKey(oldEdit, VK_RETURN);
+    EXPECT_EQ(GetFocus(), oldEdit);
+    Testing::TypeText(oldEdit, "old1");
+    Testing::PressKey(oldEdit, VK_RETURN);
+    EXPECT_EQ(GetFocus(), newEdit);
+
+    Testing::ClickCenter(GetDlgItem(dlg, IDOK));
+    Testing::TypeText(newEdit, "secret");
+    Testing::TypeText(confirmEdit, "secret7");
+    ASSERT_EQ(GetWindowText(newEdit), "secret");
+    ASSERT_EQ(GetWindowText(confirmEdit), "secret7");
+    Testing::ClickCenter(GetDlgItem(dlg, IDOK));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return errors.size() == 3; }));
+    EXPECT_EQ(errors[0].text, "新密码不能为空");
+    EXPECT_EQ(errors[1].text, "新密码不能为空");
+    EXPECT_EQ(errors[2].text, "您两次输入的新密码不一致，请重新输入");
+    EXPECT_EQ(errors[2].code, 20000);
+    EXPECT_TRUE(errors[2].title.empty());
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_TRUE(FakeUserFunction::Calls().empty());
+
+    Testing::ClickCenter(GetDlgItem(dlg, 7106));
+    SetWindowText(confirmEdit, "secret");
+    Testing::ClickCenter(GetDlgItem(dlg, IDOK));
+    ASSERT_EQ(FakeUserFunction::Calls().size(), 1u);
+    EXPECT_EQ(FakeUserFunction::Calls()[0].pin, "ReqChangeAccountPassword");
+    const auto* pair = FakeUserFunction::Calls()[0].param.get<boost::tuple<CVxTypePassword, CVxTypePassword>>();
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->get<0>().ToString(), "old1");
+    EXPECT_EQ(pair->get<1>().ToString(), "secret");
+    EXPECT_FALSE(dlg.IsWindowVisible());
+
+    dlg.Show();  // the kind stays, the inputs are emptied
+    EXPECT_EQ(CButton(GetDlgItem(dlg, 7106)).GetCheck(), static_cast<int>(BST_CHECKED));
+    EXPECT_EQ(GetWindowText(oldEdit), "");
+    EXPECT_EQ(GetWindowText(newEdit), "");
+}
+
+TEST_F(Dialogs, SettlementConfirmationAnswersTheGraph) {
+    Record("GUI_DialogSettlementInfo", "ClickedConfirm");
+    Record("GUI_DialogSettlementInfo", "ClickedCancel");
+    Record("CThostApiGateway", "ReqQryCFMMCTradingAccountKey");
+    CDialogSettlementInfo dlg;
+    ASSERT_TRUE(dlg.Create(0));
+    dlg.OnOK(0, IDOK, 0);  // before any statement: hides, says nothing
+    Dispatcher::CDispatcherAgentWindow node("GUI_DialogSettlementInfo");
+    node.Post(Dispatcher::set_of(Item("GUI_DialogSettlementInfo", "Show"), Item("TID", "", 7)),
+              CVxParam(VxDataType::CVxTypeSettlementInfo("第一份")));
+    node.Post(CTopic(Item("GUI_DialogSettlementInfo", "Show")), CVxParam(VxDataType::CVxTypeSettlementInfo("日期：20240102")));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return dlg.Statement() == "日期：20240102"; }));
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_EQ(GetDlgItemText(dlg, 7601), "日期：20240102");
+
+    Testing::PressKey(GetDlgItem(dlg, IDOK), VK_RETURN);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"ClickedConfirm", "ReqQryCFMMCTradingAccountKey"}));
+    EXPECT_FALSE(dlg.IsWindowVisible());
+
+    dlg.ShowWindow(SW_SHOW);
+    Testing::PressKey(GetDlgItem(dlg, 7601), VK_ESCAPE);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen.back(), "ClickedCancel");
+
+    // Enlarging keeps the buttons at their distance from the bottom edge.
+    RECT before, after, dialog;
+    GetWindowRect(GetDlgItem(dlg, IDOK), &before);
+    dlg.GetWindowRect(&dialog);
+    dlg.SetWindowPos(0, 0, 0, dialog.right - dialog.left + 100, dialog.bottom - dialog.top + 80, SWP_NOMOVE | SWP_NOZORDER);
+    Testing::Pump();
+    GetWindowRect(GetDlgItem(dlg, IDOK), &after);
+    EXPECT_EQ(after.top - before.top, 80);
+    EXPECT_EQ(after.left, before.left);
+}
+
+TEST_F(Dialogs, TransferChecksItsInputsAndSendsTheRequests) {
+    struct Sent {
+        std::string what;
+        CTopic topic;
+        VxDataType::CVxStructTransferRequest request;
+        double amount;
+    };
+    std::vector<Sent> sent;
+    TransferGatewayCalls calls;
+    calls.queryBankBalance = [&](const CTopic& t, const auto& r) { sent.push_back({"balance", t, r, 0}); };
+    calls.bankToFuture = [&](const CTopic& t, const auto& r, double a) { sent.push_back({"in", t, r, a}); };
+    calls.futureToBank = [&](const CTopic& t, const auto& r, double a) { sent.push_back({"out", t, r, a}); };
+    calls.queryTransferSerials = [&](const CTopic& t, const auto& r) { sent.push_back({"serials", t, r, 0}); };
+    CDialogTransferMoney::SetGatewayCalls(calls);
+
+    CDialogTransferMoney dlg;
+    ASSERT_TRUE(dlg.Create(0));
+    dlg.ResetInputs();
+    RECT rc;
+    dlg.GetWindowRect(&rc);
+    EXPECT_EQ(rc.right - rc.left, CDialogTransferMoney::kCollapsedWidth);
+
+    // No bank yet, then amounts that are no plain positive number: refused with a word.
+    SetDlgItemText(dlg, 7705, "100");
+    Testing::ClickCenter(GetDlgItem(dlg, 7702));
+    Dispatcher::CDispatcherAgentWindow gateway("CThostApiGateway");
+    VxDataType::CVxStructContractBank bank;
+    bank.BankID = "1";
+    bank.BankBranchID = "0000";
+    bank.BankName = "工商银行";
+    gateway.Post(CTopic(Item("CThostApiGateway", "OnRspQryContractBank")),
+                 CVxParam(std::vector<VxDataType::CVxStructContractBank>{bank}));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return CComboBox(GetDlgItem(dlg, 10011)).GetCount() == 1; }));
+    for (const char* bad : {"100元", "1,000", "-5", "0", "abc"}) {
+        SetDlgItemText(dlg, 7705, bad);
+        Testing::ClickCenter(GetDlgItem(dlg, 7701));
+    }
+    ASSERT_TRUE(Testing::PumpUntil([&] { return errors.size() == 6; }));
+    EXPECT_EQ(errors[0].text, "请选择银行");
+    EXPECT_EQ(errors[0].code, 20000);
+    EXPECT_EQ(errors[5].text, "转账金额必须是大于0的数字");
+    EXPECT_TRUE(sent.empty());
+
+    Testing::TypeText(GetWindow(GetDlgItem(dlg, 7704), GW_CHILD), "fund-password");
+    Testing::TypeText(GetWindow(GetDlgItem(dlg, 7712), GW_CHILD), "bank-password");
+    CComboBox(GetDlgItem(dlg, 7706)).SetCurSel(1);
+    SetDlgItemText(dlg, 7705, "  12.346 ");
+    Testing::ClickCenter(GetDlgItem(dlg, 7702));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].what, "in");
+    EXPECT_DOUBLE_EQ(sent[0].amount, 12.35);
+    EXPECT_EQ(sent[0].topic, CTopic(Item("RequestID", "", 0)));
+    EXPECT_STREQ(sent[0].request.BankID, "1");
+    EXPECT_STREQ(sent[0].request.BankBranchID, "0000");
+    EXPECT_STREQ(sent[0].request.FuturePassword, "fund-password");
+    EXPECT_STREQ(sent[0].request.BankPassword, "bank-password");
+    EXPECT_STREQ(sent[0].request.CurrencyID, "USD");
+
+    // The transfer list widens the dialog; a failed request is shown.
+    Testing::ClickCenter(GetDlgItem(dlg, 7709));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].what, "serials");
+    VxDataType::CVxStructTransferDetail a, b;
+    a.FutureSerial = 5;
+    a.TradeCode = VxDataType::CVxEnumTradeCode::BankToFuture;
+    a.TradeAmount.value = 12345.6;
+    b = a;
+    b.TradeAmount.value = 1;
+    gateway.Post(CTopic(Item("CThostApiGateway", "OnRspQryTransferSerial")),
+                 CVxParam(std::vector<VxDataType::CVxStructTransferDetail>{a, b}));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return dlg.TransferRows().size() == 1; }));
+    EXPECT_EQ(dlg.TransferRows()[0].TradeAmount.value, 1);  // the later record of one key
+    dlg.GetWindowRect(&rc);
+    EXPECT_EQ(rc.right - rc.left, CDialogTransferMoney::kExpandedWidth);
+    Testing::ClickCenter(GetDlgItem(dlg, 7710));
+    dlg.GetWindowRect(&rc);
+    EXPECT_EQ(rc.right - rc.left, CDialogTransferMoney::kCollapsedWidth);
+
+    std::vector<std::string> shown;
+    recorder->Subscribe(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
+                        boost::function<void(const std::string&, const std::string&)>(
+                            [&](const std::string& text, const std::string& title) { shown.push_back(title + ":" + text); }));
+    gateway.Post(Dispatcher::set_of(Item("CThostApiGatewayError", "ReqFromBankToFutureByFuture"), Item("RequestID", "", 0)),
+                 CVxParam(CVxTypeMsg("调用API出错", 10002)));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return shown.size() == 1; }));
+    EXPECT_EQ(shown[0], "银期操作失败:调用API出错");
+    CDialogTransferMoney::SetGatewayCalls(TransferGatewayCalls());
+}
+
+}  // namespace
