@@ -7,14 +7,20 @@
 #include <boost/tuple/tuple.hpp>
 
 #include "dialogs/DialogChangePassword.h"
+#include "dialogs/DialogGuide.h"
 #include "dialogs/DialogMessageBox.h"
+#include "dialogs/DialogReport.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "dialogs/DialogTransferMoney.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TestSupport.h"
+#include "settings/Config.h"
+#include "settings/Folders.h"
 #include "vxnodes/VxNodeManager.h"
+
+#include <filesystem>
 #include "vxnodes/VxNodePinT.h"
 
 using namespace Platform;
@@ -308,6 +314,62 @@ TEST_F(Dialogs, TransferChecksItsInputsAndSendsTheRequests) {
     ASSERT_TRUE(Testing::PumpUntil([&] { return shown.size() == 1; }));
     EXPECT_EQ(shown[0], "银期操作失败:调用API出错");
     CDialogTransferMoney::SetGatewayCalls(TransferGatewayCalls());
+}
+
+TEST_F(Dialogs, GuideStepsThroughTheShippedPagesAndBack) {
+    const std::string folder = ::testing::TempDir() + "vxguide_ui_" + std::to_string(::getpid()) + "/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(std::string(VX_SOURCE_DIR) + "/resources/config", folder + "config");
+    Utility::SetModuleFolder(folder);
+
+    CDialogGuide guide;
+    ASSERT_TRUE(guide.Create(0));
+    guide.Start();
+    EXPECT_EQ(guide.Current().page, "welcome");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(guide, 1245)));
+    EXPECT_NE(GetWindowText(GetDlgItem(guide, 1224)).find("□ 使用标准界面配色"), std::string::npos);
+    guide.ToggleChoice("normal");
+    EXPECT_NE(GetWindowText(GetDlgItem(guide, 1224)).find("■ 使用标准界面配色"), std::string::npos);
+
+    BOOL handled = TRUE;
+    guide.OnNext(0, 1246, 0, handled);
+    EXPECT_EQ(guide.Current().page, "order");
+    EXPECT_EQ(guide.Current().collected, (std::set<std::string>{"skin_normal"}));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(guide, 1245)));
+    guide.OnNext(0, 1246, 0, handled);
+    guide.OnNext(0, 1246, 0, handled);
+    EXPECT_EQ(guide.Current().page, "end");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(guide, 1246)));  // a last page
+
+    guide.OnBack(0, 1245, 0, handled);
+    guide.OnBack(0, 1245, 0, handled);
+    guide.OnBack(0, 1245, 0, handled);
+    EXPECT_EQ(guide.Current().page, "welcome");
+    EXPECT_TRUE(guide.Current().collected.empty());  // the flags from before the page
+    EXPECT_EQ(guide.PageTicks(), (std::set<std::string>{"normal"}));  // its ticks shown again
+    EXPECT_NE(GetWindowText(GetDlgItem(guide, 1224)).find("■ 使用标准界面配色"), std::string::npos);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(Dialogs, ReportOfTheDayIsWrittenAndShownAtOnce) {
+    CDialogReport report;
+    ASSERT_TRUE(report.Create(0));
+    report.ShowDialog();
+    report.QuickReport(0);  // no statement is asked for: the day is the core's
+    EXPECT_EQ(report.Awaited(), 0);
+    EXPECT_TRUE(FakeUserFunction::Calls().empty());
+    ASSERT_FALSE(report.XmlPath().empty());
+    EXPECT_TRUE(std::filesystem::exists(report.XmlPath()));
+    EXPECT_NE(GetWindowText(GetDlgItem(report, 8001)).find("交易及账户报告"), std::string::npos);
+
+    // A week: seven earlier days asked for one by one, each answer counted once.
+    report.QuickReport(1);
+    EXPECT_EQ(report.Awaited(), 7);
+    ASSERT_EQ(FakeUserFunction::Calls().size(), 7u);
+    EXPECT_EQ(FakeUserFunction::Calls()[0].pin, "QrySettlementInfo");
+    EXPECT_EQ(report.Received(), 0);
+    std::filesystem::remove(report.XmlPath());
 }
 
 }  // namespace
