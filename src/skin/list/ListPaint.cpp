@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "skin/list/DcRestore.h"
 #include "skin/list/ListEditors.h"
 #include "skin/list/ListImages.h"
 
@@ -39,7 +40,7 @@ void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF c) {
     HGDIOBJ old = SelectObject(dc, pen);
     MoveToEx(dc, x0, y0, nullptr);
     LineTo(dc, x1, y1);
-    SelectObject(dc, old);
+    RestorePen(dc, old);
 }
 
 bool Meets(const CRect& a, const RECT& b) {
@@ -123,8 +124,8 @@ void CListImpl::DrawSelectionBox(HDC dc, const RECT& rc, COLORREF outer, COLORRE
     box.DeflateRect(1, 1);
     SelectObject(dc, innerPen);
     RoundRect(dc, box.left, box.top, box.right, box.bottom, 2, 2);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
+    RestorePen(dc, oldPen);
+    RestoreBrush(dc, oldBrush);
     box.DeflateRect(1, 1);
     VerticalGradient(dc, box, top, bottom);
 }

@@ -2,6 +2,7 @@
 #include "skin/list/ListPopups.h"
 
 #include "platform/ui/Gdi.h"
+#include "skin/list/DcRestore.h"
 
 namespace ListCtrl {
 
@@ -105,8 +106,8 @@ void CDropArrows::Paint(HDC dc, int headerHeight) const {
     const POINT up[7] = {{x - 2, h}, {x - 2, h - 4}, {x - 5, h - 4}, {x, h - 9}, {x + 5, h - 4}, {x + 2, h - 4}, {x + 2, h}};
     Polygon(dc, down, 7);
     Polygon(dc, up, 7);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
+    RestorePen(dc, oldPen);
+    RestoreBrush(dc, oldBrush);
 }
 
 }  // namespace ListCtrl

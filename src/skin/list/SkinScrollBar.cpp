@@ -7,6 +7,7 @@
 
 #include "platform/ui/Window.h"
 #include "skin/SkinGdi.h"
+#include "skin/list/DcRestore.h"
 
 namespace Skin {
 
@@ -482,8 +483,8 @@ void CSkinScrollBar::Paint(HDC dc) {
             HGDIOBJ oldPen = SelectObject(dc, pen);
             HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
             Rectangle(dc, l.client.left, l.client.top, l.client.right, l.client.bottom);
-            SelectObject(dc, oldBrush);
-            SelectObject(dc, oldPen);
+            ListCtrl::RestoreBrush(dc, oldBrush);
+            ListCtrl::RestorePen(dc, oldPen);
         }
     }
     if (m_bVertShown && m_bHorzShown) Fill(dc, CRect(l.vert.left, l.vert.bottom, l.vert.right, l.horz.bottom), corner);

@@ -375,7 +375,9 @@ TEST(ListNumberFilter, AcceptsRefusesAndTogglesSigns) {
     for (const Case& c : cases) {
         CNumberInput r = FilterNumberInput(c.text, c.sel, c.sel, static_cast<unsigned char>(c.ch), c.flags);
         EXPECT_EQ(r.action, c.action) << c.text << " + " << c.ch;
-        if (c.action == CNumberInput::Replace) EXPECT_EQ(r.text, c.replaced) << c.text;
+        if (c.action == CNumberInput::Replace) {
+            EXPECT_EQ(r.text, c.replaced) << c.text;
+        }
     }
 }
 
