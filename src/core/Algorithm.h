@@ -59,24 +59,27 @@ public:
 
     // Margin frozen by a working opening order.
     virtual bool CalcFrozenMargin(const Order& order, Money& out, double& delta);
-    // Margin occupied by one open detail.
+    // Margin occupied by one open detail (DetailMargin with the detail's instrument and
+    // margin rate).
     virtual bool CalcDetailMargin(const Detail& detail, Money& out, double& delta);
     // Commission frozen by a working order.
     virtual bool CalcFrozenCommission(const Order& order, Money& out, double& delta);
     virtual bool CalcTradeCommission(const Trade& trade, Money& out, double& delta);
+    // The profit and margin formulas are the same for every kind of instrument (final:
+    // the price pass calls them for thousands of details per tick, without dispatch).
     // Marked to the average position price.
-    virtual bool CalcPositionProfit(const Position& position, Money& out, double& delta);
+    virtual bool CalcPositionProfit(const Position& position, Money& out, double& delta) final;
     // Marked to the detail's profit reference price.
-    virtual bool CalcDetailPositionProfit(const Detail& detail, Money& out, double& delta);
+    virtual bool CalcDetailPositionProfit(const Detail& detail, Money& out, double& delta) final;
     // Marked to the average open price.
-    virtual bool CalcPositionFloatProfit(const Position& position, Money& out, double& delta);
+    virtual bool CalcPositionFloatProfit(const Position& position, Money& out, double& delta) final;
     // Marked to the detail's open price.
-    virtual bool CalcDetailFloatProfit(const Detail& detail, Money& out, double& delta);
+    virtual bool CalcDetailFloatProfit(const Detail& detail, Money& out, double& delta) final;
     // by volume × volume + volume × multiple × price × by money, with the long (direction
     // 1) or short (2) ratios. A missing price matters only when charged by money.
     virtual bool CalcMargin(Money& out, VxDataType::CVxEnumDirection direction, const Price& price,
                             const VxDataType::CVxTypeVolume& volume, const VxDataType::CVxTypeMultiple& multiple,
-                            const VxDataType::CVxStructMarginRate& rate);
+                            const VxDataType::CVxStructMarginRate& rate) final;
     // The same with the ratios of the offset: open, close (also close yesterday and
     // force close) or close today; none for an automatic or unknown offset.
     virtual bool CalcCommission(Money& out, VxDataType::CVxEnumOffsetFlag offset, const Price& price,
@@ -88,6 +91,19 @@ public:
     // Adds sign × the order's remaining volume to the pending-close volumes of the
     // positions it closes (both legs of a combination order).
     virtual bool AccumPendingClose(int sign, const Order& order, std::vector<Position>& changes);
+
+    // What the details of one position share when the price pass revalues them.
+    struct CDetailValuation {
+        const VxDataType::CVxStructInstrument* instrument = nullptr;
+        const VxDataType::CVxStructMarginRate* rate = nullptr;  // of its instrument and hedge flag
+    };
+    CDetailValuation ValuationOf(const Position& position);
+    // The price pass on one open detail of the position: its last price becomes `price`;
+    // its position profit (the change added to positionProfit), float profit and margin
+    // (the change added to margin) are recomputed in place, as the Calc operations do.
+    // The caller marks the detail changed.
+    void RevalueDetail(Detail& detail, const Price& price, const CDetailValuation& shared, double& positionProfit,
+                       double& margin);
 
     // The price a detail is margined at, by its date and the broker's margin algorithm;
     // unset when the algorithm is unknown.
@@ -102,6 +118,11 @@ public:
     void DetailContribution(const Detail& detail, int sign);
 
 protected:
+    // The margin of one open detail with its instrument and margin rate given (0 and
+    // false without either); delta as the calculations above.
+    virtual bool DetailMargin(const Detail& detail, const VxDataType::CVxStructInstrument* instrument,
+                              const VxDataType::CVxStructMarginRate* rate, Money& out, double& delta);
+
     // Before c contracts of a combination leg are closed: the same volume of the other
     // leg becomes a plain detail and the combined position shrinks by c.
     void BreakCombination(const Detail& leg, double volume);
@@ -203,5 +224,8 @@ class CAlgorithmCombineCZCE : public CAlgorithmCombine {
 public:
     using CAlgorithmCombine::CAlgorithmCombine;
     bool CalcFrozenMargin(const Order& order, Money& out, double& delta) override;
-    bool CalcDetailMargin(const Detail& detail, Money& out, double& delta) override;
+
+protected:
+    bool DetailMargin(const Detail& detail, const VxDataType::CVxStructInstrument* instrument,
+                      const VxDataType::CVxStructMarginRate* rate, Money& out, double& delta) override;
 };

@@ -105,14 +105,15 @@ bool CAlgorithmCombine::CalcFrozenCommission(const Order& order, Money& out, dou
     return computed;
 }
 
-bool CAlgorithmCombineCZCE::CalcDetailMargin(const Detail& detail, Money& out, double& delta) {
+bool CAlgorithmCombineCZCE::DetailMargin(const Detail& detail, const CVxStructInstrument* instrument,
+                                         const CVxStructMarginRate* rate, Money& out, double& delta) {
     if (detail.CombineType == CVxEnumPositionDetailCombineType::CombinationLeg && detail.LegID == 1 &&
         m_Storage.GetDiscountCZCE()) {
+        delta -= Amount(detail.Margin);  // read before `out`, which may be the same field
         out = Money(0.0);
-        delta -= Amount(detail.Margin);
         return true;
     }
-    return CAlgorithm::CalcDetailMargin(detail, out, delta);
+    return CAlgorithm::DetailMargin(detail, instrument, rate, out, delta);
 }
 
 bool CAlgorithmCombine::OpenPosition(const Trade& fill) {

@@ -20,31 +20,59 @@ bool IsWorking(const CVxStructOrder& order) {
 
 // ratio by volume × volume + volume × multiple × price × ratio by money; the price is
 // needed only when the ratio by money is not zero.
-bool RatioFormula(CVxTypeMoney& out, double byMoney, double byVolume, const CVxTypePrice& price,
-                  const CVxTypeVolume& volume, const CVxTypeMultiple& multiple) {
-    out = CVxTypeMoney(0.0);
-    double value = byVolume * volume.value;
+inline bool RatioValue(double byMoney, double byVolume, const CVxTypePrice& price, double volume, double multiple,
+                       double& value) {
+    value = byVolume * volume;
     if (!IsZero(byMoney)) {
         if (!price.IsValid()) return false;
-        value += volume.value * multiple.value * price.value * byMoney;
+        value += volume * multiple * price.value * byMoney;
     }
-    if (!IsValidNumber(value)) return false;
-    out = CVxTypeMoney(value);
-    return true;
+    return IsValidNumber(value);
 }
 
 // volume × multiple × (last − reference), the other way round for a short; both prices
 // must be usable.
-bool ProfitFormula(CVxTypeMoney& out, CVxEnumDirection direction, const CVxTypeVolume& volume,
-                   const CVxStructInstrument* instrument, const CVxTypePrice& last, const CVxTypePrice& reference) {
-    out = CVxTypeMoney(0.0);
+inline bool ProfitValue(CVxEnumDirection direction, double volume, const CVxStructInstrument* instrument,
+                        const CVxTypePrice& last, const CVxTypePrice& reference, double& value) {
     if (!instrument || !IsPriced(last) || !IsPriced(reference)) return false;
     const double difference =
         direction == CVxEnumDirection::Buy ? last.value - reference.value : reference.value - last.value;
-    const double value = volume.value * instrument->VolumeMultiple.value * difference;
-    if (!IsValidNumber(value)) return false;
-    out = CVxTypeMoney(value);
-    return true;
+    value = volume * instrument->VolumeMultiple.value * difference;
+    return IsValidNumber(value);
+}
+
+// The money of a computation: 0 when it failed.
+inline bool Result(CVxTypeMoney& out, bool computed, double value) {
+    out = CVxTypeMoney(computed ? value : 0.0);
+    return computed;
+}
+
+bool RatioFormula(CVxTypeMoney& out, double byMoney, double byVolume, const CVxTypePrice& price,
+                  const CVxTypeVolume& volume, const CVxTypeMultiple& multiple) {
+    double value = 0.0;
+    const bool computed = RatioValue(byMoney, byVolume, price, volume.value, multiple.value, value);
+    return Result(out, computed, value);
+}
+
+bool ProfitFormula(CVxTypeMoney& out, CVxEnumDirection direction, const CVxTypeVolume& volume,
+                   const CVxStructInstrument* instrument, const CVxTypePrice& last, const CVxTypePrice& reference) {
+    double value = 0.0;
+    const bool computed = ProfitValue(direction, volume.value, instrument, last, reference, value);
+    return Result(out, computed, value);
+}
+
+// A detail's profit against a reference price into `out`, the change from what the
+// detail held (`held`, read first: `out` may be that same field) added to delta.
+inline bool DetailProfit(const CVxStructPositionDetail& detail, const CVxStructInstrument* instrument,
+                         const CVxTypePrice& reference, const CVxTypeMoney& held, CVxTypeMoney& out,
+                         double& delta) {
+    const double previous = Amount(held);
+    double value = 0.0;
+    const bool computed = ProfitValue(detail.Direction, detail.Volume.value, instrument, detail.LastPrice, reference,
+                                      value);
+    Result(out, computed, value);
+    delta += out.value - previous;
+    return computed;
 }
 
 }  // namespace
@@ -58,17 +86,27 @@ const CVxStructQuote* CAlgorithm::QuoteOf(const CVxTypeInstrumentID& id, const C
     return linked ? linked : m_Storage.GetQuote(id);
 }
 
-bool CAlgorithm::CalcMargin(Money& out, CVxEnumDirection direction, const Price& price, const CVxTypeVolume& volume,
-                            const CVxTypeMultiple& multiple, const CVxStructMarginRate& rate) {
+namespace {
+
+// The margin formula with the long (direction 1) or short (2) ratios.
+inline bool MarginValue(CVxEnumDirection direction, const CVxTypePrice& price, double volume, double multiple,
+                        const CVxStructMarginRate& rate, double& value) {
     if (direction == CVxEnumDirection::Buy) {
-        return RatioFormula(out, rate.LongMarginRatioByMoney, rate.LongMarginRatioByVolume, price, volume, multiple);
+        return RatioValue(rate.LongMarginRatioByMoney, rate.LongMarginRatioByVolume, price, volume, multiple, value);
     }
     if (direction == CVxEnumDirection::Sell) {
-        return RatioFormula(out, rate.ShortMarginRatioByMoney, rate.ShortMarginRatioByVolume, price, volume,
-                            multiple);
+        return RatioValue(rate.ShortMarginRatioByMoney, rate.ShortMarginRatioByVolume, price, volume, multiple, value);
     }
-    out = Money(0.0);
     return false;
+}
+
+}  // namespace
+
+bool CAlgorithm::CalcMargin(Money& out, CVxEnumDirection direction, const Price& price, const CVxTypeVolume& volume,
+                            const CVxTypeMultiple& multiple, const CVxStructMarginRate& rate) {
+    double value = 0.0;
+    const bool computed = MarginValue(direction, price, volume.value, multiple.value, rate, value);
+    return Result(out, computed, value);
 }
 
 bool CAlgorithm::CalcCommission(Money& out, CVxEnumOffsetFlag offset, const Price& price,
@@ -142,11 +180,11 @@ bool CAlgorithmFuture::CalcFrozenMargin(const Order& order, Money& out, double& 
     bool computed = true;
     out = Money(0.0);
     if (IsWorking(order) && order.Offset == CVxEnumOffsetFlag::Open) {
-        CVxStructMarginRate rate;
+        const CVxStructMarginRate* rate = m_Storage.FindMarginRate(order.InstrumentID, order.HedgeFlag);
         const CVxStructInstrument* instrument = InstrumentOf(order.InstrumentID, order.Instrument);
-        computed = m_Storage.FindMarginRate(rate, order.InstrumentID, order.HedgeFlag) && instrument &&
+        computed = rate && instrument &&
                    CalcMargin(out, order.Direction, FrozenPrice(order), order.VolumeTotal,
-                              instrument->VolumeMultiple, rate);
+                              instrument->VolumeMultiple, *rate);
     }
     delta += out.value - previous;
     return computed;
@@ -168,16 +206,39 @@ bool CAlgorithmFuture::CalcFrozenCommission(const Order& order, Money& out, doub
 }
 
 bool CAlgorithm::CalcDetailMargin(const Detail& detail, Money& out, double& delta) {
+    return DetailMargin(detail, InstrumentOf(detail.InstrumentID, detail.Instrument),
+                        m_Storage.FindMarginRate(detail.InstrumentID, detail.HedgeFlag), out, delta);
+}
+
+bool CAlgorithm::DetailMargin(const Detail& detail, const CVxStructInstrument* instrument,
+                              const CVxStructMarginRate* rate, Money& out, double& delta) {
     const double previous = Amount(detail.Margin);
-    out = Money(0.0);
-    CVxStructMarginRate rate;
-    const CVxStructInstrument* instrument = InstrumentOf(detail.InstrumentID, detail.Instrument);
-    const bool computed = m_Storage.FindMarginRate(rate, detail.InstrumentID, detail.HedgeFlag) && instrument &&
-                          CalcMargin(out, detail.Direction, MarginPrice(detail), detail.Volume,
-                                     instrument->VolumeMultiple, rate);
+    double value = 0.0;
+    const bool computed = rate && instrument &&
+                          MarginValue(detail.Direction, MarginPrice(detail), detail.Volume.value,
+                                      instrument->VolumeMultiple.value, *rate, value);
+    Result(out, computed, value);
     // Also when nothing could be computed: the margin then drops to 0.
     delta += out.value - previous;
     return computed;
+}
+
+CAlgorithm::CDetailValuation CAlgorithm::ValuationOf(const Position& position) {
+    CDetailValuation shared;
+    shared.instrument = InstrumentOf(position.InstrumentID, position.Instrument);
+    shared.rate = m_Storage.FindMarginRate(position.InstrumentID, position.HedgeFlag);
+    return shared;
+}
+
+void CAlgorithm::RevalueDetail(Detail& detail, const Price& price, const CDetailValuation& shared,
+                               double& positionProfit, double& margin) {
+    detail.LastPrice = price;
+    double unused = 0.0;
+    // Each calculation reads the value it replaces before it writes its result.
+    DetailProfit(detail, shared.instrument, detail.PositionPrice, detail.PositionProfit, detail.PositionProfit,
+                 positionProfit);
+    DetailProfit(detail, shared.instrument, detail.OpenPrice, detail.FloatProfit, detail.FloatProfit, unused);
+    DetailMargin(detail, shared.instrument, shared.rate, detail.Margin, margin);
 }
 
 bool CAlgorithm::CalcTradeCommission(const Trade& trade, Money& out, double& delta) {
@@ -195,21 +256,13 @@ bool CAlgorithm::CalcTradeCommission(const Trade& trade, Money& out, double& del
 // The profit operations move the delta also when they fail: the caller stores the 0, so
 // the account must drop the old value with it.
 bool CAlgorithm::CalcDetailPositionProfit(const Detail& detail, Money& out, double& delta) {
-    const double previous = Amount(detail.PositionProfit);
-    const bool computed = ProfitFormula(out, detail.Direction, detail.Volume,
-                                        InstrumentOf(detail.InstrumentID, detail.Instrument), detail.LastPrice,
-                                        detail.PositionPrice);
-    delta += out.value - previous;
-    return computed;
+    return DetailProfit(detail, InstrumentOf(detail.InstrumentID, detail.Instrument), detail.PositionPrice,
+                        detail.PositionProfit, out, delta);
 }
 
 bool CAlgorithm::CalcDetailFloatProfit(const Detail& detail, Money& out, double& delta) {
-    const double previous = Amount(detail.FloatProfit);
-    const bool computed = ProfitFormula(out, detail.Direction, detail.Volume,
-                                        InstrumentOf(detail.InstrumentID, detail.Instrument), detail.LastPrice,
-                                        detail.OpenPrice);
-    delta += out.value - previous;
-    return computed;
+    return DetailProfit(detail, InstrumentOf(detail.InstrumentID, detail.Instrument), detail.OpenPrice,
+                        detail.FloatProfit, out, delta);
 }
 
 bool CAlgorithm::CalcPositionProfit(const Position& position, Money& out, double& delta) {

@@ -149,6 +149,7 @@ void CCoreStorage::ClearPositionLists() {
     m_InstrumentPositions.clear();
     m_InstrumentDetails.clear();
     m_PositionDetails.clear();
+    m_DetailsOfPosition.clear();
     m_CloseOrder.clear();
 }
 

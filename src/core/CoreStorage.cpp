@@ -227,63 +227,6 @@ CCoreStorage::Position CCoreStorage::MakePosition(const Position::Key& key) {
     return position;
 }
 
-// ---- Field setters.
-
-void CCoreStorage::SetOrderFrozenMargin(Order* order, const CVxTypeMoney& value) {
-    order->FrozenMargin = value;
-    m_ChangedOrders.Insert(order);
-}
-
-void CCoreStorage::SetDetailMargin(Detail* detail, const CVxTypeMoney& value) {
-    detail->Margin = value;
-    m_ChangedDetails.Insert(detail);
-}
-
-void CCoreStorage::SetDetailLastPrice(Detail* detail, const CVxTypePrice& value) {
-    detail->LastPrice = value;
-    m_ChangedDetails.Insert(detail);
-}
-
-void CCoreStorage::SetDetailPositionProfit(Detail* detail, const CVxTypeMoney& value) {
-    detail->PositionProfit = value;
-    m_ChangedDetails.Insert(detail);
-}
-
-void CCoreStorage::SetDetailFloatProfit(Detail* detail, const CVxTypeMoney& value) {
-    detail->FloatProfit = value;
-    m_ChangedDetails.Insert(detail);
-}
-
-void CCoreStorage::SetPositionMargin(Position* position, const CVxTypeMoney& value) {
-    position->Margin = value;
-    m_ChangedPositions.Insert(position);
-}
-
-void CCoreStorage::SetPositionLastPrice(Position* position, const CVxTypePrice& value) {
-    position->LastPrice = value;
-    m_ChangedPositions.Insert(position);
-}
-
-void CCoreStorage::SetPositionPositionProfit(Position* position, const CVxTypeMoney& value) {
-    position->PositionProfit = value;
-    m_ChangedPositions.Insert(position);
-}
-
-void CCoreStorage::SetPositionFloatProfit(Position* position, const CVxTypeMoney& value) {
-    position->FloatProfit = value;
-    m_ChangedPositions.Insert(position);
-}
-
-void CCoreStorage::SetOrderFrozenCommission(Order* order, const CVxTypeMoney& value) {
-    order->FrozenCommission = value;
-    m_ChangedOrders.Insert(order);
-}
-
-void CCoreStorage::SetTradeCommission(Trade* trade, const CVxTypeMoney& value) {
-    trade->Commission = value;
-    m_ChangedTrades.Insert(trade);
-}
-
 // ---- Indexes.
 
 std::set<CCoreStorage::Order*>& CCoreStorage::InstrumentOrders(const InstrumentID& id) {
@@ -298,7 +241,7 @@ std::set<CCoreStorage::Detail*>& CCoreStorage::InstrumentPositionDetails(const I
     return m_InstrumentDetails[id];
 }
 
-std::set<CCoreStorage::Position*>& CCoreStorage::InstrumentPositions(const InstrumentID& id) {
+const CPointerSet<CCoreStorage::Position>& CCoreStorage::InstrumentPositions(const InstrumentID& id) {
     return m_InstrumentPositions[id];
 }
 
@@ -306,8 +249,14 @@ std::set<CCoreStorage::Quote*>& CCoreStorage::LegCombinationQuotes(const Instrum
     return m_LegCombinationQuotes[legID];
 }
 
-std::set<CCoreStorage::Detail*>& CCoreStorage::PositionDetails(const Position::Key& key) {
+const CPointerSet<CCoreStorage::Detail>& CCoreStorage::PositionDetails(const Position::Key& key) {
     return m_PositionDetails[key];
+}
+
+const CPointerSet<CCoreStorage::Detail>& CCoreStorage::PositionDetails(const Position& position) {
+    CPointerSet<Detail>*& details = m_DetailsOfPosition[&position];
+    if (!details) details = &m_PositionDetails[position.GetKey()];
+    return *details;
 }
 
 // ---- The account and the changed sets.

@@ -9,11 +9,13 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/ChangedSet.h"
 #include "core/KeyOrder.h"
+#include "core/PointerSet.h"
 #include "datatype/VxAccount.h"
 #include "datatype/VxMarket.h"
 #include "datatype/VxOrder.h"
@@ -93,6 +95,15 @@ public:
     // tells whether one is stored. A missing or invalid rate of a futures instrument is
     // remembered as pending, for the rate patch to ask again.
     bool FindMarginRate(MarginRate& out, const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge);
+    // The same without the copy: the stored rate or null. The rate found last answers
+    // again at once (the details of one position ask one after another).
+    const MarginRate* FindMarginRate(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge) {
+        if (m_LastMarginRate && m_LastMarginRate->HedgeFlag == hedge &&
+            SameInstrumentID(m_LastMarginRate->InstrumentID, id)) {
+            return m_LastMarginRate;
+        }
+        return LookUpMarginRate(id, hedge);
+    }
     bool FindCommissionRate(CommissionRate& out, const InstrumentID& id);
 
     // ---- Get-or-create.
@@ -107,29 +118,65 @@ public:
 
     // ---- Field setters: assign and mark changed.
 
-    void SetOrderFrozenMargin(Order* order, const VxDataType::CVxTypeMoney& value);
-    void SetDetailMargin(Detail* detail, const VxDataType::CVxTypeMoney& value);
-    void SetDetailLastPrice(Detail* detail, const VxDataType::CVxTypePrice& value);
-    void SetDetailPositionProfit(Detail* detail, const VxDataType::CVxTypeMoney& value);
-    void SetDetailFloatProfit(Detail* detail, const VxDataType::CVxTypeMoney& value);
-    void SetPositionMargin(Position* position, const VxDataType::CVxTypeMoney& value);
-    void SetPositionLastPrice(Position* position, const VxDataType::CVxTypePrice& value);
-    void SetPositionPositionProfit(Position* position, const VxDataType::CVxTypeMoney& value);
-    void SetPositionFloatProfit(Position* position, const VxDataType::CVxTypeMoney& value);
-    void SetOrderFrozenCommission(Order* order, const VxDataType::CVxTypeMoney& value);
-    void SetTradeCommission(Trade* trade, const VxDataType::CVxTypeMoney& value);
+    void SetOrderFrozenMargin(Order* order, const VxDataType::CVxTypeMoney& value) {
+        order->FrozenMargin = value;
+        m_ChangedOrders.Insert(order);
+    }
+    void SetOrderFrozenCommission(Order* order, const VxDataType::CVxTypeMoney& value) {
+        order->FrozenCommission = value;
+        m_ChangedOrders.Insert(order);
+    }
+    void SetTradeCommission(Trade* trade, const VxDataType::CVxTypeMoney& value) {
+        trade->Commission = value;
+        m_ChangedTrades.Insert(trade);
+    }
+    void SetDetailMargin(Detail* detail, const VxDataType::CVxTypeMoney& value) {
+        detail->Margin = value;
+        m_ChangedDetails.Insert(detail);
+    }
+    void SetDetailLastPrice(Detail* detail, const VxDataType::CVxTypePrice& value) {
+        detail->LastPrice = value;
+        m_ChangedDetails.Insert(detail);
+    }
+    void SetDetailPositionProfit(Detail* detail, const VxDataType::CVxTypeMoney& value) {
+        detail->PositionProfit = value;
+        m_ChangedDetails.Insert(detail);
+    }
+    void SetDetailFloatProfit(Detail* detail, const VxDataType::CVxTypeMoney& value) {
+        detail->FloatProfit = value;
+        m_ChangedDetails.Insert(detail);
+    }
+    void SetPositionMargin(Position* position, const VxDataType::CVxTypeMoney& value) {
+        position->Margin = value;
+        m_ChangedPositions.Insert(position);
+    }
+    void SetPositionLastPrice(Position* position, const VxDataType::CVxTypePrice& value) {
+        position->LastPrice = value;
+        m_ChangedPositions.Insert(position);
+    }
+    void SetPositionPositionProfit(Position* position, const VxDataType::CVxTypeMoney& value) {
+        position->PositionProfit = value;
+        m_ChangedPositions.Insert(position);
+    }
+    void SetPositionFloatProfit(Position* position, const VxDataType::CVxTypeMoney& value) {
+        position->FloatProfit = value;
+        m_ChangedPositions.Insert(position);
+    }
     // For writers of fields that have no setter of their own.
     void MarkOrderChanged(const Order* order) { m_ChangedOrders.Insert(order); }
     void MarkPositionChanged(const Position* position) { m_ChangedPositions.Insert(position); }
+    void MarkDetailChanged(const Detail* detail) { m_ChangedDetails.Insert(detail); }
 
     // ---- Indexes; a key without records gets an empty set.
 
     std::set<Order*>& InstrumentOrders(const InstrumentID& id);
     std::set<Trade*>& InstrumentTrades(const InstrumentID& id);
     std::set<Detail*>& InstrumentPositionDetails(const InstrumentID& id);
-    std::set<Position*>& InstrumentPositions(const InstrumentID& id);
+    const CPointerSet<Position>& InstrumentPositions(const InstrumentID& id);
     std::set<Quote*>& LegCombinationQuotes(const InstrumentID& legID);
-    std::set<Detail*>& PositionDetails(const Position::Key& key);
+    const CPointerSet<Detail>& PositionDetails(const Position::Key& key);
+    // The same for a stored position, without building its key.
+    const CPointerSet<Detail>& PositionDetails(const Position& position);
     const std::set<InstrumentID>& ProductIDs() const { return m_ProductIDs; }
 
     // ---- Aggregates and selections of the position algorithms.
@@ -244,6 +291,7 @@ protected:
 private:
     using OrderSysKey = std::pair<VxDataType::CVxTypeOrderSysID, int>;
 
+    const MarginRate* LookUpMarginRate(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge);
     void IndexOrder(Order* order, const Order* before);
     void IndexDetail(Detail* detail);
     void UnindexDetail(Detail* detail, const Detail::Key& oldKey);
@@ -265,8 +313,11 @@ private:
     std::map<InstrumentID, std::set<Order*>, CInstrumentIDLess> m_InstrumentOrders;
     std::map<InstrumentID, std::set<Trade*>, CInstrumentIDLess> m_InstrumentTrades;
     std::map<InstrumentID, std::set<Detail*>, CInstrumentIDLess> m_InstrumentDetails;
-    std::map<InstrumentID, std::set<Position*>, CInstrumentIDLess> m_InstrumentPositions;
-    std::map<Position::Key, std::set<Detail*>, CPositionKeyLess> m_PositionDetails;
+    std::unordered_map<InstrumentID, CPointerSet<Position>, CInstrumentIDHash, CInstrumentIDEqual>
+        m_InstrumentPositions;
+    std::map<Position::Key, CPointerSet<Detail>, CPositionKeyLess> m_PositionDetails;
+    // The entry of m_PositionDetails of each stored position that asked for it.
+    std::unordered_map<const Position*, CPointerSet<Detail>*> m_DetailsOfPosition;
     std::map<Detail::Key, Detail*> m_CloseOrder;
     std::map<InstrumentID, std::set<Quote*>, CInstrumentIDLess> m_LegCombinationQuotes;
     std::set<InstrumentID> m_ProductIDs;

@@ -85,17 +85,9 @@ void CCoreStorage::SetTradingDay(const CVxTypeDateTime& day) {
     m_ChangedAccount.Insert(&m_Account);
 }
 
-bool CCoreStorage::FindMarginRate(MarginRate& out, const InstrumentID& id, CVxEnumHedgeFlag hedge) {
-    if (m_LastMarginRate && m_LastMarginRate->HedgeFlag == hedge &&
-        SameInstrumentID(m_LastMarginRate->InstrumentID, id)) {
-        out = *m_LastMarginRate;
-        return true;
-    }
-    out.InstrumentID = id;
-    out.HedgeFlag = hedge;
+const CCoreStorage::MarginRate* CCoreStorage::LookUpMarginRate(const InstrumentID& id, CVxEnumHedgeFlag hedge) {
     auto it = m_MarginRateIndex.find(MarginRate::Key(id, hedge));
     const MarginRate* stored = it == m_MarginRateIndex.end() ? nullptr : it->second;
-    if (stored) out = *stored;
     // Only a valid rate is remembered: any other look-up has to mark it pending again.
     m_LastMarginRate = stored && stored->IsValid ? stored : nullptr;
     if (!m_LastMarginRate) {
@@ -104,6 +96,14 @@ bool CCoreStorage::FindMarginRate(MarginRate& out, const InstrumentID& id, CVxEn
             m_PendingMarginRates.insert(MarginRate::Key(id, hedge));
         }
     }
+    return stored;
+}
+
+bool CCoreStorage::FindMarginRate(MarginRate& out, const InstrumentID& id, CVxEnumHedgeFlag hedge) {
+    out.InstrumentID = id;
+    out.HedgeFlag = hedge;
+    const MarginRate* stored = FindMarginRate(id, hedge);
+    if (stored) out = *stored;
     return stored != nullptr;
 }
 

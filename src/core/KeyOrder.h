@@ -5,6 +5,7 @@
 // as one big-endian number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -26,9 +27,35 @@ inline int CompareInstrumentID(const VxDataType::CVxTypeInstrumentID& a, const V
     return std::memcmp(a.c_str() + 8, b.c_str() + 8, VxDataType::CVxTypeInstrumentID::kSize - 8);
 }
 
+// Equality as four eight-byte words (the last overlapping the third).
 inline bool SameInstrumentID(const VxDataType::CVxTypeInstrumentID& a, const VxDataType::CVxTypeInstrumentID& b) {
-    return CompareInstrumentID(a, b) == 0;
+    constexpr std::size_t kSize = VxDataType::CVxTypeInstrumentID::kSize;
+    static_assert(kSize > 24 && kSize <= 32, "ids fit four overlapping words");
+    std::uint64_t x[4], y[4];
+    for (std::size_t word = 0; word < 3; ++word) {
+        std::memcpy(&x[word], a.c_str() + 8 * word, 8);
+        std::memcpy(&y[word], b.c_str() + 8 * word, 8);
+    }
+    std::memcpy(&x[3], a.c_str() + kSize - 8, 8);
+    std::memcpy(&y[3], b.c_str() + kSize - 8, 8);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
 }
+
+struct CInstrumentIDEqual {
+    bool operator()(const VxDataType::CVxTypeInstrumentID& a, const VxDataType::CVxTypeInstrumentID& b) const {
+        return SameInstrumentID(a, b);
+    }
+};
+
+// Ids differ in their first sixteen bytes nearly always.
+struct CInstrumentIDHash {
+    std::size_t operator()(const VxDataType::CVxTypeInstrumentID& id) const {
+        std::uint64_t first, second;
+        std::memcpy(&first, id.c_str(), 8);
+        std::memcpy(&second, id.c_str() + 8, 8);
+        return static_cast<std::size_t>((first * 0x9E3779B97F4A7C15ull) ^ (second + (first >> 29)));
+    }
+};
 
 struct CInstrumentIDLess {
     bool operator()(const VxDataType::CVxTypeInstrumentID& a, const VxDataType::CVxTypeInstrumentID& b) const {

@@ -22,36 +22,35 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id,
             continue;
         }
         if (position->LastPrice == price) continue;
+        // The details of a position share its exchange: plain ones and combination legs
+        // have one algorithm each.
+        // What they share (instrument, margin rate) is looked up once.
+        CAlgorithm* algorithms[2] = {nullptr, nullptr};
+        CAlgorithm::CDetailValuation shared;
+        bool sharedFound = false;
         double marginSum = 0.0;
-        for (CVxStructPositionDetail* detail : storage.PositionDetails(position->GetKey())) {
+        for (CVxStructPositionDetail* detail : storage.PositionDetails(*position)) {
             if (detail->LastPrice == price || detail->Volume.IsZero()) continue;
-            CAlgorithm* algorithm =
-                registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
+            const bool leg = detail->CombineType == CVxEnumPositionDetailCombineType::CombinationLeg;
+            CAlgorithm*& algorithm = algorithms[leg ? 1 : 0];
+            if (!algorithm) algorithm = registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
             if (!algorithm) continue;
-            CVxTypeMoney value;
-            double unused = 0.0;
-            storage.SetDetailLastPrice(detail, price);
-            algorithm->CalcDetailPositionProfit(*detail, value, delta.PositionProfit.value);
-            storage.SetDetailPositionProfit(detail, value);
-            algorithm->CalcDetailFloatProfit(*detail, value, unused);
-            storage.SetDetailFloatProfit(detail, value);
-            algorithm->CalcDetailMargin(*detail, value, marginSum);
-            storage.SetDetailMargin(detail, value);
+            if (!sharedFound) {
+                shared = algorithm->ValuationOf(*position);
+                sharedFound = true;
+            }
+            algorithm->RevalueDetail(*detail, price, shared, delta.PositionProfit.value, marginSum);
+            storage.MarkDetailChanged(detail);
         }
         storage.SetPositionLastPrice(position, price);
         if (CAlgorithm* algorithm =
                 registry.FindOrLog(PositionAlgorithmKey(*position), "持仓", position->InstrumentID)) {
-            CVxTypeMoney value;
             double unused = 0.0;
-            algorithm->CalcPositionProfit(*position, value, unused);
-            storage.SetPositionPositionProfit(position, value);
-            algorithm->CalcPositionFloatProfit(*position, value, unused);
-            storage.SetPositionFloatProfit(position, value);
+            algorithm->CalcPositionProfit(*position, position->PositionProfit, unused);
+            algorithm->CalcPositionFloatProfit(*position, position->FloatProfit, unused);
         }
         delta.CurrMargin.value += marginSum;
-        CVxTypeMoney margin = position->Margin;
-        margin.value += marginSum;
-        storage.SetPositionMargin(position, margin);
+        position->Margin.value += marginSum;
         if (marginSum != 0.0 && position->ExchangeID == CVxEnumExchangeType::CZCE) czceMarginMoved = true;
     }
     storage.ApplyAccountDelta(delta);
@@ -63,7 +62,7 @@ void RecalcInstrumentMargins(CAlgorithmRegistry& registry, const CVxTypeInstrume
     CCoreStorage& storage = registry.Storage();
     for (CVxStructPosition* position : storage.InstrumentPositions(id)) {
         double marginSum = 0.0;
-        for (CVxStructPositionDetail* detail : storage.PositionDetails(position->GetKey())) {
+        for (CVxStructPositionDetail* detail : storage.PositionDetails(*position)) {
             CAlgorithm* algorithm = registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
             if (!algorithm) continue;
             CVxTypeMoney value;
