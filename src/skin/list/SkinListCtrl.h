@@ -63,6 +63,9 @@ public:
     void SetCellInputs(std::unique_ptr<CListCellInput> price, std::unique_ptr<CListCellInput> volume);
 
     Dispatcher::CDispatcherAgent& GetAgent() { return m_Agent; }
+    // Forgets a noted change of the list font's height (no fitting of all columns at the
+    // next paint), for owners that have just set the columns' widths themselves.
+    void ClearFontChanged() { m_bFontChanged = false; }
     bool HasChangeStyles() const { return m_bHasChangeStyles; }
     COLORREF GetOddRowBackground() const { return m_colBgOddRow; }
     COLORREF GetEvenRowBackground() const { return m_colBgEvenRow; }
