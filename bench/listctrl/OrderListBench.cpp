@@ -27,8 +27,8 @@ public:
     END_MSG_MAP()
 };
 
-// A private program folder, the settings record and a skin with change styles.
-void PrepareProcess(Skin::CSkinElement& skin, int listId) {
+// A private program folder (returned), the settings record and a skin with change styles.
+std::string PrepareProcess(Skin::CSkinElement& skin, int listId) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::string folder = (std::filesystem::temp_directory_path() / "vxbenchXXXXXX").string();
     folder = ::mkdtemp(folder.data());
@@ -44,6 +44,7 @@ void PrepareProcess(Skin::CSkinElement& skin, int listId) {
     }
     skin.m_Children[std::to_string(listId)] = list;
     Skin::g_pSkinRoot = &skin;
+    return folder;
 }
 
 CVxStructOrder Order(std::uint32_t id, double price, double volume) {
@@ -62,7 +63,7 @@ CVxStructOrder Order(std::uint32_t id, double price, double volume) {
 void BM_OrderUpdates500Into2000(benchmark::State& state) {
     constexpr int kListId = 4201;
     static Skin::CSkinElement skin;
-    PrepareProcess(skin, kListId);
+    const std::string folder = PrepareProcess(skin, kListId);
     CConfig& config = CConfig::GetInstance();
     config.m_ListCtrlColumns["ListCtrl未成交单"] = config.m_DefaultListCtrlColumns["ListCtrl未成交单"];
     CHost host;
@@ -74,6 +75,7 @@ void BM_OrderUpdates500Into2000(benchmark::State& state) {
                                                       1200, 700, host.m_hWnd, kListId);
     if (!list.AttachToControl(control) || !list.HasChangeStyles()) {
         state.SkipWithError("the list could not be made");
+        std::filesystem::remove_all(folder);
         return;
     }
     for (std::uint32_t id = 1; id <= 2000; ++id) list.UpdateItem(Order(id, 3500, 2));
@@ -85,6 +87,7 @@ void BM_OrderUpdates500Into2000(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 500);
     host.DestroyWindow();
+    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_OrderUpdates500Into2000)->Unit(benchmark::kMicrosecond);
 

@@ -251,6 +251,7 @@ public:
             }
         }
         if (m_pFilterHandler && !m_pFilterHandler->Accept(row)) {
+            CancelEdit(d, false, -1);  // rows from d on move up
             GetItems().RemoveAt(d);
             if (IsWindow()) ListCtrl::CListImpl::DeleteItem(d);
             return -1;
