@@ -3,7 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF -DVX_BENCH=OFF
+# Only the programs; the folder stays the one the test command builds.
+programs=(vxsimbroker vxlogin)
+grep -q "vx_program(vxterminal" src/*/CMakeLists.txt 2>/dev/null && programs+=(vxterminal)
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -- "${programs[@]}"
 bin=build/bin
 if [ ! -x "$bin/vxsimbroker" ]; then
   echo "The simulated broker is not built yet." >&2

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 dir=${1:-build}
 scripts/install-deps.sh
 start=$(date +%s)
-scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release
+scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=ON -DVX_BENCH=ON
 echo "build: $(( $(date +%s) - start )) s"
 cd "$dir"
 jobs=$(nproc)

@@ -302,6 +302,7 @@ int CSkinDialogBase::DoModal(HWND ownerWindow) {
     }
     ReleaseCapture();
     ShowWindow(dlg, SW_SHOW);
+    NotifyModalDialogShown(dlg);
     m_bModal = true;
     // Without a loop registered for the thread, the run has a loop of its own.
     CMessageLoop ownLoop;

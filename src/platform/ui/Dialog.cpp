@@ -521,6 +521,32 @@ BOOL IsDialogMessage(HWND dlg, MSG* msg) {
 
 void SetModalDialogHook(std::function<void(HWND)> hook) { g_modalHook = std::move(hook); }
 
+void NotifyModalDialogShown(HWND dlg) {
+    if (!g_modalHook) return;
+    auto hook = g_modalHook;
+    QTimer::singleShot(0, [hook, dlg] {
+        ProcessPendingEvents();  // activation reported by the desktop meanwhile
+        if (IsWindow(dlg)) hook(dlg);
+    });
+}
+
+BOOL CheckDlgButton(HWND dlg, int id, UINT check) {
+    HWND button = GetDlgItem(dlg, id);
+    if (!button) return FALSE;
+    Platform::SendMessage(button, BM_SETCHECK, check, 0);
+    return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND dlg, int id) {
+    HWND button = GetDlgItem(dlg, id);
+    return button ? static_cast<UINT>(Platform::SendMessage(button, BM_GETCHECK, 0, 0)) : 0;
+}
+
+BOOL CheckRadioButton(HWND dlg, int firstId, int lastId, int checkId) {
+    for (int id = firstId; id <= lastId; ++id) CheckDlgButton(dlg, id, id == checkId ? BST_CHECKED : BST_UNCHECKED);
+    return TRUE;
+}
+
 // ---- CDialogImpl ----------------------------------------------------------------------------
 
 HWND CDialogImplRoot::CreateDialogImpl(int idd, HWND parent, LPARAM initParam) {
@@ -553,13 +579,7 @@ INT_PTR CDialogImplRoot::DoModalImpl(int idd, HWND parent, LPARAM initParam) {
     PushModalDialog(dlg);
     if (!m_bEnded) {
         ShowWindow(dlg, SW_SHOW);
-        if (g_modalHook) {
-            auto hook = g_modalHook;
-            QTimer::singleShot(0, [hook, dlg] {
-                ProcessPendingEvents();  // activation reported by the desktop meanwhile
-                if (IsWindow(dlg)) hook(dlg);
-            });
-        }
+        NotifyModalDialogShown(dlg);
     }
     RunModalLoopUntil([this, dlg] { return m_bEnded || !IsWindow(dlg); }, -1);
     INT_PTR result = m_bEnded ? m_nResult : IDCANCEL;

@@ -81,6 +81,9 @@ constexpr LRESULT DC_HASDEFID = 0x534B;
 // Called (posted, so it runs inside the dialog's nested loop) each time a modal dialog
 // has been shown: tests drive dialogs through it. Empty: none.
 void SetModalDialogHook(std::function<void(HWND dlg)> hook);
+// Every modal loop calls this once its dialog is shown, so the hook also reaches modal
+// runs that are not CDialogImpl's own (the skinned dialogs' loop).
+void NotifyModalDialogShown(HWND dlg);
 
 // ---- CDialogImpl -------------------------------------------------------------------------
 class CDialogImplRoot : public CWindowImplRoot {

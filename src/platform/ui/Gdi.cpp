@@ -436,9 +436,11 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
     if (!d || !o) return nullptr;
     HGDIOBJ old = nullptr;
     switch (o->kind) {
-    case OBJ_FONT: old = d->st.font; d->st.font = obj; break;
-    case OBJ_PEN: old = d->st.pen; d->st.pen = obj; break;
-    case OBJ_BRUSH: old = d->st.brush; d->st.brush = obj; break;
+    // The previous object is what the context really used (a stock object when nothing
+    // was selected), so selecting the returned handle back always restores it.
+    case OBJ_FONT: old = GetCurrentObject(dc, OBJ_FONT); d->st.font = obj; break;
+    case OBJ_PEN: old = GetCurrentObject(dc, OBJ_PEN); d->st.pen = obj; break;
+    case OBJ_BRUSH: old = GetCurrentObject(dc, OBJ_BRUSH); d->st.brush = obj; break;
     case OBJ_BITMAP: {
         if (!d->memory) return nullptr;
         old = d->bitmap;
