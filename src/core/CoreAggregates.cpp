@@ -21,7 +21,9 @@ void Add(CVxTypeNumber& total, const CVxTypeNumber& delta) { total.value += delt
 
 bool CCoreStorage::ApplyPositionChange(const Position& delta) {
     Position* position = GetOrCreatePosition(delta.GetKey());
+    const bool held = !IsZero(position->Position.value);
     Add(position->Position, delta.Position);
+    if (held == IsZero(position->Position.value)) ++m_HeldGeneration;
     Add(position->YdVolume, delta.YdVolume);
     Add(position->TodayVolume, delta.TodayVolume);
     Add(position->ClosableToday, delta.ClosableToday);
@@ -142,6 +144,7 @@ void CCoreStorage::ClearPositionLists() {
     m_ChangedPositions.Clear();
     m_ChangedDetails.Clear();
     m_ChangedCombines.Clear();
+    ++m_HeldGeneration;
     Retire(m_Positions, m_RetiredPositions);
     Retire(m_Details, m_RetiredDetails);
     Retire(m_Combines, m_RetiredCombines);

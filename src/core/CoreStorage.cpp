@@ -120,14 +120,13 @@ CCoreStorage::Position* CCoreStorage::StorePosition(const Position& position) {
 
 CCoreStorage::QuoteStoreResult CCoreStorage::StoreQuote(const Quote& quote) {
     QuoteStoreResult result{nullptr, true, true};
-    auto it = m_Quotes.find(quote.InstrumentID);
-    if (it != m_Quotes.end()) {
-        result.preSettlementChanged = PricesDiffer(it->second.PreSettlementPrice, quote.PreSettlementPrice);
-        result.lastPriceChanged = PricesDiffer(it->second.LastPrice, quote.LastPrice);
-        it->second = quote;
-        result.quote = &it->second;
+    if (Quote* stored = GetQuote(quote.InstrumentID)) {
+        result.preSettlementChanged = PricesDiffer(stored->PreSettlementPrice, quote.PreSettlementPrice);
+        result.lastPriceChanged = PricesDiffer(stored->LastPrice, quote.LastPrice);
+        *stored = quote;
+        result.quote = stored;
     } else {
-        result.quote = m_Quotes.Set(quote);
+        result.quote = m_QuoteIndex[quote.InstrumentID] = m_Quotes.Set(quote);
     }
     m_ChangedQuotes.Insert(result.quote);
     return result;
@@ -153,10 +152,8 @@ CCoreStorage::Order* CCoreStorage::FindOrderBySysID(const CVxTypeOrderSysID& sys
 }
 
 CCoreStorage::Instrument* CCoreStorage::FindInstrument(const InstrumentID& id) {
-    auto it = m_Instruments.find(id);
-    if (it != m_Instruments.end()) return &it->second;
-    it = m_DroppedInstruments.find(id);
-    return it == m_DroppedInstruments.end() ? nullptr : &it->second;
+    auto it = m_InstrumentIndex.find(id);
+    return it == m_InstrumentIndex.end() ? nullptr : it->second;
 }
 
 const CCoreStorage::Instrument* CCoreStorage::FindInstrument(const InstrumentID& id) const {
@@ -171,13 +168,13 @@ bool CCoreStorage::GetInstrument(const InstrumentID& id, Instrument& out) const 
 }
 
 CCoreStorage::Quote* CCoreStorage::GetQuote(const InstrumentID& id) {
-    auto it = m_Quotes.find(id);
-    return it == m_Quotes.end() ? nullptr : &it->second;
+    auto it = m_QuoteIndex.find(id);
+    return it == m_QuoteIndex.end() ? nullptr : it->second;
 }
 
 CVxTypePrice CCoreStorage::GetPreSettlementPrice(const InstrumentID& id) const {
-    auto it = m_Quotes.find(id);
-    return it == m_Quotes.end() ? CVxTypePrice(0.0, 2) : it->second.PreSettlementPrice;
+    auto it = m_QuoteIndex.find(id);
+    return it == m_QuoteIndex.end() ? CVxTypePrice(0.0, 2) : it->second->PreSettlementPrice;
 }
 
 CCoreStorage::Detail* CCoreStorage::FindPositionDetail(const Detail::Key& key) {
@@ -204,7 +201,7 @@ CCoreStorage::Quote* CCoreStorage::GetOrCreateQuote(const InstrumentID& id) {
     Quote quote;
     quote.InstrumentID = id;
     LinkRecord(*this, quote);
-    Quote* stored = m_Quotes.Set(quote);
+    Quote* stored = m_QuoteIndex[id] = m_Quotes.Set(quote);
     m_ChangedQuotes.Insert(stored);
     return stored;
 }

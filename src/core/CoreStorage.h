@@ -184,6 +184,9 @@ public:
     // Adds the delta's amounts into the position of its key (made when missing) and
     // re-derives the average prices.
     bool ApplyPositionChange(const Position& delta);
+    // Advances whenever a position starts or stops holding volume (or the positions are
+    // cleared): the set of held instruments may have changed.
+    unsigned HeldGeneration() const { return m_HeldGeneration; }
     void ApplyPositionChanges(const std::vector<Position>& deltas);
     // Adds the record into the combined position of its key, averaging its price; false
     // (nothing stored) for a volume of 0.
@@ -220,6 +223,8 @@ public:
 
     // Replaces the instrument list; instruments no longer listed are kept aside.
     void SetInstruments(const std::vector<Instrument>& instruments);
+    // Advances whenever an instrument is stored or the list changes.
+    unsigned InstrumentGeneration() const { return m_InstrumentGeneration; }
     void SetInvestor(const VxDataType::CVxStructInvestor& investor) { m_Investor = investor; }
     const VxDataType::CVxStructInvestor& GetInvestor() const { return m_Investor; }
     const VxDataType::CVxTypeBrokerID& GetBrokerID() const { return m_BrokerID; }
@@ -300,6 +305,10 @@ private:
     InstrumentList m_Instruments;
     InstrumentList m_DroppedInstruments;  // no longer listed, still pointed at
     QuoteList m_Quotes;
+    // Every record is linked to its instrument and quote when it is stored: both lists
+    // are looked up by id through hash indexes (records are never erased from them).
+    std::unordered_map<InstrumentID, Instrument*, CInstrumentIDHash, CInstrumentIDEqual> m_InstrumentIndex;
+    std::unordered_map<InstrumentID, Quote*, CInstrumentIDHash, CInstrumentIDEqual> m_QuoteIndex;
     OrderList m_Orders;
     TradeList m_Trades;
     PositionList m_Positions;
@@ -346,6 +355,8 @@ private:
     std::set<MarginRate::Key> m_PendingMarginRates;
     std::set<InstrumentID> m_PendingCommissionRates;
     int m_ComTradeIDCounter = 0x10000;
+    unsigned m_InstrumentGeneration = 0;
+    unsigned m_HeldGeneration = 0;
 
     // Lists emptied by ClearPositionLists: their records stay where they are.
     std::list<PositionList> m_RetiredPositions;

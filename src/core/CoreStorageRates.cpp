@@ -34,7 +34,8 @@ CCoreStorage::Instrument* CCoreStorage::StoreInstrument(const Instrument& instru
     auto dropped = m_DroppedInstruments.find(instrument.InstrumentID);
     if (dropped != m_DroppedInstruments.end()) m_Instruments.insert(m_DroppedInstruments.extract(dropped));
 
-    Instrument* stored = m_Instruments.Set(instrument);
+    ++m_InstrumentGeneration;
+    Instrument* stored = m_InstrumentIndex[instrument.InstrumentID] = m_Instruments.Set(instrument);
     PrepareInstrument(*stored);
     stored->MarginRates = &m_MarginRates;
     stored->CommissionRates = &m_CommissionRates;
@@ -69,6 +70,7 @@ void CCoreStorage::SetInstruments(const std::vector<Instrument>& instruments) {
         it = next;
     }
     m_ProductIDs.clear();
+    ++m_InstrumentGeneration;
     for (const auto& [id, source] : incoming) StoreInstrument(*source);
 }
 

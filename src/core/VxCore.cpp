@@ -71,15 +71,15 @@ void CVxCore::RegisterServices() {
     using List = const InstrumentList*;
     Offer<void(const std::string&, const InstrumentID&)>(
         agent, "CORE_MARKETDATA", "SubscribeQuoteSingle",
-        [this](const std::string& subscriber, const InstrumentID& id) { SubscribeQuotes(subscriber, {id}); });
+        [this](const std::string& subscriber, const InstrumentID& id) {
+            SubscribeQuotes(subscriber, std::vector<InstrumentID>{id});
+        });
     Offer<void(const std::string&, const std::set<InstrumentID>&)>(
         agent, "CORE_MARKETDATA", "SubscribeQuoteSet",
         [this](const std::string& subscriber, const std::set<InstrumentID>& ids) { SubscribeQuotes(subscriber, ids); });
     Offer<void(const std::string&, const std::vector<InstrumentID>&)>(
         agent, "CORE_MARKETDATA", "SubscribeQuoteVector",
-        [this](const std::string& subscriber, const std::vector<InstrumentID>& ids) {
-            SubscribeQuotes(subscriber, std::set<InstrumentID>(ids.begin(), ids.end()));
-        });
+        [this](const std::string& subscriber, const std::vector<InstrumentID>& ids) { SubscribeQuotes(subscriber, ids); });
     Offer<void(CVxEnumExchangeType, CVxTypeDateTime*)>(
         agent, "CORE_MARKETDATA", "GetExchangeTime",
         [this](CVxEnumExchangeType exchange, CVxTypeDateTime* out) { GetExchangeTime(exchange, out); });

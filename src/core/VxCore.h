@@ -93,17 +93,34 @@ public:
     // ---- Market-data subscriptions.
 
     // Replaces a subscriber's wished instruments and reconciles.
-    void SubscribeQuotes(const std::string& subscriber, const std::set<InstrumentID>& ids);
+    template <class Ids>
+    void SubscribeQuotes(const std::string& subscriber, const Ids& ids) {
+        m_QuoteSubscribers[subscriber] = InstrumentSet(ids.begin(), ids.end());
+        m_WantedStale = true;
+        m_InSync = false;
+        UpdateMarketDataSubscriptions();
+    }
     // Asks the front for the wished instruments it has not confirmed and drops the
     // confirmed ones nobody wishes (a combination brings its legs).
     void UpdateMarketDataSubscriptions() override;
-    void AddSubscribedInstrument(const InstrumentID& id) override { m_SubscribedInstruments.insert(id); }
-    void RemoveSubscribedInstrument(const InstrumentID& id) override { m_SubscribedInstruments.erase(id); }
-    void ClearSubscribedInstruments() override { m_SubscribedInstruments.clear(); }
+    void AddSubscribedInstrument(const InstrumentID& id) override {
+        m_SubscribedInstruments.insert(id);
+        m_InSync = false;
+    }
+    void RemoveSubscribedInstrument(const InstrumentID& id) override {
+        m_SubscribedInstruments.erase(id);
+        m_InSync = false;
+    }
+    void ClearSubscribedInstruments() override {
+        m_SubscribedInstruments.clear();
+        m_InSync = false;
+    }
     // The subscriber "POSITION" wishes the instruments of the open positions.
     void RefreshPositionSubscriber();
-    const std::set<InstrumentID>& SubscribedInstruments() const { return m_SubscribedInstruments; }
-    const std::map<std::string, std::set<InstrumentID>>& QuoteSubscribers() const { return m_QuoteSubscribers; }
+    // Kept in the byte-wise order of the ids (that of std::less), compared word by word.
+    using InstrumentSet = std::set<InstrumentID, CInstrumentIDLess>;
+    const InstrumentSet& SubscribedInstruments() const { return m_SubscribedInstruments; }
+    const std::map<std::string, InstrumentSet>& QuoteSubscribers() const { return m_QuoteSubscribers; }
 
     // ---- The rest of the gateway's view of the storage and the order manager.
 
@@ -143,6 +160,18 @@ private:
     int m_ExchangeTimeOffsets[5] = {0, 0, 0, 0, 0};
     VxDataType::CVxEnumInstrumentStatus m_ExchangeStatuses[5];
     VxDataType::CVxTypeDateTime m_ClockRecords[5];
-    std::map<std::string, std::set<InstrumentID>> m_QuoteSubscribers;
-    std::set<InstrumentID> m_SubscribedInstruments;
+    std::map<std::string, InstrumentSet> m_QuoteSubscribers;
+    InstrumentSet m_SubscribedInstruments;
+    // The union of the wishes with the combinations' legs, rebuilt when a wish or the
+    // instrument list changed.
+    InstrumentSet m_Wanted;
+    bool m_WantedStale = true;
+    unsigned m_WantedGeneration = 0;
+    // The last reconcile found the front subscribed to exactly what is wanted, and
+    // neither side changed since: the next one has nothing to ask.
+    bool m_InSync = false;
+    // The held instruments as RefreshPositionSubscriber last saw them.
+    std::vector<InstrumentID> m_Held;
+    unsigned m_HeldSeen = 0;
+    bool m_HeldKnown = false;
 };
