@@ -1,0 +1,106 @@
+// The rows of the pane "预埋单": adding, removing, clearing, the filters and the cells
+// that may be edited, and the rows of server conditional orders following the core.
+#include "views/logic/ParkedOrderBook.h"
+
+#include "settings/Config.h"
+
+using namespace VxDataType;
+
+namespace {
+
+bool IsWaiting(const CVxStructOrder& row) { return row.ParkedStatus == CVxEnumParkedStatus::NotSent; }
+
+bool IsTriggeredServerOrder(const CVxStructOrder& row) {
+    return row.OrderKind == CVxEnumOrderKind::ServerCondition && row.OrderStatus == CVxEnumOrderStatus::Touched;
+}
+
+}  // namespace
+
+void CParkedOrderBook::AddOrder(const CVxStructOrder& order) {
+    if (order.OrderKind == CVxEnumOrderKind::ServerCondition) {
+        m_Host.SubmitServerOrder(order);
+        return;
+    }
+    m_Host.UpsertRow(order);
+}
+
+bool CParkedOrderBook::AllOrdersSent() const {
+    for (int i = 0; i < m_Host.GetRowCount(); ++i) {
+        if (IsWaiting(m_Host.GetRow(i))) return false;
+    }
+    return true;
+}
+
+void CParkedOrderBook::RemoveOrders(const std::vector<CVxStructOrder>& rows) {
+    CVxDescriptorOrderAlive descriptor;
+    descriptor.kind = CVxDescriptorOrderAlive::DescType::GivenIds;
+    for (const CVxStructOrder& row : rows) {
+        if (row.OrderKind != CVxEnumOrderKind::ServerCondition || IsTriggeredServerOrder(row) || row.IsFailed()) {
+            m_Host.DeleteRow(row.UniqueID);
+        } else if (row.IsCancelable()) {
+            descriptor.ids.push_back(row.UniqueID);
+        }
+    }
+    if (descriptor.ids.empty()) return;
+    std::set<CVxStructOrder*> orders;
+    m_Host.SelectOrders(descriptor, orders);
+    CVxOrderActionPack pack;
+    for (CVxStructOrder* order : orders) {
+        if (order && order->IsCancelable()) pack.m_Actions.emplace_back(order);
+    }
+    if (pack.m_Actions.empty()) return;
+    bool confirm = false;
+    m_Host.MakeOrderPack(pack, "撤单", &confirm, 0);
+}
+
+void CParkedOrderBook::SendNow(const std::vector<CVxStructOrder>& rows) {
+    for (const CVxStructOrder& row : rows) {
+        if (IsWaiting(row)) SendOrder(row, false);
+    }
+}
+
+void CParkedOrderBook::ClearSent() {
+    std::vector<CVxOrderUniqueID> sent;
+    for (int i = 0; i < m_Host.GetRowCount(); ++i) {
+        const CVxStructOrder& row = m_Host.GetRow(i);
+        if (row.ParkedStatus == CVxEnumParkedStatus::SentFromPane || IsTriggeredServerOrder(row)) {
+            sent.push_back(row.UniqueID);
+        }
+    }
+    for (const CVxOrderUniqueID& id : sent) m_Host.DeleteRow(id);
+}
+
+void CParkedOrderBook::OnRefreshOrder(const std::set<const CVxStructOrder*>& orders) {
+    for (const CVxStructOrder* order : orders) {
+        if (!order || order->OrderKind == CVxEnumOrderKind::Ordinary) continue;
+        if (order->OrderStatus == CVxEnumOrderStatus::Canceled ||
+            (order->OrderStatus != CVxEnumOrderStatus::Touched && order->IsFailed())) {
+            m_Host.DeleteRow(order->UniqueID);
+        } else {
+            m_Host.UpsertRow(*order);
+        }
+    }
+}
+
+bool CParkedOrderBook::FilterRow(int filterId, const CVxStructOrder& row) {
+    const int kind = row.OrderKind.code;
+    switch (filterId) {
+        case kFilterParked:
+            return IsWaiting(row) && (kind == CVxEnumOrderKind::Parked || kind == CVxEnumOrderKind::ParkedOther ||
+                                      kind == CVxEnumOrderKind::ParkedCancel);
+        case kFilterCondition:
+            return (IsWaiting(row) && kind == CVxEnumOrderKind::LocalCondition) ||
+                   (kind == CVxEnumOrderKind::ServerCondition && row.OrderStatus == CVxEnumOrderStatus::NotTouched);
+        case kFilterSent:
+            return row.ParkedStatus == CVxEnumParkedStatus::SentFromPane || IsTriggeredServerOrder(row);
+        default:
+            return true;
+    }
+}
+
+bool CParkedOrderBook::IsCellEditable(const CVxStructOrder& row, const std::string& caption) {
+    if (!IsWaiting(row)) return false;
+    if (caption == "报单价格") return row.Price.kind == CVxDescriptorPrice::DescType::Limit;
+    if (caption == "触发条件") return row.OrderKind == CVxEnumOrderKind::LocalCondition;
+    return caption == "报单手数";
+}

@@ -1,0 +1,80 @@
+// The local orders of the pane "预埋单" and how they leave the terminal: parked orders
+// (sent by hand, or when their exchange trades again), local conditional orders (sent
+// when a quote meets their price condition, their stop triggers trailing the market),
+// and the server conditional orders the core holds, whose rows follow its refreshes.
+// The rows live in the host's store; the book holds no state of its own.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "datatype/ConfigRecords.h"
+#include "views/logic/ParkedOrderHost.h"
+
+class CConfig;
+
+// The stop setting of an instrument in the settings' list (keyed by the lower-case id):
+// the instrument's own entry, else the entry of its product. False when neither exists.
+bool FindStopSetting(const VxDataType::CVxAutoStopLossList& settings, const VxDataType::CVxTypeInstrumentID& instrument,
+                     const VxDataType::CVxTypeInstrumentID& product, VxDataType::CVxStructAutoStopLoss& out);
+
+class CParkedOrderBook {
+public:
+    // The pane's filter buttons.
+    enum : int { kFilterAll = 3510, kFilterParked = 4203, kFilterCondition = 4204, kFilterSent = 4205 };
+
+    CParkedOrderBook(IParkedOrderHost& host, const CConfig& config) : m_Host(host), m_Config(config) {}
+
+    // A new order of the pane: a row (kinds other than 5, at the end or over the row of
+    // its id), or, for a server conditional order, a hand-over to the core; its row comes
+    // with the core's next order refresh.
+    void AddOrder(const VxDataType::CVxStructOrder& order);
+    // No row waits to be sent (parked orders sent by hand included: they are lost on quit too).
+    bool AllOrdersSent() const;
+    // "删除": local, triggered and failed rows leave the list; waiting server conditional
+    // orders are cancelled at once (one pack, no confirmation) and leave with their cancel.
+    void RemoveOrders(const std::vector<VxDataType::CVxStructOrder>& rows);
+    // "立即发出": each waiting copy is sent without cancelling first.
+    void SendNow(const std::vector<VxDataType::CVxStructOrder>& rows);
+    // "清空已发送": the rows sent from the pane and the triggered server conditional orders.
+    void ClearSent();
+    // Sends one row now: with cancelFirst the working closing orders of its instrument and
+    // direction are cancelled first, then the prepared inserts go one after another; the
+    // row reads 已发送. A row whose preparation yields no insert sends nothing (not even
+    // the cancels), reads 已废弃, and the reason is shown and logged.
+    void SendOrder(const VxDataType::CVxStructOrder& row, bool cancelFirst);
+
+    // The core's order refresh: rows of orders of every kind but ordinary ones follow it;
+    // cancelled orders and failed untriggered ones leave.
+    void OnRefreshOrder(const std::set<const VxDataType::CVxStructOrder*>& orders);
+    // The quote road: waiting local conditional orders of each refreshed instrument are
+    // sent when their condition holds, or have their stop trigger trailed otherwise.
+    void OnRefreshQuote(const std::set<const VxDataType::CVxStructQuote*>& quotes);
+    // The exchange road: continuous trading ('2') or auction ordering ('3') sends every
+    // waiting parked order of kind 2 of that exchange.
+    void OnExchangeStatus(int exchange, const VxDataType::CVxEnumInstrumentStatus& status);
+
+    // Whether a filter button shows the row.
+    static bool FilterRow(int filterId, const VxDataType::CVxStructOrder& row);
+    // Whether the cell of the column with this caption may be edited in the row: only
+    // waiting rows; "报单价格" of fixed limit prices, "触发条件" of local conditional
+    // orders, "报单手数" always.
+    static bool IsCellEditable(const VxDataType::CVxStructOrder& row, const std::string& caption);
+
+    // The stop setting of a row's instrument (product of the quote's instrument, then the
+    // instrument); false when the settings have none.
+    bool FindRowStopSetting(const VxDataType::CVxStructOrder& row, const VxDataType::CVxStructQuote* quote,
+                            VxDataType::CVxStructAutoStopLoss& out) const;
+
+    IParkedOrderHost& Host() { return m_Host; }
+    const CConfig& Config() const { return m_Config; }
+
+private:
+    // Moves the trigger of a waiting stop row toward the market (never back).
+    void TrailStop(const VxDataType::CVxStructOrder& row, const VxDataType::CVxStructQuote& quote);
+    const VxDataType::CVxStructInstrument* InstrumentOf(const VxDataType::CVxStructQuote& quote) const;
+
+    IParkedOrderHost& m_Host;
+    const CConfig& m_Config;
+};

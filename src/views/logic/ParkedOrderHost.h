@@ -1,0 +1,56 @@
+// What the book of parked and conditional orders needs of its surroundings: the rows it
+// keeps (the pane's list is their only store), the trading core, and the order service.
+// The pane implements it over its list, the core's services and the order road; tests
+// implement it over plain containers. No Qt here.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "datatype/VxMarket.h"
+#include "datatype/VxOrder.h"
+
+class IParkedOrderHost {
+public:
+    virtual ~IParkedOrderHost() = default;
+
+    // ---- the rows, in storage order, whatever filter the pane shows
+
+    virtual int GetRowCount() const = 0;
+    virtual const VxDataType::CVxStructOrder& GetRow(int index) const = 0;
+    // Overwrites the row with the order's unique id in place, or appends the order.
+    virtual void UpsertRow(const VxDataType::CVxStructOrder& row) = 0;
+    virtual void DeleteRow(const VxDataType::CVxOrderUniqueID& id) = 0;
+
+    // ---- the trading core
+
+    // The core's live orders a descriptor names.
+    virtual void SelectOrders(const VxDataType::CVxDescriptorOrderAlive& descriptor,
+                              std::set<VxDataType::CVxStructOrder*>& orders) = 0;
+    // The core's instrument record, or null for an instrument it does not list.
+    virtual const VxDataType::CVxStructInstrument* FindInstrument(const VxDataType::CVxTypeInstrumentID& id) = 0;
+    // The core's live quote of the instrument, or null before its first quote.
+    virtual VxDataType::CVxStructQuote* FindQuote(const VxDataType::CVxTypeInstrumentID& id) = 0;
+    // The first id of a fresh order group (group × 0x4000 + 1).
+    virtual VxDataType::CVxOrderUniqueID NewGroupOrderID() = 0;
+    // The core's wall clock, with milliseconds.
+    virtual VxDataType::CVxTypeDateTime Now() = 0;
+    // The core's price type, time condition and price of a market order, into the order.
+    virtual void PrepareMarketPrice(VxDataType::CVxStructOrder& order) = 0;
+    // Hands a server conditional order to the core: "CreateOrder", then "ReqOrderAction"
+    // (insert) when an order came back.
+    virtual void SubmitServerOrder(const VxDataType::CVxStructOrder& order) = 0;
+
+    // ---- the order service
+
+    // "PrepareMakeOrder" with the row's instrument, direction, offset, descriptors and
+    // hedge flag: fills the pack with inserts, or leaves its error text.
+    virtual void PrepareMakeOrder(VxDataType::CVxOrderActionPack& pack, const VxDataType::CVxStructOrder& row) = 0;
+    // Hands a pack to an order channel; packAction 0 sends every request at once, 1 one
+    // after another, each once the one before was accepted.
+    virtual void MakeOrderPack(VxDataType::CVxOrderActionPack& pack, const std::string& description, bool* confirm,
+                               int packAction) = 0;
+
+    // Tells the user (message box titled "错误") and the log that something failed.
+    virtual void ReportError(const std::string& text) = 0;
+};

@@ -1,0 +1,136 @@
+// How the local orders of the pane "预埋单" go out: the one send operation, the exchange
+// road (parked orders of kind 2 when their exchange trades again) and the quote road
+// (local conditional orders when a quote meets their condition), with the trailing of
+// stop triggers. There is no timer: every step is driven by a publication.
+#include <cmath>
+
+#include "settings/Config.h"
+#include "views/logic/ParkedOrderBook.h"
+
+using namespace VxDataType;
+
+namespace {
+
+bool IsWaitingOfKind(const CVxStructOrder& row, int kind) {
+    return row.ParkedStatus == CVxEnumParkedStatus::NotSent && row.OrderKind.code == kind;
+}
+
+bool HasInsert(const CVxOrderActionPack& pack) {
+    for (const CVxOrderAction& action : pack.m_Actions) {
+        if (action.Action == CVxEnumOrderAction::Insert) return true;
+    }
+    return false;
+}
+
+std::string LowerKey(const CVxTypeInstrumentID& id) {
+    CVxStructAutoStopLoss probe;
+    probe.InstrumentID = id;
+    return probe.GetKey();
+}
+
+}  // namespace
+
+bool FindStopSetting(const CVxAutoStopLossList& settings, const CVxTypeInstrumentID& instrument,
+                     const CVxTypeInstrumentID& product, CVxStructAutoStopLoss& out) {
+    if (settings.empty()) return false;
+    if (!instrument.IsEmpty() && settings.Find(LowerKey(instrument), out)) return true;
+    return !product.IsEmpty() && settings.Find(LowerKey(product), out);
+}
+
+const CVxStructInstrument* CParkedOrderBook::InstrumentOf(const CVxStructQuote& quote) const {
+    return quote.Instrument ? quote.Instrument : m_Host.FindInstrument(quote.InstrumentID);
+}
+
+bool CParkedOrderBook::FindRowStopSetting(const CVxStructOrder& row, const CVxStructQuote* quote,
+                                          CVxStructAutoStopLoss& out) const {
+    const CVxStructInstrument* instrument = quote ? InstrumentOf(*quote) : m_Host.FindInstrument(row.InstrumentID);
+    return FindStopSetting(m_Config.m_StopLossConfig, row.InstrumentID,
+                           instrument ? instrument->ProductID : CVxTypeInstrumentID(), out);
+}
+
+void CParkedOrderBook::SendOrder(const CVxStructOrder& row, bool cancelFirst) {
+    CVxOrderActionPack pack;
+    if (cancelFirst) {
+        CVxDescriptorOrderAlive descriptor;
+        descriptor.kind = CVxDescriptorOrderAlive::DescType::InstrumentDirectionClosing;
+        descriptor.instrument = row.InstrumentID;
+        descriptor.direction = row.Direction;
+        std::set<CVxStructOrder*> orders;
+        m_Host.SelectOrders(descriptor, orders);
+        for (CVxStructOrder* order : orders) {
+            if (order && order->IsCancelable()) pack.m_Actions.emplace_back(order);
+        }
+    }
+    CVxOrderActionPack inserts;
+    m_Host.PrepareMakeOrder(inserts, row);
+    CVxStructOrder after = row;
+    if (!HasInsert(inserts)) {
+        // Cancelling the working closing orders without replacing them would leave the
+        // position unprotected: nothing goes out, and the trader is told.
+        after.ParkedStatus = CVxEnumParkedStatus::Discarded;
+        m_Host.UpsertRow(after);
+        const std::string reason = inserts.m_ErrorText.empty() ? std::string("下单失败") : inserts.m_ErrorText;
+        m_Host.ReportError(row.GetKindText() + " " + row.InstrumentID.ToString() + " 未能发出: " + reason);
+        return;
+    }
+    pack.m_Actions.insert(pack.m_Actions.end(), inserts.m_Actions.begin(), inserts.m_Actions.end());
+    bool confirm = false;
+    m_Host.MakeOrderPack(pack, "发出条件单", &confirm, 1);
+    after.ParkedStatus = CVxEnumParkedStatus::SentFromPane;
+    m_Host.UpsertRow(after);
+}
+
+void CParkedOrderBook::OnExchangeStatus(int exchange, const CVxEnumInstrumentStatus& status) {
+    if (status != CVxEnumInstrumentStatus::Continuous && status != CVxEnumInstrumentStatus::AuctionOrdering) return;
+    for (int i = 0; i < m_Host.GetRowCount(); ++i) {
+        const CVxStructOrder& row = m_Host.GetRow(i);
+        if (IsWaitingOfKind(row, CVxEnumOrderKind::ParkedOther) && row.ExchangeID.code == exchange) {
+            const CVxStructOrder copy = row;  // sending rewrites the stored row
+            SendOrder(copy, false);
+        }
+    }
+}
+
+void CParkedOrderBook::OnRefreshQuote(const std::set<const CVxStructQuote*>& quotes) {
+    for (const CVxStructQuote* quote : quotes) {
+        if (!quote) continue;
+        for (int i = 0; i < m_Host.GetRowCount(); ++i) {
+            const CVxStructOrder& stored = m_Host.GetRow(i);
+            if (!IsWaitingOfKind(stored, CVxEnumOrderKind::LocalCondition) || stored.InstrumentID != quote->InstrumentID)
+                continue;
+            CVxStructOrder row = stored;
+            if (!row.Quote) {
+                // Made before the core had a quote: the quote now refreshed is the one to watch.
+                row.Quote = const_cast<CVxStructQuote*>(quote);
+                m_Host.UpsertRow(row);
+            }
+            if (!row.IsConditionMet()) {
+                TrailStop(row, *quote);
+                continue;
+            }
+            CVxStructAutoStopLoss setting;
+            const bool cancelFirst = m_Config.m_bCancelOrderBeforeStopLoss && row.Offset != CVxEnumOffsetFlag::Open &&
+                                     FindRowStopSetting(row, quote, setting);
+            SendOrder(row, cancelFirst);
+        }
+    }
+}
+
+void CParkedOrderBook::TrailStop(const CVxStructOrder& row, const CVxStructQuote& quote) {
+    if (m_Config.m_bStopLossToServer || row.Offset == CVxEnumOffsetFlag::Open) return;
+    const bool sellStop = row.Direction == CVxEnumDirection::Sell && row.ConditionCompare == CVxEnumCompareType::LessEqual;
+    const bool buyStop = row.Direction == CVxEnumDirection::Buy && row.ConditionCompare == CVxEnumCompareType::GreaterEqual;
+    if (!sellStop && !buyStop) return;
+    CVxStructAutoStopLoss setting;
+    if (!FindRowStopSetting(row, &quote, setting) || setting.TraceStopLoss == 0) return;
+    const CVxStructInstrument* instrument = InstrumentOf(quote);
+    if (!instrument || !quote.LastPrice.IsValid()) return;
+    const double distance = setting.TraceStopLoss * instrument->PriceTick.value;
+    const double candidate = sellStop ? quote.LastPrice.value - distance : quote.LastPrice.value + distance;
+    const double trigger = row.ConditionPrice.value;
+    if (!IsValidNumber(candidate)) return;
+    if (sellStop ? !(candidate > trigger) : !(candidate < trigger)) return;
+    CVxStructOrder moved = row;
+    moved.ConditionPrice.value = candidate;
+    m_Host.UpsertRow(moved);
+}

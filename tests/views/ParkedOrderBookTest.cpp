@@ -1,0 +1,297 @@
+// The rows of the pane "预埋单" and the roads by which they leave: what counts as sent,
+// hand-over and refresh of server conditional orders, delete, clear, filters and
+// editable cells; the exchange road, the quote road with its trailing stops, cancel
+// first, and a preparation that fails.
+#include <gtest/gtest.h>
+
+#include "FakeParkedHost.h"
+#include "views/logic/ParkedOrderBook.h"
+
+using namespace VxDataType;
+using namespace ViewsTest;
+
+namespace {
+
+class ParkedBook : public ::testing::Test {
+protected:
+    ParkedBook() : config(false), book(host, config) {
+        host.AddInstrument("rb2410", "rb", CVxEnumExchangeType::SHFE, 1);
+        host.AddInstrument("IF2406", "IF", CVxEnumExchangeType::CFFEX, 0.2, 1);
+    }
+    // Publishes a quote of the instrument with this last price to the quote road.
+    void Quote(const char* id, double last) {
+        CVxStructQuote& quote = host.SetQuote(id, last);
+        book.OnRefreshQuote({&quote});
+    }
+    CVxStructOrder& Add(const CVxStructOrder& row) {
+        host.rows.push_back(row);
+        host.rows.back().Quote = host.FindQuote(row.InstrumentID);
+        return host.rows.back();
+    }
+    double Trigger(unsigned id) const { return host.Row(id)->ConditionPrice.value; }
+    int State(unsigned id) const { return host.Row(id)->ParkedStatus.code; }
+
+    FakeParkedHost host;
+    CConfig config;
+    CParkedOrderBook book;
+};
+
+TEST_F(ParkedBook, EveryWaitingRowCountsAsUnsent) {
+    EXPECT_TRUE(book.AllOrdersSent());
+    // A parked order sent by hand is lost on quit as well: the main frame must warn.
+    Add(LocalRow(1, "rb2410", CVxEnumOrderKind::Parked));
+    EXPECT_FALSE(book.AllOrdersSent());
+    host.rows[0].ParkedStatus = CVxEnumParkedStatus::SentFromPane;
+    Add(ServerOrder(2, "rb2410", CVxEnumOrderStatus::NotTouched));
+    EXPECT_TRUE(book.AllOrdersSent());
+}
+
+TEST_F(ParkedBook, ServerConditionalOrdersGoToTheCoreAndFollowItsRefreshes) {
+    CVxStructOrder server = ServerOrder(0, "rb2410", 0);
+    server.ParkedStatus = CVxEnumParkedStatus::UnknownState;
+    book.AddOrder(server);
+    EXPECT_TRUE(host.rows.empty());
+    ASSERT_EQ(host.submitted.size(), 1u);
+
+    const CVxStructOrder waiting = ServerOrder(7, "rb2410", CVxEnumOrderStatus::NotTouched);
+    const CVxStructOrder ordinary = [] {
+        CVxStructOrder o = ServerOrder(8, "rb2410", CVxEnumOrderStatus::NoTrade);
+        o.OrderKind = CVxEnumOrderKind::Ordinary;
+        return o;
+    }();
+    book.OnRefreshOrder({&waiting, &ordinary});
+    ASSERT_EQ(host.rows.size(), 1u);
+    EXPECT_EQ(host.rows[0].GetParkedStateText(), "未发送");
+
+    CVxStructOrder triggered = waiting;
+    triggered.OrderStatus = CVxEnumOrderStatus::Touched;
+    book.OnRefreshOrder({&triggered});
+    EXPECT_EQ(host.rows[0].GetParkedStateText(), "已发送");
+
+    CVxStructOrder rejected = waiting;
+    rejected.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
+    book.OnRefreshOrder({&rejected});
+    EXPECT_TRUE(host.rows.empty());
+}
+
+TEST_F(ParkedBook, DeleteCancelsWaitingServerOrdersAndDropsTheRest) {
+    Add(LocalRow(1, "rb2410", CVxEnumOrderKind::Parked));
+    Add(ServerOrder(2, "rb2410", CVxEnumOrderStatus::NotTouched));
+    Add(ServerOrder(3, "rb2410", CVxEnumOrderStatus::Touched));
+    host.coreOrders[2] = host.rows[1];
+    book.RemoveOrders(std::vector<CVxStructOrder>(host.rows));  // the pane passes copies
+    ASSERT_EQ(host.rows.size(), 1u);  // stays until the broker's cancel return removes it
+    EXPECT_EQ(host.rows[0].UniqueID.value, 2u);
+    ASSERT_EQ(host.packs.size(), 1u);
+    const SentPack& sent = host.packs[0];
+    EXPECT_EQ(sent.description, "撤单");
+    EXPECT_FALSE(sent.confirm);
+    EXPECT_EQ(sent.action, 0);
+    ASSERT_EQ(sent.pack.m_Actions.size(), 1u);
+    EXPECT_EQ(sent.pack.m_Actions[0].Order, &host.coreOrders[2]);
+
+    host.packs.clear();
+    host.coreOrders.clear();  // no longer cancellable at the broker: nothing is sent
+    book.RemoveOrders(std::vector<CVxStructOrder>(host.rows));
+    EXPECT_TRUE(host.packs.empty());
+    EXPECT_EQ(host.rows.size(), 1u);
+}
+
+TEST_F(ParkedBook, ClearSentKeepsWaitingAndCoreRequestedRows) {
+    Add(LocalRow(1, "rb2410", CVxEnumOrderKind::Parked)).ParkedStatus = CVxEnumParkedStatus::SentFromPane;
+    Add(LocalRow(2, "rb2410", CVxEnumOrderKind::Parked));
+    Add(LocalRow(3, "rb2410", CVxEnumOrderKind::LocalCondition)).ParkedStatus = CVxEnumParkedStatus::Sent;
+    Add(ServerOrder(4, "rb2410", CVxEnumOrderStatus::Touched));
+    Add(ServerOrder(5, "rb2410", CVxEnumOrderStatus::NotTouched));
+    book.ClearSent();
+    std::vector<unsigned> left;
+    for (const CVxStructOrder& row : host.rows) left.push_back(row.UniqueID.value);
+    EXPECT_EQ(left, (std::vector<unsigned>{2, 3, 5}));
+}
+
+TEST_F(ParkedBook, FiltersAndEditableCells) {
+    const CVxStructOrder parked = LocalRow(1, "rb2410", CVxEnumOrderKind::ParkedOther);
+    const CVxStructOrder condition = ConditionRow(2, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490);
+    CVxStructOrder sent = condition;
+    sent.ParkedStatus = CVxEnumParkedStatus::SentFromPane;
+    const CVxStructOrder serverWaiting = ServerOrder(3, "rb2410", CVxEnumOrderStatus::NotTouched);
+    const CVxStructOrder serverTriggered = ServerOrder(4, "rb2410", CVxEnumOrderStatus::Touched);
+    struct Case {
+        const CVxStructOrder* row;
+        bool parkedFilter, conditionFilter, sentFilter;
+    } cases[] = {
+        {&parked, true, false, false},       {&condition, false, true, false},
+        {&sent, false, false, true},         {&serverWaiting, false, true, false},
+        {&serverTriggered, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row->GetKindText() + c.row->GetParkedStateText());
+        EXPECT_TRUE(CParkedOrderBook::FilterRow(CParkedOrderBook::kFilterAll, *c.row));
+        EXPECT_EQ(CParkedOrderBook::FilterRow(CParkedOrderBook::kFilterParked, *c.row), c.parkedFilter);
+        EXPECT_EQ(CParkedOrderBook::FilterRow(CParkedOrderBook::kFilterCondition, *c.row), c.conditionFilter);
+        EXPECT_EQ(CParkedOrderBook::FilterRow(CParkedOrderBook::kFilterSent, *c.row), c.sentFilter);
+    }
+
+    CVxStructOrder atMarket = condition;
+    atMarket.Price = CVxDescriptorPrice();
+    EXPECT_TRUE(CParkedOrderBook::IsCellEditable(condition, "触发条件"));
+    EXPECT_TRUE(CParkedOrderBook::IsCellEditable(condition, "报单价格"));
+    EXPECT_FALSE(CParkedOrderBook::IsCellEditable(atMarket, "报单价格"));
+    EXPECT_FALSE(CParkedOrderBook::IsCellEditable(parked, "触发条件"));
+    EXPECT_TRUE(CParkedOrderBook::IsCellEditable(parked, "报单手数"));
+    EXPECT_FALSE(CParkedOrderBook::IsCellEditable(parked, "合约"));
+    EXPECT_FALSE(CParkedOrderBook::IsCellEditable(sent, "报单手数"));
+}
+
+TEST_F(ParkedBook, ExchangeRoadSendsWaitingKindTwoRowsOfThatExchangeOnce) {
+    Add(LocalRow(1, "rb2410", CVxEnumOrderKind::ParkedOther));
+    Add(LocalRow(2, "rb2410", CVxEnumOrderKind::Parked));
+    Add(LocalRow(3, "rb2410", CVxEnumOrderKind::ParkedCancel));
+    CVxStructOrder cffex = LocalRow(4, "IF2406", CVxEnumOrderKind::ParkedOther);
+    cffex.ExchangeID = CVxEnumExchangeType::CFFEX;
+    Add(cffex);
+    for (int status : {CVxEnumInstrumentStatus::NoTrading, CVxEnumInstrumentStatus::Closed,
+                       CVxEnumInstrumentStatus::BeforeTrading}) {
+        book.OnExchangeStatus(CVxEnumExchangeType::SHFE, status);
+    }
+    EXPECT_TRUE(host.packs.empty());
+
+    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
+    ASSERT_EQ(host.packs.size(), 1u);
+    EXPECT_EQ(host.packs[0].description, "发出条件单");
+    EXPECT_EQ(host.packs[0].action, 1);
+    EXPECT_FALSE(host.packs[0].confirm);
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::SentFromPane);
+    EXPECT_EQ(State(2), CVxEnumParkedStatus::NotSent);
+    EXPECT_EQ(State(3), CVxEnumParkedStatus::NotSent);
+    EXPECT_EQ(State(4), CVxEnumParkedStatus::NotSent);
+
+    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::AuctionOrdering);
+    EXPECT_EQ(host.packs.size(), 1u);  // never twice
+    book.OnExchangeStatus(CVxEnumExchangeType::CFFEX, CVxEnumInstrumentStatus::AuctionOrdering);
+    EXPECT_EQ(host.packs.size(), 2u);
+}
+
+TEST_F(ParkedBook, QuoteRoadSendsOnTheConditionAndNeverTwice) {
+    host.SetQuote("rb2410", 3510);
+    Add(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3500));
+    Add(ConditionRow(2, "IF2406", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 9999));
+    Quote("rb2410", 3500.5);
+    EXPECT_TRUE(host.packs.empty());
+    EXPECT_EQ(Trigger(1), 3500);  // no trailing without a setting
+    Quote("rb2410", 3500);
+    ASSERT_EQ(host.packs.size(), 1u);
+    ASSERT_EQ(host.packs[0].pack.m_Actions.size(), 1u);
+    EXPECT_EQ(host.packs[0].pack.m_Actions[0].InstrumentID, CVxTypeInstrumentID("rb2410"));
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::SentFromPane);
+    Quote("rb2410", 3400);
+    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
+    EXPECT_EQ(host.packs.size(), 1u);
+    EXPECT_EQ(State(2), CVxEnumParkedStatus::NotSent);
+}
+
+TEST_F(ParkedBook, ConditionsOnBidAndAskWithAnEmptyBook) {
+    // Buy when the ask is at most 3400, sell when the bid is at least 3600.
+    struct Case {
+        const char* name;
+        double ask, askVolume, bid, bidVolume, dayVolume;
+        bool buySent, sellSent;
+    } cases[] = {
+        {"best prices meet both", 3400, 5, 3600, 5, 100, true, true},
+        {"best prices meet neither", 3401, 5, 3599, 5, 100, false, false},
+        // Empty book before the first trade: the previous settlement (3390) stands in.
+        {"empty book before trading", kNoValue, kNoValue, kNoValue, kNoValue, 0, true, false},
+        // Empty book after trading: the limit prices stand in.
+        {"empty book after trading", kNoValue, kNoValue, kNoValue, kNoValue, 100, false, false},
+        {"zero prices and volumes after trading", 0, 0, 0, 0, 100, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.rows.clear();
+        host.packs.clear();
+        CVxStructQuote& quote = host.SetQuote("rb2410", 3500);
+        quote.AskPrice1 = CVxTypePrice(c.ask);
+        quote.AskVolume1 = CVxTypeVolume(c.askVolume);
+        quote.BidPrice1 = CVxTypePrice(c.bid);
+        quote.BidVolume1 = CVxTypeVolume(c.bidVolume);
+        quote.Volume = CVxTypeVolume(c.dayVolume);
+        quote.PreSettlementPrice = CVxTypePrice(3390);
+        quote.UpperLimitPrice = CVxTypePrice(3700);
+        quote.LowerLimitPrice = CVxTypePrice(3300);
+        Add(ConditionRow(1, "rb2410", CVxEnumDirection::Buy, CVxEnumCompareType::LessEqual, 3400,
+                         COptionEnumPriceSelector::Ask, CVxEnumOffsetFlag::Open));
+        Add(ConditionRow(2, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::GreaterEqual, 3600,
+                         COptionEnumPriceSelector::Bid, CVxEnumOffsetFlag::Open));
+        book.OnRefreshQuote({&quote});
+        EXPECT_EQ(State(1) == CVxEnumParkedStatus::SentFromPane, c.buySent);
+        EXPECT_EQ(State(2) == CVxEnumParkedStatus::SentFromPane, c.sellSent);
+    }
+}
+
+TEST_F(ParkedBook, TrailingMovesStopTriggersTowardTheMarketOnly) {
+    SetStop(config, "rb", 0, 0, 10);
+    Add(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3480));
+    Add(ConditionRow(2, "rb2410", CVxEnumDirection::Buy, CVxEnumCompareType::GreaterEqual, 3530));
+    Add(ConditionRow(3, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::GreaterEqual, 3600));  // a take profit
+    Add(ConditionRow(4, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3400,
+                     COptionEnumPriceSelector::Last, CVxEnumOffsetFlag::Open));
+    struct Step {
+        double last, sellStop, buyStop;
+    } steps[] = {{3495, 3485, 3505}, {3492, 3485, 3502}, {3500, 3490, 3502}, {3498, 3490, 3502}};
+    for (const Step& s : steps) {
+        Quote("rb2410", s.last);
+        EXPECT_EQ(Trigger(1), s.sellStop) << s.last;
+        EXPECT_EQ(Trigger(2), s.buyStop) << s.last;
+        EXPECT_EQ(Trigger(3), 3600);
+        EXPECT_EQ(Trigger(4), 3400);
+    }
+    EXPECT_TRUE(host.packs.empty());
+
+    config.m_bStopLossToServer = true;  // stops then live at the broker: no local trailing
+    Quote("rb2410", 3520);
+    EXPECT_EQ(Trigger(1), 3490);
+}
+
+TEST_F(ParkedBook, TriggeredStopCancelsWorkingClosingOrdersFirst) {
+    config.m_bCancelOrderBeforeStopLoss = true;
+    SetStop(config, "rb", 10, 0, 0);
+    CVxStructOrder working = ServerOrder(50, "rb2410", CVxEnumOrderStatus::NoTrade);
+    working.OrderKind = CVxEnumOrderKind::Ordinary;
+    host.coreOrders[50] = working;
+    Add(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
+    Quote("rb2410", 3489);
+    ASSERT_EQ(host.packs.size(), 1u);
+    const auto& actions = host.packs[0].pack.m_Actions;
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[0].Action, CVxEnumOrderAction::Cancel);
+    EXPECT_EQ(actions[0].Order, &host.coreOrders[50]);
+    EXPECT_EQ(actions[1].Action, CVxEnumOrderAction::Insert);
+    EXPECT_EQ(host.packs[0].action, 1);  // the insert waits for the cancel
+}
+
+TEST_F(ParkedBook, FailedPreparationSendsNothingAndDiscardsTheRow) {
+    config.m_bCancelOrderBeforeStopLoss = true;
+    SetStop(config, "rb", 10, 0, 0);
+    CVxStructOrder working = ServerOrder(50, "rb2410", CVxEnumOrderStatus::NoTrade);
+    working.OrderKind = CVxEnumOrderKind::Ordinary;
+    host.coreOrders[50] = working;
+    host.prepareError = "下单价格错误!";
+    Add(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
+    Quote("rb2410", 3480);
+    EXPECT_TRUE(host.packs.empty());  // the closing orders stay working
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::Discarded);
+    EXPECT_EQ(host.Row(1)->GetParkedStateText(), "已废弃");
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("下单价格错误!"), std::string::npos);
+    Quote("rb2410", 3470);
+    EXPECT_EQ(host.errors.size(), 1u);
+}
+
+TEST_F(ParkedBook, RowMadeBeforeTheFirstQuoteWatchesTheQuoteRefreshed) {
+    host.rows.push_back(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
+    ASSERT_EQ(host.rows[0].Quote, nullptr);
+    Quote("rb2410", 3488);
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::SentFromPane);
+}
+
+}  // namespace
