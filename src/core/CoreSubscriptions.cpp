@@ -52,7 +52,8 @@ void CVxCore::RefreshPositionSubscriber() {
     // Positions come in id order, so the held ids come sorted and grouped.
     m_Held.clear();
     for (const auto& [key, position] : Positions()) {
-        if (!position.Position.IsZero() && (m_Held.empty() || !SameInstrumentID(m_Held.back(), position.InstrumentID))) {
+        if (position.Position.IsZero()) continue;
+        if (m_Held.empty() || !SameInstrumentID(m_Held.back(), position.InstrumentID)) {
             m_Held.push_back(position.InstrumentID);
         }
     }

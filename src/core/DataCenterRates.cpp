@@ -16,7 +16,8 @@ void CVxDataCenter::ApplyMarginRates(const std::vector<MarginRate>& rates) {
         double detailSum = 0.0;
         for (Detail* detail : InstrumentPositionDetails(rate.InstrumentID)) {
             if (detail->HedgeFlag != rate.HedgeFlag) continue;
-            CAlgorithm* algorithm = m_Registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
+            CAlgorithm* algorithm =
+                m_Registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
             if (!algorithm) continue;
             const double previous = detail->Margin.value;
             CVxTypeMoney value;

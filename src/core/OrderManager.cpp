@@ -19,6 +19,10 @@ constexpr std::uint32_t kSequenceMask = 0x3FFF;
 constexpr std::int32_t kSequencesPerGroup = 0x4000;
 constexpr std::uint32_t kLastGroupNumber = 0x3FFFF;  // the group number fills 18 bits
 
+void LogGroupExhausted(std::uint32_t group) {
+    CoreLog(VxLog::LevelWarning, "委托组 " + std::to_string(group) + " 的委托编号已用完, 改用新组编号");
+}
+
 CTopic GroupTopic(const char* name, int group) {
     CTopic topic(Item("CORE_TRADING", name, 1));
     topic.AddItem(Item("OrderGroupID", "", group));
@@ -80,7 +84,7 @@ CVxOrderUniqueID COrderManager::NextIDOfGroup(std::uint32_t group) {
     const std::int32_t sequence = entry->second++;
     if (sequence > kSequencesPerGroup) {
         // The 14 bits would repeat an id the group gave out: a new group's id instead.
-        CoreLog(VxLog::LevelWarning, "委托组 " + std::to_string(group) + " 的委托编号已用完, 改用新组编号");
+        LogGroupExhausted(group);
         return NewGroupOrderID();
     }
     return CVxOrderUniqueID(group << 14 | (static_cast<std::uint32_t>(sequence) & kSequenceMask));
@@ -92,7 +96,7 @@ void COrderManager::NextOrderIDInGroup(CVxOrderUniqueID& id) {
     auto entry = m_NextSequence.emplace(group, static_cast<std::int32_t>(id.GetSequence())).first;
     const std::int32_t sequence = ++entry->second;
     if (sequence > kSequencesPerGroup) {
-        CoreLog(VxLog::LevelWarning, "委托组 " + std::to_string(group) + " 的委托编号已用完, 改用新组编号");
+        LogGroupExhausted(group);
         id = NewGroupOrderID();
         return;
     }

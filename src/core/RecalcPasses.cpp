@@ -22,9 +22,8 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id,
             continue;
         }
         if (position->LastPrice == price) continue;
-        // The details of a position share its exchange: plain ones and combination legs
-        // have one algorithm each.
-        // What they share (instrument, margin rate) is looked up once.
+        // The details of a position share its exchange (plain ones and combination legs
+        // have one algorithm each), its instrument and its margin rate: looked up once.
         CAlgorithm* algorithms[2] = {nullptr, nullptr};
         CAlgorithm::CDetailValuation shared;
         bool sharedFound = false;
@@ -33,7 +32,9 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id,
             if (detail->LastPrice == price || detail->Volume.IsZero()) continue;
             const bool leg = detail->CombineType == CVxEnumPositionDetailCombineType::CombinationLeg;
             CAlgorithm*& algorithm = algorithms[leg ? 1 : 0];
-            if (!algorithm) algorithm = registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
+            if (!algorithm) {
+                algorithm = registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
+            }
             if (!algorithm) continue;
             if (!sharedFound) {
                 shared = algorithm->ValuationOf(*position);
@@ -63,7 +64,8 @@ void RecalcInstrumentMargins(CAlgorithmRegistry& registry, const CVxTypeInstrume
     for (CVxStructPosition* position : storage.InstrumentPositions(id)) {
         double marginSum = 0.0;
         for (CVxStructPositionDetail* detail : storage.PositionDetails(*position)) {
-            CAlgorithm* algorithm = registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
+            CAlgorithm* algorithm =
+                registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
             if (!algorithm) continue;
             CVxTypeMoney value;
             algorithm->CalcDetailMargin(*detail, value, marginSum);

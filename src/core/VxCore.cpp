@@ -79,7 +79,9 @@ void CVxCore::RegisterServices() {
         [this](const std::string& subscriber, const std::set<InstrumentID>& ids) { SubscribeQuotes(subscriber, ids); });
     Offer<void(const std::string&, const std::vector<InstrumentID>&)>(
         agent, "CORE_MARKETDATA", "SubscribeQuoteVector",
-        [this](const std::string& subscriber, const std::vector<InstrumentID>& ids) { SubscribeQuotes(subscriber, ids); });
+        [this](const std::string& subscriber, const std::vector<InstrumentID>& ids) {
+            SubscribeQuotes(subscriber, ids);
+        });
     Offer<void(CVxEnumExchangeType, CVxTypeDateTime*)>(
         agent, "CORE_MARKETDATA", "GetExchangeTime",
         [this](CVxEnumExchangeType exchange, CVxTypeDateTime* out) { GetExchangeTime(exchange, out); });

@@ -35,13 +35,8 @@ protected:
         CVxStructCommissionRate rate;
         rate.IsValid = 1;
         rate.InstrumentID = id;
-        for (CVxTypeSRatioByMoney* r : {&rate.OpenRatioByMoney, &rate.CloseRatioByMoney, &rate.CloseTodayRatioByMoney}) {
-            *r = 0;
-        }
-        for (CVxTypeSRatioByVolume* r :
-             {&rate.OpenRatioByVolume, &rate.CloseRatioByVolume, &rate.CloseTodayRatioByVolume}) {
-            *r = byVolume;
-        }
+        rate.OpenRatioByMoney = rate.CloseRatioByMoney = rate.CloseTodayRatioByMoney = 0;
+        rate.OpenRatioByVolume = rate.CloseRatioByVolume = rate.CloseTodayRatioByVolume = byVolume;
         return rate;
     }
 };
