@@ -37,6 +37,8 @@ void SetPortText(FrontServer& row, const std::string& text) {
     row.port = VxDataType::TextToUShort(text);
 }
 
+std::string FrontServer::GetPortText() const { return VxDataType::IntToText(port); }
+
 std::string GetAddressText(const FrontServer& row) { return row.address + ":" + VxDataType::IntToText(row.port); }
 
 FrontServer MakeFrontServer(const std::string& text) {

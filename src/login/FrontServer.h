@@ -27,6 +27,9 @@ struct FrontServer {
 
     // Two rows of one list never share address and port.
     Key GetKey() const { return Key(address, port); }
+    // The cells of the server dialog's address lists.
+    std::string GetAddress() const { return address; }
+    std::string GetPortText() const;
 };
 
 // The address rule: the text becomes the address; when it ends in ":" and a number that

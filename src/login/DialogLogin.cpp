@@ -1,0 +1,257 @@
+// The login dialog: broker list and server choice, data exchange, the login request and
+// its time-out, and the login graph's reports.
+#include "login/DialogLogin.h"
+
+#include <boost/tuple/tuple.hpp>
+
+#include "core/VxCore.h"
+#include "log/Logger.h"
+#include "login/BrokerFile.h"
+#include "login/DialogServerConfig.h"
+#include "login/LoginRequest.h"
+#include "platform/ui/Shell.h"
+#include "settings/Config.h"
+#include "vxnodes/VxNodeFactory.h"
+
+using namespace Platform;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+using VxDataType::CVxParam;
+
+namespace {
+
+constexpr int kProgressRange = 150;
+constexpr int kProgressStep = 10;
+const char kNotLoggedIn[] = "未登录";
+
+bool HasSuccess(const std::string& text) { return text.find("成功") != std::string::npos; }
+
+}  // namespace
+
+CDialogLogin::CDialogLogin() : CSkinDialog("CDialogLogin") {}
+
+CDialogLogin::~CDialogLogin() {
+    // The window goes while the password input that took over its control still exists.
+    if (IsWindow()) DestroyWindow();
+}
+
+CVxNodeManager& CDialogLogin::Nodes() { return m_pNodeManager ? *m_pNodeManager : *CVxNodeFactory::GetInstance(); }
+
+LRESULT CDialogLogin::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    SetDlgItemText(IDC_VERSION, "Vx 2.54K");
+    CenterWindow(GetParent());
+    CProgressBarCtrl progress(GetDlgItem(IDC_PROGRESS));
+    m_hProgress = progress;
+    progress.SetRange32(0, kProgressRange);
+    progress.SetPos(0);
+    progress.SetStep(kProgressStep);
+    Progress(kNotLoggedIn);
+    CEdit(GetDlgItem(IDC_USER)).LimitText(15);
+    CEdit(GetDlgItem(IDC_ONE_TIME_PASSWORD)).LimitText(16);
+    if (m_PasswordInput.SubclassWindow(GetDlgItem(IDC_PASSWORD))) m_PasswordInput.Initialize();
+
+    CConfig& config = CConfig::GetInstance();
+    if (config.m_bLoginSaveUser) m_UserID = config.m_LoginUserID;
+    LoadBrokers();
+    DoDataExchange(false);
+
+    Subscribe<void(const CTopic&)>(CTopic(Item("GUI_Message", "LoginSuccess")),
+                                   [this](const CTopic& topic) { LoginSuccess(topic); });
+    Subscribe<void(const CTopic&, const VxDataType::CVxTypeMsg&)>(
+        CTopic(Item("GUI_Message", "LoginFailed")),
+        [this](const CTopic& topic, const VxDataType::CVxTypeMsg&) { LoginFailed(topic); });
+    Subscribe<void(const CTopic&, const std::string&)>(
+        CTopic(Item("GUI_DialogLogin", "Progress")),
+        [this](const CTopic& topic, const std::string& text) { OnProgress(topic, text); });
+    return TRUE;
+}
+
+void CDialogLogin::LoadBrokers() {
+    std::string error;
+    if (!LoadBrokerList(GetBrokerFilePath(), m_Brokers, &error)) {
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", "读取服务器配置失败: " + error);
+        if (MessageBox(m_hWnd, "读取服务器配置失败, 是否退出程序？", "错误", MB_OKCANCEL | MB_ICONERROR) == IDOK) {
+            PostQuit();
+            return;
+        }
+    }
+    StripFrontSchemes(m_Brokers);
+    CComboBox servers(GetDlgItem(IDC_SERVER));
+    servers.ResetContent();
+    for (const std::string& text : ServerChoiceTexts(m_Brokers)) servers.AddString(text);
+}
+
+void CDialogLogin::DoDataExchange(bool save) {
+    CConfig& config = CConfig::GetInstance();
+    CComboBox servers(GetDlgItem(IDC_SERVER));
+    if (save) {
+        config.m_ServerGroupID = servers.GetCount() > 0 ? servers.GetCurSel() : 0;
+        m_UserID = GetDlgItemText(IDC_USER);
+        m_OneTimePassword = GetDlgItemText(IDC_ONE_TIME_PASSWORD);
+        config.m_bLoginSaveUser = IsDlgButtonChecked(IDC_SAVE_USER) == BST_CHECKED;
+    } else {
+        if (config.m_ServerGroupID >= servers.GetCount()) config.m_ServerGroupID = 0;
+        servers.SetCurSel(config.m_ServerGroupID);
+        SetDlgItemText(IDC_USER, m_UserID.ToString());
+        SetDlgItemText(IDC_ONE_TIME_PASSWORD, m_OneTimePassword.ToString());
+        CheckDlgButton(IDC_SAVE_USER, config.m_bLoginSaveUser ? BST_CHECKED : BST_UNCHECKED);
+    }
+}
+
+LRESULT CDialogLogin::OnServerSelChange(WORD, WORD, HWND, BOOL&) {
+    if (!m_bServerRemembered) {
+        m_nRememberedServer = CConfig::GetInstance().m_ServerGroupID;
+        m_bServerRemembered = true;
+    }
+    CComboBox servers(GetDlgItem(IDC_SERVER));
+    const int selected = servers.GetCurSel();
+    const int count = servers.GetCount();
+    if (count == 0 || selected != count - 1) {
+        m_nRememberedServer = selected;
+        return 0;
+    }
+    {
+        CDialogServerConfig serverConfig;
+        serverConfig.DoModal(m_hWnd);
+    }
+    LoadBrokers();
+    servers.SetCurSel(m_nRememberedServer >= 0 && m_nRememberedServer < servers.GetCount() - 1 ? m_nRememberedServer : 0);
+    return 0;
+}
+
+void CDialogLogin::EnableInputs(bool enable) {
+    for (int id : {IDC_LOGIN, IDC_USER, IDC_PASSWORD, IDC_ONE_TIME_PASSWORD, IDC_SERVER})
+        Platform::EnableWindow(GetDlgItem(id), enable);
+}
+
+void CDialogLogin::Progress(const std::string& text) {
+    if (HasSuccess(text) && !m_bConnected) {
+        m_bConnected = 1;
+        EnableInputs(false);
+    }
+    HWND status = GetDlgItem(IDC_STATUS);
+    Platform::SetWindowText(status, text);
+    RECT rc;
+    Platform::GetWindowRect(status, &rc);
+    ScreenToClient(&rc);
+    InvalidateRect(&rc, TRUE);
+    UpdateWindow();
+    CProgressBarCtrl(m_hProgress).StepIt();
+}
+
+void CDialogLogin::SetProgressPosition(int position) { CProgressBarCtrl(m_hProgress).SetPos(position); }
+
+LRESULT CDialogLogin::OnLoginClicked(WORD, WORD, HWND, BOOL&) {
+    OnLogin();
+    return 0;
+}
+
+void CDialogLogin::OnLogin() {
+    DoDataExchange(true);
+    CConfig& config = CConfig::GetInstance();
+    LoginRequest request;
+    if (!BuildLoginRequest(m_Brokers, config.m_ServerGroupID, ProxySettings::FromConfig(config), request)) return;
+
+    m_BrokerID = request.broker->BrokerID;
+    ApplyBrokerRules(*request.broker, CVxCore::GetInstance());
+    if (m_fnSetTitleBarText) m_fnSetTitleBarText(request.broker->TitleBarText);
+
+    const CVxParam payload =
+        MakeLoginPayload(request, m_UserID.ToString(), m_PasswordInput.GetPassword().ToString(), m_OneTimePassword.ToString());
+    // A new attempt: its own connection report, its own time-out.
+    m_bConnected = 0;
+    m_LoginInstance = StartLoginGraph(Nodes(), m_LoginInstance, payload);
+    KillLoginTimer();
+    m_TimeoutTimer = Dispatcher::CDispatcherAgent::SetTimer([this] { OnLoginTimeout(); }, request.timeoutSeconds);
+
+    if (config.m_bLoginSaveUser) config.m_LoginUserID = m_UserID;
+    EnableInputs(false);
+    Progress("正在连接服务器...");
+}
+
+void CDialogLogin::OnLoginTimeout() {
+    m_TimeoutTimer = 0;
+    if (m_bConnected) return;
+    // The attempt is over: its graph goes, and anything it still reports is ignored.
+    if (m_LoginInstance) Nodes().DestroyInstance(m_LoginInstance);
+    m_LoginInstance = 0;
+    Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
+         CVxParam(boost::make_tuple(std::string("连接服务器超时！\n请检查网络或选择其他服务器重新登录。"),
+                                    std::string("错误"))));
+    EnableInputs(true);
+    Progress(kNotLoggedIn);
+    SetProgressPosition(0);
+}
+
+void CDialogLogin::KillLoginTimer() {
+    if (m_TimeoutTimer) Dispatcher::CDispatcherAgent::KillTimer(m_TimeoutTimer);
+    m_TimeoutTimer = 0;
+}
+
+bool CDialogLogin::IsCurrentLogin(const CTopic& topic) const {
+    return m_LoginInstance != 0 && topic.GetTID() == m_LoginInstance;
+}
+
+void CDialogLogin::OnProgress(const CTopic& topic, const std::string& text) {
+    if (IsCurrentLogin(topic)) Progress(text);
+}
+
+void CDialogLogin::LoginSuccess(const CTopic& topic) {
+    if (!IsCurrentLogin(topic)) return;
+    KillLoginTimer();
+    ShowWindow(SW_HIDE);
+    SetProgressPosition(kProgressRange);
+    Progress("登录成功");
+    const VxDataType::CVxStructInvestor investor = CVxCore::GetInstance().GetInvestor();
+    if (m_fnLoginSuccess) m_fnLoginSuccess(investor);
+}
+
+void CDialogLogin::LoginFailed(const CTopic& topic) {
+    if (!IsCurrentLogin(topic)) return;
+    KillLoginTimer();
+    EnableInputs(true);
+    Platform::SetFocus(GetDlgItem(IDC_USER));
+    Platform::SetWindowText(m_PasswordInput.GetEditWindow(), "");
+    Progress(kNotLoggedIn);
+    SetProgressPosition(0);
+}
+
+LRESULT CDialogLogin::OnShowWindow(UINT, WPARAM shown, LPARAM, BOOL&) {
+    if (shown) SetInitialFocus();
+    return 0;
+}
+
+void CDialogLogin::SetInitialFocus() {
+    const bool hasUser = Platform::GetWindowTextLength(GetDlgItem(IDC_USER)) > 0;
+    Platform::SetFocus(GetDlgItem(hasUser ? IDC_PASSWORD : IDC_USER));
+}
+
+bool CDialogLogin::OnKeyDown(UINT virtualKey) {
+    if (virtualKey != VK_RETURN) return false;
+    if (Platform::GetWindowTextLength(GetDlgItem(IDC_USER)) == 0) {
+        Platform::SetFocus(GetDlgItem(IDC_USER));
+    } else if (Platform::GetWindowTextLength(m_PasswordInput.GetEditWindow()) > 0) {
+        OnLogin();
+    } else {
+        Platform::SetFocus(GetDlgItem(IDC_PASSWORD));
+    }
+    return true;
+}
+
+LRESULT CDialogLogin::OnNcHitTest(UINT, WPARAM, LPARAM point, BOOL& handled) {
+    POINT pt{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+    ScreenToClient(&pt);
+    RECT client;
+    GetClientRect(&client);
+    const bool inside = pt.x >= client.left && pt.x < client.right && pt.y >= client.top && pt.y < client.bottom;
+    if (inside && !Platform::IsWindowVisible(m_PasswordInput.GetSoftKeyboard().m_hWnd)) return HTCAPTION;
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CDialogLogin::OnExit(WORD, WORD, HWND, BOOL&) {
+    PostQuit();
+    return 0;
+}
+
+void CDialogLogin::PostQuit() { Post(CTopic(Item("GUI_MainFrame", "Quit")), CVxParam(0)); }

@@ -1,0 +1,108 @@
+// The login dialog, the terminal's first window: the server choice over the broker list
+// (its last entry opens the server-configuration dialog), the user code, the trading
+// password with its on-screen digit pad, the one-time password, "保存账号", and the
+// progress of the login graph it starts. It hides itself when the login succeeds and
+// enables its inputs again when the login fails or times out; "退出" and Esc end the
+// program.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "datatype/VxMarket.h"
+#include "datatype/VxTypes.h"
+#include "login/BrokerConfig.h"
+#include "skin/PasswordInput.h"
+#include "skin/SkinDialog.h"
+
+class CVxNodeManager;
+
+class CDialogLogin : public Skin::CSkinDialog<CDialogLogin> {
+public:
+    enum { IDD = 7400 };
+    enum : int {
+        IDC_SAVE_USER = 7401,
+        IDC_LOGIN = 7402,
+        IDC_SERVER = 7404,
+        IDC_USER = 7405,
+        IDC_ONE_TIME_PASSWORD = 7406,
+        IDC_PROGRESS = 7407,
+        IDC_STATUS = 7408,
+        IDC_PASSWORD = 7409,
+        IDC_VERSION = 1240,
+    };
+
+    CDialogLogin();
+    ~CDialogLogin() override;
+
+    // Where the login's results go in the main frame: the broker's title-bar text (set by
+    // each login request) and the investor of a successful login. Unset: nowhere.
+    std::function<void(const std::string&)> m_fnSetTitleBarText;
+    std::function<void(const VxDataType::CVxStructInvestor&)> m_fnLoginSuccess;
+    // The node manager that runs the login graph; null (the default) means the node factory.
+    CVxNodeManager* m_pNodeManager = nullptr;
+
+    // Enables or disables the login button, the user code, both passwords and the server
+    // choice ("保存账号" and "退出" stay enabled).
+    void EnableInputs(bool enable);
+    // The status setter: shows the text in the status line and advances the progress bar;
+    // the first text with "成功" in an attempt marks the connection as made.
+    void Progress(const std::string& text);
+    // Moves the inputs into the members and settings (save) or the other way.
+    void DoDataExchange(bool save);
+    // Starts a login with the chosen server group and the typed credentials.
+    void OnLogin();
+    // The login did not report a connection in time.
+    void OnLoginTimeout();
+
+    const std::vector<BrokerConfig>& GetBrokers() const { return m_Brokers; }
+    long GetLoginInstance() const { return m_LoginInstance; }
+
+    BEGIN_MSG_MAP(CDialogLogin)
+        CHAIN_MSG_MAP(SkinDialog)
+        MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitDialog)
+        MESSAGE_HANDLER(Platform::WM_SHOWWINDOW, OnShowWindow)
+        MESSAGE_HANDLER(Platform::WM_NCHITTEST, OnNcHitTest)
+        COMMAND_ID_HANDLER(Platform::IDCANCEL, OnExit)
+        COMMAND_HANDLER(IDC_LOGIN, Platform::BN_CLICKED, OnLoginClicked)
+        COMMAND_HANDLER(IDC_SERVER, Platform::CBN_SELCHANGE, OnServerSelChange)
+    END_MSG_MAP()
+
+    bool OnKeyDown(Platform::UINT virtualKey) override;
+
+private:
+    Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL& handled);
+    Platform::LRESULT OnShowWindow(Platform::UINT, Platform::WPARAM shown, Platform::LPARAM, Platform::BOOL&);
+    Platform::LRESULT OnNcHitTest(Platform::UINT, Platform::WPARAM, Platform::LPARAM point, Platform::BOOL& handled);
+    Platform::LRESULT OnExit(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    Platform::LRESULT OnLoginClicked(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    Platform::LRESULT OnServerSelChange(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+
+    // Reads brokers.xml into the list and fills the server choice; an unreadable list
+    // asks whether to end the program.
+    void LoadBrokers();
+    void SetInitialFocus();
+    void LoginSuccess(const Dispatcher::CTopic& topic);
+    void LoginFailed(const Dispatcher::CTopic& topic);
+    void OnProgress(const Dispatcher::CTopic& topic, const std::string& text);
+    // True for a report of the login graph started last.
+    bool IsCurrentLogin(const Dispatcher::CTopic& topic) const;
+    void KillLoginTimer();
+    void PostQuit();
+    void SetProgressPosition(int position);
+    CVxNodeManager& Nodes();
+
+    long m_LoginInstance = 0;
+    VxDataType::CVxTypeBrokerID m_BrokerID;
+    VxDataType::CVxTypeUserID m_UserID;
+    VxDataType::CVxTypePassword m_OneTimePassword;
+    CControlPasswordInput m_PasswordInput;
+    std::vector<BrokerConfig> m_Brokers;
+    Platform::HWND m_hProgress = 0;
+    int m_bConnected = 0;
+    long m_TimeoutTimer = 0;
+    // The server choice entry selected before the server-configuration entry was picked.
+    int m_nRememberedServer = 0;
+    bool m_bServerRemembered = false;
+};

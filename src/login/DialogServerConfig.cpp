@@ -1,0 +1,385 @@
+// The server-configuration dialog: proxy settings, brokers, groups and address rows, the
+// connection test's start and results, and OK with its question before brokers.xml is
+// written.
+#include "login/DialogServerConfig.h"
+
+#include <memory>
+#include <utility>
+
+#include "log/Logger.h"
+#include "platform/ui/Shell.h"
+#include "settings/Config.h"
+
+using namespace Platform;
+
+namespace {
+
+const char kEmptyBrokerKey[] = "()";
+
+// The exact entry (letter case counts, unlike the box's own search); -1 when none.
+int FindEntry(const CComboBox& box, const std::string& text) {
+    for (int i = 0; i < box.GetCount(); ++i)
+        if (box.GetLBText(i) == text) return i;
+    return -1;
+}
+
+bool SetAddressCell(FrontServer& row, const std::string& text) {
+    SetAddressText(row, text);
+    return true;
+}
+
+bool SetPortCell(FrontServer& row, const std::string& text) {
+    SetPortText(row, text);
+    return true;
+}
+
+using FrontCell = std::pair<std::string (FrontServer::*)() const, bool (*)(FrontServer&, const std::string&)>;
+
+void AddFrontColumns(CDialogServerConfig::FrontList& list, const std::string& addressCaption, int portFlags) {
+    list.AddColumn(addressCaption, FrontCell(&FrontServer::GetAddress, &SetAddressCell), 244, ListCtrl::ITEM_FORMAT_EDIT,
+                   ListCtrl::ITEM_FLAGS_DELAY_EDIT);
+    list.AddColumn("端口", FrontCell(&FrontServer::GetPortText, &SetPortCell), 54, ListCtrl::ITEM_FORMAT_EDIT,
+                   ListCtrl::ITEM_FLAGS_DELAY_EDIT | portFlags);
+    list.AddColumn("网络状况", &FrontServer::status, 68);
+}
+
+// The stored address texts of the rows that have both an address and a port.
+std::vector<std::string> AddressTexts(const CDialogServerConfig::FrontList& list) {
+    std::vector<std::string> texts;
+    for (int d = 0; d < list.GetCount(); ++d) {
+        const FrontServer& row = *list.GetRowAt(d);
+        if (row.port != 0 && !row.address.empty()) texts.push_back(GetAddressText(row));
+    }
+    return texts;
+}
+
+}  // namespace
+
+CDialogServerConfig::CDialogServerConfig()
+    : CSkinDialog("CDialogServerConfig"),
+      m_GroupList("ServerGroupListCtrl"),
+      m_TradingList("TradingServerListCtrl"),
+      m_MarketDataList("MarketDataServerListCtrl") {}
+
+CDialogServerConfig::~CDialogServerConfig() {
+    // The dialog's window, and the list windows in it, go while the lists still exist.
+    if (IsWindow()) DestroyWindow();
+}
+
+LRESULT CDialogServerConfig::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    CenterWindow(GetParent());
+    LoadProxySettings();
+    SetUpLists();
+
+    CComboBox box(GetDlgItem(IDC_BROKER));
+    std::string error;
+    if (!ReadBrokerFile(GetBrokerFilePath(), m_File, &error)) return TRUE;
+    box.ResetContent();
+    for (const auto& entry : m_File.brokers) box.AddString(entry.first);
+    if (!m_File.brokers.empty()) {
+        m_CurrentBrokerKey = m_File.brokers.begin()->first;
+        box.SetCurSel(FindEntry(box, m_CurrentBrokerKey));
+        ShowBroker(m_File.brokers.begin()->second);
+    }
+    return TRUE;
+}
+
+// ---- proxy ---------------------------------------------------------------------------------
+
+void CDialogServerConfig::LoadProxySettings() {
+    CConfig& config = CConfig::GetInstance();
+    if (config.m_ProxyUseProxy < 0 || config.m_ProxyUseProxy > 2) config.m_ProxyUseProxy = 0;
+    CheckDlgButton(IDC_USE_PROXY, static_cast<UINT>(config.m_ProxyUseProxy));
+    SetDlgItemText(IDC_PROXY_HOST, config.m_ProxyIP);
+    SetDlgItemText(IDC_PROXY_PORT, config.m_ProxyPort);
+    SetDlgItemText(IDC_PROXY_USER, config.m_ProxyUsername);
+    SetDlgItemText(IDC_PROXY_PASSWORD, config.m_ProxyPassword);
+    CComboBox types(GetDlgItem(IDC_PROXY_TYPE));
+    for (const char* type : {"socks4", "socks5", "http"}) types.AddString(type);
+    types.SetCurSel(FindEntry(types, config.m_ProxyProtocol));
+    EnableProxyControls();
+}
+
+void CDialogServerConfig::SaveProxySettings() {
+    CConfig& config = CConfig::GetInstance();
+    config.m_ProxyUseProxy = static_cast<int>(IsDlgButtonChecked(IDC_USE_PROXY));
+    config.m_ProxyIP = GetDlgItemText(IDC_PROXY_HOST);
+    config.m_ProxyPort = GetDlgItemText(IDC_PROXY_PORT);
+    config.m_ProxyUsername = GetDlgItemText(IDC_PROXY_USER);
+    config.m_ProxyPassword = GetDlgItemText(IDC_PROXY_PASSWORD);
+    CComboBox types(GetDlgItem(IDC_PROXY_TYPE));
+    const int selected = types.GetCurSel();
+    config.m_ProxyProtocol = selected >= 0 ? types.GetLBText(selected) : std::string();
+}
+
+void CDialogServerConfig::EnableProxyControls() {
+    const bool on = IsDlgButtonChecked(IDC_USE_PROXY) == BST_CHECKED;
+    for (int id : {IDC_PROXY_TYPE, IDC_PROXY_HOST, IDC_PROXY_PORT, IDC_PROXY_USER, IDC_PROXY_PASSWORD})
+        Platform::EnableWindow(GetDlgItem(id), on);
+}
+
+LRESULT CDialogServerConfig::OnUseProxy(WORD, WORD, HWND, BOOL&) {
+    EnableProxyControls();
+    return 0;
+}
+
+// ---- lists ---------------------------------------------------------------------------------
+
+void CDialogServerConfig::SetUpLists() {
+    if (m_GroupList.SubclassWindow(GetDlgItem(IDC_GROUPS)) && m_GroupList.Initialize())
+        m_GroupList.AddColumn("服务器组", &ServerConfig::Name, 88, ListCtrl::ITEM_FORMAT_EDIT, ListCtrl::ITEM_FLAGS_DELAY_EDIT);
+    if (m_TradingList.SubclassWindow(GetDlgItem(IDC_TRADING)) && m_TradingList.Initialize())
+        AddFrontColumns(m_TradingList, "交易服务器地址", ListCtrl::ITEM_FLAGS_EDIT_NUMBER);
+    if (m_MarketDataList.SubclassWindow(GetDlgItem(IDC_MARKET_DATA)) && m_MarketDataList.Initialize())
+        AddFrontColumns(m_MarketDataList, "行情服务器地址", 0);
+}
+
+CDialogServerConfig::FrontList* CDialogServerConfig::ListOf(int listId) {
+    if (listId == IDC_TRADING) return &m_TradingList;
+    if (listId == IDC_MARKET_DATA) return &m_MarketDataList;
+    return nullptr;
+}
+
+void CDialogServerConfig::ShowBroker(const BrokerConfig& broker) {
+    SetDlgItemText(IDC_BROKER_CODE, broker.BrokerID);
+    SetDlgItemText(IDC_BROKER_NAME, broker.BrokerName);
+    m_GroupList.DeleteAllItems();
+    for (const ServerConfig& group : broker.Servers) m_GroupList.UpdateItem(group);
+    if (m_GroupList.GetCount() > 0) {
+        m_nSelectedGroup = 0;
+        ShowGroup(ServerConfig(*m_GroupList.GetRowAt(0)));
+    } else {
+        m_nSelectedGroup = -1;
+        ShowNoGroup();
+    }
+}
+
+void CDialogServerConfig::ShowGroup(const ServerConfig& group) {
+    ShowNoGroup();
+    for (const std::string& address : group.Trading) m_TradingList.UpdateItem(MakeFrontServer(address));
+    for (const std::string& address : group.MarketData) m_MarketDataList.UpdateItem(MakeFrontServer(address));
+}
+
+void CDialogServerConfig::ShowNoGroup() {
+    ++m_nGroupGeneration;
+    m_TradingList.DeleteAllItems();
+    m_MarketDataList.DeleteAllItems();
+}
+
+void CDialogServerConfig::ApplySelectedGroup() {
+    if (m_nSelectedGroup < 0 || m_nSelectedGroup >= m_GroupList.GetCount()) return;
+    ServerConfig group = *m_GroupList.GetRowAt(m_nSelectedGroup);
+    group.MarketData = AddressTexts(m_MarketDataList);
+    group.Trading = AddressTexts(m_TradingList);
+    if (!group.Name.empty()) {
+        m_GroupList.UpdateItem(group);
+    } else {
+        m_GroupList.DeleteItem(std::string());  // a group left without a name goes
+    }
+}
+
+LRESULT CDialogServerConfig::OnGroupSelected(int, NMHDR* header, BOOL&) {
+    const int index = reinterpret_cast<const ListCtrl::CListNotify*>(header)->item;
+    if (index < 0 || index >= m_GroupList.GetCount() || index == m_nSelectedGroup) return 0;
+    // Applying may remove the group being left and move the rows below it: the chosen
+    // group is found again by its name.
+    const std::string chosen = m_GroupList.GetRowAt(index)->Name;
+    ApplySelectedGroup();
+    m_nSelectedGroup = m_GroupList.GetItems().Find(chosen);
+    if (m_nSelectedGroup >= 0) {
+        ShowGroup(ServerConfig(*m_GroupList.GetRowAt(m_nSelectedGroup)));
+    } else {
+        ShowNoGroup();
+    }
+    return 0;
+}
+
+LRESULT CDialogServerConfig::OnAddGroup(WORD, WORD, HWND, BOOL&) {
+    m_GroupList.SetFocus();
+    const int row = m_GroupList.UpdateItem(ServerConfig());
+    m_GroupList.SelectItem(row, -1, 0);
+    return 0;
+}
+
+LRESULT CDialogServerConfig::OnDeleteGroups(WORD, WORD, HWND, BOOL&) {
+    // The group shown keeps its address edits unless it is among the deleted; then no
+    // group is shown, so no group's addresses can land in another.
+    ApplySelectedGroup();
+    m_GroupList.DeleteSelectedItems();
+    m_nSelectedGroup = -1;
+    ShowNoGroup();
+    return 0;
+}
+
+void CDialogServerConfig::AddAddress(FrontList& list) {
+    if (m_nSelectedGroup < 0 || m_nSelectedGroup >= m_GroupList.GetCount()) {
+        MessageBox(m_hWnd, "请先选择服务器组！", "错误", MB_OK | MB_ICONERROR);
+        return;
+    }
+    list.SetFocus();
+    const int row = list.UpdateItem(FrontServer());
+    list.SelectItem(row, -1, 0);
+}
+
+LRESULT CDialogServerConfig::OnAddressCommand(WORD, WORD id, HWND, BOOL&) {
+    FrontList& list = id == IDC_ADD_TRADING || id == IDC_DELETE_TRADING || id == IDC_TEST_TRADING ? m_TradingList
+                                                                                                   : m_MarketDataList;
+    if (id == IDC_ADD_TRADING || id == IDC_ADD_MARKET_DATA) {
+        AddAddress(list);
+    } else if (id == IDC_DELETE_TRADING || id == IDC_DELETE_MARKET_DATA) {
+        list.DeleteSelectedItems();
+    } else {
+        OnTestServers(list);
+    }
+    return 0;
+}
+
+// ---- connection test -----------------------------------------------------------------------
+
+void CDialogServerConfig::OnTestServers(FrontList& list) {
+    const int listId = &list == &m_TradingList ? IDC_TRADING : IDC_MARKET_DATA;
+    const int count = list.GetCount();
+    for (int d = 0; d < count; ++d) {
+        auto copy = std::make_shared<FrontServer>();
+        copy->list = listId;
+        copy->window = m_hWnd;
+        copy->generation = m_nGroupGeneration;
+        SetAddressText(*copy, GetAddressText(*list.GetRowAt(d)));
+        copy->status = FrontServer::kTesting;
+        list.UpdateItem(*copy);
+        StartServerConnectTest(std::move(copy));
+    }
+}
+
+LRESULT CDialogServerConfig::OnTestResult(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
+    const std::shared_ptr<FrontServer> copy = CurrentTestResult(lParam);
+    if (!copy) {
+        handled = FALSE;
+        return 0;
+    }
+    // Rows of another showing of a group, or rows deleted or re-keyed meanwhile, get nothing.
+    FrontList* list = ListOf(copy->list);
+    if (copy->generation != m_nGroupGeneration || !list || list->GetItems().Find(copy->GetKey()) < 0) return 0;
+    list->UpdateItem(*copy);
+    return 0;
+}
+
+// ---- brokers -------------------------------------------------------------------------------
+
+bool CDialogServerConfig::ApplyCurrentBroker() {
+    auto stored = m_File.brokers.find(m_CurrentBrokerKey);
+    if (stored == m_File.brokers.end()) return true;
+    BrokerConfig broker = stored->second;
+    const std::string oldKey = m_CurrentBrokerKey;
+    broker.BrokerID = GetDlgItemText(IDC_BROKER_CODE);
+    broker.BrokerName = GetDlgItemText(IDC_BROKER_NAME);
+    const std::string newKey = broker.GetKey();
+    if (newKey != oldKey && m_File.brokers.count(newKey)) {
+        MessageBox(m_hWnd, "该经纪公司已经存在", "", MB_OK);
+        return false;
+    }
+    ApplySelectedGroup();
+
+    CComboBox box(GetDlgItem(IDC_BROKER));
+    const int selected = box.GetCurSel();
+    const int entry = FindEntry(box, oldKey);
+    if (entry >= 0) {
+        box.DeleteString(entry);
+        box.InsertString(entry, newKey);
+        box.SetCurSel(selected);
+    }
+    m_File.brokers.erase(oldKey);
+    broker.Servers.clear();
+    for (int d = 0; d < m_GroupList.GetCount(); ++d) broker.Servers.push_back(*m_GroupList.GetRowAt(d));
+    m_File.brokers.Set(broker);
+    m_CurrentBrokerKey = newKey;
+    return true;
+}
+
+LRESULT CDialogServerConfig::OnBrokerSelChange(WORD, WORD, HWND, BOOL&) {
+    CComboBox box(GetDlgItem(IDC_BROKER));
+    const int chosen = box.GetCurSel();
+    if (!ApplyCurrentBroker()) {
+        // The typed code and name stay, on the broker they belong to.
+        box.SetCurSel(FindEntry(box, m_CurrentBrokerKey));
+        return 0;
+    }
+    if (chosen < 0) return 0;
+    m_CurrentBrokerKey = box.GetLBText(chosen);
+    auto broker = m_File.brokers.find(m_CurrentBrokerKey);
+    if (broker != m_File.brokers.end()) ShowBroker(broker->second);
+    return 0;
+}
+
+LRESULT CDialogServerConfig::OnAddBroker(WORD, WORD, HWND, BOOL&) {
+    // The broker shown keeps its edits, as when switching to another.
+    if (!ApplyCurrentBroker()) return 0;
+    CComboBox box(GetDlgItem(IDC_BROKER));
+    if (!m_File.brokers.count(kEmptyBrokerKey)) {
+        m_File.brokers.Set(BrokerConfig());
+        box.InsertString(-1, kEmptyBrokerKey);
+    }
+    m_CurrentBrokerKey = kEmptyBrokerKey;
+    box.SetCurSel(FindEntry(box, kEmptyBrokerKey));
+    ShowBroker(m_File.brokers.At(kEmptyBrokerKey));
+    return 0;
+}
+
+LRESULT CDialogServerConfig::OnDeleteBroker(WORD, WORD, HWND, BOOL&) {
+    CComboBox box(GetDlgItem(IDC_BROKER));
+    const int selected = box.GetCurSel();
+    if (selected < 0) return 0;
+    if (MessageBox(m_hWnd, "删除经纪公司服务器配置，可能会导致无法登录，是否继续？", "警告",
+                   MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
+        return 0;
+    }
+    m_File.brokers.erase(box.GetLBText(selected));
+    box.DeleteString(selected);
+    const int count = box.GetCount();
+    if (count == 0) {
+        box.SetCurSel(-1);
+        m_CurrentBrokerKey.clear();
+        ShowBroker(BrokerConfig());
+        return 0;
+    }
+    box.SetCurSel(selected % count);
+    m_CurrentBrokerKey = box.GetLBText(selected % count);
+    ShowBroker(m_File.brokers.At(m_CurrentBrokerKey));
+    return 0;
+}
+
+// ---- OK and Cancel -------------------------------------------------------------------------
+
+void CDialogServerConfig::WriteBrokers(const BrokerFile& file) {
+    std::string error;
+    if (WriteBrokerFile(GetBrokerFilePath(), file, &error)) return;
+    VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", "保存服务器配置失败: " + error);
+    MessageBox(m_hWnd, "保存失败！", "错误", MB_OK | MB_ICONERROR);
+}
+
+LRESULT CDialogServerConfig::OnOK(WORD, WORD, HWND) {
+    // A code and name that name another broker: the dialog stays open with the edits.
+    if (!ApplyCurrentBroker()) return 0;
+    SaveProxySettings();
+    m_File.brokers.erase(kEmptyBrokerKey);
+
+    BrokerFile onDisk;
+    if (!ReadBrokerFile(GetBrokerFilePath(), onDisk)) {
+        WriteBrokers(m_File);
+    } else {
+        m_File.rootAttributes = onDisk.rootAttributes;
+        if (BrokerListImage(onDisk.brokers) != BrokerListImage(m_File.brokers) &&
+            MessageBox(m_hWnd, "服务器配置已发生改动，是否保存？", "提示", MB_OKCANCEL | MB_ICONWARNING) == IDOK) {
+            WriteBrokers(m_File);
+        }
+    }
+    m_nModalResult = IDOK;
+    if (m_bModal) EndModal();
+    return 0;
+}
+
+LRESULT CDialogServerConfig::OnCancel(WORD, WORD, HWND) {
+    m_nModalResult = IDCANCEL;
+    if (m_bModal) EndModal();
+    return 0;
+}

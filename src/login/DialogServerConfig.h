@@ -1,0 +1,116 @@
+// The dialog "代理及服务器配置": the proxy settings of the login, and brokers.xml edited
+// broker by broker (code and name), group by group (the group list) and address by
+// address (the trading and market-data lists, edited in place by double clicks), with a
+// connection test per address list. OK keeps the proxy settings in the settings record
+// and writes brokers.xml when it changed; Cancel keeps nothing.
+#pragma once
+
+#include <string>
+
+#include "listctrl/VxListCtrl.h"
+#include "login/BrokerFile.h"
+#include "login/ConnectionTest.h"
+#include "skin/SkinDialog.h"
+
+class CDialogServerConfig : public Skin::CSkinDialog<CDialogServerConfig> {
+public:
+    enum { IDD = 297 };
+    enum : int {
+        IDC_PROXY_HOST = 1227,
+        IDC_PROXY_PORT = 1117,
+        IDC_PROXY_USER = 1118,
+        IDC_PROXY_PASSWORD = 1119,
+        IDC_USE_PROXY = 1225,
+        IDC_PROXY_TYPE = 1226,
+        IDC_BROKER = 1331,
+        IDC_BROKER_CODE = 1333,
+        IDC_BROKER_NAME = 1334,
+        IDC_ADD_BROKER = 1337,
+        IDC_DELETE_BROKER = 1323,
+        IDC_GROUPS = 1343,
+        IDC_ADD_GROUP = 1321,
+        IDC_DELETE_GROUPS = 1325,
+        IDC_TRADING = 1335,
+        IDC_ADD_TRADING = 1338,
+        IDC_DELETE_TRADING = 1328,
+        IDC_TEST_TRADING = 1324,
+        IDC_MARKET_DATA = 1336,
+        IDC_ADD_MARKET_DATA = 1326,
+        IDC_DELETE_MARKET_DATA = 1327,
+        IDC_TEST_MARKET_DATA = 1329,
+    };
+
+    using GroupList = CVxListCtrl<ServerConfig, 0, std::string, &ServerConfig::GetKey>;
+    using FrontList = CVxListCtrl<FrontServer, 0, FrontServer::Key, &FrontServer::GetKey>;
+
+    CDialogServerConfig();
+    ~CDialogServerConfig() override;
+
+    // Enter and "确定"; Esc, "取消" and closing the window.
+    Platform::LRESULT OnOK(Platform::WORD code, Platform::WORD id, Platform::HWND control) override;
+    Platform::LRESULT OnCancel(Platform::WORD code, Platform::WORD id, Platform::HWND control) override;
+
+    GroupList& GetGroupList() { return m_GroupList; }
+    FrontList& GetTradingList() { return m_TradingList; }
+    FrontList& GetMarketDataList() { return m_MarketDataList; }
+    const BrokerList& GetBrokers() const { return m_File.brokers; }
+    const std::string& GetCurrentBrokerKey() const { return m_CurrentBrokerKey; }
+    int GetSelectedGroup() const { return m_nSelectedGroup; }
+
+    BEGIN_MSG_MAP(CDialogServerConfig)
+        CHAIN_MSG_MAP(SkinDialog)
+        MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitDialog)
+        MESSAGE_HANDLER(WM_SERVER_TEST_RESULT, OnTestResult)
+        COMMAND_HANDLER(IDC_USE_PROXY, Platform::BN_CLICKED, OnUseProxy)
+        COMMAND_HANDLER(IDC_ADD_BROKER, Platform::BN_CLICKED, OnAddBroker)
+        COMMAND_HANDLER(IDC_DELETE_BROKER, Platform::BN_CLICKED, OnDeleteBroker)
+        COMMAND_HANDLER(IDC_BROKER, Platform::CBN_SELCHANGE, OnBrokerSelChange)
+        COMMAND_HANDLER(IDC_ADD_GROUP, Platform::BN_CLICKED, OnAddGroup)
+        COMMAND_HANDLER(IDC_DELETE_GROUPS, Platform::BN_CLICKED, OnDeleteGroups)
+        COMMAND_HANDLER(IDC_ADD_TRADING, Platform::BN_CLICKED, OnAddressCommand)
+        COMMAND_HANDLER(IDC_DELETE_TRADING, Platform::BN_CLICKED, OnAddressCommand)
+        COMMAND_HANDLER(IDC_TEST_TRADING, Platform::BN_CLICKED, OnAddressCommand)
+        COMMAND_HANDLER(IDC_ADD_MARKET_DATA, Platform::BN_CLICKED, OnAddressCommand)
+        COMMAND_HANDLER(IDC_DELETE_MARKET_DATA, Platform::BN_CLICKED, OnAddressCommand)
+        COMMAND_HANDLER(IDC_TEST_MARKET_DATA, Platform::BN_CLICKED, OnAddressCommand)
+        NOTIFY_HANDLER(IDC_GROUPS, ListCtrl::LCN_SELECTED, OnGroupSelected)
+    END_MSG_MAP()
+
+private:
+    Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
+    Platform::LRESULT OnTestResult(Platform::UINT, Platform::WPARAM, Platform::LPARAM lParam, Platform::BOOL&);
+    Platform::LRESULT OnUseProxy(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    Platform::LRESULT OnAddBroker(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    Platform::LRESULT OnDeleteBroker(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    Platform::LRESULT OnBrokerSelChange(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    Platform::LRESULT OnAddGroup(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    Platform::LRESULT OnDeleteGroups(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    Platform::LRESULT OnAddressCommand(Platform::WORD, Platform::WORD id, Platform::HWND, Platform::BOOL&);
+    Platform::LRESULT OnGroupSelected(int, Platform::NMHDR* header, Platform::BOOL&);
+
+    void LoadProxySettings();
+    void SaveProxySettings();
+    void EnableProxyControls();
+    void SetUpLists();
+    void ShowBroker(const BrokerConfig& broker);
+    void ShowGroup(const ServerConfig& group);
+    // Empties both address lists: no group is shown.
+    void ShowNoGroup();
+    void ApplySelectedGroup();
+    // False when the edited code and name name another broker (the user is told).
+    bool ApplyCurrentBroker();
+    void AddAddress(FrontList& list);
+    void OnTestServers(FrontList& list);
+    // Writes brokers.xml; tells the user when that fails.
+    void WriteBrokers(const BrokerFile& file);
+    FrontList* ListOf(int listId);
+
+    GroupList m_GroupList;
+    FrontList m_TradingList;
+    FrontList m_MarketDataList;
+    BrokerFile m_File;
+    std::string m_CurrentBrokerKey;
+    int m_nSelectedGroup = -1;
+    // Counts the showings of groups: a test result of an earlier showing is dropped.
+    long m_nGroupGeneration = 0;
+};

@@ -1,0 +1,278 @@
+// The login dialog: the server choice and the settings it shows, an unreadable broker
+// list, the login request it starts through the node manager with the graph's reports
+// shown or ignored, the time-out, the keys, "退出", and the server-configuration entry.
+#include <boost/tuple/tuple.hpp>
+
+#include "LoginUiFixture.h"
+#include "VxTestNodes.h"
+#include "datatype/VxTypes.h"
+#include "dispatcher/DispatcherAgent.h"
+#include "login/DialogLogin.h"
+
+using namespace LoginTest;
+using namespace VxDataType;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+
+namespace {
+
+using LoginTuple = boost::tuple<std::vector<std::string>, std::vector<std::string>, CVxTypeBrokerID, CVxTypeUserID,
+                                CVxTypePassword, CVxTypePassword>;
+
+// Stands in for the windows the login dialog talks to: the login graph's reports go out
+// from here, quit requests and message-box texts come in.
+class CLoginPeers : public Dispatcher::CDispatcherAgentWindow {
+public:
+    CLoginPeers() : CDispatcherAgentWindow("LoginTestPeers") {
+        Subscribe<void(const int&)>(CTopic(Item("GUI_MainFrame", "Quit")), [this](const int& code) { quits.push_back(code); });
+        Subscribe<void(const boost::tuple<std::string, std::string>&)>(
+            CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
+            [this](const boost::tuple<std::string, std::string>& shown) { texts.push_back(shown.get<0>()); });
+    }
+    // A report of the login graph instance `id`.
+    void Report(const std::string& key, const std::string& value, long id, VxDataType::CVxParam param) {
+        Post(Dispatcher::set_of(Item(key, value), Item("TID", "", static_cast<int>(id))), std::move(param));
+    }
+    void Progress(long id, const std::string& text) { Report("GUI_DialogLogin", "Progress", id, VxDataType::CVxParam(text)); }
+    std::vector<int> quits;
+    std::vector<std::string> texts;
+};
+
+class LoginDialog : public DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        LoginCalls().clear();
+        nodes.RegisterSample(TEST_LoginProcess::Prototype());
+    }
+    void TearDown() override {
+        if (dialog) dialog.reset();
+        DialogFixture::TearDown();
+    }
+    // Makes and shows the dialog over the current broker file.
+    CDialogLogin& Open() {
+        dialog = std::make_unique<CDialogLogin>();
+        dialog->m_pNodeManager = &nodes;
+        dialog->m_fnSetTitleBarText = [this](const std::string& text) { titles.push_back(text); };
+        dialog->m_fnLoginSuccess = [this](const CVxStructInvestor&) { ++successes; };
+        EXPECT_TRUE(dialog->Create(0));
+        dialog->ShowWindow(SW_SHOW);
+        Testing::Pump();
+        return *dialog;
+    }
+    std::vector<std::string> ServerChoice() {
+        CComboBox box(dialog->GetDlgItem(CDialogLogin::IDC_SERVER));
+        std::vector<std::string> texts;
+        for (int i = 0; i < box.GetCount(); ++i) texts.push_back(box.GetLBText(i));
+        return texts;
+    }
+    int Selected() { return CComboBox(dialog->GetDlgItem(CDialogLogin::IDC_SERVER)).GetCurSel(); }
+    void Choose(int entry) {
+        CComboBox box(dialog->GetDlgItem(CDialogLogin::IDC_SERVER));
+        box.SetCurSel(entry);
+        SendMessage(*dialog, WM_COMMAND, MAKEWPARAM(CDialogLogin::IDC_SERVER, CBN_SELCHANGE), static_cast<LPARAM>(box.m_hWnd));
+    }
+    HWND PasswordEdit() { return GetWindow(dialog->GetDlgItem(CDialogLogin::IDC_PASSWORD), GW_CHILD); }
+    void Type(int id, const std::string& text) { SetWindowText(dialog->GetDlgItem(id), text); }
+    std::string Status() { return dialog->GetDlgItemText(CDialogLogin::IDC_STATUS); }
+    int Bar() { return CProgressBarCtrl(dialog->GetDlgItem(CDialogLogin::IDC_PROGRESS)).GetPos(); }
+    bool InputsEnabled() {
+        for (int id : {CDialogLogin::IDC_LOGIN, CDialogLogin::IDC_USER, CDialogLogin::IDC_PASSWORD,
+                       CDialogLogin::IDC_ONE_TIME_PASSWORD, CDialogLogin::IDC_SERVER})
+            if (!IsWindowEnabled(dialog->GetDlgItem(id))) return false;
+        return true;
+    }
+    void ClickLogin() { Testing::ClickCenter(dialog->GetDlgItem(CDialogLogin::IDC_LOGIN)); }
+
+    CVxNodeManager nodes;
+    CLoginPeers peers;
+    std::unique_ptr<CDialogLogin> dialog;
+    std::vector<std::string> titles;
+    int successes = 0;
+};
+
+}  // namespace
+
+TEST_F(LoginDialog, ServerChoiceAndRememberedSettings) {
+    WriteBrokers(kTwoBrokers);
+    CConfig& config = CConfig::GetInstance();
+    config.m_LoginUserID = "000009";  // not shown: "保存账号" is off
+    config.m_ServerGroupID = 7;
+    Open();
+    EXPECT_EQ(ServerChoice(), (std::vector<std::string>{"甲-一区", "甲-二区", "主站", "代理及服务器配置..."}));
+    EXPECT_EQ(Selected(), 0) << "a remembered entry beyond the list";
+    EXPECT_EQ(dialog->GetDlgItemText(CDialogLogin::IDC_USER), "");
+    EXPECT_EQ(dialog->GetDlgItemText(CDialogLogin::IDC_VERSION), "Vx 2.54K");
+    EXPECT_EQ(Status(), "未登录");
+    EXPECT_EQ(GetFocus(), dialog->GetDlgItem(CDialogLogin::IDC_USER));
+    EXPECT_TRUE(boxes.empty());
+
+    config.m_ServerGroupID = 2;
+    config.m_bLoginSaveUser = true;
+    Open();
+    EXPECT_EQ(Selected(), 2);
+    EXPECT_EQ(dialog->GetDlgItemText(CDialogLogin::IDC_USER), "000009");
+    EXPECT_EQ(IsDlgButtonChecked(*dialog, CDialogLogin::IDC_SAVE_USER), BST_CHECKED);
+    EXPECT_TRUE(IsChild(dialog->GetDlgItem(CDialogLogin::IDC_PASSWORD), GetFocus())) << "a user code is there";
+
+    config.m_ServerGroupID = -1;
+    Open();
+    EXPECT_EQ(Selected(), -1);
+}
+
+TEST_F(LoginDialog, UnreadableBrokerListAsksWhetherToQuit) {
+    WriteGbkFile(BrokersPath(), "<root><item>");
+    Open();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "读取服务器配置失败, 是否退出程序？");
+    EXPECT_EQ(boxes[0].caption, "错误");
+    EXPECT_EQ(boxes[0].type, MB_OKCANCEL | MB_ICONERROR);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !peers.quits.empty(); }));
+    EXPECT_EQ(peers.quits, std::vector<int>{0});
+    EXPECT_TRUE(ServerChoice().empty());
+
+    answers = {IDCANCEL};
+    Open();
+    EXPECT_EQ(ServerChoice(), std::vector<std::string>{"代理及服务器配置..."}) << "the user may still repair the list";
+    Testing::Pump();
+    EXPECT_EQ(peers.quits.size(), 1u);
+}
+
+TEST_F(LoginDialog, LoginRunsTheGraphAndFollowsItsReports) {
+    WriteBrokers(kTwoBrokers);
+    Open();
+    Type(CDialogLogin::IDC_USER, "000001");
+    SetWindowText(PasswordEdit(), "123456");
+    CheckDlgButton(*dialog, CDialogLogin::IDC_SAVE_USER, BST_CHECKED);
+    ClickLogin();
+
+    ASSERT_EQ(LoginCalls().size(), 1u);
+    const LoginTuple* login = LoginCalls()[0].payload.get<LoginTuple>();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->get<0>(), (std::vector<std::string>{"tcp://10.0.0.1:41205", "tcp://10.0.0.2:41205"}));
+    EXPECT_EQ(login->get<1>(), (std::vector<std::string>{"tcp://10.0.0.1:41213", "udp://10.0.0.3:41213"}));
+    EXPECT_EQ(login->get<2>().ToString(), "0001");
+    EXPECT_EQ(login->get<3>().ToString(), "000001");
+    EXPECT_EQ(login->get<4>().ToString(), "123456");
+    EXPECT_EQ(titles, std::vector<std::string>{"甲期货"});
+    EXPECT_EQ(CVxCore::GetInstance().GetFloatProfitAlgorithm().code, '4');
+    EXPECT_EQ(CVxCore::GetInstance().GetMarginAlgorithm().code, '2');
+    EXPECT_TRUE(OldRiskAlgFlag);
+    EXPECT_EQ(CConfig::GetInstance().m_LoginUserID.ToString(), "000001") << "remembered before the graph answers";
+    EXPECT_FALSE(InputsEnabled());
+    EXPECT_EQ(Status(), "正在连接服务器...");
+    const long first = dialog->GetLoginInstance();
+    EXPECT_EQ(first, LoginCalls()[0].instance);
+
+    // Reports of this graph are shown; another instance's are not.
+    const int bar = Bar();
+    peers.Progress(first, "交易服务器连接成功");
+    peers.Progress(first + 1000, "别的登录");
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Status() == "交易服务器连接成功"; }));
+    Testing::Pump();
+    EXPECT_EQ(Status(), "交易服务器连接成功");
+    EXPECT_EQ(Bar(), bar + 10);
+
+    peers.Report("GUI_Message", "LoginFailed", first, VxDataType::CVxParam(CVxTypeMsg("密码错误", 3)));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return InputsEnabled(); }));
+    EXPECT_EQ(GetWindowText(PasswordEdit()), "");
+    EXPECT_EQ(dialog->GetDlgItemText(CDialogLogin::IDC_USER), "000001");
+    EXPECT_EQ(Status(), "未登录");
+    EXPECT_EQ(Bar(), 0);
+    EXPECT_EQ(GetFocus(), dialog->GetDlgItem(CDialogLogin::IDC_USER));
+
+    // A second attempt replaces the first graph; its success hides the dialog.
+    SetWindowText(PasswordEdit(), "654321");
+    ClickLogin();
+    ASSERT_EQ(LoginCalls().size(), 2u);
+    const long second = dialog->GetLoginInstance();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(nodes.FindInstance(first), nullptr);
+    peers.Report("GUI_Message", "LoginSuccess", first, VxDataType::CVxParam());
+    Testing::Pump();
+    EXPECT_TRUE(dialog->IsWindowVisible()) << "a report of the replaced graph";
+    peers.Report("GUI_Message", "LoginSuccess", second, VxDataType::CVxParam());
+    ASSERT_TRUE(Testing::PumpUntil([&] { return successes == 1; }));
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_EQ(Status(), "登录成功");
+    EXPECT_TRUE(peers.texts.empty()) << "no time-out after the outcome";
+}
+
+TEST_F(LoginDialog, NoReportOfAConnectionTimesOut) {
+    WriteBrokers(kTwoBrokers);
+    Open();
+    Choose(1);  // 甲-二区 has no trading front: the time-out is due at once
+    Type(CDialogLogin::IDC_USER, "000001");
+    ClickLogin();  // the button checks nothing; an empty password is passed on
+    ASSERT_EQ(LoginCalls().size(), 1u);
+    const long instance = dialog->GetLoginInstance();
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !peers.texts.empty(); }));
+    EXPECT_EQ(peers.texts, std::vector<std::string>{"连接服务器超时！\n请检查网络或选择其他服务器重新登录。"});
+    EXPECT_TRUE(InputsEnabled());
+    EXPECT_EQ(Status(), "未登录");
+    EXPECT_EQ(Bar(), 0);
+    EXPECT_EQ(nodes.FindInstance(instance), nullptr) << "the timed-out graph is ended";
+
+    // A late report of the abandoned attempt changes nothing.
+    peers.Report("GUI_Message", "LoginSuccess", instance, VxDataType::CVxParam());
+    Testing::Pump();
+    Testing::Pump();
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_EQ(successes, 0);
+}
+
+TEST_F(LoginDialog, EnterAsksForWhatIsMissingThenLogsIn) {
+    WriteBrokers(kTwoBrokers);
+    Open();
+    HWND user = dialog->GetDlgItem(CDialogLogin::IDC_USER);
+    Testing::PressKey(dialog->GetDlgItem(CDialogLogin::IDC_ONE_TIME_PASSWORD), VK_RETURN);
+    EXPECT_EQ(GetFocus(), user);
+    EXPECT_TRUE(LoginCalls().empty());
+
+    Testing::TypeText(user, "000001");
+    Testing::PressKey(user, VK_RETURN);
+    EXPECT_EQ(GetFocus(), PasswordEdit());
+    EXPECT_TRUE(LoginCalls().empty());
+
+    Testing::TypeText(PasswordEdit(), "123456");
+    Testing::PressKey(PasswordEdit(), VK_RETURN);
+    ASSERT_EQ(LoginCalls().size(), 1u);
+    EXPECT_EQ(LoginCalls()[0].payload.get<LoginTuple>()->get<4>().ToString(), "123456");
+}
+
+TEST_F(LoginDialog, ExitAndEscEndTheProgram) {
+    WriteBrokers(kTwoBrokers);
+    Open();
+    Testing::ClickCenter(dialog->GetDlgItem(IDCANCEL));
+    Testing::PressKey(dialog->GetDlgItem(CDialogLogin::IDC_USER), VK_ESCAPE);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return peers.quits.size() == 2; }));
+    EXPECT_EQ(peers.quits, (std::vector<int>{0, 0}));
+    EXPECT_TRUE(dialog->IsWindowVisible()) << "the main frame ends the program";
+}
+
+TEST_F(LoginDialog, ServerConfigurationEntryRereadsTheList) {
+    WriteBrokers(kTwoBrokers);
+    Open();
+    Choose(2);
+    // The configuration dialog runs modally; a file written meanwhile is read afterwards.
+    bool ran = false;
+    tasks.Post([&] {
+        ran = true;
+        WriteBrokers("<item BrokerName=\"丙\"><Servers><item><Name>一</Name></item><item><Name>二</Name></item>"
+                     "<item><Name>三</Name></item></Servers></item>\n");
+        Testing::PressKey(GetFocus() ? GetFocus() : *dialog, VK_ESCAPE);
+    });
+    Choose(3);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(ServerChoice(), (std::vector<std::string>{"丙-一", "丙-二", "丙-三", "代理及服务器配置..."}));
+    EXPECT_EQ(Selected(), 2) << "the entry chosen before";
+    EXPECT_TRUE(peers.quits.empty()) << "Esc ended the configuration dialog only";
+
+    tasks.Post([&] {
+        WriteBrokers("<item BrokerName=\"丁\"><Servers><item><Name>一</Name></item></Servers></item>\n");
+        Testing::PressKey(GetFocus(), VK_ESCAPE);
+    });
+    Choose(3);
+    EXPECT_EQ(ServerChoice(), (std::vector<std::string>{"丁-一", "代理及服务器配置..."}));
+    EXPECT_EQ(Selected(), 0) << "the entry chosen before is no group any more";
+}

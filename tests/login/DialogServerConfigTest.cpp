@@ -1,0 +1,398 @@
+// The server-configuration dialog: the proxy settings it shows and stores, brokers,
+// groups and address rows edited and written back only when they changed, renames onto
+// another broker, deletions, Cancel, a failed write, and the connection test's results.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "LoginUiFixture.h"
+#include "login/DialogServerConfig.h"
+
+using namespace LoginTest;
+
+namespace {
+
+class ServerDialog : public DialogFixture {
+protected:
+    void TearDown() override {
+        if (dialog) dialog.reset();
+        DialogFixture::TearDown();
+    }
+    CDialogServerConfig& Open() {
+        dialog = std::make_unique<CDialogServerConfig>();
+        EXPECT_TRUE(dialog->Create(0));
+        dialog->ShowWindow(SW_SHOW);
+        Testing::Pump();
+        return *dialog;
+    }
+    void Press(int id) { SendMessage(dialog->GetDlgItem(id), BM_CLICK, 0, 0); }
+    void Ok() { SendMessage(*dialog, WM_COMMAND, IDOK, 0); }
+    std::vector<std::string> Entries(int id) {
+        CComboBox box(dialog->GetDlgItem(id));
+        std::vector<std::string> texts;
+        for (int i = 0; i < box.GetCount(); ++i) texts.push_back(box.GetLBText(i));
+        return texts;
+    }
+    void ChooseBroker(const std::string& key) {
+        CComboBox box(dialog->GetDlgItem(CDialogServerConfig::IDC_BROKER));
+        for (int i = 0; i < box.GetCount(); ++i)
+            if (box.GetLBText(i) == key) box.SetCurSel(i);
+        SendMessage(*dialog, WM_COMMAND, MAKEWPARAM(CDialogServerConfig::IDC_BROKER, CBN_SELCHANGE),
+                    static_cast<LPARAM>(box.m_hWnd));
+    }
+    std::string Selected(int id) {
+        CComboBox box(dialog->GetDlgItem(id));
+        return box.GetCurSel() < 0 ? std::string() : box.GetLBText(box.GetCurSel());
+    }
+    std::string Text(int id) { return dialog->GetDlgItemText(id); }
+    void Type(int id, const std::string& text) { SetWindowText(dialog->GetDlgItem(id), text); }
+    // "address:port status" of every row of an address list, top to bottom.
+    static std::vector<std::string> Rows(CDialogServerConfig::FrontList& list) {
+        std::vector<std::string> rows;
+        for (int d = 0; d < list.GetCount(); ++d)
+            rows.push_back(GetAddressText(*list.GetRowAt(d)) + " " + list.GetRowAt(d)->status);
+        return rows;
+    }
+    std::vector<std::string> Groups() {
+        std::vector<std::string> names;
+        for (int d = 0; d < dialog->GetGroupList().GetCount(); ++d) names.push_back(dialog->GetGroupList().GetRowAt(d)->Name);
+        return names;
+    }
+    BrokerFile ReadBack() {
+        BrokerFile file;
+        EXPECT_TRUE(ReadBrokerFile(BrokersPath(), file));
+        return file;
+    }
+
+    std::unique_ptr<CDialogServerConfig> dialog;
+};
+
+constexpr int kAddressColumn = 0, kPortColumn = 1;
+
+}  // namespace
+
+TEST_F(ServerDialog, OpensWithTheProxySettingsAndTheFirstBroker) {
+    WriteBrokers(kTwoBrokers);
+    CConfig& config = CConfig::GetInstance();
+    config.m_ProxyUseProxy = 5;
+    config.m_ProxyProtocol = "socks5";
+    config.m_ProxyIP = "10.1.1.1";
+    config.m_ProxyPort = "1080";
+    config.m_ProxyUsername = "trader";
+    config.m_ProxyPassword = "秘密";
+    Open();
+    EXPECT_EQ(config.m_ProxyUseProxy, 0) << "a state beyond 0..2";
+    EXPECT_EQ(IsDlgButtonChecked(*dialog, CDialogServerConfig::IDC_USE_PROXY), BST_UNCHECKED);
+    EXPECT_EQ(Entries(CDialogServerConfig::IDC_PROXY_TYPE), (std::vector<std::string>{"http", "socks4", "socks5"}));
+    EXPECT_EQ(Selected(CDialogServerConfig::IDC_PROXY_TYPE), "socks5");
+    EXPECT_EQ(Text(CDialogServerConfig::IDC_PROXY_HOST), "10.1.1.1");
+    EXPECT_EQ(Text(CDialogServerConfig::IDC_PROXY_PASSWORD), "秘密");
+    EXPECT_FALSE(IsWindowEnabled(dialog->GetDlgItem(CDialogServerConfig::IDC_PROXY_PASSWORD)));
+    Press(CDialogServerConfig::IDC_USE_PROXY);
+    EXPECT_TRUE(IsWindowEnabled(dialog->GetDlgItem(CDialogServerConfig::IDC_PROXY_TYPE)));
+    EXPECT_TRUE(IsWindowEnabled(dialog->GetDlgItem(CDialogServerConfig::IDC_PROXY_PASSWORD)));
+
+    // Brokers in key order (the UTF-8 bytes of 乙 come first); the first is shown.
+    EXPECT_EQ(Entries(CDialogServerConfig::IDC_BROKER), (std::vector<std::string>{"乙(0002)", "甲(0001)"}));
+    EXPECT_EQ(Selected(CDialogServerConfig::IDC_BROKER), "乙(0002)");
+    EXPECT_EQ(Text(CDialogServerConfig::IDC_BROKER_CODE), "0002");
+    EXPECT_EQ(Groups(), std::vector<std::string>{"主站"});
+    EXPECT_EQ(Rows(dialog->GetTradingList()), std::vector<std::string>{"10.0.1.1:1 未测试"});
+
+    ChooseBroker("甲(0001)");
+    EXPECT_EQ(Groups(), (std::vector<std::string>{"一区", "二区"}));
+    EXPECT_EQ(Rows(dialog->GetTradingList()),
+              (std::vector<std::string>{"tcp://10.0.0.1:41205 未测试", "udp://10.0.0.2:41205 未测试"}));
+    EXPECT_EQ(Rows(dialog->GetMarketDataList()),
+              (std::vector<std::string>{"tcp://10.0.0.1:41213 未测试", "udp://10.0.0.3:41213 未测试"}));
+
+    // OK stores the proxy settings in the settings record.
+    Ok();
+    EXPECT_EQ(config.m_ProxyUseProxy, 1);
+    EXPECT_EQ(config.m_ProxyPassword, "秘密");
+    EXPECT_EQ(config.m_ProxyProtocol, "socks5");
+}
+
+TEST_F(ServerDialog, OkWritesOnlyWhatChangedAndAsksFirst) {
+    BrokerFile written;
+    written.rootAttributes = {{"UpgradeURL", "http://update.example"}};
+    BrokerConfig broker;
+    broker.BrokerID = "0001";
+    broker.BrokerName = "甲";
+    broker.IsDiscountCZCE = 0;  // as read from a file without the element
+    ServerConfig group;
+    group.Name = "一区";
+    group.Trading = {"10.0.0.1:41205"};
+    broker.Servers = {group};
+    written.brokers.Set(broker);
+    ASSERT_TRUE(WriteBrokerFile(BrokersPath(), written));
+    const std::string before = ReadFileBytes(BrokersPath());
+
+    Open();
+    Ok();
+    EXPECT_TRUE(boxes.empty()) << "nothing changed, nothing asked";
+    EXPECT_EQ(ReadFileBytes(BrokersPath()), before);
+
+    // A stored group the dialog would write differently: asked, and Cancel writes nothing.
+    WriteBrokers("<item BrokerID=\"0001\" BrokerName=\"甲\"><Servers><item><Name>一区</Name><Trading>"
+                 "<item> 10.0.0.1 : 41205 </item><item>10.0.0.1:41205</item><item>10.0.0.2:x</item></Trading>"
+                 "</item></Servers></item>\n",
+                 " UpgradeURL=\"http://update.example\"");
+    const std::string untidy = ReadFileBytes(BrokersPath());
+    answers = {IDCANCEL};
+    Open();
+    EXPECT_EQ(Rows(dialog->GetTradingList()), (std::vector<std::string>{"10.0.0.1:41205 未测试", "10.0.0.2:x:0 未测试"}));
+    Ok();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "服务器配置已发生改动，是否保存？");
+    EXPECT_EQ(boxes[0].caption, "提示");
+    EXPECT_EQ(ReadFileBytes(BrokersPath()), untidy);
+
+    // Answered with OK, the tidy form is written and the root's attributes kept.
+    Open();
+    Ok();
+    EXPECT_EQ(ReadFileBytes(BrokersPath()), before);
+}
+
+TEST_F(ServerDialog, EditedBrokersGroupsAndAddressesAreWritten) {
+    WriteBrokers(kTwoBrokers, " UpgradeURL=\"u\"");
+    Open();
+    ChooseBroker("甲(0001)");
+    auto& trading = dialog->GetTradingList();
+    auto& groups = dialog->GetGroupList();
+
+    // Addresses of 一区: a port changed, a row added and filled, an empty row left.
+    ASSERT_TRUE(trading.SetItemText(0, kPortColumn, "41206"));
+    EXPECT_EQ(Rows(trading)[0], "tcp://10.0.0.1:41206 未测试");
+    Press(CDialogServerConfig::IDC_ADD_TRADING);
+    ASSERT_EQ(trading.GetCount(), 3);
+    ASSERT_TRUE(trading.SetItemText(2, kAddressColumn, " 10.0.0.9 : 41300"));
+    Press(CDialogServerConfig::IDC_ADD_TRADING);
+    EXPECT_EQ(Rows(trading), (std::vector<std::string>{"tcp://10.0.0.1:41206 未测试", "udp://10.0.0.2:41205 未测试",
+                                                       "10.0.0.9:41300 未测试", ":0 未测试"}));
+    // A row may not take the address and port of another.
+    EXPECT_FALSE(trading.SetItemText(2, kAddressColumn, "udp://10.0.0.2:41205"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "字段重复，修改失败！");
+
+    // 二区 gets a market-data front; a new group 三区 a trading front.
+    groups.SelectItem(1, -1, 0);
+    EXPECT_EQ(dialog->GetSelectedGroup(), 1);
+    EXPECT_TRUE(Rows(trading).empty());
+    Press(CDialogServerConfig::IDC_ADD_MARKET_DATA);
+    ASSERT_TRUE(dialog->GetMarketDataList().SetItemText(0, kAddressColumn, "10.9.9.9:7"));
+    Press(CDialogServerConfig::IDC_ADD_GROUP);
+    EXPECT_EQ(Groups(), (std::vector<std::string>{"一区", "二区", ""}));
+    EXPECT_EQ(dialog->GetSelectedGroup(), 2);
+    ASSERT_TRUE(groups.SetItemText(2, 0, "三区"));
+    Press(CDialogServerConfig::IDC_ADD_TRADING);
+    ASSERT_TRUE(trading.SetItemText(0, kAddressColumn, "10.3.3.3:3"));
+
+    // A renamed broker; adding a broker keeps the edits of the one shown.
+    Type(CDialogServerConfig::IDC_BROKER_NAME, "甲期货");
+    Press(CDialogServerConfig::IDC_ADD_BROKER);
+    EXPECT_EQ(Selected(CDialogServerConfig::IDC_BROKER), "()");
+    EXPECT_EQ(Text(CDialogServerConfig::IDC_BROKER_NAME), "");
+    EXPECT_TRUE(Groups().empty());
+    EXPECT_EQ(dialog->GetSelectedGroup(), -1);
+    EXPECT_EQ(Entries(CDialogServerConfig::IDC_BROKER), (std::vector<std::string>{"乙(0002)", "甲期货(0001)", "()"}));
+
+    boxes.clear();
+    Ok();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "服务器配置已发生改动，是否保存？");
+    const BrokerFile file = ReadBack();
+    EXPECT_EQ(file.rootAttributes, (std::vector<std::pair<std::string, std::string>>{{"UpgradeURL", "u"}}));
+    ASSERT_EQ(file.brokers.size(), 2u) << "the broker left without code and name is dropped";
+    const BrokerConfig& renamed = file.brokers.At("甲期货(0001)");
+    EXPECT_EQ(renamed.TitleBarText, "甲期货") << "what the dialog does not edit stays";
+    EXPECT_EQ(renamed.IsOldRiskAlg, 1);
+    ASSERT_EQ(renamed.Servers.size(), 3u);
+    EXPECT_EQ(renamed.Servers[0].Trading,
+              (std::vector<std::string>{"tcp://10.0.0.1:41206", "udp://10.0.0.2:41205", "10.0.0.9:41300"}));
+    EXPECT_EQ(renamed.Servers[0].MarketData, (std::vector<std::string>{"tcp://10.0.0.1:41213", "udp://10.0.0.3:41213"}));
+    EXPECT_EQ(renamed.Servers[1].MarketData, std::vector<std::string>{"10.9.9.9:7"});
+    EXPECT_EQ(renamed.Servers[2].Name, "三区");
+    EXPECT_EQ(renamed.Servers[2].Trading, std::vector<std::string>{"10.3.3.3:3"});
+    EXPECT_EQ(file.brokers.At("乙(0002)").Servers[0].Trading, std::vector<std::string>{"10.0.1.1:1"});
+}
+
+TEST_F(ServerDialog, RenameOntoAnotherBrokerIsRefusedAndKeepsTheEdits) {
+    WriteBrokers(kTwoBrokers);
+    const std::string before = ReadFileBytes(BrokersPath());
+    Open();
+    Type(CDialogServerConfig::IDC_BROKER_CODE, "0001");
+    Type(CDialogServerConfig::IDC_BROKER_NAME, "甲");
+    ChooseBroker("甲(0001)");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "该经纪公司已经存在");
+    EXPECT_EQ(boxes[0].caption, "");
+    EXPECT_EQ(Selected(CDialogServerConfig::IDC_BROKER), "乙(0002)") << "still on the broker being edited";
+    EXPECT_EQ(Text(CDialogServerConfig::IDC_BROKER_CODE), "0001");
+    EXPECT_EQ(dialog->GetCurrentBrokerKey(), "乙(0002)");
+
+    Press(CDialogServerConfig::IDC_ADD_BROKER);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(Entries(CDialogServerConfig::IDC_BROKER).size(), 2u) << "nothing added";
+
+    Ok();
+    EXPECT_EQ(boxes.size(), 3u);
+    EXPECT_TRUE(dialog->IsWindowVisible()) << "OK waits for a code and name of its own";
+    EXPECT_EQ(ReadFileBytes(BrokersPath()), before);
+    Type(CDialogServerConfig::IDC_BROKER_CODE, "0003");
+    Ok();
+    EXPECT_EQ(ReadBack().brokers.count("甲(0003)"), 1u);
+}
+
+TEST_F(ServerDialog, DeletingBrokersAndGroups) {
+    WriteBrokers(kTwoBrokers + std::string("<item BrokerID=\"0003\" BrokerName=\"丙\"/>\n"));
+    Open();
+    EXPECT_EQ(Entries(CDialogServerConfig::IDC_BROKER), (std::vector<std::string>{"丙(0003)", "乙(0002)", "甲(0001)"}));
+    ChooseBroker("乙(0002)");
+    answers = {IDCANCEL};
+    Press(CDialogServerConfig::IDC_DELETE_BROKER);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "删除经纪公司服务器配置，可能会导致无法登录，是否继续？");
+    EXPECT_EQ(boxes[0].caption, "警告");
+    EXPECT_EQ(Entries(CDialogServerConfig::IDC_BROKER).size(), 3u);
+
+    Press(CDialogServerConfig::IDC_DELETE_BROKER);
+    EXPECT_EQ(Entries(CDialogServerConfig::IDC_BROKER), (std::vector<std::string>{"丙(0003)", "甲(0001)"}));
+    EXPECT_EQ(Selected(CDialogServerConfig::IDC_BROKER), "甲(0001)") << "the following broker";
+    EXPECT_EQ(Groups(), (std::vector<std::string>{"一区", "二区"}));
+
+    // Deleting the group shown shows none: its addresses cannot end up in another group.
+    dialog->GetGroupList().SelectItem(0, -1, 0);
+    Press(CDialogServerConfig::IDC_DELETE_GROUPS);
+    EXPECT_EQ(Groups(), std::vector<std::string>{"二区"});
+    EXPECT_EQ(dialog->GetSelectedGroup(), -1);
+    EXPECT_TRUE(Rows(dialog->GetTradingList()).empty());
+    boxes.clear();
+    Press(CDialogServerConfig::IDC_ADD_TRADING);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "请先选择服务器组！");
+    EXPECT_TRUE(Rows(dialog->GetTradingList()).empty());
+
+    Press(CDialogServerConfig::IDC_DELETE_BROKER);
+    Press(CDialogServerConfig::IDC_DELETE_BROKER);
+    EXPECT_TRUE(Entries(CDialogServerConfig::IDC_BROKER).empty());
+    EXPECT_EQ(Text(CDialogServerConfig::IDC_BROKER_NAME), "");
+    EXPECT_TRUE(Groups().empty());
+    Ok();
+    EXPECT_TRUE(ReadBack().brokers.empty());
+}
+
+TEST_F(ServerDialog, ModalRunEndsWithOkOrCancel) {
+    WriteBrokers(kTwoBrokers);
+    const std::string before = ReadFileBytes(BrokersPath());
+    CConfig& config = CConfig::GetInstance();
+
+    CDialogServerConfig cancelled;
+    tasks.Post([&] {
+        CheckDlgButton(cancelled, CDialogServerConfig::IDC_USE_PROXY, BST_CHECKED);
+        SetWindowText(cancelled.GetDlgItem(CDialogServerConfig::IDC_PROXY_HOST), "10.2.2.2");
+        SetWindowText(cancelled.GetDlgItem(CDialogServerConfig::IDC_BROKER_NAME), "改名");
+        Testing::PressKey(cancelled.GetDlgItem(CDialogServerConfig::IDC_BROKER_NAME), VK_ESCAPE);
+    });
+    EXPECT_EQ(cancelled.DoModal(0), IDCANCEL);
+    EXPECT_EQ(config.m_ProxyUseProxy, 0);
+    EXPECT_EQ(config.m_ProxyIP, "");
+    EXPECT_EQ(ReadFileBytes(BrokersPath()), before);
+
+    CDialogServerConfig accepted;
+    tasks.Post([&] {
+        CheckDlgButton(accepted, CDialogServerConfig::IDC_USE_PROXY, BST_CHECKED);
+        SetWindowText(accepted.GetDlgItem(CDialogServerConfig::IDC_PROXY_HOST), "10.2.2.2");
+        Testing::ClickCenter(accepted.GetDlgItem(IDOK));
+    });
+    EXPECT_EQ(accepted.DoModal(0), IDOK);
+    EXPECT_EQ(config.m_ProxyUseProxy, 1);
+    EXPECT_EQ(config.m_ProxyIP, "10.2.2.2");
+    EXPECT_EQ(config.m_ProxyProtocol, "") << "no type chosen";
+}
+
+TEST_F(ServerDialog, FailedWriteTellsTheUser) {
+    std::filesystem::remove(BrokersPath());
+    std::filesystem::create_directory(BrokersPath());  // neither readable nor replaceable as a file
+    Open();
+    EXPECT_TRUE(Entries(CDialogServerConfig::IDC_BROKER).empty()) << "an unreadable list opens empty";
+    Press(CDialogServerConfig::IDC_ADD_BROKER);
+    Type(CDialogServerConfig::IDC_BROKER_NAME, "甲");
+    Ok();
+    ASSERT_EQ(boxes.size(), 1u) << "written without asking, and failing";
+    EXPECT_EQ(boxes[0].text, "保存失败！");
+    EXPECT_EQ(boxes[0].caption, "错误");
+    std::filesystem::remove_all(BrokersPath());
+}
+
+namespace {
+
+// A loopback port that accepts connections, and one that refuses them.
+struct Ports {
+    Ports() {
+        for (int* fd : {&open, &refused}) {
+            *fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::bind(*fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            socklen_t length = sizeof address;
+            ::getsockname(*fd, reinterpret_cast<sockaddr*>(&address), &length);
+            (fd == &open ? openPort : refusedPort) = std::to_string(ntohs(address.sin_port));
+        }
+        ::listen(open, 8);
+    }
+    ~Ports() {
+        ::close(open);
+        ::close(refused);
+    }
+    int open, refused;
+    std::string openPort, refusedPort;
+};
+
+bool AnyTesting(CDialogServerConfig::FrontList& list) {
+    for (int d = 0; d < list.GetCount(); ++d)
+        if (list.GetRowAt(d)->status == FrontServer::kTesting) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(ServerDialog, ConnectionTestShowsEachRowsResult) {
+    Ports ports;
+    const std::string refused = "127.0.0.1:" + ports.refusedPort;
+    WriteBrokers("<item BrokerName=\"甲\"><Servers><item><Name>A</Name><Trading>"
+                 "<item>tcp://127.0.0.1:" + ports.openPort + "</item><item>" + refused + "</item>"
+                 "<item>no such host.invalid:" + ports.openPort + "</item></Trading>"
+                 "<MarketData><item>" + refused + "</item></MarketData></item>"
+                 "<item><Name>B</Name><MarketData><item>" + refused + "</item></MarketData></item></Servers></item>\n");
+    Open();
+    auto& trading = dialog->GetTradingList();
+    Press(CDialogServerConfig::IDC_TEST_TRADING);
+    EXPECT_EQ(Rows(trading)[0], "tcp://127.0.0.1:" + ports.openPort + " 检测中...");
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !AnyTesting(trading); }, 30000));
+    const std::vector<std::string> rows = Rows(trading);
+    const std::string reached = trading.GetRowAt(0)->status;
+    EXPECT_TRUE(reached.size() > 2 && reached.substr(reached.size() - 2) == "ms") << reached;
+    EXPECT_EQ(rows[1], refused + " 连接失败");
+    EXPECT_EQ(rows[2], "no such host.invalid:" + ports.openPort + " 连接失败");
+
+    // A result that comes back after the user switched group is not shown there, even on
+    // a row with the same address.
+    auto& marketData = dialog->GetMarketDataList();
+    Press(CDialogServerConfig::IDC_TEST_MARKET_DATA);
+    EXPECT_EQ(Rows(marketData), std::vector<std::string>{refused + " 检测中..."});
+    dialog->GetGroupList().SelectItem(1, -1, 0);
+    EXPECT_EQ(Rows(marketData), std::vector<std::string>{refused + " 未测试"});
+    Testing::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(Rows(marketData), std::vector<std::string>{refused + " 未测试"});
+
+    // An empty list tests nothing; the dialog closed during a test drops its results.
+    Press(CDialogServerConfig::IDC_TEST_TRADING);
+    dialog->GetGroupList().SelectItem(0, -1, 0);
+    Press(CDialogServerConfig::IDC_TEST_TRADING);
+    dialog.reset();
+    Testing::PumpUntil([] { return false; }, 300);
+}
