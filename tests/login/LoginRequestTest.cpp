@@ -11,6 +11,7 @@
 #include "datatype/VxTypes.h"
 #include "login/LoginRequest.h"
 #include "tradeapi/FrontAddress.h"
+#include "vxnodes/NodesUserAction.h"
 #include "vxnodes/VxNodeManager.h"
 
 using namespace VxDataType;
@@ -157,5 +158,43 @@ TEST(LoginRequest, EachLoginGraphReplacesTheLastOne) {
     ASSERT_EQ(LoginCalls().size(), 3u);
     EXPECT_EQ(LoginCalls()[1].instance, second);
     EXPECT_EQ(*LoginCalls()[1].payload.get<std::string>(), "second");
+    Platform::PumpMessages();
+}
+
+namespace {
+
+// Keeps what a node's output pins fire.
+struct FiredPins : IVxNodeHook {
+    bool OnOutPinFired(CVxNodeOutPin* pin, const CVxParam& param) override {
+        fired.emplace_back(pin->GetName(), param);
+        return IVxNodeHook::OnOutPinFired(pin, param);
+    }
+    std::vector<std::pair<std::string, CVxParam>> fired;
+};
+
+}  // namespace
+
+TEST(LoginRequest, PayloadFitsTheLoginGraphsFirstNode) {
+    std::vector<BrokerConfig> brokers = TwoBrokers();
+    brokers[0].Servers[0].Trading = {"a:1"};
+    LoginRequest request;
+    ASSERT_TRUE(BuildLoginRequest(brokers, 0, ProxySettings(), request));
+    FiredPins hook;  // outlives the node it watches
+    CVxNodeManager nodes;
+    nodes.RegisterSample(LOGIN_StartLogin::Prototype());
+    ASSERT_NE(nodes.CreateAndCall("LOGIN_StartLogin", "Login", MakeLoginPayload(request, "000001", "secret", "9"),
+                                  Dispatcher::CTopic(), "", &hook),
+              nullptr);
+    ASSERT_EQ(hook.fired.size(), 2u) << "the library's node takes the payload as it is";
+    EXPECT_EQ(hook.fired[0].first, "SetServer");
+    const auto* server = hook.fired[0].second.get<boost::tuple<std::vector<std::string>, std::vector<std::string>>>();
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->get<0>(), std::vector<std::string>{"tcp://a:1"});
+    const auto* info =
+        hook.fired[1].second.get<boost::tuple<CVxTypeBrokerID, CVxTypeUserID, CVxTypePassword, CVxTypePassword>>();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->get<0>().ToString(), "0001");
+    EXPECT_EQ(info->get<2>().ToString(), "secret");
+    EXPECT_EQ(info->get<3>().ToString(), "9");
     Platform::PumpMessages();
 }
