@@ -1,0 +1,183 @@
+// The user-prompt service: notices, log lines and sounds for trading events, and the
+// market-break reminders.
+#include "app/services/ServiceUserPrompt.h"
+
+#include <boost/function.hpp>
+#include <boost/tuple/tuple.hpp>
+
+#include <ctime>
+
+#include "datatype/VxDateTime.h"
+#include "datatype/VxOrder.h"
+#include "datatype/VxPosition.h"
+#include "datatype/VxSound.h"
+#include "log/Logger.h"
+#include "settings/Config.h"
+
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+using VxDataType::CVxParam;
+using VxDataType::CVxStructOrder;
+using VxDataType::CVxStructTrade;
+
+namespace {
+
+constexpr int kLevelInfo = 20;
+
+void LogOrderLine(const std::string& text) { VxLog::CLogger::GetInstance()->Log(kLevelInfo, text, "ORDER", std::string()); }
+
+}  // namespace
+
+ServiceUserPrompt::ServiceUserPrompt(CConfig& config)
+    : Dispatcher::CDispatcherAgentWindow("ServiceUserPrompt"), m_pConfig(&config) {
+    Subscribe();
+}
+
+ServiceUserPrompt::~ServiceUserPrompt() {
+    for (const PlannedReminder& reminder : m_Reminders) KillTimer(reminder.timer);
+}
+
+const std::vector<ServiceUserPrompt::ReminderTime>& ServiceUserPrompt::ReminderTable() {
+    using E = VxDataType::CVxEnumExchangeType;
+    static const std::vector<ReminderTime> table = {
+        {E::CFFEX, 11, 30}, {E::CFFEX, 15, 15}, {E::SHFE, 10, 15}, {E::SHFE, 11, 30},
+        {E::SHFE, 15, 0},   {E::DCE, 10, 15},   {E::DCE, 11, 30},  {E::DCE, 15, 0},
+        {E::CZCE, 10, 15},  {E::CZCE, 11, 30},  {E::CZCE, 15, 0},
+    };
+    return table;
+}
+
+void ServiceUserPrompt::Subscribe() {
+    const int service = static_cast<int>(0x80000000u);
+    CDispatcherAgent::Subscribe(CTopic(Item("CORE_MSG", "OnTrade", 1)),
+                                boost::function<void(const CVxStructTrade*)>(
+                                    [this](const CVxStructTrade* trade) { OnTrade(trade); }));
+    CDispatcherAgent::Subscribe(CTopic(Item("GUI_REFRESHDATA", "Order", service)),
+                                boost::function<void(const std::set<const CVxStructOrder*>&)>(
+                                    [this](const std::set<const CVxStructOrder*>& orders) { OnRefreshOrder(orders); }));
+    CDispatcherAgent::Subscribe(CTopic(Item("GUI_Message", "TradeLoginSuccess")),
+                                boost::function<void()>([this] { OnFirstTradeLogin(); }), 1);
+    CDispatcherAgent::Subscribe(CTopic(Item("GUI_Message", "TradeLoginSuccess")),
+                                boost::function<void()>([this] { PlanCloseReminders(); }), 1);
+    CDispatcherAgent::Subscribe(CTopic(Item("GUI_Message", "FrontDisconnected")),
+                                boost::function<void()>([this] { FrontDisconnected(); }));
+    CDispatcherAgent::Subscribe(CTopic(Item("CThostApiGatewayError", "OnRspError")),
+                                boost::function<void(const CTopic&, const VxDataType::CVxTypeMsg&)>(
+                                    [this](const CTopic&, const VxDataType::CVxTypeMsg& m) { OnRspError(m); }));
+}
+
+void ServiceUserPrompt::PlayPromptSound(const VxDataType::CVxTypeSound& setting, int pattern) {
+    // The settings' patterns are numbered from 1.
+    setting.Play(pattern + 1);
+}
+
+void ServiceUserPrompt::Notify(const std::string& text, const std::string& title, bool* flag) {
+    Post(CTopic(Item("GUI_MESSAGEBOX", "ShowTextWithCheck", 2)),
+         CVxParam(boost::tuple<std::string, std::string, bool*>(text, title, flag)));
+}
+
+void ServiceUserPrompt::OnTrade(const CVxStructTrade* trade) {
+    if (!trade) return;
+    const std::string instrument = trade->InstrumentID.ToString();
+    const std::string direction = trade->Direction.ToString();
+    const std::string offset = trade->Offset.ToString();
+    const std::string volume = trade->Volume.ToString();
+    const std::string price = trade->Price.ToString();
+    LogOrderLine("成交通知: " + instrument + " " + direction + " " + offset + " 成交" + volume + "手, 成交价：" + price);
+    if (m_pConfig->m_bPromptTrade) {
+        Notify("合约：" + instrument + "\r\n买卖：" + direction + "\r\n开平：" + offset + "\r\n成交量：" + volume +
+                   "\r\n成交价：" + price + "\r\n",
+               "成交通知", &m_pConfig->m_bPromptTrade);
+    }
+    PlayPromptSound(m_pConfig->m_bSoundTrade, 0);
+}
+
+void ServiceUserPrompt::OnRefreshOrder(const std::set<const CVxStructOrder*>& orders) {
+    using VxDataType::CVxEnumOrderAction;
+    using VxDataType::CVxEnumOrderKind;
+    using VxDataType::CVxEnumOrderStatus;
+    CConfig& c = *m_pConfig;
+    for (const CVxStructOrder* order : orders) {
+        if (!order) continue;
+        const std::string instrument = order->InstrumentID.ToString();
+        const std::string direction = order->Direction.ToString();
+        const std::string offset = order->Offset.ToString();
+        const std::string volume = order->Volume.ToString();
+        const std::string price = order->Price.ToString();
+        const std::string text = "合约：" + instrument + "\r\n买卖：" + direction + "\r\n开平：" + offset +
+                                 "\r\n委托量：" + volume + "\r\n委托价：" + price + "\r\n备注：" +
+                                 order->StatusMsg.text + "\n";
+        const std::string line = instrument + ", " + direction + ", " + offset + ", " + volume + "手, " + price;
+        const bool insert = order->Action == CVxEnumOrderAction::Insert;
+        const bool cancel = order->Action == CVxEnumOrderAction::Cancel;
+        if (insert && order->IsRequestSucceeded()) {
+            if (!m_PlacedAnnounced.insert(order).second) continue;
+            LogOrderLine("下单成功: " + line);
+            if (c.m_bPromptOrder) Notify(text, "下单成功", &c.m_bPromptOrder);
+            PlayPromptSound(c.m_bSoundOrder, 0);
+        } else if (insert && order->IsFailed()) {
+            if (!m_FailedAnnounced.insert(order).second) continue;
+            LogOrderLine("下单失败: " + line);
+            if (c.m_bPromptOrderErr) Notify(text, "下单失败", &c.m_bPromptOrderErr);
+            PlayPromptSound(c.m_bSoundOrderErr, 1);
+        } else if (cancel && order->OrderStatus == CVxEnumOrderStatus::Canceled &&
+                   order->OrderKind == CVxEnumOrderKind::Ordinary) {
+            LogOrderLine("撤单成功: " + line);
+            if (c.m_bPromptCancelOrder) Notify(text, "撤单成功", &c.m_bPromptCancelOrder);
+            PlayPromptSound(c.m_bSoundCancelOrder, 0);
+        } else if (cancel && order->IsFailed()) {
+            LogOrderLine("撤单失败: " + line);
+            if (c.m_bPromptCancelOrderErr) Notify(text, "撤单失败", &c.m_bPromptCancelOrderErr);
+            PlayPromptSound(c.m_bSoundCancelOrderErr, 1);
+        }
+    }
+}
+
+void ServiceUserPrompt::OnFirstTradeLogin() {
+    CDispatcherAgent::Subscribe(CTopic(Item("CORE_MSG", "OnExchangeStatus", 1)),
+                                boost::function<void(const CTopic&, const VxDataType::CVxEnumInstrumentStatus&)>(
+                                    [this](const CTopic&, const VxDataType::CVxEnumInstrumentStatus& status) {
+                                        OnExchangeStatus(status);
+                                    }));
+}
+
+void ServiceUserPrompt::FrontDisconnected() { PlayPromptSound(VxDataType::CVxTypeSound("1"), 4); }
+
+void ServiceUserPrompt::OnExchangeStatus(const VxDataType::CVxEnumInstrumentStatus& status) {
+    using S = VxDataType::CVxEnumInstrumentStatus;
+    if (status.code == S::NoTrading || status.code == S::Closed) {
+        PlayPromptSound(m_pConfig->m_bSoundExchangeStatus, 3);
+    } else if (status.code == S::Continuous || status.code == S::AuctionOrdering) {
+        PlayPromptSound(m_pConfig->m_bSoundExchangeStatus, 2);
+    }
+}
+
+void ServiceUserPrompt::OnRspError(const VxDataType::CVxTypeMsg& message) {
+    if (m_pConfig->m_bPromptError) Notify(message.text, "错误报告", &m_pConfig->m_bPromptError);
+}
+
+void ServiceUserPrompt::PlanCloseReminders() {
+    for (const PlannedReminder& reminder : m_Reminders) KillTimer(reminder.timer);
+    m_Reminders.clear();
+    const std::int64_t now = m_fnNow ? m_fnNow() : static_cast<std::int64_t>(std::time(nullptr));
+    const std::int64_t lead = m_pConfig->m_SoundClosePreparationTime;
+    for (const ReminderTime& entry : ReminderTable()) {
+        const std::int64_t exchangeNow = now + (m_fnExchangeOffset ? m_fnExchangeOffset(entry.exchange) : 0);
+        // The reminder times are China times, whatever the machine's zone.
+        VxDataType::CVxTypeDateTime target(exchangeNow);
+        target.SetTime(entry.hour, entry.minute, 0);
+        const std::int64_t due = target.time - lead;
+        if (due < exchangeNow) continue;
+        const int exchange = entry.exchange;
+        const long timer = SetTimer(boost::function<void()>([this, exchange] { OnCloseReminder(exchange); }),
+                                    static_cast<double>(due - exchangeNow));
+        m_Reminders.push_back(PlannedReminder{timer, exchange, due});
+    }
+}
+
+void ServiceUserPrompt::OnCloseReminder(int /*exchange*/) {
+    const VxDataType::CVxTypeSound& sound = m_pConfig->m_bSoundPromptClose;
+    if (sound != "1" && sound.size() < 2) return;
+    // One sound per reminder, and only while positions are shown.
+    if (m_fnShownPositionRows && m_fnShownPositionRows() > 0) PlayPromptSound(sound, 3);
+}

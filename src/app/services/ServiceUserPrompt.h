@@ -1,0 +1,77 @@
+// The user-prompt service: turns trades, order results, request errors, exchange phase
+// changes and the loss of the trading front into log lines, notices in the queued
+// message box and sounds, and plans the market-break reminders (a sound a configurable
+// time before the breaks and the closes of each exchange, while positions are shown).
+// It has no window the user sees; its handlers and timers run on the GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "datatype/VxEnums.h"
+#include "dispatcher/DispatcherAgent.h"
+
+class CConfig;
+namespace VxDataType {
+struct CVxStructOrder;
+struct CVxStructTrade;
+class CVxTypeMsg;
+class CVxTypeSound;
+}  // namespace VxDataType
+
+class ServiceUserPrompt : public Dispatcher::CDispatcherAgentWindow {
+public:
+    // One market-break reminder: the exchange and its time of day on the exchange's clock.
+    struct ReminderTime {
+        int exchange;
+        int hour;
+        int minute;
+    };
+    // A planned reminder: its timer and when it is due, in seconds since 1970.
+    struct PlannedReminder {
+        long timer;
+        int exchange;
+        std::int64_t due;
+    };
+
+    explicit ServiceUserPrompt(CConfig& config);
+    ~ServiceUserPrompt() override;
+
+    // Kills the pending reminders and plans those still ahead today (China calendar).
+    void PlanCloseReminders();
+
+    // What the service reads from outside. Unset: the clock, no offsets, no positions.
+    // Seconds since 1970 now.
+    std::function<std::int64_t()> m_fnNow;
+    // The exchange's clock offset in seconds (exchange time = local time + offset).
+    std::function<int(int exchange)> m_fnExchangeOffset;
+    // Rows the positions pane's main list shows now.
+    std::function<int()> m_fnShownPositionRows;
+
+    // The sound rule: "1" plays the beep pattern (0 to 4), a text of two or more
+    // characters is a wave file, anything else is silent.
+    static void PlayPromptSound(const VxDataType::CVxTypeSound& setting, int pattern);
+
+    static const std::vector<ReminderTime>& ReminderTable();
+    const std::vector<PlannedReminder>& GetPlannedReminders() const { return m_Reminders; }
+
+private:
+    void Subscribe();
+    void OnTrade(const VxDataType::CVxStructTrade* trade);
+    void OnRefreshOrder(const std::set<const VxDataType::CVxStructOrder*>& orders);
+    void OnFirstTradeLogin();
+    void FrontDisconnected();
+    void OnExchangeStatus(const VxDataType::CVxEnumInstrumentStatus& status);
+    void OnRspError(const VxDataType::CVxTypeMsg& message);
+    void OnCloseReminder(int exchange);
+    // Posts the notice to the message box with the flag its "不再提示" box clears.
+    void Notify(const std::string& text, const std::string& title, bool* flag);
+
+    CConfig* m_pConfig;
+    std::vector<PlannedReminder> m_Reminders;
+    std::set<const VxDataType::CVxStructOrder*> m_PlacedAnnounced;
+    std::set<const VxDataType::CVxStructOrder*> m_FailedAnnounced;
+};

@@ -1,0 +1,57 @@
+// The lock screen and its idle check.
+#include "app/shell/AutoLock.h"
+
+#include <cstdint>
+
+#include "platform/ui/Shell.h"
+
+using namespace Platform;
+
+CDialogAutoLock::CDialogAutoLock(std::function<std::string()> password)
+    : SkinDialog("自动锁定"), m_fnPassword(std::move(password)) {}
+
+LRESULT CDialogAutoLock::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    if (m_Password.SubclassWindow(GetDlgItem(IDC_LOCK_PASSWORD))) m_Password.Initialize();
+    CenterWindow(GetParent());
+    Platform::SetFocus(m_Password.GetEditWindow());
+    return 0;  // the focus is set
+}
+
+LRESULT CDialogAutoLock::OnOK(WORD, WORD, HWND) {
+    const std::string typed = m_Password.GetPassword().ToString();
+    const std::string expected = m_fnPassword ? m_fnPassword() : std::string();
+    if (typed == expected) {
+        m_nModalResult = 1;
+        if (m_bModal) EndModal();
+    } else {
+        MessageBox(m_hWnd, "您输入的密码有误！", "错误", MB_ICONERROR);
+    }
+    return 0;
+}
+
+bool CScreenLock::IsIdleLimitPassed(DWORD now, DWORD lastActivity, int seconds) {
+    if (seconds <= 0) return false;
+    const auto elapsed = static_cast<std::int32_t>(static_cast<std::uint32_t>(now - lastActivity));
+    return static_cast<std::int64_t>(elapsed) > static_cast<std::int64_t>(seconds) * 1000;
+}
+
+void CScreenLock::OnTimer(DWORD& lastActivity, DWORD now, int seconds, bool frameShown, HWND frame) {
+    if (!IsIdleLimitPassed(now, lastActivity, seconds)) return;
+    if (frameShown) Lock(frame);
+    lastActivity = GetTickCount();
+}
+
+bool CScreenLock::Lock(HWND frame) {
+    if (m_bLocked) return false;
+    if (m_fnShowFrame) m_fnShowFrame(SW_MINIMIZE);
+    m_bLocked = true;
+    if (m_fnSetLocked) m_fnSetLocked(true);
+    {
+        CDialogAutoLock dialog(m_fnPassword);
+        dialog.DoModal(frame);
+    }
+    if (m_fnSetLocked) m_fnSetLocked(false);
+    m_bLocked = false;
+    if (m_fnShowFrame) m_fnShowFrame(SW_RESTORE);
+    return true;
+}

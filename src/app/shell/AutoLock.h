@@ -1,0 +1,69 @@
+// The lock screen: after the configured idle time, or on request (Ctrl+L, menu), the main
+// frame is minimised and disabled and a modal dialog asks for the password of the
+// current login; only that password ends the lock. While locked, the popped-out pane
+// frame and its hot key are put away too, so that no pane stays usable. Dispatcher
+// deliveries and timers keep running in the lock's nested loop.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "skin/PasswordInput.h"
+#include "skin/SkinDialog.h"
+
+// The lock dialog (template 8200): "解除锁定" (or Enter) checks the password; Esc and the
+// close box do nothing.
+class CDialogAutoLock : public Skin::CSkinDialog<CDialogAutoLock> {
+public:
+    enum { IDD = 8200 };
+    enum : int { IDC_LOCK_PASSWORD = 1208 };
+
+    // password: the password of the current login.
+    explicit CDialogAutoLock(std::function<std::string()> password);
+
+    BEGIN_MSG_MAP(CDialogAutoLock)
+        CHAIN_MSG_MAP(SkinDialog)
+        MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitDialog)
+    END_MSG_MAP()
+
+    Platform::LRESULT OnOK(Platform::WORD, Platform::WORD, Platform::HWND) override;
+    Platform::LRESULT OnCancel(Platform::WORD, Platform::WORD, Platform::HWND) override { return 0; }
+
+    CControlPasswordInput& GetPasswordInput() { return m_Password; }
+
+private:
+    Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
+
+    std::function<std::string()> m_fnPassword;
+    CControlPasswordInput m_Password;
+};
+
+// The lock's state and its two triggers, owned by the main frame.
+class CScreenLock {
+public:
+    // The idle check runs every kCheckPeriodMs on the main frame's timer kTimerId.
+    static constexpr int kTimerId = 17227;
+    static constexpr int kCheckPeriodMs = 3000;
+
+    // Whether `seconds` of idleness have passed between the two tick counts. The
+    // difference is taken in 32 bits and compared signed, so the counter's wrap neither
+    // triggers nor suppresses a lock; 0 or fewer seconds never lock.
+    static bool IsIdleLimitPassed(Platform::DWORD now, Platform::DWORD lastActivity, int seconds);
+
+    // What the lock does to the rest of the program.
+    std::function<void(int showCommand)> m_fnShowFrame;  // SW_MINIMIZE, then SW_RESTORE
+    std::function<void(bool locked)> m_fnSetLocked;     // the popped-out pane frame
+    std::function<std::string()> m_fnPassword;          // the current login's password
+
+    // The timer check: locks when the idle limit passed and the frame has been shown;
+    // in every case when the limit passed, the idle period starts again.
+    void OnTimer(Platform::DWORD& lastActivity, Platform::DWORD now, int seconds, bool frameShown,
+                 Platform::HWND frame);
+    // Runs the lock until the right password is typed; false (nothing done) when the
+    // terminal is locked already.
+    bool Lock(Platform::HWND frame);
+    bool IsLocked() const { return m_bLocked; }
+
+private:
+    bool m_bLocked = false;
+};

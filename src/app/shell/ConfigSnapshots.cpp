@@ -1,0 +1,255 @@
+// Named configuration snapshots: files, the saving dialog and the load commands.
+#include "app/shell/ConfigSnapshots.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "log/Logger.h"
+#include "platform/AtomicFile.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Shell.h"
+#include "settings/Config.h"
+#include "xmltie/TiXmlTie.h"
+
+using namespace Platform;
+
+namespace ConfigSnapshots {
+
+namespace {
+
+constexpr char kExtension[] = ".vxcfg";
+
+void LogWarning(const std::string& text) { VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "GLOBAL", text); }
+
+std::string SkinAndLayoutImage(const CConfig& config) {
+    return config.GetImage(&CConfig::DeclareSkinTies) + config.GetImage(&CConfig::DeclareLayoutTies);
+}
+
+}  // namespace
+
+bool IsValidName(const std::string& name) {
+    // UTF-8 continuation bytes are never ASCII, so no byte of a Chinese character matches.
+    return !name.empty() && name.find_first_of(" \\/:,*?\"'<>|") == std::string::npos;
+}
+
+std::string FilePath(const CConfig& config, const std::string& name) { return config.GetUserFilePath(name + kExtension); }
+
+std::string NameOfFile(const std::string& path) {
+    std::string name = std::filesystem::path(path).filename().string();
+    const auto at = name.rfind(kExtension);
+    if (at != std::string::npos) name.erase(at, sizeof kExtension - 1);
+    return name;
+}
+
+void DeclareGroups(CConfig& config, const Groups& groups, Utility::TieList& ties) {
+    if (groups[GroupSkin]) config.DeclareSkinTies(ties);
+    if (groups[GroupLayout]) config.DeclareLayoutTies(ties);
+    if (groups[GroupCustomInstruments]) config.DeclareCustomInstrumentTies(ties);
+    if (groups[GroupOrder]) {
+        config.DeclareOrderTies(ties);
+        config.DeclareListColumnTies(ties);
+    }
+}
+
+bool Save(CConfig& config, const std::string& name, const Groups& groups, std::string* error) {
+    Utility::TieList ties;
+    DeclareGroups(config, groups, ties);
+    return Utility::SaveTiesToFile("GB2312", ties, FilePath(config, name), error);
+}
+
+LoadResult Load(CConfig& config, const std::string& path, bool& layoutChanged) {
+    layoutChanged = false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return LoadResult::Missing;
+    const std::string before = SkinAndLayoutImage(config);
+    Utility::TieList ties;
+    DeclareGroups(config, Groups{true, true, true, true}, ties);
+    std::string error;
+    if (!Utility::LoadTiesFromFile(path, ties, &error)) {
+        std::string bytes;
+        if (!ReadWholeFile(path, bytes)) {
+            LogWarning("配置文件无法读取: " + path + " " + error);
+            return LoadResult::Unreadable;
+        }
+        // Not a snapshot: kept aside so that nothing of it is lost.
+        std::filesystem::rename(path, path + ".bad", ec);
+        LogWarning("配置文件格式错误, 已改名为 .bad: " + path + " " + error);
+        return LoadResult::Broken;
+    }
+    layoutChanged = SkinAndLayoutImage(config) != before;
+    return LoadResult::Loaded;
+}
+
+void RebuildMenu(HMENU submenu, const std::set<std::string>& names) {
+    if (!submenu) return;
+    while (GetMenuItemCount(submenu) > 0) DeleteMenu(submenu, 0, MF_BYPOSITION);
+    int id = kFirstSavedCommand;
+    for (const std::string& name : names) {
+        if (id > kLastSavedCommand) break;
+        AppendMenu(submenu, MF_STRING, static_cast<UINT_PTR>(id++), name);
+    }
+    if (!names.empty()) AppendMenu(submenu, MF_SEPARATOR, 0);
+    AppendMenu(submenu, MF_STRING, static_cast<UINT_PTR>(kLoadFileCommand), "加载文件...");
+}
+
+int CSnapshotCommands::SaveConfiguration(HWND owner) {
+    if (m_fnSaveSettings) m_fnSaveSettings(nullptr);
+    CDialogSaveConfig dialog(m_Config);
+    const int result = static_cast<int>(dialog.DoModal(owner));
+    if (result == IDOK && m_fnRebuildMenu) m_fnRebuildMenu();
+    return result;
+}
+
+bool CSnapshotCommands::LoadAndApply(const std::string& path, LoadResult& result, HWND owner) {
+    bool layoutChanged = false;
+    result = Load(m_Config, path, layoutChanged);
+    if (result != LoadResult::Loaded) {
+        MessageBox(owner, "加载配置失败", "错误", MB_ICONERROR);
+        return false;
+    }
+    CSettingsChangeFlags flags;
+    flags.bSkin = true;
+    flags.bLayout = layoutChanged;
+    flags.bListColumns = true;
+    flags.bCustomInstruments = true;
+    if (m_fnApplySettings) m_fnApplySettings(&flags);
+    return true;
+}
+
+void CSnapshotCommands::LoadFromFile(HWND owner) {
+    if (m_fnSaveSettings) m_fnSaveSettings(nullptr);
+    CFileDialog dialog(TRUE, kExtension, std::string(), OFN_HIDEREADONLY, "澜岳配置文件(*.vxcfg)|*.vxcfg;", owner);
+    if (dialog.DoModal(owner) != IDOK) return;
+    const std::string source = dialog.GetPathName();
+    const std::string name = NameOfFile(source);
+    // A name that the saving dialog would refuse is loaded but not registered.
+    if (IsValidName(name)) {
+        const std::string destination = FilePath(m_Config, name);
+        const bool known = m_Config.m_SavedConfigs.count(name) != 0;
+        std::error_code ec;
+        const bool same = std::filesystem::equivalent(source, destination, ec);
+        bool copy = !known;
+        if (known && !same) {
+            copy = MessageBox(owner, "配置文件已存在，是否覆盖?", "注意", MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+        }
+        if (copy && !same) {
+            std::string bytes, error;
+            if (!ReadWholeFile(source, bytes, &error) || !WriteFileAtomic(destination, bytes, &error, 0600))
+                LogWarning("配置文件复制失败: " + destination + " " + error);
+        }
+        if (!known) {
+            m_Config.m_SavedConfigs.insert(name);
+            if (m_fnRebuildMenu) m_fnRebuildMenu();
+        }
+    } else {
+        LogWarning("配置文件名称非法, 未登记: " + source);
+    }
+    LoadResult result;
+    LoadAndApply(source, result, owner);
+}
+
+void CSnapshotCommands::LoadSaved(const std::string& name, HWND owner) {
+    if (m_fnSaveSettings) m_fnSaveSettings(nullptr);
+    LoadResult result;
+    if (LoadAndApply(FilePath(m_Config, name), result, owner)) return;
+    // A name whose file is gone (or was put aside as .bad) leaves the list; a file that
+    // could not be read just now stays listed.
+    if (result == LoadResult::Missing || result == LoadResult::Broken) {
+        m_Config.m_SavedConfigs.erase(name);
+        if (m_fnRebuildMenu) m_fnRebuildMenu();
+    }
+}
+
+}  // namespace ConfigSnapshots
+
+CDialogSaveConfig::CDialogSaveConfig(CConfig& config) : m_Config(config), m_Names(config.m_SavedConfigs) {}
+
+LRESULT CDialogSaveConfig::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    CheckDlgButton(IDC_LAYOUT, BST_CHECKED);
+    CheckDlgButton(IDC_SKIN, BST_CHECKED);
+    CheckDlgButton(IDC_ORDER, BST_CHECKED);
+    CheckDlgButton(IDC_CUSTOM, BST_UNCHECKED);
+    FillNames();
+    Platform::EnableWindow(GetDlgItem(IDC_DELETE), FALSE);
+    CenterWindow(GetParent());
+    return TRUE;
+}
+
+void CDialogSaveConfig::FillNames() {
+    CComboBox combo(GetDlgItem(IDC_NAME));
+    combo.ResetContent();
+    for (const std::string& name : m_Names) combo.AddString(name);
+    SetDlgItemText(IDC_NAME, std::string());
+}
+
+std::string CDialogSaveConfig::NameText() const { return ::Platform::GetDlgItemText(m_hWnd, IDC_NAME); }
+
+void CDialogSaveConfig::Error(const std::string& text) { MessageBox(m_hWnd, text, "错误", MB_ICONERROR); }
+
+LRESULT CDialogSaveConfig::OnNameChanged(WORD code, WORD, HWND, BOOL&) {
+    CComboBox combo(GetDlgItem(IDC_NAME));
+    std::string text;
+    if (code == CBN_SELCHANGE) {
+        const int sel = combo.GetCurSel();
+        if (sel >= 0) text = combo.GetLBText(sel);
+    } else {
+        text = NameText();
+    }
+    Platform::EnableWindow(GetDlgItem(IDC_DELETE), m_Names.count(text) ? TRUE : FALSE);
+    return 0;
+}
+
+LRESULT CDialogSaveConfig::OnDelete(WORD, WORD, HWND, BOOL&) {
+    m_Names.erase(NameText());
+    FillNames();
+    Platform::EnableWindow(GetDlgItem(IDC_DELETE), FALSE);
+    return 0;
+}
+
+LRESULT CDialogSaveConfig::OnOK(WORD, WORD, HWND, BOOL&) {
+    bool deleted = false;
+    for (const std::string& name : m_Config.m_SavedConfigs) {
+        if (m_Names.count(name)) continue;
+        std::remove(ConfigSnapshots::FilePath(m_Config, name).c_str());
+        deleted = true;
+    }
+    m_Config.m_SavedConfigs = m_Names;
+    const std::string name = NameText();
+    if (!name.empty() && !ConfigSnapshots::IsValidName(name)) {
+        Error("保存的配置名称非法");
+        return 0;
+    }
+    if (name.empty()) {
+        if (deleted) EndDialog(IDOK);
+        else Error("请输入保存的名称");
+        return 0;
+    }
+    using namespace ConfigSnapshots;
+    Groups groups{};
+    groups[GroupSkin] = IsDlgButtonChecked(IDC_SKIN) == BST_CHECKED;
+    groups[GroupLayout] = IsDlgButtonChecked(IDC_LAYOUT) == BST_CHECKED;
+    groups[GroupCustomInstruments] = IsDlgButtonChecked(IDC_CUSTOM) == BST_CHECKED;
+    groups[GroupOrder] = IsDlgButtonChecked(IDC_ORDER) == BST_CHECKED;
+    if (!groups[0] && !groups[1] && !groups[2] && !groups[3]) {
+        Error("请输至少选择保存一项");
+        return 0;
+    }
+    std::string error;
+    if (!Save(m_Config, name, groups, &error)) {
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "GLOBAL", "保存配置失败: " + error);
+        Error("保存配置失败");
+        return 0;
+    }
+    m_Config.m_SavedConfigs.insert(name);
+    m_Names.insert(name);
+    EndDialog(IDOK);
+    return 0;
+}
+
+LRESULT CDialogSaveConfig::OnCancel(WORD, WORD, HWND, BOOL&) {
+    EndDialog(IDCANCEL);
+    return 0;
+}

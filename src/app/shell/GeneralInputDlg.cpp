@@ -1,0 +1,131 @@
+// The generic input dialog and its rows.
+#include "app/shell/GeneralInputDlg.h"
+
+#include "vxnodes/NodesUserAction.h"
+
+using namespace Platform;
+
+namespace GeneralInputDlg {
+
+namespace {
+
+// A row of a label and an edit field bound to a string.
+class CControlBind : public CControlBindBase {
+public:
+    CControlBind(std::string label, std::string* value) : m_Label(std::move(label)), m_pValue(value) {}
+    ~CControlBind() override {
+        if (Platform::IsWindow(m_hControl)) DestroyWindow(m_hControl);
+        if (Platform::IsWindow(m_hLabel)) DestroyWindow(m_hLabel);
+    }
+
+    void Show(int showCommand) override {
+        if (Platform::IsWindow(m_hLabel)) ShowWindow(m_hLabel, showCommand);
+        ShowWindow(m_hControl, showCommand);
+    }
+
+    bool Create(HWND parent, const RECT& rowIn) override {
+        RECT row = rowIn;
+        const int width = row.right - row.left;
+        const LPARAM font = SendMessage(parent, WM_GETFONT, 0, 0);
+        if (!m_Label.empty()) {
+            int labelWidth = width / 4;
+            if (labelWidth >= 150) labelWidth = 150;
+            if (labelWidth < 80) labelWidth = width / 2 >= 80 ? 80 : width / 2;
+            m_hLabel = CreateWindowEx(0, "Static", m_Label, WS_CHILD, row.left + 3, row.top + 3,
+                                      labelWidth - 3, row.bottom - row.top - 3, parent);
+            if (m_hLabel) {
+                SendMessage(m_hLabel, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+                row.left += labelWidth;
+            }
+        }
+        const DWORD style = WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL;
+        m_hControl = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", std::string(), style, row.left, row.top,
+                                    row.right - row.left, row.bottom - row.top - 8, parent);
+        if (!m_hControl) return false;
+        SendMessage(m_hControl, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+        UpdateControl();
+        return true;
+    }
+
+    void UpdateControl() override {
+        if (m_hControl) SetWindowText(m_hControl, *m_pValue);
+    }
+    void UpdateValue() override {
+        if (Platform::IsWindow(m_hControl)) *m_pValue = GetWindowText(m_hControl);
+    }
+
+private:
+    std::string m_Label;
+    std::string* m_pValue;
+    HWND m_hLabel = 0;
+    HWND m_hControl = 0;
+};
+
+}  // namespace
+
+CDialogInput::CDialogInput(const std::string& title) : m_Title(title) {}
+
+CDialogInput& CDialogInput::AddEdit(const std::string& label, std::string* value) {
+    m_Bindings.push_back(std::make_shared<CControlBind>(label, value));
+    return *this;
+}
+
+int CDialogInput::Run(HWND parent) {
+    const INT_PTR result = DoModal(parent);
+    return result == 0 ? -1 : static_cast<int>(result);
+}
+
+LRESULT CDialogInput::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    SetWindowText(m_Title);
+    CRect window, client;
+    GetWindowRect(&window);
+    GetClientRect(&client);
+    const int extra = kRowHeight * static_cast<int>(m_Bindings.size());
+    // The buttons keep their distance from the bottom edge as the dialog grows.
+    m_szClient = SIZE{client.Width(), client.Height()};
+    ::Platform::GetWindowRect(GetDlgItem(IDOK), &m_rcOK);
+    ::Platform::GetWindowRect(GetDlgItem(IDCANCEL), &m_rcCancel);
+    ::Platform::MapWindowPoints(0, m_hWnd, reinterpret_cast<POINT*>(&m_rcOK), 2);
+    ::Platform::MapWindowPoints(0, m_hWnd, reinterpret_cast<POINT*>(&m_rcCancel), 2);
+    MoveWindow(window.left, window.top, window.Width(), window.Height() + extra, TRUE);
+    CenterWindow(GetParent());
+    RECT row{10, 10, client.Width() - 10, 32};
+    for (const auto& binding : m_Bindings) {
+        binding->Create(m_hWnd, row);
+        row.top += kRowHeight;
+        row.bottom += kRowHeight;
+        binding->Show(SW_SHOW);
+    }
+    return TRUE;
+}
+
+LRESULT CDialogInput::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    if (m_szClient.cy == 0) return 0;
+    const int dx = LOWORD(lParam) - m_szClient.cx;
+    const int dy = HIWORD(lParam) - m_szClient.cy;
+    for (auto [id, rc] : {std::pair<int, RECT>{IDOK, m_rcOK}, {IDCANCEL, m_rcCancel}}) {
+        ::Platform::MoveWindow(GetDlgItem(id), rc.left + dx, rc.top + dy, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+    }
+    return 0;
+}
+
+LRESULT CDialogInput::OnOK(WORD, WORD, HWND, BOOL&) {
+    for (const auto& binding : m_Bindings) binding->UpdateValue();
+    EndDialog(IDOK);
+    return 0;
+}
+
+LRESULT CDialogInput::OnCancel(WORD, WORD, HWND, BOOL&) {
+    EndDialog(IDCANCEL);
+    return 0;
+}
+
+void InstallOneTimePasswordPrompt() {
+    SetOneTimePasswordPrompt([](const std::string& caption, const std::string& label, std::string& password) {
+        CDialogInput dialog(caption);
+        dialog.AddEdit(label, &password);
+        return dialog.Run(GetActiveWindow()) == IDOK;
+    });
+}
+
+}  // namespace GeneralInputDlg

@@ -1,0 +1,64 @@
+// The generic input dialog: asks the user for one or more texts without a template of
+// its own for each question. The caller adds one row per value (a label and the string
+// that receives the text), runs the dialog modally and, after OK, finds the typed texts
+// in its strings; Cancel leaves them as they were. The login uses it for a new one-time
+// password on a reconnection (InstallOneTimePasswordPrompt).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Dialog.h"
+#include "skin/MsgMapNames.h"
+
+namespace GeneralInputDlg {
+
+// One row: its label and control, made inside the dialog when it initialises.
+class CControlBindBase {
+public:
+    virtual ~CControlBindBase() = default;
+    virtual void Show(int showCommand) = 0;
+    // Makes the row's windows in the row rectangle; false when the control was not made.
+    virtual bool Create(Platform::HWND parent, const Platform::RECT& row) = 0;
+    virtual void UpdateControl() = 0;  // value -> control
+    virtual void UpdateValue() = 0;    // control -> value
+};
+
+class CDialogInput : public Platform::CDialogImpl<CDialogInput> {
+public:
+    enum { IDD = 202 };
+    // Height of one row in pixels.
+    static constexpr int kRowHeight = 32;
+
+    explicit CDialogInput(const std::string& title);
+
+    // A row with an editable field bound to *value, which must outlive the run.
+    CDialogInput& AddEdit(const std::string& label, std::string* value);
+    // 1 for OK, 2 for Cancel, -1 when the dialog cannot be made.
+    int Run(Platform::HWND parent);
+
+    BEGIN_MSG_MAP(CDialogInput)
+        MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitDialog)
+        MESSAGE_HANDLER(Platform::WM_SIZE, OnSize)
+        COMMAND_ID_HANDLER(Platform::IDOK, OnOK)
+        COMMAND_ID_HANDLER(Platform::IDCANCEL, OnCancel)
+    END_MSG_MAP()
+
+private:
+    Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
+    Platform::LRESULT OnSize(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
+    Platform::LRESULT OnOK(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+    Platform::LRESULT OnCancel(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
+
+    std::string m_Title;
+    std::vector<std::shared_ptr<CControlBindBase>> m_Bindings;
+    // The buttons' distance from the bottom-right corner, kept when the dialog is sized.
+    Platform::SIZE m_szClient{};
+    Platform::RECT m_rcOK{}, m_rcCancel{};
+};
+
+// Makes the node library's one-time-password question use this dialog.
+void InstallOneTimePasswordPrompt();
+
+}  // namespace GeneralInputDlg

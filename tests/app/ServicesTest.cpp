@@ -1,0 +1,426 @@
+// The user-prompt service and the list context menus on the dispatcher: notices and
+// sounds chosen by the settings, announcements once per order, the market-break
+// reminders planned in China time, the menus built from the clicked rows and their
+// commands.
+#include <boost/function.hpp>
+#include <boost/tuple/tuple.hpp>
+
+#include <thread>
+
+#include "AppTestSupport.h"
+#include "app/services/ServiceUserPrompt.h"
+#include "app/services/UiSoundPlayer.h"
+#include "app/services/VxPopupMenuManager.h"
+#include "datatype/VxDateTime.h"
+#include "datatype/VxMarket.h"
+#include "datatype/VxOrder.h"
+#include "datatype/VxPosition.h"
+#include "datatype/VxSound.h"
+#include "dispatcher/DispatcherAgent.h"
+#include "listctrl/ListGestures.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Sound.h"
+#include "settings/Config.h"
+
+namespace AppTest {
+namespace {
+
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+using VxDataType::CVxParam;
+using VxDataType::CVxStructOrder;
+using VxDataType::MenuItem;
+
+const int kService = static_cast<int>(0x80000000u);
+
+// Records what the settings' sounds ask for, by pattern (1-based, as the settings
+// number them) or wave file.
+class CSoundLog : public VxDataType::ISoundPlayer {
+public:
+    void PlayBeeps(const std::vector<VxDataType::CVxBeep>& beeps) override {
+        for (int p = 1; p <= 5; ++p) {
+            const auto& pattern = VxDataType::BeepPattern(p);
+            if (pattern.size() == beeps.size() && pattern.front().duration == beeps.front().duration &&
+                pattern.front().frequency == beeps.front().frequency)
+                played.push_back("beep" + std::to_string(p - 1));
+        }
+    }
+    void PlayWave(const std::string& path) override { played.push_back(path); }
+    std::vector<std::string> played;
+};
+
+struct Notice {
+    std::string text, title;
+    bool* flag;
+};
+
+class PromptService : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        VxDataType::SetSoundPlayer(&sounds);
+        listener = std::make_unique<Dispatcher::CDispatcherAgentWindow>("TestListener");
+        listener->Subscribe(CTopic(Item("GUI_MESSAGEBOX", "ShowTextWithCheck", 2)),
+                            boost::function<void(const std::string&, const std::string&, bool*)>(
+                                [this](const std::string& text, const std::string& title, bool* flag) {
+                                    notices.push_back({text, title, flag});
+                                }));
+        sender = std::make_unique<Dispatcher::CDispatcherAgentWindow>("TestSender");
+    }
+    void TearDown() override {
+        VxDataType::SetSoundPlayer(nullptr);
+        UiFixture::TearDown();
+    }
+    void SendOrders(const std::set<const CVxStructOrder*>& orders) {
+        sender->Send(CTopic(Item("GUI_REFRESHDATA", "Order", kService)), CVxParam(orders));
+        Testing::Pump();
+    }
+
+    CConfig config{false};
+    CSoundLog sounds;
+    std::unique_ptr<Dispatcher::CDispatcherAgentWindow> listener, sender;
+    std::vector<Notice> notices;
+};
+
+CVxStructOrder MakeOrder(int action, int status) {
+    CVxStructOrder order;
+    order.Action = action;
+    order.OrderStatus = status;
+    order.InstrumentID = VxDataType::CVxTypeInstrumentID("rb2405");
+    order.Price = VxDataType::CVxDescriptorPrice(VxDataType::CVxTypePrice(3650));
+    order.Volume = VxDataType::CVxDescriptorVolume(VxDataType::CVxTypeVolume(2));
+    return order;
+}
+
+TEST_F(PromptService, TradeNoticeAndSoundFollowTheSettings) {
+    struct Case {
+        bool prompt;
+        const char* sound;
+        bool notice;
+        std::vector<std::string> played;
+    };
+    const Case cases[] = {
+        {true, "1", true, {"beep0"}},
+        {false, "/sounds/trade.wav", false, {"/sounds/trade.wav"}},
+        {true, "0", true, {}},
+        {false, "", false, {}},
+    };
+    ServiceUserPrompt service(config);
+    VxDataType::CVxStructTrade trade;
+    trade.InstrumentID = VxDataType::CVxTypeInstrumentID("IF2406");
+    trade.Volume = VxDataType::CVxTypeVolume(1);
+    trade.Price = VxDataType::CVxTypePrice(3500.2);
+    for (const Case& c : cases) {
+        notices.clear();
+        sounds.played.clear();
+        config.m_bPromptTrade = c.prompt;
+        config.m_bSoundTrade = c.sound;
+        CTopic topic(Item("CORE_MSG", "OnTrade", 1));
+        topic.AddItem(Item("InstrumentID", "IF2406"));
+        sender->Post(topic, CVxParam(static_cast<const VxDataType::CVxStructTrade*>(&trade)));
+        Testing::PumpUntil([&] { return !sounds.played.empty() || !notices.empty(); }, 300);
+        Testing::Pump();
+        EXPECT_EQ(sounds.played, c.played) << c.sound;
+        ASSERT_EQ(notices.size(), c.notice ? 1u : 0u) << c.sound;
+        if (c.notice) {
+            EXPECT_EQ(notices[0].title, "成交通知");
+            EXPECT_EQ(notices[0].text, "合约：IF2406\r\n买卖：买　\r\n开平：开仓\r\n成交量：1\r\n成交价：3500.20\r\n");
+            EXPECT_EQ(notices[0].flag, &config.m_bPromptTrade);  // "不再提示" clears the setting itself
+        }
+    }
+}
+
+TEST_F(PromptService, OrderResultsAreAnnouncedOncePerOrderCancelsEveryTime) {
+    ServiceUserPrompt service(config);
+    config.m_bPromptOrder = config.m_bPromptCancelOrder = config.m_bPromptOrderErr = true;
+    config.m_bSoundOrder = "1";
+    config.m_bSoundOrderErr = "1";
+    config.m_bSoundCancelOrder = "c.wav";
+    CVxStructOrder placed = MakeOrder(1, 3);
+    CVxStructOrder rejected = MakeOrder(1, 0);
+    rejected.SubmitStatus = VxDataType::CVxEnumOrderSubmitStatus::InsertRejected;
+    CVxStructOrder cancelled = MakeOrder(2, 4);
+    CVxStructOrder serverCondition = MakeOrder(2, 4);
+    serverCondition.OrderKind = VxDataType::CVxEnumOrderKind::ServerCondition;
+
+    for (int i = 0; i < 3; ++i) SendOrders({&placed});
+    placed.OrderStatus = 1;  // traded later: no second notice
+    SendOrders({&placed});
+    SendOrders({&rejected});
+    SendOrders({&rejected});
+    SendOrders({&cancelled});
+    SendOrders({&cancelled});
+    SendOrders({&serverCondition});
+    ASSERT_TRUE(Testing::PumpUntil([&] { return notices.size() >= 4; }, 1000));
+    Testing::Pump();
+
+    std::vector<std::string> titles;
+    for (const Notice& n : notices) titles.push_back(n.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"下单成功", "下单失败", "撤单成功", "撤单成功"}));
+    EXPECT_EQ(notices[0].text, "合约：rb2405\r\n买卖：买　\r\n开平：开仓\r\n委托量：2\r\n委托价：3650.00\r\n备注：\n");
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"beep0", "beep1", "c.wav", "c.wav"}));
+}
+
+TEST_F(PromptService, FrontLossBeepsWhateverTheSettingsAndErrorsFollowTheirFlag) {
+    ServiceUserPrompt service(config);
+    sender->Post(CTopic(Item("GUI_Message", "FrontDisconnected")));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !sounds.played.empty(); }, 1000));
+    EXPECT_EQ(sounds.played, std::vector<std::string>{"beep4"});
+
+    CTopic error(Item("CThostApiGatewayError", "OnRspError"));
+    sender->Post(error, CVxParam(VxDataType::CVxTypeMsg("CTP:不合法的登录", 3)));
+    Testing::Pump();
+    config.m_bPromptError = true;
+    sender->Post(error, CVxParam(VxDataType::CVxTypeMsg("CTP:资金不足", 31)));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !notices.empty(); }, 1000));
+    Testing::Pump();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "错误报告");
+    EXPECT_EQ(notices[0].text, "CTP:资金不足");
+}
+
+TEST_F(PromptService, ExchangePhasesSoundOnlyAfterTheFirstTradeLogin) {
+    ServiceUserPrompt service(config);
+    config.m_bSoundExchangeStatus = "1";
+    auto phase = [&](char code) {
+        CTopic topic(Item("CORE_MSG", "OnExchangeStatus", 1));
+        topic.AddItem(Item("ExchangeID", "", 1));
+        sender->Post(topic, CVxParam(VxDataType::CVxEnumInstrumentStatus(code)));
+        Testing::Pump();
+    };
+    phase('2');
+    EXPECT_TRUE(sounds.played.empty());
+    sender->Post(CTopic(Item("GUI_Message", "TradeLoginSuccess")));
+    Testing::Pump();
+    for (char code : {'2', '3', '5', '0', '6', '1'}) phase(code);
+    Testing::PumpUntil([&] { return sounds.played.size() >= 4; }, 1000);
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"beep2", "beep2", "beep3", "beep3"}));
+}
+
+// Seconds since 1970 of a China wall-clock time on 2024-03-05.
+std::int64_t ChinaTime(int hour, int minute, int second) {
+    VxDataType::CVxTypeDateTime t;
+    t.SetDate(2024, 3, 5);
+    t.SetTime(hour, minute, second);
+    return t.time;
+}
+
+TEST_F(PromptService, RemindersArePlannedAheadInChinaTimeAndSoundOnlyWithPositions) {
+    ServiceUserPrompt service(config);
+    config.m_SoundClosePreparationTime = 300;
+    std::int64_t now = ChinaTime(10, 14, 0);
+    service.m_fnNow = [&] { return now; };
+    service.PlanCloseReminders();
+    std::vector<std::pair<int, std::int64_t>> planned;
+    for (const auto& r : service.GetPlannedReminders()) planned.emplace_back(r.exchange, r.due);
+    // The 10:15 reminders (due 10:10) are past; the others are due five minutes early.
+    const std::vector<std::pair<int, std::int64_t>> expected = {
+        {4, ChinaTime(11, 25, 0)}, {4, ChinaTime(15, 10, 0)}, {1, ChinaTime(11, 25, 0)}, {1, ChinaTime(14, 55, 0)},
+        {2, ChinaTime(11, 25, 0)}, {2, ChinaTime(14, 55, 0)}, {3, ChinaTime(11, 25, 0)}, {3, ChinaTime(14, 55, 0)}};
+    EXPECT_EQ(planned, expected);
+
+    // An exchange clock 20 minutes ahead: its reminders are planned by its own time.
+    service.m_fnExchangeOffset = [](int exchange) { return exchange == 4 ? 1200 : 0; };
+    now = ChinaTime(15, 0, 0);
+    service.PlanCloseReminders();
+    ASSERT_EQ(service.GetPlannedReminders().size(), 0u);  // CFFEX is at 15:20 already
+    now = ChinaTime(14, 49, 0);
+    service.PlanCloseReminders();
+    planned.clear();
+    for (const auto& r : service.GetPlannedReminders()) planned.emplace_back(r.exchange, r.due);
+    EXPECT_EQ(planned, (std::vector<std::pair<int, std::int64_t>>{{4, ChinaTime(15, 10, 0)},
+                                                                   {1, ChinaTime(14, 55, 0)},
+                                                                   {2, ChinaTime(14, 55, 0)},
+                                                                   {3, ChinaTime(14, 55, 0)}}));
+
+    // A reminder due now: silent without positions, one sound with them.
+    config.m_bSoundPromptClose = "1";
+    config.m_SoundClosePreparationTime = 0;
+    int rows = 0;
+    service.m_fnShownPositionRows = [&] { return rows; };
+    service.m_fnExchangeOffset = nullptr;
+    now = ChinaTime(11, 30, 0);
+    service.PlanCloseReminders();
+    ASSERT_EQ(service.GetPlannedReminders().size(), 8u);  // every 11:30 and later
+    Testing::PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(sounds.played.empty());
+    rows = 3;
+    service.PlanCloseReminders();
+    ASSERT_TRUE(Testing::PumpUntil([&] { return sounds.played.size() >= 4; }, 1000));
+    EXPECT_EQ(sounds.played, std::vector<std::string>(4, "beep3"));  // the four 11:30 reminders
+}
+
+TEST_F(PromptService, BeepPatternsPlayOnTheirOwnThreadThroughTheUiPlayer) {
+    auto recorder = std::make_shared<CSoundRecorder>();
+    SetSoundPlayer(recorder);
+    AppShell::InstallUiSoundPlayer();
+    ServiceUserPrompt::PlayPromptSound(VxDataType::CVxTypeSound("1"), 0);
+    ServiceUserPrompt::PlayPromptSound(VxDataType::CVxTypeSound("/tmp/x.wav"), 0);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return recorder->Events().size() >= 3; }, 3000));
+    const auto events = recorder->Events();
+    EXPECT_EQ(events[0].kind, CSoundRecorder::Event::Wave);  // the beeps come later, from their thread
+    EXPECT_EQ(events[0].path, "/tmp/x.wav");
+    EXPECT_EQ(events[1].frequency, 1500u);
+    EXPECT_EQ(events[2].durationMs, 300u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    SetSoundPlayer(MakeSystemSoundPlayer());
+}
+
+// ---- context menus ---------------------------------------------------------------------
+
+class ContextMenus : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        menus = std::make_unique<CVxPopupMenuManager>(config);
+        menus->m_fnShowOptionPage = [this](const std::string& page) { pages.push_back(page); };
+        sender = std::make_unique<Dispatcher::CDispatcherAgentWindow>("ListCtrl持仓");
+        SetMenuTestHook([this](HMENU menu, HWND) {
+            shown.clear();
+            for (int i = 0; i < GetMenuItemCount(menu); ++i) shown.push_back(GetMenuString(menu, i, MF_BYPOSITION));
+            return choice;
+        });
+    }
+    void TearDown() override {
+        SetMenuTestHook(nullptr);
+        UiFixture::TearDown();
+    }
+    template <class T>
+    void RightClick(const std::vector<T>& rows, int selected) {
+        CTopic topic(Item("ListCtrl", "MouseAction"));
+        topic.AddItem(Item("ColName", ""));
+        topic.AddItem(Item(ListGesture::kRightClicked, ListGesture::RowsTypeName<T>()));
+        topic.AddItem(Item("RowCount", "", selected));
+        shown.clear();
+        sender->Post(topic, CVxParam(rows));
+        Testing::PumpUntil([&] { return !shown.empty(); }, 500);
+        Testing::Pump();
+    }
+
+    CConfig config{false};
+    std::unique_ptr<CVxPopupMenuManager> menus;
+    std::unique_ptr<Dispatcher::CDispatcherAgentWindow> sender;
+    std::vector<std::string> shown, pages;
+    UINT choice = 0;
+};
+
+TEST_F(ContextMenus, ItemsFollowTheRowTypeTheSelectionAndTheList) {
+    RightClick(std::vector<VxDataType::CVxStructPosition>{}, 0);
+    EXPECT_EQ(shown, std::vector<std::string>{"自动调整列宽"});
+
+    config.m_DefaultListCtrlColumns["ListCtrl持仓"] = {};
+    VxDataType::CVxStructPosition position;
+    RightClick(std::vector<VxDataType::CVxStructPosition>{position}, 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"市价反手", "", "自动调整列宽", "导出列表", "表格列设置"}));
+
+    CVxStructOrder traded = MakeOrder(1, 1), parked = MakeOrder(1, 3);
+    parked.OrderKind = VxDataType::CVxEnumOrderKind::Parked;
+    RightClick(std::vector<CVxStructOrder>{traded, parked}, 2);
+    EXPECT_EQ(shown, (std::vector<std::string>{"自动调整列宽", "导出列表", "表格列设置"}));
+
+    RightClick(std::vector<VxDataType::CVxStructQuote>{}, 0);
+    EXPECT_EQ(shown.front(), "设置自选合约");
+
+    // A left click empties the items and shows nothing.
+    CTopic left(Item("ListCtrl", "MouseAction"));
+    left.AddItem(Item(ListGesture::kLeftClicked, ListGesture::RowTypeName<VxDataType::CVxStructQuote>()));
+    shown.clear();
+    sender->Post(left, CVxParam(VxDataType::CVxStructQuote()));
+    Testing::Pump();
+    EXPECT_TRUE(menus->GetItems().empty());
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(ContextMenus, OrderCommandsCancelFillAndModifyAtTheCounterPrice) {
+    std::vector<std::string> seen;
+    std::vector<VxDataType::CVxDescriptorOrderAlive> cancels;
+    std::vector<CVxStructOrder> modified;
+    Dispatcher::CDispatcherAgentWindow service("TestOrderService");
+    service.Subscribe(CTopic(Item("APP_ORDERACTION", "CancelOrderByDescriptor", kService)),
+                      boost::function<void(const VxDataType::CVxDescriptorOrderAlive&)>(
+                          [&](const VxDataType::CVxDescriptorOrderAlive& d) { cancels.push_back(d); seen.push_back("cancel"); }));
+    service.Subscribe(CTopic(Item("GUI_ORDERPANEL", "FillOrder", 1)),
+                      boost::function<void(const CVxParam&)>([&](const CVxParam&) { seen.push_back("fill"); }));
+    CTopic modify(Item("ListCtrl", "MouseAction"));
+    modify.AddItem(Item("ColName", "报单价格"));
+    modify.AddItem(Item(ListGesture::kModified, ListGesture::RowTypeName<CVxStructOrder>()));
+    service.Subscribe(modify, boost::function<void(const CVxStructOrder&)>(
+                                  [&](const CVxStructOrder& o) { modified.push_back(o); }));
+
+    VxDataType::CVxStructQuote quote;
+    quote.AskPrice1 = VxDataType::CVxTypePrice(3651);
+    quote.AskVolume1 = VxDataType::CVxTypeVolume(5);
+    quote.BidPrice1 = VxDataType::CVxTypePrice(3649);
+    quote.BidVolume1 = VxDataType::CVxTypeVolume(5);
+    CVxStructOrder buy = MakeOrder(1, 3), sell = MakeOrder(1, 2), noQuote = MakeOrder(1, 3);
+    buy.UniqueID = 11;
+    buy.VolumeTotal = VxDataType::CVxTypeVolume(2);
+    buy.Quote = &quote;
+    sell.UniqueID = 12;
+    sell.Direction = VxDataType::CVxEnumDirection::Sell;
+    sell.Quote = &quote;
+    noQuote.UniqueID = 13;
+    const std::vector<CVxStructOrder> rows = {buy, sell, noQuote};
+
+    choice = kMenuFirstCommand + 2;  // "撤单并填到下单板": fill first, then cancel all three
+    RightClick(rows, 3);
+    EXPECT_EQ(shown, (std::vector<std::string>{"撤单", "全撤", "撤单并填到下单板", "按对手价改单", "", "自动调整列宽", "导出列表"}));
+    // The fill is posted before the cancel is sent; the cancel, being sent, arrives first.
+    ASSERT_TRUE(Testing::PumpUntil([&] { return seen.size() >= 2; }, 1000));
+    EXPECT_EQ(seen, (std::vector<std::string>{"cancel", "fill"}));
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(cancels[0].kind.code, VxDataType::CVxDescriptorOrderAlive::DescType::GivenIds);
+    EXPECT_EQ(cancels[0].ids.size(), 3u);
+    const auto fill = VxDataType::param_cast<boost::tuple<VxDataType::CVxTypeInstrumentID,
+        VxDataType::CVxEnumDirection, VxDataType::CVxEnumOffsetFlag, VxDataType::CVxDescriptorPrice,
+        VxDataType::CVxDescriptorVolume, VxDataType::CVxEnumHedgeFlag>>(menus->GetItems()[2].params.at("FillOrder"));
+    EXPECT_EQ(boost::get<4>(fill).volume.value, 2);
+
+    choice = kMenuFirstCommand + 3;  // "按对手价改单": orders without a quote are skipped
+    RightClick(rows, 3);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return modified.size() >= 2; }, 1000));
+    EXPECT_DOUBLE_EQ(modified[0].Price.price.value, 3651);
+    EXPECT_DOUBLE_EQ(modified[1].Price.price.value, 3649);
+    EXPECT_TRUE(modified[0].Price.fixed);
+
+    config.m_bConfirmBeforeModify = true;  // one modification at a time
+    modified.clear();
+    RightClick(rows, 3);
+    Testing::PumpUntil([&] { return modified.size() >= 2; }, 200);
+    EXPECT_EQ(modified.size(), 1u);
+}
+
+TEST_F(ContextMenus, ListCommandsAndReadyMenus) {
+    config.m_DefaultListCtrlColumns["ListCtrl持仓"] = {};
+    std::vector<std::string> posted;
+    Dispatcher::CDispatcherAgentWindow list("TestList");
+    list.Subscribe(CTopic(Item("ListCtrl持仓", "ExportCSV")),
+                   boost::function<void(const std::string&)>([&](const std::string& path) { posted.push_back("export:" + path); }));
+    list.Subscribe(CTopic(Item("ListCtrl持仓", "AutoSizeAllColumn")),
+                   boost::function<void()>([&] { posted.push_back("autosize"); }));
+
+    choice = kMenuFirstCommand + 1;
+    RightClick(std::vector<VxDataType::CVxStructPosition>{}, 0);  // 自动调整列宽, 表格列设置
+    Testing::PumpUntil([&] { return !pages.empty(); }, 500);
+    EXPECT_EQ(pages, std::vector<std::string>{"表格设置/持仓"});
+    choice = kMenuFirstCommand;
+    RightClick(std::vector<VxDataType::CVxStructPosition>{}, 0);
+    choice = kMenuFirstCommand + 3;
+    RightClick(std::vector<VxDataType::CVxStructPosition>{VxDataType::CVxStructPosition()}, 1);  // 导出列表
+    ASSERT_TRUE(Testing::PumpUntil([&] { return posted.size() >= 2; }, 1000));
+    EXPECT_EQ(posted, (std::vector<std::string>{"autosize", "export:"}));
+
+    // A ready list: separators keep their index; a function item runs its function.
+    int called = 0;
+    MenuItem separator, run;
+    run.text = "选项";
+    run.marked = true;
+    run.params["func"] = boost::function<void()>([&] { ++called; });
+    choice = kMenuFirstCommand + 1;
+    sender->Post(CTopic(Item("CVxPopupMenuManager", "PopMenus")), CVxParam(std::vector<MenuItem>{separator, run}));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return called == 1; }, 1000));
+    EXPECT_EQ(shown, (std::vector<std::string>{"", "选项"}));
+}
+
+}  // namespace
+}  // namespace AppTest
