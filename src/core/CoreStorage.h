@@ -348,9 +348,9 @@ private:
     VxDataType::CVxTypeInvestorID m_InvestorID;
     VxDataType::CVxStructInvestor m_Investor;
     Account m_Account;
-    // The margin rates by key in a faster order than the list's own, and the rate found
-    // last: the details of one position ask for it one after another.
-    std::map<MarginRate::Key, const MarginRate*, CMarginRateKeyLess> m_MarginRateIndex;
+    // The margin rates by key in a hash index, and the rate found last: the details of
+    // one position ask for it one after another.
+    std::unordered_map<MarginRate::Key, const MarginRate*, CMarginRateKeyHash, CMarginRateKeyEqual> m_MarginRateIndex;
     const MarginRate* m_LastMarginRate = nullptr;
     std::set<MarginRate::Key> m_PendingMarginRates;
     std::set<InstrumentID> m_PendingCommissionRates;

@@ -1,8 +1,8 @@
-// Orders for the storage's own indexes keyed by instrument id, which the price-change
-// pass looks up for every position it revalues. Fixed texts are zero-filled past their
-// end, so comparing whole fields orders them byte-wise like their texts without
-// measuring either; the first eight bytes (where ids nearly always differ) are compared
-// as one big-endian number.
+// Orders, equality and hashes for the storage's own indexes keyed by instrument id,
+// which the price-change pass and every record link look up. Fixed texts are zero-filled
+// past their end, so comparing whole fields orders them byte-wise like their texts
+// without measuring either; the first eight bytes (where ids nearly always differ) are
+// compared as one big-endian number.
 #pragma once
 
 #include <cstddef>
@@ -74,11 +74,16 @@ struct CPositionKeyLess {
     }
 };
 
-// Instrument id, hedge flag: the order of the margin-rate key.
-struct CMarginRateKeyLess {
+// Instrument id and hedge flag: the margin-rate key in a hash index.
+struct CMarginRateKeyHash {
+    std::size_t operator()(const VxDataType::CVxStructMarginRate::Key& key) const {
+        return CInstrumentIDHash()(std::get<0>(key)) ^ static_cast<std::size_t>(std::get<1>(key).code);
+    }
+};
+
+struct CMarginRateKeyEqual {
     bool operator()(const VxDataType::CVxStructMarginRate::Key& a,
                     const VxDataType::CVxStructMarginRate::Key& b) const {
-        const int byID = CompareInstrumentID(std::get<0>(a), std::get<0>(b));
-        return byID != 0 ? byID < 0 : std::get<1>(a).code < std::get<1>(b).code;
+        return std::get<1>(a).code == std::get<1>(b).code && SameInstrumentID(std::get<0>(a), std::get<0>(b));
     }
 };
