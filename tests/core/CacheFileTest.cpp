@@ -57,6 +57,9 @@ TEST_F(CacheFile, RoundTripInGbk) {
     }
     EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
               std::filesystem::status(path).permissions() & std::filesystem::perms::all);
+    // Written through a temporary file that is gone afterwards.
+    ASSERT_TRUE(center.SaveCache(path));
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()));
 
     TestDataCenter loaded(path);
     EXPECT_EQ("9999", loaded.GetBrokerID().ToString());
