@@ -1,0 +1,25 @@
+// What the order-bar layouts share: placing label groups along a row or a column in the
+// order of the settings, and a control moved to a new top-left corner.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ui/WinTypes.h"
+
+namespace OrderPanel {
+
+// Moves a control (its size kept) so that its top-left corner is at (x, y) in its
+// parent's client coordinates.
+void MoveControlTo(Platform::HWND control, int x, int y);
+
+// For each item name that has a group (an item named twice is placed twice), calls
+// `place` with the group and the position of its slot (start, start + pitch, ...) and
+// returns the position of the next slot. Empty groups take no slot.
+int PlaceGroups(const std::vector<std::string>& itemNames,
+                const std::map<std::string, std::vector<Platform::HWND>>& groups, int start, int pitch,
+                const std::function<void(const std::vector<Platform::HWND>&, int)>& place);
+
+}  // namespace OrderPanel

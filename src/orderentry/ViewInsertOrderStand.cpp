@@ -1,0 +1,174 @@
+// The standard order panel: its controls, radio groups, quote figures and counters.
+#include "orderentry/ViewInsertOrderStand.h"
+
+#include "orderentry/OrderPanelCore.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Window.h"
+#include "settings/Config.h"
+
+using namespace VxDataType;
+using namespace Platform;
+
+namespace {
+
+enum : int {
+    IDC_INSTRUMENT = 3301, IDC_VOLUME = 3302, IDC_PRICE = 3303,
+    IDC_BUY = 3310, IDC_SELL = 3311, IDC_OPEN = 3312, IDC_CLOSE_TODAY = 3313, IDC_CLOSE = 3314, IDC_HEDGE = 3318,
+    IDC_MAX_VOLUME = 3327, IDC_UPPER = 3328, IDC_LOWER = 3329, IDC_MULTIPLE = 3330, IDC_ASK = 3331, IDC_BID = 3336,
+    IDC_ASK_VOLUME = 3341, IDC_BID_VOLUME = 3346, IDC_CFFEX = 1345,
+};
+
+}  // namespace
+
+CViewInsertOrderStand::CViewInsertOrderStand(const std::string& paneName) : CSkinDialog(paneName) {
+    const char* tips[4] = {"涨停价", "卖一价", "买一价", "跌停价"};
+    for (std::size_t i = 0; i < m_QuoteLabels.size(); ++i) m_QuoteLabels[i] = std::make_unique<CVxStatic>(tips[i], true);
+}
+
+LRESULT CViewInsertOrderStand::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    m_hDirection = GetDlgItem(IDC_BUY);
+    m_hOffset = GetDlgItem(IDC_OPEN);
+    m_hHedge = GetDlgItem(IDC_HEDGE);
+    AttachInputs(IDC_INSTRUMENT, IDC_PRICE, IDC_VOLUME);
+    const int focusOrder[] = {IDC_INSTRUMENT, IDC_BUY, IDC_OPEN, IDC_VOLUME, IDC_PRICE, IDC_ORDER};
+    for (int id : focusOrder) m_FocusOrder.push_back(GetDlgItem(id));
+    m_OrderButtonOrigin = ControlOrigin(GetDlgItem(IDC_ORDER));
+    m_OffsetOrigin = ControlOrigin(GetDlgItem(IDC_OPEN));
+    const int labels[4] = {IDC_UPPER, IDC_ASK, IDC_BID, IDC_LOWER};
+    for (std::size_t i = 0; i < m_QuoteLabels.size(); ++i) m_QuoteLabels[i]->SubclassWindow(GetDlgItem(labels[i]));
+    InitPanel();
+    return TRUE;
+}
+
+void CViewInsertOrderStand::BroadcastApplySettings(CSettingsChangeFlags*) { CViewInsertOrderBase::Subscribe(); }
+
+LRESULT CViewInsertOrderStand::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    info->ptMinTrackSize = POINT{270, 212};
+    return 0;
+}
+
+LRESULT CViewInsertOrderStand::OnLabelClicked(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    const int id = static_cast<int>(wParam);
+    int kind;
+    switch (id) {
+        case IDC_ASK: kind = CVxDescriptorPrice::DescType::Ask1; break;
+        case IDC_BID: kind = CVxDescriptorPrice::DescType::Bid1; break;
+        case IDC_UPPER:
+        case IDC_LOWER: kind = CVxDescriptorPrice::DescType::Limit; break;
+        default: return 0;
+    }
+    const CVxStructInstrument* instrument = CoreInstrument(m_InstrumentInput.GetInstrumentID());
+    CVxDescriptorPrice price;
+    price.kind = kind;
+    price.price = CVxTypePrice(TextToDouble(GetDlgItemText(id)), instrument ? instrument->PriceDecimals : 2);
+    price.fixed = true;
+    SetPrice(price);
+    return 0;
+}
+
+LRESULT CViewInsertOrderStand::OnDirectionClicked(WORD code, WORD, HWND, BOOL& handled) {
+    if (code != BN_CLICKED) {
+        handled = FALSE;
+        return 0;
+    }
+    OnDirectionChanged();
+    return 0;
+}
+
+LRESULT CViewInsertOrderStand::OnOffsetClicked(WORD code, WORD, HWND, BOOL& handled) {
+    if (code != BN_CLICKED) {
+        handled = FALSE;
+        return 0;
+    }
+    // The radio button checked itself: the offset is read from the group.
+    MakeVolumeExplicit();
+    if (IsChecked(m_hAutoOffset)) {
+        SetChecked(m_hAutoOffset, false);
+        RepaintControl(m_hAutoOffset);
+    }
+    RefreshOffsetFlag();
+    OnPanelChanged();
+    return 0;
+}
+
+LRESULT CViewInsertOrderStand::OnHedgeClicked(WORD, WORD, HWND, BOOL&) {
+    RefreshOffsetFlag();
+    OnPanelChanged();
+    return 0;
+}
+
+// ---- Overrides.
+
+void CViewInsertOrderStand::ShowPreview(int previewShowCommand, int offsetShowCommand) {
+    if (previewShowCommand == SW_SHOW) {
+        std::string text;
+        for (const std::string& summary : PreviewSummaries()) text += (text.empty() ? "" : ",") + summary;
+        SetDlgItemText(IDC_PREVIEW, text);
+    }
+    ::Platform::ShowWindow(GetDlgItem(IDC_PREVIEW), previewShowCommand);
+    for (int id : {IDC_OPEN, IDC_CLOSE_TODAY, IDC_CLOSE}) ::Platform::ShowWindow(GetDlgItem(id), offsetShowCommand);
+    CVxCore* core = OrderPanel::Core();
+    if (core && core->IsTradingLimitReached()) ::Platform::ShowWindow(GetDlgItem(IDC_CFFEX), offsetShowCommand);
+}
+
+void CViewInsertOrderStand::SetDirection(CVxEnumDirection direction) {
+    const bool buy = direction == CVxEnumDirection::Buy;
+    if (::Platform::IsDlgButtonChecked(m_hWnd, IDC_BUY) == (buy ? BST_CHECKED : BST_UNCHECKED) &&
+        ::Platform::IsDlgButtonChecked(m_hWnd, IDC_SELL) == (buy ? BST_UNCHECKED : BST_CHECKED)) {
+        return;
+    }
+    ::Platform::CheckRadioButton(m_hWnd, IDC_BUY, IDC_SELL, buy ? IDC_BUY : IDC_SELL);
+    OnDirectionChanged();
+}
+
+CVxEnumDirection CViewInsertOrderStand::GetDirection() {
+    return ::Platform::IsDlgButtonChecked(m_hWnd, IDC_BUY) == BST_CHECKED ? CVxEnumDirection::Buy : CVxEnumDirection::Sell;
+}
+
+void CViewInsertOrderStand::ShowOffsetFlag(CVxEnumOffsetFlag offset) {
+    int id = IDC_OPEN;
+    if (offset == CVxEnumOffsetFlag::Close) id = IDC_CLOSE;
+    else if (offset == CVxEnumOffsetFlag::CloseToday) id = IDC_CLOSE_TODAY;
+    ::Platform::CheckRadioButton(m_hWnd, IDC_OPEN, IDC_CLOSE, id);
+}
+
+CVxEnumOffsetFlag CViewInsertOrderStand::GetShownOffsetFlag() {
+    if (!(::Platform::GetWindowStyle(GetDlgItem(IDC_OPEN)) & WS_VISIBLE)) return CVxEnumOffsetFlag::Auto;
+    if (::Platform::IsDlgButtonChecked(m_hWnd, IDC_OPEN) == BST_CHECKED) return CVxEnumOffsetFlag::Open;
+    if (::Platform::IsDlgButtonChecked(m_hWnd, IDC_CLOSE_TODAY) == BST_CHECKED) return CVxEnumOffsetFlag::CloseToday;
+    if (::Platform::IsDlgButtonChecked(m_hWnd, IDC_CLOSE) == BST_CHECKED) return CVxEnumOffsetFlag::Close;
+    return CVxEnumOffsetFlag::Auto;
+}
+
+void CViewInsertOrderStand::ShowQuote(const CVxStructQuote& quote) {
+    SetDlgItemText(IDC_ASK, quote.AskPrice1.ToString());
+    SetDlgItemText(IDC_ASK_VOLUME, quote.AskVolume1.ToString());
+    SetDlgItemText(IDC_BID, quote.BidPrice1.ToString());
+    SetDlgItemText(IDC_BID_VOLUME, quote.BidVolume1.ToString());
+    SetDlgItemText(IDC_LOWER, quote.LowerLimitPrice.ToString());
+    SetDlgItemText(IDC_UPPER, quote.UpperLimitPrice.ToString());
+}
+
+void CViewInsertOrderStand::OnPanelChanged() {
+    CVxTypeVolume volume;
+    if (CVxCore* core = OrderPanel::Core()) {
+        core->GetMaxOrderVolume(m_InstrumentInput.GetInstrumentID(), GetDirection(), GetShownOffsetFlag().code,
+                                GetHedgeFlag(), m_PriceInput.GetPrice(), volume);
+    }
+    SetDlgItemText(IDC_MAX_VOLUME, volume.ToString());
+}
+
+void CViewInsertOrderStand::UpdateCFFEXStat(CVxTypeVolume openVolume, int openCount, int cancelCount) {
+    const std::string text = OrderPanel::CounterText("", openVolume, openCount, cancelCount, "\n");
+    CVxCore* core = OrderPanel::Core();
+    const bool reached = core && core->IsTradingLimitReached();
+    SetDlgItemText(IDC_CFFEX, text);
+    ::Platform::ShowWindow(GetDlgItem(IDC_CFFEX), reached ? SW_SHOW : SW_HIDE);
+}
+
+void CViewInsertOrderStand::SetVolumeMultiple(const CVxTypeVolumeMultiple& multiple) {
+    const std::string text = multiple.ToString();
+    SetDlgItemText(IDC_MULTIPLE, "倍率:" + text);
+    ::Platform::ShowWindow(GetDlgItem(IDC_MULTIPLE), text != "1" ? SW_SHOW : SW_HIDE);
+}

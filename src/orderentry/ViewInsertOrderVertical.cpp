@@ -1,0 +1,243 @@
+// The vertical order bar: its stacked groups, figures, colours and background.
+#include "orderentry/ViewInsertOrderVertical.h"
+
+#include <algorithm>
+#include <boost/function.hpp>
+
+#include "orderentry/OrderPanelCore.h"
+#include "orderentry/OrderPanelLayout.h"
+#include "orderentry/OrderTopics.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/Window.h"
+#include "settings/Config.h"
+#include "skin/SkinElement.h"
+#include "skin/SkinGdi.h"
+
+using namespace VxDataType;
+using namespace Platform;
+
+namespace {
+
+enum : int {
+    IDC_INSTRUMENT = 3901, IDC_DIRECTION = 3902, IDC_OFFSET = 3903, IDC_PRICE = 3904, IDC_VOLUME = 3905,
+    IDC_HEDGE = 3906, IDC_HINT = 3910, IDC_FUNDS = 3911, IDC_OPENABLE = 3912, IDC_CLOSABLE = 3913,
+};
+
+constexpr COLORREF kBuyColor = RGB(255, 208, 255);
+constexpr COLORREF kSellColor = RGB(186, 255, 196);
+
+// The controls that move with the order button.
+const int kBelowGroups[] = {CViewInsertOrderBase::IDC_CLEAR, CViewInsertOrderBase::IDC_PARKED, IDC_HINT, IDC_FUNDS,
+                            IDC_OPENABLE, IDC_CLOSABLE};
+
+RECT ChildRect(HWND parent, HWND control) {
+    RECT rc{};
+    ::Platform::GetWindowRect(control, &rc);
+    POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
+    MapWindowPoints(0, parent, corners, 2);
+    return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+}  // namespace
+
+CViewInsertOrderVertical::CViewInsertOrderVertical(const std::string& paneName) : CSkinDialog(paneName) {}
+
+CViewInsertOrderVertical::~CViewInsertOrderVertical() {
+    if (IsWindow()) DestroyWindow();
+    if (m_hBuyBrush) DeleteObject(m_hBuyBrush);
+    if (m_hSellBrush) DeleteObject(m_hSellBrush);
+}
+
+LRESULT CViewInsertOrderVertical::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    for (const char* text : {"买入", "卖出"}) CComboBox(GetDlgItem(IDC_DIRECTION)).AddString(text);
+    for (const char* text : {"开仓", "平今", "平仓"}) CComboBox(GetDlgItem(IDC_OFFSET)).AddString(text);
+    m_hDirection = GetDlgItem(IDC_DIRECTION);
+    m_hOffset = GetDlgItem(IDC_OFFSET);
+    m_hHedge = GetDlgItem(IDC_HEDGE);
+    AttachInputs(IDC_INSTRUMENT, IDC_PRICE, IDC_VOLUME);
+    RegisterGroup(1196, IDC_INSTRUMENT, 0);
+    RegisterGroup(1197, IDC_DIRECTION, IDC_HEDGE);
+    RegisterGroup(IDC_AUTO_OFFSET, IDC_OFFSET, IDC_PREVIEW);
+    RegisterGroup(IDC_PRICE_FOLLOW, IDC_PRICE, 0);
+    RegisterGroup(1200, IDC_VOLUME, 0);
+    const int focusOrder[] = {IDC_INSTRUMENT, IDC_DIRECTION, IDC_OFFSET, IDC_PRICE, IDC_VOLUME, IDC_ORDER};
+    for (int id : focusOrder) m_FocusOrder.push_back(GetDlgItem(id));
+    if (!m_hBuyBrush) m_hBuyBrush = CreateSolidBrush(kBuyColor);
+    if (!m_hSellBrush) m_hSellBrush = CreateSolidBrush(kSellColor);
+    Dispatcher::CDispatcherAgent::Subscribe(
+        Dispatcher::CTopic(Dispatcher::Item(OrderTopics::kRefreshData, "Account", OrderTopics::kServiceInt)),
+        boost::function<void(const std::set<const CVxStructAccount*>&)>(
+            [this](const std::set<const CVxStructAccount*>& accounts) { OnAccountsRefreshed(accounts); }));
+    InitPanel();
+    return TRUE;
+}
+
+void CViewInsertOrderVertical::BroadcastApplySettings(CSettingsChangeFlags*) {
+    std::vector<std::string> names;
+    for (const CVxStructOptionNameItem& item : CConfig::GetInstance().m_VPanelItems) names.push_back(item.ItemName);
+    const int y = OrderPanel::PlaceGroups(names, m_Groups, 7, 28, [this](const std::vector<HWND>& group, int top) {
+        const POINT reference = ControlOrigin(group.size() > 1 ? group[1] : group[0]);
+        for (HWND control : group) {
+            const POINT origin = ControlOrigin(control);
+            OrderPanel::MoveControlTo(control, origin.x, top + origin.y - reference.y);
+        }
+    });
+    // The button row below the last group, the figures with it.
+    const HWND order = GetDlgItem(IDC_ORDER);
+    const POINT orderOrigin = ControlOrigin(order);
+    const int shift = y + 4 - orderOrigin.y;
+    OrderPanel::MoveControlTo(order, orderOrigin.x, y + 4);
+    for (int id : kBelowGroups) {
+        const HWND control = GetDlgItem(id);
+        const POINT origin = ControlOrigin(control);
+        OrderPanel::MoveControlTo(control, origin.x, origin.y + shift);
+    }
+    m_nMinHeight = ChildRect(m_hWnd, order).bottom + 5;
+    SortFocusOrder(4);
+    ::Platform::InvalidateRect(m_hWnd, nullptr, TRUE);
+    CViewInsertOrderBase::Subscribe();
+}
+
+LRESULT CViewInsertOrderVertical::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    info->ptMinTrackSize = POINT{155, m_nMinHeight};
+    return 0;
+}
+
+LRESULT CViewInsertOrderVertical::OnDirectionSelected(WORD, WORD, HWND, BOOL&) {
+    OnDirectionChanged();
+    ::Platform::InvalidateRect(m_hWnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT CViewInsertOrderVertical::OnOffsetSelected(WORD, WORD, HWND, BOOL&) {
+    MakeVolumeExplicit();
+    if (IsChecked(m_hAutoOffset)) {
+        SetChecked(m_hAutoOffset, false);
+        RepaintControl(m_hAutoOffset);
+    }
+    RefreshOffsetFlag();
+    return 0;
+}
+
+LRESULT CViewInsertOrderVertical::OnHedgeClicked(WORD, WORD, HWND, BOOL&) {
+    RefreshOffsetFlag();
+    OnPanelChanged();
+    return 0;
+}
+
+void CViewInsertOrderVertical::OnAccountsRefreshed(const std::set<const CVxStructAccount*>& accounts) {
+    if (accounts.empty() || !*accounts.begin()) return;
+    SetDlgItemText(IDC_FUNDS, "可用资金：" + (*accounts.begin())->GetAvailable().ToString());
+}
+
+void CViewInsertOrderVertical::ShowPreview(int previewShowCommand, int offsetShowCommand) {
+    const HWND preview = GetDlgItem(IDC_PREVIEW);
+    if (previewShowCommand == SW_SHOW) {
+        // A cancel on a line of its own (the first cancel only), the other requests two to
+        // a line.
+        const bool closingCancel = !CConfig::GetInstance().m_bCancelBeforeInsert;
+        std::vector<std::string> lines;
+        int onLine = 0;  // requests on the last line; 2 when it is full
+        bool cancelShown = false;
+        for (const CVxOrderAction& action : m_ActionPack.m_Actions) {
+            std::string summary;
+            action.GetSummary(closingCancel, summary);
+            if (action.Action == CVxEnumOrderAction::Cancel) {
+                if (cancelShown) continue;
+                cancelShown = true;
+                lines.push_back(summary);
+                onLine = 2;
+            } else if (onLine == 1) {
+                lines.back() += "," + summary;
+                onLine = 2;
+            } else {
+                lines.push_back(summary);
+                onLine = 1;
+            }
+        }
+        std::string text;
+        for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+        ::Platform::SetWindowText(preview, text);
+        DWORD style = ::Platform::GetWindowStyle(preview);
+        style = lines.size() <= 1 ? (style | SS_CENTERIMAGE) : (style & ~SS_CENTERIMAGE);
+        ::Platform::SetWindowLongPtr(preview, GWL_STYLE, static_cast<LONG_PTR>(style));
+    }
+    ::Platform::ShowWindow(preview, previewShowCommand);
+    ::Platform::ShowWindow(m_hOffset, offsetShowCommand);
+}
+
+void CViewInsertOrderVertical::SetDirection(CVxEnumDirection direction) {
+    CViewInsertOrderBase::SetDirection(direction);
+    ::Platform::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CViewInsertOrderVertical::OnPanelChanged() {
+    const CVxTypeInstrumentID instrument = m_InstrumentInput.GetInstrumentID();
+    CVxCore* core = OrderPanel::Core();
+    if (instrument.IsEmpty() || !core) return;
+    CVxTypeVolume open, close, closeToday;
+    const CVxTypePrice price = m_PriceInput.GetPrice();
+    core->GetMaxOrderVolume(instrument, GetDirection(), CVxEnumOffsetFlag::Open, GetHedgeFlag(), price, open);
+    core->GetMaxOrderVolume(instrument, GetDirection(), CVxEnumOffsetFlag::Close, GetHedgeFlag(), price, close);
+    core->GetMaxOrderVolume(instrument, GetDirection(), CVxEnumOffsetFlag::CloseToday, GetHedgeFlag(), price,
+                            closeToday);
+    m_OpenText = "可开手数：" + open.ToString();
+    m_CloseText = " 可平/今：" + close.ToString() + "/" + closeToday.ToString();
+    SetDlgItemText(IDC_OPENABLE, m_OpenText);
+    SetDlgItemText(IDC_CLOSABLE, m_CloseText);
+}
+
+void CViewInsertOrderVertical::UpdateCFFEXStat(CVxTypeVolume openVolume, int openCount, int cancelCount) {
+    m_CounterText = OrderPanel::CounterText("已", openVolume, openCount, cancelCount, "");
+    SetVolumeMultiple(CConfig::GetInstance().m_DefaultVolumeMultiple);
+}
+
+void CViewInsertOrderVertical::SetVolumeMultiple(const CVxTypeVolumeMultiple& multiple) {
+    const std::string text = multiple.ToString();
+    const HWND hint = GetDlgItem(IDC_HINT);
+    CVxCore* core = OrderPanel::Core();
+    if (core && core->IsTradingLimitReached()) {
+        std::string shown = m_CounterText;
+        if (text != "1") {
+            const RECT rc = ChildRect(m_hWnd, hint);
+            ::Platform::MoveWindow(hint, rc.left, rc.top, rc.right - rc.left, 30, TRUE);
+            shown += "\n数量倍率: " + text;
+        }
+        ::Platform::SetWindowText(hint, shown);
+    } else {
+        ::Platform::SetWindowText(hint, text != "1" ? "数量倍率: " + text : std::string());
+    }
+}
+
+HBRUSH CViewInsertOrderVertical::OnCtlColor(UINT message, HDC dc, HWND control, int dialogId) {
+    const bool buy = GetDirection() == CVxEnumDirection::Buy;
+    const int id = ::Platform::GetDlgCtrlID(control);
+    if (control == m_hDirection) {
+        HBRUSH brush = CSkinDialogBase::OnCtlColor(message, dc, control, dialogId);
+        SetTextColor(dc, buy ? RGB(240, 0, 0) : RGB(0, 128, 0));
+        return brush;
+    }
+    if (message == WM_CTLCOLORSTATIC && id > 0 && id < IDC_HINT) {
+        SetBkColor(dc, buy ? kBuyColor : kSellColor);
+        return buy ? m_hBuyBrush : m_hSellBrush;
+    }
+    return CSkinDialogBase::OnCtlColor(message, dc, control, dialogId);
+}
+
+bool CViewInsertOrderVertical::PaintBackground(HDC dc, int dialogId, const RECT& rc) {
+    HBRUSH background = nullptr;
+    if (!Skin::FindBrush(Skin::CSkinElement::FindChildById(dialogId), "bgbrush", background))
+        background = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    FillRect(dc, &rc, background);
+    RECT area{1, 1, 152, ChildRect(m_hWnd, GetDlgItem(IDC_ORDER)).top - 2};
+    FillRect(dc, &area, GetDirection() == CVxEnumDirection::Buy ? m_hBuyBrush : m_hSellBrush);
+    DrawEdge(dc, &area, EDGE_ETCHED, BF_RECT);
+    const RECT hint = ChildRect(m_hWnd, GetDlgItem(IDC_HINT)), funds = ChildRect(m_hWnd, GetDlgItem(IDC_FUNDS));
+    RECT figures{std::min(hint.left, funds.left) - 2, std::min(hint.top, funds.top) - 2,
+                 std::max(hint.right, funds.right) + 2, std::max(hint.bottom, funds.bottom) + 2};
+    FillRect(dc, &figures, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    DrawEdge(dc, &figures, EDGE_ETCHED, BF_RECT);
+    return true;
+}

@@ -1,0 +1,319 @@
+// The order panels off-screen on a real core and order service: typing an order and
+// pressing 下单 ("MakeOrderByPanel" with the six values), the questions about price and
+// volume, the open/close preview, a fill from a gesture, the keyboard flow, the
+// horizontal and vertical arrangements, and the parked/conditional button with its
+// dialog.
+#include "PanelFixture.h"
+#include "orderentry/DialogOrderCondition.h"
+#include "orderentry/ViewInsertOrderHorizon.h"
+#include "orderentry/ViewInsertOrderStand.h"
+#include "orderentry/ViewInsertOrderVertical.h"
+
+namespace OrderTest {
+namespace {
+
+// What "MakeOrderByPanel" carried.
+struct PanelOrder {
+    std::string instrument;
+    int direction, offset, priceKind;
+    double price;
+    int volumeKind;
+    double volume;
+    int hedge;
+};
+
+class Panels : public PanelFixture {
+protected:
+    void SetUp() override {
+        PanelFixture::SetUp();
+        listener = std::make_unique<Dispatcher::CDispatcherAgentWindow>("PanelListener");
+        using Six = void(const CVxTypeInstrumentID&, CVxEnumDirection, CVxEnumOffsetFlag, const CVxDescriptorPrice&,
+                         const CVxDescriptorVolume&, CVxEnumHedgeFlag);
+        listener->Subscribe(CTopic(Item("APP_ORDERACTION", "MakeOrderByPanel", kServiceInt)),
+                            boost::function<Six>([this](const CVxTypeInstrumentID& id, CVxEnumDirection d,
+                                                        CVxEnumOffsetFlag o, const CVxDescriptorPrice& p,
+                                                        const CVxDescriptorVolume& v, CVxEnumHedgeFlag h) {
+                                orders.push_back({id.ToString(), d.code, o.code, p.kind.code, p.price.value, v.kind.code,
+                                                  v.volume.value, h.code});
+                            }));
+        listener->Subscribe(CTopic(Item("GUI_CurrentInstrument", "SetCurInst")),
+                            boost::function<void(const CVxTypeInstrumentID&)>(
+                                [this](const CVxTypeInstrumentID& id) { current.push_back(id.ToString()); }));
+    }
+    void TearDown() override {
+        listener.reset();
+        PanelFixture::TearDown();
+    }
+    static HWND Control(HWND panel, int id) { return GetDlgItem(panel, id); }
+    static bool Visible(HWND panel, int id) { return (GetWindowStyle(GetDlgItem(panel, id)) & WS_VISIBLE) != 0; }
+
+    std::unique_ptr<Dispatcher::CDispatcherAgentWindow> listener;
+    std::vector<PanelOrder> orders;
+    std::vector<std::string> current;
+    ConfirmRecorder confirm;  // every confirmation refused: nothing reaches the exchange
+};
+
+TEST_F(Panels, TypedOrderGoesOutWithItsSixValuesAndTheQuestionsAsked) {
+    CViewInsertOrderStand panel;
+    Open(panel);
+    Type(panel.InstrumentInput().GetEditWindow(), "rb2410");
+    EXPECT_EQ((std::vector<std::string>{"rb2410"}), current);  // the terminal's current instrument
+    EXPECT_EQ("1", GetWindowText(panel.VolumeInput().GetEditWindow()));  // the default volume
+    EXPECT_EQ("3001", GetWindowText(panel.PriceInput().GetEditWindow()));  // the ask for a buy
+    EXPECT_EQ("3001", GetWindowText(Control(panel, 3331)));                     // the quote figures
+    EXPECT_EQ("3300", GetWindowText(Control(panel, 3328)));
+
+    Type(panel.VolumeInput().GetEditWindow(), "2");
+    Testing::ClickCenter(Control(panel, 3320));
+    ASSERT_EQ(1u, orders.size());
+    const PanelOrder& first = orders[0];
+    EXPECT_EQ("rb2410", first.instrument);
+    EXPECT_EQ(CVxEnumDirection::Buy, first.direction);
+    EXPECT_EQ(CVxEnumOffsetFlag::Open, first.offset);
+    EXPECT_EQ(CVxDescriptorPrice::DescType::Limit, first.priceKind);
+    EXPECT_DOUBLE_EQ(3001, first.price);
+    EXPECT_EQ(CVxDescriptorVolume::DescType::Given, first.volumeKind);
+    EXPECT_DOUBLE_EQ(2, first.volume);
+    EXPECT_EQ(CVxEnumHedgeFlag::Speculation, first.hedge);
+    // The service prepared it and asked for the panel's confirmation.
+    ASSERT_EQ(1u, confirm.asked.size());
+    EXPECT_EQ("开仓2手", Summary(confirm.asked[0].pack));
+
+    // Price band of 5 ticks around 3000: 3005 passes, 3006 asks; Cancel sends nothing.
+    Config().m_PriceLimit = 5;
+    Type(panel.PriceInput().GetEditWindow(), "3005");
+    Testing::ClickCenter(Control(panel, 3320));
+    EXPECT_EQ(2u, orders.size());
+    EXPECT_TRUE(boxes.empty());
+    Type(panel.PriceInput().GetEditWindow(), "3006");
+    answers = {IDCANCEL};
+    Testing::ClickCenter(Control(panel, 3320));
+    EXPECT_EQ(2u, orders.size());
+    EXPECT_EQ((std::vector<std::string>{"价格限制:您的下单价格超过限制，是否继续下单？"}), boxes);
+    answers = {IDOK};
+    Testing::ClickCenter(Control(panel, 3320));
+    EXPECT_EQ(3u, orders.size());
+
+    // Volume limit 10: 10 passes, 11 asks.
+    Config().m_PriceLimit = 0;
+    Config().m_VolumeLimit = CVxTypeVolume(10.0);
+    boxes.clear();
+    Type(panel.VolumeInput().GetEditWindow(), "10");
+    Testing::ClickCenter(Control(panel, 3320));
+    EXPECT_TRUE(boxes.empty());
+    Type(panel.VolumeInput().GetEditWindow(), "11");
+    answers = {IDCANCEL};
+    Testing::ClickCenter(Control(panel, 3320));
+    EXPECT_EQ((std::vector<std::string>{"手数限制:您的下单手数超过限制，是否继续下单？"}), boxes);
+    EXPECT_EQ(4u, orders.size());
+}
+
+TEST_F(Panels, AutomaticOffsetPreviewsTheSplit) {
+    CViewInsertOrderStand panel;
+    Open(panel);
+    Type(panel.InstrumentInput().GetEditWindow(), "rb2410");
+    Testing::ClickCenter(Control(panel, 3311));  // sell: closes the long position
+    Testing::ClickCenter(Control(panel, 3321));  // 开平
+    // 1 lot: one close-today of the volume shown; the radios show it.
+    EXPECT_EQ("平今1手", Summary(panel.GetActionPack()));
+    EXPECT_FALSE(Visible(panel, 3305));
+    EXPECT_TRUE(Visible(panel, 3312));
+    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(panel, 3313));
+    // 4 lots: 3 today, 1 older: the preview in place of the radios.
+    Type(panel.VolumeInput().GetEditWindow(), "4");
+    EXPECT_EQ("平今3手,平仓1手", Summary(panel.GetActionPack()));
+    EXPECT_TRUE(Visible(panel, 3305));
+    EXPECT_FALSE(Visible(panel, 3312));
+    EXPECT_EQ("平今3手,平仓1手", GetWindowText(Control(panel, 3305)));
+    Testing::ClickCenter(Control(panel, 3320));
+    ASSERT_EQ(1u, orders.size());
+    EXPECT_EQ(CVxEnumOffsetFlag::Auto, orders[0].offset);
+    // Unchecked: the pack empties and the radios come back.
+    Testing::ClickCenter(Control(panel, 3321));
+    EXPECT_TRUE(panel.GetActionPack().m_Actions.empty());
+    EXPECT_TRUE(Visible(panel, 3312));
+}
+
+TEST_F(Panels, GestureFillsThePanelWithWhatItWouldSend) {
+    CViewInsertOrderStand panel;
+    Open(panel);
+    shell.current = panel;
+    CVxDescriptorVolume all;
+    all.kind = CVxDescriptorVolume::DescType::All;
+    all.volume = CVxTypeVolume(0.0);
+    // A close of 7 with the excess reversed: 3 today, 2 older, 2 opened.
+    Config().m_DefualtCloseVolumeSelect = 2;
+    service->FillOrderPanels("rb2410", CVxEnumDirection::Sell, CVxEnumOffsetFlag::Auto,
+                             Kind(CVxDescriptorPrice::DescType::Bid1), Lots(7), '1');
+    Testing::Pump();
+    EXPECT_EQ("rb2410", GetWindowText(panel.InstrumentInput().GetEditWindow()));
+    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(panel, 3311));
+    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(panel, 3321));
+    EXPECT_EQ("2999", GetWindowText(panel.PriceInput().GetEditWindow()));
+    EXPECT_EQ("7", GetWindowText(panel.VolumeInput().GetEditWindow()));
+    EXPECT_EQ("平今3手,平仓2手,开仓2手", GetWindowText(Control(panel, 3305)));
+    EXPECT_TRUE(Visible(panel, 3305));
+
+    // 取消 with the clearing setting 0 clears the volume only; the order after a send
+    // with setting 1 clears everything.
+    Testing::ClickCenter(Control(panel, 3322));
+    EXPECT_EQ("0", GetWindowText(panel.VolumeInput().GetEditWindow()));
+    EXPECT_EQ("rb2410", GetWindowText(panel.InstrumentInput().GetEditWindow()));
+    Config().m_ClearOrderPanelSelector = 1;
+    panel.StartMakeOrder(true);
+    EXPECT_EQ("", GetWindowText(panel.InstrumentInput().GetEditWindow()));
+    EXPECT_EQ("0.00", GetWindowText(panel.PriceInput().GetEditWindow()));
+}
+
+TEST_F(Panels, KeyboardFlowMovesTypesAndOrders) {
+    CConfig& config = Config();
+    config.m_OrderPanelFastKey.OrderPanelBuy = CMultiKey('1', false, false, false);
+    config.m_OrderPanelFastKey.OrderPanelSell = CMultiKey('2', false, false, false);
+    config.m_OrderPanelFastKey.OrderPanelCloseToday = CMultiKey('4', false, false, false);
+    config.m_13MoveNext = true;
+    CViewInsertOrderStand panel;
+    Open(panel);
+    Type(panel.InstrumentInput().GetEditWindow(), "rb2410");
+    // Tab from the instrument to the direction group, the keypad's 2 sells and moves on.
+    SetFocus(panel.InstrumentInput().GetEditWindow());
+    Testing::PressKey(GetFocus(), VK_TAB);
+    EXPECT_EQ(Control(panel, 3310), GetFocus());
+    Testing::PressKey(GetFocus(), VK_NUMPAD2);
+    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(panel, 3311));
+    EXPECT_EQ(Control(panel, 3312), GetFocus());  // the offset group
+    Testing::PressKey(GetFocus(), '4');
+    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(panel, 3313));
+    // On to the volume; Right steps it up; Enter moves on to the price.
+    EXPECT_TRUE(IsChild(panel.VolumeInput(), GetFocus()));
+    Testing::PressKey(GetFocus(), VK_RIGHT);
+    EXPECT_EQ("2", GetWindowText(panel.VolumeInput().GetEditWindow()));
+    Testing::PressKey(GetFocus(), VK_RETURN);
+    EXPECT_TRUE(IsChild(panel.PriceInput(), GetFocus()));
+    EXPECT_TRUE(orders.empty());
+    // Enter in the price places the order when the setting says so.
+    config.m_PriceReturnMakeOrder = true;
+    Testing::PressKey(GetFocus(), VK_RETURN);
+    ASSERT_EQ(1u, orders.size());
+    EXPECT_EQ(CVxEnumDirection::Sell, orders[0].direction);
+    EXPECT_EQ(CVxEnumOffsetFlag::CloseToday, orders[0].offset);
+    EXPECT_DOUBLE_EQ(2, orders[0].volume);
+    EXPECT_DOUBLE_EQ(3001, orders[0].price);  // filled on the instrument switch; no follow
+    // Shift+Tab from the first control wraps to the order button; Esc in a docked panel clears.
+    SetFocus(panel.InstrumentInput().GetEditWindow());
+    Testing::PressKey(GetFocus(), VK_TAB, MOD_SHIFT);
+    EXPECT_EQ(Control(panel, 3320), GetFocus());
+    Testing::PressKey(GetFocus(), VK_ESCAPE);
+    EXPECT_EQ("0", GetWindowText(panel.VolumeInput().GetEditWindow()));
+}
+
+TEST_F(Panels, HorizontalBarPlacesGroupsAndButtonRowBySettings) {
+    CViewInsertOrderHorizon panel;
+    Open(panel);
+    auto left = [&](int id) { return panel.ControlOrigin(Control(panel, id)).x; };
+    // Order keys off: the multiple is hidden and the order button stands where it stood.
+    const int editLeft = left(3806), orderLeft = left(3320), clearLeft = left(3322);
+    EXPECT_FALSE(Visible(panel, 3806));
+    EXPECT_EQ(editLeft, orderLeft);
+    Testing::ClickCenter(Control(panel, 1252));  // 快速 on: the row moves back right
+    EXPECT_TRUE(Config().m_bEnableOrderFastkey);
+    EXPECT_TRUE(Visible(panel, 3806));
+    EXPECT_GT(left(3320), left(3806));
+    EXPECT_EQ(left(3322) - left(3320), clearLeft - orderLeft);
+
+    // Groups in the settings' order: 手数 first, then 合约.
+    for (const char* name : {"手数", "合约"}) {
+        CVxStructOptionNameItem item;
+        item.ItemName = name;
+        Config().m_VPanelItems.push_back(item);
+    }
+    panel.BroadcastApplySettings(nullptr);
+    EXPECT_EQ(11, left(3805));
+    EXPECT_EQ(96, left(3801));
+    EXPECT_EQ(left(3805), left(1200));  // the label keeps its place over its field
+    EXPECT_EQ(Control(panel, 3805), panel.GetFocusOrder().front());  // sorted by the left edge
+    Testing::ClickCenter(Control(panel, 1312));
+    EXPECT_EQ((std::vector<std::string>{"下单/下单板"}), shell.options);
+}
+
+TEST_F(Panels, VerticalBarShowsFiguresAndPreviewLines) {
+    CViewInsertOrderVertical panel;
+    Open(panel);
+    Type(panel.InstrumentInput().GetEditWindow(), "rb2410");
+    EXPECT_EQ("", GetWindowText(Control(panel, 3910)));  // multiple 1, no limit reached
+    panel.SetVolumeMultiple(3.0);
+    EXPECT_EQ("数量倍率: 3", GetWindowText(Control(panel, 3910)));
+    // Selling: 2 older lots and 3 of today can be closed.
+    SendMessage(Control(panel, 3902), CB_SETCURSEL, 1, 0);
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(3902, CBN_SELCHANGE), static_cast<LPARAM>(Control(panel, 3902)));
+    EXPECT_EQ(" 可平/今：2/3", GetWindowText(Control(panel, 3913)));
+
+    // A preview of a cancel and three inserts: the cancel alone, then two by two.
+    Return(0xF001, "rb2410", CVxEnumDirection::Sell, CVxEnumOffsetFlag::Close, CVxEnumOrderStatus::NoTrade, 1, 3100);
+    Config().m_DefualtCloseVolumeSelect = 2;
+    Config().m_bCancelBeforeInsert = true;
+    Config().m_VolumeSplit = CVxTypeVolume(2.0);
+    Type(panel.VolumeInput().GetEditWindow(), "4");
+    Testing::ClickCenter(Control(panel, 3321));
+    EXPECT_EQ("撤单61441,平今2手,平今1手,平仓1手", Summary(panel.GetActionPack()));
+    EXPECT_EQ("撤原挂单\n平今2手,平今1手\n平仓1手", GetWindowText(Control(panel, 3305)));
+}
+
+TEST_F(Panels, ParkedButtonCompletesTheOrderThroughTheConditionDialog) {
+    CViewInsertOrderStand panel;
+    Open(panel);
+    Type(panel.InstrumentInput().GetEditWindow(), "rb2410");
+    Type(panel.PriceInput().GetEditWindow(), "3010");
+    Type(panel.VolumeInput().GetEditWindow(), "2");
+    // In the dialog: the parked choice first (condition hidden, 32 pixels lower), then the
+    // condition; last price 3000 ≥ 3000 is already met and refused; 3001 is taken.
+    std::vector<std::string> seen;
+    SetModalDialogHook([&](HWND dialog) {
+        if (GetWindowText(dialog) != "设置触发条件") return;
+        RECT small{}, large{};
+        GetWindowRect(dialog, &small);
+        seen.push_back(IsWindowVisible(GetDlgItem(dialog, 1251)) ? "condition shown" : "condition hidden");
+        Testing::ClickCenter(GetDlgItem(dialog, 1280));
+        GetWindowRect(dialog, &large);
+        seen.push_back(std::to_string((large.bottom - large.top) - (small.bottom - small.top)));
+        HWND edit = GetWindow(GetDlgItem(dialog, 1251), GW_CHILD);
+        seen.push_back(GetWindowText(edit));  // the last price
+        SendMessage(GetDlgItem(dialog, 1250), CB_SETCURSEL, 1, 0);  // ≥
+        Testing::ClickCenter(GetDlgItem(dialog, IDOK));
+        seen.push_back(IsWindowVisible(dialog) ? "still open" : "closed");
+        SetFocus(edit);
+        SendMessage(edit, EM_SETSEL, 0, -1);
+        Testing::TypeText(edit, "3001");
+        Testing::ClickCenter(GetDlgItem(dialog, IDOK));
+    });
+    Testing::ClickCenter(Control(panel, 3324));
+    SetModalDialogHook(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"condition hidden", "32", "3000", "still open"}), seen);
+    EXPECT_EQ((std::vector<std::string>{"错误:当前行情已满足您设置的条件, 请重新设置"}), boxes);
+    ASSERT_EQ(1u, shell.parked.size());
+    const CVxStructOrder& order = shell.parked[0];
+    EXPECT_EQ(CVxEnumOrderKind::LocalCondition, order.OrderKind.code);
+    EXPECT_EQ(CVxEnumParkedStatus::NotSent, order.ParkedStatus.code);
+    EXPECT_EQ(1u, order.UniqueID.GetSequence());
+    EXPECT_EQ(CVxEnumCompareType::GreaterEqual, order.ConditionCompare.code);
+    EXPECT_DOUBLE_EQ(3001, order.ConditionPrice.value);
+    EXPECT_DOUBLE_EQ(3010, order.Price.price.value);
+    EXPECT_DOUBLE_EQ(2, order.Volume.volume.value);
+    EXPECT_EQ(CVxEnumOffsetFlag::Open, order.Offset.code);
+    EXPECT_EQ(CVxEnumExchangeType::SHFE, order.ExchangeID.code);
+
+    // With 开平 showing the preview and server conditional orders the box says why not.
+    Config().m_LocalConditionOrder = false;
+    Testing::ClickCenter(Control(panel, 3311));
+    Type(panel.VolumeInput().GetEditWindow(), "4");
+    Testing::ClickCenter(Control(panel, 3321));
+    ASSERT_TRUE(Visible(panel, 3305));
+    Recorder errors;
+    Testing::ClickCenter(Control(panel, 3324));
+    Testing::Pump();
+    ASSERT_EQ(1u, errors.boxes.size());
+    EXPECT_NE(std::string::npos, errors.boxes[0].find("您现在使用的是服务器条件单"));
+    EXPECT_EQ(1u, shell.parked.size());
+}
+
+}  // namespace
+}  // namespace OrderTest
