@@ -1,0 +1,31 @@
+// What every option page does with the options dialog around it: asking it for another
+// page, writing its tip line, and taking its place under the separator line.
+#include "options/OptionPage.h"
+
+#include "platform/ui/Window.h"
+
+namespace Option {
+
+using namespace Platform;
+
+void GotoPage(HWND page, const std::string& path) {
+    SendMessage(GetParent(page), WM_OPTION_GOTO_PAGE, 0, reinterpret_cast<LPARAM>(path.c_str()));
+}
+
+void ShowTip(HWND page, const std::string& tip) {
+    HWND parent = GetParent(page);
+    if (parent) SetDlgItemText(parent, IDC_OPTION_TIP, tip);
+}
+
+void PlacePage(HWND page, HWND parent) {
+    HWND line = GetDlgItem(parent, IDC_OPTION_LINE);
+    if (!line) return;
+    RECT rc;
+    GetWindowRect(line, &rc);
+    POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
+    MapWindowPoints(0, parent, corners, 2);
+    const int width = corners[1].x - corners[0].x;
+    SetWindowPos(page, 0, corners[0].x + 10, 0, width + 20, corners[0].y - 4, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace Option
