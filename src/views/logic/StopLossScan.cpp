@@ -33,13 +33,14 @@ void CStopLossQueue::QueueDetail(const CVxStructPositionDetail& detail, const CV
     }
 }
 
-void CStopLossQueue::Scan(IStopOrderBuilder& builder,
+void CStopLossQueue::Scan(IStopOrderBuilder* builder,
                           const std::function<bool(const Key&, CVxStructPosition&)>& findRow) {
     // Taken first: a builder's work may lead to refreshes that queue again.
     std::map<Key, CVxStructPosition> positions;
     positions.swap(m_Positions);
     std::map<Key, CStopLotGroups> lots;
     lots.swap(m_Lots);
+    if (!builder) return;
     const bool positionAverage =
         m_Config.m_StopLossPriceSelector.code == COptionEnumPositionPriceSelector::PositionAverage;
     for (const auto& [key, record] : positions) {
@@ -49,7 +50,7 @@ void CStopLossQueue::Scan(IStopOrderBuilder& builder,
         summary.CloseVolume = record.GetCloseAvailable();
         summary.CloseTodayVolume = record.GetCloseTodayAvailable();
         summary.BasisPrice = positionAverage ? record.PositionPrice : record.OpenPrice;
-        builder.UpdateStopOrders(summary, record.InstrumentID);
+        builder->UpdateStopOrders(summary, record.InstrumentID);
     }
     for (const auto& [key, groups] : lots) {
         CVxTypeVolume first(0), second(0);
@@ -63,6 +64,6 @@ void CStopLossQueue::Scan(IStopOrderBuilder& builder,
                 first = row.Position;
             }
         }
-        builder.UpdateStopOrdersByOpenPrice(groups, std::get<0>(key), std::get<1>(key), std::get<2>(key), first, second);
+        builder->UpdateStopOrdersByOpenPrice(groups, std::get<0>(key), std::get<1>(key), std::get<2>(key), first, second);
     }
 }

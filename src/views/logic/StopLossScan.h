@@ -30,9 +30,10 @@ public:
     // a grown lot adds to its open price's group; a shrunk one queues its position.
     void QueueDetail(const VxDataType::CVxStructPositionDetail& detail, const VxDataType::CVxStructPositionDetail* row);
 
-    // Hands everything queued to the builders and empties the queues. `findRow` copies
-    // the positions list's row of a key into its second argument, false when it has none.
-    void Scan(IStopOrderBuilder& builder,
+    // Hands everything queued to the builders (none: dropped) and empties the queues.
+    // `findRow` copies the positions list's row of a key into its second argument, false
+    // when it has none.
+    void Scan(IStopOrderBuilder* builder,
               const std::function<bool(const Key&, VxDataType::CVxStructPosition&)>& findRow);
 
     const std::map<Key, VxDataType::CVxStructPosition>& PendingPositions() const { return m_Positions; }

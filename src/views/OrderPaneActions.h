@@ -1,0 +1,27 @@
+// What the working-orders and all-orders panes share: the cancel of the selected orders,
+// the cancel of every working order, both through the order service's
+// ("APP_ORDERACTION", "CancelOrderByDescriptor"), and the subscription of the order refresh.
+#pragma once
+
+#include <functional>
+#include <set>
+
+#include "listctrl/TradingLists.h"
+
+namespace Dispatcher {
+class CDispatcherAgent;
+}
+
+namespace OrderPaneActions {
+
+// The cancellable orders among the selected rows, named by unique id (kind 7); nothing
+// when none of them can be cancelled. Returns whether a cancel was asked for.
+bool CancelSelected(Dispatcher::CDispatcherAgent& agent, const CVxListCtrlOrder& list);
+// Every cancellable ordinary order whose cancel lock is clear (kind 1), whatever the list
+// shows; nothing while the list shows no row.
+bool CancelAll(Dispatcher::CDispatcherAgent& agent, const CVxListCtrlOrder& list);
+// ("GUI_REFRESHDATA", "Order") to the handler.
+void SubscribeOrders(Dispatcher::CDispatcherAgent& agent,
+                     std::function<void(const std::set<const VxDataType::CVxStructOrder*>&)> handler);
+
+}  // namespace OrderPaneActions

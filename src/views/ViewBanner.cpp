@@ -1,0 +1,246 @@
+// The account banner: its fields, its two looks and the account query.
+#include "views/ViewBanner.h"
+
+#include <algorithm>
+#include <boost/function.hpp>
+
+#include "listctrl/VxListCtrlAdv.h"
+#include "platform/TextCodec.h"
+#include "settings/Config.h"
+#include "skin/SkinGdi.h"
+#include "views/PaneDrawing.h"
+#include "views/PaneSupport.h"
+#include "vxnodes/VxNodeManager.h"
+
+using namespace Platform;
+using namespace VxDataType;
+using PaneDrawing::CSelect;
+
+namespace {
+
+constexpr COLORREF kDefaultText = RGB(230, 255, 243);
+constexpr int kGridWidth = 460;
+constexpr int kGridRow = 21;
+
+const char* const kGridCaptions[] = {"静态权益", "可用资金", "冻结保证金", "持仓盈亏", "冻结手续费", "平仓盈亏", "占用保证金",
+                                     "动态权益", "手续费", "可取资金", "上次结算准备金", "风险度", "上次信用额度", "信用金额",
+                                     "上次质押金额", "今日入金", "质押金额", "今日出金", "保底资金"};
+
+const CViewBanner::Field* FindField(const std::string& caption) {
+    for (const CViewBanner::Field& field : CConfig::GetInstance().m_AccountColumnInfo) {
+        if (field.Caption == caption) return &field;
+    }
+    return nullptr;
+}
+
+SIZE TextSize(HDC dc, HFONT font, const std::string& text) {
+    CSelect select(dc, font);
+    SIZE size{0, 0};
+    GetTextExtentPoint32(dc, text, &size);
+    return size;
+}
+
+}  // namespace
+
+CViewBanner::CViewBanner(const std::string& paneName) : CSkinDialog(paneName), m_PaneName(paneName) {
+    RegisterDefaultColumns(paneName, VxListAdv::DefaultLayouts(CConfig::GetInstance()),
+                           CConfig::GetInstance().m_AccountColumnInfo);
+    for (const char* caption : kGridCaptions) {
+        if (const Field* field = FindField(caption)) m_GridFields.push_back(*field);
+    }
+}
+
+LRESULT CViewBanner::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    Subscribe(Views::RefreshTopic("Account"), boost::function<void(const std::set<const CVxStructAccount*>&)>(
+                                                  [this](const std::set<const CVxStructAccount*>& a) { OnRefreshAccount(a); }));
+    return TRUE;
+}
+
+bool CViewBanner::IsBannerLook() const {
+    const CConfig& config = CConfig::GetInstance();
+    auto it = config.m_PaneConfig.find(m_PaneName);
+    return it != config.m_PaneConfig.end() && it->second.HideTitle;
+}
+
+void CViewBanner::OnRefreshAccount(const std::set<const CVxStructAccount*>& accounts) {
+    if (accounts.empty() || !*accounts.begin()) return;
+    m_Account = **accounts.begin();
+    Invalidate(FALSE);
+}
+
+void CViewBanner::BroadcastApplySettings(CSettingsChangeFlags*) {
+    if (IsBannerLook()) {
+        m_BannerFields.clear();
+        const auto& saved = CConfig::GetInstance().m_ListCtrlColumns;
+        auto it = saved.find(m_PaneName);
+        if (it != saved.end()) {
+            for (const CVxListColumnDisplay& column : it->second) {
+                if (const Field* field = FindField(column.Name)) m_BannerFields.push_back(*field);
+            }
+        }
+    } else if (IsWindow()) {
+        HWND button = GetDlgItem(3009);
+        ::Platform::SetWindowPos(button, 0, 470, OldRiskAlgFlag ? 146 : 167, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ::Platform::ShowWindow(button, SW_SHOW);
+    }
+    if (IsWindow()) Invalidate(FALSE);
+}
+
+CVxStructAccount CViewBanner::DisplayAccount(bool banner) const {
+    CVxStructAccount a = m_Account;
+    for (CVxTypeMoney* money : {&a.PreBalance, &a.PreCredit, &a.PreMortgage, &a.Interest, &a.Deposit, &a.Withdraw,
+                                &a.FrozenMargin, &a.FrozenCommission, &a.CurrMargin, &a.Commission, &a.CloseProfit,
+                                &a.PositionProfit, &a.MarginAdjust, &a.CommissionAdjust, &a.Balance, &a.Available,
+                                &a.WithdrawQuota, &a.Reserve, &a.Credit, &a.DeliveryMargin, &a.Mortgage}) {
+        money->decimals = banner ? 0 : 2;
+        money->grouping = true;
+    }
+    return a;
+}
+
+std::vector<std::pair<std::string, std::string>> CViewBanner::GetFieldTexts() const {
+    const bool banner = IsBannerLook();
+    const CVxStructAccount account = DisplayAccount(banner);
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const Field& field : banner ? m_BannerFields : m_GridFields) {
+        if (!banner && OldRiskAlgFlag && field.Caption == "手续费") continue;
+        const bool manual = banner && field.Caption == "可取资金";
+        texts.emplace_back(field.Caption, manual ? std::string("需手动查询") : field.Accessor->GetText(account));
+    }
+    return texts;
+}
+
+LRESULT CViewBanner::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    if (!Skin::CSkinElement::FindChildById(IDD)) {  // nothing to draw without the pane's skin
+        if (!wParam) CPaintDC validate(m_hWnd);
+        return 0;
+    }
+    PaneDrawing::PaintBuffered(m_hWnd, wParam, [this](HDC dc, const RECT& client) {
+        if (IsBannerLook()) PaintBanner(dc, client);
+        else PaintGrid(dc, client);
+    });
+    return 0;
+}
+
+void CViewBanner::PaintBanner(HDC dc, const RECT& client) {
+    const Skin::CSkinElement* element = Skin::CSkinElement::FindChildById(IDD);
+    HBRUSH background = nullptr;
+    if (Skin::FindBrush(element, "bgbanner", background)) FillRect(dc, &client, background);
+    COLORREF labelColor = kDefaultText, moneyColor = kDefaultText;
+    Skin::FindColor(element, "labelcolor", labelColor);
+    Skin::FindColor(element, "moneycolor", moneyColor);
+    HFONT current = reinterpret_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));
+    HFONT labelFont = current, moneyFont = current;
+    Skin::FindFont(element, "labelfont", labelFont);
+    Skin::FindFont(element, "moneyfont", moneyFont);
+    const SIZE cross = TextSize(dc, labelFont, "×");
+    const SIZE digits = TextSize(dc, moneyFont, "09");
+    SetBkMode(dc, TRANSPARENT);
+
+    int x = client.left;
+    for (const auto& [caption, value] : GetFieldTexts()) {
+        const int labelWidth = cross.cx * std::max<int>(static_cast<int>(GbkLength(caption)) + 2, 14) / 2;
+        const int valueWidth = digits.cx * std::max<int>(static_cast<int>(value.size()) + 1, 8) / 2;
+        const int width = std::max(labelWidth, valueWidth);
+        RECT label{x, 4, x + width, cross.cy + 6};
+        {
+            CSelect font(dc, labelFont);
+            SetTextColor(dc, labelColor);
+            DrawText(dc, caption, -1, &label, DT_SINGLELINE | DT_CENTER | DT_NOPREFIX);
+        }
+        RECT money{x, label.bottom, x + width, label.bottom + digits.cy + 2};
+        COLORREF color = moneyColor;
+        HFONT font = moneyFont;
+        Skin::CSkinElement* own = nullptr;
+        if (element && element->FindChild(caption, own)) {
+            Skin::FindColor(own, "textcolor", color);
+            Skin::FindFont(own, "textfont", font);
+        }
+        {
+            CSelect select(dc, font);
+            SetTextColor(dc, color);
+            DrawText(dc, value, -1, &money, DT_SINGLELINE | DT_CENTER | DT_NOPREFIX);
+        }
+        RECT edge{x - 1, 6, x + 1, std::min<int>(money.bottom, client.bottom - 6)};
+        DrawEdge(dc, &edge, EDGE_ETCHED, BF_LEFT);
+        x += width;
+    }
+    HWND button = GetDlgItem(3009);
+    RECT rc{};
+    ::Platform::GetWindowRect(button, &rc);
+    ::Platform::MapWindowPoints(0, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+    if (rc.left != x) ::Platform::SetWindowPos(button, 0, x, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void CViewBanner::PaintGrid(HDC dc, const RECT& client) {
+    const Skin::CSkinElement* element = Skin::CSkinElement::FindChildById(IDD);
+    const Skin::CSkinElement* list = Skin::FindSection("listctrl");
+    const Skin::CSkinElement* dialog = Skin::FindSection("dialog");
+    HBRUSH background = nullptr;
+    if (Skin::FindBrush(element, "bgAccount", background) || Skin::FindBrush(dialog, "bgbrush", background))
+        FillRect(dc, &client, background);
+    const std::vector<std::pair<std::string, std::string>> texts = GetFieldTexts();
+    const int fields = static_cast<int>(m_GridFields.size());
+    const int rows = OldRiskAlgFlag ? fields / 2 : (fields + 1) / 2;
+    HPEN frame = nullptr, grid = nullptr;
+    Skin::FindPen(element, "penFrame", frame);
+    if (!Skin::FindPen(element, "penGrid", grid)) grid = frame;
+    {
+        CSelect pen(dc, frame);
+        COLORREF odd = 0, even = 0;
+        if (Skin::FindColor(list, "colBgOddRow", odd)) {
+            RECT table{0, 0, kGridWidth, rows * kGridRow};
+            FillSolidRect(dc, &table, odd);
+            CSelect hollow(dc, GetStockObject(NULL_BRUSH));
+            Rectangle(dc, table.left, table.top, table.right, table.bottom);
+        }
+        if (Skin::FindColor(list, "colBgEvenRow", even)) {
+            RECT left{110, 0, 230, rows * kGridRow}, right{340, 0, kGridWidth, rows * kGridRow};
+            FillSolidRect(dc, &left, even);
+            FillSolidRect(dc, &right, even);
+        }
+    }
+    HFONT font = reinterpret_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));
+    Skin::FindFont(list, "ListFont", font);
+    Skin::FindFont(element, "fontAccount", font);
+    COLORREF text = RGB(0, 0, 0);
+    Skin::FindColorInElements(element, "ItemText", text, list);
+    CSelect pen(dc, grid);
+    CSelect selectFont(dc, font);
+    SetTextColor(dc, text);
+    SetBkMode(dc, TRANSPARENT);
+    for (std::size_t cell = 0; cell < texts.size(); ++cell) {
+        const int row = static_cast<int>(cell / 2);
+        const int offset = cell % 2 ? 230 : 0;
+        const int top = row * kGridRow, bottom = top + kGridRow;
+        RECT caption{offset + 6, top, offset + 104, bottom}, value{offset + 116, top, offset + 224, bottom};
+        DrawText(dc, texts[cell].first, -1, &caption, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+        DrawText(dc, texts[cell].second, -1, &value, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+        if (cell % 2) {
+            MoveToEx(dc, 1, bottom, nullptr);
+            LineTo(dc, kGridWidth, bottom);
+        }
+    }
+    RECT note{0, rows * kGridRow, 400, rows * kGridRow + kGridRow};
+    DrawText(dc, "可取资金、出入金、信用额度及质押金额需手动查询", -1, &note, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+LRESULT CViewBanner::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    if (!IsBannerLook() || !info) {
+        handled = FALSE;
+        return 0;
+    }
+    info->ptMinTrackSize.y = info->ptMaxTrackSize.y = kBannerHeight;
+    return 0;
+}
+
+LRESULT CViewBanner::OnRButtonDown(UINT, WPARAM, LPARAM, BOOL&) {
+    if (IsBannerLook()) Post(Views::RightClickTopic<CVxStructAccount>());
+    return 0;
+}
+
+LRESULT CViewBanner::OnQuery(WORD, WORD, HWND, BOOL&) {
+    Views::NodeManager().CreateAndCall("USER_FUNCTION", "QryAccount", CVxParam(), Dispatcher::CTopic(), "", nullptr);
+    return 0;
+}

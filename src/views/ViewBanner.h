@@ -1,0 +1,61 @@
+// The pane "资金账户": the money figures of the trading account, repainted on every
+// account refresh of the core, and 查询 to ask the broker again. Two looks by the pane's
+// "HideTitle" setting: a 48-pixel banner of the fields the user chose (label over value,
+// money without decimals), or a two-column table of nineteen fields with a note.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "datatype/VxAccount.h"
+#include "listctrl/columns/ListColumnInfo.h"
+#include "skin/SkinDialog.h"
+
+class CViewBanner : public Skin::CSkinDialog<CViewBanner> {
+public:
+    enum { IDD = 3000 };
+    static constexpr int kBannerHeight = 48;
+    using Field = VxDataType::CVxListColumnInfo<VxDataType::CVxStructAccount>;
+
+    explicit CViewBanner(const std::string& paneName = "资金账户");
+
+    BEGIN_MSG_MAP(CViewBanner)
+        MESSAGE_HANDLER(Platform::WM_PAINT, OnPaint)
+        MESSAGE_HANDLER(Platform::WM_PRINTCLIENT, OnPaint)
+        MESSAGE_HANDLER(Platform::WM_ERASEBKGND, OnEraseBackground)
+        CHAIN_MSG_MAP(SkinDialog)
+        MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitDialog)
+        MESSAGE_HANDLER(Platform::WM_GETMINMAXINFO, OnGetMinMaxInfo)
+        MESSAGE_HANDLER(Platform::WM_RBUTTONDOWN, OnRButtonDown)
+        COMMAND_ID_HANDLER(3009, OnQuery)
+    END_MSG_MAP()
+
+    // Rebuilds the banner fields from the pane's column choice, or places the query
+    // button of the table; the children are not told.
+    void BroadcastApplySettings(CSettingsChangeFlags* flags) override;
+    void OnRefreshAccount(const std::set<const VxDataType::CVxStructAccount*>& accounts);
+
+    // The banner look is on ("HideTitle" set for the pane).
+    bool IsBannerLook() const;
+    // The texts drawn, as (caption, value) in drawing order, for the look now on.
+    std::vector<std::pair<std::string, std::string>> GetFieldTexts() const;
+    const VxDataType::CVxStructAccount& GetAccount() const { return m_Account; }
+
+private:
+    Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
+    Platform::LRESULT OnPaint(Platform::UINT, Platform::WPARAM wParam, Platform::LPARAM, BOOL& handled);
+    Platform::LRESULT OnEraseBackground(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&) { return 1; }
+    Platform::LRESULT OnGetMinMaxInfo(Platform::UINT, Platform::WPARAM, Platform::LPARAM lParam, BOOL& handled);
+    Platform::LRESULT OnRButtonDown(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
+    Platform::LRESULT OnQuery(Platform::WORD, Platform::WORD, Platform::HWND, BOOL&);
+    // The account with its amounts at the look's decimals (0 banner, 2 table).
+    VxDataType::CVxStructAccount DisplayAccount(bool banner) const;
+    void PaintBanner(Platform::HDC dc, const Platform::RECT& client);
+    void PaintGrid(Platform::HDC dc, const Platform::RECT& client);
+
+    std::string m_PaneName;
+    VxDataType::CVxStructAccount m_Account;
+    std::vector<Field> m_BannerFields;
+    std::vector<Field> m_GridFields;
+};

@@ -1,0 +1,105 @@
+// The instrument pane and its rate queries.
+#include "views/ViewInstrument.h"
+
+#include <boost/function.hpp>
+#include <boost/tuple/tuple.hpp>
+
+#include "core/VxCore.h"
+#include "settings/Config.h"
+#include "views/PaneSupport.h"
+
+using namespace Platform;
+using namespace VxDataType;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+
+using InstrumentList = CVxList<CVxStructInstrument, CVxTypeInstrumentID, &CVxStructInstrument::GetKey>;
+
+void CViewInstrument::CVxListCtrlInstrumentView::OnFocus(HWND) { VxListAdv::NotifyPaneFocus(GetParent()); }
+
+CViewInstrument::CViewInstrument(const std::string& paneName)
+    : CSkinDialog(paneName), m_List("ListCtrl" + paneName, &CConfig::GetInstance().m_InstrumentColumnInfo) {}
+
+LRESULT CViewInstrument::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    m_Layout.Init(m_hWnd, {{3700, CPaneLayout::GrowXY}});
+    m_List.AttachToControl(GetDlgItem(3700));
+    Subscribe(Views::RefreshTopic("Instruments"),
+              boost::function<void(const InstrumentList&)>([this](const InstrumentList& l) { OnRefreshInstruments(l); }));
+    for (const char* answer : {"OnRspQryInstrumentMarginRate", "OnRspQryInstrumentCommissionRate"}) {
+        Subscribe(CTopic(Item("CThostApiGateway", answer)), boost::function<void()>([this] { QueryNextRates(true); }));
+    }
+    PollRates();
+    return TRUE;
+}
+
+LRESULT CViewInstrument::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
+    m_Layout.Apply(m_hWnd);
+    handled = FALSE;
+    return 0;
+}
+
+void CViewInstrument::OnRefreshInstruments(const InstrumentList& instruments) {
+    const bool core = CVxCore::HasInstance();
+    for (const auto& entry : instruments) {
+        CVxStructInstrument row = entry.second;
+        if (core) {
+            row.MarginRates = &CVxCore::GetInstance().MarginRates();
+            row.CommissionRates = &CVxCore::GetInstance().CommissionRates();
+        }
+        m_List.UpdateItem(row, -1);
+    }
+    if (!m_bSortedOnce) SortOnce();
+}
+
+void CViewInstrument::SortOnce() {
+    m_bSortedOnce = true;
+    const auto& table = CConfig::GetInstance().m_InstrumentColumnInfo;
+    for (const char* caption : {"合约", "交易所", "品种类型"}) {
+        for (const auto& column : table) {
+            if (column.Caption == caption) m_List.GetItems().Sort(*column.Accessor);
+        }
+    }
+    if (m_List.IsWindow()) m_List.Invalidate(FALSE);
+}
+
+void CViewInstrument::PollRates() {
+    QueryNextRates(false);
+    if (IsWindow()) Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([this] { PollRates(); }), 4.0);
+}
+
+void CViewInstrument::QueryNextRates(bool answered) {
+    if (answered) {
+        if (m_List.IsWindow()) m_List.Invalidate(FALSE);
+        if (IsWindow())
+            Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([this] { QueryNextRates(false); }), 0.21);
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (m_bRan && now - m_LastRun <= std::chrono::milliseconds(200)) return;
+    for (int i = 0; i < m_List.GetCount(); ++i) {
+        const CVxStructInstrument& row = *m_List.GetRowAt(i);
+        if (row.ProductClass != CVxEnumProductClass::Futures) continue;
+        if (row.MarginRateMissing) {
+            row.MarginRateMissing = false;
+            Send(CTopic(Item("CThostApiGateway", "ReqQryInstrumentMarginRate")),
+                 CVxParam(boost::tuple<CVxTypeInstrumentID, CVxEnumHedgeFlag>(row.InstrumentID,
+                                                                              CVxEnumHedgeFlag::Speculation)));
+            break;
+        }
+        if (row.CommissionRateMissing) {
+            row.CommissionRateMissing = false;
+            Send(CTopic(Item("CThostApiGateway", "ReqQryInstrumentCommissionRate")), CVxParam(row.InstrumentID));
+            break;
+        }
+    }
+    m_LastRun = now;
+    m_bRan = true;
+}
+
+LRESULT CViewInstrument::OnRowChanged(int, NMHDR* header, BOOL&) {
+    const int row = reinterpret_cast<const ListCtrl::CListNotify*>(header)->item;
+    if (row >= 0 && row < m_List.GetCount()) {
+        Send(CTopic(Item("GUI_CurrentInstrument", "SetCurInst")), CVxParam(m_List.GetRowAt(row)->InstrumentID));
+    }
+    return 0;
+}

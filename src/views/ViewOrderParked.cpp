@@ -1,0 +1,188 @@
+// The parked and conditional orders pane: its list, buttons and filters, and the trading
+// core and order service it gives the book.
+#include "views/ViewOrderParked.h"
+
+#include <boost/function.hpp>
+#include <boost/tuple/tuple.hpp>
+
+#include "core/VxCore.h"
+#include "log/Logger.h"
+#include "settings/Config.h"
+#include "views/PaneSupport.h"
+
+using namespace Platform;
+using namespace VxDataType;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+
+// ---- the list ----------------------------------------------------------------------------------
+
+int CViewOrderParked::CVxListCtrlParkedOrder::GetColumnFormat(int row, int position) {
+    ListCtrl::CListColumn column;
+    if (row < 0 || row >= GetCount() || !GetColumn(position, column) ||
+        !CParkedOrderBook::IsCellEditable(*GetRowAt(row), column.title))
+        return ListCtrl::ITEM_FORMAT_NONE;
+    return Base::GetColumnFormat(row, position);
+}
+
+void CViewOrderParked::CVxListCtrlParkedOrder::OnListNotify(int row, int columnIndex, int code,
+                                                            const ListCtrl::CListColumn& column) {
+    if (code == ListCtrl::LCN_MODIFIED) return;
+    Base::OnListNotify(row, columnIndex, code, column);
+}
+
+// ---- the pane ----------------------------------------------------------------------------------
+
+CViewOrderParked::CViewOrderParked(const std::string& paneName)
+    : CSkinDialog(paneName),
+      m_List("ListCtrl" + paneName, &CConfig::GetInstance().m_ParkedOrderColumnInfo),
+      m_Book(*this, CConfig::GetInstance()),
+      m_StopOrders(m_Book) {}
+
+CViewOrderParked::~CViewOrderParked() {
+    // The list goes before the book's host does; its rows are dropped with it.
+    if (m_List.IsWindow()) m_List.DestroyWindow();
+}
+
+LRESULT CViewOrderParked::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    m_Layout.Init(m_hWnd, {{4201, CPaneLayout::GrowXY}, {3510, CPaneLayout::MoveY}, {4203, CPaneLayout::MoveY},
+                           {4204, CPaneLayout::MoveY}, {4205, CPaneLayout::MoveY}, {3502, CPaneLayout::MoveY},
+                           {3503, CPaneLayout::MoveY}, {3504, CPaneLayout::MoveY}, {4210, CPaneLayout::MoveY | CPaneLayout::GrowX}});
+    m_List.AttachToControl(GetDlgItem(4201));
+    HWND note = GetDlgItem(4210);
+    m_pNote = std::make_unique<CVxStatic>(::Platform::GetWindowText(note), false);
+    m_pNote->SubclassWindow(note);
+    CheckDlgButton(3510, BST_CHECKED);
+    SetFilter(CParkedOrderBook::kFilterAll);
+    Subscribe(Views::RefreshTopic("Quote"), boost::function<void(const std::set<const CVxStructQuote*>&)>(
+                                                [this](const std::set<const CVxStructQuote*>& q) { m_Book.OnRefreshQuote(q); }));
+    Subscribe(Views::RefreshTopic("Order"), boost::function<void(const std::set<const CVxStructOrder*>&)>(
+                                                [this](const std::set<const CVxStructOrder*>& o) { m_Book.OnRefreshOrder(o); }));
+    Subscribe(CTopic(Item("CORE_MSG", "OnExchangeStatus", 1)),
+              boost::function<void(const CTopic&, const CVxEnumInstrumentStatus&)>(
+                  [this](const CTopic& topic, const CVxEnumInstrumentStatus& status) {
+                      m_Book.OnExchangeStatus(topic.GetInt("ExchangeID"), status);
+                  }));
+    m_List.SetColumnFormat("触发条件", ListCtrl::ITEM_FORMAT_NUMERIC,
+                           ListCtrl::ITEM_FLAGS_PRICE | ListCtrl::ITEM_FLAGS_EDIT_NUMBER | ListCtrl::ITEM_FLAGS_RIGHT);
+    m_List.SetColumnFormat("报单手数", ListCtrl::ITEM_FORMAT_NUMERIC,
+                           ListCtrl::ITEM_FLAGS_VOLUME | ListCtrl::ITEM_FLAGS_EDIT_NUMBER | ListCtrl::ITEM_FLAGS_RIGHT);
+    m_List.SetColumnFormat("报单价格", ListCtrl::ITEM_FORMAT_NUMERIC,
+                           ListCtrl::ITEM_FLAGS_PRICE | ListCtrl::ITEM_FLAGS_EDIT_FLOAT | ListCtrl::ITEM_FLAGS_RIGHT);
+    return TRUE;
+}
+
+LRESULT CViewOrderParked::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
+    m_Layout.Apply(m_hWnd);
+    handled = FALSE;
+    return 0;
+}
+
+void CViewOrderParked::SetFilter(int filterId) {
+    m_nFilter = filterId;
+    m_List.SetFilterHandler(filterId == CParkedOrderBook::kFilterAll ? nullptr : this);
+}
+
+LRESULT CViewOrderParked::OnFilter(WORD, WORD id, HWND, BOOL&) {
+    SetFilter(id);
+    return 0;
+}
+
+LRESULT CViewOrderParked::OnDelete(WORD, WORD, HWND, BOOL&) {
+    std::vector<CVxStructOrder> rows;
+    m_List.GetSelectedRows(rows);
+    m_Book.RemoveOrders(rows);
+    return 0;
+}
+
+LRESULT CViewOrderParked::OnSendNow(WORD, WORD, HWND, BOOL&) {
+    std::vector<CVxStructOrder> rows;
+    m_List.GetSelectedRows(rows);
+    m_Book.SendNow(rows);
+    HWND button = GetDlgItem(3503);
+    ::Platform::EnableWindow(button, FALSE);
+    ::Platform::InvalidateRect(button, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT CViewOrderParked::OnClearSent(WORD, WORD, HWND, BOOL&) {
+    m_Book.ClearSent();
+    return 0;
+}
+
+LRESULT CViewOrderParked::OnListCellChanged(int, NMHDR* header, BOOL&) {
+    const int row = reinterpret_cast<const ListCtrl::CListNotify*>(header)->item;
+    const bool waiting = row >= 0 && row < m_List.GetCount() &&
+                         m_List.GetRowAt(row)->ParkedStatus == CVxEnumParkedStatus::NotSent;
+    HWND button = GetDlgItem(3503);
+    ::Platform::EnableWindow(button, waiting ? TRUE : FALSE);
+    ::Platform::InvalidateRect(button, nullptr, TRUE);
+    return 0;
+}
+
+// ---- the book's host -------------------------------------------------------------------------
+
+int CViewOrderParked::GetRowCount() const {
+    return const_cast<CVxListCtrlParkedOrder&>(m_List).GetAllItems().GetCount();
+}
+
+const CVxStructOrder& CViewOrderParked::GetRow(int index) const {
+    return const_cast<CVxListCtrlParkedOrder&>(m_List).GetAllItems().GetAt(index)->m_Row;
+}
+
+void CViewOrderParked::UpsertRow(const CVxStructOrder& row) { m_List.UpdateItem(row, -1); }
+
+void CViewOrderParked::DeleteRow(const CVxOrderUniqueID& id) { m_List.DeleteItem(id); }
+
+void CViewOrderParked::SelectOrders(const CVxDescriptorOrderAlive& descriptor, std::set<CVxStructOrder*>& orders) {
+    if (CVxCore::HasInstance()) CVxCore::GetInstance().SelectOrders(descriptor, orders);
+}
+
+const CVxStructInstrument* CViewOrderParked::FindInstrument(const CVxTypeInstrumentID& id) {
+    return Views::LookupInstrument(*this, id);
+}
+
+CVxStructQuote* CViewOrderParked::FindQuote(const CVxTypeInstrumentID& id) {
+    return CVxCore::HasInstance() ? CVxCore::GetInstance().GetQuote(id) : nullptr;
+}
+
+CVxOrderUniqueID CViewOrderParked::NewGroupOrderID() { return CVxCore::GetInstance().NewGroupOrderID(); }
+
+CVxTypeDateTime CViewOrderParked::Now() {
+    std::int64_t seconds = 0;
+    int milliseconds = 0;
+    m_Clock.GetTime(seconds, milliseconds);
+    return CVxTypeDateTime(seconds, milliseconds);
+}
+
+void CViewOrderParked::PrepareMarketPrice(CVxStructOrder& order) {
+    if (!CVxCore::HasInstance()) return;
+    CVxCore::GetInstance().PrepareOrderPrice(order.PriceType, order.TimeCondition, order.InstrumentID, order.Direction,
+                                             order.Price);
+}
+
+void CViewOrderParked::SubmitServerOrder(const CVxStructOrder& order) {
+    CVxStructOrder* created = nullptr;
+    Send(Views::ServiceTopic("CORE_TRADING", "CreateOrder"),
+         CVxParam(boost::tuple<CVxOrderGroup*, const CVxStructOrder&, CVxStructOrder**>(nullptr, order, &created)));
+    if (!created) return;
+    Send(Views::ServiceTopic("CORE_TRADING", "ReqOrderAction"),
+         CVxParam(boost::tuple<const CVxStructOrder*, CVxEnumOrderAction>(created, CVxEnumOrderAction::Insert)));
+}
+
+void CViewOrderParked::PrepareMakeOrder(CVxOrderActionPack& pack, const CVxStructOrder& row) {
+    Views::PrepareOrderPack(*this, pack, row.InstrumentID, row.Direction, row.Offset, row.Price, row.Volume,
+                            row.HedgeFlag);
+}
+
+void CViewOrderParked::MakeOrderPack(CVxOrderActionPack& pack, const std::string& description, bool* confirm,
+                                     int packAction) {
+    const Views::COrderRoad& road = Views::GetOrderRoad();
+    if (road.MakeOrderPack) road.MakeOrderPack(pack, description, confirm, packAction);
+    else ReportError(description + ": 下单服务不可用!");
+}
+
+void CViewOrderParked::ReportError(const std::string& text) {
+    VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "ORDER", text);
+    Views::ShowError(*this, text);
+}

@@ -1,0 +1,254 @@
+// The positions pane: lists, totals row, quick close, market reverse and the stop-loss
+// scan's timer.
+#include "views/ViewPosition.h"
+
+#include <algorithm>
+#include <boost/function.hpp>
+
+#include "core/VxCore.h"
+#include "settings/Config.h"
+#include "views/PaneSupport.h"
+
+using namespace Platform;
+using namespace VxDataType;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+
+namespace {
+
+// The price is the opposite best price and the spread is wider than the configured
+// ticks: the order service asks for confirmation then, whatever the setting says.
+bool IsSpreadTooWide(const CVxDescriptorPrice& price, const CVxTypeInstrumentID& id, CVxEnumDirection direction) {
+    const CConfig& config = CConfig::GetInstance();
+    const int opposite = direction == CVxEnumDirection::Buy    ? CVxDescriptorPrice::DescType::Ask1
+                         : direction == CVxEnumDirection::Sell ? CVxDescriptorPrice::DescType::Bid1
+                                                               : -1;
+    if (price.kind.code != opposite || config.m_PriceBidAskRangeLimit == 0 || !CVxCore::HasInstance()) return false;
+    CVxCore& core = CVxCore::GetInstance();
+    const CVxStructQuote* quote = core.GetQuote(id);
+    const CVxStructInstrument* instrument = core.FindInstrument(id);
+    if (!quote || !instrument) return false;
+    return config.m_PriceBidAskRangeLimit * instrument->PriceTick.value < quote->AskPrice1.value - quote->BidPrice1.value;
+}
+
+std::string OrderDescription(const CVxDescriptorPrice& price, CVxEnumOffsetFlag offset, CVxEnumDirection direction,
+                             const CVxTypeInstrumentID& id, const CVxDescriptorVolume& volume) {
+    return "下单: 价格 " + price.ToString() + ", " + offset.ToString() + " " + direction.ToString() + " " + id.ToString() +
+           " " + volume.ToString() + "手";
+}
+
+}  // namespace
+
+CViewPosition::CViewPosition(const std::string& paneName)
+    : CSkinDialog(paneName),
+      m_PositionList("ListCtrl" + paneName, &CConfig::GetInstance().m_PositionColumnInfo),
+      m_DetailList("ListCtrl持仓明细", &CConfig::GetInstance().m_PositionDetailColumnInfo),
+      m_CombineList("ListCtrl组合持仓", &CConfig::GetInstance().m_PositionCombineColumnInfo),
+      m_StopLoss(CConfig::GetInstance()) {}
+
+LRESULT CViewPosition::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    m_Layout.Init(m_hWnd, {{3401, CPaneLayout::GrowXY}, {3402, CPaneLayout::GrowXY}, {3403, CPaneLayout::GrowXY},
+                           {3410, CPaneLayout::MoveY}, {3411, CPaneLayout::MoveY}, {3412, CPaneLayout::MoveY},
+                           {1367, CPaneLayout::MoveY}, {3503, CPaneLayout::MoveY}});
+    m_PositionList.AttachToControl(GetDlgItem(3401));
+    m_DetailList.AttachToControl(GetDlgItem(3402));
+    m_CombineList.AttachToControl(GetDlgItem(3403));
+    Subscribe(Views::RefreshTopic("Position"),
+              boost::function<void(const std::set<const CVxStructPosition*>&)>(
+                  [this](const std::set<const CVxStructPosition*>& p) { OnRefreshPosition(p); }));
+    Subscribe(Views::RefreshTopic("PositionDetail"),
+              boost::function<void(const std::set<const CVxStructPositionDetail*>&)>(
+                  [this](const std::set<const CVxStructPositionDetail*>& d) { OnRefreshPositionDetail(d); }));
+    Subscribe(Views::RefreshTopic("PositionCombine"),
+              boost::function<void(const std::set<const CVxStructPositionCombine*>&)>(
+                  [this](const std::set<const CVxStructPositionCombine*>& c) { OnRefreshPositionCombine(c); }));
+    Subscribe(Views::RefreshTopic("ALL_INITED"), boost::function<void()>([this] { m_StopLoss.SetAllInited(); }), 1);
+    CheckRadioButton(m_hWnd, 3410, 3412, 3410);
+    ShowPositionList();
+    ScanStopLoss();
+    return TRUE;
+}
+
+LRESULT CViewPosition::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
+    m_Layout.Apply(m_hWnd);
+    handled = FALSE;
+    return 0;
+}
+
+// ---- lists ---------------------------------------------------------------------------------
+
+int CViewPosition::InsertPosition(const CVxStructPosition& record) {
+    const auto order = [](const CVxStructPosition& p) {
+        return std::make_tuple(p.InstrumentID.View(), p.Direction.code, p.HedgeFlag.code);
+    };
+    for (int i = 0; i < m_PositionList.GetCount(); ++i) {
+        const CVxStructPosition& row = *m_PositionList.GetRowAt(i);
+        if (row.ExchangeID.code > record.ExchangeID.code) return i;
+        if (row.ExchangeID.code == record.ExchangeID.code && !(order(row) < order(record))) return i;
+    }
+    return -1;
+}
+
+void CViewPosition::OnRefreshPosition(const std::set<const CVxStructPosition*>& positions) {
+    for (const CVxStructPosition* record : positions) {
+        if (!record) continue;
+        const int shown = m_PositionList.IndexOfRow(*record);
+        const CVxStructPosition* row = shown >= 0 ? m_PositionList.GetRowAt(shown) : nullptr;
+        m_StopLoss.QueuePosition(*record, row);
+        if (record->Position.IsZero()) {
+            m_PositionList.DeleteItem(record->GetKey());
+            continue;
+        }
+        m_PositionList.UpdateItem(*record, row ? shown : InsertPosition(*record));
+    }
+}
+
+void CViewPosition::OnRefreshPositionDetail(const std::set<const CVxStructPositionDetail*>& details) {
+    for (const CVxStructPositionDetail* detail : details) {
+        if (!detail) continue;
+        const int shown = m_DetailList.IndexOfRow(*detail);
+        m_StopLoss.QueueDetail(*detail, shown >= 0 ? m_DetailList.GetRowAt(shown) : nullptr);
+        if (detail->Volume.IsZero()) m_DetailList.DeleteItem(detail->GetKey());
+        else m_DetailList.UpdateItem(*detail);
+    }
+}
+
+void CViewPosition::OnRefreshPositionCombine(const std::set<const CVxStructPositionCombine*>& combines) {
+    for (const CVxStructPositionCombine* combine : combines) {
+        if (!combine) continue;
+        if (combine->Volume.IsZero()) m_CombineList.DeleteItem(combine->GetKey());
+        else m_CombineList.UpdateItem(*combine);
+    }
+}
+
+bool CViewPosition::GetStatText(const ListCtrl::CListColumn& column, std::string& text) {
+    if (column.title == "合约") {
+        text = "合计";
+        return true;
+    }
+    const bool longs = column.title == "总多仓";
+    if (!longs && column.title != "总空仓") return false;
+    double sum = 0;
+    for (int i = 0; i < m_PositionList.GetCount(); ++i) {
+        const CVxStructPosition& row = *m_PositionList.GetRowAt(i);
+        if ((row.Direction == CVxEnumDirection::Buy) == longs && row.Position.IsValid()) sum += row.Position.value;
+    }
+    text = CVxTypeVolume(sum, 0, false).ToString();
+    return true;
+}
+
+void CViewPosition::BroadcastApplySettings(CSettingsChangeFlags* flags) {
+    CSkinDialogBase::BroadcastApplySettings(flags);
+    const bool totals = m_PositionList.FindColumnByTitle("总多仓") >= 0 || m_PositionList.FindColumnByTitle("总空仓") >= 0;
+    m_PositionList.SetStatHandler(totals ? this : nullptr);
+}
+
+void CViewPosition::ShowPositionList() {
+    m_CombineList.ShowWindow(SW_HIDE);
+    m_DetailList.ShowWindow(SW_HIDE);
+    m_PositionList.ShowWindow(SW_SHOW);
+    ::Platform::ShowWindow(GetDlgItem(1367), SW_SHOW);
+    ::Platform::ShowWindow(GetDlgItem(3503), SW_SHOW);
+}
+
+void CViewPosition::ShowDetailList() {
+    m_PositionList.ShowWindow(SW_HIDE);
+    ::Platform::ShowWindow(GetDlgItem(1367), SW_HIDE);
+    ::Platform::ShowWindow(GetDlgItem(3503), SW_HIDE);
+    m_CombineList.ShowWindow(SW_HIDE);
+    m_DetailList.ShowWindow(SW_SHOW);
+}
+
+void CViewPosition::ShowCombineList() {
+    m_DetailList.ShowWindow(SW_HIDE);
+    m_PositionList.ShowWindow(SW_HIDE);
+    ::Platform::ShowWindow(GetDlgItem(1367), SW_HIDE);
+    ::Platform::ShowWindow(GetDlgItem(3503), SW_HIDE);
+    m_CombineList.ShowWindow(SW_SHOW);
+}
+
+LRESULT CViewPosition::OnShowList(WORD, WORD id, HWND, BOOL&) {
+    if (id == 3410) ShowPositionList();
+    else if (id == 3411) ShowDetailList();
+    else ShowCombineList();
+    return 0;
+}
+
+// ---- orders --------------------------------------------------------------------------------
+
+void CViewPosition::SendClosingOrder(const CVxStructPosition& position, int& mode) {
+    const bool isLong = position.Direction == CVxEnumDirection::Buy;
+    CVxDescriptorPrice price;
+    price.kind = isLong ? CVxDescriptorPrice::DescType::Bid1 : CVxDescriptorPrice::DescType::Ask1;
+    price.price = CVxTypePrice(0, 2);
+    const CVxDescriptorVolume volume(position.Position);
+    const CVxEnumDirection direction = isLong ? CVxEnumDirection::Sell : CVxEnumDirection::Buy;
+    const CVxEnumOffsetFlag offset = CVxEnumOffsetFlag::Auto;
+
+    CVxOrderActionPack pack;
+    if (!Views::PrepareOrderPack(*this, pack, position.InstrumentID, direction, offset, price, volume, position.HedgeFlag)) {
+        Views::ShowError(*this, pack.m_ErrorText);
+        return;
+    }
+    // A close must not open the other side: what the automatic split would open (volume
+    // held by working close orders) is left out.
+    auto& actions = pack.m_Actions;
+    actions.erase(std::remove_if(actions.begin(), actions.end(),
+                                 [](const CVxOrderAction& a) {
+                                     return a.Action == CVxEnumOrderAction::Insert && a.Offset == CVxEnumOffsetFlag::Open;
+                                 }),
+                  actions.end());
+    const bool closes = std::any_of(actions.begin(), actions.end(),
+                                    [](const CVxOrderAction& a) { return a.Action == CVxEnumOrderAction::Insert; });
+    if (!closes) {
+        Views::ShowError(*this, "没有可平的持仓!");
+        return;
+    }
+    const Views::COrderRoad& road = Views::GetOrderRoad();
+    if (!road.MakeOrderPack) {
+        Views::ShowError(*this, "下单服务不可用!");
+        return;
+    }
+    bool confirm = mode == 1 || IsSpreadTooWide(price, position.InstrumentID, direction);
+    const bool asked = confirm;
+    road.MakeOrderPack(pack, OrderDescription(price, offset, direction, position.InstrumentID, volume), &confirm, 1);
+    if (asked && !confirm) mode = 2;  // "以后不再确认"
+}
+
+void CViewPosition::QuickClosePosition() {
+    std::vector<CVxStructPosition> rows;
+    m_PositionList.GetSelectedRows(rows);
+    for (const CVxStructPosition& position : rows) {
+        int mode = CConfig::GetInstance().m_OrderPanelNeedConfirm ? 1 : 2;
+        SendClosingOrder(position, mode);
+        if (mode == 1) break;
+    }
+}
+
+void CViewPosition::PostNegPosition() {
+    std::vector<CVxStructPosition> rows;
+    if (m_PositionList.GetSelectedRows(rows) == 0) return;
+    Post(CTopic(Item("Position", "NegPosition")), CVxParam(rows.front()));
+}
+
+LRESULT CViewPosition::OnQuickClose(WORD, WORD, HWND, BOOL&) {
+    QuickClosePosition();
+    return 0;
+}
+
+LRESULT CViewPosition::OnNegPosition(WORD, WORD, HWND, BOOL&) {
+    PostNegPosition();
+    return 0;
+}
+
+// ---- stop loss -----------------------------------------------------------------------------
+
+void CViewPosition::ScanStopLoss() {
+    m_StopLoss.Scan(m_pStopOrders, [this](const CStopLossQueue::Key& key, CVxStructPosition& row) {
+        const int shown = m_PositionList.GetItems().Find(key);
+        if (shown < 0) return false;
+        row = *m_PositionList.GetRowAt(shown);
+        return true;
+    });
+    if (IsWindow()) Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([this] { ScanStopLoss(); }), 0.2);
+}

@@ -1,0 +1,83 @@
+// The pane "持仓": the open positions in three interchangeable lists (positions, position
+// details, combined positions), a totals row of long and short volumes under the
+// positions, quick close (the selected positions closed at the bid or ask) and market
+// reverse (handed to the order service). It also hosts the automatic stop loss: its
+// refresh handlers queue the changes that matter and a 0.2-second scan hands them to the
+// stop-order builders of the pane "预埋单".
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "listctrl/TradingLists.h"
+#include "skin/SkinDialog.h"
+#include "views/PaneLayout.h"
+#include "views/logic/StopLossScan.h"
+
+class CViewPosition : public Skin::CSkinDialog<CViewPosition>, public CVxListCtrlStatHandler {
+public:
+    enum { IDD = 3400 };
+
+    explicit CViewPosition(const std::string& paneName = "持仓");
+
+    BEGIN_MSG_MAP(CViewPosition)
+        CHAIN_MSG_MAP(SkinDialog)
+        MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitDialog)
+        MESSAGE_HANDLER(Platform::WM_SIZE, OnSize)
+        COMMAND_ID_HANDLER(3410, OnShowList)
+        COMMAND_ID_HANDLER(3411, OnShowList)
+        COMMAND_ID_HANDLER(3412, OnShowList)
+        COMMAND_ID_HANDLER(1367, OnQuickClose)
+        COMMAND_ID_HANDLER(3503, OnNegPosition)
+    END_MSG_MAP()
+
+    // The builders the stop-loss scan hands its queues to (the pane "预埋单"); none: the
+    // queues are emptied without effect.
+    void SetStopOrderBuilder(IStopOrderBuilder* builder) { m_pStopOrders = builder; }
+
+    void OnRefreshPosition(const std::set<const VxDataType::CVxStructPosition*>& positions);
+    void OnRefreshPositionDetail(const std::set<const VxDataType::CVxStructPositionDetail*>& details);
+    void OnRefreshPositionCombine(const std::set<const VxDataType::CVxStructPositionCombine*>& combines);
+    // The totals row: "合计", the long and the short volume.
+    bool GetStatText(const ListCtrl::CListColumn& column, std::string& text) override;
+    // Reloads the lists' columns and skin, then shows the totals row while a column for
+    // it is shown.
+    void BroadcastApplySettings(CSettingsChangeFlags* flags) override;
+
+    void ShowPositionList();
+    void ShowDetailList();
+    void ShowCombineList();
+    // Closes each selected position at the bid (long) or ask (short), whole volume,
+    // automatic offset; orders that would open the other side are left out. With
+    // confirmation on, a refused or cancelled confirmation ends the loop.
+    void QuickClosePosition();
+    // Posts ("Position", "NegPosition") with the first selected position.
+    void PostNegPosition();
+    // Hands the queues to the builders and arms the next scan in 0.2 seconds.
+    void ScanStopLoss();
+
+    CVxListCtrlPosition& PositionList() { return m_PositionList; }
+    CVxListCtrlPositionDetail& DetailList() { return m_DetailList; }
+    CVxListCtrlPositionCombine& CombineList() { return m_CombineList; }
+    const CStopLossQueue& StopLossQueue() const { return m_StopLoss; }
+
+private:
+    Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
+    Platform::LRESULT OnSize(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL& handled);
+    Platform::LRESULT OnShowList(Platform::WORD, Platform::WORD id, Platform::HWND, BOOL&);
+    Platform::LRESULT OnQuickClose(Platform::WORD, Platform::WORD, Platform::HWND, BOOL&);
+    Platform::LRESULT OnNegPosition(Platform::WORD, Platform::WORD, Platform::HWND, BOOL&);
+    // Where a new position goes: before the first row of a higher exchange code, or of
+    // the same exchange and a key not below its own.
+    int InsertPosition(const VxDataType::CVxStructPosition& record);
+    // Prepares, trims to closing orders and sends one quick-close order; `mode` is 1
+    // (confirm) or 2 and becomes 2 when the confirmation is switched off.
+    void SendClosingOrder(const VxDataType::CVxStructPosition& position, int& mode);
+
+    CVxListCtrlPosition m_PositionList;
+    CVxListCtrlPositionDetail m_DetailList;
+    CVxListCtrlPositionCombine m_CombineList;
+    CStopLossQueue m_StopLoss;
+    IStopOrderBuilder* m_pStopOrders = nullptr;
+    CPaneLayout m_Layout;
+};

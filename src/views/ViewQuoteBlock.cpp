@@ -1,0 +1,169 @@
+// The quote tiles pane: building, placing, scrolling and refreshing the tiles.
+#include "views/ViewQuoteBlock.h"
+
+#include <algorithm>
+#include <boost/function.hpp>
+
+#include "settings/Config.h"
+#include "views/PaneSupport.h"
+
+using namespace Platform;
+using namespace VxDataType;
+
+CViewQuoteBlock::CViewQuoteBlock(const std::string& paneName) : CSkinDialog(paneName), m_ScrollBar(&m_hWnd) {}
+
+CViewQuoteBlock::~CViewQuoteBlock() { m_Tiles.clear(); }
+
+POINT CViewQuoteBlock::TilePosition(int index, int width) {
+    const int columns = std::max(width / kPitchX, 1);
+    return POINT{(index % columns) * kPitchX + kMargin, (index / columns) * kPitchY + kMargin};
+}
+
+int CViewQuoteBlock::ContentHeight(int count, int width) {
+    return count > 0 ? TilePosition(count - 1, width).y + kTileBottom : 0;
+}
+
+LRESULT CViewQuoteBlock::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    Subscribe(Views::RefreshTopic("Quote"), boost::function<void(const std::set<const CVxStructQuote*>&)>(
+                                                [this](const std::set<const CVxStructQuote*>& q) { OnRefreshQuote(q); }));
+    return TRUE;
+}
+
+int CViewQuoteBlock::ViewWidth() const {
+    RECT view{};
+    m_ScrollBar.GetViewRect(&view);
+    return view.right - view.left;
+}
+
+int CViewQuoteBlock::ViewHeight() const {
+    RECT view{};
+    m_ScrollBar.GetViewRect(&view);
+    return view.bottom - view.top;
+}
+
+void CViewQuoteBlock::BroadcastApplySettings(CSettingsChangeFlags* flags) {
+    if (flags && !flags->bCustomInstruments) return;
+    m_Tiles.clear();
+    const CConfig& config = CConfig::GetInstance();
+    auto group = config.m_CustomInstruments.find(config.m_CurrentCustomGroup);
+    if (group != config.m_CustomInstruments.end()) {
+        const int width = ViewWidth();
+        for (const CVxTypeInstrumentID& id : group->second.Instruments) {
+            if (group->second.Exceptions.count(id)) continue;
+            const CVxStructQuote* quote = Views::LookupQuote(*this, id);
+            CVxStructQuote empty;
+            empty.InstrumentID = id;
+            m_Tiles.push_back(std::make_unique<CControlQuoteBlock>(quote ? *quote : empty));
+            const POINT at = TilePosition(static_cast<int>(m_Tiles.size()) - 1, width);
+            if (IsWindow()) m_Tiles.back()->Create(m_hWnd, at.x, at.y, this);
+        }
+    }
+    m_nPosition = 0;
+    ScrollTo(0);
+}
+
+void CViewQuoteBlock::PlaceTiles() {
+    const int width = ViewWidth();
+    for (std::size_t i = 0; i < m_Tiles.size(); ++i) {
+        CControlQuoteBlock& tile = *m_Tiles[i];
+        if (!tile.IsWindow()) continue;
+        const POINT at = TilePosition(static_cast<int>(i), width);
+        tile.MoveWindow(at.x, at.y - m_nPosition, tile.GetWidth(), tile.GetHeight());
+    }
+}
+
+void CViewQuoteBlock::ScrollTo(int q) {
+    const int page = ViewHeight();
+    const int height = ContentHeight(static_cast<int>(m_Tiles.size()), ViewWidth());
+    if (page <= 1) {
+        m_nPosition = 0;
+        PlaceTiles();
+        return;
+    }
+    q = std::max(std::min(q, height - page), 0);
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = height <= page ? 0 : height;
+    info.nPage = static_cast<UINT>(page);
+    info.nPos = q;
+    m_ScrollBar.SetScrollInfo(info, SB_VERT);
+    m_nPosition = q;
+    PlaceTiles();
+    Invalidate(TRUE);
+}
+
+LRESULT CViewQuoteBlock::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
+    CPaintDC dc(m_hWnd);
+    m_ScrollBar.Paint(dc);
+    return 0;
+}
+
+LRESULT CViewQuoteBlock::OnSize(UINT, WPARAM, LPARAM, BOOL&) {
+    m_nPosition = 0;
+    ScrollTo(0);
+    return 0;
+}
+
+LRESULT CViewQuoteBlock::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    if (!info) return 0;
+    const int bar = (GetStyle() & WS_VSCROLL) ? m_ScrollBar.GetBarSize() : 0;
+    info->ptMinTrackSize = POINT{183 + bar, 130};
+    return 0;
+}
+
+LRESULT CViewQuoteBlock::OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    const int p = m_nPosition, v = ViewHeight();
+    const int height = ContentHeight(static_cast<int>(m_Tiles.size()), ViewWidth());
+    int q = p;
+    switch (LOWORD(wParam)) {
+        case SB_LINEUP: q = std::max(p - 30, 0); break;
+        case SB_LINEDOWN: q = p + 30; break;
+        case SB_PAGEUP: q = std::max(p - v, 0); break;
+        case SB_PAGEDOWN: q = p + v; break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: {
+            SCROLLINFO info;
+            info.fMask = SIF_TRACKPOS;
+            m_ScrollBar.GetScrollInfo(SB_VERT, info);
+            if (info.nTrackPos == p) return 0;
+            q = info.nTrackPos;
+            break;
+        }
+        case SB_TOP: q = 0; break;
+        case SB_BOTTOM: q = height; break;
+        default: return 0;
+    }
+    ScrollTo(q);
+    return 0;
+}
+
+LRESULT CViewQuoteBlock::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    const int delta = static_cast<short>(HIWORD(wParam));
+    ScrollTo(m_nPosition - (5 * delta / 120) * 20);
+    return 0;
+}
+
+LRESULT CViewQuoteBlock::OnRButtonDown(UINT, WPARAM, LPARAM, BOOL&) {
+    Post(Views::RightClickTopic<CVxStructQuote>(), CVxParam(std::vector<CVxStructQuote>()));
+    return 0;
+}
+
+void CViewQuoteBlock::OnRefreshQuote(const std::set<const CVxStructQuote*>& quotes) {
+    for (const CVxStructQuote* quote : quotes) {
+        if (!quote) continue;
+        auto it = std::find_if(m_Tiles.begin(), m_Tiles.end(),
+                               [quote](const auto& tile) { return tile->GetQuote().InstrumentID == quote->InstrumentID; });
+        if (it == m_Tiles.end()) continue;
+        (*it)->SetQuote(*quote);
+        const CVxTypeInstrumentID id = quote->InstrumentID;
+        Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([this, id] { EndHighlight(id); }), 0.5);
+    }
+}
+
+void CViewQuoteBlock::EndHighlight(const CVxTypeInstrumentID& id) {
+    auto it = std::find_if(m_Tiles.begin(), m_Tiles.end(),
+                           [&id](const auto& tile) { return tile->GetQuote().InstrumentID == id; });
+    if (it != m_Tiles.end()) (*it)->EndHighlight();
+}

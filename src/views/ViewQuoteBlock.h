@@ -1,0 +1,67 @@
+// The pane "报价块": the current custom group's instruments (less its exceptions) as a
+// scrollable grid of quote tiles, 180 by 120 pixels apart with a margin of 5. A refresh
+// redraws the changed tiles with their update pictures for half a second. The group's
+// quotes are subscribed by the quote table.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "skin/SkinDialog.h"
+#include "skin/list/SkinScrollBar.h"
+#include "views/ControlQuoteBlock.h"
+
+class CViewQuoteBlock : public Skin::CSkinDialog<CViewQuoteBlock> {
+public:
+    enum { IDD = 3200 };
+    static constexpr int kPitchX = 180, kPitchY = 120, kMargin = 5, kTileBottom = 115;
+
+    explicit CViewQuoteBlock(const std::string& paneName = "报价块");
+    ~CViewQuoteBlock() override;
+
+    BEGIN_MSG_MAP(CViewQuoteBlock)
+        CHAIN_MSG_MAP(SkinDialog)
+        if (m_ScrollBar.ProcessWindowMessage(uMsg, wParam, lParam, lResult)) return TRUE;
+        MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitDialog)
+        MESSAGE_HANDLER(Platform::WM_PAINT, OnPaint)
+        MESSAGE_HANDLER(Platform::WM_SIZE, OnSize)
+        MESSAGE_HANDLER(Platform::WM_GETMINMAXINFO, OnGetMinMaxInfo)
+        MESSAGE_HANDLER(Platform::WM_VSCROLL, OnVScroll)
+        MESSAGE_HANDLER(Platform::WM_MOUSEWHEEL, OnMouseWheel)
+        MESSAGE_HANDLER(Platform::WM_RBUTTONDOWN, OnRButtonDown)
+    END_MSG_MAP()
+
+    // Rebuilds the tiles (everything, or the custom-instruments flag); the children are
+    // not told.
+    void BroadcastApplySettings(CSettingsChangeFlags* flags) override;
+    void OnRefreshQuote(const std::set<const VxDataType::CVxStructQuote*>& quotes);
+
+    // Where tile `index` sits in a view `width` pixels wide, and the height of the grid.
+    static Platform::POINT TilePosition(int index, int width);
+    static int ContentHeight(int count, int width);
+
+    const std::vector<std::unique_ptr<CControlQuoteBlock>>& Tiles() const { return m_Tiles; }
+    int GetScrollPosition() const { return m_nPosition; }
+    // Scrolls the grid so that its row at q is at the top (limited to the grid).
+    void ScrollTo(int q);
+
+private:
+    Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
+    Platform::LRESULT OnPaint(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL& handled);
+    Platform::LRESULT OnSize(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
+    Platform::LRESULT OnGetMinMaxInfo(Platform::UINT, Platform::WPARAM, Platform::LPARAM lParam, BOOL&);
+    Platform::LRESULT OnVScroll(Platform::UINT, Platform::WPARAM wParam, Platform::LPARAM, BOOL&);
+    Platform::LRESULT OnMouseWheel(Platform::UINT, Platform::WPARAM wParam, Platform::LPARAM, BOOL&);
+    Platform::LRESULT OnRButtonDown(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
+    int ViewWidth() const;
+    int ViewHeight() const;
+    // Places the tiles for the width and shows the grid's top.
+    void PlaceTiles();
+    void EndHighlight(const VxDataType::CVxTypeInstrumentID& id);
+
+    Skin::CSkinScrollBar m_ScrollBar;
+    std::vector<std::unique_ptr<CControlQuoteBlock>> m_Tiles;
+    int m_nPosition = 0;
+};

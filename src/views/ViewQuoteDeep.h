@@ -1,0 +1,80 @@
+// The pane "多档行情": a ladder of the current instrument's recent best prices, asks
+// stacked upwards and bids downwards from a middle line, each row with its label, price,
+// volume and volume bar, faded by age; the best prices flash for half a second when they
+// move. A click in the ask or bid half is handed to the order service as a click on the
+// ask or bid column of a quote list. Colours, fonts and row sizes come from the quote
+// table's list. Quotes are followed only while the pane is configured visible.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "skin/SkinDialog.h"
+#include "skin/list/SkinListCtrl.h"
+#include "views/logic/DepthLadder.h"
+
+class CViewQuoteDeep : public Skin::CSkinDialog<CViewQuoteDeep> {
+public:
+    enum { IDD = 3200 };
+    enum : int { kNoSide = 0, kBidSide = 1, kAskSide = 2 };
+
+    CViewQuoteDeep(const std::string& paneName = "多档行情", Skin::CSkinListCtrl* styleList = nullptr);
+
+    BEGIN_MSG_MAP(CViewQuoteDeep)
+        MESSAGE_HANDLER(Platform::WM_PAINT, OnPaint)
+        MESSAGE_HANDLER(Platform::WM_PRINTCLIENT, OnPaint)
+        MESSAGE_HANDLER(Platform::WM_ERASEBKGND, OnEraseBackground)
+        CHAIN_MSG_MAP(SkinDialog)
+        MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitDialog)
+        MESSAGE_HANDLER(Platform::WM_SIZE, OnSize)
+        MESSAGE_HANDLER(Platform::WM_SETCURSOR, OnSetCursor)
+        MESSAGE_HANDLER(Platform::WM_GETMINMAXINFO, OnGetMinMaxInfo)
+        MESSAGE_HANDLER(Platform::WM_MOUSEMOVE, OnMouseMove)
+        MESSAGE_HANDLER(Platform::WM_MOUSELEAVE, OnMouseLeave)
+        MESSAGE_HANDLER(Platform::WM_LBUTTONDOWN, OnLButtonDown)
+        MESSAGE_HANDLER(Platform::WM_LBUTTONDBLCLK, OnLButtonDblClk)
+    END_MSG_MAP()
+
+    // Follows quotes while the pane is configured visible; repaints.
+    void BroadcastApplySettings(CSettingsChangeFlags* flags) override;
+    void OnRefreshQuote(const std::set<const VxDataType::CVxStructQuote*>& quotes);
+
+    bool IsSubscribed() const { return m_nQuoteSubscription != 0; }
+    const DepthLadder::History* FindHistory(const VxDataType::CVxTypeInstrumentID& id) const;
+    int GetHoverSide() const { return m_nHoverSide; }
+    bool IsMultiLevel() const { return m_bMultiLevel; }
+
+private:
+    Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
+    Platform::LRESULT OnPaint(Platform::UINT, Platform::WPARAM wParam, Platform::LPARAM, BOOL&);
+    Platform::LRESULT OnEraseBackground(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&) { return 1; }
+    Platform::LRESULT OnSize(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL& handled);
+    Platform::LRESULT OnSetCursor(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL& handled);
+    Platform::LRESULT OnGetMinMaxInfo(Platform::UINT, Platform::WPARAM, Platform::LPARAM lParam, BOOL&);
+    Platform::LRESULT OnMouseMove(Platform::UINT, Platform::WPARAM, Platform::LPARAM lParam, BOOL& handled);
+    Platform::LRESULT OnMouseLeave(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
+    Platform::LRESULT OnLButtonDown(Platform::UINT, Platform::WPARAM, Platform::LPARAM lParam, BOOL&);
+    Platform::LRESULT OnLButtonDblClk(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
+
+    struct Style;
+    void Paint(Platform::HDC dc, const Platform::RECT& client);
+    void DrawRow(Platform::HDC dc, const Style& style, const DepthLadder::Row& row, const Platform::RECT& value,
+                 const std::string& label, Platform::COLORREF rowColor, int direction, int side);
+    void DrawTitle(Platform::HDC dc, const Style& style, const DepthLadder::History& history, const Platform::RECT& band);
+    // Posts the click on the hovered side as a quote-list gesture.
+    void PostClick(const char* gesture);
+
+    int m_nPointerX = -1, m_nPointerY = -1;
+    int m_nHoverSide = kNoSide;
+    bool m_bMultiLevel = true;
+    long m_nQuoteSubscription = 0;
+    VxDataType::CVxStructQuote m_HoverQuote;
+    double m_LargestVolume = 0;
+    Platform::RECT m_Client{};
+    Skin::CSkinListCtrl* m_pStyleList;
+    std::map<VxDataType::CVxTypeInstrumentID, DepthLadder::History> m_Histories;
+    long m_nHighlightTimer = 0;
+    int m_nAskDirection = 0, m_nBidDirection = 0;
+    Platform::HCURSOR m_hHand = nullptr;
+    std::string m_PaneName;
+};
