@@ -105,6 +105,29 @@ inline std::string Summary(const CVxOrderActionPack& pack) {
     return text;
 }
 
+// Plain order settings: no limits, pieces or confirmations beyond the defaults.
+inline void ResetSettings(CConfig& config) {
+    config.m_ProductConfig.clear();
+    config.m_DefaultVolumeMultiple = 1.0;
+    config.m_DefualtCloseVolumeSelect = 1;
+    config.m_bAltSwitchAutoClose = false;
+    config.m_bCancelBeforeInsert = false;
+    config.m_SimMarketPrice = false;
+    config.m_VolumeSplit = CVxTypeVolume();
+    config.m_MaxOpenVolume = 0;
+    config.m_MaxOpenCount = 0;
+    config.m_MaxCancelCount = 0;
+    config.m_OpenLimitCFFEXOnly = false;
+    config.m_LossPercentLimit = 0.0;
+    config.m_RiskLimit = 0.0;
+    config.m_OrderPanelNeedConfirm = true;
+    config.m_bConfirmBeforeCancel = true;
+    config.m_bConfirmBeforeModify = true;
+    config.m_PriceBidAskRangeLimit = 0;
+    config.m_InstrumentID = CVxTypeInstrumentID();
+}
+
+
 class CoreFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -134,27 +157,6 @@ protected:
         CVxCore::Shutdown();
         Pump();
         CConfig::GetInstance().CopyFrom(*saved_);
-    }
-
-    static void ResetSettings(CConfig& config) {
-        config.m_ProductConfig.clear();
-        config.m_DefaultVolumeMultiple = 1.0;
-        config.m_DefualtCloseVolumeSelect = 1;
-        config.m_bAltSwitchAutoClose = false;
-        config.m_bCancelBeforeInsert = false;
-        config.m_SimMarketPrice = false;
-        config.m_VolumeSplit = CVxTypeVolume();
-        config.m_MaxOpenVolume = 0;
-        config.m_MaxOpenCount = 0;
-        config.m_MaxCancelCount = 0;
-        config.m_OpenLimitCFFEXOnly = false;
-        config.m_LossPercentLimit = 0.0;
-        config.m_RiskLimit = 0.0;
-        config.m_OrderPanelNeedConfirm = true;
-        config.m_bConfirmBeforeCancel = true;
-        config.m_bConfirmBeforeModify = true;
-        config.m_PriceBidAskRangeLimit = 0;
-        config.m_InstrumentID = CVxTypeInstrumentID();
     }
 
     static CVxStructInstrument Instrument(const char* id, int exchange, double multiple, double tick) {
