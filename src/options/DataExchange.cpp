@@ -17,11 +17,8 @@ namespace {
 // Reads a signed decimal integer (blanks around it allowed); 0 when the text is none.
 int ReadInt(HWND dlg, int id) { return GetDlgItemInt(dlg, id, nullptr, TRUE); }
 
-bool IsRadioButton(HWND window) {
-    if (GetClassName(window) != "Button") return false;
-    const DWORD type = GetWindowStyle(window) & BS_TYPEMASK;
-    return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
-}
+// Asked through the dialog code, which a skinned (owner-drawn) button keeps.
+bool IsRadioButton(HWND window) { return (SendMessage(window, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0; }
 
 template <class Number>
 void ExchangeTypedText(HWND dlg, int id, Number& value, double& number, bool save) {

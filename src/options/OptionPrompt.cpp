@@ -44,10 +44,12 @@ void LoadSound(CComboBox combo, const CVxTypeSound& sound) {
     combo.SetCurSel(IsPath(sound) ? 2 : sound == "1" ? 1 : 0);
 }
 
-CVxTypeSound SaveSound(const CComboBox& combo) {
+// The choice shown; a setting that already means "no sound" ("" or "0") stays as it is.
+CVxTypeSound SaveSound(const CComboBox& combo, const CVxTypeSound& current) {
     const int selected = combo.GetCurSel();
     if (selected == 2 && combo.GetCount() == 4) return CVxTypeSound(combo.GetLBText(2));
-    return CVxTypeSound(selected == 1 ? "1" : "0");
+    if (selected == 1) return CVxTypeSound("1");
+    return current != "1" && !IsPath(current) ? current : CVxTypeSound("0");
 }
 
 }  // namespace
@@ -67,7 +69,9 @@ void COptionPrompt::OnLoad(CConfig& config) {
 }
 
 void COptionPrompt::OnSave(CConfig& config) {
-    for (const SoundChoice& sound : kSounds) config.*sound.member = SaveSound(CComboBox(GetDlgItem(sound.id)));
+    for (const SoundChoice& sound : kSounds) {
+        config.*sound.member = SaveSound(CComboBox(GetDlgItem(sound.id)), config.*sound.member);
+    }
 }
 
 LRESULT COptionPrompt::OnSoundChosen(WORD code, WORD id, HWND, BOOL&) {

@@ -10,6 +10,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,23 @@ struct CMessageBoxes {
     }
     ~CMessageBoxes() { SetMessageBoxTestHook(nullptr); }
 };
+
+// The lines of b that a lacks and of a that b lacks ("-" and "+" marked), for short
+// failure messages when two settings images differ.
+inline std::string DiffLines(const std::string& a, const std::string& b) {
+    auto lines = [](const std::string& text) {
+        std::multiset<std::string> out;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            out.insert(text.substr(start, end - start));
+        return out;
+    };
+    const auto x = lines(a), y = lines(b);
+    std::string diff;
+    for (const auto& line : x) if (!y.count(line)) diff += "-" + line + "\n";
+    for (const auto& line : y) if (!x.count(line)) diff += "+" + line + "\n";
+    return diff;
+}
 
 // Ends an in-place edit of a cell the way the list's editors do (the -1505 record).
 inline void CommitCell(HWND list, int row, int position, const std::string& text) {

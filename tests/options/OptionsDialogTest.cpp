@@ -54,3 +54,61 @@ TEST_F(OptionsFixture, PathsSelectPagesAndPagesAskForOthers) {
 
 }  // namespace
 }  // namespace OptionTest
+
+namespace OptionTest {
+namespace {
+
+// Pages visited without edits leave the live settings as they were: an unset split
+// volume or volume limit stays unset, a close-order adjustment beyond the stop-loss
+// page's range stays, and a setting changed elsewhere while the dialog was open is not
+// reverted; an edit made on a page is applied with the flags of what changed.
+TEST_F(OptionsFixture, OkPutsOnlyWhatThePagesChangedIntoTheLiveSettings) {
+    live.m_VolumeSplit.value = VxDataType::kNoValue;
+    live.m_VolumeLimit.value = VxDataType::kNoValue;
+    live.m_bStopLossToServer = true;  // its adjustment range is 0..3
+    live.m_StopLossOrderPrice.kind = VxDataType::CVxDescriptorPrice::DescType::Opposite;
+    live.m_StopLossOrderPrice.adjustment = 25;
+    const std::string before = live.GetImage();
+    const std::string skinBefore = live.GetImage(&CConfig::DeclareSkinTies);
+
+    Open("下单/常规");
+    for (const char* path : {"下单/自动止损", "风险管理", "下单/鼠标快速下单", "撤单及改单/常规", "提示及反馈", "下单/下单板"})
+        dialog->SelectPath(path);
+    live.m_DefaultVolumeMultiple = 3.0;  // chosen by its key meanwhile
+    PressOK();
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_DOUBLE_EQ(live.m_DefaultVolumeMultiple.value, 3.0);
+    live.m_DefaultVolumeMultiple = 1.0;
+    EXPECT_EQ(DiffLines(before, live.GetImage()), "");
+    EXPECT_EQ(DiffLines(skinBefore, live.GetImage(&CConfig::DeclareSkinTies)), "");
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_FALSE(applied[0].bSkin || applied[0].bLayout || applied[0].bListColumns || applied[0].bCustomInstruments);
+
+    // The stop-loss page shows the stored adjustment; typing beyond its range is held
+    // to the range. Two pages edited before one OK are both applied.
+    live.m_DefaultVolumeMultiple = 3.0;
+    Open("下单/自动止损");
+    EXPECT_EQ(GetWindowText(PageItem(1901)), "25");
+    SetWindowText(PageItem(1901), "7");
+    dialog->SelectPath("显示/常规");
+    Testing::ClickCenter(PageItem(1181));  // always on top
+    PressOK();
+    EXPECT_EQ(live.m_StopLossOrderPrice.adjustment.value, 3);
+    EXPECT_TRUE(live.m_AlwayseTop);
+    EXPECT_DOUBLE_EQ(live.m_DefaultVolumeMultiple.value, 3.0);
+    ASSERT_EQ(applied.size(), 2u);
+    EXPECT_TRUE(applied[1].bLayout);
+    EXPECT_FALSE(applied[1].bSkin || applied[1].bListColumns || applied[1].bCustomInstruments);
+
+    // Cancel discards; the next showing loads the live values again.
+    Open("显示/常规");
+    Testing::ClickCenter(PageItem(1181));
+    Testing::ClickCenter(GetDlgItem(dialog->m_hWnd, IDCANCEL));
+    Open("显示/常规");
+    EXPECT_EQ(IsDlgButtonChecked(dialog->GetCurrentPage()->GetPageWindow(), 1181), static_cast<UINT>(BST_CHECKED));
+    EXPECT_TRUE(live.m_AlwayseTop);
+    EXPECT_EQ(applied.size(), 2u);
+}
+
+}  // namespace
+}  // namespace OptionTest
