@@ -6,7 +6,6 @@
 // focused, nothing found, nothing shown).
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,13 +29,6 @@ struct OrderPanelWindow {
     Platform::HWND parent = 0;
     std::string agentName;
     bool visible = false;
-};
-
-// One entry of a popup menu of the order panels; an empty text is a separator.
-struct PopupMenuEntry {
-    std::string text;
-    bool checked = false;
-    std::function<void()> action;
 };
 
 // Which order list a selection came from.
@@ -89,9 +81,6 @@ public:
     virtual std::string ParkedOrdersPaneName() const { return "预埋单"; }
     // Shows the options dialog on the page given by its "/" path.
     virtual void OpenOptionsPage(const std::string&) {}
-    // Shows the menu at the pointer ("CVxPopupMenuManager", "PopMenus") and runs the
-    // chosen entry's action.
-    virtual void PopMenu(const std::vector<PopupMenuEntry>&) {}
 };
 
 // Installs the shell (null: the harmless default). Not owned.

@@ -6,6 +6,7 @@
 #include <boost/function.hpp>
 #include <boost/tuple/tuple.hpp>
 
+#include "app/services/MenuItem.h"
 #include "core/VxCore.h"
 #include "orderentry/OrderEntryShell.h"
 #include "orderentry/OrderPanelCore.h"
@@ -295,6 +296,19 @@ void CViewInsertOrderBase::PreparePack(const CVxTypeInstrumentID& instrument, CV
                                        CVxEnumOffsetFlag, const CVxDescriptorPrice&, const CVxDescriptorVolume&,
                                        CVxEnumHedgeFlag>(m_ActionPack, instrument, direction, offset, price, volume,
                                                          hedge)));
+}
+
+void CViewInsertOrderBase::PostMenu(const std::vector<MenuEntry>& entries) {
+    std::vector<MenuItem> items;
+    for (const MenuEntry& entry : entries) {
+        MenuItem item;
+        item.text = entry.text;
+        item.kind = MenuItem::CallFunction;
+        item.marked = entry.checked;
+        if (entry.action) item.params["func"] = CVxParam(boost::function<void()>(entry.action));
+        items.push_back(std::move(item));
+    }
+    Agent().Post(CTopic(Dispatcher::Item("CVxPopupMenuManager", "PopMenus", 0)), CVxParam(items));
 }
 
 void CViewInsertOrderBase::PostErrorBox(const std::string& text) {

@@ -156,8 +156,7 @@ void CViewInsertOrderBase::OnPriceChanged(int byUser) {
 
 void CViewInsertOrderBase::OnPriceFollowMenu() {
     const bool plus = CConfig::GetInstance().m_bPriceInputPlus;
-    OrderEntry::Shell().PopMenu(
-        {{"以修改尾数方式快速输入价格", plus, [plus] { CConfig::GetInstance().m_bPriceInputPlus = !plus; }}});
+    PostMenu({{"以修改尾数方式快速输入价格", plus, [plus] { CConfig::GetInstance().m_bPriceInputPlus = !plus; }}});
 }
 
 void CViewInsertOrderBase::SetPrice(CVxDescriptorPrice price) {

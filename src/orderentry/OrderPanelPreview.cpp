@@ -89,7 +89,7 @@ void CViewInsertOrderBase::OnAutoOffsetMenu() {
     const int choice = config.m_DefualtCloseVolumeSelect;
     const bool cancelFirst = config.m_bCancelBeforeInsert;
     auto choose = [this](int select, bool cancel) { return [this, select, cancel] { SetCloseVolumeSelect(select, cancel); }; };
-    OrderEntry::Shell().PopMenu({
+    PostMenu({
         {"平仓时按持仓量全平", choice == 0, choose(0, cancelFirst)},
         {"平仓时按默认手数, 超出可平量部分不处理", choice == 1, choose(1, cancelFirst)},
         {"平仓时按默认手数, 超出可平量部分反向开仓", choice == 2, choose(2, cancelFirst)},

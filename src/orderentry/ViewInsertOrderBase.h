@@ -14,6 +14,7 @@
 // agent through the layout's agent part.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -164,6 +165,14 @@ protected:
                      VxDataType::CVxEnumOffsetFlag offset, const VxDataType::CVxDescriptorPrice& price,
                      const VxDataType::CVxDescriptorVolume& volume, VxDataType::CVxEnumHedgeFlag hedge);
     void PostErrorBox(const std::string& text);
+    // Posts a popup menu to the menu manager ("CVxPopupMenuManager", "PopMenus"): each
+    // entry's text (empty: a separator), check mark and what choosing it does.
+    struct MenuEntry {
+        std::string text;
+        bool checked;
+        std::function<void()> action;
+    };
+    void PostMenu(const std::vector<MenuEntry>& entries);
     // One short text per request of the preview pack, of the cancels only the first.
     std::vector<std::string> PreviewSummaries() const;
     const VxDataType::CVxStructQuote* CoreQuote(const VxDataType::CVxTypeInstrumentID& instrument);

@@ -59,11 +59,9 @@ public:
 struct RecordingShell : COrderEntryShellUi {
     std::vector<VxDataType::CVxStructOrder> parked;
     std::vector<std::string> options;
-    std::vector<OrderEntry::PopupMenuEntry> menu;
     Platform::HWND current = 0;
     void AddParkedOrder(const VxDataType::CVxStructOrder& order) override { parked.push_back(order); }
     void OpenOptionsPage(const std::string& page) override { options.push_back(page); }
-    void PopMenu(const std::vector<OrderEntry::PopupMenuEntry>& entries) override { menu = entries; }
     void SetCurrentOrderPanel(Platform::HWND panel) override { current = panel; }
     Platform::HWND GetCurrentOrderPanel() const override { return current; }
 };

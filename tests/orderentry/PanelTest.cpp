@@ -4,6 +4,7 @@
 // horizontal and vertical arrangements, and the parked/conditional button with its
 // dialog.
 #include "PanelFixture.h"
+#include "app/services/MenuItem.h"
 #include "orderentry/DialogOrderCondition.h"
 #include "orderentry/ViewInsertOrderHorizon.h"
 #include "orderentry/ViewInsertOrderStand.h"
@@ -128,6 +129,27 @@ TEST_F(Panels, AutomaticOffsetPreviewsTheSplit) {
     Testing::ClickCenter(Control(panel, 3320));
     ASSERT_EQ(1u, orders.size());
     EXPECT_EQ(CVxEnumOffsetFlag::Auto, orders[0].offset);
+    // The right-click menu of 开平: the close choices and the cancel-first switch, the
+    // current ones marked; choosing one stores it and previews again.
+    std::vector<MenuItem> menu;
+    Dispatcher::CDispatcherAgentWindow manager("CVxPopupMenuManager");
+    manager.Subscribe(CTopic(Item("CVxPopupMenuManager", "PopMenus")),
+                      boost::function<void(const std::vector<MenuItem>&)>(
+                          [&menu](const std::vector<MenuItem>& items) { menu = items; }));
+    Testing::SendMouse(Control(panel, 3321), WM_RBUTTONDOWN, 5, 5);
+    Testing::SendMouse(Control(panel, 3321), WM_RBUTTONUP, 5, 5);
+    Testing::Pump();
+    ASSERT_EQ(5u, menu.size());
+    EXPECT_EQ("平仓时按默认手数, 超出可平量部分不处理", menu[1].text);
+    EXPECT_TRUE(menu[1].marked);
+    EXPECT_TRUE(menu[3].text.empty());
+    EXPECT_EQ("下单前先撤销同方向挂单", menu[4].text);
+    Type(panel.VolumeInput().GetEditWindow(), "7");
+    EXPECT_EQ("平今3手,平仓2手", Summary(panel.GetActionPack()));
+    (*menu[2].params.at("func").get<boost::function<void()>>())();
+    EXPECT_EQ(2, Config().m_DefualtCloseVolumeSelect);
+    EXPECT_EQ("平今3手,平仓2手,开仓2手", Summary(panel.GetActionPack()));
+
     // Unchecked: the pack empties and the radios come back.
     Testing::ClickCenter(Control(panel, 3321));
     EXPECT_TRUE(panel.GetActionPack().m_Actions.empty());
@@ -313,6 +335,40 @@ TEST_F(Panels, ParkedButtonCompletesTheOrderThroughTheConditionDialog) {
     ASSERT_EQ(1u, errors.boxes.size());
     EXPECT_NE(std::string::npos, errors.boxes[0].find("您现在使用的是服务器条件单"));
     EXPECT_EQ(1u, shell.parked.size());
+}
+
+TEST_F(Panels, SubscribedOnlyWhileItsPaneIsVisible) {
+    CViewInsertOrderStand panel;
+    Open(panel);
+    ASSERT_TRUE(panel.IsSubscribed());
+    Dispatcher::CDispatcher& dispatcher = *Dispatcher::CDispatcher::GetInstance();
+    const std::size_t subscriptions = dispatcher.SubscriptionCount();
+    panel.BroadcastApplySettings(nullptr);
+    EXPECT_EQ(subscriptions, dispatcher.SubscriptionCount());  // applied again: nothing doubled
+    EXPECT_TRUE(IsWindowEnabled(Control(panel, 3324)));
+
+    // Hidden: no fills, no focus requests; the parked button follows its pane.
+    Config().m_PaneConfig.At("标准下单板").IsVisible = false;
+    Config().m_PaneConfig.At("预埋单").IsVisible = false;
+    panel.BroadcastApplySettings(nullptr);
+    EXPECT_FALSE(panel.IsSubscribed());
+    EXPECT_FALSE(IsWindowEnabled(Control(panel, 3324)));
+    service->FillOrderPanels("rb2410", CVxEnumDirection::Sell, CVxEnumOffsetFlag::Close, Limit(3000), Lots(1), '1');
+    Testing::Pump();
+    EXPECT_EQ("", GetWindowText(panel.InstrumentInput().GetEditWindow()));
+
+    // Shown again: subscribed once more; a request to another panel leaves it alone.
+    Config().m_PaneConfig.At("标准下单板").IsVisible = true;
+    panel.BroadcastApplySettings(nullptr);
+    EXPECT_EQ(subscriptions, dispatcher.SubscriptionCount());
+    Dispatcher::CDispatcherAgentWindow sender("TestSender");
+    SetFocus(Control(panel, 3320));
+    sender.Post(CTopic(Item("横条下单板", "FocusToInstrument")));
+    Testing::Pump();
+    EXPECT_EQ(Control(panel, 3320), GetFocus());
+    sender.Post(CTopic(Item("标准下单板", "FocusToInstrument")));
+    Testing::Pump();
+    EXPECT_TRUE(IsChild(panel.InstrumentInput(), GetFocus()));
 }
 
 }  // namespace
