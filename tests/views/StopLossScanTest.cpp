@@ -57,7 +57,7 @@ protected:
     }
     std::vector<std::string> Scan() {
         builder.calls.clear();
-        queue.Scan(builder, [this](const CStopLossQueue::Key& key, CVxStructPosition& row) {
+        queue.Scan(&builder, [this](const CStopLossQueue::Key& key, CVxStructPosition& row) {
             auto it = rows.find(key);
             if (it == rows.end()) return false;
             row = it->second;

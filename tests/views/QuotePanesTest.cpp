@@ -1,0 +1,214 @@
+// The quote panes off-screen, fed by the core's refresh topics: the quote table with the
+// current instrument (group rows, temporary row, previous/next, a click announcing the
+// row), the quote tiles (grid, exceptions, clicks without a second click on a double
+// click), the depth ladder's subscription by visibility, and the instrument list's sort
+// and paced rate queries.
+#include "PaneFixture.h"
+#include "views/ViewInstrument.h"
+#include "views/ViewQuoteBlock.h"
+#include "views/ViewQuoteDeep.h"
+#include "views/ViewQuoteList.h"
+
+using namespace PaneTest;
+
+namespace {
+
+class QuotePanes : public PaneFixture {
+protected:
+    void SetGroup(std::vector<CVxTypeInstrumentID> instruments, std::set<CVxTypeInstrumentID> exceptions = {}) {
+        CConfig& config = CConfig::GetInstance();
+        CVxStructCustomInstrument group;
+        group.GroupName = "自选";
+        group.Instruments = std::move(instruments);
+        group.Exceptions = std::move(exceptions);
+        config.m_CustomInstruments.clear();
+        config.m_CustomInstruments.Set(group);
+        config.m_CurrentCustomGroup = "自选";
+    }
+    template <class List>
+    static std::vector<std::string> Rows(List& list) {
+        std::vector<std::string> ids;
+        for (int i = 0; i < list.GetCount(); ++i) ids.push_back(list.GetRowAt(i)->InstrumentID.ToString());
+        return ids;
+    }
+    template <class List>
+    static int Selected(List& list) {
+        std::vector<int> rows;
+        return list.GetSelectedIndexes(rows) ? rows.front() : -1;
+    }
+};
+
+TEST_F(QuotePanes, QuoteTableKeepsTheCurrentInstrument) {
+    StoreQuote("rb2410", 3500);
+    SetGroup({"rb2410", "m2409", "zz999"});  // zz999 is unknown to the core, but shown
+    recorder.Listen(CTopic(Item("CORE_MARKETDATA", "SubscribeQuoteVector", Views::kServiceInt)));
+    recorder.Listen(CTopic(Item("CORE_MARKETDATA", "SubscribeQuoteSingle", Views::kServiceInt)));
+    recorder.Listen(CTopic(Item("GUI_CurrentInstrument", "ChangeTo")));
+    UseAllColumns("ListCtrl报价表", CConfig::GetInstance().m_QuoteColumnInfo);
+    CViewQuoteList pane;
+    Show(pane);
+    pane.BroadcastApplySettings(nullptr);
+    CVxListCtrlQuote& list = pane.List();
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"rb2410", "m2409", "zz999"}));
+    EXPECT_EQ(list.GetRowAt(0)->LastPrice.value, 3500);
+    EXPECT_FALSE(list.GetRowAt(1)->LastPrice.IsValid());
+    ASSERT_EQ(recorder.Of("CORE_MARKETDATA", "SubscribeQuoteVector").size(), 1u);
+    EXPECT_EQ(core->QuoteSubscribers().at("CurrentVectorInstrumet").size(), 3u);
+    EXPECT_EQ(CConfig::GetInstance().m_InstrumentID, CVxTypeInstrumentID("rb2410"));
+    EXPECT_EQ(Selected(list), 0);
+
+    // An instrument outside the group becomes the one temporary last row; another
+    // replaces it; a group member removes it.
+    recorder.Send(CTopic(Item("GUI_CurrentInstrument", "SetCurInst")), CVxParam(CVxTypeInstrumentID("IF2406")));
+    EXPECT_EQ(Rows(list).back(), "IF2406");
+    EXPECT_EQ(Selected(list), 3);
+    EXPECT_EQ(core->QuoteSubscribers().at("QuoteTempInst").count(CVxTypeInstrumentID("IF2406")), 1u);
+    recorder.Send(CTopic(Item("GUI_CurrentInstrument", "SetCurInst")), CVxParam(CVxTypeInstrumentID("zz999")));
+    EXPECT_EQ(Rows(list).size(), 4u);  // unknown to the core: ignored
+    recorder.Send(CTopic(Item("GUI_CurrentInstrument", "SetCurInst")), CVxParam(CVxTypeInstrumentID("m2409")));
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"rb2410", "m2409", "zz999"}));
+    EXPECT_EQ(Selected(list), 1);
+
+    // Next skips the unknown row and stops at the end; previous goes back.
+    recorder.Send(CTopic(Item("GUI_CurrentInstrument", "ChangeToNext")));
+    EXPECT_EQ(Selected(list), 1);
+    recorder.Send(CTopic(Item("GUI_CurrentInstrument", "ChangeToPrevious")));
+    EXPECT_EQ(Selected(list), 0);
+    EXPECT_EQ(CConfig::GetInstance().m_InstrumentID, CVxTypeInstrumentID("rb2410"));
+
+    // A click announces the row and makes it current.
+    recorder.got.clear();
+    ClickRow(list, 1);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !recorder.Of("GUI_CurrentInstrument", "ChangeTo").empty(); }));
+    const auto changes = recorder.Of("GUI_CurrentInstrument", "ChangeTo");
+    ASSERT_NE(changes.back().param.get<CVxTypeInstrumentID>(), nullptr);
+    EXPECT_EQ(*changes.back().param.get<CVxTypeInstrumentID>(), CVxTypeInstrumentID("m2409"));
+    EXPECT_EQ(CConfig::GetInstance().m_InstrumentID, CVxTypeInstrumentID("m2409"));
+
+    // Refreshes update rows of the group and add none.
+    StoreQuote("rb2410", 3512);
+    StoreQuote("IF2406", 3900);
+    EXPECT_EQ(list.GetRowAt(0)->LastPrice.value, 3512);
+    EXPECT_EQ(Rows(list).size(), 3u);
+
+    // Settings without the custom-instruments flag keep the rows.
+    CSettingsChangeFlags columns;
+    columns.bListColumns = true;
+    CConfig::GetInstance().m_CustomInstruments.clear();
+    pane.BroadcastApplySettings(&columns);
+    EXPECT_EQ(Rows(list).size(), 3u);
+}
+
+TEST_F(QuotePanes, TilesFollowTheGroupAndClickOncePerGesture) {
+    struct Case {
+        int count, width, x5, y5, height;
+    } cases[] = {{10, 400, 185, 245, 600}, {10, 150, 5, 605, 1200}, {6, 540, 365, 125, 240}};
+    for (const Case& c : cases) {
+        const POINT p = CViewQuoteBlock::TilePosition(5, c.width);
+        EXPECT_EQ(p.x, c.x5) << c.width;
+        EXPECT_EQ(p.y, c.y5) << c.width;
+        EXPECT_EQ(CViewQuoteBlock::ContentHeight(c.count, c.width), c.height) << c.width;
+    }
+
+    StoreQuote("rb2410", 3500);
+    SetGroup({"rb2410", "m2409", "IF2406"}, {"m2409"});
+    CViewQuoteBlock pane;
+    Show(pane, 400, 300);
+    pane.BroadcastApplySettings(nullptr);
+    ASSERT_EQ(pane.Tiles().size(), 2u);
+    CControlQuoteBlock& rb = *pane.Tiles()[0];
+    EXPECT_EQ(rb.GetItemText(1), "3500");  // in the instrument's decimals
+    EXPECT_EQ(rb.GetItemText(2), "10");
+    EXPECT_EQ(pane.Tiles()[1]->GetItemText(1), "-");
+    EXPECT_EQ(static_cast<int>(rb.VolumeBox().GetVolume().value), 1);  // the default volume
+
+    StoreQuote("rb2410", 3501);
+    EXPECT_FALSE(rb.IsSettled());
+    EXPECT_EQ(rb.GetItemText(1), "3501");
+    ASSERT_TRUE(Testing::PumpUntil([&] { return rb.IsSettled(); }));
+
+    recorder.Listen(CTopic(Item("QuoteBlock", "MouseAction")));
+    const int below = CControlQuoteBlock::kBandHeight + 10;
+    Testing::Click(rb.m_hWnd, 10, 5);  // the instrument band takes no clicks
+    Testing::Click(rb.m_hWnd, rb.GetWidth() / 2, below);
+    Testing::SendMouse(rb.m_hWnd, WM_LBUTTONDBLCLK, 10, below, MK_LBUTTON);
+    Testing::SendMouse(rb.m_hWnd, WM_LBUTTONUP, 10, below);
+    Testing::Pump();
+    std::vector<std::string> clicks;
+    for (const Got& g : recorder.got) clicks.push_back(g.topic.GetValue("MouseAction") + " " + g.topic.GetValue("ColName"));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"LeftClicked 卖价", "DoubleClicked 买价"}));
+    ASSERT_FALSE(recorder.got.empty());
+    EXPECT_EQ(recorder.got[0].topic.GetInt("Volume"), 1);
+    ASSERT_NE(recorder.got[0].param.get<CVxStructQuote>(), nullptr);
+    EXPECT_EQ(recorder.got[0].param.get<CVxStructQuote>()->InstrumentID, CVxTypeInstrumentID("rb2410"));
+}
+
+TEST_F(QuotePanes, DepthViewFollowsQuotesOnlyWhileShown) {
+    CConfig& config = CConfig::GetInstance();
+    CVxStructPaneConfig setting;
+    setting.PaneName = "多档行情";
+    setting.IsVisible = false;
+    config.m_PaneConfig.Set(setting);
+    config.m_InstrumentID = "rb2410";
+    CViewQuoteDeep pane;
+    Show(pane, 300, 300);
+    pane.BroadcastApplySettings(nullptr);
+    StoreQuote("rb2410", 3500);  // the core publishes the refresh
+    EXPECT_TRUE(!pane.FindHistory("rb2410") || pane.FindHistory("rb2410")->empty());
+
+    setting.IsVisible = true;
+    config.m_PaneConfig.Set(setting);
+    pane.BroadcastApplySettings(nullptr);
+    EXPECT_TRUE(pane.IsSubscribed());
+    StoreQuote("rb2410", 3500, 3499, 3502);
+    StoreQuote("rb2410", 3500, 3498, 3501);
+    ASSERT_NE(pane.FindHistory("rb2410"), nullptr);
+    EXPECT_EQ(pane.FindHistory("rb2410")->size(), 2u);
+
+    // A click in the ask half hands the newest quote to the order service as "卖价".
+    recorder.Listen(CTopic(Item("ListCtrl", "MouseAction")));
+    Testing::SendMouse(pane.m_hWnd, WM_MOUSEMOVE, 250, 60);
+    Testing::PumpUntil([&] { return pane.GetHoverSide() != CViewQuoteDeep::kNoSide; });
+    EXPECT_EQ(pane.GetHoverSide(), CViewQuoteDeep::kAskSide);
+    Testing::SendMouse(pane.m_hWnd, WM_LBUTTONDOWN, 250, 60, MK_LBUTTON);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !recorder.got.empty(); }));
+    EXPECT_EQ(recorder.got[0].topic.GetValue("ColName"), "卖价");
+    ASSERT_NE(recorder.got[0].param.get<CVxStructQuote>(), nullptr);
+    EXPECT_EQ(recorder.got[0].param.get<CVxStructQuote>()->AskPrice1.value, 3501);
+    Testing::SendMouse(pane.m_hWnd, WM_LBUTTONDOWN, 250, 5, MK_LBUTTON);  // the title band switches levels
+    EXPECT_FALSE(pane.IsMultiLevel());
+}
+
+TEST_F(QuotePanes, InstrumentListSortsOnceAndAsksOneRateAtATime) {
+    recorder.Listen(CTopic(Item("CThostApiGateway", "ReqQryInstrumentMarginRate")));
+    recorder.Listen(CTopic(Item("CThostApiGateway", "ReqQryInstrumentCommissionRate")));
+    recorder.Listen(CTopic(Item("GUI_CurrentInstrument", "SetCurInst")));
+    UseAllColumns("ListCtrl合约列表", CConfig::GetInstance().m_InstrumentColumnInfo);
+    CViewInstrument pane;
+    Show(pane);
+    recorder.Send(Views::RefreshTopic("Instruments"), CVxParam(core->Instruments()));
+    CViewInstrument::CVxListCtrlInstrumentView& list = pane.List();
+    std::vector<std::string> ids;
+    for (int i = 0; i < list.GetCount(); ++i) ids.push_back(list.GetRowAt(i)->InstrumentID.ToString());
+    EXPECT_EQ(ids, (std::vector<std::string>{"rb2410", "m2409", "IF2406"}));  // by exchange, then id
+
+    // Rows marked while their rate cells were drawn: one request per run, margin first.
+    recorder.got.clear();
+    list.GetRowAt(1)->MarginRateMissing = true;
+    list.GetRowAt(1)->CommissionRateMissing = true;
+    Testing::PumpUntil([] { return false; }, 250);  // past the 200 ms since the first run
+    pane.QueryNextRates(false);
+    pane.QueryNextRates(false);  // within 200 ms: nothing
+    ASSERT_EQ(recorder.got.size(), 1u);
+    EXPECT_EQ(recorder.got[0].topic.GetValue("CThostApiGateway"), "ReqQryInstrumentMarginRate");
+    recorder.Send(CTopic(Item("CThostApiGateway", "OnRspQryInstrumentMarginRate")));  // the answer: next in 0.21 s
+    ASSERT_TRUE(Testing::PumpUntil([&] { return recorder.got.size() >= 2; }));
+    EXPECT_EQ(recorder.got[1].topic.GetValue("CThostApiGateway"), "ReqQryInstrumentCommissionRate");
+
+    recorder.got.clear();
+    ClickRow(list, 2);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !recorder.got.empty(); }));
+    EXPECT_EQ(*recorder.got[0].param.get<CVxTypeInstrumentID>(), CVxTypeInstrumentID("IF2406"));
+}
+
+}  // namespace
