@@ -1,0 +1,313 @@
+// The trading panes off-screen, fed by the core's refresh topics: positions (order of new
+// rows, totals row, quick close that never opens, reverse, the stop-loss scan building
+// stop orders in the pane "预埋单"), working and all orders (rows, filters, cancels,
+// editors), parked and conditional orders (rows, the exchange road, filters, editors) and
+// trades with their statistics.
+#include "PaneFixture.h"
+#include "views/ViewOrderAlive.h"
+#include "views/ViewOrderAll.h"
+#include "views/ViewOrderParked.h"
+#include "views/ViewPosition.h"
+#include "views/ViewTrade.h"
+
+using namespace PaneTest;
+
+namespace {
+
+CVxStructPosition Position(const char* id, int exchange, int direction, double volume, double price = 3500) {
+    CVxStructPosition p;
+    p.InstrumentID = id;
+    p.ExchangeID = exchange;
+    p.Direction = direction;
+    p.Position = CVxTypeVolume(volume);
+    p.ClosableOlder = CVxTypeVolume(volume);
+    p.PositionPrice = CVxTypePrice(price);
+    p.OpenPrice = CVxTypePrice(price);
+    return p;
+}
+
+CVxStructOrder Order(unsigned id, int kind, int status, double remaining = 1) {
+    CVxStructOrder o;
+    o.UniqueID = CVxOrderUniqueID(id);
+    o.InstrumentID = "rb2410";
+    o.OrderKind = kind;
+    o.OrderStatus = status;
+    o.Action = CVxEnumOrderAction::Insert;
+    o.SubmitStatus = CVxEnumOrderSubmitStatus::Accepted;
+    o.VolumeTotal = CVxTypeVolume(remaining);
+    o.Price = CVxDescriptorPrice(CVxTypePrice(3500));
+    o.Volume = CVxDescriptorVolume(CVxTypeVolume(1));
+    return o;
+}
+
+template <class List>
+std::vector<std::string> Ids(List& list) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < list.GetCount(); ++i) ids.push_back(list.GetRowAt(i)->InstrumentID.ToString());
+    return ids;
+}
+
+template <class List>
+std::vector<unsigned> Keys(List& list) {
+    std::vector<unsigned> keys;
+    for (int i = 0; i < list.GetCount(); ++i) keys.push_back(list.GetRowAt(i)->UniqueID.value);
+    return keys;
+}
+
+template <class List>
+int FormatOf(List& list, int row, const std::string& caption) {
+    return list.GetColumnFormat(row, list.FindColumnByTitle(caption));
+}
+
+using TradingPanes = PaneFixture;
+
+TEST_F(TradingPanes, PositionsOrderTotalsAndCloseWithoutOpening) {
+    UseAllColumns("ListCtrl持仓", CConfig::GetInstance().m_PositionColumnInfo);
+    CFakeOrderService service;
+    CViewPosition pane;
+    Show(pane);
+    CVxListCtrlPosition& list = pane.PositionList();
+    const CVxStructPosition cffex = Position("IF2406", 4, CVxEnumDirection::Sell, 4);
+    const CVxStructPosition dce = Position("a2409", 2, CVxEnumDirection::Buy, 2);
+    const CVxStructPosition shfe = Position("zn2409", 1, CVxEnumDirection::Buy, 3);
+    recorder.Refresh<CVxStructPosition>("Position", {&cffex, &dce});
+    recorder.Refresh<CVxStructPosition>("Position", {&shfe});
+    EXPECT_EQ(Ids(list), (std::vector<std::string>{"zn2409", "a2409", "IF2406"}));  // by exchange first
+
+    pane.BroadcastApplySettings(nullptr);
+    struct Cell {
+        const char* caption;
+        bool has;
+        const char* text;
+    } cells[] = {{"合约", true, "合计"}, {"总多仓", true, "5"}, {"总空仓", true, "4"}, {"买卖", false, ""}};
+    for (const Cell& c : cells) {
+        ListCtrl::CListColumn column;
+        column.title = c.caption;
+        std::string text;
+        EXPECT_EQ(pane.GetStatText(column, text), c.has) << c.caption;
+        if (c.has) EXPECT_EQ(text, c.text) << c.caption;
+    }
+    EXPECT_EQ(list.GetItemCount(), 4);  // the totals row
+
+    const CVxStructPosition flat = Position("a2409", 2, CVxEnumDirection::Buy, 0);
+    recorder.Refresh<CVxStructPosition>("Position", {&flat});
+    EXPECT_EQ(Ids(list), (std::vector<std::string>{"zn2409", "IF2406"}));
+    recorder.Refresh<CVxStructPosition>("Position", {&dce});
+    EXPECT_EQ(Ids(list), (std::vector<std::string>{"zn2409", "a2409", "IF2406"}));
+
+    // Quick close of two positions: sell the long at the bid, never the opening part.
+    service.extraOpen = 2;
+    list.SelectItem(0, 0, 0);
+    list.SelectItem(2, 0, MK_CONTROL);
+    CConfig::GetInstance().m_OrderPanelNeedConfirm = true;
+    pane.QuickClosePosition();
+    ASSERT_EQ(service.packs.size(), 1u);  // confirmed once: the loop ends there
+    const CVxOrderActionPack& pack = service.packs[0].pack;
+    ASSERT_EQ(pack.m_Actions.size(), 1u);
+    EXPECT_EQ(pack.m_Actions[0].Offset, CVxEnumOffsetFlag::Close);
+    EXPECT_EQ(pack.m_Actions[0].Direction, CVxEnumDirection::Sell);
+    EXPECT_EQ(pack.m_Actions[0].Volume.value, 3);
+    EXPECT_TRUE(service.packs[0].confirm);
+    EXPECT_EQ(service.packs[0].description, "下单: 价格 买一价, 自动 　卖 zn2409 3手");
+    service.packs.clear();
+    service.untickConfirm = true;  // "以后不再确认": the rest goes without asking
+    pane.QuickClosePosition();
+    ASSERT_EQ(service.packs.size(), 2u);
+    EXPECT_EQ(service.packs[1].pack.m_Actions[0].Direction, CVxEnumDirection::Buy);
+    service.packs.clear();
+    CConfig::GetInstance().m_OrderPanelNeedConfirm = false;
+    pane.QuickClosePosition();
+    ASSERT_EQ(service.packs.size(), 2u);
+    EXPECT_FALSE(service.packs[0].confirm);
+
+    recorder.Listen(CTopic(Item("Position", "NegPosition")));
+    pane.PostNegPosition();
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !recorder.got.empty(); }));
+    EXPECT_EQ(recorder.got.size(), 1u);
+    EXPECT_EQ(recorder.got[0].param.get<CVxStructPosition>()->InstrumentID, CVxTypeInstrumentID("zn2409"));
+}
+
+TEST_F(TradingPanes, StopLossScanBuildsStopOrdersInTheParkedPane) {
+    CConfig& config = CConfig::GetInstance();
+    CVxStructAutoStopLoss setting;
+    setting.InstrumentID = "rb";
+    setting.StopLoss = 10;
+    setting.StopProfit = 20;
+    config.m_StopLossConfig.Set(setting);
+    config.m_StopLossPriceSelector = COptionEnumPositionPriceSelector::PositionAverage;
+    config.m_bStopLossToServer = false;
+    CViewOrderParked parked;
+    Show(parked);
+    CViewPosition pane;
+    Show(pane);
+    pane.SetStopOrderBuilder(&parked);
+
+    const CVxStructPosition before = Position("rb2410", 1, CVxEnumDirection::Buy, 1);
+    recorder.Refresh<CVxStructPosition>("Position", {&before});  // the start-up snapshot makes no stops
+    Testing::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(parked.List().GetCount(), 0);
+
+    recorder.Send(Views::RefreshTopic("ALL_INITED"));
+    for (double lots : {2, 3, 4}) {
+        const CVxStructPosition filled = Position("rb2410", 1, CVxEnumDirection::Buy, lots);
+        recorder.Refresh<CVxStructPosition>("Position", {&filled});
+    }
+    ASSERT_TRUE(Testing::PumpUntil([&] { return parked.List().GetCount() == 2; }));
+    std::vector<std::string> rows;
+    for (int i = 0; i < parked.List().GetCount(); ++i) {
+        const CVxStructOrder& o = *parked.List().GetRowAt(i);
+        rows.push_back(o.GetKindText() + " " + o.Direction.ToString() + " " + o.GetConditionText() + " " + o.Volume.ToString());
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"条件单(本地) 　卖 当最新价≤3490时发出 4", "条件单(本地) 　卖 当买一价≥3520时发出 4"}));
+    EXPECT_FALSE(parked.AllOrdersSent());
+}
+
+TEST_F(TradingPanes, WorkingAndAllOrders) {
+    UseAllColumns("ListCtrl未成交单", CConfig::GetInstance().m_OrderColumnInfo);
+    UseAllColumns("ListCtrl所有委托单", CConfig::GetInstance().m_OrderColumnInfo);
+    CConfig::GetInstance().m_bModifyOrder = true;
+    CFakeOrderService service;
+    CViewOrderAlive alive;
+    CViewOrderAll all;
+    Show(alive);
+    Show(all);
+    alive.BroadcastApplySettings(nullptr);
+    all.BroadcastApplySettings(nullptr);
+    CVxStructOrder working = Order(1, CVxEnumOrderKind::Ordinary, CVxEnumOrderStatus::NoTrade);
+    const CVxStructOrder traded = Order(2, CVxEnumOrderKind::Ordinary, CVxEnumOrderStatus::AllTraded, 0);
+    const CVxStructOrder local = Order(3, CVxEnumOrderKind::LocalCondition, CVxEnumOrderStatus::NoTrade);
+    const CVxStructOrder cancelled = Order(4, CVxEnumOrderKind::Ordinary, CVxEnumOrderStatus::Canceled);
+    recorder.Refresh<CVxStructOrder>("Order", {&working, &traded, &local, &cancelled});
+    EXPECT_EQ(Keys(alive.List()), (std::vector<unsigned>{3, 1}));  // newest on top
+    EXPECT_EQ(Keys(all.List()), (std::vector<unsigned>{4, 2, 1}));
+    EXPECT_EQ(FormatOf(all.List(), 2, "报单价格"), ListCtrl::ITEM_FORMAT_NUMERIC);
+    EXPECT_EQ(FormatOf(all.List(), 1, "报单价格"), ListCtrl::ITEM_FORMAT_NONE);  // finished
+    EXPECT_EQ(FormatOf(all.List(), 2, "撤单锁定"), ListCtrl::ITEM_FORMAT_CHECKBOX);
+
+    struct Filter {
+        int mode;
+        std::vector<unsigned> shown;
+    } filters[] = {{CViewOrderAll::kWorking, {1}}, {CViewOrderAll::kTraded, {2}}, {CViewOrderAll::kCancelledOrFailed, {4}},
+                   {CViewOrderAll::kAll, {4, 2, 1}}};
+    for (const Filter& f : filters) {
+        all.SetFilterMode(f.mode);
+        EXPECT_EQ(Keys(all.List()), f.shown) << f.mode;
+    }
+
+    // Cancels go to the order service: the selected cancellable orders by id, or every one.
+    all.List().SelectItem(1, 0, 0);
+    all.SendMessage(WM_COMMAND, 3502);
+    EXPECT_TRUE(service.cancels.empty());  // only a finished order selected
+    all.List().SelectItem(2, 0, MK_CONTROL);
+    all.SendMessage(WM_COMMAND, 3502);
+    ASSERT_EQ(service.cancels.size(), 1u);
+    EXPECT_EQ(service.cancels[0].kind, CVxDescriptorOrderAlive::DescType::GivenIds);
+    EXPECT_EQ(service.cancels[0].ids, (std::vector<CVxOrderUniqueID>{CVxOrderUniqueID(1)}));
+    all.SetFilterMode(CViewOrderAll::kTraded);
+    all.SendMessage(WM_COMMAND, 3503);
+    ASSERT_EQ(service.cancels.size(), 2u);
+    EXPECT_EQ(service.cancels[1].kind, CVxDescriptorOrderAlive::DescType::All);
+
+    // A fill leaves the working orders and the 挂单 filter at the same refresh.
+    all.SetFilterMode(CViewOrderAll::kWorking);
+    working.OrderStatus = CVxEnumOrderStatus::AllTraded;
+    working.VolumeTotal = CVxTypeVolume(0);
+    recorder.Refresh<CVxStructOrder>("Order", {&working});
+    EXPECT_EQ(Keys(alive.List()), (std::vector<unsigned>{3}));
+    EXPECT_TRUE(Keys(all.List()).empty());
+    all.SendMessage(WM_COMMAND, 3503);  // nothing shown: nothing cancelled
+    EXPECT_EQ(service.cancels.size(), 2u);
+
+    // Hidden cancel buttons give the list the whole pane.
+    CConfig::GetInstance().m_bHideCancelButton = true;
+    alive.BroadcastApplySettings(nullptr);
+    RECT client{}, list{};
+    alive.GetClientRect(&client);
+    alive.List().GetClientRect(&list);
+    EXPECT_EQ(list.right, client.right);
+    EXPECT_FALSE(IsWindowVisible(alive.GetDlgItem(3502)));
+}
+
+TEST_F(TradingPanes, ParkedOrdersWaitForTheirRoads) {
+    UseAllColumns("ListCtrl预埋单", CConfig::GetInstance().m_ParkedOrderColumnInfo);
+    CFakeOrderService service;
+    CViewOrderParked pane;
+    Show(pane);
+    EXPECT_TRUE(pane.AllOrdersSent());
+    CVxStructOrder parked = Order(core->NewGroupOrderID().value, CVxEnumOrderKind::ParkedOther, 0);
+    parked.ParkedStatus = CVxEnumParkedStatus::NotSent;
+    CVxStructOrder condition = Order(core->NewGroupOrderID().value, CVxEnumOrderKind::LocalCondition, 0);
+    condition.ParkedStatus = CVxEnumParkedStatus::NotSent;
+    condition.Direction = CVxEnumDirection::Sell;
+    condition.Offset = CVxEnumOffsetFlag::Close;
+    condition.ConditionCompare = CVxEnumCompareType::LessEqual;
+    condition.ConditionPrice = CVxTypePrice(3400, 0);
+    pane.AddOrder(parked);
+    pane.AddOrder(condition);
+    CVxStructOrder server = Order(0, CVxEnumOrderKind::ServerCondition, 0);
+    pane.AddOrder(server);
+    EXPECT_EQ(pane.List().GetCount(), 2);  // the server order is the core's
+    bool created = false;
+    for (const auto& [id, order] : core->Orders()) created = created || order.OrderKind == CVxEnumOrderKind::ServerCondition;
+    EXPECT_TRUE(created);
+    EXPECT_FALSE(pane.AllOrdersSent());
+    CViewOrderParked::CVxListCtrlParkedOrder& list = pane.List();
+    EXPECT_EQ(FormatOf(list, 1, "触发条件"), ListCtrl::ITEM_FORMAT_NUMERIC);
+    EXPECT_EQ(FormatOf(list, 0, "触发条件"), ListCtrl::ITEM_FORMAT_NONE);
+    EXPECT_EQ(FormatOf(list, 0, "报单手数"), ListCtrl::ITEM_FORMAT_NUMERIC);
+
+    pane.SetFilter(CParkedOrderBook::kFilterCondition);
+    EXPECT_EQ(Keys(list), (std::vector<unsigned>{condition.UniqueID.value}));
+    pane.SetFilter(CParkedOrderBook::kFilterAll);
+
+    // Continuous trading on SHFE sends the parked order of kind 2.
+    CTopic status(Item("CORE_MSG", "OnExchangeStatus", 1));
+    status.AddItem(Item("ExchangeID", "", CVxEnumExchangeType::SHFE));
+    recorder.Post(status, CVxParam(CVxEnumInstrumentStatus(CVxEnumInstrumentStatus::Continuous)));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !service.packs.empty(); }));
+    EXPECT_EQ(service.packs[0].description, "发出条件单");
+    EXPECT_EQ(list.GetRowAt(0)->GetParkedStateText(), "已发送");
+    EXPECT_EQ(FormatOf(list, 0, "报单手数"), ListCtrl::ITEM_FORMAT_NONE);
+
+    // 立即发出 is enabled on a waiting row only, and off again after sending.
+    list.SelectItem(1, 0, 0);
+    EXPECT_TRUE(IsWindowEnabled(pane.GetDlgItem(3503)));
+    pane.SendMessage(WM_COMMAND, 3503);
+    EXPECT_EQ(service.packs.size(), 2u);
+    EXPECT_FALSE(IsWindowEnabled(pane.GetDlgItem(3503)));
+    EXPECT_TRUE(pane.AllOrdersSent());
+    pane.SendMessage(WM_COMMAND, 3504);  // 清空已发送
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST_F(TradingPanes, TradesAndTheirStatistics) {
+    UseAllColumns("ListCtrl成交记录", CConfig::GetInstance().m_TradeColumnInfo);
+    CViewTrade pane;
+    Show(pane);
+    auto trade = [](const char* id, double price, double volume, double commission) {
+        CVxStructTrade t;
+        t.InstrumentID = "rb2410";
+        t.TradeID = id;
+        t.Price = CVxTypePrice(price, 0);
+        t.Volume = CVxTypeVolume(volume);
+        t.Commission = CVxTypeMoney(commission);
+        return t;
+    };
+    const CVxStructTrade first = trade("1", 3500, 2, 6), second = trade("2", 3510, 3, 9);
+    recorder.Refresh<CVxStructTrade>("Trade", {&first});
+    recorder.Refresh<CVxStructTrade>("Trade", {&second});
+    recorder.Refresh<CVxStructTrade>("Trade", {&second});  // delivered again: nothing changes
+    ASSERT_EQ(pane.TradeList().GetCount(), 2);
+    ASSERT_EQ(pane.StatList().GetCount(), 1);
+    const CVxStructTrade& sum = *pane.StatList().GetRowAt(0);
+    EXPECT_EQ(sum.Price.ToString(), "3506.000");
+    EXPECT_EQ(sum.Volume.value, 5);
+    EXPECT_DOUBLE_EQ(sum.Commission.value, 15);
+
+    EXPECT_TRUE(pane.TradeList().IsWindowVisible());
+    pane.SendMessage(WM_COMMAND, 4104);
+    EXPECT_TRUE(pane.StatList().IsWindowVisible());
+    EXPECT_FALSE(pane.TradeList().IsWindowVisible());
+}
+
+}  // namespace
