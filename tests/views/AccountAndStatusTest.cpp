@@ -1,0 +1,202 @@
+// The account banner, the status bar and the event log off-screen: the banner's texts in
+// both looks and its query; the status bar's connection states, event line, exchange
+// clocks and their colours; the event log receiving records from any thread.
+#include <regex>
+#include <thread>
+
+#include "PaneFixture.h"
+#include "views/ViewBanner.h"
+#include "views/ViewLog.h"
+#include "views/ViewStatusbar.h"
+#include "vxnodes/VxNodeManager.h"
+#include "vxnodes/VxNodePinT.h"
+
+using namespace PaneTest;
+
+namespace {
+
+// Stands in for the user-function graph: counts its account queries.
+class FakeUserFunction : public CVxNode {
+public:
+    static int& Queries() {
+        static int queries = 0;
+        return queries;
+    }
+    FakeUserFunction(Dispatcher::CDispatcherAgent* agent, const std::string& name, long id, bool ownAgent, CVxNode* parent)
+        : CVxNode(agent, name, id, ownAgent, parent) {
+        DeclareInPin<void()>(this, "QryAccount");
+    }
+    CVxNode* Create(const std::string& name, long id, Dispatcher::CDispatcherAgent* agent, bool ownAgent,
+                    CVxNode* parent) override {
+        return new FakeUserFunction(agent, name, id, ownAgent, parent);
+    }
+    void Describe(std::string& className, std::string& description, std::string& header, int& line) override {
+        className = "USER_FUNCTION";
+        description = "test";
+        header = __FILE__;
+        line = __LINE__;
+    }
+    void OnInput(CVxNodeInPin*, const CTopic&, const CVxParam&) override { ++Queries(); }
+};
+
+using AccountAndStatus = PaneFixture;
+
+TEST_F(AccountAndStatus, BannerShowsTheAccountInBothLooks) {
+    CVxNodeManager nodes;
+    nodes.RegisterSample(new FakeUserFunction(nullptr, "USER_FUNCTION", 0, false, nullptr));
+    Views::SetNodeManager(&nodes);
+    CViewBanner pane;
+    Show(pane, 700, 240);
+    CVxStructAccount account;
+    account.PreBalance = CVxTypeMoney(1234567.891);
+    account.WithdrawQuota = CVxTypeMoney(500);
+    recorder.Refresh<CVxStructAccount>("Account", {&account});
+    recorder.Refresh<CVxStructAccount>("Account", {});  // an empty set changes nothing
+
+    // The table: nineteen fields with two decimals, "手续费" left out under the old risk rule.
+    pane.BroadcastApplySettings(nullptr);
+    auto texts = pane.GetFieldTexts();
+    ASSERT_EQ(texts.size(), 19u);
+    EXPECT_EQ(texts[0].first, "静态权益");
+    EXPECT_EQ(texts[10], (std::pair<std::string, std::string>("上次结算准备金", "1,234,567.89")));
+    EXPECT_EQ(texts[9], (std::pair<std::string, std::string>("可取资金", "500.00")));
+    RECT button{};
+    GetWindowRect(pane.GetDlgItem(3009), &button);
+    MapWindowPoints(0, pane, reinterpret_cast<POINT*>(&button), 2);
+    EXPECT_EQ(button.top, 167);
+    OldRiskAlgFlag = true;
+    pane.BroadcastApplySettings(nullptr);
+    texts = pane.GetFieldTexts();
+    OldRiskAlgFlag = false;
+    EXPECT_EQ(texts.size(), 18u);
+    for (const auto& t : texts) EXPECT_NE(t.first, "手续费");
+
+    // The banner: the chosen fields without decimals; "可取资金" needs a manual query.
+    CConfig& config = CConfig::GetInstance();
+    CVxStructPaneConfig paneSetting;
+    paneSetting.PaneName = "资金账户";
+    paneSetting.HideTitle = true;
+    config.m_PaneConfig.Set(paneSetting);
+    config.m_ListCtrlColumns["资金账户"] = {{"上次结算准备金", 80}, {"可取资金", 80}, {"已删除", 80}};
+    pane.BroadcastApplySettings(nullptr);
+    EXPECT_EQ(pane.GetFieldTexts(), (std::vector<std::pair<std::string, std::string>>{
+                                        {"上次结算准备金", "1,234,568"}, {"可取资金", "需手动查询"}}));
+
+    // Drawn from the pane's skin element.
+    auto element = std::make_shared<Skin::CSkinElement>();
+    auto brush = std::make_shared<Skin::CSkinItemBrush>();
+    brush->color = RGB(10, 40, 90);
+    element->m_Brushes["bgbanner"] = brush;
+    skin.m_Children["3000"] = element;
+    pane.Invalidate(FALSE);
+    EXPECT_EQ(Testing::GetWindowPixel(pane, 600, 45), RGB(10, 40, 90));
+
+    recorder.Listen(CTopic(Item("ListCtrl", "MouseAction")));
+    Testing::SendMouse(pane, WM_RBUTTONDOWN, 600, 20, MK_RBUTTON);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !recorder.got.empty(); }));
+    EXPECT_TRUE(recorder.got[0].topic.HasKey(ListGesture::kRightClicked));
+
+    FakeUserFunction::Queries() = 0;
+    pane.SendMessage(WM_COMMAND, 3009);
+    EXPECT_EQ(FakeUserFunction::Queries(), 1);
+    Views::SetNodeManager(nullptr);
+}
+
+TEST_F(AccountAndStatus, StatusBarFollowsConnectionsAndExchangeClocks) {
+    CViewLog log;
+    ASSERT_TRUE(log.Create(host));
+    CViewStatusbar bar;
+    bar.SetLogView(&log);
+    Show(bar, 900, 20);
+    EXPECT_EQ(bar.GetTradeState(), "交易: 断线");
+    EXPECT_EQ(bar.GetLabelTip(CViewStatusbar::kQuoteStar), "行情: 断线");
+
+    for (const char* event : {"MdFrontConnected", "FrontConnected", "TradeLoginSuccess"})
+        recorder.Post(CTopic(Item("GUI_Message", event)));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return bar.GetTradeState() == "交易: 在线"; }));
+    EXPECT_EQ(bar.GetQuoteState(), "行情: 未登录");  // connected, login pending or failed
+    auto textColor = [&](int id) {
+        CClientDC dc(bar);
+        bar.OnCtlColor(WM_CTLCOLORSTATIC, dc, bar.GetDlgItem(id), CViewStatusbar::IDD);
+        return GetTextColor(dc);
+    };
+    EXPECT_EQ(textColor(CViewStatusbar::kTradeStar), RGB(0, 255, 0));
+    EXPECT_EQ(textColor(CViewStatusbar::kQuoteStar), RGB(255, 0, 0));
+
+    recorder.Post(CTopic(Item("GUI_Message", "FrontDisconnected")));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return bar.GetTradeState() == "交易: 断线"; }));
+    const std::string line = bar.GetEventLine();
+    EXPECT_TRUE(std::regex_match(line, std::regex("\\d\\d:\\d\\d:\\d\\d\t交易服务器连接中断\n"))) << line;
+    EXPECT_EQ(GetDlgItemText(bar, CViewStatusbar::kEventLine), line);
+    EXPECT_EQ(textColor(CViewStatusbar::kTradeStar), RGB(255, 0, 0));
+
+    recorder.Post(CTopic(Item("GUI_HTMLBox", "AppendHTML")), CVxParam(std::string("<b>通知</b>")));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return bar.GetEventLine().find("<b>通知</b>") != std::string::npos; }));
+    core->OnExchangeStatus(CVxEnumExchangeType::CFFEX, CVxEnumInstrumentStatus::Continuous);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return bar.GetEventLine().find("中金所:连续交易") != std::string::npos; }));
+    EXPECT_EQ(bar.GetLabelTip(CViewStatusbar::kFirstClock + 3), "中金所: 连续交易");
+
+    // The clocks read exchange time: the local clock plus each exchange's offset.
+    core->SetExchangeTimeOffset(CVxEnumExchangeType::DCE, 3600);
+    CVxTypeDateTime before, after;
+    before.SetNow();
+    bar.Tick();
+    after.SetNow();
+    before.time += 3600;
+    after.time += 3600;
+    const std::string dce = GetDlgItemText(bar, CViewStatusbar::kFirstClock + 1);
+    EXPECT_TRUE(dce == before.ToString() || dce == after.ToString()) << dce;
+
+    // A click on the event line shows the event log at its last row.
+    Testing::Click(bar.GetDlgItem(CViewStatusbar::kEventLine), 5, 5);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return log.IsWindowVisible() != FALSE; }));
+    EXPECT_TRUE(log.List().IsSelected(log.List().GetCount() - 1));
+}
+
+TEST(StatusBarClock, ColourByPhaseAndTheLastMinute) {
+    CVxTypeDateTime close("20240603", "15:00:00", 6);
+    struct Case {
+        int phase;
+        const char* time;
+        bool blink;
+        COLORREF colour;
+    } cases[] = {
+        {'2', "14:58:59", false, RGB(136, 136, 255)}, {'2', "14:59:00", false, RGB(136, 136, 255)},
+        {'2', "14:59:30", true, RGB(136, 136, 255)},  {'3', "14:59:30", false, RGB(255, 0, 0)},
+        {'2', "15:00:00", false, RGB(136, 136, 255)}, {'6', "10:00:00", true, RGB(255, 0, 0)},
+        {0, "10:00:00", true, RGB(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        const CVxTypeDateTime clock("20240603", c.time, 6);
+        EXPECT_EQ(CViewStatusbar::ClockColor(c.phase, clock.time, close.time, c.blink), c.colour) << c.time;
+    }
+}
+
+TEST_F(AccountAndStatus, EventLogListsRecordsFromAnyThread) {
+    CViewLog log;
+    VxLog::CLogger::LogInfo(VxLog::CLogger::GetInstance(), "SYSTEM", "no window yet");
+    ASSERT_TRUE(log.Create(host));
+    auto& list = log.List();
+    EXPECT_EQ(list.GetCount(), 0);
+
+    VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", "行情服务器连接中断");
+    VxLog::CLogger::GetInstance()->Log(35, "odd level", "ORDER", "");
+    std::thread worker([] { VxLog::CLogger::LogInfo(VxLog::CLogger::GetInstance(), "GATEWAY", "from a worker"); });
+    worker.join();
+    ASSERT_TRUE(Testing::PumpUntil([&] { return list.GetCount() == 3; }));
+    const CViewLog::CVxStructLog& warning = list.GetRowAt(0);
+    EXPECT_EQ(warning.level, "警告");
+    EXPECT_EQ(warning.category, "SYSTEM");
+    EXPECT_EQ(warning.message, "行情服务器连接中断");
+    EXPECT_TRUE(std::regex_match(warning.time, std::regex("\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}")));
+    EXPECT_EQ(list.GetRowAt(1).level, "无效");
+    EXPECT_EQ(list.GetRowAt(2).message, "from a worker");
+
+    log.ShowLastRow();
+    EXPECT_TRUE(log.IsWindowVisible());
+    log.SendMessage(WM_COMMAND, IDCANCEL);  // the close box only hides it
+    EXPECT_FALSE(log.IsWindowVisible());
+    EXPECT_TRUE(log.IsWindow());
+}
+
+}  // namespace
