@@ -89,8 +89,11 @@ public:
         if (!tip.empty() && control) m_Tips[control] = tip;
     }
 
-    // Esc anywhere in a page cancels the options dialog; Enter does nothing.
+    // Esc in a page cancels the options dialog, unless the focus window takes every key
+    // (an in-place editor of a list, a shortcut key input), which gets it. Enter does nothing.
     Platform::LRESULT OnCancel(Platform::WORD, Platform::WORD, Platform::HWND) override {
+        Platform::HWND focus = Platform::GetFocus();
+        if (focus && (Platform::SendMessage(focus, Platform::WM_GETDLGCODE, 0, 0) & Platform::DLGC_WANTALLKEYS)) return 1;
         Platform::SendMessage(Platform::GetParent(m_hWnd), Platform::WM_COMMAND, Platform::IDCANCEL, 0);
         return 0;
     }

@@ -75,6 +75,9 @@ TEST_F(OptionsFixture, OkPutsOnlyWhatThePagesChangedIntoTheLiveSettings) {
     for (const char* path : {"下单/自动止损", "风险管理", "下单/鼠标快速下单", "撤单及改单/常规", "提示及反馈", "下单/下单板"})
         dialog->SelectPath(path);
     live.m_DefaultVolumeMultiple = 3.0;  // chosen by its key meanwhile
+    Testing::PressKey(GetDlgItem(dialog->m_hWnd, 1152), VK_RETURN);  // Enter never applies
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_TRUE(applied.empty());
     PressOK();
     EXPECT_FALSE(dialog->IsWindowVisible());
     EXPECT_DOUBLE_EQ(live.m_DefaultVolumeMultiple.value, 3.0);

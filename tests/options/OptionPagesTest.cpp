@@ -1,0 +1,282 @@
+// Option pages edited the way a trader does and applied with OK: default volumes with
+// codes normalised by the core, the shortcut key input and the keyboard fast keys,
+// volume multiples of 0 or less refused, custom instrument groups with the group limit
+// and quote-block flags, and the sound choices with their wave files.
+#include <boost/function.hpp>
+
+#include "OptionTestSupport.h"
+#include "datatype/MultiKey.h"
+#include "options/OptionCustomInstrument.h"
+#include "options/OptionCustomInstrumentGroup.h"
+#include "options/OptionInstrument.h"
+#include "options/OptionOrderAdvance.h"
+#include "options/OptionOrderKeyboard.h"
+#include "platform/ui/Sound.h"
+
+namespace OptionTest {
+namespace {
+
+using VxDataType::CMultiKey;
+
+std::string CellText(ListCtrl::CListImpl& list, int row, int column) { return list.GetItemText(row, column); }
+
+// Presses an "增加" button, which opens an editor on the new row's first cell, and ends
+// that edit, so that the test commits the cells it means.
+void ClickAdd(HWND button, Skin::CSkinListCtrl& list) {
+    Testing::ClickCenter(button);
+    list.CancelEdit(0, false, -1);
+}
+
+TEST_F(OptionsFixture, DefaultVolumesTakeTheCodesTheCoreKnows) {
+    Option::Sources().normalizeInstrumentID = [](VxDataType::CVxTypeInstrumentID& id) {
+        for (const char* known : {"cu", "IF", "SR605"}) {
+            if (strcasecmp(id.c_str(), known) == 0) {
+                id = known;
+                return true;
+            }
+        }
+        return false;
+    };
+    Open("下单/常规/默认手数");
+    auto* page = Current<Option::COptionInstrument>();
+    ASSERT_TRUE(page);
+    auto& list = page->GetList();
+    for (const char* code : {"if", "zz9", "sr605"}) {
+        ClickAdd(PageItem(1125), list);
+        ClickAdd(PageItem(1125), list);  // the same empty row again, reset
+        const int row = list.GetCount() - 1;
+        EXPECT_EQ(CellText(list, row, 1), "1");
+        CommitCell(list.m_hWnd, row, 1, "7");
+        CommitCell(list.m_hWnd, row, 0, code);
+    }
+    ASSERT_TRUE(Testing::PumpUntil([&] { return CellText(list, 0, 0) == "IF" && CellText(list, 2, 0) == "SR605"; }));
+    EXPECT_EQ(CellText(list, 1, 0), "zz9");  // unknown to the core: kept as typed
+    ClickAdd(PageItem(1125), list);  // an empty row is not stored
+    list.SelectItem(2, 0, 0);
+    Testing::ClickCenter(PageItem(1190));       // up
+    PressOK();
+    ASSERT_EQ(live.m_ProductConfig.size(), 3u);
+    EXPECT_EQ(live.m_ProductConfig[0].InstrumentID.ToString(), "IF");
+    EXPECT_EQ(live.m_ProductConfig[1].InstrumentID.ToString(), "SR605");
+    EXPECT_EQ(live.m_ProductConfig[2].InstrumentID.ToString(), "zz9");
+    EXPECT_DOUBLE_EQ(live.m_ProductConfig[1].DefaultVolume.value, 7);
+}
+
+TEST_F(OptionsFixture, ShortcutInputAndKeyboardFastKeys) {
+    live.m_bEnableOrderFastkey = false;
+    Open("下单/常规");
+    const HWND clearKey = PageItem(1368);
+    struct Press {
+        UINT vk;
+        UINT mods;
+        std::string shown;
+    };
+    const Press presses[] = {
+        {VK_F1, MOD_CONTROL, CMultiKey(VK_F1, true, false, false).ToString()},
+        {VK_BACK, 0, "无"},
+        {VK_BACK, MOD_CONTROL, "Ctrl + 后退"},
+        {VK_NUMPAD0 + 5, 0, "5"},  // the keypad's digits are the digits
+        {VK_TAB, 0, "Tab"},        // the field keeps the focus
+        {VK_SHIFT, MOD_SHIFT, "Shift"},
+        {VK_F1, MOD_CONTROL | MOD_ALT, CMultiKey(VK_F1, true, true, false).ToString()},
+    };
+    SetFocus(clearKey);
+    for (const Press& p : presses) {
+        Testing::PressKey(clearKey, p.vk, p.mods);
+        EXPECT_EQ(GetWindowText(clearKey), p.shown) << p.vk;
+        EXPECT_EQ(GetFocus(), clearKey);
+    }
+
+    // The order panel's keys take digits without modifiers only.
+    dialog->SelectPath("下单/下单板");
+    const HWND buyKey = PageItem(1361);
+    const std::string before = GetWindowText(buyKey);
+    SetFocus(buyKey);
+    Testing::PressKey(buyKey, 'A');
+    Testing::PressKey(buyKey, VK_BACK);
+    Testing::PressKey(buyKey, '1', MOD_SHIFT);
+    EXPECT_EQ(GetWindowText(buyKey), before);
+    Testing::PressKey(buyKey, VK_NUMPAD0 + 3);
+    EXPECT_EQ(GetWindowText(buyKey), "3");
+
+    // Keyboard fast keys: the list follows the switch; a key another row holds is refused.
+    dialog->SelectPath("下单/键盘快速下单");
+    auto* keyboard = Current<Option::COptionOrderKeyboard>();
+    ASSERT_TRUE(keyboard);
+    auto& list = keyboard->GetList();
+    EXPECT_FALSE(list.IsWindowEnabled());
+    Testing::ClickCenter(PageItem(1111));
+    EXPECT_TRUE(list.IsWindowEnabled());
+    CMessageBoxes boxes;
+    const std::string ctrlA = CMultiKey('A', true, false, false).ToString();
+    ClickAdd(PageItem(9201), list);
+    ClickAdd(PageItem(9201), list);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(CellText(list, 0, 4), "填单后光标到合约代码");
+    EXPECT_EQ(CellText(list, 0, 5), "报价表");
+    CommitCell(list.m_hWnd, 0, 0, ctrlA);
+    CommitCell(list.m_hWnd, 0, 4, "发出报单(不带确认)");
+    ClickAdd(PageItem(9201), list);
+    CommitCell(list.m_hWnd, 1, 0, ctrlA);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].first, "字段重复，修改失败！");
+    PressOK();
+
+    EXPECT_EQ(live.m_CleanAllPositionsKey, CMultiKey(VK_F1, true, true, false));
+    EXPECT_EQ(live.m_OrderPanelFastKey.OrderPanelBuy, CMultiKey('3', false, false, false));
+    EXPECT_TRUE(live.m_bEnableOrderFastkey);
+    ASSERT_EQ(live.m_OrderFastKeys.size(), 1u);  // the row without a key is not stored
+    const auto& stored = live.m_OrderFastKeys.begin()->second;
+    EXPECT_EQ(stored.KeyCode, CMultiKey('A', true, false, false));
+    EXPECT_EQ(stored.Action.code, VxDataType::CVxEnumUserAction::SendWithoutConfirm);
+    EXPECT_EQ(stored.Direction.code, VxDataType::CVxEnumDirection::Buy);
+}
+
+TEST_F(OptionsFixture, VolumeMultiplesOfZeroOrLessAreRefused) {
+    Open("下单/常规/数量倍率");
+    auto* page = Current<Option::COptionOrderAdvance>();
+    ASSERT_TRUE(page);
+    auto& list = page->GetList();
+    ClickAdd(PageItem(9201), list);
+    CommitCell(list.m_hWnd, 0, 0, "F9");
+    CMessageBoxes boxes;
+    for (const char* text : {"0", "-2", "abc"}) CommitCell(list.m_hWnd, 0, 1, text);
+    EXPECT_EQ(CellText(list, 0, 1), "1");
+    ASSERT_EQ(boxes.shown.size(), 2u);  // unreadable text is refused without a word
+    EXPECT_EQ(boxes.shown[0], std::make_pair(std::string("数量乘数必须大于0！"), std::string("错误")));
+    CommitCell(list.m_hWnd, 0, 1, "2.5");
+    EXPECT_EQ(CellText(list, 0, 1), "2.5");
+    PressOK();
+    ASSERT_EQ(live.m_VolumeMultipleFastKeys.size(), 1u);
+    EXPECT_EQ(live.m_VolumeMultipleFastKeys.begin()->first, CMultiKey(VK_F9, false, false, false));
+    EXPECT_DOUBLE_EQ(live.m_VolumeMultipleFastKeys.begin()->second.VolumeMultiple.value, 2.5);
+}
+
+TEST_F(OptionsFixture, CustomInstrumentGroupsAndTheirInstruments) {
+    CFakeCore core;
+    for (int i = 0; i < 19; ++i) core.Add("cu26" + std::to_string(10 + i), "cu", "沪铜" + std::to_string(i), 1);
+    core.Add("sn2605", "sn", "沪锡2605", 1);
+    core.Add("zn2605", "zn", "沪锌2605", 1);
+    core.Add("m2605", "m", "豆粕2605", 2);
+    core.Add("IO2606-C-4000", "IO", "沪深300期权", 4, VxDataType::CVxEnumProductClass::Options);
+    VxDataType::CVxStructCustomInstrument main;
+    main.GroupName = "主力合约";
+    main.FastKey = CMultiKey('1', true, false, false);
+    for (int i = 0; i < 19; ++i) main.Instruments.emplace_back("cu26" + std::to_string(10 + i));
+    live.m_CustomInstruments.clear();
+    live.m_CustomInstruments.Set(main);
+    live.m_CurrentCustomGroup = "主力合约";
+    std::vector<VxDataType::CVxTypeMsg> errors;
+    Dispatcher::CDispatcherAgentWindow messages("TestMessages");
+    messages.Subscribe(Dispatcher::CTopic(Dispatcher::Item("GUI_MESSAGEBOX", "ShowMsg", 2)),
+                       boost::function<void(const VxDataType::CVxTypeMsg&)>(
+                           [&errors](const VxDataType::CVxTypeMsg& m) { errors.push_back(m); }));
+
+    // Groups: a new group with a key, the main group renamed (its instruments go with it);
+    // deleting a group that holds instruments asks first.
+    Open("自选合约/合约组设置");
+    auto* groups = Current<Option::COptionCustomInstrumentGroup>();
+    ASSERT_TRUE(groups);
+    auto& groupList = groups->GetList();
+    ClickAdd(PageItem(1125), groupList);
+    CommitCell(groupList.m_hWnd, 1, 0, "夜盘");
+    CommitCell(groupList.m_hWnd, 1, 1, "Ctrl + 2");
+    CommitCell(groupList.m_hWnd, 0, 0, "主力");
+    CMessageBoxes boxes;
+    boxes.answer = IDCANCEL;
+    groupList.SelectItem(0, 0, 0);
+    Testing::ClickCenter(PageItem(1126));
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(groupList.GetCount(), 2);
+
+    // Instruments: the current group no longer exists, so the smallest name is current.
+    dialog->SelectPath("自选合约");
+    auto* page = Current<Option::COptionCustomInstrument>();
+    ASSERT_TRUE(page);
+    auto& all = page->GetAllList();
+    auto& mine = page->GetGroupList();
+    EXPECT_EQ(mine.GetCount(), 19);
+    ASSERT_EQ(all.GetCount(), 21);  // SHFE futures only
+    all.SelectItem(all.GetItems().Find(VxDataType::CVxTypeInstrumentID("sn2605")), 0, 0);
+    Testing::ClickCenter(PageItem(5003));
+    EXPECT_EQ(mine.GetCount(), 20);
+    all.SelectItem(all.GetItems().Find(VxDataType::CVxTypeInstrumentID("zn2605")), 0, 0);
+    for (const char* front : {"tcp://10.0.0.1:41213", "UDP://10.0.0.1:41213"}) {
+        mdFront = front;
+        Testing::ClickCenter(PageItem(5003));
+    }
+    ASSERT_TRUE(Testing::PumpUntil([&] { return errors.size() == 2; }));
+    EXPECT_EQ(errors[0].text, "每个自选组最多能有20个合约!");
+    EXPECT_EQ(errors[0].code, 20000);
+    mdFront = "udp://10.0.0.1:41213";
+    Testing::ClickCenter(PageItem(5003));
+    EXPECT_EQ(mine.GetCount(), 21);
+    SendMessage(PageItem(1136), CB_SETCURSEL, 3, 0);
+    SendMessage(dialog->GetCurrentPage()->GetPageWindow(), WM_COMMAND, MAKEWPARAM(1136, CBN_SELCHANGE),
+                static_cast<LPARAM>(PageItem(1136)));
+    EXPECT_EQ(all.GetCount(), 1);  // CFFEX: every product class
+
+    // The quote-block flag survives a switch to another group and back.
+    CommitCell(mine.m_hWnd, 0, 2, "0");
+    CComboBox groupCombo(PageItem(1091));
+    for (const char* name : {"夜盘", "主力"}) {
+        groupCombo.SetCurSel(groupCombo.FindStringExact(-1, name));
+        SendMessage(dialog->GetCurrentPage()->GetPageWindow(), WM_COMMAND, MAKEWPARAM(1091, CBN_SELCHANGE),
+                    static_cast<LPARAM>(groupCombo.m_hWnd));
+    }
+    EXPECT_EQ(CellText(mine, 0, 2), "0");
+    PressOK();
+
+    ASSERT_EQ(live.m_CustomInstruments.size(), 2u);
+    EXPECT_EQ(live.m_CurrentCustomGroup, "主力");
+    const auto& renamed = live.m_CustomInstruments.At("主力");
+    EXPECT_EQ(renamed.FastKey, CMultiKey('1', true, false, false));
+    ASSERT_EQ(renamed.Instruments.size(), 21u);
+    EXPECT_EQ(renamed.Instruments[19].ToString(), "sn2605");
+    EXPECT_EQ(renamed.Exceptions, std::set<VxDataType::CVxTypeInstrumentID>{VxDataType::CVxTypeInstrumentID("cu2610")});
+    EXPECT_EQ(live.m_CustomInstruments.At("夜盘").FastKey, CMultiKey('2', true, false, false));
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_TRUE(applied[0].bCustomInstruments);
+}
+
+TEST_F(OptionsFixture, SoundChoicesWithWaveFiles) {
+    live.m_bSoundOrder = "0";
+    live.m_bSoundTrade = "1";
+    auto recorder = std::make_shared<CSoundRecorder>();
+    SetSoundPlayer(recorder);
+    std::vector<bool> answers = {false, true, true};
+    std::vector<std::string> proposed;
+    SetCommonDialogTestHook([&](CommonDialogRequest& request) {
+        proposed.push_back(request.file->file);
+        const bool ok = answers[proposed.size() - 1];
+        if (ok) request.file->file = "/sounds/" + std::to_string(proposed.size()) + ".wav";
+        return ok;
+    });
+    Open("提示及反馈");
+    const HWND page = dialog->GetCurrentPage()->GetPageWindow();
+    CComboBox order(PageItem(1349));
+    EXPECT_EQ(order.GetCount(), 3);
+    EXPECT_EQ(CComboBox(PageItem(1351)).GetCurSel(), 1);
+    auto chooseFile = [&] {
+        order.SetCurSel(order.GetCount() - 1);
+        SendMessage(page, WM_COMMAND, MAKEWPARAM(1349, CBN_SELCHANGE), static_cast<LPARAM>(order.m_hWnd));
+    };
+    chooseFile();  // cancelled: the speaker
+    EXPECT_EQ(order.GetCurSel(), 1);
+    chooseFile();
+    chooseFile();  // a second file replaces the first
+    EXPECT_EQ(order.GetCount(), 4);
+    EXPECT_EQ(order.GetLBText(2), "/sounds/3.wav");
+    EXPECT_EQ(proposed[0], Utility::GetModulePath("sounds/*.wav"));
+    SetCommonDialogTestHook(nullptr);
+    PressOK();
+    SetSoundPlayer(MakeSystemSoundPlayer());
+    EXPECT_EQ(live.m_bSoundOrder, "/sounds/3.wav");
+    EXPECT_EQ(live.m_bSoundTrade, "1");
+    const auto events = recorder->Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].path, "/sounds/3.wav");
+}
+
+}  // namespace
+}  // namespace OptionTest
