@@ -70,6 +70,9 @@ void COptionListSkin::InitPage() {
         pair.SetRange32(0, 99);
         CEdit(GetDlgItem(edit)).LimitText(3);
     }
+    // Until an element is shown the controls show the defaults, so that a list kind the
+    // settings have no element for is saved with the default row spacing, not with -6.
+    for (CControlGroup& group : m_Groups) ShowElement(group, nullptr);
 }
 
 void COptionListSkin::CreateItems(CControlGroup& group, const std::vector<std::pair<const char*, const char*>>& items,

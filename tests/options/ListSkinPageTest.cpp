@@ -1,0 +1,109 @@
+// The list fonts and colours page: a visit leaves every list font as it is (a font is
+// written only once the page holds one, from the element or the font dialog), a chosen
+// font reaches the lists' elements and their column styles (bold stays bold), colours
+// follow the header and selection rules, and a scheme of config/listskin.xml replaces
+// the elements it has.
+#include <memory>
+
+#include "OptionTestSupport.h"
+#include "options/OptionListSkin.h"
+
+namespace OptionTest {
+namespace {
+
+using Skin::CSkinElement;
+using Skin::CSkinItemFont;
+
+std::shared_ptr<const CSkinItemFont> Font(const std::string& face, int height, int weight = 400) {
+    CSkinItemFont font;
+    font.face = face;
+    font.height = height;
+    font.weight = weight;
+    return std::make_shared<const CSkinItemFont>(font);
+}
+
+CSkinElement& Child(CSkinElement& parent, const std::string& name) {
+    auto& child = parent.m_Children[name];
+    if (!child) child = std::make_shared<CSkinElement>();
+    return *child;
+}
+
+const CSkinItemFont& FontOf(CConfig& config, const std::string& element, const std::string& name = "ListFont") {
+    return *Child(config.m_SkinElement, element).m_Fonts.at(name);
+}
+
+TEST_F(OptionsFixture, ListFontsComeOnlyFromAFontThePageHolds) {
+    WriteProgramFile("config/listskin.xml",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n"
+                     "  <scheme _key=\"蓝色\" type=\"element\">\n"
+                     "    <child type=\"element\" name=\"3101\"><ItemText type=\"color\" color=\"#0000FF\"/></child>\n"
+                     "  </scheme>\n</root>\n");
+    live.m_SkinElement = CSkinElement();
+    CSkinElement& quote = Child(live.m_SkinElement, "3101");
+    quote.m_Fonts["ListFont"] = Font("宋体", -12);
+    quote.m_Ints["RowMargin"] = 2;
+    quote.m_Colors["ItemText"] = quote.m_Colors["HeaderText"] = Skin::RGB(0, 0, 0);
+    quote.m_Colors["Background"] = quote.m_Colors["SelectTop"] = Skin::RGB(255, 255, 255);
+    Child(quote, "最新价").m_Fonts["FontNormal"] = Font("宋体", -12, 700);
+    Child(quote, "最新价").m_Colors["TextUpdate"] = Skin::RGB(255, 0, 0);
+    Child(live.m_SkinElement, "3401").m_Fonts["ListFont"] = Font("黑体", -14);
+
+    Open("显示/表格字体颜色");
+    auto* page = Current<Option::COptionListSkin>();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(GetWindowText(PageItem(1901)), "8");
+    EXPECT_EQ(GetWindowText(PageItem(1902)), "6");
+    EXPECT_EQ(GetWindowText(PageItem(1320)), "字体: 宋体(9)");
+    EXPECT_EQ(page->QuoteGroup().items[5].button->GetColor(), Skin::RGB(255, 0, 0));  // 上涨色
+    PressOK();
+    EXPECT_EQ(FontOf(live, "3401").face, "黑体");  // no font of the other lists was held
+    EXPECT_EQ(FontOf(live, "3101").face, "宋体");
+    EXPECT_TRUE(Child(live.m_SkinElement, "listctrl").m_Fonts.empty());
+    EXPECT_EQ(Child(live.m_SkinElement, "listctrl").m_Ints.at("RowMargin"), 0);
+
+    // A font chosen for the other lists reaches them, and gives "listctrl" its list font.
+    LOGFONT chosen;
+    chosen.lfFaceName = "楷体";
+    chosen.lfHeight = -16;
+    SetCommonDialogTestHook([&](CommonDialogRequest& request) {
+        if (request.kind != CommonDialogRequest::Font) return false;
+        request.font->lf = chosen;
+        return true;
+    });
+    Open("显示/表格字体颜色");
+    Testing::ClickCenter(PageItem(1322));
+    SetCommonDialogTestHook(nullptr);
+    EXPECT_EQ(GetWindowText(PageItem(1322)), "字体: 楷体(12)");
+    page->QuoteGroup().items[0].button->SetColor(Skin::RGB(255, 0, 0));  // 文字
+    page->QuoteGroup().items[1].button->SetColor(Skin::RGB(0, 128, 0));  // 底色
+    SetWindowText(PageItem(1901), "abc");
+    PressOK();
+    EXPECT_EQ(FontOf(live, "3401").face, "楷体");
+    EXPECT_EQ(FontOf(live, "3401").height, -16);
+    EXPECT_EQ(FontOf(live, "listctrl").face, "楷体");
+    EXPECT_EQ(FontOf(live, "3101").face, "宋体");
+    const CSkinElement& saved = Child(live.m_SkinElement, "3101");
+    EXPECT_EQ(saved.m_Ints.at("RowMargin"), -6);
+    EXPECT_EQ(saved.m_Colors.at("HeaderText"), Skin::RGB(255, 0, 0));  // it followed the text colour
+    EXPECT_EQ(saved.m_Colors.at("SelectBottom"), Skin::RGB(0, 128, 0));
+    EXPECT_EQ(saved.m_Children.at("最新价")->m_Fonts.at("FontNormal")->weight, 700);
+    EXPECT_EQ(saved.m_Children.at("最新价")->m_Fonts.at("FontNormal")->face, "宋体");
+    ASSERT_FALSE(applied.empty());
+    EXPECT_TRUE(applied.back().bSkin && applied.back().bLayout);
+
+    // A scheme replaces the quote list's element; what the controls show is written over it.
+    Open("显示/表格字体颜色");
+    CComboBox schemes(PageItem(1282));
+    ASSERT_EQ(schemes.GetCount(), 2);
+    schemes.SetCurSel(1);
+    SendMessage(dialog->GetCurrentPage()->GetPageWindow(), WM_COMMAND, MAKEWPARAM(1282, CBN_SELCHANGE),
+                static_cast<LPARAM>(schemes.m_hWnd));
+    EXPECT_EQ(page->QuoteGroup().items[0].button->GetColor(), Skin::RGB(0, 0, 255));
+    PressOK();
+    EXPECT_EQ(Child(live.m_SkinElement, "3101").m_Colors.at("ItemText"), Skin::RGB(0, 0, 255));
+    EXPECT_EQ(Child(live.m_SkinElement, "3101").m_Ints.at("RowMargin"), 0);
+    EXPECT_FALSE(Child(live.m_SkinElement, "3101").m_Children.count("最新价"));
+}
+
+}  // namespace
+}  // namespace OptionTest
