@@ -1,0 +1,28 @@
+// The notice shown while the trading front is lost: a small top-most window over the
+// main frame saying that the connection is being restored. The main frame shows it on
+// ("GUI_Message", "FrontDisconnected") and hides it on "TradeLoginSuccess".
+#pragma once
+
+#include "skin/SkinDialog.h"
+
+class CDialogConnecting : public Skin::CSkinDialog<CDialogConnecting> {
+public:
+    enum { IDD = 8100 };
+
+    CDialogConnecting() : SkinDialog("CDialogConnecting") {}
+
+    BEGIN_MSG_MAP(CDialogConnecting)
+        CHAIN_MSG_MAP(SkinDialog)
+        MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitDialog)
+    END_MSG_MAP()
+
+    // Neither Enter nor Esc ends the notice.
+    Platform::LRESULT OnOK(Platform::WORD, Platform::WORD, Platform::HWND) override { return 0; }
+    Platform::LRESULT OnCancel(Platform::WORD, Platform::WORD, Platform::HWND) override { return 0; }
+
+private:
+    Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&) {
+        CenterWindow(GetParent());
+        return TRUE;
+    }
+};

@@ -1,0 +1,442 @@
+// The main frame: creation, showing, settings, title, closing, tray, wheel, commands.
+#include "app/shell/MainFrame.h"
+
+#include <boost/function.hpp>
+
+#include "api/ApiGateway.h"
+#include "app/docking/SplitPane.h"
+#include "app/layout/VxSplitLayout.h"
+#include "app/layout/VxSplitLayoutPopupFrame.h"
+#include "app/shell/AppIcon.h"
+#include "app/shell/CommandBar.h"
+#include "app/shell/DialogConnecting.h"
+#include "app/shell/MainMenu.h"
+#include "app/shell/VxManager.h"
+#include "core/VxCore.h"
+#include "dialogs/DialogChangePassword.h"
+#include "dialogs/DialogCommon.h"
+#include "dialogs/DialogGuide.h"
+#include "dialogs/DialogHTML.h"
+#include "dialogs/DialogQuerySettlementInfo.h"
+#include "dialogs/DialogReport.h"
+#include "dialogs/DialogTransferMoney.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Menu.h"
+#include "settings/Config.h"
+#include "settings/Folders.h"
+#include "vxnodes/VxNodeFactory.h"
+
+using namespace Platform;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+
+namespace {
+
+constexpr char kProductName[] = "澜岳交易终端";
+constexpr int kLayeredAlphaLimit = 230;  // the options' range: the window never vanishes
+bool g_bWheelForwarding = false;
+
+// The About box (template 9000).
+class CDialogAbout : public CDialogImpl<CDialogAbout> {
+public:
+    enum { IDD = 9000 };
+    explicit CDialogAbout(const std::string& versionFull) : m_VersionFull(versionFull) {}
+    BEGIN_MSG_MAP(CDialogAbout)
+        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+        COMMAND_ID_HANDLER(IDOK, OnEnd)
+        COMMAND_ID_HANDLER(IDCANCEL, OnEnd)
+    END_MSG_MAP()
+
+private:
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+        SetDlgItemText(1240, std::string("版本:") + kVersionNumber + ", 内部版本" + kBuildText + "_" + m_VersionFull);
+        CenterWindow(GetParent());
+        return TRUE;
+    }
+    LRESULT OnEnd(WORD, WORD id, HWND, BOOL&) {
+        EndDialog(id);
+        return 0;
+    }
+    static constexpr const char* kVersionNumber = "2.5.4";
+    static constexpr const char* kBuildText = "254";
+    std::string m_VersionFull;
+};
+
+}  // namespace
+
+CMainFrame::CMainFrame(CVxManager& manager, CConfig& config)
+    : Dispatcher::CDispatcherAgent(&m_hWnd, "CMainFrame"), m_Manager(manager), m_Config(config),
+      m_pCommandBar(std::make_unique<CVxCommandBarCtrl>(*this)), m_TrayMessage(RegisterWindowMessage("WM_TRAYICON")) {
+    m_ScreenLock.m_fnShowFrame = [this](int cmd) { ShowMainWindow(cmd); };
+    m_ScreenLock.m_fnSetLocked = [this](bool locked) {
+        if (m_Manager.m_pSplitLayout && m_Manager.m_pSplitLayout->GetPopupFrame())
+            m_Manager.m_pSplitLayout->GetPopupFrame()->SetLocked(locked);
+    };
+    m_ScreenLock.m_fnPassword = [] {
+        if (!CVxCore::HasInstance() || !CVxCore::GetInstance().GetGateway()) return std::string();
+        return CVxCore::GetInstance().GetGateway()->m_Password;
+    };
+}
+
+CMainFrame::~CMainFrame() {
+    RemoveTrayIcon();
+    m_pCommandBar.reset();
+    if (IsWindow()) DestroyWindow();
+    if (m_hIcon) DeleteObject(m_hIcon);
+}
+
+HWND CMainFrame::CreateFrame() {
+    const int width = m_Config.m_MainFrameWidth > 0 ? m_Config.m_MainFrameWidth : 1024;
+    const int height = m_Config.m_MainFrameHeight > 0 ? m_Config.m_MainFrameHeight : 700;
+    return Create(0, CRect(0, 0, width, height), kProductName);
+}
+
+BOOL CMainFrame::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, DWORD dwMsgMapID) {
+    if (dwMsgMapID != 0) return FALSE;
+    if (ProcessAgentMessage(uMsg, wParam, lParam, lResult)) return TRUE;
+    lResult = 0;
+    switch (uMsg) {
+    case WM_CREATE:
+        lResult = OnCreate();
+        return TRUE;
+    case WM_CLOSE:
+        lResult = OnClose();
+        return TRUE;
+    case WM_SHOWWINDOW:
+        OnShowWindow(wParam != 0);
+        return FALSE;
+    case WM_GETMINMAXINFO:
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{kMinTrackWidth, kMinTrackHeight};
+        return TRUE;
+    case WM_COMMAND:
+        return OnCommand(LOWORD(wParam)) ? TRUE : FALSE;
+    case WM_SYSCOMMAND:
+        if (wParam == SC_MINIMIZE && m_Config.m_MinimizeToTray) {
+            ShowMainWindow(SW_HIDE);
+            if (!m_bTrayInstalled) {
+                m_Tray.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+                m_bTrayInstalled = Shell_NotifyIcon(NIM_ADD, &m_Tray) != FALSE;
+            }
+            return TRUE;
+        }
+        return FALSE;
+    case WM_TIMER:
+        if (wParam != static_cast<WPARAM>(CScreenLock::kTimerId)) return FALSE;
+        m_ScreenLock.OnTimer(m_Manager.m_LastActivity, GetTickCount(), m_Config.m_AutoLockTime, m_bFirstShown, m_hWnd);
+        return TRUE;
+    case WM_MAINFRAME_FIRST_SHOW:
+        OnFirstShow();
+        return TRUE;
+    case WM_SIZE:
+        UpdateLayout();
+        return TRUE;
+    case WM_MOUSEWHEEL:
+        lResult = OnMouseWheel(wParam, lParam);
+        return TRUE;
+    case WM_DESTROY:
+        CWindow::KillTimer(CScreenLock::kTimerId);
+        PostQuitMessage(1);  // the top-level frame ends the loop
+        return TRUE;
+    default:
+        if (uMsg == m_TrayMessage && wParam == kTrayIconId) {
+            OnTrayMessage(lParam);
+            return TRUE;
+        }
+        return FALSE;
+    }
+}
+
+LRESULT CMainFrame::OnCreate() {
+    m_pCommandBar->CreateBar(m_hWnd, MainMenu::CreateMainMenu());
+    m_hIcon = AppShell::CreateAppIcon(GetSystemMetrics(SM_CXSMICON));
+    m_Tray.hWnd = m_hWnd;
+    m_Tray.uID = kTrayIconId;
+    m_Tray.hIcon = m_hIcon;
+    m_Tray.uCallbackMessage = m_TrayMessage;
+    m_Tray.szTip = kProductName;
+    CWindow::SetTimer(CScreenLock::kTimerId, CScreenLock::kCheckPeriodMs);
+    auto show = [this](int cmd) { return boost::function<void()>([this, cmd] { ShowMainWindow(cmd); }); };
+    Subscribe(CTopic(Item("GUI_MainFrame", "Show")), show(SW_SHOWNORMAL));
+    Subscribe(CTopic(Item("GUI_MainFrame", "ShowNoActive")), show(SW_SHOWNOACTIVATE));
+    Subscribe(CTopic(Item("GUI_MainFrame", "Hide")), show(SW_HIDE));
+    Subscribe(CTopic(Item("GUI_MainFrame", "Quit")),
+              boost::function<void()>([this] { ::Platform::PostMessage(m_hWnd, WM_CLOSE, 0, 0); }));
+    Subscribe(CTopic(Item("GUI_Message", "FrontDisconnected")), boost::function<void()>([this] {
+                  if (m_Manager.m_pDlgConnecting) ::Platform::ShowWindow(m_Manager.m_pDlgConnecting->m_hWnd, SW_SHOW);
+              }));
+    Subscribe(CTopic(Item("GUI_Message", "TradeLoginSuccess")), boost::function<void()>([this] {
+                  if (m_Manager.m_pDlgConnecting) ::Platform::ShowWindow(m_Manager.m_pDlgConnecting->m_hWnd, SW_HIDE);
+              }));
+    return 0;
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == 'L' && (GetKeyState(VK_CONTROL) & 0x8000) &&
+        !(GetKeyState(VK_MENU) & 0x8000) && !(GetKeyState(VK_SHIFT) & 0x8000) &&
+        (pMsg->hwnd == m_hWnd || IsChild(pMsg->hwnd))) {
+        SendMessage(WM_COMMAND, MainMenu::ID_LOCK, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CMainFrame::UpdateLayout() {
+    CRect rc;
+    GetClientRect(&rc);
+    const int bar = m_pCommandBar->IsWindow() ? m_pCommandBar->GetHeight() : 0;
+    if (m_pCommandBar->IsWindow()) m_pCommandBar->SetWindowPos(0, 0, 0, rc.Width(), bar, SWP_NOZORDER | SWP_NOACTIVATE);
+    CVxSplitLayout* layout = m_Manager.m_pSplitLayout;
+    if (layout && layout->GetSplitPane() && layout->GetSplitPane()->IsWindow()) {
+        layout->GetSplitPane()->SetWindowPos(0, 0, bar, rc.Width(), std::max(0, rc.Height() - bar),
+                                             SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+int CMainFrame::ShowMainWindow(int showCommand) {
+    if (showCommand == SW_HIDE || m_bFirstShown) return ShowWindow(showCommand);
+    ::Platform::PostMessage(m_hWnd, WM_MAINFRAME_FIRST_SHOW, 0, 0);
+    m_bFirstShown = true;
+    ++m_Config.m_RunTimes;
+    if (!m_Config.m_bGuideFinished) {
+        if (m_Manager.m_pDlgGuide) m_Manager.m_pDlgGuide->Start();
+        auto group = m_Config.m_CustomInstruments.find(m_Config.m_CurrentCustomGroup);
+        if (group != m_Config.m_CustomInstruments.end() && group->second.Instruments.empty() && CVxCore::HasInstance()) {
+            auto& ids = group->second.Instruments;
+            for (const auto& entry : CVxCore::GetInstance().Positions()) {
+                const auto& id = entry.second.InstrumentID;
+                if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+            }
+        }
+    }
+    return 0;
+}
+
+void CMainFrame::OnFirstShow() {
+    m_Manager.ApplySettings(nullptr);
+    if (m_Manager.m_pDlgHTML && m_Manager.m_pDlgHTML->IsWindowVisible()) ::Platform::SetFocus(m_Manager.m_pDlgHTML->m_hWnd);
+    CVxSplitLayout* layout = m_Manager.m_pSplitLayout;
+    if (!layout) return;
+    for (const char* panel : {"横条下单板", "竖条下单板", "标准下单板"}) {
+        const HWND window = m_Manager.PaneWindow(panel);
+        layout->m_hWndOrderPanel = window;
+        DockSplitTab::SplitPane* split = layout->GetSplitPane();
+        if (window && split && split->PaneOfView(window)) split->SetPreferredFocusWindow(window);
+    }
+}
+
+void CMainFrame::ApplySettings(const CSettingsChangeFlags* flags) {
+    if (!flags || flags->bLayout) {
+        if (::Platform::IsIconic(m_hWnd)) ShowMainWindow(SW_RESTORE);
+        CVxSplitLayout* layout = m_Manager.m_pSplitLayout;
+        if (layout) layout->Create(m_hWnd);
+        const int width = std::max(kMinTrackWidth, m_Config.m_MainFrameWidth);
+        const int height = std::max(kMinTrackHeight, m_Config.m_MainFrameHeight);
+        SetWindowPos(m_Config.m_AlwayseTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, width, height,
+                     SWP_NOMOVE | SWP_HIDEWINDOW);
+        UpdateLayout();
+        if (layout) layout->ApplyLayout();
+        if (!flags || flags->bReset) CenterWindow();
+        // An amount of transparency, kept within what the options offer.
+        const int alpha = std::clamp(m_Config.m_LayeredWindowAlpha, 0, kLayeredAlphaLimit);
+        const DWORD exStyle = GetWindowExStyle(m_hWnd);
+        const DWORD wanted = alpha ? (exStyle | WS_EX_LAYERED) : (exStyle & ~WS_EX_LAYERED);
+        if (wanted != exStyle) ::Platform::SetWindowLongPtr(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(wanted));
+        ::Platform::SetLayeredWindowAttributes(m_hWnd, 0, static_cast<BYTE>(255 - alpha), LWA_ALPHA);
+        ShowMainWindow(m_Config.m_bMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    }
+    UpdateTitle();
+    m_pCommandBar->ApplySettings(flags);
+    ::Platform::SetForegroundWindow(m_hWnd);
+}
+
+void CMainFrame::SaveSettings(const CSettingsChangeFlags* flags) {
+    if (flags && !flags->bLayout) return;
+    CRect rc;
+    GetWindowRect(&rc);
+    if (rc.Width() < kMinTrackWidth || rc.Height() < kMinTrackHeight) return;
+    m_Config.m_bMaximized = ::Platform::IsZoomed(m_hWnd) ? 1 : 0;
+    if (m_Config.m_bMaximized) {
+        ShowMainWindow(SW_SHOWNORMAL);
+        GetWindowRect(&rc);
+    }
+    m_Config.m_MainFrameWidth = rc.Width();
+    m_Config.m_MainFrameHeight = rc.Height();
+    if (m_Manager.m_pSplitLayout) m_Manager.m_pSplitLayout->StoreLayout(m_Config.m_SplitterLayout);
+    if (m_Config.m_bMaximized) ShowMainWindow(SW_SHOWMAXIMIZED);
+}
+
+void CMainFrame::OnLoginSuccess(const VxDataType::CVxStructInvestor& investor) {
+    m_Investor = investor;
+    UpdateTitle();
+}
+
+void CMainFrame::UpdateTitle() {
+    const std::string base = m_TitleText.empty() ? std::string(kProductName) : m_TitleText;
+    const std::string name = m_Investor.InvestorName.ToString();
+    SetWindowText(!m_Config.m_MinimizeToTray && !name.empty() ? name + " - " + base : base);
+}
+
+bool CMainFrame::SelectCustomGroup(const std::string& group) { return m_pCommandBar->SelectGroupTab(group); }
+
+void CMainFrame::LockScreen() { m_ScreenLock.Lock(m_hWnd); }
+
+LRESULT CMainFrame::OnClose() {
+    std::string caption = "注意";
+    std::string text = std::string("您确定要退出") + kProductName + "吗?\n";
+    UINT style = MB_OKCANCEL | MB_ICONQUESTION;
+    if (m_Manager.HasUnsentLocalOrders()) {
+        caption = "警告";
+        text = std::string("您有未发送的本地条件单或预埋单，退出") + kProductName + "后将全部删除!\n";
+        style = MB_OKCANCEL | MB_ICONWARNING;
+    }
+    if (IsWindowVisible() || m_bTrayInstalled) {
+        if (MessageBox(m_hWnd, text, caption, style) != IDOK) return 0;
+    }
+    if (m_bFirstShown) SaveSettings(nullptr);
+    DestroyWindow();
+    return 0;
+}
+
+void CMainFrame::OnShowWindow(bool shown) {
+    if (shown) RemoveTrayIcon();
+}
+
+void CMainFrame::RemoveTrayIcon() {
+    if (!m_bTrayInstalled) return;
+    m_Tray.uFlags = 0;
+    Shell_NotifyIcon(NIM_DELETE, &m_Tray);
+    m_bTrayInstalled = false;
+}
+
+void CMainFrame::OnTrayMessage(LPARAM mouseMessage) {
+    if (mouseMessage == WM_RBUTTONUP) {
+        CMenu menu(MainMenu::CreateTrayMenu());
+        SetMenuDefaultItem(menu, 0, TRUE);
+        ::Platform::SetForegroundWindow(m_hWnd);
+        POINT pt{};
+        GetCursorPos(&pt);
+        menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, m_hWnd);
+        ::Platform::PostMessage(m_hWnd, WM_NULL, 0, 0);
+    } else if (mouseMessage == WM_LBUTTONDBLCLK) {
+        ::Platform::SetForegroundWindow(m_hWnd);
+        CMenu menu(MainMenu::CreateTrayMenu());
+        SendMessage(WM_COMMAND, menu.GetMenuItemID(0), 0);
+    }
+}
+
+LRESULT CMainFrame::OnMouseWheel(WPARAM wParam, LPARAM lParam) {
+    const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const HWND target = WindowFromPoint(pt);
+    // The pane under the pointer scrolls, not the one with the focus.
+    if (target && target != m_hWnd && !g_bWheelForwarding && GetAncestor(target, GA_ROOT) == m_hWnd) {
+        g_bWheelForwarding = true;
+        ::Platform::SendMessage(target, WM_MOUSEWHEEL, wParam, lParam);
+        g_bWheelForwarding = false;
+    }
+    return 0;
+}
+
+void CMainFrame::ToggleDepthPane() {
+    VxDataType::CVxStructPaneConfig depth;
+    if (!m_Config.m_PaneConfig.Find("多档行情", depth)) return;
+    const bool wasVisible = depth.IsVisible;
+    depth.IsVisible = !wasVisible;
+    CVxSplitLayout* layout = m_Manager.m_pSplitLayout;
+    const HWND view = m_Manager.PaneWindow("多档行情");
+    if (wasVisible) {
+        // The split pane hands the view to its own parent, so no collapsing pane takes it along.
+        if (layout && layout->GetSplitPane() && view) layout->GetSplitPane()->DetachClientView(view);
+    } else {
+        VxDataType::CVxStructPaneConfig other;
+        std::string neighbour = "报价表";
+        if (m_Config.m_PaneConfig.Find("竖条下单板", other) && other.IsVisible) {
+            neighbour = "所有委托单";
+        } else if (m_Config.m_PaneConfig.Find("报价表", other)) {
+            depth.HideTitle = other.HideTitle;
+        }
+        m_Config.m_PaneConfig.Set(depth);
+        if (layout && view) layout->ShowPane(view, m_Manager.PaneWindow(neighbour));
+    }
+    m_Config.m_PaneConfig.Set(depth);
+    m_Manager.ApplyPaneSettings("多档行情", nullptr);
+    m_pCommandBar->UpdateDepthCheck();
+}
+
+void CMainFrame::ShowAbout() {
+    CDialogAbout about(m_Config.DefVerFull);
+    about.DoModal(GetActiveWindow());
+}
+
+void CMainFrame::ShowHelp() {
+    const std::string help = Utility::GetModulePath("VxHelp.chm");
+    if (ShellExecute(0, "open", help, std::string(), std::string(), SW_SHOWNORMAL) <= 32)
+        MessageBox(m_hWnd, "无法打开帮助文件 VxHelp.chm", "错误", MB_ICONERROR);
+}
+
+bool CMainFrame::OnCommand(int id) {
+    using namespace MainMenu;
+    CVxManager& m = m_Manager;
+    if (id >= kFirstRuntimeCommand && id <= ConfigSnapshots::kLastSavedCommand) {
+        m_pCommandBar->OnMenuItemCommand(id);
+        return true;
+    }
+    switch (id) {
+    case ID_CHANGE_PASSWORD:
+        if (m.m_pDlgChangePassword) m.m_pDlgChangePassword->Show();
+        return true;
+    case ID_TRANSFER:
+        if (m.m_pDlgTransferMoney) {
+            m.m_pDlgTransferMoney->ResetInputs();
+            Dialogs::ShowCentred(m.m_pDlgTransferMoney->m_hWnd);
+        }
+        return true;
+    case ID_QUERY_ACCOUNT:
+        CVxNodeFactory::GetInstance()->CreateAndCall("USER_FUNCTION", "QryAccount", VxDataType::CVxParam(), CTopic(),
+                                                     std::string(), nullptr);
+        return true;
+    case ID_SETTLEMENT_HISTORY:
+        if (m.m_pDlgQuerySettlementInfo) ::Platform::ShowWindow(m.m_pDlgQuerySettlementInfo->m_hWnd, SW_SHOW);
+        return true;
+    case ID_HELP:
+        ShowHelp();
+        return true;
+    case ID_OPTIONS:
+        m.ShowOptionsPage("自选合约");
+        return true;
+    case ID_GUIDE:
+        if (m.m_pDlgGuide) m.m_pDlgGuide->Start();
+        return true;
+    case ID_SHOW_MAIN:
+        ShowMainWindow(SW_SHOW);
+        return true;
+    case ID_LOCK:
+        if (m_bFirstShown) LockScreen();
+        return true;
+    case ID_REPORT_TODAY:
+    case ID_REPORT_WEEK:
+    case ID_REPORT_MONTH:
+        if (m.m_pDlgReport) m.m_pDlgReport->QuickReport(id - ID_REPORT_TODAY);
+        return true;
+    case ID_SAVE_CONFIG:
+        m_pCommandBar->Snapshots().SaveConfiguration(GetActiveWindow());
+        return true;
+    case ID_CFMMC:
+        Post(CTopic(Item("CThostApiGateway", "ReqQryCFMMCTradingAccountKey")));
+        return true;
+    case ID_DEFAULT_VOLUMES:
+        m.ShowOptionsPage("下单/常规/默认手数");
+        return true;
+    case ID_DEPTH:
+        ToggleDepthPane();
+        return true;
+    case ID_APP_ABOUT:
+        ShowAbout();
+        return true;
+    case ID_APP_EXIT:
+        ::Platform::PostMessage(m_hWnd, WM_CLOSE, 0, 0);
+        return true;
+    default:
+        return false;
+    }
+}

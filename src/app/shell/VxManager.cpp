@@ -1,0 +1,220 @@
+// The application manager: objects, windows, services, the loop, the settings broadcast
+// and the shutdown.
+#include "app/shell/VxManager.h"
+
+#include <boost/function.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/layout/VxSplitLayout.h"
+#include "app/services/ServiceUserPrompt.h"
+#include "app/services/UiSoundPlayer.h"
+#include "app/services/VxPopupMenuManager.h"
+#include "app/shell/DialogConnecting.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/PaneCreators.h"
+#include "core/VxCore.h"
+#include "dialogs/DialogGuide.h"
+#include "dialogs/DialogSettlementInfo.h"
+#include "log/Logger.h"
+#include "log/LoggerHandleFile.h"
+#include "login/DialogLogin.h"
+#include "orderentry/ServiceUserOrderAction.h"
+#include "platform/ui/Shell.h"
+#include "settings/Config.h"
+#include "skin/SkinDialog.h"
+#include "vxnodes/VxNodeFactory.h"
+
+using namespace Platform;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+
+CVxManager* g_pManager = nullptr;
+
+namespace {
+
+void LogLine(int level, const std::string& text) { VxLog::CLogger::GetInstance()->Log(level, text, "GLOBAL", std::string()); }
+
+}  // namespace
+
+CVxManager::CVxManager() : m_LastActivity(GetTickCount()), m_Config(CConfig::GetInstance()) { g_pManager = this; }
+
+CVxManager::~CVxManager() { Shutdown(); }
+
+void CVxManager::RegisterMessageLoop() {
+    if (m_bLoopRegistered) return;
+    AppModule().AddMessageLoop(this);
+    m_bLoopRegistered = true;
+}
+
+int CVxManager::Run(const std::string& commandLine) {
+    RegisterMessageLoop();
+    CreateObjects();
+    LoadNodeEditPlugins(commandLine);
+    if (!CreateWindows()) return 0;
+    CreateServices();
+    const int code = CMessageLoop::Run();
+    AppModule().RemoveMessageLoop();
+    m_bLoopRegistered = false;
+    return code;
+}
+
+void CVxManager::CreateObjects() {
+    RegisterMessageLoop();
+    m_pMainFrame = new CMainFrame(*this, m_Config);
+    m_pSplitLayout = new CVxSplitLayout(AppModule().GetMessageLoop(), m_Config);
+    m_pPopupMenus = new CVxPopupMenuManager(m_Config);
+    m_pPopupMenus->m_fnShowOptionPage = [this](const std::string& page) { ShowOptionsPage(page); };
+    CPaneCreators::CreateAll(*this);
+    VxLog::StartFileLog(m_Config.GetUserFilePath("vxclient.log"));
+    m_pCore = &CVxCore::GetInstance();
+    CVxNodeFactory::GetInstance();
+}
+
+void CVxManager::AddWindow(const std::string& name, Skin::CSkinDialogBase* skin, HWND* window,
+                           const std::string& description, int layoutFlags, bool pane) {
+    if (pane) m_pSplitLayout->AddPane(name, window, description, layoutFlags);
+    m_WindowList.push_back(WindowEntry{name, skin, window, 0});
+}
+
+void CVxManager::LoadNodeEditPlugins(const std::string& commandLine) {
+    // Pieces are separated by "-"; "NodeEdit=<library>" names a node-editor plug-in. This
+    // program has no plug-in loader: such pieces are reported in the log and skipped.
+    std::size_t start = 0;
+    while (start <= commandLine.size()) {
+        const std::size_t dash = commandLine.find('-', start);
+        std::string piece = commandLine.substr(start, dash == std::string::npos ? std::string::npos : dash - start);
+        const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+        piece.erase(piece.begin(), std::find_if(piece.begin(), piece.end(), notSpace));
+        piece.erase(std::find_if(piece.rbegin(), piece.rend(), notSpace).base(), piece.end());
+        std::string prefix = piece.substr(0, 9);
+        std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (prefix == "nodeedit=") LogLine(30, "节点编辑插件不受支持, 已忽略: " + piece.substr(9));
+        if (dash == std::string::npos) break;
+        start = dash + 1;
+    }
+}
+
+bool CVxManager::CreateWindows() {
+    if (!m_pMainFrame->CreateFrame()) return false;
+    const HWND frame = m_pMainFrame->m_hWnd;
+    for (WindowEntry& entry : m_WindowList) {
+        const bool topLevel = entry.skin == static_cast<Skin::CSkinDialogBase*>(m_pDlgLogin) ||
+                              entry.skin == static_cast<Skin::CSkinDialogBase*>(m_pDlgSettlementInfo);
+        entry.parent = topLevel ? 0 : frame;
+        entry.skin->Create(entry.parent);
+    }
+    AddMessageFilter(m_pMainFrame);
+    if (m_pDlgLogin) ShowWindow(m_pDlgLogin->m_hWnd, SW_SHOWNORMAL);
+    // A missing or broken node-graph file leaves the login without its graph: say so now.
+    const std::string graphError = CVxNodeFactory::GetInstance()->GetGraphFileError();
+    if (!graphError.empty()) {
+        LogLine(40, "节点图文件读取失败: " + graphError);
+        MessageBox(m_pDlgLogin ? m_pDlgLogin->m_hWnd : 0, "读取节点图文件 NodeGraphs.xml 失败, 无法登录:\n" + graphError,
+                   "错误", MB_ICONERROR);
+    }
+    return true;
+}
+
+void CVxManager::CreateServices() {
+    m_pMainFrame->Subscribe(CTopic(Item("SYSTEM", "GetLoggerPtr", static_cast<int>(0x80000000u))),
+                            boost::function<void(VxLog::CLogger**)>([this](VxLog::CLogger** out) { GetLoggerPtr(out); }));
+    AppShell::InstallUiSoundPlayer();
+    m_pPromptService = new ServiceUserPrompt(m_Config);
+    m_pPromptService->m_fnShownPositionRows = [this] { return ShownPositionRows(); };
+    m_pPromptService->m_fnExchangeOffset = [](int exchange) {
+        if (!CVxCore::HasInstance()) return 0;
+        VxDataType::CVxTypeDateTime now;
+        now.SetNow();
+        VxDataType::CVxTypeDateTime exchangeTime = now;
+        CVxCore::GetInstance().GetExchangeTime(VxDataType::CVxEnumExchangeType(exchange), &exchangeTime);
+        return static_cast<int>(exchangeTime.time - now.time);
+    };
+    m_pOrderService = new ServiceUserOrderAction();
+    CPaneCreators::ConnectServices(*this);
+}
+
+void CVxManager::GetLoggerPtr(VxLog::CLogger** out) {
+    if (out) *out = VxLog::CLogger::GetInstance();
+}
+
+BOOL CVxManager::PreTranslateMessage(MSG* pMsg) {
+    const UINT message = pMsg->message;
+    if (message == WM_MOUSEMOVE || message == WM_KEYDOWN || message == WM_SYSKEYDOWN) m_LastActivity = GetTickCount();
+    if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && m_pOrderService && m_pMainFrame &&
+        m_pMainFrame->IsWindow() && m_pMainFrame->IsWindowEnabled()) {
+        bool handled = false;
+        m_pOrderService->OnFastKey(pMsg->hwnd, static_cast<int>(pMsg->wParam), (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0,
+                                   (GetAsyncKeyState(VK_MENU) & 0x8000) != 0, (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0,
+                                   &handled);
+        if (handled) return TRUE;
+    }
+    if (message == WM_SYSKEYUP && pMsg->wParam == VK_MENU && m_Config.m_bAltSwitchAutoClose && m_pMainFrame)
+        m_pMainFrame->Post(CTopic(Item("GUI_InsertOrder", "RefreshOffsetFlag")));
+    return CMessageLoop::PreTranslateMessage(pMsg);
+}
+
+void CVxManager::ApplySettings(CSettingsChangeFlags* flags) {
+    if (m_pMainFrame && m_pMainFrame->IsWindow()) m_pMainFrame->ApplySettings(flags);
+    for (const WindowEntry& entry : m_WindowList) entry.skin->BroadcastApplySettings(flags);
+    if (m_pPromptService) m_pPromptService->PlanCloseReminders();
+}
+
+void CVxManager::SaveSettings(CSettingsChangeFlags* flags) {
+    if (m_pMainFrame && m_pMainFrame->IsWindow()) m_pMainFrame->SaveSettings(flags);
+    for (const WindowEntry& entry : m_WindowList) entry.skin->BroadcastSaveSettings(flags);
+}
+
+Skin::CSkinDialogBase* CVxManager::FindPane(const std::string& name) const {
+    for (const WindowEntry& entry : m_WindowList)
+        if (!name.empty() && entry.name == name) return entry.skin;
+    return nullptr;
+}
+
+HWND CVxManager::PaneWindow(const std::string& name) const {
+    for (const WindowEntry& entry : m_WindowList)
+        if (!name.empty() && entry.name == name) return *entry.window;
+    return 0;
+}
+
+void CVxManager::ApplyPaneSettings(const std::string& name, CSettingsChangeFlags* flags) {
+    if (Skin::CSkinDialogBase* pane = FindPane(name)) pane->BroadcastApplySettings(flags);
+}
+
+void CVxManager::ShowOptionsPage(const std::string& page) { CPaneCreators::ShowOptionsPage(*this, page); }
+
+bool CVxManager::HasUnsentLocalOrders() const { return CPaneCreators::HasUnsentLocalOrders(*this); }
+
+int CVxManager::ShownPositionRows() const { return CPaneCreators::ShownPositionRows(*this); }
+
+void CVxManager::Shutdown() {
+    if (m_bShutDown) return;
+    m_bShutDown = true;
+    delete m_pPopupMenus;
+    m_pPopupMenus = nullptr;
+    CPaneCreators::DisconnectServices(*this);
+    for (const WindowEntry& entry : m_WindowList) delete entry.skin;
+    delete m_pSplitLayout;
+    m_pSplitLayout = nullptr;
+    delete m_pMainFrame;
+    m_pMainFrame = nullptr;
+    delete m_pPromptService;
+    m_pPromptService = nullptr;
+    delete m_pOrderService;
+    m_pOrderService = nullptr;
+    m_Config.Save();
+    if (m_pCore) {
+        if (!m_pCore->SaveCache(m_Config.GetUserFilePath("datas.xml")))
+            LogLine(40, "合约及费率缓存 datas.xml 保存失败");
+        // The core goes while windows can still be destroyed, not as a static at exit.
+        CVxCore::Shutdown();
+        m_pCore = nullptr;
+    }
+    m_WindowList.clear();
+    if (m_bLoopRegistered) {
+        AppModule().RemoveMessageLoop();
+        m_bLoopRegistered = false;
+    }
+    if (g_pManager == this) g_pManager = nullptr;
+}

@@ -1,0 +1,135 @@
+// The application manager: the one application object of the process and the GUI
+// thread's message loop. It creates, in order, the main frame, the split layout, the
+// popup-menu manager, the panes and dialogs (through their creators, into the window
+// list), the log file, the trading core and the node factory; then the windows (the
+// login dialog shown, the main frame hidden) and the services (prompt service, order
+// service). Its loop notes the last user activity for the lock screen and routes
+// keystrokes to the keyboard order service. ApplySettings and SaveSettings carry
+// settings to every window and back. The shutdown deletes everything in order, saves the
+// settings and the core's instrument and rate cache, and shuts the core down.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Application.h"
+#include "skin/SettingsChangeFlags.h"
+
+class CConfig;
+class CMainFrame;
+class CVxPopupMenuManager;
+class CVxSplitLayout;
+class ServiceUserPrompt;
+class ServiceUserOrderAction;
+class CDialogLogin;
+class CDialogMessageBox;
+class CDialogTextBox;
+class CDialogChangePassword;
+class CDialogConnecting;
+class CDialogSettlementInfo;
+class CDialogQuerySettlementInfo;
+class CDialogTransferMoney;
+class CDialogReport;
+class CDialogHTML;
+class CDialogGuide;
+class CDialogOption;
+class CVxCore;
+namespace Skin {
+class CSkinDialogBase;
+}
+namespace VxLog {
+class CLogger;
+}
+
+class CVxManager : public Platform::CMessageLoop {
+public:
+    // One registered pane or window of the window list: its display name (empty for
+    // dialogs), its skin part and its window-handle member.
+    struct WindowEntry {
+        std::string name;
+        Skin::CSkinDialogBase* skin;
+        Platform::HWND* window;
+        Platform::HWND parent;  // set by CreateWindows
+    };
+
+    CVxManager();
+    ~CVxManager() override;
+    CVxManager(const CVxManager&) = delete;
+    CVxManager& operator=(const CVxManager&) = delete;
+
+    // The life of the user interface: the exit code of the quit message, or 0 when the
+    // main frame cannot be created.
+    int Run(const std::string& commandLine);
+
+    // Registers the manager as the GUI thread's loop (Run and CreateObjects do it first).
+    void RegisterMessageLoop();
+    // The steps of Run, in order.
+    void CreateObjects();
+    void LoadNodeEditPlugins(const std::string& commandLine);
+    bool CreateWindows();
+    void CreateServices();
+    // The shutdown; run by the destructor, once.
+    void Shutdown();
+
+    // Activity for the lock screen, fast keys for the order service, the frame's filters.
+    Platform::BOOL PreTranslateMessage(Platform::MSG* pMsg) override;
+
+    // The settings broadcast; null flags: every group.
+    void ApplySettings(CSettingsChangeFlags* flags);
+    void SaveSettings(CSettingsChangeFlags* flags);
+    // The service ("SYSTEM", "GetLoggerPtr"): the logger registry.
+    void GetLoggerPtr(VxLog::CLogger** out);
+
+    // Panes by display name: the skin part (null when none), its window (0 when none).
+    Skin::CSkinDialogBase* FindPane(const std::string& name) const;
+    Platform::HWND PaneWindow(const std::string& name) const;
+    // One pane's apply-settings operation.
+    void ApplyPaneSettings(const std::string& name, CSettingsChangeFlags* flags);
+    // The options dialog on a page path.
+    void ShowOptionsPage(const std::string& page);
+    // Whether the parked-order pane holds local orders that quitting would drop.
+    bool HasUnsentLocalOrders() const;
+    // Rows the positions pane's main list shows.
+    int ShownPositionRows() const;
+
+    const std::vector<WindowEntry>& GetWindowList() const { return m_WindowList; }
+    CConfig& GetConfig() const { return m_Config; }
+
+    // Tick of the last mouse move or key press (the lock screen's idle time).
+    Platform::DWORD m_LastActivity;
+
+    CMainFrame* m_pMainFrame = nullptr;
+    CVxSplitLayout* m_pSplitLayout = nullptr;
+    CVxPopupMenuManager* m_pPopupMenus = nullptr;
+    CDialogOption* m_pDlgOption = nullptr;
+    CDialogLogin* m_pDlgLogin = nullptr;
+    CDialogMessageBox* m_pDlgMessageBox = nullptr;
+    CDialogTextBox* m_pDlgTextBox = nullptr;
+    CDialogChangePassword* m_pDlgChangePassword = nullptr;
+    CDialogConnecting* m_pDlgConnecting = nullptr;
+    CDialogSettlementInfo* m_pDlgSettlementInfo = nullptr;
+    CDialogQuerySettlementInfo* m_pDlgQuerySettlementInfo = nullptr;
+    CDialogTransferMoney* m_pDlgTransferMoney = nullptr;
+    CDialogReport* m_pDlgReport = nullptr;
+    CDialogHTML* m_pDlgHTML = nullptr;
+    CDialogGuide* m_pDlgGuide = nullptr;
+    CVxCore* m_pCore = nullptr;  // not owned
+    ServiceUserPrompt* m_pPromptService = nullptr;
+    ServiceUserOrderAction* m_pOrderService = nullptr;
+
+private:
+    friend struct CPaneCreators;
+    // Appends a pane or dialog to the window list (and a pane to the split layout).
+    void AddWindow(const std::string& name, Skin::CSkinDialogBase* skin, Platform::HWND* window,
+                   const std::string& description, int layoutFlags, bool pane);
+
+    CConfig& m_Config;
+    std::vector<WindowEntry> m_WindowList;
+    bool m_bShutDown = false;
+    bool m_bLoopRegistered = false;
+};
+
+// The application manager while it exists (set by its constructor).
+extern CVxManager* g_pManager;

@@ -1,0 +1,249 @@
+// The whole terminal in one process: the application manager over a private program
+// folder (the shipped files copied into it) and a simulated broker on free ports. The
+// main frame starts hidden and appears on "Show"; a login through the login dialog
+// shows it with its panes; settings reach every pane of the window list; the shutdown
+// saves the settings and the core's cache. A picture of the main window is written to
+// the build folder (vxterminal-main.png).
+#include <gtest/gtest.h>
+
+#include <boost/function.hpp>
+
+#include <filesystem>
+#include <memory>
+
+#include "TempDir.h"
+#include "app/docking/SplitPane.h"
+#include "app/layout/VxSplitLayout.h"
+#include "app/shell/CommandBar.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/VxManager.h"
+#include "dialogs/DialogSettlementInfo.h"
+#include "dispatcher/DispatcherAgent.h"
+#include "login/DialogLogin.h"
+#include "platform/AtomicFile.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Shell.h"
+#include "platform/ui/TestSupport.h"
+#include "settings/Config.h"
+#include "settings/Folders.h"
+#include "sim/Broker.h"
+#include "skin/CustomControlClasses.h"
+#include "skin/SkinDialog.h"
+
+namespace {
+
+using namespace Platform;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+namespace fs = std::filesystem;
+
+// The program folder with the shipped files, and the broker list naming the simulated
+// broker's ports.
+class Terminal : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitUiApplication();
+        folder = new VxTest::TempDir;
+        fs::copy(fs::path(VX_SOURCE_DIR) / "resources", folder->path, fs::copy_options::recursive);
+        broker = new Sim::Broker(Sim::BrokerOptions());
+        std::string error;
+        ASSERT_TRUE(broker->Start(error)) << error;
+        std::string brokers;
+        ASSERT_TRUE(ReadWholeFile(folder->File("brokers.xml"), brokers));
+        auto replace = [&brokers](const std::string& from, const std::string& to) {
+            brokers.replace(brokers.find(from), from.size(), to);
+        };
+        replace("tcp://127.0.0.1:41205", broker->TradeFront());
+        replace("tcp://127.0.0.1:41213", broker->MdFront());
+        ASSERT_TRUE(WriteFileAtomic(folder->File("brokers.xml"), brokers));
+        Utility::SetModuleFolder(folder->path.string());
+        AddDialogTemplateFolder(folder->File("ui/dialogs"));
+        Skin::RegisterCustomControlClasses();
+    }
+    static void TearDownTestSuite() {
+        broker->Stop();
+        delete broker;
+        Utility::SetModuleFolder(std::string());
+        delete folder;
+    }
+    void TearDown() override {
+        SetMessageBoxTestHook(nullptr);
+        Testing::Pump();
+    }
+
+    static inline VxTest::TempDir* folder = nullptr;
+    static inline Sim::Broker* broker = nullptr;
+};
+
+// Counts the settings broadcast as a child of a window of the window list sees it.
+class CBroadcastProbe : public CWindowImpl<CBroadcastProbe> {
+public:
+    DECLARE_WND_CLASS("VxTestBroadcastProbe")
+    BEGIN_MSG_MAP(CBroadcastProbe)
+        MESSAGE_HANDLER(WM_SETTINGS_APPLIED, OnApplied)
+        MESSAGE_HANDLER(WM_SAVE_SETTINGS, OnSaved)
+    END_MSG_MAP()
+    LRESULT OnApplied(UINT, WPARAM wParam, LPARAM, BOOL&) {
+        ++applied;
+        lastFlags = reinterpret_cast<CSettingsChangeFlags*>(wParam);
+        return 0;
+    }
+    LRESULT OnSaved(UINT, WPARAM, LPARAM, BOOL&) {
+        ++saved;
+        return 0;
+    }
+    int applied = 0, saved = 0;
+    CSettingsChangeFlags* lastFlags = nullptr;
+};
+
+TEST_F(Terminal, FrameStartsHiddenShowsOnceOnShowAndTheBroadcastReachesEveryWindow) {
+    CVxManager manager;
+    manager.CreateObjects();
+    ASSERT_TRUE(manager.CreateWindows());
+    manager.CreateServices();
+    CMainFrame& frame = *manager.m_pMainFrame;
+    EXPECT_FALSE(frame.IsWindowVisible());
+    EXPECT_TRUE(IsWindowVisible(manager.m_pDlgLogin->m_hWnd));
+    // 14 panes, the event log and the dialogs, in the creators' order; 14 pane names.
+    EXPECT_EQ(manager.m_pSplitLayout->GetPaneNames().size(), 14u);
+    ASSERT_GE(manager.GetWindowList().size(), 26u);
+    EXPECT_EQ(manager.GetWindowList()[0].name, "标准下单板");
+    EXPECT_EQ(manager.GetWindowList()[14].name, "日志记录");
+    EXPECT_EQ(manager.PaneWindow("日志记录") != 0, true);
+    EXPECT_EQ(std::find(manager.m_pSplitLayout->GetPaneNames().begin(), manager.m_pSplitLayout->GetPaneNames().end(),
+                        "日志记录"),
+              manager.m_pSplitLayout->GetPaneNames().end());
+    // The login and the settlement confirmation are top-level; the others belong to the frame.
+    for (const auto& entry : manager.GetWindowList()) {
+        const bool topLevel = entry.skin == static_cast<Skin::CSkinDialogBase*>(manager.m_pDlgLogin) ||
+                              entry.skin == static_cast<Skin::CSkinDialogBase*>(manager.m_pDlgSettlementInfo);
+        EXPECT_EQ(entry.parent == 0, topLevel) << entry.name;
+    }
+
+    const int runs = CConfig::GetInstance().m_RunTimes;
+    Dispatcher::CDispatcherAgentWindow graph("TestGraph");
+    graph.Post(CTopic(Item("GUI_MainFrame", "Hide")));
+    Testing::Pump();
+    EXPECT_FALSE(frame.IsFirstShown());
+    graph.Post(CTopic(Item("GUI_MainFrame", "Show")));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible(); }, 5000));
+    graph.Post(CTopic(Item("GUI_MainFrame", "Hide")));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !frame.IsWindowVisible(); }, 5000));
+    graph.Post(CTopic(Item("GUI_MainFrame", "Show")));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible(); }, 5000));
+    EXPECT_EQ(CConfig::GetInstance().m_RunTimes, runs + 1);  // one first show per run
+
+    // Every pane and dialog passes the broadcast to its children, with the flags given.
+    std::vector<std::unique_ptr<CBroadcastProbe>> probes;
+    for (const auto& entry : manager.GetWindowList()) {
+        probes.push_back(std::make_unique<CBroadcastProbe>());
+        probes.back()->Create(*entry.window, CRect(0, 0, 1, 1), std::string(), WS_CHILD);
+    }
+    CSettingsChangeFlags flags;
+    flags.bListColumns = true;
+    manager.ApplySettings(&flags);
+    manager.SaveSettings(nullptr);
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        EXPECT_EQ(probes[i]->applied, 1) << i;
+        EXPECT_EQ(probes[i]->lastFlags, &flags) << i;
+        EXPECT_EQ(probes[i]->saved, 1) << i;
+    }
+    // Saving without the layout group leaves the frame's size alone; with it, it is stored.
+    CConfig::GetInstance().m_MainFrameWidth = 333;
+    CSettingsChangeFlags noLayout;
+    noLayout.bListColumns = true;
+    manager.SaveSettings(&noLayout);
+    EXPECT_EQ(CConfig::GetInstance().m_MainFrameWidth, 333);
+    manager.SaveSettings(nullptr);
+    CRect rc;
+    frame.GetWindowRect(&rc);
+    EXPECT_EQ(CConfig::GetInstance().m_MainFrameWidth, rc.Width());
+
+    // Closing asks first; cancelled, nothing happens.
+    std::vector<std::string> questions;
+    int answer = IDCANCEL;
+    SetMessageBoxTestHook([&](const std::string& text, const std::string& caption, UINT) {
+        questions.push_back(caption + ":" + text);
+        return answer;
+    });
+    frame.SendMessage(WM_CLOSE);
+    EXPECT_TRUE(frame.IsWindow());
+    EXPECT_EQ(questions, std::vector<std::string>{"注意:您确定要退出澜岳交易终端吗?\n"});
+    probes.clear();
+}
+
+TEST_F(Terminal, MenuItemsAddedAtRunTimePostTheirTopic) {
+    CVxManager manager;
+    manager.CreateObjects();
+    ASSERT_TRUE(manager.CreateWindows());
+    manager.CreateServices();
+    CVxCommandBarCtrl& bar = manager.m_pMainFrame->GetCommandBar();
+    std::vector<std::string> posted;
+    Dispatcher::CDispatcherAgentWindow plugin("TestPlugin");
+    plugin.Subscribe(CTopic(Item("Plugin", "A")), boost::function<void()>([&] { posted.push_back("A"); }));
+    plugin.Subscribe(CTopic(Item("Plugin", "B")), boost::function<void()>([&] { posted.push_back("B"); }));
+    plugin.Post(CTopic(Item("GUI_MAINFRAME", "AddMenuItem")),
+                VxDataType::CVxParam(boost::tuple<std::string, CTopic>("工具/行情/刷新", CTopic(Item("Plugin", "A")))));
+    plugin.Post(CTopic(Item("GUI_MAINFRAME", "AddMenuItem")),
+                VxDataType::CVxParam(boost::tuple<std::string, CTopic>("工具/行情/刷新", CTopic(Item("Plugin", "B")))));
+    Testing::Pump();
+    HMENU menu = bar.GetMenu();
+    ASSERT_EQ(GetMenuItemCount(menu), 5);
+    EXPECT_EQ(GetMenuString(menu, 3, MF_BYPOSITION), "工具");  // before "帮助(&H)"
+    HMENU quotes = GetSubMenu(GetSubMenu(menu, 3), 0);
+    ASSERT_EQ(GetMenuItemCount(quotes), 2);
+    const UINT first = GetMenuItemID(quotes, 0);
+    EXPECT_EQ(GetMenuItemID(quotes, 1), first + 1);
+    EXPECT_EQ(bar.GetCaptionRects().size(), 5u);
+    manager.m_pMainFrame->SendMessage(WM_COMMAND, first + 1, 0);
+    manager.m_pMainFrame->SendMessage(WM_COMMAND, first, 0);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return posted.size() == 2; }, 2000));
+    EXPECT_EQ(posted, (std::vector<std::string>{"B", "A"}));
+}
+
+TEST_F(Terminal, LoginThroughTheDialogShowsTheTradingTerminal) {
+    CVxManager manager;
+    manager.CreateObjects();
+    ASSERT_TRUE(manager.CreateWindows());
+    manager.CreateServices();
+    CDialogLogin& login = *manager.m_pDlgLogin;
+    CMainFrame& frame = *manager.m_pMainFrame;
+    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
+
+    SetWindowText(login.GetDlgItem(CDialogLogin::IDC_USER), "000001");
+    SetWindowText(GetWindow(login.GetDlgItem(CDialogLogin::IDC_PASSWORD), GW_CHILD), "123456");
+    Testing::ClickCenter(login.GetDlgItem(CDialogLogin::IDC_LOGIN));
+    HWND settlement = manager.m_pDlgSettlementInfo->m_hWnd;
+    ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible() || IsWindowVisible(settlement); }, 60000))
+        << GetDlgItemText(login, CDialogLogin::IDC_STATUS);
+    if (IsWindowVisible(settlement)) Testing::ClickCenter(GetDlgItem(settlement, IDOK));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible(); }, 60000));
+    EXPECT_FALSE(login.IsWindowVisible());
+    Testing::PumpUntil([] { return false; }, 1500);  // quotes and the account arrive
+
+    EXPECT_NE(frame.GetWindowText().find("VxTerminal - 模拟期货"), std::string::npos) << frame.GetWindowText();
+    // The visible panes of the default layout are docked in the split pane.
+    DockSplitTab::SplitPane* split = manager.m_pSplitLayout->GetSplitPane();
+    ASSERT_NE(split, nullptr);
+    int docked = 0;
+    for (const std::string& name : manager.m_pSplitLayout->GetPaneNames())
+        docked += split->PaneOfView(manager.PaneWindow(name)) != nullptr;
+    EXPECT_GE(docked, 5);
+    const std::string picture = (fs::current_path() / "vxterminal-main.png").string();
+    EXPECT_TRUE(Testing::SaveWindowImage(frame, picture));
+
+    // The exit question, answered; the shutdown writes the settings and the cache.
+    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
+    frame.SendMessage(WM_CLOSE);
+    EXPECT_FALSE(frame.IsWindow());
+    manager.Shutdown();
+    EXPECT_TRUE(fs::exists(CConfig::GetInstance().GetUserFilePath("config.xml")));
+    EXPECT_TRUE(fs::exists(CConfig::GetInstance().GetUserFilePath("datas.xml")));
+    // The quit message the frame left behind.
+    Testing::Pump();
+}
+
+}  // namespace
