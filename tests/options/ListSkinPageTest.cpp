@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "OptionTestSupport.h"
+#include "options/ListSkinRules.h"
 #include "options/OptionListSkin.h"
+#include "options/SchemeFile.h"
 
 namespace OptionTest {
 namespace {
@@ -103,6 +105,36 @@ TEST_F(OptionsFixture, ListFontsComeOnlyFromAFontThePageHolds) {
     EXPECT_EQ(Child(live.m_SkinElement, "3101").m_Colors.at("ItemText"), Skin::RGB(0, 0, 255));
     EXPECT_EQ(Child(live.m_SkinElement, "3101").m_Ints.at("RowMargin"), 0);
     EXPECT_FALSE(Child(live.m_SkinElement, "3101").m_Children.count("最新价"));
+}
+
+}  // namespace
+}  // namespace OptionTest
+
+namespace OptionTest {
+namespace {
+
+// The shipped scheme files parse, name their schemes, and name skin files that exist.
+TEST(ShippedSchemes, ListAndColourSchemesAreUsable) {
+    const std::string config = std::string(VX_SOURCE_DIR) + "/resources/config/";
+    std::map<std::string, Skin::CSkinElement> lists;
+    ASSERT_TRUE(Option::ReadListSkinSchemes(config + "listskin.xml", lists));
+    ASSERT_EQ(lists.size(), 3u);
+    for (const auto& [name, scheme] : lists) {
+        Skin::CSkinElement* quote = nullptr;
+        Skin::CSkinElement* other = nullptr;
+        ASSERT_TRUE(scheme.FindChild("3101", quote) && scheme.FindChild("listctrl", other)) << name;
+        const Skin::CSkinItemFont* font = nullptr;
+        EXPECT_TRUE(other->FindFont("ListFont", font)) << name;
+        EXPECT_NE(Option::ListSkin::ShownColour(quote, "TextUpdate"), Option::ListSkin::kNoColour) << name;
+        EXPECT_NE(Option::ListSkin::ShownColour(quote, "合约"), Option::ListSkin::kNoColour) << name;
+    }
+    std::map<std::string, std::string> skins;
+    ASSERT_TRUE(Option::ReadSkinFileSchemes(config + "skinfiles.xml", skins));
+    ASSERT_FALSE(skins.empty());
+    for (const auto& [name, file] : skins) {
+        Skin::CSkinElement skin;
+        EXPECT_TRUE(skin.LoadFile(config + file)) << name;
+    }
 }
 
 }  // namespace
