@@ -28,20 +28,22 @@ Dispatcher::CTopic RefreshTopic(const std::string& kind);
 // (key, value, 0x80000000).
 Dispatcher::CTopic ServiceTopic(const std::string& key, const std::string& value);
 
-// The order service's two direct operations, installed by the application manager.
+// The order service's two direct operations (ServiceUserOrderAction::MakeOrderPack and
+// ::MakeOrder), installed by the application manager.
 struct COrderRoad {
     // Hands a pack to an order channel (packAction 0: every request at once; 1: one after
     // another). `confirm` asks for the confirmation dialog and is cleared by its
     // "以后不再确认".
-    std::function<void(VxDataType::CVxOrderActionPack& pack, const std::string& description, bool* confirm,
+    std::function<void(const VxDataType::CVxOrderActionPack& pack, const std::string& description, bool* confirm,
                        int packAction)>
         MakeOrderPack;
-    // The common gesture path: *action is a user-action code (1 send with confirmation,
-    // 2 without, others fill the order panels); the service may change it.
+    // The common gesture path: *action 1 sends with confirmation (becoming 2 when the
+    // confirmation is switched off), 2 without; closeOnly leaves out what the automatic
+    // split would open.
     std::function<void(const VxDataType::CVxDescriptorPrice& price, const VxDataType::CVxDescriptorVolume& volume,
-                       const VxDataType::CVxTypeInstrumentID& instrument, int* action,
+                       const VxDataType::CVxTypeInstrumentID& instrument, VxDataType::CVxEnumUserAction* action,
                        VxDataType::CVxEnumDirection direction, VxDataType::CVxEnumOffsetFlag offset,
-                       VxDataType::CVxEnumHedgeFlag hedge)>
+                       VxDataType::CVxEnumHedgeFlag hedge, bool closeOnly)>
         MakeOrder;
 };
 void SetOrderRoad(const COrderRoad& road);

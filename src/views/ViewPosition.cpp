@@ -2,10 +2,8 @@
 // scan's timer.
 #include "views/ViewPosition.h"
 
-#include <algorithm>
 #include <boost/function.hpp>
 
-#include "core/VxCore.h"
 #include "settings/Config.h"
 #include "views/PaneSupport.h"
 
@@ -14,30 +12,6 @@ using namespace VxDataType;
 using Dispatcher::CTopic;
 using Dispatcher::Item;
 
-namespace {
-
-// The price is the opposite best price and the spread is wider than the configured
-// ticks: the order service asks for confirmation then, whatever the setting says.
-bool IsSpreadTooWide(const CVxDescriptorPrice& price, const CVxTypeInstrumentID& id, CVxEnumDirection direction) {
-    const CConfig& config = CConfig::GetInstance();
-    const int opposite = direction == CVxEnumDirection::Buy    ? CVxDescriptorPrice::DescType::Ask1
-                         : direction == CVxEnumDirection::Sell ? CVxDescriptorPrice::DescType::Bid1
-                                                               : -1;
-    if (price.kind.code != opposite || config.m_PriceBidAskRangeLimit == 0 || !CVxCore::HasInstance()) return false;
-    CVxCore& core = CVxCore::GetInstance();
-    const CVxStructQuote* quote = core.GetQuote(id);
-    const CVxStructInstrument* instrument = core.FindInstrument(id);
-    if (!quote || !instrument) return false;
-    return config.m_PriceBidAskRangeLimit * instrument->PriceTick.value < quote->AskPrice1.value - quote->BidPrice1.value;
-}
-
-std::string OrderDescription(const CVxDescriptorPrice& price, CVxEnumOffsetFlag offset, CVxEnumDirection direction,
-                             const CVxTypeInstrumentID& id, const CVxDescriptorVolume& volume) {
-    return "下单: 价格 " + price.ToString() + ", " + offset.ToString() + " " + direction.ToString() + " " + id.ToString() +
-           " " + volume.ToString() + "手";
-}
-
-}  // namespace
 
 CViewPosition::CViewPosition(const std::string& paneName)
     : CSkinDialog(paneName),
@@ -176,52 +150,26 @@ LRESULT CViewPosition::OnShowList(WORD, WORD id, HWND, BOOL&) {
 
 // ---- orders --------------------------------------------------------------------------------
 
-void CViewPosition::SendClosingOrder(const CVxStructPosition& position, int& mode) {
-    const bool isLong = position.Direction == CVxEnumDirection::Buy;
-    CVxDescriptorPrice price;
-    price.kind = isLong ? CVxDescriptorPrice::DescType::Bid1 : CVxDescriptorPrice::DescType::Ask1;
-    price.price = CVxTypePrice(0, 2);
-    const CVxDescriptorVolume volume(position.Position);
-    const CVxEnumDirection direction = isLong ? CVxEnumDirection::Sell : CVxEnumDirection::Buy;
-    const CVxEnumOffsetFlag offset = CVxEnumOffsetFlag::Auto;
-
-    CVxOrderActionPack pack;
-    if (!Views::PrepareOrderPack(*this, pack, position.InstrumentID, direction, offset, price, volume, position.HedgeFlag)) {
-        Views::ShowError(*this, pack.m_ErrorText);
-        return;
-    }
-    // A close must not open the other side: what the automatic split would open (volume
-    // held by working close orders) is left out.
-    auto& actions = pack.m_Actions;
-    actions.erase(std::remove_if(actions.begin(), actions.end(),
-                                 [](const CVxOrderAction& a) {
-                                     return a.Action == CVxEnumOrderAction::Insert && a.Offset == CVxEnumOffsetFlag::Open;
-                                 }),
-                  actions.end());
-    const bool closes = std::any_of(actions.begin(), actions.end(),
-                                    [](const CVxOrderAction& a) { return a.Action == CVxEnumOrderAction::Insert; });
-    if (!closes) {
-        Views::ShowError(*this, "没有可平的持仓!");
-        return;
-    }
-    const Views::COrderRoad& road = Views::GetOrderRoad();
-    if (!road.MakeOrderPack) {
-        Views::ShowError(*this, "下单服务不可用!");
-        return;
-    }
-    bool confirm = mode == 1 || IsSpreadTooWide(price, position.InstrumentID, direction);
-    const bool asked = confirm;
-    road.MakeOrderPack(pack, OrderDescription(price, offset, direction, position.InstrumentID, volume), &confirm, 1);
-    if (asked && !confirm) mode = 2;  // "以后不再确认"
-}
-
 void CViewPosition::QuickClosePosition() {
     std::vector<CVxStructPosition> rows;
     m_PositionList.GetSelectedRows(rows);
+    const Views::COrderRoad& road = Views::GetOrderRoad();
+    if (rows.empty()) return;
+    if (!road.MakeOrder) {
+        Views::ShowError(*this, "下单服务不可用!");
+        return;
+    }
     for (const CVxStructPosition& position : rows) {
-        int mode = CConfig::GetInstance().m_OrderPanelNeedConfirm ? 1 : 2;
-        SendClosingOrder(position, mode);
-        if (mode == 1) break;
+        const bool isLong = position.Direction == CVxEnumDirection::Buy;
+        CVxDescriptorPrice price;
+        price.kind = isLong ? CVxDescriptorPrice::DescType::Bid1 : CVxDescriptorPrice::DescType::Ask1;
+        price.price = CVxTypePrice(0, 2);
+        CVxEnumUserAction mode = CConfig::GetInstance().m_OrderPanelNeedConfirm ? CVxEnumUserAction::SendWithConfirm
+                                                                                  : CVxEnumUserAction::SendWithoutConfirm;
+        road.MakeOrder(price, CVxDescriptorVolume(position.Position), position.InstrumentID, &mode,
+                       isLong ? CVxEnumDirection::Sell : CVxEnumDirection::Buy, CVxEnumOffsetFlag::Auto,
+                       position.HedgeFlag, true);
+        if (mode == CVxEnumUserAction::SendWithConfirm) break;
     }
 }
 

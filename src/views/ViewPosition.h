@@ -48,8 +48,9 @@ public:
     void ShowDetailList();
     void ShowCombineList();
     // Closes each selected position at the bid (long) or ask (short), whole volume,
-    // automatic offset; orders that would open the other side are left out. With
-    // confirmation on, a refused or cancelled confirmation ends the loop.
+    // automatic offset, through the order service; what the split would open on the
+    // other side is left out. With confirmation on, the loop ends after the first
+    // position unless the confirmation was switched off.
     void QuickClosePosition();
     // Posts ("Position", "NegPosition") with the first selected position.
     void PostNegPosition();
@@ -70,9 +71,6 @@ private:
     // Where a new position goes: before the first row of a higher exchange code, or of
     // the same exchange and a key not below its own.
     int InsertPosition(const VxDataType::CVxStructPosition& record);
-    // Prepares, trims to closing orders and sends one quick-close order; `mode` is 1
-    // (confirm) or 2 and becomes 2 when the confirmation is switched off.
-    void SendClosingOrder(const VxDataType::CVxStructPosition& position, int& mode);
 
     CVxListCtrlPosition m_PositionList;
     CVxListCtrlPositionDetail m_DetailList;

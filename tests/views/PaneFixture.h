@@ -63,8 +63,8 @@ public:
 };
 
 // The order service's preparation and road, recording what the panes hand them. The
-// preparation answers with one insert of the order as described, plus an opening insert
-// of `extraOpen` lots when that is not zero (what an automatic offset may add).
+// preparation answers with one insert of the order as described; the confirmation is
+// accepted, or switched off with `untickConfirm`.
 class CFakeOrderService : public Dispatcher::CDispatcherAgentWindow {
 public:
     struct Pack {
@@ -81,28 +81,43 @@ public:
                                                   CVxEnumDirection direction, CVxEnumOffsetFlag offset,
                                                   const CVxDescriptorPrice& price, const CVxDescriptorVolume& volume,
                                                   CVxEnumHedgeFlag hedge) {
-                      const CVxEnumOffsetFlag close = offset == CVxEnumOffsetFlag::Auto ? CVxEnumOffsetFlag::Close : offset;
-                      pack.m_Actions.emplace_back(id, direction, close, price.price, volume.volume,
+                      pack.m_Actions.emplace_back(id, direction, offset, price.price, volume.volume,
                                                   CVxEnumOrderPriceType::LimitPrice, hedge);
-                      if (extraOpen > 0)
-                          pack.m_Actions.emplace_back(id, direction, CVxEnumOffsetFlag::Open, price.price,
-                                                      CVxTypeVolume(extraOpen), CVxEnumOrderPriceType::LimitPrice, hedge);
                   }));
         Subscribe(Views::ServiceTopic("APP_ORDERACTION", "CancelOrderByDescriptor"),
                   boost::function<void(const CVxDescriptorOrderAlive&)>(
                       [this](const CVxDescriptorOrderAlive& d) { cancels.push_back(d); }));
         Views::COrderRoad road;
-        road.MakeOrderPack = [this](CVxOrderActionPack& pack, const std::string& description, bool* confirm, int action) {
+        road.MakeOrderPack = [this](const CVxOrderActionPack& pack, const std::string& description, bool* confirm,
+                                    int action) {
             packs.push_back({pack, description, confirm && *confirm, action});
             if (confirm && untickConfirm) *confirm = false;
+        };
+        road.MakeOrder = [this](const CVxDescriptorPrice& price, const CVxDescriptorVolume& volume,
+                                const CVxTypeInstrumentID& id, CVxEnumUserAction* action, CVxEnumDirection direction,
+                                CVxEnumOffsetFlag offset, CVxEnumHedgeFlag hedge, bool closeOnly) {
+            orders.push_back({price, volume, id, action->code, direction, offset, hedge, closeOnly});
+            if (untickConfirm && *action == CVxEnumUserAction::SendWithConfirm) *action = CVxEnumUserAction::SendWithoutConfirm;
         };
         Views::SetOrderRoad(road);
     }
     ~CFakeOrderService() override { Views::SetOrderRoad(Views::COrderRoad()); }
 
-    double extraOpen = 0;
+    // One gesture handed to MakeOrder.
+    struct Gesture {
+        CVxDescriptorPrice price;
+        CVxDescriptorVolume volume;
+        CVxTypeInstrumentID instrument;
+        int action;
+        CVxEnumDirection direction;
+        CVxEnumOffsetFlag offset;
+        CVxEnumHedgeFlag hedge;
+        bool closeOnly;
+    };
+
     bool untickConfirm = false;  // the confirmation's "以后不再确认"
     std::vector<Pack> packs;
+    std::vector<Gesture> orders;
     std::vector<CVxDescriptorOrderAlive> cancels;
 };
 

@@ -61,7 +61,7 @@ int FormatOf(List& list, int row, const std::string& caption) {
 
 using TradingPanes = PaneFixture;
 
-TEST_F(TradingPanes, PositionsOrderTotalsAndCloseWithoutOpening) {
+TEST_F(TradingPanes, PositionsOrderTotalsQuickCloseAndReverse) {
     UseAllColumns("ListCtrl持仓", CConfig::GetInstance().m_PositionColumnInfo);
     CFakeOrderService service;
     CViewPosition pane;
@@ -85,7 +85,9 @@ TEST_F(TradingPanes, PositionsOrderTotalsAndCloseWithoutOpening) {
         column.title = c.caption;
         std::string text;
         EXPECT_EQ(pane.GetStatText(column, text), c.has) << c.caption;
-        if (c.has) EXPECT_EQ(text, c.text) << c.caption;
+        if (c.has) {
+            EXPECT_EQ(text, c.text) << c.caption;
+        }
     }
     EXPECT_EQ(list.GetItemCount(), 4);  // the totals row
 
@@ -95,30 +97,32 @@ TEST_F(TradingPanes, PositionsOrderTotalsAndCloseWithoutOpening) {
     recorder.Refresh<CVxStructPosition>("Position", {&dce});
     EXPECT_EQ(Ids(list), (std::vector<std::string>{"zn2409", "a2409", "IF2406"}));
 
-    // Quick close of two positions: sell the long at the bid, never the opening part.
-    service.extraOpen = 2;
+    // Quick close of two positions: the long sold at the bid, the short bought at the ask,
+    // whole volume, automatic offset without what it would open.
     list.SelectItem(0, 0, 0);
     list.SelectItem(2, 0, MK_CONTROL);
     CConfig::GetInstance().m_OrderPanelNeedConfirm = true;
     pane.QuickClosePosition();
-    ASSERT_EQ(service.packs.size(), 1u);  // confirmed once: the loop ends there
-    const CVxOrderActionPack& pack = service.packs[0].pack;
-    ASSERT_EQ(pack.m_Actions.size(), 1u);
-    EXPECT_EQ(pack.m_Actions[0].Offset, CVxEnumOffsetFlag::Close);
-    EXPECT_EQ(pack.m_Actions[0].Direction, CVxEnumDirection::Sell);
-    EXPECT_EQ(pack.m_Actions[0].Volume.value, 3);
-    EXPECT_TRUE(service.packs[0].confirm);
-    EXPECT_EQ(service.packs[0].description, "下单: 价格 买一价, 自动 　卖 zn2409 3手");
-    service.packs.clear();
+    ASSERT_EQ(service.orders.size(), 1u);  // confirmed: the loop ends there
+    const CFakeOrderService::Gesture& close = service.orders[0];
+    EXPECT_EQ(close.instrument, CVxTypeInstrumentID("zn2409"));
+    EXPECT_EQ(close.direction, CVxEnumDirection::Sell);
+    EXPECT_EQ(close.offset, CVxEnumOffsetFlag::Auto);
+    EXPECT_EQ(close.price.kind, CVxDescriptorPrice::DescType::Bid1);
+    EXPECT_EQ(close.volume.volume.value, 3);
+    EXPECT_EQ(close.action, CVxEnumUserAction::SendWithConfirm);
+    EXPECT_TRUE(close.closeOnly);
+    service.orders.clear();
     service.untickConfirm = true;  // "以后不再确认": the rest goes without asking
     pane.QuickClosePosition();
-    ASSERT_EQ(service.packs.size(), 2u);
-    EXPECT_EQ(service.packs[1].pack.m_Actions[0].Direction, CVxEnumDirection::Buy);
-    service.packs.clear();
+    ASSERT_EQ(service.orders.size(), 2u);
+    EXPECT_EQ(service.orders[1].direction, CVxEnumDirection::Buy);
+    EXPECT_EQ(service.orders[1].price.kind, CVxDescriptorPrice::DescType::Ask1);
+    service.orders.clear();
     CConfig::GetInstance().m_OrderPanelNeedConfirm = false;
     pane.QuickClosePosition();
-    ASSERT_EQ(service.packs.size(), 2u);
-    EXPECT_FALSE(service.packs[0].confirm);
+    ASSERT_EQ(service.orders.size(), 2u);
+    EXPECT_EQ(service.orders[0].action, CVxEnumUserAction::SendWithoutConfirm);
 
     recorder.Listen(CTopic(Item("Position", "NegPosition")));
     pane.PostNegPosition();
