@@ -133,8 +133,12 @@ void CViewQuoteList::MoveCurInst(int step) {
 
 void CViewQuoteList::OnRefreshQuote(const std::set<const CVxStructQuote*>& quotes) {
     if (!CurrentGroup()) return;
+    bool inView = false;
     for (const CVxStructQuote* quote : quotes) {
-        if (quote && m_List.GetItems().Find(quote->InstrumentID) >= 0) m_List.UpdateItem(*quote);
+        if (!quote || m_List.GetItems().Find(quote->InstrumentID) < 0) continue;
+        const int row = m_List.UpdateItem(*quote);
+        inView = inView || (m_List.IsWindow() && m_List.IsItemVisible(row, -1, true));
     }
-    if (m_List.IsWindow()) m_List.UpdateWindow();
+    // Drawn as they come; a burst that changed only rows out of view has nothing to draw.
+    if (inView) m_List.UpdateWindow();
 }
