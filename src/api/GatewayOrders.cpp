@@ -89,9 +89,9 @@ void CThostApiGateway::UnSubscribeMarketData(const CTopic& topic, const std::set
 
 void CThostApiGateway::ReqMarketData(const CTopic& topic, const std::set<CVxTypeInstrumentID>& instruments,
                                      bool subscribe) {
-    std::vector<std::string> copies;  // in id order
+    std::vector<std::string> copies;  // in id order, as the exchange spells them
     copies.reserve(instruments.size());
-    for (const CVxTypeInstrumentID& instrument : instruments) copies.push_back(instrument.ToString());
+    for (const CVxTypeInstrumentID& instrument : instruments) copies.emplace_back(instrument.View());
     std::vector<char*> ids;
     ids.reserve(copies.size());
     for (std::string& id : copies) ids.push_back(id.data());

@@ -126,32 +126,15 @@ TEST_F(CoreSingleton, QuoteSubscriptionsFollowTheWishes) {
     EXPECT_EQ((std::vector<Request>{{"unsub", {"IF2406"}}}), journal->Take());
     core->RemoveSubscribedInstrument("IF2406");
 
-    // A combination brings its legs (the combination's own id is left out of the
-    // comparison: its text form is the gateway's business).
-    auto withoutCombination = [](std::vector<Request> requests) {
-        for (Request& request : requests) {
-            for (auto it = request.second.begin(); it != request.second.end();) {
-                it = it->find("rb2410") != std::string::npos && it->find("rb2501") != std::string::npos
-                         ? request.second.erase(it)
-                         : std::next(it);
-            }
-        }
-        return requests;
-    };
+    // A combination brings its legs; the front is asked for the ids as the exchange spells them.
     SendService(recorder, "CORE_MARKETDATA", "SubscribeQuoteSingle", std::string("C"),
                 CVxTypeInstrumentID("SP rb2410&rb2501"));
-    std::vector<Request> requests = journal->Take();
-    ASSERT_EQ(1u, requests.size());
-    EXPECT_EQ(2u, requests[0].second.size());
-    EXPECT_EQ((std::vector<Request>{{"sub", {"rb2501"}}}), withoutCombination(requests));
+    EXPECT_EQ((std::vector<Request>{{"sub", {"SP rb2410&rb2501", "rb2501"}}}), journal->Take());
 
     // After a disconnection everything wished is asked again, in one request.
     core->ClearSubscribedInstruments();
     core->UpdateMarketDataSubscriptions();
-    requests = journal->Take();
-    ASSERT_EQ(1u, requests.size());
-    EXPECT_EQ(3u, requests[0].second.size());
-    EXPECT_EQ((std::vector<Request>{{"sub", {"rb2410", "rb2501"}}}), withoutCombination(requests));
+    EXPECT_EQ((std::vector<Request>{{"sub", {"SP rb2410&rb2501", "rb2410", "rb2501"}}}), journal->Take());
 }
 
 TEST_F(CoreSingleton, OrderActionsGoToTheGateway) {
