@@ -234,8 +234,9 @@ void CViewInsertOrderBase::SubscribeTopics() {
     const std::pair<const char*, HWND*> focusRequests[] = {
         {"FocusToInstrument", nullptr}, {"FocusToDirection", &m_hDirection}, {"FocusToOffset", &m_hOffset},
         {"FocusToVolume", nullptr},     {"FocusToPrice", nullptr},           {"FocusToOKButton", nullptr}};
-    for (const auto& [request, handle] : focusRequests) {
-        const std::string which = request;
+    for (const auto& focusRequest : focusRequests) {
+        const std::string which = focusRequest.first;
+        HWND* const handle = focusRequest.second;
         add(Item(name, which, 0), boost::function<void()>([this, which, handle] {
                 HWND target = handle ? *handle : 0;
                 if (which == "FocusToInstrument") target = m_InstrumentInput.m_hWnd;
