@@ -26,15 +26,8 @@ std::vector<std::string> CViewInsertOrderBase::PreviewSummaries() const {
     return summaries;
 }
 
-void CViewInsertOrderBase::ShowPreview(int previewShowCommand, int offsetShowCommand) {
-    if (previewShowCommand == SW_SHOW && m_hPreview) {
-        std::string text;
-        for (const std::string& summary : PreviewSummaries()) text += (text.empty() ? "" : ",") + summary;
-        SetWindowText(m_hPreview, text);
-    }
-    if (m_hPreview) ShowWindow(m_hPreview, previewShowCommand);
-    if (m_hOffset) ShowWindow(m_hOffset, offsetShowCommand);
-}
+// Each layout shows the preview in its own way.
+void CViewInsertOrderBase::ShowPreview(int, int) {}
 
 void CViewInsertOrderBase::RefreshOffsetFlag() {
     if (m_bBusy) return;

@@ -46,7 +46,8 @@ public:
 
     // ---- Virtual operations (the base's behaviour; layouts replace some).
 
-    // Shows or hides the preview text and the offset control (SW_SHOW / SW_HIDE).
+    // Shows or hides the preview text and the offset control (SW_SHOW / SW_HIDE), the
+    // text built from the preview pack; each layout does it (the base does nothing).
     virtual void ShowPreview(int previewShowCommand, int offsetShowCommand);
     virtual void SetInstrument(const VxDataType::CVxTypeInstrumentID& instrument);
     virtual void SetPrice(VxDataType::CVxDescriptorPrice price);
