@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "TempDir.h"
 #include "app/docking/SplitPane.h"
@@ -17,6 +18,10 @@
 #include "app/shell/CommandBar.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
+#include "core/VxCore.h"
+#include "orderentry/ServiceUserOrderAction.h"
+#include "views/ViewPosition.h"
+#include "views/ViewQuoteList.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "login/DialogLogin.h"
@@ -136,7 +141,11 @@ TEST_F(Terminal, FrameStartsHiddenShowsOnceOnShowAndTheBroadcastReachesEveryWind
     ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible(); }, 5000));
     EXPECT_EQ(CConfig::GetInstance().m_RunTimes, runs + 1);  // one first show per run
 
-    // Every pane and dialog passes the broadcast to its children, with the flags given.
+    // Every dialog and every pane that keeps the default passes the broadcast to its
+    // children with the flags given (the others refresh themselves in their own way);
+    // every one passes a save on.
+    const std::set<std::string> ownApply = {"标准下单板", "横条下单板", "竖条下单板", "报价块",
+                                            "多档行情", "状态栏", "资金账户"};
     std::vector<std::unique_ptr<CBroadcastProbe>> probes;
     for (const auto& entry : manager.GetWindowList()) {
         probes.push_back(std::make_unique<CBroadcastProbe>());
@@ -147,9 +156,12 @@ TEST_F(Terminal, FrameStartsHiddenShowsOnceOnShowAndTheBroadcastReachesEveryWind
     manager.ApplySettings(&flags);
     manager.SaveSettings(nullptr);
     for (std::size_t i = 0; i < probes.size(); ++i) {
-        EXPECT_EQ(probes[i]->applied, 1) << i;
-        EXPECT_EQ(probes[i]->lastFlags, &flags) << i;
-        EXPECT_EQ(probes[i]->saved, 1) << i;
+        const std::string& name = manager.GetWindowList()[i].name;
+        if (!ownApply.count(name)) {
+            EXPECT_EQ(probes[i]->applied, 1) << i << name;
+            EXPECT_EQ(probes[i]->lastFlags, &flags) << i << name;
+        }
+        EXPECT_EQ(probes[i]->saved, 1) << i << name;
     }
     // Saving without the layout group leaves the frame's size alone; with it, it is stored.
     CConfig::GetInstance().m_MainFrameWidth = 333;
@@ -222,7 +234,40 @@ TEST_F(Terminal, LoginThroughTheDialogShowsTheTradingTerminal) {
     if (IsWindowVisible(settlement)) Testing::ClickCenter(GetDlgItem(settlement, IDOK));
     ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible(); }, 60000));
     EXPECT_FALSE(login.IsWindowVisible());
-    Testing::PumpUntil([] { return false; }, 1500);  // quotes and the account arrive
+    ASSERT_TRUE(Testing::PumpUntil([&] { return CVxCore::GetInstance().IsAllInited(); }, 30000));
+
+    // The current group with instruments the broker lists today (the shipped group names
+    // contracts of a fixed year); the quote panes follow the group.
+    CConfig& config = CConfig::GetInstance();
+    std::vector<VxDataType::CVxTypeInstrumentID> ids;
+    for (const auto& [id, instrument] : CVxCore::GetInstance().Instruments()) {
+        const std::string text = id.ToString();
+        if (instrument.ProductClass.code == VxDataType::CVxEnumProductClass::Futures &&
+            (text.rfind("cu", 0) == 0 || text.rfind("rb", 0) == 0 || text.rfind("IF", 0) == 0 || text.rfind("au", 0) == 0 ||
+             text.rfind("m2", 0) == 0 || text.rfind("SR", 0) == 0) && ids.size() < 14)
+            ids.push_back(id);
+    }
+    ASSERT_FALSE(ids.empty());
+    config.m_CustomInstruments[config.m_CurrentCustomGroup].Instruments = ids;
+    CSettingsChangeFlags groups;
+    groups.bCustomInstruments = true;
+    manager.ApplySettings(&groups);
+
+    // One order through the order service: bought at the counter-party price, it trades.
+    config.m_OrderPanelNeedConfirm = false;
+    VxDataType::CVxDescriptorPrice counter;
+    counter.kind = VxDataType::CVxDescriptorPrice::DescType::Opposite;
+    manager.m_pOrderService->MakeOrderByPanel(ids.front(), VxDataType::CVxEnumDirection::Buy,
+                                              VxDataType::CVxEnumOffsetFlag::Open, counter,
+                                              VxDataType::CVxDescriptorVolume(VxDataType::CVxTypeVolume(2)),
+                                              VxDataType::CVxEnumHedgeFlag::Speculation);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return manager.m_pViewPosition->PositionList().GetItems().GetCount() > 0; },
+                                   20000));
+    Testing::PumpUntil([&] { return manager.m_pViewQuoteList->List().GetItems().GetCount() >= static_cast<int>(ids.size()); },
+                       5000);
+    EXPECT_EQ(manager.m_pViewQuoteList->List().GetItems().GetCount(), static_cast<int>(ids.size()));
+    EXPECT_GE(manager.ShownPositionRows(), 1);
+    Testing::PumpUntil([] { return false; }, 1500);  // a few quote snapshots
 
     EXPECT_NE(frame.GetWindowText().find("VxTerminal - 模拟期货"), std::string::npos) << frame.GetWindowText();
     // The visible panes of the default layout are docked in the split pane.

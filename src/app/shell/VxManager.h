@@ -36,6 +36,22 @@ class CDialogHTML;
 class CDialogGuide;
 class CDialogOption;
 class CVxCore;
+class CViewInsertOrderStand;
+class CViewInsertOrderHorizon;
+class CViewInsertOrderVertical;
+class CViewInstrument;
+class CViewQuoteList;
+class CViewQuoteBlock;
+class CViewQuoteDeep;
+class CViewPosition;
+class CViewOrderAlive;
+class CViewOrderAll;
+class CViewOrderParked;
+class CViewTrade;
+class CViewStatusbar;
+class CViewBanner;
+class CViewLog;
+class COrderEntryBridge;
 namespace Skin {
 class CSkinDialogBase;
 }
@@ -103,6 +119,21 @@ public:
     CMainFrame* m_pMainFrame = nullptr;
     CVxSplitLayout* m_pSplitLayout = nullptr;
     CVxPopupMenuManager* m_pPopupMenus = nullptr;
+    CViewInsertOrderStand* m_pViewOrderStand = nullptr;
+    CViewInsertOrderHorizon* m_pViewOrderHorizon = nullptr;
+    CViewInsertOrderVertical* m_pViewOrderVertical = nullptr;
+    CViewInstrument* m_pViewInstrument = nullptr;
+    CViewQuoteList* m_pViewQuoteList = nullptr;
+    CViewQuoteBlock* m_pViewQuoteBlock = nullptr;
+    CViewQuoteDeep* m_pViewQuoteDeep = nullptr;
+    CViewPosition* m_pViewPosition = nullptr;
+    CViewOrderAlive* m_pViewOrderAlive = nullptr;
+    CViewOrderAll* m_pViewOrderAll = nullptr;
+    CViewOrderParked* m_pViewOrderParked = nullptr;
+    CViewTrade* m_pViewTrade = nullptr;
+    CViewStatusbar* m_pViewStatusbar = nullptr;
+    CViewBanner* m_pViewBanner = nullptr;
+    CViewLog* m_pViewLog = nullptr;
     CDialogOption* m_pDlgOption = nullptr;
     CDialogLogin* m_pDlgLogin = nullptr;
     CDialogMessageBox* m_pDlgMessageBox = nullptr;
@@ -118,6 +149,8 @@ public:
     CVxCore* m_pCore = nullptr;  // not owned
     ServiceUserPrompt* m_pPromptService = nullptr;
     ServiceUserOrderAction* m_pOrderService = nullptr;
+    // The order entry's view of the shell (installed with the services).
+    COrderEntryBridge* m_pOrderEntryBridge = nullptr;
 
 private:
     friend struct CPaneCreators;
