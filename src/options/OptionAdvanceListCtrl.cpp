@@ -2,7 +2,7 @@
 // default columns, unticked; moving rows; saving the ticked ones.
 #include "options/OptionAdvanceListCtrl.h"
 
-#include "options/OptionLists.h"
+#include "options/PageLists.h"
 
 namespace Option {
 

@@ -6,7 +6,7 @@
 
 #include "dialogs/DialogCommon.h"
 #include "listctrl/ListGestures.h"
-#include "options/OptionLists.h"
+#include "options/PageLists.h"
 #include "options/OptionSources.h"
 #include "platform/ui/Controls.h"
 #include "skin/CoreQueries.h"

@@ -2,7 +2,7 @@
 // group kept valid, deleting with a question when a group holds instruments.
 #include "options/OptionCustomInstrumentGroup.h"
 
-#include "options/OptionLists.h"
+#include "options/PageLists.h"
 #include "platform/ui/Shell.h"
 
 namespace Option {

@@ -2,7 +2,7 @@
 #include "options/OptionDisplay.h"
 
 #include "options/DataExchange.h"
-#include "options/OptionLists.h"
+#include "options/PageLists.h"
 #include "options/OptionSources.h"
 #include "options/SchemeFile.h"
 #include "platform/ui/Controls.h"

@@ -4,7 +4,7 @@
 #include <boost/function.hpp>
 
 #include "listctrl/ListGestures.h"
-#include "options/OptionLists.h"
+#include "options/PageLists.h"
 
 namespace Option {
 

@@ -3,7 +3,7 @@
 #include "options/OptionOrderAdvance.h"
 
 #include "listctrl/columns/ColumnValue.h"
-#include "options/OptionLists.h"
+#include "options/PageLists.h"
 #include "platform/ui/Shell.h"
 
 namespace Option {

@@ -2,7 +2,7 @@
 #include "options/OptionOrderKeyboard.h"
 
 #include "options/DataExchange.h"
-#include "options/OptionLists.h"
+#include "options/PageLists.h"
 
 namespace Option {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "options/DataExchange.h"
-#include "options/OptionLists.h"
+#include "options/PageLists.h"
 
 namespace Option {
 

@@ -5,7 +5,7 @@
 #include <boost/function.hpp>
 
 #include "listctrl/ListGestures.h"
-#include "options/OptionLists.h"
+#include "options/PageLists.h"
 #include "platform/ui/Controls.h"
 
 namespace Option {

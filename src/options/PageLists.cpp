@@ -1,5 +1,5 @@
 // The key-name choices of the key-combination columns.
-#include "options/OptionLists.h"
+#include "options/PageLists.h"
 
 namespace Option {
 
