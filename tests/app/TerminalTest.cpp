@@ -20,6 +20,7 @@
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
 #include "orderentry/ServiceUserOrderAction.h"
+#include "views/ViewOrderParked.h"
 #include "views/ViewPosition.h"
 #include "views/ViewQuoteList.h"
 #include "dialogs/DialogSettlementInfo.h"
@@ -187,6 +188,83 @@ TEST_F(Terminal, FrameStartsHiddenShowsOnceOnShowAndTheBroadcastReachesEveryWind
     probes.clear();
 }
 
+TEST_F(Terminal, FrameGeometryDepthPaneTrayAndTheUnsentOrdersWarning) {
+    CVxManager manager;
+    manager.CreateObjects();
+    ASSERT_TRUE(manager.CreateWindows());
+    manager.CreateServices();
+    CMainFrame& frame = *manager.m_pMainFrame;
+    CConfig& config = CConfig::GetInstance();
+    std::vector<std::string> boxes;
+    SetMessageBoxTestHook([&](const std::string& text, const std::string& caption, UINT) {
+        boxes.push_back(caption + ":" + text);
+        return IDCANCEL;
+    });
+    config.m_MainFrameWidth = 900;
+    config.m_bMaximized = 0;
+    frame.ShowMainWindow(SW_SHOWNOACTIVATE);  // the first command runs the first show
+    EXPECT_FALSE(frame.IsWindowVisible());
+    ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible(); }, 5000));
+
+    // "显示多档行情" docks the depth pane beside the quote table, then takes it out again;
+    // the pane's window stays for the next time.
+    DockSplitTab::SplitPane* split = manager.m_pSplitLayout->GetSplitPane();
+    const HWND depth = manager.PaneWindow("多档行情");
+    HMENU options = GetSubMenu(frame.GetCommandBar().GetMenu(), 2);
+    EXPECT_EQ(split->PaneOfView(depth), nullptr);
+    frame.SendMessage(WM_COMMAND, 32907, 0);
+    EXPECT_NE(split->PaneOfView(depth), nullptr);
+    EXPECT_NE(split->PaneOfView(depth), split->PaneOfView(manager.PaneWindow("报价表")));  // a pane of its own
+    EXPECT_TRUE(GetMenuState(options, 32907, MF_BYCOMMAND) & MF_CHECKED);
+    frame.SendMessage(WM_COMMAND, 32907, 0);
+    EXPECT_EQ(split->PaneOfView(depth), nullptr);
+    EXPECT_TRUE(IsWindow(depth));
+    EXPECT_FALSE(GetMenuState(options, 32907, MF_BYCOMMAND) & MF_CHECKED);
+    Testing::Pump();
+    EXPECT_TRUE(IsWindow(depth));
+
+    // A transparency past the options' range is kept within it: the frame stays visible.
+    config.m_LayeredWindowAlpha = 255;
+    CSettingsChangeFlags layout;
+    layout.bLayout = true;
+    manager.ApplySettings(&layout);
+    EXPECT_TRUE(GetWindowExStyle(frame) & WS_EX_LAYERED);
+    EXPECT_TRUE(frame.IsWindowVisible());
+    config.m_LayeredWindowAlpha = 0;
+    manager.ApplySettings(&layout);
+    EXPECT_FALSE(GetWindowExStyle(frame) & WS_EX_LAYERED);
+
+    // A maximised frame stores its normal size and the flag.
+    frame.ShowWindow(SW_SHOWMAXIMIZED);
+    Testing::Pump();
+    CRect normal;
+    manager.SaveSettings(nullptr);
+    EXPECT_EQ(config.m_bMaximized, 1);
+    EXPECT_TRUE(IsZoomed(frame));
+    frame.ShowWindow(SW_SHOWNORMAL);
+    Testing::Pump();
+    frame.GetWindowRect(&normal);
+    EXPECT_EQ(config.m_MainFrameWidth, normal.Width());
+
+    // Minimised to the tray: hidden (this desktop has no tray, so no icon).
+    config.m_MinimizeToTray = true;
+    frame.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_FALSE(frame.IsWindowVisible());
+    config.m_MinimizeToTray = false;
+    frame.ShowMainWindow(SW_SHOW);
+
+    // Waiting parked orders turn the exit question into a warning; cancelled, nothing changes.
+    VxDataType::CVxStructOrder parked;
+    parked.OrderKind = VxDataType::CVxEnumOrderKind::ParkedOther;
+    parked.ParkedStatus = VxDataType::CVxEnumParkedStatus::NotSent;
+    parked.InstrumentID = VxDataType::CVxTypeInstrumentID("rb2705");
+    manager.m_pViewOrderParked->AddOrder(parked);
+    frame.SendMessage(WM_CLOSE);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "警告:您有未发送的本地条件单或预埋单，退出澜岳交易终端后将全部删除!\n");
+    EXPECT_TRUE(frame.IsWindow());
+}
+
 TEST_F(Terminal, MenuItemsAddedAtRunTimePostTheirTopic) {
     CVxManager manager;
     manager.CreateObjects();
@@ -214,6 +292,16 @@ TEST_F(Terminal, MenuItemsAddedAtRunTimePostTheirTopic) {
     manager.m_pMainFrame->SendMessage(WM_COMMAND, first, 0);
     ASSERT_TRUE(Testing::PumpUntil([&] { return posted.size() == 2; }, 2000));
     EXPECT_EQ(posted, (std::vector<std::string>{"B", "A"}));
+
+    // Closed before the login showed it: no question, nothing stored.
+    int asked = 0;
+    SetMessageBoxTestHook([&](const std::string&, const std::string&, UINT) { return ++asked, IDOK; });
+    CConfig::GetInstance().m_MainFrameWidth = 777;
+    manager.m_pMainFrame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(manager.m_pMainFrame->IsWindow());
+    EXPECT_EQ(CConfig::GetInstance().m_MainFrameWidth, 777);
+    Testing::Pump();
 }
 
 TEST_F(Terminal, LoginThroughTheDialogShowsTheTradingTerminal) {
