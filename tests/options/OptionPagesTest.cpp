@@ -6,6 +6,7 @@
 
 #include "OptionTestSupport.h"
 #include "datatype/MultiKey.h"
+#include "options/OptionAdvanceListCtrl.h"
 #include "options/OptionCustomInstrument.h"
 #include "options/OptionCustomInstrumentGroup.h"
 #include "options/OptionInstrument.h"
@@ -237,6 +238,33 @@ TEST_F(OptionsFixture, CustomInstrumentGroupsAndTheirInstruments) {
     EXPECT_EQ(live.m_CustomInstruments.At("夜盘").FastKey, CMultiKey('2', true, false, false));
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_TRUE(applied[0].bCustomInstruments);
+}
+
+// A table column page lists the user's columns first (ticked, in their order, a column
+// the list no longer has included), then the list's other columns; only ticked ones are
+// saved, and a list without a layout of its own keeps having none after a visit.
+TEST_F(OptionsFixture, TableColumnPagesSaveTheTickedColumnsInOrder) {
+    live.m_DefaultListCtrlColumns["ListCtrl持仓"] = {{"合约", 60}, {"买卖", 40}, {"持仓", 50}, {"均价", 60}};
+    live.m_DefaultListCtrlColumns["ListCtrl委托"] = {{"合约", 60}};
+    live.m_ListCtrlColumns["ListCtrl持仓"] = {{"持仓", 80}, {"旧列", 30}, {"合约", 70}};
+    Open("表格设置/持仓");
+    auto* page = Current<Option::COptionAdvanceListCtrl>();
+    ASSERT_TRUE(page);
+    auto& list = page->GetList();
+    std::vector<std::string> shown;
+    for (int row = 0; row < list.GetCount(); ++row) shown.push_back(CellText(list, row, 0) + CellText(list, row, 1));
+    EXPECT_EQ(shown, (std::vector<std::string>{"持仓1", "旧列1", "合约1", "买卖0", "均价0"}));
+    CommitCell(list.m_hWnd, 3, 1, "1");
+    CommitCell(list.m_hWnd, 1, 1, "0");
+    list.SelectItem(3, 0, 0);
+    Testing::ClickCenter(PageItem(1190));
+    dialog->SelectPath("表格设置/委托");
+    PressOK();
+    const std::vector<VxDataType::CVxListColumnDisplay> expected = {{"持仓", 80}, {"买卖", 40}, {"合约", 70}};
+    EXPECT_EQ(live.m_ListCtrlColumns["ListCtrl持仓"], expected);
+    EXPECT_FALSE(live.m_ListCtrlColumns.count("ListCtrl委托"));
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_TRUE(applied[0].bListColumns);
 }
 
 TEST_F(OptionsFixture, SoundChoicesWithWaveFiles) {
