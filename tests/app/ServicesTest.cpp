@@ -420,6 +420,16 @@ TEST_F(ContextMenus, ListCommandsAndReadyMenus) {
     sender->Post(CTopic(Item("CVxPopupMenuManager", "PopMenus")), CVxParam(std::vector<MenuItem>{separator, run}));
     ASSERT_TRUE(Testing::PumpUntil([&] { return called == 1; }, 1000));
     EXPECT_EQ(shown, (std::vector<std::string>{"", "选项"}));
+
+    // An item whose parameter has another type does nothing (and the menu stays usable).
+    MenuItem wrong;
+    wrong.text = "坏";
+    wrong.kind = MenuItem::ReversePosition;
+    wrong.params["position"] = std::string("not a position");
+    choice = kMenuFirstCommand;
+    sender->Post(CTopic(Item("CVxPopupMenuManager", "PopMenus")), CVxParam(std::vector<MenuItem>{wrong}));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return shown == std::vector<std::string>{"坏"}; }, 1000));
+    Testing::Pump();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "datatype/VxOrder.h"
 #include "datatype/VxPosition.h"
 #include "listctrl/ListGestures.h"
+#include "log/Logger.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Shell.h"
 #include "settings/Config.h"
@@ -181,14 +182,20 @@ void CVxPopupMenuManager::OnMenuCommand(int id) {
     const int index = id - kMenuFirstCommand;
     if (index < 0 || index >= static_cast<int>(m_Items.size())) return;
     const MenuItem item = m_Items[index];  // a handler may replace the items
+    try {
+        RunItem(item);
+    } catch (const VxDataType::bad_param_cast&) {
+        // An item built elsewhere with a parameter of another type does nothing.
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "GLOBAL", "菜单项参数类型不符: " + item.text);
+    }
+}
+
+void CVxPopupMenuManager::RunItem(const MenuItem& item) {
     switch (item.kind) {
     case MenuItem::CallFunction:
         if (const CVxParam* f = Param(item, "func")) {
-            if (const auto* func = f->get<boost::function<void()>>()) {
-                if (*func) (*func)();
-            } else if (const auto* stdFunc = f->get<std::function<void()>>()) {
-                if (*stdFunc) (*stdFunc)();
-            }
+            const auto func = VxDataType::param_cast<boost::function<void()>>(*f);
+            if (func) func();
         }
         break;
     case MenuItem::PostTopic: {

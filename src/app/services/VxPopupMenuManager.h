@@ -47,6 +47,8 @@ public:
 private:
     void SubscribeTopics();
     void CancelByKeys(const VxDataType::MenuItem& item);
+    // Carries out one item; throws bad_param_cast when a parameter has another type.
+    void RunItem(const VxDataType::MenuItem& item);
 
     CConfig* m_pConfig;
     std::vector<VxDataType::MenuItem> m_Items;
