@@ -245,8 +245,11 @@ private:
     std::map<int, std::string> m_OrderRefTexts;
     // FrontID of each of this run's trading sessions.
     std::map<int, int> m_SessionFronts;
-    // Registered bank accounts by bank id, from the account-register answer.
-    std::map<std::string, std::string> m_ContractBanks;
+    // The investor's registered banks (id, branch and account) by bank id, from the
+    // account-register answer.
+    VxDataType::CVxList<VxDataType::CVxStructContractBank, VxDataType::CVxTypeBankID,
+                        &VxDataType::CVxStructContractBank::GetKey>
+        m_ContractBanks;
     std::deque<DeferredQuery> m_DeferredQueries;
     long m_ReconnectTimer = 0;
     double m_ReconnectDelay = 1.0;

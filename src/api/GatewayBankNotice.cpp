@@ -35,7 +35,9 @@ void CThostApiGateway::ShowMessageBox(const std::string& text, const std::string
 void CThostApiGateway::OnAccountRegister(const CThostApiRecordBatch& batch) {
     m_ContractBanks.clear();
     batch.ForEachField<CThostFtdcAccountregisterField>([this](const CThostFtdcAccountregisterField& field) {
-        m_ContractBanks[FromApiText(field.BankID)] = FromApiText(field.BankAccount);
+        CVxStructContractBank registered;
+        Api::ConvertAccountRegister(field, registered);
+        m_ContractBanks.Set(registered);  // a later record of a bank replaces the earlier one
     });
 }
 
@@ -43,12 +45,18 @@ void CThostApiGateway::OnContractBanks(const CThostApiRecordBatch& batch) {
     CTopic topic;
     CopyRequesterTopic(batch.First(), true, topic);
     if (PublishResponseError(batch, "OnRspQryContractBank", topic)) return;
-    // Only the banks the investor has an account with; every bank when none is known.
+    // Only the banks the investor has an account with, each with that account; every
+    // bank (without account) when none is known.
     std::vector<CVxStructContractBank> banks;
     batch.ForEachField<CThostFtdcContractBankField>([&](const CThostFtdcContractBankField& field) {
         CVxStructContractBank bank;
         Api::ConvertContractBank(field, bank);
-        if (m_ContractBanks.empty() || m_ContractBanks.count(bank.BankID.ToString())) banks.push_back(bank);
+        if (!m_ContractBanks.empty()) {
+            auto registered = m_ContractBanks.find(bank.BankID);
+            if (registered == m_ContractBanks.end()) return;
+            bank.BankAccount = registered->second.BankAccount;
+        }
+        banks.push_back(bank);
     });
     topic.AddItem(Item("CThostApiGateway", "OnRspQryContractBank", 0));
     Post(topic, CVxParam(banks));

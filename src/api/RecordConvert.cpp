@@ -286,4 +286,10 @@ void ConvertContractBank(const CThostFtdcContractBankField& f, CVxStructContract
     r.BankName = FromApiText(f.BankName);
 }
 
+void ConvertAccountRegister(const CThostFtdcAccountregisterField& f, CVxStructContractBank& r) {
+    r.BankID = FromApiText(f.BankID);
+    r.BankBranchID = FromApiText(f.BankBranchID);
+    r.BankAccount = FromApiText(f.BankAccount);
+}
+
 }  // namespace Api

@@ -58,7 +58,10 @@ void ConvertInstrumentStatus(const TradeApi::CThostFtdcInstrumentStatusField& f,
                              VxDataType::CVxStructInstrumentStatus& r);
 void ConvertTransferDetail(const TradeApi::CThostFtdcTransferSerialField& f, VxDataType::CVxStructTransferDetail& r);
 void ConvertBankAccount(const TradeApi::CThostFtdcNotifyQueryAccountField& f, VxDataType::CVxStructBankAccount& r);
+// The broker's bank: id, branch and name; the bank account is left as it is.
 void ConvertContractBank(const TradeApi::CThostFtdcContractBankField& f, VxDataType::CVxStructContractBank& r);
+// The investor's registered account at a bank: bank id, branch and the whole account number.
+void ConvertAccountRegister(const TradeApi::CThostFtdcAccountregisterField& f, VxDataType::CVxStructContractBank& r);
 
 // ---- Program order to API request (BrokerID and InvestorID are the caller's).
 

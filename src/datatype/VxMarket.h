@@ -171,11 +171,12 @@ struct CVxStructInvestor {
     CVxFixedText<80, true> InvestorName;
 };
 
-// A bank the broker works with.
+// A bank the broker works with, with the investor's account there when one is registered.
 struct CVxStructContractBank {
     CVxTypeBankID BankID;
     CVxFixedText<4> BankBranchID;
     CVxFixedText<100, true> BankName;
+    std::string BankAccount;  // the whole account number; empty when none is registered
 
     CVxTypeBankID GetKey() const { return BankID; }
 };

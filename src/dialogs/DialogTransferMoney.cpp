@@ -106,8 +106,7 @@ void CDialogTransferMoney::OnContractBanks(const std::vector<VxDataType::CVxStru
 void CDialogTransferMoney::FillBankList() {
     CComboBox combo(GetDlgItem(10011));
     combo.ResetContent();
-    // The gateway's bank record carries no account number yet: banks are listed by name.
-    for (const auto& bank : m_Banks) combo.AddString(BankListText(bank.BankName.ToString(), std::string()));
+    for (const auto& bank : m_Banks) combo.AddString(BankListText(bank.BankName.ToString(), bank.BankAccount));
     combo.SetCurSel(0);
 }
 

@@ -81,9 +81,12 @@ TEST_F(BankNotice, TransferRequestsFillTheBankFields) {
     EXPECT_TRUE(errors[0].topic.items().count(Item("RequestID", "", 0)));
 }
 
-TEST_F(BankNotice, ContractBanksAreFilteredByTheRegisteredOnes) {
+TEST_F(BankNotice, ContractBanksAreFilteredByTheRegisteredOnesAndCarryTheirAccounts) {
     Listen("OnRspQryContractBank");
-    auto answer = [&](std::vector<const char*> registered) {
+    // Registered (bank id, account) pairs in arrival order; the published banks as
+    // "id branch name account".
+    using Registered = std::vector<std::pair<const char*, std::string>>;
+    auto answer = [&](const Registered& registered) {
         Request("ReqQryContractBank");
         const int registerId = TraderJournal().Last("ReqQryAccountregister").requestId;
         const int banksId = TraderJournal().Last("ReqQryContractBank").requestId;
@@ -92,25 +95,33 @@ TEST_F(BankNotice, ContractBanksAreFilteredByTheRegisteredOnes) {
             if (registered.empty()) spi.OnRspQryAccountregister(nullptr, nullptr, registerId, true);
             for (std::size_t i = 0; i < registered.size(); ++i) {
                 CThostFtdcAccountregisterField r{};
-                std::strcpy(r.BankID, registered[i]);
-                std::strcpy(r.BankAccount, "6222000011112222");
+                std::strcpy(r.BankID, registered[i].first);
+                std::strcpy(r.BankBranchID, "9999");  // the broker's branch id is the one published
+                std::strncpy(r.BankAccount, registered[i].second.c_str(), sizeof r.BankAccount - 1);
                 spi.OnRspQryAccountregister(&r, nullptr, registerId, i + 1 == registered.size());
             }
             for (const char* id : {"1", "2", "3", "4", "5"}) {
                 CThostFtdcContractBankField b{};
                 std::strcpy(b.BankID, id);
+                std::strcpy(b.BankBrchID, "0000");
+                const std::string name = Platform::Utf8ToGbk(std::string("银行") + id);
+                std::strcpy(b.BankName, name.c_str());
                 spi.OnRspQryContractBank(&b, nullptr, banksId, std::strcmp(id, "5") == 0);
             }
         });
         Settle();
         auto got = recorder.With("CThostApiGateway", "OnRspQryContractBank");
-        std::vector<std::string> ids;
+        std::vector<std::string> banks;
         for (const auto& bank : *got.back().param.get<std::vector<CVxStructContractBank>>())
-            ids.push_back(bank.BankID.ToString());
-        return ids;
+            banks.push_back(bank.BankID.ToString() + " " + bank.BankBranchID.ToString() + " " + bank.BankName.ToString() +
+                            " " + bank.BankAccount);
+        return banks;
     };
-    EXPECT_EQ(answer({"2", "4"}), (std::vector<std::string>{"2", "4"}));
-    EXPECT_EQ(answer({}), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    const std::string longest(40, '7');  // the API field's whole length
+    EXPECT_EQ(answer({{"2", "6222000011112222"}, {"4", "1"}, {"4", longest}}),
+              (std::vector<std::string>{"2 0000 银行2 6222000011112222", "4 0000 银行4 " + longest}));
+    EXPECT_EQ(answer({}), (std::vector<std::string>{"1 0000 银行1 ", "2 0000 银行2 ", "3 0000 银行3 ", "4 0000 银行4 ",
+                                                    "5 0000 银行5 "}));
 
     // A bank that opens an account asks for both lists again.
     const int before = TraderJournal().Count("ReqQryAccountregister");

@@ -277,6 +277,30 @@ TEST(RecordConvert, AccountRatesAndBankRecords) {
     EXPECT_EQ(transfer.TradeCode.code, CVxEnumTradeCode::BankToFuture);
     EXPECT_DOUBLE_EQ(transfer.TradeAmount.value, 1000.5);
 
+    // A contract bank keeps the account it has; the register gives the whole account.
+    CThostFtdcContractBankField b{};
+    Put(b.BankID, "3");
+    Put(b.BankBrchID, "0001");
+    Put(b.BankName, Platform::Utf8ToGbk("中国银行"));
+    CVxStructContractBank bank;
+    bank.BankAccount = "kept";
+    Api::ConvertContractBank(b, bank);
+    EXPECT_EQ(bank.BankID.ToString(), "3");
+    EXPECT_EQ(bank.BankBranchID.ToString(), "0001");
+    EXPECT_EQ(bank.BankName.ToString(), "中国银行");
+    EXPECT_EQ(bank.BankAccount, "kept");
+    CThostFtdcAccountregisterField r{};
+    Put(r.BankID, "3");
+    Put(r.BankBranchID, "0002");
+    const std::string number(40, '8');
+    Put(r.BankAccount, number);
+    CVxStructContractBank registered;
+    Api::ConvertAccountRegister(r, registered);
+    EXPECT_EQ(registered.BankID.ToString(), "3");
+    EXPECT_EQ(registered.BankBranchID.ToString(), "0002");
+    EXPECT_EQ(registered.BankAccount, number);
+    EXPECT_TRUE(registered.BankName.IsEmpty());
+
     char code[7] = {};
     EXPECT_TRUE(Api::TradeCodeToApi(4, code));
     EXPECT_STREQ(code, "202002");

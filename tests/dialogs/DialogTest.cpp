@@ -269,6 +269,19 @@ TEST_F(Dialogs, TransferChecksItsInputsAndSendsTheRequests) {
     EXPECT_EQ(errors[0].code, 20000);
     EXPECT_EQ(errors[5].text, "转账金额必须是大于0的数字");
     EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(CComboBox(GetDlgItem(dlg, 10011)).GetLBText(0), "工商银行");  // no account registered
+
+    // A new bank list replaces the old one; a bank is shown with its account's last digits.
+    bank.BankAccount = "6222020200000005678";
+    VxDataType::CVxStructContractBank other = bank;
+    other.BankID = "2";
+    other.BankName = "农业银行";
+    other.BankAccount = "6228480000000000001";
+    gateway.Post(CTopic(Item("CThostApiGateway", "OnRspQryContractBank")),
+                 CVxParam(std::vector<VxDataType::CVxStructContractBank>{other, bank}));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return CComboBox(GetDlgItem(dlg, 10011)).GetCount() == 2; }));
+    EXPECT_EQ(CComboBox(GetDlgItem(dlg, 10011)).GetLBText(1), "工商银行(****5678)");
+    CComboBox(GetDlgItem(dlg, 10011)).SetCurSel(1);
 
     Testing::TypeText(GetWindow(GetDlgItem(dlg, 7704), GW_CHILD), "fund-password");
     Testing::TypeText(GetWindow(GetDlgItem(dlg, 7712), GW_CHILD), "bank-password");

@@ -7,8 +7,23 @@
 #include "datatype/VxTypes.h"
 #include "platform/TextCodec.h"
 
+namespace {
+
+// Where the last `count` characters of the UTF-8 text begin (0 when it has no more).
+std::size_t TailStart(const std::string& text, std::size_t count) {
+    std::size_t at = text.size();
+    while (count > 0 && at > 0) {
+        --at;
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) --count;
+    }
+    return at;
+}
+
+}  // namespace
+
 std::string BankListText(const std::string& bankName, const std::string& account) {
-    if (account.size() > 4) return bankName + "(****" + account.substr(account.size() - 4) + ")";
+    const std::size_t tail = TailStart(account, 4);
+    if (tail > 0) return bankName + "(****" + account.substr(tail) + ")";
     return bankName + account;
 }
 
