@@ -4,6 +4,7 @@
 #include "api/ApiText.h"
 #include "api/RecordConvert.h"
 #include "api/TraderCall.h"
+#include "platform/TextCodec.h"
 
 using Api::MakeTraderCall;
 using Api::ToApiText;
@@ -14,10 +15,21 @@ using namespace VxDataType;
 
 namespace {
 
-// What the balance query and the transfers share.
+// Whether the text's GBK form fits the API field with its terminating zero.
+template <std::size_t N>
+bool FitsApiField(const char (&)[N], std::string_view utf8) {
+    return Platform::GbkLength(utf8) < N;
+}
+
+// What the balance query and the transfers share. False (the field untouched) when a
+// password does not fit its API field: such a request is refused, never sent with a
+// cut password.
 template <class Field>
-void FillBankFields(Field& field, int tradeCode, const std::string& broker, const std::string& investor,
+bool FillBankFields(Field& field, int tradeCode, const std::string& broker, const std::string& investor,
                     const CVxStructTransferRequest& request) {
+    const std::string_view fundPassword = Api::ApiBytes(request.FuturePassword);
+    const std::string_view bankPassword = Api::ApiBytes(request.BankPassword);
+    if (!FitsApiField(field.Password, fundPassword) || !FitsApiField(field.BankPassWord, bankPassword)) return false;
     Api::TradeCodeToApi(tradeCode, field.TradeCode);
     ToApiText(field.BrokerID, broker, 10);
     ToApiText(field.BankID, Api::ApiBytes(request.BankID), 3);
@@ -26,9 +38,10 @@ void FillBankFields(Field& field, int tradeCode, const std::string& broker, cons
     field.BankPwdFlag = '0';
     field.SecuPwdFlag = '1';
     ToApiText(field.AccountID, investor, 12);
-    ToApiText(field.Password, Api::ApiBytes(request.FuturePassword), 40);
-    ToApiText(field.BankPassWord, Api::ApiBytes(request.BankPassword), 40);
+    ToApiText(field.Password, fundPassword);
+    ToApiText(field.BankPassWord, bankPassword);
     ToApiText(field.CurrencyID, Api::ApiBytes(request.CurrencyID), 3);
+    return true;
 }
 
 }  // namespace
@@ -37,7 +50,10 @@ void CThostApiGateway::ReqQueryBankAccountMoneyByFuture(const CTopic& topic,
                                                         const CVxStructTransferRequest& request) {
     const int id = NewRequestID(topic, ApiSide::Trader);
     CThostFtdcReqQueryAccountField field{};
-    FillBankFields(field, CVxEnumTradeCode::QueryBankBalance, m_BrokerID, m_InvestorID, request);
+    if (!FillBankFields(field, CVxEnumTradeCode::QueryBankBalance, m_BrokerID, m_InvestorID, request)) {
+        ReportRequestError("ReqQueryBankAccountMoneyByFuture", kGatewayBadArgument, id);
+        return;
+    }
     SendTraderRequest("ReqQueryBankAccountMoneyByFuture", id,
                       MakeTraderCall(&CThostFtdcTraderApi::ReqQueryBankAccountMoneyByFuture, field, id));
 }
@@ -57,10 +73,13 @@ void CThostApiGateway::ReqFromFutureToBankByFuture(const CTopic& topic, const CV
 void CThostApiGateway::ReqTransfer(const CTopic& topic, const CVxStructTransferRequest& request, double amount,
                                    int tradeCode, const char* errorName,
                                    int (CThostFtdcTraderApi::*method)(CThostFtdcReqTransferField*, int)) {
-    CThostFtdcReqTransferField field{};
-    FillBankFields(field, tradeCode, m_BrokerID, m_InvestorID, request);
-    field.TradeAmount = amount;
     const int id = NewRequestID(topic, ApiSide::Trader);
+    CThostFtdcReqTransferField field{};
+    if (!FillBankFields(field, tradeCode, m_BrokerID, m_InvestorID, request)) {
+        ReportRequestError(errorName, kGatewayBadArgument, id);
+        return;
+    }
+    field.TradeAmount = amount;
     SendTraderRequest(errorName, id, MakeTraderCall(method, field, id));
 }
 

@@ -1,5 +1,6 @@
 // The request record of the bank-futures transfer dialog: which bank, the two
-// passwords and the currency; zero-filled before the dialog fills it.
+// passwords and the currency; zero-filled before the dialog fills it. Texts are UTF-8;
+// both passwords take up to 40 bytes, as much as the trading API's password fields.
 #pragma once
 
 namespace VxDataType {
@@ -8,7 +9,7 @@ struct CVxStructTransferRequest {
     char AccountID[13] = {};       // left empty; the gateway does not read it
     char BankID[4] = {};
     char BankBranchID[5] = {};
-    char FuturePassword[17] = {};  // the futures fund password
+    char FuturePassword[41] = {};  // the futures fund password
     char BankPassword[41] = {};
     char CurrencyID[4] = {};       // "RMB", "USD" or "HKD"
 };

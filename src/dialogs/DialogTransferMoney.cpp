@@ -122,8 +122,10 @@ bool CDialogTransferMoney::BuildTransferRequest(CVxStructTransferRequest& reques
     input.fundPassword = m_FundPassword.GetText();
     input.bankPassword = m_BankPassword.GetText();
     input.currency = m_LastCurrency;
-    request = MakeTransferRequest(input);
-    return true;
+    std::string error;
+    if (MakeTransferRequest(input, request, error)) return true;
+    Dialogs::PostInputError(*this, error);
+    return false;
 }
 
 LRESULT CDialogTransferMoney::OnQueryBankBalance(WORD, WORD, HWND, BOOL&) {

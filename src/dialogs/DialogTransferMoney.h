@@ -69,7 +69,7 @@ private:
     Platform::LRESULT OnHideDetail(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
     void FillBankList();
     // The request of the selected bank and currency; false (with the error shown) when
-    // no bank is selected.
+    // no bank is selected or a password does not fit the request.
     bool BuildTransferRequest(VxDataType::CVxStructTransferRequest& request);
     // A transfer: the amount checked (a plain number above 0), then sent.
     void Transfer(bool toBank);

@@ -81,6 +81,41 @@ TEST_F(BankNotice, TransferRequestsFillTheBankFields) {
     EXPECT_TRUE(errors[0].topic.items().count(Item("RequestID", "", 0)));
 }
 
+TEST_F(BankNotice, PasswordsGoWholeOrTheRequestIsRefused) {
+    const CTopic dialog(Item("RequestID", "", 0));
+    // A 40-character fund password, as much as the API's field holds, goes whole.
+    CVxStructTransferRequest request = TransferRequest();
+    const std::string fund(40, 'f');
+    std::memcpy(request.FuturePassword, fund.data(), fund.size());
+    gateway->ReqFromFutureToBankByFuture(dialog, request, 10);
+    EXPECT_EQ(std::string(TraderJournal().Last("ReqFromFutureToBankByFuture").As<CThostFtdcReqTransferField>().Password),
+              fund);
+    gateway->ReqQueryBankAccountMoneyByFuture(dialog, request);
+    EXPECT_EQ(std::string(TraderJournal().Last("ReqQueryBankAccountMoneyByFuture").As<CThostFtdcReqQueryAccountField>().Password),
+              fund);
+
+    // One that fills the record's field without a terminating zero would not fit: every
+    // bank request refuses it before the API and tells the asker.
+    for (const char* name : {"ReqFromBankToFutureByFuture", "ReqFromFutureToBankByFuture", "ReqQueryBankAccountMoneyByFuture"})
+        ListenError(name);
+    const std::size_t sent = TraderJournal().Calls().size();
+    CVxStructTransferRequest longFund = TransferRequest();
+    std::memset(longFund.FuturePassword, 'f', sizeof longFund.FuturePassword);
+    CVxStructTransferRequest longBank = TransferRequest();
+    std::memset(longBank.BankPassword, 'b', sizeof longBank.BankPassword);
+    gateway->ReqFromBankToFutureByFuture(dialog, longFund, 10);
+    gateway->ReqFromFutureToBankByFuture(dialog, longBank, 10);
+    gateway->ReqQueryBankAccountMoneyByFuture(dialog, longFund);
+    Settle();
+    EXPECT_EQ(TraderJournal().Calls().size(), sent);
+    for (const char* name : {"ReqFromBankToFutureByFuture", "ReqFromFutureToBankByFuture", "ReqQueryBankAccountMoneyByFuture"}) {
+        auto errors = recorder.With("CThostApiGatewayError", name);
+        ASSERT_EQ(errors.size(), 1u) << name;
+        EXPECT_EQ(MessageOf(errors[0]).code, kGatewayBadArgument);
+        EXPECT_TRUE(errors[0].topic.items().count(Item("RequestID", "", 0)));
+    }
+}
+
 TEST_F(BankNotice, ContractBanksAreFilteredByTheRegisteredOnesAndCarryTheirAccounts) {
     Listen("OnRspQryContractBank");
     // Registered (bank id, account) pairs in arrival order; the published banks as

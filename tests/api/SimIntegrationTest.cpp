@@ -1,7 +1,8 @@
 // The gateway against the simulated broker, in-process on free ports, through the real
 // API library: connect, log in, a query batch (with two queries of one topic queued
 // behind the front's one-query limit), an order that rests and is cancelled, an order
-// that trades, and market data for a subscribed instrument.
+// that trades, and market data for a subscribed instrument; the investor's bank with
+// its account, a transfer with a long fund password, and the transfer list.
 #include "GatewayFixture.h"
 
 #include "sim/Broker.h"
@@ -20,6 +21,7 @@ protected:
     void SetUp() override {
         Sim::BrokerOptions options;
         options.config = Sim::DefaultConfig();
+        options.config.investors.at(0).fundPassword = kFundPassword;
         options.manualClock = true;
         options.clockStart = Sim::FromChina(2024, 1, 2, 10, 0, 0);
         options.core.seed = 7;
@@ -62,6 +64,16 @@ protected:
         return order;
     }
     static CTopic Asker(int tid) { return CTopic(Item("TID", "", tid)); }
+    void ConnectAndLogIn() {
+        asker.Send(CTopic(Item("CThostApiGateway", "ReqConnect")),
+                   CVxParam(boost::make_tuple(std::vector<std::string>{broker->TradeFront()},
+                                              std::vector<std::string>{broker->MdFront()})));
+        ASSERT_TRUE(Wait([&] { return gateway->IsTraderConnected() && gateway->IsMdConnected(); }));
+        gateway->SetLoginInfo("9999", "000001", "123456", "");
+        auto login = Ask("ReqUserLogin", "OnRspUserLogin");
+        ASSERT_TRUE(login.topic.items().count(Item("CThostApiGateway", "OnRspUserLogin"))) << MessageOf(login).text;
+        ASSERT_TRUE(gateway->IsTradeLoggedIn());
+    }
     const CVxStructOrder* LastOrderOf(std::uint32_t id) const {
         for (auto it = core.orders.rbegin(); it != core.orders.rend(); ++it)
             if (it->order.UniqueID.value == id) return &it->order;
@@ -74,18 +86,13 @@ protected:
     Dispatcher::CDispatcherAgentWindow asker{"Asker"};
     std::unique_ptr<CThostApiGateway> gateway;
     int lastReqId = 30000;
+    // The demo investor's fund password: longer than the 16 characters an older request
+    // record held, as long as the API's field allows.
+    static constexpr const char* kFundPassword = "fund-password-of-40-characters-000000040";
 };
 
 TEST_F(SimGateway, ConnectLogInQueryAndTrade) {
-    asker.Send(CTopic(Item("CThostApiGateway", "ReqConnect")),
-               CVxParam(boost::make_tuple(std::vector<std::string>{broker->TradeFront()},
-                                          std::vector<std::string>{broker->MdFront()})));
-    ASSERT_TRUE(Wait([&] { return gateway->IsTraderConnected() && gateway->IsMdConnected(); }));
-
-    gateway->SetLoginInfo("9999", "000001", "123456", "");
-    auto login = Ask("ReqUserLogin", "OnRspUserLogin");
-    ASSERT_TRUE(login.topic.items().count(Item("CThostApiGateway", "OnRspUserLogin"))) << MessageOf(login).text;
-    EXPECT_TRUE(gateway->IsTradeLoggedIn());
+    ASSERT_NO_FATAL_FAILURE(ConnectAndLogIn());
     EXPECT_EQ(core.tradingDay.Format("%Y%m%d"), broker->TradingDay());
     EXPECT_EQ(core.investor.ToString(), "000001");
 
@@ -134,6 +141,47 @@ TEST_F(SimGateway, ConnectLogInQueryAndTrade) {
             if (quote.second.InstrumentID.ToString() == "rb2405" && quote.second.LastPrice.value == 3802) return true;
         return false;
     }));
+}
+
+TEST_F(SimGateway, TheInvestorsBankTransfersAndTheTransferListCarryTheBankAccount) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndLogIn());
+    const Sim::BankAccountConfig registered = Sim::DefaultConfig().investors.at(0).bankAccounts.at(0);
+
+    // Only the bank the investor has an account with, with that account.
+    auto answer = Ask("ReqQryContractBank", "OnRspQryContractBank");
+    const auto* banks = answer.param.get<std::vector<CVxStructContractBank>>();
+    ASSERT_NE(banks, nullptr) << MessageOf(answer).text;
+    ASSERT_EQ(banks->size(), 1u);
+    EXPECT_EQ((*banks)[0].BankID.ToString(), registered.bankId);
+    EXPECT_EQ((*banks)[0].BankName.ToString(), "工商银行");
+    EXPECT_EQ((*banks)[0].BankAccount, registered.account);
+
+    // A transfer with the whole 40-character fund password, which the broker checks.
+    ASSERT_EQ(std::strlen(kFundPassword), 40u);
+    recorder.Listen(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)));
+    recorder.Listen(CTopic(Item("CThostApiGateway", "OnRspQryTransferSerial")));
+    CVxStructTransferRequest request;
+    std::strcpy(request.BankID, registered.bankId.c_str());
+    std::strcpy(request.BankBranchID, registered.branchId.c_str());
+    std::strcpy(request.FuturePassword, kFundPassword);
+    std::strcpy(request.CurrencyID, "RMB");
+    const CTopic dialog(Item("RequestID", "", 0));
+    gateway->ReqFromBankToFutureByFuture(dialog, request, 100);
+    ASSERT_TRUE(Wait([&] { return !recorder.With("GUI_MESSAGEBOX", "ShowText", 2).empty(); }));
+    const auto shown = recorder.With("GUI_MESSAGEBOX", "ShowText", 2);
+    const auto* box = shown[0].param.get<boost::tuple<std::string, std::string>>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->get<1>(), "转账成功") << box->get<0>();
+
+    gateway->ReqQryTransferSerial(dialog, request);
+    ASSERT_TRUE(Wait([&] { return !recorder.With("CThostApiGateway", "OnRspQryTransferSerial").empty(); }));
+    const auto serials = recorder.With("CThostApiGateway", "OnRspQryTransferSerial");
+    const auto* rows = serials[0].param.get<std::vector<CVxStructTransferDetail>>();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ((*rows)[0].BankAccount.ToString(), registered.account);
+    EXPECT_EQ((*rows)[0].TradeCode.code, CVxEnumTradeCode::BankToFuture);
+    EXPECT_DOUBLE_EQ((*rows)[0].TradeAmount.value, 100);
 }
 
 }  // namespace

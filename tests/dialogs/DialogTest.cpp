@@ -283,8 +283,21 @@ TEST_F(Dialogs, TransferChecksItsInputsAndSendsTheRequests) {
     EXPECT_EQ(CComboBox(GetDlgItem(dlg, 10011)).GetLBText(1), "工商银行(****5678)");
     CComboBox(GetDlgItem(dlg, 10011)).SetCurSel(1);
 
-    Testing::TypeText(GetWindow(GetDlgItem(dlg, 7704), GW_CHILD), "fund-password");
-    Testing::TypeText(GetWindow(GetDlgItem(dlg, 7712), GW_CHILD), "bank-password");
+    // A password that the request cannot hold whole is refused, not cut.
+    const HWND fundEdit = GetWindow(GetDlgItem(dlg, 7704), GW_CHILD);
+    const HWND bankEdit = GetWindow(GetDlgItem(dlg, 7712), GW_CHILD);
+    SetDlgItemText(dlg, 7705, "100");
+    Testing::TypeText(fundEdit, "密码密码密码密码密码密码密码");  // 28 of the input's 40, 42 bytes in the request
+    Testing::ClickCenter(GetDlgItem(dlg, 7702));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return errors.size() == 7; }));
+    EXPECT_EQ(errors[6].text, "资金账户密码过长，最多40个字母、数字或符号");
+    EXPECT_TRUE(sent.empty());
+
+    // A fund password of 40 characters goes whole.
+    const std::string fundPassword = "fund-password-of-40-characters-000000040";
+    SetWindowText(fundEdit, "");
+    Testing::TypeText(fundEdit, fundPassword + "x");  // the input takes 40
+    Testing::TypeText(bankEdit, "bank-password");
     CComboBox(GetDlgItem(dlg, 7706)).SetCurSel(1);
     SetDlgItemText(dlg, 7705, "  12.346 ");
     Testing::ClickCenter(GetDlgItem(dlg, 7702));
@@ -294,7 +307,7 @@ TEST_F(Dialogs, TransferChecksItsInputsAndSendsTheRequests) {
     EXPECT_EQ(sent[0].topic, CTopic(Item("RequestID", "", 0)));
     EXPECT_STREQ(sent[0].request.BankID, "1");
     EXPECT_STREQ(sent[0].request.BankBranchID, "0000");
-    EXPECT_STREQ(sent[0].request.FuturePassword, "fund-password");
+    EXPECT_EQ(std::string(sent[0].request.FuturePassword), fundPassword);
     EXPECT_STREQ(sent[0].request.BankPassword, "bank-password");
     EXPECT_STREQ(sent[0].request.CurrencyID, "USD");
 

@@ -1,5 +1,8 @@
-// The transfer dialog's input rules: the bank list's texts with the masked account.
+// The transfer dialog's input rules: the bank list's texts with the masked account, and
+// the request record with passwords taken whole or refused.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "dialogs/data/TransferInput.h"
 
@@ -18,6 +21,42 @@ TEST(TransferInput, BankListTextShowsTheLastFourCharactersOfALongerAccount) {
         {"号码1234", "工商银行(****1234)"},
     };
     for (const auto& c : cases) EXPECT_EQ(BankListText("工商银行", c.account), c.text) << c.account;
+}
+
+TEST(TransferInput, PasswordsAreTakenWholeUpToTheirFieldOrRefused) {
+    TransferRequestInput input;
+    input.bankId = "1";
+    input.branchId = "0000";
+    input.fundPassword = std::string(40, 'f');
+    input.bankPassword = std::string(40, 'b');
+    input.currency = "USD";
+    VxDataType::CVxStructTransferRequest request;
+    std::string error;
+    ASSERT_TRUE(MakeTransferRequest(input, request, error));
+    EXPECT_EQ(std::string(request.FuturePassword), input.fundPassword);
+    EXPECT_EQ(std::string(request.BankPassword), input.bankPassword);
+    EXPECT_STREQ(request.BankID, "1");
+    EXPECT_STREQ(request.BankBranchID, "0000");
+    EXPECT_STREQ(request.CurrencyID, "USD");
+    EXPECT_STREQ(request.AccountID, "");
+
+    const struct {
+        std::string fund, bank, error;
+    } refused[] = {
+        {std::string(41, 'f'), "", "资金账户密码过长，最多40个字母、数字或符号"},
+        {"", std::string(41, 'b'), "银行账户密码过长，最多40个字母、数字或符号"},
+        {"密码密码密码密码密码密码密码", "", "资金账户密码过长，最多40个字母、数字或符号"},  // 14 characters, 42 bytes
+    };
+    for (const auto& c : refused) {
+        input.fundPassword = c.fund;
+        input.bankPassword = c.bank;
+        VxDataType::CVxStructTransferRequest untouched;
+        std::string why;
+        EXPECT_FALSE(MakeTransferRequest(input, untouched, why)) << c.error;
+        EXPECT_EQ(why, c.error);
+        EXPECT_STREQ(untouched.FuturePassword, "");
+        EXPECT_STREQ(untouched.BankID, "");
+    }
 }
 
 }  // namespace

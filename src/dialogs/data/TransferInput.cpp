@@ -58,14 +58,25 @@ double RoundAmount(double amount) {
     return VxDataType::TextToDouble(VxDataType::CVxTypeMoney(amount, 2, false).ToString());
 }
 
-VxDataType::CVxStructTransferRequest MakeTransferRequest(const TransferRequestInput& input) {
-    VxDataType::CVxStructTransferRequest request;
-    Platform::CopyToField(request.BankID, sizeof request.BankID, input.bankId);
-    Platform::CopyToField(request.BankBranchID, sizeof request.BankBranchID, input.branchId);
-    Platform::CopyToField(request.FuturePassword, sizeof request.FuturePassword, input.fundPassword);
-    Platform::CopyToField(request.BankPassword, sizeof request.BankPassword, input.bankPassword);
-    Platform::CopyToField(request.CurrencyID, sizeof request.CurrencyID, input.currency);
-    return request;
+bool MakeTransferRequest(const TransferRequestInput& input, VxDataType::CVxStructTransferRequest& request,
+                         std::string& error) {
+    VxDataType::CVxStructTransferRequest made;
+    static_assert(sizeof made.FuturePassword == 41 && sizeof made.BankPassword == 41, "the messages say 40");
+    if (input.fundPassword.size() >= sizeof made.FuturePassword) {
+        error = "资金账户密码过长，最多40个字母、数字或符号";
+        return false;
+    }
+    if (input.bankPassword.size() >= sizeof made.BankPassword) {
+        error = "银行账户密码过长，最多40个字母、数字或符号";
+        return false;
+    }
+    Platform::CopyToField(made.BankID, sizeof made.BankID, input.bankId);
+    Platform::CopyToField(made.BankBranchID, sizeof made.BankBranchID, input.branchId);
+    Platform::CopyToField(made.FuturePassword, sizeof made.FuturePassword, input.fundPassword);
+    Platform::CopyToField(made.BankPassword, sizeof made.BankPassword, input.bankPassword);
+    Platform::CopyToField(made.CurrencyID, sizeof made.CurrencyID, input.currency);
+    request = made;
+    return true;
 }
 
 void AddTransferRow(std::vector<VxDataType::CVxStructTransferDetail>& rows, const VxDataType::CVxStructTransferDetail& row) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-
 #include <vector>
 
 #include "api/TransferRequest.h"
@@ -26,8 +25,11 @@ struct TransferRequestInput {
     std::string bankPassword;
     std::string currency;
 };
-// The zero-filled record with every field cut to its size.
-VxDataType::CVxStructTransferRequest MakeTransferRequest(const TransferRequestInput& input);
+// The zero-filled record with the bank, the passwords and the currency. A password
+// longer than its field holds (40 bytes) is refused, never cut: false, the reason for
+// the trader in `error` and the record untouched.
+bool MakeTransferRequest(const TransferRequestInput& input, VxDataType::CVxStructTransferRequest& request,
+                         std::string& error);
 
 // Adds a transfer to the list's rows: a row with the same key (date-time, futures serial,
 // bank serial) is overwritten in its place, any other is appended.
