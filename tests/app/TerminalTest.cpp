@@ -25,6 +25,7 @@
 #include "views/ViewQuoteList.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "dispatcher/DispatcherAgent.h"
+#include "log/Logger.h"
 #include "login/DialogLogin.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Application.h"
@@ -263,6 +264,26 @@ TEST_F(Terminal, FrameGeometryDepthPaneTrayAndTheUnsentOrdersWarning) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "警告:您有未发送的本地条件单或预埋单，退出澜岳交易终端后将全部删除!\n");
     EXPECT_TRUE(frame.IsWindow());
+}
+
+// Records what reaches the logger "GLOBAL".
+class CLogRecorder : public VxLog::CLoggerHandleBase {
+public:
+    CLogRecorder() { VxLog::CLogger::GetInstance()->AddHandle("GLOBAL", this, false); }
+    ~CLogRecorder() override { VxLog::CLogger::GetInstance()->RemoveHandle("GLOBAL", this); }
+    void Write(int, const std::string& text, const std::string&, const std::string&) override { lines.push_back(text); }
+    std::vector<std::string> lines;
+};
+
+TEST_F(Terminal, NodeEditorPluginsOnTheCommandLineAreReportedAndSkipped) {
+    CVxManager manager;
+    CLogRecorder log;
+    manager.LoadNodeEditPlugins(" -NodeEdit=first.so -nodeedit=second.so -NodeEdit= -other -NodeEdit=a-b.so");
+    std::vector<std::string> plugins;
+    for (const std::string& line : log.lines)
+        if (line.find("节点编辑插件") != std::string::npos) plugins.push_back(line.substr(line.rfind(' ') + 1));
+    // Pieces split at every dash: "a-b.so" names "a" (and "b.so" is no plug-in piece).
+    EXPECT_EQ(plugins, (std::vector<std::string>{"first.so", "second.so", "", "a"}));
 }
 
 TEST_F(Terminal, MenuItemsAddedAtRunTimePostTheirTopic) {

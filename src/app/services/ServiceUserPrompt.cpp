@@ -22,9 +22,7 @@ using VxDataType::CVxStructTrade;
 
 namespace {
 
-constexpr int kLevelInfo = 20;
-
-void LogOrderLine(const std::string& text) { VxLog::CLogger::GetInstance()->Log(kLevelInfo, text, "ORDER", std::string()); }
+void LogOrderLine(const std::string& text) { VxLog::CLogger::GetInstance()->Log(VxLog::LevelInfo, text, "ORDER", std::string()); }
 
 }  // namespace
 

@@ -90,7 +90,7 @@ void CVxManager::LoadNodeEditPlugins(const std::string& commandLine) {
         piece.erase(std::find_if(piece.rbegin(), piece.rend(), notSpace).base(), piece.end());
         std::string prefix = piece.substr(0, 9);
         std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (prefix == "nodeedit=") LogLine(30, "节点编辑插件不受支持, 已忽略: " + piece.substr(9));
+        if (prefix == "nodeedit=") LogLine(VxLog::LevelWarning, "节点编辑插件不受支持, 已忽略: " + piece.substr(9));
         if (dash == std::string::npos) break;
         start = dash + 1;
     }
@@ -110,7 +110,7 @@ bool CVxManager::CreateWindows() {
     // A missing or broken node-graph file leaves the login without its graph: say so now.
     const std::string graphError = CVxNodeFactory::GetInstance()->GetGraphFileError();
     if (!graphError.empty()) {
-        LogLine(40, "节点图文件读取失败: " + graphError);
+        LogLine(VxLog::LevelError, "节点图文件读取失败: " + graphError);
         MessageBox(m_pDlgLogin ? m_pDlgLogin->m_hWnd : 0, "读取节点图文件 NodeGraphs.xml 失败, 无法登录:\n" + graphError,
                    "错误", MB_ICONERROR);
     }
@@ -206,7 +206,7 @@ void CVxManager::Shutdown() {
     m_Config.Save();
     if (m_pCore) {
         if (!m_pCore->SaveCache(m_Config.GetUserFilePath("datas.xml")))
-            LogLine(40, "合约及费率缓存 datas.xml 保存失败");
+            LogLine(VxLog::LevelError, "合约及费率缓存 datas.xml 保存失败");
         // The core goes while windows can still be destroyed, not as a static at exit.
         CVxCore::Shutdown();
         m_pCore = nullptr;
