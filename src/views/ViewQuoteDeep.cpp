@@ -241,7 +241,7 @@ LRESULT CViewQuoteDeep::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&) {
     return 0;
 }
 
-LRESULT CViewQuoteDeep::OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
+LRESULT CViewQuoteDeep::OnPointerMove(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
     if (m_nPointerX < 0) {
         TRACKMOUSEEVENT track;
         track.dwFlags = TME_LEAVE;

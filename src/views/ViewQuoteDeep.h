@@ -29,7 +29,7 @@ public:
         MESSAGE_HANDLER(Platform::WM_SIZE, OnSize)
         MESSAGE_HANDLER(Platform::WM_SETCURSOR, OnSetCursor)
         MESSAGE_HANDLER(Platform::WM_GETMINMAXINFO, OnGetMinMaxInfo)
-        MESSAGE_HANDLER(Platform::WM_MOUSEMOVE, OnMouseMove)
+        MESSAGE_HANDLER(Platform::WM_MOUSEMOVE, OnPointerMove)
         MESSAGE_HANDLER(Platform::WM_MOUSELEAVE, OnMouseLeave)
         MESSAGE_HANDLER(Platform::WM_LBUTTONDOWN, OnLButtonDown)
         MESSAGE_HANDLER(Platform::WM_LBUTTONDBLCLK, OnLButtonDblClk)
@@ -51,7 +51,7 @@ private:
     Platform::LRESULT OnSize(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL& handled);
     Platform::LRESULT OnSetCursor(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL& handled);
     Platform::LRESULT OnGetMinMaxInfo(Platform::UINT, Platform::WPARAM, Platform::LPARAM lParam, BOOL&);
-    Platform::LRESULT OnMouseMove(Platform::UINT, Platform::WPARAM, Platform::LPARAM lParam, BOOL& handled);
+    Platform::LRESULT OnPointerMove(Platform::UINT, Platform::WPARAM, Platform::LPARAM lParam, BOOL& handled);
     Platform::LRESULT OnMouseLeave(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
     Platform::LRESULT OnLButtonDown(Platform::UINT, Platform::WPARAM, Platform::LPARAM lParam, BOOL&);
     Platform::LRESULT OnLButtonDblClk(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);

@@ -77,7 +77,7 @@ public:
         using Prepare = void(CVxOrderActionPack&, const CVxTypeInstrumentID&, CVxEnumDirection, CVxEnumOffsetFlag,
                              const CVxDescriptorPrice&, const CVxDescriptorVolume&, CVxEnumHedgeFlag);
         Subscribe(Views::ServiceTopic("APP_ORDERACTION", "PrepareMakeOrder"),
-                  boost::function<Prepare>([this](CVxOrderActionPack& pack, const CVxTypeInstrumentID& id,
+                  boost::function<Prepare>([](CVxOrderActionPack& pack, const CVxTypeInstrumentID& id,
                                                   CVxEnumDirection direction, CVxEnumOffsetFlag offset,
                                                   const CVxDescriptorPrice& price, const CVxDescriptorVolume& volume,
                                                   CVxEnumHedgeFlag hedge) {
