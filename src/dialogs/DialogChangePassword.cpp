@@ -4,6 +4,7 @@
 #include <boost/tuple/tuple.hpp>
 #include <cstring>
 
+#include "dialogs/DialogCommon.h"
 #include "platform/ui/Dialog.h"
 
 using namespace Platform;
@@ -13,16 +14,16 @@ CDialogChangePassword::CDialogChangePassword() : CSkinDialog("CDialogChangePassw
 
 LRESULT CDialogChangePassword::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     DDX_Radio(m_hWnd, 7105, m_nKind, FALSE);
-    m_Old.Initialize(GetDlgItem(7101));
-    m_New.Initialize(GetDlgItem(7102));
-    m_Confirm.Initialize(GetDlgItem(7103));
+    if (m_Old.SubclassWindow(GetDlgItem(7101))) m_Old.Initialize();
+    if (m_New.SubclassWindow(GetDlgItem(7102))) m_New.Initialize();
+    if (m_Confirm.SubclassWindow(GetDlgItem(7103))) m_Confirm.Initialize();
     return FALSE;
 }
 
 void CDialogChangePassword::Show() {
-    m_Old.Clear();
-    m_New.Clear();
-    m_Confirm.Clear();
+    Dialogs::ClearPasswordInput(m_Old);
+    Dialogs::ClearPasswordInput(m_New);
+    Dialogs::ClearPasswordInput(m_Confirm);
     DDX_Radio(m_hWnd, 7105, m_nKind, FALSE);
     Dialogs::ShowCentred(m_hWnd);
 }
@@ -31,9 +32,9 @@ bool CDialogChangePassword::OnKeyDown(UINT virtualKey) {
     if (virtualKey != VK_RETURN) return false;
     const HWND focus = GetFocus();
     HWND next = 0;
-    if (focus == m_Old.GetEdit() && !m_Old.GetText().empty()) next = m_New.GetEdit();
-    else if (focus == m_New.GetEdit() && !m_New.GetText().empty()) next = m_Confirm.GetEdit();
-    else if (focus == m_Confirm.GetEdit() && !m_Confirm.GetText().empty()) next = GetDlgItem(IDOK);
+    if (focus == m_Old.GetEditWindow() && !m_Old.GetPassword().IsEmpty()) next = m_New;
+    else if (focus == m_New.GetEditWindow() && !m_New.GetPassword().IsEmpty()) next = m_Confirm;
+    else if (focus == m_Confirm.GetEditWindow() && !m_Confirm.GetPassword().IsEmpty()) next = GetDlgItem(IDOK);
     if (!next) return false;
     Platform::SetFocus(next);
     return true;

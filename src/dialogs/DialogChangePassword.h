@@ -3,7 +3,7 @@
 // goes to the user-function graph, which talks to the broker and reports the outcome.
 #pragma once
 
-#include "dialogs/DialogCommon.h"
+#include "skin/PasswordInput.h"
 #include "skin/SkinDialog.h"
 
 class CDialogChangePassword : public Skin::CSkinDialog<CDialogChangePassword> {
@@ -31,6 +31,6 @@ public:
 private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
 
-    Dialogs::CPasswordField m_Old, m_New, m_Confirm;
+    CControlPasswordInput m_Old, m_New, m_Confirm;
     int m_nKind = 0;  // 0 trading password, 1 fund-account password
 };

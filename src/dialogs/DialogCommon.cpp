@@ -6,6 +6,7 @@
 
 #include "dispatcher/DispatcherAgent.h"
 #include "platform/ui/Controls.h"
+#include "skin/PasswordInput.h"
 #include "vxnodes/VxNodeFactory.h"
 
 using namespace Platform;
@@ -103,20 +104,8 @@ void CResizeLayout::OnGetMinMaxInfo(LPARAM lParam, int maxTrackWidth) const {
     if (maxTrackWidth > 0) info->ptMaxTrackSize.x = maxTrackWidth;
 }
 
-void CPasswordField::Initialize(HWND placeholder) {
-    RECT rc;
-    GetClientRect(placeholder, &rc);
-    CEdit edit;
-    m_Edit = edit.Create(placeholder, rc, std::string(), WS_VISIBLE | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL);
-    edit.LimitText(40);
-}
-
-std::string CPasswordField::GetText() const { return m_Edit ? Platform::GetWindowText(m_Edit) : std::string(); }
-
-VxDataType::CVxTypePassword CPasswordField::GetPassword() const { return VxDataType::CVxTypePassword(GetText()); }
-
-void CPasswordField::Clear() {
-    if (m_Edit) CWindow(m_Edit).SetWindowText(std::string());
+void ClearPasswordInput(const CControlPasswordInput& input) {
+    if (input.GetEditWindow()) Platform::SetWindowText(input.GetEditWindow(), std::string());
 }
 
 }  // namespace Dialogs

@@ -1,7 +1,7 @@
 // What the account and information dialogs share: showing a dialog centred over its
 // owner, reporting an input error to the message box, the node factory the dialogs call
-// the user-function graph through, the layout of resizable dialogs and the password
-// field inside a "VxCustomCtrl" placeholder.
+// the user-function graph through, the layout of resizable dialogs and the emptying of
+// a password input.
 #pragma once
 
 #include <functional>
@@ -17,6 +17,7 @@ class CDispatcherAgent;
 }
 class CVxNodeManager;
 class CVxNode;
+class CControlPasswordInput;
 
 namespace Dialogs {
 
@@ -65,17 +66,7 @@ private:
     Platform::SIZE m_Window{0, 0};
 };
 
-// A password edit (40 characters at most) made inside a "VxCustomCtrl" placeholder.
-class CPasswordField {
-public:
-    void Initialize(Platform::HWND placeholder);
-    VxDataType::CVxTypePassword GetPassword() const;
-    std::string GetText() const;
-    void Clear();
-    Platform::HWND GetEdit() const { return m_Edit; }
-
-private:
-    Platform::HWND m_Edit = 0;
-};
+// Empties a password input.
+void ClearPasswordInput(const CControlPasswordInput& input);
 
 }  // namespace Dialogs

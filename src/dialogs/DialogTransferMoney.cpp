@@ -5,6 +5,8 @@
 
 #include "api/ApiGateway.h"
 #include "core/VxCore.h"
+#include "dialogs/DialogCommon.h"
+#include "dialogs/TransferDetailList.h"
 #include "dialogs/data/TransferInput.h"
 #include "platform/ui/Controls.h"
 
@@ -48,19 +50,29 @@ const char* const kBankRequests[] = {"ReqQueryBankAccountMoneyByFuture", "ReqFro
 
 CTopic RequesterTopic() { return CTopic(Item("RequestID", "", 0)); }
 
+// The whole text typed into a password input, so that one the request cannot hold is
+// refused rather than cut.
+std::string TypedPassword(const CControlPasswordInput& input) {
+    return input.GetEditWindow() ? Platform::GetWindowText(input.GetEditWindow()) : std::string();
+}
+
 }  // namespace
 
 void CDialogTransferMoney::SetGatewayCalls(const TransferGatewayCalls& calls) { Calls() = calls; }
 
-CDialogTransferMoney::CDialogTransferMoney() : CSkinDialog("CDialogTransferMoney") {}
+CDialogTransferMoney::CDialogTransferMoney()
+    : CSkinDialog("CDialogTransferMoney"), m_List(std::make_unique<CVxListCtrlTransferDetail>()) {}
+
+CDialogTransferMoney::~CDialogTransferMoney() = default;
 
 LRESULT CDialogTransferMoney::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     DoDataExchange(false);
     CComboBox currency(GetDlgItem(7706));
     for (const char* code : kCurrencies) currency.AddString(code);
     SetWidth(kCollapsedWidth);
-    m_BankPassword.Initialize(GetDlgItem(7712));
-    m_FundPassword.Initialize(GetDlgItem(7704));
+    if (m_BankPassword.SubclassWindow(GetDlgItem(7712))) m_BankPassword.Initialize();
+    if (m_FundPassword.SubclassWindow(GetDlgItem(7704))) m_FundPassword.Initialize();
+    m_List->Attach(GetDlgItem(7711));
     Subscribe(CTopic(Item("CThostApiGateway", "OnRspQryContractBank")),
               boost::function<void(const std::vector<VxDataType::CVxStructContractBank>&)>(
                   [this](const auto& banks) { OnContractBanks(banks); }));
@@ -93,8 +105,8 @@ void CDialogTransferMoney::DoDataExchange(bool save) {
 void CDialogTransferMoney::ResetInputs() {
     FillBankList();
     CComboBox(GetDlgItem(7706)).SetCurSel(0);
-    m_FundPassword.Clear();
-    m_BankPassword.Clear();
+    Dialogs::ClearPasswordInput(m_FundPassword);
+    Dialogs::ClearPasswordInput(m_BankPassword);
     Dialogs::ShowCentred(m_hWnd);
 }
 
@@ -119,8 +131,8 @@ bool CDialogTransferMoney::BuildTransferRequest(CVxStructTransferRequest& reques
     TransferRequestInput input;
     input.bankId = m_Banks[m_nBank].BankID.ToString();
     input.branchId = m_Banks[m_nBank].BankBranchID.ToString();
-    input.fundPassword = m_FundPassword.GetText();
-    input.bankPassword = m_BankPassword.GetText();
+    input.fundPassword = TypedPassword(m_FundPassword);
+    input.bankPassword = TypedPassword(m_BankPassword);
     input.currency = m_LastCurrency;
     std::string error;
     if (MakeTransferRequest(input, request, error)) return true;
@@ -177,16 +189,9 @@ LRESULT CDialogTransferMoney::OnHideDetail(WORD, WORD, HWND, BOOL&) {
 }
 
 void CDialogTransferMoney::OnTransferSerials(const std::vector<VxDataType::CVxStructTransferDetail>& rows) {
-    m_Rows.clear();
-    for (const auto& row : rows) AddTransferRow(m_Rows, row);
-    CListBox list(GetDlgItem(7711));
-    list.ResetContent();
-    list.AddString("期货流水号\t银行账号\t交易类型\t发生金额\t交易时间\t信息");
-    for (const auto& row : m_Rows) {
-        std::string line;
-        for (const std::string& cell : TransferRowCells(row)) line += (line.empty() ? "" : "\t") + cell;
-        list.AddString(line);
-    }
+    // A record whose key is listed already replaces that row in its place.
+    m_List->DeleteAllItems();
+    for (const auto& row : rows) m_List->AddItem(row);
     SetWidth(kExpandedWidth);
 }
 

@@ -6,13 +6,16 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "api/TransferRequest.h"
 #include "datatype/VxMarket.h"
-#include "dialogs/DialogCommon.h"
+#include "skin/PasswordInput.h"
 #include "skin/SkinDialog.h"
+
+class CVxListCtrlTransferDetail;
 
 // How the dialog reaches the gateway: the trading core's gateway unless replaced (tests).
 struct TransferGatewayCalls {
@@ -31,6 +34,7 @@ public:
     static constexpr int kExpandedWidth = 800;
 
     CDialogTransferMoney();
+    ~CDialogTransferMoney() override;
 
     BEGIN_MSG_MAP(CDialogTransferMoney)
         CHAIN_MSG_MAP(SkinDialog)
@@ -57,7 +61,7 @@ public:
     void OnContractBanks(const std::vector<VxDataType::CVxStructContractBank>& banks);
     void OnTransferSerials(const std::vector<VxDataType::CVxStructTransferDetail>& rows);
 
-    const std::vector<VxDataType::CVxStructTransferDetail>& TransferRows() const { return m_Rows; }
+    CVxListCtrlTransferDetail& TransferList() { return *m_List; }
 
 private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
@@ -76,12 +80,12 @@ private:
     void SetWidth(int width);
     void ShowGatewayError(const VxDataType::CVxTypeMsg& message);
 
+    std::unique_ptr<CVxListCtrlTransferDetail> m_List;
     unsigned m_nBank = 0;
     unsigned m_nCurrency = 0;
-    Dialogs::CPasswordField m_FundPassword;
-    Dialogs::CPasswordField m_BankPassword;
+    CControlPasswordInput m_FundPassword;
+    CControlPasswordInput m_BankPassword;
     std::string m_AmountText;
     std::vector<VxDataType::CVxStructContractBank> m_Banks;
     std::string m_LastCurrency;
-    std::vector<VxDataType::CVxStructTransferDetail> m_Rows;
 };

@@ -1,6 +1,7 @@
 // The dialogs on the UI layer (off-screen), driven by topics and synthetic input: the
 // message box's queue and prompt check box, the password change's checks and request,
-// the settlement confirmation's answers, and the transfer's checks and requests.
+// the settlement confirmation's answers, the transfer's checks and requests and its
+// list of transfers.
 #include <gtest/gtest.h>
 
 #include <boost/function.hpp>
@@ -12,6 +13,7 @@
 #include "dialogs/DialogReport.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "dialogs/DialogTransferMoney.h"
+#include "dialogs/TransferDetailList.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
@@ -174,15 +176,21 @@ TEST_F(Dialogs, PasswordChangeChecksTheEntriesThenCallsTheGraph) {
     EXPECT_TRUE(dlg.IsWindowVisible());
     EXPECT_TRUE(FakeUserFunction::Calls().empty());
 
+    // The inputs take 40 characters, and a 40-character password goes whole.
     Testing::ClickCenter(GetDlgItem(dlg, 7106));
-    SetWindowText(confirmEdit, "secret");
+    const std::string forty = "new-password-of-40-characters-0000000040";
+    SetWindowText(newEdit, "");
+    SetWindowText(confirmEdit, "");
+    Testing::TypeText(newEdit, forty + "x");
+    Testing::TypeText(confirmEdit, forty + "y");
+    EXPECT_EQ(GetWindowText(confirmEdit), forty);
     Testing::ClickCenter(GetDlgItem(dlg, IDOK));
     ASSERT_EQ(FakeUserFunction::Calls().size(), 1u);
     EXPECT_EQ(FakeUserFunction::Calls()[0].pin, "ReqChangeAccountPassword");
     const auto* pair = FakeUserFunction::Calls()[0].param.get<boost::tuple<CVxTypePassword, CVxTypePassword>>();
     ASSERT_NE(pair, nullptr);
     EXPECT_EQ(pair->get<0>().ToString(), "old1");
-    EXPECT_EQ(pair->get<1>().ToString(), "secret");
+    EXPECT_EQ(pair->get<1>().ToString(), forty);
     EXPECT_FALSE(dlg.IsWindowVisible());
 
     dlg.Show();  // the kind stays, the inputs are emptied
@@ -311,25 +319,11 @@ TEST_F(Dialogs, TransferChecksItsInputsAndSendsTheRequests) {
     EXPECT_STREQ(sent[0].request.BankPassword, "bank-password");
     EXPECT_STREQ(sent[0].request.CurrencyID, "USD");
 
-    // The transfer list widens the dialog; a failed request is shown.
+    // The transfer list is asked for the selected bank; a failed request is shown.
     Testing::ClickCenter(GetDlgItem(dlg, 7709));
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].what, "serials");
-    VxDataType::CVxStructTransferDetail a, b;
-    a.FutureSerial = 5;
-    a.TradeCode = VxDataType::CVxEnumTradeCode::BankToFuture;
-    a.TradeAmount.value = 12345.6;
-    b = a;
-    b.TradeAmount.value = 1;
-    gateway.Post(CTopic(Item("CThostApiGateway", "OnRspQryTransferSerial")),
-                 CVxParam(std::vector<VxDataType::CVxStructTransferDetail>{a, b}));
-    ASSERT_TRUE(Testing::PumpUntil([&] { return dlg.TransferRows().size() == 1; }));
-    EXPECT_EQ(dlg.TransferRows()[0].TradeAmount.value, 1);  // the later record of one key
-    dlg.GetWindowRect(&rc);
-    EXPECT_EQ(rc.right - rc.left, CDialogTransferMoney::kExpandedWidth);
-    Testing::ClickCenter(GetDlgItem(dlg, 7710));
-    dlg.GetWindowRect(&rc);
-    EXPECT_EQ(rc.right - rc.left, CDialogTransferMoney::kCollapsedWidth);
+    EXPECT_STREQ(sent[1].request.BankID, "1");
 
     std::vector<std::string> shown;
     recorder->Subscribe(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
@@ -340,6 +334,68 @@ TEST_F(Dialogs, TransferChecksItsInputsAndSendsTheRequests) {
     ASSERT_TRUE(Testing::PumpUntil([&] { return shown.size() == 1; }));
     EXPECT_EQ(shown[0], "银期操作失败:调用API出错");
     CDialogTransferMoney::SetGatewayCalls(TransferGatewayCalls());
+}
+
+TEST_F(Dialogs, TransferListKeepsOneRowPerTransferAndWidensTheDialog) {
+    CDialogTransferMoney dlg;
+    ASSERT_TRUE(dlg.Create(0));
+    CVxListCtrlTransferDetail& list = dlg.TransferList();
+    ASSERT_TRUE(list.IsWindow());
+    ASSERT_EQ(list.GetColumnCount(), 6);
+    ListCtrl::CListColumn amount;
+    ASSERT_TRUE(list.GetColumn(3, amount));
+    EXPECT_EQ(amount.title, "发生金额");
+    EXPECT_EQ(amount.flags & ListCtrl::ITEM_FLAGS_RIGHT, ListCtrl::ITEM_FLAGS_RIGHT);
+
+    using VxDataType::CVxStructTransferDetail;
+    CVxStructTransferDetail in;
+    in.TradeDateTime.SetDate(2024, 1, 5);
+    in.TradeDateTime.SetTime(10, 0, 0);
+    in.FutureSerial = 5;
+    in.BankSerial = "0000000005";
+    in.BankAccount = "6222020200000000001";
+    in.TradeCode = VxDataType::CVxEnumTradeCode::BankToFuture;
+    in.TradeAmount.value = 100;
+    in.ErrorMsg = "转账成功";
+    CVxStructTransferDetail out = in;
+    out.FutureSerial = 6;
+    out.BankSerial = "0000000006";
+    out.TradeCode = VxDataType::CVxEnumTradeCode();  // a code the gateway did not know
+    CVxStructTransferDetail again = in;  // the same transfer reported again
+    again.TradeAmount.value = 12345.6;
+    Dispatcher::CDispatcherAgentWindow gateway("CThostApiGateway");
+    auto publish = [&](const std::vector<CVxStructTransferDetail>& rows) {
+        gateway.Post(CTopic(Item("CThostApiGateway", "OnRspQryTransferSerial")), CVxParam(rows));
+    };
+    auto width = [&] {
+        RECT rc;
+        dlg.GetWindowRect(&rc);
+        return rc.right - rc.left;
+    };
+
+    // One row per key: the later record in the place of the first; the dialog widens.
+    publish({in, out, again});
+    ASSERT_TRUE(Testing::PumpUntil([&] { return list.GetCount() == 2; }));
+    EXPECT_EQ(list.IndexOfRow(in), 0);
+    EXPECT_EQ(list.IndexOfRow(out), 1);
+    const std::vector<std::string> cells = {"5", "6222020200000000001", "银行资金转期货", "12,345.60", "2024/01/05 10:00:00",
+                                            "转账成功"};
+    for (int column = 0; column < 6; ++column)
+        EXPECT_EQ(list.GetItemText(0, column), cells[static_cast<std::size_t>(column)]) << column;
+    EXPECT_EQ(list.GetItemText(1, 2), "未知交易编码");
+    EXPECT_EQ(width(), CDialogTransferMoney::kExpandedWidth);
+
+    // "隐藏" narrows the dialog and keeps the rows; the next answer refills and widens.
+    Testing::ClickCenter(GetDlgItem(dlg, 7710));
+    EXPECT_EQ(width(), CDialogTransferMoney::kCollapsedWidth);
+    EXPECT_EQ(list.GetCount(), 2);
+    publish({out});
+    ASSERT_TRUE(Testing::PumpUntil([&] { return list.GetCount() == 1; }));
+    EXPECT_EQ(list.IndexOfRow(out), 0);
+    EXPECT_EQ(list.IndexOfRow(in), -1);
+    EXPECT_EQ(width(), CDialogTransferMoney::kExpandedWidth);
+    publish({});  // an answer without transfers empties the list
+    ASSERT_TRUE(Testing::PumpUntil([&] { return list.GetCount() == 0; }));
 }
 
 TEST_F(Dialogs, GuideStepsThroughTheShippedPagesAndBack) {

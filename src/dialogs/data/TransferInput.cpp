@@ -2,7 +2,6 @@
 #include "dialogs/data/TransferInput.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "datatype/VxTypes.h"
 #include "platform/TextCodec.h"
@@ -77,21 +76,4 @@ bool MakeTransferRequest(const TransferRequestInput& input, VxDataType::CVxStruc
     Platform::CopyToField(made.CurrencyID, sizeof made.CurrencyID, input.currency);
     request = made;
     return true;
-}
-
-void AddTransferRow(std::vector<VxDataType::CVxStructTransferDetail>& rows, const VxDataType::CVxStructTransferDetail& row) {
-    for (auto& existing : rows) {
-        if (existing.GetKey() == row.GetKey()) {
-            existing = row;
-            return;
-        }
-    }
-    rows.push_back(row);
-}
-
-std::vector<std::string> TransferRowCells(const VxDataType::CVxStructTransferDetail& row) {
-    VxDataType::CVxTypeDateTime when = row.TradeDateTime;
-    when.kind = VxDataType::CVxTypeDateTime::KindDateTime;
-    return {row.FutureSerial.ToString(), row.BankAccount.ToString(), row.TradeCode.ToString(),
-            row.TradeAmount.ToString(), when.ToString(), row.ErrorMsg.ToString()};
 }

@@ -3,10 +3,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "api/TransferRequest.h"
-#include "datatype/VxMarket.h"
 
 // The bank's name followed by "(****" and the last four characters of its account
 // number when that is longer than four, otherwise by the number itself.
@@ -30,9 +28,3 @@ struct TransferRequestInput {
 // the trader in `error` and the record untouched.
 bool MakeTransferRequest(const TransferRequestInput& input, VxDataType::CVxStructTransferRequest& request,
                          std::string& error);
-
-// Adds a transfer to the list's rows: a row with the same key (date-time, futures serial,
-// bank serial) is overwritten in its place, any other is appended.
-void AddTransferRow(std::vector<VxDataType::CVxStructTransferDetail>& rows, const VxDataType::CVxStructTransferDetail& row);
-// The row's cells: serial, bank account, trade code, amount, date-time, message.
-std::vector<std::string> TransferRowCells(const VxDataType::CVxStructTransferDetail& row);
