@@ -33,6 +33,18 @@ void CVxStatic::CreateToolTip() {
     Platform::SendMessage(m_hToolTip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
+void CVxStatic::SetToolTipText(const std::string& text) {
+    if (text == m_ToolTipText) return;
+    m_ToolTipText = text;
+    if (!m_hToolTip) return;
+    TOOLINFO tool;
+    tool.uFlags = TTF_IDISHWND;
+    tool.hwnd = GetParent();
+    tool.uId = m_hWnd;
+    tool.text = m_ToolTipText;
+    Platform::SendMessage(m_hToolTip, TTM_UPDATETIPTEXT, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
 LRESULT CVxStatic::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     CreateToolTip();
     return 0;

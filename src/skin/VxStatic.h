@@ -18,6 +18,8 @@ public:
 
     // Takes over a static control and gives it its tooltip; false when that fails.
     BOOL SubclassWindow(Platform::HWND hwnd);
+    // Changes the tooltip text (shown from the next hover on).
+    void SetToolTipText(const std::string& text);
 
     BEGIN_MSG_MAP(CVxStatic)
         MESSAGE_HANDLER(Platform::WM_CREATE, OnCreate)

@@ -120,6 +120,8 @@ void CViewStatusbar::Tick() {
     }
     SetDlgItemText(kTradeStar, "★");
     SetDlgItemText(kQuoteStar, "★");
+    // The connection stars and the clocks tell their state in their tooltips.
+    for (int i = 1; i < 7; ++i) m_Labels[i]->SetToolTipText(GetLabelTip(kLabelIds[i]));
     if (IsWindow()) Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([this] { Tick(); }), 0.5);
 }
 

@@ -129,6 +129,9 @@ TEST_F(AccountAndStatus, StatusBarFollowsConnectionsAndExchangeClocks) {
     EXPECT_TRUE(std::regex_match(line, std::regex("\\d\\d:\\d\\d:\\d\\d\t交易服务器连接中断\n"))) << line;
     EXPECT_EQ(GetDlgItemText(bar, CViewStatusbar::kEventLine), line);
     EXPECT_EQ(textColor(CViewStatusbar::kTradeStar), RGB(255, 0, 0));
+    // The star's tooltip follows the state at the next tick of the clocks.
+    HWND star = bar.GetDlgItem(CViewStatusbar::kTradeStar);
+    EXPECT_TRUE(Testing::PumpUntil([&] { return Testing::HoverForToolTip(star, 2, 2) == "交易: 断线"; }));
 
     recorder.Post(CTopic(Item("GUI_HTMLBox", "AppendHTML")), CVxParam(std::string("<b>通知</b>")));
     ASSERT_TRUE(Testing::PumpUntil([&] { return bar.GetEventLine().find("<b>通知</b>") != std::string::npos; }));
