@@ -11,7 +11,8 @@ bool CVxListCtrlTransferDetail::Attach(Platform::HWND placeholder) {
     AddColumn("期货流水号", &CVxStructTransferDetail::FutureSerial, 40);
     AddColumn("银行账号", &CVxStructTransferDetail::BankAccount, 90);
     AddColumn("交易类型", &CVxStructTransferDetail::TradeCode, 60);
-    AddColumn("发生金额", &CVxStructTransferDetail::TradeAmount, 65, ListCtrl::ITEM_FORMAT_NONE, ListCtrl::ITEM_FLAGS_RIGHT);
+    AddColumn("发生金额", &CVxStructTransferDetail::TradeAmount, 65, ListCtrl::ITEM_FORMAT_NONE,
+              ListCtrl::ITEM_FLAGS_RIGHT);
     AddColumn("交易时间", &CVxStructTransferDetail::TradeDateTime, 90);
     AddColumn("信息", &CVxStructTransferDetail::ErrorMsg, 90);
     return true;

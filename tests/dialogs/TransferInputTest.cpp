@@ -45,7 +45,8 @@ TEST(TransferInput, PasswordsAreTakenWholeUpToTheirFieldOrRefused) {
     } refused[] = {
         {std::string(41, 'f'), "", "资金账户密码过长，最多40个字母、数字或符号"},
         {"", std::string(41, 'b'), "银行账户密码过长，最多40个字母、数字或符号"},
-        {"密码密码密码密码密码密码密码", "", "资金账户密码过长，最多40个字母、数字或符号"},  // 14 characters, 42 bytes
+        // 14 characters, 42 bytes
+        {"密码密码密码密码密码密码密码", "", "资金账户密码过长，最多40个字母、数字或符号"},
     };
     for (const auto& c : refused) {
         input.fundPassword = c.fund;
