@@ -308,6 +308,7 @@ bool VxApplication::OnPaint(WindowData& d, QWidget* w, QPaintEvent* e) {
         else if (c == "ScrollBar") ctl = WM_CTLCOLORSCROLLBAR;
         ApplyCtlColor(d, ctl);
     }
+    d.pendingUpdate -= e->region();
     PaintContext pc;
     pc.rect = e->rect();
     d.paint = &pc;

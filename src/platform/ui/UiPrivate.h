@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -99,6 +100,7 @@ struct WindowData {
     QSize reportedSize{-1, -1};
     QPoint reportedPos{INT32_MIN, INT32_MIN};
     PaintContext* paint = nullptr;
+    QRegion pendingUpdate;  // invalidated and not painted yet: what UpdateWindow paints
     std::unique_ptr<ControlState> control;
     HCURSOR cursor = nullptr;
     bool isNative() const { return frame == client; }

@@ -1072,8 +1072,9 @@ HWND GetCapture() {
 BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL /*erase*/) {
     WindowData* d = Data(hwnd);
     if (!d || !d->client) return FALSE;
-    if (rc) d->client->update(ToQRect(*rc));
-    else d->client->update();
+    const QRect area = rc ? ToQRect(*rc) : d->client->rect();
+    d->pendingUpdate += area;
+    d->client->update(area);
     return TRUE;
 }
 
@@ -1083,7 +1084,12 @@ BOOL UpdateWindow(HWND hwnd) {
     WindowData* d = Data(hwnd);
     if (!d || !d->client) return FALSE;
     if (d->paint) return TRUE;  // painting now
-    if (d->client->isVisible()) d->client->repaint();
+    // Paints at once only what was invalidated, as a row update invalidates one row.
+    if (d->client->isVisible() && !d->pendingUpdate.isEmpty()) {
+        const QRegion area = d->pendingUpdate;
+        d->pendingUpdate = QRegion();
+        d->client->repaint(area);
+    }
     return TRUE;
 }
 
