@@ -3,6 +3,7 @@
 // orders into the API's insertion and action.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "api/RecordConvert.h"
@@ -16,7 +17,7 @@ namespace {
 template <std::size_t N>
 void Put(char (&field)[N], const std::string& text) {
     std::memset(field, 0, N);
-    std::strncpy(field, text.c_str(), N - 1);
+    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
 CThostFtdcInstrumentField Instrument(const char* id, char productClass, double tick) {
