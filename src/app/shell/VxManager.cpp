@@ -194,9 +194,11 @@ void CVxManager::Shutdown() {
     delete m_pPopupMenus;
     m_pPopupMenus = nullptr;
     CPaneCreators::DisconnectServices(*this);
-    for (const WindowEntry& entry : m_WindowList) delete entry.skin;
+    // The split layout goes before the panes: it hands their windows back to the main
+    // frame and reads their handles while doing so.
     delete m_pSplitLayout;
     m_pSplitLayout = nullptr;
+    for (const WindowEntry& entry : m_WindowList) delete entry.skin;
     delete m_pMainFrame;
     m_pMainFrame = nullptr;
     delete m_pPromptService;
