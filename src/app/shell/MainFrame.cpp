@@ -3,6 +3,8 @@
 
 #include <boost/function.hpp>
 
+#include <algorithm>
+
 #include "api/ApiGateway.h"
 #include "app/docking/SplitPane.h"
 #include "app/layout/VxSplitLayout.h"
