@@ -286,6 +286,41 @@ TEST_F(Terminal, NodeEditorPluginsOnTheCommandLineAreReportedAndSkipped) {
     EXPECT_EQ(plugins, (std::vector<std::string>{"first.so", "second.so", "", "a"}));
 }
 
+TEST_F(Terminal, LoopNotesActivityAndTheAltRelease) {
+    CVxManager manager;
+    manager.CreateObjects();
+    ASSERT_TRUE(manager.CreateWindows());
+    manager.CreateServices();
+    int refreshes = 0;
+    Dispatcher::CDispatcherAgentWindow panel("TestPanel");
+    panel.Subscribe(CTopic(Item("GUI_InsertOrder", "RefreshOffsetFlag")), boost::function<void()>([&] { ++refreshes; }));
+    auto message = [&](UINT id, WPARAM wParam) {
+        MSG msg{};
+        msg.hwnd = manager.m_pDlgLogin->m_hWnd;
+        msg.message = id;
+        msg.wParam = wParam;
+        return manager.PreTranslateMessage(&msg);
+    };
+    // A click without movement is no activity; a move or a key is.
+    manager.m_LastActivity = 0;
+    message(WM_LBUTTONDOWN, 0);
+    EXPECT_EQ(manager.m_LastActivity, 0u);
+    message(WM_MOUSEMOVE, 0);
+    EXPECT_NE(manager.m_LastActivity, 0u);
+    manager.m_LastActivity = 0;
+    message(WM_SYSKEYDOWN, VK_F10);
+    EXPECT_NE(manager.m_LastActivity, 0u);
+
+    // Releasing Alt refreshes the order panels' offset only with the setting on.
+    CConfig::GetInstance().m_bAltSwitchAutoClose = false;
+    message(WM_SYSKEYUP, VK_MENU);
+    CConfig::GetInstance().m_bAltSwitchAutoClose = true;
+    message(WM_SYSKEYUP, VK_MENU);
+    message(WM_SYSKEYUP, VK_MENU);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return refreshes == 2; }, 2000));
+    CConfig::GetInstance().m_bAltSwitchAutoClose = false;
+}
+
 TEST_F(Terminal, MenuItemsAddedAtRunTimePostTheirTopic) {
     CVxManager manager;
     manager.CreateObjects();
