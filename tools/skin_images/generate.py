@@ -131,11 +131,76 @@ KEYBOARDS = {
 }
 
 
+# ---- scroll bars: strips of square cells; "VScroll" for the vertical bar, "HScroll" the same turned ----
+# Cells: 0/1 arrows, 2/3 thumb and grip, 4 track, 6/7 arrows and 8/9 thumb and grip under the
+# pointer, 12/13 arrows and 14/15 thumb and grip pressed, 16 a pressed page area (5, 10 and 11
+# are not used and show the track). The thumb's 4 end rows are drawn as they are, its middle rows
+# are stretched, so every middle row is alike; the grip cell is drawn unscaled in the middle of a
+# long thumb. The bar's height is the cell size.
+SCROLL = 16
+SCROLL_TRACK = (240, 240, 240)
+SCROLL_TRACK_EDGE = (226, 226, 226)  # the side that faces the list
+SCROLL_PAGE_PRESSED = (218, 218, 218)
+# per state (normal, under the pointer, pressed): arrow (background or None for the track, glyph)
+SCROLL_ARROWS = [(None, (96, 96, 96)), ((218, 218, 218), (32, 32, 32)), ((150, 150, 150), (255, 255, 255))]
+# per state: thumb (fill, border, grip)
+SCROLL_THUMBS = [((208, 208, 208), (180, 180, 180), (160, 160, 160)),
+                 ((186, 186, 186), (160, 160, 160), (136, 136, 136)),
+                 ((150, 150, 150), (128, 128, 128), (204, 204, 204))]
+SCROLL_TRIANGLE = {(x, y) for y in range(4) for x in range(7 - y, 9 + y)}  # apex up, 4 rows
+
+
+def scroll_track(x, y):
+    return SCROLL_TRACK_EDGE if x == 0 else SCROLL_TRACK
+
+
+def scroll_cell(n, x, y):
+    """Pixel (x across the bar, y along it) of cell n of the vertical bar."""
+    s = SCROLL
+    if n == 16:
+        return SCROLL_TRACK_EDGE if x == 0 else SCROLL_PAGE_PRESSED
+    state, kind = divmod(n, 6)
+    if kind in (0, 1):
+        background, glyph = SCROLL_ARROWS[state]
+        gy = y - 6 if kind == 0 else 9 - y  # rows 6 to 9; the down arrow is the up arrow upside down
+        if (x, gy) in SCROLL_TRIANGLE:
+            return glyph
+        if background and 0 < x < s - 1 and 0 < y < s - 1:
+            return background
+        return scroll_track(x, y)
+    if kind in (2, 3):
+        fill, border, grip = SCROLL_THUMBS[state]
+        left, right = 3, s - 4
+        grip_cell = kind == 3
+        top, bottom = (-1, s) if grip_cell else (1, s - 2)  # the grip lies inside the thumb's middle
+        if not (left <= x <= right and top <= y <= bottom):
+            return scroll_track(x, y)
+        if x in (left, right) and y in (top, bottom):
+            return mix(border, scroll_track(x, y), 0.5)  # rounded corners
+        if x in (left, right) or y in (top, bottom):
+            return border
+        if grip_cell and 6 <= x <= s - 7 and y in (5, 7, 9):
+            return grip
+        return fill
+    return scroll_track(x, y)
+
+
+def vertical_scroll(x, y):
+    return scroll_cell(x // SCROLL, x % SCROLL, y)
+
+
+def horizontal_scroll(x, y):
+    # every cell turned: up becomes left, the list-facing side the top
+    return scroll_cell(x // SCROLL, y, x % SCROLL)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_png("button.png", BUTTON_W * 4, BUTTON_H, button)
     write_png("checkbox.png", BOX * 8, BOX, check_box)
     write_png("radio.png", BOX * 8, BOX, radio)
+    write_png("vscroll.png", SCROLL * 17, SCROLL, vertical_scroll)
+    write_png("hscroll.png", SCROLL * 17, SCROLL, horizontal_scroll)
     for name, (unit_w, unit_h, (normal, selected, border)) in KEY_FACES.items():
         for units in (1, 2, 3):
             width, height, pixel = key_face(unit_w, unit_h, units, normal, selected, border)
