@@ -6,6 +6,7 @@
 
 #include "listctrl/VxListCtrlAdv.h"
 #include "platform/TextCodec.h"
+#include "platform/ui/Gdi.h"
 #include "settings/Config.h"
 #include "skin/SkinGdi.h"
 #include "views/PaneDrawing.h"
@@ -135,11 +136,15 @@ void CViewBanner::PaintBanner(HDC dc, const RECT& client) {
     Skin::FindFont(element, "moneyfont", moneyFont);
     const SIZE cross = TextSize(dc, labelFont, "×");
     const SIZE digits = TextSize(dc, moneyFont, "09");
+    // A cell gives each caption byte half a full-width character ("×" in 宋体). A font that
+    // draws "×" narrower than an ideograph would cut the captions, so the wider of the two
+    // is the character width.
+    const int fullWidth = std::max<int>(cross.cx, TextSize(dc, labelFont, "国").cx);
     SetBkMode(dc, TRANSPARENT);
 
     int x = client.left;
     for (const auto& [caption, value] : GetFieldTexts()) {
-        const int labelWidth = cross.cx * std::max<int>(static_cast<int>(GbkLength(caption)) + 2, 14) / 2;
+        const int labelWidth = fullWidth * std::max<int>(static_cast<int>(GbkLength(caption)) + 2, 14) / 2;
         const int valueWidth = digits.cx * std::max<int>(static_cast<int>(value.size()) + 1, 8) / 2;
         const int width = std::max(labelWidth, valueWidth);
         RECT label{x, 4, x + width, cross.cy + 6};
@@ -186,18 +191,20 @@ void CViewBanner::PaintGrid(HDC dc, const RECT& client) {
     Skin::FindPen(element, "penFrame", frame);
     if (!Skin::FindPen(element, "penGrid", grid)) grid = frame;
     {
+        // The table and then its two value columns, each filled and outlined with the frame pen.
         CSelect pen(dc, frame);
+        const int height = rows * kGridRow;
+        auto box = [dc](int left, int right, int bottom, COLORREF fill) {
+            CBrush brush;
+            brush.CreateSolidBrush(fill);
+            CSelect select(dc, brush);
+            Rectangle(dc, left, 0, right, bottom);
+        };
         COLORREF odd = 0, even = 0;
-        if (Skin::FindColor(list, "colBgOddRow", odd)) {
-            RECT table{0, 0, kGridWidth, rows * kGridRow};
-            FillSolidRect(dc, &table, odd);
-            CSelect hollow(dc, GetStockObject(NULL_BRUSH));
-            Rectangle(dc, table.left, table.top, table.right, table.bottom);
-        }
+        if (Skin::FindColor(list, "colBgOddRow", odd)) box(0, kGridWidth, height, odd);
         if (Skin::FindColor(list, "colBgEvenRow", even)) {
-            RECT left{110, 0, 230, rows * kGridRow}, right{340, 0, kGridWidth, rows * kGridRow};
-            FillSolidRect(dc, &left, even);
-            FillSolidRect(dc, &right, even);
+            box(110, 230, height, even);
+            box(340, kGridWidth, height, even);
         }
     }
     HFONT font = reinterpret_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "PaneFixture.h"
+#include "skin/SkinGdi.h"
 #include "views/ViewBanner.h"
 #include "views/ViewLog.h"
 #include "views/ViewStatusbar.h"
@@ -100,6 +101,56 @@ TEST_F(AccountAndStatus, BannerShowsTheAccountInBothLooks) {
     pane.SendMessage(WM_COMMAND, 3009);
     EXPECT_EQ(FakeUserFunction::Queries(), 1);
     Views::SetNodeManager(nullptr);
+}
+
+// The banner's cells hold their captions in a font whose "×" is narrower than an
+// ideograph (the fallback of 宋体); the grid look outlines the table and its two value
+// columns with the frame pen.
+TEST_F(AccountAndStatus, BannerCellsHoldTheirCaptionsAndTheGridIsOutlined) {
+    auto element = std::make_shared<Skin::CSkinElement>();
+    auto font = std::make_shared<Skin::CSkinItemFont>();
+    font->height = -12;
+    font->face = "宋体";
+    element->m_Fonts["labelfont"] = font;
+    auto pen = std::make_shared<Skin::CSkinItemPen>();
+    pen->color = RGB(160, 160, 160);
+    pen->width = 1;
+    element->m_Pens["penFrame"] = pen;
+    skin.m_Children["3000"] = element;
+    auto list = std::make_shared<Skin::CSkinElement>();
+    list->m_Colors["colBgOddRow"] = RGB(244, 247, 251);
+    list->m_Colors["colBgEvenRow"] = RGB(255, 255, 255);
+    skin.m_Children["listctrl"] = list;
+
+    CConfig& config = CConfig::GetInstance();
+    CVxStructPaneConfig paneSetting;
+    paneSetting.PaneName = "资金账户";
+    paneSetting.HideTitle = true;
+    config.m_PaneConfig.Set(paneSetting);
+    config.m_ListCtrlColumns["资金账户"] = {{"冻结保证金", 80}};
+    CViewBanner pane;
+    Show(pane, 700, 240);
+    pane.BroadcastApplySettings(nullptr);
+    Testing::GetWindowPixel(pane, 1, 1);  // a paint: the query button follows the last cell
+    HFONT labelFont = nullptr;
+    ASSERT_TRUE(Skin::FindFont(element.get(), "labelfont", labelFont));
+    SIZE caption{};
+    {
+        CClientDC dc(pane);
+        SelectObject(dc, labelFont);
+        GetTextExtentPoint32(dc, "冻结保证金", &caption);
+    }
+    RECT button{};
+    GetWindowRect(pane.GetDlgItem(3009), &button);
+    MapWindowPoints(0, pane, reinterpret_cast<POINT*>(&button), 2);
+    EXPECT_GT(button.left, caption.cx);
+
+    paneSetting.HideTitle = false;
+    config.m_PaneConfig.Set(paneSetting);
+    pane.BroadcastApplySettings(nullptr);
+    for (int x : {0, 110, 229, 340, 459}) EXPECT_EQ(Testing::GetWindowPixel(pane, x, 10), RGB(160, 160, 160)) << x;
+    EXPECT_EQ(Testing::GetWindowPixel(pane, 400, 10), RGB(255, 255, 255));
+    EXPECT_EQ(Testing::GetWindowPixel(pane, 60, 10), RGB(244, 247, 251));
 }
 
 TEST_F(AccountAndStatus, StatusBarFollowsConnectionsAndExchangeClocks) {
