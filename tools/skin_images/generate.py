@@ -194,6 +194,37 @@ def horizontal_scroll(x, y):
     return scroll_cell(x // SCROLL, y, x % SCROLL)
 
 
+# ---- quote tiles: ten images side by side: normal, pointer over the left (bid) half, over the
+# right (ask) half, pressed on the left, on the right; then the same five while a quote update
+# is shown (a lighter title band). The title band is the top 26 rows; the texts are the
+# program's, placed by the skin's "quoteblock" points. ----
+TILE_W, TILE_H = 172, 107
+TILE_BORDER = (150, 162, 180)
+TILE_BANDS = [((72, 102, 144), (48, 74, 112), (38, 58, 90)), ((98, 148, 214), (66, 114, 184), (52, 94, 160))]
+TILE_BODY = (255, 255, 255)
+TILE_HOVER = (234, 242, 252)
+TILE_PRESSED = (206, 224, 248)
+TILE_DIVIDER = (222, 226, 232)
+
+
+def quote_tile(x, y):
+    index, tx = divmod(x, TILE_W)
+    state, flash = index % 5, index >= 5
+    if tx in (0, TILE_W - 1) or y in (0, TILE_H - 1):
+        return TILE_BORDER
+    top, bottom, edge = TILE_BANDS[flash]
+    if y < 25:
+        return mix(top, bottom, (y - 1) / 23)
+    if y == 25:
+        return edge
+    right = tx >= TILE_W // 2
+    if state and right == (state % 2 == 0):
+        return TILE_HOVER if state <= 2 else TILE_PRESSED
+    if tx == TILE_W // 2 and 30 <= y <= 72:
+        return TILE_DIVIDER
+    return TILE_BODY
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_png("button.png", BUTTON_W * 4, BUTTON_H, button)
@@ -201,6 +232,7 @@ def main():
     write_png("radio.png", BOX * 8, BOX, radio)
     write_png("vscroll.png", SCROLL * 17, SCROLL, vertical_scroll)
     write_png("hscroll.png", SCROLL * 17, SCROLL, horizontal_scroll)
+    write_png("quoteblock.png", TILE_W * 10, TILE_H, quote_tile)
     for name, (unit_w, unit_h, (normal, selected, border)) in KEY_FACES.items():
         for units in (1, 2, 3):
             width, height, pixel = key_face(unit_w, unit_h, units, normal, selected, border)
