@@ -2,25 +2,18 @@
 // the core's stored order and its count of cancelled orders, nothing while no core exists.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "TempDir.h"
+#include "ProgramFolder.h"
 #include "core/VxCore.h"
 #include "datatype/VxMarket.h"
 #include "listctrl/CoreColumnLink.h"
 #include "listctrl/columns/CoreColumns.h"
 #include "platform/MessageCore.h"
-#include "settings/ConfigBase.h"
-#include "settings/Folders.h"
 
 using namespace VxDataType;
 
 TEST(CoreColumnLink, ReadsAndWritesTheCoresOrdersAndCounts) {
     // The core reads the settings: a private program folder keeps them out of the user's.
-    static VxTest::TempDir program;
-    std::filesystem::create_directories(program.path / "config");
-    Utility::SetModuleFolder(program.path.string());
-    CConfigBase::SetErrorReporter([](const std::string&, const std::string&) {});  // no constant.xml here
+    VxTest::ProgramFolder();
     InstallCoreColumnLink();
     CVxStructOrder row;
     row.UniqueID = CVxOrderUniqueID::FromGroup(1, 1);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "ProgramFolder.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "listctrl/ListGestures.h"
 #include "platform/MessageCore.h"
@@ -25,16 +25,7 @@ namespace ListTest {
 using namespace Platform;
 
 // The program folder of the test process, chosen before the settings record is built.
-inline void UseProgramFolder() {
-    static VxTest::TempDir dir;
-    static const bool chosen = [] {
-        std::filesystem::create_directories(dir.path / "config");
-        Utility::SetModuleFolder(dir.path.string());
-        CConfigBase::SetErrorReporter([](const std::string&, const std::string&) {});  // no constant.xml
-        return true;
-    }();
-    (void)chosen;
-}
+inline void UseProgramFolder() { VxTest::ProgramFolder(); }
 
 class CHost : public CWindowImpl<CHost, CWindow, CFrameWinTraits> {
 public:

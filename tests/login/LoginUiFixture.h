@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "LoginTestSupport.h"
-#include "TempDir.h"
+#include "ProgramFolder.h"
+#include "TaskWindow.h"
 #include "core/VxCore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
@@ -29,36 +30,9 @@ namespace LoginTest {
 
 using namespace Platform;
 
-inline const VxTest::TempDir& ProgramFolder() {
-    static VxTest::TempDir dir;
-    static const bool chosen = [] {
-        std::filesystem::create_directories(dir.path / "config");
-        Utility::SetModuleFolder(dir.path.string());
-        CConfigBase::SetErrorReporter([](const std::string&, const std::string&) {});  // no constant.xml
-        return true;
-    }();
-    (void)chosen;
-    return dir;
-}
+using VxTest::ProgramFolder;
 
-// Runs posted tasks: they run inside whatever loop is running, modal runs included.
-class CTaskWindow : public CWindowImpl<CTaskWindow> {
-public:
-    DECLARE_WND_CLASS("VxLoginTestTasks")
-    BEGIN_MSG_MAP(CTaskWindow)
-        MESSAGE_HANDLER(WM_APP, OnTask)
-    END_MSG_MAP()
-
-    void Post(std::function<void()> task) {
-        if (!m_hWnd) Create(0, RECT{}, "", WS_POPUP);
-        Platform::PostMessage(m_hWnd, WM_APP, 0, 0, std::make_shared<std::function<void()>>(std::move(task)));
-    }
-    LRESULT OnTask(UINT, WPARAM, LPARAM, BOOL&) {
-        auto task = std::static_pointer_cast<std::function<void()>>(CurrentPayload());
-        if (task) (*task)();
-        return 0;
-    }
-};
+using VxTest::CTaskWindow;
 
 struct MessageBoxCall {
     std::string text;

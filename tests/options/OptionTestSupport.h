@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "ProgramFolder.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "options/DialogOption.h"
 #include "options/OptionSources.h"
@@ -31,18 +31,7 @@ namespace OptionTest {
 
 using namespace Platform;
 
-// The program folder of the test process, chosen before any settings record is built.
-inline const VxTest::TempDir& ProgramFolder() {
-    static VxTest::TempDir dir;
-    static const bool chosen = [] {
-        std::filesystem::create_directories(dir.path / "config");
-        Utility::SetModuleFolder(dir.path.string());
-        CConfigBase::SetErrorReporter([](const std::string&, const std::string&) {});  // no constant.xml
-        return true;
-    }();
-    (void)chosen;
-    return dir;
-}
+using VxTest::ProgramFolder;
 
 inline void WriteProgramFile(const std::string& name, const std::string& text) {
     std::ofstream(ProgramFolder() / name, std::ios::binary) << text;

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "OrderFixture.h"
-#include "TempDir.h"
+#include "ProgramFolder.h"
 #include "orderentry/OrderEntryShellUi.h"
 #include "orderentry/ServiceUserOrderAction.h"
 #include "platform/ui/Application.h"
@@ -25,17 +25,7 @@ namespace OrderTest {
 
 using namespace Platform;
 
-inline const VxTest::TempDir& ProgramFolder() {
-    static VxTest::TempDir dir;
-    static const bool chosen = [] {
-        std::filesystem::create_directories(dir.path / "config");
-        Utility::SetModuleFolder(dir.path.string());
-        CConfigBase::SetErrorReporter([](const std::string&, const std::string&) {});
-        return true;
-    }();
-    (void)chosen;
-    return dir;
-}
+using VxTest::ProgramFolder;
 
 // A top-level window the panels live in; also runs tasks posted to it.
 class CHostWindow : public CWindowImpl<CHostWindow> {

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "ProgramFolder.h"
+#include "TaskWindow.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/TestSupport.h"
@@ -24,16 +25,9 @@ namespace SkinTest {
 
 using namespace Platform;
 
-// The program folder of the test process: a private folder with "config/" in it, chosen
-// before the settings record is first built.
+// The program folder of the test process, as a text.
 inline const std::string& ProgramFolder() {
-    static VxTest::TempDir* dir = [] {
-        auto* d = new VxTest::TempDir;
-        std::filesystem::create_directories(d->path / "config");
-        Utility::SetModuleFolder(d->path.string());
-        return d;
-    }();
-    static const std::string path = dir->path.string();
+    static const std::string path = VxTest::ProgramFolder().path.string();
     return path;
 }
 
@@ -139,24 +133,7 @@ public:
     std::function<bool(UINT, WPARAM, LPARAM, LRESULT&)> answer;
 };
 
-// Runs a function from inside whatever loop runs next (a modal run, a popup's loop).
-class CTaskWindow : public CWindowImpl<CTaskWindow> {
-public:
-    DECLARE_WND_CLASS("VxSkinTestTasks")
-    BEGIN_MSG_MAP(CTaskWindow)
-        MESSAGE_HANDLER(WM_APP, OnTask)
-    END_MSG_MAP()
-
-    void Post(std::function<void()> task) {
-        if (!m_hWnd) Create(0, RECT{}, "", WS_POPUP);
-        Platform::PostMessage(m_hWnd, WM_APP, 0, 0, std::make_shared<std::function<void()>>(std::move(task)));
-    }
-    LRESULT OnTask(UINT, WPARAM, LPARAM, BOOL&) {
-        auto task = std::static_pointer_cast<std::function<void()>>(CurrentPayload());
-        if (task) (*task)();
-        return 0;
-    }
-};
+using VxTest::CTaskWindow;
 
 // Sets up the application, the program folder and an empty skin root for each test.
 class SkinFixture : public ::testing::Test {

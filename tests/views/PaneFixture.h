@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "ProgramFolder.h"
 #include "core/VxCore.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "platform/MessageCore.h"
@@ -132,11 +132,8 @@ public:
 class PaneFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static VxTest::TempDir program;
         static const bool once = [] {
-            std::filesystem::create_directories(program.path / "config");
-            Utility::SetModuleFolder(program.path.string());
-            CConfigBase::SetErrorReporter([](const std::string&, const std::string&) {});
+            VxTest::ProgramFolder();
             InitUiApplication();
             static CMessageLoop loop;
             if (!AppModule().GetMessageLoop()) AppModule().AddMessageLoop(&loop);
