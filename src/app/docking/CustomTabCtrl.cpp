@@ -328,6 +328,29 @@ void CCustomTabCtrl::UpdateItemTools() {
     }
 }
 
+void CCustomTabCtrl::DrawImageAndCaption(TabCustomDraw& cd, const CCustomTabItem& item, RECT area, int room,
+                                         UINT ellipsis) {
+    HDC dc = cd.nmcd.hdc;
+    CRect text(area);
+    if (item.GetImageIndex() >= 0 && m_hImageList) {
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(m_hImageList, &cx, &cy);
+        if (cx < room) {
+            ImageList_Draw(m_hImageList, item.GetImageIndex(), dc, text.left, text.top + (text.Height() - cy) / 2,
+                           ILD_TRANSPARENT);
+        }
+        text.left += cx;
+    }
+    if (text.Width() <= kMinTextWidth || item.GetText().empty()) return;
+    text.DeflateRect(m_nPadding, 0);
+    const bool selected = (cd.nmcd.uItemState & CDIS_SELECTED) != 0;
+    const bool hot = (cd.nmcd.uItemState & CDIS_HOT) != 0;
+    CSelectScope font(dc, selected ? cd.hFontSelected : cd.hFontInactive, OBJ_FONT);
+    SetTextColor(dc, hot ? cd.clrHighlightHotTrack : selected ? cd.clrTextSelected : cd.clrTextInactive);
+    SetBkMode(dc, TRANSPARENT);
+    DrawText(dc, item.GetText(), -1, &text, DT_SINGLELINE | DT_VCENTER | ellipsis | DT_NOPREFIX);
+}
+
 void CCustomTabCtrl::CreateLookFonts() {
     LOGFONT lf;
     SystemParametersInfo(SPI_GETICONTITLELOGFONT, 0, &lf, 0);

@@ -105,6 +105,10 @@ protected:
     virtual void DrawBackground(const Platform::RECT& rcClient, const Platform::RECT& rcPaint, TabCustomDraw& cd) = 0;
     virtual void DrawItem(TabCustomDraw& cd) = 0;
     virtual void DrawButtons(TabCustomDraw&) {}
+    // An item's image (when it is narrower than `room`) and then its caption, cut with
+    // `ellipsis`, in the item's state colours; `text` is the item's area less the margins.
+    void DrawImageAndCaption(TabCustomDraw& cd, const CCustomTabItem& item, Platform::RECT text, int room,
+                             Platform::UINT ellipsis);
 
     int InsertItemImpl(int index, CCustomTabItem* item, bool select);
     // Layout pieces shared by the looks.

@@ -60,7 +60,6 @@ void CDotNetButtonTabCtrl::DrawItem(TabCustomDraw& cd) {
     const CCustomTabItem* item = GetItem(index);
     if (!item) return;
     const bool selected = (cd.nmcd.uItemState & CDIS_SELECTED) != 0;
-    const bool hot = (cd.nmcd.uItemState & CDIS_HOT) != 0;
     const CRect R(cd.nmcd.rc);
     if (selected) {
         CPenScope pen(dc, cd.clrHighlight);
@@ -74,21 +73,7 @@ void CDotNetButtonTabCtrl::DrawItem(TabCustomDraw& cd) {
     }
     CRect text(R);
     text.DeflateRect(m_nMargin, 0);
-    if (item->GetImageIndex() >= 0 && m_hImageList) {
-        int cx = 0, cy = 0;
-        ImageList_GetIconSize(m_hImageList, &cx, &cy);
-        if (cx < R.Width()) {
-            ImageList_Draw(m_hImageList, item->GetImageIndex(), dc, text.left, text.top + (text.Height() - cy) / 2,
-                           ILD_TRANSPARENT);
-        }
-        text.left += cx;
-    }
-    if (text.Width() <= m_nMinWidthToDisplayText || item->GetText().empty()) return;
-    text.DeflateRect(m_nPadding, 0);
-    CSelectScope font(dc, selected ? cd.hFontSelected : cd.hFontInactive, OBJ_FONT);
-    SetTextColor(dc, hot ? cd.clrHighlightHotTrack : selected ? cd.clrTextSelected : cd.clrTextInactive);
-    SetBkMode(dc, TRANSPARENT);
-    DrawText(dc, item->GetText(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_PATH_ELLIPSIS | DT_NOPREFIX);
+    DrawImageAndCaption(cd, *item, text, R.Width(), DT_PATH_ELLIPSIS);
 }
 
 }  // namespace DockSplitTab

@@ -40,7 +40,6 @@ protected:
     }
 
     Platform::HBRUSH m_hbrBackground = nullptr;  // the system's, never freed
-    int m_nMinWidthToDisplayText = kMinTextWidth;
     Platform::HWND m_hWndPrevFocus = 0;
 };
 

@@ -142,7 +142,6 @@ void CDotNetTabCtrlImpl::DrawItem(TabCustomDraw& cd) {
     if (!item) return;
     const bool bottom = HasStyle(CTCS_BOTTOM);
     const bool selected = (cd.nmcd.uItemState & CDIS_SELECTED) != 0;
-    const bool hot = (cd.nmcd.uItemState & CDIS_HOT) != 0;
     const CRect R(cd.nmcd.rc);
     CRect T(R.left, R.top + 3, R.right, R.bottom - 2);
     if (selected) {
@@ -178,21 +177,7 @@ void CDotNetTabCtrlImpl::DrawItem(TabCustomDraw& cd) {
     CRect text(R);
     text.top = bottom ? R.top + 4 : R.top + 1;
     text.DeflateRect(m_nMargin, 0);
-    if (item->GetImageIndex() >= 0 && m_hImageList) {
-        int cx = 0, cy = 0;
-        ImageList_GetIconSize(m_hImageList, &cx, &cy);
-        if (cx < T.Width()) {
-            ImageList_Draw(m_hImageList, item->GetImageIndex(), dc, text.left, text.top + (text.Height() - cy) / 2,
-                           ILD_TRANSPARENT);
-        }
-        text.left += cx;
-    }
-    if (text.Width() <= m_nMinWidthToDisplayText || item->GetText().empty()) return;
-    text.DeflateRect(m_nPadding, 0);
-    CSelectScope font(dc, selected ? cd.hFontSelected : cd.hFontInactive, OBJ_FONT);
-    SetTextColor(dc, hot ? cd.clrHighlightHotTrack : selected ? cd.clrTextSelected : cd.clrTextInactive);
-    SetBkMode(dc, TRANSPARENT);
-    DrawText(dc, item->GetText(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    DrawImageAndCaption(cd, *item, text, T.Width(), DT_END_ELLIPSIS);
 }
 
 void CDotNetTabCtrlImpl::DrawEdgeOf(HDC dc, const RECT& rc, bool pressedOver, bool hot) {

@@ -32,7 +32,6 @@ protected:
     Platform::CBrush m_hbrBackground;
     Platform::COLORREF m_clrBackground = 0;
     Platform::COLORREF m_clrTextInactive = 0;
-    int m_nMinWidthToDisplayText = kMinTextWidth;
 };
 
 }  // namespace DockSplitTab
