@@ -2,6 +2,7 @@
 // taken and refused (a refused edit leaves the row as it was), and row order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -344,9 +345,32 @@ TEST(ColumnAccessor, ValuesThatDifferOnlyInWhatIsNotComparedAreEqual) {
         EXPECT_NE(column.GetText(a), column.GetText(b)) << name;
         EXPECT_FALSE(column.Less(a, b) || column.Less(b, a)) << name;
     }
-    // A value that is not a number is unordered against everything.
-    a.Money = CVxTypeMoney(std::numeric_limits<double>::quiet_NaN());
-    EXPECT_FALSE(Accessor("money").Less(a, b) || Accessor("money").Less(b, a));
+}
+
+TEST(ColumnAccessor, NotANumberOrdersAsNoValue) {
+    // Above every usable number and equal to an unset value, so a sort stays consistent.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const CVxStructItemPtrBase<Row>& money = Accessor("money");
+    const CVxStructItemPtrBase<Row>& price = Accessor("pricedesc");
+    Row notANumber, unset, usable;
+    notANumber.Money = CVxTypeMoney(nan);
+    notANumber.PriceDesc.price = CVxTypePrice(nan);
+    unset.Money = CVxTypeMoney(kNoValue);
+    usable.Money = CVxTypeMoney(1e19);
+    usable.PriceDesc.price = CVxTypePrice(3500);
+    for (const CVxStructItemPtrBase<Row>* column : {&money, &price}) {
+        EXPECT_TRUE(column->Less(usable, notANumber));
+        EXPECT_FALSE(column->Less(notANumber, usable));
+    }
+    EXPECT_FALSE(money.Less(notANumber, unset) || money.Less(unset, notANumber));
+
+    std::vector<Row> rows(5);
+    const double values[] = {5, nan, 1, nan, 3};
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].Money = CVxTypeMoney(values[i]);
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& x, const Row& y) { return money.Less(x, y); });
+    std::vector<std::string> texts;
+    for (const Row& row : rows) texts.push_back(money.GetText(row));
+    EXPECT_EQ(texts, (std::vector<std::string>{"1.00", "3.00", "5.00", "-", "-"}));
 }
 
 TEST(ColumnAccessor, AlignmentFollowsTheValueType) {

@@ -5,6 +5,7 @@
 // mistyped edit never becomes 0 in an order.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -131,11 +132,15 @@ bool Parse(std::string_view text, T& value) {
     }
 }
 
+// A number as it orders: not-a-number counts as "no value" (above every usable number),
+// so that sorting sees a strict weak order and such a value equals an unset one.
+inline double OrderValue(double value) { return std::isnan(value) ? kNoValue : value; }
+
 template <class T>
 bool Less(const T& a, const T& b) {
     CheckSupported<T>();
     if constexpr (kIsNumber<T>) {
-        return a.value < b.value;  // decimals and grouping do not count; NaN is never less
+        return OrderValue(a.value) < OrderValue(b.value);  // decimals and grouping do not count
     } else if constexpr (std::is_same_v<T, CVxTypeOrderSeqID>) {
         return static_cast<std::uint32_t>(a.value) < static_cast<std::uint32_t>(b.value);
     } else if constexpr (kIsIntValue<T>) {
@@ -144,9 +149,11 @@ bool Less(const T& a, const T& b) {
         return a.code < b.code;
     } else if constexpr (std::is_same_v<T, CVxDescriptorPrice>) {
         // Tick adjustment and fixed flag do not count.
-        return a.kind.code != b.kind.code ? a.kind.code < b.kind.code : a.price.value < b.price.value;
+        return a.kind.code != b.kind.code ? a.kind.code < b.kind.code
+                                           : OrderValue(a.price.value) < OrderValue(b.price.value);
     } else if constexpr (std::is_same_v<T, CVxDescriptorVolume>) {
-        return a.kind.code != b.kind.code ? a.kind.code < b.kind.code : a.volume.value < b.volume.value;
+        return a.kind.code != b.kind.code ? a.kind.code < b.kind.code
+                                           : OrderValue(a.volume.value) < OrderValue(b.volume.value);
     } else {
         // Fixed texts (exchange numbers shorter first), strings byte-wise, date-times by
         // time and milliseconds, key combinations, int and bool: their own order.
