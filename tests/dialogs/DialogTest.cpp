@@ -40,6 +40,7 @@ public:
     struct Call {
         std::string pin;
         CVxParam param;
+        long node;
     };
     static std::vector<Call>& Calls() {
         static std::vector<Call> calls;
@@ -62,7 +63,7 @@ public:
         line = __LINE__;
     }
     void OnInput(CVxNodeInPin* pin, const CTopic&, const CVxParam& param) override {
-        Calls().push_back({pin->GetName(), param});
+        Calls().push_back({pin->GetName(), param, GetId()});
     }
 };
 
@@ -452,6 +453,43 @@ TEST_F(Dialogs, ReportOfTheDayIsWrittenAndShownAtOnce) {
     EXPECT_EQ(FakeUserFunction::Calls()[0].pin, "QrySettlementInfo");
     EXPECT_EQ(report.Received(), 0);
     std::filesystem::remove(report.XmlPath());
+}
+
+TEST_F(Dialogs, ReportCountsOnlyTheAnswersOfItsLatestRun) {
+    CDialogReport report;
+    ASSERT_TRUE(report.Create(0));
+    report.ShowDialog();
+    auto answer = [&](long node) {
+        recorder->Post(Dispatcher::set_of(Item("GUI_DialogQrySettlementInfo", "Show"), Item("TID", "", node)),
+                       CVxParam(VxDataType::CVxTypeSettlementInfo("日期：20240102\n")));
+    };
+    report.QuickReport(1);
+    const std::vector<FakeUserFunction::Call> earlier = FakeUserFunction::Calls();
+    ASSERT_EQ(earlier.size(), 7u);
+    FakeUserFunction::Calls().clear();
+    report.QuickReport(1);  // asked again before any answer came
+    ASSERT_EQ(FakeUserFunction::Calls().size(), 7u);
+
+    // The earlier run's answers are dropped: they neither count nor complete this run.
+    for (const auto& call : earlier) answer(call.node);
+    Testing::Pump();
+    EXPECT_EQ(report.Received(), 0);
+    for (const auto& call : FakeUserFunction::Calls()) answer(call.node);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return report.Received() == 7; }));
+    EXPECT_TRUE(std::filesystem::exists(report.XmlPath()));
+    std::filesystem::remove(report.XmlPath());
+
+    // Days that cannot be asked for count as answered: the report is written at once.
+    CVxNodeManager empty;
+    ::Dialogs::SetNodeManager(&empty);
+    report.QuickReport(1);
+    EXPECT_EQ(report.Awaited(), 7);
+    EXPECT_EQ(report.Received(), 7);
+    ASSERT_FALSE(report.XmlPath().empty());
+    EXPECT_TRUE(std::filesystem::exists(report.XmlPath()));
+    EXPECT_EQ(report.XmlPath(), Utility::GetUserTempFilePath("Report_User.xml"));  // the private folder
+    std::filesystem::remove(report.XmlPath());
+    ::Dialogs::SetNodeManager(nodes.get());
 }
 
 }  // namespace
