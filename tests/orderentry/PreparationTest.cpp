@@ -114,6 +114,34 @@ TEST_F(Preparation, BadInputIsRefusedWithItsText) {
     EXPECT_EQ("开仓3手", Prepare("rb2410", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, Limit(3000), Preset()));
 }
 
+TEST_F(Preparation, CloseOnlyPacksNeverOpen) {
+    // Quick close, one-key clear and the reverse use these packs: whatever the automatic
+    // split would open on the other side is dropped, and nothing to close is refused.
+    Return(0xD001, "rb2410", CVxEnumDirection::Sell, CVxEnumOffsetFlag::Close, CVxEnumOrderStatus::NoTrade, 1, 3100);
+    Config().m_DefualtCloseVolumeSelect = 2;  // the split reverses the excess
+    const struct {
+        const char* name;
+        int direction;
+        double lots;
+        const char* expected;
+    } cases[] = {
+        {"the excess is not opened", CVxEnumDirection::Sell, 7, "平今3手,平仓1手"},
+        {"lots held by a working close are not opened", CVxEnumDirection::Sell, 5, "平今3手,平仓1手"},
+        {"within what is closable", CVxEnumDirection::Sell, 2, "平今2手"},
+        {"nothing to close", CVxEnumDirection::Buy, 3, "没有可平的持仓!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVxOrderActionPack pack;
+        const bool ok = service->PrepareCloseOnly(pack, "rb2410", c.direction, Limit(3000), Lots(c.lots), '1');
+        EXPECT_EQ(ok, pack.m_ErrorText.empty());
+        EXPECT_EQ(c.expected, ok ? Summary(pack) : pack.m_ErrorText);
+    }
+    // The same order through the ordinary preparation does open the rest.
+    EXPECT_EQ("平今3手,平仓1手,开仓3手",
+              Prepare("rb2410", CVxEnumDirection::Sell, CVxEnumOffsetFlag::Auto, Limit(3000), Lots(7)));
+}
+
 TEST_F(Preparation, CancelsTheSameSidesWorkingOrdersFirst) {
     // Working rb2410 orders: a sell close (holds closable lots), a sell open, a buy
     // close, a parked sell close and a hedging sell close.

@@ -445,6 +445,49 @@ TEST_F(Service, OtherKeysSwitchTabsPanesMultiplesAndCancel) {
     EXPECT_EQ("改单: 价格调整为 3001", confirm.asked[1].description);  // in the instrument's decimals
     EXPECT_DOUBLE_EQ(3001, confirm.asked[1].pack.m_Actions.at(1).Price.value);
     EXPECT_FALSE(press(53));  // no such key
+
+    // An order without a quote, or whose opposite side and limit price are unknown, is
+    // left alone: nothing is modified to an unknown price.
+    CVxStructOrder unquoted = a;
+    unquoted.InstrumentID = "cu1305";
+    CVxStructQuote empty;
+    empty.InstrumentID = "rb2410";
+    core->OnQuote(empty);
+    shell.selected = {unquoted, a};
+    EXPECT_TRUE(press(52));
+    EXPECT_EQ(2u, confirm.asked.size());
+}
+
+TEST_F(Service, APackMadeWhileAConfirmationIsShownGoesOutOnItsOwn) {
+    // A triggered order prepared while the trader reads a confirmation: both packs go out
+    // whole, each from its own channel.
+    std::vector<std::string> asked;
+    APP_STRATEGY_MakeOrderNormal::SetConfirmHandler(
+        [&](const std::string& description, const CVxOrderActionPack&, bool*) {
+            asked.push_back(description);
+            if (asked.size() == 1) {
+                CVxOrderActionPack inner;
+                EXPECT_TRUE(service->PrepareMakeOrder(inner, "m2409", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open,
+                                                      Limit(3500), Lots(1), '1'));
+                bool ask = true;
+                EXPECT_TRUE(service->MakeOrderPack(inner, "inner", &ask, CVxEnumOrderPackAction::Sequential));
+                Pump();  // deliveries run in the confirmation's loop
+            }
+            return 1;  // IDOK
+        });
+    CVxOrderActionPack outer;
+    ASSERT_TRUE(service->PrepareMakeOrder(outer, "rb2410", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, Limit(3000),
+                                          Lots(2), '1'));
+    bool ask = true;
+    EXPECT_TRUE(service->MakeOrderPack(outer, "outer", &ask, CVxEnumOrderPackAction::Sequential));
+    Pump();
+    APP_STRATEGY_MakeOrderNormal::SetConfirmHandler(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"outer", "inner"}), asked);
+    ASSERT_EQ(2u, recorder->sent.size());
+    EXPECT_EQ("m2409", recorder->sent[0].order.InstrumentID.ToString());
+    EXPECT_EQ("rb2410", recorder->sent[1].order.InstrumentID.ToString());
+    EXPECT_DOUBLE_EQ(2, recorder->sent[1].order.Volume.volume.value);
+    EXPECT_NE(recorder->sent[0].tid, recorder->sent[1].tid);
 }
 
 TEST_F(Service, FocusGoesToThePanelTheTraderWorksWith) {
