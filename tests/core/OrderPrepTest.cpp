@@ -319,6 +319,8 @@ TEST_F(OrderPrep, TypedInstrumentIds) {
     EXPECT_DOUBLE_EQ(5, multiple.value);
     EXPECT_TRUE(center.FindVolumeMultiple("cu1301", multiple));  // no longer listed: its product's
     EXPECT_DOUBLE_EQ(5, multiple.value);
+    // A product whose id begins another's lends that one nothing.
+    AddInstrument("a2409", 2, 10);
     LogCapture log;
     EXPECT_FALSE(center.FindVolumeMultiple("au2412", multiple));
     EXPECT_EQ(0.0, multiple.value);

@@ -246,6 +246,13 @@ TEST_F(AccountAndStatus, EventLogListsRecordsFromAnyThread) {
     EXPECT_EQ(list.GetRowAt(1).level, "无效");
     EXPECT_EQ(list.GetRowAt(2).message, "from a worker");
 
+    // The log keeps its latest rows only: the oldest go first.
+    for (int i = 0; i < CViewLog::kMaxRows; ++i)
+        list.AddItem(CViewLog::CVxStructLog{"", "信息", "TEST", std::to_string(i)});
+    EXPECT_EQ(list.GetCount(), CViewLog::kMaxRows);
+    EXPECT_EQ(list.GetRowAt(0).message, "0");
+    EXPECT_EQ(list.GetRowAt(list.GetCount() - 1).message, std::to_string(CViewLog::kMaxRows - 1));
+
     log.ShowLastRow();
     EXPECT_TRUE(log.IsWindowVisible());
     log.SendMessage(WM_COMMAND, IDCANCEL);  // the close box only hides it
