@@ -1,8 +1,11 @@
 // In-place edits as the list core commits them: stored and announced by option lists,
 // refused texts that leave the row and announce nothing, duplicate keys refused with
 // a message, and order lists that only announce the edited copy, where the cells that
-// modify an order commit only on Enter or Tab.
+// modify an order commit only on Enter or Tab; an open edit ends when filters, sorts or
+// a dropped row renumber the shown rows.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "ListTestSupport.h"
 #include "listctrl/OptionLists.h"
@@ -132,4 +135,55 @@ TEST_F(UiFixture, OrderListsAnnounceEditedCopiesOnEnterOrTabOnly) {
     PinOrderListColumns(list, false);
     EXPECT_EQ(list.GetColumnFormat(0, 1), 0);
     EXPECT_EQ(list.GetColumnFlags(0, 1), ListCtrl::ITEM_FLAGS_RIGHT);
+}
+
+// An open editor names its row by display index; whatever renumbers the shown rows ends
+// it, so the text typed never reaches another row.
+TEST_F(UiFixture, RenumberingTheShownRowsEndsTheOpenEdit) {
+    using Orders = CVxListCtrl<CVxStructOrder, 0, CVxOrderUniqueID, &CVxStructOrder::GetKey>;
+    struct EvenIds : CVxListCtrlFilterHandler<CVxStructOrder> {
+        bool Accept(const CVxStructOrder& row) override { return row.UniqueID.value % 2 == 0; }
+    } even;
+    struct NotZz : CVxListCtrlFilterHandler<CVxStructOrder> {
+        bool Accept(const CVxStructOrder& row) override { return row.InstrumentID.ToString() != "zz"; }
+    } notZz;
+    auto order = [](std::uint32_t id, const char* instrument) {
+        CVxStructOrder o;
+        o.UniqueID = CVxOrderUniqueID(id);
+        o.InstrumentID = instrument;
+        return o;
+    };
+    struct Case {
+        const char* what;
+        CVxListCtrlFilterHandler<CVxStructOrder>* filterBefore;
+        std::function<void(Orders&)> renumber;
+    } cases[] = {
+        {"a new filter", nullptr, [&](Orders& list) { list.SetFilterHandler(&even); }},
+        {"the filter removed", &even, [](Orders& list) { list.SetFilterHandler(nullptr); }},
+        {"a sort", nullptr, [](Orders& list) { list.SortItems(0, false); }},
+        {"a reversal", nullptr, [](Orders& list) { list.ReverseItems(); }},
+        {"the edited row dropped by the filter", &notZz,
+         [&](Orders& list) { EXPECT_EQ(list.UpdateItem(order(2, "zz")), -1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Orders list("ListCtrlRenumber");
+        ASSERT_TRUE(list.Create(host.m_hWnd, RECT{0, 0, 400, 200}, "", WS_CHILD | WS_VISIBLE, 0, 5003));
+        list.AddColumn("合约", &CVxStructOrder::InstrumentID, 100, ListCtrl::ITEM_FORMAT_EDIT);
+        for (std::uint32_t id : {3u, 2u, 1u, 4u}) list.UpdateItem(order(id, "x"));
+        if (c.filterBefore) list.SetFilterHandler(c.filterBefore);
+        list.SetFocus();
+        ASSERT_TRUE(list.EditItem(1, 0));
+        ASSERT_TRUE(list.IsEditing());
+        Testing::TypeText(GetFocus(), "typed");
+        c.renumber(list);
+        EXPECT_FALSE(list.IsEditing());
+        // Enter on whatever has the focus now stores nothing anywhere.
+        Testing::PressKey(GetFocus(), VK_RETURN);
+        Testing::Pump();
+        for (int d = 0; d < list.GetAllItems().GetCount(); ++d)
+            EXPECT_NE(list.GetAllItems().ItemAt(d)->m_Row.InstrumentID.ToString(), "typed") << d;
+        list.SetFilterHandler(nullptr);
+        list.DestroyWindow();
+    }
 }
