@@ -388,6 +388,21 @@ TEST_F(ContextMenus, OrderCommandsCancelFillAndModifyAtTheCounterPrice) {
     RightClick(rows, 3);
     Testing::PumpUntil([&] { return modified.size() >= 2; }, 200);
     EXPECT_EQ(modified.size(), 1u);
+
+    // A quote whose counter side is empty gives no price: that order is skipped as well.
+    config.m_bConfirmBeforeModify = false;
+    VxDataType::CVxStructQuote askOnly;
+    askOnly.AskPrice1 = VxDataType::CVxTypePrice(3651);
+    askOnly.AskVolume1 = VxDataType::CVxTypeVolume(5);
+    CVxStructOrder emptySide = sell;
+    emptySide.UniqueID = 14;
+    emptySide.Quote = &askOnly;
+    modified.clear();
+    RightClick(std::vector<CVxStructOrder>{emptySide, buy}, 2);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !modified.empty(); }, 1000));
+    Testing::PumpUntil([&] { return modified.size() >= 2; }, 200);
+    ASSERT_EQ(modified.size(), 1u);
+    EXPECT_EQ(modified[0].UniqueID, buy.UniqueID);
 }
 
 TEST_F(ContextMenus, ListCommandsAndReadyMenus) {

@@ -258,6 +258,24 @@ TEST_F(Snapshots, ChosenFileIsRegisteredUnderItsNameAndCopied) {
     SetCommonDialogTestHook([](CommonDialogRequest&) { return false; });
     commands.LoadFromFile(0);
     EXPECT_EQ(applied, 3);
+
+    // A file whose name the saving dialog would refuse (here a backslash, which is part of
+    // the name on this system) is read but neither registered nor copied anywhere.
+    config.m_CurrentCustomGroup = "丁";
+    ASSERT_TRUE(ConfigSnapshots::Save(config, "tmp", ConfigSnapshots::Groups{false, false, true, false}));
+    fs::rename(ConfigSnapshots::FilePath(config, "tmp"), outside / "..\\盘后.vxcfg");
+    config.m_CurrentCustomGroup = "乙";
+    chosen = (outside / "..\\盘后.vxcfg").string();
+    SetCommonDialogTestHook([&](CommonDialogRequest& r) {
+        r.file->file = chosen;
+        return true;
+    });
+    commands.LoadFromFile(0);
+    EXPECT_EQ(applied, 4);
+    EXPECT_EQ(config.m_CurrentCustomGroup, "丁");
+    EXPECT_EQ(config.m_SavedConfigs, std::set<std::string>{"盘中"});
+    EXPECT_FALSE(fs::exists(fs::path(ConfigSnapshots::FilePath(config, "盘中")).parent_path() / "盘后.vxcfg"));
+    SetCommonDialogTestHook(nullptr);
 }
 
 TEST_F(Snapshots, SavingDialogChecksNamesAndDeletesRemovedOnes) {

@@ -6,8 +6,11 @@
 // the build folder (vxterminal-main.png).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
 #include <boost/function.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -84,6 +87,15 @@ protected:
     static inline VxTest::TempDir* folder = nullptr;
     static inline Sim::Broker* broker = nullptr;
 };
+
+// The lowest opacity among the shown top-level windows (the layer keeps windows as Qt
+// widgets; its API sets the opacity but has no call that reads it back).
+double LowestOpacity() {
+    double lowest = 1.0;
+    for (const QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible()) lowest = std::min(lowest, widget->windowOpacity());
+    return lowest;
+}
 
 // Counts the settings broadcast as a child of a window of the window list sees it.
 class CBroadcastProbe : public CWindowImpl<CBroadcastProbe> {
@@ -231,9 +243,14 @@ TEST_F(Terminal, FrameGeometryDepthPaneTrayAndTheUnsentOrdersWarning) {
     manager.ApplySettings(&layout);
     EXPECT_TRUE(GetWindowExStyle(frame) & WS_EX_LAYERED);
     EXPECT_TRUE(frame.IsWindowVisible());
+    EXPECT_GT(LowestOpacity(), 0.09);  // at most 230 of 255 taken away
+    config.m_LayeredWindowAlpha = 100;
+    manager.ApplySettings(&layout);
+    EXPECT_NEAR(LowestOpacity(), 155 / 255.0, 0.01);
     config.m_LayeredWindowAlpha = 0;
     manager.ApplySettings(&layout);
     EXPECT_FALSE(GetWindowExStyle(frame) & WS_EX_LAYERED);
+    EXPECT_NEAR(LowestOpacity(), 1.0, 0.01);
 
     // A maximised frame stores its normal size and the flag.
     frame.ShowWindow(SW_SHOWMAXIMIZED);
@@ -348,6 +365,19 @@ TEST_F(Terminal, MenuItemsAddedAtRunTimePostTheirTopic) {
     manager.m_pMainFrame->SendMessage(WM_COMMAND, first, 0);
     ASSERT_TRUE(Testing::PumpUntil([&] { return posted.size() == 2; }, 2000));
     EXPECT_EQ(posted, (std::vector<std::string>{"B", "A"}));
+
+    // Run-time ids end below the one of "加载文件..." and the saved configurations:
+    // items past them are refused.
+    int added = 2;
+    while (added < 1000 && bar.AddMenuItem("工具/多/项" + std::to_string(added), CTopic(Item("Plugin", "A")))) ++added;
+    EXPECT_LT(added, 1000);
+    HMENU many = GetSubMenu(GetSubMenu(menu, 3), 1);
+    ASSERT_NE(many, nullptr);
+    const int manyCount = GetMenuItemCount(many);
+    ASSERT_GT(manyCount, 0);
+    EXPECT_LE(GetMenuItemID(many, manyCount - 1), static_cast<UINT>(kLastRuntimeCommand));
+    EXPECT_FALSE(bar.AddMenuItem("工具/多/再一项", CTopic(Item("Plugin", "A"))));
+    EXPECT_EQ(GetMenuItemCount(many), manyCount);
 
     // Closed before the login showed it: no question, nothing stored.
     int asked = 0;
