@@ -221,6 +221,27 @@ TEST_F(LoginDialog, NoReportOfAConnectionTimesOut) {
     EXPECT_EQ(successes, 0);
 }
 
+TEST_F(LoginDialog, AConnectionOfAnEarlierAttemptDoesNotStopTheNextTimeOut) {
+    WriteBrokers(kTwoBrokers);
+    Open();
+    Type(CDialogLogin::IDC_USER, "000001");
+    ClickLogin();
+    const long first = dialog->GetLoginInstance();
+    peers.Progress(first, "交易服务器连接成功");
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Status() == "交易服务器连接成功"; }));
+    peers.Report("GUI_Message", "LoginFailed", first, VxDataType::CVxParam(CVxTypeMsg("密码错误", 3)));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return InputsEnabled(); }));
+
+    // The next attempt (甲-二区, due at once) never connects: it times out all the same.
+    Choose(1);
+    ClickLogin();
+    ASSERT_EQ(LoginCalls().size(), 2u);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !peers.texts.empty(); }));
+    EXPECT_EQ(peers.texts, std::vector<std::string>{"连接服务器超时！\n请检查网络或选择其他服务器重新登录。"});
+    EXPECT_TRUE(InputsEnabled());
+    EXPECT_EQ(Status(), "未登录");
+}
+
 TEST_F(LoginDialog, EnterAsksForWhatIsMissingThenLogsIn) {
     WriteBrokers(kTwoBrokers);
     Open();

@@ -284,6 +284,35 @@ TEST_F(ServerDialog, DeletingBrokersAndGroups) {
     EXPECT_TRUE(ReadBack().brokers.empty());
 }
 
+TEST_F(ServerDialog, LeavingAGroupWithoutANameRemovesItAndShowsTheChosenOne) {
+    WriteBrokers(kTwoBrokers);
+    Open();
+    ChooseBroker("甲(0001)");
+    auto& groups = dialog->GetGroupList();
+    auto& trading = dialog->GetTradingList();
+    Press(CDialogServerConfig::IDC_ADD_GROUP);
+    ASSERT_TRUE(groups.SetItemText(2, 0, "三区"));
+    Press(CDialogServerConfig::IDC_ADD_TRADING);
+    ASSERT_TRUE(trading.SetItemText(0, kAddressColumn, "10.3.3.3:3"));
+
+    // 一区 loses its name, then 二区 is chosen: 一区 goes and the rows below it move up.
+    groups.SelectItem(0, -1, 0);
+    ASSERT_EQ(dialog->GetSelectedGroup(), 0);
+    ASSERT_TRUE(groups.SetItemText(0, 0, ""));
+    groups.SelectItem(1, -1, 0);
+    EXPECT_EQ(Groups(), (std::vector<std::string>{"二区", "三区"}));
+    EXPECT_EQ(dialog->GetSelectedGroup(), 0);
+    EXPECT_TRUE(Rows(trading).empty()) << "二区 has no trading front";
+
+    Ok();
+    const BrokerFile file = ReadBack();
+    const BrokerConfig& written = file.brokers.At("甲(0001)");
+    ASSERT_EQ(written.Servers.size(), 2u);
+    EXPECT_EQ(written.Servers[0].Name, "二区");
+    EXPECT_TRUE(written.Servers[0].Trading.empty());
+    EXPECT_EQ(written.Servers[1].Trading, std::vector<std::string>{"10.3.3.3:3"});
+}
+
 TEST_F(ServerDialog, ModalRunEndsWithOkOrCancel) {
     WriteBrokers(kTwoBrokers);
     const std::string before = ReadFileBytes(BrokersPath());
