@@ -7,6 +7,7 @@
 #include <boost/function.hpp>
 #include <boost/tuple/tuple.hpp>
 
+#include "TempDir.h"
 #include "dialogs/DialogChangePassword.h"
 #include "dialogs/DialogGuide.h"
 #include "dialogs/DialogMessageBox.h"
@@ -70,6 +71,10 @@ public:
 class Dialogs : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The dialogs write fixed file names into the user's private temporary folder;
+        // test cases run side by side in separate processes, so each process has its own.
+        static VxTest::TempDir temp;
+        ::setenv("TMPDIR", temp.path.c_str(), 1);
         InitUiApplication();
         // The GUI thread's loop, whose filters give the skinned dialogs their keys.
         static CMessageLoop loop;
