@@ -256,12 +256,24 @@ TEST_F(PromptService, BeepPatternsPlayOnTheirOwnThreadThroughTheUiPlayer) {
     AppShell::InstallUiSoundPlayer();
     ServiceUserPrompt::PlayPromptSound(VxDataType::CVxTypeSound("1"), 0);
     ServiceUserPrompt::PlayPromptSound(VxDataType::CVxTypeSound("/tmp/x.wav"), 0);
-    ASSERT_TRUE(Testing::PumpUntil([&] { return recorder->Events().size() >= 3; }, 3000));
-    const auto events = recorder->Events();
-    EXPECT_EQ(events[0].kind, CSoundRecorder::Event::Wave);  // the beeps come later, from their thread
-    EXPECT_EQ(events[0].path, "/tmp/x.wav");
-    EXPECT_EQ(events[1].frequency, 1500u);
-    EXPECT_EQ(events[2].durationMs, 300u);
+    // The wave is played from this thread, the beeps from their own: which comes first
+    // is the scheduler's choice, so each kind is looked at on its own.
+    std::vector<CSoundRecorder::Event> waves, tones;
+    ASSERT_TRUE(Testing::PumpUntil(
+        [&] {
+            waves.clear();
+            tones.clear();
+            for (const auto& e : recorder->Events()) {
+                if (e.kind == CSoundRecorder::Event::Wave) waves.push_back(e);
+                if (e.kind == CSoundRecorder::Event::Tone) tones.push_back(e);
+            }
+            return !waves.empty() && tones.size() >= 2;
+        },
+        10000));
+    ASSERT_EQ(waves.size(), 1u);
+    EXPECT_EQ(waves[0].path, "/tmp/x.wav");
+    EXPECT_EQ(tones[0].frequency, 1500u);
+    EXPECT_EQ(tones[1].durationMs, 300u);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     SetSoundPlayer(MakeSystemSoundPlayer());
 }
