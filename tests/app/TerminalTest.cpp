@@ -6,8 +6,6 @@
 // the build folder (vxterminal-main.png).
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QWidget>
 #include <boost/function.hpp>
 
 #include <algorithm>
@@ -88,13 +86,10 @@ protected:
     static inline Sim::Broker* broker = nullptr;
 };
 
-// The lowest opacity among the shown top-level windows (the layer keeps windows as Qt
-// widgets; its API sets the opacity but has no call that reads it back).
-double LowestOpacity() {
-    double lowest = 1.0;
-    for (const QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->isVisible()) lowest = std::min(lowest, widget->windowOpacity());
-    return lowest;
+// The alpha a window is shown with (255 when opaque).
+int ShownAlpha(HWND hwnd) {
+    BYTE alpha = 0;
+    return GetLayeredWindowAttributes(hwnd, nullptr, &alpha, nullptr) ? alpha : -1;
 }
 
 // Counts the settings broadcast as a child of a window of the window list sees it.
@@ -243,14 +238,14 @@ TEST_F(Terminal, FrameGeometryDepthPaneTrayAndTheUnsentOrdersWarning) {
     manager.ApplySettings(&layout);
     EXPECT_TRUE(GetWindowExStyle(frame) & WS_EX_LAYERED);
     EXPECT_TRUE(frame.IsWindowVisible());
-    EXPECT_GT(LowestOpacity(), 0.09);  // at most 230 of 255 taken away
+    EXPECT_EQ(ShownAlpha(frame), 25);  // at most 230 of 255 taken away
     config.m_LayeredWindowAlpha = 100;
     manager.ApplySettings(&layout);
-    EXPECT_NEAR(LowestOpacity(), 155 / 255.0, 0.01);
+    EXPECT_EQ(ShownAlpha(frame), 155);
     config.m_LayeredWindowAlpha = 0;
     manager.ApplySettings(&layout);
     EXPECT_FALSE(GetWindowExStyle(frame) & WS_EX_LAYERED);
-    EXPECT_NEAR(LowestOpacity(), 1.0, 0.01);
+    EXPECT_EQ(ShownAlpha(frame), 255);
 
     // A maximised frame stores its normal size and the flag.
     frame.ShowWindow(SW_SHOWMAXIMIZED);

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QWidget>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -1106,6 +1107,15 @@ BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF /*key*/, BYTE alpha, DWORD f
     WindowData* d = Data(hwnd);
     if (!d || !d->frame || !d->frame->isWindow()) return FALSE;
     if (flags & LWA_ALPHA) d->frame->setWindowOpacity(alpha / 255.0);
+    return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->frame || !d->frame->isWindow()) return FALSE;
+    if (key) *key = 0;
+    if (alpha) *alpha = static_cast<BYTE>(std::lround(d->frame->windowOpacity() * 255.0));
+    if (flags) *flags = LWA_ALPHA;
     return TRUE;
 }
 

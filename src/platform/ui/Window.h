@@ -153,6 +153,8 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN region, UINT flags);
 
 // Layered windows: alpha 0..255 for the whole window (LWA_ALPHA).
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
+// The window's alpha as shown now (255 when it is opaque); the colour key is never used.
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags);
 
 // Mouse tracking: asks for one WM_MOUSELEAVE when the pointer leaves the window.
 constexpr DWORD TME_LEAVE = 0x2;
