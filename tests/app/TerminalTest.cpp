@@ -454,6 +454,7 @@ TEST_F(Terminal, LoginThroughTheDialogShowsTheTradingTerminal) {
     frame.SendMessage(WM_CLOSE);
     EXPECT_FALSE(frame.IsWindow());
     manager.Shutdown();
+    EXPECT_FALSE(CVxCore::HasInstance());  // the core goes with the session, not at process exit
     EXPECT_TRUE(fs::exists(CConfig::GetInstance().GetUserFilePath("config.xml")));
     EXPECT_TRUE(fs::exists(CConfig::GetInstance().GetUserFilePath("datas.xml")));
     // The quit message the frame left behind.
