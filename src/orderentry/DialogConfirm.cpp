@@ -28,10 +28,12 @@ CDialogConfirm::CDialogConfirm(std::string description, const VxDataType::CVxOrd
     : CSkinDialog("CDialogConfirm"), m_Description(std::move(description)), m_Pack(pack), m_pFlag(flag) {}
 
 LRESULT CDialogConfirm::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    // The dialog is mostly narrower than its template: the check box keeps to the left
+    // edge (moving it with the buttons would push it out of the dialog).
     m_Anchors.Record(m_hWnd, {{IDC_BODY, CDialogAnchors::GrowX | CDialogAnchors::GrowY},
                               {IDOK, CDialogAnchors::MoveX | CDialogAnchors::MoveY},
                               {IDCANCEL, CDialogAnchors::MoveX | CDialogAnchors::MoveY},
-                              {IDC_NEVER_AGAIN, CDialogAnchors::MoveX | CDialogAnchors::MoveY}});
+                              {IDC_NEVER_AGAIN, CDialogAnchors::MoveY}});
     SetWindowText("确认" + m_Description);
     std::string body;
     int lines = 0;
@@ -43,7 +45,7 @@ LRESULT CDialogConfirm::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
         ++lines;
         longest = std::max(longest, Platform::GbkLength(line));
     }
-    const int width = std::min(static_cast<int>(longest) * 8 + 30, 600);
+    const int width = std::min(std::max(static_cast<int>(longest) * 8 + 30, BottomRowWidth()), 600);
     const int height = std::min(lines * 16 + 90, 300);
     const RECT& last = Remembered();
     if (last.left > 0 && last.top > 0) {
@@ -60,6 +62,19 @@ LRESULT CDialogConfirm::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     SetDlgItemText(IDC_BODY, body);
     ::Platform::ShowWindow(GetDlgItem(IDC_NEVER_AGAIN), m_pFlag ? SW_SHOW : SW_HIDE);
     return TRUE;
+}
+
+int CDialogConfirm::BottomRowWidth() const {
+    // From the template: the buttons' distance from the right edge, and when the check box
+    // shows, its right end and a gap before the first button.
+    RECT client{}, ok{}, check{};
+    ::Platform::GetClientRect(m_hWnd, &client);
+    ::Platform::GetWindowRect(GetDlgItem(IDOK), &ok);
+    ::Platform::GetWindowRect(GetDlgItem(IDC_NEVER_AGAIN), &check);
+    POINT corners[2] = {{ok.left, 0}, {check.right, 0}};
+    ::Platform::MapWindowPoints(0, m_hWnd, corners, 2);
+    const int buttons = client.right - corners[0].x;
+    return m_pFlag ? corners[1].x + 8 + buttons : buttons + 8;
 }
 
 LRESULT CDialogConfirm::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {

@@ -35,6 +35,8 @@ private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
     Platform::LRESULT OnSize(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL& handled);
     void End(int result);
+    // The narrowest the dialog may be with its bottom row whole (template layout).
+    int BottomRowWidth() const;
 
     std::string m_Description;
     VxDataType::CVxOrderActionPack m_Pack;

@@ -26,6 +26,8 @@ protected:
             GetWindowRect(dialog, &shown);
             caption = GetWindowText(dialog);
             checkBoxShown = IsWindowVisible(GetDlgItem(dialog, CDialogConfirm::IDC_NEVER_AGAIN));
+            GetWindowRect(GetDlgItem(dialog, CDialogConfirm::IDC_NEVER_AGAIN), &checkBox);
+            GetWindowRect(GetDlgItem(dialog, IDOK), &okButton);
             if (tick) Testing::ClickCenter(GetDlgItem(dialog, CDialogConfirm::IDC_NEVER_AGAIN));
             if (moveTo.x) MoveWindow(dialog, moveTo.x, moveTo.y, shown.right - shown.left, shown.bottom - shown.top, TRUE);
             Testing::ClickCenter(GetDlgItem(dialog, button));
@@ -37,7 +39,7 @@ protected:
     }
 
     Recorder requests;
-    RECT shown{};
+    RECT shown{}, checkBox{}, okButton{};
     std::string caption;
     bool checkBoxShown = false;
 };
@@ -54,6 +56,10 @@ TEST_F(Confirmation, SizedToTheTextPlacedWhereLeftAndClearsOnlyOnOK) {
     EXPECT_EQ(static_cast<long>(Platform::GbkLength(line) * 8 + 30), shown.right - shown.left);
     EXPECT_EQ(106, shown.bottom - shown.top);
     EXPECT_TRUE(checkBoxShown);
+    // The check box lies whole inside the narrowed dialog, left of the buttons.
+    EXPECT_GE(checkBox.left, shown.left);
+    EXPECT_LT(checkBox.right, okButton.left);
+    EXPECT_LE(okButton.right, shown.right);
     EXPECT_TRUE(requests.sent.empty());
     EXPECT_TRUE(Config().m_OrderPanelNeedConfirm);  // ticked, but cancelled
 
