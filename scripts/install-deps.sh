@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libboost-dev libtinyxml-dev qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-microhei tzdata
+  fonts-wqy-microhei fonts-wqy-zenhei tzdata
 )
 
 missing=()

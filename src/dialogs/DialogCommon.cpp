@@ -6,6 +6,7 @@
 
 #include "dispatcher/DispatcherAgent.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Gdi.h"
 #include "skin/PasswordInput.h"
 #include "vxnodes/VxNodeFactory.h"
 
@@ -34,6 +35,14 @@ void SetNodeManager(CVxNodeManager* manager) { g_NodeManager = manager; }
 
 void CallUserFunction(const std::string& pin, const VxDataType::CVxParam& param) {
     NodeManager().CreateAndCall("USER_FUNCTION", pin, param, Dispatcher::CTopic(), std::string(), nullptr);
+}
+
+void UseStatementFont(Platform::HWND edit) {
+    // One font for every statement view, for the life of the program.
+    static const Platform::HFONT font = Platform::CreateFont(
+        -12, 0, 0, 0, Platform::FW_NORMAL, 0, 0, 0, Platform::DEFAULT_CHARSET, 0, 0, 0,
+        Platform::FIXED_PITCH | Platform::FF_MODERN, "新宋体");
+    Platform::SendMessage(edit, Platform::WM_SETFONT, reinterpret_cast<Platform::WPARAM>(font), 0);
 }
 
 bool QueryStatement(Dispatcher::CDispatcherAgent& agent, const VxDataType::CVxTypeDate& date,

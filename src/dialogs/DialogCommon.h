@@ -40,6 +40,9 @@ void CallUserFunction(const std::string& pin, const VxDataType::CVxParam& param)
 // instance's id. False (nothing left waiting) when the instance or its in-pin cannot be had.
 bool QueryStatement(Dispatcher::CDispatcherAgent& agent, const VxDataType::CVxTypeDate& date,
                     const std::function<void(const VxDataType::CVxTypeSettlementInfo&)>& handler);
+// Shows a statement's text in a fixed-width font: statements are laid out in columns of
+// Latin letters, an ideograph taking two.
+void UseStatementFont(Platform::HWND edit);
 // The date of a date picker as "%4d%02d%02d" (day) or "%4d%02d" (month); zeros when the
 // picker has no valid date.
 VxDataType::CVxTypeDate PickerDate(Platform::HWND picker, bool monthOnly);

@@ -14,6 +14,7 @@ LRESULT CDialogQuerySettlementInfo::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     using Layout = Dialogs::CResizeLayout;
     m_hPicker = GetDlgItem(1099);
     m_Layout.Init(m_hWnd, {{7601, Layout::GrowX | Layout::GrowY}});
+    Dialogs::UseStatementFont(GetDlgItem(7601));
     return TRUE;
 }
 

@@ -12,6 +12,7 @@ CDialogSettlementInfo::CDialogSettlementInfo() : CSkinDialog("CDialogSettlementI
 LRESULT CDialogSettlementInfo::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     using Layout = Dialogs::CResizeLayout;
     m_Layout.Init(m_hWnd, {{7601, Layout::GrowX | Layout::GrowY}, {IDOK, Layout::MoveY}, {IDCANCEL, Layout::MoveY}});
+    Dialogs::UseStatementFont(GetDlgItem(7601));
     Subscribe(CTopic(Item("GUI_DialogSettlementInfo", "Show")),
               boost::function<void(const VxDataType::CVxTypeSettlementInfo&)>(
                   [this](const VxDataType::CVxTypeSettlementInfo& statement) { Show(statement); }));

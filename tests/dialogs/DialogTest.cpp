@@ -219,6 +219,9 @@ TEST_F(Dialogs, SettlementConfirmationAnswersTheGraph) {
     ASSERT_TRUE(Testing::PumpUntil([&] { return dlg.Statement() == "日期：20240102"; }));
     EXPECT_TRUE(dlg.IsWindowVisible());
     EXPECT_EQ(GetDlgItemText(dlg, 7601), "日期：20240102");
+    LOGFONT shown;
+    ASSERT_TRUE(GetFontLogFont(reinterpret_cast<HFONT>(SendDlgItemMessage(dlg, 7601, WM_GETFONT, 0, 0)), &shown));
+    EXPECT_EQ(shown.lfPitchAndFamily & 3, FIXED_PITCH);  // the statement's columns line up
 
     Testing::PressKey(GetDlgItem(dlg, IDOK), VK_RETURN);
     ASSERT_TRUE(Testing::PumpUntil([&] { return seen.size() == 2; }));

@@ -165,11 +165,14 @@ bool InitUiApplication(int argc, char** argv) {
     if (!g_app) return false;
     QApplication::setQuitOnLastWindowClosed(false);
     const QString chinese = QStringLiteral("WenQuanYi Micro Hei");
-    for (const char* face : {"宋体", "新宋体", "SimSun", "NSimSun", "微软雅黑", "Microsoft YaHei", "黑体", "SimHei",
-                             "楷体", "Tahoma", "Arial", "Verdana", "MS Shell Dlg", "MS Shell Dlg 2",
-                             "MS Sans Serif", "System", "Segoe UI", "Courier New", "Times New Roman"}) {
+    for (const char* face : {"宋体", "SimSun", "微软雅黑", "Microsoft YaHei", "黑体", "SimHei", "楷体", "Tahoma", "Arial",
+                             "Verdana", "MS Shell Dlg", "MS Shell Dlg 2", "MS Sans Serif", "System", "Segoe UI",
+                             "Times New Roman"}) {
         QFont::insertSubstitution(QString::fromUtf8(face), chinese);
     }
+    // The fixed-width faces keep a fixed width.
+    for (const char* face : {"新宋体", "NSimSun", "Courier New"})
+        QFont::insertSubstitution(QString::fromUtf8(face), QStringLiteral("WenQuanYi Zen Hei Mono"));
     QFont appFont(chinese);
     appFont.setPixelSize(12);
     QApplication::setFont(appFont);

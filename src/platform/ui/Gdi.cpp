@@ -225,7 +225,11 @@ HFONT CreateFontIndirect(const LOGFONT* lf) {
     EnsureApplication();
     auto* f = new FontObj;
     f->lf = *lf;
-    QFont font(lf->lfFaceName.empty() ? QStringLiteral("WenQuanYi Micro Hei") : ToQ(lf->lfFaceName));
+    // A fixed pitch gets the monospaced face, whose ideographs are two Latin letters
+    // wide: texts laid out in columns (statements) line up as they were written.
+    QFont font((lf->lfPitchAndFamily & 3) == FIXED_PITCH ? QStringLiteral("WenQuanYi Zen Hei Mono")
+               : lf->lfFaceName.empty()                    ? QStringLiteral("WenQuanYi Micro Hei")
+                                                           : ToQ(lf->lfFaceName));
     int h = lf->lfHeight < 0 ? -lf->lfHeight : lf->lfHeight;
     font.setPixelSize(h == 0 ? 12 : h);
     int weight = lf->lfWeight <= 0 ? 400 : std::min(900, std::max(100, static_cast<int>(lf->lfWeight)));

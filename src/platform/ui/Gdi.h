@@ -18,6 +18,11 @@ constexpr int LF_FACESIZE = 32;
 constexpr LONG FW_NORMAL = 400;
 constexpr LONG FW_BOLD = 700;
 constexpr BYTE DEFAULT_CHARSET = 1;
+// lfPitchAndFamily: the pitch in the low two bits, the family above.
+constexpr BYTE DEFAULT_PITCH = 0;
+constexpr BYTE FIXED_PITCH = 1;
+constexpr BYTE VARIABLE_PITCH = 2;
+constexpr BYTE FF_MODERN = 0x30;
 constexpr BYTE GB2312_CHARSET = 134;
 struct LOGFONT {
     LONG lfHeight = 0;  // < 0: character height in pixels; > 0: cell height

@@ -174,6 +174,30 @@ TEST_F(Painting, DrawTextMeasuresSingleLinesWrappedTextAndEllipses) {
     ReleaseDC(w, dc);
 }
 
+TEST_F(Painting, FixedPitchFontsKeepTextInColumns) {
+    // Statements line up only when every Latin letter has one width and an ideograph two.
+    HDC dc = GetDC(w);
+    auto width = [&](const std::string& text) {
+        SIZE s{};
+        GetTextExtentPoint32(dc, text, &s);
+        return s.cx;
+    };
+    for (const char* face : {"新宋体", "Courier New", ""}) {
+        LOGFONT lf;
+        lf.lfHeight = -12;
+        lf.lfFaceName = face;
+        if (!*face) lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        SCOPED_TRACE(face);
+        EXPECT_EQ(width("iiii"), width("WWWW"));
+        EXPECT_EQ(width("合约"), width("abcd"));
+        SelectObject(dc, old);
+    }
+    ReleaseDC(w, dc);
+}
+
 TEST_F(Painting, EllipsisKeepsLongTextInsideItsRectangle) {
     CDC mem;
     mem.CreateCompatibleDC(nullptr);
