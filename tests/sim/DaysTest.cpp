@@ -285,9 +285,9 @@ TEST_F(DaysTest, ShfeClosesTodayAndYesterdayLotsApart) {
     std::string today = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 1});
     ASSERT_TRUE(WaitTrades(*c, today, 1));
 
-    auto refused = [&](OrderSpec spec) {
+    auto refused = [&](OrderTicket ticket) {
         int id = c->NextId() + 100;
-        auto f = InputOrder(spec, std::to_string(id));
+        auto f = InputOrder(ticket, std::to_string(id));
         c->api->ReqOrderInsert(&f, id);
         auto rsp = c->rec.Answer("OnRspOrderInsert", id);
         return rsp.empty() ? -1 : rsp[0].ErrorId();

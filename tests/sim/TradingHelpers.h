@@ -9,10 +9,10 @@
 
 namespace SimTest {
 
-struct OrderSpec {
-    OrderSpec(std::string instrument_, char direction_, char offset_, double price_, int volume_,
-              char priceType_ = TradeApi::OrderPriceType::LimitPrice, char timeCondition_ = TradeApi::TimeCondition::GFD,
-              char volumeCondition_ = TradeApi::VolumeCondition::Any, std::string ref_ = "")
+struct OrderTicket {
+    OrderTicket(std::string instrument_, char direction_, char offset_, double price_, int volume_,
+                char priceType_ = TradeApi::OrderPriceType::LimitPrice, char timeCondition_ = TradeApi::TimeCondition::GFD,
+                char volumeCondition_ = TradeApi::VolumeCondition::Any, std::string ref_ = "")
         : instrument(std::move(instrument_)),
           direction(direction_),
           offset(offset_),
@@ -34,7 +34,7 @@ struct OrderSpec {
     std::string ref;  // OrderRef; "" = a fresh one
 };
 
-inline TradeApi::CThostFtdcInputOrderField InputOrder(const OrderSpec& s, const std::string& ref) {
+inline TradeApi::CThostFtdcInputOrderField InputOrder(const OrderTicket& s, const std::string& ref) {
     TradeApi::CThostFtdcInputOrderField f{};
     Put(f.BrokerID, "9999");
     Put(f.InvestorID, "000001");
@@ -55,7 +55,7 @@ inline TradeApi::CThostFtdcInputOrderField InputOrder(const OrderSpec& s, const 
 }
 
 // Sends the order; returns its OrderRef (the request id is the same number).
-inline std::string Send(TraderClient& c, const OrderSpec& s) {
+inline std::string Send(TraderClient& c, const OrderTicket& s) {
     int id = c.NextId() + 100;
     std::string ref = s.ref.empty() ? std::to_string(id) : s.ref;
     TradeApi::CThostFtdcInputOrderField f = InputOrder(s, ref);

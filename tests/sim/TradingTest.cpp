@@ -123,7 +123,7 @@ TEST_F(TradingTest, MarketAndImmediateOrdersTradeWhatIsThereAndNeverRest) {
     TraderClient& c = *client;
     struct Case {
         const char* what;
-        OrderSpec order;
+        OrderTicket order;
         int traded;
         double price;
         const char* status;
@@ -239,7 +239,7 @@ TEST_F(TradingTest, EveryRefusalCarriesItsErrorIdAndText) {
     ASSERT_TRUE(WaitStatus(c, used, OrderStatus::NoTradeQueueing));
     struct Case {
         const char* what;
-        OrderSpec order;
+        OrderTicket order;
         int id;
         const char* text;
     } counter[] = {
@@ -276,7 +276,7 @@ TEST_F(TradingTest, EveryRefusalCarriesItsErrorIdAndText) {
     // The exchange refuses orders at prices it does not take, and any order while closed.
     struct Exchange {
         const char* what;
-        OrderSpec order;
+        OrderTicket order;
         const char* status;
     } exchange[] = {
         {"price off the tick", {"rb2405", Direction::Buy, OffsetFlag::Open, 3800.5, 1}, "已撤单报单被拒绝SHFE:价格不是最小变动价位的整数倍"},
