@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchInstruments.h"
 #include "core/AlgorithmRegistry.h"
 #include "core/CoreStorage.h"
 #include "core/RecalcPasses.h"
@@ -27,13 +28,7 @@ struct Book {
         storage.SetMarginAlgorithm('2');  // margins move with the price too
         std::vector<CVxStructInstrument> instruments;
         for (int i = 0; i < kInstruments; ++i) {
-            CVxStructInstrument instrument;
-            instrument.InstrumentID = "p" + std::to_string(i % 50) + "x" + std::to_string(2400 + i);
-            instrument.ProductID = "p" + std::to_string(i % 50);
-            instrument.ExchangeID = 1 + i % 4;
-            instrument.VolumeMultiple = CVxTypeMultiple(10);
-            instrument.PriceTick = CVxTypePrice(1.0);
-            instrument.Normalize();
+            const CVxStructInstrument instrument = BenchInstrument(i);
             instruments.push_back(instrument);
             ids.push_back(instrument.InstrumentID);
         }

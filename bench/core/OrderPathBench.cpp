@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchInstruments.h"
 #include "core/RecordLink.h"
 #include "core/VxCore.h"
 #include "dispatcher/DispatcherAgent.h"
@@ -58,13 +59,7 @@ struct Desk {
         std::vector<CVxStructMarginRate> margins;
         std::vector<CVxStructCommissionRate> commissions;
         for (int i = 0; i < kInstruments; ++i) {
-            CVxStructInstrument instrument;
-            instrument.InstrumentID = "p" + std::to_string(i % 50) + "x" + std::to_string(2400 + i);
-            instrument.ProductID = "p" + std::to_string(i % 50);
-            instrument.ExchangeID = 1 + i % 4;
-            instrument.VolumeMultiple = CVxTypeMultiple(10);
-            instrument.PriceTick = CVxTypePrice(1.0);
-            instrument.Normalize();
+            const CVxStructInstrument instrument = BenchInstrument(i);
             instruments.push_back(instrument);
             ids.push_back(instrument.InstrumentID);
             CVxStructMarginRate margin;

@@ -92,6 +92,20 @@ std::unique_ptr<Sim::Broker> StartBroker(std::size_t universe) {
     return b;
 }
 
+// Connects a trader API to the front and logs the demo investor in, waiting for each answer.
+void ConnectAndLogIn(CThostFtdcTraderApi* api, Trader& spi, std::string front) {
+    api->RegisterSpi(&spi);
+    api->RegisterFront(&front[0]);
+    api->Init();
+    spi.counter.Wait([&] { return spi.connected > 0; });
+    CThostFtdcReqUserLoginField login{};
+    std::strcpy(login.BrokerID, "9999");
+    std::strcpy(login.UserID, "000001");
+    std::strcpy(login.Password, "123456");
+    api->ReqUserLogin(&login, 1);
+    spi.counter.Wait([&] { return spi.logins > 0; });
+}
+
 void BM_LoginAndInstrumentList(benchmark::State& state) {
     auto broker = StartBroker(static_cast<std::size_t>(state.range(0)));
     if (!broker) {
@@ -102,17 +116,7 @@ void BM_LoginAndInstrumentList(benchmark::State& state) {
     for (auto _ : state) {
         Trader spi;
         auto* api = CThostFtdcTraderApi::CreateFtdcTraderApi(("/tmp/vxbench_" + std::to_string(++n) + "_").c_str());
-        api->RegisterSpi(&spi);
-        std::string front = broker->TradeFront();
-        api->RegisterFront(&front[0]);
-        api->Init();
-        spi.counter.Wait([&] { return spi.connected > 0; });
-        CThostFtdcReqUserLoginField login{};
-        std::strcpy(login.BrokerID, "9999");
-        std::strcpy(login.UserID, "000001");
-        std::strcpy(login.Password, "123456");
-        api->ReqUserLogin(&login, 1);
-        spi.counter.Wait([&] { return spi.logins > 0; });
+        ConnectAndLogIn(api, spi, broker->TradeFront());
         CThostFtdcQryInstrumentField q{};
         api->ReqQryInstrument(&q, 2);
         spi.counter.Wait([&] { return spi.lists > 0; });
@@ -171,17 +175,7 @@ void BM_OrderRoundTrip(benchmark::State& state) {
     broker->SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
     OrderTrader spi;
     auto* api = CThostFtdcTraderApi::CreateFtdcTraderApi("/tmp/vxbench_orders_");
-    api->RegisterSpi(&spi);
-    std::string front = broker->TradeFront();
-    api->RegisterFront(&front[0]);
-    api->Init();
-    spi.counter.Wait([&] { return spi.connected > 0; });
-    CThostFtdcReqUserLoginField login{};
-    std::strcpy(login.BrokerID, "9999");
-    std::strcpy(login.UserID, "000001");
-    std::strcpy(login.Password, "123456");
-    api->ReqUserLogin(&login, 1);
-    spi.counter.Wait([&] { return spi.logins > 0; });
+    ConnectAndLogIn(api, spi, broker->TradeFront());
     CThostFtdcInputOrderField order{};
     std::strcpy(order.BrokerID, "9999");
     std::strcpy(order.InvestorID, "000001");
