@@ -151,7 +151,7 @@ bool BrokerCore::LoadAccount(Account& account, std::string& error) {
     store_.SaveCredentials(account);
     // A first statement: the account opened with its deposit on the previous working day.
     std::string openingDay = PreviousWorkingDay(tradingDay_);
-    std::string text = Platform::Utf8ToGbk(OpeningStatement(config_, account, openingDay));
+    std::string text = Platform::Utf8ToGbk(OpeningStatement(config_, account, openingDay, DateText(Now())));
     statements_[{id, openingDay}] = text;
     store_.SaveStatement(broker, id, openingDay, text);
     return true;
@@ -215,7 +215,7 @@ void BrokerCore::NoteCounters(const std::string& exchange, const std::string& sy
 void BrokerCore::Settle(Account& account, const std::unordered_map<std::string, double>& prices,
                         const std::string& nextDay) {
     const std::string day = account.TradingDay();
-    std::string text = Platform::Utf8ToGbk(DailyStatement(config_, account, *universe_, prices));
+    std::string text = Platform::Utf8ToGbk(DailyStatement(config_, account, *universe_, prices, DateText(Now())));
     statements_[{account.Id(), day}] = text;
     store_.SaveStatement(config_.brokerId, account.Id(), day, text);
 

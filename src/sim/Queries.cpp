@@ -2,6 +2,7 @@
 #include "sim/Queries.h"
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "platform/TextCodec.h"
@@ -183,9 +184,13 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
             piece.SettlementID = 1;
             SetText(piece.BrokerID, broker);
             SetText(piece.InvestorID, account.Id());
-            for (const std::string& chunk : GbkChunks(text, sizeof piece.Content - 1)) {
+            // A counter cuts the statement into pieces of the field's size wherever that
+            // falls, so a character may be split between two pieces: readers join them
+            // before converting.
+            for (std::size_t at = 0; at < text.size(); at += sizeof piece.Content - 1) {
                 ++piece.SequenceNo;
-                SetText(piece.Content, chunk);
+                std::memset(piece.Content, 0, sizeof piece.Content);
+                text.copy(piece.Content, sizeof piece.Content - 1, at);
                 out.push_back(piece);
             }
         }

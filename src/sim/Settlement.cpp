@@ -1,6 +1,8 @@
-// Settlement statement text. Labels carry a full-width colon and are followed by a
-// space before their number; table cells never contain spaces, so a reader can split
-// the lines at spaces and "|".
+// Settlement statement text in the bilingual layout of today's counters: each label of
+// the account summary carries its English name before the full-width colon, two labels
+// share a line, and every table has a Chinese and an English title row between rules.
+// Data cells never contain spaces and are never empty, so a reader can split the rows
+// at spaces as well as at "|".
 #include "sim/Settlement.h"
 
 #include <algorithm>
@@ -47,50 +49,87 @@ std::string Pad(const std::string& text, std::size_t width, bool right) {
     return right ? fill + text : text + fill;
 }
 
-// One table: titles, column widths, rows; numbers are right-aligned.
+// The text in the middle of `width` columns; a line (no right fill) or a cell (filled).
+std::string Centre(const std::string& text, std::size_t width, bool fill = false) {
+    std::size_t w = Width(text);
+    if (w >= width) return text;
+    std::size_t left = (width - w) / 2;
+    return std::string(left, ' ') + text + std::string(fill ? width - w - left : 0, ' ');
+}
+
+// One table: a Chinese and an English title row over columns of fixed width (at least
+// as wide as both titles); text is left-aligned, numbers right-aligned.
 class Table {
 public:
-    explicit Table(std::vector<std::pair<std::string, std::size_t>> columns) : columns_(std::move(columns)) {}
+    struct Column {
+        const char* chinese;
+        const char* english;
+        std::size_t width;
+    };
+
+    explicit Table(std::vector<Column> columns) : columns_(std::move(columns)) {
+        for (Column& c : columns_) c.width = std::max({c.width, Width(c.chinese), Width(c.english)});
+    }
 
     std::string Rule() const {
         std::size_t w = 1;
-        for (auto& c : columns_) w += c.second + 1;
+        for (const Column& c : columns_) w += c.width + 1;
         return std::string(w, '-') + "\n";
     }
 
-    std::string Row(const std::vector<std::string>& cells, bool numbersRight = true) const {
+    std::string Row(const std::vector<std::string>& cells) const {
         std::string line = "|";
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             const std::string& cell = i < cells.size() ? cells[i] : std::string();
             bool number = !cell.empty() && (cell[0] == '-' || (cell[0] >= '0' && cell[0] <= '9'));
-            line += Pad(cell, columns_[i].second, numbersRight && number) + "|";
+            line += Pad(cell, columns_[i].width, number) + "|";
         }
         return line + "\n";
     }
 
-    std::string Titles() const {
-        std::vector<std::string> t;
-        for (auto& c : columns_) t.push_back(c.first);
-        return Row(t, false);
+    // The section's heading, a rule, both title rows and a rule.
+    std::string Head(const std::string& chinese, const std::string& english) const {
+        std::string out = Centre(chinese + " " + english, Rule().size() - 1) + "\n" + Rule();
+        for (const char* Column::*title : {&Column::chinese, &Column::english}) {
+            std::string line = "|";
+            for (const Column& c : columns_) line += Centre(c.*title, c.width, true) + "|";
+            out += line + "\n";
+        }
+        return out + Rule();
     }
 
 private:
-    std::vector<std::pair<std::string, std::size_t>> columns_;
+    std::vector<Column> columns_;
 };
 
 std::string Amount(double v) { return Fixed(v, 2); }
 
-std::string Label(const std::string& label, double value) { return Pad(label, 14, false) + " " + Pad(Amount(value), 16, true); }
+// One labelled figure of the account summary: the label with its English name, the
+// full-width colon, and the figure right-aligned at the half-line's end.
+std::string Figure(const std::string& label, const std::string& value) {
+    const std::size_t half = 52;
+    const std::string text = label + "：";
+    std::size_t used = Width(text) + Width(value);
+    return text + std::string(used < half ? half - used : 1, ' ') + value;
+}
 
-std::string Header(const SimConfig& config, const Account& account, const std::string& day) {
+// A line of the account summary: two labelled figures side by side.
+std::string FigureLine(const std::string& leftLabel, const std::string& leftValue, const std::string& rightLabel,
+                       const std::string& rightValue) {
+    return Figure(leftLabel, leftValue) + "  " + Figure(rightLabel, rightValue) + "\n";
+}
+
+const std::string kRuler(110, '-');
+
+std::string Header(const SimConfig& config, const Account& account, const std::string& day,
+                   const std::string& created) {
     std::string out;
-    out += Pad("", 36, false) + config.brokerName + "\n";
-    out += Pad("", 60, false) + "制表时间：" + day + "\n";
-    out += std::string(100, '-') + "\n";
-    out += Pad("", 38, false) + "交易结算单(盯市)\n";
-    out += "客户号：" + account.Id() + "    客户名称：" + account.Config().name + "\n";
-    out += "日期：" + day + "\n";
-    out += "币种：人民币\n\n\n";
+    out += Centre(config.brokerName, 110) + "\n";
+    out += Pad("", 70, false) + "制表时间 Creation Date：" + created + "\n";
+    out += kRuler + "\n";
+    out += Centre("交易结算单(盯市) Settlement Statement(MTM)", 110) + "\n";
+    out += Pad("客户号 Client ID：" + account.Id(), 54, false) + "客户名称 Client Name：" + account.Config().name + "\n";
+    out += "日期 Date：" + day + "\n\n\n";
     return out;
 }
 
@@ -101,17 +140,18 @@ struct Summary {
 
 std::string SummaryText(const Summary& s) {
     std::string out;
-    out += Pad("", 40, false) + "资金状况\n";
-    out += std::string(100, '-') + "\n";
+    out += Centre("资金状况  币种：人民币  Account Summary  Currency：CNY", 110) + "\n";
+    out += kRuler + "\n";
     double available = s.balance - s.margin;
     double risk = s.balance > 0 ? s.margin / s.balance * 100 : 0;
-    out += Label("期初结存：", s.preBalance) + "    " + Label("基础保证金：", 0) + "\n";
-    out += Label("出 入 金：", s.netDeposit) + "    " + Label("期末结存：", s.balance) + "\n";
-    out += Label("平仓盈亏：", s.closeProfit) + "    " + Label("质 押 金：", 0) + "\n";
-    out += Label("持仓盯市盈亏：", s.positionProfit) + "    " + Label("客户权益：", s.balance) + "\n";
-    out += Label("手 续 费：", s.commission) + "    " + Label("保证金占用：", s.margin) + "\n";
-    out += Label("可用资金：", available) + "    " + Pad("风 险 度：", 14, false) + " " + Pad(Fixed(risk, 2) + "%", 16, true) + "\n";
-    out += Label("追加保证金：", 0) + "    " + Label("交割保证金：", 0) + "\n\n\n";
+    out += FigureLine("期初结存 Balance b/f", Amount(s.preBalance), "基础保证金 Initial Margin", Amount(0));
+    out += FigureLine("出 入 金 Deposit/Withdrawal", Amount(s.netDeposit), "期末结存 Balance c/f", Amount(s.balance));
+    out += FigureLine("平仓盈亏 Realized P/L", Amount(s.closeProfit), "质 押 金 Pledge Amount", Amount(0));
+    out += FigureLine("持仓盯市盈亏 MTM P/L", Amount(s.positionProfit), "客户权益 Client Equity", Amount(s.balance));
+    out += FigureLine("手 续 费 Commission", Amount(s.commission), "保证金占用 Margin Occupied", Amount(s.margin));
+    out += FigureLine("交割保证金 Delivery Margin", Amount(0), "可用资金 Fund Avail.", Amount(available));
+    out += FigureLine("应追加资金 Margin Call", Amount(0), "风 险 度 Risk Degree", Fixed(risk, 2) + "%");
+    out += "\n\n";
     return out;
 }
 
@@ -162,7 +202,7 @@ double SettledBalance(const Account& account, const Universe& universe, const Pr
 }
 
 std::string DailyStatement(const SimConfig& config, const Account& account, const Universe& universe,
-                           const PriceMap& settlement) {
+                           const PriceMap& settlement, const std::string& created) {
     const std::string day = account.TradingDay();
     Summary s;
     s.preBalance = account.PreBalance();
@@ -184,13 +224,13 @@ std::string DailyStatement(const SimConfig& config, const Account& account, cons
     }
     s.balance = SettledBalance(account, universe, settlement);
 
-    std::string out = Header(config, account, day) + SummaryText(s);
+    std::string out = Header(config, account, day, created) + SummaryText(s);
 
-    // Trades.
-    out += Pad("", 44, false) + "成交记录\n";
-    Table trades({{"成交日期", 8}, {"交易所", 6}, {"品种", 16}, {"合约", 16}, {"买/卖", 5}, {"投/保", 5},
-                  {"成交价", 12}, {"手数", 6}, {"成交额", 14}, {"开平", 6}, {"手续费", 10}, {"平仓盈亏", 12}, {"成交序号", 10}});
-    out += trades.Rule() + trades.Titles() + trades.Rule();
+    Table trades({{"成交日期", "Date", 8}, {"交易所", "Exchange", 8}, {"品种", "Product", 16}, {"合约", "Instrument", 16},
+                  {"买/卖", "B/S", 5}, {"投/保", "S/H", 5}, {"成交价", "Price", 12}, {"手数", "Lots", 6},
+                  {"成交额", "Turnover", 14}, {"开平", "O/C", 6}, {"手续费", "Fee", 10}, {"平仓盈亏", "Realized P/L", 12},
+                  {"权利金收支", "Premium Received/Paid", 12}, {"成交序号", "Trans.No.", 10}});
+    out += trades.Head("成交记录", "Transaction Record");
     int lots = 0;
     double turnover = 0;
     for (const TradeInfo& t : account.Trades()) {
@@ -202,18 +242,18 @@ std::string DailyStatement(const SimConfig& config, const Account& account, cons
         out += trades.Row({f.TradingDay, ExchangeName(f.ExchangeID), ProductName(universe, f.InstrumentID), f.InstrumentID,
                            Side(f.Direction), Hedge(f.HedgeFlag), Fixed(f.Price, Decimals(universe, f.InstrumentID)),
                            std::to_string(f.Volume), Amount(amount), OffsetText(f.OffsetFlag), Amount(t.commission),
-                           Amount(t.closeProfitByDate), f.TradeID});
+                           Amount(t.closeProfitByDate), "0.00", f.TradeID});
     }
     out += trades.Rule();
     out += trades.Row({"共" + std::to_string(account.Trades().size()) + "条", "", "", "", "", "", "", std::to_string(lots),
-                       Amount(turnover), "", Amount(s.commission), Amount(s.closeProfit), ""});
+                       Amount(turnover), "", Amount(s.commission), Amount(s.closeProfit), "0.00", ""});
     out += trades.Rule() + "\n\n";
 
-    // Closed lots.
-    out += Pad("", 44, false) + "平仓明细\n";
-    Table closes({{"平仓日期", 8}, {"交易所", 6}, {"品种", 16}, {"合约", 16}, {"开仓日期", 8}, {"买/卖", 5}, {"手数", 6},
-                  {"开仓价", 12}, {"昨结算", 12}, {"成交价", 12}, {"平仓盈亏", 12}, {"权利金收支", 10}});
-    out += closes.Rule() + closes.Titles() + closes.Rule();
+    Table closes({{"平仓日期", "Close Date", 8}, {"交易所", "Exchange", 8}, {"品种", "Product", 16},
+                  {"合约", "Instrument", 16}, {"开仓日期", "Open Date", 8}, {"买/卖", "B/S", 5}, {"手数", "Lots", 6},
+                  {"开仓价", "Pos. Open Price", 12}, {"昨结算", "Prev. Sttl", 12}, {"成交价", "Trans. Price", 12},
+                  {"平仓盈亏", "Realized P/L", 12}, {"权利金收支", "Premium Received/Paid", 12}});
+    out += closes.Head("平仓明细", "Position Closed");
     int closedLots = 0;
     for (const CloseRecord& c : account.Closes()) {
         int dec = Decimals(universe, c.instrument);
@@ -224,21 +264,22 @@ std::string DailyStatement(const SimConfig& config, const Account& account, cons
     }
     out += closes.Rule();
     out += closes.Row({"共" + std::to_string(account.Closes().size()) + "条", "", "", "", "", "", std::to_string(closedLots), "",
-                       "", "", Amount(s.closeProfit), ""});
+                       "", "", Amount(s.closeProfit), "0.00"});
     out += closes.Rule() + "\n\n";
 
-    // Open lots.
-    out += Pad("", 44, false) + "持仓明细\n";
-    Table lotsTable({{"交易所", 6}, {"品种", 16}, {"合约", 16}, {"开仓日期", 8}, {"投/保", 5}, {"买/卖", 5}, {"持仓量", 6},
-                     {"开仓价", 12}, {"昨结算", 12}, {"结算价", 12}, {"浮动盈亏", 12}, {"盯市盈亏", 12}, {"保证金", 12}});
-    out += lotsTable.Rule() + lotsTable.Titles() + lotsTable.Rule();
+    Table lotsTable({{"交易所", "Exchange", 8}, {"品种", "Product", 16}, {"合约", "Instrument", 16},
+                     {"开仓日期", "Open Date", 8}, {"投/保", "S/H", 5}, {"买/卖", "B/S", 5}, {"持仓量", "Position", 8},
+                     {"开仓价", "Pos. Open Price", 12}, {"昨结算", "Prev. Sttl", 12}, {"结算价", "Settlement Price", 12},
+                     {"浮动盈亏", "Accum. P/L", 12}, {"盯市盈亏", "MTM P/L", 12}, {"保证金", "Margin", 12},
+                     {"期权市值", "Market Value(Options)", 12}});
+    out += lotsTable.Head("持仓明细", "Positions Detail");
     int openLots = 0;
     double floating = 0, marked = 0;
     // Summary per position: lots and price sums by side.
     struct Side2 {
         int longLots = 0, shortLots = 0;
         double longCost = 0, shortCost = 0, profit = 0, margin = 0;
-        double settle = 0;
+        double lastSettle = 0, settle = 0;
         char hedge = '1';
     };
     std::map<std::string, Side2> positions;
@@ -256,43 +297,47 @@ std::string DailyStatement(const SimConfig& config, const Account& account, cons
         marked += byDate;
         out += lotsTable.Row({ExchangeName(d.exchange), ProductName(universe, d.instrument), d.instrument, d.openDate,
                               Hedge(d.hedge), Side(d.direction), std::to_string(d.volume), Fixed(d.openPrice, dec),
-                              Fixed(d.lastSettlement, dec), Fixed(settle, dec), Amount(byTrade), Amount(byDate), Amount(margin)});
+                              Fixed(d.lastSettlement, dec), Fixed(settle, dec), Amount(byTrade), Amount(byDate),
+                              Amount(margin), "0.00"});
         Side2& p = positions[d.instrument];
         (d.direction == Code::Direction::Buy ? p.longLots : p.shortLots) += d.volume;
         (d.direction == Code::Direction::Buy ? p.longCost : p.shortCost) += d.openPrice * d.volume;
         p.profit += byDate;
         p.margin += margin;
+        p.lastSettle = d.lastSettlement;
         p.settle = settle;
         p.hedge = d.hedge;
     }
     out += lotsTable.Rule();
     out += lotsTable.Row({"共" + std::to_string(openLots) + "手", "", "", "", "", "", std::to_string(openLots), "", "", "",
-                          Amount(floating), Amount(marked), Amount(s.margin)});
+                          Amount(floating), Amount(marked), Amount(s.margin), "0.00"});
     out += lotsTable.Rule() + "\n\n";
 
-    // Positions.
-    out += Pad("", 44, false) + "持仓汇总\n";
-    Table sum({{"品种", 16}, {"合约", 16}, {"买持", 6}, {"买均价", 12}, {"卖持", 6}, {"卖均价", 12}, {"今结算", 12},
-               {"持仓盯市盈亏", 14}, {"保证金占用", 14}, {"投/保", 5}});
-    out += sum.Rule() + sum.Titles() + sum.Rule();
+    Table sum({{"品种", "Product", 16}, {"合约", "Instrument", 16}, {"买持", "Long Pos.", 8},
+               {"买均价", "Avg Buy Price", 12}, {"卖持", "Short Pos.", 8}, {"卖均价", "Avg Sell Price", 12},
+               {"昨结算", "Prev. Sttl", 12}, {"今结算", "Sttl Today", 12}, {"持仓盯市盈亏", "MTM P/L", 12},
+               {"保证金占用", "Margin Occupied", 12}, {"投/保", "S/H", 5}, {"多头期权市值", "Market Value(Long)", 12},
+               {"空头期权市值", "Market Value(Short)", 12}});
+    out += sum.Head("持仓汇总", "Positions");
     for (const auto& [instrument, p] : positions) {
         int dec = Decimals(universe, instrument);
         out += sum.Row({ProductName(universe, instrument), instrument, std::to_string(p.longLots),
                         p.longLots ? Fixed(p.longCost / p.longLots, dec) : "0", std::to_string(p.shortLots),
-                        p.shortLots ? Fixed(p.shortCost / p.shortLots, dec) : "0", Fixed(p.settle, dec), Amount(p.profit),
-                        Amount(p.margin), Hedge(p.hedge)});
+                        p.shortLots ? Fixed(p.shortCost / p.shortLots, dec) : "0", Fixed(p.lastSettle, dec),
+                        Fixed(p.settle, dec), Amount(p.profit), Amount(p.margin), Hedge(p.hedge), "0.00", "0.00"});
     }
     out += sum.Rule() + "\n";
     out += "本结算单由" + config.brokerName + "模拟系统生成，行情与成交均为模拟。\n";
     return out;
 }
 
-std::string OpeningStatement(const SimConfig& config, const Account& account, const std::string& day) {
+std::string OpeningStatement(const SimConfig& config, const Account& account, const std::string& day,
+                             const std::string& created) {
     Summary s;
     s.netDeposit = account.PreBalance();
     s.balance = account.PreBalance();
-    std::string out = Header(config, account, day) + SummaryText(s);
-    out += "开户入金：" + Amount(account.PreBalance()) + "\n";
+    std::string out = Header(config, account, day, created) + SummaryText(s);
+    out += "开户入金 Opening Deposit：" + Amount(account.PreBalance()) + "\n";
     out += "本结算单由" + config.brokerName + "模拟系统生成，行情与成交均为模拟。\n";
     return out;
 }

@@ -55,15 +55,15 @@ TEST(StatementParser, ReadsTheSimulatedBrokersStatement) {
     account.ApplyTrade(Trade("m2405", "DCE", '1', '0', 3299, 2, "12"), universe, market);
     account.ApplyTrade(Trade("m2405", "DCE", '0', '1', 3301, 1, "13"), universe, market);
     const Sim::PriceMap settle{{"rb2405", 3810.0}, {"m2405", 3290.0}};
-    const std::string statement = Sim::DailyStatement(config, account, universe, settle);
+    const std::string statement = Sim::DailyStatement(config, account, universe, settle, "20240103");
 
-    // The broker sends GBK; the reader takes it as it comes.
+    // The broker sends GBK, made the next day; the reader takes it as it comes.
     SettlementTextParser parser(Aliases{});
     parser.Parse(Platform::Utf8ToGbk(statement));
 
     ASSERT_TRUE(parser.HasAccount());
     const CVxStructAccount& a = parser.Account();
-    EXPECT_EQ(Day(a.DateTime), "20240102");
+    EXPECT_EQ(Day(a.DateTime), "20240102");  // the trading day, not the day it was made
     EXPECT_EQ(a.FromApi, 1);
     const double commission = 3801 * 3 * 10 * 0.0001 + 2 * 1.5 + 1 * 1.5;
     const double closeProfit = (3299 - 3301) * 10;
@@ -95,9 +95,9 @@ TEST(StatementParser, ReadsTheSimulatedBrokersStatement) {
     EXPECT_EQ(shortLot.InstrumentID.ToString(), "m2405");
     EXPECT_EQ(shortLot.ExchangeID.code, CVxEnumExchangeType::DCE);
     EXPECT_EQ(shortLot.Direction.code, CVxEnumDirection::Sell);
-    // Trade ids count the cells read: 13 columns a row, starting after 1.
-    EXPECT_EQ(old.TradeID.ToString(), "15");
-    EXPECT_EQ(shortLot.TradeID.ToString(), "41");
+    // Trade ids count the cells read: 14 columns a row, after the closed lot's 2.
+    EXPECT_EQ(old.TradeID.ToString(), "16");
+    EXPECT_EQ(shortLot.TradeID.ToString(), "44");
 
     // The close: the row shows the buying trade, the lot is the short one it closed.
     ASSERT_TRUE(parser.HasClosedLots());
@@ -168,6 +168,181 @@ TEST(StatementParser, HandMadeStatements) {
     EXPECT_EQ(parser.ProductCode("白砂糖"), "SR");
 }
 
+namespace {
+
+// A statement in the Chinese layout: a print date and a signature date after the
+// trading date, rows by instrument id, an empty line and a total between the rows.
+const char kChineseStatement[] =
+    "                     模拟期货公司\n"
+    "日期：20100812\n"
+    "客户号：000001    客户名称：张三\n"
+    "                     资金状况\n"
+    "期初结存：         100,000.00    期末结存：      101,000.50\n"
+    "出 入 金：          -5,000.00    手 续 费：           12.50\n"
+    "持仓盯市盈亏：         300.00    平仓盈亏：        6,733.00\n"
+    "可用资金：          50,000.00    保证金占用：      51,000.50\n"
+    "                     持仓明细\n"
+    "|交易所|合约|开仓日期|投/保|买/卖|持仓量|开仓价|盯市盈亏|保证金|\n"
+    "|上期所|cu1010|20100811|投|买|1|60,000.00|300.00|30000.00|\n"
+    "\n"
+    "|郑商所|SR009|20100810|保|卖|2|4500.00|0.00|21000.50|\n"
+    "共3手\n"
+    "                     平仓明细\n"
+    "|平仓日期|交易所|合约|开仓日期|买/卖|手数|开仓价|昨结算|成交价|平仓盈亏|\n"
+    "|20100812|上期所|cu1010|20100811|买|1|60000|59900|59800|-20|\n"
+    "打印日期：20100901\n"
+    "客户签字：        日期：20100903\n";
+
+// The same kind of statement as today's counters print it: labels with English names,
+// doubled and ASCII colons, a creation date after the trading date, English title rows,
+// totals inside the tables, an empty column, and a summary of positions as wide as the
+// open-lot table.
+const char kBilingualStatement[] =
+    "                                         宏源期货有限公司\n"
+    "                                                                制表时间 Creation Date：20240103\n"
+    "----------------------------------------------------------------------------------------------------\n"
+    "                              交易结算单(盯市) Settlement Statement(MTM)\n"
+    "客户号 Client ID：  000001          客户名称 Client Name：张三\n"
+    "日期 Date：20240102\n"
+    "\n"
+    "                   资金状况  币种：人民币  Account Summary  Currency：CNY\n"
+    "----------------------------------------------------------------------------------------------------\n"
+    "期初结存 Balance b/f：                 19995085.19  基础保证金 Initial Margin：                 0.00\n"
+    "出 入 金 Deposit/Withdrawal：            -1,000.00  期末结存 Balance c/f：               19994405.19\n"
+    "平仓盈亏 Realized P/L：                     500.00  质 押 金 Pledge Amount：                    0.00\n"
+    "持仓盯市盈亏 MTM P/L：                     -150.00  客户权益 Client Equity：：            19994405.19\n"
+    "期权执行盈亏 Exercise P/L：                   0.00  货币质押保证金占用 FX Pledge Occ.：          0.00\n"
+    "手 续 费 Commission：                        30.00  保证金占用 Margin Occupied：             12345.00\n"
+    "货币质押变化金额 Chg in FX Pledge:            0.00  可用资金 Fund Avail.:              19982060.19\n"
+    "风 险 度 Risk Degree：                       0.06%  应追加资金 Margin Call：                     0.00\n"
+    "\n"
+    "                                   成交记录 Transaction Record\n"
+    "----------------------------------------------------------------------------------------------------\n"
+    "|成交日期| 交易所 |  品种  |  合约  |买/卖|投/保| 成交价 |手数|成交额|开平|手续费|平仓盈亏|\n"
+    "|  Date  |Exchange|Product |Instrument| B/S | S/H | Price  |Lots|Turnover|O/C|Fee|Realized P/L|\n"
+    "|20240102|上期所|螺纹钢|rb2405|卖|投|3820.000|2|76400.00|平|7.64|500.00|\n"
+    "\n"
+    "                                   平仓明细 Position Closed\n"
+    "----------------------------------------------------------------------------------------------------\n"
+    "| 平仓日期 | 交易所 |  品种  |  合约  |开仓日期 |买/卖| 手数 |    开仓价     |  昨结算  |  成交价  |  平仓盈亏  |     权利金收支      |\n"
+    "|Close Date|Exchange|Product |Instrument|Open Date| B/S | Lots |Pos. Open Price|Prev. Sttl|Trans. Price|Realized P/L|Premium Received/Paid|\n"
+    "----------------------------------------------------------------------------------------------------\n"
+    "|  20240102|上期所  |螺纹钢  |rb2405  | 20231229|卖   |     2|       3790.000|  3795.000|  3820.000|      500.00|                 0.00|\n"
+    "----------------------------------------------------------------------------------------------------\n"
+    "|共 1条    |        |        |        |         |     |     2|               |          |          |      500.00|                 0.00|\n"
+    "\n"
+    "                                   持仓明细 Positions Detail\n"
+    "----------------------------------------------------------------------------------------------------\n"
+    "| 交易所 | 品种 | 合约 |开仓日期 | 投/保 |买/卖|持仓量 |    开仓价     |  昨结算  |  结算价  | 浮动盈亏 | 盯市盈亏 | 保证金 | 期权市值 |\n"
+    "|Exchange|Product|Instrument|Open Date| S/H | B/S |Positon|Pos. Open Price|Prev. Sttl|Settlement Price|Accum. P/L|MTM P/L|Margin|Market Value(Options)|\n"
+    "----------------------------------------------------------------------------------------------------\n"
+    "|上期所  |螺纹钢|rb2405| 20240102|投 |买   |      3|       3801.000|  3795.000|  3796.000|   -150.00|   -150.00|11388.00|     0.00|\n"
+    "|郑商所  |白糖  |SR405 | 20240102|保 |卖   |      1|       6400.000|  6410.000|  6400.000|      0.00|      0.00|  957.00|         |\n"
+    "----------------------------------------------------------------------------------------------------\n"
+    "|共 4手  |      |      |         |   |     |      4|               |          |          |   -150.00|   -150.00|12345.00|     0.00|\n"
+    "\n"
+    "                                   持仓汇总 Positions\n"
+    "----------------------------------------------------------------------------------------------------\n"
+    "| 品种 | 合约 |买持|买均价|卖持|卖均价|昨结算|今结算|持仓盯市盈亏|保证金占用|投/保|多头期权市值|空头期权市值|持仓量|\n"
+    "|螺纹钢|rb2405|3|3801.000|0|0.000|3795.000|3796.000|-150.00|11388.00|投|0.00|0.00|3|\n";
+
+struct Lot {
+    std::string instrument;
+    int direction;  // of the position held or closed
+    double volume, openPrice;
+    std::string openDay;
+};
+
+struct Closed {
+    Lot lot;
+    std::string closeDay;
+    double closePrice, profit;
+};
+
+struct Figures {
+    double preBalance, deposit, closeProfit, positionProfit, commission, balance, margin, available;
+};
+
+// The statement as the terminal receives it: the broker's GBK pieces cut in the middle of
+// the character `inside`, joined before anything converts them.
+std::string GbkPiecesJoined(const std::string& utf8, const std::string& inside) {
+    const std::string gbk = Platform::Utf8ToGbk(utf8);
+    const std::size_t cut = gbk.find(Platform::Utf8ToGbk(inside)) + 1;
+    const std::string first = gbk.substr(0, cut), second = gbk.substr(cut);
+    // Converted one by one, the pieces would lose the character.
+    EXPECT_NE(Platform::GbkToUtf8(first) + Platform::GbkToUtf8(second), utf8);
+    return first + second;
+}
+
+}  // namespace
+
+TEST(StatementParser, BothLayoutsGiveTheDaysFiguresAndLots) {
+    const Lot cu{"cu1010", CVxEnumDirection::Buy, 1, 60000, "20100811"};
+    const Lot sr{"SR009", CVxEnumDirection::Sell, 2, 4500, "20100810"};
+    const Closed cuClosed{{"cu1010", CVxEnumDirection::Sell, 1, 60000, "20100811"}, "20100812", 59800, -20};
+    const Lot rb{"rb2405", CVxEnumDirection::Buy, 3, 3801, "20240102"};
+    const Lot sugar{"SR405", CVxEnumDirection::Sell, 1, 6400, "20240102"};
+    const Closed rbClosed{{"rb2405", CVxEnumDirection::Buy, 2, 3790, "20231229"}, "20240102", 3820, 500};
+    const Figures chinese{100000, -5000, 6733, 300, 12.5, 101000.5, 51000.5, 50000};
+    const Figures bilingual{19995085.19, -1000, 500, -150, 30, 19994405.19, 12345, 19982060.19};
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* day;
+        Figures figures;
+        std::vector<Lot> lots;
+        std::vector<Closed> closed;
+    };
+    const Case cases[] = {
+        {"Chinese labels", kChineseStatement, "20100812", chinese, {cu, sr}, {cuClosed}},
+        {"Chinese labels in GBK", Platform::Utf8ToGbk(kChineseStatement), "20100812", chinese, {cu, sr}, {cuClosed}},
+        {"bilingual labels", kBilingualStatement, "20240102", bilingual, {rb, sugar}, {rbClosed}},
+        {"bilingual, a piece boundary inside a character", GbkPiecesJoined(kBilingualStatement, "结"), "20240102",
+         bilingual, {rb, sugar}, {rbClosed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettlementTextParser parser(Aliases{});
+        parser.Parse(c.text);
+        ASSERT_TRUE(parser.HasAccount());
+        const CVxStructAccount& a = parser.Account();
+        EXPECT_EQ(Day(a.DateTime), c.day);
+        const Figures& f = c.figures;
+        EXPECT_DOUBLE_EQ(a.PreBalance.value, f.preBalance);
+        EXPECT_DOUBLE_EQ(a.Deposit.value, f.deposit);
+        EXPECT_DOUBLE_EQ(a.CloseProfit.value, f.closeProfit);
+        EXPECT_DOUBLE_EQ(a.PositionProfit.value, f.positionProfit);
+        EXPECT_DOUBLE_EQ(a.Commission.value, f.commission);
+        EXPECT_DOUBLE_EQ(a.Balance.value, f.balance);
+        EXPECT_DOUBLE_EQ(a.CurrMargin.value, f.margin);
+        EXPECT_DOUBLE_EQ(a.GetAvailable().value, f.available);
+        EXPECT_DOUBLE_EQ(a.GetDynamicEquity().value, f.balance);
+
+        ASSERT_EQ(parser.Positions().size(), c.lots.size());
+        for (std::size_t i = 0; i < c.lots.size(); ++i) {
+            const CVxStructPositionDetail& d = parser.Positions()[i];
+            EXPECT_EQ(d.InstrumentID.ToString(), c.lots[i].instrument);
+            EXPECT_EQ(d.Direction.code, c.lots[i].direction);
+            EXPECT_EQ(d.Volume.value, c.lots[i].volume);
+            EXPECT_EQ(d.OpenPrice.value, c.lots[i].openPrice);
+            EXPECT_EQ(Day(d.OpenDateTime), c.lots[i].openDay);
+        }
+        ASSERT_EQ(parser.ClosedLots().size(), c.closed.size());
+        for (std::size_t i = 0; i < c.closed.size(); ++i) {
+            const CVxStructCloseDetail& lot = parser.ClosedLots()[i];
+            const Closed& want = c.closed[i];
+            EXPECT_EQ(lot.InstrumentID.ToString(), want.lot.instrument);
+            EXPECT_EQ(lot.Direction.code, want.lot.direction);
+            EXPECT_EQ(lot.Volume.value, want.lot.volume);
+            EXPECT_EQ(lot.OpenPrice.value, want.lot.openPrice);
+            EXPECT_EQ(Day(lot.OpenDate), want.lot.openDay);
+            EXPECT_EQ(Day(lot.CloseDate), want.closeDay);
+            EXPECT_EQ(lot.TradePrice.value, want.closePrice);
+            EXPECT_EQ(lot.CloseProfit.value, want.profit);
+        }
+    }
+}
+
 TEST(StatementParser, WhatIsMissingStaysUnread) {
     struct Case {
         const char* name;
@@ -183,6 +358,15 @@ TEST(StatementParser, WhatIsMissingStaysUnread) {
         {"a label glued to its number", "资金状况\n期初结存：100000.00 期末结存： 7\n", true, false, false, "20000101"},
         {"text cut at NUL", WithNul(), true, false, false, "20000101"},
         {"only the trade section", "成交记录\n|合约|买卖|手数|成交价|\n|rb2405|买|1|3800|\n", false, false, false, "20000101"},
+        {"labels followed by words", "资金状况\n平仓盈亏 Realized P/L： Realized  期初结存 Balance b/f： n/a\n", false, false,
+         false, "20000101"},
+        {"a label with nothing after it", "资金状况\n期初结存 Balance b/f：\n", false, false, false, "20000101"},
+        {"an English title row and a total", "持仓明细\n|合约|买/卖|持仓量|开仓价|\n|Instrument|B/S|Lots|Price|\n|共1手||1||\n",
+         false, false, false, "20000101"},
+        {"rules and notes before the titles",
+         "平仓明细\n|----|----|----|----|\n说明 见 附 表 一\n|合约|买/卖|手数|成交价|\n|rb2405|买|1|3800|\n", false, false, true,
+         "20000101"},
+        {"only a creation date", "制表时间 Creation Date：20240103\n制表日期：20240103\n", false, false, false, "20000101"},
     };
     for (const Case& c : cases) {
         SettlementTextParser parser(Aliases{});
@@ -194,7 +378,7 @@ TEST(StatementParser, WhatIsMissingStaysUnread) {
     }
     SettlementTextParser glued(Aliases{});
     glued.Parse("资金状况\n期初结存：100000.00 期末结存： 7\n");
-    EXPECT_EQ(glued.Account().PreBalance.value, 0);  // the next piece is the next label
+    EXPECT_EQ(glued.Account().PreBalance.value, 100000);  // the number right after the colon
     EXPECT_EQ(glued.Account().Balance.value, 7);
     SettlementTextParser cut(Aliases{});
     cut.Parse(WithNul());

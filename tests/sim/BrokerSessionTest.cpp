@@ -212,9 +212,9 @@ TEST_F(BrokerTest, EveryQueryOfTheTerminalIsAnsweredFromTheBrokersData) {
         text += statement[i].Content;
     }
     std::string utf8 = Platform::GbkToUtf8(text);
-    EXPECT_NE(utf8.find("日期：20240101"), std::string::npos);
-    EXPECT_EQ(SummaryValue(utf8, "期末结存："), 1000000) << utf8;
-    EXPECT_EQ(SummaryValue(utf8, "出 入 金："), 1000000);
+    EXPECT_NE(utf8.find("日期 Date：20240101"), std::string::npos);
+    EXPECT_EQ(SummaryValue(utf8, "期末结存 Balance c/f："), 1000000) << utf8;
+    EXPECT_EQ(SummaryValue(utf8, "出 入 金 Deposit/Withdrawal："), 1000000);
 
     // Notices: line breaks travel as ESC.
     auto notice = Fields<CThostFtdcNoticeField>(t.Ask("OnRspQryNotice", [&](int id) {

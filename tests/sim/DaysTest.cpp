@@ -245,13 +245,13 @@ TEST_F(DaysTest, ANewDayStartsFromTheSettledDay) {
 
     // The statement of the settled day carries the broker's numbers.
     std::string statement = StatementOf(*next, "20240102");
-    EXPECT_NE(statement.find("日期：20240102"), std::string::npos);
-    EXPECT_NEAR(SummaryValue(statement, "期初结存："), 1000000, 0.005);
-    EXPECT_NEAR(SummaryValue(statement, "手 续 费："), commission, 0.005);
-    EXPECT_NEAR(SummaryValue(statement, "平仓盈亏："), closeProfit, 0.005);
-    EXPECT_NEAR(SummaryValue(statement, "持仓盯市盈亏："), marked, 0.005);
-    EXPECT_NEAR(SummaryValue(statement, "期末结存："), f.PreBalance, 0.005);
-    EXPECT_NEAR(SummaryValue(statement, "保证金占用："), 3810 * 3 * 10 * 0.10 + 3290 * 1 * 10 * 0.08, 0.005);
+    EXPECT_NE(statement.find("日期 Date：20240102"), std::string::npos);
+    EXPECT_NEAR(SummaryValue(statement, "期初结存 Balance b/f："), 1000000, 0.005);
+    EXPECT_NEAR(SummaryValue(statement, "手 续 费 Commission："), commission, 0.005);
+    EXPECT_NEAR(SummaryValue(statement, "平仓盈亏 Realized P/L："), closeProfit, 0.005);
+    EXPECT_NEAR(SummaryValue(statement, "持仓盯市盈亏 MTM P/L："), marked, 0.005);
+    EXPECT_NEAR(SummaryValue(statement, "期末结存 Balance c/f："), f.PreBalance, 0.005);
+    EXPECT_NEAR(SummaryValue(statement, "保证金占用 Margin Occupied："), 3810 * 3 * 10 * 0.10 + 3290 * 1 * 10 * 0.08, 0.005);
     for (const char* section : {"资金状况", "成交记录", "平仓明细", "持仓明细", "持仓汇总"})
         EXPECT_NE(statement.find(section), std::string::npos) << section;
     // Its tables read back row by row: the open lots and the lot closed.
@@ -326,5 +326,5 @@ TEST_F(DaysTest, TheDayChangesWhileTheBrokerRuns) {
     auto positions = Positions(*c);
     ASSERT_EQ(positions.size(), 1u);
     EXPECT_EQ(positions[0].YdPosition, 1);
-    EXPECT_NE(StatementOf(*c, "20240102").find("日期：20240102"), std::string::npos);
+    EXPECT_NE(StatementOf(*c, "20240102").find("日期 Date：20240102"), std::string::npos);
 }

@@ -1,6 +1,7 @@
 // Reading a settlement statement: normalising the headings and titles, the section
-// machine over the lines, the funds labels, and the rows of the open-lot and closed-lot
-// tables with their product names and delivery months.
+// machine over the lines, the labelled figures of the header and the account summary
+// (Chinese labels, alone or followed by their English names), and the rows of the
+// open-lot and closed-lot tables with their product names and delivery months.
 #include "dialogs/data/SettlementTextParser.h"
 
 #include <cctype>
@@ -12,14 +13,12 @@ using namespace VxDataType;
 
 namespace {
 
-const char kDateLabel[] = "日期：";
-
 // Headings become markers and titles lose the blanks and slashes that would split them.
 const std::pair<const char*, const char*> kNormalisation[] = {
     {"资金状况", "READING_ACCOUNT"}, {"持仓明细", "READING_POSITION"}, {"平仓明细", "READING_CLOSE"},
-    {"成交纪录", "READING_TRADE"},   {"成交记录", "READING_TRADE"},    {"出 入 金", "出入金"},
-    {"手 续 费", "手续费"},          {"投/保", "投保"},                {"买/卖", "买卖"},
-    {"开仓价格", "开仓价"},          {"持仓盯市盈亏", "持仓盈亏"},
+    {"成交纪录", "READING_TRADE"},   {"成交记录", "READING_TRADE"},    {"持仓汇总", "READING_SUMMARY"},
+    {"出 入 金", "出入金"},          {"手 续 费", "手续费"},            {"投/保", "投保"},
+    {"买/卖", "买卖"},               {"开仓价格", "开仓价"},            {"持仓盯市盈亏", "持仓盈亏"},
 };
 
 const std::pair<const char*, const char*> kFixedProducts[] = {
@@ -30,28 +29,35 @@ const std::pair<const char*, const char*> kFixedProducts[] = {
     {"铝", "al"},           {"螺纹钢", "rb"},       {"线材", "wr"},   {"燃料油", "fu"}, {"黄金", "au"},
 };
 
-bool IsCellBreak(char c) { return c == '|' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The account fields of the summary's labels, by the labels' Chinese names.
+const std::pair<const char*, CVxTypeMoney CVxStructAccount::*> kFundsLabels[] = {
+    {"期初结存", &CVxStructAccount::PreBalance},   {"期末结存", &CVxStructAccount::Balance},
+    {"保证金占用", &CVxStructAccount::CurrMargin}, {"可用资金", &CVxStructAccount::Available},
+    {"出入金", &CVxStructAccount::Deposit},        {"手续费", &CVxStructAccount::Commission},
+    {"持仓盈亏", &CVxStructAccount::PositionProfit}, {"平仓盈亏", &CVxStructAccount::CloseProfit},
+};
 
-std::vector<std::string> SplitCells(const std::string& line) {
-    std::vector<std::string> cells;
-    std::string cell;
-    for (char c : line) {
-        if (IsCellBreak(c)) {
-            if (!cell.empty()) cells.push_back(std::move(cell));
-            cell.clear();
-        } else {
-            cell += c;
-        }
-    }
-    if (!cell.empty()) cells.push_back(std::move(cell));
-    return cells;
+const char kFullWidthColon[] = "：";
+const char kDateLabel[] = "日期";
+
+// The titles the rows are read by.
+const char* const kKnownTitles[] = {"交易所", "合约", "品种", "交割期", "开仓日期", "平仓日期", "投保", "买卖",
+                                    "持仓量", "手数", "开仓价", "昨结算", "成交价", "盯市盈亏", "保证金", "平仓盈亏"};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string Trimmed(const std::string& text) {
+    std::size_t first = 0, last = text.size();
+    while (first < last && IsBlank(text[first])) ++first;
+    while (last > first && IsBlank(text[last - 1])) --last;
+    return text.substr(first, last - first);
 }
 
-std::vector<std::string> SplitPieces(const std::string& line) {
+std::vector<std::string> SplitAtBlanks(const std::string& line) {
     std::vector<std::string> pieces;
     std::string piece;
     for (char c : line) {
-        if (c == ' ' || c == '\t') {
+        if (IsBlank(c)) {
             if (!piece.empty()) pieces.push_back(std::move(piece));
             piece.clear();
         } else {
@@ -62,17 +68,141 @@ std::vector<std::string> SplitPieces(const std::string& line) {
     return pieces;
 }
 
-bool SameTitle(const std::string& title, const char* name) {
-    const std::string other(name);
-    if (title.size() != other.size()) return false;
-    for (std::size_t i = 0; i < title.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(title[i])) != std::tolower(static_cast<unsigned char>(other[i])))
-            return false;
+// The cells of a table line. Where the line has "|" the columns are the pieces between
+// them (an empty column stays a cell, and a title may hold blanks, as English titles
+// do); otherwise the line's columns are separated by blanks.
+std::vector<std::string> SplitCells(const std::string& line) {
+    if (line.find('|') == std::string::npos) return SplitAtBlanks(line);
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t bar = line.find('|', start);
+        cells.push_back(Trimmed(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
     }
+    // Nothing before the first bar and after the last one is no column.
+    if (!cells.empty() && cells.back().empty()) cells.pop_back();
+    if (!cells.empty() && cells.front().empty()) cells.erase(cells.begin());
+    return cells;
+}
+
+// A title without its blanks, compared ignoring letter case.
+bool SameTitle(const std::string& title, const char* name) {
+    std::size_t i = 0;
+    const std::size_t n = std::char_traits<char>::length(name);
+    for (char c : title) {
+        if (IsBlank(c)) continue;
+        if (i == n || std::tolower(static_cast<unsigned char>(c)) != std::tolower(static_cast<unsigned char>(name[i])))
+            return false;
+        ++i;
+    }
+    return i == n;
+}
+
+bool IsKnownTitle(const std::string& title) {
+    for (const char* name : kKnownTitles)
+        if (SameTitle(title, name)) return true;
+    return false;
+}
+
+// A figure as statements print it: a sign, digits (with "," between thousands) and
+// decimals; nothing else.
+bool IsNumber(const std::string& text) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    bool digits = false, point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == ',' && !point && digits) {
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits;
+}
+
+bool IsEightDigits(const std::string& text) {
+    if (text.size() != 8) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
     return true;
 }
 
-// A date cell of eight digits, clamped as every date of the records is.
+// The Chinese name of a label: the label without its English name and the blanks that
+// spread some names out ("出 入 金 Deposit/Withdrawal" is "出入金").
+std::string ChineseName(const std::string& label) {
+    std::string name;
+    for (char c : label)
+        if (static_cast<unsigned char>(c) >= 0x80) name += c;
+    return name;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A colon ending a label: the full-width one or ":"; the length of the colon at `at`, 0
+// when there is none.
+std::size_t ColonAt(const std::string& line, std::size_t at) {
+    if (line.compare(at, sizeof kFullWidthColon - 1, kFullWidthColon) == 0) return sizeof kFullWidthColon - 1;
+    return line[at] == ':' ? 1 : 0;
+}
+
+struct LabelledValue {
+    std::string name;   // the label's Chinese name
+    std::string value;  // the text after the colon, up to the next blank; empty when none
+};
+
+// The labelled values of a line: each label runs up to a colon (doubled colons count as
+// one) and is followed by its value; a line can hold several. A value that is itself a
+// label (a colon in it) is the next label, and its own label has no value.
+std::vector<LabelledValue> LabelledValues(const std::string& line) {
+    std::vector<LabelledValue> out;
+    std::size_t labelStart = 0, at = 0;
+    while (at < line.size()) {
+        std::size_t colon = ColonAt(line, at);
+        if (colon == 0) {
+            ++at;
+            continue;
+        }
+        LabelledValue item;
+        item.name = ChineseName(line.substr(labelStart, at - labelStart));
+        at += colon;
+        while (at < line.size()) {
+            if (IsBlank(line[at])) ++at;
+            else if (std::size_t more = ColonAt(line, at)) at += more;
+            else break;
+        }
+        std::size_t end = at;
+        bool isLabel = false;
+        while (end < line.size() && !IsBlank(line[end])) {
+            if (ColonAt(line, end) > 0) isLabel = true;
+            ++end;
+        }
+        if (!isLabel) {
+            item.value = line.substr(at, end - at);
+            at = end;
+        }
+        labelStart = at;
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+// Instrument ids are Latin letters, digits and signs: a total ("共1手") under the
+// instrument column names none.
+bool IsInstrumentId(const std::string& id) {
+    if (id.empty()) return false;
+    for (char c : id)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 void SetDateCell(CVxTypeDateTime& date, const std::string& cell) {
     date.SetDateFromText(cell);
     date.kind = CVxTypeDateTime::KindCompactDate;
@@ -95,6 +225,22 @@ void AppendDelivery(CVxTypeInstrumentID& id, const CVxEnumExchangeType& exchange
         if (!suffix.empty()) suffix.remove_prefix(1);
     }
     id = CVxTypeInstrumentID(text + std::string(suffix));
+}
+
+// A row is a lot only when its volume is a number and its other figures are numbers
+// or empty: an English title row, a total or a note under the titles is none.
+bool FiguresReadable(const std::vector<std::string>& titles, const std::vector<std::string>& cells,
+                     const char* volumeTitle, std::initializer_list<const char*> figureTitles) {
+    bool volume = false;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (SameTitle(titles[i], volumeTitle)) {
+            if (!IsNumber(cells[i])) return false;
+            volume = true;
+        }
+        for (const char* title : figureTitles)
+            if (SameTitle(titles[i], title) && !cells[i].empty() && !IsNumber(cells[i])) return false;
+    }
+    return volume;
 }
 
 }  // namespace
@@ -127,15 +273,11 @@ void SettlementTextParser::Parse(std::string_view input) {
 }
 
 void SettlementTextParser::ParseLine(const std::string& line) {
-    const std::size_t dateAt = line.find(kDateLabel);
-    if (dateAt != std::string::npos) {
-        ReadDate(line, dateAt);
-        return;
-    }
+    if (ReadDateLine(line)) return;
     if (line.find("READING_ACCOUNT") != std::string::npos) {
         m_State = State::Account;
-    } else if (line.find("READING_TRADE") != std::string::npos) {
-        m_State = State::Trade;
+    } else if (line.find("READING_TRADE") != std::string::npos || line.find("READING_SUMMARY") != std::string::npos) {
+        m_State = State::Ignored;
     } else if (line.find("READING_POSITION") != std::string::npos) {
         m_State = State::PositionTitles;
     } else if (line.find("READING_CLOSE") != std::string::npos) {
@@ -143,17 +285,13 @@ void SettlementTextParser::ParseLine(const std::string& line) {
     } else {
         switch (m_State) {
         case State::None:
-        case State::Trade: break;
-        case State::Account:
-            if (ReadAccountLine(line)) m_bAccount = true;
-            break;
+        case State::Ignored: break;
+        case State::Account: ReadAccountLine(line); break;
         case State::PositionTitles:
-            m_PositionTitles = SplitCells(line);
-            if (m_PositionTitles.size() > 3) m_State = State::PositionRows;
+            if (ReadTitles(line, m_PositionTitles)) m_State = State::PositionRows;
             break;
         case State::CloseTitles:
-            m_CloseTitles = SplitCells(line);
-            if (m_CloseTitles.size() > 3) m_State = State::CloseRows;
+            if (ReadTitles(line, m_CloseTitles)) m_State = State::CloseRows;
             break;
         case State::PositionRows: ReadPositionRow(SplitCells(line)); break;
         case State::CloseRows: ReadCloseRow(SplitCells(line)); break;
@@ -161,48 +299,57 @@ void SettlementTextParser::ParseLine(const std::string& line) {
     }
 }
 
-// The eight digits right behind the label (blanks skipped); a line without them keeps
-// the account's date.
-void SettlementTextParser::ReadDate(const std::string& line, std::size_t labelAt) {
-    std::size_t at = labelAt + sizeof(kDateLabel) - 1;
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    if (line.size() - at < 8) return;
-    const std::string digits = line.substr(at, 8);
-    for (char c : digits) {
-        if (c < '0' || c > '9') return;
+// A line with a labelled date ("日期：", "日期 Date：", "制表日期：") is a header line.
+// Only the trading date ("日期") dates the account, and the first one holds: a print or
+// creation date after it does not move the statement to another day.
+bool SettlementTextParser::ReadDateLine(const std::string& line) {
+    if (line.find(kDateLabel) == std::string::npos) return false;
+    bool dateLine = false;
+    for (const LabelledValue& item : LabelledValues(line)) {
+        if (!EndsWith(item.name, kDateLabel)) continue;
+        dateLine = true;
+        if (item.name != kDateLabel || m_bDated || !IsEightDigits(item.value)) continue;
+        m_Account.DateTime.SetDateFromText(item.value);
+        m_Account.DateTime.kind = CVxTypeDateTime::KindCompactDate;
+        m_bDated = true;
     }
-    m_Account.DateTime.SetDateFromText(digits);
-    m_Account.DateTime.kind = CVxTypeDateTime::KindCompactDate;
+    return dateLine;
 }
 
-bool SettlementTextParser::ReadAccountLine(const std::string& line) {
-    static const std::pair<const char*, CVxTypeMoney CVxStructAccount::*> kLabels[] = {
-        {"期初结存：", &CVxStructAccount::PreBalance},   {"期末结存：", &CVxStructAccount::Balance},
-        {"保证金占用：", &CVxStructAccount::CurrMargin}, {"可用资金：", &CVxStructAccount::Available},
-        {"出入金：", &CVxStructAccount::Deposit},        {"手续费：", &CVxStructAccount::Commission},
-        {"持仓盈亏：", &CVxStructAccount::PositionProfit}, {"平仓盈亏", &CVxStructAccount::CloseProfit},
-    };
-    const std::vector<std::string> pieces = SplitPieces(line);
-    bool found = false;
-    for (const auto& [label, field] : kLabels) {
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            if (pieces[i].find(label) == std::string::npos) continue;
-            if (i + 1 < pieces.size()) {
-                (m_Account.*field).value = DialogText::ReadAmount(pieces[i + 1]);
-                found = true;
-            }
-            break;
+// The figures of the account summary; a label without a number after it is no figure.
+void SettlementTextParser::ReadAccountLine(const std::string& line) {
+    for (const LabelledValue& item : LabelledValues(line)) {
+        if (!IsNumber(item.value)) continue;
+        for (const auto& [name, field] : kFundsLabels) {
+            if (item.name != name) continue;
+            (m_Account.*field).value = DialogText::ReadAmount(item.value);
+            // The statement's figures are the broker's: derived values return them as stored.
+            m_Account.FromApi = 1;
+            m_bAccount = true;
         }
     }
-    // The statement's figures are the broker's: derived values return them as stored.
-    if (found) m_Account.FromApi = 1;
-    return found;
+}
+
+// A title row has more than three columns, at least one of them a title the rows are
+// read by; any other line under the heading (rules, notes) is passed over.
+bool SettlementTextParser::ReadTitles(const std::string& line, std::vector<std::string>& titles) {
+    std::vector<std::string> cells = SplitCells(line);
+    if (cells.size() <= 3) return false;
+    for (const std::string& cell : cells) {
+        if (IsKnownTitle(cell)) {
+            titles = std::move(cells);
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string SettlementTextParser::NextTradeId() { return std::to_string(++m_Counter); }
 
 void SettlementTextParser::ReadPositionRow(const std::vector<std::string>& cells) {
     if (cells.size() != m_PositionTitles.size()) return;
+    if (!FiguresReadable(m_PositionTitles, cells, "持仓量", {"开仓价", "盯市盈亏", "保证金"})) return;
+    const int counter = m_Counter;
     CVxStructPositionDetail detail;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         detail.TradeID = CVxTypeTradeID(NextTradeId());
@@ -220,12 +367,18 @@ void SettlementTextParser::ReadPositionRow(const std::vector<std::string>& cells
         else if (SameTitle(title, "盯市盈亏")) detail.PositionProfit.value = DialogText::ReadAmount(cell);
         else if (SameTitle(title, "保证金")) detail.Margin.value = DialogText::ReadAmount(cell);
     }
+    // A row that names no instrument (a total) is no lot and numbers none.
+    if (!IsInstrumentId(detail.InstrumentID.ToString())) {
+        m_Counter = counter;
+        return;
+    }
     m_Positions.push_back(detail);
     m_bPositions = true;
 }
 
 void SettlementTextParser::ReadCloseRow(const std::vector<std::string>& cells) {
     if (cells.size() != m_CloseTitles.size()) return;
+    if (!FiguresReadable(m_CloseTitles, cells, "手数", {"开仓价", "昨结算", "成交价", "平仓盈亏"})) return;
     CVxStructCloseDetail lot;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const std::string& title = m_CloseTitles[i];
@@ -244,6 +397,7 @@ void SettlementTextParser::ReadCloseRow(const std::vector<std::string>& cells) {
         else if (SameTitle(title, "成交价")) lot.TradePrice.value = DialogText::ReadAmount(cell);
         else if (SameTitle(title, "平仓盈亏")) lot.CloseProfit.value = DialogText::ReadAmount(cell);
     }
+    if (!IsInstrumentId(lot.InstrumentID.ToString())) return;
     lot.TradeIDs[0] = CVxTypeTradeID(NextTradeId());
     // The row shows the side of the closing trade; the lot keeps the side it closed.
     lot.Direction = lot.Direction.Opposite();

@@ -1,8 +1,10 @@
 // The reader of a broker's daily settlement statement: the free text a counter prints
-// for people (labelled funds lines and text tables with "|" or blanks between columns)
+// for people (labelled figures and text tables with "|" or blanks between columns)
 // turned into the day's account figures, the lots still open at the end of the day and
-// the lots closed that day. Sections are found by their Chinese headings, table columns
-// by their titles; rows whose cell count differs from the title row are dropped.
+// the lots closed that day. It reads the Chinese layout and today's bilingual one, whose
+// labels carry their English names and whose tables have an English title row under the
+// Chinese one. Sections are found by their Chinese headings, table columns by their
+// titles; a row is read only when it fits the title row and its figures are numbers.
 // Nothing in a statement is an error: unknown lines, titles and numbers are skipped.
 #pragma once
 
@@ -36,11 +38,13 @@ public:
     std::string ProductCode(const std::string& name) const;
 
 private:
-    enum class State { None, Account, Trade, PositionTitles, CloseTitles, PositionRows, CloseRows };
+    // Ignored: the trades and the positions summed per instrument.
+    enum class State { None, Account, Ignored, PositionTitles, CloseTitles, PositionRows, CloseRows };
 
     void ParseLine(const std::string& line);
-    void ReadDate(const std::string& line, std::size_t labelAt);
-    bool ReadAccountLine(const std::string& line);
+    bool ReadDateLine(const std::string& line);
+    void ReadAccountLine(const std::string& line);
+    static bool ReadTitles(const std::string& line, std::vector<std::string>& titles);
     void ReadPositionRow(const std::vector<std::string>& cells);
     void ReadCloseRow(const std::vector<std::string>& cells);
     std::string NextTradeId();
@@ -52,6 +56,7 @@ private:
     bool m_bAccount = false;
     bool m_bPositions = false;
     bool m_bClosed = false;
+    bool m_bDated = false;
     State m_State = State::None;
     std::vector<std::string> m_PositionTitles;
     std::vector<std::string> m_CloseTitles;
