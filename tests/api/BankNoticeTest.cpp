@@ -279,6 +279,27 @@ TEST_F(BankNotice, SettlementTextKeepsArrivalOrder) {
     EXPECT_EQ(*answers[0].param.get<CVxTypeSettlementInfo>(), "B\x1b" "A");
 }
 
+TEST_F(BankNotice, SettlementPiecesAreJoinedBeforeTheirTextIsConverted) {
+    // A counter cuts the statement at the field's size, wherever that falls.
+    Listen("OnRspQrySettlementInfo");
+    Request("ReqQrySettlementInfo", CVxParam(CVxTypeDate("20240102")));
+    const int id = TraderJournal().Last("ReqQrySettlementInfo").requestId;
+    const std::string gbk = Platform::Utf8ToGbk("期末结存 Balance c/f：  100.00");
+    Trader([=](auto& spi) {
+        const std::size_t cuts[] = {0, 3, 5, gbk.size()};  // inside "末", then inside "结"
+        for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
+            CThostFtdcSettlementInfoField f{};
+            f.SequenceNo = static_cast<int>(i + 1);
+            gbk.copy(f.Content, cuts[i + 1] - cuts[i], cuts[i]);
+            spi.OnRspQrySettlementInfo(&f, nullptr, id, i + 2 == std::size(cuts));
+        }
+    });
+    Settle();
+    auto answers = recorder.With("CThostApiGateway", "OnRspQrySettlementInfo");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(*answers[0].param.get<CVxTypeSettlementInfo>(), "期末结存 Balance c/f：  100.00");
+}
+
 TEST_F(BankNotice, MarginMonitoringLoginIsEncodedAndOpened) {
     std::vector<std::string> opened;
     Api::SetUrlOpener([&](const std::string& url) {
