@@ -1,7 +1,7 @@
 // The dialogs on the UI layer (off-screen), driven by topics and synthetic input: the
 // message box's queue and prompt check box, the password change's checks and request,
-// the settlement confirmation's answers, the transfer's checks and requests and its
-// list of transfers.
+// the settlement confirmation's answers, the columns of a statement in both statement
+// dialogs, the transfer's checks and requests and its list of transfers.
 #include <gtest/gtest.h>
 
 #include <boost/function.hpp>
@@ -11,6 +11,7 @@
 #include "dialogs/DialogChangePassword.h"
 #include "dialogs/DialogGuide.h"
 #include "dialogs/DialogMessageBox.h"
+#include "dialogs/DialogQuerySettlementInfo.h"
 #include "dialogs/DialogReport.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "dialogs/DialogTransferMoney.h"
@@ -498,6 +499,95 @@ TEST_F(Dialogs, ReportCountsOnlyTheAnswersOfItsLatestRun) {
     EXPECT_EQ(report.XmlPath(), Utility::GetUserTempFilePath("Report_User.xml"));  // the private folder
     std::filesystem::remove(report.XmlPath());
     ::Dialogs::SetNodeManager(nodes.get());
+}
+
+// Part of a statement as the broker prints it: a summary line of two labels and a table
+// with Chinese and English title rows. Every "|" of the table is at the same column
+// when an ideograph takes two.
+const char kStatementExcerpt[] =
+    "期初结存 Balance b/f：                    1000000.00  基础保证金 Initial Margin：                     0.00\r\n"
+    "出 入 金 Deposit/Withdrawal：                   0.00  期末结存 Balance c/f：                    1000624.10\r\n"
+    "                        持仓明细 Positions Detail\r\n"
+    "------------------------------------------------------------------------------------------------------\r\n"
+    "| 交易所 |      品种      |      合约      |开仓日期 |投/保|买/卖| 持仓量 |    开仓价     |   昨结算   |\r\n"
+    "|Exchange|    Product     |   Instrument   |Open Date| S/H | B/S |Position|Pos. Open Price| Prev. Sttl |\r\n"
+    "------------------------------------------------------------------------------------------------------\r\n"
+    "|上期所  |螺纹钢          |rb2405          | 20231229|投   |买   |       2|        3790.00|     3795.00|\r\n"
+    "|大商所  |豆粕            |m2405           | 20240102|投   |卖   |       1|        3299.00|     3300.00|\r\n"
+    "|郑商所  |白糖            |SR405           | 20240102|保   |卖   |       1|        6400.00|     6410.00|\r\n";
+
+// The text with only its "|" left: every other character becomes as many blanks as the
+// columns it takes (two for a character outside ASCII).
+std::string OnlyBars(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c == '|' || c == '\r' || c == '\n') {
+            out += static_cast<char>(c);
+        } else if (c < 0x80) {
+            out += ' ';
+        } else if ((c & 0xC0) == 0xC0) {
+            out += "  ";  // a lead byte; its continuation bytes add nothing
+        }
+    }
+    return out;
+}
+
+bool Dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 160; }
+
+// Draws the edit's statement and then only its bars, and counts the pixels of the bars
+// that the statement's picture does not have at the same place.
+int MisplacedBarPixels(HWND edit, const std::string& statement, int& barPixels) {
+    HBITMAP text = Testing::CaptureWindow(edit);
+    SetWindowText(edit, OnlyBars(statement));
+    HBITMAP bars = Testing::CaptureWindow(edit);
+    SetWindowText(edit, statement);
+    RECT r;
+    GetClientRect(edit, &r);
+    int misplaced = 0;
+    barPixels = 0;
+    for (int y = 0; text && bars && y < r.bottom; ++y) {
+        for (int x = 0; x < r.right; ++x) {
+            if (!Dark(GetBitmapPixel(bars, x, y))) continue;
+            ++barPixels;
+            misplaced += !Dark(GetBitmapPixel(text, x, y));
+        }
+    }
+    DeleteObject(text);
+    DeleteObject(bars);
+    return misplaced;
+}
+
+TEST_F(Dialogs, StatementColumnsLineUpInBothStatementDialogs) {
+    // The confirmation after login and the query, each showing the statement as the
+    // graph answers it.
+    CDialogSettlementInfo confirmation;
+    ASSERT_TRUE(confirmation.Create(0));
+    Dispatcher::CDispatcherAgentWindow node("GUI_DialogSettlementInfo");
+    node.Post(CTopic(Item("GUI_DialogSettlementInfo", "Show")), CVxParam(VxDataType::CVxTypeSettlementInfo(kStatementExcerpt)));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return confirmation.IsWindowVisible(); }));
+    CDialogQuerySettlementInfo query;
+    ASSERT_TRUE(query.Create(0));
+    query.ShowWindow(SW_SHOW);
+    Testing::ClickCenter(GetDlgItem(query, IDOK));
+    ASSERT_EQ(FakeUserFunction::Calls().size(), 1u);
+    recorder->Post(Dispatcher::set_of(Item("GUI_DialogQrySettlementInfo", "Show"), Item("TID", "", FakeUserFunction::Calls()[0].node)),
+                   CVxParam(VxDataType::CVxTypeSettlementInfo(kStatementExcerpt)));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return query.StatementText() == kStatementExcerpt; }));
+
+    // Each shown with its text and with only its bars: every bar is at the same place
+    // in both pictures, so the columns of every row line up.
+    const std::pair<HWND, const char*> dialogs[] = {{confirmation, "settlement-confirmation.png"},
+                                                    {query, "settlement-query.png"}};
+    for (const auto& [dialog, picture] : dialogs) {
+        SCOPED_TRACE(picture);
+        SetWindowPos(dialog, 0, 0, 0, 900, 400, SWP_NOMOVE | SWP_NOZORDER);  // every column in view
+        Testing::Pump();
+        EXPECT_TRUE(Testing::SaveWindowImage(dialog, (std::filesystem::current_path() / picture).string()));
+        int barPixels = 0;
+        EXPECT_EQ(MisplacedBarPixels(GetDlgItem(dialog, 7601), kStatementExcerpt, barPixels), 0);
+        EXPECT_GT(barPixels, 6 * 11 * 5);  // six rows of eleven bars, each several pixels tall
+    }
 }
 
 }  // namespace
