@@ -79,15 +79,15 @@ TEST_F(BrokerStatement, ReadsBackTheBrokersAccountOfTheDay) {
             EXPECT_EQ(size, sizeof pieces[i].Content - 1);
         }
         gbk.append(pieces[i].Content, size);
-
     }
-    // The long name spans the first boundary, which falls inside one of its characters.
+    // A piece boundary falls inside one of the long name's characters.
     int split = 0;
     for (std::size_t cut = sizeof pieces[0].Content - 1; cut < gbk.size(); cut += sizeof pieces[0].Content - 1)
         split += Platform::GbkPrefixLength(gbk, cut) != cut;
     EXPECT_GT(split, 0);
     // Joined first, then converted, as the terminal does.
     const std::string text = Platform::GbkToUtf8(gbk);
+    EXPECT_NE(text.find(kLongName), std::string::npos);
     EXPECT_NE(text.find("制表时间 Creation Date：20240103"), std::string::npos);
 
     SettlementTextParser parser(std::vector<VxDataType::CVxStructProductAlias>{});
