@@ -46,13 +46,23 @@ void UseStatementFont(Platform::HWND edit) {
 }
 
 bool QueryStatement(Dispatcher::CDispatcherAgent& agent, const VxDataType::CVxTypeDate& date,
-                    const std::function<void(const VxDataType::CVxTypeSettlementInfo&)>& handler) {
+                    const std::function<void(const VxDataType::CVxTypeSettlementInfo&)>& handler,
+                    const std::function<void(const VxDataType::CVxTypeMsg&)>& failed) {
     CVxNode* node = NodeManager().CreateInstance(0, "USER_FUNCTION", std::string(), nullptr);
     if (!node) return false;
+    Dispatcher::CDispatcherAgent* asker = &agent;
+    const auto answer = [asker, handler, failed](const VxDataType::CVxParam& param) {
+        if (const auto* text = param.get<VxDataType::CVxTypeSettlementInfo>()) {
+            handler(*text);
+        } else if (const auto* failure = param.get<VxDataType::CVxTypeMsg>()) {
+            if (failed) failed(*failure);
+            else asker->Post(Dispatcher::CTopic(Dispatcher::Item("GUI_MESSAGEBOX", "ShowMsg", 2)), param);
+        }
+    };
     const long id = agent.Subscribe(
         Dispatcher::set_of(Dispatcher::Item("GUI_DialogQrySettlementInfo", "Show"),
                            Dispatcher::Item("TID", "", static_cast<int>(node->GetId()))),
-        boost::function<void(const VxDataType::CVxTypeSettlementInfo&)>(handler), 1);
+        boost::function<void(const VxDataType::CVxParam&)>(answer), 1);
     CVxNodeInPin* pin = node->GetInPin("QrySettlementInfo");
     if (!pin) {
         agent.Unsubscribe(id);

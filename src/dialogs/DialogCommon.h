@@ -36,10 +36,13 @@ void SetNodeManager(CVxNodeManager* manager);
 void CallUserFunction(const std::string& pin, const VxDataType::CVxParam& param);
 
 // Asks a new "USER_FUNCTION" instance for the statement of the date (eight digits for a
-// day, six for a month); the handler runs once with the answer that carries that
-// instance's id. False (nothing left waiting) when the instance or its in-pin cannot be had.
+// day, six for a month). The instance answers once, under its id: with the statement
+// (handler) or with the failure of the query (failed; without it the failure is shown in
+// the message box). False (nothing left waiting) when the instance or its in-pin cannot
+// be had.
 bool QueryStatement(Dispatcher::CDispatcherAgent& agent, const VxDataType::CVxTypeDate& date,
-                    const std::function<void(const VxDataType::CVxTypeSettlementInfo&)>& handler);
+                    const std::function<void(const VxDataType::CVxTypeSettlementInfo&)>& handler,
+                    const std::function<void(const VxDataType::CVxTypeMsg&)>& failed = nullptr);
 // Shows a statement's text in a fixed-width font: statements are laid out in columns of
 // Latin letters, an ideograph taking two.
 void UseStatementFont(Platform::HWND edit);

@@ -119,6 +119,9 @@ GUI_DialogQrySettlementInfo::GUI_DialogQrySettlementInfo(NodeAgent* agent, const
 void GUI_DialogQrySettlementInfo::DeclarePins() {
     PostOnCall(DeclareInPin<void(CVxTypeSettlementInfo)>(this, "ShowSettlementInfo"),
                Item("GUI_DialogQrySettlementInfo", "Show"));
+    // A query that failed is answered on the same topic with the failure, so that the
+    // asker hears exactly once about every statement it asked for.
+    PostOnCall(DeclareInPin<void(CVxTypeMsg)>(this, "ShowError"), Item("GUI_DialogQrySettlementInfo", "Show"));
 }
 
 GUI_MESSAGEBOX::GUI_MESSAGEBOX(NodeAgent* agent, const std::string& name, long id, bool ownAgent, CVxNode* parent)

@@ -201,6 +201,8 @@ TEST_F(FlowNodes, WindowNodesPostTheirTopicsTaggedWithTheirId) {
         {"GUI_HTMLBox", "AppendHTML", CVxParam(std::string("<p>")), Item("GUI_HTMLBox", "AppendHTML")},
         {"GUI_DialogQrySettlementInfo", "ShowSettlementInfo", CVxParam(CVxTypeSettlementInfo("s")),
          Item("GUI_DialogQrySettlementInfo", "Show")},
+        {"GUI_DialogQrySettlementInfo", "ShowError", CVxParam(CVxTypeMsg("e", 3)),
+         Item("GUI_DialogQrySettlementInfo", "Show")},
         {"GUI_MESSAGEBOX", "ShowMsg", CVxParam(CVxTypeMsg("m", 5)), Item("GUI_MESSAGEBOX", "ShowMsg", 2)},
         {"GUI_Message", "LoginSuccess", CVxParam(), Item("GUI_Message", "LoginSuccess")},
         {"GUI_Message", "ERROR", CVxParam(CVxTypeMsg("e", 3)), Item("GUI_Message", "LoginFailed")},

@@ -6,6 +6,8 @@
 // functions change passwords and query the account and statements.
 #include <boost/tuple/tuple.hpp>
 
+#include <set>
+
 #include "LibraryFixture.h"
 #include "api/ApiGateway.h"
 #include "datatype/VxOrder.h"
@@ -257,4 +259,38 @@ TEST_F(LoginGraph, UserFunctionsChangePasswordsAndQueryAccountAndStatements) {
     ASSERT_EQ(Count("Show"), 1) << (messages().empty() ? "" : messages()[0]);
     EXPECT_EQ(windows.got[0].topic.GetTID(), id);
     EXPECT_NE(windows.got[0].param.get<CVxTypeSettlementInfo>(), nullptr);
+}
+
+TEST_F(LoginGraph, StatementQueriesWithTheBrokerGoneAreEachAnsweredOnceWithTheFailure) {
+    ASSERT_TRUE(LogIn("123456"));
+    ConfirmStatement();
+    for (const Item& item : {Item("GUI_Message", "FrontDisconnected"), Item("GUI_MESSAGEBOX", "ShowMsg", 2),
+                             Item("GUI_DialogQrySettlementInfo", "Show")})
+        windows.Listen(CTopic(item));
+    broker->Stop();
+    ASSERT_TRUE(Wait([&] { return Count("FrontDisconnected") >= 1; }));
+    windows.got.clear();
+
+    // A week of days asked for as the report asks: one instance a day.
+    std::vector<long> ids;
+    for (int day = 1; day <= 7; ++day) {
+        CVxNode* query = factory->CreateInstance(0, "USER_FUNCTION", "", nullptr);
+        ASSERT_NE(query, nullptr);
+        ids.push_back(query->GetId());
+        query->GetInPin("QrySettlementInfo")->Call(CTopic(), CVxParam(CVxTypeDate("2024010" + std::to_string(day))));
+    }
+    ASSERT_TRUE(Wait([&] { return Count("Show") == 7; }));
+    Pump();
+    std::set<long> answered;
+    for (const auto& got : windows.got) {
+        if (!got.topic.items().count(Item("GUI_DialogQrySettlementInfo", "Show"))) continue;
+        answered.insert(got.topic.GetTID());
+        const auto* failure = got.param.get<CVxTypeMsg>();
+        ASSERT_NE(failure, nullptr);
+        EXPECT_GT(failure->code, 0);
+        EXPECT_FALSE(failure->text.empty());
+    }
+    EXPECT_EQ(answered, std::set<long>(ids.begin(), ids.end()));  // each instance once
+    EXPECT_EQ(Count("ShowMsg"), 0);                                 // and no message box
+    for (long id : ids) EXPECT_EQ(factory->FindInstance(id), nullptr);
 }
