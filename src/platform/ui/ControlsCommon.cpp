@@ -1038,7 +1038,9 @@ LRESULT HtmlProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         QString target = ToQ(TextArg(l));
         QUrl url = target.contains(QStringLiteral("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
         if (!url.isLocalFile() || !QFile::exists(url.toLocalFile())) return FALSE;
-        b->setSource(url);
+        // The same file again is read again: it may have been rewritten since.
+        if (b->source() == url) b->reload();
+        else b->setSource(url);
         DocumentComplete(b, FromQ(url.toString()));
         return TRUE;
     }

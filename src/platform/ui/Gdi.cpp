@@ -1,6 +1,7 @@
 // Graphics objects (fonts, pens, brushes, bitmaps, regions), device contexts and the
 // drawing calls, over QPainter. Contexts keep their state (objects, colours, origin,
 // clipping) themselves and apply it to the painter for each call.
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainterPath>
@@ -331,6 +332,15 @@ BOOL GetBitmapSize(HBITMAP bmp, SIZE* size) {
 bool SaveBitmapFile(HBITMAP bmp, const std::string& path) {
     QImage* img = ImageOfBitmap(bmp);
     return img && img->save(ToQ(path), "PNG");
+}
+
+bool EncodeBitmapPng(HBITMAP bmp, std::string& png) {
+    QImage* img = ImageOfBitmap(bmp);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!img || !buffer.open(QIODevice::WriteOnly) || !img->save(&buffer, "PNG")) return false;
+    png.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return true;
 }
 
 COLORREF GetBitmapPixel(HBITMAP bmp, int x, int y) {

@@ -71,6 +71,8 @@ HBITMAP LoadBitmapFile(const std::string& path);
 BOOL GetBitmapSize(HBITMAP bmp, SIZE* size);
 // Writes a bitmap as PNG; false on failure.
 bool SaveBitmapFile(HBITMAP bmp, const std::string& path);
+// The bitmap as the bytes of a PNG file (for writing it atomically); false on failure.
+bool EncodeBitmapPng(HBITMAP bmp, std::string& png);
 // One pixel of a bitmap (0x00BBGGRR), CLR_INVALID outside.
 COLORREF GetBitmapPixel(HBITMAP bmp, int x, int y);
 

@@ -1,8 +1,10 @@
 // Standard controls report to their parent with the notification codes the GUI code
 // expects, and answer their messages; programmatic changes stay quiet where the
 // platform's controls are quiet.
+#include "TempDir.h"
 #include "UiTestSupport.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/ui/BitmapButton.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gdi.h"
@@ -540,6 +542,38 @@ TEST_F(Controls, TextAndHtmlViewsShowWhatTheyAreGiven) {
     html.AppendHtml("<p><b>结算单</b></p>");
     EXPECT_NE(html.GetWindowText().find("结算单"), std::string::npos);
     EXPECT_FALSE(html.Navigate("/no/such/notice.html"));
+
+    // A page with a picture, rewritten and shown again from the same file: the view
+    // reads both afresh.
+    VxTest::TempDir dir;
+    auto write = [&](const std::string& text, COLORREF color) {
+        std::vector<std::uint32_t> pixels(40 * 40, 0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) |
+                                                       GetBValue(color));
+        HBITMAP bmp = CreateBitmap32(40, 40, pixels.data());
+        std::string png;
+        ASSERT_TRUE(EncodeBitmapPng(bmp, png));
+        DeleteObject(bmp);
+        ASSERT_TRUE(WriteFileAtomic(dir / "p.png", png));
+        ASSERT_TRUE(WriteFileAtomic(dir / "page.html", "<p>" + text + "</p><img src=\"p.png\"/>"));
+    };
+    auto shows = [&](COLORREF color) {
+        CBitmap picture(Testing::CaptureWindow(html));
+        SIZE size{};
+        picture.GetSize(size);
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x)
+                if (GetBitmapPixel(picture, x, y) == color) return true;
+        return false;
+    };
+    write("第一版", RGB(255, 0, 0));
+    ASSERT_TRUE(html.Navigate(dir / "page.html"));
+    EXPECT_NE(html.GetWindowText().find("第一版"), std::string::npos);
+    EXPECT_TRUE(shows(RGB(255, 0, 0)));
+    write("第二版", RGB(0, 0, 255));
+    ASSERT_TRUE(html.Navigate(dir / "page.html"));
+    EXPECT_NE(html.GetWindowText().find("第二版"), std::string::npos);
+    EXPECT_TRUE(shows(RGB(0, 0, 255)));
+    EXPECT_FALSE(shows(RGB(255, 0, 0)));
 }
 
 }  // namespace
