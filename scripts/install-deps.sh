@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  libboost-dev libtinyxml-dev qt6-base-dev
+  libboost-dev libtinyxml-dev libxslt1-dev qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fonts-wqy-zenhei tzdata
 )

@@ -1,5 +1,5 @@
 // Fuzz target: a settlement statement from the broker (either layout, UTF-8 or GBK), read
-// and merged into a report whose figures and documents are then computed. What the
+// and merged into a report whose figures and XML file are then computed. What the
 // reader hands on holds: every lot names an instrument and an account is found only
 // with the broker's figures.
 #include <cstddef>
@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     });
     ReportContext context;
-    BuildReportDocuments(report, context);
+    BuildReportXml(report, context);
     return 0;
 }

@@ -1,12 +1,21 @@
-// The report dialog's runs: the period, the current day from the trading core, the
-// day-by-day statement queries (each bound to its run), and writing and showing.
+// The report dialog's runs: the period (a picked range capped), the current day from the
+// trading core, the statement queries a few at a time (each bound to its run and day),
+// the time-out, and writing and showing the report.
 #include "dialogs/DialogReport.h"
 
+#include <cstdio>
+
 #include "core/VxCore.h"
+#include "dialogs/ReportCurve.h"
 #include "dialogs/data/ReportDocument.h"
+#include "dialogs/data/ReportPage.h"
 #include "dialogs/data/SettlementTextParser.h"
+#include "dialogs/data/TextTools.h"
+#include "log/Logger.h"
+#include "platform/AtomicFile.h"
 #include "platform/ui/Controls.h"
 #include "settings/Config.h"
+#include "settings/Folders.h"
 
 using namespace Platform;
 using VxDataType::CVxTypeDateTime;
@@ -15,6 +24,9 @@ namespace {
 
 const int kPeriodButtons[] = {1235, 1237, 1240, 1238};
 constexpr std::int64_t kDay = 86400;
+// The run's time-out: a base and so much per day asked for.
+double g_TimeoutBase = 10.0;
+double g_TimeoutPerDay = 2.0;
 
 struct SectionBox {
     int id;
@@ -84,13 +96,34 @@ CVxTypeDateTime CDialogReport::PickerDay(int id) const {
     return StartOfDay(day);
 }
 
+double CDialogReport::AnswerTimeout(int days) { return g_TimeoutBase + g_TimeoutPerDay * days; }
+
+void CDialogReport::SetAnswerTimeout(double baseSeconds, double secondsPerDay) {
+    g_TimeoutBase = baseSeconds;
+    g_TimeoutPerDay = secondsPerDay;
+}
+
+CVxTypeDateTime CDialogReport::DateOfDay(std::int64_t day) const {
+    return CVxTypeDateTime(m_From.time + (day - m_From.Day()) * kDay, 0, CVxTypeDateTime::KindCompactDate);
+}
+
+void CDialogReport::CapPickedRange() {
+    if (m_To.Day() - m_From.Day() + 1 <= kMaxDays) return;
+    m_From = CVxTypeDateTime(m_To.time - (kMaxDays - 1) * kDay, 0, CVxTypeDateTime::KindCompactDate);
+    VxDataType::CVxTypeMsg message("报告最多包含 " + std::to_string(kMaxDays) + " 天，只报告 " + m_From.Format("%Y%m%d") +
+                                       " 至 " + m_To.Format("%Y%m%d") + " 的数据",
+                                   -1);
+    Post(Dispatcher::CTopic(Dispatcher::Item("GUI_MESSAGEBOX", "ShowMsg", 2)), VxDataType::CVxParam(message));
+}
+
 void CDialogReport::UpdateReport() {
     ++m_nRun;  // answers of earlier runs are dropped from now on
     if (m_nTimer) Dispatcher::CDispatcherAgent::KillTimer(m_nTimer);
     m_nTimer = 0;
     m_Data.Reset();
+    m_Days.clear();
     m_bWritten = false;
-    m_nAwaited = m_nReceived = 0;
+    m_nAwaited = m_nReceived = m_nInFlight = 0;
     DoDataExchange(true);
     const CVxTypeDateTime tradingDay = TradingDay();
     CHtmlView(GetDlgItem(8001)).SetHtml(std::string());
@@ -101,30 +134,73 @@ void CDialogReport::UpdateReport() {
     default: m_From = m_To = tradingDay; break;
     }
     if (m_From.Day() > m_To.Day()) return;
+    if (m_nPeriod == 3) CapPickedRange();
     // Today's figures come from the core; statements are asked for earlier days only.
     if (m_From.Day() <= tradingDay.Day() && tradingDay.Day() <= m_To.Day()) AddCurrentDay();
-    const std::int64_t lastQueried = std::min(m_To.Day(), tradingDay.Day() - 1);
-    if (lastQueried < m_From.Day()) {
-        WriteReport();
-        return;
-    }
-    m_nAwaited = static_cast<int>(lastQueried - m_From.Day() + 1);
+    m_NextDay = m_From.Day();
+    m_LastQueried = std::min(m_To.Day(), tradingDay.Day() - 1);
+    m_nAwaited = m_LastQueried < m_NextDay ? 0 : static_cast<int>(m_LastQueried - m_NextDay + 1);
     CProgressBarCtrl progress(GetDlgItem(8002));
     progress.SetRange32(0, m_nAwaited);
     progress.SetPos(0);
     const int run = m_nRun;
-    m_nTimer = Dispatcher::CDispatcherAgent::SetTimer([this, run] {
-        m_nTimer = 0;
-        if (run == m_nRun && !m_bWritten) WriteReport();
-    }, kAnswerTimeout);
-    for (std::int64_t day = m_From.Day(); day <= lastQueried && run == m_nRun; ++day) {
-        const CVxTypeDateTime date(m_From.time + (day - m_From.Day()) * kDay, 0, CVxTypeDateTime::KindCompactDate);
-        const bool started = Dialogs::QueryStatement(*this, VxDataType::CVxTypeDate(date.Format("%Y%m%d")),
-                                                     [this, run](const VxDataType::CVxTypeSettlementInfo& text) {
-                                                         OnAnswer(run, text);
-                                                     });
-        if (!started) CountAnswer(run);  // a day that cannot be asked for counts as answered
+    if (m_nAwaited > 0) m_nTimer = Dispatcher::CDispatcherAgent::SetTimer([this, run] { OnTimeout(run); }, AnswerTimeout(m_nAwaited));
+    StartQueries(run);
+}
+
+void CDialogReport::StartQueries(int run) {
+    while (run == m_nRun && !m_bWritten && m_nInFlight < kQueriesInFlight && m_NextDay <= m_LastQueried) {
+        const std::int64_t day = m_NextDay++;
+        m_Days[day];
+        ++m_nInFlight;
+        const bool started = Dialogs::QueryStatement(
+            *this, VxDataType::CVxTypeDate(DateOfDay(day).Format("%Y%m%d")),
+            [this, run, day](const VxDataType::CVxTypeSettlementInfo& text) { OnStatement(run, day, text); },
+            [this, run, day](const VxDataType::CVxTypeMsg& failure) { OnFailure(run, day, "查询失败：" + failure.text); });
+        if (!started) {
+            --m_nInFlight;
+            CountAnswer(day, "无法发出查询");
+        }
     }
+    if (run == m_nRun && !m_bWritten && m_nReceived >= m_nAwaited) WriteReport();
+}
+
+void CDialogReport::OnStatement(int run, std::int64_t day, const std::string& text) {
+    if (run != m_nRun || m_bWritten) return;
+    --m_nInFlight;
+    SettlementTextParser parser;
+    parser.Parse(text);
+    m_Data.MergeStatement(parser);
+    if (parser.HasAccount()) CountAnswer(day, std::string());
+    else CountAnswer(day, text.empty() ? "无结算单" : "结算单中没有资金状况");
+    StartQueries(run);
+}
+
+void CDialogReport::OnFailure(int run, std::int64_t day, const std::string& reason) {
+    if (run != m_nRun || m_bWritten) return;
+    --m_nInFlight;
+    CountAnswer(day, reason);
+    StartQueries(run);
+}
+
+void CDialogReport::CountAnswer(std::int64_t day, const std::string& missingReason) {
+    DayOutcome& outcome = m_Days[day];
+    outcome.answered = true;
+    outcome.statement = missingReason.empty();
+    outcome.reason = missingReason;
+    ++m_nReceived;
+    CProgressBarCtrl(GetDlgItem(8002)).StepIt();
+}
+
+void CDialogReport::OnTimeout(int run) {
+    m_nTimer = 0;
+    if (run != m_nRun || m_bWritten) return;
+    // The days still waiting, and those not asked for yet, are given up.
+    for (std::int64_t day = m_From.Day(); day <= m_LastQueried; ++day) {
+        DayOutcome& outcome = m_Days[day];
+        if (!outcome.answered) outcome.reason = "查询超时，未收到应答";
+    }
+    WriteReport();
 }
 
 void CDialogReport::AddCurrentDay() {
@@ -134,21 +210,6 @@ void CDialogReport::AddCurrentDay() {
     for (const auto& [key, detail] : core.Details()) details.push_back(detail);
     std::vector<VxDataType::CVxStructCloseDetail> lots(core.CloseDetails().begin(), core.CloseDetails().end());
     m_Data.AddCurrentDay(core.GetAccount(), details, lots);
-}
-
-void CDialogReport::OnAnswer(int run, const std::string& text) {
-    if (run != m_nRun || m_bWritten) return;
-    SettlementTextParser parser;
-    parser.Parse(text);
-    m_Data.MergeStatement(parser);
-    CountAnswer(run);
-}
-
-void CDialogReport::CountAnswer(int run) {
-    if (run != m_nRun || m_bWritten) return;
-    ++m_nReceived;
-    CProgressBarCtrl(GetDlgItem(8002)).StepIt();
-    if (m_nReceived >= m_nAwaited) WriteReport();
 }
 
 void CDialogReport::WriteReport() {
@@ -170,6 +231,8 @@ void CDialogReport::WriteReport() {
     context.closedLots = config.m_bReportClosedPostion;
     context.positions = config.m_bReportPositionDetail;
     context.tradeStat = config.m_bReportTradeStat;
+    for (const auto& [day, outcome] : m_Days)
+        if (!outcome.statement) context.missingDays.push_back({DateOfDay(day).Format("%Y%m%d"), outcome.reason});
     if (core) {
         context.investorId = core->GetInvestor().InvestorID.ToString();
         context.investorName = core->GetInvestor().InvestorName.ToString();
@@ -192,9 +255,32 @@ void CDialogReport::WriteReport() {
             }
         };
     }
-    const ReportDocuments docs = BuildReportDocuments(m_Data, context);
-    WriteReportFiles(docs.xml, m_XmlPath);
-    CHtmlView(GetDlgItem(8001)).SetHtml(docs.html);
+    std::string error;
+    if (!WriteReportFiles(BuildReportXml(m_Data, context), m_XmlPath, &error)) {
+        CHtmlView(GetDlgItem(8001)).SetHtml("<p>报告文件无法写入：" + DialogText::EscapeMarkup(error) + "</p>");
+        return;
+    }
+    // The curve picture beside the file; a run without a curve leaves none behind.
+    const std::string curvePath = Utility::GetUserTempFilePath(kReportCurveFile);
+    std::string png;
+    std::remove(curvePath.c_str());
+    if (context.summary && DrawEquityCurve(m_Data, png) && !Platform::WriteFileAtomic(curvePath, png, &error, 0600))
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "CDialogReport", "权益曲线图写入失败：" + error);
+    ShowPage();
+}
+
+void CDialogReport::ShowPage() {
+    CHtmlView view(GetDlgItem(8001));
+    std::string html, error;
+    const std::string pagePath = Utility::GetUserTempFilePath("Report_User.html");
+    if (!TransformReport(m_XmlPath, Utility::GetUserTempFilePath("report.xslt"), html, error) ||
+        !Platform::WriteFileAtomic(pagePath, html, &error, 0600)) {
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "CDialogReport", "报告无法显示：" + error);
+        view.SetHtml("<p>报告无法显示：" + DialogText::EscapeMarkup(error) + "</p><p>报告文件：" +
+                     DialogText::EscapeMarkup(m_XmlPath) + "</p>");
+        return;
+    }
+    view.Navigate(pagePath);
 }
 
 LRESULT CDialogReport::OnOK(WORD, WORD, HWND) {

@@ -1,10 +1,16 @@
 // The report dialog: a period report of the trading account built from the trading
 // core (the current trading day) and from the broker's statements of earlier days,
-// fetched one day at a time through the user-function graph. The report is written as
-// Report_User.xml beside report.xslt in the private temporary folder and shown in the
-// HTML view as a page made from the same figures (the view applies no style sheet).
+// fetched through the user-function graph a few days at a time, so that the GUI thread
+// and the broker's query line stay free. Every day asked for is answered once (with
+// its statement or its failure) or given up at the run's time-out, which grows with the
+// number of days; the days without a statement are named on the page with the reason.
+// The report is written as Report_User.xml beside report.xslt and the curve picture in
+// the private temporary folder, and the page the style sheet makes of it is shown in
+// the HTML view.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "datatype/VxDateTime.h"
@@ -15,8 +21,11 @@
 class CDialogReport : public Skin::CSkinDialog<CDialogReport, Platform::CAxDialogImpl> {
 public:
     enum { IDD = 8000 };
-    // Seconds a run waits for the statements before it writes what has arrived.
-    static constexpr double kAnswerTimeout = 30.0;
+    // The longest period a report covers; a longer range of picked dates is cut to its
+    // last days, and the trader is told so.
+    static constexpr int kMaxDays = 92;
+    // Statement queries of one run waiting for their answers at the same time.
+    static constexpr int kQueriesInFlight = 3;
 
     CDialogReport();
 
@@ -36,6 +45,11 @@ public:
     // Runs a report with the dialog's choices.
     void UpdateReport();
 
+    // Seconds a run waits for its statements before it writes what has arrived: the
+    // base and so much more for every day asked for.
+    static double AnswerTimeout(int days);
+    static void SetAnswerTimeout(double baseSeconds, double secondsPerDay);
+
     Platform::LRESULT OnOK(Platform::WORD, Platform::WORD, Platform::HWND) override;
     Platform::LRESULT OnCancel(Platform::WORD, Platform::WORD, Platform::HWND) override;
 
@@ -46,13 +60,29 @@ public:
     const std::string& XmlPath() const { return m_XmlPath; }
 
 private:
+    // What became of one day asked for.
+    struct DayOutcome {
+        bool answered = false;
+        bool statement = false;  // a statement with the day's funds arrived
+        std::string reason;      // why the day is missing
+    };
+
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
     Platform::LRESULT OnSize(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
     Platform::LRESULT OnGetMinMaxInfo(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
+    // Cuts a range of picked dates longer than the longest period, saying so.
+    void CapPickedRange();
     void AddCurrentDay();
-    void OnAnswer(int run, const std::string& text);
-    void CountAnswer(int run);
+    // Asks for further days while fewer than kQueriesInFlight wait; writes the report
+    // once every day is answered.
+    void StartQueries(int run);
+    void OnStatement(int run, std::int64_t day, const std::string& text);
+    void OnFailure(int run, std::int64_t day, const std::string& reason);
+    void CountAnswer(std::int64_t day, const std::string& missingReason);
+    void OnTimeout(int run);
     void WriteReport();
+    void ShowPage();
+    VxDataType::CVxTypeDateTime DateOfDay(std::int64_t day) const;
     VxDataType::CVxTypeDateTime PickerDay(int id) const;
 
     Dialogs::CResizeLayout m_Layout;
@@ -61,8 +91,12 @@ private:
     int m_nRun = 0;
     int m_nAwaited = 0;
     int m_nReceived = 0;
+    int m_nInFlight = 0;
     long m_nTimer = 0;
     bool m_bWritten = false;
     VxDataType::CVxTypeDateTime m_From, m_To;
+    std::int64_t m_NextDay = 0;      // the next day to ask for
+    std::int64_t m_LastQueried = 0;  // the last day asked for
+    std::map<std::int64_t, DayOutcome> m_Days;
     std::string m_XmlPath;
 };

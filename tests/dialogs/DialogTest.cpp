@@ -444,60 +444,170 @@ TEST_F(Dialogs, GuideStepsThroughTheShippedPagesAndBack) {
     std::filesystem::remove_all(folder);
 }
 
-TEST_F(Dialogs, ReportOfTheDayIsWrittenAndShownAtOnce) {
+// The report dialog over the shipped style sheet, with the user-function graph standing
+// in: answers are posted as the graph posts them.
+class ReportDialog : public Dialogs {
+protected:
+    void SetUp() override {
+        Dialogs::SetUp();
+        Utility::SetModuleFolder(std::string(VX_SOURCE_DIR) + "/resources");
+        ASSERT_TRUE(report.Create(0));
+        report.ShowDialog();
+    }
+    void TearDown() override {
+        CDialogReport::SetAnswerTimeout(10, 2);
+        Utility::SetModuleFolder(std::string());
+        Dialogs::TearDown();
+    }
+    static std::string Day(const FakeUserFunction::Call& call) {
+        return call.param.get<VxDataType::CVxTypeDate>()->ToString();
+    }
+    void Answer(const FakeUserFunction::Call& call, const CVxParam& param) {
+        recorder->Post(Dispatcher::set_of(Item("GUI_DialogQrySettlementInfo", "Show"), Item("TID", "", call.node)),
+                       param);
+    }
+    // A statement of the call's day whose equity grows by 1000 a day.
+    void AnswerStatement(const FakeUserFunction::Call& call) {
+        const double start = 1000000 + 1000 * (std::stoi(Day(call)) % 100);
+        Answer(call, CVxParam(VxDataType::CVxTypeSettlementInfo(
+                         "日期：" + Day(call) + "\n资金状况\n期初结存： " + std::to_string(start) + " 期末结存： " +
+                         std::to_string(start + 1000) + "\n")));
+    }
+    // Answers the calls made so far from `from` on, one after another as the dialog asks
+    // for more, with `how` deciding each answer; the number of calls answered.
+    std::size_t AnswerAll(std::size_t from, const std::function<void(const FakeUserFunction::Call&)>& how) {
+        std::size_t next = from;
+        while (Testing::PumpUntil([&] { return FakeUserFunction::Calls().size() > next; }, 1000)) {
+            const FakeUserFunction::Call call = FakeUserFunction::Calls()[next++];
+            how(call);
+        }
+        return next - from;
+    }
+    std::string Page() const { return GetWindowText(GetDlgItem(report, 8001)); }
+
     CDialogReport report;
-    ASSERT_TRUE(report.Create(0));
-    report.ShowDialog();
+};
+
+TEST_F(ReportDialog, TheDayIsShownAtOnceAndAWeekIsAskedAFewDaysAtATime) {
     report.QuickReport(0);  // no statement is asked for: the day is the core's
     EXPECT_EQ(report.Awaited(), 0);
     EXPECT_TRUE(FakeUserFunction::Calls().empty());
     ASSERT_FALSE(report.XmlPath().empty());
     EXPECT_TRUE(std::filesystem::exists(report.XmlPath()));
-    EXPECT_NE(GetWindowText(GetDlgItem(report, 8001)).find("交易及账户报告"), std::string::npos);
+    EXPECT_EQ(report.XmlPath(), Utility::GetUserTempFilePath("Report_User.xml"));  // the private folder
+    // The page the style sheet made, shown in the view.
+    EXPECT_NE(Page().find("交易及账户报告"), std::string::npos);
+    EXPECT_NE(Page().find("账户概要"), std::string::npos);
 
-    // A week: seven earlier days asked for one by one, each answer counted once.
+    // A week: seven earlier days, no more than a few of them waiting at a time; each
+    // answer lets the next day be asked for.
     report.QuickReport(1);
     EXPECT_EQ(report.Awaited(), 7);
-    ASSERT_EQ(FakeUserFunction::Calls().size(), 7u);
+    ASSERT_EQ(FakeUserFunction::Calls().size(), static_cast<std::size_t>(CDialogReport::kQueriesInFlight));
     EXPECT_EQ(FakeUserFunction::Calls()[0].pin, "QrySettlementInfo");
-    EXPECT_EQ(report.Received(), 0);
-    std::filesystem::remove(report.XmlPath());
+    EXPECT_TRUE(Page().empty());  // nothing shown while statements are awaited
+    EXPECT_EQ(AnswerAll(0, [&](const FakeUserFunction::Call& call) { AnswerStatement(call); }), 7u);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return report.Received() == 7; }));
+    EXPECT_EQ(report.Data().Accounts().size(), 7u);
+    EXPECT_EQ(Page().find("缺少结算单"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(Utility::GetUserTempFilePath("ReportCurve.png")));
+    // The curve's range on the page: the first statement's start to the last one's end.
+    EXPECT_NE(Page().find("权益曲线"), std::string::npos);
+
+    // The section settings off: no summary, so no curve is left behind either.
+    CConfig::GetInstance().m_bReportSummary = false;
+    report.QuickReport(0);
+    CConfig::GetInstance().m_bReportSummary = true;
+    EXPECT_EQ(Page().find("账户概要"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Utility::GetUserTempFilePath("ReportCurve.png")));
 }
 
-TEST_F(Dialogs, ReportCountsOnlyTheAnswersOfItsLatestRun) {
-    CDialogReport report;
-    ASSERT_TRUE(report.Create(0));
-    report.ShowDialog();
-    auto answer = [&](long node) {
-        recorder->Post(Dispatcher::set_of(Item("GUI_DialogQrySettlementInfo", "Show"), Item("TID", "", node)),
-                       CVxParam(VxDataType::CVxTypeSettlementInfo("日期：20240102\n")));
-    };
+TEST_F(ReportDialog, EveryDayIsAnsweredOnceAndTheMissingOnesAreNamedWithTheReason) {
     report.QuickReport(1);
-    const std::vector<FakeUserFunction::Call> earlier = FakeUserFunction::Calls();
-    ASSERT_EQ(earlier.size(), 7u);
-    FakeUserFunction::Calls().clear();
-    report.QuickReport(1);  // asked again before any answer came
-    ASSERT_EQ(FakeUserFunction::Calls().size(), 7u);
+    std::vector<std::string> days;
+    AnswerAll(0, [&](const FakeUserFunction::Call& call) {
+        days.push_back(Day(call));
+        switch (days.size()) {
+        case 2: Answer(call, CVxParam(CVxTypeMsg("调用API出错", 3))); break;  // the graph's failure answer
+        case 3: Answer(call, CVxParam(VxDataType::CVxTypeSettlementInfo(""))); break;  // no statement that day
+        case 4: Answer(call, CVxParam(VxDataType::CVxTypeSettlementInfo("说明\n"))); break;
+        default: AnswerStatement(call);
+        }
+    });
+    ASSERT_EQ(days.size(), 7u);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return report.Received() == 7; }));
+    const std::string page = Page();
+    EXPECT_NE(page.find("缺少结算单的日期（共 3 天"), std::string::npos) << page;
+    EXPECT_NE(page.find(days[1] + "\n查询失败：调用API出错"), std::string::npos) << page;
+    EXPECT_NE(page.find(days[2] + "\n无结算单"), std::string::npos);
+    EXPECT_NE(page.find(days[3] + "\n结算单中没有资金状况"), std::string::npos);
+    EXPECT_EQ(page.find(days[0] + "\n"), std::string::npos);
+    EXPECT_TRUE(errors.empty());  // a failed day is no message box
 
-    // The earlier run's answers are dropped: they neither count nor complete this run.
-    for (const auto& call : earlier) answer(call.node);
+    // A failure answered to a statement query that takes none goes to the message box.
+    FakeUserFunction::Calls().clear();
+    std::vector<std::string> texts;
+    ASSERT_TRUE(::Dialogs::QueryStatement(report, VxDataType::CVxTypeDate("20240102"),
+                                          [&](const VxDataType::CVxTypeSettlementInfo& t) { texts.push_back(t); }));
+    Answer(FakeUserFunction::Calls().at(0), CVxParam(CVxTypeMsg("调用API出错", 3)));
+    Answer(FakeUserFunction::Calls().at(0), CVxParam(VxDataType::CVxTypeSettlementInfo("late")));  // once only
+    ASSERT_TRUE(Testing::PumpUntil([&] { return errors.size() == 1; }));
+    Testing::Pump();
+    EXPECT_EQ(errors[0].text, "调用API出错");
+    EXPECT_TRUE(texts.empty());
+}
+
+TEST_F(ReportDialog, ARunGivesUpAtItsTimeOutWhichGrowsWithTheDays) {
+    EXPECT_GT(CDialogReport::AnswerTimeout(31), CDialogReport::AnswerTimeout(7));
+    CDialogReport::SetAnswerTimeout(0.3, 0.01);
+    report.QuickReport(1);
+    std::size_t answered = 0;
+    AnswerAll(0, [&](const FakeUserFunction::Call& call) {
+        if (++answered <= 2) AnswerStatement(call);  // then the broker says nothing more
+    });
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Page().find("查询超时") != std::string::npos; }));
+    EXPECT_EQ(report.Received(), 2);
+    EXPECT_NE(Page().find("缺少结算单的日期（共 5 天"), std::string::npos) << Page();
+    EXPECT_EQ(report.Data().Accounts().size(), 2u);
+}
+
+TEST_F(ReportDialog, PickedDatesAreCappedWithAMessageAndAnEarlierRunIsDropped) {
+    // "指定" with a range of 200 days long past, run with "生成报告".
+    Testing::ClickCenter(GetDlgItem(report, 1238));
+    auto pick = [&](int id, int year, int month, int day) {
+        SYSTEMTIME st;
+        st.wYear = static_cast<WORD>(year);
+        st.wMonth = static_cast<WORD>(month);
+        st.wDay = static_cast<WORD>(day);
+        CDateTimePickerCtrl(GetDlgItem(report, id)).SetSystemTime(GDT_VALID, &st);
+    };
+    pick(8003, 2023, 1, 1);
+    pick(8004, 2023, 7, 19);
+    Testing::ClickCenter(GetDlgItem(report, IDOK));
+    EXPECT_EQ(report.Period(), 3);
+    EXPECT_EQ(report.Awaited(), CDialogReport::kMaxDays);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors[0].code, -1);
+    EXPECT_NE(errors[0].text.find("20230419 至 20230719"), std::string::npos) << errors[0].text;
+    const std::vector<FakeUserFunction::Call> earlier = FakeUserFunction::Calls();
+    ASSERT_EQ(earlier.size(), static_cast<std::size_t>(CDialogReport::kQueriesInFlight));
+    EXPECT_EQ(Day(earlier[0]), "20230419");
+
+    // Asked again before any answer came: the earlier run's answers neither count nor
+    // complete the new one.
+    report.QuickReport(1);
+    for (const auto& call : earlier) AnswerStatement(call);
     Testing::Pump();
     EXPECT_EQ(report.Received(), 0);
-    for (const auto& call : FakeUserFunction::Calls()) answer(call.node);
+    EXPECT_EQ(AnswerAll(earlier.size(), [&](const FakeUserFunction::Call& call) { AnswerStatement(call); }), 7u);
     ASSERT_TRUE(Testing::PumpUntil([&] { return report.Received() == 7; }));
-    EXPECT_TRUE(std::filesystem::exists(report.XmlPath()));
-    std::filesystem::remove(report.XmlPath());
 
-    // Days that cannot be asked for count as answered: the report is written at once.
+    // Days that cannot be asked for are named at once.
     CVxNodeManager empty;
     ::Dialogs::SetNodeManager(&empty);
     report.QuickReport(1);
-    EXPECT_EQ(report.Awaited(), 7);
     EXPECT_EQ(report.Received(), 7);
-    ASSERT_FALSE(report.XmlPath().empty());
-    EXPECT_TRUE(std::filesystem::exists(report.XmlPath()));
-    EXPECT_EQ(report.XmlPath(), Utility::GetUserTempFilePath("Report_User.xml"));  // the private folder
-    std::filesystem::remove(report.XmlPath());
+    EXPECT_NE(Page().find("\n无法发出查询"), std::string::npos);
     ::Dialogs::SetNodeManager(nodes.get());
 }
 

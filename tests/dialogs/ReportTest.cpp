@@ -1,10 +1,17 @@
 // The report's data set and documents: balances and the equity curve, closed-lot
-// profits and the results per instrument, which statement gives the lots held, and the
-// XML file's sections, prices and escaping.
+// profits and the results per instrument, which statement gives the lots held, the XML
+// file's sections, prices, missing days and escaping, and the page the shipped style
+// sheet makes of it (and what a style sheet may not do).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "TempDir.h"
 #include "dialogs/data/ReportDocument.h"
+#include "dialogs/data/ReportPage.h"
 #include "dialogs/data/SettlementTextParser.h"
+#include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
 
 using namespace VxDataType;
 using Aliases = std::vector<CVxStructProductAlias>;
@@ -169,8 +176,7 @@ TEST(ReportDocument, SectionsPricesAndEscaping) {
         d.OpenPrice.decimals = 0;
         current = CVxTypePrice(3810, 0);
     };
-    ReportDocuments docs = BuildReportDocuments(data, context);
-    const std::string& xml = docs.xml;
+    const std::string xml = BuildReportXml(data, context);
     EXPECT_EQ(xml.rfind("<?xml version='1.0' encoding='GBK' ?>", 0), 0u);
     EXPECT_NE(xml.find("<Investor id='000001' name='A&amp;B&#39;s &lt;公司&gt;'/>"), std::string::npos);
     EXPECT_NE(xml.find("<Reportperiod>20240105-20240105</Reportperiod>"), std::string::npos);
@@ -186,12 +192,128 @@ TEST(ReportDocument, SectionsPricesAndEscaping) {
     EXPECT_EQ(xml.find("m2405"), std::string::npos);  // a lot of volume 0 is not written
     EXPECT_NE(xml.find("<Stat field='品种' name='rb2405'>"), std::string::npos);
     EXPECT_EQ(xml.substr(xml.size() - 9), "</Report>");
-    EXPECT_NE(docs.html.find("A&amp;B&#39;s &lt;公司&gt;"), std::string::npos);
-    EXPECT_NE(docs.html.find("<td align=\"right\">3010</td>"), std::string::npos);
+    EXPECT_EQ(xml.find("MissingDays"), std::string::npos);  // none missing: the header as it always was
 
     context.summary = context.closedLots = context.positions = context.tradeStat = false;
-    EXPECT_EQ(BuildReportDocuments(data, context).xml,
+    EXPECT_EQ(BuildReportXml(data, context),
               "<?xml version='1.0' encoding='GBK' ?>\t\t\t   <?xml-stylesheet type='text/xsl' href='report.xslt' ?>"
               "\t\t\t   <Report>\t\t\t   <Summary>\t\t\t   <Investor id='000001' name='A&amp;B&#39;s &lt;公司&gt;'/>"
               "\t\t\t   <Reportperiod>20240105-20240105</Reportperiod>\t\t\t   </Summary>\r\n\t\t\t   </Report>");
+}
+
+namespace {
+
+// The report written as the dialog writes it (GBK) beside a style sheet; the page made.
+struct Page {
+    bool ok = false;
+    std::string html, error;
+};
+Page Render(const std::string& xml, const std::string& sheet) {
+    VxTest::TempDir folder;
+    EXPECT_TRUE(Platform::WriteFileAtomic(folder / "Report_User.xml", Platform::Utf8ToGbk(xml)));
+    EXPECT_TRUE(Platform::WriteFileAtomic(folder / "report.xslt", sheet));
+    Page page;
+    page.ok = TransformReport(folder / "Report_User.xml", folder / "report.xslt", page.html, page.error);
+    return page;
+}
+
+std::string ShippedSheet() {
+    std::string sheet;
+    EXPECT_TRUE(Platform::ReadWholeFile(VX_SOURCE_DIR "/resources/report.xslt", sheet));
+    return sheet;
+}
+
+}  // namespace
+
+TEST(ReportPage, TheShippedStyleSheetShowsFiguresCurveAndMissingDays) {
+    ReportDataSet data;
+    CVxStructPositionDetail held;
+    held.InstrumentID = CVxTypeInstrumentID("rb2405");
+    held.Direction = CVxEnumDirection::Buy;
+    held.Volume.value = 1;
+    held.OpenPrice.value = 3800;
+    data.MergeStatement(Statement("20240104", 1000000, 1003200, ""));
+    data.AddCurrentDay(Account("20240105", 1003200, 1012000), {held},
+                       {Lot("rb2405", CVxEnumDirection::Buy, 3000, 3010, 2)});
+    data.Compute(kMultiples);
+    ReportContext context;
+    context.investorId = "000001";
+    context.investorName = "A&B's <公司>";
+    context.fromText = "20240101";
+    context.toText = "20240105";
+    context.missingDays = {{"20240102", "查询失败：调用API出错"}, {"20240103", "无结算单 <&>"}};
+    context.completeLot = [](CVxStructCloseDetail& lot) { lot.OpenPrice.decimals = lot.TradePrice.decimals = 0; };
+    context.completeDetail = [](CVxStructPositionDetail& d, CVxTypePrice& current) {
+        d.OpenPrice.decimals = 0;
+        current = CVxTypePrice(3810, 0);
+    };
+    const std::string xml = BuildReportXml(data, context);
+    EXPECT_NE(xml.find("<MissingDays>\t\t\t   <Day date='20240102' reason='查询失败：调用API出错'/>"), std::string::npos);
+
+    const Page page = Render(xml, ShippedSheet());
+    ASSERT_TRUE(page.ok) << page.error;
+    const std::string& h = page.html;
+    EXPECT_NE(h.find("charset=UTF-8"), std::string::npos);
+    EXPECT_NE(h.find("A&amp;B's &lt;公司&gt;"), std::string::npos);
+    EXPECT_NE(h.find("报告期：20240101-20240105"), std::string::npos);
+    // The missing days with their reasons, text escaped again on the page.
+    EXPECT_NE(h.find("共 2 天"), std::string::npos);
+    EXPECT_NE(h.find("<td>20240102</td>\n<td>查询失败：调用API出错</td>"), std::string::npos);
+    EXPECT_NE(h.find("<td>无结算单 &lt;&amp;&gt;</td>"), std::string::npos);
+    // The figures, the curve's picture and range, the lots.
+    EXPECT_NE(h.find("<td align=\"right\">1,000,000.00</td>"), std::string::npos);
+    EXPECT_NE(h.find("<img src=\"ReportCurve.png\""), std::string::npos);
+    EXPECT_NE(h.find("权益曲线 20240104-20240105"), std::string::npos);
+    EXPECT_NE(h.find("<td align=\"right\">3010</td>"), std::string::npos);
+    EXPECT_NE(h.find("<td align=\"right\">3810</td>"), std::string::npos);
+    EXPECT_NE(h.find("<th align=\"left\">rb2405</th>"), std::string::npos);
+
+    // Without an account there is no curve to show.
+    ReportDataSet empty;
+    empty.Compute(kMultiples);
+    const Page bare = Render(BuildReportXml(empty, ReportContext()), ShippedSheet());
+    ASSERT_TRUE(bare.ok) << bare.error;
+    EXPECT_NE(bare.html.find("账户概要"), std::string::npos);
+    EXPECT_EQ(bare.html.find("<img"), std::string::npos);
+    EXPECT_EQ(bare.html.find("缺少结算单"), std::string::npos);
+}
+
+TEST(ReportPage, BrokenFilesAndForbiddenStyleSheetsGiveNoPage) {
+    const std::string xml = "<?xml version='1.0' encoding='GBK' ?><Report><Summary/></Report>";
+    VxTest::TempDir outside;
+    const std::string written = outside / "written.html";
+    const struct {
+        const char* name;
+        std::string xml, sheet;
+        const char* said;  // in the processor's words
+    } cases[] = {
+        {"a report that is not XML", "<Report><Summary>", ShippedSheet(), "Report_User.xml"},
+        {"a style sheet that is not XML", xml, "<xsl:stylesheet", "report.xslt"},
+        {"a style sheet that is no style sheet", xml, "<?xml version='1.0'?><page/>", "report.xslt"},
+        {"a style sheet that writes a file", xml,
+         "<xsl:stylesheet version='1.1' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+         "<xsl:template match='/'><xsl:document href='" + written + "'><p/></xsl:document></xsl:template>"
+         "</xsl:stylesheet>",
+         "File write for"},
+        {"a style sheet that reads the network", xml,
+         "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+         "<xsl:template match='/'><xsl:copy-of select=\"document('http://127.0.0.1:9/x.xml')\"/></xsl:template>"
+         "</xsl:stylesheet>",
+         "Network file read for"},
+        {"a style sheet that stops", xml,
+         "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+         "<xsl:template match='/'><xsl:message terminate='yes'>stop</xsl:message></xsl:template></xsl:stylesheet>",
+         "stop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Page page = Render(c.xml, c.sheet);
+        EXPECT_FALSE(page.ok);
+        EXPECT_NE(page.error.find(c.said), std::string::npos) << page.error;
+    }
+    EXPECT_FALSE(std::filesystem::exists(written));
+
+    std::string html, error;
+    EXPECT_FALSE(TransformReport(outside / "none.xml", outside / "none.xslt", html, error));
+    EXPECT_NE(error.find("none.xslt"), std::string::npos);
 }

@@ -1,5 +1,5 @@
-// Writing the report: the XML pieces in their fixed layout, the HTML page of the same
-// figures, and the files in the private temporary folder.
+// Writing the report: the XML pieces in their fixed layout and the files in the private
+// temporary folder.
 #include "dialogs/data/ReportDocument.h"
 
 #include <cmath>
@@ -91,6 +91,16 @@ void XmlHeader(std::string& out, const ReportContext& c) {
     out += kA;
     out += Element("Reportperiod", c.fromText + "-" + c.toText);
     out += kA;
+    if (!c.missingDays.empty()) {
+        out += "<MissingDays>";
+        out += kA;
+        for (const ReportMissingDay& day : c.missingDays) {
+            out += "<Day date='" + EscapeMarkup(day.date) + "' reason='" + EscapeMarkup(day.reason) + "'/>";
+            out += kA;
+        }
+        out += "</MissingDays>";
+        out += kA;
+    }
     out += "</Summary>";
     out += kBreak;
     out += kA;
@@ -234,127 +244,17 @@ void XmlTradeStat(std::string& out, const ReportDataSet& data) {
     out += kBreak;
 }
 
-// ---- HTML ----
-
-std::string Cell(const std::string& text, bool number = false) {
-    return std::string(number ? "<td align=\"right\">" : "<td>") + EscapeMarkup(text) + "</td>";
-}
-
-std::string HeaderRow(std::initializer_list<const char*> titles) {
-    std::string row = "<tr>";
-    for (const char* t : titles) row += std::string("<th>") + t + "</th>";
-    return row + "</tr>";
-}
-
-const char kTable[] = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">";
-
-void HtmlSummary(std::string& out, const ReportDataSet& data) {
-    const ReportStatistics& s = data.Statistics();
-    out += "<h3>账户概要</h3>";
-    out += kTable;
-    const std::pair<const char*, std::string> rows[] = {
-        {"期初权益", s.StartBalance.ToString()}, {"手续费", s.Commission.ToString()},
-        {"出入金", s.CashInOut.ToString()},      {"总盈亏", s.TotalProfit.ToString()},
-        {"其他", Others(s).ToString()},          {"期末权益", s.EndBalance.ToString()},
-        {"占用保证金", s.UseMargin.ToString()},  {"冻结资金", s.Frozen.ToString()},
-        {"可用资金", s.Available.ToString()},
-    };
-    for (const auto& [title, value] : rows) out += std::string("<tr><th align=\"left\">") + title + "</th>" + Cell(value, true) + "</tr>";
-    out += "</table>";
-    // The equity of each day in place of the curve the style sheet draws.
-    out += "<h3>权益变化</h3>";
-    out += kTable;
-    out += HeaderRow({"日期", "动态权益"});
-    for (const auto& [day, account] : data.Accounts())
-        out += "<tr>" + Cell(account.DateTime.Format("%Y/%m/%d")) + Cell(account.GetDynamicEquity().ToString(), true) + "</tr>";
-    out += "</table>";
-}
-
-void HtmlClosedLots(std::string& out, const ReportDataSet& data, const std::vector<CVxStructCloseDetail>& lots) {
-    out += "<h3>平仓记录（平仓盈亏 " + EscapeMarkup(data.Statistics().CloseProfit.ToString()) + "）</h3>";
-    out += kTable;
-    out += HeaderRow({"交易所", "合约", "手数", "开仓日期", "平仓日期", "买开价", "卖开价", "买平价", "卖平价", "平仓盈亏"});
-    for (const CVxStructCloseDetail& lot : lots) {
-        const bool buy = lot.Direction.code == CVxEnumDirection::Buy;
-        const bool sell = lot.Direction.code == CVxEnumDirection::Sell;
-        out += "<tr>" + Cell(lot.ExchangeID.ToString()) + Cell(lot.InstrumentID.ToString()) +
-               Cell(lot.Volume.ToString(), true) + Cell(SlashDate(lot.OpenDate)) + Cell(SlashDate(lot.CloseDate)) +
-               Cell(buy ? lot.OpenPrice.ToString() : "", true) + Cell(sell ? lot.OpenPrice.ToString() : "", true) +
-               Cell(sell ? lot.TradePrice.ToString() : "", true) + Cell(buy ? lot.TradePrice.ToString() : "", true) +
-               Cell(lot.CloseProfitByTrade.ToString(), true) + "</tr>";
-    }
-    out += "</table>";
-}
-
-void HtmlPositions(std::string& out, const ReportDataSet& data, const std::vector<ShownDetail>& details) {
-    out += "<h3>期末持仓（浮动盈亏 " + EscapeMarkup(data.Statistics().FloatProfit.ToString()) + "，占用保证金 " +
-           EscapeMarkup(data.Statistics().UseMargin.ToString()) + "）</h3>";
-    out += kTable;
-    out += HeaderRow({"交易所", "合约", "手数", "开仓日期", "买开价", "卖开价", "结算价", "盯市盈亏", "保证金", "投保"});
-    for (const ShownDetail& shown : details) {
-        const CVxStructPositionDetail& d = shown.detail;
-        const bool buy = d.Direction.code == CVxEnumDirection::Buy;
-        const bool sell = d.Direction.code == CVxEnumDirection::Sell;
-        out += "<tr>" + Cell(d.ExchangeID.ToString()) + Cell(d.InstrumentID.ToString()) + Cell(d.Volume.ToString(), true) +
-               Cell(SlashDate(d.OpenDateTime)) + Cell(buy ? d.OpenPrice.ToString() : "", true) +
-               Cell(sell ? d.OpenPrice.ToString() : "", true) + Cell(shown.current.ToString(), true) +
-               Cell(d.PositionProfit.ToString(), true) + Cell(d.Margin.ToString(), true) + Cell(d.HedgeFlag.ToString()) +
-               "</tr>";
-    }
-    out += "</table>";
-}
-
-std::string StatCells(const TradeStatGroup& g) {
-    return Cell(std::to_string(g.count), true) + Cell(std::to_string(g.volume), true) + Cell(Fixed2(g.profit), true) +
-           Cell(Fixed2(g.PerTrade()), true) + Cell(Fixed2(g.PerHand()), true);
-}
-
-void HtmlTradeStat(std::string& out, const ReportDataSet& data) {
-    const ReportStatistics& s = data.Statistics();
-    out += "<h3>交易统计</h3>";
-    out += kTable;
-    out += HeaderRow({"", "交易次数", "手数", "净盈亏", "每笔平均", "每手平均"});
-    out += "<tr><th align=\"left\">合计</th>" + Cell(std::to_string(data.TradeCount()), true) +
-           Cell(s.ClosedVolume.ToString(), true) + Cell(s.CloseProfit.ToString(), true) +
-           Cell(Fixed2(data.AverageProfitPerTrade()), true) + Cell(Fixed2(data.AverageProfitPerHand()), true) + "</tr>";
-    for (const auto& [instrument, e] : data.InstrumentStats()) {
-        const std::pair<std::string, TradeStatGroup> rows[] = {
-            {CVxTypeInstrumentID(instrument).ToString(), e.Total()},
-            {"　多头", e.Long()},         {"　　盈利", e.longWinners}, {"　　亏损", e.longLosers},
-            {"　空头", e.Short()},        {"　　盈利", e.shortWinners}, {"　　亏损", e.shortLosers},
-        };
-        for (const auto& [name, group] : rows)
-            out += "<tr><th align=\"left\">" + EscapeMarkup(name) + "</th>" + StatCells(group) + "</tr>";
-    }
-    out += "</table>";
-}
-
 }  // namespace
 
-ReportDocuments BuildReportDocuments(const ReportDataSet& data, const ReportContext& context) {
-    const std::vector<CVxStructCloseDetail> lots =
-        context.closedLots ? CompletedLots(data, context) : std::vector<CVxStructCloseDetail>();
-    const std::vector<ShownDetail> details = context.positions ? CompletedDetails(data, context) : std::vector<ShownDetail>();
-
-    ReportDocuments docs;
-    XmlHeader(docs.xml, context);
-    if (context.summary) XmlAccount(docs.xml, data);
-    if (context.closedLots) XmlClosedLots(docs.xml, data, lots);
-    if (context.positions) XmlPositions(docs.xml, data, details);
-    if (context.tradeStat) XmlTradeStat(docs.xml, data);
-    docs.xml += "</Report>";
-
-    std::string& h = docs.html;
-    h = "<html><head><meta charset=\"utf-8\"/></head><body>";
-    h += "<h2 align=\"center\">交易及账户报告</h2>";
-    h += "<p>投资者：" + EscapeMarkup(context.investorId) + " " + EscapeMarkup(context.investorName) + "　报告期：" +
-         EscapeMarkup(context.fromText) + "-" + EscapeMarkup(context.toText) + "</p>";
-    if (context.summary) HtmlSummary(h, data);
-    if (context.closedLots) HtmlClosedLots(h, data, lots);
-    if (context.positions) HtmlPositions(h, data, details);
-    if (context.tradeStat) HtmlTradeStat(h, data);
-    h += "</body></html>";
-    return docs;
+std::string BuildReportXml(const ReportDataSet& data, const ReportContext& context) {
+    std::string xml;
+    XmlHeader(xml, context);
+    if (context.summary) XmlAccount(xml, data);
+    if (context.closedLots) XmlClosedLots(xml, data, CompletedLots(data, context));
+    if (context.positions) XmlPositions(xml, data, CompletedDetails(data, context));
+    if (context.tradeStat) XmlTradeStat(xml, data);
+    xml += "</Report>";
+    return xml;
 }
 
 bool WriteReportFiles(const std::string& xml, std::string& xmlPath, std::string* error) {

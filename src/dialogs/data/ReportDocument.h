@@ -1,13 +1,20 @@
-// The written report: the XML file "Report_User.xml" (with "report.xslt" beside it, for
-// any browser that applies the style sheet) and the same report as an HTML page for the
-// program's own HTML view, which has no XSLT engine. Both are made from one data set,
-// with the lots completed by the trading core, and every value escaped.
+// The written report: the XML file "Report_User.xml" with "report.xslt" beside it, which
+// turns it into the page the trader sees. The lots are completed by the trading core and
+// every value is escaped. Days of the period whose statement is missing are listed with
+// the reason, so that the page can name them.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dialogs/data/ReportDataSet.h"
+
+// A day of the period without a statement in the report ("%Y%m%d") and why.
+struct ReportMissingDay {
+    std::string date;
+    std::string reason;
+};
 
 struct ReportContext {
     std::string investorId;
@@ -18,6 +25,7 @@ struct ReportContext {
     bool closedLots = true;
     bool positions = true;
     bool tradeStat = true;
+    std::vector<ReportMissingDay> missingDays;  // in date order; none: not written
     // Exchange and price decimals of a closed lot from its instrument.
     std::function<void(VxDataType::CVxStructCloseDetail&)> completeLot;
     // Exchange and price decimals of an open lot, and its current price (the last price,
@@ -25,13 +33,9 @@ struct ReportContext {
     std::function<void(VxDataType::CVxStructPositionDetail&, VxDataType::CVxTypePrice& current)> completeDetail;
 };
 
-struct ReportDocuments {
-    std::string xml;   // UTF-8; the file is written in the encoding it declares (GBK)
-    std::string html;  // UTF-8
-};
-
-// Both documents from a computed data set.
-ReportDocuments BuildReportDocuments(const ReportDataSet& data, const ReportContext& context);
+// The text of Report_User.xml (UTF-8; the file is written in the encoding it declares,
+// GBK) from a computed data set.
+std::string BuildReportXml(const ReportDataSet& data, const ReportContext& context);
 
 // Copies "report.xslt" from the program folder and writes the XML file, both into the
 // user's private temporary folder, atomically. False (logged, reason in `error`) when
