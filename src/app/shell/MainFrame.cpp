@@ -415,10 +415,15 @@ bool CMainFrame::OnCommand(int id) {
     case ID_LOCK:
         if (m_bFirstShown) LockScreen();
         return true;
+    case ID_REPORT:
     case ID_REPORT_TODAY:
     case ID_REPORT_WEEK:
     case ID_REPORT_MONTH:
-        if (m.m_pDlgReport) m.m_pDlgReport->QuickReport(id - ID_REPORT_TODAY);
+        // Every report command opens the dialog; the quick ones then run their period.
+        if (m.m_pDlgReport) {
+            m.m_pDlgReport->ShowDialog();
+            if (id != ID_REPORT) m.m_pDlgReport->QuickReport(id - ID_REPORT_TODAY);
+        }
         return true;
     case ID_SAVE_CONFIG:
         m_pCommandBar->Snapshots().SaveConfiguration(GetActiveWindow());

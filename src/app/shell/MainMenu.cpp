@@ -23,6 +23,13 @@ HMENU CreateMainMenu() {
     HMENU system = CreatePopupMenu();
     Item(system, ID_QUERY_ACCOUNT, "查期货账户资金");
     Item(system, ID_SETTLEMENT_HISTORY, "查历史结算单");
+    HMENU reports = CreatePopupMenu();
+    Item(reports, ID_REPORT_TODAY, "今日报告");
+    Item(reports, ID_REPORT_WEEK, "最近一周报告");
+    Item(reports, ID_REPORT_MONTH, "最近一月报告");
+    Separator(reports);
+    Item(reports, ID_REPORT, "交易及账户报告...");
+    Popup(system, reports, "交易报告");
     Item(system, ID_CFMMC, "保证金监控中心");
     Separator(system);
     Item(system, ID_CHANGE_PASSWORD, "修改密码(&P)");

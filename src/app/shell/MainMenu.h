@@ -1,6 +1,6 @@
-// The main window's menus, built in code: the command bar's menu ("系统(&F)", "银期转账(&T)",
-// "选项(&O)" with the saved-configuration submenu, "帮助(&H)") and the tray menu, with the
-// command ids the main frame handles.
+// The main window's menus, built in code: the command bar's menu ("系统(&F)" with the
+// report submenu, "银期转账(&T)", "选项(&O)" with the saved-configuration submenu,
+// "帮助(&H)") and the tray menu, with the command ids the main frame handles.
 #pragma once
 
 #include "platform/ui/WinTypes.h"
@@ -17,6 +17,7 @@ enum : int {
     ID_GUIDE = 32847,
     ID_SHOW_MAIN = 32874,
     ID_LOCK = 32883,
+    ID_REPORT = 32892,        // the report dialog with the trader's choices
     ID_REPORT_TODAY = 32893,  // quick reports: today, 7 days, 30 days
     ID_REPORT_WEEK = 32894,
     ID_REPORT_MONTH = 32895,

@@ -1,0 +1,274 @@
+// Reports in the whole terminal, as a trader makes them: logged in to a simulated broker
+// that keeps the statements of the last days, the trader opens "系统(&F)" on the command
+// bar and chooses a report from "交易报告", or opens the report dialog there and runs a
+// range picked in it. The page the shipped style sheet makes is shown with the equity
+// curve; the days without a statement are named. With the broker gone, a week's report
+// is written at once, every day named as failed, and no message box is shown. Pictures
+// of the dialog are written to the test's folder (vxterminal-report-*.png).
+#include <gtest/gtest.h>
+
+#include <boost/function.hpp>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "TempDir.h"
+#include "api/ApiGateway.h"
+#include "app/shell/CommandBar.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/VxManager.h"
+#include "core/VxCore.h"
+#include "dialogs/DialogMessageBox.h"
+#include "dialogs/DialogReport.h"
+#include "dialogs/DialogSettlementInfo.h"
+#include "dispatcher/DispatcherAgent.h"
+#include "login/DialogLogin.h"
+#include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/TestSupport.h"
+#include "settings/Folders.h"
+#include "sim/Account.h"
+#include "sim/AccountStore.h"
+#include "sim/Broker.h"
+#include "sim/Settlement.h"
+#include "skin/CustomControlClasses.h"
+
+namespace {
+
+using namespace Platform;
+using Dispatcher::CTopic;
+using Dispatcher::Item;
+namespace fs = std::filesystem;
+
+constexpr const char* kTradingDay = "20240108";  // a Monday
+
+TradeApi::CThostFtdcTradeField Trade(const char* day, char direction, char offset, double price, int volume,
+                                     const char* tradeId) {
+    TradeApi::CThostFtdcTradeField t{};
+    std::strcpy(t.InstrumentID, "rb2405");
+    std::strcpy(t.ExchangeID, "SHFE");
+    std::strcpy(t.TradingDay, day);
+    std::strcpy(t.TradeID, tradeId);
+    t.Direction = direction;
+    t.OffsetFlag = offset;
+    t.HedgeFlag = '1';
+    t.Price = price;
+    t.Volume = volume;
+    return t;
+}
+
+// One day of the investor's account as the broker settles it that evening: its statement
+// (GBK) and the balance it ends with.
+std::string SettledDay(const char* day, double& balance, const std::vector<Sim::Detail>& carried,
+                       const std::vector<TradeApi::CThostFtdcTradeField>& trades, double settle) {
+    const Sim::SimConfig config = Sim::DefaultConfig();
+    const Sim::Universe universe = Sim::Universe::Build(day);
+    const Sim::Market market(universe, 7, day, {{"rb2405", 3800.0}}, 0);
+    Sim::Account account(config.investors[0], config.brokerId);
+    account.BeginDay(day, balance, carried);
+    for (const auto& trade : trades) account.ApplyTrade(trade, universe, market);
+    const Sim::PriceMap prices{{"rb2405", settle}};
+    balance = Sim::SettledBalance(account, universe, prices);
+    return Platform::Utf8ToGbk(Sim::DailyStatement(config, account, universe, prices, day));
+}
+
+// The broker's data folder as the broker keeps it for an account that has traded the
+// week before the trading day: the statements of Tuesday to Friday (a lot bought, part
+// of it sold, the rest sold the next day; Monday is a holiday) and the start of the
+// trading day with the balance they end with.
+void KeepAccount(const std::string& dataDir) {
+    const std::string folder = dataDir + "/9999/000001";
+    fs::create_directories(folder);
+    double balance = 1000000;
+    ASSERT_TRUE(WriteFileAtomic(folder + "/20240102.statement",
+                                SettledDay("20240102", balance, {},
+                                           {Trade("20240102", '0', '0', 3801, 3, "11"),
+                                            Trade("20240102", '1', '3', 3811, 1, "12")},
+                                           3810)));
+    Sim::Detail held;
+    held.instrument = "rb2405";
+    held.exchange = "SHFE";
+    held.openDate = "20240102";
+    held.tradeId = "11";
+    held.volume = held.openVolume = 2;
+    held.openPrice = 3801;
+    held.lastSettlement = 3810;
+    ASSERT_TRUE(WriteFileAtomic(folder + "/20240103.statement",
+                                SettledDay("20240103", balance, {held}, {Trade("20240103", '1', '1', 3790, 2, "21")},
+                                           3795)));
+    ASSERT_TRUE(WriteFileAtomic(folder + "/20240104.statement", SettledDay("20240104", balance, {}, {}, 3780)));
+    ASSERT_TRUE(WriteFileAtomic(folder + "/20240105.statement", SettledDay("20240105", balance, {}, {}, 3785)));
+    const Sim::SimConfig config = Sim::DefaultConfig();
+    const Sim::Account account(config.investors[0], config.brokerId);
+    ASSERT_TRUE(Sim::AccountStore(dataDir).SaveStart("9999", "000001", kTradingDay, balance, {}, account.bankBalances));
+}
+
+class ReportShell : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitUiApplication();
+        folder = new VxTest::TempDir;
+        fs::copy(fs::path(VX_SOURCE_DIR) / "resources", folder->path, fs::copy_options::recursive);
+        KeepAccount(folder->File("simdata"));
+        Sim::BrokerOptions options;
+        options.core.dataDir = folder->File("simdata");
+        options.core.tradingDay = kTradingDay;
+        broker = new Sim::Broker(std::move(options));
+        std::string error;
+        ASSERT_TRUE(broker->Start(error)) << error;
+        std::string brokers;
+        ASSERT_TRUE(ReadWholeFile(folder->File("brokers.xml"), brokers));
+        auto replace = [&brokers](const std::string& from, const std::string& to) {
+            brokers.replace(brokers.find(from), from.size(), to);
+        };
+        replace("tcp://127.0.0.1:41205", broker->TradeFront());
+        replace("tcp://127.0.0.1:41213", broker->MdFront());
+        ASSERT_TRUE(WriteFileAtomic(folder->File("brokers.xml"), brokers));
+        Utility::SetModuleFolder(folder->path.string());
+        AddDialogTemplateFolder(folder->File("ui/dialogs"));
+        Skin::RegisterCustomControlClasses();
+    }
+    static void TearDownTestSuite() {
+        broker->Stop();
+        delete broker;
+        Utility::SetModuleFolder(std::string());
+        delete folder;
+    }
+    void TearDown() override {
+        SetMessageBoxTestHook(nullptr);
+        SetMenuTestHook(nullptr);
+        Testing::Pump();
+    }
+
+    // The command of the item of that text in the menu or its submenus; 0 when none.
+    static UINT CommandOf(HMENU menu, const std::string& text) {
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            if (HMENU sub = GetSubMenu(menu, i)) {
+                if (UINT id = CommandOf(sub, text)) return id;
+            } else if (GetMenuString(menu, static_cast<UINT>(i), MF_BYPOSITION) == text) {
+                return GetMenuItemID(menu, i);
+            }
+        }
+        return 0;
+    }
+    // A click on the caption of the command bar's first popup ("系统(&F)"), the item of
+    // that text chosen in the popup that opens.
+    static void ChooseFromSystemMenu(CMainFrame& frame, const std::string& item) {
+        CVxCommandBarCtrl& bar = frame.GetCommandBar();
+        ASSERT_EQ(GetMenuString(bar.GetMenu(), 0, MF_BYPOSITION), "系统(&F)");
+        UINT chosen = 0;
+        SetMenuTestHook([&](HMENU menu, HWND) { return chosen = CommandOf(menu, item); });
+        const RECT caption = bar.GetCaptionRects().at(0);
+        Testing::Click(bar, (caption.left + caption.right) / 2, (caption.top + caption.bottom) / 2);
+        SetMenuTestHook(nullptr);
+        ASSERT_NE(chosen, 0u) << item;
+        Testing::Pump();
+    }
+    // The report run to its end: every day answered and the page shown.
+    static bool Finished(const CDialogReport& report) {
+        return report.Received() == report.Awaited() && !Page(report).empty();
+    }
+    static std::string Page(const CDialogReport& report) { return GetWindowText(GetDlgItem(report, 8001)); }
+    static std::string Picture(const std::string& name) { return (fs::current_path() / name).string(); }
+
+    static inline VxTest::TempDir* folder = nullptr;
+    static inline Sim::Broker* broker = nullptr;
+};
+
+TEST_F(ReportShell, ReportsFromTheMenuShowTheCurveAndNameTheMissingDays) {
+    CVxManager manager;
+    manager.CreateObjects();
+    ASSERT_TRUE(manager.CreateWindows());
+    manager.CreateServices();
+    CDialogLogin& login = *manager.m_pDlgLogin;
+    CMainFrame& frame = *manager.m_pMainFrame;
+    CDialogReport& report = *manager.m_pDlgReport;
+    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
+
+    SetWindowText(login.GetDlgItem(CDialogLogin::IDC_USER), "000001");
+    SetWindowText(GetWindow(login.GetDlgItem(CDialogLogin::IDC_PASSWORD), GW_CHILD), "123456");
+    Testing::ClickCenter(login.GetDlgItem(CDialogLogin::IDC_LOGIN));
+    HWND settlement = manager.m_pDlgSettlementInfo->m_hWnd;
+    ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible() || IsWindowVisible(settlement); }, 60000))
+        << GetDlgItemText(login, CDialogLogin::IDC_STATUS);
+    if (IsWindowVisible(settlement)) Testing::ClickCenter(GetDlgItem(settlement, IDOK));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible(); }, 60000));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return CVxCore::GetInstance().IsAllInited(); }, 30000));
+    EXPECT_FALSE(report.IsWindowVisible());
+
+    // "最近一周报告": the dialog opens and the week before the trading day is asked for.
+    ChooseFromSystemMenu(frame, "最近一周报告");
+    EXPECT_TRUE(report.IsWindowVisible());
+    EXPECT_EQ(report.Period(), 1);
+    EXPECT_EQ(report.Awaited(), 7);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Finished(report); }, 30000));
+    std::string page = Page(report);
+    EXPECT_NE(page.find("报告期：20240101-20240108"), std::string::npos) << page;
+    // Tuesday to Friday and the trading day make the curve: six points with the start.
+    EXPECT_EQ(report.Data().Accounts().size(), 5u);
+    EXPECT_TRUE(fs::exists(Utility::GetUserTempFilePath("ReportCurve.png")));
+    EXPECT_NE(page.find("权益曲线 20240102-20240108"), std::string::npos);
+    EXPECT_NE(page.find("平仓记录"), std::string::npos);
+    EXPECT_NE(page.find("rb2405"), std::string::npos);
+    // The holiday and the weekend are named.
+    EXPECT_NE(page.find("缺少结算单的日期（共 3 天"), std::string::npos);
+    for (const char* day : {"20240101", "20240106", "20240107"})
+        EXPECT_NE(page.find(std::string(day) + "\n无结算单"), std::string::npos) << day;
+    // Drawn taller, as the trader can size it, the page shows the curve.
+    report.SetWindowPos(0, 0, 0, 700, 1000, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(Testing::SaveWindowImage(report, Picture("vxterminal-report-week.png")));
+
+    // "交易及账户报告...": the dialog with the trader's choices; Tuesday to Thursday picked
+    // and run with "生成报告".
+    ChooseFromSystemMenu(frame, "交易及账户报告...");
+    EXPECT_TRUE(report.IsWindowVisible());
+    Testing::ClickCenter(GetDlgItem(report, 1238));  // "指定"
+    auto pick = [&](int id, WORD day) {
+        SYSTEMTIME st;
+        st.wYear = 2024;
+        st.wMonth = 1;
+        st.wDay = day;
+        CDateTimePickerCtrl(GetDlgItem(report, id)).SetSystemTime(GDT_VALID, &st);
+    };
+    pick(8003, 2);
+    pick(8004, 4);
+    Testing::ClickCenter(GetDlgItem(report, IDOK));  // "生成报告"
+    EXPECT_EQ(report.Period(), 3);
+    EXPECT_EQ(report.Awaited(), 3);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Finished(report); }, 30000));
+    page = Page(report);
+    EXPECT_NE(page.find("报告期：20240102-20240104"), std::string::npos) << page;
+    EXPECT_EQ(page.find("缺少结算单"), std::string::npos);
+    EXPECT_EQ(report.Data().Accounts().size(), 3u);
+
+    // The broker gone: a week's report is written at once, each day named as failed, and
+    // no message box is shown for them.
+    broker->Stop();
+    ASSERT_TRUE(Testing::PumpUntil([] { return !CVxCore::GetInstance().GetGateway()->IsTradeLoggedIn(); }, 30000));
+    Testing::PumpUntil([] { return false; }, 500);  // what the disconnection itself shows
+    Dispatcher::CDispatcherAgentWindow boxes("TestMessageBoxes");
+    int shown = 0;
+    boxes.Subscribe(CTopic(Item("GUI_MESSAGEBOX", "ShowMsg", 2)), boost::function<void()>([&] { ++shown; }));
+    ChooseFromSystemMenu(frame, "最近一周报告");
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Finished(report); }));
+    page = Page(report);
+    EXPECT_NE(page.find("缺少结算单的日期（共 7 天"), std::string::npos) << page;
+    for (const char* day : {"20240101", "20240102", "20240105", "20240107"})
+        EXPECT_NE(page.find(std::string(day) + "\n查询失败："), std::string::npos) << day;
+    EXPECT_NE(page.find("权益曲线 20240108-20240108"), std::string::npos);  // the trading day from the core
+    Testing::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(Testing::SaveWindowImage(report, Picture("vxterminal-report-broker-gone.png")));
+
+    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
+    frame.SendMessage(WM_CLOSE);
+    manager.Shutdown();
+    Testing::Pump();
+}
+
+}  // namespace
