@@ -56,7 +56,10 @@ CVxTypeDateTime TradingDay() {
 CDialogReport::CDialogReport() : CSkinDialog("CDialogReport") {}
 
 LRESULT CDialogReport::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    m_Layout.Init(m_hWnd, {{8001, Dialogs::CResizeLayout::GrowX | Dialogs::CResizeLayout::GrowY}});
+    // The browser grows with the dialog; the progress bar below it keeps to the bottom
+    // edge, so that it never lies over the report.
+    m_Layout.Init(m_hWnd, {{8001, Dialogs::CResizeLayout::GrowX | Dialogs::CResizeLayout::GrowY},
+                           {8002, Dialogs::CResizeLayout::GrowX | Dialogs::CResizeLayout::MoveY}});
     CProgressBarCtrl(GetDlgItem(8002)).SetStep(1);
     return TRUE;
 }
