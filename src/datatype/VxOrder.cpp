@@ -42,7 +42,8 @@ bool CVxStructOrder::IsConditionWaiting() const {
 }
 
 bool CVxStructOrder::IsConditionMet() const {
-    if (!Quote) return false;
+    // No trigger, no condition: an unset trigger would make "＜" true at any price.
+    if (!Quote || !ConditionPrice.IsValid()) return false;
     CVxTypePrice watched;
     switch (ConditionPriceSource.code) {
         case COptionEnumPriceSelector::Last:

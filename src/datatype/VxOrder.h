@@ -97,8 +97,8 @@ struct CVxStructOrder {
     bool IsRequestFailed() const;
     bool IsRequestPending() const { return !IsRequestSucceeded() && !IsRequestFailed(); }
     bool IsConditionWaiting() const;
-    // The local condition against the attached quote; false without one or without a
-    // usable price.
+    // The local condition against the attached quote; false without one, without a
+    // usable watched price or without a usable trigger price.
     bool IsConditionMet() const;
 
     // The names under which the order services and the trading core ask the same.

@@ -132,6 +132,11 @@ LRESULT CDialogOrderCondition::OnOK(WORD, WORD, HWND) {
             if (!local) order.ParkedStatus = CVxEnumParkedStatus::UnknownState;
             break;
     }
+    // Without a usable trigger price the condition could never be tested: no such order.
+    if (m_nChoice == 2 && !order.ConditionPrice.IsValid()) {
+        MessageBox(m_hWnd, "请输入有效的触发价格", "错误", MB_OK | MB_ICONWARNING);
+        return 0;
+    }
     if (m_nChoice == 2 && order.IsConditionMet()) {
         MessageBox(m_hWnd, "当前行情已满足您设置的条件, 请重新设置", "错误", MB_OK | MB_ICONWARNING);
         return 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <limits>
 #include <string>
 
 using namespace VxDataType;
@@ -262,6 +263,10 @@ TEST(Order, ConditionMetForEachSourceAndComparison) {
         {2, 3, 99, true},   {2, 2, 99, false},
         {3, 1, 0, false},   // no such source
         {0, 4, 0, false},   // no such comparison
+        // An unset or unusable trigger is never met, whichever way it compares.
+        {0, 0, kNoValue, false}, {0, 1, kNoValue, false}, {0, 2, kNoValue, false}, {0, 3, kNoValue, false},
+        {1, 2, kNoValue, false}, {2, 3, kNoValue, false}, {0, 0, -kNoValue, false}, {0, 2, 1e20, false},
+        {0, 3, std::numeric_limits<double>::quiet_NaN(), false},
     };
     CVxStructQuote quote;
     quote.LastPrice.value = 100;

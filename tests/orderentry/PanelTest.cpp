@@ -302,6 +302,12 @@ TEST_F(Panels, ParkedButtonCompletesTheOrderThroughTheConditionDialog) {
         SendMessage(GetDlgItem(dialog, 1250), CB_SETCURSEL, 1, 0);  // ≥
         Testing::ClickCenter(GetDlgItem(dialog, IDOK));
         seen.push_back(IsWindowVisible(dialog) ? "still open" : "closed");
+        // An emptied trigger is no condition at all.
+        SetFocus(edit);
+        SendMessage(edit, EM_SETSEL, 0, -1);
+        Testing::PressKey(edit, VK_DELETE);
+        Testing::ClickCenter(GetDlgItem(dialog, IDOK));
+        seen.push_back(IsWindowVisible(dialog) ? "still open" : "closed");
         SetFocus(edit);
         SendMessage(edit, EM_SETSEL, 0, -1);
         Testing::TypeText(edit, "3001");
@@ -309,8 +315,9 @@ TEST_F(Panels, ParkedButtonCompletesTheOrderThroughTheConditionDialog) {
     });
     Testing::ClickCenter(Control(panel, 3324));
     SetModalDialogHook(nullptr);
-    EXPECT_EQ((std::vector<std::string>{"condition hidden", "32", "3000", "still open"}), seen);
-    EXPECT_EQ((std::vector<std::string>{"错误:当前行情已满足您设置的条件, 请重新设置"}), boxes);
+    EXPECT_EQ((std::vector<std::string>{"condition hidden", "32", "3000", "still open", "still open"}), seen);
+    EXPECT_EQ((std::vector<std::string>{"错误:当前行情已满足您设置的条件, 请重新设置", "错误:请输入有效的触发价格"}),
+              boxes);
     ASSERT_EQ(1u, shell.parked.size());
     const CVxStructOrder& order = shell.parked[0];
     EXPECT_EQ(CVxEnumOrderKind::LocalCondition, order.OrderKind.code);
