@@ -85,6 +85,9 @@ public:
 
     // The core's order path: action 1 inserts, 2 cancels, anything else does nothing.
     void ReqOrderInsertOrAction(const CTopic& topic, const VxDataType::CVxStructOrder& order);
+    // An insert the core will not send: it comes back to its asker rejected with the
+    // reason, as a rejection by the API would.
+    void RefuseOrderInsert(const CTopic& topic, const VxDataType::CVxStructOrder& order, const std::string& reason);
     // The transfer dialog's buttons.
     void ReqQueryBankAccountMoneyByFuture(const CTopic& topic, const VxDataType::CVxStructTransferRequest& request);
     void ReqFromBankToFutureByFuture(const CTopic& topic, const VxDataType::CVxStructTransferRequest& request,
@@ -164,9 +167,12 @@ private:
                        bool subscribe);
     void ReqOrderInsert(const CTopic& topic, const CTopic& asker, const VxDataType::CVxStructOrder& order);
     void ReqOrderAction(const CTopic& topic, const CTopic& asker, const VxDataType::CVxStructOrder& order);
+    // Keeps an insert's request and asker for its answers and returns.
+    VxDataType::CVxStructOrder& RememberInsert(const CTopic& asker, const VxDataType::CVxStructOrder& order);
     // An order request that could not be issued comes back as the API's rejection of it
-    // would: a record of the given type with the error, handled once this call returned.
-    void PostOrderRejection(int type, int requestId, int code);
+    // would: a record of the given type with the error (the reason, or the code's own
+    // text), handled once this call returned.
+    void PostOrderRejection(int type, int requestId, int code, const std::string& reason = std::string());
 
     // ---- Response side (GatewayResponses.cpp).
     void PublishFirstStage(const Api::CThostApiRecordBatch& batch);

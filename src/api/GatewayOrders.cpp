@@ -13,10 +13,35 @@ using Dispatcher::CTopic;
 using namespace TradeApi;
 using namespace VxDataType;
 
+namespace {
+
+// Whoever placed an order: the core's request topic without the items of the path.
+CTopic AskerOf(const CTopic& topic) {
+    return topic.CopyWithout("CThostApiGateway").CopyWithout("_AgentName").CopyWithout("CORE_TRADING");
+}
+
+}  // namespace
+
 void CThostApiGateway::ReqOrderInsertOrAction(const CTopic& topic, const CVxStructOrder& order) {
-    const CTopic asker = topic.CopyWithout("CThostApiGateway").CopyWithout("_AgentName").CopyWithout("CORE_TRADING");
+    const CTopic asker = AskerOf(topic);
     if (order.Action == CVxEnumOrderAction::Insert) ReqOrderInsert(topic, asker, order);
     if (order.Action == CVxEnumOrderAction::Cancel) ReqOrderAction(topic, asker, order);
+}
+
+void CThostApiGateway::RefuseOrderInsert(const CTopic& topic, const CVxStructOrder& order, const std::string& reason) {
+    RememberInsert(AskerOf(topic), order);
+    PostOrderRejection(Api::kOnRspOrderInsert, static_cast<int>(order.UniqueID.value), kGatewayBadArgument, reason);
+}
+
+CVxStructOrder& CThostApiGateway::RememberInsert(const CTopic& asker, const CVxStructOrder& order) {
+    const int reference = static_cast<int>(order.UniqueID.value);
+    const OrderKey key(reference, m_SessionID);
+    // Recorded also when refused, so that the refusal reaches the order's asker.
+    m_OrderRequesters[reference] = asker;
+    m_OrderRefKeys[reference] = key;
+    CVxStructOrder& stored = m_OrderRequests[key] = order;
+    stored.SessionID = m_SessionID;
+    return stored;
 }
 
 void CThostApiGateway::ReqOrderInsert(const CTopic& topic, const CTopic& asker, const CVxStructOrder& order) {
@@ -25,12 +50,7 @@ void CThostApiGateway::ReqOrderInsert(const CTopic& topic, const CTopic& asker, 
     ToApiText(field.InvestorID, m_UserID, 12);
     const bool sendable = Api::ConvertInputOrder(order, field);
     const int reference = static_cast<int>(order.UniqueID.value);
-    const OrderKey key(reference, m_SessionID);
-    // Recorded also when refused, so that the refusal reaches the order's asker.
-    m_OrderRequesters[reference] = asker;
-    m_OrderRefKeys[reference] = key;
-    CVxStructOrder& stored = m_OrderRequests[key] = order;
-    stored.SessionID = m_SessionID;
+    CVxStructOrder& stored = RememberInsert(asker, order);
     if (!sendable) {
         ReportRequestError("ReqOrderInsert", kGatewayBadArgument, NewRequestID(topic, ApiSide::Trader));
         PostOrderRejection(Api::kOnRspOrderInsert, reference, kGatewayBadArgument);
@@ -69,13 +89,14 @@ void CThostApiGateway::ReqOrderAction(const CTopic& topic, const CTopic& asker, 
     if (ReportRequestError("ReqOrderAction", result, id)) PostOrderRejection(Api::kOnRspOrderAction, id, kGatewayApiFailed);
 }
 
-void CThostApiGateway::PostOrderRejection(int type, int requestId, int code) {
+void CThostApiGateway::PostOrderRejection(int type, int requestId, int code, const std::string& reason) {
     auto record = std::make_shared<Api::CThostApiRecord>();
     record->m_nType = type;
     record->m_nRequestID = requestId;
     record->m_bIsLast = true;
     record->m_RspInfo.ErrorID = code;
-    ToApiText(record->m_RspInfo.ErrorMsg, code == kGatewayBadArgument ? "非法参数类型" : "调用API出错");
+    const char* standard = code == kGatewayBadArgument ? "非法参数类型" : "调用API出错";
+    ToApiText(record->m_RspInfo.ErrorMsg, reason.empty() ? standard : reason);
     PostOwnRecord(std::move(record));
 }
 

@@ -123,7 +123,10 @@ bool ConvertInputOrder(const CVxStructOrder& order, CThostFtdcInputOrderField& f
     OffsetToApi(order.Offset.code, f.CombOffsetFlag[0]);
     f.CombHedgeFlag[0] = HedgeToApi(order.HedgeFlag.code);
     f.LimitPrice = order.Price.price.value;
-    f.VolumeTotalOriginal = static_cast<int>(order.Volume.volume.value + 1e-10);
+    // An unset or huge volume has no lot count the API could carry.
+    const double lots = order.Volume.volume.value + 1e-10;
+    if (!(lots >= 1) || !(lots < 2147483648.0)) return false;
+    f.VolumeTotalOriginal = static_cast<int>(lots);
     f.VolumeCondition = '1';
     f.ForceCloseReason = '0';
     f.ContingentCondition = '1';

@@ -138,8 +138,9 @@ CCoreStorage::Order* CVxCore::ReqOrderAction(const CTopic& requester, const Orde
     const bool conditionPriced = copy.OrderKind == CVxEnumOrderKind::ServerCondition &&
                                  copy.Price.kind != CVxDescriptorPrice::DescType::Market &&
                                  copy.Price.kind != CVxDescriptorPrice::DescType::Limit;
+    bool priced = true;
     if (!conditionPriced && action != CVxEnumOrderAction::Cancel) {
-        PrepareOrderPrice(copy.PriceType, copy.TimeCondition, copy.InstrumentID, copy.Direction, copy.Price);
+        priced = PrepareOrderPrice(copy.PriceType, copy.TimeCondition, copy.InstrumentID, copy.Direction, copy.Price);
     }
     copy.VolumeTotal = copy.Volume.volume;
     copy.Action = action;
@@ -153,6 +154,16 @@ CCoreStorage::Order* CVxCore::ReqOrderAction(const CTopic& requester, const Orde
     stored->Action = action;
     stored->ParkedStatus = CVxEnumParkedStatus::Sent;
     MarkOrderChanged(stored);
+    if (action == CVxEnumOrderAction::Insert) {
+        // Never an order on a price or volume nobody meant: it is refused, and the refusal
+        // returns to the asker as any rejected order does.
+        const char* refusal = !priced ? "下单价格错误!" : !IsOrderableVolume(stored->VolumeTotal) ? "下单手数错误!" : nullptr;
+        if (refusal) {
+            CoreLog(VxLog::LevelWarning, "委托 " + stored->InstrumentID.ToString() + " 未发送: " + refusal);
+            m_pGateway->RefuseOrderInsert(requester, *stored, refusal);
+            return stored;
+        }
+    }
     if (action == CVxEnumOrderAction::Insert || action == CVxEnumOrderAction::Cancel) {
         m_pGateway->ReqOrderInsertOrAction(requester, *stored);
     }

@@ -74,7 +74,9 @@ public:
     // ---- Orders.
 
     // The one way an order request leaves the terminal: prepares and stores the order
-    // and hands an insert (1) or a cancel (2) to the gateway. Returns the stored order.
+    // and hands an insert (1) or a cancel (2) to the gateway. An insert whose price does
+    // not resolve or whose volume is not a whole number of lots is refused instead, its
+    // refusal returned to the requester as a rejection. Returns the stored order.
     Order* ReqOrderAction(const Dispatcher::CTopic& requester, const Order* order,
                           VxDataType::CVxEnumOrderAction action);
 

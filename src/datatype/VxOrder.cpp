@@ -1,6 +1,9 @@
 // Order predicates, the local condition check, requests and the splitting of inserts.
 #include "datatype/VxOrder.h"
 
+#include <cmath>
+#include <limits>
+
 namespace VxDataType {
 
 bool CVxStructOrder::IsAllTraded() const {
@@ -80,6 +83,13 @@ CVxOrderAction::CVxOrderAction(const CVxTypeInstrumentID& instrument, CVxEnumDir
       Volume(volume), Price(price), PriceType(priceType), HedgeFlag(hedgeFlag) {}
 
 CVxOrderAction::CVxOrderAction(CVxStructOrder* order) : Action(CVxEnumOrderAction::Cancel), Order(order) {}
+
+bool IsOrderableVolume(const CVxTypeVolume& volume) {
+    // The lots as the API's conversion counts them: rounding noise below 1e-10 absorbed.
+    const double lots = std::floor(volume.value + 1e-10);
+    if (!(lots >= 1) || !(lots <= std::numeric_limits<int>::max())) return false;
+    return volume.value - lots < 1e-10;
+}
 
 void SplitInsertVolume(CVxOrderActionPack& pack, const CVxTypeInstrumentID& instrument, CVxEnumDirection direction,
                        CVxEnumOffsetFlag offset, const CVxTypePrice& price, const CVxTypeVolume& total,

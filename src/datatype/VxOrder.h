@@ -151,6 +151,11 @@ struct CVxOrderActionPack {
     std::string m_ErrorText;
 };
 
+// A volume an insert can carry to the trading API: a whole number of lots (within 1e-10)
+// from 1 to the largest the API's integer holds. Unset, zero, negative, fractional or
+// huge volumes are not.
+bool IsOrderableVolume(const CVxTypeVolume& volume);
+
 // The most pieces one insert is split into; more means a nonsensical volume.
 constexpr int kMaxSplitRequests = 10000;
 

@@ -332,6 +332,11 @@ TEST(RecordConvert, InputOrderVolumeAbsorbsOnlyTinyShortfalls) {
         ASSERT_TRUE(Api::ConvertInputOrder(Insert(c.volume), f));
         EXPECT_EQ(f.VolumeTotalOriginal, c.sent) << c.volume;
     }
+    // No lot count at all: refused rather than converted into some integer.
+    for (double volume : {kNoValue, -kNoValue, 3e9, 0.0, -1.0, 0.5}) {
+        CThostFtdcInputOrderField f{};
+        EXPECT_FALSE(Api::ConvertInputOrder(Insert(volume), f)) << volume;
+    }
 }
 
 TEST(RecordConvert, InputOrderFields) {

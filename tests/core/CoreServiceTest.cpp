@@ -184,6 +184,57 @@ TEST_F(CoreSingleton, OrderActionsGoToTheGateway) {
     EXPECT_EQ(CVxEnumOrderSubmitStatus::InsertRejected, created->SubmitStatus.code);
 }
 
+TEST_F(CoreSingleton, InsertsWithoutAUsablePriceOrVolumeAreRefusedToTheirAsker) {
+    LoadInstruments();
+    core->OnQuote(Quote("rb2410", 3010));  // IF2406 has no quote
+    core->SetAllInited();
+    recorder.Listen("CThostApiGateway", "OnRtnOrder", 0);
+    using Kind = CVxDescriptorPrice::DescType;
+    struct Case {
+        const char* instrument;
+        int priceKind;
+        double price, volume;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"IF2406", Kind::Last, kNoValue, 1, "下单价格错误!"},      // no quote: no last price
+        {"IF2406", Kind::Opposite, kNoValue, 1, "下单价格错误!"},  // nor a best price
+        {"rb2410", Kind::Limit, kNoValue, 1, "下单价格错误!"},     // a limit order without its price
+        {"rb2410", Kind::Last, kNoValue, kNoValue, "下单手数错误!"},
+        {"rb2410", Kind::Limit, 3000, 0, "下单手数错误!"},
+        {"rb2410", Kind::Limit, 3000, -2, "下单手数错误!"},
+        {"rb2410", Kind::Limit, 3000, 2.5, "下单手数错误!"},
+        {"rb2410", Kind::Limit, 3000, 3e9, "下单手数错误!"},
+    };
+    int tid = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.instrument) + " " + std::to_string(c.priceKind) + " " + std::to_string(c.volume));
+        CVxStructOrder request;
+        request.InstrumentID = c.instrument;
+        request.Price.kind = c.priceKind;
+        request.Price.price.value = c.price;
+        request.Volume = CVxDescriptorVolume(CVxTypeVolume(c.volume));
+        CVxStructOrder* created = nullptr;
+        SendService(recorder, "CORE_TRADING", "CreateOrder", static_cast<CVxOrderGroup*>(nullptr),
+                    static_cast<const CVxStructOrder&>(request), &created);
+        ASSERT_NE(nullptr, created);
+        recorder.got.clear();
+        CTopic asker = CTopic(Item("CORE_TRADING", "ReqOrderAction", kServiceInt)).AddItem(Item("TID", "", ++tid));
+        recorder.Send(asker, CVxParam(boost::make_tuple(static_cast<const CVxStructOrder*>(created),
+                                                        CVxEnumOrderAction(CVxEnumOrderAction::Insert))));
+        ASSERT_TRUE(Platform::PumpUntil([&] { return !recorder.got.empty(); }, std::chrono::seconds(5)));
+        EXPECT_EQ(tid, recorder.got[0].topic.GetInt("TID"));
+        const auto* returned = param_cast<CVxStructOrder>(&recorder.got[0].param);
+        ASSERT_NE(nullptr, returned);
+        EXPECT_EQ(created->UniqueID, returned->UniqueID);
+        // Refused by the core itself: the gateway's "调用API出错" would mean it went further.
+        EXPECT_EQ(c.refusal, created->StatusMsg.text);
+        EXPECT_EQ(kGatewayBadArgument, created->StatusMsg.code);
+        EXPECT_EQ(CVxEnumOrderSubmitStatus::InsertRejected, created->SubmitStatus.code);
+        EXPECT_TRUE(created->IsFailed());
+    }
+}
+
 TEST_F(CoreSingleton, ServerConditionKeepsItsPrice) {
     LoadInstruments();
     core->OnQuote(Quote("rb2410", 3010));

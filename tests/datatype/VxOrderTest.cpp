@@ -385,6 +385,17 @@ TEST(OrderAction, RequestsAndTheirTexts) {
     EXPECT_EQ(text, "撤单");
 }
 
+TEST(OrderAction, OrderableVolumesAreWholeLotsTheApiCanCarry) {
+    const struct {
+        double volume;
+        bool orderable;
+    } cases[] = {{1, true},          {3, true},           {2.99999999995, true}, {3.00000000005, true},
+                 {2147483647, true}, {2147483648, false}, {0, false},            {-1, false},
+                 {0.5, false},       {2.5, false},        {2.9999999, false},    {kNoValue, false},
+                 {-kNoValue, false}, {std::numeric_limits<double>::quiet_NaN(), false}};
+    for (const auto& c : cases) EXPECT_EQ(IsOrderableVolume(CVxTypeVolume(c.volume)), c.orderable) << c.volume;
+}
+
 TEST(OrderAction, SplitInsertVolume) {
     struct Case {
         double total, maximum;
