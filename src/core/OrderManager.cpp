@@ -17,7 +17,9 @@ namespace {
 
 constexpr std::uint32_t kSequenceMask = 0x3FFF;
 constexpr std::int32_t kSequencesPerGroup = 0x4000;
-constexpr std::uint32_t kLastGroupNumber = 0x3FFFF;  // the group number fills 18 bits
+// The last group number whose ids stay below 2^31: an id goes to the API as its order
+// reference, a positive decimal number.
+constexpr std::uint32_t kLastGroupNumber = 0x1FFFF;
 
 void LogGroupExhausted(std::uint32_t group) {
     CoreLog(VxLog::LevelWarning, "委托组 " + std::to_string(group) + " 的委托编号已用完, 改用新组编号");
@@ -48,12 +50,27 @@ bool CVxOrderGroupForSpread::Accepts(const CVxStructOrder& order) const {
 }
 
 std::uint32_t COrderManager::TakeGroupNumber(int firstSequence) {
+    if (static_cast<std::uint32_t>(m_NextGroupNumber) > kLastGroupNumber) return 0;
     const std::uint32_t group = static_cast<std::uint32_t>(m_NextGroupNumber++);
-    if (group == kLastGroupNumber + 1) {
-        CoreLog(VxLog::LevelError, "委托组编号已用完, 委托编号将重复");
-    }
+    if (group == kLastGroupNumber) CoreLog(VxLog::LevelWarning, "委托组编号已用完, 此后改用各组未用的委托编号");
     m_NextSequence[group] = firstSequence;
     return group;
+}
+
+CVxOrderUniqueID COrderManager::SpareOrderID() {
+    for (; m_SpareGroup <= kLastGroupNumber; ++m_SpareGroup) {
+        // A group made by name keeps its ids to itself.
+        if (m_Groups.count(m_SpareGroup)) continue;
+        // The entry is the next sequence or the last one handed out: those above it are free.
+        std::int32_t& entry = m_NextSequence[m_SpareGroup];
+        const std::int32_t sequence = entry + 1;
+        if (sequence >= kSequencesPerGroup) continue;
+        entry = sequence + 1;
+        return CVxOrderUniqueID::FromGroup(m_SpareGroup, static_cast<std::uint32_t>(sequence));
+    }
+    if (!m_bIdsExhausted) CoreLog(VxLog::LevelError, "委托编号已用完, 不再创建委托");
+    m_bIdsExhausted = true;
+    return CVxOrderUniqueID(0);
 }
 
 CVxOrderGroup* COrderManager::CreateGroupByClassName(const std::string& className) {
@@ -70,13 +87,18 @@ CVxOrderGroup* COrderManager::CreateGroupByClassName(const std::string& classNam
         return nullptr;
     }
     const std::uint32_t group = TakeGroupNumber(1);
+    if (group == 0) {
+        CoreLog(VxLog::LevelWarning, "委托组编号已用完, 无法创建委托组 " + className);
+        return nullptr;
+    }
     auto& slot = m_Groups[group];
     slot = make(static_cast<int>(group));
     return slot.get();
 }
 
 CVxOrderUniqueID COrderManager::NewGroupOrderID() {
-    return CVxOrderUniqueID::FromGroup(TakeGroupNumber(2), 1);
+    const std::uint32_t group = TakeGroupNumber(2);
+    return group != 0 ? CVxOrderUniqueID::FromGroup(group, 1) : SpareOrderID();
 }
 
 CVxOrderUniqueID COrderManager::NextIDOfGroup(std::uint32_t group) {
@@ -106,6 +128,8 @@ void COrderManager::NextOrderIDInGroup(CVxOrderUniqueID& id) {
 CVxStructOrder* COrderManager::CreateOrder(const CVxStructOrder& request, CVxOrderGroup* group) {
     CVxStructOrder order;
     order.UniqueID = group ? NextIDOfGroup(static_cast<std::uint32_t>(group->GetGroupID())) : NewGroupOrderID();
+    // No id left: an order under a repeated id would overwrite another one.
+    if (order.UniqueID.value == 0) return nullptr;
     order.OrderKind = request.OrderKind;
     order.InstrumentID = request.InstrumentID;
     order.Direction = request.Direction;

@@ -1,5 +1,7 @@
 // Order numbering and order groups. Every order the program creates carries a
-// CVxOrderUniqueID: group number × 0x4000 + a 14-bit sequence within the group. The
+// CVxOrderUniqueID: group number × 0x4000 + a 14-bit sequence within the group; no id is
+// handed out twice in a run, also once every group number is taken (the unused sequences
+// of earlier groups serve then). The
 // manager hands out the ids, creates order records from requests, and keeps order groups
 // that collect orders by the rule of their class and announce what happens to them on
 // ("CORE_TRADING", <notification>, 1) + ("OrderGroupID", "", group number).
@@ -90,9 +92,11 @@ public:
     // Makes an order record from the request (its kind, instrument, direction, offset,
     // descriptors, hedge flag, order type, price type, time condition, trigger condition
     // and force-close reason), numbers it in the group (or in a new group of its own),
-    // links and stores it, and adds it to the group when the group accepts it.
+    // links and stores it, and adds it to the group when the group accepts it. Null when
+    // no unused id is left.
     VxDataType::CVxStructOrder* CreateOrder(const VxDataType::CVxStructOrder& request, CVxOrderGroup* group);
-    // The first id of a new group.
+    // The first id of a new group; once every group number is taken, an unused id of an
+    // earlier group that is not a named group; 0 when none is left.
     VxDataType::CVxOrderUniqueID NewGroupOrderID();
     // Replaces the sequence of the id by the next one of its group.
     void NextOrderIDInGroup(VxDataType::CVxOrderUniqueID& id);
@@ -108,13 +112,18 @@ public:
     Dispatcher::CDispatcherAgent* GetAgent() const { return m_pAgent; }
 
 private:
-    // A new group number; its sequence counter starts at `firstSequence`.
+    // A new group number, its sequence counter starting at `firstSequence`; 0 once every
+    // group number is taken.
     std::uint32_t TakeGroupNumber(int firstSequence);
+    // The next unused sequence of the earlier groups, or 0.
+    VxDataType::CVxOrderUniqueID SpareOrderID();
     VxDataType::CVxOrderUniqueID NextIDOfGroup(std::uint32_t group);
 
     std::map<std::uint32_t, std::unique_ptr<CVxOrderGroup>> m_Groups;
     std::int32_t m_NextGroupNumber = 1;
     std::map<std::uint32_t, std::int32_t> m_NextSequence;
+    std::uint32_t m_SpareGroup = 1;  // where the search for unused sequences goes on
+    bool m_bIdsExhausted = false;
     Dispatcher::CDispatcherAgent* m_pAgent = nullptr;
     CCoreStorage* m_pStorage;
 };

@@ -2,6 +2,8 @@
 // the order groups with their memberships, traded sums and notifications.
 #include "CoreFixture.h"
 
+#include <unordered_set>
+
 #include "dispatcher/DispatcherAgent.h"
 #include "platform/MessageCore.h"
 
@@ -117,6 +119,46 @@ TEST_F(OrderGroups, SequenceWrapsOnceThenMovesToANewGroup) {
     EXPECT_TRUE(ids.insert(order->UniqueID.value).second);  // never an id given before
     EXPECT_NE(number, order->UniqueID.GetGroup());
     EXPECT_EQ(1u, log.lines.size());
+}
+
+TEST_F(OrderGroups, IdsStayUniqueAndPositiveOnceEveryGroupNumberIsTaken) {
+    std::unordered_set<std::uint32_t> ids;
+    auto fresh = [&ids](CVxOrderUniqueID id) {
+        // Sent to the API as a positive decimal order reference.
+        return id.value >= 0x4000 && id.value <= 0x7FFFFFFFu && ids.insert(id.value).second;
+    };
+    CVxOrderGroup* named = center.CreateGroupByClassName("CVxOrderGroupByID");
+    ASSERT_NE(nullptr, named);
+    ASSERT_TRUE(fresh(center.CreateOrder(Request(), named)->UniqueID));
+    CVxOrderUniqueID first = center.NewGroupOrderID();
+    ASSERT_TRUE(fresh(first));
+    center.NextOrderIDInGroup(first);  // a foreign group's second order
+    ASSERT_TRUE(fresh(first));
+
+    LogCapture log;
+    const std::size_t stored = storage.Orders().size();
+    int made = 0;
+    // Well past the group numbers a run has, by new groups and by orders of their own.
+    for (int n = 0; n < 300000; ++n) {
+        const CVxOrderUniqueID id = center.NewGroupOrderID();
+        ASSERT_TRUE(fresh(id)) << n << ": " << id.value;
+        if (n % 1000 == 0) {
+            const CVxStructOrder* order = center.CreateOrder(Request(), nullptr);
+            ASSERT_NE(nullptr, order) << n;
+            ASSERT_TRUE(fresh(order->UniqueID)) << n << ": " << order->UniqueID.value;
+            ++made;
+        }
+    }
+    EXPECT_EQ(stored + made, storage.Orders().size());  // no record overwritten
+    // A named group keeps its ids to itself.
+    const auto ownGroup = static_cast<std::uint32_t>(named->GetGroupID());
+    for (std::uint32_t id : ids) {
+        if (id >> 14 == ownGroup) {
+            EXPECT_EQ(1u, id & 0x3FFF);
+        }
+    }
+    EXPECT_EQ(nullptr, center.CreateGroupByClassName("CVxOrderGroupAll"));  // no group number left
+    EXPECT_FALSE(log.lines.empty());
 }
 
 TEST_F(OrderGroups, TradesCancelsAndFinishedGroups) {
