@@ -161,6 +161,10 @@ void Broker::DropMdSessions() {
     impl_->Call([&] { impl_->mdServer->CloseAll("dropped by the operator"); });
 }
 
+void Broker::InjectRequestFault(TradeApi::Wire::Msg request, const RequestFault& fault, int times) {
+    impl_->Call([&] { impl_->tradeProtocol.Faults().Arm(request, fault, times); });
+}
+
 void Broker::Run(const std::function<void(BrokerCore&)>& work) {
     impl_->Call([&] { work(impl_->core); });
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/BrokerCore.h"
+#include "sim/RequestFaults.h"
 #include "sim/SimConfig.h"
 
 namespace Sim {
@@ -56,6 +57,9 @@ public:
     // Closes the current sessions of a front (the clients will connect again).
     void DropTradeSessions();
     void DropMdSessions();
+    // A test facility: the next `times` requests of the kind on the trading front meet
+    // the fault instead of being served as usual (RequestFaults.h); 0 times disarms it.
+    void InjectRequestFault(TradeApi::Wire::Msg request, const RequestFault& fault, int times = 1);
     // Runs `work` on the broker's thread with its state and waits for it.
     void Run(const std::function<void(BrokerCore&)>& work);
 

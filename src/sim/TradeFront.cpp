@@ -45,6 +45,7 @@ void TradeFront::OnFrame(Peer& peer, const DecodedFrame& f) {
         peer.Close(std::string("a client may not send ") + Wire::InfoOf(f.msg)->name);
         return;
     }
+    if (auto fault = faults_.Take(f.msg); fault && !ApplyFault(peer, f, *fault)) return;
     switch (f.msg) {
     case Msg::ReqAuthenticate: Authenticate(peer, s, f); return;
     case Msg::ReqUserLogin: Login(peer, s, f); return;
@@ -79,6 +80,21 @@ void TradeFront::OnFrame(Peer& peer, const DecodedFrame& f) {
         break;
     }
     if (!AnswerQuery(core_, account, peer, f)) ReplyError(peer, AnswerOf(f.msg), f.requestId, Error::Unsupported);
+}
+
+bool TradeFront::ApplyFault(Peer& peer, const DecodedFrame& f, const RequestFault& fault) {
+    const ErrorCode error{fault.errorId, fault.errorText.c_str()};
+    switch (fault.kind) {
+    case RequestFault::Kind::RspError: ReplyError(peer, Msg::RspError, f.requestId, error); return false;
+    case RequestFault::Kind::Refusal: ReplyError(peer, AnswerOf(f.msg), f.requestId, error); return false;
+    case RequestFault::Kind::Unanswered: return false;
+    case RequestFault::Kind::LostBefore: peer.Close("request lost as a test asked"); return false;
+    case RequestFault::Kind::LostAfter:
+        // Closed first: whatever the request answers or pushes no longer reaches this client.
+        peer.Close("answer lost as a test asked");
+        return true;
+    }
+    return false;
 }
 
 void TradeFront::Hello(Peer& peer, Session& s, const DecodedFrame& f) {

@@ -331,3 +331,56 @@ TEST_F(TradingTest, ClosingHoldsThePositionUntilTheCloseOrderEnds) {
     EXPECT_EQ(positions[0].Position, 1);
     EXPECT_EQ(positions[0].CloseVolume, 2);
 }
+
+// The test facility: chosen requests get a general error, a refusal in their own answer,
+// or are lost with the connection before or after the broker took them.
+TEST_F(TradingTest, ArmedFaultsMeetTheChosenRequestsOnly) {
+    TraderClient& c = *client;
+    Sim::RequestFault rspError;
+    rspError.errorText = "CTP:查询未就绪,请稍后重试";
+    broker->InjectRequestFault(Wire::Msg::ReqQryInvestor, rspError);
+    CThostFtdcQryInvestorField investor{};
+    ASSERT_EQ(c.api->ReqQryInvestor(&investor, 801), 0);
+    auto answer = c.rec.Answer("OnRspError", 801);
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(answer[0].ErrorId(), 90);
+    EXPECT_EQ(answer[0].ErrorText(), "CTP:查询未就绪,请稍后重试");
+    EXPECT_EQ(c.rec.Count("OnRspQryInvestor"), 0u);
+    // Armed once: the next one is served.
+    EXPECT_EQ(c.Ask("OnRspQryInvestor", [&](int id) { return c.api->ReqQryInvestor(&investor, id); })[0].ErrorId(), 0);
+
+    Sim::RequestFault refusal;
+    refusal.kind = Sim::RequestFault::Kind::Refusal;
+    refusal.errorId = 9;
+    refusal.errorText = "CTP:无此权限";
+    broker->InjectRequestFault(Wire::Msg::ReqQryTradingAccount, refusal, 2);
+    for (int i = 0; i < 2; ++i) {
+        CThostFtdcQryTradingAccountField account{};
+        auto refused = c.Ask("OnRspQryTradingAccount", [&](int id) { return c.api->ReqQryTradingAccount(&account, id); });
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(refused[0].ErrorText(), "CTP:无此权限");
+    }
+
+    // Lost on the way: the broker never knew the order. Lost on the way back: the broker
+    // has it, the client heard nothing before the connection dropped.
+    Sim::RequestFault lost;
+    lost.kind = Sim::RequestFault::Kind::LostBefore;
+    broker->InjectRequestFault(Wire::Msg::ReqOrderInsert, lost);
+    const std::string never = Send(c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3790, 1});
+    ASSERT_TRUE(c.rec.WaitCount("OnFrontDisconnected", 1));
+    ASSERT_TRUE(c.WaitConnected(2));
+    ASSERT_EQ(c.Login().ErrorId(), 0);
+    lost.kind = Sim::RequestFault::Kind::LostAfter;
+    broker->InjectRequestFault(Wire::Msg::ReqOrderInsert, lost);
+    const std::string taken = Send(c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3791, 1});
+    ASSERT_TRUE(c.rec.WaitCount("OnFrontDisconnected", 2));
+    EXPECT_TRUE(OrderReturns(c, never).empty());
+    EXPECT_TRUE(OrderReturns(c, taken).empty());
+    ASSERT_TRUE(c.WaitConnected(3));
+    ASSERT_EQ(c.Login().ErrorId(), 0);
+    CThostFtdcQryOrderField query{};
+    const auto orders = c.Ask("OnRspQryOrder", [&](int id) { return c.api->ReqQryOrder(&query, id); });
+    std::vector<std::string> known;
+    for (const auto& o : Fields<CThostFtdcOrderField>(orders)) known.push_back(o.OrderRef);
+    EXPECT_EQ(known, std::vector<std::string>{taken});
+}
