@@ -1,6 +1,7 @@
 // The request nodes: each in-pin call sends one request topic to the gateway with a
-// fresh "ReqID" and waits for the answer carrying it, its error, the gateway's report
-// that the request could not be issued, or the time-out.
+// fresh "ReqID" and waits for the answer carrying it, its error, the broker's general
+// error ("OnRspError") carrying it, the gateway's report that the request could not be
+// issued, or the time-out.
 #include "vxnodes/NodesAPI.h"
 
 #include <vector>
@@ -100,7 +101,11 @@ void CApiRequestNode::Send(const ApiRequest& request, const CVxParam& param) {
     WaitResponse(Dispatcher::set_of(Item("CThostApiGateway", request.reply), reqId), id, request.okPin);
     WaitResponse(Dispatcher::set_of(Item("CThostApiGatewayError", request.reply), reqId), id, "ERROR");
     WaitResponse(Dispatcher::set_of(Item("CThostApiGatewayError", request.refusal), reqId), id, "ERROR");
-    if (request.anyRspError) WaitResponse(CTopic(Item("CThostApiGatewayError", "OnRspError")), id, "ERROR");
+    // A broker may answer any request with a general error carrying its request id.
+    if (request.anyRspError)
+        WaitResponse(CTopic(Item("CThostApiGatewayError", "OnRspError")), id, "ERROR");
+    else
+        WaitResponse(Dispatcher::set_of(Item("CThostApiGatewayError", "OnRspError"), reqId), id, "ERROR");
     const std::string name = request.name;
     timers_[id] = agent->SetTimer([this, id, name] { OnTimeout(id, name); }, g_timeoutSeconds);
     agent->Send(Dispatcher::set_of(Item("CThostApiGateway", request.name), reqId), param);

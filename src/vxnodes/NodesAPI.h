@@ -32,8 +32,9 @@ struct ApiRequest {
     bool anyRspError;     // also ended by any "OnRspError" error
 };
 
-// A request node: every request waits for its answer, its error, the gateway's report
-// that it could not be issued, and a time-out, whichever comes first.
+// A request node: every request waits for its answer, its error, the broker's general
+// error carrying its id, the gateway's report that it could not be issued, and a
+// time-out, whichever comes first.
 class CApiRequestNode : public CVxNodeMessage {
 public:
     using CVxNodeMessage::CVxNodeMessage;

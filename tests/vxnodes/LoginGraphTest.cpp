@@ -14,6 +14,7 @@
 #include "sim/Broker.h"
 #include "sim/ChinaTime.h"
 #include "tradeapi/ClientOptions.h"
+#include "vxnodes/NodesAPI.h"
 #include "vxnodes/VxNodeFactory.h"
 
 using namespace NodesTest;
@@ -44,6 +45,7 @@ protected:
             windows.Listen(CTopic(item));
     }
     void TearDown() override {
+        CApiRequestNode::SetTimeoutSeconds(30);
         factory.reset();
         CVxCore::Shutdown();
         broker->Stop();
@@ -211,6 +213,28 @@ TEST_F(LoginGraph, DroppedFrontsLogInAgainOnceReconnected) {
     ASSERT_TRUE(Wait([&] { return Count("MdFrontDisconnected") == 1 && Count("MdLoginSuccess") == 1; }, 30));
     // The instances made for the events ended themselves.
     EXPECT_TRUE(Wait([&] { return factory->InstanceCount() == 1; }));  // the rate processor stays
+}
+
+TEST_F(LoginGraph, ABrokersGeneralErrorEndsItsQueryAtOnceWithItsText) {
+    ASSERT_TRUE(LogIn("123456"));
+    ConfirmStatement();
+    windows.Listen(CTopic(Item("GUI_MESSAGEBOX", "ShowMsg", 2)));
+    Sim::RequestFault busy;
+    busy.errorText = "CTP:查询未就绪,请稍后重试";
+    broker->InjectRequestFault(TradeApi::Wire::Msg::ReqQryTradingAccount, busy);
+    windows.got.clear();
+    // Only the broker's answer can end the query now.
+    CApiRequestNode::SetTimeoutSeconds(3600);
+    CVxNode* query = factory->CreateAndCall("USER_FUNCTION", "QryAccount", CVxParam(), CTopic(), "", nullptr);
+    ASSERT_NE(query, nullptr);
+    const CVxTypeMsg* shown = nullptr;
+    ASSERT_TRUE(Wait([&] {
+        for (const auto& got : windows.got)
+            if ((shown = got.param.get<CVxTypeMsg>())) return true;
+        return false;
+    }));
+    EXPECT_EQ(shown->text, "CTP:查询未就绪,请稍后重试");
+    EXPECT_EQ(shown->code, 90);
 }
 
 TEST_F(LoginGraph, UserFunctionsChangePasswordsAndQueryAccountAndStatements) {

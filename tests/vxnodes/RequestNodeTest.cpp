@@ -86,7 +86,7 @@ protected:
 
 }  // namespace
 
-TEST_F(RequestNodes, EveryClassEndsOnItsAnswerErrorOrRefusal) {
+TEST_F(RequestNodes, EveryClassEndsOnItsAnswerErrorRefusalOrTheBrokersGeneralError) {
     for (const RequestCase& c : kCases) {
         SCOPED_TRACE(std::string(c.className) + "." + c.inPin);
         // The answer fires the ok pin with the answer's parameter as published.
@@ -116,7 +116,31 @@ TEST_F(RequestNodes, EveryClassEndsOnItsAnswerErrorOrRefusal) {
         ASSERT_TRUE(Wait([&] { return !refused.fired.empty(); }));
         EXPECT_EQ(refused.Pins(), std::vector<std::string>{"ERROR"});
         EXPECT_EQ(MessageOf(refused.Last("ERROR"))->code, 10002);
+
+        // The broker's general error for this request id ends it at once with its text.
+        FireLog& rspError = library.NewLog();
+        request = Ask(c, rspError);
+        gateway.Error(request, "OnRspError", "CTP:查询未就绪,请稍后重试", 90);
+        ASSERT_TRUE(Wait([&] { return !rspError.fired.empty(); }));
+        EXPECT_EQ(rspError.Pins(), std::vector<std::string>{"ERROR"});
+        EXPECT_EQ(MessageOf(rspError.Last("ERROR"))->text, "CTP:查询未就绪,请稍后重试");
     }
+}
+
+TEST_F(RequestNodes, AGeneralErrorOfAnotherRequestLeavesTheRequestWaiting) {
+    FireLog& log = library.NewLog();
+    CVxNode* node = library.Make("API_ReqQryInvestor", &log);
+    node->GetInPin("ReqQryInvestor")->Call(CTopic(), CVxParam());
+    const FakeGateway::Request request = gateway.requests.back();
+    Dispatcher::CDispatcherAgentWindow other("Other");
+    other.Post(Dispatcher::set_of(Item("CThostApiGatewayError", "OnRspError"), Item("ReqID", "", 12345)),
+               CVxParam(CVxTypeMsg("CTP:无此权限", 9)));
+    other.Post(CTopic(Item("CThostApiGatewayError", "OnRspError")), CVxParam(CVxTypeMsg("CTP:无此权限", 9)));
+    Pump();
+    EXPECT_TRUE(log.fired.empty());
+    gateway.Reply(request, "OnRspQryInvestor");
+    ASSERT_TRUE(Wait([&] { return !log.fired.empty(); }));
+    EXPECT_EQ(log.Pins(), std::vector<std::string>{"OnRspQryInvestor"});
 }
 
 TEST_F(RequestNodes, FirstOutcomeWinsAndRequestsInFlightAreIndependent) {
