@@ -5,6 +5,7 @@
 #include <boost/tuple/tuple.hpp>
 
 #include "core/VxCore.h"
+#include "log/Logger.h"
 #include "settings/Config.h"
 #include "views/PaneSupport.h"
 
@@ -39,6 +40,8 @@ LRESULT CViewInstrument::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
 }
 
 void CViewInstrument::OnRefreshInstruments(const InstrumentList& instruments) {
+    // A new list (a new login) gives every rate its tries again.
+    m_RateTries.clear();
     const bool core = CVxCore::HasInstance();
     for (const auto& entry : instruments) {
         CVxStructInstrument row = entry.second;
@@ -74,26 +77,44 @@ void CViewInstrument::QueryNextRates(bool answered) {
             Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([this] { QueryNextRates(false); }), 0.21);
         return;
     }
-    const auto now = std::chrono::steady_clock::now();
+    const Clock::time_point now = m_fnNow();
     if (m_bRan && now - m_LastRun <= std::chrono::milliseconds(200)) return;
     for (int i = 0; i < m_List.GetCount(); ++i) {
         const CVxStructInstrument& row = *m_List.GetRowAt(i);
         if (row.ProductClass != CVxEnumProductClass::Futures) continue;
-        if (row.MarginRateMissing) {
-            row.MarginRateMissing = false;
+        if (row.MarginRateMissing && MayAskRate(row.InstrumentID, kMarginRate, row.MarginRateMissing, now)) {
             Send(CTopic(Item("CThostApiGateway", "ReqQryInstrumentMarginRate")),
                  CVxParam(boost::tuple<CVxTypeInstrumentID, CVxEnumHedgeFlag>(row.InstrumentID,
                                                                               CVxEnumHedgeFlag::Speculation)));
             break;
         }
-        if (row.CommissionRateMissing) {
-            row.CommissionRateMissing = false;
+        if (row.CommissionRateMissing && MayAskRate(row.InstrumentID, kCommissionRate, row.CommissionRateMissing, now)) {
             Send(CTopic(Item("CThostApiGateway", "ReqQryInstrumentCommissionRate")), CVxParam(row.InstrumentID));
             break;
         }
     }
     m_LastRun = now;
     m_bRan = true;
+}
+
+bool CViewInstrument::MayAskRate(const CVxTypeInstrumentID& id, RateKind kind, bool& missing, Clock::time_point now) {
+    RateTries& tries = m_RateTries[{id.ToString(), kind}];
+    if (tries.count >= kMaxRateTries) {
+        missing = false;
+        if (!tries.gaveUp) {
+            tries.gaveUp = true;
+            VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
+                                       "合约 " + id.ToString() + (kind == kMarginRate ? " 的保证金率" : " 的手续费率") +
+                                           "查询 " + std::to_string(kMaxRateTries) + " 次仍未得到, 不再查询");
+        }
+        return false;
+    }
+    // Still marked: asked again once a second has passed.
+    if (tries.count > 0 && now - tries.last < std::chrono::seconds(1)) return false;
+    missing = false;
+    ++tries.count;
+    tries.last = now;
+    return true;
 }
 
 LRESULT CViewInstrument::OnRowChanged(int, NMHDR* header, BOOL&) {

@@ -2,11 +2,16 @@
 // margin and commission rates. Rates the core lacks are fetched lazily: drawing a rate
 // cell of a futures row whose rate is missing marks the row, and a paced loop asks the
 // gateway for one rate of the first marked row at a time (4 s poll, 0.21 s after an
-// answer, never two runs within 200 ms). Choosing a row makes its instrument current.
+// answer, never two runs within 200 ms). One rate of an instrument is asked at most once
+// a second and at most kMaxRateTries times per instrument list; then the pane gives up
+// on it and logs so. Choosing a row makes its instrument current.
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "listctrl/TradingLists.h"
 #include "skin/SkinDialog.h"
@@ -15,6 +20,8 @@
 class CViewInstrument : public Skin::CSkinDialog<CViewInstrument> {
 public:
     enum { IDD = 3601 };
+    static constexpr int kMaxRateTries = 3;
+    using Clock = std::chrono::steady_clock;
 
     // The instrument list: getting the focus does not select the first row (that would
     // change the current instrument).
@@ -42,6 +49,8 @@ public:
     void PollRates();
 
     CVxListCtrlInstrumentView& List() { return m_List; }
+    // The pane's clock; tests set their own.
+    std::function<Clock::time_point()> m_fnNow = [] { return Clock::now(); };
 
 private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
@@ -49,10 +58,21 @@ private:
     Platform::LRESULT OnRowChanged(int, Platform::NMHDR* header, BOOL&);
     // Stable sorts of the rows by product class, then exchange, then instrument id.
     void SortOnce();
+    enum RateKind { kMarginRate, kCommissionRate };
+    // Whether a missing rate may be asked now; counts the query when it may. Once its
+    // tries are spent the pane gives up on it (logged once) and clears its flag.
+    bool MayAskRate(const VxDataType::CVxTypeInstrumentID& id, RateKind kind, bool& missing, Clock::time_point now);
 
     CVxListCtrlInstrumentView m_List;
     CPaneLayout m_Layout;
     bool m_bSortedOnce = false;
-    std::chrono::steady_clock::time_point m_LastRun;
+    Clock::time_point m_LastRun;
     bool m_bRan = false;
+    // This pane's own rate queries since the instrument list came: tries and the last one.
+    struct RateTries {
+        int count = 0;
+        Clock::time_point last;
+        bool gaveUp = false;
+    };
+    std::map<std::pair<std::string, RateKind>, RateTries> m_RateTries;
 };

@@ -16,6 +16,7 @@ namespace VxDataType {
 class CVxTypeBrokerID;
 class CVxTypeUserID;
 class CVxTypePassword;
+class CVxTypeMsg;
 struct CVxStructMarginRate;
 struct CVxStructCommissionRate;
 }  // namespace VxDataType
@@ -322,8 +323,11 @@ private:
 };
 
 // Asks for the rates the core still misses, one query at a time and at least a second
-// apart; crosses rates off as their vectors pass through it. An instrument whose query
-// failed kMaxRateFailures times is not asked again until the next instrument list.
+// apart; crosses rates off as their vectors pass through it. Its query nodes tell it how
+// each of its own questions ended ("QueryAnswered", "QueryFailed"); failures of other
+// askers' queries are not its own. A question that failed kMaxRateFailures times (an
+// error, a time-out, or an answer without the rate) is not asked again until the next
+// instrument list.
 class API_Patch_FeeRateManager : public CLibraryNode<API_Patch_FeeRateManager, CVxNode> {
 public:
     static constexpr NodeClassInfo kInfo{"API_Patch_FeeRateManager", "管理各项费率", kApiHeader, 425};
@@ -331,8 +335,7 @@ public:
     API_Patch_FeeRateManager(NodeAgent* agent, const std::string& name, long id, bool ownAgent, CVxNode* parent);
     ~API_Patch_FeeRateManager() override;
 
-    // Seconds between two polls (1); an unanswered query counts as failed after
-    // CApiRequestNode::TimeoutSeconds(). Tests shorten the poll.
+    // Seconds between two polls (1). Tests shorten the poll.
     static void SetPollSeconds(double seconds);
 
 private:
@@ -345,14 +348,18 @@ private:
     void Poll();
     // The next pending question not given up on; false when there is none.
     bool NextQuestion(Question& question) const;
+    bool IsPending(const Question& question) const;
     void OnMarginRates(const std::vector<VxDataType::CVxStructMarginRate>& rates);
     void OnCommissionRates(const std::vector<VxDataType::CVxStructCommissionRate>& rates);
-    // The question in flight failed (its error arrived, or it timed out).
-    void OnFailure();
+    // The manager's own question was answered, or ended with an error (or a time-out).
+    void OnOwnAnswer();
+    void OnOwnError(const VxDataType::CVxTypeMsg& error);
+    void CountFailure();
     void Answered(const Question& question);
 
     long timer_ = 0;
     bool inFlight_ = false;
+    bool judgeAnswer_ = false;  // answered: the next poll sees whether the rate came
     Question asked_;
     double askedAt_ = 0;  // seconds on the steady clock
     std::map<Question, int> failures_;

@@ -111,15 +111,6 @@ API_Patch_FeeRateManager::API_Patch_FeeRateManager(NodeAgent* agent, const std::
     DeclarePins();
     NodeAgent* own = GetAgent();
     if (!own) return;
-    // A failed query: its error, or the gateway's report that it could not send it.
-    for (const char* error : {"OnRspQryInstrumentMarginRate", "ReqQryInstrumentMarginRate"})
-        subscriptions_.push_back(own->Subscribe<void()>(CTopic(Item("CThostApiGatewayError", error)), [this] {
-            if (inFlight_ && asked_.second != 0) OnFailure();
-        }));
-    for (const char* error : {"OnRspQryInstrumentCommissionRate", "ReqQryInstrumentCommissionRate"})
-        subscriptions_.push_back(own->Subscribe<void()>(CTopic(Item("CThostApiGatewayError", error)), [this] {
-            if (inFlight_ && asked_.second == 0) OnFailure();
-        }));
     // A new instrument list gives every instrument its chances again.
     subscriptions_.push_back(
         own->Subscribe<void()>(CTopic(Item("CThostApiGateway", "OnRspQryInstrument")), [this] { failures_.clear(); }));
@@ -139,6 +130,9 @@ void API_Patch_FeeRateManager::DeclarePins() {
               &API_Patch_FeeRateManager::OnMarginRates);
     BindInPin(DeclareInPin<void(std::vector<CVxStructCommissionRate>)>(this, "InputCommissionRatioVector"), this,
               &API_Patch_FeeRateManager::OnCommissionRates);
+    // The outcome of the manager's own question, from the query nodes it asks through.
+    DeclareInPin<void()>(this, "QueryAnswered")->SetCallback<void()>([this] { OnOwnAnswer(); });
+    BindInPin(DeclareInPin<void(CVxTypeMsg)>(this, "QueryFailed"), this, &API_Patch_FeeRateManager::OnOwnError);
     DeclareOutPin<void(CVxTypeInstrumentID, CVxEnumHedgeFlag)>(this, "ReqMarginRate");
     DeclareOutPin<void(CVxTypeInstrumentID)>(this, "ReqCommissionRate");
     DeclareOutPin<void(std::vector<CVxStructMarginRate>)>(this, "OutputMarginRatioVector");
@@ -171,18 +165,23 @@ bool API_Patch_FeeRateManager::NextQuestion(Question& question) const {
     return false;
 }
 
+bool API_Patch_FeeRateManager::IsPending(const Question& question) const {
+    const CVxCore& core = CVxCore::GetInstance();
+    const CVxTypeInstrumentID id(question.first);
+    return question.second == 0 ? core.PendingCommissionRates().count(id) != 0
+                                : core.PendingMarginRates().count(CVxStructMarginRate::Key(id, question.second)) != 0;
+}
+
 void API_Patch_FeeRateManager::Poll() {
-    if (inFlight_) {
-        const CVxCore& core = CVxCore::GetInstance();
-        const CVxTypeInstrumentID id(asked_.first);
-        const bool stillPending =
-            asked_.second == 0 ? core.PendingCommissionRates().count(id) != 0
-                               : core.PendingMarginRates().count(CVxStructMarginRate::Key(id, asked_.second)) != 0;
-        if (!stillPending)
-            inFlight_ = false;
-        else if (Now() - askedAt_ >= CApiRequestNode::TimeoutSeconds())
-            OnFailure();
+    // An answer that did not bring the rate was a failed try as well; judged here, once
+    // the answer's rates have passed through the vector pins.
+    if (judgeAnswer_) {
+        judgeAnswer_ = false;
+        if (IsPending(asked_)) CountFailure();
     }
+    // The query node ends every question (its answer, its error, its time-out); a graph
+    // that does not tell the manager is not waited for without end.
+    if (inFlight_ && Now() - askedAt_ >= 2 * CApiRequestNode::TimeoutSeconds()) OnOwnError(CVxTypeMsg());
     Question question;
     if (!inFlight_ && NextQuestion(question)) {
         inFlight_ = true;
@@ -197,17 +196,25 @@ void API_Patch_FeeRateManager::Poll() {
     Arm();
 }
 
-void API_Patch_FeeRateManager::OnFailure() {
+void API_Patch_FeeRateManager::OnOwnAnswer() {
+    if (!inFlight_) return;
     inFlight_ = false;
+    judgeAnswer_ = true;
+}
+
+void API_Patch_FeeRateManager::OnOwnError(const CVxTypeMsg&) {
+    if (!inFlight_) return;
+    inFlight_ = false;
+    CountFailure();
+}
+
+void API_Patch_FeeRateManager::CountFailure() {
     if (++failures_[asked_] == kMaxRateFailures)
         NodeLog::Warning("合约 " + asked_.first + (asked_.second == 0 ? " 的手续费率" : " 的保证金率") + "查询失败 " +
                          std::to_string(kMaxRateFailures) + " 次, 重新查询合约前不再查询");
 }
 
-void API_Patch_FeeRateManager::Answered(const Question& question) {
-    failures_.erase(question);
-    if (inFlight_ && question == asked_) inFlight_ = false;
-}
+void API_Patch_FeeRateManager::Answered(const Question& question) { failures_.erase(question); }
 
 void API_Patch_FeeRateManager::OnMarginRates(const std::vector<CVxStructMarginRate>& rates) {
     CVxCore& core = CVxCore::GetInstance();

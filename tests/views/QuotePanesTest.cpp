@@ -4,6 +4,7 @@
 // click), the depth ladder's subscription by visibility, and the instrument list's sort
 // and paced rate queries.
 #include "PaneFixture.h"
+#include "log/Logger.h"
 #include "views/ViewInstrument.h"
 #include "views/ViewQuoteBlock.h"
 #include "views/ViewQuoteDeep.h"
@@ -209,6 +210,53 @@ TEST_F(QuotePanes, InstrumentListSortsOnceAndAsksOneRateAtATime) {
     ClickRow(list, 2);
     ASSERT_TRUE(Testing::PumpUntil([&] { return !recorder.got.empty(); }));
     EXPECT_EQ(*recorder.got[0].param.get<CVxTypeInstrumentID>(), CVxTypeInstrumentID("IF2406"));
+}
+
+// Collects the log lines written while it exists.
+class LogLines : public VxLog::CLoggerHandleBase {
+public:
+    LogLines() { VxLog::CLogger::GetInstance()->AddHandle("GLOBAL", this, false); }
+    ~LogLines() override { VxLog::CLogger::GetInstance()->RemoveHandle("GLOBAL", this); }
+    void Write(int, const std::string& text, const std::string&, const std::string&) override { lines.push_back(text); }
+    std::vector<std::string> lines;
+};
+
+TEST_F(QuotePanes, ARateThatNeverComesIsAskedOnceASecondAFewTimesThenGivenUp) {
+    recorder.Listen(CTopic(Item("CThostApiGateway", "ReqQryInstrumentMarginRate")));
+    UseAllColumns("ListCtrl合约列表", CConfig::GetInstance().m_InstrumentColumnInfo);
+    CViewInstrument pane;
+    auto now = CViewInstrument::Clock::now();
+    pane.m_fnNow = [&now] { return now; };
+    Show(pane);
+    recorder.Send(Views::RefreshTopic("Instruments"), CVxParam(core->Instruments()));
+    CViewInstrument::CVxListCtrlInstrumentView& list = pane.List();
+    LogLines log;
+    using Question = boost::tuple<CVxTypeInstrumentID, CVxEnumHedgeFlag>;
+    auto asked = [&] {
+        std::vector<std::string> ids;
+        for (const auto& got : recorder.got) ids.push_back(boost::get<0>(*got.param.get<Question>()).ToString());
+        return ids;
+    };
+    // Every answer is an error and every repaint finds m2409's margin rate still missing;
+    // the broker answers at once, so the loop runs every 0.21 s.
+    recorder.got.clear();
+    for (int run = 0; run < 40; ++run) {
+        now += std::chrono::milliseconds(250);
+        list.GetRowAt(1)->MarginRateMissing = true;
+        if (run == 6) list.GetRowAt(0)->MarginRateMissing = true;  // another instrument meanwhile
+        pane.QueryNextRates(false);
+    }
+    EXPECT_EQ(asked(), (std::vector<std::string>{"m2409", "m2409", "rb2410", "m2409"}));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("m2409 的保证金率查询 3 次仍未得到"), std::string::npos) << log.lines[0];
+
+    // A new instrument list (a new login) gives it its tries again.
+    recorder.Send(Views::RefreshTopic("Instruments"), CVxParam(core->Instruments()));
+    recorder.got.clear();
+    now += std::chrono::seconds(1);
+    list.GetRowAt(1)->MarginRateMissing = true;
+    pane.QueryNextRates(false);
+    EXPECT_EQ(asked(), std::vector<std::string>{"m2409"});
 }
 
 }  // namespace

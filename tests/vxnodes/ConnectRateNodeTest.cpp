@@ -140,7 +140,7 @@ TEST_F(RateNodes, ProductRatesAreExpandedToTheirInstruments) {
     EXPECT_EQ(commission.Last("OutputCommissionRateVector")->get<std::vector<CVxStructCommissionRate>>()->size(), 2u);
 }
 
-TEST_F(RateNodes, TheManagerAsksOneQuestionAtATimeAndGivesUpAfterRepeatedFailures) {
+TEST_F(RateNodes, TheManagerAsksOneQuestionAtATimeAndGivesUpAfterRepeatedFailuresOfItsOwn) {
     API_Patch_FeeRateManager::SetPollSeconds(0.01);
     Core().SetInstruments({Instrument("a2405", "a"), Instrument("b2405", "b")});
     CVxStructMarginRate marginRate;
@@ -172,24 +172,32 @@ TEST_F(RateNodes, TheManagerAsksOneQuestionAtATimeAndGivesUpAfterRepeatedFailure
     feeRate.InstrumentID = "a2405";
     manager->GetInPin("InputCommissionRatioVector")
         ->Call(CTopic(), CVxParam(std::vector<CVxStructCommissionRate>{feeRate}));
+    manager->GetInPin("QueryAnswered")->Call(CTopic(), CVxParam(feeRate));
     EXPECT_EQ(Core().PendingCommissionRates().count("a2405"), 0u);
     ASSERT_TRUE(Wait([&] { return questions().size() == 2; }));
     EXPECT_EQ(questions().back(), "fee b2405");
 
-    // b fails three times (an answer's error, a refused send), then a's margin rate: neither
-    // is asked again.
+    // Other askers' failures are not the manager's: its question still waits.
     Dispatcher::CDispatcherAgentWindow gateway("GatewayErrors");
+    for (const char* error : {"OnRspQryInstrumentCommissionRate", "ReqQryInstrumentCommissionRate"})
+        gateway.Post(CTopic(Item("CThostApiGatewayError", error)), CVxParam(CVxTypeMsg("Empty Field", 10000)));
+    pumpFor(100);
+    EXPECT_EQ(questions().size(), 2u);
+
+    // b fails three times (an error, an answer without the rate), then a's margin rate:
+    // neither is asked again.
     for (std::size_t n = 2; n <= 4; ++n) {
         ASSERT_TRUE(Wait([&] { return questions().size() == n; }));
         EXPECT_EQ(questions().back(), "fee b2405");
-        gateway.Post(CTopic(Item("CThostApiGatewayError",
-                                 n % 2 ? "ReqQryInstrumentCommissionRate" : "OnRspQryInstrumentCommissionRate")),
-                     CVxParam(CVxTypeMsg("Empty Field", 10000)));
+        if (n == 3)
+            manager->GetInPin("QueryAnswered")->Call(CTopic(), CVxParam());
+        else
+            manager->GetInPin("QueryFailed")->Call(CTopic(), CVxParam(CVxTypeMsg("Empty Field", 10000)));
     }
     for (std::size_t n = 5; n <= 7; ++n) {
         ASSERT_TRUE(Wait([&] { return questions().size() == n; }));
         EXPECT_EQ(questions().back(), "margin a24051");
-        gateway.Post(CTopic(Item("CThostApiGatewayError", "OnRspQryInstrumentMarginRate")));
+        manager->GetInPin("QueryFailed")->Call(CTopic(), CVxParam(CVxTypeMsg("请求超时", 10003)));
     }
     pumpFor(100);
     EXPECT_EQ(questions().size(), 7u);
