@@ -153,6 +153,8 @@ private:
     void SendTraderRequest(const char* errorName, int requestId, const TraderCall& call);
     // A query: sent now, or after the queries before it when the API holds one already.
     void SendTraderQuery(const char* errorName, int requestId, TraderCall call);
+    // The query of the day's orders for the asker; returns its request id.
+    int SendOrderQuery(const CTopic& topic);
     void SendDeferredQueries();
     void FailDeferredQueries();
     // Reports every request still waiting on the given API object as failed.
@@ -208,6 +210,20 @@ private:
     // An insert's stored request and asker by its reference number, for a rejection.
     bool FindInsert(int reference, CTopic& topic, VxDataType::CVxStructOrder& order);
 
+    // ---- Inserts in flight when the trading front drops (GatewayReconcile.cpp).
+    // The inserts still without any answer become doubtful when the connection is lost.
+    void HoldInsertsInDoubt();
+    // An insert had its answer or return.
+    void SettleInsert(const OrderKey& key);
+    // After a trading login: asks the broker for the day's orders when inserts are in doubt.
+    void ReconcileInsertsInDoubt();
+    bool IsReconcileAnswer(const Api::CThostApiRecord& first) const;
+    // Updates the doubtful inserts the broker knows and fails the others.
+    void OnReconcileAnswer(const Api::CThostApiRecordBatch& batch);
+    void FailLostInsert(const OrderKey& key);
+    // The order query was refused or failed: asked again a few times, then the trader is told.
+    void OnReconcileFailed();
+
     // ---- Session state (GatewaySession.cpp).
     void OnTraderDisconnected(int reason);
     void ScheduleTraderRecreation();
@@ -240,6 +256,12 @@ private:
     std::map<int, Requester> m_Requesters;
     std::map<int, CTopic> m_OrderRequesters;
     std::map<int, OrderKey> m_OrderRefKeys;
+    // Inserts sent on the current connection without an answer or return yet, and those
+    // sent on a lost one that still wait to be checked with the broker.
+    std::set<OrderKey> m_InsertsInFlight;
+    std::set<OrderKey> m_InsertsInDoubt;
+    int m_ReconcileRequestID = 0;
+    int m_ReconcileAttempts = 0;
     // Cancels are keyed by the order they cancel: an order not yet known to the
     // exchange has no exchange order key.
     std::map<int, OrderKey> m_ActionKeys;

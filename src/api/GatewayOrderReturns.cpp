@@ -59,6 +59,7 @@ bool CThostApiGateway::FindInsert(int reference, CTopic& topic, CVxStructOrder& 
 }
 
 void CThostApiGateway::PublishOrder(CTopic topic, const CVxStructOrder& order) {
+    SettleInsert(OrderKey(static_cast<int>(order.UniqueID.value), order.SessionID));
     topic.AddItem(Item("CThostApiGateway", "OnRtnOrder", 0));
     m_pCore->OnApiOrder(topic, order);
 }

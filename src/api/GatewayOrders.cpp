@@ -60,6 +60,8 @@ void CThostApiGateway::ReqOrderInsert(const CTopic& topic, const CTopic& asker, 
     const int result = m_pTraderApi ? m_pTraderApi->ReqOrderInsert(&field, reference) : kGatewayApiFailed;
     if (ReportRequestError("ReqOrderInsert", result, reference))
         PostOrderRejection(Api::kOnRspOrderInsert, reference, kGatewayApiFailed);
+    else
+        m_InsertsInFlight.insert(OrderKey(reference, stored.SessionID));
 }
 
 void CThostApiGateway::ReqOrderAction(const CTopic& topic, const CTopic& asker, const CVxStructOrder& order) {

@@ -88,10 +88,13 @@ void CThostApiGateway::ReqMdUserLogin(const CTopic& topic) {
 
 // ---- Queries of the investor's records.
 
-void CThostApiGateway::ReqQryOrder(const CTopic& topic) {
+void CThostApiGateway::ReqQryOrder(const CTopic& topic) { SendOrderQuery(topic); }
+
+int CThostApiGateway::SendOrderQuery(const CTopic& topic) {
     auto field = InvestorQuery<CThostFtdcQryOrderField>(m_BrokerID, m_UserID, false);
     const int id = NewRequestID(topic, ApiSide::Trader);
     SendTraderQuery("ReqQryOrder", id, MakeTraderCall(&CThostFtdcTraderApi::ReqQryOrder, field, id));
+    return id;
 }
 
 void CThostApiGateway::ReqQryAllTrade(const CTopic& topic) {

@@ -19,8 +19,12 @@ using namespace VxDataType;
 void CThostApiGateway::OnApiMessage(const CThostApiRecordBatch& batch) {
     if (batch.m_Records.empty()) return;
     const CThostApiRecord& first = batch.First();
-    PublishFirstStage(batch);
-    RunSecondStage(batch);
+    if (IsReconcileAnswer(first)) {
+        OnReconcileAnswer(batch);
+    } else {
+        PublishFirstStage(batch);
+        RunSecondStage(batch);
+    }
     if (first.m_nRequestID == 0) return;
     // The answer is complete: whatever the first stage left of its request goes, and the
     // API has room for a waiting query.

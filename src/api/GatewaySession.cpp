@@ -21,8 +21,10 @@ constexpr double kMaxReconnectDelay = 30.0;
 
 void CThostApiGateway::OnTraderDisconnected(int reason) {
     if (reason == kKeepConnectionReason) return;
-    // The requests that went out on the lost connection are never answered.
+    // The requests that went out on the lost connection are never answered; its inserts
+    // are checked with the broker after the next login.
     FailRequestsOf(TraderSource());
+    HoldInsertsInDoubt();
     ReleaseTraderApi();
     m_bTradeLoggedIn = false;
     ScheduleTraderRecreation();
@@ -81,6 +83,7 @@ void CThostApiGateway::OnTradeLogin(const CThostFtdcRspUserLoginField& field) {
     m_SessionID = field.SessionID;
     m_SessionIDs.insert(field.SessionID);
     m_SessionFronts[field.SessionID] = field.FrontID;
+    ReconcileInsertsInDoubt();
 
     CVxTypeDateTime now;
     now.SetNow();

@@ -184,5 +184,46 @@ TEST_F(SimGateway, TheInvestorsBankTransfersAndTheTransferListCarryTheBankAccoun
     EXPECT_DOUBLE_EQ((*rows)[0].TradeAmount.value, 100);
 }
 
+// An insert whose connection drops before its first answer: after the next login the
+// broker's order list decides. One the broker never got fails with the reason; one it
+// took is updated from it; neither is sent again.
+TEST_F(SimGateway, InsertsInFlightWhenTheFrontDropsAreCheckedWithTheBrokerAfterTheNextLogin) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndLogIn());
+    auto dropAndLogInAgain = [&] {
+        ASSERT_TRUE(Wait([&] { return !gateway->IsTradeLoggedIn(); }));
+        ASSERT_TRUE(Wait([&] { return gateway->IsTraderConnected(); }));  // a new API object, connected
+        auto login = Ask("ReqUserLogin", "OnRspUserLogin");  // as the front-event graph does
+        ASSERT_TRUE(login.topic.items().count(Item("CThostApiGateway", "OnRspUserLogin"))) << MessageOf(login).text;
+    };
+    Sim::RequestFault lost;
+    lost.kind = Sim::RequestFault::Kind::LostBefore;
+    broker->InjectRequestFault(TradeApi::Wire::Msg::ReqOrderInsert, lost);
+    gateway->ReqOrderInsertOrAction(Asker(5), Order(16385, 3790, 1));
+    ASSERT_NO_FATAL_FAILURE(dropAndLogInAgain());
+    ASSERT_TRUE(Wait([&] { return LastOrderOf(16385) && LastOrderOf(16385)->IsFailed(); }));
+    EXPECT_EQ(LastOrderOf(16385)->StatusMsg.text, "交易连接中断, 经纪公司未收到此委托");
+    EXPECT_TRUE(core.orders.back().topic.items().count(Item("TID", "", 5)));  // told to its asker
+
+    lost.kind = Sim::RequestFault::Kind::LostAfter;
+    broker->InjectRequestFault(TradeApi::Wire::Msg::ReqOrderInsert, lost);
+    gateway->ReqOrderInsertOrAction(Asker(7), Order(16386, 3791, 1));
+    ASSERT_NO_FATAL_FAILURE(dropAndLogInAgain());
+    ASSERT_TRUE(Wait([&] {
+        const CVxStructOrder* o = LastOrderOf(16386);
+        return o && o->OrderStatus == CVxEnumOrderStatus::NoTrade && !o->OrderID.IsEmpty();
+    }));
+    for (const FakeCore::Handed& handed : core.orders) {
+        if (handed.order.UniqueID.value != 16386) continue;
+        EXPECT_FALSE(handed.order.IsFailed());
+        EXPECT_TRUE(handed.topic.items().count(Item("TID", "", 7)));
+    }
+    // The broker holds the one it took, once.
+    auto orders = Ask("ReqQryOrder", "OnRspQryOrder", CVxParam(boost::make_tuple(CVxTypeInstrumentID(), CVxTypeOrderSysID())));
+    const auto* list = orders.param.get<std::vector<CVxStructOrder>>();
+    ASSERT_NE(list, nullptr) << MessageOf(orders).text;
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ((*list)[0].UniqueID.value, 16386u);
+}
+
 }  // namespace
 }  // namespace ApiTest

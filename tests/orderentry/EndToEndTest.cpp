@@ -123,5 +123,56 @@ TEST_F(EndToEnd, PanelOrdersReachTheBrokerAndTheirTradesComeBack) {
     EXPECT_EQ(2u, confirm.asked.size());
 }
 
+// The trading front drops while an insert is in flight, twice: the first insert never
+// reached the broker, the second did but its answer was lost. Once logged in again each
+// ends as the broker has it, and nothing is ordered twice.
+TEST_F(EndToEnd, InsertsInFlightWhenTheTradingFrontDropsEndAsTheBrokerHasThem) {
+    LogIn();
+    Listen("GUI_Message", "TradeLoginSuccess");
+    ConfirmRecorder confirm;
+    confirm.answer = 1;
+    service = std::make_unique<ServiceUserOrderAction>();
+    CVxDescriptorPrice limit(CVxTypePrice(3790.0));
+    const CVxDescriptorVolume one(CVxTypeVolume(1.0));
+    auto ownOrders = [] {
+        std::vector<const CVxStructOrder*> orders;
+        for (const auto& entry : Core().Orders())
+            if (entry.second.Action == CVxEnumOrderAction::Insert) orders.push_back(&entry.second);
+        return orders;
+    };
+    Sim::RequestFault lost;
+
+    // Lost on the way to the broker.
+    lost.kind = Sim::RequestFault::Kind::LostBefore;
+    broker->InjectRequestFault(TradeApi::Wire::Msg::ReqOrderInsert, lost);
+    service->MakeOrderByPanel("rb2405", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, limit, one, '1');
+    ASSERT_TRUE(Wait([&] { return Heard("TradeLoginSuccess") == 1; }));
+    ASSERT_TRUE(Wait([&] { return ownOrders().size() == 1 && ownOrders()[0]->IsFailed() && ChannelsDone(); }));
+    EXPECT_EQ("交易连接中断, 经纪公司未收到此委托", ownOrders()[0]->StatusMsg.text);
+    EXPECT_EQ("下单失败", ownOrders()[0]->GetResultText());
+
+    // Taken by the broker, its answer lost on the way back.
+    lost.kind = Sim::RequestFault::Kind::LostAfter;
+    broker->InjectRequestFault(TradeApi::Wire::Msg::ReqOrderInsert, lost);
+    limit.price.value = 3791;
+    service->MakeOrderByPanel("rb2405", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, limit, one, '1');
+    ASSERT_TRUE(Wait([&] { return Heard("TradeLoginSuccess") == 2; }));
+    ASSERT_TRUE(Wait([&] {
+        return ownOrders().size() == 2 && ownOrders()[1]->OrderStatus == CVxEnumOrderStatus::NoTrade && ChannelsDone();
+    }));
+    EXPECT_FALSE(ownOrders()[1]->IsFailed());
+    EXPECT_DOUBLE_EQ(3791, ownOrders()[1]->Price.price.value);
+    EXPECT_EQ("下单成功", ownOrders()[1]->GetResultText());
+    EXPECT_TRUE(ownOrders()[0]->IsFailed());
+
+    // The broker holds one order: the one it took, once.
+    std::vector<double> held;
+    broker->Run([&](Sim::BrokerCore& core) {
+        for (const auto& entry : core.FindAccount("000001")->Orders()) held.push_back(entry.field.LimitPrice);
+    });
+    EXPECT_EQ(std::vector<double>{3791}, held);
+    EXPECT_EQ(2u, confirm.asked.size());
+}
+
 }  // namespace
 }  // namespace OrderTest
