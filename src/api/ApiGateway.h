@@ -32,6 +32,8 @@ class IGatewayCore;
 constexpr int kGatewayBadArgument = 10001;   // "非法参数类型": refused before any API call
 constexpr int kGatewayApiFailed = 10002;     // "调用API出错": no API object, or the API did not send
 constexpr int kGatewayEmptyField = 10000;    // "Empty Field": an answer without its field
+// The reason an insert of a server conditional order comes back refused.
+constexpr const char* kServerConditionRefused = "经纪公司不接受服务器条件单";
 
 class CThostApiGateway : public Api::CThostApiWrapper, public Dispatcher::CDispatcherAgent {
 public:

@@ -113,6 +113,7 @@ TEST_F(Orders, AServerConditionalOrderIsRefusedToItsAsker) {
     ASSERT_EQ(core.orders.size(), 1u);
     EXPECT_EQ(core.orders[0].order.SubmitStatus.code, CVxEnumOrderSubmitStatus::InsertRejected);
     EXPECT_EQ(core.orders[0].order.StatusMsg.code, 10001);
+    EXPECT_EQ(core.orders[0].order.StatusMsg.text, "经纪公司不接受服务器条件单");  // said as it is
 }
 
 TEST_F(Orders, ACancelBeforeTheFirstReturnNamesTheOrderByItsNumber) {

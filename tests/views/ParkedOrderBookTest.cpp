@@ -269,6 +269,58 @@ TEST_F(ParkedBook, TriggeredStopCancelsWorkingClosingOrdersFirst) {
     EXPECT_EQ(host.packs[0].action, 1);  // the insert waits for the cancel
 }
 
+TEST_F(ParkedBook, ARejectedCancelBeforeATriggeredStopDiscardsTheRowAndTellsTheTrader) {
+    config.m_bCancelOrderBeforeStopLoss = true;
+    SetStop(config, "rb", 10, 0, 0);
+    for (unsigned id : {50u, 51u}) {
+        CVxStructOrder working = ServerOrder(id, "rb2410", CVxEnumOrderStatus::NoTrade);
+        working.OrderKind = CVxEnumOrderKind::Ordinary;
+        host.coreOrders[id] = working;
+    }
+    Add(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
+    Add(ConditionRow(2, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3480));
+    Quote("rb2410", 3485);  // row 1 goes: its pack cancels 50 and 51, then closes
+    ASSERT_EQ(host.packs.size(), 1u);
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::SentFromPane);
+
+    // The first cancel succeeds, the second is rejected: the channel stops there and the
+    // stop is never sent.
+    CVxStructOrder cancelled = host.coreOrders[50];
+    cancelled.Action = CVxEnumOrderAction::Cancel;
+    cancelled.OrderStatus = CVxEnumOrderStatus::Canceled;
+    book.OnRefreshOrder({&cancelled});
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::SentFromPane);
+    EXPECT_TRUE(host.errors.empty());
+    CVxStructOrder refused = host.coreOrders[51];
+    refused.Action = CVxEnumOrderAction::Cancel;
+    refused.SubmitStatus = CVxEnumOrderSubmitStatus::CancelRejected;
+    refused.StatusMsg = CVxTypeMsg("CTP:报单已全成交或已撤销，不能再撤", 26);
+    book.OnRefreshOrder({&refused});
+    EXPECT_EQ(host.Row(1)->GetParkedStateText(), "已废弃");
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("撤原平仓单 rb2410 失败, CTP:报单已全成交或已撤销，不能再撤"), std::string::npos)
+        << host.errors[0];
+    book.OnRefreshOrder({&refused});  // told once
+    EXPECT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(State(2), CVxEnumParkedStatus::NotSent);  // another row is not touched
+}
+
+TEST_F(ParkedBook, ARefusedServerOrderStaysShownAsDiscarded) {
+    CVxStructOrder refused = ServerOrder(9, "rb2410", CVxEnumOrderStatus::NoStatus);
+    refused.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
+    refused.StatusMsg = CVxTypeMsg("经纪公司不接受服务器条件单", 10001);
+    book.OnRefreshOrder({&refused});
+    ASSERT_NE(host.Row(9), nullptr);
+    EXPECT_EQ(host.Row(9)->GetParkedStateText(), "已废弃");
+    EXPECT_EQ(host.Row(9)->StatusMsg.text, "经纪公司不接受服务器条件单");
+    EXPECT_TRUE(host.Row(9)->IsFailed());
+    EXPECT_TRUE(host.errors.empty());  // announced as any refused order, by the prompts
+    EXPECT_TRUE(book.AllOrdersSent());  // nothing waits
+    book.RemoveOrders({*host.Row(9)});  // "删除" takes it away
+    EXPECT_TRUE(host.rows.empty());
+    EXPECT_TRUE(host.packs.empty());
+}
+
 TEST_F(ParkedBook, FailedPreparationSendsNothingAndDiscardsTheRow) {
     config.m_bCancelOrderBeforeStopLoss = true;
     SetStop(config, "rb", 10, 0, 0);

@@ -146,6 +146,28 @@ TEST_F(StopBuilder, ServerStopOrdersCarryTheBrokersPriceType) {
     EXPECT_TRUE(host.rows.empty());
 }
 
+TEST_F(StopBuilder, RefusedServerStopsAreNotMadeAgainOnEveryChangeOfThePosition) {
+    config.m_bStopLossToServer = true;
+    SetStop(config, "rb", 10, 0, 0);
+    Long(2, 0, 3500);
+    ASSERT_EQ(host.submitted.size(), 1u);
+    // The core numbers it, the gateway refuses it; its row stays as 已废弃.
+    CVxStructOrder refused = host.submitted[0];
+    refused.UniqueID = CVxOrderUniqueID(0x4001);
+    refused.Action = CVxEnumOrderAction::Insert;
+    refused.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
+    refused.StatusMsg = CVxTypeMsg("经纪公司不接受服务器条件单", 10001);
+    book.OnRefreshOrder({&refused});
+    Long(3, 0, 3500);
+    Long(1, 0, 3500);
+    EXPECT_EQ(host.submitted.size(), 1u);  // one refusal, announced once
+    // With local stops the position is protected again; the refused row stays until deleted.
+    config.m_bStopLossToServer = false;
+    Long(1, 0, 3500);
+    EXPECT_EQ(Orders(), (std::vector<std::string>{"平仓 ≤3490 2", "平仓 ≤3490 1"}));
+    EXPECT_EQ(host.rows[0].GetParkedStateText(), "已废弃");
+}
+
 TEST_F(StopBuilder, PositionBuilderReplacesThePositionsStopOrders) {
     SetStop(config, "rb2410", 10, 20, 0);
     Long(3, 2, 3500);

@@ -70,11 +70,25 @@ void CParkedOrderBook::ClearSent() {
     for (const CVxOrderUniqueID& id : sent) m_Host.DeleteRow(id);
 }
 
+bool CParkedOrderBook::IsRefusedServerOrder(const CVxStructOrder& order) {
+    return order.OrderKind == CVxEnumOrderKind::ServerCondition && order.Action == CVxEnumOrderAction::Insert &&
+           order.SubmitStatus == CVxEnumOrderSubmitStatus::InsertRejected &&
+           order.OrderStatus == CVxEnumOrderStatus::NoStatus;
+}
+
 void CParkedOrderBook::OnRefreshOrder(const std::set<const CVxStructOrder*>& orders) {
     for (const CVxStructOrder* order : orders) {
-        if (!order || order->OrderKind == CVxEnumOrderKind::Ordinary) continue;
-        if (order->OrderStatus == CVxEnumOrderStatus::Canceled ||
-            (order->OrderStatus != CVxEnumOrderStatus::Touched && order->IsFailed())) {
+        if (!order) continue;
+        OnCancelBeforeRow(*order);
+        if (order->OrderKind == CVxEnumOrderKind::Ordinary) continue;
+        if (IsRefusedServerOrder(*order)) {
+            // The order never rests at the broker: its row says so instead of vanishing.
+            // (The trader hears of the refused order as of any refused order, once.)
+            CVxStructOrder row = *order;
+            row.ParkedStatus = CVxEnumParkedStatus::Discarded;
+            m_Host.UpsertRow(row);
+        } else if (order->OrderStatus == CVxEnumOrderStatus::Canceled ||
+                   (order->OrderStatus != CVxEnumOrderStatus::Touched && order->IsFailed())) {
             m_Host.DeleteRow(order->UniqueID);
         } else {
             m_Host.UpsertRow(*order);

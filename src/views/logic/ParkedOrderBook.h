@@ -2,9 +2,11 @@
 // (sent by hand, or when their exchange trades again), local conditional orders (sent
 // when a quote meets their price condition, their stop triggers trailing the market),
 // and the server conditional orders the core holds, whose rows follow its refreshes.
-// The rows live in the host's store; the book holds no state of its own.
+// The rows live in the host's store; the book keeps only which sent rows still wait for
+// the cancels that go before their orders.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,11 +44,15 @@ public:
     // Sends one row now: with cancelFirst the working closing orders of its instrument and
     // direction are cancelled first, then the prepared inserts go one after another; the
     // row reads 已发送. A row whose preparation yields no insert sends nothing (not even
-    // the cancels), reads 已废弃, and the reason is shown and logged.
+    // the cancels), reads 已废弃, and the reason is shown and logged; so does a row one of
+    // whose cancels is rejected, as its inserts then never go out.
     void SendOrder(const VxDataType::CVxStructOrder& row, bool cancelFirst);
 
     // The core's order refresh: rows of orders of every kind but ordinary ones follow it;
-    // cancelled orders and failed untriggered ones leave.
+    // cancelled orders and failed untriggered ones leave, except a server conditional
+    // order whose insert was refused: its row stays and reads 已废弃 (the refusal itself
+    // is announced as that of any order). A rejected cancel that a sent row waited for
+    // discards the row, and the trader is told.
     void OnRefreshOrder(const std::set<const VxDataType::CVxStructOrder*>& orders);
     // The quote road: waiting local conditional orders of each refreshed instrument are
     // sent when their condition holds, or have their stop trigger trailed otherwise.
@@ -70,11 +76,20 @@ public:
     IParkedOrderHost& Host() { return m_Host; }
     const CConfig& Config() const { return m_Config; }
 
+    // A server conditional order whose insert was refused before it was ever accepted.
+    static bool IsRefusedServerOrder(const VxDataType::CVxStructOrder& order);
+
 private:
     // Moves the trigger of a waiting stop row toward the market (never back).
     void TrailStop(const VxDataType::CVxStructOrder& row, const VxDataType::CVxStructQuote& quote);
     const VxDataType::CVxStructInstrument* InstrumentOf(const VxDataType::CVxStructQuote& quote) const;
+    // Follows a cancel that a sent row waits for; a rejected one discards the row.
+    void OnCancelBeforeRow(const VxDataType::CVxStructOrder& order);
+    // The row reads 已废弃, and the trader and the log are told why it did not go out.
+    void DiscardRow(const VxDataType::CVxStructOrder& row, const std::string& reason);
 
     IParkedOrderHost& m_Host;
     const CConfig& m_Config;
+    // Working orders being cancelled before a sent row's inserts: the row's id by theirs.
+    std::map<VxDataType::CVxOrderUniqueID, VxDataType::CVxOrderUniqueID> m_CancelsBeforeRows;
 };

@@ -63,21 +63,50 @@ void CParkedOrderBook::SendOrder(const CVxStructOrder& row, bool cancelFirst) {
     }
     CVxOrderActionPack inserts;
     m_Host.PrepareMakeOrder(inserts, row);
-    CVxStructOrder after = row;
     if (!HasInsert(inserts)) {
         // Cancelling the working closing orders without replacing them would leave the
         // position unprotected: nothing goes out, and the trader is told.
-        after.ParkedStatus = CVxEnumParkedStatus::Discarded;
-        m_Host.UpsertRow(after);
-        const std::string reason = inserts.m_ErrorText.empty() ? std::string("下单失败") : inserts.m_ErrorText;
-        m_Host.ReportError(row.GetKindText() + " " + row.InstrumentID.ToString() + " 未能发出: " + reason);
+        DiscardRow(row, inserts.m_ErrorText.empty() ? std::string("下单失败") : inserts.m_ErrorText);
         return;
     }
+    // The inserts go out only once every cancel before them succeeded.
+    for (const CVxOrderAction& cancel : pack.m_Actions) m_CancelsBeforeRows[cancel.Order->UniqueID] = row.UniqueID;
     pack.m_Actions.insert(pack.m_Actions.end(), inserts.m_Actions.begin(), inserts.m_Actions.end());
     bool confirm = false;
     m_Host.MakeOrderPack(pack, "发出条件单", &confirm, 1);
+    CVxStructOrder after = row;
     after.ParkedStatus = CVxEnumParkedStatus::SentFromPane;
     m_Host.UpsertRow(after);
+}
+
+void CParkedOrderBook::DiscardRow(const CVxStructOrder& row, const std::string& reason) {
+    CVxStructOrder after = row;
+    after.ParkedStatus = CVxEnumParkedStatus::Discarded;
+    m_Host.UpsertRow(after);
+    m_Host.ReportError(row.GetKindText() + " " + row.InstrumentID.ToString() + " " + row.Direction.ToString() + " " +
+                       row.Offset.ToString() + " " + row.Volume.ToString() + "手 未能发出: " + reason);
+}
+
+void CParkedOrderBook::OnCancelBeforeRow(const CVxStructOrder& order) {
+    auto watched = m_CancelsBeforeRows.find(order.UniqueID);
+    if (watched == m_CancelsBeforeRows.end() || order.Action != CVxEnumOrderAction::Cancel) return;
+    const CVxOrderUniqueID rowId = watched->second;
+    if (order.OrderStatus == CVxEnumOrderStatus::Canceled) {
+        m_CancelsBeforeRows.erase(watched);
+        return;
+    }
+    if (!order.IsFailed()) return;
+    // The pack stops at the rejected cancel: the row's orders never go out.
+    for (auto it = m_CancelsBeforeRows.begin(); it != m_CancelsBeforeRows.end();) {
+        it = it->second == rowId ? m_CancelsBeforeRows.erase(it) : std::next(it);
+    }
+    for (int i = 0; i < m_Host.GetRowCount(); ++i) {
+        const CVxStructOrder& row = m_Host.GetRow(i);
+        if (row.UniqueID != rowId || row.ParkedStatus != CVxEnumParkedStatus::SentFromPane) continue;
+        const std::string why = order.StatusMsg.text.empty() ? std::string() : ", " + order.StatusMsg.text;
+        DiscardRow(CVxStructOrder(row), "撤原平仓单 " + order.InstrumentID.ToString() + " 失败" + why);
+        return;
+    }
 }
 
 void CParkedOrderBook::OnExchangeStatus(int exchange, const CVxEnumInstrumentStatus& status) {

@@ -173,12 +173,26 @@ bool CStopOrderBuilder::GetStopSettings(const CVxTypeInstrumentID& id, const CVx
     return true;
 }
 
+bool CStopOrderBuilder::HasRefusedServerStops(const CVxTypeInstrumentID& id, CVxEnumDirection closingDirection,
+                                              CVxEnumHedgeFlag hedge) const {
+    if (!m_Book.Config().m_bStopLossToServer) return false;
+    const IParkedOrderHost& host = m_Book.Host();
+    for (int i = 0; i < host.GetRowCount(); ++i) {
+        const CVxStructOrder& row = host.GetRow(i);
+        if (CParkedOrderBook::IsRefusedServerOrder(row) && row.Direction == closingDirection && row.InstrumentID == id &&
+            row.Offset != CVxEnumOffsetFlag::Open && row.HedgeFlag == hedge)
+            return true;
+    }
+    return false;
+}
+
 void CStopOrderBuilder::UpdateStopOrders(const CStopPositionSummary& position, const CVxTypeInstrumentID& id) {
     const CVxStructInstrument* instrument = nullptr;
     CVxStructAutoStopLoss setting;
     if (!GetStopSettings(id, instrument, setting)) return;
     const CVxEnumDirection closing = position.Direction == CVxEnumDirection::Buy ? CVxEnumDirection::Sell
                                                                                  : CVxEnumDirection::Buy;
+    if (HasRefusedServerStops(id, closing, position.HedgeFlag)) return;
     std::vector<CVxStructOrder> stopLoss, takeProfit;
     CollectStopOrders(id, stopLoss, takeProfit, closing, position.HedgeFlag);
     stopLoss.insert(stopLoss.end(), takeProfit.begin(), takeProfit.end());
@@ -199,6 +213,7 @@ void CStopOrderBuilder::UpdateStopOrdersByOpenPrice(const CStopLotGroups& lots, 
     if (!GetStopSettings(id, instrument, setting)) return;
     const bool isLong = direction == CVxEnumDirection::Buy;
     const CVxEnumDirection closing = isLong ? CVxEnumDirection::Sell : CVxEnumDirection::Buy;
+    if (HasRefusedServerStops(id, closing, hedge)) return;
     std::vector<CVxStructOrder> stopLoss, takeProfit;
     CollectStopOrders(id, stopLoss, takeProfit, closing, hedge);
 

@@ -68,5 +68,11 @@ public:
     void SetServerPriceType(VxDataType::CVxStructOrder& order) const;
 
 private:
+    // With server stops: the position's server stops were refused already (their rows
+    // read 已废弃). They are not made again on every change of the position, each
+    // refused anew; the trader was told, and deleting the rows lets them be tried again.
+    bool HasRefusedServerStops(const VxDataType::CVxTypeInstrumentID& id, VxDataType::CVxEnumDirection closingDirection,
+                               VxDataType::CVxEnumHedgeFlag hedge) const;
+
     CParkedOrderBook& m_Book;
 };
