@@ -4,6 +4,7 @@
 
 #include "core/VxCore.h"
 #include "listctrl/ListGestures.h"
+#include "log/Logger.h"
 #include "orderentry/OrderEntryShell.h"
 #include "orderentry/OrderTopics.h"
 #include "orderentry/ServiceUserOrderAction.h"
@@ -124,17 +125,25 @@ void ServiceUserOrderAction::CleanAllPositions() {
     m_pConfig->m_DefualtCloseVolumeSelect = 0;
     CVxDescriptorVolume preset;
     preset.kind = CVxDescriptorVolume::DescType::Preset;
+    std::string skipped;
     for (const Held& position : held) {
         CVxOrderActionPack pack;
         // Only what closes: nothing is opened on the other side.
         if (!PrepareCloseOnly(pack, position.instrument, position.direction.Opposite(),
                               m_pConfig->m_StopLossOrderPrice, preset, position.hedge)) {
+            // Not closed: the trader hears which position and why.
+            const std::string line = position.instrument.ToString() +
+                                     (position.direction == CVxEnumDirection::Buy ? " 多头" : " 空头") + ": " +
+                                     (pack.m_ErrorText.empty() ? std::string("无法平仓") : pack.m_ErrorText);
+            VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "ORDER", "一键清仓未平 " + line);
+            skipped += "\n" + line;
             continue;
         }
         bool confirm = false;
         MakeOrderPack(pack, "一键清仓", &confirm, CVxEnumOrderPackAction::Sequential);
     }
     m_pConfig->m_DefualtCloseVolumeSelect = choice;
+    if (!skipped.empty()) ShowError("一键清仓未平以下持仓:" + skipped);
 }
 
 bool ServiceUserOrderAction::OnOrderActionKey(Platform::HWND focus, const CMultiKey& pressed) {

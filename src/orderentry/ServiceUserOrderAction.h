@@ -136,7 +136,8 @@ private:
                             VxDataType::CVxEnumOrderPriceType priceType);
     void MakeOrderByQuoteClick(const VxDataType::CVxStructQuote& quote, const std::string& column, int clickedVolume,
                                CVxEnumUserAction* action);
-    // 一键清仓: every position closed at the stop-loss price without confirmation.
+    // 一键清仓: every position closed at the stop-loss price without confirmation; the
+    // positions it cannot close are named with their reasons in one error box and logged.
     void CleanAllPositions();
     // The order-action keys; true when the key was one of them.
     bool OnOrderActionKey(Platform::HWND focus, const VxDataType::CMultiKey& key);

@@ -394,6 +394,26 @@ TEST_F(Service, ClearAllKeyClosesEveryPositionWithoutOpening) {
     EXPECT_EQ(2, Config().m_DefualtCloseVolumeSelect);
 }
 
+TEST_F(Service, ClearAllKeyNamesEveryPositionItDoesNotClose) {
+    Config().m_CleanAllPositionsKey = CMultiKey(123, true, false, false);
+    Config().m_StopLossOrderPrice = Kind(CVxDescriptorPrice::DescType::Opposite);
+    Config().m_DefualtCloseVolumeSelect = 2;
+    // No bid for m2409 and no lower limit to fall back on: no price to close it at.
+    CVxStructQuote noBid = Quote("m2409", 3500);
+    noBid.BidPrice1.value = kNoValue;
+    noBid.BidVolume1.value = 0;
+    noBid.LowerLimitPrice.value = kNoValue;
+    core->OnQuote(noBid);
+    bool handled = false;
+    service->OnFastKey(7, 123, true, false, false, &handled);
+    Pump();
+    std::vector<std::string> sent = SentSummary();
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ((std::vector<std::string>{"下单 　卖平今3"}), sent);  // rb2410 closes
+    ASSERT_EQ(1u, recorder->boxes.size());
+    EXPECT_EQ("错误:一键清仓未平以下持仓:\nm2409 多头: 下单价格错误!", recorder->boxes[0]);
+}
+
 TEST_F(Service, OtherKeysSwitchTabsPanesMultiplesAndCancel) {
     ConfirmRecorder confirm;
     VxDataType::CVxStructCustomInstrument group;
