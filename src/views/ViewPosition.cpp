@@ -159,17 +159,18 @@ void CViewPosition::QuickClosePosition() {
         Views::ShowError(*this, "下单服务不可用!");
         return;
     }
+    // Every selected position is closed, each with its own confirmation, until the trader
+    // ticks "以后不再确认" (the order service then turns the mode to sending without).
+    CVxEnumUserAction mode = CConfig::GetInstance().m_OrderPanelNeedConfirm ? CVxEnumUserAction::SendWithConfirm
+                                                                              : CVxEnumUserAction::SendWithoutConfirm;
     for (const CVxStructPosition& position : rows) {
         const bool isLong = position.Direction == CVxEnumDirection::Buy;
         CVxDescriptorPrice price;
         price.kind = isLong ? CVxDescriptorPrice::DescType::Bid1 : CVxDescriptorPrice::DescType::Ask1;
         price.price = CVxTypePrice(0, 2);
-        CVxEnumUserAction mode = CConfig::GetInstance().m_OrderPanelNeedConfirm ? CVxEnumUserAction::SendWithConfirm
-                                                                                  : CVxEnumUserAction::SendWithoutConfirm;
         road.MakeOrder(price, CVxDescriptorVolume(position.Position), position.InstrumentID, &mode,
                        isLong ? CVxEnumDirection::Sell : CVxEnumDirection::Buy, CVxEnumOffsetFlag::Auto,
                        position.HedgeFlag, true);
-        if (mode == CVxEnumUserAction::SendWithConfirm) break;
     }
 }
 

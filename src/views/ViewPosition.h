@@ -49,8 +49,8 @@ public:
     void ShowCombineList();
     // Closes each selected position at the bid (long) or ask (short), whole volume,
     // automatic offset, through the order service; what the split would open on the
-    // other side is left out. With confirmation on, the loop ends after the first
-    // position unless the confirmation was switched off.
+    // other side is left out. With confirmation on, each position is confirmed on its
+    // own until the trader switches the confirmation off.
     void QuickClosePosition();
     // Posts ("Position", "NegPosition") with the first selected position.
     void PostNegPosition();

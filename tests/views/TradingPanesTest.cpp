@@ -103,7 +103,9 @@ TEST_F(TradingPanes, PositionsOrderTotalsQuickCloseAndReverse) {
     list.SelectItem(2, 0, MK_CONTROL);
     CConfig::GetInstance().m_OrderPanelNeedConfirm = true;
     pane.QuickClosePosition();
-    ASSERT_EQ(service.orders.size(), 1u);  // confirmed: the loop ends there
+    ASSERT_EQ(service.orders.size(), 2u);  // every selected position, each asked
+    EXPECT_EQ(service.orders[1].action, CVxEnumUserAction::SendWithConfirm);
+    EXPECT_EQ(service.orders[1].instrument, CVxTypeInstrumentID("IF2406"));
     const CFakeOrderService::Gesture& close = service.orders[0];
     EXPECT_EQ(close.instrument, CVxTypeInstrumentID("zn2409"));
     EXPECT_EQ(close.direction, CVxEnumDirection::Sell);
@@ -118,6 +120,7 @@ TEST_F(TradingPanes, PositionsOrderTotalsQuickCloseAndReverse) {
     ASSERT_EQ(service.orders.size(), 2u);
     EXPECT_EQ(service.orders[1].direction, CVxEnumDirection::Buy);
     EXPECT_EQ(service.orders[1].price.kind, CVxDescriptorPrice::DescType::Ask1);
+    EXPECT_EQ(service.orders[1].action, CVxEnumUserAction::SendWithoutConfirm);
     service.orders.clear();
     CConfig::GetInstance().m_OrderPanelNeedConfirm = false;
     pane.QuickClosePosition();
