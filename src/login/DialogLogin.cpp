@@ -1,5 +1,5 @@
 // The login dialog: broker list and server choice, data exchange, the login request and
-// its time-out, and the login graph's reports.
+// its time-outs (the connection's, and the whole login's), and the login graph's reports.
 #include "login/DialogLogin.h"
 
 #include <boost/tuple/tuple.hpp>
@@ -28,7 +28,7 @@ bool HasSuccess(const std::string& text) { return text.find("成功") != std::st
 
 }  // namespace
 
-CDialogLogin::CDialogLogin() : CSkinDialog("CDialogLogin") {}
+CDialogLogin::CDialogLogin() : CSkinDialog("CDialogLogin"), m_LoginTimeoutSeconds(kLoginTimeout) {}
 
 CDialogLogin::~CDialogLogin() {
     // The window goes while the password input that took over its control still exists.
@@ -128,6 +128,10 @@ void CDialogLogin::Progress(const std::string& text) {
     if (HasSuccess(text) && !m_bConnected) {
         m_bConnected = 1;
         EnableInputs(false);
+        // Connected: the rest of the attempt has its own time, so that one that hangs ends.
+        if (m_bAttemptOpen && !m_DeadlineTimer)
+            m_DeadlineTimer =
+                Dispatcher::CDispatcherAgent::SetTimer([this] { OnLoginDeadline(); }, m_LoginTimeoutSeconds);
     }
     HWND status = GetDlgItem(IDC_STATUS);
     Platform::SetWindowText(status, text);
@@ -162,6 +166,7 @@ void CDialogLogin::OnLogin() {
     m_bConnected = 0;
     m_LoginInstance = StartLoginGraph(Nodes(), m_LoginInstance, payload);
     KillLoginTimer();
+    m_bAttemptOpen = true;
     m_TimeoutTimer = Dispatcher::CDispatcherAgent::SetTimer([this] { OnLoginTimeout(); }, request.timeoutSeconds);
 
     if (config.m_bLoginSaveUser) config.m_LoginUserID = m_UserID;
@@ -172,20 +177,31 @@ void CDialogLogin::OnLogin() {
 void CDialogLogin::OnLoginTimeout() {
     m_TimeoutTimer = 0;
     if (m_bConnected) return;
+    AbandonLogin("连接服务器超时！\n请检查网络或选择其他服务器重新登录。");
+}
+
+void CDialogLogin::OnLoginDeadline() {
+    m_DeadlineTimer = 0;
+    AbandonLogin("登录超时！\n服务器长时间没有完成登录, 请重新登录。");
+}
+
+void CDialogLogin::AbandonLogin(const std::string& text) {
+    KillLoginTimer();
     // The attempt is over: its graph goes, and anything it still reports is ignored.
     if (m_LoginInstance) Nodes().DestroyInstance(m_LoginInstance);
     m_LoginInstance = 0;
-    Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
-         CVxParam(boost::make_tuple(std::string("连接服务器超时！\n请检查网络或选择其他服务器重新登录。"),
-                                    std::string("错误"))));
+    Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)), CVxParam(boost::make_tuple(text, std::string("错误"))));
     EnableInputs(true);
     Progress(kNotLoggedIn);
     SetProgressPosition(0);
 }
 
 void CDialogLogin::KillLoginTimer() {
+    m_bAttemptOpen = false;
     if (m_TimeoutTimer) Dispatcher::CDispatcherAgent::KillTimer(m_TimeoutTimer);
+    if (m_DeadlineTimer) Dispatcher::CDispatcherAgent::KillTimer(m_DeadlineTimer);
     m_TimeoutTimer = 0;
+    m_DeadlineTimer = 0;
 }
 
 bool CDialogLogin::IsCurrentLogin(const CTopic& topic) const {

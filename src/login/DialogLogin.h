@@ -36,6 +36,10 @@ public:
     CDialogLogin();
     ~CDialogLogin() override;
 
+    // Seconds the rest of a login (log-in and start-up data) may take once its connection
+    // was reported, before it is abandoned with a message (kLoginTimeout); tests shorten it.
+    double m_LoginTimeoutSeconds;
+
     // Where the login's results go in the main frame: the broker's title-bar text (set by
     // each login request) and the investor of a successful login. Unset: nowhere.
     std::function<void(const std::string&)> m_fnSetTitleBarText;
@@ -55,6 +59,8 @@ public:
     void OnLogin();
     // The login did not report a connection in time.
     void OnLoginTimeout();
+    // The login did not end in time after its connection: it is abandoned.
+    void OnLoginDeadline();
 
     const std::vector<BrokerConfig>& GetBrokers() const { return m_Brokers; }
     long GetLoginInstance() const { return m_LoginInstance; }
@@ -89,6 +95,9 @@ private:
     // True for a report of the login graph started last.
     bool IsCurrentLogin(const Dispatcher::CTopic& topic) const;
     void KillLoginTimer();
+    // Ends the current attempt: its graph goes, the message box says why, the inputs
+    // come back and the status reads "未登录".
+    void AbandonLogin(const std::string& text);
     void PostQuit();
     void SetProgressPosition(int position);
     CVxNodeManager& Nodes();
@@ -102,6 +111,8 @@ private:
     Platform::HWND m_hProgress = 0;
     int m_bConnected = 0;
     long m_TimeoutTimer = 0;
+    long m_DeadlineTimer = 0;
+    bool m_bAttemptOpen = false;  // from the request until its success, failure or time-out
     // The server choice entry selected before the server-configuration entry was picked.
     int m_nRememberedServer = 0;
     bool m_bServerRemembered = false;

@@ -18,6 +18,8 @@ class CVxNodeManager;
 extern const char kServerConfigEntry[];  // "代理及服务器配置..."
 // Seconds the login may take per trading front before it counts as timed out.
 constexpr double kLoginTimeoutPerFront = 20.0;
+// Seconds a login may take from its connection to its end (log-in and start-up data).
+constexpr double kLoginTimeout = 120.0;
 
 // The proxy settings of the login (stored by the server-configuration dialog).
 struct ProxySettings {

@@ -242,6 +242,35 @@ TEST_F(LoginDialog, AConnectionOfAnEarlierAttemptDoesNotStopTheNextTimeOut) {
     EXPECT_EQ(Status(), "未登录");
 }
 
+TEST_F(LoginDialog, ALoginThatHangsAfterItsConnectionTimesOutAsAWhole) {
+    WriteBrokers(kTwoBrokers);
+    Open();
+    dialog->m_LoginTimeoutSeconds = 0.2;  // the connection's own time-out stays 20 s
+    Type(CDialogLogin::IDC_USER, "000001");
+    ClickLogin();
+    const long instance = dialog->GetLoginInstance();
+    peers.Progress(instance, "交易服务器连接成功");
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Status() == "交易服务器连接成功"; }));
+    // Nothing more is reported.
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !peers.texts.empty(); }));
+    EXPECT_EQ(peers.texts, std::vector<std::string>{"登录超时！\n服务器长时间没有完成登录, 请重新登录。"});
+    EXPECT_TRUE(InputsEnabled());
+    EXPECT_EQ(Status(), "未登录");
+    EXPECT_EQ(Bar(), 0);
+    EXPECT_EQ(nodes.FindInstance(instance), nullptr) << "the abandoned graph is ended";
+    peers.Report("GUI_Message", "LoginSuccess", instance, VxDataType::CVxParam());
+    Testing::Pump();
+    EXPECT_EQ(successes, 0);
+
+    // An attempt that ends in time is never timed out afterwards.
+    peers.texts.clear();
+    ClickLogin();
+    peers.Report("GUI_Message", "LoginSuccess", dialog->GetLoginInstance(), VxDataType::CVxParam());
+    ASSERT_TRUE(Testing::PumpUntil([&] { return successes == 1; }));
+    Testing::PumpUntil([] { return false; }, 400);
+    EXPECT_TRUE(peers.texts.empty());
+}
+
 TEST_F(LoginDialog, EnterAsksForWhatIsMissingThenLogsIn) {
     WriteBrokers(kTwoBrokers);
     Open();
