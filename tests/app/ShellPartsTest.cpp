@@ -4,8 +4,10 @@
 // dialog.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "AppTestSupport.h"
 #include "app/shell/AutoLock.h"
@@ -405,6 +407,104 @@ TEST_F(ShellUi, InputDialogWritesOnlyOnOkAndGrowsPerRow) {
     ask.AddEdit("动态密码:", &typed);
     EXPECT_EQ(ask.Run(0), IDOK);
     EXPECT_EQ(typed, "864213");
+}
+
+// A child window's rectangle in its parent's client coordinates.
+CRect ChildRect(HWND child) {
+    CRect rc;
+    GetWindowRect(child, &rc);
+    MapWindowPoints(0, GetParent(child), reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
+// The first direct child of a class.
+HWND ChildOfClass(HWND parent, const std::string& className) {
+    for (HWND child : GetChildWindows(parent))
+        if (GetClassName(child) == className) return child;
+    return 0;
+}
+
+TEST_F(ShellUi, InputRowsFollowTheLayoutTable) {
+    // The label takes a quarter of the row, capped at 150; under 80 it takes 80, or half
+    // the row when that is less. The edit fills the rest of the row, 22 pixels tall.
+    struct Case {
+        const char* label;
+        int rowWidth;
+        int labelWidth;  // 0: no label window, the edit spans the row
+    };
+    const Case cases[] = {{"动态密码:", 250, 80}, {"动态密码:", 400, 100}, {"动态密码:", 700, 150},
+                          {"动态密码:", 600, 150}, {"动态密码:", 120, 60}, {"", 250, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rowWidth) + " " + c.label);
+        CStandInView host;
+        host.Create(0, CRect(0, 0, 800, 100), std::string(), WS_POPUP);
+        std::shared_ptr<GeneralInputDlg::CControlBindBase> row = GeneralInputDlg::CreateNoControlBind(c.label);
+        ASSERT_TRUE(row->Create(host, CRect(10, 10, 10 + c.rowWidth, 32)));
+        const HWND label = ChildOfClass(host, "Static");
+        const HWND edit = ChildOfClass(host, "Edit");
+        ASSERT_NE(edit, HWND(0));
+        EXPECT_EQ(ChildRect(edit), CRect(10 + c.labelWidth, 10, 10 + c.rowWidth, 32));
+        if (c.labelWidth == 0) {
+            EXPECT_EQ(label, HWND(0));
+        } else {
+            ASSERT_NE(label, HWND(0));
+            EXPECT_EQ(ChildRect(label), CRect(13, 13, 10 + c.labelWidth, 32));
+            EXPECT_EQ(GetWindowText(label), c.label);
+        }
+        // The read-only row shows its fixed text and takes no typing.
+        EXPECT_EQ(GetWindowText(edit), "无控件");
+        EXPECT_TRUE(GetWindowStyle(edit) & ES_READONLY);
+        row.reset();
+        EXPECT_FALSE(IsWindow(edit));
+        host.DestroyWindow();
+    }
+
+    // In the dialog the rows start at y 10, 32 pixels apart, and the dialog grows by 32
+    // pixels a row; OK writes the editable rows and nothing from the read-only one.
+    int emptyHeight = 0;
+    {
+        GeneralInputDlg::CDialogInput empty("");
+        SetModalDialogHook([&](HWND dlg) {
+            CRect rc;
+            GetWindowRect(dlg, &rc);
+            emptyHeight = rc.Height();
+            EXPECT_EQ(GetWindowText(dlg), "");  // the title given, never the template's
+            Testing::ClickCenter(GetDlgItem(dlg, IDCANCEL));
+        });
+        EXPECT_EQ(empty.Run(0), IDCANCEL);
+    }
+    std::string first = "a", third = "c";
+    GeneralInputDlg::CDialogInput dialog("参数");
+    dialog.AddEdit("第一项:", &first).AddBinding(GeneralInputDlg::CreateNoControlBind("第二项:")).AddEdit("第三项:", &third);
+    SetModalDialogHook([&](HWND dlg) {
+        CRect rc;
+        GetWindowRect(dlg, &rc);
+        EXPECT_EQ(rc.Height() - emptyHeight, 3 * 32);
+        std::vector<HWND> edits;
+        for (HWND child : GetChildWindows(dlg))
+            if (GetClassName(child) == "Edit") edits.push_back(child);
+        ASSERT_EQ(edits.size(), 3u);
+        std::sort(edits.begin(), edits.end(), [](HWND a, HWND b) { return ChildRect(a).top < ChildRect(b).top; });
+        CRect client;
+        GetClientRect(dlg, &client);
+        const int tops[] = {10, 42, 74};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(ChildRect(edits[i]).top, tops[i]) << i;
+            EXPECT_EQ(ChildRect(edits[i]).Height(), 22) << i;
+            EXPECT_EQ(ChildRect(edits[i]).right, client.Width() - 10) << i;
+        }
+        EXPECT_EQ(GetWindowText(edits[1]), "无控件");
+        Testing::ClickCenter(edits[1]);
+        Testing::TypeText(edits[1], "x");
+        EXPECT_EQ(GetWindowText(edits[1]), "无控件");
+        SetWindowText(edits[0], "");
+        Testing::ClickCenter(edits[2]);
+        Testing::TypeText(edits[2], "d");
+        Testing::ClickCenter(GetDlgItem(dlg, IDOK));
+    });
+    EXPECT_EQ(dialog.Run(0), IDOK);
+    EXPECT_EQ(first, "");  // an emptied row writes the empty text
+    EXPECT_EQ(third, "cd");
 }
 
 }  // namespace

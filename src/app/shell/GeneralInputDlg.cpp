@@ -1,6 +1,8 @@
 // The generic input dialog and its rows.
 #include "app/shell/GeneralInputDlg.h"
 
+#include <type_traits>
+
 #include "vxnodes/NodesUserAction.h"
 
 using namespace Platform;
@@ -9,10 +11,14 @@ namespace GeneralInputDlg {
 
 namespace {
 
-// A row of a label and an edit field bound to a string.
+// A row of a label and an edit field bound to a string: editable for std::string,
+// read-only (nothing written back) for const std::string.
+template <class V>
 class CControlBind : public CControlBindBase {
 public:
-    CControlBind(std::string label, std::string* value) : m_Label(std::move(label)), m_pValue(value) {}
+    static constexpr bool kReadOnly = std::is_const_v<V>;
+
+    CControlBind(std::string label, V* value) : m_Label(std::move(label)), m_pValue(value) {}
     ~CControlBind() override {
         if (Platform::IsWindow(m_hControl)) DestroyWindow(m_hControl);
         if (Platform::IsWindow(m_hLabel)) DestroyWindow(m_hLabel);
@@ -38,9 +44,9 @@ public:
                 row.left += labelWidth;
             }
         }
-        const DWORD style = WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL;
+        const DWORD style = WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | (kReadOnly ? ES_READONLY : 0);
         m_hControl = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", std::string(), style, row.left, row.top,
-                                    row.right - row.left, row.bottom - row.top - 8, parent);
+                                    row.right - row.left, row.bottom - row.top, parent);
         if (!m_hControl) return false;
         SendMessage(m_hControl, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
         UpdateControl();
@@ -51,23 +57,40 @@ public:
         if (m_hControl) SetWindowText(m_hControl, *m_pValue);
     }
     void UpdateValue() override {
-        if (Platform::IsWindow(m_hControl)) *m_pValue = GetWindowText(m_hControl);
+        if constexpr (!kReadOnly) {
+            if (Platform::IsWindow(m_hControl)) *m_pValue = GetWindowText(m_hControl);
+        }
     }
 
 private:
     std::string m_Label;
-    std::string* m_pValue;
+    V* m_pValue;
     HWND m_hLabel = 0;
     HWND m_hControl = 0;
 };
+
+// The text of every read-only row.
+const std::string& NoControlText() {
+    static const std::string text = "无控件";
+    return text;
+}
 
 }  // namespace
 
 CDialogInput::CDialogInput(const std::string& title) : m_Title(title) {}
 
 CDialogInput& CDialogInput::AddEdit(const std::string& label, std::string* value) {
-    m_Bindings.push_back(std::make_shared<CControlBind>(label, value));
+    m_Bindings.push_back(std::make_shared<CControlBind<std::string>>(label, value));
     return *this;
+}
+
+CDialogInput& CDialogInput::AddBinding(std::shared_ptr<CControlBindBase> binding) {
+    if (binding) m_Bindings.push_back(std::move(binding));
+    return *this;
+}
+
+std::shared_ptr<CControlBindBase> CreateNoControlBind(const std::string& label) {
+    return std::make_shared<CControlBind<const std::string>>(label, &NoControlText());
 }
 
 int CDialogInput::Run(HWND parent) {

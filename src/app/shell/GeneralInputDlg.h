@@ -1,8 +1,13 @@
 // The generic input dialog: asks the user for one or more texts without a template of
 // its own for each question. The caller adds one row per value (a label and the string
 // that receives the text), runs the dialog modally and, after OK, finds the typed texts
-// in its strings; Cancel leaves them as they were. The login uses it for a new one-time
-// password on a reconnection (InstallOneTimePasswordPrompt).
+// in its strings; Cancel leaves them as they were. A row may also be read-only, showing
+// "无控件" (CreateNoControlBind), for a value that cannot be typed. The login uses it for
+// a new one-time password on a reconnection (InstallOneTimePasswordPrompt).
+//
+// Rows lie 32 pixels apart from y 10, each 22 pixels tall from x 10 to 10 short of the
+// right edge; a label takes a quarter of the row, at most 150 pixels, or, when that is
+// under 80, 80 pixels (half the row when that is less).
 #pragma once
 
 #include <memory>
@@ -28,13 +33,15 @@ public:
 class CDialogInput : public Platform::CDialogImpl<CDialogInput> {
 public:
     enum { IDD = 202 };
-    // Height of one row in pixels.
+    // Distance from one row to the next, in pixels.
     static constexpr int kRowHeight = 32;
 
     explicit CDialogInput(const std::string& title);
 
     // A row with an editable field bound to *value, which must outlive the run.
     CDialogInput& AddEdit(const std::string& label, std::string* value);
+    // A row made elsewhere (a read-only row of CreateNoControlBind).
+    CDialogInput& AddBinding(std::shared_ptr<CControlBindBase> binding);
     // 1 for OK, 2 for Cancel, -1 when the dialog cannot be made.
     int Run(Platform::HWND parent);
 
@@ -57,6 +64,9 @@ private:
     Platform::SIZE m_szClient{};
     Platform::RECT m_rcOK{}, m_rcCancel{};
 };
+
+// A read-only row with the label, showing "无控件"; OK writes nothing back from it.
+std::shared_ptr<CControlBindBase> CreateNoControlBind(const std::string& label);
 
 // Makes the node library's one-time-password question use this dialog.
 void InstallOneTimePasswordPrompt();
