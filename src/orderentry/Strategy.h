@@ -70,10 +70,15 @@ private:
         return counter;
     }
 
+    // Asks the application shell's logger service ("SYSTEM", "GetLoggerPtr", 0x80000000)
+    // for the logger; without an answer the registry is taken directly and that is logged.
     void FetchLogger() {
         VxLog::CLogger* logger = nullptr;
-        Send(Dispatcher::CTopic(Dispatcher::Item("SYSTEM", "GetLoggerPtr")), VxDataType::CVxParam(&logger), "SYSTEM");
+        const long answered =
+            Send(Dispatcher::CTopic(Dispatcher::Item("SYSTEM", "GetLoggerPtr", INT_MIN)), VxDataType::CVxParam(&logger));
         m_pLogger = logger ? logger : VxLog::CLogger::GetInstance();
+        if (answered == 0 || !logger)
+            m_pLogger->Log(VxLog::LevelWarning, "日志服务 SYSTEM/GetLoggerPtr 无应答: " + m_Name, "GLOBAL", std::string());
     }
     void SubscribeFactory() {
         Counter() = 1;

@@ -13,7 +13,7 @@
 #include <memory>
 #include <set>
 
-#include "TempDir.h"
+#include "TerminalFixture.h"
 #include "app/docking/SplitPane.h"
 #include "app/layout/VxSplitLayout.h"
 #include "app/shell/CommandBar.h"
@@ -28,7 +28,6 @@
 #include "dispatcher/DispatcherAgent.h"
 #include "log/Logger.h"
 #include "login/DialogLogin.h"
-#include "platform/AtomicFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
@@ -36,55 +35,13 @@
 #include "platform/ui/Shell.h"
 #include "platform/ui/TestSupport.h"
 #include "settings/Config.h"
-#include "settings/Folders.h"
-#include "sim/Broker.h"
-#include "skin/CustomControlClasses.h"
 #include "skin/SkinDialog.h"
 
+namespace TerminalTest {
 namespace {
 
-using namespace Platform;
 using Dispatcher::CTopic;
 using Dispatcher::Item;
-namespace fs = std::filesystem;
-
-// The program folder with the shipped files, and the broker list naming the simulated
-// broker's ports.
-class Terminal : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        InitUiApplication();
-        folder = new VxTest::TempDir;
-        fs::copy(fs::path(VX_SOURCE_DIR) / "resources", folder->path, fs::copy_options::recursive);
-        broker = new Sim::Broker(Sim::BrokerOptions());
-        std::string error;
-        ASSERT_TRUE(broker->Start(error)) << error;
-        std::string brokers;
-        ASSERT_TRUE(ReadWholeFile(folder->File("brokers.xml"), brokers));
-        auto replace = [&brokers](const std::string& from, const std::string& to) {
-            brokers.replace(brokers.find(from), from.size(), to);
-        };
-        replace("tcp://127.0.0.1:41205", broker->TradeFront());
-        replace("tcp://127.0.0.1:41213", broker->MdFront());
-        ASSERT_TRUE(WriteFileAtomic(folder->File("brokers.xml"), brokers));
-        Utility::SetModuleFolder(folder->path.string());
-        AddDialogTemplateFolder(folder->File("ui/dialogs"));
-        Skin::RegisterCustomControlClasses();
-    }
-    static void TearDownTestSuite() {
-        broker->Stop();
-        delete broker;
-        Utility::SetModuleFolder(std::string());
-        delete folder;
-    }
-    void TearDown() override {
-        SetMessageBoxTestHook(nullptr);
-        Testing::Pump();
-    }
-
-    static inline VxTest::TempDir* folder = nullptr;
-    static inline Sim::Broker* broker = nullptr;
-};
 
 // The alpha a window is shown with (255 when opaque).
 int ShownAlpha(HWND hwnd) {
@@ -278,15 +235,6 @@ TEST_F(Terminal, FrameGeometryDepthPaneTrayAndTheUnsentOrdersWarning) {
     EXPECT_TRUE(frame.IsWindow());
 }
 
-// Records what reaches the logger "GLOBAL".
-class CLogRecorder : public VxLog::CLoggerHandleBase {
-public:
-    CLogRecorder() { VxLog::CLogger::GetInstance()->AddHandle("GLOBAL", this, false); }
-    ~CLogRecorder() override { VxLog::CLogger::GetInstance()->RemoveHandle("GLOBAL", this); }
-    void Write(int, const std::string& text, const std::string&, const std::string&) override { lines.push_back(text); }
-    std::vector<std::string> lines;
-};
-
 TEST_F(Terminal, NodeEditorPluginsOnTheCommandLineAreReportedAndSkipped) {
     CVxManager manager;
     CLogRecorder log;
@@ -462,3 +410,4 @@ TEST_F(Terminal, LoginThroughTheDialogShowsTheTradingTerminal) {
 }
 
 }  // namespace
+}  // namespace TerminalTest

@@ -1,0 +1,75 @@
+// The whole terminal in one process for the shell's tests: a private program folder
+// holding the shipped files, with the broker list pointing at a simulated broker on free
+// ports, and a recorder of what reaches the logger "GLOBAL".
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "log/Logger.h"
+#include "platform/AtomicFile.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Shell.h"
+#include "platform/ui/TestSupport.h"
+#include "settings/Folders.h"
+#include "sim/Broker.h"
+#include "skin/CustomControlClasses.h"
+
+namespace TerminalTest {
+
+using namespace Platform;
+namespace fs = std::filesystem;
+
+// The program folder with the shipped files, and the broker list naming the simulated
+// broker's ports.
+class Terminal : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitUiApplication();
+        folder = new VxTest::TempDir;
+        fs::copy(fs::path(VX_SOURCE_DIR) / "resources", folder->path, fs::copy_options::recursive);
+        broker = new Sim::Broker(Sim::BrokerOptions());
+        std::string error;
+        ASSERT_TRUE(broker->Start(error)) << error;
+        std::string brokers;
+        ASSERT_TRUE(ReadWholeFile(folder->File("brokers.xml"), brokers));
+        auto replace = [&brokers](const std::string& from, const std::string& to) {
+            brokers.replace(brokers.find(from), from.size(), to);
+        };
+        replace("tcp://127.0.0.1:41205", broker->TradeFront());
+        replace("tcp://127.0.0.1:41213", broker->MdFront());
+        ASSERT_TRUE(WriteFileAtomic(folder->File("brokers.xml"), brokers));
+        Utility::SetModuleFolder(folder->path.string());
+        AddDialogTemplateFolder(folder->File("ui/dialogs"));
+        Skin::RegisterCustomControlClasses();
+    }
+    static void TearDownTestSuite() {
+        broker->Stop();
+        delete broker;
+        Utility::SetModuleFolder(std::string());
+        delete folder;
+    }
+    void TearDown() override {
+        SetMessageBoxTestHook(nullptr);
+        Testing::Pump();
+    }
+
+    static inline VxTest::TempDir* folder = nullptr;
+    static inline Sim::Broker* broker = nullptr;
+};
+
+// Records what reaches the logger "GLOBAL".
+class CLogRecorder : public VxLog::CLoggerHandleBase {
+public:
+    CLogRecorder() { VxLog::CLogger::GetInstance()->AddHandle("GLOBAL", this, false); }
+    ~CLogRecorder() override { VxLog::CLogger::GetInstance()->RemoveHandle("GLOBAL", this); }
+    void Write(int, const std::string& text, const std::string&, const std::string&) override { lines.push_back(text); }
+    std::vector<std::string> lines;
+};
+
+}  // namespace TerminalTest
