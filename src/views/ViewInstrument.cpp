@@ -16,14 +16,13 @@ using Dispatcher::Item;
 
 using InstrumentList = CVxList<CVxStructInstrument, CVxTypeInstrumentID, &CVxStructInstrument::GetKey>;
 
-void CViewInstrument::CVxListCtrlInstrumentView::OnFocus(HWND) { VxListAdv::NotifyPaneFocus(GetParent()); }
-
 CViewInstrument::CViewInstrument(const std::string& paneName)
     : CSkinDialog(paneName), m_List("ListCtrl" + paneName, &CConfig::GetInstance().m_InstrumentColumnInfo) {}
 
 LRESULT CViewInstrument::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_Layout.Init(m_hWnd, {{3700, CPaneLayout::GrowXY}});
     m_List.AttachToControl(GetDlgItem(3700));
+    m_List.m_bSelectFirstOnFocus = false;
     Subscribe(Views::RefreshTopic("Instruments"),
               boost::function<void(const InstrumentList&)>([this](const InstrumentList& l) { OnRefreshInstruments(l); }));
     for (const char* answer : {"OnRspQryInstrumentMarginRate", "OnRspQryInstrumentCommissionRate"}) {

@@ -23,13 +23,9 @@ public:
     static constexpr int kMaxRateTries = 3;
     using Clock = std::chrono::steady_clock;
 
-    // The instrument list: getting the focus does not select the first row (that would
-    // change the current instrument).
-    class CVxListCtrlInstrumentView : public CVxListCtrlInstrument {
-    public:
-        using CVxListCtrlInstrument::CVxListCtrlInstrument;
-        void OnFocus(Platform::HWND previous) override;
-    };
+    // The instrument list; getting the focus selects no row (that would change the current
+    // instrument).
+    using CVxListCtrlInstrumentView = CVxListCtrlInstrument;
 
     explicit CViewInstrument(const std::string& paneName = "合约列表");
 

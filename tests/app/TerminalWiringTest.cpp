@@ -1,13 +1,19 @@
 // The terminal's pieces joined up in the running program: the order channels get their
-// logger from the shell's service.
+// logger from the shell's service; the list that had the focus keeps it across a layout
+// rebuild.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 #include "TerminalFixture.h"
+#include "app/layout/VxSplitLayout.h"
+#include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
 #include "orderentry/OrderChannel.h"
+#include "views/ViewInstrument.h"
+#include "views/ViewPosition.h"
+#include "views/ViewQuoteList.h"
 
 namespace TerminalTest {
 namespace {
@@ -35,6 +41,52 @@ TEST_F(Terminal, OrderChannelsGetTheLoggerFromTheShellsService) {
     manager.CreateServices();
     { APP_STRATEGY_MakeOrderNormal later(false, 7); }
     EXPECT_EQ(LinesWith(log, "GetLoggerPtr"), 0);
+}
+
+// The manager with its windows and services, the main frame shown with its layout.
+struct CShownTerminal {
+    CShownTerminal() {
+        manager.CreateObjects();
+        created = manager.CreateWindows();
+        if (!created) return;
+        manager.CreateServices();
+        manager.m_pMainFrame->ShowMainWindow(SW_SHOW);
+        shown = Testing::PumpUntil([this] { return manager.m_pMainFrame->IsWindowVisible(); }, 5000);
+        Testing::Pump();
+    }
+    CVxManager manager;
+    bool created = false;
+    bool shown = false;
+};
+
+TEST_F(Terminal, TheListThatHadTheFocusKeepsItAcrossALayoutRebuild) {
+    CShownTerminal terminal;
+    ASSERT_TRUE(terminal.shown);
+    CVxManager& manager = terminal.manager;
+    struct Case {
+        const char* pane;
+        HWND list;
+    };
+    const Case cases[] = {{"持仓", manager.m_pViewPosition->PositionList()},
+                          {"报价表", manager.m_pViewQuoteList->List()},
+                          {"合约列表", manager.m_pViewInstrument->List()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pane);
+        const HWND pane = manager.PaneWindow(c.pane);
+        // The trader is in the list (its tab in front), then the layout is rebuilt.
+        manager.m_pSplitLayout->ShowPane(pane, 0);
+        SetFocus(c.list);
+        ASSERT_EQ(GetFocus(), c.list);
+        EXPECT_EQ(manager.m_pSplitLayout->m_hWndOrderPanel, pane);
+        CSettingsChangeFlags layout;
+        layout.bLayout = true;
+        manager.m_pMainFrame->SaveSettings(&layout);
+        manager.ApplySettings(&layout);
+        Testing::Pump();
+        const HWND focus = GetFocus();
+        EXPECT_EQ(focus, c.list) << GetClassName(focus) << " in " << GetClassName(GetParent(focus));
+        EXPECT_EQ(manager.m_pSplitLayout->m_hWndOrderPanel, pane);
+    }
 }
 
 }  // namespace

@@ -206,6 +206,18 @@ TEST_F(QuotePanes, InstrumentListSortsOnceAndAsksOneRateAtATime) {
     ASSERT_TRUE(Testing::PumpUntil([&] { return recorder.got.size() >= 2; }));
     EXPECT_EQ(recorder.got[1].topic.GetValue("CThostApiGateway"), "ReqQryInstrumentCommissionRate");
 
+    // Getting the focus reports the pane to the shell and selects no row, so the current
+    // instrument stays as it was.
+    HWND reported = 0;
+    VxListAdv::SetPaneFocusHandler([&reported](HWND focused) { reported = focused; });
+    recorder.got.clear();
+    SetFocus(list);
+    Testing::Pump();
+    VxListAdv::SetPaneFocusHandler(nullptr);
+    EXPECT_EQ(reported, pane.m_hWnd);
+    EXPECT_TRUE(list.GetSelectedItems().empty());
+    EXPECT_TRUE(recorder.Of("GUI_CurrentInstrument", "SetCurInst").empty());
+
     recorder.got.clear();
     ClickRow(list, 2);
     ASSERT_TRUE(Testing::PumpUntil([&] { return !recorder.got.empty(); }));

@@ -57,6 +57,15 @@ void CVxSplitLayout::Create(HWND hWndParent) {
         m_pMessageLoop->AddIdleHandler(this);
         m_bIdleRegistered = true;
     }
+    // The focus leaves a view before the views are hidden, so that it does not wander
+    // into another pane on the way (a pane that gets it would claim the preference).
+    const HWND focus = GetFocus();
+    for (const auto& [name, info] : m_Views) {
+        if (focus && info.pWnd && (*info.pWnd == focus || Platform::IsChild(*info.pWnd, focus))) {
+            Platform::SetFocus(hWndParent);
+            break;
+        }
+    }
     // The views outlive the split pane they sit in.
     for (const auto& [name, info] : m_Views) {
         if (!info.pWnd || !Platform::IsWindow(*info.pWnd)) continue;
@@ -82,6 +91,9 @@ void CVxSplitLayout::Create(HWND hWndParent) {
 void CVxSplitLayout::ApplyLayout() {
     if (!m_pSplitPane || !m_pSplitPane->IsWindow()) return;
     m_bApplying = true;
+    // Docking moves the focus from pane to pane; the pane preferred before the rebuild
+    // keeps the preference and gets the focus back afterwards.
+    const HWND preferred = m_hWndOrderPanel;
     CSplitterLayoutInfo tree(m_Config.m_SplitterLayout);
     m_pSplitPane->GetClientRect(&m_rcClient);
     std::map<std::string, int> flags;
@@ -137,6 +149,28 @@ void CVxSplitLayout::ApplyLayout() {
     }
     m_pSplitPane->ShowWindow(SW_SHOWNOACTIVATE);
     m_bApplying = false;
+    RestorePreferredFocus(preferred);
+}
+
+void CVxSplitLayout::RestorePreferredFocus(HWND preferred) {
+    m_hWndFocusAfterRebuild = 0;
+    if (!preferred || !m_pSplitPane->PaneOfView(preferred)) return;
+    m_hWndFocusAfterRebuild = preferred;
+    SetFocusedPane(preferred);
+    FocusPreferredPane();
+}
+
+void CVxSplitLayout::FocusPreferredPane() {
+    const HWND pane = m_hWndFocusAfterRebuild;
+    if (!pane || !m_pSplitPane || !m_pSplitPane->IsWindow() || !Platform::IsWindowVisible(*m_pSplitPane)) return;
+    m_hWndFocusAfterRebuild = 0;
+    // Only a focus within the main frame (or none) moves: another window keeps it.
+    const HWND frame = m_pSplitPane->GetParent();
+    const HWND focus = GetFocus();
+    if (focus && focus != frame && !Platform::IsChild(frame, focus)) return;
+    // Showing the frame may have focused another pane meanwhile, which claimed the preference.
+    SetFocusedPane(pane);
+    Platform::SetFocus(*m_pSplitPane);  // the split pane hands it to its preferred view
 }
 
 void CVxSplitLayout::PlaceNewPane(const std::string& name, CSplitterLayoutInfo& tree) {
@@ -337,6 +371,11 @@ void CVxSplitLayout::CyclePaneFocus(int delta) {
     const HWND next = views[static_cast<size_t>(((index + delta) % count + count) % count)];
     Platform::SetFocus(next);
     m_pSplitPane->ActivateClientView(next);
+}
+
+void CVxSplitLayout::SetFocusedPane(HWND pane) {
+    m_hWndOrderPanel = pane;
+    if (m_pSplitPane && pane && m_pSplitPane->PaneOfView(pane)) m_pSplitPane->SetPreferredFocusWindow(pane);
 }
 
 // ---- listener ---------------------------------------------------------------------------------

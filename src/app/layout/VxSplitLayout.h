@@ -81,6 +81,13 @@ public:
     void RefreshTabStrips();
     // Focuses the next (+1) or previous (-1) docked view in layout order.
     void CyclePaneFocus(int delta);
+    // A pane got the keyboard focus: it keeps the focus by preference from now on, also
+    // across rebuilds, and the split pane gives it the focus when activated.
+    void SetFocusedPane(Platform::HWND pane);
+    // After a rebuild: gives the focus back to the pane preferred before it, once the
+    // split pane is shown and while the focus is within the main frame or nowhere (the
+    // rebuild does it, or the main frame after showing itself again).
+    void FocusPreferredPane();
 
     const ViewList& GetViews() const { return m_Views; }
     const std::vector<std::string>& GetPaneNames() const { return m_PaneNames; }
@@ -112,8 +119,11 @@ private:
     void BuildNode(const CSplitterLayoutInfo& node, const ViewMap& views);
     bool StoreNode(CSplitterLayoutInfo& out, Platform::HWND hwnd) const;
     void CollectViews(Platform::HWND hwnd, std::vector<Platform::HWND>& out) const;
+    // After a rebuild: the docked pane that kept the focus by preference keeps it.
+    void RestorePreferredFocus(Platform::HWND preferred);
 
     bool m_bApplying = false;
+    Platform::HWND m_hWndFocusAfterRebuild = 0;  // the pane to focus once the rebuilt layout shows
     Platform::RECT m_rcClient;
     std::unique_ptr<CVxSplitLayoutPopupFrame> m_pPopupFrame;
     Platform::CMessageLoop* m_pMessageLoop;

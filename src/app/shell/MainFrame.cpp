@@ -219,12 +219,7 @@ void CMainFrame::OnFirstShow() {
     if (m_Manager.m_pDlgHTML && m_Manager.m_pDlgHTML->IsWindowVisible()) ::Platform::SetFocus(m_Manager.m_pDlgHTML->m_hWnd);
     CVxSplitLayout* layout = m_Manager.m_pSplitLayout;
     if (!layout) return;
-    for (const char* panel : {"横条下单板", "竖条下单板", "标准下单板"}) {
-        const HWND window = m_Manager.PaneWindow(panel);
-        layout->m_hWndOrderPanel = window;
-        DockSplitTab::SplitPane* split = layout->GetSplitPane();
-        if (window && split && split->PaneOfView(window)) split->SetPreferredFocusWindow(window);
-    }
+    for (const char* panel : {"横条下单板", "竖条下单板", "标准下单板"}) layout->SetFocusedPane(m_Manager.PaneWindow(panel));
 }
 
 void CMainFrame::ApplySettings(const CSettingsChangeFlags* flags) {
@@ -246,6 +241,7 @@ void CMainFrame::ApplySettings(const CSettingsChangeFlags* flags) {
         if (wanted != exStyle) ::Platform::SetWindowLongPtr(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(wanted));
         ::Platform::SetLayeredWindowAttributes(m_hWnd, 0, static_cast<BYTE>(255 - alpha), LWA_ALPHA);
         ShowMainWindow(m_Config.m_bMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+        if (layout) layout->FocusPreferredPane();
     }
     UpdateTitle();
     m_pCommandBar->ApplySettings(flags);

@@ -17,6 +17,7 @@
 #include "dialogs/DialogSettlementInfo.h"
 #include "dialogs/DialogTextBox.h"
 #include "dialogs/DialogTransferMoney.h"
+#include "listctrl/VxListCtrlAdv.h"
 #include "login/DialogLogin.h"
 #include "options/DialogOption.h"
 #include "orderentry/OrderEntryShellUi.h"
@@ -106,6 +107,9 @@ void CPaneCreators::ConnectServices(CVxManager& m) {
         CSettingsChangeFlags all{true, true, true, true, true};
         m.ApplySettings(&all);
     });
+    // The pane of the list that got the focus keeps it across layout rebuilds.
+    CVxSplitLayout* layout = m.m_pSplitLayout;
+    VxListAdv::SetPaneFocusHandler([layout](HWND pane) { layout->SetFocusedPane(pane); });
     ServiceUserOrderAction* service = m.m_pOrderService;
     Views::COrderRoad road;
     road.MakeOrderPack = [service](const VxDataType::CVxOrderActionPack& pack, const std::string& description,
@@ -126,6 +130,7 @@ void CPaneCreators::ConnectServices(CVxManager& m) {
 
 void CPaneCreators::DisconnectServices(CVxManager& m) {
     CDialogGuide::SetApplySettings(nullptr);
+    VxListAdv::SetPaneFocusHandler(nullptr);
     Views::SetOrderRoad(Views::COrderRoad());
     OrderEntry::SetShell(nullptr);
     delete m.m_pOrderEntryBridge;

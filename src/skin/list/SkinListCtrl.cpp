@@ -48,7 +48,7 @@ void CSkinListCtrl::SetCellInputs(std::unique_ptr<CListCellInput> price, std::un
 VxDataType::CVxTypeInstrumentID CSkinListCtrl::GetItemInstrumentID(int) { return VxDataType::CVxTypeInstrumentID(); }
 
 void CSkinListCtrl::OnFocus(HWND) {
-    if (m_setSelected.empty() && GetItemCount() > 0) SelectItem(0, -1, 0);
+    if (m_bSelectFirstOnFocus && m_setSelected.empty() && GetItemCount() > 0) SelectItem(0, -1, 0);
 }
 
 LRESULT CSkinListCtrl::OnDestroyInputs(UINT, WPARAM, LPARAM, BOOL& handled) {

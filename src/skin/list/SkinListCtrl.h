@@ -76,7 +76,10 @@ public:
     virtual VxDataType::CVxTypeInstrumentID GetItemInstrumentID(int row);
 
     // ---- owner operation defaults ----------------------------------------------------------
+    // Getting the focus selects the first row when nothing is selected (unless the owner
+    // switched m_bSelectFirstOnFocus off).
     void OnFocus(Platform::HWND previous) override;
+    bool m_bSelectFirstOnFocus = true;
 
     BEGIN_MSG_MAP(CSkinListCtrl)
         if (uMsg == Dispatcher::WM_DISPATCH_POSTED || uMsg == Dispatcher::WM_DISPATCH_SENT || uMsg == Platform::WM_CREATE) {
