@@ -32,54 +32,37 @@ void CDialogGuide::Start() {
     m_History.clear();
     m_Current = CGuidePageState();
     m_Current.page = m_Script.startPage;
-    m_PageTicks.clear();
-    Navigate();
+    Navigate(false);
     Dialogs::ShowCentred(m_hWnd);
 }
 
-void CDialogGuide::Navigate() {
+void CDialogGuide::Navigate(bool restore) {
     std::string bytes;
     const std::string path = Utility::GetModulePath("config/P_" + m_Current.page + ".html");
-    m_PageText = ReadWholeFile(path, bytes) ? DialogText::ToUtf8(bytes)
-                                            : "<p>无法打开向导页面 " + DialogText::EscapeMarkup(path) + "</p>";
+    m_Page = CGuidePage(ReadWholeFile(path, bytes)
+                            ? DialogText::ToUtf8(bytes)
+                            : "<p>无法打开向导页面 " + DialogText::EscapeMarkup(path) + "</p>");
+    m_PageTicks = restore ? m_Current.ticked : m_Page.InitiallyTicked();
     Render();
     Platform::ShowWindow(GetDlgItem(1245), m_History.empty() ? SW_HIDE : SW_SHOW);
     Platform::ShowWindow(GetDlgItem(1246), m_Current.finish ? SW_HIDE : SW_SHOW);
     Platform::ShowWindow(GetDlgItem(1247), SW_SHOW);
 }
 
-// The page with a mark before each choice link: ticked or not.
-void CDialogGuide::Render() {
-    std::string html;
-    const std::string link = std::string("<a href=\"") + kChoicePrefix;
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t found = m_PageText.find(link, at);
-        if (found == std::string::npos) break;
-        const std::size_t end = m_PageText.find('"', found + link.size());
-        if (end == std::string::npos) break;
-        const std::string item = m_PageText.substr(found + link.size(), end - found - link.size());
-        html += m_PageText.substr(at, found - at);
-        html += m_PageTicks.count(item) ? "■ " : "□ ";
-        html += link + item;
-        at = end;
-    }
-    html += m_PageText.substr(at);
-    CHtmlView(GetDlgItem(1224)).SetHtml(html);
-}
+void CDialogGuide::Render() { CHtmlView(GetDlgItem(1224)).SetHtml(m_Page.Render(m_PageTicks)); }
 
-void CDialogGuide::ToggleChoice(const std::string& item) {
-    if (!m_PageTicks.erase(item)) m_PageTicks.insert(item);
-    Render();
+void CDialogGuide::ClickChoice(std::size_t choice) {
+    if (m_Page.Click(choice, m_PageTicks)) Render();
 }
 
 LRESULT CDialogGuide::OnLinkClicked(int, NMHDR* header, BOOL& handled) {
-    const auto* view = reinterpret_cast<const NMHTMLVIEW*>(header);
-    if (view->url.rfind(kChoicePrefix, 0) != 0) {
+    const std::string& url = reinterpret_cast<const NMHTMLVIEW*>(header)->url;
+    const std::string number = url.rfind(kChoicePrefix, 0) == 0 ? url.substr(sizeof(kChoicePrefix) - 1) : std::string();
+    if (number.empty() || number.size() > 6 || number.find_first_not_of("0123456789") != std::string::npos) {
         handled = FALSE;
         return 0;
     }
-    ToggleChoice(view->url.substr(sizeof(kChoicePrefix) - 1));
+    ClickChoice(std::stoul(number));
     return 1;
 }
 
@@ -90,8 +73,7 @@ LRESULT CDialogGuide::OnNext(WORD, WORD, HWND, BOOL&) {
     if (const CGuidePagePath* path = m_Script.NextPath(m_Current.page, m_Current.collected)) {
         m_Current.page = path->to;
         m_Current.finish = path->finish;
-        m_PageTicks.clear();
-        Navigate();
+        Navigate(false);
     }
     return 0;
 }
@@ -100,8 +82,7 @@ LRESULT CDialogGuide::OnBack(WORD, WORD, HWND, BOOL&) {
     if (m_History.empty()) return 0;
     m_Current = m_History.back();
     m_History.pop_back();
-    m_PageTicks = m_Current.ticked;  // the page shows the choices it was left with
-    Navigate();
+    Navigate(true);  // the page shows the choices it was left with
     return 0;
 }
 

@@ -1,8 +1,10 @@
 // The first-run guide: the guide's pages shown one after the other, forward along the
 // script's paths and back through the history, and at the end the collected flags
-// applied to the settings. The HTML view has no forms, so a page offers its choices as
-// links "choice:<item>": a click ticks or unticks the item, and the page is shown with
-// "■" before each ticked choice and "□" before the others.
+// applied to the settings. A page's choices are its check boxes and radio buttons named
+// "A" (CGuidePage); the HTML view shows no forms, so each is shown as a mark that is a
+// link, and a click on it ticks as the input would: a check box on its own, a radio
+// button as the one choice of the page's either-or group. A page opens with the choices
+// it ticks itself, and going back shows a page with the choices it was left with.
 #pragma once
 
 #include <functional>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/data/GuidePage.h"
 #include "dialogs/data/GuideScript.h"
 #include "skin/SkinDialog.h"
 
@@ -41,8 +44,8 @@ public:
 
     // Reads the script and starts anew from its first page.
     void Start();
-    // Ticks or unticks a choice of the shown page (what a click on its link does).
-    void ToggleChoice(const std::string& item);
+    // A click on the shown page's choice of that number (its place on the page).
+    void ClickChoice(std::size_t choice);
 
     // Cancel, Esc, close box: hide; the guide counts as done, nothing is applied.
     Platform::LRESULT OnCancel(Platform::WORD, Platform::WORD, Platform::HWND) override;
@@ -51,6 +54,7 @@ public:
 
     const CGuidePageState& Current() const { return m_Current; }
     const std::set<std::string>& PageTicks() const { return m_PageTicks; }
+    const CGuidePage& Page() const { return m_Page; }
     const std::vector<CGuidePageState>& History() const { return m_History; }
 
     Platform::LRESULT OnBack(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
@@ -60,13 +64,14 @@ public:
 private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
     Platform::LRESULT OnLinkClicked(int, Platform::NMHDR* header, Platform::BOOL&);
-    void Navigate();
+    // Shows the current page: ticked as it was left when restoring, else as it ticks itself.
+    void Navigate(bool restore);
     void Render();
     void ApplyFlags();
 
     CGuideScript m_Script;
     std::vector<CGuidePageState> m_History;
     CGuidePageState m_Current;
-    std::set<std::string> m_PageTicks;  // the choices ticked on the shown page
-    std::string m_PageText;
+    std::set<std::string> m_PageTicks;  // the items ticked on the shown page
+    CGuidePage m_Page;
 };

@@ -1,15 +1,18 @@
 // The terminal's pieces joined up in the running program: the order channels get their
 // logger from the shell's service; the list that had the focus keeps it across a layout
-// rebuild.
+// rebuild; the first-run guide offers an either-or choice as one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "TerminalFixture.h"
 #include "app/layout/VxSplitLayout.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
+#include "dialogs/DialogGuide.h"
+#include "settings/Config.h"
 #include "orderentry/OrderChannel.h"
 #include "views/ViewInstrument.h"
 #include "views/ViewPosition.h"
@@ -87,6 +90,55 @@ TEST_F(Terminal, TheListThatHadTheFocusKeepsItAcrossALayoutRebuild) {
         EXPECT_EQ(focus, c.list) << GetClassName(focus) << " in " << GetClassName(GetParent(focus));
         EXPECT_EQ(manager.m_pSplitLayout->m_hWndOrderPanel, pane);
     }
+}
+
+// The guide of the shipped pages run as the trader does: on each page the choices of
+// those numbers clicked in turn, then "下一步", and "完成" on the last page.
+void RunGuide(CDialogGuide& guide, const std::vector<std::vector<std::size_t>>& clicksPerPage) {
+    guide.Start();
+    ASSERT_TRUE(guide.IsWindowVisible());
+    const HWND view = guide.GetDlgItem(1224);
+    for (std::size_t page = 0; page < clicksPerPage.size(); ++page) {
+        for (std::size_t choice : clicksPerPage[page]) {
+            POINT at{};
+            ASSERT_TRUE(Testing::FindHtmlLink(view, "choice:" + std::to_string(choice), &at)) << guide.Current().page;
+            Testing::Click(view, at.x, at.y);
+        }
+        if (page + 1 < clicksPerPage.size()) Testing::ClickCenter(guide.GetDlgItem(1246));
+    }
+    ASSERT_TRUE(guide.Current().finish);
+    Testing::ClickCenter(guide.GetDlgItem(1247));
+    EXPECT_FALSE(guide.IsWindowVisible());
+}
+
+TEST_F(Terminal, AnEitherOrChoiceOfTheGuideSetsOneSetting) {
+    CShownTerminal terminal;
+    ASSERT_TRUE(terminal.shown);
+    CDialogGuide& guide = *terminal.manager.m_pDlgGuide;
+    CConfig& config = CConfig::GetInstance();
+    // The order page asks "confirm" (choice 0) or "no confirm" (choice 1): the later
+    // click holds, and only its setting file is applied.
+    struct Case {
+        std::vector<std::size_t> clicks;
+        int needConfirm;
+    };
+    const Case cases[] = {{{0}, 1}, {{0, 1}, 0}, {{1, 0}, 1}, {{1, 0, 1}, 0}};
+    for (const Case& c : cases) {
+        config.m_OrderPanelNeedConfirm = -1;
+        RunGuide(guide, {{}, c.clicks, {}, {}});
+        EXPECT_EQ(config.m_OrderPanelNeedConfirm, c.needConfirm) << c.clicks.size();
+    }
+    // The page shows the one choice ticked.
+    guide.Start();
+    Testing::ClickCenter(guide.GetDlgItem(1246));
+    guide.ClickChoice(1);
+    guide.ClickChoice(0);
+    EXPECT_EQ(guide.PageTicks(), (std::set<std::string>{"confirm"}));
+    const std::string shown = GetWindowText(guide.GetDlgItem(1224));
+    EXPECT_NE(shown.find("● 下单前弹出确认"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("○ 直接下单"), std::string::npos) << shown;
+    Testing::ClickCenter(guide.GetDlgItem(IDCANCEL));
+    EXPECT_EQ(config.m_bGuideFinished, 1);
 }
 
 }  // namespace

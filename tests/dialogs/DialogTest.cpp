@@ -421,7 +421,7 @@ TEST_F(Dialogs, GuideStepsThroughTheShippedPagesAndBack) {
     EXPECT_EQ(guide.Current().page, "welcome");
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(guide, 1245)));
     EXPECT_NE(GetWindowText(GetDlgItem(guide, 1224)).find("□ 使用标准界面配色"), std::string::npos);
-    guide.ToggleChoice("normal");
+    guide.ClickChoice(0);
     EXPECT_NE(GetWindowText(GetDlgItem(guide, 1224)).find("■ 使用标准界面配色"), std::string::npos);
 
     BOOL handled = TRUE;

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QHelpEvent>
 #include <QPixmap>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QWheelEvent>
 
 #include "platform/ui/Application.h"
@@ -156,6 +158,30 @@ void ClickCenter(HWND hwnd) {
     RECT rc;
     if (!GetClientRect(hwnd, &rc)) return;
     Click(hwnd, rc.right / 2, rc.bottom / 2);
+}
+
+bool FindHtmlLink(HWND view, const std::string& href, POINT* point) {
+    WindowData* d = Data(view);
+    auto* browser = d ? qobject_cast<QTextBrowser*>(d->client) : nullptr;
+    if (!browser) return false;
+    const QString wanted = ToQ(href);
+    QTextDocument* doc = browser->document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isAnchor() || fragment.charFormat().anchorHref() != wanted) continue;
+            QTextCursor cursor(doc);
+            cursor.setPosition(fragment.position());
+            const QRect first = browser->cursorRect(cursor);
+            cursor.setPosition(fragment.position() + fragment.length());
+            const QRect last = browser->cursorRect(cursor);
+            const QPoint middle((first.left() + last.left()) / 2, first.center().y());
+            const QPoint client = browser->viewport()->mapTo(browser, middle);
+            if (point) *point = POINT{client.x(), client.y()};
+            return true;
+        }
+    }
+    return false;
 }
 
 void SendWheel(HWND hwnd, int delta, int x, int y) {

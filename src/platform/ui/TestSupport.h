@@ -35,6 +35,10 @@ void SendKeyUp(HWND hwnd, UINT vk, UINT mods = 0);
 void PressKey(HWND hwnd, UINT vk, UINT mods = 0);  // down and up, with its character
 void TypeText(HWND hwnd, const std::string& utf8);  // each character as a key press
 
+// The client point in the middle of the first link to `href` that an HTML view shows
+// (to click it); false when it shows no such link.
+bool FindHtmlLink(HWND view, const std::string& href, POINT* point);
+
 // Works a scroll bar of a window (SB_VERT, SB_HORZ) or a scroll-bar control (SB_CTL) as
 // the mouse would: code SB_LINEUP/DOWN, SB_PAGEUP/DOWN, SB_TOP/BOTTOM, or SB_THUMBTRACK
 // (dragging the thumb to pos and letting go). False when the window has no such bar.
