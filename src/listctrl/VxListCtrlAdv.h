@@ -127,7 +127,11 @@ public:
         const CSettingsChangeFlags* flags = reinterpret_cast<const CSettingsChangeFlags*>(wParam);
         if (flags && !flags->bListColumns) return 0;
         LoadColumns();
-        if (!flags || flags->bReset) this->LoadSkin(true);
+        if (!flags || flags->bReset) {
+            // The columns keep the widths just loaded, even when the list font changed.
+            this->LoadSkin(true);
+            this->ClearFontChanged();
+        }
         this->UpdateSkin(nullptr);
         return 0;
     }

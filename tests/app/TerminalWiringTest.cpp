@@ -1,9 +1,11 @@
 // The terminal's pieces joined up in the running program: the order channels get their
 // logger from the shell's service; the list that had the focus keeps it across a layout
-// rebuild; the first-run guide offers an either-or choice as one.
+// rebuild; the first-run guide offers an either-or choice as one, and its reload of all
+// settings keeps the lists' column widths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogGuide.h"
 #include "settings/Config.h"
+#include "skin/SkinElement.h"
 #include "orderentry/OrderChannel.h"
 #include "views/ViewInstrument.h"
 #include "views/ViewPosition.h"
@@ -139,6 +142,40 @@ TEST_F(Terminal, AnEitherOrChoiceOfTheGuideSetsOneSetting) {
     EXPECT_NE(shown.find("○ 直接下单"), std::string::npos) << shown;
     Testing::ClickCenter(guide.GetDlgItem(IDCANCEL));
     EXPECT_EQ(config.m_bGuideFinished, 1);
+}
+
+TEST_F(Terminal, TheGuidesReloadOfAllSettingsKeepsTheListsColumnWidths) {
+    CShownTerminal terminal;
+    ASSERT_TRUE(terminal.shown);
+    CVxManager& manager = terminal.manager;
+    CConfig& config = CConfig::GetInstance();
+    // The lists' font before the guide differs from the one of the skin the guide picks.
+    Skin::CSkinElement* section = nullptr;
+    ASSERT_TRUE(config.m_SkinElement.FindChild("listctrl", section));
+    auto font = std::make_shared<Skin::CSkinItemFont>();
+    font->height = -20;
+    font->face = "宋体";
+    section->m_Fonts["ListFont"] = font;
+    manager.ApplySettings(nullptr);
+    // The trader's widths of the positions list.
+    auto& saved = config.m_ListCtrlColumns["ListCtrl持仓"];
+    ASSERT_FALSE(saved.empty());
+    for (std::size_t i = 0; i < saved.size(); ++i) saved[i].Width = 50 + static_cast<int>(i);
+    const std::vector<VxDataType::CVxListColumnDisplay> widths = saved;
+    CSettingsChangeFlags columns;
+    columns.bListColumns = true;
+    manager.ApplySettings(&columns);
+    Testing::Pump();
+
+    RunGuide(*manager.m_pDlgGuide, {{0}, {}, {}, {}});  // the standard skin
+    Testing::Pump();
+    manager.SaveSettings(nullptr);
+    const auto& after = config.m_ListCtrlColumns["ListCtrl持仓"];
+    ASSERT_EQ(after.size(), widths.size());
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        EXPECT_EQ(after[i].Name, widths[i].Name);
+        EXPECT_EQ(after[i].Width, widths[i].Width) << after[i].Name;
+    }
 }
 
 }  // namespace
