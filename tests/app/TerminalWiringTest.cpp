@@ -1,7 +1,8 @@
 // The terminal's pieces joined up in the running program: the order channels get their
 // logger from the shell's service; the list that had the focus keeps it across a layout
-// rebuild; the first-run guide offers an either-or choice as one, and its reload of all
-// settings keeps the lists' column widths.
+// rebuild; the options pages list the layout's panes and the order panel's items; the
+// first-run guide offers an either-or choice as one, and its reload of all settings
+// keeps the lists' column widths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,11 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogGuide.h"
+#include "options/DialogOption.h"
+#include "options/OptionDisplay.h"
+#include "options/OptionOrderPanel.h"
+#include "orderentry/ViewInsertOrderVertical.h"
+#include "platform/TextCodec.h"
 #include "settings/Config.h"
 #include "skin/SkinElement.h"
 #include "orderentry/OrderChannel.h"
@@ -93,6 +99,49 @@ TEST_F(Terminal, TheListThatHadTheFocusKeepsItAcrossALayoutRebuild) {
         EXPECT_EQ(focus, c.list) << GetClassName(focus) << " in " << GetClassName(GetParent(focus));
         EXPECT_EQ(manager.m_pSplitLayout->m_hWndOrderPanel, pane);
     }
+}
+
+// The rows of a list's key column, in the order shown.
+template <class List, class Row, class Field>
+std::vector<std::string> Rows(List& list, Field Row::*field) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < list.GetCount(); ++i) rows.push_back(list.GetRowAt(i)->*field);
+    return rows;
+}
+
+TEST_F(Terminal, TheOptionsPagesListTheLayoutsPanesAndTheOrderPanelsItems) {
+    CShownTerminal terminal;
+    ASSERT_TRUE(terminal.shown);
+    CVxManager& manager = terminal.manager;
+    CConfig& config = CConfig::GetInstance();
+    // A pane the settings file does not name yet is still offered.
+    config.m_PaneConfig.erase("竖条下单板");
+    // The saved item order names an item the panel does not have and leaves two out.
+    config.m_VPanelItems.clear();
+    for (const char* name : {"手数", "旧项", "合约", "开平"}) {
+        VxDataType::CVxStructOptionNameItem item;
+        item.ItemName = name;
+        config.m_VPanelItems.push_back(item);
+    }
+    manager.ShowOptionsPage("显示/常规");
+    auto* display = dynamic_cast<Option::COptionDisplay*>(manager.m_pDlgOption->GetCurrentPage());
+    ASSERT_NE(display, nullptr);
+    // The layout's order of registration, not the settings' order of names.
+    EXPECT_EQ(Rows(display->GetList(), &VxDataType::CVxStructPaneConfig::PaneName), manager.m_pSplitLayout->GetPaneNames());
+
+    // The order panel page: the vertical panel's items, the saved ones in their saved
+    // order, the others after them in the GBK order of their names.
+    std::vector<std::string> items;
+    for (const auto& group : manager.m_pViewOrderVertical->GetGroups()) items.push_back(group.first);
+    std::sort(items.begin(), items.end(),
+              [](const std::string& a, const std::string& b) { return Utf8ToGbk(a) < Utf8ToGbk(b); });
+    EXPECT_EQ(items, (std::vector<std::string>{"合约", "价格", "开平", "买卖", "手数"}));
+    ASSERT_TRUE(manager.m_pDlgOption->SelectPath("下单/下单板"));
+    auto* panel = dynamic_cast<Option::COptionOrderPanel*>(manager.m_pDlgOption->GetCurrentPage());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(Rows(panel->GetList(), &VxDataType::CVxStructOptionNameItem::ItemName),
+              (std::vector<std::string>{"手数", "合约", "开平", "价格", "买卖"}));
+    Testing::ClickCenter(manager.m_pDlgOption->GetDlgItem(IDCANCEL));
 }
 
 // The guide of the shipped pages run as the trader does: on each page the choices of

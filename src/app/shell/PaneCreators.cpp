@@ -1,7 +1,10 @@
 // The pane and dialog creators and the manager's questions to particular panes.
 #include "app/shell/PaneCreators.h"
 
+#include <algorithm>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "app/layout/VxSplitLayout.h"
 #include "app/shell/DialogConnecting.h"
@@ -20,11 +23,13 @@
 #include "listctrl/VxListCtrlAdv.h"
 #include "login/DialogLogin.h"
 #include "options/DialogOption.h"
+#include "options/OptionSources.h"
 #include "orderentry/OrderEntryShellUi.h"
 #include "orderentry/ServiceUserOrderAction.h"
 #include "orderentry/ViewInsertOrderHorizon.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "orderentry/ViewInsertOrderVertical.h"
+#include "platform/TextCodec.h"
 #include "views/PaneSupport.h"
 #include "views/ViewBanner.h"
 #include "views/ViewInstrument.h"
@@ -110,6 +115,17 @@ void CPaneCreators::ConnectServices(CVxManager& m) {
     // The pane of the list that got the focus keeps it across layout rebuilds.
     CVxSplitLayout* layout = m.m_pSplitLayout;
     VxListAdv::SetPaneFocusHandler([layout](HWND pane) { layout->SetFocusedPane(pane); });
+    // The options' display page lists the layout's panes, the order panel page the
+    // vertical order panel's items (in the GBK byte order of their names, as it keeps them).
+    Option::Sources().paneNames = [layout] { return layout->GetPaneNames(); };
+    CViewInsertOrderVertical* vertical = m.m_pViewOrderVertical;
+    Option::Sources().orderPanelItems = [vertical] {
+        std::vector<std::string> names;
+        for (const auto& group : vertical->GetGroups()) names.push_back(group.first);
+        std::sort(names.begin(), names.end(),
+                  [](const std::string& a, const std::string& b) { return Utf8ToGbk(a) < Utf8ToGbk(b); });
+        return names;
+    };
     ServiceUserOrderAction* service = m.m_pOrderService;
     Views::COrderRoad road;
     road.MakeOrderPack = [service](const VxDataType::CVxOrderActionPack& pack, const std::string& description,
@@ -131,6 +147,8 @@ void CPaneCreators::ConnectServices(CVxManager& m) {
 void CPaneCreators::DisconnectServices(CVxManager& m) {
     CDialogGuide::SetApplySettings(nullptr);
     VxListAdv::SetPaneFocusHandler(nullptr);
+    Option::Sources().paneNames = nullptr;
+    Option::Sources().orderPanelItems = nullptr;
     Views::SetOrderRoad(Views::COrderRoad());
     OrderEntry::SetShell(nullptr);
     delete m.m_pOrderEntryBridge;
