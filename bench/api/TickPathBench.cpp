@@ -41,8 +41,8 @@ private:
 
 class BenchFactory final : public Api::IApiFactory {
 public:
-    TradeApi::CThostFtdcTraderApi* CreateTraderApi(const std::string&) override { return nullptr; }
-    TradeApi::CThostFtdcMdApi* CreateMdApi(const std::string&, bool) override { return md = new BenchMdApi; }
+    TradeApi::CThostFtdcTraderApi* CreateTraderApi(const std::string&, bool) override { return nullptr; }
+    TradeApi::CThostFtdcMdApi* CreateMdApi(const std::string&, bool, bool) override { return md = new BenchMdApi; }
     BenchMdApi* md = nullptr;
 };
 

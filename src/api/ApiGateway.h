@@ -231,6 +231,9 @@ private:
     void ScheduleTraderRecreation();
     void RecreateTraderApi();
     void InitTraderApi(int resumeType);
+    // Whether the API objects for these trading fronts come from the alternative library:
+    // the first front begins "tcp://localhost" (letter case counts).
+    static bool UsesApiLibrary(const std::vector<std::string>& tradeFronts);
     void OnTradeLogin(const TradeApi::CThostFtdcRspUserLoginField& field);
     void OnBrokerTradingParams(const TradeApi::CThostFtdcBrokerTradingParamsField& field);
     void ApplyAccountToCore(const VxDataType::CVxStructAccount& account);

@@ -51,10 +51,10 @@ int CThostApiWrapper::MdSource() const {
     return spi ? spi->Source() : 0;
 }
 
-void CThostApiWrapper::CreateTraderApi() {
+void CThostApiWrapper::CreateTraderApi(bool useLibrary) {
     ReleaseTraderApi();
     if (m_TraderFlowPath.empty()) m_TraderFlowPath = MakeFlowPath(TraderFlowFolderName());
-    m_pTraderApi = m_pFactory->CreateTraderApi(m_TraderFlowPath);
+    m_pTraderApi = m_pFactory->CreateTraderApi(m_TraderFlowPath, useLibrary);
     if (m_pTraderApi) {
         auto* spi = new CThostTraderSpiHandler(this, ++m_nNextSource);
         m_pTraderSpi.store(spi);
@@ -75,7 +75,7 @@ void CThostApiWrapper::ReleaseTraderApi() {
     m_bTraderInited = m_bTraderConnected = false;
 }
 
-void CThostApiWrapper::CreateMdApi(bool udp) {
+void CThostApiWrapper::CreateMdApi(bool udp, bool useLibrary) {
     TradeApi::CThostFtdcMdApi* oldApi = m_pMdApi;
     CThostMdSpiHandler* oldSpi = m_pMdSpi.exchange(nullptr);
     m_pMdApi = nullptr;
@@ -96,7 +96,7 @@ void CThostApiWrapper::CreateMdApi(bool udp) {
                                     done});
     }
     if (m_MdFlowPath.empty()) m_MdFlowPath = MakeFlowPath(MdFlowFolderName());
-    m_pMdApi = m_pFactory->CreateMdApi(m_MdFlowPath, udp);
+    m_pMdApi = m_pFactory->CreateMdApi(m_MdFlowPath, udp, useLibrary);
     if (m_pMdApi) {
         auto* spi = new CThostMdSpiHandler(this, ++m_nNextSource);
         m_pMdSpi.store(spi);

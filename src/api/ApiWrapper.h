@@ -48,9 +48,10 @@ public:
     // Replace the API object of one kind by a new one with a fresh handler (the trader
     // object is released at once, the market-data object on a thread of its own) and
     // clear that kind's flags. Neither registers fronts nor calls Init. A factory that
-    // gives no object leaves the pointer null.
-    void CreateTraderApi();
-    void CreateMdApi(bool udp);
+    // gives no object leaves the pointer null. useLibrary asks for the object from the
+    // alternative API library (see ApiFactory.h).
+    void CreateTraderApi(bool useLibrary = false);
+    void CreateMdApi(bool udp, bool useLibrary = false);
     // Releases the trader object without a successor (the pointer becomes null).
     void ReleaseTraderApi();
 

@@ -40,9 +40,10 @@ void CThostApiGateway::ReqConnect(const CTopic& topic, const std::vector<std::st
         KillTimer(m_ReconnectTimer);
         m_ReconnectTimer = 0;
     }
+    const bool useLibrary = UsesApiLibrary(tradeFronts);
     if (!m_pTraderApi || tradeFronts != m_TradingFronts) {
         FailRequestsOf(TraderSource());
-        CreateTraderApi();
+        CreateTraderApi(useLibrary);
     }
     m_TradingFronts = tradeFronts;
     if (m_bTraderConnected) Post(topic.CopyWithItem("CThostApiGateway", "FrontAlreadyConnected"));
@@ -52,7 +53,7 @@ void CThostApiGateway::ReqConnect(const CTopic& topic, const std::vector<std::st
         bool udp = false;
         for (const std::string& front : mdFronts) udp = udp || StartsWith(front, "udp://");
         FailRequestsOf(MdSource());
-        CreateMdApi(udp);
+        CreateMdApi(udp, useLibrary);
     }
     m_MdFronts = mdFronts;
     if (m_bMdConnected) Post(topic.CopyWithItem("CThostApiGateway", "MdFrontAlreadyConnected"));

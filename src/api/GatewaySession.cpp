@@ -43,12 +43,16 @@ void CThostApiGateway::ScheduleTraderRecreation() {
 }
 
 void CThostApiGateway::RecreateTraderApi() {
-    CreateTraderApi();
+    CreateTraderApi(UsesApiLibrary(m_TradingFronts));
     m_bTradeLoggedIn = false;
     if (m_pTraderApi)
         InitTraderApi(TradeApi::kResumeResume);
     else
         ScheduleTraderRecreation();  // the library gave no object: try again later
+}
+
+bool CThostApiGateway::UsesApiLibrary(const std::vector<std::string>& tradeFronts) {
+    return !tradeFronts.empty() && tradeFronts.front().rfind("tcp://localhost", 0) == 0;
 }
 
 void CThostApiGateway::InitTraderApi(int resumeType) {

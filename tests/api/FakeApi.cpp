@@ -111,20 +111,22 @@ int FakeMdApi::Instruments(const char* name, char* ids[], int count) {
     return journal_->ResultOf(name);
 }
 
-TradeApi::CThostFtdcTraderApi* FakeApiFactory::CreateTraderApi(const std::string& flowPath) {
+TradeApi::CThostFtdcTraderApi* FakeApiFactory::CreateTraderApi(const std::string& flowPath, bool useLibrary) {
     if (refuseTrader) return nullptr;
     auto journal = std::make_shared<ApiJournal>();
     journal->flowPath = flowPath;
+    journal->useLibrary = useLibrary;
     journal->results = results;
     std::lock_guard<std::mutex> lock(mutex_);
     traderJournals.push_back(journal);
     return trader_ = new FakeTraderApi(journal);
 }
 
-TradeApi::CThostFtdcMdApi* FakeApiFactory::CreateMdApi(const std::string& flowPath, bool udp) {
+TradeApi::CThostFtdcMdApi* FakeApiFactory::CreateMdApi(const std::string& flowPath, bool udp, bool useLibrary) {
     auto journal = std::make_shared<ApiJournal>();
     journal->flowPath = flowPath;
     journal->udp = udp;
+    journal->useLibrary = useLibrary;
     journal->results = results;
     std::lock_guard<std::mutex> lock(mutex_);
     mdJournals.push_back(journal);

@@ -39,6 +39,7 @@ struct ApiCall {
 struct ApiJournal {
     std::string flowPath;
     bool udp = false;
+    bool useLibrary = false;  // asked for from the alternative API library
     std::atomic<bool> released{false};
     // The result each request returns, by request name (0 when not listed).
     std::map<std::string, int> results;
@@ -186,8 +187,8 @@ private:
 // last, or null once released.
 class FakeApiFactory : public Api::IApiFactory {
 public:
-    TradeApi::CThostFtdcTraderApi* CreateTraderApi(const std::string& flowPath) override;
-    TradeApi::CThostFtdcMdApi* CreateMdApi(const std::string& flowPath, bool udp) override;
+    TradeApi::CThostFtdcTraderApi* CreateTraderApi(const std::string& flowPath, bool useLibrary) override;
+    TradeApi::CThostFtdcMdApi* CreateMdApi(const std::string& flowPath, bool udp, bool useLibrary) override;
 
     FakeTraderApi* Trader();
     FakeMdApi* Md();

@@ -81,6 +81,27 @@ TEST_F(GatewayTest, ConnectStartsBothApis) {
     EXPECT_TRUE(gateway->IsMdInited());
 }
 
+TEST_F(GatewayTest, AFirstTradingFrontAtLocalhostAsksBothApisOfTheAlternativeLibrary) {
+    struct Case {
+        std::vector<std::string> tradeFronts;
+        bool useLibrary;
+    };
+    const Case cases[] = {
+        {{"tcp://localhost:41205"}, true},
+        {{"tcp://LOCALHOST:41205"}, false},                      // letter case counts
+        {{"tcp://127.0.0.1:41205", "tcp://localhost:41205"}, false},  // only the first front counts
+        {{}, false},
+        {{"tcp://localhost:41205", "tcp://127.0.0.1:41205"}, true},
+    };
+    int port = 1;
+    for (const Case& c : cases) {
+        // Other fronts each time, so that both objects are made anew.
+        Request("ReqConnect", CVxParam(Fronts(c.tradeFronts, {"tcp://md:" + std::to_string(port++)})));
+        EXPECT_EQ(TraderJournal().useLibrary, c.useLibrary) << c.tradeFronts.size();
+        EXPECT_EQ(MdJournal().useLibrary, c.useLibrary) << c.tradeFronts.size();
+    }
+}
+
 TEST_F(GatewayTest, ConnectingAgainOnlyReportsConnectedFronts) {
     recorder.Listen(CTopic(Item("CThostApiGateway", "FrontAlreadyConnected")));
     recorder.Listen(CTopic(Item("CThostApiGateway", "MdFrontAlreadyConnected")));

@@ -123,6 +123,7 @@ TEST_F(Session, ALostTradingFrontIsReconnectedAfterAGrowingDelay) {
                                                                  "SubscribePublicTopic", "Init"}));
     EXPECT_EQ(TraderJournal().Last("SubscribePrivateTopic").requestId, 1);  // resume
     EXPECT_EQ(TraderJournal().Last("RegisterFront").field, "tcp://127.0.0.1:41205");
+    EXPECT_FALSE(TraderJournal().useLibrary);
     EXPECT_TRUE(gateway->IsTraderInited());
 
     Disconnect(4097);  // again at once: the next try waits longer
@@ -132,6 +133,16 @@ TEST_F(Session, ALostTradingFrontIsReconnectedAfterAGrowingDelay) {
     Settle();
     Login(8);
     EXPECT_EQ(gateway->ReconnectDelay(), 1.0);
+}
+
+TEST_F(Session, AReconnectionAsksTheLibraryTheFrontsChose) {
+    Request("ReqConnect", CVxParam(boost::make_tuple(std::vector<std::string>{"tcp://localhost:41205"},
+                                                      std::vector<std::string>{"tcp://127.0.0.1:41213"})));
+    Trader([](auto& spi) { spi.OnFrontConnected(); });
+    Settle();
+    Disconnect(4097);
+    ASSERT_TRUE(WaitForTraderObjects(3));
+    EXPECT_TRUE(TraderJournal().useLibrary);
 }
 
 TEST_F(Session, SomeDisconnectionsKeepTheApi) {

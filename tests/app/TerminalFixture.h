@@ -1,6 +1,6 @@
 // The whole terminal in one process for the shell's tests: a private program folder
 // holding the shipped files, with the broker list pointing at a simulated broker on free
-// ports, and a recorder of what reaches the logger "GLOBAL".
+// ports, a login as the trader does it, and a recorder of what reaches the logger "GLOBAL".
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,9 +10,15 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/VxManager.h"
+#include "core/VxCore.h"
+#include "dialogs/DialogSettlementInfo.h"
 #include "log/Logger.h"
+#include "login/DialogLogin.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/TestSupport.h"
@@ -62,6 +68,25 @@ protected:
     static inline VxTest::TempDir* folder = nullptr;
     static inline Sim::Broker* broker = nullptr;
 };
+
+// Logs in through the login dialog as the trader does (investor 000001), confirming the
+// settlement statement when it is shown; true once the main frame shows and the trading
+// core is all-inited.
+inline bool LogInThroughTheDialog(CVxManager& manager, std::string* status = nullptr) {
+    CDialogLogin& login = *manager.m_pDlgLogin;
+    CMainFrame& frame = *manager.m_pMainFrame;
+    SetWindowText(login.GetDlgItem(CDialogLogin::IDC_USER), "000001");
+    SetWindowText(GetWindow(login.GetDlgItem(CDialogLogin::IDC_PASSWORD), GW_CHILD), "123456");
+    Testing::ClickCenter(login.GetDlgItem(CDialogLogin::IDC_LOGIN));
+    const HWND settlement = manager.m_pDlgSettlementInfo->m_hWnd;
+    const bool answered =
+        Testing::PumpUntil([&] { return frame.IsWindowVisible() || IsWindowVisible(settlement); }, 60000);
+    if (status) *status = GetDlgItemText(login, CDialogLogin::IDC_STATUS);
+    if (!answered) return false;
+    if (IsWindowVisible(settlement)) Testing::ClickCenter(GetDlgItem(settlement, IDOK));
+    return Testing::PumpUntil([&] { return frame.IsWindowVisible(); }, 60000) &&
+           Testing::PumpUntil([] { return CVxCore::GetInstance().IsAllInited(); }, 30000);
+}
 
 // Records what reaches the logger "GLOBAL".
 class CLogRecorder : public VxLog::CLoggerHandleBase {

@@ -341,17 +341,9 @@ TEST_F(Terminal, LoginThroughTheDialogShowsTheTradingTerminal) {
     CDialogLogin& login = *manager.m_pDlgLogin;
     CMainFrame& frame = *manager.m_pMainFrame;
     SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
-
-    SetWindowText(login.GetDlgItem(CDialogLogin::IDC_USER), "000001");
-    SetWindowText(GetWindow(login.GetDlgItem(CDialogLogin::IDC_PASSWORD), GW_CHILD), "123456");
-    Testing::ClickCenter(login.GetDlgItem(CDialogLogin::IDC_LOGIN));
-    HWND settlement = manager.m_pDlgSettlementInfo->m_hWnd;
-    ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible() || IsWindowVisible(settlement); }, 60000))
-        << GetDlgItemText(login, CDialogLogin::IDC_STATUS);
-    if (IsWindowVisible(settlement)) Testing::ClickCenter(GetDlgItem(settlement, IDOK));
-    ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible(); }, 60000));
+    std::string status;
+    ASSERT_TRUE(LogInThroughTheDialog(manager, &status)) << status;
     EXPECT_FALSE(login.IsWindowVisible());
-    ASSERT_TRUE(Testing::PumpUntil([&] { return CVxCore::GetInstance().IsAllInited(); }, 30000));
 
     // The current group with instruments the broker lists today (the shipped group names
     // contracts of a fixed year); the quote panes follow the group.

@@ -1,8 +1,10 @@
-// The terminal's pieces joined up in the running program: the order channels get their
-// logger from the shell's service; the list that had the focus keeps it across a layout
+// The terminal's pieces joined up in the running program: a trading front at
+// "tcp://localhost" logs in through the API library of the program folder; the order
+// channels get their logger from the shell's service; the list that had the focus keeps it across a layout
 // rebuild; the options pages list the layout's panes and the order panel's items; the
 // first-run guide offers an either-or choice as one, and its reload of all settings
 // keeps the lists' column widths.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include "TerminalFixture.h"
 #include "app/layout/VxSplitLayout.h"
 #include "app/shell/MainFrame.h"
+#include "api/ApiFactory.h"
+#include "api/ApiGateway.h"
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogGuide.h"
 #include "options/DialogOption.h"
@@ -35,6 +39,41 @@ int LinesWith(const CLogRecorder& log, const std::string& text) {
     return static_cast<int>(std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& line) {
         return line.find(text) != std::string::npos;
     }));
+}
+
+// The file of the shared object holding an object's code (its table of virtual operations).
+std::string LibraryOf(const void* object) {
+    Dl_info info{};
+    if (!object || !::dladdr(*static_cast<const void* const*>(object), &info) || !info.dli_fname) return std::string();
+    return fs::path(info.dli_fname).filename().string();
+}
+
+TEST_F(Terminal, ATradingFrontAtLocalhostLogsInThroughTheApiLibraryOfTheProgramFolder) {
+    fs::copy_file(VX_API_LIBRARY, folder->File(Api::kApiLibraryName), fs::copy_options::overwrite_existing);
+    std::string brokers;
+    ASSERT_TRUE(ReadWholeFile(folder->File("brokers.xml"), brokers));
+    const std::string front = broker->TradeFront();
+    const std::string local = "tcp://localhost" + front.substr(front.rfind(':'));
+    std::string atLocalhost = brokers;
+    ASSERT_NE(atLocalhost.find(front), std::string::npos);
+    atLocalhost.replace(atLocalhost.find(front), front.size(), local);
+    ASSERT_TRUE(WriteFileAtomic(folder->File("brokers.xml"), atLocalhost));
+    {
+        CVxManager manager;
+        manager.CreateObjects();
+        ASSERT_TRUE(manager.CreateWindows());
+        manager.CreateServices();
+        SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
+        std::string status;
+        EXPECT_TRUE(LogInThroughTheDialog(manager, &status)) << status;
+        const CThostApiGateway* gateway = CVxCore::GetInstance().GetGateway();
+        ASSERT_NE(gateway, nullptr);
+        EXPECT_EQ(gateway->m_TradingFronts.front(), local);
+        EXPECT_EQ(LibraryOf(gateway->TraderApi()), Api::kApiLibraryName);
+        EXPECT_EQ(LibraryOf(gateway->MdApi()), Api::kApiLibraryName);
+        manager.Shutdown();
+    }
+    ASSERT_TRUE(WriteFileAtomic(folder->File("brokers.xml"), brokers));
 }
 
 TEST_F(Terminal, OrderChannelsGetTheLoggerFromTheShellsService) {

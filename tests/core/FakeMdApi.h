@@ -57,8 +57,8 @@ private:
 
 class FakeMdFactory : public Api::IApiFactory {
 public:
-    TradeApi::CThostFtdcTraderApi* CreateTraderApi(const std::string&) override { return nullptr; }
-    TradeApi::CThostFtdcMdApi* CreateMdApi(const std::string&, bool) override { return new FakeMdApi(journal); }
+    TradeApi::CThostFtdcTraderApi* CreateTraderApi(const std::string&, bool) override { return nullptr; }
+    TradeApi::CThostFtdcMdApi* CreateMdApi(const std::string&, bool, bool) override { return new FakeMdApi(journal); }
 
     std::shared_ptr<MdJournal> journal = std::make_shared<MdJournal>();
 };
