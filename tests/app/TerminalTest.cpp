@@ -1,9 +1,11 @@
 // The whole terminal in one process: the application manager over a private program
 // folder (the shipped files copied into it) and a simulated broker on free ports. The
 // main frame starts hidden and appears on "Show"; a login through the login dialog
-// shows it with its panes; settings reach every pane of the window list; the shutdown
-// saves the settings and the core's cache. A picture of the main window is written to
+// shows it with its panes; settings reach every pane of the window list; node-editor
+// plug-ins named on the command line are loaded; the shutdown saves the settings and
+// the core's cache. A picture of the main window is written to
 // the build folder (vxterminal-main.png).
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <boost/function.hpp>
@@ -25,6 +27,7 @@
 #include "views/ViewPosition.h"
 #include "views/ViewQuoteList.h"
 #include "dialogs/DialogSettlementInfo.h"
+#include "dispatcher/Dispatcher.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "log/Logger.h"
 #include "login/DialogLogin.h"
@@ -36,6 +39,7 @@
 #include "platform/ui/TestSupport.h"
 #include "settings/Config.h"
 #include "skin/SkinDialog.h"
+#include "vxnodes/VxNodeFactory.h"
 
 namespace TerminalTest {
 namespace {
@@ -235,15 +239,42 @@ TEST_F(Terminal, FrameGeometryDepthPaneTrayAndTheUnsentOrdersWarning) {
     EXPECT_TRUE(frame.IsWindow());
 }
 
-TEST_F(Terminal, NodeEditorPluginsOnTheCommandLineAreReportedAndSkipped) {
+TEST_F(Terminal, NodeEditorPluginsOnTheCommandLineAreLoadedAndTheirEntryPointCalled) {
+    // The plug-ins in a folder whose path holds no dash (a dash ends a piece).
+    VxTest::TempDir plugins;
+    ASSERT_EQ(plugins.path.string().find('-'), std::string::npos) << plugins.path;
+    fs::copy_file(VX_TEST_PLUGIN, plugins / "plugin.so");
+    fs::copy_file(VX_TEST_NOT_A_PLUGIN, plugins / "noentry.so");
+    ASSERT_TRUE(WriteFileAtomic(plugins / "broken.so", "not a library"));
     CVxManager manager;
+    manager.CreateObjects();
     CLogRecorder log;
-    manager.LoadNodeEditPlugins(" -NodeEdit=first.so -nodeedit=second.so -NodeEdit= -other -NodeEdit=a-b.so");
-    std::vector<std::string> plugins;
+    manager.LoadNodeEditPlugins(" -NodeEdit=" + plugins / "broken.so" + " -nodeedit=" + plugins / "plugin.so" +
+                                " -NodeEdit= -other -NodeEdit=" + plugins / "noentry.so" + " -NodeEdit=" +
+                                plugins / "a-b.so");
+    std::vector<std::string> lines;
     for (const std::string& line : log.lines)
-        if (line.find("节点编辑插件") != std::string::npos) plugins.push_back(line.substr(line.rfind(' ') + 1));
-    // Pieces split at every dash: "a-b.so" names "a" (and "b.so" is no plug-in piece).
-    EXPECT_EQ(plugins, (std::vector<std::string>{"first.so", "second.so", "", "a"}));
+        if (line.find("节点编辑插件") != std::string::npos) lines.push_back(line);
+    // Pieces in command-line order; "a-b.so" names "a" (and "b.so" is no plug-in piece).
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NE(lines[0].find("无法加载, 已跳过: " + plugins / "broken.so"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("已加载: " + plugins / "plugin.so"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("无法加载, 已跳过:  ("), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("没有入口 GetNodeEditPlugin, 已跳过: " + plugins / "noentry.so"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[4].find("无法加载, 已跳过: " + plugins / "a ("), std::string::npos) << lines[4];
+
+    // The plug-in's entry point ran once with the node factory, the application module
+    // and the dispatcher; the library stays loaded.
+    void* plugin = ::dlopen((plugins / "plugin.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(plugin, nullptr);
+    auto calls = reinterpret_cast<int (*)(const void**)>(::dlsym(plugin, "NodeEditTestPluginCalls"));
+    ASSERT_NE(calls, nullptr);
+    const void* given[3] = {};
+    EXPECT_EQ(calls(given), 1);
+    EXPECT_EQ(given[0], CVxNodeFactory::GetInstance());
+    EXPECT_EQ(given[1], &AppModule());
+    EXPECT_EQ(given[2], Dispatcher::CDispatcher::GetInstance());
+    ::dlclose(plugin);
 }
 
 TEST_F(Terminal, LoopNotesActivityAndTheAltRelease) {

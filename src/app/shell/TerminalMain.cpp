@@ -3,7 +3,7 @@
 // updater when a downloaded update is complete, registers the dialog templates'
 // placeholder classes, and runs the application manager until the main window closes.
 // The command line goes to the manager unchanged ("-NodeEdit=<library>" pieces name
-// node-editor plug-ins, which this program does not load).
+// node-editor plug-ins, which the manager loads).
 #include <sys/resource.h>
 
 #include <string>

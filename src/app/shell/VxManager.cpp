@@ -3,6 +3,7 @@
 #include "app/shell/VxManager.h"
 
 #include <boost/function.hpp>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,10 +14,12 @@
 #include "app/services/VxPopupMenuManager.h"
 #include "app/shell/DialogConnecting.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/NodeEditPlugin.h"
 #include "app/shell/PaneCreators.h"
 #include "core/VxCore.h"
 #include "dialogs/DialogGuide.h"
 #include "dialogs/DialogSettlementInfo.h"
+#include "dispatcher/Dispatcher.h"
 #include "log/Logger.h"
 #include "log/LoggerHandleFile.h"
 #include "login/DialogLogin.h"
@@ -79,8 +82,8 @@ void CVxManager::AddWindow(const std::string& name, Skin::CSkinDialogBase* skin,
 }
 
 void CVxManager::LoadNodeEditPlugins(const std::string& commandLine) {
-    // Pieces are separated by "-"; "NodeEdit=<library>" names a node-editor plug-in. This
-    // program has no plug-in loader: such pieces are reported in the log and skipped.
+    // Pieces are separated by "-" (so a plug-in's path holds none); "NodeEdit=<library>"
+    // names a node-editor plug-in, loaded in command-line order.
     std::size_t start = 0;
     while (start <= commandLine.size()) {
         const std::size_t dash = commandLine.find('-', start);
@@ -90,10 +93,28 @@ void CVxManager::LoadNodeEditPlugins(const std::string& commandLine) {
         piece.erase(std::find_if(piece.rbegin(), piece.rend(), notSpace).base(), piece.end());
         std::string prefix = piece.substr(0, 9);
         std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (prefix == "nodeedit=") LogLine(VxLog::LevelWarning, "节点编辑插件不受支持, 已忽略: " + piece.substr(9));
+        if (prefix == "nodeedit=") LoadNodeEditPlugin(piece.substr(9));
         if (dash == std::string::npos) break;
         start = dash + 1;
     }
+}
+
+void CVxManager::LoadNodeEditPlugin(const std::string& library) {
+    // A plug-in that cannot be loaded or lacks its entry point is skipped; a loaded
+    // library is never unloaded.
+    void* handle = library.empty() ? nullptr : ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* error = library.empty() ? "没有库文件名" : ::dlerror();
+        LogLine(VxLog::LevelWarning, "节点编辑插件无法加载, 已跳过: " + library + " (" + (error ? error : "") + ")");
+        return;
+    }
+    const auto entry = reinterpret_cast<NodeEditPluginEntry>(::dlsym(handle, kNodeEditPluginEntry));
+    if (!entry) {
+        LogLine(VxLog::LevelWarning, "节点编辑插件没有入口 " + std::string(kNodeEditPluginEntry) + ", 已跳过: " + library);
+        return;
+    }
+    entry(CVxNodeFactory::GetInstance(), &AppModule(), Dispatcher::CDispatcher::GetInstance());
+    LogLine(VxLog::LevelInfo, "节点编辑插件已加载: " + library);
 }
 
 bool CVxManager::CreateWindows() {

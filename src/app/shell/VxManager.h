@@ -1,9 +1,9 @@
 // The application manager: the one application object of the process and the GUI
 // thread's message loop. It creates, in order, the main frame, the split layout, the
 // popup-menu manager, the panes and dialogs (through their creators, into the window
-// list), the log file, the trading core and the node factory; then the windows (the
-// login dialog shown, the main frame hidden) and the services (prompt service, order
-// service). Its loop notes the last user activity for the lock screen and routes
+// list), the log file, the trading core and the node factory; loads the node-editor
+// plug-ins named on the command line; then creates the windows (the login dialog shown,
+// the main frame hidden) and the services (prompt service, order service). Its loop notes the last user activity for the lock screen and routes
 // keystrokes to the keyboard order service. ApplySettings and SaveSettings carry
 // settings to every window and back. The shutdown deletes everything in order, saves the
 // settings and the core's instrument and rate cache, and shuts the core down.
@@ -157,6 +157,8 @@ private:
     // Appends a pane or dialog to the window list (and a pane to the split layout).
     void AddWindow(const std::string& name, Skin::CSkinDialogBase* skin, Platform::HWND* window,
                    const std::string& description, int layoutFlags, bool pane);
+    // Loads one node-editor plug-in and calls its entry point (NodeEditPlugin.h).
+    void LoadNodeEditPlugin(const std::string& library);
 
     CConfig& m_Config;
     std::vector<WindowEntry> m_WindowList;
