@@ -2,10 +2,12 @@
 # Installs the Debian packages the build, the tests and the program need, when missing.
 set -euo pipefail
 
+# libxcb1-dev and x11proto-dev: hot keys registered with an X11 desktop; xvfb and
+# libxcb-xtest0-dev: the tests of those hot keys (an X server of their own, pressed keys).
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  libboost-dev libtinyxml-dev libxslt1-dev qt6-base-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libboost-dev libtinyxml-dev libxslt1-dev qt6-base-dev libxcb1-dev x11proto-dev
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb libxcb-xtest0-dev
   fonts-wqy-microhei fonts-wqy-zenhei tzdata
 )
 

@@ -65,6 +65,7 @@ LRESULT RunHooks(int kind, WPARAM w, LPARAM l) {
 struct HotKey {
     HWND hwnd;
     int id;
+    bool onDesktop;  // the desktop delivers it too (DesktopHotKey.cpp)
 };
 std::map<std::pair<UINT, UINT>, HotKey>& g_hotKeys = *new std::map<std::pair<UINT, UINT>, HotKey>;  // (modifiers, vk)
 
@@ -728,19 +729,27 @@ BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk) {
     auto key = std::make_pair(modifiers & (MOD_ALT | MOD_CONTROL | MOD_SHIFT), vk);
     auto it = g_hotKeys.find(key);
     if (it != g_hotKeys.end() && IsWindow(it->second.hwnd)) return FALSE;
-    for (auto i = g_hotKeys.begin(); i != g_hotKeys.end();) {
-        i = (i->second.hwnd == hwnd && i->second.id == id) ? g_hotKeys.erase(i) : std::next(i);
-    }
-    g_hotKeys[key] = HotKey{hwnd, id};
+    if (it != g_hotKeys.end()) UnregisterHotKey(it->second.hwnd, it->second.id);  // its window is gone
+    UnregisterHotKey(hwnd, id);
+    // Anywhere on the desktop when it allows; within the program in any case.
+    g_hotKeys[key] = HotKey{hwnd, id, GrabDesktopHotKey(key.first, vk)};
     return TRUE;
 }
 
 BOOL UnregisterHotKey(HWND hwnd, int id) {
     for (auto it = g_hotKeys.begin(); it != g_hotKeys.end(); ++it) {
         if (it->second.hwnd == hwnd && it->second.id == id) {
+            if (it->second.onDesktop) UngrabDesktopHotKey(it->first.first, it->first.second);
             g_hotKeys.erase(it);
             return TRUE;
         }
+    }
+    return FALSE;
+}
+
+BOOL IsHotKeyOnDesktop(HWND hwnd, int id) {
+    for (const auto& [key, hotKey] : g_hotKeys) {
+        if (hotKey.hwnd == hwnd && hotKey.id == id) return hotKey.onDesktop;
     }
     return FALSE;
 }

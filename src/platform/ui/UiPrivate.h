@@ -196,6 +196,10 @@ bool RunKeyboardHooks(WPARAM vk, LPARAM keyData);  // true: consumed
 void RunMouseHooks(UINT msg, const MOUSEHOOKSTRUCT& info);
 void RunCallWndProcHooks(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 bool HandleHotKey(UINT vk, unsigned modifiers);  // true: a hot key fired
+// The key combination grabbed on the desktop (DesktopHotKey.cpp): true when the desktop
+// now delivers it to the program wherever the keyboard is; and its release.
+bool GrabDesktopHotKey(unsigned modifiers, UINT vk);
+void UngrabDesktopHotKey(unsigned modifiers, UINT vk);
 
 // Modal dialog navigation: the innermost modal dialog whose keys IsDialogMessage sees.
 void PushModalDialog(HWND dlg);

@@ -272,13 +272,18 @@ HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc);
 BOOL UnhookWindowsHookEx(HHOOK hook);
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 
-// System-wide hot keys are kept within the process: a key press matching a registered
-// combination anywhere in the program sends WM_HOTKEY (wParam id) to the window.
+// System-wide hot keys: a key press matching a registered combination sends WM_HOTKEY
+// (wParam id) to the window. The combination is registered with the desktop where it
+// allows (an X11 key grab), so it works wherever the keyboard is; otherwise (Wayland,
+// off-screen, a key another program holds) only while the program has the keyboard.
+// FALSE when another window of the program holds the combination.
 constexpr UINT MOD_ALT = 0x1;
 constexpr UINT MOD_CONTROL = 0x2;
 constexpr UINT MOD_SHIFT = 0x4;
 BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk);
 BOOL UnregisterHotKey(HWND hwnd, int id);
+// Whether the window's hot key of that id is registered with the desktop.
+BOOL IsHotKeyOnDesktop(HWND hwnd, int id);
 
 // A handle with the window operations as members, as the GUI code is written against.
 // Copying copies the handle only.
