@@ -1,9 +1,9 @@
 // The terminal's pieces joined up in the running program: a trading front at
 // "tcp://localhost" logs in through the API library of the program folder; the order
-// channels get their logger from the shell's service; the list that had the focus keeps it across a layout
-// rebuild; the options pages list the layout's panes and the order panel's items; the
-// first-run guide offers an either-or choice as one, and its reload of all settings
-// keeps the lists' column widths.
+// channels get their logger from the shell's service; the list that had the focus keeps
+// it across a layout rebuild; the options pages list the layout's panes and the order
+// panel's items; the first-run guide offers an either-or choice as one, and its reload
+// of all settings keeps the lists' column widths.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -13,20 +13,20 @@
 #include <vector>
 
 #include "TerminalFixture.h"
-#include "app/layout/VxSplitLayout.h"
-#include "app/shell/MainFrame.h"
 #include "api/ApiFactory.h"
 #include "api/ApiGateway.h"
+#include "app/layout/VxSplitLayout.h"
+#include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogGuide.h"
 #include "options/DialogOption.h"
 #include "options/OptionDisplay.h"
 #include "options/OptionOrderPanel.h"
+#include "orderentry/OrderChannel.h"
 #include "orderentry/ViewInsertOrderVertical.h"
 #include "platform/TextCodec.h"
 #include "settings/Config.h"
 #include "skin/SkinElement.h"
-#include "orderentry/OrderChannel.h"
 #include "views/ViewInstrument.h"
 #include "views/ViewPosition.h"
 #include "views/ViewQuoteList.h"
