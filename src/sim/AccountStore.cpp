@@ -1,8 +1,7 @@
-// The data folder's files: frames of our wire format for structured records, a CRC per
-// journal record, atomic replacement for every file that is rewritten.
+// The data folder's files: checked records of our wire format's frames, appended whole to
+// the journals, atomic replacement for every file that is rewritten.
 #include "sim/AccountStore.h"
 
-#include <array>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -17,6 +16,7 @@
 
 #include "platform/AtomicFile.h"
 #include "sim/FieldText.h"
+#include "sim/Records.h"
 #include "sim/SimLog.h"
 #include "tradeapi/Wire.h"
 
@@ -30,40 +30,31 @@ using Wire::Msg;
 
 namespace {
 
-std::uint32_t ReadU32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-// Reads a file of frames; false when it is missing or any byte of it is not a frame.
-bool ReadFrames(const std::string& path, std::vector<std::pair<Msg, std::string>>& frames, bool& exists) {
-    std::string data, error;
+// Reads a file of one checked record (or, written before records had a head, of plain
+// frames). Missing: false with `exists` false. Damaged or unreadable: false with the reason.
+bool ReadRecordFile(const std::string& path, std::vector<std::string>& frames, bool& exists, std::string& error) {
+    std::string data;
     exists = fs::exists(path);
-    if (!exists) return false;
-    if (!Platform::ReadWholeFile(path, data, &error)) {
-        Log("cannot read " + path + ": " + error);
+    if (!exists) {
+        error = path + " is missing";
         return false;
     }
-    FrameDecoder d;
-    d.Feed(data.data(), data.size());
-    DecodedFrame f;
-    std::size_t used = 0;
-    for (;;) {
-        FrameDecoder::Result r = d.Next(f);
-        if (r == FrameDecoder::Result::Error) {
-            Log(path + " is damaged: " + d.Error());
-            return false;
+    if (!Platform::ReadWholeFile(path, data, &error)) return false;
+    frames.clear();
+    bool headed = data.size() >= 4 && (static_cast<unsigned char>(data[3]) & 0x80);
+    if (headed) {
+        RecordScan scan = ScanRecords(data);
+        if (scan.end == RecordScan::End::Clean && scan.records == 1) {
+            frames = std::move(scan.frames);
+            return true;
         }
-        if (r == FrameDecoder::Result::NeedMore) break;
-        std::size_t size = Wire::kHeaderBytes + (f.hasRspInfo ? Wire::kRspInfoBytes : 0) + f.fieldSize;
-        frames.emplace_back(f.msg, data.substr(used, size));
-        used += size;
-    }
-    if (used != data.size()) {
-        Log(path + " ends in the middle of a record");
+        error = path + " is damaged: " + (scan.end == RecordScan::End::Clean ? "more than one record" : scan.why) +
+                " at byte " + std::to_string(scan.goodBytes);
         return false;
     }
-    return true;
+    if (data.size() >= 4 && SplitFrames(data, frames)) return true;
+    error = path + " is damaged: not a file of the broker's records";
+    return false;
 }
 
 template <class T>
@@ -72,6 +63,13 @@ bool FieldOf(const std::string& frame, T& out) {
     d.Feed(frame.data(), frame.size());
     DecodedFrame f;
     return d.Next(f) == FrameDecoder::Result::Frame && f.Field(out);
+}
+
+Msg MsgOf(const std::string& frame) {
+    FrameDecoder d;
+    d.Feed(frame.data(), frame.size());
+    DecodedFrame f;
+    return d.Next(f) == FrameDecoder::Result::Frame ? f.msg : Msg::Heartbeat;
 }
 
 std::string DayOfFile(const fs::path& p, const std::string& ext) {
@@ -83,30 +81,36 @@ std::string DayOfFile(const fs::path& p, const std::string& ext) {
     return day;
 }
 
-}  // namespace
-
-std::uint32_t Crc32(const void* data, std::size_t size) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
 }
+
+// Writes all of `data` at the end of the file; false with errno set when it could not.
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
 
 AccountStore::AccountStore(std::string root) : root_(std::move(root)) {}
 
 AccountStore::~AccountStore() { CloseFiles(); }
 
 void AccountStore::CloseFiles() {
-    for (auto& kv : journals_) ::close(kv.second);
+    for (auto& kv : journals_)
+        if (kv.second.fd >= 0) ::close(kv.second.fd);
     journals_.clear();
 }
 
@@ -125,15 +129,39 @@ bool AccountStore::EnsureFolder(const std::string& path) {
     return true;
 }
 
+void AccountStore::SyncFolder(const std::string& path) const {
+    if (!sync_) return;
+    int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool AccountStore::WriteWhole(const std::string& path, std::string_view data, const std::string& what) {
+    std::string error;
+    if (!Platform::WriteFileAtomic(path, data, &error, 0600)) {
+        Log("cannot save " + what + ": " + error);
+        return false;
+    }
+    SyncFolder(path);
+    return true;
+}
+
 // ---------------------------------------------------------------- credentials
 
-bool AccountStore::LoadCredentials(Account& account) const {
-    if (!Enabled()) return false;
-    std::vector<std::pair<Msg, std::string>> frames;
+bool AccountStore::LoadCredentials(Account& account, std::string& error) const {
+    if (!Enabled()) return true;
+    std::vector<std::string> frames;
     bool exists = false;
     std::string path = Folder(account.BrokerId(), account.Id()) + "/credentials.dat";
-    if (!ReadFrames(path, frames, exists)) return false;
-    for (auto& [msg, frame] : frames) {
+    if (!ReadRecordFile(path, frames, exists, error)) {
+        if (!exists) return true;
+        error += "; the passwords cannot be known. Remove the file to go back to the passwords of the "
+                 "configuration file";
+        return false;
+    }
+    for (const std::string& frame : frames) {
+        Msg msg = MsgOf(frame);
         if (msg == Msg::RspUserPasswordUpdate) {
             CThostFtdcUserPasswordUpdateField f{};
             if (FieldOf(frame, f)) account.password = f.NewPassword;
@@ -149,21 +177,18 @@ bool AccountStore::SaveCredentials(const Account& account) {
     if (!Enabled()) return true;
     std::string folder = Folder(account.BrokerId(), account.Id());
     if (!EnsureFolder(folder)) return false;
-    std::string data;
+    std::string frames;
     CThostFtdcUserPasswordUpdateField p{};
     SetText(p.UserID, account.Id());
     SetText(p.NewPassword, account.password);
-    Wire::AppendFrame(data, Msg::RspUserPasswordUpdate, 0, true, 0, nullptr, &p);
+    Wire::AppendFrame(frames, Msg::RspUserPasswordUpdate, 0, true, 0, nullptr, &p);
     CThostFtdcTradingAccountPasswordUpdateField fp{};
     SetText(fp.AccountID, account.Id());
     SetText(fp.NewPassword, account.fundPassword);
-    Wire::AppendFrame(data, Msg::RspTradingAccountPasswordUpdate, 0, true, 0, nullptr, &fp);
-    std::string error;
-    if (!Platform::WriteFileAtomic(folder + "/credentials.dat", data, &error, 0600)) {
-        Log("cannot save the credentials of " + account.Id() + ": " + error);
-        return false;
-    }
-    return true;
+    Wire::AppendFrame(frames, Msg::RspTradingAccountPasswordUpdate, 0, true, 0, nullptr, &fp);
+    std::string data;
+    AppendRecord(data, frames);
+    return WriteWhole(folder + "/credentials.dat", data, "the credentials of " + account.Id());
 }
 
 // ---------------------------------------------------------------- days
@@ -183,22 +208,28 @@ std::string AccountStore::LatestDay(const std::string& broker, const std::string
 
 bool AccountStore::LoadStart(const std::string& broker, const std::string& investor, const std::string& day,
                              double& preBalance, std::vector<Detail>& details,
-                             std::map<std::string, double>& bankBalances) const {
+                             std::map<std::string, double>& bankBalances, std::string& error) const {
     if (!Enabled()) return false;
-    std::vector<std::pair<Msg, std::string>> frames;
+    std::vector<std::string> frames;
     bool exists = false;
-    if (!ReadFrames(Folder(broker, investor) + "/" + day + ".sod", frames, exists)) return false;
+    std::string path = Folder(broker, investor) + "/" + day + ".sod";
+    if (!ReadRecordFile(path, frames, exists, error)) return false;
     bool haveAccount = false;
     details.clear();
-    for (auto& [msg, frame] : frames) {
-        if (msg == Msg::RspQryTradingAccount) {
+    std::map<std::string, double> banks;
+    for (const std::string& frame : frames) {
+        bool ok = true;
+        switch (MsgOf(frame)) {
+        case Msg::RspQryTradingAccount: {
             CThostFtdcTradingAccountField a{};
-            if (!FieldOf(frame, a)) return false;
+            ok = FieldOf(frame, a);
             preBalance = a.PreBalance;
-            haveAccount = true;
-        } else if (msg == Msg::RspQueryInvestorOpenPosition) {
+            haveAccount = ok;
+            break;
+        }
+        case Msg::RspQueryInvestorOpenPosition: {
             CThostFtdcInvestorPositionDetailField f{};
-            if (!FieldOf(frame, f)) return false;
+            ok = FieldOf(frame, f);
             Detail d;
             d.instrument = f.InstrumentID;
             d.exchange = f.ExchangeID;
@@ -210,13 +241,29 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
             d.openPrice = f.OpenPrice;
             d.lastSettlement = f.LastSettlementPrice;
             details.push_back(d);
-        } else if (msg == Msg::RtnQueryBankBalanceByFuture) {
+            break;
+        }
+        case Msg::RtnQueryBankBalanceByFuture: {
             CThostFtdcNotifyQueryAccountField b{};
-            if (!FieldOf(frame, b)) return false;
-            bankBalances[b.BankAccount] = b.BankUseAmount;
+            ok = FieldOf(frame, b);
+            banks[b.BankAccount] = b.BankUseAmount;
+            break;
+        }
+        default:
+            ok = false;
+            break;
+        }
+        if (!ok) {
+            error = path + " is damaged: a record of an unexpected kind";
+            return false;
         }
     }
-    return haveAccount;
+    if (!haveAccount) {
+        error = path + " is damaged: it holds no account";
+        return false;
+    }
+    for (const auto& [account, balance] : banks) bankBalances[account] = balance;
+    return true;
 }
 
 bool AccountStore::SaveStart(const std::string& broker, const std::string& investor, const std::string& day,
@@ -225,13 +272,13 @@ bool AccountStore::SaveStart(const std::string& broker, const std::string& inves
     if (!Enabled()) return true;
     std::string folder = Folder(broker, investor);
     if (!EnsureFolder(folder)) return false;
-    std::string data;
+    std::string frames;
     CThostFtdcTradingAccountField a{};
     SetText(a.BrokerID, broker);
     SetText(a.AccountID, investor);
     SetText(a.TradingDay, day);
     a.PreBalance = preBalance;
-    Wire::AppendFrame(data, Msg::RspQryTradingAccount, 0, true, 0, nullptr, &a);
+    Wire::AppendFrame(frames, Msg::RspQryTradingAccount, 0, true, 0, nullptr, &a);
     for (const Detail& d : details) {
         CThostFtdcInvestorPositionDetailField f{};
         SetText(f.InstrumentID, d.instrument);
@@ -243,82 +290,121 @@ bool AccountStore::SaveStart(const std::string& broker, const std::string& inves
         f.Volume = d.volume;
         f.OpenPrice = d.openPrice;
         f.LastSettlementPrice = d.lastSettlement;
-        Wire::AppendFrame(data, Msg::RspQueryInvestorOpenPosition, 0, true, 0, nullptr, &f);
+        Wire::AppendFrame(frames, Msg::RspQueryInvestorOpenPosition, 0, true, 0, nullptr, &f);
     }
     for (const auto& [bankAccount, balance] : bankBalances) {
         CThostFtdcNotifyQueryAccountField b{};
         SetText(b.BankAccount, bankAccount);
         b.BankUseAmount = balance;
-        Wire::AppendFrame(data, Msg::RtnQueryBankBalanceByFuture, 0, true, 0, nullptr, &b);
+        Wire::AppendFrame(frames, Msg::RtnQueryBankBalanceByFuture, 0, true, 0, nullptr, &b);
     }
-    std::string error;
-    if (!Platform::WriteFileAtomic(folder + "/" + day + ".sod", data, &error, 0600)) {
-        Log("cannot save the start of " + day + " for " + investor + ": " + error);
-        return false;
+    std::string data;
+    AppendRecord(data, frames);
+    return WriteWhole(folder + "/" + day + ".sod", data, "the start of " + day + " for " + investor);
+}
+
+bool AccountStore::LoadJournal(const std::string& broker, const std::string& investor, const std::string& day,
+                               bool recover, std::vector<std::string>& frames, std::string& error) {
+    frames.clear();
+    if (!Enabled()) return true;
+    std::string path = Folder(broker, investor) + "/" + day + ".journal";
+    std::string data;
+    if (!fs::exists(path)) return true;
+    if (!Platform::ReadWholeFile(path, data, &error)) return false;
+    RecordScan scan = ScanRecords(data);
+    frames = std::move(scan.frames);
+    const std::string offset = std::to_string(scan.goodBytes);
+    if (scan.end == RecordScan::End::Interrupted) {
+        Log(path + ": dropping " + std::to_string(data.size() - scan.goodBytes) + " bytes after the last whole record (" +
+            scan.why + ", an interrupted write)");
+        if (::truncate(path.c_str(), static_cast<off_t>(scan.goodBytes)) != 0) {
+            error = "cannot cut " + path + " back to its whole records: " + std::strerror(errno);
+            return false;
+        }
+    } else if (scan.end == RecordScan::End::Damaged) {
+        std::string what = path + " is damaged at byte " + offset + " of " + std::to_string(data.size()) + " (" +
+                           scan.why + "), after " + std::to_string(scan.records) + " whole records";
+        if (!recover) {
+            error = what + ". The file is left as it is. Start the broker with --recover to go on from the " +
+                    std::to_string(scan.records) + " records before the damage; the damaged file is then set aside";
+            return false;
+        }
+        // The damaged file keeps its name under another one (a second link, so it is never
+        // without a name); the good records then replace it.
+        std::string aside;
+        for (int n = 1;; ++n) {
+            aside = path + ".damaged-" + std::to_string(n);
+            if (::link(path.c_str(), aside.c_str()) == 0) break;
+            if (errno != EEXIST) {
+                error = what + "; cannot set it aside as " + aside + ": " + std::strerror(errno);
+                return false;
+            }
+        }
+        if (!WriteWhole(path, std::string_view(data).substr(0, scan.goodBytes), path)) {
+            error = what + "; cannot write its good records back";
+            return false;
+        }
+        Log(what + ": going on from those records; the damaged file is kept as " + aside + " (" +
+            std::to_string(data.size() - scan.goodBytes) + " bytes were not read)");
     }
     return true;
 }
 
-std::vector<std::string> AccountStore::LoadJournal(const std::string& broker, const std::string& investor,
-                                                   const std::string& day) {
-    std::vector<std::string> frames;
-    if (!Enabled()) return frames;
-    std::string path = Folder(broker, investor) + "/" + day + ".journal";
-    std::string data, error;
-    if (!fs::exists(path)) return frames;
-    if (!Platform::ReadWholeFile(path, data, &error)) {
-        Log("cannot read " + path + ": " + error);
-        return frames;
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
-    std::size_t at = 0;
-    while (at + 4 <= data.size()) {
-        std::uint32_t length = ReadU32(p + at);
-        if (length > Wire::kMaxFrameBytes || at + 4 + length + 4 > data.size()) break;
-        std::uint32_t crc = ReadU32(p + at + 4 + length);
-        if (Crc32(p + at, 4 + length) != crc) break;
-        FrameDecoder d;
-        d.Feed(p + at, 4 + length);
-        DecodedFrame f;
-        if (d.Next(f) != FrameDecoder::Result::Frame) break;
-        frames.emplace_back(data.substr(at, 4 + length));
-        at += 4 + length + 4;
-    }
-    if (at != data.size()) {
-        Log(path + ": dropping " + std::to_string(data.size() - at) +
-            " bytes after the last whole record (an interrupted write)");
-        if (::truncate(path.c_str(), static_cast<off_t>(at)) != 0)
-            Log("cannot cut " + path + ": " + std::strerror(errno));
-    }
-    return frames;
-}
-
 bool AccountStore::Append(const std::string& broker, const std::string& investor, const std::string& day,
-                          const std::string& frame) {
+                          std::string_view frames) {
     if (!Enabled()) return true;
     std::string folder = Folder(broker, investor);
     std::string path = folder + "/" + day + ".journal";
     auto it = journals_.find(path);
     if (it == journals_.end()) {
         if (!EnsureFolder(folder)) return false;
+        bool created = !fs::exists(path);
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0) {
             Log("cannot open " + path + ": " + std::strerror(errno));
             return false;
         }
-        it = journals_.emplace(path, fd).first;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            Log("cannot read the size of " + path + ": " + std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
+        if (created) SyncFolder(path);
+        Journal j;
+        j.fd = fd;
+        j.size = static_cast<std::uint64_t>(st.st_size);
+        it = journals_.emplace(path, j).first;
     }
-    std::string record = frame;
-    std::uint32_t crc = Crc32(frame.data(), frame.size());
-    for (int i = 0; i < 4; ++i) record += static_cast<char>(crc >> (8 * i));
-    // One write per record: the record lands whole or, after a crash, is cut and then
-    // recognised by its length and CRC.
-    ssize_t n = ::write(it->second, record.data(), record.size());
-    if (n != static_cast<ssize_t>(record.size())) {
-        Log("cannot append to " + path + ": " + (n < 0 ? std::strerror(errno) : "short write"));
+    std::string record;
+    AppendRecord(record, frames);
+    return WriteRecord(it->second, path, record);
+}
+
+bool AccountStore::WriteRecord(Journal& j, const std::string& path, const std::string& record) {
+    if (j.broken) {
+        Log("not written to " + path + ": it ends in an unfinished record (restart the broker)");
         return false;
     }
-    return true;
+    bool ok = WriteAll(j.fd, record.data(), record.size());
+    if (ok && sync_ && ::fdatasync(j.fd) != 0) ok = false;
+    if (ok) {
+        j.size += record.size();
+        if (j.failures > 0) Log(path + " is written again after " + std::to_string(j.failures) + " failed writes");
+        j.failures = 0;
+        return true;
+    }
+    int err = errno;
+    // Whatever part of the record reached the file is taken back, so that the next
+    // record follows the whole ones.
+    if (::ftruncate(j.fd, static_cast<off_t>(j.size)) != 0) {
+        j.broken = true;
+        Log("cannot take back an unfinished record of " + path + ": " + std::strerror(errno));
+    }
+    if (j.failures++ == 0 || j.failures % 100 == 0)
+        Log("cannot append to " + path + ": " + std::strerror(err) + " (" + std::to_string(j.failures) +
+            " failed writes in a row; what they carried was refused)");
+    return false;
 }
 
 // ---------------------------------------------------------------- statements and prices
@@ -328,12 +414,7 @@ bool AccountStore::SaveStatement(const std::string& broker, const std::string& i
     if (!Enabled()) return true;
     std::string folder = Folder(broker, investor);
     if (!EnsureFolder(folder)) return false;
-    std::string error;
-    if (!Platform::WriteFileAtomic(folder + "/" + day + ".statement", gbkText, &error, 0600)) {
-        Log("cannot save the statement of " + day + " for " + investor + ": " + error);
-        return false;
-    }
-    return true;
+    return WriteWhole(folder + "/" + day + ".statement", gbkText, "the statement of " + day + " for " + investor);
 }
 
 bool AccountStore::LoadStatement(const std::string& broker, const std::string& investor, const std::string& day,
@@ -368,12 +449,7 @@ bool AccountStore::SavePrices(const std::string& broker, const std::string& day,
         std::snprintf(buf, sizeof buf, "\t%.10g\n", price);
         data += id + buf;
     }
-    std::string error;
-    if (!Platform::WriteFileAtomic(folder + "/" + day + ".prices", data, &error, 0600)) {
-        Log("cannot save the prices of " + day + ": " + error);
-        return false;
-    }
-    return true;
+    return WriteWhole(folder + "/" + day + ".prices", data, "the prices of " + day);
 }
 
 bool AccountStore::LoadPrices(const std::string& broker, const std::string& day,

@@ -3,17 +3,21 @@
 //   <day>.sod         the day's start: balance, open lots and the bank accounts'
 //                     balances (written atomically once)
 //   <day>.journal     the day's events in order: private-flow frames, transfers,
-//                     settlement confirmations; each record is a frame followed by its
-//                     CRC-32, appended whole, so a record cut short by a crash is
-//                     recognised and dropped when the day is read back
+//                     settlement confirmations. Each change of the day is one checked
+//                     record (Records.h), appended whole before the change counts as done;
+//                     a last record cut short by a crash is dropped when the day is read
+//                     back, damage anywhere else stops the broker
 //   <day>.statement   the settlement statement of the day (GBK)
 // and per broker <data>/<broker>/market/<day>.prices, the settlement prices of a day.
-// Without a data folder nothing is written and every read finds nothing.
+// credentials.dat and the .sod files are one checked record each; damage in them is
+// refused, never read as defaults. Without a data folder nothing is written and every
+// read finds nothing.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -29,24 +33,38 @@ public:
     AccountStore& operator=(const AccountStore&) = delete;
 
     bool Enabled() const { return !root_.empty(); }
+    // Every journal record and every replaced file is on the disk (fdatasync, and the
+    // folder's entry with it) before it counts as written: an operating-system crash
+    // then loses nothing that was acknowledged.
+    void SetSyncWrites(bool sync) { sync_ = sync; }
 
-    bool LoadCredentials(Account& account) const;
+    // Sets the account's passwords from its file; a missing file changes nothing. False
+    // (with the reason) when the file is damaged.
+    bool LoadCredentials(Account& account, std::string& error) const;
     bool SaveCredentials(const Account& account);
 
     // The latest day (not after `upTo`) with a start or journal file, or "".
     std::string LatestDay(const std::string& broker, const std::string& investor, const std::string& upTo) const;
+    // False (with the reason) when the start is missing or damaged.
     bool LoadStart(const std::string& broker, const std::string& investor, const std::string& day,
-                   double& preBalance, std::vector<Detail>& details, std::map<std::string, double>& bankBalances) const;
+                   double& preBalance, std::vector<Detail>& details, std::map<std::string, double>& bankBalances,
+                   std::string& error) const;
     bool SaveStart(const std::string& broker, const std::string& investor, const std::string& day,
                    double preBalance, const std::vector<Detail>& details,
                    const std::map<std::string, double>& bankBalances);
 
-    // The frames of the day's journal in order. A damaged or cut tail is dropped (and the
-    // file cut back to its last whole record, so appends continue after it).
-    std::vector<std::string> LoadJournal(const std::string& broker, const std::string& investor,
-                                         const std::string& day);
+    // The frames of the day's journal in order. A last record that an interrupted write
+    // left is dropped (logged, and the file cut back so that appends follow the whole
+    // records). Damage before the end: false with a message naming the file and the
+    // offset, the file left as it is; with `recover`, the records before the damage are
+    // kept, the damaged file is set aside as "<day>.journal.damaged-<n>" and the day goes
+    // on from those records (logged).
+    bool LoadJournal(const std::string& broker, const std::string& investor, const std::string& day, bool recover,
+                     std::vector<std::string>& frames, std::string& error);
+    // Appends one record holding `frames`; false (logged) when it could not be written
+    // whole, and then the file is as it was before.
     bool Append(const std::string& broker, const std::string& investor, const std::string& day,
-                const std::string& frame);
+                std::string_view frames);
 
     bool SaveStatement(const std::string& broker, const std::string& investor, const std::string& day,
                        const std::string& gbkText);
@@ -64,13 +82,23 @@ public:
     void CloseFiles();
 
 private:
+    struct Journal {
+        int fd = -1;
+        std::uint64_t size = 0;  // bytes of whole records
+        bool broken = false;     // a failed write could not be taken back: no more appends
+        int failures = 0;        // writes failed in a row
+    };
+
     std::string Folder(const std::string& broker, const std::string& investor) const;
     bool EnsureFolder(const std::string& path);
+    // Replaces a whole file atomically (mode 0600); false, logged with `what`, on failure.
+    bool WriteWhole(const std::string& path, std::string_view data, const std::string& what);
+    bool WriteRecord(Journal& journal, const std::string& path, const std::string& record);
+    void SyncFolder(const std::string& path) const;
 
     std::string root_;
-    std::map<std::string, int> journals_;  // open journal files by path
+    bool sync_ = false;
+    std::map<std::string, Journal> journals_;  // open journal files by path
 };
-
-std::uint32_t Crc32(const void* data, std::size_t size);
 
 }  // namespace Sim

@@ -93,8 +93,8 @@ void Transfer(BrokerCore& core, Account& account, Peer& peer, const SessionRef& 
     t.AvailabilityFlag = '1';
     t.ErrorID = bankError ? bankError->id : 0;
     SetUtf8(t.ErrorMsg, bankError ? bankError->text : "转账成功");
+    if (!core.Record(account, Msg::RspQryTransferSerial, &t)) return refuse(Error::NotStored);
     account.ApplyTransfer(t);
-    core.Record(account, Msg::RspQryTransferSerial, &t);
 
     CThostFtdcRspTransferField result{};
     std::memcpy(&result, &req, offsetof(CThostFtdcReqTransferField, TransferStatus) + 1);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 #include "platform/TextCodec.h"
@@ -44,6 +45,7 @@ int NumberOf(const std::string& text) {
 
 BrokerCore::BrokerCore(SimConfig config, CoreOptions options, SimClock clock)
     : config_(std::move(config)), options_(std::move(options)), clock_(clock), store_(options_.dataDir) {
+    store_.SetSyncWrites(options_.syncWrites);
     engine_ = std::make_unique<TradingEngine>(*this);
     std::random_device rd;
     sessionBase_ = static_cast<int>(rd() % 1000000000u) + 1;
@@ -110,32 +112,32 @@ std::unordered_map<std::string, double> BrokerCore::PreviousPrices(const std::st
 bool BrokerCore::LoadAccount(Account& account, std::string& error) {
     const std::string& broker = config_.brokerId;
     const std::string& id = account.Id();
-    store_.LoadCredentials(account);
+    if (!store_.LoadCredentials(account, error)) return false;
     std::string last = store_.LatestDay(broker, id, tradingDay_);
     double preBalance = 0;
     std::vector<Detail> details;
-    if (last == tradingDay_) {
-        if (!store_.LoadStart(broker, id, last, preBalance, details, account.bankBalances)) {
-            error = "the start of " + last + " for investor " + id + " is missing or damaged";
+    std::vector<std::string> journal;
+    if (!last.empty()) {
+        if (!store_.LoadStart(broker, id, last, preBalance, details, account.bankBalances, error)) {
+            error = "the start of " + last + " for investor " + id + " cannot be read: " + error;
             return false;
         }
+        if (!store_.LoadJournal(broker, id, last, options_.recover, journal, error)) return false;
+    }
+    if (last == tradingDay_) {
         account.BeginDay(last, preBalance, details);
-        Replay(account, store_.LoadJournal(broker, id, last), true);
+        Replay(account, journal, true);
         return true;
     }
     if (!last.empty()) {
         // An earlier day that was never settled: replay it in its own market, settle it
         // at its last known prices and start today from it.
-        if (!store_.LoadStart(broker, id, last, preBalance, details, account.bankBalances)) {
-            error = "the start of " + last + " for investor " + id + " is missing or damaged";
-            return false;
-        }
         auto todayUniverse = std::move(universe_);
         auto todayMarket = std::move(market_);
         universe_ = std::make_unique<Universe>(Universe::Build(last, options_.universeSize));
         market_ = std::make_unique<Market>(*universe_, options_.seed, last, PreviousPrices(last), dayStart_);
         account.BeginDay(last, preBalance, details);
-        Replay(account, store_.LoadJournal(broker, id, last), false);
+        Replay(account, journal, false);
         std::unordered_map<std::string, double> prices;
         if (!store_.LoadPrices(broker, last, prices)) {
             Log("no prices kept for " + last + ": investor " + id + " is settled at the previous settlement prices");
@@ -147,8 +149,11 @@ bool BrokerCore::LoadAccount(Account& account, std::string& error) {
         return true;
     }
     account.BeginDay(tradingDay_, account.Config().initialDeposit, {});
-    store_.SaveStart(broker, id, tradingDay_, account.PreBalance(), {}, account.bankBalances);
-    store_.SaveCredentials(account);
+    if (!store_.SaveStart(broker, id, tradingDay_, account.PreBalance(), {}, account.bankBalances) ||
+        !store_.SaveCredentials(account)) {
+        error = "cannot keep investor " + id + " in " + options_.dataDir + " (see the log above)";
+        return false;
+    }
     // A first statement: the account opened with its deposit on the previous working day.
     std::string openingDay = PreviousWorkingDay(tradingDay_);
     std::string text = Platform::Utf8ToGbk(OpeningStatement(config_, account, openingDay, DateText(Now())));
@@ -236,7 +241,11 @@ void BrokerCore::Settle(Account& account, const std::unordered_map<std::string, 
         carried.push_back(c);
     }
     account.BeginDay(nextDay, balance, carried);
-    store_.SaveStart(config_.brokerId, account.Id(), nextDay, balance, account.StartDetails(), account.bankBalances);
+    if (!store_.SaveStart(config_.brokerId, account.Id(), nextDay, balance, account.StartDetails(),
+                          account.bankBalances)) {
+        // Nothing of the new day counts until its start is on disk (tried again then).
+        unsavedStarts_.insert(account.Id());
+    }
 }
 
 void BrokerCore::RollTo(const std::string& day) {
@@ -305,21 +314,71 @@ void BrokerCore::SendToSessions(const Account& account, const std::string& frame
     for (Peer* p : it->second) p->Send(frame);
 }
 
-void BrokerCore::Emit(Account& account, Msg msg, const void* field, const CThostFtdcRspInfoField* info) {
+void BrokerCore::BeginChange(Account& account) {
+    changing_ = &account;
+    changeStart_ = account.Flow().size();
+}
+
+bool BrokerCore::EndChange() {
+    Account* account = changing_;
+    changing_ = nullptr;
+    return !account || Commit(*account, changeStart_);
+}
+
+bool BrokerCore::Emit(Account& account, Msg msg, const void* field, const CThostFtdcRspInfoField* info) {
     std::string frame;
     Wire::AppendFrame(frame, msg, 0, true, account.FlowSequence() + 1, info, field);
-    store_.Append(config_.brokerId, account.Id(), account.TradingDay(), frame);
-    SendToSessions(account, frame);
+    std::size_t at = account.Flow().size();
     account.AppendFlow(std::move(frame));
+    return changing_ == &account || Commit(account, at);
 }
 
-void BrokerCore::Record(Account& account, Msg msg, const void* field) {
+bool BrokerCore::Commit(Account& account, std::size_t from) {
+    const auto& flow = account.Flow();
+    if (from >= flow.size()) return true;
+    std::string frames;
+    for (std::size_t i = from; i < flow.size(); ++i) frames += flow[i];
+    if (!StartStored(account) || !store_.Append(config_.brokerId, account.Id(), account.TradingDay(), frames)) {
+        Rollback(account, from);
+        return false;
+    }
+    SendToSessions(account, frames);
+    return true;
+}
+
+void BrokerCore::Rollback(Account& account, std::size_t keep) {
+    Log("investor " + account.Id() + ": a change that could not be written is undone");
+    std::vector<std::string> flow(account.Flow().begin(), account.Flow().begin() + static_cast<std::ptrdiff_t>(keep));
+    // Transfers and the confirmation are written before they are applied and are never
+    // part of an undone change; the bank balances they moved stay as they are.
+    std::vector<CThostFtdcTransferSerialField> transfers = account.Transfers();
+    std::optional<CThostFtdcSettlementInfoConfirmField> confirmation;
+    if (account.Confirmation()) confirmation = *account.Confirmation();
+    std::map<std::string, double> banks = account.bankBalances;
+    engine_->Forget(account);
+    account.BeginDay(account.TradingDay(), account.PreBalance(), account.StartDetails());
+    Replay(account, flow, true);
+    for (const auto& t : transfers) account.ApplyTransfer(t);
+    if (confirmation) account.ApplyConfirmation(*confirmation);
+    account.bankBalances = banks;
+}
+
+bool BrokerCore::StartStored(Account& account) {
+    if (!unsavedStarts_.count(account.Id())) return true;
+    if (!store_.SaveStart(config_.brokerId, account.Id(), account.TradingDay(), account.PreBalance(),
+                          account.StartDetails(), account.bankBalances))
+        return false;
+    unsavedStarts_.erase(account.Id());
+    return true;
+}
+
+bool BrokerCore::Record(Account& account, Msg msg, const void* field) {
     std::string frame;
     Wire::AppendFrame(frame, msg, 0, true, 0, nullptr, field);
-    store_.Append(config_.brokerId, account.Id(), account.TradingDay(), frame);
+    return StartStored(account) && store_.Append(config_.brokerId, account.Id(), account.TradingDay(), frame);
 }
 
-void BrokerCore::SaveCredentials(Account& account) { store_.SaveCredentials(account); }
+bool BrokerCore::SaveCredentials(Account& account) { return store_.SaveCredentials(account); }
 
 // ---------------------------------------------------------------- market time
 

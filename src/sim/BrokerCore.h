@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,8 @@ struct CoreOptions {
     std::uint64_t seed = 20240101;
     std::string tradingDay;       // "": the trading day of the clock, rolling with it
     bool tradingHours = false;    // false: every exchange trades all the time
+    bool recover = false;         // a damaged journal: go on from its records before the damage
+    bool syncWrites = false;      // every record on the disk before it counts (see AccountStore)
 };
 
 class BrokerCore {
@@ -86,14 +89,23 @@ public:
     // Trading sessions are closed (the day changed).
     void SetSessionCloser(std::function<void(const std::string& why)> closer) { closeSessions_ = std::move(closer); }
 
-    // Adds a return to the account's private flow (numbered, kept, sent to its sessions).
-    void Emit(Account& account, TradeApi::Wire::Msg msg, const void* field,
+    // A change of an account's day made for one request or one market step. The returns
+    // emitted during it are written to the journal as one record when it ends, and only
+    // then sent; when that record cannot be written the account goes back to where it
+    // stood before the change and EndChange is false. One change at a time.
+    void BeginChange(Account& account);
+    bool EndChange();
+    // Adds a return to the account's private flow (numbered, kept, sent to its sessions):
+    // within a change of the account at the change's end, otherwise at once. False when it
+    // could not be written (then it is not kept and not sent).
+    bool Emit(Account& account, TradeApi::Wire::Msg msg, const void* field,
               const TradeApi::CThostFtdcRspInfoField* info = nullptr);
     // Sends a frame to every logged-in session of the account (not kept).
     void SendToSessions(const Account& account, const std::string& frame);
-    // Records a non-flow event of the account's day (a transfer, a confirmation).
-    void Record(Account& account, TradeApi::Wire::Msg msg, const void* field);
-    void SaveCredentials(Account& account);
+    // Records a non-flow event of the account's day (a transfer, a confirmation) before
+    // it is applied; false when it could not be written, and then it must not happen.
+    bool Record(Account& account, TradeApi::Wire::Msg msg, const void* field);
+    bool SaveCredentials(Account& account);
 
     // The settlement statement of a day in GBK; an empty day asks for the latest one
     // before today. False when there is none; `foundDay` names the day found.
@@ -114,6 +126,13 @@ private:
     void StartMarket(const std::string& day, TimeMs dayStart);
     bool LoadAccount(Account& account, std::string& error);
     void Replay(Account& account, const std::vector<std::string>& frames, bool restoreResting);
+    // Writes the account's flow from `from` on as one record and sends it; undoes it when
+    // it cannot be written.
+    bool Commit(Account& account, std::size_t from);
+    // Rebuilds the account's day from its start and its first `keep` flow returns.
+    void Rollback(Account& account, std::size_t keep);
+    // The day's start is on disk (written again now if an earlier write failed).
+    bool StartStored(Account& account);
     // Settles the account's current day at `prices` and begins `nextDay`.
     void Settle(Account& account, const std::unordered_map<std::string, double>& prices,
                 const std::string& nextDay);
@@ -142,6 +161,9 @@ private:
     std::function<void(int)> quoteListener_;
     std::function<void(const std::string&)> closeSessions_;
     std::map<std::pair<std::string, std::string>, std::string> statements_;  // (investor, day) -> GBK
+    std::set<std::string> unsavedStarts_;  // investors whose day start could not be written
+    Account* changing_ = nullptr;
+    std::size_t changeStart_ = 0;
     std::map<std::string, int> sysIds_, tradeIds_, localIds_;
     int brokerOrderSeq_ = 0;
     int sessionBase_ = 0;

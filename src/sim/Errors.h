@@ -30,6 +30,8 @@ constexpr ErrorCode InsufficientMoney{31, "CTP:资金不足"};
 constexpr ErrorCode OverCloseToday{50, "CTP:平今仓位不足"};
 constexpr ErrorCode OverCloseYesterday{51, "CTP:平昨仓位不足"};
 constexpr ErrorCode OtpMismatch{57, "CTP:动态令牌校验错误"};
+constexpr ErrorCode LoginLocked{75, "CTP:连续登录失败次数超限，登录被禁止"};
+constexpr ErrorCode QueryNotReady{90, "CTP:查询未就绪，请稍后重试"};
 constexpr ErrorCode AuthFailed{63, "CTP:客户端认证失败"};
 constexpr ErrorCode NotAuthenticated{64, "CTP:客户端未认证"};
 constexpr ErrorCode EmptyPassword{131, "CTP:新口令不能为空"};
@@ -39,6 +41,8 @@ constexpr ErrorCode BankAccountUnknown{134, "CTP:未签约的银行账户"};
 constexpr ErrorCode BadAmount{135, "CTP:转账金额错误"};
 constexpr ErrorCode BankBalanceShort{136, "CTP:银行账户余额不足"};
 constexpr ErrorCode WithdrawQuotaShort{137, "CTP:可取资金不足"};
+// The broker could not write the request down: nothing of it happened.
+constexpr ErrorCode NotStored{1099, "CTP:柜台无法保存此请求，请求未被受理"};
 }  // namespace Error
 
 // The error block of an answer, its text in GBK.

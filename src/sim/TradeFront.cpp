@@ -228,8 +228,13 @@ void TradeFront::UpdatePassword(Peer& peer, Session& s, const DecodedFrame& f) {
     } else if (req.NewPassword[0] == 0) {
         ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::EmptyPassword, &req);
     } else {
+        std::string old = a.password;
         a.password = req.NewPassword;
-        core_.SaveCredentials(a);
+        if (!core_.SaveCredentials(a)) {
+            a.password = old;
+            ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::NotStored, &req);
+            return;
+        }
         CThostFtdcRspInfoField ok = RspInfo(Error::None);
         Reply(peer, Msg::RspUserPasswordUpdate, f.requestId, &req, &ok);
     }
@@ -246,8 +251,13 @@ void TradeFront::UpdateFundPassword(Peer& peer, Session& s, const DecodedFrame& 
     } else if (req.NewPassword[0] == 0) {
         ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::EmptyPassword, &req);
     } else {
+        std::string old = a.fundPassword;
         a.fundPassword = req.NewPassword;
-        core_.SaveCredentials(a);
+        if (!core_.SaveCredentials(a)) {
+            a.fundPassword = old;
+            ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::NotStored, &req);
+            return;
+        }
         CThostFtdcRspInfoField ok = RspInfo(Error::None);
         Reply(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, &req, &ok);
     }
@@ -260,8 +270,11 @@ void TradeFront::ConfirmSettlement(Peer& peer, Session& s, const DecodedFrame& f
     SetText(c.InvestorID, a.Id());
     SetText(c.ConfirmDate, DateText(core_.Now()));
     SetText(c.ConfirmTime, TimeText(core_.Now()));
+    if (!core_.Record(a, Msg::RspSettlementInfoConfirm, &c)) {
+        ReplyError(peer, Msg::RspSettlementInfoConfirm, f.requestId, Error::NotStored, &c);
+        return;
+    }
     a.ApplyConfirmation(c);
-    core_.Record(a, Msg::RspSettlementInfoConfirm, &c);
     CThostFtdcRspInfoField ok = RspInfo(Error::None);
     Reply(peer, Msg::RspSettlementInfoConfirm, f.requestId, &c, &ok);
 }

@@ -87,7 +87,21 @@ void TradingEngine::Insert(Account& account, Peer& peer, const SessionRef& sessi
         }
     }
 
-    // Accepted by the counter: the first return, then the exchange's answer.
+    // Accepted by the counter: the first return, then the exchange's answer and what
+    // trades at once, all written as one change before any of it is sent.
+    core_.BeginChange(account);
+    Accept(account, session, in, inst, requestId);
+    if (!core_.EndChange()) ReplyError(peer, Msg::RspOrderInsert, requestId, Error::NotStored, &in);
+}
+
+void TradingEngine::Accept(Account& account, const SessionRef& session, const CThostFtdcInputOrderField& in,
+                           const Instrument* inst, int requestId) {
+    const Quote& q = core_.GetMarket().Get(inst->index);
+    const std::string& broker = core_.Config().brokerId;
+    bool anyPrice = in.OrderPriceType == OrderPriceType::AnyPrice;
+    char offset = in.CombOffsetFlag[0];
+    char hedge = in.CombHedgeFlag[0];
+    int volume = in.VolumeTotalOriginal;
     TimeMs now = core_.Now();
     CThostFtdcOrderField o{};
     SetText(o.BrokerID, broker);
@@ -284,9 +298,26 @@ void TradingEngine::Clear() { book_.clear(); }
 void TradingEngine::OnQuote(int instrument) {
     auto it = book_.find(instrument);
     if (it == book_.end()) return;
-    // Earlier orders first; matching may take orders out of the book.
+    // Earlier orders first; matching may take orders out of the book. Each order's fill
+    // is one change: its order return and its trade are written together.
     std::vector<Resting> waiting = it->second;
-    for (const Resting& r : waiting) Match(*r.account, r.order, false);
+    for (const Resting& r : waiting) {
+        core_.BeginChange(*r.account);
+        Match(*r.account, r.order, false);
+        core_.EndChange();
+    }
+}
+
+void TradingEngine::Forget(const Account& account) {
+    for (auto it = book_.begin(); it != book_.end();) {
+        auto& list = it->second;
+        int instrument = it->first;
+        std::size_t before = list.size();
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const Resting& r) { return r.account == &account; }),
+                   list.end());
+        for (std::size_t n = list.size(); n < before; ++n) core_.Watch(instrument, -1);
+        it = list.empty() ? book_.erase(it) : std::next(it);
+    }
 }
 
 // ---------------------------------------------------------------- cancels
@@ -334,6 +365,7 @@ void TradingEngine::Action(Account& account, Peer& peer, const SessionRef& sessi
     std::size_t index = static_cast<std::size_t>(found - account.Orders().data());
     CThostFtdcOrderField o = found->field;
     TimeMs now = core_.Now();
+    core_.BeginChange(account);
     o.OrderSubmitStatus = OrderSubmitStatus::CancelSubmitted;
     SetText(o.UpdateTime, TimeText(now));
     Update(account, o);
@@ -343,6 +375,7 @@ void TradingEngine::Action(Account& account, Peer& peer, const SessionRef& sessi
     SetText(o.CancelTime, TimeText(now));
     Update(account, o);
     Unrest(account, index);
+    if (!core_.EndChange()) ReplyError(peer, Msg::RspOrderAction, requestId, Error::NotStored, &action);
 }
 
 int TradingEngine::MaxOrderVolume(Account& account, const CThostFtdcQueryMaxOrderVolumeField& query) {

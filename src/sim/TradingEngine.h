@@ -40,6 +40,8 @@ public:
     void OnQuote(int instrument);
     // A working order read back from the journal rests again.
     void Restore(Account& account, std::size_t orderIndex);
+    // None of the account's orders rests any more (its day is being rebuilt).
+    void Forget(const Account& account);
     // The day ended: nothing rests any more.
     void Clear();
 
@@ -49,6 +51,9 @@ private:
         std::size_t order;
     };
 
+    // The order passed the counter's checks: its returns up to where it rests or ends.
+    void Accept(Account& account, const SessionRef& session, const TradeApi::CThostFtdcInputOrderField& input,
+                const Instrument* instrument, int requestId);
     // Trades what the book offers now; returns false when the order left the book.
     void Match(Account& account, std::size_t orderIndex, bool incoming);
     void Rest(Account& account, std::size_t orderIndex);

@@ -24,6 +24,13 @@ Options:
                           demo account (broker 9999, investor 000001, password 123456)
   --data DIR              folder that keeps every account's days, statements and
                           passwords across restarts (default: nothing is kept)
+  --fsync                 every change reaches the disk before it is acknowledged, so
+                          that an operating-system crash or power cut loses nothing
+                          acknowledged (default: a killed broker loses nothing, an
+                          operating-system crash may lose the last changes)
+  --recover               start although a day's journal in the data folder is
+                          damaged: go on from its records before the damage and keep
+                          the damaged file as <day>.journal.damaged-<n>
   --listen ADDRESS        address of both fronts (default 127.0.0.1)
   --trade-port N          trading front port (default 41205)
   --md-port N             market-data front port (default 41213)
@@ -77,6 +84,10 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--trading-hours") {
             options.core.tradingHours = true;
+        } else if (arg == "--fsync") {
+            options.core.syncWrites = true;
+        } else if (arg == "--recover") {
+            options.core.recover = true;
         } else if (arg == "--config" || arg == "--data" || arg == "--listen" || arg == "--trading-day" ||
                    arg == "--trade-port" || arg == "--md-port" || arg == "--universe" || arg == "--seed" ||
                    arg == "--speed" || arg == "--query-limit") {

@@ -1,0 +1,45 @@
+// The checked records of the broker's data files. A record holds one or more whole frames
+// of our wire format and is written in one piece:
+//   u32 head    0x80000000 | payload bytes
+//   u32 check   the bitwise complement of head
+//   payload     the frames
+//   u32 crc     CRC-32 of head, check and payload
+// Files written before records had a head hold records of one frame each: the frame
+// (whose first word, its length, has the top bit clear) followed by its CRC-32; they are
+// still read. A file ends cleanly after a whole record; a record that the file's end cuts
+// short, or a last record whose CRC fails, is what an interrupted write leaves; any other
+// fault is damage.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Sim {
+
+std::uint32_t Crc32(const void* data, std::size_t size);
+
+// Largest payload of one record.
+constexpr std::size_t kMaxRecordPayload = 1u << 20;
+
+// Appends one record holding `frames` (one or more whole frames).
+void AppendRecord(std::string& out, std::string_view frames);
+
+struct RecordScan {
+    enum class End { Clean, Interrupted, Damaged };
+    std::vector<std::string> frames;  // of the whole records before `goodBytes`, in order
+    std::size_t records = 0;
+    std::size_t goodBytes = 0;        // where the whole records end
+    End end = End::Clean;
+    std::string why;                  // what is wrong at goodBytes
+};
+
+RecordScan ScanRecords(std::string_view data);
+
+// Splits bytes into whole, valid frames (files of frames without records, as written
+// before records had a head); false when they are not exactly that.
+bool SplitFrames(std::string_view data, std::vector<std::string>& frames);
+
+}  // namespace Sim

@@ -1,0 +1,367 @@
+// What the broker keeps when its files are damaged or cannot be written: damage inside a
+// journal stops the broker with the file and the offset (and --recover goes on from the
+// records before it), a broker killed between any two records comes back with every
+// order matching its trades, a full disk refuses what cannot be written and loses nothing
+// that was acknowledged, and damaged passwords or day starts are refused, never read as
+// the defaults.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+
+#include "TradingHelpers.h"
+
+using namespace SimTest;
+using namespace TradeApi;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::uint32_t WordAt(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+// Where each record of a journal begins, and its end.
+std::vector<std::size_t> RecordStarts(const std::string& journal) {
+    std::vector<std::size_t> starts;
+    std::size_t at = 0;
+    while (at + 4 <= journal.size()) {
+        starts.push_back(at);
+        std::uint32_t word = WordAt(journal, at);
+        at += (word & 0x80000000u) ? 12 + (word & 0x7fffffffu) : 8 + word;
+    }
+    starts.push_back(journal.size());
+    return starts;
+}
+
+class LogLines {
+public:
+    LogLines() {
+        Sim::SetLogSink([this](const std::string& l) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lines_.push_back(l);
+        });
+    }
+    ~LogLines() { Sim::SetLogSink({}); }
+    bool Contains(const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::string& l : lines_)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// Files of this process may grow only up to `bytes` while it lives, as on a full disk
+// (a write past it fails with EFBIG instead of raising SIGXFSZ).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uintmax_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = static_cast<rlim_t>(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, handler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*handler_)(int) = nullptr;
+};
+
+// Orders, trades and positions as a restarted client sees them after the flow replay.
+struct Book {
+    std::map<std::string, int> traded;       // OrderRef -> VolumeTraded of its last return
+    std::map<std::string, int> tradeVolume;  // OrderRef -> volume of its trades
+    int netLong = 0;                          // lots bought to open less lots sold to close
+    int positions = 0;                        // rb2405 long position as queried
+};
+
+class DurabilityTest : public DaysTest {
+protected:
+    std::string Journal() const { return data.Path() + "/9999/000001/20240102.journal"; }
+
+    // A day with fills made at once, a fill of a resting order, a close and an
+    // immediate-or-cancel remainder.
+    void TradeADay() {
+        StartBroker(Day(2, data.Path()));
+        broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+        auto c = LoggedIn();
+        std::string a = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 2});
+        ASSERT_TRUE(WaitTrades(*c, a, 1));
+        std::string resting = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
+        ASSERT_TRUE(WaitStatus(*c, resting, OrderStatus::NoTradeQueueing));
+        broker->SetQuote("rb2405", 3700, 3699, 10, 3700, 10);
+        ASSERT_TRUE(WaitTrades(*c, resting, 1));
+        std::string close = Send(*c, {"rb2405", Direction::Sell, OffsetFlag::CloseToday, 3699, 1});
+        ASSERT_TRUE(WaitTrades(*c, close, 1));
+        broker->SetQuote("rb2405", 3700, 3699, 10, 3701, 3);
+        std::string fak = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3701, 5, OrderPriceType::LimitPrice,
+                                    TimeCondition::IOC});
+        ASSERT_TRUE(WaitStatus(*c, fak, OrderStatus::Canceled));
+        c->Release();
+        broker->Stop();
+        broker.reset();
+    }
+
+    Book Read() {
+        Book b;
+        auto c = LoggedIn();
+        // The answer to a query comes after the replayed flow.
+        b.positions = 0;
+        for (const auto& p : Positions(*c))
+            if (std::string(p.InstrumentID) == "rb2405" && p.PosiDirection == PosiDirection::Long) b.positions += p.Position;
+        for (const Event& e : c->rec.All("OnRtnOrder")) {
+            auto o = e.As<CThostFtdcOrderField>();
+            b.traded[o.OrderRef] = o.VolumeTraded;
+        }
+        for (const Event& e : c->rec.All("OnRtnTrade")) {
+            auto t = e.As<CThostFtdcTradeField>();
+            b.tradeVolume[t.OrderRef] += t.Volume;
+            b.netLong += t.OffsetFlag == OffsetFlag::Open ? t.Volume : -t.Volume;
+        }
+        return b;
+    }
+};
+
+}  // namespace
+
+// A broker killed after any record of the day comes back with each order's traded volume
+// matching its trades, and the position matching the trades: a fill is never half kept.
+TEST_F(DurabilityTest, KilledAfterAnyRecordEveryOrderMatchesItsTrades) {
+    TradeADay();
+    const std::string whole = ReadBytes(Journal());
+    std::vector<std::size_t> starts = RecordStarts(whole);
+    ASSERT_EQ(starts.back(), whole.size());
+    ASSERT_GT(starts.size(), 4u);
+    for (std::size_t cut : starts) {
+        SCOPED_TRACE("journal cut after byte " + std::to_string(cut));
+        WriteBytes(Journal(), whole.substr(0, cut));
+        StartBroker(Day(2, data.Path()));
+        Book b = Read();
+        for (const auto& [ref, traded] : b.traded) EXPECT_EQ(traded, b.tradeVolume[ref]) << "order " << ref;
+        EXPECT_EQ(b.positions, b.netLong);
+        broker->Stop();
+        broker.reset();
+    }
+}
+
+// Damage before the last record stops the broker with the file and the offset and leaves
+// the file as it was; --recover goes on from the records before the damage and keeps
+// the damaged file aside. A damaged last record is what an interrupted write leaves.
+TEST_F(DurabilityTest, DamageInsideTheJournalStopsTheBrokerUntilRecovered) {
+    TradeADay();
+    const std::string whole = ReadBytes(Journal());
+    const std::vector<std::size_t> starts = RecordStarts(whole);
+    const std::size_t records = starts.size() - 1;
+    struct Case {
+        const char* what;
+        std::size_t record;  // the record damaged
+        std::size_t at;      // the byte flipped, from its start
+        bool starts;         // without --recover
+    } cases[] = {
+        {"the first record's head", 0, 1, false},
+        {"a middle record's frames", records / 2, 30, false},
+        {"the record before the last one's checksum", records - 2, 0, false},
+        {"the last record", records - 1, 30, true},
+    };
+    for (Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.at == 0) k.at = starts[k.record + 1] - starts[k.record] - 2;
+        std::string damaged = whole;
+        damaged[starts[k.record] + k.at] ^= 0x10;
+        WriteBytes(Journal(), damaged);
+        {
+            Sim::Broker b(Day(2, data.Path()));
+            std::string error;
+            EXPECT_EQ(b.Start(error), k.starts) << error;
+            if (!k.starts) {
+                EXPECT_NE(error.find(Journal()), std::string::npos) << error;
+                EXPECT_NE(error.find("damaged at byte " + std::to_string(starts[k.record])), std::string::npos) << error;
+                EXPECT_NE(error.find("--recover"), std::string::npos) << error;
+                EXPECT_EQ(ReadBytes(Journal()), damaged) << "the file is left as it was";
+            } else {
+                EXPECT_EQ(ReadBytes(Journal()), whole.substr(0, starts[k.record]));
+            }
+        }
+        if (k.starts) continue;
+
+        LogLines log;
+        Sim::BrokerOptions o = Day(2, data.Path());
+        o.core.recover = true;
+        StartBroker(o);
+        EXPECT_EQ(ReadBytes(Journal()), whole.substr(0, starts[k.record]));
+        EXPECT_EQ(ReadBytes(Journal() + ".damaged-1"), damaged);
+        EXPECT_TRUE(log.Contains("kept as " + Journal() + ".damaged-1"));
+        Book b = Read();
+        for (const auto& [ref, traded] : b.traded) EXPECT_EQ(traded, b.tradeVolume[ref]) << "order " << ref;
+        broker->Stop();
+        broker.reset();
+        fs::remove(Journal() + ".damaged-1");
+    }
+}
+
+// With the journal's disk full, requests are refused with a reason and a fill of a
+// resting order waits; what was acknowledged before is all there after a restart, and
+// nothing refused is.
+TEST_F(DurabilityTest, AFullDiskRefusesWhatCannotBeWrittenAndLosesNothingAcknowledged) {
+    LogLines log;
+    Sim::BrokerOptions o = Day(2, data.Path());
+    o.core.syncWrites = true;
+    StartBroker(o);
+    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    auto c = LoggedIn();
+    std::string resting = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
+    ASSERT_TRUE(WaitStatus(*c, resting, OrderStatus::NoTradeQueueing));
+    std::string filled = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 2});
+    ASSERT_TRUE(WaitTrades(*c, filled, 1));
+    auto before = Funds(*c);
+    const std::uintmax_t size = fs::file_size(Journal());
+
+    std::vector<std::string> refused;
+    {
+        FileSizeLimit full(size + 100);  // a record starts but never fits
+        for (int i = 0; i < 3; ++i) {
+            std::string ref = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 1});
+            auto answer = c->rec.Answer("OnRspOrderInsert", std::stoi(ref));
+            ASSERT_EQ(answer.size(), 1u);
+            EXPECT_EQ(answer[0].ErrorId(), 1099);
+            EXPECT_EQ(answer[0].ErrorText(), "CTP:柜台无法保存此请求，请求未被受理");
+            refused.push_back(ref);
+        }
+        auto cancel = c->Ask("OnRspOrderAction", [&](int id) {
+            CThostFtdcInputOrderActionField a{};
+            Put(a.OrderRef, resting);
+            a.ActionFlag = ActionFlag::Delete;
+            return c->api->ReqOrderAction(&a, id);
+        });
+        ASSERT_EQ(cancel.size(), 1u);
+        EXPECT_EQ(cancel[0].ErrorId(), 1099);
+        // The market crosses the resting order: its fill cannot be written and waits.
+        broker->SetQuote("rb2405", 3700, 3699, 10, 3700, 10);
+        auto after = Funds(*c);
+        EXPECT_DOUBLE_EQ(after.Commission, before.Commission);
+        EXPECT_DOUBLE_EQ(after.FrozenMargin, before.FrozenMargin);
+        EXPECT_EQ(fs::file_size(Journal()), size) << "no part of a refused record stays";
+    }
+    {
+        FileSizeLimit full(64);  // not even the passwords' file fits
+        auto password = c->Ask("OnRspUserPasswordUpdate", [&](int id) {
+            CThostFtdcUserPasswordUpdateField f{};
+            Put(f.UserID, "000001");
+            Put(f.OldPassword, "123456");
+            Put(f.NewPassword, "654321");
+            return c->api->ReqUserPasswordUpdate(&f, id);
+        });
+        ASSERT_EQ(password.size(), 1u);
+        EXPECT_EQ(password[0].ErrorId(), 1099);
+    }
+    EXPECT_TRUE(log.Contains("cannot append to " + Journal() + ": File too large"));
+    for (const std::string& ref : refused) EXPECT_TRUE(OrderReturns(*c, ref).empty()) << ref;
+    EXPECT_EQ(OrderReturns(*c, resting).back().OrderStatus, OrderStatus::NoTradeQueueing);
+
+    // Room again: the waiting fill happens at the next step and new orders are taken.
+    broker->SetQuote("rb2405", 3700, 3699, 10, 3700, 10);
+    ASSERT_TRUE(WaitTrades(*c, resting, 1));
+    std::string later = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
+    ASSERT_TRUE(WaitTrades(*c, later, 1));
+    EXPECT_TRUE(log.Contains(Journal() + " is written again"));
+    std::vector<std::string> seen;
+    for (const Event& e : c->rec.All("OnRtnOrder")) seen.push_back(e.field);
+    c->Release();
+
+    Restart(Day(2, data.Path()));
+    auto again = LoggedIn();
+    ASSERT_TRUE(again->rec.WaitCount("OnRtnOrder", seen.size()));
+    std::vector<std::string> replayed;
+    for (const Event& e : again->rec.All("OnRtnOrder")) replayed.push_back(e.field);
+    EXPECT_EQ(replayed, seen);
+    TraderClient other(broker->TradeFront());
+    ASSERT_TRUE(other.WaitConnected());
+    EXPECT_EQ(other.Login("000001", "123456").ErrorId(), 0) << "the refused password change did not happen";
+}
+
+// Damaged passwords or a damaged day start stop the broker with the file named and the
+// file left as it is; files written before they had a checksum are still read.
+TEST_F(DurabilityTest, DamagedPasswordsOrDayStartAreRefusedNeverReadAsDefaults) {
+    StartBroker(Day(2, data.Path()));
+    {
+        auto c = LoggedIn();
+        auto a = c->Ask("OnRspUserPasswordUpdate", [&](int id) {
+            CThostFtdcUserPasswordUpdateField f{};
+            Put(f.UserID, "000001");
+            Put(f.OldPassword, "123456");
+            Put(f.NewPassword, "654321");
+            return c->api->ReqUserPasswordUpdate(&f, id);
+        });
+        ASSERT_EQ(a.size(), 1u);
+        ASSERT_EQ(a[0].ErrorId(), 0);
+    }
+    broker->Stop();
+    broker.reset();
+    const std::string folder = data.Path() + "/9999/000001/";
+    std::map<std::string, std::string> good;
+    for (const char* name : {"credentials.dat", "20240102.sod"}) good[name] = ReadBytes(folder + name);
+
+    struct Case {
+        const char* file;
+        const char* what;
+        std::function<std::string(std::string)> damage;
+    } cases[] = {
+        {"credentials.dat", "a flipped bit in the new password", [](std::string b) {
+             b[b.find("654321")] ^= 1;
+             return b;
+         }},
+        {"credentials.dat", "cut in half", [](std::string b) { return b.substr(0, b.size() / 2); }},
+        {"credentials.dat", "empty", [](std::string) { return std::string(); }},
+        {"20240102.sod", "a flipped bit in the balance", [](std::string b) {
+             b[b.size() / 2] ^= 0x40;
+             return b;
+         }},
+        {"20240102.sod", "its checksum's last byte gone", [](std::string b) { return b.substr(0, b.size() - 1); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.file) + ": " + k.what);
+        std::string damaged = k.damage(good[k.file]);
+        WriteBytes(folder + k.file, damaged);
+        Sim::Broker b(Day(2, data.Path()));
+        std::string error;
+        EXPECT_FALSE(b.Start(error));
+        EXPECT_NE(error.find(folder + k.file), std::string::npos) << error;
+        EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+        EXPECT_EQ(ReadBytes(folder + k.file), damaged);
+        WriteBytes(folder + k.file, good[k.file]);
+    }
+
+    // The form written before the checksum: the frames alone.
+    for (const char* name : {"credentials.dat", "20240102.sod"}) {
+        const std::string& record = good[name];
+        WriteBytes(folder + name, record.substr(8, record.size() - 12));
+    }
+    StartBroker(Day(2, data.Path()));
+    TraderClient c(broker->TradeFront());
+    ASSERT_TRUE(c.WaitConnected());
+    EXPECT_EQ(c.Login("000001", "654321").ErrorId(), 0);
+    EXPECT_NEAR(Funds(c).PreBalance, 1000000, 1e-6);
+}
