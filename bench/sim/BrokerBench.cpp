@@ -141,6 +141,9 @@ void BM_MarketDataToOneClient(benchmark::State& state) {
     api->Init();
     spi.counter.Wait([&] { return spi.connected > 0; });
     CThostFtdcReqUserLoginField login{};
+    std::strcpy(login.BrokerID, "9999");
+    std::strcpy(login.UserID, "000001");
+    std::strcpy(login.Password, "123456");
     api->ReqUserLogin(&login, 1);
     spi.counter.Wait([&] { return spi.logins > 0; });
     std::vector<std::string> ids;

@@ -14,13 +14,6 @@ namespace Sim {
 
 namespace asio = boost::asio;
 
-namespace {
-
-constexpr std::size_t kTradeBacklog = 512u << 20;  // a whole instrument list and more
-constexpr std::size_t kMdBacklog = 64u << 20;
-
-}  // namespace
-
 struct Broker::Impl {
     explicit Impl(BrokerOptions o)
         : options(std::move(o)),
@@ -77,10 +70,13 @@ bool Broker::Start(std::string& error) {
     Impl& d = *impl_;
     if (d.running) return true;
     if (!d.core.Open(error)) return false;
-    d.tradeServer = std::make_unique<FrontServer>(d.ioc, d.tradeProtocol, "trading front", d.options.heartbeatSeconds,
-                                                  kTradeBacklog);
-    d.mdServer = std::make_unique<FrontServer>(d.ioc, d.mdProtocol, "market-data front", d.options.heartbeatSeconds,
-                                               kMdBacklog);
+    FrontLimits limits;
+    limits.heartbeatSeconds = d.options.heartbeatSeconds;
+    limits.maxConnections = d.options.maxConnections;
+    limits.loginTimeoutSeconds = d.options.loginTimeoutSeconds;
+    limits.maxUnsentBytes = d.options.maxUnsentBytes;
+    d.tradeServer = std::make_unique<FrontServer>(d.ioc, d.tradeProtocol, "trading front", limits);
+    d.mdServer = std::make_unique<FrontServer>(d.ioc, d.mdProtocol, "market-data front", limits);
     if (!d.tradeServer->Listen(d.options.listenAddress, d.options.tradePort, error) ||
         !d.mdServer->Listen(d.options.listenAddress, d.options.mdPort, error)) {
         d.core.Close();

@@ -27,6 +27,11 @@ struct BrokerOptions {
     double speed = 1.0;
     int maxQueriesInFlight = 1;
     int heartbeatSeconds = 5;
+    // Per front: clients connected at once, seconds a client may stay without logging
+    // in (0: no limit), bytes a client may leave unsent besides the answers it asked for.
+    std::size_t maxConnections = 500;
+    int loginTimeoutSeconds = 60;
+    std::size_t maxUnsentBytes = 16u << 20;
 };
 
 class Broker {

@@ -264,6 +264,20 @@ Account* BrokerCore::FindAccount(const std::string& investor) {
     return it == accountById_.end() ? nullptr : it->second;
 }
 
+const ErrorCode* BrokerCore::CheckLogin(const CThostFtdcReqUserLoginField& request, const std::string& address,
+                                        Account*& account) {
+    std::string user = Text(request.UserID);
+    if (!logins_.Allowed(user, address)) return &Error::LoginLocked;
+    account = FindAccount(user);
+    // An unknown user and a wrong password get the same answer, as a counter gives it.
+    if (config_.brokerId != request.BrokerID || !account || account->password != request.Password) {
+        logins_.Failed(user, address);
+        account = nullptr;
+        return &Error::InvalidLogin;
+    }
+    return nullptr;
+}
+
 std::vector<Account*> BrokerCore::Accounts() {
     std::vector<Account*> out;
     for (auto& a : accounts_) out.push_back(a.get());

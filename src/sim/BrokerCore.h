@@ -16,7 +16,9 @@
 
 #include "sim/Account.h"
 #include "sim/AccountStore.h"
+#include "sim/Errors.h"
 #include "sim/FrontServer.h"
+#include "sim/LoginThrottle.h"
 #include "sim/Market.h"
 #include "sim/SimClock.h"
 #include "sim/SimConfig.h"
@@ -83,6 +85,11 @@ public:
     // ------------------------------------------------------------ accounts and sessions
     Account* FindAccount(const std::string& investor);
     std::vector<Account*> Accounts();
+    // A login's broker, user and password, checked on either front: null with the
+    // account found, or the error to answer. Failures from one address are throttled.
+    const ErrorCode* CheckLogin(const TradeApi::CThostFtdcReqUserLoginField& request, const std::string& address,
+                                Account*& account);
+    LoginThrottle& Logins() { return logins_; }
     int NewSessionId();
     void Attach(Account& account, Peer& peer);
     void Detach(Peer& peer);
@@ -162,6 +169,7 @@ private:
     std::function<void(const std::string&)> closeSessions_;
     std::map<std::pair<std::string, std::string>, std::string> statements_;  // (investor, day) -> GBK
     std::set<std::string> unsavedStarts_;  // investors whose day start could not be written
+    LoginThrottle logins_;
     Account* changing_ = nullptr;
     std::size_t changeStart_ = 0;
     std::map<std::string, int> sysIds_, tradeIds_, localIds_;

@@ -1,8 +1,10 @@
 // The TCP side of a front over boost.asio.
 #include "sim/FrontServer.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <deque>
 #include <unordered_map>
 
 #include <boost/asio.hpp>
@@ -23,18 +25,19 @@ namespace {
 class TcpPeer final : public Peer, public std::enable_shared_from_this<TcpPeer> {
 public:
     TcpPeer(std::uint64_t id, tcp::socket socket, FrontProtocol& protocol, std::string front,
-            std::size_t maxBacklog, std::function<void(std::uint64_t)> forget)
+            const FrontLimits& limits, std::function<void(std::uint64_t)> forget)
         : Peer(id),
           socket_(std::move(socket)),
           protocol_(protocol),
           front_(std::move(front)),
-          maxBacklog_(maxBacklog),
+          limits_(limits),
           forget_(std::move(forget)) {
         error_code ec;
         auto ep = socket_.remote_endpoint(ec);
-        remote_ = ec ? "?" : ep.address().to_string() + ":" + std::to_string(ep.port());
+        address_ = ec ? "?" : ep.address().to_string();
+        remote_ = ec ? "?" : address_ + ":" + std::to_string(ep.port());
         socket_.set_option(tcp::no_delay(true), ec);
-        lastReceived_ = lastSent_ = Clock::now();
+        lastReceived_ = lastSent_ = loginSince_ = Clock::now();
     }
 
     void Start() {
@@ -44,13 +47,37 @@ public:
 
     void Send(std::string_view frames) override {
         if (closed_ || frames.empty()) return;
-        if (pending_.size() + frames.size() > maxBacklog_) {
-            Close("the client reads too slowly (" + std::to_string(pending_.size()) + " bytes waiting)");
+        if (!answering_ && CappedBytes() + frames.size() > limits_.maxUnsentBytes) {
+            Close("the client reads too slowly (" + std::to_string(queued_ - written_) + " bytes unsent)");
             return;
         }
         pending_.append(frames.data(), frames.size());
+        queued_ += frames.size();
         if (!holding_) Write();
     }
+
+    void BeginAnswer(bool query) override {
+        answering_ = true;
+        answer_ = {queued_, queued_, query};
+    }
+
+    void EndAnswer() override {
+        answering_ = false;
+        answer_.end = queued_;
+        if (answer_.end > answer_.start && answer_.end > written_) answers_.push_back(answer_);
+    }
+
+    std::size_t QueriesInFlight() const override {
+        return static_cast<std::size_t>(
+            std::count_if(answers_.begin(), answers_.end(), [](const Answer& a) { return a.query; }));
+    }
+
+    void SetLoggedIn(bool loggedIn) override {
+        loggedIn_ = loggedIn;
+        loginSince_ = Clock::now();
+    }
+
+    std::string Address() const override { return address_; }
 
     void Close(const std::string& why) override {
         if (closed_) return;
@@ -70,9 +97,16 @@ public:
     bool Closed() const override { return closed_; }
     std::string Describe() const override { return "client " + std::to_string(Id()) + " (" + remote_ + ")"; }
 
-    void Heartbeat(int seconds) {
-        if (closed_ || seconds <= 0) return;
+    void Heartbeat() {
+        if (closed_) return;
         auto now = Clock::now();
+        int timeout = limits_.loginTimeoutSeconds;
+        if (!loggedIn_ && timeout > 0 && now - loginSince_ >= std::chrono::seconds(timeout)) {
+            Close("not logged in within " + std::to_string(timeout) + " s");
+            return;
+        }
+        int seconds = limits_.heartbeatSeconds;
+        if (seconds <= 0) return;
         auto hb = std::chrono::seconds(seconds);
         if (now - lastReceived_ >= 3 * hb) {
             Close("nothing heard for " + std::to_string(3 * seconds) + " s");
@@ -130,59 +164,107 @@ private:
                 return;
             }
             self->lastSent_ = Clock::now();
+            self->written_ += self->inflight_.size();
             self->inflight_.clear();
+            while (!self->answers_.empty() && self->answers_.front().end <= self->written_) self->answers_.pop_front();
             self->Write();
         });
+    }
+
+    // Bytes queued from `start` to `end` (counted since the connection opened).
+    struct Answer {
+        std::uint64_t start, end;
+        bool query;
+    };
+
+    // Unsent bytes other than unsent answers.
+    std::uint64_t CappedBytes() const {
+        std::uint64_t unsent = queued_ - written_;
+        for (const Answer& a : answers_) unsent -= a.end - std::max(a.start, written_);
+        return unsent;
     }
 
     tcp::socket socket_;
     FrontProtocol& protocol_;
     std::string front_;
-    std::size_t maxBacklog_;
+    FrontLimits limits_;
     std::function<void(std::uint64_t)> forget_;
-    std::string remote_;
+    std::string address_, remote_;
     std::array<char, 64 * 1024> buffer_{};
     FrameDecoder decoder_;
     std::string pending_, inflight_;
+    std::uint64_t queued_ = 0, written_ = 0;
+    std::deque<Answer> answers_;  // unsent answers in order
+    Answer answer_{0, 0, false};  // the one being sent
+    bool answering_ = false;
     bool writing_ = false;
     bool holding_ = false;
     bool closed_ = false;
-    Clock::time_point lastReceived_, lastSent_;
+    bool loggedIn_ = false;
+    Clock::time_point lastReceived_, lastSent_, loginSince_;
 };
 
 }  // namespace
 
 struct FrontServer::Impl {
-    Impl(asio::io_context& io, FrontProtocol& p, std::string n, int hb, std::size_t backlog)
-        : ioc(io), protocol(p), name(std::move(n)), heartbeatSeconds(hb), maxBacklog(backlog), acceptor(io), timer(io) {}
+    Impl(asio::io_context& io, FrontProtocol& p, std::string n, FrontLimits l)
+        : ioc(io), protocol(p), name(std::move(n)), limits(l), acceptor(io), timer(io), acceptTimer(io) {}
 
     asio::io_context& ioc;
     FrontProtocol& protocol;
     std::string name;
-    int heartbeatSeconds;
-    std::size_t maxBacklog;
+    FrontLimits limits;
     tcp::acceptor acceptor;
-    asio::steady_timer timer;
+    asio::steady_timer timer, acceptTimer;
     std::unordered_map<std::uint64_t, std::shared_ptr<TcpPeer>> peers;
     std::uint64_t nextId = 1;
     bool stopped = false;
     int port = 0;
+    std::chrono::milliseconds acceptPause{0};
+    std::size_t refused = 0;  // connections refused since the last line about them
+    Clock::time_point refusedSaid{};
 
     void Accept() {
         acceptor.async_accept([this](const error_code& ec, tcp::socket socket) {
-            if (stopped) return;
-            if (!ec) {
+            if (stopped || ec == asio::error::operation_aborted) return;
+            if (ec) {
+                // Out of file descriptors, say: trying again at once would only spin.
+                if (acceptPause.count() == 0) Log(name + ": cannot accept a connection: " + ec.message());
+                acceptPause = std::min(std::max(acceptPause * 2, std::chrono::milliseconds(50)),
+                                       std::chrono::milliseconds(1000));
+                acceptTimer.expires_after(acceptPause);
+                acceptTimer.async_wait([this](const error_code& e) {
+                    if (!e && !stopped) Accept();
+                });
+                return;
+            }
+            if (acceptPause.count() != 0) Log(name + ": accepting connections again");
+            acceptPause = std::chrono::milliseconds(0);
+            if (peers.size() >= limits.maxConnections) {
+                Refuse(socket);
+            } else {
                 std::uint64_t id = nextId++;
-                auto peer = std::make_shared<TcpPeer>(id, std::move(socket), protocol, name, maxBacklog,
+                auto peer = std::make_shared<TcpPeer>(id, std::move(socket), protocol, name, limits,
                                                       [this](std::uint64_t gone) { peers.erase(gone); });
                 peers.emplace(id, peer);
                 Log(name + ": " + peer->Describe() + " connected");
                 peer->Start();
-            } else if (ec == asio::error::operation_aborted) {
-                return;
             }
             Accept();
         });
+    }
+
+    // Closes a connection beyond the cap at once; said at most once a second.
+    void Refuse(tcp::socket& socket) {
+        error_code ignored;
+        socket.close(ignored);
+        ++refused;
+        auto now = Clock::now();
+        if (now - refusedSaid < std::chrono::seconds(1)) return;
+        Log(name + ": " + std::to_string(refused) + " connection(s) refused: " + std::to_string(peers.size()) +
+            " clients are connected, the most allowed");
+        refused = 0;
+        refusedSaid = now;
     }
 
     void Tick() {
@@ -191,15 +273,14 @@ struct FrontServer::Impl {
             if (ec || stopped) return;
             std::vector<std::shared_ptr<TcpPeer>> all;
             for (auto& p : peers) all.push_back(p.second);
-            for (auto& p : all) p->Heartbeat(heartbeatSeconds);
+            for (auto& p : all) p->Heartbeat();
             Tick();
         });
     }
 };
 
-FrontServer::FrontServer(asio::io_context& ioc, FrontProtocol& protocol, std::string name, int heartbeatSeconds,
-                         std::size_t maxBacklogBytes)
-    : impl_(std::make_unique<Impl>(ioc, protocol, std::move(name), heartbeatSeconds, maxBacklogBytes)) {}
+FrontServer::FrontServer(asio::io_context& ioc, FrontProtocol& protocol, std::string name, FrontLimits limits)
+    : impl_(std::make_unique<Impl>(ioc, protocol, std::move(name), limits)) {}
 
 FrontServer::~FrontServer() = default;
 
@@ -234,6 +315,7 @@ void FrontServer::Stop() {
     error_code ignored;
     impl_->acceptor.close(ignored);
     impl_->timer.cancel();
+    impl_->acceptTimer.cancel();
     CloseAll("the broker stops");
 }
 

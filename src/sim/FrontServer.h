@@ -1,7 +1,9 @@
-// A front's TCP side: accepts clients on one port, splits their bytes into checked
-// frames for the front's protocol, queues what the protocol sends, keeps heartbeats,
-// and drops a client that sends malformed frames, falls silent or reads too slowly.
-// Everything runs on the broker's I/O thread.
+// A front's TCP side: accepts clients on one port (at most a set number at a time, and
+// pausing after a failed accept), splits their bytes into checked frames for the front's
+// protocol, queues what the protocol sends, keeps heartbeats, and drops a client that
+// sends malformed frames, falls silent, has not logged in within a time-out, or leaves
+// more unsent bytes than a cap (answers it asked for aside). Everything runs on the
+// broker's I/O thread.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +25,20 @@ public:
     explicit Peer(std::uint64_t id) : id_(id) {}
     virtual ~Peer() = default;
     std::uint64_t Id() const { return id_; }
-    // Queues frames; nothing happens once the peer is closed.
+    // Queues frames; nothing happens once the peer is closed. Past the cap of unsent
+    // bytes the peer is closed instead.
     virtual void Send(std::string_view frames) = 0;
+    // What is sent from BeginAnswer to EndAnswer answers something the client asked for
+    // (a query, or the replay of its private flow at login): it is not held against the
+    // cap. A query's answer counts as a query in flight until its last byte is written.
+    virtual void BeginAnswer(bool query) = 0;
+    virtual void EndAnswer() = 0;
+    virtual std::size_t QueriesInFlight() const = 0;
+    // A peer that has not logged in is closed after the front's time-out; logging out
+    // starts it again.
+    virtual void SetLoggedIn(bool loggedIn) = 0;
+    // The client's IP address.
+    virtual std::string Address() const = 0;
     // Closes the connection (logged with the reason); OnClose follows later.
     virtual void Close(const std::string& why) = 0;
     virtual bool Closed() const = 0;
@@ -43,10 +57,16 @@ public:
     virtual void OnClose(Peer& peer) = 0;
 };
 
+struct FrontLimits {
+    int heartbeatSeconds = 5;
+    std::size_t maxUnsentBytes = 16u << 20;  // besides the answers a client asked for
+    std::size_t maxConnections = 500;
+    int loginTimeoutSeconds = 60;            // 0: no time-out
+};
+
 class FrontServer {
 public:
-    FrontServer(boost::asio::io_context& ioc, FrontProtocol& protocol, std::string name,
-                int heartbeatSeconds, std::size_t maxBacklogBytes);
+    FrontServer(boost::asio::io_context& ioc, FrontProtocol& protocol, std::string name, FrontLimits limits);
     ~FrontServer();
     FrontServer(const FrontServer&) = delete;
     FrontServer& operator=(const FrontServer&) = delete;

@@ -6,6 +6,7 @@
 #include "sim/BrokerCore.h"
 #include "sim/FieldText.h"
 #include "sim/Replies.h"
+#include "sim/SimLog.h"
 #include "tradeapi/WireStruct.h"
 
 namespace Sim {
@@ -64,7 +65,16 @@ void MdFront::OnFrame(Peer& peer, const DecodedFrame& f) {
     case Msg::MdReqUserLogin: {
         CThostFtdcReqUserLoginField req{};
         f.Field(req);
+        Account* account = nullptr;
+        if (const ErrorCode* refusal = core_.CheckLogin(req, peer.Address(), account)) {
+            Log("market-data front: " + peer.Describe() + ": login of \"" + Text(req.UserID) + "\" refused: " +
+                refusal->text);
+            ReplyError(peer, Msg::MdRspUserLogin, f.requestId, *refusal);
+            return;
+        }
+        core_.Logins().Succeeded(account->Id(), peer.Address());
         s.loggedIn = true;
+        peer.SetLoggedIn(true);
         CThostFtdcRspUserLoginField rsp{};
         std::string now = TimeText(core_.Now());
         SetText(rsp.TradingDay, core_.TradingDay());
@@ -86,6 +96,7 @@ void MdFront::OnFrame(Peer& peer, const DecodedFrame& f) {
         f.Field(req);
         Unwatch(peer, s);
         s.loggedIn = false;
+        peer.SetLoggedIn(false);
         CThostFtdcRspInfoField ok = RspInfo(Error::None);
         Reply(peer, Msg::MdRspUserLogout, f.requestId, &req, &ok);
         return;

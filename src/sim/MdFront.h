@@ -1,4 +1,4 @@
-// The market-data front's protocol: hello, login (any user may watch the market),
+// The market-data front's protocol: hello, login (checked as on the trading front),
 // subscriptions answered one instrument at a time and followed by the instrument's
 // current quote, and a depth-market-data return to every subscriber at each step.
 #pragma once

@@ -79,7 +79,15 @@ void TradeFront::OnFrame(Peer& peer, const DecodedFrame& f) {
     default:
         break;
     }
+    // Queries wait for their answers as at a counter: one beyond the limit is refused.
+    const bool query = Wire::InfoOf(f.msg)->query;
+    if (query && peer.QueriesInFlight() >= static_cast<std::size_t>(maxQueries_)) {
+        ReplyError(peer, AnswerOf(f.msg), f.requestId, Error::QueryNotReady);
+        return;
+    }
+    peer.BeginAnswer(query);
     if (!AnswerQuery(core_, account, peer, f)) ReplyError(peer, AnswerOf(f.msg), f.requestId, Error::Unsupported);
+    peer.EndAnswer();
 }
 
 bool TradeFront::ApplyFault(Peer& peer, const DecodedFrame& f, const RequestFault& fault) {
@@ -146,18 +154,20 @@ void TradeFront::Login(Peer& peer, Session& s, const DecodedFrame& f) {
         ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::NotAuthenticated);
         return;
     }
-    Account* account = core_.FindAccount(req.UserID);
-    // An unknown user and a wrong password get the same answer, as a counter gives it.
-    if (core_.Config().brokerId != req.BrokerID || !account || account->password != req.Password) {
-        Log("trading front: " + peer.Describe() + ": login of \"" + Text(req.UserID) + "\" refused");
-        ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::InvalidLogin);
+    Account* account = nullptr;
+    if (const ErrorCode* refusal = core_.CheckLogin(req, peer.Address(), account)) {
+        Log("trading front: " + peer.Describe() + ": login of \"" + Text(req.UserID) + "\" refused: " + refusal->text);
+        ReplyError(peer, Msg::RspUserLogin, f.requestId, *refusal);
         return;
     }
     const std::string& otp = account->Config().oneTimePassword;
     if (!otp.empty() && otp != req.OneTimePassword) {
+        core_.Logins().Failed(account->Id(), peer.Address());
         ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::OtpMismatch);
         return;
     }
+    core_.Logins().Succeeded(account->Id(), peer.Address());
+    peer.SetLoggedIn(true);
     s.account = account;
     s.ref.frontId = core_.Config().frontId;
     s.ref.sessionId = core_.NewSessionId();
@@ -183,7 +193,9 @@ void TradeFront::Login(Peer& peer, Session& s, const DecodedFrame& f) {
     Log("trading front: " + peer.Describe() + ": " + account->Id() + " logged in, session " +
         std::to_string(s.ref.sessionId));
     core_.Attach(*account, peer);
+    peer.BeginAnswer(false);
     SendFlows(peer, s);
+    peer.EndAnswer();
 }
 
 void TradeFront::SendFlows(Peer& peer, Session& s) {
@@ -213,6 +225,7 @@ void TradeFront::Logout(Peer& peer, Session& s, const DecodedFrame& f) {
     SetText(rsp.UserID, s.account->Id());
     core_.Detach(peer);
     s.account = nullptr;
+    peer.SetLoggedIn(false);
     CThostFtdcRspInfoField ok = RspInfo(Error::None);
     Reply(peer, Msg::RspUserLogout, f.requestId, &rsp, &ok);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "sim/Broker.h"
@@ -42,7 +43,12 @@ Options:
                           time, the next working day from 20:00)
   --speed X               market time runs X times as fast as the clock (default 1)
   --trading-hours         exchanges trade only in their sessions (default: always)
-  --query-limit N         queries a session may have waiting for answers (default 1)
+  --query-limit N         queries a session may have waiting for answers (default 1);
+                          one more is refused with error 90 (query not ready)
+  --max-connections N     clients each front serves at once; more are refused
+                          (default 500)
+  --login-timeout S       seconds a client may stay connected without logging in
+                          (default 60; 0: no limit)
   --help                  this text
 )";
 
@@ -90,7 +96,8 @@ int main(int argc, char** argv) {
             options.core.recover = true;
         } else if (arg == "--config" || arg == "--data" || arg == "--listen" || arg == "--trading-day" ||
                    arg == "--trade-port" || arg == "--md-port" || arg == "--universe" || arg == "--seed" ||
-                   arg == "--speed" || arg == "--query-limit") {
+                   arg == "--speed" || arg == "--query-limit" || arg == "--max-connections" ||
+                   arg == "--login-timeout") {
             const char* v = value();
             if (!v) return Fail(arg + " needs a value (see --help)");
             if (arg == "--config") {
@@ -114,6 +121,12 @@ int main(int argc, char** argv) {
             } else if (arg == "--query-limit") {
                 if (!Number(v, 1, 1000, n)) return Fail("--query-limit takes 1 to 1000");
                 options.maxQueriesInFlight = static_cast<int>(n);
+            } else if (arg == "--max-connections") {
+                if (!Number(v, 1, 100000, n)) return Fail("--max-connections takes 1 to 100000");
+                options.maxConnections = static_cast<std::size_t>(n);
+            } else if (arg == "--login-timeout") {
+                if (!Number(v, 0, 86400, n)) return Fail("--login-timeout takes 0 to 86400 seconds");
+                options.loginTimeoutSeconds = static_cast<int>(n);
             } else {
                 char* end = nullptr;
                 double speed = std::strtod(v, &end);
@@ -132,6 +145,13 @@ int main(int argc, char** argv) {
     }
     if (!configFile.empty() && !Sim::LoadConfig(configFile, options.config, error)) return Fail(error);
     Sim::Log(configFile.empty() ? "built-in configuration" : "configuration " + configFile);
+
+    // Each client and each open journal takes a file descriptor: as many as allowed.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     // Signals are taken by sigwait below, not by handlers on the broker's thread.
     sigset_t signals;

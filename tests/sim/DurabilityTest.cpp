@@ -10,8 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <mutex>
 
+#include "RawClient.h"
 #include "TradingHelpers.h"
 
 using namespace SimTest;
@@ -47,27 +47,6 @@ std::vector<std::size_t> RecordStarts(const std::string& journal) {
     starts.push_back(journal.size());
     return starts;
 }
-
-class LogLines {
-public:
-    LogLines() {
-        Sim::SetLogSink([this](const std::string& l) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.push_back(l);
-        });
-    }
-    ~LogLines() { Sim::SetLogSink({}); }
-    bool Contains(const std::string& text) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const std::string& l : lines_)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 // Files of this process may grow only up to `bytes` while it lives, as on a full disk
 // (a write past it fails with EFBIG instead of raising SIGXFSZ).
@@ -207,7 +186,7 @@ TEST_F(DurabilityTest, DamageInsideTheJournalStopsTheBrokerUntilRecovered) {
         }
         if (k.starts) continue;
 
-        LogLines log;
+        LogCapture log;
         Sim::BrokerOptions o = Day(2, data.Path());
         o.core.recover = true;
         StartBroker(o);
@@ -226,7 +205,7 @@ TEST_F(DurabilityTest, DamageInsideTheJournalStopsTheBrokerUntilRecovered) {
 // resting order waits; what was acknowledged before is all there after a restart, and
 // nothing refused is.
 TEST_F(DurabilityTest, AFullDiskRefusesWhatCannotBeWrittenAndLosesNothingAcknowledged) {
-    LogLines log;
+    LogCapture log;
     Sim::BrokerOptions o = Day(2, data.Path());
     o.core.syncWrites = true;
     StartBroker(o);

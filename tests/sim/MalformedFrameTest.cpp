@@ -1,84 +1,14 @@
 // Bytes that are not frames: the broker drops such a client and logs it, and keeps
 // serving the others; the client library drops such a front, logs it and reports
 // the loss.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <mutex>
 #include <thread>
 
 #include "BrokerFixture.h"
-#include "tradeapi/Wire.h"
+#include "RawClient.h"
 
 using namespace SimTest;
 using namespace TradeApi;
-
-namespace {
-
-class LogCapture {
-public:
-    LogCapture() {
-        Sim::SetLogSink([this](const std::string& line) { Add(line); });
-        TradeApi::SetLogHandler([this](const std::string& line) { Add(line); });
-    }
-    ~LogCapture() {
-        Sim::SetLogSink({});
-        TradeApi::SetLogHandler({});
-    }
-    bool Contains(const std::string& text) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const std::string& l : lines_)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    void Add(const std::string& line) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines_.push_back(line);
-    }
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
-
-int ConnectTo(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// True when the peer closed the connection within the time-out (reading what it sends).
-bool ClosedByPeer(int fd) {
-    char buf[4096];
-    for (int i = 0; i < 200; ++i) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
-        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0) return true;
-    }
-    return false;
-}
-
-std::string Hello() {
-    Wire::ClientHelloField h{};
-    h.Version = Wire::kProtocolVersion;
-    std::string out;
-    Wire::AppendFrame(out, Wire::Msg::ClientHello, 0, true, 0, nullptr, &h);
-    return out;
-}
-
-}  // namespace
 
 TEST_F(BrokerTest, TheBrokerDropsAndLogsAClientSendingMalformedFrames) {
     LogCapture log;
@@ -89,7 +19,7 @@ TEST_F(BrokerTest, TheBrokerDropsAndLogsAClientSendingMalformedFrames) {
         const char* logged;
     } cases[] = {
         {"garbage", std::string("\xff\xff\xff\x7f garbage that is no frame", 30), "malformed frame"},
-        {"hello then an unknown message", Hello() + std::string("\x0c\x00\x00\x00\x39\x30\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16),
+        {"hello then an unknown message", HelloFrame() + std::string("\x0c\x00\x00\x00\x39\x30\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16),
          "malformed frame"},
         {"a request before the hello", [] {
              CThostFtdcQryInvestorField q{};
@@ -99,7 +29,7 @@ TEST_F(BrokerTest, TheBrokerDropsAndLogsAClientSendingMalformedFrames) {
          }(),
          "the first frame was not a hello"},
         {"an answer sent by a client", [] {
-             std::string out = Hello();
+             std::string out = HelloFrame();
              Wire::AppendFrame(out, Wire::Msg::RspError, 1, true, 0, nullptr, nullptr);
              return out;
          }(),

@@ -281,12 +281,14 @@ public:
         if (api) api->Release();
     }
 
-    bool Login() {
+    bool Login(const std::string& password = "123456") {
         CThostFtdcReqUserLoginField f{};
         Put(f.BrokerID, "9999");
         Put(f.UserID, "000001");
-        if (api->ReqUserLogin(&f, 1) != 0) return false;
-        auto a = rec.Answer("OnRspUserLogin", 1);
+        Put(f.Password, password);
+        int id = ++requestId_;
+        if (api->ReqUserLogin(&f, id) != 0) return false;
+        auto a = rec.Answer("OnRspUserLogin", id);
         return !a.empty() && a.back().ErrorId() == 0;
     }
 
@@ -317,6 +319,9 @@ public:
     void OnRspError(CThostFtdcRspInfoField* i, int id, bool last) override {
         rec.Add("OnRspError", nullptr, 0, i, id, last);
     }
+
+private:
+    int requestId_ = 0;
 };
 
 #undef SIMTEST_RSP

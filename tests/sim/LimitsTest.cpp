@@ -1,0 +1,234 @@
+// What one client cannot do to the broker: have more queries waiting than the limit,
+// make it keep replies it never reads, hold more connections than the cap or a
+// connection without logging in, make it spin when it runs out of file descriptors, or
+// guess passwords at full speed on either front.
+#include <sys/resource.h>
+#include <sys/time.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <thread>
+
+#include "RawClient.h"
+#include "TradingHelpers.h"
+
+using namespace SimTest;
+using namespace TradeApi;
+
+namespace {
+
+std::string QueryFrame(int requestId) {
+    CThostFtdcQryInvestorField q{};
+    std::string out;
+    Wire::AppendFrame(out, Wire::Msg::ReqQryInvestor, requestId, true, 0, nullptr, &q);
+    return out;
+}
+
+// A raw connection that said hello and logged in, with the answers read.
+int LoggedInSocket(int port, Wire::FrameDecoder& decoder, int receiveBuffer = 0) {
+    int fd = ConnectTo(port, receiveBuffer);
+    if (fd < 0 || !SendAll(fd, HelloFrame() + LoginFrame())) return -1;
+    ReadUntil(fd, decoder, Wire::Msg::RspUserLogin);
+    return fd;
+}
+
+double CpuSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+// Queries sent without waiting for the answers: as many as the limit are answered, the
+// next is refused with the counter's flow-control error; once answered, the next goes.
+TEST_F(BrokerTest, QueriesBeyondTheLimitAreRefusedWithTheFlowControlError) {
+    for (int limit : {1, 3}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        Sim::BrokerOptions o = Options();
+        o.maxQueriesInFlight = limit;
+        StartBroker(o);
+        Wire::FrameDecoder decoder;
+        int fd = LoggedInSocket(broker->TradePort(), decoder);
+        ASSERT_GE(fd, 0);
+        std::string burst;
+        for (int id = 10; id <= 10 + limit; ++id) burst += QueryFrame(id);
+        ASSERT_TRUE(SendAll(fd, burst));
+        std::vector<Wire::DecodedFrame> answers;
+        for (int i = 0; i <= limit; ++i)
+            for (auto& f : ReadUntil(fd, decoder, Wire::Msg::RspQryInvestor))
+                if (f.msg == Wire::Msg::RspQryInvestor) answers.push_back(f);
+        ASSERT_EQ(answers.size(), static_cast<std::size_t>(limit + 1));
+        for (const auto& a : answers) {
+            SCOPED_TRACE(a.requestId);
+            EXPECT_EQ(a.msg, Wire::Msg::RspQryInvestor);
+            EXPECT_EQ(a.rspInfo.ErrorID, a.requestId == 10 + limit ? 90 : 0);
+        }
+        EXPECT_EQ(Platform::GbkToUtf8(answers.back().rspInfo.ErrorMsg), "CTP:查询未就绪，请稍后重试");
+        // Its answers read, the client may ask again.
+        ASSERT_TRUE(SendAll(fd, QueryFrame(99)));
+        auto again = ReadUntil(fd, decoder, Wire::Msg::RspQryInvestor);
+        ASSERT_FALSE(again.empty());
+        EXPECT_EQ(again.back().rspInfo.ErrorID, 0);
+        ::close(fd);
+        broker->Stop();
+        broker.reset();
+    }
+}
+
+// A client that sends orders and never reads is closed once its unsent replies pass the
+// cap; the others are served on.
+TEST_F(BrokerTest, AClientThatNeverReadsIsClosedPastTheCapOfUnsentReplies) {
+    LogCapture log;
+    Sim::BrokerOptions o = Options();
+    o.maxUnsentBytes = 256 * 1024;
+    StartBroker(o);
+    TraderClient other(broker->TradeFront());  // another investor: none of the flood's returns
+    ASSERT_TRUE(other.WaitConnected());
+    ASSERT_EQ(other.Login("000002", "888888", "9999", "246810").ErrorId(), 0);
+    Wire::FrameDecoder decoder;
+    int fd = LoggedInSocket(broker->TradePort(), decoder, 4096);
+    ASSERT_GE(fd, 0);
+    // Orders that rest (or are refused once the money is used): each has replies.
+    std::string batch;
+    for (int i = 0; i < 200; ++i) {
+        CThostFtdcInputOrderField f = InputOrder({"rb2405", Direction::Buy, OffsetFlag::Open, 3000, 1}, "");
+        Wire::AppendFrame(batch, Wire::Msg::ReqOrderInsert, i + 1, true, 0, nullptr, &f);
+    }
+    for (int round = 0; round < 500 && !log.Contains("reads too slowly"); ++round) SendAll(fd, batch);
+    EXPECT_TRUE(log.WaitFor("reads too slowly"));
+    EXPECT_TRUE(ClosedByPeer(fd));
+    ::close(fd);
+    EXPECT_EQ(Funds(other).PreBalance, 500000);
+}
+
+// Connections beyond the cap are closed at once (and said in the log); one that has not
+// logged in within the time-out is closed, one that has is kept.
+TEST_F(BrokerTest, ConnectionsAreCappedAndMustLogInInTime) {
+    LogCapture log;
+    Sim::BrokerOptions o = Options();
+    o.maxConnections = 3;
+    o.loginTimeoutSeconds = 1;
+    o.heartbeatSeconds = 1;
+    StartBroker(o);
+    Wire::FrameDecoder decoder;
+    int loggedIn = LoggedInSocket(broker->TradePort(), decoder);
+    ASSERT_GE(loggedIn, 0);
+    int idle[2] = {ConnectTo(broker->TradePort()), ConnectTo(broker->TradePort())};
+    ASSERT_TRUE(SendAll(idle[0], HelloFrame()));  // said hello, never logs in
+    int beyond = ConnectTo(broker->TradePort());
+    EXPECT_TRUE(ClosedByPeer(beyond, 5000));
+    EXPECT_TRUE(log.WaitFor("1 connection(s) refused: 3 clients are connected"));
+    ::close(beyond);
+
+    // The idle ones go after the time-out, though one keeps sending heartbeats.
+    std::string beat;
+    Wire::AppendFrame(beat, Wire::Msg::Heartbeat, 0, true, 0, nullptr, nullptr);
+    for (int i = 0; i < 30 && !log.Contains("not logged in within 1 s"); ++i) {
+        SendAll(idle[0], beat);
+        SendAll(loggedIn, beat);
+        ::usleep(100000);
+    }
+    EXPECT_TRUE(ClosedByPeer(idle[0], 5000));
+    EXPECT_TRUE(ClosedByPeer(idle[1], 5000));
+    for (int fd : idle) ::close(fd);
+    // The logged-in one still gets answers, and room was made for another.
+    ASSERT_TRUE(SendAll(loggedIn, QueryFrame(7)));
+    auto answer = ReadUntil(loggedIn, decoder, Wire::Msg::RspQryInvestor);
+    ASSERT_FALSE(answer.empty());
+    EXPECT_EQ(answer.back().msg, Wire::Msg::RspQryInvestor);
+    ::close(loggedIn);
+    auto client = LoggedIn();
+}
+
+// With no file descriptor left the broker cannot accept: it says so and tries again
+// after a pause instead of at once (no spinning), and takes the waiting client once
+// descriptors are free again.
+TEST_F(BrokerTest, RunningOutOfFileDescriptorsPausesTheAcceptsAndRecovers) {
+    LogCapture log;
+    StartBroker();
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    // Every descriptor number below the limit taken.
+    int highest = 0;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (dirent* e = ::readdir(d)) highest = std::max(highest, std::atoi(e->d_name));
+        ::closedir(d);
+    }
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(highest + 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> fillers;
+    for (int f; (f = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers.push_back(f);
+
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(broker->TradePort()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);  // waits in the backlog
+    EXPECT_TRUE(log.WaitFor("cannot accept a connection: Too many open files"));
+    double before = CpuSeconds();
+    ::usleep(1000000);
+    double used = CpuSeconds() - before;
+
+    for (int f : fillers) ::close(f);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_LT(used, 0.5) << "the broker tried to accept without pausing";
+    EXPECT_TRUE(log.WaitFor("accepting connections again"));
+    Wire::FrameDecoder decoder;
+    ASSERT_TRUE(SendAll(fd, HelloFrame() + LoginFrame()));
+    auto login = ReadUntil(fd, decoder, Wire::Msg::RspUserLogin);
+    ASSERT_FALSE(login.empty());
+    EXPECT_EQ(login.back().rspInfo.ErrorID, 0);
+    ::close(fd);
+}
+
+// Wrong passwords: after a few in a row from one address, every attempt for that
+// investor is refused unchecked for a pause (the right password too), on both fronts;
+// another investor is not held up. The market-data front checks the password.
+TEST_F(BrokerTest, RepeatedFailedLoginsAreThrottledAndTheMarketDataFrontChecksPasswords) {
+    StartBroker();
+    MdClient md(broker->MdFront());
+    ASSERT_TRUE(md.rec.WaitCount("OnFrontConnected", 1));
+    EXPECT_FALSE(md.Login("wrong"));
+    EXPECT_EQ(md.rec.All("OnRspUserLogin").back().ErrorId(), 3);
+
+    TraderClient c(broker->TradeFront());
+    ASSERT_TRUE(c.WaitConnected());
+    for (int i = 1; i < Sim::LoginThrottle::kFreeFailures; ++i) EXPECT_EQ(c.Login("000001", "bad").ErrorId(), 3) << i;
+    Event locked = c.Login("000001", "123456");
+    EXPECT_EQ(locked.ErrorId(), 75);
+    EXPECT_EQ(locked.ErrorText(), "CTP:连续登录失败次数超限，登录被禁止");
+    EXPECT_FALSE(md.Login("123456")) << "the pause holds on the market-data front too";
+    EXPECT_EQ(c.Login("000002", "888888", "9999", "246810").ErrorId(), 0);
+
+    std::this_thread::sleep_for(Sim::LoginThrottle::kFirstPause + std::chrono::milliseconds(200));
+    TraderClient again(broker->TradeFront());
+    ASSERT_TRUE(again.WaitConnected());
+    EXPECT_EQ(again.Login("000001", "123456").ErrorId(), 0);
+    EXPECT_TRUE(md.Login("123456"));
+}
+
+TEST(LoginThrottle, PausesDoubleUpToTheCeilingAndASuccessForgets) {
+    Sim::LoginThrottle t;
+    auto now = Sim::LoginThrottle::Clock::now();
+    for (int i = 1; i < Sim::LoginThrottle::kFreeFailures; ++i) {
+        t.Failed("1", "10.0.0.1", now);
+        EXPECT_TRUE(t.Allowed("1", "10.0.0.1", now));
+    }
+    std::chrono::seconds expected = Sim::LoginThrottle::kFirstPause;
+    for (int i = 0; i < 12; ++i) {
+        t.Failed("1", "10.0.0.1", now);
+        EXPECT_FALSE(t.Allowed("1", "10.0.0.1", now + expected - std::chrono::milliseconds(1))) << i;
+        EXPECT_TRUE(t.Allowed("1", "10.0.0.1", now + expected)) << i;
+        EXPECT_TRUE(t.Allowed("1", "10.0.0.2", now)) << "another address";
+        EXPECT_TRUE(t.Allowed("2", "10.0.0.1", now)) << "another investor";
+        expected = std::min(expected * 2, Sim::LoginThrottle::kLongestPause);
+    }
+    t.Succeeded("1", "10.0.0.1");
+    EXPECT_TRUE(t.Allowed("1", "10.0.0.1", now));
+}
