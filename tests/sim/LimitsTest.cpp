@@ -12,6 +12,7 @@
 
 #include "RawClient.h"
 #include "TradingHelpers.h"
+#include "sim/LoginThrottle.h"
 
 using namespace SimTest;
 using namespace TradeApi;

@@ -1,0 +1,302 @@
+// The load of the broker soak (run by soak.sh): many sessions, one investor each, log in
+// to one trading front and send market orders at a fixed total rate for a while. Each
+// session buys to open and, while it holds lots, sells them to close today, so that it
+// trades all along without running out of money or lots. At the end it waits for every
+// order's last return and prints what it sent, what came back and every error (refused
+// orders, error answers, lost connections).
+//
+//   bench_sim_soak --front tcp://127.0.0.1:PORT --sessions 200 --rate 10000 --seconds 60
+//                  [--investor-prefix S] [--password p]
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/TextCodec.h"
+#include "tradeapi/FlowFile.h"
+#include "tradeapi/TradeApi.h"
+
+using namespace TradeApi;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Options {
+    std::string front;
+    int sessions = 200;
+    int rate = 10000;
+    int seconds = 60;
+    std::string prefix = "S";
+    std::string password = "p";
+};
+
+class Session : public CThostFtdcTraderSpi {
+public:
+    Session(int number, const Options& o)
+        : investor_(o.prefix + std::to_string(number)), password_(o.password),
+          flow_("/tmp/vxsoak_" + std::to_string(::getpid()) + "_" + std::to_string(number) + "_") {
+        api_ = CThostFtdcTraderApi::CreateFtdcTraderApi(flow_.c_str());
+        api_->RegisterSpi(this);
+        std::string front = o.front;
+        api_->RegisterFront(&front[0]);
+        api_->SubscribePrivateTopic(kResumeQuick);
+        api_->SubscribePublicTopic(kResumeQuick);
+    }
+    ~Session() override {
+        api_->Release();
+        std::remove(FlowFileName(flow_).c_str());
+    }
+
+    void Start() { api_->Init(); }
+    bool LoggedIn() const { return loggedIn_; }
+    void Trade(const std::string& instrument) { instrument_ = instrument; }
+
+    // One market order: a close of a held lot when there is one to close, else an open.
+    void SendOrder() {
+        CThostFtdcInputOrderField f{};
+        std::snprintf(f.BrokerID, sizeof f.BrokerID, "9999");
+        std::snprintf(f.InvestorID, sizeof f.InvestorID, "%s", investor_.c_str());
+        std::snprintf(f.InstrumentID, sizeof f.InstrumentID, "%s", instrument_.c_str());
+        int ref = ++nextRef_;
+        std::snprintf(f.OrderRef, sizeof f.OrderRef, "%d", ref);
+        bool close = closable_.load() > 0;
+        if (close) --closable_;
+        f.Direction = close ? Direction::Sell : Direction::Buy;
+        f.CombOffsetFlag[0] = close ? OffsetFlag::CloseToday : OffsetFlag::Open;
+        f.CombHedgeFlag[0] = HedgeFlag::Speculation;
+        f.OrderPriceType = OrderPriceType::AnyPrice;
+        f.TimeCondition = TimeCondition::IOC;
+        f.VolumeCondition = VolumeCondition::Any;
+        f.VolumeTotalOriginal = 1;
+        f.MinVolume = 1;
+        f.ContingentCondition = ContingentCondition::Immediately;
+        f.ForceCloseReason = ForceCloseReason::NotForceClose;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            sentAt_.push_back(Clock::now());
+        }
+        if (api_->ReqOrderInsert(&f, ref) != 0) Error("an order could not be sent");
+        ++sent_;
+    }
+
+    long Sent() const { return sent_; }
+    long Finished() const { return finished_; }
+    long Trades() const { return trades_; }
+    long Errors() const { return errors_; }
+    std::string FirstError() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return firstError_;
+    }
+    // Microseconds from sending each order to its first return.
+    std::vector<double> Latencies() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return latencies_;
+    }
+
+    void OnFrontConnected() override {
+        CThostFtdcReqUserLoginField f{};
+        std::snprintf(f.BrokerID, sizeof f.BrokerID, "9999");
+        std::snprintf(f.UserID, sizeof f.UserID, "%s", investor_.c_str());
+        std::snprintf(f.Password, sizeof f.Password, "%s", password_.c_str());
+        if (api_->ReqUserLogin(&f, 1) != 0) Error("the login could not be sent");
+    }
+    void OnFrontDisconnected(int reason) override {
+        if (!stopping_) Error("connection lost (" + std::to_string(reason) + ")");
+    }
+    void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField* info, int, bool) override {
+        if (info && info->ErrorID) return Error("login refused: " + Platform::GbkToUtf8(info->ErrorMsg));
+        loggedIn_ = true;
+    }
+    void OnRspOrderInsert(CThostFtdcInputOrderField*, CThostFtdcRspInfoField* info, int, bool) override {
+        if (info && info->ErrorID) Error("order refused: " + Platform::GbkToUtf8(info->ErrorMsg));
+        ++finished_;
+    }
+    void OnErrRtnOrderInsert(CThostFtdcInputOrderField*, CThostFtdcRspInfoField*) override {}
+    void OnRspError(CThostFtdcRspInfoField* info, int, bool) override {
+        Error("error answer: " + std::string(info ? Platform::GbkToUtf8(info->ErrorMsg) : ""));
+    }
+    void OnRtnOrder(CThostFtdcOrderField* o) override {
+        if (o->OrderStatus == OrderStatus::Unknown) {
+            std::size_t index = static_cast<std::size_t>(std::atoi(o->OrderRef) - 1);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (index < sentAt_.size())
+                latencies_.push_back(
+                    std::chrono::duration<double, std::micro>(Clock::now() - sentAt_[index]).count());
+            return;
+        }
+        if (o->OrderStatus != OrderStatus::AllTraded && o->OrderStatus != OrderStatus::Canceled) return;
+        // A close that did not trade gives its lot back.
+        if (o->CombOffsetFlag[0] == OffsetFlag::CloseToday && o->VolumeTraded == 0) ++closable_;
+        ++finished_;
+    }
+    void OnRtnTrade(CThostFtdcTradeField* t) override {
+        if (t->OffsetFlag == OffsetFlag::Open) closable_ += t->Volume;
+        ++trades_;
+    }
+
+    void Stop() { stopping_ = true; }
+
+private:
+    void Error(const std::string& what) {
+        if (errors_++ == 0) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            firstError_ = investor_ + ": " + what;
+        }
+    }
+
+    std::string investor_, password_, flow_, instrument_;
+    CThostFtdcTraderApi* api_ = nullptr;
+    std::atomic<bool> loggedIn_{false}, stopping_{false};
+    std::atomic<long> sent_{0}, finished_{0}, trades_{0}, errors_{0};
+    std::atomic<int> closable_{0};
+    int nextRef_ = 0;
+    std::mutex mutex_;
+    std::vector<Clock::time_point> sentAt_;
+    std::vector<double> latencies_;
+    std::string firstError_;
+};
+
+// The futures of the broker's instrument list (asked once by a session of its own).
+class InstrumentList : public CThostFtdcTraderSpi {
+public:
+    std::vector<std::string> futures;
+    std::atomic<bool> done{false}, loggedIn{false};
+    CThostFtdcTraderApi* api = nullptr;
+    std::string investor, password;
+
+    void OnFrontConnected() override {
+        CThostFtdcReqUserLoginField f{};
+        std::snprintf(f.BrokerID, sizeof f.BrokerID, "9999");
+        std::snprintf(f.UserID, sizeof f.UserID, "%s", investor.c_str());
+        std::snprintf(f.Password, sizeof f.Password, "%s", password.c_str());
+        api->ReqUserLogin(&f, 1);
+    }
+    void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField* info, int, bool) override {
+        if (info && info->ErrorID) {
+            done = true;
+            return;
+        }
+        CThostFtdcQryInstrumentField q{};
+        api->ReqQryInstrument(&q, 2);
+    }
+    void OnRspQryInstrument(CThostFtdcInstrumentField* f, CThostFtdcRspInfoField*, int, bool last) override {
+        if (f && f->ProductClass == ProductClass::Futures) futures.push_back(f->InstrumentID);
+        if (last) done = true;
+    }
+};
+
+bool Wait(const std::function<bool()>& done, int seconds) {
+    auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+double Percentile(std::vector<double>& v, double p) {
+    if (v.empty()) return 0;
+    std::size_t at = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())));
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at), v.end());
+    return v[at];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string arg = argv[i], value = argv[i + 1];
+        if (arg == "--front") o.front = value;
+        else if (arg == "--sessions") o.sessions = std::atoi(value.c_str());
+        else if (arg == "--rate") o.rate = std::atoi(value.c_str());
+        else if (arg == "--seconds") o.seconds = std::atoi(value.c_str());
+        else if (arg == "--investor-prefix") o.prefix = value;
+        else if (arg == "--password") o.password = value;
+        else {
+            std::fprintf(stderr, "unknown option %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    if (o.front.empty() || o.sessions <= 0 || o.rate <= 0 || o.seconds <= 0) {
+        std::fprintf(stderr, "usage: bench_sim_soak --front tcp://HOST:PORT [--sessions N] [--rate ORDERS/S] "
+                             "[--seconds S] [--investor-prefix P] [--password W]\n");
+        return 2;
+    }
+
+    InstrumentList list;
+    list.investor = o.prefix + "1";
+    list.password = o.password;
+    list.api = CThostFtdcTraderApi::CreateFtdcTraderApi("/tmp/vxsoak_list_");
+    list.api->RegisterSpi(&list);
+    list.api->RegisterFront(&o.front[0]);
+    list.api->Init();
+    if (!Wait([&] { return list.done.load(); }, 60) || list.futures.empty()) {
+        std::fprintf(stderr, "no instrument list from %s\n", o.front.c_str());
+        return 1;
+    }
+    list.api->Release();
+    std::remove(FlowFileName("/tmp/vxsoak_list_").c_str());
+
+    std::vector<std::unique_ptr<Session>> sessions;
+    for (int i = 1; i <= o.sessions; ++i) {
+        sessions.push_back(std::make_unique<Session>(i, o));
+        sessions.back()->Trade(list.futures[static_cast<std::size_t>(i - 1) % list.futures.size()]);
+        sessions.back()->Start();
+    }
+    if (!Wait([&] {
+            return std::all_of(sessions.begin(), sessions.end(), [](auto& s) { return s->LoggedIn() || s->Errors(); });
+        }, 60)) {
+        std::fprintf(stderr, "not every session logged in\n");
+        return 1;
+    }
+
+    // Orders go out every millisecond in turns over the sessions, at the total rate.
+    auto start = Clock::now();
+    auto end = start + std::chrono::seconds(o.seconds);
+    long due = 0, sentTotal = 0;
+    std::size_t turn = 0;
+    for (auto tick = start; tick < end; tick += std::chrono::milliseconds(1)) {
+        std::this_thread::sleep_until(tick);
+        due = static_cast<long>(std::chrono::duration<double>(Clock::now() - start).count() * o.rate);
+        for (; sentTotal < due; ++sentTotal) sessions[turn++ % sessions.size()]->SendOrder();
+    }
+    double sendSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    bool settled = Wait([&] {
+        return std::all_of(sessions.begin(), sessions.end(), [](auto& s) { return s->Finished() >= s->Sent(); });
+    }, 120);
+    double allSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    long sent = 0, finished = 0, trades = 0, errors = 0;
+    std::vector<double> latencies;
+    std::string firstError;
+    for (auto& s : sessions) {
+        sent += s->Sent();
+        finished += s->Finished();
+        trades += s->Trades();
+        errors += s->Errors();
+        if (firstError.empty()) firstError = s->FirstError();
+        auto l = s->Latencies();
+        latencies.insert(latencies.end(), l.begin(), l.end());
+        s->Stop();
+    }
+    std::printf("sessions %d, orders sent %ld in %.1f s (%.0f orders/s), all returns in %.1f s (%.0f orders/s)\n",
+                o.sessions, sent, sendSeconds, static_cast<double>(sent) / sendSeconds, allSeconds,
+                static_cast<double>(finished) / allSeconds);
+    std::printf("orders finished %ld, trades %ld, errors %ld%s%s\n", finished, trades, errors,
+                firstError.empty() ? "" : ", first: ", firstError.c_str());
+    std::printf("first return after sending: median %.0f us, 99%% %.0f us, max %.0f us\n", Percentile(latencies, 0.5),
+                Percentile(latencies, 0.99), Percentile(latencies, 1.0));
+    sessions.clear();
+    return settled && errors == 0 ? 0 : 1;
+}

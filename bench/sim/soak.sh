@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The broker soak: one vxsimbroker with a data folder, N sessions (one investor each)
+# sending market orders at a total rate for a while (bench_sim_soak), the broker's
+# resident memory read every half second. Prints the load's figures and the broker's
+# memory at the start (all sessions logged in), at its peak and at the end.
+#
+#   bench/sim/soak.sh [BUILD_DIR] [SESSIONS] [ORDERS_PER_SECOND] [SECONDS] [-- broker options...]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build}; sessions=${2:-200}; rate=${3:-10000}; seconds=${4:-60}
+shift $(( $# < 4 ? $# : 4 ))
+[ "${1:-}" = "--" ] && shift
+work=$(mktemp -d)
+trap 'kill "$broker" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+
+{
+  echo '<?xml version="1.0" encoding="UTF-8"?>'
+  echo '<SimBroker BrokerID="9999">'
+  for i in $(seq 1 "$sessions"); do echo "  <Investor ID=\"S$i\" Password=\"p\" InitialDeposit=\"10000000000\"/>"; done
+  echo '</SimBroker>'
+} > "$work/soak.xml"
+
+port=$(( 42000 + RANDOM % 10000 ))
+"$build/bin/vxsimbroker" --config "$work/soak.xml" --data "$work/data" --trading-day 20240102 \
+  --trade-port "$port" --md-port $(( port + 1 )) "$@" 2> "$work/broker.log" > /dev/null &
+broker=$!
+rss() { awk '/VmRSS/ { print $2 }' "/proc/$broker/status"; }
+for _ in $(seq 1 100); do grep -q "trading front tcp" "$work/broker.log" 2>/dev/null && break; sleep 0.1; done
+
+"$build/bench/sim/bench_sim_soak" --front "tcp://127.0.0.1:$port" --sessions "$sessions" --rate "$rate" \
+  --seconds "$seconds" > "$work/load.txt" &
+load=$!
+start="" peak=0
+while kill -0 "$load" 2>/dev/null; do
+  now=$(rss)
+  # The start: once every session is logged in.
+  if [ -z "$start" ] && [ "$(grep -c 'logged in' "$work/broker.log")" -ge "$sessions" ]; then start=$now; fi
+  [ "$now" -gt "$peak" ] && peak=$now
+  sleep 0.5
+done
+status=0
+wait "$load" || status=$?
+end=$(rss)
+cat "$work/load.txt"
+echo "broker resident memory: start ${start:-?} KiB, peak $peak KiB, end $end KiB"
+echo "broker log: $(grep -c . "$work/broker.log") lines, $(grep -ci 'cannot\|refused\|damaged\|slowly' "$work/broker.log" || true) about failures"
+echo "journals: $(du -sh "$work/data" | cut -f1)"
+exit "$status"
