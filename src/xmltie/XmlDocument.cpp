@@ -167,6 +167,8 @@ bool ParseXml(const std::string& text, TiXmlDocument& doc, std::string* error) {
         doc.Clear();
         return Fail(error, reason);
     }
+    // A file cut short after its declaration parses, but it is no document.
+    if (!doc.RootElement()) return Fail(error, "no root element");
     return true;
 }
 

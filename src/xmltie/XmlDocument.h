@@ -15,7 +15,8 @@ namespace Utility {
 constexpr int kMaxXmlDepth = 256;
 
 // Parses UTF-8 text into doc (which is cleared first); bytes that are not well-formed
-// UTF-8 read as '?'. False with a reason when the text does not parse or nests too deep.
+// UTF-8 read as '?'. False with a reason when the text does not parse, has no root
+// element (a file cut after its declaration) or nests too deep.
 bool ParseXml(const std::string& text, TiXmlDocument& doc, std::string* error = nullptr);
 
 // Parses the bytes of a file: a UTF-8 byte-order mark is dropped, a document whose

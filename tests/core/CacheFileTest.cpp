@@ -113,18 +113,25 @@ TEST_F(CacheFile, MissingPartsTakeTheirDefaults) {
 }
 
 TEST_F(CacheFile, BrokenFileIsKeptAsBadAndIgnored) {
-    WriteBytes(path, "<?xml version=\"1.0\"?><root><m_Instruments><item>");
     LogCapture log;
-    TestDataCenter loaded(path);
-    EXPECT_TRUE(loaded.Instruments().empty());
-    EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ("<?xml version=\"1.0\"?><root><m_Instruments><item>", ReadBytes(path + ".bad"));
-    EXPECT_EQ(1u, log.lines.size());
+    // Cut in an element, and cut after its first line.
+    for (const char* broken : {"<?xml version=\"1.0\"?><root><m_Instruments><item>", "<?xml version=\"1.0\"?>\n"}) {
+        SCOPED_TRACE(broken);
+        WriteBytes(path, broken);
+        std::size_t before = log.lines.size();
+        TestDataCenter loaded(path);
+        EXPECT_TRUE(loaded.Instruments().empty());
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(broken, ReadBytes(path + ".bad"));
+        EXPECT_EQ(before + 1, log.lines.size());
+        std::filesystem::remove(path + ".bad");
+    }
 
     // A missing file is no error.
+    std::size_t before = log.lines.size();
     TestDataCenter none(dir / "nothing.xml");
     EXPECT_TRUE(none.Instruments().empty());
-    EXPECT_EQ(1u, log.lines.size());
+    EXPECT_EQ(before, log.lines.size());
 }
 
 TEST_F(CacheFile, WriteFailureIsReported) {

@@ -42,7 +42,8 @@ TEST_F(ConfigBaseTest, ReadsTheShippedConstantsAndTheUpdateAddress) {
 }
 
 TEST_F(ConfigBaseTest, AnUnreadableConstantsFileIsReportedAndLeavesEverythingEmpty) {
-    for (const std::string& content : {std::string("<root><AppID>x</AppID>"), std::string()}) {
+    for (const std::string& content : {std::string("<root><AppID>x</AppID>"), std::string(),
+                                       std::string("<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n")}) {
         if (content.empty()) fs::remove(program.path / "constant.xml");
         else WriteBytes(program / "constant.xml", content);
         Reported reported;

@@ -201,22 +201,30 @@ TEST_F(ConfigTest, Version248RebuildsThePerProductSettings) {
 }
 
 TEST_F(ConfigTest, ABrokenSettingsFileIsKeptAsBadAndTheDefaultsAreUsed) {
-    LogCapture log;
-    const std::string broken = SettingsText(" Version=\"250\"", "<m_AutoLockTime>9</m_AutoLockTime><unclosed>");
-    WriteBytes(UserFile("config.xml"), broken);
-    WriteBytes(UserFile("skin.xml"), "<root type='element'><a type='int'");
-    CConfig c(true);
-    EXPECT_EQ(c.m_AutoLockTime, 0);
-    EXPECT_EQ(ReadBytes(UserFile("config.xml.bad")), broken);
-    EXPECT_FALSE(fs::exists(UserFile("config.xml")));
-    EXPECT_TRUE(fs::exists(UserFile("skin.xml.bad")));
-    Skin::CSkinElement* dialog = nullptr;
-    EXPECT_TRUE(c.m_SkinElement.FindChild("dialog", dialog));
-    EXPECT_TRUE(log.Contains("config.xml.bad"));
-    EXPECT_TRUE(log.Contains("skin.xml.bad"));
+    const std::string broken[] = {
+        SettingsText(" Version=\"250\"", "<m_AutoLockTime>9</m_AutoLockTime><unclosed>"),
+        Platform::Utf8ToGbk("<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n"),  // cut after its first line
+    };
+    for (const std::string& content : broken) {
+        SCOPED_TRACE(content);
+        LogCapture log;
+        WriteBytes(UserFile("config.xml"), content);
+        WriteBytes(UserFile("skin.xml"), "<root type='element'><a type='int'");
+        CConfig c(true);
+        EXPECT_EQ(c.m_AutoLockTime, 0);
+        EXPECT_EQ(ReadBytes(UserFile("config.xml.bad")), content);
+        EXPECT_FALSE(fs::exists(UserFile("config.xml")));
+        EXPECT_TRUE(fs::exists(UserFile("skin.xml.bad")));
+        Skin::CSkinElement* dialog = nullptr;
+        EXPECT_TRUE(c.m_SkinElement.FindChild("dialog", dialog));
+        EXPECT_TRUE(log.Contains("config.xml.bad"));
+        EXPECT_TRUE(log.Contains("skin.xml.bad"));
 
-    ASSERT_TRUE(c.Save());
-    EXPECT_EQ(ReadBytes(UserFile("config.xml.bad")), broken);  // never overwritten
+        ASSERT_TRUE(c.Save());
+        EXPECT_EQ(ReadBytes(UserFile("config.xml.bad")), content);  // never overwritten
+        fs::remove(UserFile("config.xml.bad"));
+        fs::remove(UserFile("skin.xml.bad"));
+    }
 }
 
 TEST_F(ConfigTest, AnInterruptedSaveLeavesThePreviousFile) {

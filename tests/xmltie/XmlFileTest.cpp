@@ -77,9 +77,20 @@ TEST(XmlFile, ReadsFilesAsTheirDeclarationSays) {
 
 TEST(XmlFile, AFileThatCannotBeReadChangesNothing) {
     TempDir dir;
-    const std::string broken = "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root><text>x</text><count>1";
-    WriteBytes(dir.File("broken.xml"), broken);
-    for (const std::string& path : {dir.File("broken.xml"), dir.File("missing.xml")}) {
+    struct Case {
+        const char* name;
+        const char* content;  // null: no such file
+    } cases[] = {
+        {"broken.xml", "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root><text>x</text><count>1"},
+        {"missing.xml", nullptr},
+        {"cut.xml", "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n"},  // cut after its first line
+        {"empty.xml", ""},
+        {"comment.xml", "<?xml version=\"1.0\" ?><!-- <root/> -->"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        if (c.content) WriteBytes(path, c.content);
         Record r;
         r.text = "kept";
         r.count = 42;
@@ -88,15 +99,16 @@ TEST(XmlFile, AFileThatCannotBeReadChangesNothing) {
         EXPECT_NE(error.find(path), std::string::npos) << error;
         EXPECT_EQ(r.text, "kept");
         EXPECT_EQ(r.count, 42);
+        if (c.content) {
+            EXPECT_EQ(ReadBytes(path), c.content);
+        }
     }
-    EXPECT_EQ(ReadBytes(dir.File("broken.xml")), broken);
-
-    // A document without any element loads every tie from nothing: all defaults.
-    WriteBytes(dir.File("decl.xml"), "<?xml version=\"1.0\" ?>");
     Record r;
     r.count = 42;
-    EXPECT_TRUE(Utility::LoadTiesFromFile(dir.File("decl.xml"), r.Ties()));
-    EXPECT_EQ(r.count, 5);
+    std::string error;
+    EXPECT_FALSE(Utility::LoadTiesFromString("<?xml version=\"1.0\" ?>", r.Ties(), &error));
+    EXPECT_EQ(error, "no root element");
+    EXPECT_EQ(r.count, 42);
 }
 
 TEST(XmlFile, AFailedSaveLeavesTheOldFile) {
