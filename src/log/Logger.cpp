@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 #include "log/HighResolutionClock.h"
 
@@ -45,8 +46,24 @@ void CLogger::Deliver(const std::set<CLoggerHandleBase*>& handles, int level, co
 }
 
 void CLogger::Log(int level, const std::string& text, const std::string& loggerName, const std::string& extra) {
+    if (keepEarly_) {
+        if (early_.size() == kMaxEarlyRecords) {
+            early_.pop_front();
+            ++earlyDropped_;
+        }
+        early_.push_back({level, FormatRecord(level, text, loggerName)});
+    }
     if (loggerName != kGlobal) Deliver(GetHandles(kGlobal), level, text, loggerName, extra);
     Deliver(GetHandles(loggerName), level, text, loggerName, extra);
+}
+
+std::vector<EarlyRecord> CLogger::TakeEarlyRecords(std::size_t& dropped) {
+    std::vector<EarlyRecord> records(std::make_move_iterator(early_.begin()), std::make_move_iterator(early_.end()));
+    dropped = earlyDropped_;
+    early_.clear();
+    earlyDropped_ = 0;
+    keepEarly_ = false;
+    return records;
 }
 
 void CLogger::LogInfo(CLogger* logger, const std::string& loggerName, const std::string& text) {

@@ -3,11 +3,14 @@
 // writes a record when the record's level is at least its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace VxLog {
 
@@ -29,8 +32,17 @@ protected:
     std::string name_;
 };
 
+// A record made before the file log started, with its line as formatted then.
+struct EarlyRecord {
+    int level;
+    std::string line;
+};
+
 class CLogger {
 public:
+    // Records kept for the file log before it starts (the latest ones).
+    static constexpr std::size_t kMaxEarlyRecords = 1000;
+
     CLogger() = default;
     ~CLogger();  // deletes the owned handles
     CLogger(const CLogger&) = delete;
@@ -51,12 +63,19 @@ public:
     static void LogInfo(CLogger* logger, const std::string& loggerName, const std::string& text);
     static void LogWarning(CLogger* logger, const std::string& loggerName, const std::string& text);
 
+    // The records made since the registry was built, for the file log that starts now
+    // (how many older ones were dropped in `dropped`); none are kept from then on.
+    std::vector<EarlyRecord> TakeEarlyRecords(std::size_t& dropped);
+
 private:
     void Deliver(const std::set<CLoggerHandleBase*>& handles, int level, const std::string& text,
                  const std::string& loggerName, const std::string& extra);
 
     std::map<std::string, std::set<CLoggerHandleBase*>> loggers_;
     std::set<CLoggerHandleBase*> owned_;
+    bool keepEarly_ = true;
+    std::deque<EarlyRecord> early_;
+    std::size_t earlyDropped_ = 0;
 };
 
 std::string GetLevelName(int level);

@@ -9,7 +9,10 @@
 namespace VxLog {
 
 void CLoggerHandleFile::Write(int level, const std::string& text, const std::string& loggerName, const std::string&) {
-    const std::string line = FormatRecord(level, text, loggerName);
+    WriteLine(FormatRecord(level, text, loggerName));
+}
+
+void CLoggerHandleFile::WriteLine(const std::string& line) {
     int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
     const char* p = line.data();
@@ -24,10 +27,16 @@ void CLoggerHandleFile::Write(int level, const std::string& text, const std::str
     ::close(fd);
 }
 
-CLoggerHandleFile* StartFileLog(const std::string& path) {
+CLoggerHandleFile* StartFileLog(const std::string& path, CLogger* logger) {
     auto* handle = new CLoggerHandleFile(path);
     handle->SetLevel(LevelInfo);
-    CLogger::GetInstance()->AddHandle("GLOBAL", handle, true);
+    std::size_t dropped = 0;
+    std::vector<EarlyRecord> early = logger->TakeEarlyRecords(dropped);
+    if (dropped > 0)
+        handle->WriteLine(FormatRecord(LevelWarning, std::to_string(dropped) + " 条启动时的日志记录未能保留", "GLOBAL"));
+    for (const EarlyRecord& r : early)
+        if (r.level >= handle->GetLevel()) handle->WriteLine(r.line);
+    logger->AddHandle("GLOBAL", handle, true);
     return handle;
 }
 

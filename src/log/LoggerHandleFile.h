@@ -14,6 +14,8 @@ public:
     // A record the file cannot take (missing folder, no permission) is dropped; the next
     // record tries again.
     void Write(int level, const std::string& text, const std::string& loggerName, const std::string& extra) override;
+    // Appends one formatted line.
+    void WriteLine(const std::string& line);
     const std::string& GetPath() const { return path_; }
 
 private:
@@ -21,7 +23,8 @@ private:
 };
 
 // The program's log at start-up: a file handle on `path` at level 20, added under
-// "GLOBAL" and owned by the registry.
-CLoggerHandleFile* StartFileLog(const std::string& path);
+// "GLOBAL" and owned by the registry. It first writes the records the registry kept
+// from before (those of its level), so that nothing said at start-up is lost.
+CLoggerHandleFile* StartFileLog(const std::string& path, CLogger* logger = CLogger::GetInstance());
 
 }  // namespace VxLog

@@ -36,6 +36,14 @@ void LogWarning(const std::string& text) {
     VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", text);
 }
 
+// The shipped defaults under the ties; a damaged or missing file is logged and shown.
+void LoadShippedDefaults(const Utility::TieList& ties) {
+    std::string error;
+    if (Utility::LoadTiesFromFile(Utility::GetModulePath("config/default.xml"), ties, &error)) return;
+    VxLog::CLogger::GetInstance()->Log(VxLog::LevelError, "默认设置文件无法读取: " + error, "SYSTEM", std::string());
+    CConfigBase::ReportError("读取默认设置文件 config/default.xml 失败, 部分设置使用程序内置的值", "错误");
+}
+
 }  // namespace
 
 CConfig& CConfig::GetInstance() {
@@ -47,7 +55,11 @@ CConfig& CConfig::GetInstance() {
 
 CConfig::CConfig(bool load) : CConfigBase(load) {
     if (!load) return;
-    LoadFile(Utility::GetModulePath("config/default.xml"));
+    {
+        Utility::TieList ties;
+        DeclareTies(ties);
+        LoadShippedDefaults(ties);
+    }
     const bool configRead = LoadUserFile(GetUserFilePath("config.xml"), false);
     bool skinRead = LoadUserFile(GetUserFilePath("skin.xml"), true);
     if (!skinRead) LoadSkinFile(Utility::GetModulePath("config/skin_normal.xml"));
@@ -241,7 +253,7 @@ void CConfig::UpgradeSettings() {
         DeclareLayoutTies(ties);
         DeclareOrderTies(ties);
         DeclareListColumnTies(ties);
-        Utility::LoadTiesFromFile(Utility::GetModulePath("config/default.xml"), ties);
+        LoadShippedDefaults(ties);
         m_bGuideFinished = 0;
     }
 }

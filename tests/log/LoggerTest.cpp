@@ -174,6 +174,44 @@ TEST(LoggerHandleFile, AppendsOneLinePerRecordAndRetriesAfterFailures) {
     EXPECT_EQ(Lines(file).size(), 1u);
 }
 
+// What is logged before the file log starts reaches the file when it starts, with the
+// time it was logged at and the file's level filter; from then on records go straight in.
+TEST(LoggerHandleFile, RecordsFromBeforeTheFileLogStartsAreWrittenWhenItStarts) {
+    TempDir dir;
+    const fs::path file = dir.path / "vxclient.log";
+    CLogger logger;
+    std::string early;
+    {
+        FixedClock clock;
+        early = FixedClock::Text();
+        CLogger::LogWarning(&logger, "SYSTEM", "设置文件无法读取, 已改名为 config.xml.bad");
+        logger.Log(10, "debug, below the file's level", "SYSTEM", "");
+    }
+    CLogger::LogInfo(&logger, "GLOBAL", "second");
+    StartFileLog(file.string(), &logger);
+    CLogger::LogInfo(&logger, "ORDER", "after the start");
+    auto lines = Lines(file);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], early + "\tSYSTEM\t警告\t设置文件无法读取, 已改名为 config.xml.bad");
+    EXPECT_NE(lines[1].find("\tGLOBAL\t信息\tsecond"), std::string::npos);
+    EXPECT_NE(lines[2].find("\tORDER\t信息\tafter the start"), std::string::npos);
+    std::size_t dropped = 1;
+    EXPECT_TRUE(logger.TakeEarlyRecords(dropped).empty()) << "nothing kept once the file log runs";
+    EXPECT_EQ(dropped, 0u);
+}
+
+TEST(Logger, OnlyTheLatestEarlyRecordsAreKeptAndTheFileSaysHowManyWentMissing) {
+    TempDir dir;
+    CLogger logger;
+    for (std::size_t i = 0; i < CLogger::kMaxEarlyRecords + 5; ++i)
+        CLogger::LogInfo(&logger, "GLOBAL", "record " + std::to_string(i));
+    StartFileLog((dir.path / "log").string(), &logger);
+    auto lines = Lines(dir.path / "log");
+    ASSERT_EQ(lines.size(), CLogger::kMaxEarlyRecords + 1);
+    EXPECT_NE(lines[0].find("5 条启动时的日志记录未能保留"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("\trecord 5"), std::string::npos) << lines[1];
+}
+
 TEST(HighResolutionClock, ElapsedTimeNeverGoesBack) {
     Utility::CHighResolutionClock clock;
     std::int64_t last = clock.GetElapsedMilliseconds();

@@ -6,19 +6,6 @@
 
 using namespace SettingsTest;
 
-namespace {
-
-struct Reported {
-    std::vector<std::pair<std::string, std::string>> messages;
-    Reported() {
-        CConfigBase::SetErrorReporter([this](const std::string& text, const std::string& caption) {
-            messages.emplace_back(text, caption);
-        });
-    }
-    ~Reported() { CConfigBase::SetErrorReporter(nullptr); }
-};
-
-}  // namespace
 
 using ConfigBaseTest = ProgramFolder;
 

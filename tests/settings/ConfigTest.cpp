@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "ConfigTestFixture.h"
+#include "log/LoggerHandleFile.h"
 #include "platform/TextCodec.h"
 #include "xmltie/TiXmlTie.h"
 
@@ -225,6 +226,25 @@ TEST_F(ConfigTest, ABrokenSettingsFileIsKeptAsBadAndTheDefaultsAreUsed) {
         fs::remove(UserFile("config.xml.bad"));
         fs::remove(UserFile("skin.xml.bad"));
     }
+}
+
+// A damaged shipped default.xml is logged and shown; what was logged while the settings
+// loaded reaches the log file once it starts.
+TEST_F(ConfigTest, ADamagedShippedDefaultFileIsToldAndTheStartUpWarningsReachTheLogFile) {
+    WriteBytes(program / "config/default.xml", Platform::Utf8ToGbk("<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root><m_"));
+    WriteBytes(UserFile("config.xml"), "<root><unclosed>");
+    Reported reported;
+    CConfig c(true);
+    ASSERT_EQ(reported.messages.size(), 1u);
+    EXPECT_EQ(reported.messages[0].first, "读取默认设置文件 config/default.xml 失败, 部分设置使用程序内置的值");
+    EXPECT_EQ(reported.messages[0].second, "错误");
+
+    TempDir logs;
+    VxLog::StartFileLog((logs / "vxclient.log"), VxLog::CLogger::GetInstance());
+    const std::string log = ReadBytes(logs / "vxclient.log");
+    EXPECT_NE(log.find("默认设置文件无法读取"), std::string::npos) << log;
+    EXPECT_NE(log.find("config/default.xml"), std::string::npos) << log;
+    EXPECT_NE(log.find("已改名为 " + UserFile("config.xml.bad")), std::string::npos) << log;
 }
 
 TEST_F(ConfigTest, AnInterruptedSaveLeavesThePreviousFile) {

@@ -8,6 +8,7 @@
 
 #include "SettingsTestUtil.h"
 #include "log/Logger.h"
+#include "settings/ConfigBase.h"
 #include "settings/Folders.h"
 
 namespace SettingsTest {
@@ -27,6 +28,17 @@ public:
         return false;
     }
     std::vector<std::string> lines;
+};
+
+// Collects the errors the settings would show the user.
+struct Reported {
+    std::vector<std::pair<std::string, std::string>> messages;  // text, caption
+    Reported() {
+        CConfigBase::SetErrorReporter([this](const std::string& text, const std::string& caption) {
+            messages.emplace_back(text, caption);
+        });
+    }
+    ~Reported() { CConfigBase::SetErrorReporter(nullptr); }
 };
 
 class ProgramFolder : public ::testing::Test {
