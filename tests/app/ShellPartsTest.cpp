@@ -280,6 +280,57 @@ TEST_F(Snapshots, ChosenFileIsRegisteredUnderItsNameAndCopied) {
     SetCommonDialogTestHook(nullptr);
 }
 
+// A chosen file that is no snapshot is parsed before anything happens: the registered
+// snapshot of its name is not overwritten, nothing is registered or copied, the user's
+// own file is left as it is, and the settings do not change.
+TEST_F(Snapshots, ABrokenChosenFileChangesNothingAnywhere) {
+    ConfigSnapshots::CSnapshotCommands commands(config);
+    int applied = 0;
+    commands.m_fnApplySettings = [&](CSettingsChangeFlags*) { ++applied; };
+    RecordBoxes(IDOK);  // would agree to overwrite, if asked
+    config.m_CurrentCustomGroup = "甲";
+    ASSERT_TRUE(ConfigSnapshots::Save(config, "盘中", ConfigSnapshots::Groups{false, false, true, false}));
+    config.m_SavedConfigs = {"盘中"};
+    std::string good;
+    ASSERT_TRUE(ReadWholeFile(ConfigSnapshots::FilePath(config, "盘中"), good));
+    config.m_CurrentCustomGroup = "乙";
+
+    const fs::path outside = folder.path / "elsewhere";
+    fs::create_directories(outside);
+    struct Case {
+        const char* file;
+        const char* bytes;
+    } cases[] = {
+        {"盘中.vxcfg", "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root><m_CurrentCustomGroup>丙</m_Cur"},
+        {"盘中.vxcfg", "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n"},  // cut after its first line
+        {"新.vxcfg", "not xml at all"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.bytes);
+        boxes.clear();
+        const std::string chosen = (outside / c.file).string();
+        ASSERT_TRUE(WriteFileAtomic(chosen, c.bytes));
+        SetCommonDialogTestHook([&](CommonDialogRequest& r) {
+            r.file->file = chosen;
+            return true;
+        });
+        commands.LoadFromFile(0);
+        EXPECT_EQ(boxes, std::vector<std::string>{"加载配置失败"});
+        EXPECT_EQ(applied, 0);
+        EXPECT_EQ(config.m_CurrentCustomGroup, "乙");
+        EXPECT_EQ(config.m_SavedConfigs, std::set<std::string>{"盘中"});
+        std::string bytes;
+        EXPECT_TRUE(ReadWholeFile(chosen, bytes));
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_TRUE(ReadWholeFile(ConfigSnapshots::FilePath(config, "盘中"), bytes));
+        EXPECT_EQ(bytes, good);
+        EXPECT_FALSE(fs::exists(ConfigSnapshots::FilePath(config, "新")));
+        for (const fs::path& dir : {outside, fs::path(ConfigSnapshots::FilePath(config, "盘中")).parent_path()})
+            for (const auto& entry : fs::directory_iterator(dir)) EXPECT_NE(entry.path().extension(), ".bad") << entry.path();
+    }
+    SetCommonDialogTestHook(nullptr);
+}
+
 TEST_F(Snapshots, SavingDialogChecksNamesAndDeletesRemovedOnes) {
     config.m_SavedConfigs = {"旧"};
     ASSERT_TRUE(ConfigSnapshots::Save(config, "旧", ConfigSnapshots::Groups{true, false, false, false}));

@@ -13,6 +13,9 @@
 #include "platform/ui/Shell.h"
 #include "settings/Config.h"
 #include "xmltie/TiXmlTie.h"
+#include "xmltie/XmlDocument.h"
+
+#include <tinyxml.h>
 
 using namespace Platform;
 
@@ -26,6 +29,24 @@ void LogWarning(const std::string& text) { VxLog::CLogger::LogWarning(VxLog::CLo
 
 std::string SkinAndLayoutImage(const CConfig& config) {
     return config.GetImage(&CConfig::DeclareSkinTies) + config.GetImage(&CConfig::DeclareLayoutTies);
+}
+
+// Reads and parses a snapshot file; nothing of the settings or of any file changes.
+LoadResult ReadSnapshot(const std::string& path, std::string& bytes, TiXmlDocument& doc, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return LoadResult::Missing;
+    if (!ReadWholeFile(path, bytes, &error)) return LoadResult::Unreadable;
+    if (!Utility::ParseXmlBytes(bytes, doc, &error)) return LoadResult::Broken;
+    return LoadResult::Loaded;
+}
+
+// Loads every group the parsed snapshot holds into the settings.
+void ApplySnapshot(CConfig& config, const TiXmlDocument& doc, bool& layoutChanged) {
+    const std::string before = SkinAndLayoutImage(config);
+    Utility::TieList ties;
+    DeclareGroups(config, Groups{true, true, true, true}, ties);
+    Utility::LoadTies(ties, doc.RootElement());
+    layoutChanged = SkinAndLayoutImage(config) != before;
 }
 
 }  // namespace
@@ -62,25 +83,12 @@ bool Save(CConfig& config, const std::string& name, const Groups& groups, std::s
 
 LoadResult Load(CConfig& config, const std::string& path, bool& layoutChanged) {
     layoutChanged = false;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return LoadResult::Missing;
-    const std::string before = SkinAndLayoutImage(config);
-    Utility::TieList ties;
-    DeclareGroups(config, Groups{true, true, true, true}, ties);
-    std::string error;
-    if (!Utility::LoadTiesFromFile(path, ties, &error)) {
-        std::string bytes;
-        if (!ReadWholeFile(path, bytes)) {
-            LogWarning("配置文件无法读取: " + path + " " + error);
-            return LoadResult::Unreadable;
-        }
-        // Not a snapshot: kept aside so that nothing of it is lost.
-        std::filesystem::rename(path, path + ".bad", ec);
-        LogWarning("配置文件格式错误, 已改名为 .bad: " + path + " " + error);
-        return LoadResult::Broken;
-    }
-    layoutChanged = SkinAndLayoutImage(config) != before;
-    return LoadResult::Loaded;
+    std::string bytes, error;
+    TiXmlDocument doc;
+    const LoadResult result = ReadSnapshot(path, bytes, doc, error);
+    if (result == LoadResult::Loaded) ApplySnapshot(config, doc, layoutChanged);
+    else if (result != LoadResult::Missing) LogWarning("配置文件无法加载: " + path + " " + error);
+    return result;
 }
 
 void RebuildMenu(HMENU submenu, const std::set<std::string>& names) {
@@ -103,6 +111,15 @@ int CSnapshotCommands::SaveConfiguration(HWND owner) {
     return result;
 }
 
+void CSnapshotCommands::Applied(bool layoutChanged) {
+    CSettingsChangeFlags flags;
+    flags.bSkin = true;
+    flags.bLayout = layoutChanged;
+    flags.bListColumns = true;
+    flags.bCustomInstruments = true;
+    if (m_fnApplySettings) m_fnApplySettings(&flags);
+}
+
 bool CSnapshotCommands::LoadAndApply(const std::string& path, LoadResult& result, HWND owner) {
     bool layoutChanged = false;
     result = Load(m_Config, path, layoutChanged);
@@ -110,12 +127,7 @@ bool CSnapshotCommands::LoadAndApply(const std::string& path, LoadResult& result
         MessageBox(owner, "加载配置失败", "错误", MB_ICONERROR);
         return false;
     }
-    CSettingsChangeFlags flags;
-    flags.bSkin = true;
-    flags.bLayout = layoutChanged;
-    flags.bListColumns = true;
-    flags.bCustomInstruments = true;
-    if (m_fnApplySettings) m_fnApplySettings(&flags);
+    Applied(layoutChanged);
     return true;
 }
 
@@ -124,6 +136,15 @@ void CSnapshotCommands::LoadFromFile(HWND owner) {
     CFileDialog dialog(TRUE, kExtension, std::string(), OFN_HIDEREADONLY, "澜岳配置文件(*.vxcfg)|*.vxcfg;", owner);
     if (dialog.DoModal(owner) != IDOK) return;
     const std::string source = dialog.GetPathName();
+    // The chosen file is read and parsed first: one that is no snapshot is neither copied
+    // nor registered, overwrites nothing and is left as it is (it is the user's own file).
+    std::string bytes, error;
+    TiXmlDocument doc;
+    if (ReadSnapshot(source, bytes, doc, error) != LoadResult::Loaded) {
+        LogWarning("配置文件无法加载: " + source + " " + error);
+        MessageBox(owner, "加载配置失败", "错误", MB_ICONERROR);
+        return;
+    }
     const std::string name = NameOfFile(source);
     // A name that the saving dialog would refuse is loaded but not registered.
     if (IsValidName(name)) {
@@ -135,11 +156,8 @@ void CSnapshotCommands::LoadFromFile(HWND owner) {
         if (known && !same) {
             copy = MessageBox(owner, "配置文件已存在，是否覆盖?", "注意", MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
         }
-        if (copy && !same) {
-            std::string bytes, error;
-            if (!ReadWholeFile(source, bytes, &error) || !WriteFileAtomic(destination, bytes, &error, 0600))
-                LogWarning("配置文件复制失败: " + destination + " " + error);
-        }
+        if (copy && !same && !WriteFileAtomic(destination, bytes, &error, 0600))
+            LogWarning("配置文件复制失败: " + destination + " " + error);
         if (!known) {
             m_Config.m_SavedConfigs.insert(name);
             if (m_fnRebuildMenu) m_fnRebuildMenu();
@@ -147,16 +165,24 @@ void CSnapshotCommands::LoadFromFile(HWND owner) {
     } else {
         LogWarning("配置文件名称非法, 未登记: " + source);
     }
-    LoadResult result;
-    LoadAndApply(source, result, owner);
+    bool layoutChanged = false;
+    ApplySnapshot(m_Config, doc, layoutChanged);
+    Applied(layoutChanged);
 }
 
 void CSnapshotCommands::LoadSaved(const std::string& name, HWND owner) {
     if (m_fnSaveSettings) m_fnSaveSettings(nullptr);
     LoadResult result;
-    if (LoadAndApply(FilePath(m_Config, name), result, owner)) return;
-    // A name whose file is gone (or was put aside as .bad) leaves the list; a file that
+    const std::string path = FilePath(m_Config, name);
+    if (LoadAndApply(path, result, owner)) return;
+    // A saved snapshot that is no snapshot is kept aside as .bad, so nothing of it is
+    // lost, and its name leaves the list, as does a name whose file is gone; a file that
     // could not be read just now stays listed.
+    if (result == LoadResult::Broken) {
+        std::error_code ec;
+        std::filesystem::rename(path, path + ".bad", ec);
+        LogWarning("配置文件格式错误, 已改名为 .bad: " + path);
+    }
     if (result == LoadResult::Missing || result == LoadResult::Broken) {
         m_Config.m_SavedConfigs.erase(name);
         if (m_fnRebuildMenu) m_fnRebuildMenu();

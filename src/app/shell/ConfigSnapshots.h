@@ -1,8 +1,9 @@
 // Named configuration snapshots: up to four groups of the settings (colour scheme,
 // layout, custom instruments, order and others with the list columns) saved under a
 // name as "<name>.vxcfg" in the user folder, listed in m_SavedConfigs, and loaded back
-// from the menu or from any chosen file. Files are written atomically; a snapshot that
-// cannot be parsed is refused, kept as "<file>.bad", and nothing of the settings changes.
+// from the menu or from any chosen file. Files are written atomically. A snapshot that
+// cannot be parsed is refused and nothing of the settings changes; a saved one is kept as
+// "<file>.bad", a chosen one is left as it is and neither copied nor registered.
 #pragma once
 
 #include <array>
@@ -45,11 +46,12 @@ bool Save(CConfig& config, const std::string& name, const Groups& groups, std::s
 enum class LoadResult {
     Loaded,      // the settings hold the file's groups
     Missing,     // no such file
-    Broken,      // not a snapshot: kept as "<file>.bad", nothing changed
-    Unreadable,  // could not be read now (left as it is), nothing changed
+    Broken,      // not a snapshot, nothing changed
+    Unreadable,  // could not be read now, nothing changed
 };
-// Loads every group the file holds into the settings; layoutChanged tells whether the
-// colour-scheme and layout groups differ from before.
+// Loads every group the file holds into the settings (the file is parsed whole first);
+// layoutChanged tells whether the colour-scheme and layout groups differ from before.
+// The file itself is never changed.
 LoadResult Load(CConfig& config, const std::string& path, bool& layoutChanged);
 
 // Fills the submenu: one item per saved name (ids from kFirstSavedCommand, at most up to
@@ -77,6 +79,8 @@ public:
 private:
     // Loads and applies; false (after the message) when it failed.
     bool LoadAndApply(const std::string& path, LoadResult& result, Platform::HWND owner);
+    // Tells the application that a snapshot's groups are in the settings.
+    void Applied(bool layoutChanged);
 
     CConfig& m_Config;
 };
