@@ -3,6 +3,7 @@
 // written.
 #include "login/DialogServerConfig.h"
 
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -110,6 +111,18 @@ void CDialogServerConfig::SaveProxySettings() {
     CComboBox types(GetDlgItem(IDC_PROXY_TYPE));
     const int selected = types.GetCurSel();
     config.m_ProxyProtocol = selected >= 0 ? types.GetLBText(selected) : std::string();
+}
+
+bool CDialogServerConfig::ProxySettingsComplete() {
+    if (IsDlgButtonChecked(IDC_USE_PROXY) != BST_CHECKED) return true;
+    CComboBox types(GetDlgItem(IDC_PROXY_TYPE));
+    const std::string port = GetDlgItemText(IDC_PROXY_PORT);
+    char* end = nullptr;
+    const long number = std::strtol(port.c_str(), &end, 10);
+    const bool portOk = !port.empty() && *end == 0 && number >= 1 && number <= 65535;
+    if (types.GetCurSel() >= 0 && !GetDlgItemText(IDC_PROXY_HOST).empty() && portOk) return true;
+    MessageBox(m_hWnd, "使用代理时请选择代理类型, 并填写代理地址和端口(1-65535)", "错误", MB_OK | MB_ICONERROR);
+    return false;
 }
 
 void CDialogServerConfig::EnableProxyControls() {
@@ -358,8 +371,9 @@ void CDialogServerConfig::WriteBrokers(const BrokerFile& file) {
 }
 
 LRESULT CDialogServerConfig::OnOK(WORD, WORD, HWND) {
-    // A code and name that name another broker: the dialog stays open with the edits.
-    if (!ApplyCurrentBroker()) return 0;
+    // An incomplete proxy, or a code and name that name another broker: the dialog stays
+    // open with the edits.
+    if (!ProxySettingsComplete() || !ApplyCurrentBroker()) return 0;
     SaveProxySettings();
     m_File.brokers.erase(kEmptyBrokerKey);
 

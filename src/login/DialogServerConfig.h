@@ -90,6 +90,8 @@ private:
 
     void LoadProxySettings();
     void SaveProxySettings();
+    // With 使用代理 checked: a type chosen, a host and a port 1..65535; otherwise says so.
+    bool ProxySettingsComplete();
     void EnableProxyControls();
     void SetUpLists();
     void ShowBroker(const BrokerConfig& broker);

@@ -60,11 +60,21 @@ bool SplitHostPort(std::string_view s, std::string& host, std::string& port) {
 
 std::string FrontAddress::Describe() const {
     std::string text = (udp ? "udp://" : "tcp://") + host + ":" + port;
-    if (ViaProxy()) {
-        text = proxyKind + "://" + text + " via " + proxyHost + ":" + proxyPort;
-        if (!proxyUser.empty()) text += " as " + proxyUser;
-    }
+    if (ViaProxy()) text = proxyKind + "://" + text + " via " + proxyHost + ":" + proxyPort;
     return text;
+}
+
+std::string MaskedFrontAddress(std::string_view text) {
+    std::size_t at = text.rfind('@');
+    if (at == std::string_view::npos) return std::string(text);
+    // The credentials begin after the "/" that ends the front's host and port; without
+    // one, after the scheme (or at the start).
+    std::size_t begin = text.find("://");
+    begin = begin == std::string_view::npos ? 0 : begin + 3;
+    if (StartsWith(text.substr(begin), "tcp://") || StartsWith(text.substr(begin), "udp://")) begin += 6;
+    std::size_t slash = text.find('/', begin);
+    if (slash != std::string_view::npos && slash < at) begin = slash + 1;
+    return std::string(text.substr(0, begin)) + "***" + std::string(text.substr(at));
 }
 
 std::optional<FrontAddress> ParseFrontAddress(std::string_view text) {

@@ -20,9 +20,14 @@ struct FrontAddress {
     std::string proxyPassword;  // decoded
 
     bool ViaProxy() const { return !proxyKind.empty(); }
-    // The address for logs: the proxy password never appears.
+    // The address for logs: the proxy's user and password never appear.
     std::string Describe() const;
 };
+
+// An address text as given, for logs, with whatever stands where the proxy form keeps
+// user and password (between the front's "/" and the last "@") replaced by "***"; also
+// for texts that are no valid address.
+std::string MaskedFrontAddress(std::string_view text);
 
 // Nothing when the text is not one of the forms above (unknown scheme, no port, a
 // port that is not a number from 1 to 65535, bad percent-encoding).

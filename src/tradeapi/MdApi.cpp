@@ -46,7 +46,7 @@ public:
         if (auto front = ParseFrontAddress(address)) {
             conn_.AddFront(*front);
         } else {
-            Log("market data: ignoring the front address \"" + std::string(address).substr(0, 200) +
+            Log("market data: ignoring the front address \"" + MaskedFrontAddress(address).substr(0, 200) +
                 "\": not tcp://host:port, udp://host:port or a proxy form");
         }
     }

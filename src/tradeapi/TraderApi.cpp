@@ -67,7 +67,7 @@ public:
         if (auto front = ParseFrontAddress(address)) {
             conn_.AddFront(*front);
         } else {
-            Log("trader: ignoring the front address \"" + std::string(address).substr(0, 200) +
+            Log("trader: ignoring the front address \"" + MaskedFrontAddress(address).substr(0, 200) +
                 "\": not tcp://host:port or a proxy form");
         }
     }

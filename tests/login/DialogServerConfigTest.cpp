@@ -334,12 +334,50 @@ TEST_F(ServerDialog, ModalRunEndsWithOkOrCancel) {
     tasks.Post([&] {
         CheckDlgButton(accepted, CDialogServerConfig::IDC_USE_PROXY, BST_CHECKED);
         SetWindowText(accepted.GetDlgItem(CDialogServerConfig::IDC_PROXY_HOST), "10.2.2.2");
+        SetWindowText(accepted.GetDlgItem(CDialogServerConfig::IDC_PROXY_PORT), "1080");
+        CComboBox(accepted.GetDlgItem(CDialogServerConfig::IDC_PROXY_TYPE)).SetCurSel(0);
         Testing::ClickCenter(accepted.GetDlgItem(IDOK));
     });
     EXPECT_EQ(accepted.DoModal(0), IDOK);
     EXPECT_EQ(config.m_ProxyUseProxy, 1);
     EXPECT_EQ(config.m_ProxyIP, "10.2.2.2");
-    EXPECT_EQ(config.m_ProxyProtocol, "") << "no type chosen";
+    EXPECT_EQ(config.m_ProxyProtocol, "http");
+}
+
+// 使用代理 with no type, no host or no usable port: OK says so and the dialog stays,
+// storing nothing (such a proxy would make front addresses that cannot be read).
+TEST_F(ServerDialog, AnIncompleteProxyIsRefused) {
+    WriteBrokers(kTwoBrokers);
+    CConfig& config = CConfig::GetInstance();
+    struct Case {
+        const char* what;
+        int type;  // entry chosen, -1 none
+        const char* host;
+        const char* port;
+    } cases[] = {
+        {"no type", -1, "10.1.1.1", "1080"},
+        {"no host", 2, "", "1080"},
+        {"no port", 2, "10.1.1.1", ""},
+        {"a port that is no port", 2, "10.1.1.1", "70000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        config.m_ProxyUseProxy = 0;
+        config.m_ProxyIP.clear();
+        boxes.clear();
+        Open();
+        Press(CDialogServerConfig::IDC_USE_PROXY);
+        CComboBox(dialog->GetDlgItem(CDialogServerConfig::IDC_PROXY_TYPE)).SetCurSel(c.type);
+        Type(CDialogServerConfig::IDC_PROXY_HOST, c.host);
+        Type(CDialogServerConfig::IDC_PROXY_PORT, c.port);
+        Ok();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "使用代理时请选择代理类型, 并填写代理地址和端口(1-65535)");
+        EXPECT_EQ(config.m_ProxyUseProxy, 0);
+        EXPECT_TRUE(config.m_ProxyIP.empty());
+        EXPECT_TRUE(IsWindow(*dialog));
+        dialog.reset();
+    }
 }
 
 TEST_F(ServerDialog, FailedWriteTellsTheUser) {
