@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "platform/AtomicFile.h"
+#include "platform/UserTemp.h"
 
 namespace Utility {
 
@@ -98,13 +99,8 @@ void SetModuleFolder(const std::string& folder) {
 std::string GetTempFilePath(const std::string& name) { return TempFolder() + Normalised(name); }
 
 std::string GetUserTempFilePath(const std::string& name) {
-    const uid_t uid = ::getuid();
-    const std::string folder = TempFolder() + "vxterminal-" + std::to_string(uid);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid) return {};
-    if ((st.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) return {};
-    return folder + "/" + Normalised(name);
+    const std::string folder = Platform::UserTempFolder();
+    return folder.empty() ? std::string() : folder + "/" + Normalised(name);
 }
 
 std::string GetAppDataPath(const std::string& subfolder, const std::string& name) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/AtomicFile.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 namespace SettingsTest {
@@ -13,26 +14,7 @@ namespace SettingsTest {
 namespace fs = std::filesystem;
 using VxTest::TempDir;
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            had_ = true;
-            old_ = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_) ::setenv(name_, old_.c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
+using VxTest::ScopedEnv;
 
 inline std::string ReadBytes(const std::string& path) {
     std::string s;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/AtomicFile.h"
+#include "platform/UserTemp.h"
 
 extern char** environ;
 
@@ -78,19 +79,18 @@ std::string ToneWave(unsigned frequency, unsigned durationMs) {
     return data;
 }
 
+// The players are looked up at each sound, so one installed meanwhile is used.
 class SystemSoundPlayer : public ISoundPlayer {
 public:
-    SystemSoundPlayer() {
-        m_aplay = FindProgram("aplay");
-        m_paplay = FindProgram("paplay");
-    }
     bool PlayWave(const std::string& path) override {
         if (::access(path.c_str(), R_OK) != 0) return false;
-        std::string program = !m_paplay.empty() ? m_paplay : m_aplay;
+        const std::string aplay = FindProgram("aplay");
+        const std::string paplay = FindProgram("paplay");
+        std::string program = !paplay.empty() ? paplay : aplay;
         if (program.empty()) return true;  // no audio here: silently done
         Stop();
         std::vector<std::string> args;
-        if (program == m_aplay) args.push_back("-q");
+        if (program == aplay) args.push_back("-q");
         args.push_back(path);
         pid_t pid = Spawn(program, args);
         if (!pid) return false;
@@ -107,18 +107,18 @@ public:
         return true;
     }
     void Beep(unsigned frequency, unsigned durationMs) override {
-        std::string program = !m_aplay.empty() ? m_aplay : m_paplay;
-        if (program.empty() || frequency == 0) {
+        const std::string aplay = FindProgram("aplay");
+        const std::string paplay = FindProgram("paplay");
+        std::string program = !aplay.empty() ? aplay : paplay;
+        const std::string path = ToneFilePath(frequency, durationMs);
+        // Only a file in the private folder is played: nobody else can have put it there.
+        if (program.empty() || frequency == 0 || path.empty() ||
+            (::access(path.c_str(), R_OK) != 0 && !WriteFileAtomic(path, ToneWave(frequency, durationMs), nullptr, 0600))) {
             std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));
             return;
         }
-        char name[64];
-        std::snprintf(name, sizeof name, "vxtone_%u_%u_%d.wav", frequency, durationMs, static_cast<int>(::getuid()));
-        const char* tmp = std::getenv("TMPDIR");
-        std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name;
-        if (::access(path.c_str(), R_OK) != 0) WriteFileAtomic(path, ToneWave(frequency, durationMs), nullptr, 0600);
         std::vector<std::string> args;
-        if (program == m_aplay) args.push_back("-q");
+        if (program == aplay) args.push_back("-q");
         args.push_back(path);
         pid_t pid = Spawn(program, args);
         if (!pid) return;
@@ -132,8 +132,6 @@ public:
     }
 
 private:
-    std::string m_aplay;
-    std::string m_paplay;
     std::mutex m_mutex;
     pid_t m_current = 0;
 };
@@ -142,6 +140,14 @@ std::mutex g_playerMutex;
 std::shared_ptr<ISoundPlayer> g_player;
 
 }  // namespace
+
+std::string ToneFilePath(unsigned frequency, unsigned durationMs) {
+    const std::string folder = UserTempFolder();
+    if (folder.empty()) return {};
+    char name[64];
+    std::snprintf(name, sizeof name, "/vxtone_%u_%u.wav", frequency, durationMs);
+    return folder + name;
+}
 
 std::shared_ptr<ISoundPlayer> MakeSystemSoundPlayer() {
     static std::shared_ptr<ISoundPlayer> system = std::make_shared<SystemSoundPlayer>();

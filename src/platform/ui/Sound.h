@@ -27,6 +27,9 @@ public:
 std::shared_ptr<ISoundPlayer> GetSoundPlayer();
 void SetSoundPlayer(std::shared_ptr<ISoundPlayer> player);
 std::shared_ptr<ISoundPlayer> MakeSystemSoundPlayer();
+// The wave file the system player writes (once) and plays for a tone: in this user's
+// private temporary folder (UserTemp.h); empty when there is none, and then it is silent.
+std::string ToneFilePath(unsigned frequency, unsigned durationMs);
 
 constexpr DWORD SND_SYNC = 0x0;
 constexpr DWORD SND_ASYNC = 0x1;

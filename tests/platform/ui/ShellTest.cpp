@@ -1,8 +1,15 @@
 // Menus, message boxes and common dialogs answered by test hooks, the menu bar,
 // sound requests, and opening files or addresses.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "UiTestSupport.h"
 
+#include "ScopedEnv.h"
 #include "TempDir.h"
+#include "platform/AtomicFile.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/Sound.h"
@@ -129,6 +136,33 @@ TEST_F(Shell, SoundsGoToThePlayerInUse) {
     EXPECT_EQ(events[2].kind, CSoundRecorder::Event::Stop);
     SetSoundPlayer(MakeSystemSoundPlayer());
     EXPECT_FALSE(PlaySound("/no/such/sound.wav", SND_ASYNC));
+}
+
+// Tones are written to, and played from, this user's private temporary folder; a file of
+// the shared temporary folder (where anyone may put one) is never played.
+TEST(SystemSound, TonesArePlayedFromTheUsersPrivateTemporaryFolder) {
+    VxTest::TempDir tmp, bin;
+    VxTest::ScopedEnv tmpdir("TMPDIR", tmp.path.string());
+    const std::string played = bin / "played";
+    WriteFileAtomic(bin / "aplay", "#!/bin/sh\nfor a in \"$@\"; do last=\"$a\"; done\necho \"$last\" >> " + played + "\n", nullptr,
+                    0755);
+    VxTest::ScopedEnv path("PATH", bin.path.string() + ":" + std::getenv("PATH"));
+    const std::string shared = tmp / ("vxtone_440_20_" + std::to_string(::getuid()) + ".wav");
+    const std::string planted = tmp / "vxtone_440_20.wav";
+    for (const std::string& f : {shared, planted}) WriteFileAtomic(f, "not the tone", nullptr, 0644);
+
+    const std::string tone = ToneFilePath(440, 20);
+    EXPECT_EQ(tone, tmp / ("vxterminal-" + std::to_string(::getuid()) + "/vxtone_440_20.wav"));
+    MakeSystemSoundPlayer()->Beep(440, 20);
+    std::string log, bytes;
+    ASSERT_TRUE(ReadWholeFile(played, log));
+    EXPECT_EQ(log, tone + "\n");
+    ASSERT_TRUE(ReadWholeFile(tone, bytes));
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    struct stat st {};
+    ASSERT_EQ(::stat(std::filesystem::path(tone).parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
 }
 
 TEST_F(Shell, OpeningReportsMissingFilesAndUnknownVerbs) {
