@@ -9,9 +9,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/eventfd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "log/HighResolutionClock.h"
 
@@ -23,6 +31,92 @@ struct SocketGuard {
     ~SocketGuard() {
         if (fd >= 0) ::close(fd);
     }
+};
+
+// The running tests, and the event that StopServerConnectTests raises to end their
+// connects at once.
+class Workers {
+public:
+    using Row = std::tuple<Platform::HWND, int, long, std::string, unsigned short>;
+
+    static Workers& Get() {
+        static Workers workers;
+        return workers;
+    }
+
+    int StopEvent() const { return stop_; }
+    bool Stopping() const { return stopping_; }
+
+    bool Start(std::shared_ptr<FrontServer> copy) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Reap();
+        Row row{copy->window, copy->list, copy->generation, copy->address, copy->port};
+        if (stopping_ || running_.size() >= kMaxConnectionTests ||
+            std::any_of(running_.begin(), running_.end(), [&](const Worker& w) { return w.row == row && !*w.done; }))
+            return false;
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        running_.push_back({row, done, std::thread([copy = std::move(copy), done]() mutable {
+                                ServerConnectTest(std::move(copy));
+                                *done = true;
+                            })});
+        return true;
+    }
+
+    std::size_t Running() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Reap();
+        return running_.size();
+    }
+
+    void StopAll() {
+        std::vector<Worker> all;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            all.swap(running_);
+        }
+        const std::uint64_t one = 1;
+        if (::write(stop_, &one, sizeof one) < 0) {
+            // Only a full counter refuses it, and then the event is raised already.
+        }
+        for (Worker& w : all) w.thread.join();
+        std::uint64_t drained = 0;
+        if (::read(stop_, &drained, sizeof drained) < 0) {
+            // Nothing was pending.
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = false;
+    }
+
+private:
+    struct Worker {
+        Row row;
+        std::shared_ptr<std::atomic<bool>> done;
+        std::thread thread;
+    };
+
+    Workers() : stop_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    // At exit nothing may still run (shutdown has stopped the tests already).
+    ~Workers() {
+        StopAll();
+        ::close(stop_);
+    }
+
+    void Reap() {
+        for (auto it = running_.begin(); it != running_.end();) {
+            if (*it->done) {
+                it->thread.join();
+                it = running_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<Worker> running_;
+    std::atomic<bool> stopping_{false};
+    int stop_;
 };
 
 bool ResolveFirstIPv4(const std::string& host, sockaddr_in& address) {
@@ -48,12 +142,12 @@ bool TryConnect(const std::string& host, unsigned short port, int timeoutMs) {
     if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
     if (errno != EINPROGRESS) return false;
 
-    pollfd waiting{socket.fd, POLLOUT, 0};
+    pollfd waiting[2] = {{socket.fd, POLLOUT, 0}, {Workers::Get().StopEvent(), POLLIN, 0}};
     int ready;
     do {
-        ready = ::poll(&waiting, 1, timeoutMs);
+        ready = ::poll(waiting, 2, timeoutMs);
     } while (ready < 0 && errno == EINTR);
-    if (ready <= 0) return false;
+    if (ready <= 0 || !(waiting[0].revents & (POLLOUT | POLLERR | POLLHUP))) return false;
     int error = 0;
     socklen_t length = sizeof error;
     return ::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
@@ -71,14 +165,17 @@ void ServerConnectTest(std::shared_ptr<FrontServer> copy) {
     else
         copy->status = FrontServer::kFailed;
 
+    if (Workers::Get().Stopping()) return;
     const Platform::HWND window = copy->window;
     const auto lParam = reinterpret_cast<Platform::LPARAM>(copy.get());
     Platform::PostMessage(window, WM_SERVER_TEST_RESULT, 0, lParam, std::move(copy));
 }
 
-void StartServerConnectTest(std::shared_ptr<FrontServer> copy) {
-    std::thread(ServerConnectTest, std::move(copy)).detach();
-}
+bool StartServerConnectTest(std::shared_ptr<FrontServer> copy) { return Workers::Get().Start(std::move(copy)); }
+
+std::size_t RunningServerConnectTests() { return Workers::Get().Running(); }
+
+void StopServerConnectTests() { Workers::Get().StopAll(); }
 
 std::shared_ptr<FrontServer> CurrentTestResult(Platform::LPARAM lParam) {
     const Platform::Payload& payload = Platform::CurrentPayload();

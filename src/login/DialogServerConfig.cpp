@@ -259,8 +259,9 @@ void CDialogServerConfig::OnTestServers(FrontList& list) {
         copy->generation = m_nGroupGeneration;
         SetAddressText(*copy, GetAddressText(*list.GetRowAt(d)));
         copy->status = FrontServer::kTesting;
-        list.UpdateItem(*copy);
-        StartServerConnectTest(std::move(copy));
+        const FrontServer shown = *copy;
+        // A row whose test still runs keeps it (one test at a time per row).
+        if (StartServerConnectTest(std::move(copy))) list.UpdateItem(shown);
     }
 }
 

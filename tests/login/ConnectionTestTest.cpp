@@ -1,6 +1,7 @@
 // The connection test's workers: a listening loopback port, a refused port and a name
 // that does not resolve, each result posted to the window that asked; results for a
-// window that is gone are freed.
+// window that is gone are freed; one test per row, a bounded number, all stopped and
+// joined at shutdown.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -14,9 +15,10 @@
 
 namespace {
 
-// A loopback socket that listens (or only is bound, so that connects are refused).
+// A loopback socket that listens (or only is bound, so that connects are refused; or
+// listens with a full queue, so that connects hang).
 struct LoopbackPort {
-    explicit LoopbackPort(bool listening) {
+    explicit LoopbackPort(bool listening, bool full = false) {
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -25,10 +27,19 @@ struct LoopbackPort {
         socklen_t length = sizeof address;
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
         port = ntohs(address.sin_port);
-        if (listening) ::listen(fd, 8);
+        if (listening) ::listen(fd, full ? 0 : 8);
+        if (full) {
+            // One connection waits in the queue of length 0: the next ones are not answered.
+            filler = ::socket(AF_INET, SOCK_STREAM, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
     }
-    ~LoopbackPort() { ::close(fd); }
+    ~LoopbackPort() {
+        ::close(fd);
+        if (filler >= 0) ::close(filler);
+    }
     int fd;
+    int filler = -1;
     unsigned short port;
 };
 
@@ -88,6 +99,35 @@ TEST(ConnectionTest, EachWorkerPostsItsRowBack) {
     EXPECT_EQ(reached.port, open.port);
     EXPECT_EQ(window.results["127.0.0.1"].status, "连接失败");
     EXPECT_EQ(window.results[kUnresolvable].status, "连接失败");
+}
+
+// A row's test runs once at a time and at most kMaxConnectionTests run; stopping them
+// ends a hanging connect at once, joins every worker and posts nothing more.
+TEST(ConnectionTest, OneTestPerRowAndAllStoppedAndJoinedAtShutdown) {
+    LoopbackPort hanging(true, true);
+    ResultWindow window;
+    auto row = [&](const std::string& host, long generation) {
+        auto copy = window.Copy(host, hanging.port);
+        copy->list = 1;
+        copy->generation = generation;
+        return copy;
+    };
+    EXPECT_TRUE(StartServerConnectTest(row("127.0.0.1", 1)));
+    EXPECT_FALSE(StartServerConnectTest(row("127.0.0.1", 1))) << "the same row";
+    EXPECT_TRUE(StartServerConnectTest(row("127.0.0.1", 2))) << "the row of another showing of the group";
+    std::size_t started = 2;
+    for (long g = 3; StartServerConnectTest(row("127.0.0.1", g)); ++g) ++started;
+    EXPECT_EQ(started, kMaxConnectionTests);
+    EXPECT_EQ(RunningServerConnectTests(), kMaxConnectionTests);
+
+    StopServerConnectTests();
+    EXPECT_EQ(RunningServerConnectTests(), 0u);
+    Platform::PumpMessages();
+    EXPECT_TRUE(window.results.empty()) << "stopped tests post nothing";
+    // Tests start again afterwards.
+    LoopbackPort open(true);
+    ASSERT_TRUE(StartServerConnectTest(window.Copy("127.0.0.1", open.port)));
+    ASSERT_TRUE(Platform::PumpUntil([&] { return window.results.size() == 1; }, std::chrono::seconds(30)));
 }
 
 TEST(ConnectionTest, ResultForAClosedWindowIsFreed) {

@@ -22,6 +22,7 @@
 #include "dispatcher/Dispatcher.h"
 #include "log/Logger.h"
 #include "log/LoggerHandleFile.h"
+#include "login/ConnectionTest.h"
 #include "login/DialogLogin.h"
 #include "orderentry/ServiceUserOrderAction.h"
 #include "platform/ui/Shell.h"
@@ -235,6 +236,8 @@ void CVxManager::Shutdown() {
         m_pCore = nullptr;
     }
     m_WindowList.clear();
+    // No connection test of the server dialog may outlive the message core.
+    StopServerConnectTests();
     if (m_bLoopRegistered) {
         AppModule().RemoveMessageLoop();
         m_bLoopRegistered = false;
