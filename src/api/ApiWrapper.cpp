@@ -28,6 +28,7 @@ CThostApiWrapper::~CThostApiWrapper() {
     delete m_pMdSpi.exchange(nullptr);
     delete m_pTraderSpi.exchange(nullptr);
     ReapReleaseThreads(true);
+    if (!m_TraderFlowPath.empty()) ReleaseTraderFlowPath();
     Platform::DestroyWindow(m_hWnd);
     m_hWnd = 0;
 }
@@ -53,7 +54,7 @@ int CThostApiWrapper::MdSource() const {
 
 void CThostApiWrapper::CreateTraderApi(bool useLibrary) {
     ReleaseTraderApi();
-    if (m_TraderFlowPath.empty()) m_TraderFlowPath = MakeFlowPath(TraderFlowFolderName());
+    if (m_TraderFlowPath.empty()) m_TraderFlowPath = AcquireTraderFlowPath();
     m_pTraderApi = m_pFactory->CreateTraderApi(m_TraderFlowPath, useLibrary);
     if (m_pTraderApi) {
         auto* spi = new CThostTraderSpiHandler(this, ++m_nNextSource);

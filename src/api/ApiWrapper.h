@@ -38,8 +38,8 @@ public:
     // objects come from the linked trading API library.
     explicit CThostApiWrapper(IApiFactory* factory = nullptr);
     // Releases both API objects (no callback runs afterwards), waits for the release of
-    // replaced market-data objects, destroys the window (records still queued are never
-    // handled) and drops unfinished batches.
+    // replaced market-data objects, lets the process's trader flow folder go, destroys the
+    // window (records still queued are never handled) and drops unfinished batches.
     virtual ~CThostApiWrapper();
 
     CThostApiWrapper(const CThostApiWrapper&) = delete;

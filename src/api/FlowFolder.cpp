@@ -2,8 +2,12 @@
 #include "api/FlowFolder.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
 
 #include "log/Logger.h"
 #include "settings/Folders.h"
@@ -26,6 +30,35 @@ std::string TrimSlash(std::string path) {
     return path;
 }
 
+// A process id as a folder name holds: digits only.
+bool IsProcessNumber(const std::string& name) {
+    return !name.empty() && name.size() < 10 && name.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Removes the trader folders beside `folder` whose process no longer runs.
+void RemoveStaleFolders(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::path(folder).parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!IsProcessNumber(name) || !entry.is_directory(ec) || entry.is_symlink(ec)) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        fs::remove_all(entry.path(), ec);
+    }
+}
+
+struct TraderFolder {
+    std::mutex mutex;
+    int users = 0;
+    std::string path;
+};
+
+TraderFolder& Trader() {
+    static TraderFolder folder;
+    return folder;
+}
+
 }  // namespace
 
 std::string MakeFlowPath(const std::string& folderName) {
@@ -39,6 +72,22 @@ std::string MakeFlowPath(const std::string& folderName) {
 }
 
 std::string TraderFlowFolderName() { return std::to_string(::getpid()); }
+
+std::string AcquireTraderFlowPath() {
+    TraderFolder& t = Trader();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.path = MakeFlowPath(TraderFlowFolderName());
+    if (t.users++ == 0 && t.path != "/dev/null/") RemoveStaleFolders(TrimSlash(t.path));
+    return t.path;
+}
+
+void ReleaseTraderFlowPath() {
+    TraderFolder& t = Trader();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (t.users == 0 || --t.users > 0 || t.path == "/dev/null/") return;
+    std::error_code ec;
+    std::filesystem::remove_all(TrimSlash(t.path), ec);
+}
 
 std::string MdFlowFolderName() { return "md"; }
 

@@ -4,15 +4,22 @@
 // still queued.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <chrono>
 #include <cstring>
 
 #include "FakeApi.h"
+#include "ScopedEnv.h"
+#include "TempDir.h"
 #include "api/ApiWrapper.h"
 #include "api/SpiHandlers.h"
 #include "platform/MessageCore.h"
+#include "platform/UserTemp.h"
 
 using namespace TradeApi;
 using Api::CThostApiRecordBatch;
@@ -173,6 +180,40 @@ TEST_F(Marshalling, FlowFoldersArePrivate) {
     }
     // The library's set-up call is the real library's business; the fake gets none.
     EXPECT_EQ(factory.traderJournals.back()->Count("SetFlowPath"), 0);
+}
+
+// The trader flow folder of this process goes with its last user; the folders of
+// processes that no longer run go when it is made; others are left alone.
+TEST(FlowFolders, TheProcessFolderGoesWithItsLastUserAndThoseOfEndedProcessesAtStart) {
+    VxTest::TempDir tmp;
+    VxTest::ScopedEnv tmpdir("TMPDIR", tmp.path.string());
+    const std::filesystem::path folder = Platform::UserTempFolder();
+    pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    for (const std::string& name : {std::to_string(ended), std::to_string(::getppid()), std::string("md"), std::string("12ab")}) {
+        std::filesystem::create_directories(folder / name);
+        std::ofstream(folder / name / "DialogRsp.con") << "x";
+    }
+
+    FakeApiFactory factory;
+    auto first = std::make_unique<RecordingWrapper>(&factory);
+    auto second = std::make_unique<RecordingWrapper>(&factory);
+    first->CreateTraderApi();
+    second->CreateTraderApi();
+    const std::filesystem::path own = folder / std::to_string(::getpid());
+    EXPECT_EQ(factory.traderJournals.back()->flowPath, own.string() + "/");
+    EXPECT_TRUE(std::filesystem::is_directory(own));
+    EXPECT_FALSE(std::filesystem::exists(folder / std::to_string(ended))) << "its process has ended";
+    for (const char* kept : {"md", "12ab"}) EXPECT_TRUE(std::filesystem::exists(folder / kept / "DialogRsp.con")) << kept;
+    EXPECT_TRUE(std::filesystem::exists(folder / std::to_string(::getppid()))) << "its process runs";
+
+    std::ofstream(own / "DialogRsp.con") << "flow";
+    first.reset();
+    EXPECT_TRUE(std::filesystem::exists(own / "DialogRsp.con")) << "still in use";
+    second.reset();
+    EXPECT_FALSE(std::filesystem::exists(own));
 }
 
 TEST_F(Marshalling, NoObjectWhenTheCreatorGivesNone) {
