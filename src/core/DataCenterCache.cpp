@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "core/DataCenter.h"
-#include "datatype/XmlForms.h"
 #include "core/CoreLog.h"
 #include "xmltie/TiXmlTie.h"
 

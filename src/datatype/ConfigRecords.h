@@ -13,7 +13,6 @@
 #include "datatype/VxEnums.h"
 #include "datatype/VxList.h"
 #include "datatype/VxTypes.h"
-#include "datatype/XmlForms.h"
 
 namespace Utility {
 class TieList;

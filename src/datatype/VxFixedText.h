@@ -33,6 +33,8 @@ public:
         return true;
     }
     std::string ToString() const { return std::string(View()); }
+    // The stored form in XML files: the text as held (a kind may show it otherwise).
+    std::string ToXmlText() const { return std::string(View()); }
 
     std::string_view View() const { return std::string_view(text_, ::strnlen(text_, kSize)); }
     const char* c_str() const { return text_; }

@@ -1,6 +1,5 @@
 // The forms of instruments and rates in the trading core's cache file.
 #include "datatype/VxMarket.h"
-#include "datatype/XmlForms.h"
 #include "xmltie/TiXmlTie.h"
 
 namespace VxDataType {

@@ -1,6 +1,5 @@
 // The XML form of user-defined combinations and their legs.
 #include "datatype/VxPosition.h"
-#include "datatype/XmlForms.h"
 #include "xmltie/TiXmlTie.h"
 
 namespace VxDataType {

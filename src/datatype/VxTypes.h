@@ -30,6 +30,9 @@ public:
     constexpr CVxTypeNumber(double v, int d, bool g) : value(v), decimals(d), grouping(g) {}
 
     std::string ToString() const { return Utility::FormatNumber(value, decimals, grouping); }
+    // The stored form in XML files: the shortest text that reads back as the same value,
+    // never the display text ("1,234.50" would read back as 1).
+    std::string ToXmlText() const { return DoubleToText(value); }
     // Reads the value; decimals and grouping stay.
     bool FromString(std::string_view text) {
         value = TextToDouble(text);
@@ -174,6 +177,8 @@ public:
     constexpr CVxTypeReal(double v = 0.0) : value(v) {}
     constexpr operator double() const { return value; }
     std::string ToString() const { return DoubleToText(value); }
+    // The stored form in XML files, also of kinds shown otherwise (rates as "0.05%").
+    std::string ToXmlText() const { return DoubleToText(value); }
     bool FromString(std::string_view text) {
         value = TextToDouble(text);
         return true;

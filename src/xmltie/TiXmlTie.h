@@ -8,9 +8,10 @@
 //  - bool, int, long, unsigned short, std::string: text (see XmlText.h);
 //  - a record with a member `void BindXml(Utility::TieList&)` or an ADL function
 //    `void BindXml(T&, Utility::TieList&)`: an element holding its own ties;
-//  - a type with a text form: the ADL function `ToXmlText(const T&)` when there is one
-//    (the stored form where it differs from the display text), otherwise
-//    `ToText(const T&)`; read back with `FromText(std::string_view, T&)`;
+//  - a type with a text form: its member `std::string ToXmlText() const` when it has one
+//    (the stored form where it differs from the display text; a member, so that the form
+//    is the type's own and cannot depend on what the file making the tie includes),
+//    otherwise `ToText(const T&)`; read back with `FromText(std::string_view, T&)`;
 //  - std::map from std::string to a sequence: one child "sequence" per entry with the
 //    key in the attribute "_key" and the entries as "item" children;
 //  - std::vector, std::list, std::set and keyed lists (containers with `Set`): one child
@@ -61,7 +62,7 @@ struct HasFreeBindXml<T, std::void_t<decltype(BindXml(std::declval<T&>(), std::d
 template <typename T, typename = void>
 struct HasXmlText : std::false_type {};
 template <typename T>
-struct HasXmlText<T, std::void_t<decltype(ToXmlText(std::declval<const T&>()))>> : std::true_type {};
+struct HasXmlText<T, std::void_t<decltype(std::declval<const T&>().ToXmlText())>> : std::true_type {};
 
 template <typename T, typename = void>
 struct HasText : std::false_type {};
@@ -114,7 +115,7 @@ void BindRecord(T& value, TieList& ties) {
 template <typename T>
 std::string ValueToText(const T& value) {
     if constexpr (kIsPlain<T>) return XmlToText(value);
-    else if constexpr (HasXmlText<T>::value) return ToXmlText(value);
+    else if constexpr (HasXmlText<T>::value) return value.ToXmlText();
     else return ToText(value);
 }
 

@@ -29,9 +29,9 @@ inline bool FromText(const std::string& text, Level& v) {
 // A value whose stored form differs from its display text, like the typed numbers.
 struct Amount : std::string {  // derives from a container, yet is a text
     using std::string::string;
+    std::string ToXmlText() const { return *this; }
 };
 inline std::string ToText(const Amount& v) { return "display " + static_cast<const std::string&>(v); }
-inline std::string ToXmlText(const Amount& v) { return v; }
 inline bool FromText(std::string_view text, Amount& v) {
     v.assign(text.data(), text.size());
     return true;
