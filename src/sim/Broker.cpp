@@ -76,6 +76,7 @@ bool Broker::Start(std::string& error) {
     limits.loginTimeoutSeconds = d.options.loginTimeoutSeconds;
     limits.maxUnsentBytes = d.options.maxUnsentBytes;
     d.tradeServer = std::make_unique<FrontServer>(d.ioc, d.tradeProtocol, "trading front", limits);
+    limits.maxUnsentBytes = d.options.maxUnsentQuoteBytes;
     d.mdServer = std::make_unique<FrontServer>(d.ioc, d.mdProtocol, "market-data front", limits);
     if (!d.tradeServer->Listen(d.options.listenAddress, d.options.tradePort, error) ||
         !d.mdServer->Listen(d.options.listenAddress, d.options.mdPort, error)) {

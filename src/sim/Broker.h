@@ -28,10 +28,12 @@ struct BrokerOptions {
     int maxQueriesInFlight = 1;
     int heartbeatSeconds = 5;
     // Per front: clients connected at once, seconds a client may stay without logging
-    // in (0: no limit), bytes a client may leave unsent besides the answers it asked for.
+    // in (0: no limit). Bytes a client may leave unsent besides the answers it asked for,
+    // on the trading front and (its quotes) on the market-data front.
     std::size_t maxConnections = 500;
     int loginTimeoutSeconds = 60;
     std::size_t maxUnsentBytes = 16u << 20;
+    std::size_t maxUnsentQuoteBytes = 64u << 20;
 };
 
 class Broker {

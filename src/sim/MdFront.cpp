@@ -102,10 +102,12 @@ void MdFront::OnFrame(Peer& peer, const DecodedFrame& f) {
         return;
     }
     case Msg::MdReqSubscribe:
-        Subscribe(peer, s, f, true);
-        return;
     case Msg::MdReqUnSubscribe:
-        Subscribe(peer, s, f, false);
+        // The answers and the current quotes were asked for: they do not count as quotes
+        // the client fails to read.
+        peer.BeginAnswer(false);
+        Subscribe(peer, s, f, f.msg == Msg::MdReqSubscribe);
+        peer.EndAnswer();
         return;
     default:
         peer.Close(std::string("the market-data front does not take ") + Wire::InfoOf(f.msg)->name);
