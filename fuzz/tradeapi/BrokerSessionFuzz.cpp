@@ -26,6 +26,13 @@ public:
     void Close(const std::string&) override { closed_ = true; }
     bool Closed() const override { return closed_; }
     std::string Describe() const override { return "fuzz peer"; }
+    // Everything counts as written at once: no query ever waits.
+    void BeginAnswer(bool) override {}
+    void EndAnswer() override {}
+    std::size_t QueriesInFlight() const override { return 0; }
+    void SetLoggedIn(bool) override {}
+    // An address of its own, so that failed logins of one input hold up no other.
+    std::string Address() const override { return "fuzz " + std::to_string(Id()); }
 
 private:
     bool closed_ = false;
@@ -61,6 +68,9 @@ std::string Prologue(bool login) {
         AppendFrame(out, Msg::ReqUserLogin, 1, true, 0, nullptr, &f);
     } else {
         CThostFtdcReqUserLoginField f{};
+        std::strcpy(f.BrokerID, "9999");
+        std::strcpy(f.UserID, "000001");
+        std::strcpy(f.Password, "123456");
         AppendFrame(out, Msg::MdReqUserLogin, 1, true, 0, nullptr, &f);
     }
     return out;
