@@ -387,9 +387,10 @@ bool AccountStore::WriteRecord(Journal& j, const std::string& path, const std::s
         return false;
     }
     bool ok = WriteAll(j.fd, record.data(), record.size());
-    if (ok && sync_ && ::fdatasync(j.fd) != 0) ok = false;
+    if (ok && sync_ && !deferSync_ && ::fdatasync(j.fd) != 0) ok = false;
     if (ok) {
         j.size += record.size();
+        j.unflushed = sync_ && deferSync_;
         if (j.failures > 0) Log(path + " is written again after " + std::to_string(j.failures) + " failed writes");
         j.failures = 0;
         return true;
@@ -405,6 +406,21 @@ bool AccountStore::WriteRecord(Journal& j, const std::string& path, const std::s
         Log("cannot append to " + path + ": " + std::strerror(err) + " (" + std::to_string(j.failures) +
             " failed writes in a row; what they carried was refused)");
     return false;
+}
+
+bool AccountStore::FlushJournals() {
+    bool ok = true;
+    for (auto& [path, j] : journals_) {
+        if (!j.unflushed) continue;
+        j.unflushed = false;
+        if (::fdatasync(j.fd) == 0) continue;
+        // What was written may not survive an operating-system crash; nothing more is.
+        Log("cannot flush " + path + " to the disk: " + std::strerror(errno) +
+            "; its last records may not survive an operating-system crash, and nothing more is written to it");
+        j.broken = true;
+        ok = false;
+    }
+    return ok;
 }
 
 // ---------------------------------------------------------------- statements and prices

@@ -35,8 +35,16 @@ public:
     bool Enabled() const { return !root_.empty(); }
     // Every journal record and every replaced file is on the disk (fdatasync, and the
     // folder's entry with it) before it counts as written: an operating-system crash
-    // then loses nothing that was acknowledged.
-    void SetSyncWrites(bool sync) { sync_ = sync; }
+    // then loses nothing that was acknowledged. With `deferred`, Append leaves the
+    // journals' flush to FlushJournals, so that one flush serves many records (the caller
+    // acknowledges nothing before it).
+    void SetSyncWrites(bool sync, bool deferred = false) {
+        sync_ = sync;
+        deferSync_ = deferred;
+    }
+    // Flushes the journals appended to since the last flush; false (logged) when one
+    // could not be flushed, and then no more is appended to it.
+    bool FlushJournals();
 
     // Sets the account's passwords from its file; a missing file changes nothing. False
     // (with the reason) when the file is damaged.
@@ -86,6 +94,7 @@ private:
         int fd = -1;
         std::uint64_t size = 0;  // bytes of whole records
         bool broken = false;     // a failed write could not be taken back: no more appends
+        bool unflushed = false;  // appended to since the last flush (deferred flushes)
         int failures = 0;        // writes failed in a row
     };
 
@@ -98,6 +107,7 @@ private:
 
     std::string root_;
     bool sync_ = false;
+    bool deferSync_ = false;
     std::map<std::string, Journal> journals_;  // open journal files by path
 };
 

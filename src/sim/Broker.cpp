@@ -30,6 +30,7 @@ struct Broker::Impl {
     BrokerCore core;
     Sim::TradeFront tradeProtocol;
     Sim::MdFront mdProtocol;
+    OutputGate gate;  // answers wait for the journals' flush (--fsync)
     std::unique_ptr<FrontServer> tradeServer, mdServer;
     asio::steady_timer ticker;
     std::thread thread;
@@ -75,15 +76,24 @@ bool Broker::Start(std::string& error) {
     limits.maxConnections = d.options.maxConnections;
     limits.loginTimeoutSeconds = d.options.loginTimeoutSeconds;
     limits.maxUnsentBytes = d.options.maxUnsentBytes;
-    d.tradeServer = std::make_unique<FrontServer>(d.ioc, d.tradeProtocol, "trading front", limits);
+    d.tradeServer = std::make_unique<FrontServer>(d.ioc, d.tradeProtocol, "trading front", limits, &d.gate);
     limits.maxUnsentBytes = d.options.maxUnsentQuoteBytes;
-    d.mdServer = std::make_unique<FrontServer>(d.ioc, d.mdProtocol, "market-data front", limits);
+    d.mdServer = std::make_unique<FrontServer>(d.ioc, d.mdProtocol, "market-data front", limits, &d.gate);
     if (!d.tradeServer->Listen(d.options.listenAddress, d.options.tradePort, error) ||
         !d.mdServer->Listen(d.options.listenAddress, d.options.mdPort, error)) {
         d.core.Close();
         return false;
     }
     d.core.SetQuoteListener([&d](int index) { d.mdProtocol.Publish(index); });
+    // One flush of the journals serves the records of every request handled before it
+    // runs; no client is answered in between.
+    d.core.SetFlushScheduler([&d] {
+        d.gate.Close();
+        asio::post(d.ioc, [&d] {
+            d.core.FlushJournals();
+            d.gate.Open();
+        });
+    });
     d.core.SetSessionCloser([&d](const std::string& why) {
         d.tradeServer->CloseAll(why);
         d.mdServer->CloseAll(why);

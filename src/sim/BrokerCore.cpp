@@ -79,6 +79,7 @@ bool BrokerCore::Open(std::string& error) {
 
 void BrokerCore::Close() {
     if (market_) store_.SavePrices(config_.brokerId, tradingDay_, market_->SettlementPrices());
+    store_.FlushJournals();
     store_.CloseFiles();
 }
 
@@ -352,7 +353,7 @@ bool BrokerCore::Commit(Account& account, std::size_t from) {
     if (from >= flow.size()) return true;
     std::string frames;
     for (std::size_t i = from; i < flow.size(); ++i) frames += flow[i];
-    if (!StartStored(account) || !store_.Append(config_.brokerId, account.Id(), account.TradingDay(), frames)) {
+    if (!StartStored(account) || !Append(account, frames)) {
         Rollback(account, from);
         return false;
     }
@@ -389,7 +390,26 @@ bool BrokerCore::StartStored(Account& account) {
 bool BrokerCore::Record(Account& account, Msg msg, const void* field) {
     std::string frame;
     Wire::AppendFrame(frame, msg, 0, true, 0, nullptr, field);
-    return StartStored(account) && store_.Append(config_.brokerId, account.Id(), account.TradingDay(), frame);
+    return StartStored(account) && Append(account, frame);
+}
+
+bool BrokerCore::Append(Account& account, std::string_view frames) {
+    if (!store_.Append(config_.brokerId, account.Id(), account.TradingDay(), frames)) return false;
+    if (options_.syncWrites && scheduleFlush_ && !flushScheduled_) {
+        flushScheduled_ = true;
+        scheduleFlush_();
+    }
+    return true;
+}
+
+void BrokerCore::SetFlushScheduler(std::function<void()> schedule) {
+    scheduleFlush_ = std::move(schedule);
+    store_.SetSyncWrites(options_.syncWrites, static_cast<bool>(scheduleFlush_));
+}
+
+void BrokerCore::FlushJournals() {
+    flushScheduled_ = false;
+    store_.FlushJournals();
 }
 
 bool BrokerCore::SaveCredentials(Account& account) { return store_.SaveCredentials(account); }

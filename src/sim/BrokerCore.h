@@ -112,6 +112,11 @@ public:
     // Records a non-flow event of the account's day (a transfer, a confirmation) before
     // it is applied; false when it could not be written, and then it must not happen.
     bool Record(Account& account, TradeApi::Wire::Msg msg, const void* field);
+    // With `syncWrites`, the journals are flushed to the disk in groups: after a record is
+    // written, `schedule` is called once until FlushJournals runs; the caller holds every
+    // answer back until then. Without a scheduler each record is flushed as it is written.
+    void SetFlushScheduler(std::function<void()> schedule);
+    void FlushJournals();
     bool SaveCredentials(Account& account);
 
     // The settlement statement of a day in GBK; an empty day asks for the latest one
@@ -140,6 +145,8 @@ private:
     void Rollback(Account& account, std::size_t keep);
     // The day's start is on disk (written again now if an earlier write failed).
     bool StartStored(Account& account);
+    // Appends to the account's journal of the day, and has a flush scheduled.
+    bool Append(Account& account, std::string_view frames);
     // Settles the account's current day at `prices` and begins `nextDay`.
     void Settle(Account& account, const std::unordered_map<std::string, double>& prices,
                 const std::string& nextDay);
@@ -172,6 +179,8 @@ private:
     LoginThrottle logins_;
     Account* changing_ = nullptr;
     std::size_t changeStart_ = 0;
+    std::function<void()> scheduleFlush_;
+    bool flushScheduled_ = false;
     std::map<std::string, int> sysIds_, tradeIds_, localIds_;
     int brokerOrderSeq_ = 0;
     int sessionBase_ = 0;

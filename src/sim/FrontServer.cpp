@@ -25,12 +25,13 @@ namespace {
 class TcpPeer final : public Peer, public std::enable_shared_from_this<TcpPeer> {
 public:
     TcpPeer(std::uint64_t id, tcp::socket socket, FrontProtocol& protocol, std::string front,
-            const FrontLimits& limits, std::function<void(std::uint64_t)> forget)
+            const FrontLimits& limits, OutputGate* gate, std::function<void(std::uint64_t)> forget)
         : Peer(id),
           socket_(std::move(socket)),
           protocol_(protocol),
           front_(std::move(front)),
           limits_(limits),
+          gate_(gate),
           forget_(std::move(forget)) {
         error_code ec;
         auto ep = socket_.remote_endpoint(ec);
@@ -152,6 +153,18 @@ private:
 
     void Write() {
         if (writing_ || closed_ || pending_.empty()) return;
+        if (gate_ && gate_->Closed()) {
+            if (!gated_) {
+                gated_ = true;
+                gate_->WhenOpen([weak = weak_from_this()] {
+                    if (auto self = weak.lock()) {
+                        self->gated_ = false;
+                        self->Write();
+                    }
+                });
+            }
+            return;
+        }
         writing_ = true;
         inflight_.swap(pending_);
         pending_.clear();
@@ -188,6 +201,7 @@ private:
     FrontProtocol& protocol_;
     std::string front_;
     FrontLimits limits_;
+    OutputGate* gate_;
     std::function<void(std::uint64_t)> forget_;
     std::string address_, remote_;
     std::array<char, 64 * 1024> buffer_{};
@@ -197,6 +211,7 @@ private:
     std::deque<Answer> answers_;  // unsent answers in order
     Answer answer_{0, 0, false};  // the one being sent
     bool answering_ = false;
+    bool gated_ = false;  // waits for the gate to open
     bool writing_ = false;
     bool holding_ = false;
     bool closed_ = false;
@@ -206,14 +221,22 @@ private:
 
 }  // namespace
 
+void OutputGate::Open() {
+    closed_ = false;
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(waiting_);
+    for (auto& write : waiting) write();
+}
+
 struct FrontServer::Impl {
-    Impl(asio::io_context& io, FrontProtocol& p, std::string n, FrontLimits l)
-        : ioc(io), protocol(p), name(std::move(n)), limits(l), acceptor(io), timer(io), acceptTimer(io) {}
+    Impl(asio::io_context& io, FrontProtocol& p, std::string n, FrontLimits l, OutputGate* g)
+        : ioc(io), protocol(p), name(std::move(n)), limits(l), gate(g), acceptor(io), timer(io), acceptTimer(io) {}
 
     asio::io_context& ioc;
     FrontProtocol& protocol;
     std::string name;
     FrontLimits limits;
+    OutputGate* gate;
     tcp::acceptor acceptor;
     asio::steady_timer timer, acceptTimer;
     std::unordered_map<std::uint64_t, std::shared_ptr<TcpPeer>> peers;
@@ -244,7 +267,7 @@ struct FrontServer::Impl {
                 Refuse(socket);
             } else {
                 std::uint64_t id = nextId++;
-                auto peer = std::make_shared<TcpPeer>(id, std::move(socket), protocol, name, limits,
+                auto peer = std::make_shared<TcpPeer>(id, std::move(socket), protocol, name, limits, gate,
                                                       [this](std::uint64_t gone) { peers.erase(gone); });
                 peers.emplace(id, peer);
                 Log(name + ": " + peer->Describe() + " connected");
@@ -279,8 +302,9 @@ struct FrontServer::Impl {
     }
 };
 
-FrontServer::FrontServer(asio::io_context& ioc, FrontProtocol& protocol, std::string name, FrontLimits limits)
-    : impl_(std::make_unique<Impl>(ioc, protocol, std::move(name), limits)) {}
+FrontServer::FrontServer(asio::io_context& ioc, FrontProtocol& protocol, std::string name, FrontLimits limits,
+                         OutputGate* gate)
+    : impl_(std::make_unique<Impl>(ioc, protocol, std::move(name), limits, gate)) {}
 
 FrontServer::~FrontServer() = default;
 

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tradeapi/Wire.h"
 
@@ -57,6 +59,22 @@ public:
     virtual void OnClose(Peer& peer) = 0;
 };
 
+// Holds back what every client is sent while changes wait to be flushed to the disk, so
+// that nothing is acknowledged before it is durable; a client's output keeps its order.
+class OutputGate {
+public:
+    void Close() { closed_ = true; }
+    bool Closed() const { return closed_; }
+    // Runs `write` when the gate opens.
+    void WhenOpen(std::function<void()> write) { waiting_.push_back(std::move(write)); }
+    // Opens the gate: every client held back writes what it has queued.
+    void Open();
+
+private:
+    bool closed_ = false;
+    std::vector<std::function<void()>> waiting_;
+};
+
 struct FrontLimits {
     int heartbeatSeconds = 5;
     std::size_t maxUnsentBytes = 16u << 20;  // besides the answers a client asked for
@@ -66,7 +84,9 @@ struct FrontLimits {
 
 class FrontServer {
 public:
-    FrontServer(boost::asio::io_context& ioc, FrontProtocol& protocol, std::string name, FrontLimits limits);
+    // With a gate, clients write only while it is open.
+    FrontServer(boost::asio::io_context& ioc, FrontProtocol& protocol, std::string name, FrontLimits limits,
+                OutputGate* gate = nullptr);
     ~FrontServer();
     FrontServer(const FrontServer&) = delete;
     FrontServer& operator=(const FrontServer&) = delete;
