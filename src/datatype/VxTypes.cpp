@@ -28,11 +28,9 @@ std::string ShortG(double value) {
     return std::string(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6).ptr);
 }
 
-// "-" for no value, otherwise the formatted value × 100 and "%".
+// The formatted value × 100 and "%" ("-%" for no value).
 std::string PercentText(double fraction, int decimals, bool grouping) {
-    std::string text = Utility::FormatNumber(fraction * 100, decimals, grouping);
-    if (text != "-") text.push_back('%');
-    return text;
+    return Utility::FormatNumber(fraction * 100, decimals, grouping) + "%";
 }
 
 // Rates: "-" unless in (-1e-10, 1e20), empty for zero.
@@ -51,7 +49,7 @@ bool RateText(double value, std::string& text) {
 }  // namespace
 
 std::string CVxTypePercent::ToString() const {
-    if (!IsValidNumber(value)) return "-";
+    if (!IsValidNumber(value)) return "-%";
     return PercentText(value, decimals, grouping);
 }
 

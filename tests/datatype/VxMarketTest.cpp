@@ -147,10 +147,10 @@ TEST(Quote, ChangeAndChangeRatio) {
     const Case cases[] = {
         {3550, 3500, "50.0", "1.43%"},
         {3450, 3500, "-50.0", "-1.43%"},
-        {3500, kNoValue, "-", "-"},  // no previous settlement: no value, not -100.00%
-        {kNoValue, 3500, "-", "-"},  // no last price
-        {3500, 0, "3500.0", "-"},    // a settlement of 0 gives no ratio, never inf
-        {3500, -10, "3510.0", "-"},
+        {3500, kNoValue, "-", "-%"},  // no previous settlement: no value, not -100.00%
+        {kNoValue, 3500, "-", "-%"},  // no last price
+        {3500, 0, "3500.0", "-%"},   // a settlement of 0 gives no ratio, never inf
+        {3500, -10, "3510.0", "-%"},
     };
     for (const Case& c : cases) {
         CVxStructQuote quote;

@@ -21,7 +21,8 @@ TEST(TypedNumbers, DefaultsAndTexts) {
     EXPECT_EQ(CVxTypeMultiple(10).ToString(), "10");
     EXPECT_EQ(CVxTypePercent(0.1234).ToString(), "12.34%");
     EXPECT_EQ(CVxTypePercent(-1).ToString(), "-100.00%");
-    EXPECT_EQ(CVxTypePercent().ToString(), "-");  // no value: no stray "%"
+    EXPECT_EQ(CVxTypePercent().ToString(), "-%");  // no value
+    EXPECT_EQ(CVxTypePercent(2e20).ToString(), "-%");
 }
 
 TEST(TypedNumbers, FromStringKeepsTheFormat) {

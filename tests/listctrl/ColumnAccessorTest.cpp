@@ -103,7 +103,7 @@ TEST(ColumnAccessor, CellTexts) {
         {"money", [](Row& r) { r.Money = CVxTypeMoney(1234567.89); }, "1,234,567.89"},
         {"volume", [](Row& r) { r.Volume = CVxTypeVolume(12); }, "12"},
         {"ratio", [](Row& r) { r.Money = CVxTypeMoney(0.0123); }, "1.23%"},
-        {"ratio", [](Row& r) { r.Money = CVxTypeMoney(kNoValue); }, "-"},  // the percent's own text of no value
+        {"ratio", [](Row& r) { r.Money = CVxTypeMoney(kNoValue); }, "-%"},  // the percent's own text of no value
         {"rate", [](Row& r) { r.Money = CVxTypeMoney(0.0005); }, "0.05%"},
         {"rate", [](Row& r) { r.Money = CVxTypeMoney(0); }, ""},
         {"rate", [](Row& r) { r.Money = CVxTypeMoney(kNoValue); }, "-"},
