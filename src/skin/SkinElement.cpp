@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <cstdio>
+#include <limits>
 
 #include "xmltie/XmlDocument.h"
 #include "xmltie/XmlText.h"
@@ -20,12 +21,16 @@ std::string TextAttr(const TiXmlElement* e, const char* name, const std::string&
     return v ? *v : def;
 }
 
+// A number beyond the range of T reads as 0, as a failed stream extraction does: it is
+// never cut down to its low bits.
 template <typename T>
 T NumberAttr(const TiXmlElement* e, const char* name, T def) {
     const std::string* v = e->Attribute(std::string(name));
     if (!v) return def;
     long n = 0;
     Utility::XmlFromText(*v, n);
+    if (n < static_cast<long>(std::numeric_limits<T>::min()) || n > static_cast<long>(std::numeric_limits<T>::max()))
+        return 0;
     return static_cast<T>(n);
 }
 

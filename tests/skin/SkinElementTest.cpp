@@ -126,6 +126,40 @@ TEST(SkinElement, ReadsEveryTypeAndSkipsWhatItCannotUse) {
     EXPECT_EQ(color, RGB(0, 0, 255));
 }
 
+TEST(SkinElement, IntegersOutsideTheirRangeReadAsZero) {
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {
+        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+        {"2147483648", 0},          {"4294967297", 0},  // not its low 32 bits (1)
+        {"-4294967295", 0},         {"99999999999999999999999", 0},
+        {"12abc", 12},              {"abc", 0},
+    };
+    for (const Case& c : cases) {
+        CSkinElement e = ReadText(std::string("<r><n type='int' value='") + c.text + "'/><p type='point' x='" + c.text +
+                                  "' y='1'/><f type='font' height='" + c.text + "' face='Arial'/></r>");
+        int n = -1;
+        ASSERT_TRUE(e.FindInt("n", n)) << c.text;
+        EXPECT_EQ(n, c.value) << c.text;
+        CSkinPoint point;
+        ASSERT_TRUE(e.FindPoint("p", point));
+        EXPECT_EQ(point.x, c.value) << c.text;
+        const CSkinItemFont* font = nullptr;
+        ASSERT_TRUE(e.FindFont("f", font));
+        EXPECT_EQ(font->height, c.value) << c.text;
+    }
+    // The font's packed 32-bit value takes the whole unsigned range.
+    const CSkinItemFont* font = nullptr;
+    CSkinElement e = ReadText("<r><f type='font' height='1' face='Arial' ext='4278256131'/>"
+                              "<g type='font' height='1' face='Arial' ext='4294967296'/></r>");
+    ASSERT_TRUE(e.FindFont("f", font));
+    EXPECT_EQ(font->ext, 0xFF010203u);
+    ASSERT_TRUE(e.FindFont("g", font));
+    EXPECT_EQ(font->ext, 0u);
+}
+
 TEST(SkinElement, LookUpsLeaveTheOutArgumentWhenMissing) {
     CSkinElement e = ReadText(kSkin);
     int n = 42;
