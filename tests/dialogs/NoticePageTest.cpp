@@ -25,6 +25,8 @@ TEST(NoticePage, PlainTextIsEscapedBeforeLinesAreBroken) {
         {"保证金 < 10% & 追加", "保证金 &lt; 10% &amp; 追加"},
         {"第一行\r\n第二行\x1b第三行", "第一行<br/>第二行<br/>第三行"},
         {"<b>\r\n</b>", "&lt;b&gt;<br/>&lt;/b&gt;"},
+        {"第一行\n第二行\n\n第四行", "第一行<br/>第二行<br/><br/>第四行"},  // bare line feeds
+        {"一\r\n\n二\r三", "一<br/><br/>二<br/>三"},
     };
     for (const auto& c : cases) EXPECT_EQ(NoticeTextToHtml(c.text), c.html) << c.text;
 

@@ -10,7 +10,10 @@
 std::string NoticeTextToHtml(const std::string& text) {
     std::string html = DialogText::EscapeMarkup(text);
     DialogText::ReplaceAll(html, "\x1b", "<br/>");
+    // Brokers end lines with "\r\n" or with a bare "\n" (or "\r"): each is one break.
     DialogText::ReplaceAll(html, "\r\n", "<br/>");
+    DialogText::ReplaceAll(html, "\n", "<br/>");
+    DialogText::ReplaceAll(html, "\r", "<br/>");
     return html;
 }
 

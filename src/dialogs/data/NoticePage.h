@@ -11,7 +11,8 @@
 std::string NoticeParagraphs(const std::set<std::string>& notices);
 // The body of a broker notice page: the paragraphs, "<hr>" when there are any, the notice.
 std::string NoticeBody(const std::set<std::string>& notices, const std::string& notice);
-// Escapes a plain notice text and turns ESC characters and "\r\n" into "<br/>".
+// Escapes a plain notice text and turns ESC characters and line ends ("\r\n", "\n" or
+// "\r") into "<br/>".
 std::string NoticeTextToHtml(const std::string& text);
 // The whole page around a body (already HTML), declaring the encoding it is written in.
 std::string NoticePage(const std::string& body);
