@@ -136,16 +136,17 @@ void CViewBanner::PaintBanner(HDC dc, const RECT& client) {
     Skin::FindFont(element, "moneyfont", moneyFont);
     const SIZE cross = TextSize(dc, labelFont, "×");
     const SIZE digits = TextSize(dc, moneyFont, "09");
-    // A cell gives each caption byte half a full-width character ("×" in 宋体). A font that
-    // draws "×" narrower than an ideograph would cut the captions, so the wider of the two
-    // is the character width.
+    // A cell gives each byte of the caption half a full-width character ("×" in 宋体) and
+    // each byte of the value half the width of "09", bytes counted in GBK (an ideograph is
+    // two). A font that draws "×" narrower than an ideograph would cut the captions, so
+    // the wider of the two is the character width.
     const int fullWidth = std::max<int>(cross.cx, TextSize(dc, labelFont, "国").cx);
     SetBkMode(dc, TRANSPARENT);
 
     int x = client.left;
     for (const auto& [caption, value] : GetFieldTexts()) {
         const int labelWidth = fullWidth * std::max<int>(static_cast<int>(GbkLength(caption)) + 2, 14) / 2;
-        const int valueWidth = digits.cx * std::max<int>(static_cast<int>(value.size()) + 1, 8) / 2;
+        const int valueWidth = digits.cx * std::max<int>(static_cast<int>(GbkLength(value)) + 1, 8) / 2;
         const int width = std::max(labelWidth, valueWidth);
         RECT label{x, 4, x + width, cross.cy + 6};
         {

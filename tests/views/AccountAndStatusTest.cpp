@@ -153,6 +153,53 @@ TEST_F(AccountAndStatus, BannerCellsHoldTheirCaptionsAndTheGridIsOutlined) {
     EXPECT_EQ(Testing::GetWindowPixel(pane, 60, 10), RGB(244, 247, 251));
 }
 
+// A banner cell is as wide as its caption or its value needs, each counted in GBK bytes
+// (an ideograph is two): "可取资金" over "需手动查询" needs 14 half characters of the
+// caption font or 11 half "09"s of the value font, not one per UTF-8 byte.
+TEST_F(AccountAndStatus, BannerCellsAreSizedByGbkBytes) {
+    auto element = std::make_shared<Skin::CSkinElement>();
+    auto label = std::make_shared<Skin::CSkinItemFont>();
+    label->height = -9;
+    label->face = "宋体";
+    element->m_Fonts["labelfont"] = label;
+    auto money = std::make_shared<Skin::CSkinItemFont>();
+    money->height = -16;
+    money->face = "宋体";
+    money->weight = 700;
+    element->m_Fonts["moneyfont"] = money;
+    skin.m_Children["3000"] = element;
+
+    CConfig& config = CConfig::GetInstance();
+    CVxStructPaneConfig paneSetting;
+    paneSetting.PaneName = "资金账户";
+    paneSetting.HideTitle = true;
+    config.m_PaneConfig.Set(paneSetting);
+    config.m_ListCtrlColumns["资金账户"] = {{"可取资金", 80}};
+    CViewBanner pane;
+    Show(pane, 700, 48);
+    pane.BroadcastApplySettings(nullptr);
+    Testing::GetWindowPixel(pane, 1, 1);  // a paint: the query button follows the last cell
+
+    HFONT labelFont = nullptr, moneyFont = nullptr;
+    ASSERT_TRUE(Skin::FindFont(element.get(), "labelfont", labelFont));
+    ASSERT_TRUE(Skin::FindFont(element.get(), "moneyfont", moneyFont));
+    SIZE cross{}, ideograph{}, digits{};
+    {
+        CClientDC dc(pane);
+        SelectObject(dc, labelFont);
+        GetTextExtentPoint32(dc, "×", &cross);
+        GetTextExtentPoint32(dc, "国", &ideograph);
+        SelectObject(dc, moneyFont);
+        GetTextExtentPoint32(dc, "09", &digits);
+    }
+    const int half = std::max(cross.cx, ideograph.cx);
+    ASSERT_GT(digits.cx * 11 / 2, half * 14 / 2);  // the value decides the width here
+    RECT button{};
+    GetWindowRect(pane.GetDlgItem(3009), &button);
+    MapWindowPoints(0, pane, reinterpret_cast<POINT*>(&button), 2);
+    EXPECT_EQ(button.left, digits.cx * 11 / 2);
+}
+
 TEST_F(AccountAndStatus, StatusBarFollowsConnectionsAndExchangeClocks) {
     CViewLog log;
     ASSERT_TRUE(log.Create(host));
