@@ -77,6 +77,13 @@ public:
         m_ColumnOverrides[caption] = properties;
     }
 
+    // Makes the column of this caption the one typed letters and digits search, while it
+    // is shown (whatever its place), now and after reloads.
+    void SetTypeAheadColumn(const std::string& caption) {
+        m_TypeAheadCaption = caption;
+        ApplyTypeAheadColumn();
+    }
+
     // Rebuilds the columns from the saved settings: each saved caption that the table has,
     // in saved order, with its saved width and the table entry's accessor and alignment.
     void LoadColumns() {
@@ -98,6 +105,7 @@ public:
             this->AddColumn(column, entry->Accessor);
         }
         m_bColumnsLoaded = true;
+        ApplyTypeAheadColumn();
     }
 
     // Writes the shown columns (caption and width, in display order) to the settings.
@@ -151,8 +159,15 @@ protected:
         return nullptr;
     }
 
+    void ApplyTypeAheadColumn() {
+        if (m_TypeAheadCaption.empty()) return;
+        const int position = this->FindColumnByTitle(m_TypeAheadCaption);
+        Base::SetTypeAheadColumn(position >= 0 ? this->GetColumnIndex(position) : -1);
+    }
+
     bool m_bColumnsLoaded = false;
     std::string m_ListName;
+    std::string m_TypeAheadCaption;
     std::map<std::string, ListCtrl::CListColumn> m_ColumnOverrides;
     const Table* m_pColumnTable;
 };

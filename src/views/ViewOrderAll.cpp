@@ -21,6 +21,7 @@ LRESULT CViewOrderAll::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
                            {3510, CPaneLayout::MoveY}, {3511, CPaneLayout::MoveY}, {3512, CPaneLayout::MoveY},
                            {3513, CPaneLayout::MoveY}});
     m_List.AttachToControl(GetDlgItem(3501));
+    m_List.SetTypeAheadColumn("序列号");  // typed digits find an order by its sequence number
     CheckRadioButton(m_hWnd, 3510, 3513, 3510 + m_nFilterMode);
     m_List.SetFilterHandler(m_nFilterMode == kAll ? nullptr : this);
     m_List.m_bCommitEdits = false;

@@ -235,6 +235,30 @@ TEST_F(TradingPanes, WorkingAndAllOrders) {
     EXPECT_FALSE(IsWindowVisible(alive.GetDlgItem(3502)));
 }
 
+// Typed digits find an order by its sequence number wherever "序列号" stands among the
+// shown columns.
+TEST_F(TradingPanes, OrderListsFindTypedSequenceNumbers) {
+    for (const char* list : {"ListCtrl未成交单", "ListCtrl所有委托单"})
+        CConfig::GetInstance().m_ListCtrlColumns[list] = {{"合约", 80}, {"报单价格", 80}, {"序列号", 80}};
+    CViewOrderAlive alive;
+    CViewOrderAll all;
+    Show(alive);
+    Show(all);
+    std::vector<CVxStructOrder> orders;
+    for (unsigned i = 1; i <= 12; ++i) {
+        orders.push_back(Order(100 + i, CVxEnumOrderKind::Ordinary, CVxEnumOrderStatus::NoTrade));
+        orders.back().OrderSeqID = i;
+    }
+    for (const CVxStructOrder& o : orders) recorder.Refresh<CVxStructOrder>("Order", {&o});
+    for (CVxListCtrlOrder* list : {&alive.List(), static_cast<CVxListCtrlOrder*>(&all.List())}) {
+        Testing::PressKey(list->m_hWnd, '1');
+        Testing::PressKey(list->m_hWnd, '0');
+        const std::set<int>& selected = list->GetSelectedItems();
+        ASSERT_EQ(selected.size(), 1u);
+        EXPECT_EQ(list->GetRowAt(*selected.begin())->OrderSeqID.value, 10u);
+    }
+}
+
 TEST_F(TradingPanes, ParkedOrdersWaitForTheirRoads) {
     UseAllColumns("ListCtrl预埋单", CConfig::GetInstance().m_ParkedOrderColumnInfo);
     CFakeOrderService service;

@@ -115,6 +115,9 @@ public:
     void InvalidateItem(int row, int columnPosition = -1);
     int GetSortColumn() const { return m_nSortColumn; }
     void SetSortColumn(int columnIndex) { m_nSortColumn = columnIndex; }
+    // The column (by index) that typed letters and digits search; -1: the sort column, or
+    // index 0 while no column is sorted.
+    void SetTypeAheadColumn(int columnIndex) { m_nTypeAheadColumn = columnIndex; }
 
     // ---- geometry ---------------------------------------------------------------------------------
     bool GetCellRect(int row, int columnPosition, Platform::RECT& rc);
@@ -298,6 +301,7 @@ protected:
     int m_nWheelLines = 3;
     int m_nTotalWidth = 0;
     int m_nSortColumn = -1;
+    int m_nTypeAheadColumn = -1;
     int m_bSortFlag = 1;
     int m_nDragColumn = -1;
     int m_nPressedColumn = -1;

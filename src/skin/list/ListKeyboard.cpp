@@ -108,7 +108,7 @@ LRESULT CListImpl::OnKeyDown(UINT, WPARAM vk, LPARAM, BOOL&) {
 }
 
 void CListImpl::TypeAhead(unsigned ch, int row, int column) {
-    const int searchIndex = m_nSortColumn >= 0 ? m_nSortColumn : 0;
+    const int searchIndex = m_nTypeAheadColumn >= 0 ? m_nTypeAheadColumn : m_nSortColumn >= 0 ? m_nSortColumn : 0;
     int start = row + 1;
     const DWORD now = GetTickCount();
     const char c = static_cast<char>(ch);
