@@ -1,6 +1,7 @@
 // The order panes' cancels and refresh subscription.
 #include "views/OrderPaneActions.h"
 
+#include <algorithm>
 #include <boost/function.hpp>
 
 #include "dispatcher/DispatcherAgent.h"
@@ -39,10 +40,24 @@ bool CancelAll(Dispatcher::CDispatcherAgent& agent, const CVxListCtrlOrder& list
     return true;
 }
 
+std::vector<const CVxStructOrder*> InSequence(const std::set<const CVxStructOrder*>& orders) {
+    std::vector<const CVxStructOrder*> sorted;
+    for (const CVxStructOrder* order : orders) {
+        if (order) sorted.push_back(order);
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const CVxStructOrder* a, const CVxStructOrder* b) {
+        if (a->OrderSeqID.value != b->OrderSeqID.value) return a->OrderSeqID.value < b->OrderSeqID.value;
+        return a->UniqueID.value < b->UniqueID.value;
+    });
+    return sorted;
+}
+
 void SubscribeOrders(Dispatcher::CDispatcherAgent& agent,
-                     std::function<void(const std::set<const CVxStructOrder*>&)> handler) {
-    agent.Subscribe(Views::RefreshTopic("Order"),
-                    boost::function<void(const std::set<const CVxStructOrder*>&)>(std::move(handler)));
+                     std::function<void(const std::vector<const CVxStructOrder*>&)> handler) {
+    agent.Subscribe(Views::RefreshTopic("Order"), boost::function<void(const std::set<const CVxStructOrder*>&)>(
+                                                      [handler = std::move(handler)](const std::set<const CVxStructOrder*>& o) {
+                                                          handler(InSequence(o));
+                                                      }));
 }
 
 }  // namespace OrderPaneActions

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "listctrl/TradingLists.h"
 
@@ -20,8 +21,12 @@ bool CancelSelected(Dispatcher::CDispatcherAgent& agent, const CVxListCtrlOrder&
 // Every cancellable ordinary order whose cancel lock is clear (kind 1), whatever the list
 // shows; nothing while the list shows no row.
 bool CancelAll(Dispatcher::CDispatcherAgent& agent, const CVxListCtrlOrder& list);
-// ("GUI_REFRESHDATA", "Order") to the handler.
+// The changed orders of a refresh in the order they reached the trading core (by
+// sequence number, then unique id), so a list fed at start-up shows the day's orders in
+// their sequence, not in the order of the records' addresses.
+std::vector<const VxDataType::CVxStructOrder*> InSequence(const std::set<const VxDataType::CVxStructOrder*>& orders);
+// ("GUI_REFRESHDATA", "Order") to the handler, the orders in sequence.
 void SubscribeOrders(Dispatcher::CDispatcherAgent& agent,
-                     std::function<void(const std::set<const VxDataType::CVxStructOrder*>&)> handler);
+                     std::function<void(const std::vector<const VxDataType::CVxStructOrder*>&)> handler);
 
 }  // namespace OrderPaneActions

@@ -19,7 +19,7 @@ LRESULT CViewOrderAlive::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     // modification of the order.
     m_List.m_bCommitEdits = false;
     PinOrderListColumns(m_List, CConfig::GetInstance().m_bModifyOrder);
-    OrderPaneActions::SubscribeOrders(*this, [this](const std::set<const CVxStructOrder*>& o) { OnRefreshOrder(o); });
+    OrderPaneActions::SubscribeOrders(*this, [this](const std::vector<const CVxStructOrder*>& o) { OnRefreshOrder(o); });
     return TRUE;
 }
 
@@ -50,7 +50,7 @@ LRESULT CViewOrderAlive::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
 }
 
-void CViewOrderAlive::OnRefreshOrder(const std::set<const CVxStructOrder*>& orders) {
+void CViewOrderAlive::OnRefreshOrder(const std::vector<const CVxStructOrder*>& orders) {
     for (const CVxStructOrder* order : orders) {
         if (!order) continue;
         if (order->IsPending()) m_List.UpdateItem(*order);

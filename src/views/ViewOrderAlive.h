@@ -4,8 +4,8 @@
 // "报单价格" and "未成交手数" are edited in place and the order service modifies the order.
 #pragma once
 
-#include <set>
 #include <string>
+#include <vector>
 
 #include "listctrl/TradingLists.h"
 #include "skin/SkinDialog.h"
@@ -27,7 +27,7 @@ public:
 
     // Applies the cancel-button and modify settings, then passes the flags to the list.
     void BroadcastApplySettings(CSettingsChangeFlags* flags) override;
-    void OnRefreshOrder(const std::set<const VxDataType::CVxStructOrder*>& orders);
+    void OnRefreshOrder(const std::vector<const VxDataType::CVxStructOrder*>& orders);
 
     CVxListCtrlOrder& List() { return m_List; }
 

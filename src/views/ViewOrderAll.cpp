@@ -26,7 +26,7 @@ LRESULT CViewOrderAll::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_List.SetFilterHandler(m_nFilterMode == kAll ? nullptr : this);
     m_List.m_bCommitEdits = false;
     PinOrderListColumns(m_List, CConfig::GetInstance().m_bModifyOrder);
-    OrderPaneActions::SubscribeOrders(*this, [this](const std::set<const CVxStructOrder*>& o) { OnRefreshOrder(o); });
+    OrderPaneActions::SubscribeOrders(*this, [this](const std::vector<const CVxStructOrder*>& o) { OnRefreshOrder(o); });
     return TRUE;
 }
 
@@ -41,7 +41,7 @@ LRESULT CViewOrderAll::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
 }
 
-void CViewOrderAll::OnRefreshOrder(const std::set<const CVxStructOrder*>& orders) {
+void CViewOrderAll::OnRefreshOrder(const std::vector<const CVxStructOrder*>& orders) {
     for (const CVxStructOrder* order : orders) {
         if (order && order->OrderKind == CVxEnumOrderKind::Ordinary) m_List.UpdateItem(*order);
     }

@@ -4,8 +4,8 @@
 // working orders (部分成交, 未成交) can be edited in place.
 #pragma once
 
-#include <set>
 #include <string>
+#include <vector>
 
 #include "listctrl/TradingLists.h"
 #include "skin/SkinDialog.h"
@@ -35,7 +35,7 @@ public:
     END_MSG_MAP()
 
     void BroadcastApplySettings(CSettingsChangeFlags* flags) override;
-    void OnRefreshOrder(const std::set<const VxDataType::CVxStructOrder*>& orders);
+    void OnRefreshOrder(const std::vector<const VxDataType::CVxStructOrder*>& orders);
     // The row predicate of the filter modes 1 to 3.
     bool Accept(const VxDataType::CVxStructOrder& row) override { return FilterOrder(m_nFilterMode, row); }
     static bool FilterOrder(int mode, const VxDataType::CVxStructOrder& row);

@@ -8,6 +8,7 @@
 #include "core/VxCore.h"
 #include "log/Logger.h"
 #include "settings/Config.h"
+#include "views/OrderPaneActions.h"
 #include "views/PaneSupport.h"
 
 using namespace Platform;
@@ -56,8 +57,8 @@ LRESULT CViewOrderParked::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     SetFilter(CParkedOrderBook::kFilterAll);
     Subscribe(Views::RefreshTopic("Quote"), boost::function<void(const std::set<const CVxStructQuote*>&)>(
                                                 [this](const std::set<const CVxStructQuote*>& q) { m_Book.OnRefreshQuote(q); }));
-    Subscribe(Views::RefreshTopic("Order"), boost::function<void(const std::set<const CVxStructOrder*>&)>(
-                                                [this](const std::set<const CVxStructOrder*>& o) { m_Book.OnRefreshOrder(o); }));
+    OrderPaneActions::SubscribeOrders(*this,
+                                      [this](const std::vector<const CVxStructOrder*>& o) { m_Book.OnRefreshOrder(o); });
     Subscribe(CTopic(Item("CORE_MSG", "OnExchangeStatus", 1)),
               boost::function<void(const CTopic&, const CVxEnumInstrumentStatus&)>(
                   [this](const CTopic& topic, const CVxEnumInstrumentStatus& status) {

@@ -235,6 +235,28 @@ TEST_F(TradingPanes, WorkingAndAllOrders) {
     EXPECT_FALSE(IsWindowVisible(alive.GetDlgItem(3502)));
 }
 
+// A start-up refresh hands the day's orders as a set of record addresses; the lists show
+// them in their sequence all the same (newest on top).
+TEST_F(TradingPanes, OrderListsKeepTheSequenceOfTheDay) {
+    CViewOrderAlive alive;
+    CViewOrderAll all;
+    Show(alive);
+    Show(all);
+    // Later records in memory arrived earlier: address order is the reverse of the sequence.
+    std::vector<CVxStructOrder> orders;
+    for (unsigned i = 0; i < 12; ++i) {
+        orders.push_back(Order(100 + i, CVxEnumOrderKind::Ordinary, CVxEnumOrderStatus::NoTrade));
+        orders.back().OrderSeqID = 12 - i;
+    }
+    std::vector<const CVxStructOrder*> records;
+    for (const CVxStructOrder& o : orders) records.push_back(&o);
+    recorder.Refresh<CVxStructOrder>("Order", records);
+    std::vector<unsigned> newestFirst;
+    for (unsigned i = 0; i < 12; ++i) newestFirst.push_back(100 + i);  // sequence 12 down to 1
+    EXPECT_EQ(Keys(alive.List()), newestFirst);
+    EXPECT_EQ(Keys(all.List()), newestFirst);
+}
+
 // Typed digits find an order by its sequence number wherever "序列号" stands among the
 // shown columns.
 TEST_F(TradingPanes, OrderListsFindTypedSequenceNumbers) {

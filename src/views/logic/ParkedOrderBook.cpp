@@ -76,7 +76,7 @@ bool CParkedOrderBook::IsRefusedServerOrder(const CVxStructOrder& order) {
            order.OrderStatus == CVxEnumOrderStatus::NoStatus;
 }
 
-void CParkedOrderBook::OnRefreshOrder(const std::set<const CVxStructOrder*>& orders) {
+void CParkedOrderBook::OnRefreshOrder(const std::vector<const CVxStructOrder*>& orders) {
     for (const CVxStructOrder* order : orders) {
         if (!order) continue;
         OnCancelBeforeRow(*order);

@@ -48,12 +48,12 @@ public:
     // whose cancels is rejected, as its inserts then never go out.
     void SendOrder(const VxDataType::CVxStructOrder& row, bool cancelFirst);
 
-    // The core's order refresh: rows of orders of every kind but ordinary ones follow it;
-    // cancelled orders and failed untriggered ones leave, except a server conditional
-    // order whose insert was refused: its row stays and reads 已废弃 (the refusal itself
-    // is announced as that of any order). A rejected cancel that a sent row waited for
-    // discards the row, and the trader is told.
-    void OnRefreshOrder(const std::set<const VxDataType::CVxStructOrder*>& orders);
+    // The core's order refresh (in sequence): rows of orders of every kind but ordinary
+    // ones follow it; cancelled orders and failed untriggered ones leave, except a server
+    // conditional order whose insert was refused: its row stays and reads 已废弃 (the
+    // refusal itself is announced as that of any order). A rejected cancel that a sent
+    // row waited for discards the row, and the trader is told.
+    void OnRefreshOrder(const std::vector<const VxDataType::CVxStructOrder*>& orders);
     // The quote road: waiting local conditional orders of each refreshed instrument are
     // sent when their condition holds, or have their stop trigger trailed otherwise.
     void OnRefreshQuote(const std::set<const VxDataType::CVxStructQuote*>& quotes);
