@@ -94,6 +94,9 @@ constexpr UINT EM_SETPASSWORDCHAR = 0xCC;
 constexpr UINT EM_SETREADONLY = 0xCF;
 constexpr UINT EM_SETMARGINS = 0xD3;
 constexpr UINT EM_GETLIMITTEXT = 0xD5;
+// Single-line fields: the client coordinates of a character's left edge and the top of
+// its line, as MAKELRESULT(x, y); an index at or past the end gives the end of the text.
+constexpr UINT EM_POSFROMCHAR = 0xD6;
 constexpr WPARAM EC_LEFTMARGIN = 1;
 constexpr WPARAM EC_RIGHTMARGIN = 2;
 constexpr UINT EN_SETFOCUS = 0x100;

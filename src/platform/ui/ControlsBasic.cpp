@@ -2,13 +2,16 @@
 // every built-in control class.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/TextCodec.h"
@@ -360,6 +363,26 @@ void EditChanged(QWidget* w) {
     NotifyParentCommand(*d, EN_CHANGE);
 }
 
+// Where a single-line field draws a character: the field's cursor rectangle with the
+// cursor put there for the moment (quietly; the selection comes back as it was). The
+// cursor rectangle reaches 5 pixels left of the caret. The field places its text (the
+// alignment's scroll) when it paints, so it paints into a scratch image first.
+LRESULT CharPosition(QLineEdit& line, int index) {
+    index = std::max(0, std::min(index, static_cast<int>(line.text().size())));
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    line.render(&scratch, QPoint(), QRegion(0, 0, 1, 1), QWidget::DrawWindowBackground);
+    const QSignalBlocker quiet(&line);
+    const int cursor = line.cursorPosition();
+    const int start = line.selectionStart();
+    const int length = static_cast<int>(line.selectedText().size());
+    line.setCursorPosition(index);
+    const QRect rect = line.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    if (length > 0 && cursor == start) line.setSelection(start + length, -length);
+    else if (length > 0) line.setSelection(start, length);
+    else line.setCursorPosition(cursor);
+    return MAKELRESULT(static_cast<unsigned>(rect.x() + 5), static_cast<unsigned>(std::max(0, rect.y())));
+}
+
 LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     WindowData* d = Data(h);
     EditState* st = EditStateOf(d);
@@ -428,6 +451,8 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         return 0;
     case EM_GETLIMITTEXT:
         return st->limit ? st->limit : 30000;
+    case EM_POSFROMCHAR:
+        return line ? CharPosition(*line, static_cast<int>(w)) : -1;
     case EM_SETREADONLY:
         if (line) line->setReadOnly(w != 0);
         else multi->setReadOnly(w != 0);

@@ -351,6 +351,11 @@ void MakePlainWidgets(WindowData& d, QWidget* parentWidget, bool topLevel) {
     client->setMouseTracking(true);
     client->setAttribute(Qt::WA_NoSystemBackground, false);
     frame->setMouseTracking(true);
+    // A transparent child (a drawing laid over a control) leaves the mouse to what is below.
+    if (!topLevel && (d.exStyle & WS_EX_TRANSPARENT)) {
+        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+        client->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     d.frame = frame;
     d.client = client;
 }

@@ -57,6 +57,47 @@ TEST_F(Controls, EditReportsChangesAndFocusAndLimitsGbkBytes) {
     EXPECT_EQ(parent.Commands(101).back(), EN_KILLFOCUS);
 }
 
+// EM_POSFROMCHAR names where the field draws each character: the first and the last
+// dark columns of the drawn text lie at the positions of its first character and of its
+// end, left- or right-aligned, and asking keeps the selection.
+TEST_F(Controls, EditNamesWhereItDrawsEachCharacter) {
+    for (DWORD align : {DWORD(0), ES_RIGHT}) {
+        CEdit edit;
+        ASSERT_TRUE(edit.Create(parent, CRect(10, 10, 200, 34), "8888.8", WS_VISIBLE | WS_BORDER | align, WS_EX_CLIENTEDGE, 103));
+        edit.SetFocus();
+        edit.SetSel(2, 4);
+        std::vector<int> xs;
+        for (int i = 0; i <= 7; ++i) {
+            const LRESULT pos = edit.SendMessage(EM_POSFROMCHAR, static_cast<WPARAM>(i));
+            xs.push_back(static_cast<short>(LOWORD(pos)));
+            EXPECT_GE(static_cast<short>(HIWORD(pos)), 0);
+        }
+        EXPECT_EQ(xs[7], xs[6]) << "past the end is the end";
+        for (int i = 0; i < 6; ++i) EXPECT_LT(xs[i], xs[i + 1]) << i;
+        int start = 0, end = 0;
+        edit.GetSel(start, end);
+        EXPECT_EQ(start, 2);
+        EXPECT_EQ(end, 4);
+        // Dark text pixels outside the selection (columns of "88" and ".8").
+        edit.SetSel(-1, 0);
+        RECT client;
+        edit.GetClientRect(&client);
+        int first = client.right, last = -1;
+        for (int x = 0; x < client.right; ++x) {
+            for (int y = 0; y < client.bottom; ++y) {
+                const COLORREF c = Testing::GetWindowPixel(edit, x, y);
+                if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        EXPECT_NEAR(first, xs[0], 2) << align;
+        EXPECT_NEAR(last, xs[6], 3) << align;
+        edit.DestroyWindow();
+    }
+}
+
 // An edit subclass that takes Enter itself and lets digits through only.
 class CDigitsEdit : public CWindowImpl<CDigitsEdit, CEdit> {
 public:
