@@ -18,8 +18,7 @@ constexpr int kMaxChars = 7;
 constexpr int kStepRange = 10000;
 constexpr COLORREF kReplacedColor = 0x4040FF;   // red 255, green 64, blue 64
 constexpr COLORREF kRemainingColor = 0xC0C0C0;  // silver
-constexpr int kMarksHeight = 2;
-constexpr int kTextInset = 4;  // frame and margin between the field's edge and its text
+constexpr COLORREF kReplacedIdleColor = 0x000080;  // the replaced digits without the focus: red 128
 const char kMarksClass[] = "VxPriceMarks";
 
 bool IsKindText(const std::string& text) {
@@ -43,7 +42,8 @@ std::u32string ShiftReplaced(const std::u32string& text, int count) {
     return out;
 }
 
-// The marks under the field: a thin window at its bottom, painted by its field.
+// The plus-mode drawing: a window laid over the field (the mouse goes through it), painted
+// by its field, that draws only the marks and the replaced digits.
 LRESULT MarksProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCHITTEST) return HTTRANSPARENT;
     if (msg == WM_ERASEBKGND) return 1;
@@ -404,9 +404,14 @@ void CControlPriceInput::CEditPrice::UpdateMarks() {
     }
     RECT rc;
     GetClientRect(&rc);
-    Platform::MoveWindow(m_hMarks, 0, rc.bottom - kMarksHeight, rc.right, kMarksHeight, FALSE);
+    Platform::MoveWindow(m_hMarks, 0, 0, rc.right, rc.bottom, FALSE);
     Platform::ShowWindow(m_hMarks, SW_SHOWNA);
     Platform::InvalidateRect(m_hMarks, nullptr, FALSE);
+}
+
+POINT CControlPriceInput::CEditPrice::CharPosition(int index) const {
+    const LRESULT pos = Platform::SendMessage(m_hWnd, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
+    return POINT{static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))};
 }
 
 void CControlPriceInput::CEditPrice::PaintMarks(HDC dc) {
@@ -417,18 +422,35 @@ void CControlPriceInput::CEditPrice::PaintMarks(HDC dc) {
     const int replaced = std::min(m_nReplaced, length);
     RECT rc;
     GetClientRect(&rc);
-    // The field is right-aligned: positions are measured from its right edge.
-    CClientDC measure(m_hWnd);
-    HGDIOBJ oldFont = measure.SelectObject(GetFont());
-    SIZE whole{}, tail{};
-    measure.GetTextExtent(Skin::ToUtf8(text), -1, &whole);
-    measure.GetTextExtent(Skin::ToUtf8(text.substr(static_cast<std::size_t>(length - replaced))), -1, &tail);
-    measure.SelectObject(oldFont);
-    const int right = rc.right - kTextInset;
-    const int x0 = std::max(0, right - static_cast<int>(whole.cx));
-    const int x1 = replaced > 0 ? std::max(0, right - static_cast<int>(tail.cx)) : static_cast<int>(rc.right);
-    RECT red{x1, 0, rc.right, kMarksHeight};
-    RECT silver{x0, 0, x1, kMarksHeight};
+    HGDIOBJ oldFont = SelectObject(dc, GetFont());
+    SIZE whole{};
+    GetTextExtentPoint32(dc, Skin::ToUtf8(text), &whole);
+    const int x0 = CharPosition(0).x;
+    const POINT first = CharPosition(length - replaced);
+    const int x1 = replaced > 0 ? first.x : static_cast<int>(rc.right);
+    const int d = whole.cy < rc.bottom ? 1 : 0;
+    RECT red{x1, rc.bottom - d - 2, rc.right, rc.bottom};
+    RECT silver{x0, rc.bottom - d - 2, x1, rc.bottom};
     FillRect(dc, &red, m_RedBrush);
     FillRect(dc, &silver, m_SilverBrush);
+    if (replaced > 0) {
+        // The replaced digits in red at their place: each over the field's own background
+        // (the parent's colours for the field, the highlight where selected).
+        HBRUSH background = reinterpret_cast<HBRUSH>(
+            Platform::SendMessage(m_Owner.m_hWnd, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), static_cast<LPARAM>(m_hWnd)));
+        if (!background) background = GetSysColorBrush(COLOR_WINDOW);
+        int selStart = 0, selEnd = 0;
+        Skin::GetEditSelection(m_hWnd, selStart, selEnd);
+        const bool focused = GetFocus() == m_hWnd;
+        for (int i = length - replaced; i < length; ++i) {
+            const int left = CharPosition(i).x, right = CharPosition(i + 1).x;
+            RECT cell{left, first.y, right, std::min<int>(first.y + whole.cy, rc.bottom - d - 2)};
+            const bool selected = focused && i >= selStart && i < selEnd;
+            FillRect(dc, &cell, selected ? GetSysColorBrush(COLOR_HIGHLIGHT) : background);
+        }
+        SetTextColor(dc, focused ? kReplacedColor : kReplacedIdleColor);
+        SetBkMode(dc, TRANSPARENT);
+        TextOut(dc, x1, first.y, Skin::ToUtf8(text.substr(static_cast<std::size_t>(length - replaced))));
+    }
+    SelectObject(dc, oldFont);
 }

@@ -55,9 +55,12 @@ public:
         void EndPlusMode();
         // The marks under the field, placed and repainted.
         void UpdateMarks();
-        // Paints the marks window: silver under the part still to be replaced, red under
-        // the replaced part.
+        // Paints the plus-mode window: silver under the part still to be replaced, red
+        // under the replaced part, and the replaced characters themselves in red (0x4040FF
+        // while the field has the focus, 0x000080 otherwise).
         void PaintMarks(Platform::HDC dc);
+        // Where the field draws the character at the index (client coordinates).
+        Platform::POINT CharPosition(int index) const;
 
         bool m_bPlusMode = false;
         int m_nReplaced = 0;  // trailing characters already replaced in plus mode

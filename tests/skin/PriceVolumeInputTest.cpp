@@ -214,6 +214,55 @@ TEST_F(PriceInput, PlusModeReplacesTrailingDigits) {
     EXPECT_EQ("-", GetWindowText(edit));
 }
 
+// In plus mode the replaced characters are drawn in red at their own place (0x4040FF
+// while the field has the focus, dark red 0x000080 after it left), the others as the field
+// draws them, with silver and red bars under the two parts.
+TEST_F(PriceInput, PlusModeDrawsTheReplacedDigitsInRed) {
+    CConfig::GetInstance().m_bPriceInputPlus = true;
+    CControlPriceInput price;
+    Attach(price, 1251);
+    HWND edit = price.GetEditWindow();
+    LOGFONT lf;
+    lf.lfHeight = -16;
+    lf.lfFaceName = "宋体";
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    SendMessage(edit, WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(font.m_hObject)), TRUE);
+    price.SetPriceValue(CVxTypePrice(3456.2, 1));
+    SetFocus(edit);
+    Testing::TypeText(edit, "78");
+    ASSERT_EQ("3457.8", GetWindowText(edit));  // "7.8" replaced
+    auto x = [&](int index) { return static_cast<short>(LOWORD(SendMessage(edit, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0))); };
+    RECT rc;
+    GetClientRect(edit, &rc);
+    // Columns [from, to) of the text rows (above the bars) holding a pixel of the kind.
+    auto count = [&](int from, int to, const std::function<bool(COLORREF)>& kind) {
+        int n = 0;
+        for (int px = from; px < to; ++px) {
+            for (int py = 0; py < rc.bottom - 4; ++py) n += kind(Testing::GetWindowPixel(edit, px, py)) ? 1 : 0;
+        }
+        return n;
+    };
+    auto near = [](COLORREF c, int r, int g, int b) {
+        return std::abs(GetRValue(c) - r) < 40 && std::abs(GetGValue(c) - g) < 40 && std::abs(GetBValue(c) - b) < 40;
+    };
+    auto dark = [](COLORREF c) { return GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 90; };
+    auto bright = [&](COLORREF c) { return near(c, 255, 64, 64); };
+    auto dim = [&](COLORREF c) { return near(c, 128, 0, 0) && !dark(c); };
+    EXPECT_GT(count(x(0), x(3), dark), 20) << "3, 4, 5 as the field draws them";
+    EXPECT_EQ(count(x(0), x(3), bright), 0);
+    EXPECT_GT(count(x(3), x(6), bright), 10) << "7, . and 8 in red";
+    EXPECT_EQ(count(x(3), x(6), dark), 0) << "no trace of the digits they replaced";
+    // The bars: silver under 345, red under 7.8.
+    const int bar = rc.bottom - 2;
+    EXPECT_TRUE(near(Testing::GetWindowPixel(edit, (x(0) + x(3)) / 2, bar), 0xC0, 0xC0, 0xC0));
+    EXPECT_TRUE(bright(Testing::GetWindowPixel(edit, (x(3) + x(6)) / 2, bar)));
+
+    SetFocus(parent);
+    EXPECT_GT(count(x(3), x(6), dim), 10) << "without the focus the replaced digits turn dark red";
+    EXPECT_EQ(count(x(3), x(6), bright), 0);
+}
+
 TEST_F(PriceInput, KeyboardKeys) {
     CControlPriceInput price;
     Attach(price, 1251);
