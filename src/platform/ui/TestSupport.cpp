@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QPixmap>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -121,6 +122,14 @@ bool SaveWindowImage(HWND hwnd, const std::string& pngPath) {
     bool ok = SaveBitmapFile(bmp, pngPath);
     DeleteObject(bmp);
     return ok;
+}
+
+HBITMAP CaptureWindowIcon(HWND hwnd, int size) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->frame || !d->frame->isWindow()) return nullptr;
+    const QIcon icon = d->frame->windowIcon();
+    if (icon.isNull() || icon.cacheKey() == QApplication::windowIcon().cacheKey()) return nullptr;
+    return BitmapFromImage(icon.pixmap(size, size).toImage());
 }
 
 void SendMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {

@@ -20,6 +20,9 @@ HBITMAP CaptureWindow(HWND hwnd);
 COLORREF GetWindowPixel(HWND hwnd, int x, int y);
 // Writes the window's picture as PNG; false on failure.
 bool SaveWindowImage(HWND hwnd, const std::string& pngPath);
+// The icon a top-level window shows (title bar, task entry) at that size, as a bitmap
+// owned by the caller; null when it shows none of its own.
+HBITMAP CaptureWindowIcon(HWND hwnd, int size);
 
 // Mouse input at a point of the window's client area. msg is WM_MOUSEMOVE,
 // WM_LBUTTONDOWN/UP/DBLCLK, WM_RBUTTONDOWN/UP or WM_MBUTTONDOWN/UP; keys are MK_* flags

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWidget>
@@ -509,6 +512,25 @@ LRESULT CopyText(const std::string& text, WPARAM size, LPARAM buffer) {
     return static_cast<LRESULT>(n);
 }
 
+// The icons of a window are kept on its frame; a top-level frame shows them in its title
+// bar and task entry (the small and the big one in one icon).
+LRESULT WindowIcon(WindowData& d, bool set, WPARAM which, LPARAM icon) {
+    if (!d.frame) return 0;
+    const char* key = which == ICON_BIG ? "vxIconBig" : "vxIconSmall";
+    const LRESULT before = static_cast<LRESULT>(d.frame->property(key).toULongLong());
+    if (!set) return before;
+    d.frame->setProperty(key, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(icon)));
+    if (d.frame->isWindow()) {
+        QIcon shown;
+        for (const char* k : {"vxIconSmall", "vxIconBig"}) {
+            if (const QImage* image = ImageOfBitmap(reinterpret_cast<HBITMAP>(d.frame->property(k).toULongLong())))
+                shown.addPixmap(QPixmap::fromImage(*image));
+        }
+        d.frame->setWindowIcon(shown);
+    }
+    return before;
+}
+
 }  // namespace
 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -548,6 +570,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(d->font);
+    case WM_SETICON:
+    case WM_GETICON:
+        return WindowIcon(*d, msg == WM_SETICON, wParam, lParam);
     case WM_CONTEXTMENU:
         if (d->parent) return Platform::SendMessage(d->parent, msg, wParam, lParam);
         return 0;

@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/Gdi.h"
 
 namespace UiTest {
 namespace {
@@ -244,6 +245,42 @@ TEST_F(WindowMessages, SizeLimitsAndTransparentHitTests) {
     ASSERT_NE(frame.Last(WM_LBUTTONDOWN), nullptr);
     EXPECT_EQ(GET_X_LPARAM(frame.Last(WM_LBUTTONDOWN)->l), 155);
     EXPECT_EQ(GET_Y_LPARAM(frame.Last(WM_LBUTTONDOWN)->l), 26);
+}
+
+// A window keeps its two icons (each answered back, the earlier one returned on a change)
+// and a top-level window shows them as its window icon.
+TEST_F(WindowMessages, WindowsKeepTheirIconsAndShowThem) {
+    std::vector<std::uint32_t> red(16 * 16, 0xFFFF0000u), blue(32 * 32, 0xFF0000FFu);
+    HBITMAP small = CreateBitmap32(16, 16, red.data());
+    HBITMAP big = CreateBitmap32(32, 32, blue.data());
+    EXPECT_EQ(frame.SendMessage(WM_GETICON, ICON_SMALL), 0);
+    EXPECT_EQ(frame.SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small)), 0);
+    EXPECT_EQ(frame.SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big)), 0);
+    EXPECT_EQ(frame.SendMessage(WM_GETICON, ICON_SMALL), reinterpret_cast<LRESULT>(small));
+    EXPECT_EQ(frame.SendMessage(WM_GETICON, ICON_BIG), reinterpret_cast<LRESULT>(big));
+    HBITMAP shown = Testing::CaptureWindowIcon(frame, 16);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(GetBitmapPixel(shown, 8, 8), RGB(255, 0, 0));
+    DeleteObject(shown);
+    shown = Testing::CaptureWindowIcon(frame, 32);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(GetBitmapPixel(shown, 16, 16), RGB(0, 0, 255));
+    DeleteObject(shown);
+    EXPECT_EQ(frame.SendMessage(WM_SETICON, ICON_SMALL, 0), reinterpret_cast<LRESULT>(small));
+    EXPECT_EQ(child.SendMessage(WM_GETICON, ICON_BIG), 0);
+    DeleteObject(small);
+    DeleteObject(big);
+}
+
+// A transparent child window (a drawing over another window) lets the mouse through.
+TEST_F(WindowMessages, TransparentChildrenLetTheMouseThrough) {
+    CRecorderWindow glass;
+    ASSERT_TRUE(glass.Create(frame, CRect(150, 20, 250, 120), "", WS_CHILD | WS_VISIBLE, WS_EX_TRANSPARENT));
+    frame.log.clear();
+    Testing::SendMouse(frame, WM_LBUTTONDOWN, 160, 30, MK_LBUTTON);
+    Testing::SendMouse(frame, WM_LBUTTONUP, 160, 30);
+    EXPECT_EQ(glass.Count(WM_LBUTTONDOWN), 0);
+    EXPECT_EQ(frame.Count(WM_LBUTTONDOWN), 1);
 }
 
 // Keeps the window from being minimized: it hides instead, as a frame that goes to
