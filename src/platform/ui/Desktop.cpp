@@ -1,9 +1,13 @@
-// Monitors and work areas from the screens of the desktop, and dates and times in the
-// user's Chinese formats.
+// Monitors and work areas from the screens of the desktop, dates and times in the user's
+// Chinese formats, and the program's names and language on the desktop.
+#include <QApplication>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QTranslator>
+#include <cstdlib>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Gdi.h"
@@ -112,6 +116,54 @@ std::string GetTimeFormat(DWORD flags, const SYSTEMTIME& st, const std::string& 
     QString p = picture.empty() ? ((flags & TIME_NOSECONDS) ? QStringLiteral("H:mm") : QStringLiteral("H:mm:ss"))
                                 : Picture(picture);
     return FromQ(QLocale(QLocale::Chinese, QLocale::China).toString(t, p));
+}
+
+void SetApplicationIdentity(const std::string& displayName, const std::string& desktopEntry) {
+    EnsureApplication();
+    QGuiApplication::setApplicationDisplayName(ToQ(displayName));
+    QGuiApplication::setDesktopFileName(ToQ(desktopEntry));
+}
+
+std::string DesktopLanguage() {
+    // A locale name without its code set and modifier ("zh_CN.UTF-8" is "zh_CN").
+    auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        std::string text = value ? value : "";
+        text = text.substr(0, text.find_first_of(":.@"));
+        return text == "C" || text == "POSIX" ? std::string() : text;
+    };
+    // As gettext reads them: the first locale variable set decides, and LANGUAGE names the
+    // language beside any locale but C.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value) continue;
+        const std::string locale = named(variable);
+        if (locale.empty()) return std::string();
+        const std::string language = named("LANGUAGE");
+        return language.empty() ? locale : language;
+    }
+    return std::string();
+}
+
+bool LoadQtTranslations(const std::string& locale) {
+    EnsureApplication();
+    const QLocale wanted(ToQ(locale));
+    if (wanted.language() == QLocale::C) return false;
+    static QTranslator* installed = nullptr;  // one set of Qt's texts at a time
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(wanted, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    QLocale::setDefault(wanted);
+    return true;
 }
 
 }  // namespace Platform

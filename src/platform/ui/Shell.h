@@ -206,6 +206,20 @@ constexpr DWORD TIME_NOSECONDS = 0x2;
 std::string GetDateFormat(DWORD flags, const SYSTEMTIME& st, const std::string& picture = std::string());
 std::string GetTimeFormat(DWORD flags, const SYSTEMTIME& st, const std::string& picture = std::string());
 
+// ---- the program on the desktop ------------------------------------------------------------
+// The names the desktop knows the program by: the name it shows (Qt's own dialogs and the
+// task bar use it) and its desktop entry (the file name without ".desktop").
+void SetApplicationIdentity(const std::string& displayName, const std::string& desktopEntry);
+// The desktop's language from the environment (LC_ALL, LC_MESSAGES, LANG; the first of
+// LANGUAGE's list before them), such as "zh_CN"; empty when none is set ("C" and "POSIX"
+// count as none).
+std::string DesktopLanguage();
+// Qt's own dialogs and controls (file, colour and font dialogs, the calendar, the menus of
+// edit fields) in the locale's language, such as "zh_CN": installs Qt's translations for
+// it from the system's Qt translations and makes it the locale of Qt's controls. False
+// (nothing changed) when no translation for it can be read.
+bool LoadQtTranslations(const std::string& locale);
+
 // ---- opening things ------------------------------------------------------------------------
 constexpr int SE_ERR_FNF = 2;
 constexpr int SE_ERR_NOASSOC = 31;

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QHelpEvent>
 #include <QIcon>
@@ -11,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QWheelEvent>
+#include <memory>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Gdi.h"
@@ -130,6 +133,18 @@ HBITMAP CaptureWindowIcon(HWND hwnd, int size) {
     const QIcon icon = d->frame->windowIcon();
     if (icon.isNull() || icon.cacheKey() == QApplication::windowIcon().cacheKey()) return nullptr;
     return BitmapFromImage(icon.pixmap(size, size).toImage());
+}
+
+std::vector<std::string> EditContextMenuTexts(HWND edit) {
+    std::vector<std::string> texts;
+    WindowData* d = Data(edit);
+    auto* line = d ? qobject_cast<QLineEdit*>(d->client.data()) : nullptr;
+    if (!line) return texts;
+    std::unique_ptr<QMenu> menu(line->createStandardContextMenu());
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) texts.push_back(FromQ(action->text()));
+    }
+    return texts;
 }
 
 void SendMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {

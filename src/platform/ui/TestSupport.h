@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/WinTypes.h"
 
@@ -46,6 +47,10 @@ bool FindHtmlLink(HWND view, const std::string& href, POINT* point);
 // the mouse would: code SB_LINEUP/DOWN, SB_PAGEUP/DOWN, SB_TOP/BOTTOM, or SB_THUMBTRACK
 // (dragging the thumb to pos and letting go). False when the window has no such bar.
 bool ScrollBarAction(HWND hwnd, int bar, int code, int pos = 0);
+
+// The texts of the menu Qt offers on a right click into a single-line edit field, in
+// order (separators left out).
+std::vector<std::string> EditContextMenuTexts(HWND edit);
 
 // Rests the pointer at a point of the window as the desktop does before a tooltip and
 // returns the tooltip text shown (empty when none).

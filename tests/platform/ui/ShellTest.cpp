@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "UiTestSupport.h"
@@ -10,6 +11,7 @@
 #include "ScopedEnv.h"
 #include "TempDir.h"
 #include "platform/AtomicFile.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/Sound.h"
@@ -215,6 +217,43 @@ TEST_F(Shell, MonitorsAndChineseDateFormats) {
     EXPECT_EQ(GetTimeFormat(0, st, "hh:mm tt"), "09:07 下午");
     st.wMonth = 13;
     EXPECT_EQ(GetDateFormat(0, st), "");
+}
+
+// The desktop's language as gettext reads the environment, and Qt's own controls in
+// Chinese once its translations are loaded.
+TEST_F(Shell, DesktopLanguageAndQtsOwnTextsInChinese) {
+    struct Case {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        const char* language;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "", "zh_CN.UTF-8", "", "zh_CN"},     {"", "", "en_US.UTF-8", "", "en_US"},
+        {"zh_TW.UTF-8", "", "en_US", "", "zh_TW"}, {"", "zh_CN", "en_US", "", "zh_CN"},
+        {"", "", "en_US.UTF-8", "zh_CN:en", "zh_CN"}, {"C", "", "zh_CN", "zh_CN", ""},
+        {"", "", "C.UTF-8", "", ""},               {"", "", "", "zh_CN", ""},
+    };
+    for (const Case& c : cases) {
+        VxTest::ScopedEnv lcAll("LC_ALL", c.lcAll);
+        VxTest::ScopedEnv lcMessages("LC_MESSAGES", c.lcMessages);
+        VxTest::ScopedEnv lang("LANG", c.lang);
+        VxTest::ScopedEnv language("LANGUAGE", c.language);
+        EXPECT_EQ(DesktopLanguage(), c.expected) << c.lcAll << "|" << c.lcMessages << "|" << c.lang << "|" << c.language;
+    }
+
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(owner, CRect(10, 10, 200, 34), "价格", WS_VISIBLE));
+    EXPECT_FALSE(LoadQtTranslations("xx_YY"));
+    EXPECT_FALSE(LoadQtTranslations(""));
+    ASSERT_TRUE(LoadQtTranslations("zh_CN")) << "Qt's Chinese translations (qt6-translations-l10n) are installed";
+    const std::vector<std::string> texts = Testing::EditContextMenuTexts(edit);
+    ASSERT_FALSE(texts.empty());
+    for (const std::string& text : texts) {
+        EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }))
+            << text << " is not Chinese";
+    }
 }
 
 }  // namespace
