@@ -11,6 +11,7 @@
 #include "login/LoginRequest.h"
 #include "platform/ui/Shell.h"
 #include "settings/Config.h"
+#include "skin/ProgramIcon.h"
 #include "vxnodes/VxNodeFactory.h"
 
 using namespace Platform;
@@ -46,6 +47,7 @@ LRESULT CDialogLogin::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     progress.SetPos(0);
     progress.SetStep(kProgressStep);
     Progress(kNotLoggedIn);
+    Skin::SetProgramIcon(m_hWnd);
     CEdit(GetDlgItem(IDC_USER)).LimitText(15);
     CEdit(GetDlgItem(IDC_ONE_TIME_PASSWORD)).LimitText(16);
     if (m_PasswordInput.SubclassWindow(GetDlgItem(IDC_PASSWORD))) m_PasswordInput.Initialize();

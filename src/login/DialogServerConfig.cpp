@@ -10,6 +10,7 @@
 #include "log/Logger.h"
 #include "platform/ui/Shell.h"
 #include "settings/Config.h"
+#include "skin/ProgramIcon.h"
 
 using namespace Platform;
 
@@ -68,6 +69,7 @@ CDialogServerConfig::~CDialogServerConfig() {
 }
 
 LRESULT CDialogServerConfig::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    Skin::SetProgramIcon(m_hWnd);
     CenterWindow(GetParent());
     LoadProxySettings();
     SetUpLists();

@@ -376,6 +376,35 @@ TEST_F(Snapshots, SavingDialogChecksNamesAndDeletesRemovedOnes) {
     DestroyMenu(menu);
 }
 
+// The lock screen and the saving dialog show the program's icon.
+TEST_F(Snapshots, LockAndSavingDialogsShowTheProgramIcon) {
+    fs::copy(fs::path(VX_SOURCE_DIR) / "resources" / "icons", folder.path / "icons", fs::copy_options::recursive);
+    auto shows = [](HWND window) {
+        return SendMessage(window, WM_GETICON, ICON_SMALL, 0) != 0 && SendMessage(window, WM_GETICON, ICON_BIG, 0) != 0;
+    };
+    CHostWindow frame;
+    frame.CreateShown(400, 300);
+    CScreenLock lock;
+    lock.m_fnPassword = [] { return std::string("1"); };
+    bool lockShows = false;
+    SetModalDialogHook([&](HWND dlg) {
+        lockShows = shows(dlg);
+        Testing::TypeText(GetWindow(GetDlgItem(dlg, CDialogAutoLock::IDC_LOCK_PASSWORD), GW_CHILD), "1");
+        Testing::ClickCenter(GetDlgItem(dlg, IDOK));
+    });
+    EXPECT_TRUE(lock.Lock(frame));
+    EXPECT_TRUE(lockShows);
+
+    bool saveShows = false;
+    SetModalDialogHook([&](HWND dlg) {
+        saveShows = shows(dlg);
+        Testing::ClickCenter(GetDlgItem(dlg, IDCANCEL));
+    });
+    ConfigSnapshots::CSnapshotCommands commands(config);
+    commands.SaveConfiguration(0);
+    EXPECT_TRUE(saveShows);
+}
+
 // ---- updater hand-over ------------------------------------------------------------------------
 
 TEST(UpgradeHandOver, MarkerBecomesThePackageAndTheUpdaterStartsCleanlyOrNot) {

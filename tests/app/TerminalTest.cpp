@@ -38,6 +38,7 @@
 #include "platform/ui/Shell.h"
 #include "platform/ui/TestSupport.h"
 #include "settings/Config.h"
+#include "settings/ProductName.h"
 #include "skin/SkinDialog.h"
 #include "vxnodes/VxNodeFactory.h"
 
@@ -409,7 +410,8 @@ TEST_F(Terminal, LoginThroughTheDialogShowsTheTradingTerminal) {
     EXPECT_GE(manager.ShownPositionRows(), 1);
     Testing::PumpUntil([] { return false; }, 1500);  // a few quote snapshots
 
-    EXPECT_NE(frame.GetWindowText().find("VxTerminal - 模拟期货"), std::string::npos) << frame.GetWindowText();
+    EXPECT_NE(frame.GetWindowText().find(std::string(" - ") + Utility::kProductName + " - 模拟期货"), std::string::npos)
+        << frame.GetWindowText();
     // The visible panes of the default layout are docked in the split pane.
     DockSplitTab::SplitPane* split = manager.m_pSplitLayout->GetSplitPane();
     ASSERT_NE(split, nullptr);

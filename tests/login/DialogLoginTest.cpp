@@ -300,6 +300,28 @@ TEST_F(LoginDialog, ExitAndEscEndTheProgram) {
     EXPECT_TRUE(dialog->IsWindowVisible()) << "the main frame ends the program";
 }
 
+// The login box and the server configuration show the program's icon, big and small.
+TEST_F(LoginDialog, LoginAndServerConfigurationShowTheProgramIcon) {
+    VxTest::UseShippedResource("icons");
+    WriteBrokers(kTwoBrokers);
+    Open();
+    auto shows = [](HWND window) {
+        const LRESULT small = SendMessage(window, WM_GETICON, ICON_SMALL, 0);
+        const LRESULT big = SendMessage(window, WM_GETICON, ICON_BIG, 0);
+        SIZE size{};
+        return small && big && GetBitmapSize(reinterpret_cast<HBITMAP>(small), &size) && size.cx == 16 &&
+               GetBitmapSize(reinterpret_cast<HBITMAP>(big), &size) && size.cx == 32;
+    };
+    EXPECT_TRUE(shows(*dialog));
+    bool configuration = false;
+    tasks.Post([&] {
+        configuration = shows(GetActiveWindow());
+        Testing::PressKey(GetFocus(), VK_ESCAPE);
+    });
+    Choose(3);
+    EXPECT_TRUE(configuration);
+}
+
 TEST_F(LoginDialog, ServerConfigurationEntryRereadsTheList) {
     WriteBrokers(kTwoBrokers);
     Open();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/ui/Shell.h"
+#include "skin/ProgramIcon.h"
 
 using namespace Platform;
 
@@ -11,6 +12,7 @@ CDialogAutoLock::CDialogAutoLock(std::function<std::string()> password)
     : SkinDialog("自动锁定"), m_fnPassword(std::move(password)) {}
 
 LRESULT CDialogAutoLock::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    Skin::SetProgramIcon(m_hWnd);
     if (m_Password.SubclassWindow(GetDlgItem(IDC_LOCK_PASSWORD))) m_Password.Initialize();
     CenterWindow(GetParent());
     Platform::SetFocus(m_Password.GetEditWindow());

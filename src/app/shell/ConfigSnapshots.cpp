@@ -12,6 +12,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Shell.h"
 #include "settings/Config.h"
+#include "skin/ProgramIcon.h"
 #include "xmltie/TiXmlTie.h"
 #include "xmltie/XmlDocument.h"
 
@@ -194,6 +195,7 @@ void CSnapshotCommands::LoadSaved(const std::string& name, HWND owner) {
 CDialogSaveConfig::CDialogSaveConfig(CConfig& config) : m_Config(config), m_Names(config.m_SavedConfigs) {}
 
 LRESULT CDialogSaveConfig::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    Skin::SetProgramIcon(m_hWnd);
     CheckDlgButton(IDC_LAYOUT, BST_CHECKED);
     CheckDlgButton(IDC_SKIN, BST_CHECKED);
     CheckDlgButton(IDC_ORDER, BST_CHECKED);

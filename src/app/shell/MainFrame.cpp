@@ -9,7 +9,6 @@
 #include "app/docking/SplitPane.h"
 #include "app/layout/VxSplitLayout.h"
 #include "app/layout/VxSplitLayoutPopupFrame.h"
-#include "app/shell/AppIcon.h"
 #include "app/shell/CommandBar.h"
 #include "app/shell/DialogConnecting.h"
 #include "app/shell/MainMenu.h"
@@ -27,6 +26,8 @@
 #include "platform/ui/Menu.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
+#include "settings/ProductName.h"
+#include "skin/ProgramIcon.h"
 #include "vxnodes/VxNodeFactory.h"
 
 using namespace Platform;
@@ -35,7 +36,7 @@ using Dispatcher::Item;
 
 namespace {
 
-constexpr char kProductName[] = "澜岳交易终端";
+using Utility::kProductName;
 constexpr int kLayeredAlphaLimit = 230;  // the options' range: the window never vanishes
 bool g_bWheelForwarding = false;
 
@@ -52,6 +53,8 @@ public:
 
 private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+        Skin::SetProgramIcon(m_hWnd);
+        CStatic(GetDlgItem(kIconId)).SetBitmap(Skin::ProgramIcon(32));
         SetDlgItemText(1240, std::string("版本:") + kVersionNumber + ", 内部版本" + kBuildText + "_" + m_VersionFull);
         CenterWindow(GetParent());
         return TRUE;
@@ -60,6 +63,7 @@ private:
         EndDialog(id);
         return 0;
     }
+    static constexpr int kIconId = 1241;  // the picture of the program's icon
     static constexpr const char* kVersionNumber = "2.5.4";
     static constexpr const char* kBuildText = "254";
     std::string m_VersionFull;
@@ -85,7 +89,6 @@ CMainFrame::~CMainFrame() {
     RemoveTrayIcon();
     m_pCommandBar.reset();
     if (IsWindow()) DestroyWindow();
-    if (m_hIcon) DeleteObject(m_hIcon);
 }
 
 HWND CMainFrame::CreateFrame() {
@@ -151,10 +154,10 @@ BOOL CMainFrame::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lPa
 
 LRESULT CMainFrame::OnCreate() {
     m_pCommandBar->CreateBar(m_hWnd, MainMenu::CreateMainMenu());
-    m_hIcon = AppShell::CreateAppIcon(GetSystemMetrics(SM_CXSMICON));
+    Skin::SetProgramIcon(m_hWnd);
     m_Tray.hWnd = m_hWnd;
     m_Tray.uID = kTrayIconId;
-    m_Tray.hIcon = m_hIcon;
+    m_Tray.hIcon = Skin::ProgramIcon(GetSystemMetrics(SM_CXSMICON));
     m_Tray.uCallbackMessage = m_TrayMessage;
     m_Tray.szTip = kProductName;
     CWindow::SetTimer(CScreenLock::kTimerId, CScreenLock::kCheckPeriodMs);

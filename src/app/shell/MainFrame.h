@@ -92,6 +92,5 @@ private:
     Platform::UINT m_TrayMessage;
     Platform::NOTIFYICONDATA m_Tray;
     bool m_bTrayInstalled = false;
-    Platform::HBITMAP m_hIcon = nullptr;
     CScreenLock m_ScreenLock;
 };
