@@ -4,11 +4,13 @@ set -euo pipefail
 
 # libxcb1-dev and x11proto-dev: hot keys registered with an X11 desktop; xvfb and
 # libxcb-xtest0-dev: the tests of those hot keys (an X server of their own, pressed keys).
+# qt6-translations-l10n: Qt's own dialogs in Chinese; desktop-file-utils: the check of
+# the desktop entry.
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  libboost-dev libtinyxml-dev libxslt1-dev qt6-base-dev libxcb1-dev x11proto-dev
+  libboost-dev libtinyxml-dev libxslt1-dev qt6-base-dev libxcb1-dev x11proto-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev xvfb libxcb-xtest0-dev
-  fonts-wqy-microhei fonts-wqy-zenhei tzdata
+  fonts-wqy-microhei fonts-wqy-zenhei tzdata desktop-file-utils
 )
 
 missing=()

@@ -32,6 +32,7 @@ CConfigBase::CConfigBase(bool load) {
     Utility::TieList constants;
     Utility::AddTie(constants, "AppID", AppID, std::string());
     Utility::AddTie(constants, "DefVerFull", DefVerFull, std::string());
+    Utility::AddTie(constants, "QtLanguage", QtLanguage, std::string());
     Utility::AddTie(constants, "ProductShortChinese", ProductShortChinese, std::vector<VxDataType::CVxStructProductAlias>());
     Utility::AddTie(constants, "ProductNameAlias", ProductNameAlias, std::vector<VxDataType::CVxStructProductAlias>());
     std::string error;

@@ -1,5 +1,6 @@
 // The first part of the settings record: the constants read from constant.xml beside the
-// program (application id, version text, product short names and aliases), the update
+// program (application id, version text, the language of Qt's own dialogs, product short
+// names and aliases), the update
 // address named in brokers.xml, the ten list-column tables (built when loading), the
 // default column layouts the lists register, and the per-user file folder.
 #pragma once
@@ -29,6 +30,8 @@ public:
     std::string UpgradeURL;
     std::string AppID;
     std::string DefVerFull;
+    // The locale of Qt's own dialogs and controls; empty: the desktop's when it is Chinese.
+    std::string QtLanguage;
     std::vector<VxDataType::CVxStructProductAlias> ProductShortChinese;
     std::vector<VxDataType::CVxStructProductAlias> ProductNameAlias;
     // List name to its default columns; filled at run time by the lists, never stored.

@@ -1,7 +1,8 @@
 // vxterminal: the trading terminal. Prepares the process (the UI application, the
-// settings' error box, the browser and one-time-password hooks), hands over to the
-// updater when a downloaded update is complete, registers the dialog templates'
-// placeholder classes, and runs the application manager until the main window closes.
+// settings' error box, the browser and one-time-password hooks, the program's names and
+// language on the desktop), hands over to the updater when a downloaded update is
+// complete, registers the dialog templates' placeholder classes, and runs the application
+// manager until the main window closes.
 // The command line goes to the manager unchanged ("-NodeEdit=<library>" pieces name
 // node-editor plug-ins, which the manager loads).
 #include <sys/resource.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "api/UrlOpener.h"
+#include "app/shell/DesktopIdentity.h"
 #include "app/shell/GeneralInputDlg.h"
 #include "app/shell/UpgradeHandOver.h"
 #include "app/shell/VxManager.h"
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
 
     // The updater hand-over reads the application id: the settings load here.
     const std::string appId = CConfig::GetInstance().AppID;
+    AppShell::PrepareDesktop(CConfig::GetInstance());
     if (Upgrade::CheckUpgradePackage(appId)) {
         if (Upgrade::LaunchUpgraderUpgrade(appId)) return 0;  // the updater replaces the program now
     } else {

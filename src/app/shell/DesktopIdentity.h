@@ -1,0 +1,21 @@
+// The terminal on a (Chinese) Linux desktop: the names the desktop knows it by and the
+// language of Qt's own dialogs and controls.
+#pragma once
+
+#include <string>
+
+class CConfigBase;
+
+namespace AppShell {
+
+// The name of the program's desktop entry (vxterminal.desktop) and of its icon.
+inline constexpr char kDesktopEntry[] = "vxterminal";
+
+// The locale whose translations Qt's own dialogs use: the one the constants name, else the
+// desktop's language when it is Chinese; empty (Qt's own English) otherwise.
+std::string QtTranslationLocale(const std::string& configured, const std::string& desktopLanguage);
+// Tells the desktop the product name and the desktop entry, and loads Qt's translations
+// for QtTranslationLocale (a missing translation is logged and leaves Qt's English).
+void PrepareDesktop(const CConfigBase& config);
+
+}  // namespace AppShell
