@@ -16,6 +16,7 @@ TEST_F(ConfigBaseTest, ReadsTheShippedConstantsAndTheUpdateAddress) {
     EXPECT_TRUE(reported.messages.empty());
     EXPECT_EQ(base.AppID, "VxTerminal");
     EXPECT_FALSE(base.DefVerFull.empty());
+    EXPECT_EQ(base.QtLanguage, "") << "Qt's own dialogs follow the desktop";
     ASSERT_GE(base.ProductShortChinese.size(), 6u);
     EXPECT_EQ(base.ProductShortChinese[0].ProductName, "cu");
     EXPECT_EQ(base.ProductShortChinese[0].Alias, "铜");
@@ -50,12 +51,13 @@ TEST_F(ConfigBaseTest, AnUnreadableConstantsFileIsReportedAndLeavesEverythingEmp
 TEST_F(ConfigBaseTest, AMissingListIsNoError) {
     WriteBytes(program / "constant.xml",
                Platform::Utf8ToGbk("<?xml version=\"1.0\" encoding=\"GB2312\" ?><anything><AppID>App</AppID>"
-                                   "<ProductShortChinese><x ProductName=\"m\" Alias=\"豆粕\"/><!-- c --></ProductShortChinese>"
+                                   "<QtLanguage>zh_CN</QtLanguage><ProductShortChinese><x ProductName=\"m\" Alias=\"豆粕\"/><!-- c --></ProductShortChinese>"
                                    "</anything>"));
     Reported reported;
     CConfigBase base(true);
     EXPECT_TRUE(reported.messages.empty());
     EXPECT_EQ(base.AppID, "App");
+    EXPECT_EQ(base.QtLanguage, "zh_CN");
     ASSERT_EQ(base.ProductShortChinese.size(), 1u);  // child names are not examined
     EXPECT_EQ(base.ProductShortChinese[0].Alias, "豆粕");
     EXPECT_TRUE(base.ProductNameAlias.empty());
