@@ -152,7 +152,8 @@ HBRUSH CViewStatusbar::OnCtlColor(UINT message, HDC dc, HWND control, int dialog
 }
 
 void CViewStatusbar::Write(int, const std::string& text, const std::string&, const std::string&) {
-    auto line = std::make_shared<std::string>(VxLog::GetTimeText(false, false) + "\t" + text + "\n");
+    // Stamped in exchange (China) time, as the clocks and the quotes beside it.
+    auto line = std::make_shared<std::string>(Now().ToString() + "\t" + text + "\n");
     if (std::this_thread::get_id() != m_Thread) {
         Platform::PostMessage(m_hWnd, kLineMessage, 0, 0, line);
         return;

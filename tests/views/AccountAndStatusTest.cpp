@@ -1,10 +1,12 @@
 // The account banner, the status bar and the event log off-screen: the banner's texts in
 // both looks and its query; the status bar's connection states, event line, exchange
 // clocks and their colours; the event log receiving records from any thread.
+#include <cstdlib>
 #include <regex>
 #include <thread>
 
 #include "PaneFixture.h"
+#include "log/Logger.h"
 #include "skin/SkinGdi.h"
 #include "views/ViewBanner.h"
 #include "views/ViewLog.h"
@@ -252,6 +254,26 @@ TEST_F(AccountAndStatus, StatusBarFollowsConnectionsAndExchangeClocks) {
     Testing::Click(bar.GetDlgItem(CViewStatusbar::kEventLine), 5, 5);
     ASSERT_TRUE(Testing::PumpUntil([&] { return log.IsWindowVisible() != FALSE; }));
     EXPECT_TRUE(log.List().IsSelected(log.List().GetCount() - 1));
+}
+
+// The status bar stamps its lines in exchange (China) time, as its clocks, also on a
+// machine whose clock runs in another zone.
+TEST_F(AccountAndStatus, StatusBarLinesAreStampedInChinaTime) {
+    const char* zone = std::getenv("TZ");
+    const std::string savedZone = zone ? zone : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    CViewStatusbar bar;
+    Show(bar, 900, 20);
+    CVxTypeDateTime before, after;
+    before.SetNow();
+    VxLog::CLogger::LogInfo(VxLog::CLogger::GetInstance(), "SYSTEM", "交易服务器连接成功");
+    after.SetNow();
+    const std::string stamp = bar.GetEventLine().substr(0, 8);
+    EXPECT_TRUE(stamp == before.ToString() || stamp == after.ToString()) << stamp << " " << before.ToString();
+    if (zone) setenv("TZ", savedZone.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 }
 
 TEST(StatusBarClock, ColourByPhaseAndTheLastMinute) {
