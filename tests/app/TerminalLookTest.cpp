@@ -1,16 +1,19 @@
 // The whole terminal as the trader sees it: the program's icon and its one name on the
-// frame and the About box.
+// frame and the About box, and the command bar's group tabs.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "TerminalFixture.h"
+#include "app/docking/DotNetButtonTabCtrl.h"
+#include "app/shell/CommandBar.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/TestSupport.h"
+#include "settings/Config.h"
 #include "settings/ProductName.h"
 
 namespace TerminalTest {
@@ -41,6 +44,66 @@ TEST_F(Terminal, TheProgramsIconAndNameOnTheFrameAndTheAboutBox) {
     EXPECT_EQ(caption, std::string("关于 ") + Utility::kProductName);
     EXPECT_TRUE(icon);
     EXPECT_TRUE(picture) << "the About box shows the program's icon";
+}
+
+// The command bar's group tabs: one per group, the current one framed with its name in
+// bold, every name shown whole; a click makes that group current, the tab's tip says so.
+TEST_F(Terminal, CommandBarGroupTabsShowTheCurrentGroupInBold) {
+    CVxManager manager;
+    manager.CreateObjects();
+    ASSERT_TRUE(manager.CreateWindows());
+    CMainFrame& frame = *manager.m_pMainFrame;
+    CConfig& config = CConfig::GetInstance();
+    config.m_CustomInstruments = VxDataType::CVxCustomInstrumentList();
+    for (const char* name : {"自选一组", "自选二组"}) {
+        VxDataType::CVxStructCustomInstrument group;
+        group.GroupName = name;
+        config.m_CustomInstruments.Set(group);
+    }
+    config.m_CurrentCustomGroup = "自选一组";
+    frame.ShowMainWindow(SW_SHOWNORMAL);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible(); }, 5000));
+    CVxCommandBarCtrl& bar = frame.GetCommandBar();
+    CSettingsChangeFlags groups;
+    groups.bCustomInstruments = true;
+    bar.ApplySettings(&groups);
+    DockSplitTab::CDotNetButtonTabCtrl& tabs = bar.GetGroupTabs();
+    ASSERT_EQ(tabs.GetItemCount(), 2);
+    EXPECT_EQ(tabs.GetCurSel(), 0);
+
+    // The dark pixels of a tab's name: more in bold.
+    auto ink = [&](int index) {
+        RECT rc{};
+        tabs.GetItemRect(index, rc);
+        HBITMAP picture = Testing::CaptureWindow(tabs);
+        int n = 0;
+        for (int x = rc.left + 1; x < rc.right - 1; ++x) {
+            for (int y = rc.top + 1; y < rc.bottom - 1; ++y) {
+                const COLORREF c = GetBitmapPixel(picture, x, y);
+                n += GetRValue(c) < 110 && GetGValue(c) < 110 && GetBValue(c) < 110;
+            }
+        }
+        DeleteObject(picture);
+        return n;
+    };
+    const int firstBold = ink(0), secondPlain = ink(1);
+    RECT second{};
+    tabs.GetItemRect(1, second);
+    EXPECT_EQ(Testing::HoverForToolTip(tabs, (second.left + second.right) / 2, (second.top + second.bottom) / 2),
+              "单击切换到自选二组");
+    Testing::Click(tabs, (second.left + second.right) / 2, (second.top + second.bottom) / 2);
+    EXPECT_EQ(config.m_CurrentCustomGroup, "自选二组");
+    EXPECT_EQ(tabs.GetCurSel(), 1);
+    const int firstPlain = ink(0), secondBold = ink(1);
+    EXPECT_GT(firstBold, firstPlain * 5 / 4) << "the current group's name is bold";
+    EXPECT_GT(secondBold, secondPlain * 5 / 4);
+
+    // Both names fit whole: the strip is as wide as the tabs need with either one bold.
+    RECT strip{}, last{};
+    tabs.GetClientRect(&strip);
+    tabs.GetItemRect(1, last);
+    EXPECT_LE(last.right, strip.right);
+    EXPECT_EQ(tabs.GetWholeWidth(), strip.right);
 }
 
 }  // namespace

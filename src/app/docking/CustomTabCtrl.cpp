@@ -226,7 +226,16 @@ void CCustomTabCtrl::DoUpdateLayout() {
     UpdateItemTools();
 }
 
-int CCustomTabCtrl::NaturalItemWidth(HDC dc, int index) const {
+int CCustomTabCtrl::NaturalItemWidth(HDC dc, int index) const { return NaturalItemWidth(dc, index, index == m_iCurSel); }
+
+int CCustomTabCtrl::GetWholeWidth() const {
+    CClientDC dc(m_hWnd);
+    int width = 2 * m_nIndent;
+    for (int i = 0; i < GetItemCount(); ++i) width += std::max(NaturalItemWidth(dc, i, false), NaturalItemWidth(dc, i, true));
+    return width;
+}
+
+int CCustomTabCtrl::NaturalItemWidth(HDC dc, int index, bool selected) const {
     const CCustomTabItem* item = m_Items[static_cast<size_t>(index)].get();
     int width = 2 * m_nMargin;
     if (item->GetImageIndex() >= 0 && m_hImageList) {
@@ -235,7 +244,7 @@ int CCustomTabCtrl::NaturalItemWidth(HDC dc, int index) const {
         width += cx;
     }
     if (!item->GetText().empty()) {
-        CSelectScope font(dc, index == m_iCurSel ? m_fontSel.m_hObject : m_font.m_hObject, OBJ_FONT);
+        CSelectScope font(dc, selected ? m_fontSel.m_hObject : m_font.m_hObject, OBJ_FONT);
         SIZE size;
         GetTextExtentPoint32(dc, item->GetText(), &size);
         width += size.cx + 2 * m_nPadding;

@@ -44,6 +44,8 @@ public:
     void ScrollLeft();
     void ScrollRight();
     void UpdateLayout();
+    // The width that shows every tab whole, whichever is selected (its text may be bold).
+    int GetWholeWidth() const;
 
     int GetNotificationId() const { return m_idNotify; }
     void SetNotificationId(int id) { m_idNotify = id; }
@@ -113,6 +115,8 @@ protected:
     int InsertItemImpl(int index, CCustomTabItem* item, bool select);
     // Layout pieces shared by the looks.
     int NaturalItemWidth(Platform::HDC dc, int index) const;
+    // The same in the selected tab's font or the others'.
+    int NaturalItemWidth(Platform::HDC dc, int index, bool selected) const;
     void NaturalLayout(int limit);
     void FittedLayout(const Platform::RECT& area);
     void UpdateScrollFlags();

@@ -60,8 +60,10 @@ LRESULT CVxCommandBarCtrl::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     LOGFONT lf;
     SystemParametersInfo(SPI_GETICONTITLELOGFONT, 0, &lf, 0);
     m_Font.CreateFontIndirect(&lf);
+    // The current group's tab is framed and its name bold.
     m_GroupTabs.Create(m_hWnd, CRect(0, 0, m_nTabStripWidth, kHeight),
-                       WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | DockSplitTab::CTCS_TOOLTIPS | DockSplitTab::CTCS_HOTTRACK);
+                       WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | DockSplitTab::CTCS_TOOLTIPS | DockSplitTab::CTCS_BOLDSELECTEDTAB |
+                           DockSplitTab::CTCS_FLATEDGE | DockSplitTab::CTCS_HOTTRACK);
     if (HMENU options = OptionsMenu()) {
         const int saved = FindItem(options, "加载保存的配置");
         if (saved >= 0) m_hSavedConfigMenu = GetSubMenu(options, saved);
@@ -196,20 +198,14 @@ void CVxCommandBarCtrl::RebuildGroupTabs() {
     if (!m_GroupTabs.IsWindow()) return;
     const CConfig& config = m_Frame.GetConfig();
     m_GroupTabs.DeleteAllItems();
-    m_nTabStripWidth = 8;
-    CClientDC dc(m_GroupTabs.m_hWnd);
-    HFONT old = dc.SelectFont(m_Font);
     for (const auto& [name, group] : config.m_CustomInstruments) {
         auto* item = new DockSplitTab::CCustomTabItem;
         item->SetText(name);
         item->SetToolTip((group.FastKey.IsSet() ? "按" + group.FastKey.ToString() + "键或" : std::string()) + "单击切换到" +
                          name);
         m_GroupTabs.InsertItem(m_GroupTabs.GetItemCount(), item, name == config.m_CurrentCustomGroup);
-        RECT rc{0, 0, 0, 0};
-        dc.DrawText(name, -1, &rc, DT_SINGLELINE | DT_CALCRECT);
-        m_nTabStripWidth += rc.right - rc.left + 16;
     }
-    dc.SelectFont(old);
+    m_nTabStripWidth = m_GroupTabs.GetWholeWidth();
     PlaceGroupTabs();
 }
 
