@@ -62,7 +62,7 @@ protected:
     }
     void TearDown() override {
         SetMessageBoxTestHook(nullptr);
-        Testing::Pump();
+        Testing::PumpAndForgetQuit();  // a destroyed main frame asked the loop to end
     }
 
     static inline VxTest::TempDir* folder = nullptr;

@@ -1,11 +1,13 @@
 // The whole terminal as the trader sees it: the program's icon and its one name on the
-// frame and the About box, and the command bar's group tabs.
+// frame and the About box, the command bar's group tabs, and Ctrl+L from every window.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "TerminalFixture.h"
 #include "app/docking/DotNetButtonTabCtrl.h"
+#include "app/layout/VxSplitLayout.h"
+#include "app/layout/VxSplitLayoutPopupFrame.h"
 #include "app/shell/CommandBar.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
@@ -104,6 +106,34 @@ TEST_F(Terminal, CommandBarGroupTabsShowTheCurrentGroupInBold) {
     tabs.GetItemRect(1, last);
     EXPECT_LE(last.right, strip.right);
     EXPECT_EQ(tabs.GetWholeWidth(), strip.right);
+}
+
+
+// Ctrl+L locks the terminal wherever the keyboard is: in the main window, in a window it
+// owns, and in the popped-out pane frame, which is no window of the main frame's.
+TEST_F(Terminal, CtrlLLocksFromEveryWindowOfTheProgram) {
+    CVxManager manager;
+    manager.RegisterMessageLoop();
+    manager.CreateObjects();
+    ASSERT_TRUE(manager.CreateWindows());
+    CMainFrame& frame = *manager.m_pMainFrame;
+    frame.ShowMainWindow(SW_SHOWNORMAL);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible(); }, 5000));
+    int locks = 0;
+    SetModalDialogHook([&](HWND dlg) {
+        ++locks;
+        Testing::ClickCenter(GetDlgItem(dlg, IDOK));  // no login: the empty password unlocks
+    });
+    const HWND panel = manager.PaneWindow("标准下单板");
+    Testing::PressKey(frame.GetCommandBar(), 'L', MOD_CONTROL);
+    EXPECT_EQ(locks, 1) << "from the main window";
+    manager.m_pSplitLayout->PopOutView(panel, -1, -1);
+    CVxSplitLayoutPopupFrame* popped = manager.m_pSplitLayout->GetPopupFrame();
+    ASSERT_TRUE(Testing::PumpUntil([&] { return popped->GetHostedView() == panel && popped->IsWindowVisible(); }));
+    Testing::PressKey(panel, 'L', MOD_CONTROL);
+    EXPECT_EQ(locks, 2) << "from the popped-out pane";
+    SetModalDialogHook(nullptr);
+    manager.m_pSplitLayout->ApplyLayout();
 }
 
 }  // namespace

@@ -178,12 +178,21 @@ LRESULT CMainFrame::OnCreate() {
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == 'L' && (GetKeyState(VK_CONTROL) & 0x8000) &&
-        !(GetKeyState(VK_MENU) & 0x8000) && !(GetKeyState(VK_SHIFT) & 0x8000) &&
-        (pMsg->hwnd == m_hWnd || IsChild(pMsg->hwnd))) {
+        !(GetKeyState(VK_MENU) & 0x8000) && !(GetKeyState(VK_SHIFT) & 0x8000) && IsProgramWindow(pMsg->hwnd)) {
         SendMessage(WM_COMMAND, MainMenu::ID_LOCK, 0);
         return TRUE;
     }
     return FALSE;
+}
+
+bool CMainFrame::IsProgramWindow(HWND hwnd) const {
+    // The frame with everything in it or owned by it, and the popped-out pane frame, which
+    // has no owner.
+    if (!hwnd) return false;
+    if (::Platform::GetAncestor(hwnd, GA_ROOTOWNER) == m_hWnd) return true;
+    const CVxSplitLayout* layout = m_Manager.m_pSplitLayout;
+    const CVxSplitLayoutPopupFrame* popped = layout ? layout->GetPopupFrame() : nullptr;
+    return popped && popped->IsWindow() && ::Platform::GetAncestor(hwnd, GA_ROOT) == popped->m_hWnd;
 }
 
 void CMainFrame::UpdateLayout() {

@@ -51,7 +51,9 @@ public:
     void LockScreen();
 
     // Ctrl+L gives the lock command.
+    // Ctrl+L in any window of the program (IsProgramWindow) locks it.
     Platform::BOOL PreTranslateMessage(Platform::MSG* pMsg) override;
+    bool IsProgramWindow(Platform::HWND hwnd) const;
 
     CVxManager& GetManager() { return m_Manager; }
     CConfig& GetConfig() { return m_Config; }

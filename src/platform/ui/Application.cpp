@@ -118,6 +118,8 @@ QApplication* g_app = nullptr;
 
 }  // namespace
 
+void DiscardPendingQuit() { g_pendingQuit.reset(); }
+
 void RequestDrain() {
     if (g_drainPending.exchange(true)) return;
     QObject* pump = g_pump;

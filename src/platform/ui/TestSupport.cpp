@@ -269,5 +269,10 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) { return RunMod
 
 void Pump() { ProcessPendingEvents(); }
 
+void PumpAndForgetQuit() {
+    ProcessPendingEvents();
+    DiscardPendingQuit();
+}
+
 }  // namespace Testing
 }  // namespace Platform

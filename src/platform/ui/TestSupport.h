@@ -64,6 +64,9 @@ void MinimizeFromTitleBar(HWND hwnd);
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Handles what is pending now.
 void Pump();
+// Handles what is pending and forgets a quit request no loop took (a main window of an
+// earlier test ended the program), so the next loop runs.
+void PumpAndForgetQuit();
 
 }  // namespace Testing
 }  // namespace Platform

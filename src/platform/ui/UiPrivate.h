@@ -208,6 +208,8 @@ HWND InnermostModalDialog();
 
 // Application internals.
 void RequestDrain();
+// Forgets a quit request that came while no loop ran.
+void DiscardPendingQuit();
 void EnsureApplication();
 void InstallEventBridge();
 void RegisterControlClasses();
