@@ -93,6 +93,7 @@ TEST_F(ShellUi, LockUnlocksOnlyWithTheLoginPassword) {
     RecordBoxes();
 
     bool frameDisabledWhileLocked = false, secondLockRefused = false;
+    std::string leftAfterWrong = "?";
     SetModalDialogHook([&](HWND dlg) {
         frameDisabledWhileLocked = !IsWindowEnabled(frame);
         secondLockRefused = !lock.Lock(frame);
@@ -101,8 +102,9 @@ TEST_F(ShellUi, LockUnlocksOnlyWithTheLoginPassword) {
         Testing::PressKey(edit, VK_ESCAPE);  // nothing ends the lock but the password
         Testing::ClickCenter(ok);            // empty input
         Testing::TypeText(edit, "13579");
-        Testing::ClickCenter(ok);            // wrong
-        Testing::TypeText(edit, "0");
+        Testing::ClickCenter(ok);            // wrong: the field is emptied
+        leftAfterWrong = GetWindowText(edit);
+        Testing::TypeText(edit, "135790");
         Testing::ClickCenter(ok);
     });
     DWORD last = GetTickCount() - 61000;
@@ -110,6 +112,7 @@ TEST_F(ShellUi, LockUnlocksOnlyWithTheLoginPassword) {
     EXPECT_FALSE(lock.IsLocked());
     EXPECT_TRUE(frameDisabledWhileLocked);
     EXPECT_TRUE(secondLockRefused);
+    EXPECT_EQ(leftAfterWrong, "");
     EXPECT_TRUE(IsWindowEnabled(frame));
     EXPECT_EQ(boxes, (std::vector<std::string>{"您输入的密码有误！", "您输入的密码有误！"}));
     EXPECT_EQ(shows, (std::vector<int>{SW_MINIMIZE, SW_RESTORE}));

@@ -27,6 +27,9 @@ LRESULT CDialogAutoLock::OnOK(WORD, WORD, HWND) {
         if (m_bModal) EndModal();
     } else {
         MessageBox(m_hWnd, "您输入的密码有误！", "错误", MB_ICONERROR);
+        // The wrong password goes, so the next try starts from an empty field.
+        Platform::SetWindowText(m_Password.GetEditWindow(), std::string());
+        Platform::SetFocus(m_Password.GetEditWindow());
     }
     return 0;
 }
