@@ -11,6 +11,7 @@
 #include "login/LoginRequest.h"
 #include "platform/ui/Shell.h"
 #include "settings/Config.h"
+#include "settings/ProductName.h"
 #include "skin/ProgramIcon.h"
 #include "vxnodes/VxNodeFactory.h"
 
@@ -245,6 +246,13 @@ void CDialogLogin::SetInitialFocus() {
 }
 
 bool CDialogLogin::OnKeyDown(UINT virtualKey) {
+    if (virtualKey == VK_ESCAPE) {
+        // A stray Esc must not end the program as "退出" does: it asks first.
+        if (MessageBox(m_hWnd, std::string("您确定要退出") + Utility::kProductName + "吗?", "注意",
+                       MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
+            PostQuit();
+        return true;
+    }
     if (virtualKey != VK_RETURN) return false;
     if (Platform::GetWindowTextLength(GetDlgItem(IDC_USER)) == 0) {
         Platform::SetFocus(GetDlgItem(IDC_USER));

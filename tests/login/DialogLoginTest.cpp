@@ -8,6 +8,7 @@
 #include "datatype/VxTypes.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "login/DialogLogin.h"
+#include "settings/ProductName.h"
 
 using namespace LoginTest;
 using namespace VxDataType;
@@ -290,12 +291,23 @@ TEST_F(LoginDialog, EnterAsksForWhatIsMissingThenLogsIn) {
     EXPECT_EQ(LoginCalls()[0].payload.get<LoginTuple>()->get<4>().ToString(), "123456");
 }
 
-TEST_F(LoginDialog, ExitAndEscEndTheProgram) {
+// "退出" ends the program; Esc asks first and ends it only on OK.
+TEST_F(LoginDialog, ExitEndsTheProgramAndEscAsksFirst) {
     WriteBrokers(kTwoBrokers);
     Open();
     Testing::ClickCenter(dialog->GetDlgItem(IDCANCEL));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return peers.quits.size() == 1; }));
+    EXPECT_TRUE(boxes.empty());
+    answers = {IDCANCEL};
     Testing::PressKey(dialog->GetDlgItem(CDialogLogin::IDC_USER), VK_ESCAPE);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, std::string("您确定要退出") + Utility::kProductName + "吗?");
+    EXPECT_EQ(boxes[0].caption, "注意");
+    Testing::PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(peers.quits.size(), 1u) << "cancelled: the login stays";
+    Testing::PressKey(PasswordEdit(), VK_ESCAPE);  // from the password field too
     ASSERT_TRUE(Testing::PumpUntil([&] { return peers.quits.size() == 2; }));
+    EXPECT_EQ(boxes.size(), 2u);
     EXPECT_EQ(peers.quits, (std::vector<int>{0, 0}));
     EXPECT_TRUE(dialog->IsWindowVisible()) << "the main frame ends the program";
 }
