@@ -334,6 +334,21 @@ TEST_F(LoginDialog, LoginAndServerConfigurationShowTheProgramIcon) {
     EXPECT_TRUE(configuration);
 }
 
+// Tab walks the fields in order, through the trading password as through any field.
+TEST_F(LoginDialog, TabMovesFromThePasswordToTheNextField) {
+    WriteBrokers(kTwoBrokers);
+    Open();
+    SetFocus(dialog->GetDlgItem(CDialogLogin::IDC_USER));
+    Testing::PressKey(GetFocus(), VK_TAB);
+    EXPECT_EQ(GetFocus(), PasswordEdit());
+    Testing::PressKey(GetFocus(), VK_TAB);
+    EXPECT_EQ(GetFocus(), dialog->GetDlgItem(CDialogLogin::IDC_ONE_TIME_PASSWORD));
+    Testing::PressKey(GetFocus(), VK_TAB, MOD_SHIFT);
+    EXPECT_EQ(GetFocus(), PasswordEdit());
+    Testing::PressKey(GetFocus(), VK_TAB, MOD_SHIFT);
+    EXPECT_EQ(GetFocus(), dialog->GetDlgItem(CDialogLogin::IDC_USER));
+}
+
 TEST_F(LoginDialog, ServerConfigurationEntryRereadsTheList) {
     WriteBrokers(kTwoBrokers);
     Open();

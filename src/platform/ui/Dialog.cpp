@@ -424,6 +424,9 @@ LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // ---- navigation ----------------------------------------------------------------------------
 
 HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) {
+    // A window inside a control of the dialog (the edit field of an input control) moves
+    // on from that control.
+    while (ctl && GetParent(ctl) != dlg && IsChild(dlg, ctl)) ctl = GetParent(ctl);
     std::vector<HWND> kids = GetChildWindows(dlg);
     if (kids.empty()) return 0;
     if (previous) std::reverse(kids.begin(), kids.end());
