@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Shell.h"
 #include "skin/SkinGdi.h"
 
 using namespace Platform;
@@ -163,7 +165,8 @@ bool CControlSoftKeybd::Show() {
     FollowOwner();
     RECT owner{};
     Platform::GetWindowRect(m_hOwner, &owner);
-    SetWindowPos(HWND_TOPMOST, owner.left, owner.bottom, m_nWidth, m_nHeight, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    const POINT at = PlaceBeside(owner);
+    SetWindowPos(HWND_TOPMOST, at.x, at.y, m_nWidth, m_nHeight, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     InstallHooks();
     SetTimer(kTrackTimer, kTrackInterval);
     return true;
@@ -191,8 +194,42 @@ void CControlSoftKeybd::FollowOwner() {
     m_nWidth = size.cx + (m_dwScrollShown ? GetSystemMetrics(SM_CXVSCROLL) - 3 : 0);
     m_nHeight = size.cy;
     if (IsWindowVisible()) {
-        SetWindowPos(HWND_TOPMOST, owner.left, owner.bottom, m_nWidth, m_nHeight, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+        const POINT at = PlaceBeside(owner);
+        SetWindowPos(HWND_TOPMOST, at.x, at.y, m_nWidth, m_nHeight, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     }
+}
+
+POINT CControlSoftKeybd::PlaceBeside(const RECT& owner) const {
+    // The field the user goes to next (Tab from the owner), which the keyboard must leave
+    // free to be clicked.
+    RECT next{};
+    const HWND dialog = Platform::GetParent(m_hOwner);
+    const HWND field = dialog && (Platform::GetWindowStyle(m_hOwner) & WS_CHILD) ? GetNextDlgTabItem(dialog, m_hOwner, FALSE) : 0;
+    if (field && field != m_hOwner) Platform::GetWindowRect(field, &next);
+    RECT area{};
+    MONITORINFO monitor;
+    if (GetMonitorInfo(MonitorFromRect(&owner, MONITOR_DEFAULTTONEAREST), &monitor)) area = monitor.rcWork;
+    // Below the owner (the usual place), then to its right, above it, to its left.
+    const POINT places[] = {{owner.left, owner.bottom},
+                            {owner.right, owner.top},
+                            {owner.left, owner.top - m_nHeight},
+                            {owner.left - m_nWidth, owner.top}};
+    auto frees = [&](POINT at) {
+        const RECT rc{at.x, at.y, at.x + m_nWidth, at.y + m_nHeight};
+        RECT overlap{};
+        return IsRectEmpty(&next) || !IntersectRect(&overlap, &rc, &next);
+    };
+    auto fits = [&](POINT at) {
+        return IsRectEmpty(&area) || (at.x >= area.left && at.y >= area.top && at.x + m_nWidth <= area.right &&
+                                      at.y + m_nHeight <= area.bottom);
+    };
+    for (const POINT& at : places) {
+        if (frees(at) && fits(at)) return at;
+    }
+    for (const POINT& at : places) {
+        if (frees(at)) return at;
+    }
+    return places[0];
 }
 
 bool CControlSoftKeybd::IsInside(HWND window, HWND ancestor) {

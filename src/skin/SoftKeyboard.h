@@ -61,7 +61,7 @@ public:
     Platform::HWND Create(Platform::HWND parent);
     // Copies and lays out the keys; the first becomes selected.
     void SetKeys(const std::vector<CKey>& keys);
-    // Shows the keyboard below its owner; false when it was shown already.
+    // Shows the keyboard beside its owner (PlaceBeside); false when it was shown already.
     bool Show();
     // Hides it; true when it was shown.
     bool Hide();
@@ -118,9 +118,13 @@ private:
     void SelectAt(Platform::POINT screenPoint);
     void SetSelected(int index);
     void DoPaint(Platform::HDC dc);
-    // Sizes and places the keyboard below its owner when the owner moved or the scroll
+    // Sizes and places the keyboard beside its owner when the owner moved or the scroll
     // bar came or went.
     void FollowOwner();
+    // Where the keyboard goes for the owner's window rectangle: below it, unless it would
+    // cover the next field of the owner's dialog there, then to its right, above or to its
+    // left, preferring a place on the owner's screen.
+    Platform::POINT PlaceBeside(const Platform::RECT& owner) const;
     void CheckPointer();
     void InstallHooks();
     static void RemoveHooks();

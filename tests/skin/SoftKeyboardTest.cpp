@@ -221,6 +221,53 @@ namespace {
 
 // The shipped skin: every input's keyboard has a picture, and its keys fit without
 // scrolling; the push buttons have their face.
+// The pad opens below its field unless it would cover the next field there; then it goes
+// beside the field, so a click on the next field reaches it (and closes the pad).
+TEST_F(SoftKeyboard, PadLeavesTheNextFieldFreeForItsClick) {
+    MakeKeyboardSkin(Child(skin, "ControlPassword"), 66);
+    CRecorder dialog;
+    ASSERT_TRUE(dialog.Create(0, RECT{100, 100, 500, 400}, "", WS_POPUP | WS_VISIBLE));
+    dialog.SetForegroundWindow();
+    struct Case {
+        RECT next;     // the next field, dialog coordinates
+        bool below;    // the pad may open below the password field
+    };
+    const Case cases[] = {
+        {{10, 40, 170, 64}, false},   // right under the field: the pad goes beside it
+        {{200, 10, 360, 34}, true},   // beside the field: below is free
+    };
+    for (const Case& c : cases) {
+        CControlPasswordInput input;
+        HWND placeholder = CreateWindowEx(0, "VxCustomCtrl", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 160, 24, dialog, 7409);
+        ASSERT_TRUE(input.SubclassWindow(placeholder));
+        ASSERT_TRUE(input.Initialize());
+        HWND next = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, c.next.left, c.next.top,
+                                   c.next.right - c.next.left, c.next.bottom - c.next.top, dialog, 7406);
+        SetFocus(input.GetEditWindow());
+        PointAt(input.GetEditWindow());
+        Testing::Click(input.GetEditWindow(), 5, 5);
+        const CControlSoftKeybd& pad = input.GetSoftKeyboard();
+        ASSERT_TRUE(pad.IsWindowVisible());
+        RECT padRect, nextRect, field, overlap;
+        pad.GetWindowRect(&padRect);
+        GetWindowRect(next, &nextRect);
+        GetWindowRect(input, &field);
+        EXPECT_FALSE(IntersectRect(&overlap, &padRect, &nextRect)) << "the next field stays free";
+        EXPECT_FALSE(IntersectRect(&overlap, &padRect, &field)) << "and so does the password field";
+        EXPECT_EQ(padRect.top == field.bottom && padRect.left == field.left, c.below);
+
+        // The click meant for the next field gets there, not to the pad; the pad closes.
+        POINT centre{(nextRect.left + nextRect.right) / 2, (nextRect.top + nextRect.bottom) / 2};
+        EXPECT_EQ(WindowFromPoint(centre), next);
+        PointAt(next);
+        Testing::Click(next, 5, 5);
+        EXPECT_TRUE(Testing::PumpUntil([&] { return !pad.IsWindowVisible(); }, 1000));
+        DestroyWindow(next);
+        input.DestroyWindow();
+    }
+    dialog.DestroyWindow();
+}
+
 TEST_F(SoftKeyboard, ShippedSkinFitsEveryPad) {
     std::filesystem::copy(std::string(VX_SOURCE_DIR) + "/resources/skins", ProgramFolder() + "/skins",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
