@@ -159,6 +159,7 @@ TEST(ColumnAccessor, EditsThatAreValuesAreTaken) {
         {"on", [](Row&) {}, "1"},
         {"key", [](Row&) {}, "Ctrl + F1"},
         {"key", [](Row&) {}, ""},  // an emptied key cell unassigns the key
+        {"key", [](Row&) {}, "未设置"},
         {"factor", [](Row&) {}, "1.5"},
     };
     for (const TextCase& c : cases) {
@@ -170,6 +171,11 @@ TEST(ColumnAccessor, EditsThatAreValuesAreTaken) {
         ASSERT_TRUE(column.SetText(again, column.GetText(row))) << c.column << " " << c.text;
         EXPECT_FALSE(column.Less(row, again) || column.Less(again, row)) << c.column << " " << c.text;
     }
+    // A key cell names its key, or says that none is set (never a blank).
+    Row row;
+    EXPECT_EQ(Accessor("key").GetText(row), "未设置");
+    row.Key = CMultiKey(112, true, false, false);
+    EXPECT_EQ(Accessor("key").GetText(row), "Ctrl + F1");
 }
 
 TEST(ColumnAccessor, EditedValuesKeepTheRestOfTheValue) {

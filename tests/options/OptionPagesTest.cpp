@@ -113,6 +113,7 @@ TEST_F(OptionsFixture, ShortcutInputAndKeyboardFastKeys) {
     ClickAdd(PageItem(9201), list);
     ClickAdd(PageItem(9201), list);
     ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(CellText(list, 0, 0), "未设置") << "a row without its key says so";
     EXPECT_EQ(CellText(list, 0, 4), "填单后光标到合约代码");
     EXPECT_EQ(CellText(list, 0, 5), "报价表");
     CommitCell(list.m_hWnd, 0, 0, ctrlA);

@@ -73,6 +73,9 @@ constexpr int Alignment() {
 bool ParsePriceDescriptor(std::string_view text, CVxDescriptorPrice& value);
 bool ParseVolumeDescriptor(std::string_view text, CVxDescriptorVolume& value);
 
+// What a key cell shows for no key (the key-name table's name of no key is a blank).
+inline constexpr char kUnsetKeyText[] = "未设置";
+
 // ---- The three rules. ----
 
 template <class T>
@@ -86,6 +89,8 @@ std::string Text(const T& value) {
         return value ? "1" : "0";
     } else if constexpr (kIsText<T>) {
         return value;
+    } else if constexpr (std::is_same_v<T, CMultiKey>) {
+        return value.IsSet() ? value.ToString() : std::string(kUnsetKeyText);
     } else {
         return value.ToString();
     }
@@ -124,9 +129,9 @@ bool Parse(std::string_view text, T& value) {
         return ParsePriceDescriptor(text, value);
     } else if constexpr (std::is_same_v<T, CVxDescriptorVolume>) {
         return ParseVolumeDescriptor(text, value);
-    } else {  // CMultiKey: an emptied key cell unassigns the key
+    } else {  // CMultiKey: an emptied key cell, or its "未设置", unassigns the key
         T parsed;
-        if (!text.empty() && !parsed.FromString(text)) return false;
+        if (!text.empty() && text != kUnsetKeyText && !parsed.FromString(text)) return false;
         value = parsed;
         return true;
     }
