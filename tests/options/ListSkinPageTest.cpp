@@ -3,6 +3,7 @@
 // font reaches the lists' elements and their column styles (bold stays bold), colours
 // follow the header and selection rules, and a scheme of config/listskin.xml replaces
 // the elements it has.
+#include <filesystem>
 #include <memory>
 
 #include "OptionTestSupport.h"
@@ -113,6 +114,29 @@ TEST_F(OptionsFixture, ListFontsComeOnlyFromAFontThePageHolds) {
 namespace OptionTest {
 namespace {
 
+// The display page offers the shipped colour schemes; the dark one chosen there becomes
+// the skin of the program.
+TEST_F(OptionsFixture, TheDarkSchemeIsOfferedAndTakenOnOk) {
+    for (const char* file : {"config/skinfiles.xml", "config/skin_normal.xml", "config/skin_dark.xml"})
+        VxTest::UseShippedResource(file);
+    Open("显示/常规");
+    CComboBox schemes(PageItem(1156));
+    std::vector<std::string> offered;
+    for (int i = 0; i < schemes.GetCount(); ++i) offered.push_back(schemes.GetLBText(i));
+    EXPECT_EQ(offered, (std::vector<std::string>{"当前方案", "深色", "经典浅色"}));
+    schemes.SetCurSel(1);
+    PressOK();
+    CSkinElement* dialogSection = nullptr;
+    const Skin::CSkinItemBrush* background = nullptr;
+    ASSERT_TRUE(live.m_SkinElement.FindChild("dialog", dialogSection));
+    ASSERT_TRUE(dialogSection->FindBrush("bgbrush", background));
+    EXPECT_EQ(background->color, Skin::CSkinColor::FromText("#282B30"));
+    const Skin::CSkinItemBitmap* keys = nullptr;
+    CSkinElement* pad = nullptr;
+    ASSERT_TRUE(live.m_SkinElement.FindChild("ControlPassword", pad) && pad->FindBitmap("keybg", keys));
+    EXPECT_EQ(keys->path, "skins/dark/keybg_password.png");
+}
+
 // The shipped scheme files parse, name their schemes, and name skin files that exist.
 TEST(ShippedSchemes, ListAndColourSchemesAreUsable) {
     const std::string config = std::string(VX_SOURCE_DIR) + "/resources/config/";
@@ -128,13 +152,38 @@ TEST(ShippedSchemes, ListAndColourSchemesAreUsable) {
         EXPECT_NE(Option::ListSkin::ShownColour(quote, "TextUpdate"), Option::ListSkin::kNoColour) << name;
         EXPECT_NE(Option::ListSkin::ShownColour(quote, "合约"), Option::ListSkin::kNoColour) << name;
     }
+    // Two colour schemes, a light and a dark one, each complete: every picture they name
+    // is shipped, and the dark one is dark where the light one is light.
     std::map<std::string, std::string> skins;
     ASSERT_TRUE(Option::ReadSkinFileSchemes(config + "skinfiles.xml", skins));
-    ASSERT_FALSE(skins.empty());
+    ASSERT_EQ(skins, (std::map<std::string, std::string>{{"经典浅色", "skin_normal.xml"}, {"深色", "skin_dark.xml"}}));
+    std::map<std::string, Skin::CSkinElement> loaded;
     for (const auto& [name, file] : skins) {
-        Skin::CSkinElement skin;
-        EXPECT_TRUE(skin.LoadFile(config + file)) << name;
+        Skin::CSkinElement& skin = loaded[name];
+        ASSERT_TRUE(skin.LoadFile(config + file)) << name;
+        std::vector<const Skin::CSkinElement*> elements{&skin};
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            for (const auto& child : elements[i]->m_Children) elements.push_back(child.second.get());
+            for (const auto& [key, bitmap] : elements[i]->m_Bitmaps)
+                EXPECT_TRUE(std::filesystem::exists(std::string(VX_SOURCE_DIR) + "/resources/" + bitmap->path)) << name << " " << key;
+            for (const auto& [key, images] : elements[i]->m_ImageLists)
+                EXPECT_TRUE(std::filesystem::exists(std::string(VX_SOURCE_DIR) + "/resources/" + images->path)) << name << " " << key;
+        }
     }
+    auto brightness = [&](const std::string& scheme, const std::string& section, const std::string& key) {
+        Skin::CSkinElement* element = nullptr;
+        const Skin::CSkinItemBrush* brush = nullptr;
+        EXPECT_TRUE(loaded[scheme].FindChild(section, element) && element->FindBrush(key, brush)) << scheme << section << key;
+        return brush ? static_cast<int>((brush->color & 0xFF) + (brush->color >> 8 & 0xFF) + (brush->color >> 16 & 0xFF)) : -1;
+    };
+    EXPECT_GT(brightness("经典浅色", "dialog", "bgbrush"), 600);
+    EXPECT_LT(brightness("深色", "dialog", "bgbrush"), 200);
+    EXPECT_LT(brightness("深色", "edit", "editbgbrush"), 200);
+    Skin::CSkinElement* list = nullptr;
+    ASSERT_TRUE(loaded["深色"].FindChild("listctrl", list));
+    Skin::COLORREF background = 0, text = 0;
+    ASSERT_TRUE(list->FindColor("Background", background) && list->FindColor("ItemText", text));
+    EXPECT_GT(static_cast<int>(text & 0xFF) - static_cast<int>(background & 0xFF), 150) << "light text on a dark list";
 }
 
 }  // namespace
