@@ -70,9 +70,10 @@ protected:
 };
 
 // Logs in through the login dialog as the trader does (investor 000001), confirming the
-// settlement statement when it is shown; true once the main frame shows and the trading
-// core is all-inited.
-inline bool LogInThroughTheDialog(CVxManager& manager, std::string* status = nullptr) {
+// settlement statement when it is shown (pictured first when a file is named); true once
+// the main frame shows and the trading core is all-inited.
+inline bool LogInThroughTheDialog(CVxManager& manager, std::string* status = nullptr,
+                                  const std::string& statementPicture = std::string()) {
     CDialogLogin& login = *manager.m_pDlgLogin;
     CMainFrame& frame = *manager.m_pMainFrame;
     SetWindowText(login.GetDlgItem(CDialogLogin::IDC_USER), "000001");
@@ -83,7 +84,10 @@ inline bool LogInThroughTheDialog(CVxManager& manager, std::string* status = nul
         Testing::PumpUntil([&] { return frame.IsWindowVisible() || IsWindowVisible(settlement); }, 60000);
     if (status) *status = GetDlgItemText(login, CDialogLogin::IDC_STATUS);
     if (!answered) return false;
-    if (IsWindowVisible(settlement)) Testing::ClickCenter(GetDlgItem(settlement, IDOK));
+    if (IsWindowVisible(settlement)) {
+        if (!statementPicture.empty()) Testing::SaveWindowImage(settlement, statementPicture);
+        Testing::ClickCenter(GetDlgItem(settlement, IDOK));
+    }
     return Testing::PumpUntil([&] { return frame.IsWindowVisible(); }, 60000) &&
            Testing::PumpUntil([] { return CVxCore::GetInstance().IsAllInited(); }, 30000);
 }

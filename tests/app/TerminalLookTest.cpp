@@ -1,8 +1,13 @@
 // The whole terminal as the trader sees it: the program's icon and its one name on the
-// frame and the About box, the command bar's group tabs, and Ctrl+L from every window.
+// frame and the About box, the command bar's group tabs, Ctrl+L from every window, and
+// pictures for looking at: the main window in every shipped colour scheme and the
+// settlement, transfer, conditional-order and options dialogs (written to the test's
+// working folder).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "TerminalFixture.h"
 #include "app/docking/DotNetButtonTabCtrl.h"
@@ -10,13 +15,22 @@
 #include "app/layout/VxSplitLayoutPopupFrame.h"
 #include "app/shell/CommandBar.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/MainMenu.h"
 #include "app/shell/VxManager.h"
+#include "core/VxCore.h"
+#include "dialogs/DialogTransferMoney.h"
+#include "options/DialogOption.h"
+#include "options/SchemeFile.h"
+#include "orderentry/DialogOrderCondition.h"
+#include "orderentry/ServiceUserOrderAction.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/TestSupport.h"
 #include "settings/Config.h"
+#include "settings/Folders.h"
 #include "settings/ProductName.h"
+#include "skin/SkinElement.h"
 
 namespace TerminalTest {
 namespace {
@@ -134,6 +148,102 @@ TEST_F(Terminal, CtrlLLocksFromEveryWindowOfTheProgram) {
     EXPECT_EQ(locks, 2) << "from the popped-out pane";
     SetModalDialogHook(nullptr);
     manager.m_pSplitLayout->ApplyLayout();
+}
+
+
+// Pictures for looking at (written to the test's working folder): the main window in
+// every shipped colour scheme, and the settlement statement, transfer, conditional-order
+// and options dialogs.
+TEST_F(Terminal, PicturesOfTheMainWindowInEachSchemeAndOfItsDialogs) {
+    CVxManager manager;
+    manager.CreateObjects();
+    ASSERT_TRUE(manager.CreateWindows());
+    manager.CreateServices();
+    CMainFrame& frame = *manager.m_pMainFrame;
+    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
+    const fs::path out = fs::current_path();
+    std::string status;
+    ASSERT_TRUE(LogInThroughTheDialog(manager, &status, (out / "vxterminal-settlement.png").string())) << status;
+
+    // Quotes of a few instruments in the current group, and one trade.
+    CConfig& config = CConfig::GetInstance();
+    std::vector<VxDataType::CVxTypeInstrumentID> ids;
+    for (const auto& [id, instrument] : CVxCore::GetInstance().Instruments()) {
+        if (instrument.ProductClass.code == VxDataType::CVxEnumProductClass::Futures && ids.size() < 12) ids.push_back(id);
+    }
+    ASSERT_FALSE(ids.empty());
+    config.m_CustomInstruments[config.m_CurrentCustomGroup].Instruments = ids;
+    CSettingsChangeFlags groups;
+    groups.bCustomInstruments = true;
+    manager.ApplySettings(&groups);
+    config.m_OrderPanelNeedConfirm = false;
+    VxDataType::CVxDescriptorPrice counter;
+    counter.kind = VxDataType::CVxDescriptorPrice::DescType::Opposite;
+    manager.m_pOrderService->MakeOrderByPanel(ids.front(), VxDataType::CVxEnumDirection::Buy,
+                                              VxDataType::CVxEnumOffsetFlag::Open, counter,
+                                              VxDataType::CVxDescriptorVolume(VxDataType::CVxTypeVolume(1)),
+                                              VxDataType::CVxEnumHedgeFlag::Speculation);
+    Testing::PumpUntil([] { return false; }, 1500);
+
+    std::map<std::string, std::string> schemes;
+    ASSERT_TRUE(Option::ReadSkinFileSchemes(Utility::GetModulePath("config/skinfiles.xml"), schemes));
+    ASSERT_EQ(schemes.size(), 2u);
+    const Skin::CSkinElement shipped = config.m_SkinElement;
+    for (const auto& [name, file] : schemes) {
+        ASSERT_TRUE(config.m_SkinElement.LoadFile(Utility::GetModulePath("config/" + file))) << name;
+        manager.ApplySettings(nullptr);
+        Testing::PumpUntil([] { return false; }, 300);
+        const std::string scheme = fs::path(file).stem().string();
+        EXPECT_TRUE(Testing::SaveWindowImage(frame, (out / ("vxterminal-main-" + scheme + ".png")).string())) << name;
+        // The whole window takes the scheme at once: the order panel's face is the scheme's
+        // dialog colour, in the window's picture as on the panel itself.
+        Skin::CSkinElement* dialogSection = nullptr;
+        const Skin::CSkinItemBrush* face = nullptr;
+        ASSERT_TRUE(config.m_SkinElement.FindChild("dialog", dialogSection) && dialogSection->FindBrush("bgbrush", face));
+        POINT inPanel{200, 320};  // below the panel's buttons
+        MapWindowPoints(manager.PaneWindow("标准下单板"), frame, &inPanel, 1);
+        EXPECT_EQ(Testing::GetWindowPixel(frame, inPanel.x, inPanel.y), face->color) << name;
+
+        frame.SendMessage(WM_COMMAND, MainMenu::ID_TRANSFER, 0);
+        HWND transfer = manager.m_pDlgTransferMoney->m_hWnd;
+        ASSERT_TRUE(Testing::PumpUntil([&] { return IsWindowVisible(transfer) != FALSE; }));
+        EXPECT_TRUE(Testing::SaveWindowImage(transfer, (out / ("vxterminal-transfer-" + scheme + ".png")).string()));
+        ShowWindow(transfer, SW_HIDE);
+
+        auto picture = [&](const std::string& what) {
+            SetModalDialogHook([&, what](HWND dlg) {
+                Testing::PumpUntil([] { return false; }, 200);
+                EXPECT_TRUE(Testing::SaveWindowImage(dlg, (out / ("vxterminal-" + what + "-" + scheme + ".png")).string()));
+                Testing::ClickCenter(GetDlgItem(dlg, IDCANCEL));
+            });
+        };
+        manager.ShowOptionsPage("显示/常规");  // the page that offers the schemes
+        HWND options = manager.m_pDlgOption->m_hWnd;
+        ASSERT_TRUE(Testing::PumpUntil([&] { return IsWindowVisible(options) != FALSE; }));
+        Testing::PumpUntil([] { return false; }, 200);
+        EXPECT_TRUE(Testing::SaveWindowImage(options, (out / ("vxterminal-options-" + scheme + ".png")).string()));
+        Testing::ClickCenter(GetDlgItem(options, IDCANCEL));
+        picture("condition");
+        VxDataType::CVxStructOrder order;
+        order.InstrumentID = ids.front();
+        order.Direction = VxDataType::CVxEnumDirection::Buy;
+        order.Offset = VxDataType::CVxEnumOffsetFlag::Open;
+        order.Price = VxDataType::CVxDescriptorPrice(VxDataType::CVxTypePrice(3500));
+        order.Volume = VxDataType::CVxDescriptorVolume(VxDataType::CVxTypeVolume(1));
+        CDialogOrderCondition condition(&order);
+        condition.DoModal(frame);
+        SetModalDialogHook(nullptr);
+    }
+    config.m_SkinElement = shipped;
+    manager.ApplySettings(nullptr);
+    for (const auto& [name, file] : schemes) {
+        const std::string scheme = fs::path(file).stem().string();
+        for (const char* what : {"main", "transfer", "options", "condition"})
+            EXPECT_TRUE(fs::exists(out / ("vxterminal-" + std::string(what) + "-" + scheme + ".png"))) << what << scheme;
+    }
+
+    frame.SendMessage(WM_CLOSE);
+    manager.Shutdown();
 }
 
 }  // namespace
