@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainterPath>
+#include <QPolygon>
+#include <QRegion>
 #include <QWidget>
 #include <array>
 
@@ -383,6 +385,25 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
     }
     if (d->region.isEmpty()) return NULLREGION;
     return d->region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode) {
+    QPolygon polygon;
+    for (int i = 0; points && i < count; ++i) polygon << QPoint(points[i].x, points[i].y);
+    auto* o = new RegionObj;
+    o->region = QRegion(polygon, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    return Handle(o);
+}
+
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw) {
+    WindowData* d = Data(hwnd);
+    auto* r = static_cast<RegionObj*>(Obj(rgn));
+    if (!d || !d->frame || (rgn && (!r || r->kind != kRegionKind))) return 0;
+    if (r) d->frame->setMask(r->region);
+    else d->frame->clearMask();
+    if (redraw) d->frame->update();
+    if (rgn) DeleteObject(rgn);
+    return 1;
 }
 
 BOOL PtInRegion(HRGN rgn, int x, int y) {

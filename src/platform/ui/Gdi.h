@@ -80,6 +80,10 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rc);
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h);
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
+constexpr int ALTERNATE = 1;
+constexpr int WINDING = 2;
+// The inside of the closed polygon through the points.
+HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
 constexpr int RGN_AND = 1;
 constexpr int RGN_OR = 2;
 constexpr int RGN_XOR = 3;
@@ -91,6 +95,10 @@ constexpr int COMPLEXREGION = 3;
 constexpr int RGN_ERROR = 0;
 int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode);
 BOOL PtInRegion(HRGN rgn, int x, int y);
+// A top-level window's shape: only the region (window coordinates) shows and takes the
+// mouse; null takes the shape away. The window owns the region from then on (the handle
+// is freed). 0 on failure.
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw);
 
 constexpr int WHITE_BRUSH = 0;
 constexpr int LTGRAY_BRUSH = 1;

@@ -9,7 +9,9 @@
 #include <QMouseEvent>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
+#include <QRegion>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QWheelEvent>
@@ -107,14 +109,25 @@ HBITMAP CaptureWindow(HWND hwnd) {
     ProcessPendingEvents();
     d = Data(hwnd);
     if (!d) return nullptr;
-    QPixmap pm = d->client->grab();
-    return BitmapFromImage(pm.toImage());
+    QImage picture = d->client->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // A shaped window (SetWindowRgn) shows only its shape: the rest is transparent.
+    const QRegion shape = d->frame ? d->frame->mask() : QRegion();
+    if (!shape.isEmpty()) {
+        const QPoint offset = d->client->mapTo(d->frame, QPoint(0, 0));
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (!shape.contains(QPoint(x, y) + offset)) picture.setPixel(x, y, 0);
+    }
+    return BitmapFromImage(picture);
 }
 
 COLORREF GetWindowPixel(HWND hwnd, int x, int y) {
     HBITMAP bmp = CaptureWindow(hwnd);
     if (!bmp) return CLR_INVALID;
-    COLORREF c = GetBitmapPixel(bmp, x, y);
+    const QImage* picture = ImageOfBitmap(bmp);
+    COLORREF c = picture && picture->valid(x, y) && qAlpha(picture->pixel(x, y)) == 0 && !Data(hwnd)->frame->mask().isEmpty()
+                     ? CLR_INVALID
+                     : GetBitmapPixel(bmp, x, y);
     DeleteObject(bmp);
     return c;
 }

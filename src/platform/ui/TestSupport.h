@@ -17,7 +17,8 @@ namespace Testing {
 // The window as it is drawn now (painting it first), as a bitmap owned by the caller;
 // null for an unknown window.
 HBITMAP CaptureWindow(HWND hwnd);
-// One pixel of the client area (0x00BBGGRR), CLR_INVALID outside.
+// One pixel of the client area (0x00BBGGRR), CLR_INVALID outside (also outside the
+// shape of a shaped window, which its picture leaves transparent).
 COLORREF GetWindowPixel(HWND hwnd, int x, int y);
 // Writes the window's picture as PNG; false on failure.
 bool SaveWindowImage(HWND hwnd, const std::string& pngPath);
