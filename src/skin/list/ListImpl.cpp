@@ -133,7 +133,12 @@ bool CListImpl::RebuildColoursAndFonts() {
     BOOL measured = dc.GetTextExtent("Height", -1, &size);
     dc.SelectFont(old);
     if (!measured) return false;
-    m_nHeaderHeight = size.cy + 6;
+    const int headerHeight = size.cy + 6;
+    // The drop arrows reach beyond the header by a fixed length: made anew for a new height.
+    if (IsWindow() && (headerHeight != m_nHeaderHeight || !m_DropArrows.IsWindow()) &&
+        !m_DropArrows.Create(m_hWnd, headerHeight))
+        return false;
+    m_nHeaderHeight = headerHeight;
     m_nRowHeight = m_nHeaderHeight + (m_nRowMargin < -6 ? 0 : m_nRowMargin);
     if (IsWindow() && !m_TitleTip.Create(m_hWnd)) return false;
     return true;
@@ -153,6 +158,9 @@ LRESULT CListImpl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     if (m_pCombo->IsWindow()) m_pCombo->DestroyWindow();
     if (m_pDate->IsWindow()) m_pDate->DestroyWindow();
     if (m_TitleTip.IsWindow()) m_TitleTip.DestroyWindow();
+    if (m_DropArrows.IsWindow()) m_DropArrows.DestroyWindow();
+    m_DragImage.Hide();
+    if (m_DragImage.IsWindow()) m_DragImage.DestroyWindow();
     return 0;
 }
 

@@ -249,7 +249,9 @@ protected:
     void ToggleCheckCell(int row, int position);
     void ResizeColumnTo(Platform::POINT screen);
     void ResizeAutoScrollTick();
-    void StartHeaderDrag();
+    void StartHeaderDrag(Platform::POINT pointer);
+    // The picture of a header column for its drag: the header face, frame, image and title.
+    Platform::HBITMAP MakeHeaderDragPicture(int position);
     void EndHeaderDrag(bool drop);
     bool UpdateDropPosition(int x, int y);
     bool MoveDraggedColumn();
@@ -328,6 +330,7 @@ protected:
     Platform::HFONT m_hLinkFont = nullptr;
     Platform::HIMAGELIST m_hImages = nullptr;
     CDropArrows m_DropArrows;
+    CHeaderDragImage m_DragImage;
     CTitleTip m_TitleTip;
     std::unique_ptr<CListEdit> m_pEdit;
     std::unique_ptr<CListCombo> m_pCombo;

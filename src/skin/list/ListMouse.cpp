@@ -187,12 +187,15 @@ LRESULT CListImpl::OnMouseMove(UINT, WPARAM keys, LPARAM lParam, BOOL&) {
             return 0;
         }
         if (m_nDragColumn >= 0) {
+            POINT screen = pt;
+            ClientToScreen(&screen);
+            m_DragImage.MoveTo(screen);
             UpdateDropPosition(pt.x, pt.y);
             return 0;
         }
         const int dx = std::abs(pt.x - m_ptPress.x), dy = std::abs(pt.y - m_ptPress.y);
         if (m_nPressedColumn >= 0) {
-            if (dx > 4 || dy > 4) StartHeaderDrag();
+            if (dx > 4 || dy > 4) StartHeaderDrag(pt);
             return 0;
         }
         if (!m_bRubberBand && (dx > 3 || dy > 3) && !m_bSingleSelect && !m_bEditing) m_bRubberBand = 1;
@@ -319,17 +322,22 @@ void CListImpl::HeaderClick(int position) {
     SetCursor(previous);
 }
 
-void CListImpl::StartHeaderDrag() {
+void CListImpl::StartHeaderDrag(POINT pointer) {
     HideTitleTip();
     if (m_nPressedColumn < 0 || m_nPressedColumn >= GetColumnCount()) return;
     m_nDragColumn = m_nPressedColumn;
     m_nDropPosition = m_nDropHeaderColumn = -1;
+    // The column's picture goes with the pointer, held at its middle.
+    POINT screen = pointer;
+    ClientToScreen(&screen);
+    m_DragImage.Show(m_hWnd, MakeHeaderDragPicture(m_nDragColumn), screen);
     InvalidateHeader();
 }
 
 void CListImpl::EndHeaderDrag(bool drop) {
     if (drop) MoveDraggedColumn();
     m_DropArrows.Hide();
+    m_DragImage.Hide();
     if (m_bButtonCaptured && GetCapture() == m_hWnd) ReleaseCapture();
     m_bButtonCaptured = 0;
     m_nPressedColumn = -1;
@@ -350,21 +358,21 @@ bool CListImpl::UpdateDropPosition(int x, int y) {
         if (m_nDropPosition == m_nDragColumn || m_nDropPosition == m_nDragColumn + 1) m_nDropPosition = -1;
     }
     if (m_nDropPosition == -1) {
-        if (m_DropArrows.IsShown()) {
-            m_DropArrows.Hide();
-            InvalidateHeader();
-        }
+        m_DropArrows.Hide();
         return false;
     }
     CRect rc;
+    POINT at;
     if (m_nDropPosition < GetColumnCount()) {
         GetColumnRect(m_nDropPosition, rc);
-        m_DropArrows.Show(rc.left);
+        at.x = rc.left;
     } else {
         GetColumnRect(GetColumnCount() - 1, rc);
-        m_DropArrows.Show(rc.right);
+        at.x = rc.right;
     }
-    InvalidateHeader();
+    at.y = GetHeaderHeight() / 2;
+    ClientToScreen(&at);
+    m_DropArrows.Show(at.x, at.y);
     return true;
 }
 

@@ -338,7 +338,27 @@ void CListImpl::DrawHeader(HDC dc, const RECT& clip) {
         Line(dc, frame.left, frame.bottom - 1, frame.right, frame.bottom - 1, m_colours[COLOUR_HEADER_SHADOW]);
         Line(dc, frame.right - 1, frame.top, frame.right - 1, frame.bottom, m_colours[COLOUR_HEADER_SHADOW]);
     }
-    m_DropArrows.Paint(dc, h);
+}
+
+HBITMAP CListImpl::MakeHeaderDragPicture(int position) {
+    CRect cell;
+    if (!GetColumnRect(position, cell)) return nullptr;
+    const int w = cell.Width(), h = cell.Height();
+    if (w <= 0 || h <= 0) return nullptr;
+    CClientDC screen(m_hWnd);
+    CDC dc;
+    dc.CreateCompatibleDC(screen);
+    HBITMAP picture = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = dc.SelectBitmap(picture);
+    CRect rc(0, 0, w, h);
+    dc.FillSolidRect(&rc, m_colours[COLOUR_HEADER_BACKGROUND]);
+    Line(dc, 0, 0, w, 0, m_colours[COLOUR_HEADER_BORDER]);
+    Line(dc, 0, 0, 0, h, m_colours[COLOUR_HEADER_BORDER]);
+    Line(dc, 0, h - 1, w, h - 1, m_colours[COLOUR_HEADER_SHADOW]);
+    Line(dc, w - 1, 0, w - 1, h, m_colours[COLOUR_HEADER_SHADOW]);
+    DrawHeaderCell(dc, rc, position, false);
+    dc.SelectBitmap(old);
+    return picture;
 }
 
 }  // namespace ListCtrl

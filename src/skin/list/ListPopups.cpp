@@ -90,24 +90,93 @@ LRESULT CTitleTip::OnMouseMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& 
 
 // ---- drop arrows -------------------------------------------------------------------------------
 
-CRect CDropArrows::GetRect(int headerHeight) const { return CRect(m_x - 6, 0, m_x + 7, headerHeight); }
+namespace {
 
-void CDropArrows::Paint(HDC dc, int headerHeight) const {
-    if (!m_shown) return;
+constexpr COLORREF kArrowRed = RGB(255, 0, 0);
+constexpr int kArrowsWidth = 12;
+
+}  // namespace
+
+CDropArrows::~CDropArrows() {
+    if (IsWindow()) DestroyWindow();
+}
+
+bool CDropArrows::Create(HWND list, int headerHeight) {
+    if (IsWindow()) DestroyWindow();
+    const int h = headerHeight + 20;
+    m_nHeight = h;
+    if (!CWindowImpl::Create(list, CRect(0, 0, kArrowsWidth, h), "", WS_POPUP | WS_DISABLED, WS_EX_TOOLWINDOW | WS_EX_TOPMOST))
+        return false;
+    // A downward arrow at the top and an upward one at the bottom, tips towards the header.
+    const POINT down[7] = {{8, 0}, {8, 4}, {11, 4}, {6, 9}, {1, 4}, {4, 4}, {4, 0}};
+    const POINT up[7] = {{4, h}, {4, h - 4}, {0, h - 4}, {6, h - 10}, {12, h - 4}, {8, h - 4}, {8, h}};
+    HRGN shape = CreatePolygonRgn(down, 7, WINDING);
+    HRGN lower = CreatePolygonRgn(up, 7, WINDING);
+    CombineRgn(shape, shape, lower, RGN_OR);
+    DeleteObject(lower);
+    SetWindowRgn(m_hWnd, shape, FALSE);
+    return true;
+}
+
+bool CDropArrows::Show(int x, int y) {
+    if (!IsWindow()) return false;
+    return SetWindowPos(0, x - 7, y - m_nHeight / 2, 0, 0, SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW) != FALSE;
+}
+
+void CDropArrows::Hide() {
+    if (IsWindow() && IsWindowVisible()) ShowWindow(SW_HIDE);
+}
+
+LRESULT CDropArrows::OnEraseBackground(UINT, WPARAM wParam, LPARAM, BOOL&) {
     CBrush red;
-    red.CreateSolidBrush(RGB(255, 0, 0));
-    CPen pen;
-    pen.CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
-    HGDIOBJ oldBrush = SelectObject(dc, red);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    const int x = m_x, h = headerHeight;
-    // A downward arrow at the top and an upward one at the bottom, tips at the boundary.
-    const POINT down[7] = {{x + 2, 0}, {x + 2, 3}, {x + 5, 3}, {x, 8}, {x - 5, 3}, {x - 2, 3}, {x - 2, 0}};
-    const POINT up[7] = {{x - 2, h}, {x - 2, h - 4}, {x - 5, h - 4}, {x, h - 9}, {x + 5, h - 4}, {x + 2, h - 4}, {x + 2, h}};
-    Polygon(dc, down, 7);
-    Polygon(dc, up, 7);
-    RestorePen(dc, oldPen);
-    RestoreBrush(dc, oldBrush);
+    red.CreateSolidBrush(kArrowRed);
+    RECT rc{0, 0, kArrowsWidth, m_nHeight};
+    FillRect(reinterpret_cast<HDC>(wParam), &rc, red);
+    return 1;
+}
+
+LRESULT CDropArrows::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
+    CPaintDC dc(m_hWnd);  // the shape's red is the erased background
+    return 0;
+}
+
+// ---- the dragged header column ----------------------------------------------------------------
+
+CHeaderDragImage::~CHeaderDragImage() {
+    if (IsWindow()) DestroyWindow();
+    if (m_hPicture) DeleteObject(m_hPicture);
+}
+
+bool CHeaderDragImage::Show(HWND list, HBITMAP picture, POINT screenPoint) {
+    Hide();
+    m_hPicture = picture;
+    if (!m_hPicture || !GetBitmapSize(m_hPicture, &m_size)) return false;
+    if (!IsWindow() && !CWindowImpl::Create(list, CRect(0, 0, m_size.cx, m_size.cy), "", WS_POPUP | WS_DISABLED,
+                                            WS_EX_TOOLWINDOW | WS_EX_TOPMOST)) {
+        return false;
+    }
+    SetWindowPos(0, screenPoint.x - m_size.cx / 2, screenPoint.y - m_size.cy / 2, m_size.cx, m_size.cy,
+                 SWP_NOACTIVATE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    Invalidate(FALSE);
+    return true;
+}
+
+void CHeaderDragImage::MoveTo(POINT screenPoint) {
+    if (!IsShown()) return;
+    SetWindowPos(0, screenPoint.x - m_size.cx / 2, screenPoint.y - m_size.cy / 2, 0, 0,
+                 SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void CHeaderDragImage::Hide() {
+    if (IsWindow() && IsWindowVisible()) ShowWindow(SW_HIDE);
+    if (m_hPicture) DeleteObject(m_hPicture);
+    m_hPicture = nullptr;
+}
+
+LRESULT CHeaderDragImage::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
+    CPaintDC dc(m_hWnd);
+    if (m_hPicture) DrawBitmap(dc, 0, 0, m_hPicture);
+    return 0;
 }
 
 }  // namespace ListCtrl

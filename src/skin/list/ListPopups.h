@@ -1,6 +1,6 @@
-// Two small companions of the list: the title tip, a popup that shows the whole text of
-// a truncated cell under the pointer, and the drop arrows that mark where a dragged
-// header column would land (drawn by the list over its header).
+// Small popups of the list: the title tip, which shows the whole text of a truncated cell
+// under the pointer; the drop arrows, which mark where a dragged header column would land;
+// and the picture of the dragged header column, which follows the pointer.
 #pragma once
 
 #include <string>
@@ -41,21 +41,59 @@ private:
     Platform::HFONT m_listFont = nullptr;  // borrowed, given at each show
 };
 
-// The drop marker: a red arrow pointing down at the top of the header and one pointing
-// up at its bottom, at the boundary where a dragged column would be inserted.
-class CDropArrows {
+// The drop marker: a red arrow pointing down above the header and one pointing up below
+// it, at the boundary where a dragged column would be inserted; a popup shaped as the two
+// arrows, 12 pixels wide, reaching 10 pixels beyond the header at either end.
+class CDropArrows : public Platform::CWindowImpl<CDropArrows> {
 public:
-    void Show(int x) { m_x = x; m_shown = true; }
-    void Hide() { m_shown = false; }
-    bool IsShown() const { return m_shown; }
-    int GetX() const { return m_x; }
-    // The area the arrows cover in a header of the given height.
-    Platform::CRect GetRect(int headerHeight) const;
-    void Paint(Platform::HDC dc, int headerHeight) const;
+    DECLARE_WND_CLASS_EX("DropArrows", Platform::CS_HREDRAW | Platform::CS_VREDRAW | Platform::CS_DBLCLKS,
+                         Platform::COLOR_WINDOW)
+
+    BEGIN_MSG_MAP(CDropArrows)
+        MESSAGE_HANDLER(Platform::WM_ERASEBKGND, OnEraseBackground)
+        MESSAGE_HANDLER(Platform::WM_PAINT, OnPaint)
+    END_MSG_MAP()
+
+    ~CDropArrows() override;
+    // Makes the popup for a header of this height (destroying an earlier one).
+    bool Create(HWND list, int headerHeight);
+    // Shows the arrows at the boundary x and the header's middle y (screen coordinates).
+    bool Show(int x, int y);
+    void Hide();
+    bool IsShown() const { return IsWindow() && IsWindowVisible(); }
 
 private:
-    int m_x = 0;
-    bool m_shown = false;
+    LRESULT OnEraseBackground(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+
+    int m_nHeight = 0;
+};
+
+// The picture of a dragged header column, held at its middle under the pointer.
+class CHeaderDragImage : public Platform::CWindowImpl<CHeaderDragImage> {
+public:
+    DECLARE_WND_CLASS_EX("HeaderDragImage", 0, Platform::COLOR_WINDOW)
+
+    BEGIN_MSG_MAP(CHeaderDragImage)
+        MESSAGE_HANDLER(Platform::WM_ERASEBKGND, OnEraseBackground)
+        MESSAGE_HANDLER(Platform::WM_PAINT, OnPaint)
+    END_MSG_MAP()
+
+    ~CHeaderDragImage() override;
+    // Takes the picture (owned from then on) and shows it under the screen point.
+    bool Show(HWND list, Platform::HBITMAP picture, Platform::POINT screenPoint);
+    // Follows the pointer.
+    void MoveTo(Platform::POINT screenPoint);
+    // Hides the picture and lets it go.
+    void Hide();
+    bool IsShown() const { return IsWindow() && IsWindowVisible(); }
+
+private:
+    LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+
+    Platform::HBITMAP m_hPicture = nullptr;
+    Platform::SIZE m_size{0, 0};
 };
 
 }  // namespace ListCtrl

@@ -81,6 +81,71 @@ TEST_F(ListColumns, DraggingAHeaderReordersColumnsAndCellsKeepTheirFields) {
     EXPECT_EQ(list.reverses, 0);
 }
 
+// While a header column is dragged its picture goes with the pointer, held at its middle,
+// and two red arrows, a popup reaching 10 pixels above and below the header, stand at the
+// boundary where it would land.
+TEST_F(ListColumns, ADraggedHeaderFollowsThePointerBesideRedDropArrows) {
+    Make(5, 3, 500);
+    const int h = list.GetHeaderHeight();
+    auto screen = [&](POINT p) {
+        ClientToScreen(list, &p);
+        return p;
+    };
+    POINT start = HeaderPoint(1);
+    Testing::SendMouse(list, WM_LBUTTONDOWN, start.x, start.y, MK_LBUTTON);
+    Testing::SendMouse(list, WM_MOUSEMOVE, start.x + 8, start.y, MK_LBUTTON);
+    ASSERT_TRUE(list.DragImage().IsShown());
+    auto imageRect = [&] {
+        RECT rc;
+        list.DragImage().GetWindowRect(&rc);
+        return rc;
+    };
+    RECT image = imageRect();
+    EXPECT_EQ(image.right - image.left, 80) << "the column's own width";
+    EXPECT_EQ(image.bottom - image.top, h);
+    POINT held = screen(POINT{start.x + 8, start.y});
+    EXPECT_EQ(image.left, held.x - 40);
+    EXPECT_EQ(image.top, held.y - h / 2);
+    // The picture: the header's face in its frame, and the title.
+    const COLORREF face = list.GetColour(CListImpl::COLOUR_HEADER_BACKGROUND);
+    EXPECT_EQ(Testing::GetWindowPixel(list.DragImage(), 70, h / 2), face);
+    EXPECT_EQ(Testing::GetWindowPixel(list.DragImage(), 0, h / 2), list.GetColour(CListImpl::COLOUR_HEADER_BORDER));
+    EXPECT_EQ(Testing::GetWindowPixel(list.DragImage(), 79, h / 2), list.GetColour(CListImpl::COLOUR_HEADER_SHADOW));
+    int title = 0;
+    for (int x = 1; x < 40; ++x)
+        for (int y = 1; y < h - 1; ++y) title += Testing::GetWindowPixel(list.DragImage(), x, y) != face;
+    EXPECT_GT(title, 5) << "the title \"C1\"";
+    EXPECT_FALSE(list.DropArrows().IsShown()) << "no arrows over its own place";
+
+    const POINT over = HeaderPoint(3, 20);
+    Testing::SendMouse(list, WM_MOUSEMOVE, over.x, over.y, MK_LBUTTON);
+    image = imageRect();
+    held = screen(over);
+    EXPECT_EQ(image.left, held.x - 40) << "the picture follows the pointer";
+    EXPECT_EQ(image.top, held.y - h / 2);
+    ASSERT_TRUE(list.DropArrows().IsShown());
+    RECT arrows, column;
+    list.DropArrows().GetWindowRect(&arrows);
+    list.GetColumnRect(3, column);
+    const POINT boundary = screen(POINT{column.right, 0});
+    EXPECT_EQ(arrows.left, boundary.x - 7);
+    EXPECT_EQ(arrows.right - arrows.left, 12);
+    EXPECT_EQ(arrows.bottom - arrows.top, h + 20);
+    EXPECT_EQ(arrows.top, boundary.y + h / 2 - (h + 20) / 2) << "10 pixels above the header";
+    // Only the two arrows show: their stems and heads in red, nothing beside them.
+    EXPECT_EQ(Testing::GetWindowPixel(list.DropArrows(), 6, 2), RGB(255, 0, 0));
+    EXPECT_EQ(Testing::GetWindowPixel(list.DropArrows(), 6, 6), RGB(255, 0, 0));
+    EXPECT_EQ(Testing::GetWindowPixel(list.DropArrows(), 6, h + 20 - 3), RGB(255, 0, 0));
+    EXPECT_EQ(Testing::GetWindowPixel(list.DropArrows(), 6, h + 20 - 7), RGB(255, 0, 0));
+    for (POINT p : {POINT{1, 1}, POINT{10, 1}, POINT{6, (h + 20) / 2}, POINT{1, h + 20 - 2}})
+        EXPECT_EQ(Testing::GetWindowPixel(list.DropArrows(), p.x, p.y), CLR_INVALID) << p.x << "," << p.y;
+
+    Testing::SendMouse(list, WM_LBUTTONUP, over.x, over.y, 0);
+    EXPECT_FALSE(list.DragImage().IsShown());
+    EXPECT_FALSE(list.DropArrows().IsShown());
+    EXPECT_EQ(list.ColumnIndexes(), (std::vector<int>{0, 2, 3, 1, 4}));
+}
+
 class ListSelection : public ListFixture {};
 
 TEST_F(ListSelection, MouseSelectsWithShiftAndCtrlAndReportsToOwnerAndParent) {

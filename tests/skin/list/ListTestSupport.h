@@ -84,6 +84,8 @@ public:
     CListEdit& Edit() { return *m_pEdit; }
     CListCombo& Combo() { return *m_pCombo; }
     CTitleTip& TitleTip() { return m_TitleTip; }
+    CDropArrows& DropArrows() { return m_DropArrows; }
+    CHeaderDragImage& DragImage() { return m_DragImage; }
     bool RubberBand() const { return m_bRubberBand != 0; }
 };
 
