@@ -602,8 +602,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_MOUSEACTIVATE:
         return MA_ACTIVATE;
-    case WM_NCHITTEST:
-        return HTCLIENT;
+    case WM_NCHITTEST: {
+        // A point of the screen outside the window is nowhere on it.
+        RECT window;
+        GetWindowRect(hwnd, &window);
+        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        return PtInRect(&window, at) ? HTCLIENT : HTNOWHERE;
+    }
     case WM_SETREDRAW:
         if (d->frame) d->frame->setUpdatesEnabled(wParam != 0);
         return 0;

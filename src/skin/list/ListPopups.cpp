@@ -82,9 +82,33 @@ LRESULT CTitleTip::OnMouseMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& 
         if (!window.PtInRect(screen)) Hide();
         return 0;
     }
-    // Everything else belongs to the list under the tip.
-    MapWindowPoints(m_hList, &pt, 1);
-    Platform::PostMessage(m_hList, msg, wParam, MAKELPARAM(static_cast<unsigned>(pt.x), static_cast<unsigned>(pt.y)));
+    // Everything else belongs to the list under the tip, as the list's hit test says: its
+    // client area gets the message itself, a button over another part of it (or beside it)
+    // the non-client counterpart with the hit code; other messages elsewhere are dropped.
+    POINT screen = pt;
+    ClientToScreen(&screen);
+    const LRESULT hit = Platform::SendMessage(m_hList, WM_NCHITTEST, 0,
+                                              MAKELPARAM(static_cast<unsigned>(screen.x), static_cast<unsigned>(screen.y)));
+    if (hit == HTCLIENT) {
+        MapWindowPoints(m_hList, &pt, 1);
+        Platform::PostMessage(m_hList, msg, wParam, MAKELPARAM(static_cast<unsigned>(pt.x), static_cast<unsigned>(pt.y)));
+        return 0;
+    }
+    UINT nonClient = 0;
+    switch (msg) {
+    case WM_LBUTTONDOWN: nonClient = WM_NCLBUTTONDOWN; break;
+    case WM_LBUTTONUP: nonClient = WM_NCLBUTTONUP; break;
+    case WM_LBUTTONDBLCLK: nonClient = WM_NCLBUTTONDBLCLK; break;
+    case WM_RBUTTONDOWN: nonClient = WM_NCRBUTTONDOWN; break;
+    case WM_RBUTTONUP: nonClient = WM_NCRBUTTONUP; break;
+    case WM_RBUTTONDBLCLK: nonClient = WM_NCRBUTTONDBLCLK; break;
+    case WM_MBUTTONDOWN: nonClient = WM_NCMBUTTONDOWN; break;
+    case WM_MBUTTONUP: nonClient = WM_NCMBUTTONUP; break;
+    case WM_MBUTTONDBLCLK: nonClient = WM_NCMBUTTONDBLCLK; break;
+    default: return 0;
+    }
+    Platform::PostMessage(m_hList, nonClient, static_cast<WPARAM>(hit),
+                          MAKELPARAM(static_cast<unsigned>(screen.x), static_cast<unsigned>(screen.y)));
     return 0;
 }
 

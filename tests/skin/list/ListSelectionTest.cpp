@@ -283,6 +283,33 @@ TEST_F(ListSelection, TitleTipShowsTheWholeTextOfATruncatedCell) {
     EXPECT_FALSE(list.TitleTip().IsWindowVisible());
 }
 
+// The tip may stick out of the list; a click on that part is no click into the list (the
+// list's hit test says where the point is), while a click over the list selects the cell.
+TEST_F(ListSelection, TitleTipClicksGoWhereTheListsHitTestSays) {
+    Make(1, 3, 120, 200);
+    list.rows[1][0] = "a text much too long for its narrow column and for the whole list";
+    POINT cell = CellPoint(1, 0);
+    Testing::SendMouse(list, WM_MOUSEMOVE, cell.x - 20, cell.y, 0);
+    ASSERT_TRUE(list.TitleTip().IsWindowVisible());
+    RECT tip, frame;
+    list.TitleTip().GetWindowRect(&tip);
+    list.GetWindowRect(&frame);
+    ASSERT_GT(tip.right, frame.right + 20) << "the tip sticks out of the list";
+    parent.notes.clear();
+    const int outside = frame.right + 10 - tip.left;  // tip coordinates
+    Testing::SendMouse(list.TitleTip(), WM_LBUTTONDOWN, outside, 5, MK_LBUTTON);
+    Testing::SendMouse(list.TitleTip(), WM_LBUTTONUP, outside, 5, 0);
+    Testing::PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(list.Selection().empty());
+    EXPECT_TRUE(parent.notes.empty()) << "no click, no selection reported";
+    EXPECT_NE(GetCapture(), list.m_hWnd);
+
+    Testing::SendMouse(list.TitleTip(), WM_LBUTTONDOWN, 10, 5, MK_LBUTTON);
+    Testing::SendMouse(list.TitleTip(), WM_LBUTTONUP, 10, 5, 0);
+    EXPECT_TRUE(Testing::PumpUntil([&] { return !list.Selection().empty(); }, 2000));
+    EXPECT_EQ(list.Selection(), (std::vector<int>{1}));
+}
+
 TEST_F(ListSelection, KeyboardMovesSelectsRangesAndRespectsSingleSelection) {
     Make(2, 30, 400, 0);
     // Exactly 5 fully visible rows.
