@@ -863,12 +863,20 @@ BOOL DrawFrameControl(HDC dc, RECT* rc, UINT type, UINT state) {
     } else {
         RECT e = *rc;
         p.fillRect(r, ToQColor(GetSysColor(COLOR_BTNFACE)));
-        p.restore();
-        DrawEdge(dc, &e, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-        p.save();
+        if (state & DFCS_FLAT) {
+            // Flat: a thin frame instead of the raised or sunken edge.
+            p.setPen(QPen(ToQColor(GetSysColor(COLOR_BTNSHADOW)), 0));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+        } else {
+            p.restore();
+            DrawEdge(dc, &e, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+            p.save();
+        }
         if (type == DFC_SCROLL) {
             QPolygon arrow;
-            QPoint c = r.center();
+            // A pushed button's glyph sits one pixel right and down.
+            QPoint c = r.center() + ((state & DFCS_PUSHED) ? QPoint(1, 1) : QPoint(0, 0));
             int s = std::max(2, std::min(r.width(), r.height()) / 4);
             switch (state & 0xF) {
             case DFCS_SCROLLUP: arrow << QPoint(c.x() - s, c.y() + s / 2) << QPoint(c.x() + s, c.y() + s / 2) << QPoint(c.x(), c.y() - s / 2); break;

@@ -220,6 +220,8 @@ constexpr UINT DFCS_INACTIVE = 0x100;
 constexpr UINT DFCS_PUSHED = 0x200;
 constexpr UINT DFCS_CHECKED = 0x400;
 constexpr UINT DFCS_FLAT = 0x4000;
+// DFCS_FLAT draws a thin frame in place of the 3-D edge; a pushed button's glyph is
+// moved one pixel right and down.
 BOOL DrawFrameControl(HDC dc, RECT* rc, UINT type, UINT state);
 
 // Text.
