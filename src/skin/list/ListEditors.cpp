@@ -285,6 +285,10 @@ bool CListCombo::ShowComboBox(const std::string& text, const std::vector<std::st
                               int subItem, const RECT& cell, int flags) {
     Begin(item, subItem, flags);
     m_hList = list;
+    m_bTracking = m_bHot = false;
+    m_bSwapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+    m_clrHighlight = GetSysColor(COLOR_HIGHLIGHT);
+    m_clrHighlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
     if (IsWindow()) DestroyWindow();
     const bool editable = (flags & ITEM_FLAGS_COMBO_EDIT) != 0;
     DWORD style = WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | CBS_AUTOHSCROLL | (editable ? CBS_DROPDOWN : CBS_DROPDOWNLIST);
@@ -367,9 +371,75 @@ LRESULT CListCombo::OnReflectedCommand(UINT, WPARAM w, LPARAM, BOOL& handled) {
         handled = FALSE;
         return 0;
     }
-    // Focus moving between the combo and its own edit field is no end of the edit.
-    if (IsEditorWindow(GetFocus()) || !IsWindowVisible()) return 0;
+    // Focus moving between the combo and its own edit field, or into its open list of
+    // choices (the drop button was pressed), is no end of the edit.
+    if (IsEditorWindow(GetFocus()) || !IsWindowVisible() || GetDroppedState()) return 0;
     EndEdit();
+    return 0;
+}
+
+bool CListCombo::IsButtonPressed() const {
+    if (!m_bHot) return false;
+    POINT at{GET_X_LPARAM(GetMessagePos()), GET_Y_LPARAM(GetMessagePos())};
+    ScreenToClient(&at);
+    CRect area = m_rcButton;
+    if (!(m_nFlags & ITEM_FLAGS_COMBO_EDIT)) GetClientRect(&area);  // a drop-down list is one button
+    const bool down = GetAsyncKeyState(m_bSwapped ? VK_RBUTTON : VK_LBUTTON) < 0;
+    return down && area.PtInRect(at);
+}
+
+LRESULT CListCombo::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
+    CPaintDC paint(m_hWnd);
+    CRect client;
+    GetClientRect(&client);
+    CMemoryDC dc(paint, client);
+    CRect clip = paint.m_ps.rcPaint;
+    const bool buttonOnly = clip == m_rcButton;
+    if (!buttonOnly && Platform::IsWindow(m_hList)) {
+        // The list's own picture behind the combo's parts.
+        POINT origin{0, 0};
+        MapWindowPoints(m_hList, &origin, 1);
+        POINT old;
+        SetViewportOrgEx(dc, -origin.x, -origin.y, &old);
+        Platform::SendMessage(m_hList, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(static_cast<HDC>(dc)), 0);
+        SetViewportOrgEx(dc, old.x, old.y, nullptr);
+    }
+    if (!(m_nFlags & ITEM_FLAGS_COMBO_EDIT) && !buttonOnly) {
+        dc.FillSolidRect(&m_rcItem, m_clrHighlight);
+        const int sel = GetCurSel();
+        const std::string text = sel >= 0 ? GetLBText(sel) : std::string();
+        if (!text.empty()) {
+            HGDIOBJ old = dc.SelectFont(GetFont());
+            dc.SetTextColor(m_clrHighlightText);
+            dc.SetBkMode(TRANSPARENT);
+            CRect rc = m_rcItem;
+            rc.OffsetRect(1, 1);
+            dc.DrawText(text, -1, &rc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            dc.SelectFont(old);
+        }
+    }
+    CRect button = m_rcButton;
+    DrawFrameControl(dc, &button, DFC_SCROLL, DFCS_SCROLLDOWN | (IsButtonPressed() ? DFCS_PUSHED | DFCS_FLAT : 0));
+    return 0;
+}
+
+LRESULT CListCombo::OnMouseMessage(UINT message, WPARAM, LPARAM, BOOL& handled) {
+    handled = FALSE;  // the combo's own handling goes on (a press opens the list)
+    m_bHot = true;
+    InvalidateRect(&m_rcButton, FALSE);
+    if (message == WM_MOUSEMOVE && !m_bTracking) {
+        TRACKMOUSEEVENT track;
+        track.dwFlags = TME_LEAVE;
+        track.hwndTrack = m_hWnd;
+        m_bTracking = TrackMouseEvent(&track) != FALSE;
+    }
+    return 0;
+}
+
+LRESULT CListCombo::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL& handled) {
+    handled = FALSE;
+    m_bTracking = false;
+    InvalidateRect(&m_rcButton, FALSE);
     return 0;
 }
 

@@ -76,6 +76,10 @@ public:
         MESSAGE_HANDLER(Platform::WM_KEYDOWN, OnKeyCapture)
         MESSAGE_HANDLER(Platform::WM_SYSKEYDOWN, OnKeyCapture)
         MESSAGE_HANDLER(Platform::OCM_COMMAND, OnReflectedCommand)
+        MESSAGE_HANDLER(Platform::WM_PAINT, OnPaint)
+        MESSAGE_HANDLER(Platform::WM_ERASEBKGND, OnEraseBackground)
+        MESSAGE_RANGE_HANDLER(Platform::WM_MOUSEFIRST, Platform::WM_MOUSELAST, OnMouseMessage)
+        MESSAGE_HANDLER(Platform::WM_MOUSELEAVE, OnMouseLeave)
     ALT_MSG_MAP(1)
         MESSAGE_HANDLER(Platform::WM_GETDLGCODE, OnGetDlgCode)
         MESSAGE_HANDLER(Platform::WM_CHAR, OnChar)
@@ -92,11 +96,25 @@ private:
     LRESULT OnChar(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnKeyCapture(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnReflectedCommand(UINT, WPARAM, LPARAM, BOOL& handled);
+    // The combo draws itself as part of the list: the list's picture behind it, the
+    // chosen item of a drop-down list in the highlight colours, and the drop button, flat
+    // and pushed while the primary button holds it.
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    // Hot tracking: any mouse message makes the combo hot and repaints its button.
+    LRESULT OnMouseMessage(UINT, WPARAM, LPARAM, BOOL& handled);
+    LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);
+    bool IsButtonPressed() const;
     void EndEdit();
     HWND m_hList = 0;
     Platform::CContainedWindow m_edit;
     Platform::CRect m_rcItem;
     Platform::CRect m_rcButton;
+    bool m_bTracking = false;
+    bool m_bHot = false;
+    bool m_bSwapped = false;
+    COLORREF m_clrHighlight = 0;
+    COLORREF m_clrHighlightText = 0;
 };
 
 class CListDate : public Platform::CWindowImpl<CListDate, Platform::CDateTimePickerCtrl>, public CListEditorBase {

@@ -313,6 +313,56 @@ TEST_F(ListEdit, DropDownListLeftWithoutAChoiceKeepsTheCell) {
     EXPECT_EQ(list.stored[0].text, "买");
 }
 
+// The combo editor is drawn as part of the list: the list's picture around its parts, the
+// chosen item of a drop-down list in the highlight colours, and the drop button, which
+// turns flat and pushed while held; a press on the button opens the list of choices.
+TEST_F(ListEdit, ComboEditorIsDrawnAsPartOfTheList) {
+    MakeEditable();
+    ASSERT_TRUE(list.SetColumnComboList(2, 0, {"买", "卖"}));
+    list.rows[1][2] = "卖";
+    Open(1, 2);
+    CListCombo& combo = list.Combo();
+    ASSERT_TRUE(combo.IsWindowVisible());
+    COMBOBOXINFO info;
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    const CRect item = info.rcItem;
+    CRect button = info.rcButton;
+    button.DeflateRect(0, 1);
+    button.OffsetRect(-2, 0);
+    RECT client;
+    combo.GetClientRect(&client);
+    // The chosen item on the highlight: its text in the highlight text colour.
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT), highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    int onHighlight = 0, inText = 0;
+    for (int x = item.left; x < item.right && x < button.left; ++x) {
+        for (int y = item.top; y < item.bottom; ++y) {
+            const COLORREF c = Testing::GetWindowPixel(combo, x, y);
+            onHighlight += c == highlight;
+            inText += Near(c, highlightText, 60) && c != highlight;
+        }
+    }
+    EXPECT_GT(onHighlight, (item.Width() - button.Width()) * item.Height() / 2);
+    EXPECT_GT(inText, 5) << "卖";
+    // Around the parts, the list's own picture (the editing cell's background).
+    EXPECT_EQ(Testing::GetWindowPixel(combo, client.right - 1, client.bottom - 1), list.GetColour(CListImpl::COLOUR_BACKGROUND));
+    // The button: raised until held, then flat (its frame in the shadow colour) and pushed.
+    const POINT middle{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    const COLORREF raisedCorner = Testing::GetWindowPixel(combo, button.left, button.top);
+    EXPECT_NE(raisedCorner, GetSysColor(COLOR_BTNSHADOW));
+    Testing::SendMouse(combo, WM_MOUSEMOVE, middle.x, middle.y);
+    EXPECT_EQ(Testing::GetWindowPixel(combo, button.left, button.top), raisedCorner) << "hot, not held";
+    Testing::SendMouse(combo, WM_LBUTTONDOWN, middle.x, middle.y, MK_LBUTTON);
+    EXPECT_TRUE(Testing::PumpUntil([&] { return combo.GetDroppedState() != FALSE; }, 1000)) << "the arrow opens the list";
+    EXPECT_EQ(Testing::GetWindowPixel(combo, button.left, button.top), GetSysColor(COLOR_BTNSHADOW)) << "held: flat";
+    EXPECT_TRUE(list.IsEditing()) << "the open list keeps the edit going";
+    combo.ShowDropDown(FALSE);
+    EXPECT_TRUE(list.IsEditing());
+    combo.SetCurSel(0);
+    Key(VK_RETURN);
+    ASSERT_EQ(list.stored.size(), 1u);
+    EXPECT_EQ(list.stored[0].text, "买");
+}
+
 TEST_F(ListEdit, DateAndDeleteCommitsStoreTheirTexts) {
     MakeEditable();
     SYSTEMTIME st;
