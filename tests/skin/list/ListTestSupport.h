@@ -85,6 +85,8 @@ public:
     CListCombo& Combo() { return *m_pCombo; }
     CTitleTip& TitleTip() { return m_TitleTip; }
     CDropArrows& DropArrows() { return m_DropArrows; }
+    HIMAGELIST Images() const { return m_hImages; }
+    HFONT LinkFont() const { return m_hLinkFont; }
     CHeaderDragImage& DragImage() { return m_DragImage; }
     bool RubberBand() const { return m_bRubberBand != 0; }
 };
