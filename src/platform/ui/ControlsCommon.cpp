@@ -782,7 +782,13 @@ LRESULT DateProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         fn();
         p->quiet = false;
     };
+    // The shown text: the date in its display format, empty while no date is chosen.
+    auto shown = [p, e] { return p->check && !p->check->isChecked() ? std::string() : FromQ(e->text()); };
     switch (m) {
+    case WM_GETTEXT:
+        return CopyTextOut(shown(), w, l);
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(shown().size());
     case DTM_GETSYSTEMTIME:
         if (p->None()) return GDT_NONE;
         if (l) *reinterpret_cast<SYSTEMTIME*>(l) = ToSystemTime(e->dateTime());
@@ -807,7 +813,9 @@ LRESULT DateProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case DTM_SETFORMAT: {
         QString f = ToQ(TextArg(l));
         f.replace(QStringLiteral("tt"), QStringLiteral("AP"));
-        e->setDisplayFormat(f.isEmpty() ? ((d->style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT ? QStringLiteral("H:mm:ss") : QStringLiteral("yyyy/M/d")) : f);
+        e->setDisplayFormat(f.isEmpty() ? ToQ(GetLocaleInfo((d->style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT ? LOCALE_STIMEFORMAT
+                                                                                                     : LOCALE_SSHORTDATE))
+                                        : f);
         return TRUE;
     }
     case DTM_SETMCFONT:
@@ -825,7 +833,7 @@ QWidget* MakeDate(WindowData& d, QWidget* parent) {
     auto* p = new VxDatePicker(parent, d.style & DTS_SHOWNONE);
     QDateTimeEdit* e = p->edit;
     bool timeOnly = (d.style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT;
-    e->setDisplayFormat(timeOnly ? QStringLiteral("H:mm:ss") : QStringLiteral("yyyy/M/d"));
+    e->setDisplayFormat(ToQ(GetLocaleInfo(timeOnly ? LOCALE_STIMEFORMAT : LOCALE_SSHORTDATE)));
     e->setCalendarPopup(!timeOnly && !(d.style & DTS_UPDOWN));
     e->setFocusPolicy(Qt::StrongFocus);
     if (e->calendarPopup() && e->calendarWidget()) e->calendarWidget()->window()->installEventFilter(new PopupWatcher(p));

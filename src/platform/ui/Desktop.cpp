@@ -102,10 +102,16 @@ BOOL SystemParametersInfo(UINT action, UINT, void* pv, UINT) {
     }
 }
 
+std::string GetLocaleInfo(DWORD type) {
+    if (type == LOCALE_SSHORTDATE) return "yyyy/M/d";
+    if (type == LOCALE_STIMEFORMAT) return "H:mm:ss";
+    return std::string();
+}
+
 std::string GetDateFormat(DWORD flags, const SYSTEMTIME& st, const std::string& picture) {
     QDate d(st.wYear, st.wMonth, st.wDay);
     if (!d.isValid()) return std::string();
-    QString p = picture.empty() ? ((flags & DATE_LONGDATE) ? QStringLiteral("yyyy年M月d日") : QStringLiteral("yyyy/M/d"))
+    QString p = picture.empty() ? ((flags & DATE_LONGDATE) ? QStringLiteral("yyyy年M月d日") : ToQ(GetLocaleInfo(LOCALE_SSHORTDATE)))
                                 : Picture(picture);
     return FromQ(QLocale(QLocale::Chinese, QLocale::China).toString(d, p));
 }
@@ -113,7 +119,7 @@ std::string GetDateFormat(DWORD flags, const SYSTEMTIME& st, const std::string& 
 std::string GetTimeFormat(DWORD flags, const SYSTEMTIME& st, const std::string& picture) {
     QTime t(st.wHour, st.wMinute, st.wSecond);
     if (!t.isValid()) return std::string();
-    QString p = picture.empty() ? ((flags & TIME_NOSECONDS) ? QStringLiteral("H:mm") : QStringLiteral("H:mm:ss"))
+    QString p = picture.empty() ? ((flags & TIME_NOSECONDS) ? QStringLiteral("H:mm") : ToQ(GetLocaleInfo(LOCALE_STIMEFORMAT)))
                                 : Picture(picture);
     return FromQ(QLocale(QLocale::Chinese, QLocale::China).toString(t, p));
 }

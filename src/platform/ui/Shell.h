@@ -197,6 +197,11 @@ struct NONCLIENTMETRICS {
 BOOL SystemParametersInfo(UINT action, UINT param, void* pv, UINT winIni);
 
 // ---- dates and times in the user's (Chinese) formats -------------------------------------
+constexpr DWORD LOCALE_SSHORTDATE = 0x1F;
+constexpr DWORD LOCALE_STIMEFORMAT = 0x1003;
+// The user's picture of a short date ("yyyy/M/d") or of a time ("H:mm:ss"); the date
+// and time texts below and the date pickers use them.
+std::string GetLocaleInfo(DWORD type);
 constexpr DWORD DATE_SHORTDATE = 0x1;
 constexpr DWORD DATE_LONGDATE = 0x2;
 constexpr DWORD TIME_NOSECONDS = 0x2;
