@@ -487,9 +487,9 @@ bool CListDate::ShowDateBox(int item, int subItem, HWND list, const RECT& cell, 
     MakeFont();
     SendMessage(DTM_SETMCFONT, reinterpret_cast<WPARAM>(m_font.m_hObject), TRUE);
     SetFont(static_cast<HFONT>(m_font.m_hObject));
-    // The user's (Chinese) short date and time formats.
-    const char* format = (flags & ITEM_FLAGS_DATE_ONLY) ? "yyyy/M/d" : (flags & ITEM_FLAGS_TIME_ONLY) ? "H:mm:ss" : "yyyy/M/d H:mm:ss";
-    SetFormat(format);
+    // The user's short date and time formats, as the cells show them.
+    const std::string date = GetLocaleInfo(LOCALE_SSHORTDATE), time = GetLocaleInfo(LOCALE_STIMEFORMAT);
+    SetFormat((flags & ITEM_FLAGS_DATE_ONLY) ? date : (flags & ITEM_FLAGS_TIME_ONLY) ? time : date + " " + time);
     if (flags & ITEM_FLAGS_TIME_ONLY) {
         SYSTEMTIME now;
         GetSystemTime(&now);

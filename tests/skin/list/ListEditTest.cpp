@@ -363,6 +363,28 @@ TEST_F(ListEdit, ComboEditorIsDrawnAsPartOfTheList) {
     EXPECT_EQ(list.stored[0].text, "买");
 }
 
+// The date editor shows the date in the user's formats, as the cell does: the short date,
+// the time, or both.
+TEST_F(ListEdit, DateEditorShowsTheDateAsTheCellDoes) {
+    list.Fill(3, 4);
+    ASSERT_TRUE(list.Create(parent, CRect(0, 0, 560, 300), "", WS_CHILD | WS_VISIBLE, 0, kListId));
+    list.AddColumn("C0", 60);
+    list.AddColumn("日期", 150, ITEM_FORMAT_DATETIME, ITEM_FLAGS_DATE_ONLY);
+    list.AddColumn("时间", 150, ITEM_FORMAT_DATETIME, ITEM_FLAGS_TIME_ONLY);
+    list.AddColumn("日期时间", 180, ITEM_FORMAT_DATETIME);
+    list.rows[1] = {"x", "20240305093015", "20240305093015", "20240305093015"};
+    list.m_bCellFocus = 1;
+    list.SetFocus();
+    SYSTEMTIME st;
+    ASSERT_TRUE(ParseCellDate("20240305093015", st));
+    const int flags[] = {ITEM_FLAGS_DATE_ONLY, ITEM_FLAGS_TIME_ONLY, 0};
+    for (int position = 1; position <= 3; ++position) {
+        Open(1, position);
+        EXPECT_EQ(list.Date().GetWindowText(), FormatDateText(st, flags[position - 1])) << position;
+        Key(VK_ESCAPE);
+    }
+}
+
 TEST_F(ListEdit, DateAndDeleteCommitsStoreTheirTexts) {
     MakeEditable();
     SYSTEMTIME st;

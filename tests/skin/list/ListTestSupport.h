@@ -83,6 +83,7 @@ public:
     std::vector<int> Selection() const { return std::vector<int>(m_setSelected.begin(), m_setSelected.end()); }
     CListEdit& Edit() { return *m_pEdit; }
     CListCombo& Combo() { return *m_pCombo; }
+    CListDate& Date() { return *m_pDate; }
     CTitleTip& TitleTip() { return m_TitleTip; }
     CDropArrows& DropArrows() { return m_DropArrows; }
     HIMAGELIST Images() const { return m_hImages; }
