@@ -227,6 +227,11 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
         return true;
     }
     case Msg::ReqQryCFMMCTradingAccountKey: {
+        std::vector<CThostFtdcCFMMCTradingAccountKeyField> out;
+        if (!core.Config().marginMonitoringKeys) {
+            ReplyList(peer, Msg::RspQryCFMMCTradingAccountKey, id, out);
+            return true;
+        }
         CThostFtdcCFMMCTradingAccountKeyField k{};
         SetText(k.BrokerID, broker);
         SetText(k.ParticipantID, core.Config().participantId);
@@ -238,7 +243,7 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
         char key[24];
         std::snprintf(key, sizeof key, "%08X%08X", h, h * 2654435761u);
         SetText(k.CurrentKey, key);
-        std::vector<CThostFtdcCFMMCTradingAccountKeyField> out{k};
+        out.push_back(k);
         ReplyList(peer, Msg::RspQryCFMMCTradingAccountKey, id, out);
         return true;
     }

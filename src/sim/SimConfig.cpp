@@ -82,6 +82,7 @@ bool ParseConfig(const std::string& xml, SimConfig& config, std::string& error) 
     c.systemName = Attr(root, "SystemName", c.systemName);
     c.participantId = Attr(root, "ParticipantID", c.participantId);
     c.authCode = Attr(root, "AuthCode");
+    c.marginMonitoringKeys = Attr(root, "MarginMonitoringKeys", "0") == "1";
     double front = c.frontId;
     if (!NumberAttr(root, "FrontID", front, error)) return false;
     c.frontId = static_cast<int>(front);

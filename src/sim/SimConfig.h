@@ -41,6 +41,9 @@ struct SimConfig {
     int frontId = 1;
     // When not empty, a trading session must authenticate with this code first.
     std::string authCode;
+    // Whether the broker hands out margin-monitoring-centre login keys. A simulated
+    // account has no account at the real centre, so by default it gives none.
+    bool marginMonitoringKeys = false;
     std::vector<InvestorConfig> investors;
     std::vector<ContractBankConfig> banks;
     std::vector<std::string> notices;         // broker notices (UTF-8, lines by '\n')

@@ -20,6 +20,7 @@
 #include "app/layout/VxSplitLayout.h"
 #include "app/shell/CommandBar.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/TerminalProcess.h"
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
 #include "orderentry/ServiceUserOrderAction.h"
@@ -363,6 +364,26 @@ TEST_F(Terminal, MenuItemsAddedAtRunTimePostTheirTopic) {
     EXPECT_FALSE(manager.m_pMainFrame->IsWindow());
     EXPECT_EQ(CConfig::GetInstance().m_MainFrameWidth, 777);
     Testing::Pump();
+}
+
+// A web address with a login key reaches the browser only inside a private page.
+TEST_F(Terminal, WebAddressesOpenThroughAPrivatePage) {
+    const std::string url = "https://example.test/loginByKey.do?userid=000001&passwd=SECRETKEY\"<";
+    std::vector<std::string> opened;
+    SetShellExecuteTestHook([&](const std::string&, const std::string& file, const std::string& params) {
+        opened.push_back(file + " " + params);
+        return INT_PTR(42);
+    });
+    EXPECT_TRUE(OpenUrlThroughPrivatePage(url));
+    SetShellExecuteTestHook(nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].find("SECRETKEY"), std::string::npos) << opened[0];
+    const std::string page = opened[0].substr(7, opened[0].size() - 8);  // "file://" ... " "
+    std::string html;
+    ASSERT_TRUE(ReadWholeFile(page, html)) << page;
+    EXPECT_NE(html.find("passwd=SECRETKEY&quot;&lt;"), std::string::npos) << html;
+    EXPECT_NE(html.find("userid=000001&amp;passwd"), std::string::npos) << html;
+    EXPECT_EQ(fs::status(page).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(Terminal, LoginThroughTheDialogShowsTheTradingTerminal) {

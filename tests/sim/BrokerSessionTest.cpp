@@ -251,13 +251,13 @@ TEST_F(BrokerTest, EveryQueryOfTheTerminalIsAnsweredFromTheBrokersData) {
     EXPECT_STREQ(registered[0].BankID, "1");
     EXPECT_STREQ(registered[0].BankAccount, "6222020200000000001");
 
+    // A simulated account has no account at the margin-monitoring centre: no login key
+    // unless the broker's configuration hands them out.
     auto key = Fields<CThostFtdcCFMMCTradingAccountKeyField>(t.Ask("OnRspQryCFMMCTradingAccountKey", [&](int id) {
         CThostFtdcQryCFMMCTradingAccountKeyField f{};
         return t.api->ReqQryCFMMCTradingAccountKey(&f, id);
     }));
-    ASSERT_EQ(key.size(), 1u);
-    EXPECT_STREQ(key[0].AccountID, "000001");
-    EXPECT_STRNE(key[0].CurrentKey, "");
+    EXPECT_TRUE(key.empty());
 
     auto quote = Fields<CThostFtdcDepthMarketDataField>(t.Ask("OnRspQryDepthMarketData", [&](int id) {
         CThostFtdcQryDepthMarketDataField f{};
@@ -296,6 +296,20 @@ TEST_F(BrokerTest, EveryQueryOfTheTerminalIsAnsweredFromTheBrokersData) {
     ASSERT_EQ(confirmed.size(), 1u);
     EXPECT_STREQ(confirmed[0].ConfirmDate, "20240102");
     EXPECT_STREQ(confirmed[0].ConfirmTime, "10:00:00");
+}
+
+TEST_F(BrokerTest, MarginMonitoringKeysOnlyWhenConfigured) {
+    Sim::BrokerOptions o = Options();
+    o.config.marginMonitoringKeys = true;
+    StartBroker(o);
+    auto c = LoggedIn();
+    auto key = Fields<CThostFtdcCFMMCTradingAccountKeyField>(c->Ask("OnRspQryCFMMCTradingAccountKey", [&](int id) {
+        CThostFtdcQryCFMMCTradingAccountKeyField f{};
+        return c->api->ReqQryCFMMCTradingAccountKey(&f, id);
+    }));
+    ASSERT_EQ(key.size(), 1u);
+    EXPECT_STREQ(key[0].AccountID, "000001");
+    EXPECT_STRNE(key[0].CurrentKey, "");
 }
 
 TEST_F(BrokerTest, LargeAnswersComeInBatchesEndingWithTheLastFlag) {

@@ -1,45 +1,32 @@
 // vxterminal: the trading terminal. Prepares the process (the UI application, the
-// settings' error box, the browser and one-time-password hooks, the program's names and
-// language on the desktop), hands over to the updater when a downloaded update is
-// complete, registers the dialog templates' placeholder classes, and runs the application
-// manager until the main window closes.
+// settings' error box, the browser and one-time-password hooks, the dialog templates'
+// placeholder classes, the program's names and language on the desktop), hands over to
+// the updater when a downloaded update is complete, and runs the application manager
+// until the main window closes.
 // The command line goes to the manager unchanged ("-NodeEdit=<library>" pieces name
 // node-editor plug-ins, which the manager loads).
 #include <sys/resource.h>
 
 #include <string>
 
-#include "api/UrlOpener.h"
-#include "app/shell/DesktopIdentity.h"
-#include "app/shell/GeneralInputDlg.h"
+#include "app/shell/TerminalProcess.h"
 #include "app/shell/UpgradeHandOver.h"
 #include "app/shell/VxManager.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Shell.h"
 #include "settings/Config.h"
-#include "skin/CustomControlClasses.h"
 
 int main(int argc, char** argv) {
     Platform::InitUiApplication(argc, argv);
-    // Errors while the settings load are shown to the user.
-    CConfigBase::SetErrorReporter([](const std::string& text, const std::string& caption) {
-        Platform::MessageBox(0, text, caption, Platform::MB_ICONERROR);
-    });
-    Api::SetUrlOpener([](const std::string& url) {
-        return Platform::ShellExecute(0, "open", url, std::string(), std::string(), Platform::SW_SHOWNORMAL) > 32;
-    });
-    GeneralInputDlg::InstallOneTimePasswordPrompt();
+    PrepareTerminalProcess();
 
     // The updater hand-over reads the application id: the settings load here.
     const std::string appId = CConfig::GetInstance().AppID;
-    AppShell::PrepareDesktop(CConfig::GetInstance());
     if (Upgrade::CheckUpgradePackage(appId)) {
         if (Upgrade::LaunchUpgraderUpgrade(appId)) return 0;  // the updater replaces the program now
     } else {
         Upgrade::LaunchUpgraderDownload(appId);
     }
 
-    Skin::RegisterCustomControlClasses();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
 

@@ -2,7 +2,9 @@
 // it takes the same way as input from a screen.
 #include "platform/ui/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -257,6 +259,38 @@ void TypeText(HWND hwnd, const std::string& utf8) {
         QWidget* now = QApplication::focusWidget();
         QApplication::sendEvent(now && NearestWindow(now) ? now : target, &up);
     }
+}
+
+bool ChooseComboItem(HWND combo, const std::string& utf8Text) {
+    WindowData* d = Data(combo);
+    auto* c = d ? qobject_cast<QComboBox*>(d->client.data()) : nullptr;
+    if (!c) return false;
+    const int index = c->findText(ToQ(utf8Text), Qt::MatchExactly);
+    if (index < 0) return false;
+    if (!c->view()->isVisible()) {
+        // The drop-down button at the combo's right end.
+        RECT rc;
+        GetClientRect(combo, &rc);
+        Click(combo, rc.right - 6, rc.bottom / 2);
+        ProcessPendingEvents();
+    }
+    QAbstractItemView* view = c->view();
+    if (!view->isVisible()) return false;
+    const QModelIndex item = view->model()->index(index, c->modelColumn(), view->rootIndex());
+    view->scrollTo(item);
+    const QPoint at = view->visualRect(item).center();
+    QWidget* viewport = view->viewport();
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    ProcessPendingEvents();
+    return true;
 }
 
 bool ScrollBarAction(HWND hwnd, int bar, int code, int pos) { return TriggerScrollBar(hwnd, bar, code, pos); }

@@ -43,6 +43,9 @@ void TypeText(HWND hwnd, const std::string& utf8);  // each character as a key p
 // The client point in the middle of the first link to `href` that an HTML view shows
 // (to click it); false when it shows no such link.
 bool FindHtmlLink(HWND view, const std::string& href, POINT* point);
+// Opens a combo box's drop-down list with a click and clicks the item with that text
+// in it; false when the window is no combo box or holds no such item.
+bool ChooseComboItem(HWND combo, const std::string& utf8Text);
 
 // Works a scroll bar of a window (SB_VERT, SB_HORZ) or a scroll-bar control (SB_CTL) as
 // the mouse would: code SB_LINEUP/DOWN, SB_PAGEUP/DOWN, SB_TOP/BOTTOM, or SB_THUMBTRACK

@@ -1,0 +1,35 @@
+// The terminal process's set-up before the application manager runs.
+#include "app/shell/TerminalProcess.h"
+
+#include "api/UrlOpener.h"
+#include "app/shell/DesktopIdentity.h"
+#include "app/shell/GeneralInputDlg.h"
+#include "dialogs/data/TextTools.h"
+#include "platform/AtomicFile.h"
+#include "platform/ui/Shell.h"
+#include "settings/Config.h"
+#include "settings/Folders.h"
+#include "skin/CustomControlClasses.h"
+
+bool OpenUrlThroughPrivatePage(const std::string& url) {
+    const std::string page = Utility::GetUserTempFilePath("open-url.html");
+    if (page.empty()) return false;
+    const std::string target = DialogText::EscapeMarkup(url);
+    const std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                             "<meta http-equiv=\"refresh\" content=\"0;url=" + target + "\"></head>"
+                             "<body><a href=\"" + target + "\">继续</a></body></html>";
+    if (!Platform::WriteFileAtomic(page, html, nullptr, 0600)) return false;
+    return Platform::ShellExecute(0, "open", "file://" + page, std::string(), std::string(), Platform::SW_SHOWNORMAL) > 32;
+}
+
+void PrepareTerminalProcess() {
+    // Errors while the settings load are shown to the user.
+    CConfigBase::SetErrorReporter([](const std::string& text, const std::string& caption) {
+        Platform::MessageBox(0, text, caption, Platform::MB_ICONERROR);
+    });
+    Api::SetUrlOpener(OpenUrlThroughPrivatePage);
+    GeneralInputDlg::InstallOneTimePasswordPrompt();
+    Skin::RegisterCustomControlClasses();
+    // The settings load here; they name the language of Qt's own dialogs.
+    AppShell::PrepareDesktop(CConfig::GetInstance());
+}

@@ -1,0 +1,330 @@
+// The desk: folders, the broker, and the terminal processes of a journey.
+#include "Desk.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTimer>
+#include <QtGlobal>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "DeskChannel.h"
+#include "Trader.h"
+#include "app/shell/TerminalProcess.h"
+#include "app/shell/VxManager.h"
+#include "platform/AtomicFile.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Window.h"
+#include "settings/Folders.h"
+#include "sim/Account.h"
+#include "sim/BrokerCore.h"
+#include "sim/SimConfig.h"
+
+namespace Journey {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A port nobody listens on now.
+int FreePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(s);
+    return port;
+}
+
+std::string Number(double value) {
+    std::ostringstream out;
+    out.precision(15);
+    out << value;
+    return out.str();
+}
+
+// Qt's warnings while the terminal runs: each is a fault of the program's painting or
+// widgets, and fails the journey.
+std::vector<std::string>& QtWarnings() {
+    static std::vector<std::string> warnings;
+    return warnings;
+}
+
+void RecordQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    const std::string text = message.toStdString();
+    std::fprintf(stderr, "[qt] %s\n", text.c_str());
+    if (type != QtDebugMsg && type != QtInfoMsg) QtWarnings().push_back(text);
+}
+
+}  // namespace
+
+Desk::Desk() : Desk(Options()) {}
+
+Desk::Desk(Options options) : options_(std::move(options)) {
+    program_ = root_ / "program";
+    home_ = root_ / "home";
+    temp_ = root_ / "tmp";
+    brokerData_ = root_ / "broker";
+    output_ = (fs::current_path() / "journey-output" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name())
+                  .string();
+    for (const std::string& folder : {home_, temp_, brokerData_}) fs::create_directories(folder);
+    fs::remove_all(output_);
+    if (options_.startBroker) {
+        StartBroker();
+    } else {
+        tradePort_ = FreePort();
+        mdPort_ = FreePort();
+    }
+    PrepareProgramFolder();
+    AddStandardRequests();
+}
+
+Desk::~Desk() { StopBroker(); }
+
+void Desk::PrepareProgramFolder() {
+    // Exactly the shipped files; the broker list names this desk's broker.
+    fs::copy(fs::path(VX_SOURCE_DIR) / "resources", program_, fs::copy_options::recursive);
+    std::string brokers;
+    ASSERT_TRUE(Platform::ReadWholeFile(program_ + "/brokers.xml", brokers));
+    auto replace = [&brokers](const std::string& from, const std::string& to) {
+        const std::size_t at = brokers.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        brokers.replace(at, from.size(), to);
+    };
+    replace("tcp://127.0.0.1:41205", "tcp://127.0.0.1:" + std::to_string(tradePort_));
+    replace("tcp://127.0.0.1:41213", "tcp://127.0.0.1:" + std::to_string(mdPort_));
+    ASSERT_TRUE(Platform::WriteFileAtomic(program_ + "/brokers.xml", brokers));
+}
+
+void Desk::StartBroker() {
+    if (broker_) return;
+    Sim::BrokerOptions options;
+    std::string error;
+    ASSERT_TRUE(Sim::LoadConfig(VX_SOURCE_DIR "/resources/sim/simbroker.xml", options.config, error)) << error;
+    options.core.dataDir = brokerData_;
+    options.core.tradingDay = options_.tradingDay;
+    options.tradePort = tradePort_;
+    options.mdPort = mdPort_;
+    broker_ = std::make_unique<Sim::Broker>(options);
+    ASSERT_TRUE(broker_->Start(error)) << error;
+    tradePort_ = broker_->TradePort();
+    mdPort_ = broker_->MdPort();
+}
+
+void Desk::StopBroker() {
+    if (!broker_) return;
+    broker_->Stop();
+    broker_.reset();
+}
+
+void Desk::RollToNextDay() {
+    ASSERT_TRUE(broker_);
+    broker_->Run([](Sim::BrokerCore& core) {
+        // The next working day after the current trading day.
+        std::tm day{};
+        const std::string today = core.TradingDay();
+        day.tm_year = std::stoi(today.substr(0, 4)) - 1900;
+        day.tm_mon = std::stoi(today.substr(4, 2)) - 1;
+        day.tm_mday = std::stoi(today.substr(6, 2)) + 1;
+        day.tm_hour = 12;
+        std::time_t t = timegm(&day);
+        gmtime_r(&t, &day);
+        while (day.tm_wday == 0 || day.tm_wday == 6) {
+            t += 86400;
+            gmtime_r(&t, &day);
+        }
+        char next[9];
+        std::strftime(next, sizeof next, "%Y%m%d", &day);
+        core.RollTo(next);
+    });
+}
+
+void Desk::AddStandardRequests() {
+    // The broker's own records of an investor, as lines of "name=value".
+    OnRequest("Funds", [this](const std::vector<std::string>& args) {
+        std::string out;
+        broker_->Run([&](Sim::BrokerCore& core) {
+            Sim::Account* account = core.FindAccount(args.at(0));
+            if (!account) return;
+            const Sim::Money m = account->Funds(core.GetUniverse(), core.GetMarket());
+            out = "balance=" + Number(m.balance) + "\navailable=" + Number(m.available) +
+                  "\nfrozenMargin=" + Number(m.frozenMargin) + "\ncurrMargin=" + Number(m.currMargin) +
+                  "\ncommission=" + Number(m.commission) + "\ncloseProfit=" + Number(m.closeProfit) +
+                  "\npositionProfit=" + Number(m.positionProfit) + "\ndeposit=" + Number(m.deposit) +
+                  "\nwithdraw=" + Number(m.withdraw) + "\npreBalance=" + Number(m.preBalance);
+        });
+        return out;
+    });
+    // Open lots: "instrument direction volume today" a line.
+    OnRequest("Lots", [this](const std::vector<std::string>& args) {
+        std::string out;
+        broker_->Run([&](Sim::BrokerCore& core) {
+            if (Sim::Account* account = core.FindAccount(args.at(0)))
+                for (const Sim::Detail& d : account->Details())
+                    if (d.volume > 0)
+                        out += d.instrument + " " + d.direction + " " + std::to_string(d.volume) + " " +
+                               (d.today ? "today" : "earlier") + "\n";
+        });
+        return out;
+    });
+    // The day's orders: "instrument status traded total price" a line.
+    OnRequest("Orders", [this](const std::vector<std::string>& args) {
+        std::string out;
+        broker_->Run([&](Sim::BrokerCore& core) {
+            if (Sim::Account* account = core.FindAccount(args.at(0)))
+                for (const Sim::OrderEntry& o : account->Orders())
+                    out += std::string(o.field.InstrumentID) + " " + o.field.OrderStatus + " " +
+                           std::to_string(o.field.VolumeTraded) + " " + std::to_string(o.field.VolumeTotalOriginal) +
+                           " " + Number(o.field.LimitPrice) + "\n";
+        });
+        return out;
+    });
+    OnRequest("TradeCount", [this](const std::vector<std::string>& args) {
+        std::size_t count = 0;
+        broker_->Run([&](Sim::BrokerCore& core) {
+            if (Sim::Account* account = core.FindAccount(args.at(0))) count = account->Trades().size();
+        });
+        return std::to_string(count);
+    });
+    // An instrument's book: "last bid ask upperLimit lowerLimit tick".
+    OnRequest("Quote", [this](const std::vector<std::string>& args) {
+        std::string out;
+        broker_->Run([&](Sim::BrokerCore& core) {
+            const Sim::Instrument* in = core.GetUniverse().Find(args.at(0));
+            if (!in) return;
+            core.CatchUp(in->index);
+            const Sim::Quote& q = core.GetMarket().Get(in->index);
+            out = Number(q.last) + " " + Number(q.bid) + " " + Number(q.ask) + " " + Number(q.upper) + " " +
+                  Number(q.lower) + " " + Number(in->tick);
+        });
+        return out;
+    });
+    OnRequest("SetQuote", [this](const std::vector<std::string>& a) {
+        return broker_->SetQuote(a.at(0), std::stod(a.at(1)), std::stod(a.at(2)), std::stoi(a.at(3)), std::stod(a.at(4)),
+                                 std::stoi(a.at(5)))
+                   ? "ok"
+                   : "unknown instrument";
+    });
+    OnRequest("StopBroker", [this](const std::vector<std::string>&) {
+        StopBroker();
+        return "ok";
+    });
+    OnRequest("StartBroker", [this](const std::vector<std::string>&) {
+        StartBroker();
+        return broker_ ? "ok" : "failed";
+    });
+    OnRequest("DropTrade", [this](const std::vector<std::string>&) {
+        broker_->DropTradeSessions();
+        return "ok";
+    });
+    OnRequest("TradingDay", [this](const std::vector<std::string>&) { return broker_->TradingDay(); });
+}
+
+bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine,
+                       int timeoutSeconds) {
+    int channel[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, channel) != 0) {
+        ADD_FAILURE() << "no socket pair";
+        return false;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return false;
+    }
+    if (pid == 0) {
+        // ------------------------------------------------ the terminal process
+        ::close(channel[0]);
+        ::setenv("HOME", home_.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
+        ::setenv("TMPDIR", temp_.c_str(), 1);
+        Utility::SetModuleFolder(program_);
+        Platform::AddDialogTemplateFolder(program_ + "/ui/dialogs");
+        static char name[] = "vxterminal";
+        static char* argv[] = {name, nullptr};
+        Platform::InitUiApplication(1, argv);
+        qInstallMessageHandler(RecordQtMessage);
+        PrepareTerminalProcess();
+        {
+            CVxManager manager;
+            Trader trader(manager, channel[1], output_);
+            QTimer::singleShot(0, [&] {
+                session(trader);
+                // A session that ends without quitting (a failed step) closes the program here.
+                if (Platform::IsWindow(trader.MainFrame())) Platform::PostQuitMessage(0);
+            });
+            manager.Run(commandLine);
+        }
+        for (const std::string& warning : QtWarnings()) ADD_FAILURE() << "Qt warned: " << warning;
+        const int code = ::testing::Test::HasFailure() ? 1 : 0;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(code);
+    }
+    // ---------------------------------------------------- the desk: answer until the end
+    ::close(channel[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    bool open = true;
+    int status = 0;
+    bool ended = false;
+    while (!ended) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the terminal did not end within " << timeoutSeconds << " s";
+            ::close(channel[0]);
+            return false;
+        }
+        if (open) {
+            pollfd p{channel[0], POLLIN, 0};
+            if (::poll(&p, 1, 100) > 0) {
+                std::vector<std::string> request;
+                if (!DeskChannel::ReadLine(channel[0], request)) {
+                    open = false;
+                } else {
+                    auto handler = requests_.find(request.front());
+                    std::string answer;
+                    if (handler == requests_.end()) {
+                        ADD_FAILURE() << "the desk has no request " << request.front();
+                    } else if (!broker_ && request.front() != "StartBroker") {
+                        answer = "no broker";
+                    } else {
+                        answer = handler->second(std::vector<std::string>(request.begin() + 1, request.end()));
+                    }
+                    DeskChannel::WriteLine(channel[0], {answer});
+                }
+            }
+        } else {
+            ::usleep(50000);
+        }
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    }
+    ::close(channel[0]);
+    if (WIFSIGNALED(status)) {
+        ADD_FAILURE() << "the terminal died of signal " << WTERMSIG(status);
+        return false;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the terminal session failed (see its output above)";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace Journey

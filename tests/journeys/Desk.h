@@ -1,0 +1,73 @@
+// A trader's desk for journeys: a private program folder holding exactly the shipped
+// files (only the broker list points at this desk's broker), private home, data and
+// temporary folders, a simulated broker on free ports that keeps its days in a folder
+// of its own, and the terminal run as a process of its own for each session of the day.
+//
+// RunTerminal forks: the child is the terminal (a fresh process, as if started from the
+// desktop) and runs the session's gestures on its GUI thread; this process keeps the
+// broker and answers the child's requests to it (a price moved, the front dropped, the
+// broker's own records) until the child ends. A failed check in the child is printed
+// there and fails the journey here.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "sim/Broker.h"
+
+namespace Journey {
+
+class Trader;
+
+// What the terminal process may ask of the desk: a request name and its arguments, the
+// answer as text.
+using DeskRequest = std::function<std::string(const std::vector<std::string>& args)>;
+
+class Desk {
+public:
+    struct Options {
+        bool startBroker = true;   // false: the broker list names ports nobody listens on
+        std::string tradingDay;    // "" : the broker's clock decides
+    };
+    Desk();
+    explicit Desk(Options options);
+    ~Desk();
+    Desk(const Desk&) = delete;
+    Desk& operator=(const Desk&) = delete;
+
+    // Runs one terminal process with the session; false when it failed (its checks
+    // failed, it crashed or it did not end within timeoutSeconds).
+    bool RunTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine = std::string(),
+                     int timeoutSeconds = 240);
+
+    // The broker (null while stopped).
+    Sim::Broker* GetBroker() { return broker_.get(); }
+    void StartBroker();
+    void StopBroker();
+    // Settles the broker's day and begins the next trading day.
+    void RollToNextDay();
+
+    // Adds a request the terminal process may make (before RunTerminal).
+    void OnRequest(const std::string& name, DeskRequest handler) { requests_[name] = std::move(handler); }
+
+    const std::string& ProgramFolder() const { return program_; }
+    std::string UserFile(const std::string& name) const { return program_ + "/" + name; }
+    const std::string& OutputFolder() const { return output_; }
+
+private:
+    void PrepareProgramFolder();
+    void AddStandardRequests();
+
+    Options options_;
+    VxTest::TempDir root_;
+    std::string program_, home_, temp_, brokerData_, output_;
+    int tradePort_ = 0, mdPort_ = 0;
+    std::unique_ptr<Sim::Broker> broker_;
+    std::map<std::string, DeskRequest> requests_;
+};
+
+}  // namespace Journey

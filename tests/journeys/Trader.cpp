@@ -1,0 +1,368 @@
+// The trader's gestures on the real windows, and what the trader reads off them.
+#include "Trader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+
+#include "DeskChannel.h"
+#include "app/shell/CommandBar.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/VxManager.h"
+#include "core/VxCore.h"
+#include "dialogs/DialogGuide.h"
+#include "dialogs/DialogSettlementInfo.h"
+#include "login/DialogLogin.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Shell.h"
+#include "platform/ui/TestSupport.h"
+#include "platform/ui/Window.h"
+#include "skin/list/ListImpl.h"
+
+namespace Journey {
+
+using namespace Platform;
+
+namespace {
+
+// Gestures are written to the test's output as they happen, so a failed journey shows
+// how far the trader got.
+void Note(const std::string& what) {
+    static const auto start = std::chrono::steady_clock::now();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "[trader %6.1fs] %s\n", ms / 1000.0, what.c_str());
+}
+
+std::string WithoutMnemonic(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') continue;
+        if (text[i] == '\t') break;  // the accelerator's text
+        out += text[i];
+    }
+    // "系统(F)" reads as "系统".
+    const std::size_t open = out.rfind('(');
+    if (open != std::string::npos && out.size() - open == 3 && out.back() == ')') out.erase(open);
+    return out;
+}
+
+bool SameItem(const std::string& shown, const std::string& wanted) {
+    return WithoutMnemonic(shown) == WithoutMnemonic(wanted);
+}
+
+// The command of the item at the path inside a popup menu (0 when none).
+UINT CommandAt(HMENU menu, const std::vector<std::string>& path, std::size_t from) {
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+        if (!SameItem(GetMenuString(menu, i, MF_BYPOSITION), path[from])) continue;
+        if (from + 1 == path.size()) return GetMenuItemID(menu, i);
+        return CommandAt(GetSubMenu(menu, i), path, from + 1);
+    }
+    return 0;
+}
+
+std::deque<std::function<void(HWND)>>& PendingDialogs() {
+    static std::deque<std::function<void(HWND)>> pending;
+    return pending;
+}
+
+std::deque<std::vector<std::string>>& PendingMenus() {
+    static std::deque<std::vector<std::string>> pending;
+    return pending;
+}
+
+// The button a message box's Enter key chooses.
+int DefaultAnswer(UINT type) {
+    static const std::vector<std::vector<int>> buttons = {
+        {IDOK}, {IDOK, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO}, {IDRETRY, IDCANCEL}};
+    const std::size_t kind = type & 0xF;
+    const std::size_t index = (type & 0xF00) >> 8;
+    if (kind >= buttons.size()) return IDOK;
+    return index < buttons[kind].size() ? buttons[kind][index] : buttons[kind][0];
+}
+
+}  // namespace
+
+Trader::Trader(CVxManager& manager, int deskChannel, std::string outputFolder)
+    : manager_(manager), desk_(deskChannel), output_(std::move(outputFolder)) {
+    policy_ = [](const Box& box) { return DefaultAnswer(box.type); };
+    SetMessageBoxTestHook([this](const std::string& text, const std::string& caption, UINT type) {
+        Box box{caption, text, type, 0};
+        box.answer = policy_(box);
+        Note("message box \"" + caption + "\": " + text + " -> " + std::to_string(box.answer));
+        boxes_.push_back(box);
+        return box.answer;
+    });
+    SetModalDialogHook([](HWND dialog) {
+        const std::string caption = GetWindowText(dialog);
+        if (PendingDialogs().empty()) {
+            ADD_FAILURE() << "a dialog the journey did not expect: \"" << caption << "\"";
+            PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        Note("dialog \"" + caption + "\" shown");
+        auto work = std::move(PendingDialogs().front());
+        PendingDialogs().pop_front();
+        work(dialog);
+    });
+    SetMenuTestHook([](HMENU menu, HWND) -> UINT {
+        if (PendingMenus().empty()) {
+            ADD_FAILURE() << "a menu the journey did not expect";
+            return 0;
+        }
+        const std::vector<std::string> path = PendingMenus().front();
+        PendingMenus().pop_front();
+        const UINT command = CommandAt(menu, path, 0);
+        EXPECT_NE(command, 0u) << "no menu item " << path.back();
+        return command;
+    });
+}
+
+Trader::~Trader() {
+    SetMessageBoxTestHook(nullptr);
+    SetModalDialogHook(nullptr);
+    SetMenuTestHook(nullptr);
+    PendingDialogs().clear();
+    PendingMenus().clear();
+}
+
+// ---------------------------------------------------------------- waiting
+
+bool Trader::WaitFor(const std::function<bool()>& done, int timeoutMs) { return Testing::PumpUntil(done, timeoutMs); }
+
+void Trader::Wait(int ms) { Testing::PumpUntil([] { return false; }, ms); }
+
+// ---------------------------------------------------------------- windows
+
+HWND Trader::MainFrame() const { return manager_.m_pMainFrame ? manager_.m_pMainFrame->m_hWnd : 0; }
+
+HWND Trader::LoginDialog() const { return manager_.m_pDlgLogin ? manager_.m_pDlgLogin->m_hWnd : 0; }
+
+HWND Trader::FindChildByText(HWND parent, const std::string& text) {
+    for (HWND child : GetChildWindows(parent)) {
+        if (IsWindowVisible(child) && GetWindowText(child) == text) return child;
+        if (HWND inner = FindChildByText(child, text)) return inner;
+    }
+    return 0;
+}
+
+HWND Trader::FindTopLevel(const std::string& caption) {
+    for (HWND window : GetChildWindows(GetDesktopWindow()))
+        if (IsWindowVisible(window) && GetWindowText(window) == caption) return window;
+    return 0;
+}
+
+std::string Trader::Text(HWND window) { return GetWindowText(window); }
+
+// ---------------------------------------------------------------- mouse and keys
+
+void Trader::Click(HWND window) {
+    Note("click \"" + GetWindowText(window) + "\"");
+    Testing::ClickCenter(window);
+    Testing::Pump();
+}
+
+void Trader::ClickAt(HWND window, int x, int y) {
+    Note("click at " + std::to_string(x) + "," + std::to_string(y) + " of \"" + GetWindowText(window) + "\"");
+    Testing::Click(window, x, y);
+    Testing::Pump();
+}
+
+void Trader::DoubleClickAt(HWND window, int x, int y) {
+    Note("double-click at " + std::to_string(x) + "," + std::to_string(y));
+    Testing::SendMouse(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    Testing::SendMouse(window, WM_LBUTTONUP, x, y, 0);
+    Testing::SendMouse(window, WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
+    Testing::SendMouse(window, WM_LBUTTONUP, x, y, 0);
+    Testing::Pump();
+}
+
+void Trader::RightClickAt(HWND window, int x, int y) {
+    Note("right-click at " + std::to_string(x) + "," + std::to_string(y));
+    Testing::SendMouse(window, WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    Testing::SendMouse(window, WM_RBUTTONUP, x, y, 0);
+    Testing::Pump();
+}
+
+void Trader::ClickButton(HWND parent, const std::string& caption) {
+    HWND button = FindChildByText(parent, caption);
+    ASSERT_NE(button, 0) << "no button \"" << caption << "\" in \"" << GetWindowText(parent) << "\"";
+    ASSERT_TRUE(IsWindowEnabled(button)) << "the button \"" << caption << "\" is disabled";
+    Click(button);
+}
+
+void Trader::TypeInto(HWND field, const std::string& text) {
+    Note("type \"" + text + "\"");
+    Testing::ClickCenter(field);
+    Testing::Pump();
+    // Select what is there and type over it, as a trader does with Ctrl+A or Home, Shift+End.
+    Testing::PressKey(field, VK_HOME);
+    Testing::PressKey(field, VK_END, MOD_SHIFT);
+    Testing::PressKey(field, VK_DELETE);
+    Testing::TypeText(field, text);
+    Testing::Pump();
+}
+
+void Trader::Press(UINT vk, UINT mods, HWND window) {
+    HWND target = window ? window : GetFocus();
+    Note("key " + std::to_string(vk) + (mods ? " with modifiers " + std::to_string(mods) : std::string()));
+    Testing::PressKey(target, vk, mods);
+    Testing::Pump();
+}
+
+void Trader::ChooseInCombo(HWND combo, const std::string& item) {
+    Note("choose \"" + item + "\"");
+    ASSERT_TRUE(Testing::ChooseComboItem(combo, item)) << "no item \"" << item << "\" in the list";
+    Testing::Pump();
+}
+
+void Trader::ChooseMenu(const std::vector<std::string>& path) {
+    ASSERT_FALSE(path.empty());
+    CVxCommandBarCtrl& bar = manager_.m_pMainFrame->GetCommandBar();
+    HMENU menu = bar.GetMenu();
+    int index = -1;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        if (SameItem(GetMenuString(menu, i, MF_BYPOSITION), path[0])) index = i;
+    ASSERT_GE(index, 0) << "no menu " << path[0];
+    ASSERT_LT(static_cast<std::size_t>(index), bar.GetCaptionRects().size());
+    const RECT rc = bar.GetCaptionRects()[index];
+    Note("menu " + path[0] + (path.size() > 1 ? " > " + path.back() : std::string()));
+    PendingMenus().push_back(std::vector<std::string>(path.begin() + 1, path.end()));
+    Testing::Click(bar.m_hWnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    Testing::Pump();
+}
+
+void Trader::AnswerNextMenu(const std::vector<std::string>& path) { PendingMenus().push_back(path); }
+
+// ---------------------------------------------------------------- dialogs and boxes
+
+void Trader::WhenDialog(const std::function<void(HWND)>& work) { PendingDialogs().push_back(work); }
+
+void Trader::AnswerBoxes(std::function<int(const Box&)> policy) {
+    policy_ = policy ? std::move(policy) : [](const Box& box) { return DefaultAnswer(box.type); };
+}
+
+std::vector<std::string> Trader::TakeBoxTexts() {
+    std::vector<std::string> texts;
+    for (; boxesTaken_ < boxes_.size(); ++boxesTaken_) texts.push_back(boxes_[boxesTaken_].text);
+    return texts;
+}
+
+// ---------------------------------------------------------------- lists
+
+std::vector<std::string> Trader::Columns(ListCtrl::CListImpl& list) {
+    std::vector<std::string> captions;
+    for (int p = 0; p < list.GetColumnCount(); ++p) {
+        ListCtrl::CListColumn column;
+        if (list.GetColumn(p, column) && column.width > 0) captions.push_back(column.title);
+    }
+    return captions;
+}
+
+std::vector<std::vector<std::string>> Trader::Rows(ListCtrl::CListImpl& list) {
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < list.GetItemCount(); ++r) {
+        std::vector<std::string> row;
+        for (int p = 0; p < list.GetColumnCount(); ++p) {
+            ListCtrl::CListColumn column;
+            if (list.GetColumn(p, column) && column.width > 0) row.push_back(list.GetItemText(r, column.index));
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string Trader::Cell(ListCtrl::CListImpl& list, int row, const std::string& caption) {
+    for (int p = 0; p < list.GetColumnCount(); ++p) {
+        ListCtrl::CListColumn column;
+        if (list.GetColumn(p, column) && column.title == caption) return list.GetItemText(row, column.index);
+    }
+    return std::string();
+}
+
+int Trader::FindRow(ListCtrl::CListImpl& list, const std::string& caption, const std::string& text) {
+    for (int r = 0; r < list.GetItemCount(); ++r)
+        if (Cell(list, r, caption) == text) return r;
+    return -1;
+}
+
+RECT Trader::CellRect(ListCtrl::CListImpl& list, int row, const std::string& caption) {
+    RECT rc{};
+    for (int p = 0; p < list.GetColumnCount(); ++p) {
+        ListCtrl::CListColumn column;
+        if (list.GetColumn(p, column) && column.title == caption) {
+            list.EnsureVisible(row, p);
+            list.GetCellRect(row, p, rc);
+        }
+    }
+    return rc;
+}
+
+// ---------------------------------------------------------------- the desk
+
+std::string Trader::AskDesk(const std::string& name, const std::vector<std::string>& args) {
+    std::vector<std::string> fields{name};
+    fields.insert(fields.end(), args.begin(), args.end());
+    Note("ask the desk: " + name);
+    std::string answer;
+    EXPECT_TRUE(DeskChannel::Call(desk_, fields, answer)) << "the desk did not answer " << name;
+    return answer;
+}
+
+void Trader::Picture(HWND window, const std::string& name) {
+    std::filesystem::create_directories(output_);
+    const std::string path = output_ + "/" + name + ".png";
+    EXPECT_TRUE(Testing::SaveWindowImage(window, path)) << path;
+}
+
+// ---------------------------------------------------------------- the day's standard steps
+
+void Trader::TypeLogin(const std::string& user, const std::string& password) {
+    HWND login = LoginDialog();
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(login); }, 10000)) << "no login dialog";
+    TypeInto(GetDlgItem(login, CDialogLogin::IDC_USER), user);
+    // The password input holds an edit of its own.
+    HWND passwordInput = GetDlgItem(login, CDialogLogin::IDC_PASSWORD);
+    HWND passwordEdit = GetWindow(passwordInput, GW_CHILD);
+    TypeInto(passwordEdit ? passwordEdit : passwordInput, password);
+    Click(GetDlgItem(login, CDialogLogin::IDC_LOGIN));
+}
+
+void Trader::LogIn(const std::string& user, const std::string& password) {
+    TypeLogin(user, password);
+    HWND login = LoginDialog();
+    HWND settlement = manager_.m_pDlgSettlementInfo->m_hWnd;
+    const std::size_t boxesBefore = boxes_.size();
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(MainFrame()) || IsWindowVisible(settlement); }, 60000))
+        << "still at the login: " << GetDlgItemText(login, CDialogLogin::IDC_STATUS);
+    if (IsWindowVisible(settlement)) {
+        Note("the settlement statement is shown");
+        ClickButton(settlement, "确认");
+    }
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(MainFrame()); }, 60000)) << "the trading screen did not show";
+    ASSERT_TRUE(WaitFor([] { return CVxCore::HasInstance() && CVxCore::GetInstance().IsAllInited(); }, 60000));
+    // A first start opens the guide: its pages are read through to the end.
+    HWND guide = manager_.m_pDlgGuide->m_hWnd;
+    if (WaitFor([&] { return IsWindowVisible(guide); }, 500)) {
+        Note("the first-run guide is shown");
+        for (int page = 0; page < 10 && IsWindowVisible(GetDlgItem(guide, 1246)); ++page) ClickButton(guide, "下一步 >");
+        ClickButton(guide, "完成");
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(guide); }, 5000)) << "the guide stayed open";
+    }
+    EXPECT_EQ(boxes_.size(), boxesBefore) << "a message box during the login: " << boxes_.back().text;
+}
+
+void Trader::Quit() {
+    AnswerBoxes([](const Box& box) { return (box.type & 0xF) == MB_YESNO ? IDYES : IDOK; });
+    ChooseMenu({"系统", "退出"});
+    WaitFor([&] { return !IsWindow(MainFrame()); }, 10000);
+    AnswerBoxes(nullptr);
+}
+
+}  // namespace Journey

@@ -1,0 +1,119 @@
+// The trader at the terminal: everything a journey does goes through the mouse and the
+// keyboard of the real windows, and everything it checks is what the trader sees (window
+// texts, list cells, message boxes). Modal dialogs are worked inside the dialog's own
+// loop (WhenDialog), message boxes are read and answered as they come (Boxes,
+// AnswerBoxes). Finding a window by the manager's members is only where to look.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/WinTypes.h"
+
+class CVxManager;
+namespace ListCtrl {
+class CListImpl;
+}
+
+namespace Journey {
+
+using Platform::HWND;
+using Platform::UINT;
+
+// A message box as the trader saw it, with the answer given.
+struct Box {
+    std::string caption, text;
+    UINT type = 0;
+    int answer = 0;
+};
+
+class Trader {
+public:
+    Trader(CVxManager& manager, int deskChannel, std::string outputFolder);
+    ~Trader();
+    Trader(const Trader&) = delete;
+    Trader& operator=(const Trader&) = delete;
+
+    CVxManager& App() { return manager_; }
+
+    // ---------------------------------------------------------------- waiting
+    // Runs the terminal until done() holds; false after timeoutMs.
+    bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000);
+    // Lets the terminal run for a while (quotes arrive, timers fire).
+    void Wait(int ms);
+
+    // ---------------------------------------------------------------- windows
+    HWND MainFrame() const;
+    HWND LoginDialog() const;
+    // A child at any depth whose text is exactly `text` (0 when none is shown).
+    static HWND FindChildByText(HWND parent, const std::string& text);
+    // The shown top-level window whose caption is `caption` (0 when none).
+    static HWND FindTopLevel(const std::string& caption);
+    static std::string Text(HWND window);
+
+    // ---------------------------------------------------------------- mouse and keys
+    void Click(HWND window);                       // the middle of the window
+    void ClickAt(HWND window, int x, int y);
+    void DoubleClickAt(HWND window, int x, int y);
+    void RightClickAt(HWND window, int x, int y);
+    // Clicks the button (or check box) with this caption inside the window.
+    void ClickButton(HWND parent, const std::string& caption);
+    // Clicks into the field, clears it with the keyboard and types the text.
+    void TypeInto(HWND field, const std::string& text);
+    // A key to the window holding the keyboard focus (or to `window`).
+    void Press(UINT vk, UINT mods = 0, HWND window = 0);
+    void ChooseInCombo(HWND combo, const std::string& item);
+    // Opens a menu of the main window's command bar with a click and chooses the item
+    // at the path ("系统(&F)", "修改密码(&P)"); the "&" marks may be left out.
+    void ChooseMenu(const std::vector<std::string>& path);
+    // The next popup menu (a context menu) is answered with the item at this path.
+    void AnswerNextMenu(const std::vector<std::string>& path);
+
+    // ---------------------------------------------------------------- dialogs and boxes
+    // The next modal dialog to be shown runs `work` inside its own loop; work closes it.
+    void WhenDialog(const std::function<void(HWND dialog)>& work);
+    // Message boxes are answered by the policy (by default: the first button, 确定 or 是).
+    void AnswerBoxes(std::function<int(const Box&)> policy);
+    const std::vector<Box>& Boxes() const { return boxes_; }
+    // Texts of the boxes shown since the last call.
+    std::vector<std::string> TakeBoxTexts();
+
+    // ---------------------------------------------------------------- lists
+    // The list's shown cells, row by row, as texts; and its column captions.
+    static std::vector<std::vector<std::string>> Rows(ListCtrl::CListImpl& list);
+    static std::vector<std::string> Columns(ListCtrl::CListImpl& list);
+    // The cell under a column caption of a row (empty when there is no such column).
+    static std::string Cell(ListCtrl::CListImpl& list, int row, const std::string& column);
+    // The row whose cell under `column` reads `text`; -1 when none.
+    static int FindRow(ListCtrl::CListImpl& list, const std::string& column, const std::string& text);
+    // Where a row's cell is drawn, in the list window's client coordinates.
+    static Platform::RECT CellRect(ListCtrl::CListImpl& list, int row, const std::string& column);
+
+    // ---------------------------------------------------------------- the desk
+    // Asks the desk (the process keeping the broker) for a request; its answer.
+    std::string AskDesk(const std::string& name, const std::vector<std::string>& args = {});
+
+    // A picture of the window in the journey's output folder.
+    void Picture(HWND window, const std::string& name);
+
+    // ---------------------------------------------------------------- the day's standard steps
+    // Logs in through the login dialog; waits until the login dialog is gone or a box or
+    // the status line says why not.
+    void TypeLogin(const std::string& user, const std::string& password);
+    // Logs in and gets to the trading screen: the settlement statement is confirmed and a
+    // first-run guide is finished on the way when they come.
+    void LogIn(const std::string& user = "000001", const std::string& password = "123456");
+    // Quits through 系统 > 退出, answering the question with yes.
+    void Quit();
+
+private:
+    CVxManager& manager_;
+    int desk_;
+    std::string output_;
+    std::vector<Box> boxes_;
+    std::size_t boxesTaken_ = 0;
+    std::function<int(const Box&)> policy_;
+};
+
+}  // namespace Journey
