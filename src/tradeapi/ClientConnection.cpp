@@ -241,6 +241,10 @@ void ClientConnection::Impl::BeginRound() {
 void ClientConnection::Impl::TryFront() {
     if (stopping) return;
     if (frontIndex >= fronts.size()) {
+        // A round over every front found none answering: reported as a lost connection,
+        // as a vendor library does, so that a caller waiting for a front hears of it.
+        handler.OnDisconnected(kReadFailed);
+        if (stopping) return;
         ScheduleRetry();
         return;
     }

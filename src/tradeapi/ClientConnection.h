@@ -22,7 +22,8 @@ public:
         // The front answered the hello: requests may go out now.
         virtual void OnConnected(const Wire::ServerHelloField& hello) = 0;
         virtual void OnFrame(const Wire::DecodedFrame& frame) = 0;
-        // An established connection was lost (reason: DisconnectReason).
+        // An established connection was lost, or a round over every front found none
+        // answering (reason: DisconnectReason).
         virtual void OnDisconnected(int reason) = 0;
         virtual void OnHeartbeatWarning(int lapseSeconds) = 0;
         // About once a second while the thread runs.

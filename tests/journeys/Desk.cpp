@@ -12,8 +12,10 @@
 #include <QTimer>
 #include <QtGlobal>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -84,7 +86,10 @@ Desk::Desk(Options options) : options_(std::move(options)) {
                ::testing::UnitTest::GetInstance()->current_test_info()->name())
                   .string();
     for (const std::string& folder : {home_, temp_, brokerData_}) fs::create_directories(folder);
+    fs::create_directories(temp_ + "/runtime");
+    fs::permissions(temp_ + "/runtime", fs::perms::owner_all);
     fs::remove_all(output_);
+    StartDisplay();
     if (options_.startBroker) {
         StartBroker();
     } else {
@@ -95,7 +100,37 @@ Desk::Desk(Options options) : options_(std::move(options)) {
     AddStandardRequests();
 }
 
-Desk::~Desk() { StopBroker(); }
+Desk::~Desk() {
+    StopBroker();
+    if (displayPid_ > 0) {
+        ::kill(displayPid_, SIGTERM);
+        ::waitpid(displayPid_, nullptr, 0);
+    }
+}
+
+void Desk::StartDisplay() {
+    // Xvfb picks a free display number and writes it to the pipe once it accepts clients.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(ready[0]);
+        const std::string fd = std::to_string(ready[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                 "-noreset", static_cast<char*>(nullptr));
+        std::fprintf(stderr, "cannot start Xvfb (the package xvfb): %s\n", std::strerror(errno));
+        ::_exit(127);
+    }
+    ::close(ready[1]);
+    displayPid_ = pid;
+    std::string number;
+    char c;
+    while (::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(ready[0]);
+    ASSERT_FALSE(number.empty()) << "no display: Xvfb did not start";
+    display_ = ":" + number;
+}
 
 void Desk::PrepareProgramFolder() {
     // Exactly the shipped files; the broker list names this desk's broker.
@@ -195,6 +230,13 @@ void Desk::AddStandardRequests() {
         });
         return out;
     });
+    OnRequest("Confirmed", [this](const std::vector<std::string>& args) {
+        bool confirmed = false;
+        broker_->Run([&](Sim::BrokerCore& core) {
+            if (Sim::Account* account = core.FindAccount(args.at(0))) confirmed = account->Confirmation() != nullptr;
+        });
+        return confirmed ? "yes" : "no";
+    });
     OnRequest("TradeCount", [this](const std::vector<std::string>& args) {
         std::size_t count = 0;
         broker_->Run([&](Sim::BrokerCore& core) {
@@ -257,6 +299,9 @@ bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::s
         ::setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
         ::setenv("TMPDIR", temp_.c_str(), 1);
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("XDG_RUNTIME_DIR", (temp_ + "/runtime").c_str(), 1);
         Utility::SetModuleFolder(program_);
         Platform::AddDialogTemplateFolder(program_ + "/ui/dialogs");
         static char name[] = "vxterminal";

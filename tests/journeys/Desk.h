@@ -1,7 +1,8 @@
 // A trader's desk for journeys: a private program folder holding exactly the shipped
 // files (only the broker list points at this desk's broker), private home, data and
-// temporary folders, a simulated broker on free ports that keeps its days in a folder
-// of its own, and the terminal run as a process of its own for each session of the day.
+// temporary folders, a display of its own (an X server without a screen, Xvfb), a
+// simulated broker on free ports that keeps its days in a folder of its own, and the
+// terminal run as a process of its own for each session of the day.
 //
 // RunTerminal forks: the child is the terminal (a fresh process, as if started from the
 // desktop) and runs the session's gestures on its GUI thread; this process keeps the
@@ -60,12 +61,15 @@ public:
 
 private:
     void PrepareProgramFolder();
+    void StartDisplay();
     void AddStandardRequests();
 
     Options options_;
     VxTest::TempDir root_;
     std::string program_, home_, temp_, brokerData_, output_;
     int tradePort_ = 0, mdPort_ = 0;
+    int displayPid_ = 0;
+    std::string display_;
     std::unique_ptr<Sim::Broker> broker_;
     std::map<std::string, DeskRequest> requests_;
 };

@@ -15,6 +15,7 @@
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
 #include "dialogs/DialogGuide.h"
+#include "dialogs/DialogMessageBox.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "login/DialogLogin.h"
 #include "platform/ui/Application.h"
@@ -252,6 +253,38 @@ std::vector<std::string> Trader::TakeBoxTexts() {
     std::vector<std::string> texts;
     for (; boxesTaken_ < boxes_.size(); ++boxesTaken_) texts.push_back(boxes_[boxesTaken_].text);
     return texts;
+}
+
+// ---------------------------------------------------------------- the message window
+
+std::string Trader::ShownMessage() const {
+    HWND box = manager_.m_pDlgMessageBox->m_hWnd;
+    if (!IsWindowVisible(box)) return std::string();
+    std::string title = GetWindowText(box);
+    // "(2/3) 错误" reads as its title.
+    if (!title.empty() && title[0] == '(') title = title.substr(title.find(") ") + 2);
+    return title + ": " + GetDlgItemText(box, 7501);
+}
+
+std::vector<std::string> Trader::ReadMessages() {
+    std::vector<std::string> messages;
+    HWND box = manager_.m_pDlgMessageBox->m_hWnd;
+    if (!IsWindowVisible(box)) return messages;
+    messages.push_back(ShownMessage());
+    while (IsWindowVisible(GetDlgItem(box, 1245))) {
+        Click(GetDlgItem(box, 1245));
+        messages.insert(messages.begin(), ShownMessage());
+    }
+    return messages;
+}
+
+bool Trader::WaitForMessage(const std::string& fragment, int timeoutMs) {
+    return WaitFor([&] { return ShownMessage().find(fragment) != std::string::npos; }, timeoutMs);
+}
+
+void Trader::CloseMessages() {
+    HWND box = manager_.m_pDlgMessageBox->m_hWnd;
+    if (IsWindowVisible(box)) ClickButton(box, "确定");
 }
 
 // ---------------------------------------------------------------- lists

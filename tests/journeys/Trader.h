@@ -79,6 +79,15 @@ public:
     // Texts of the boxes shown since the last call.
     std::vector<std::string> TakeBoxTexts();
 
+    // The program's own message window ("GUI_MESSAGEBOX"): what it shows now, as
+    // "title: text" ("" when it is hidden); every queued message, paged through with its
+    // buttons from the newest back to the oldest; waiting for a message that contains a
+    // text; closing it with 确定.
+    std::string ShownMessage() const;
+    std::vector<std::string> ReadMessages();
+    bool WaitForMessage(const std::string& fragment, int timeoutMs = 20000);
+    void CloseMessages();
+
     // ---------------------------------------------------------------- lists
     // The list's shown cells, row by row, as texts; and its column captions.
     static std::vector<std::vector<std::string>> Rows(ListCtrl::CListImpl& list);

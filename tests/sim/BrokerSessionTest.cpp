@@ -397,9 +397,20 @@ TEST_F(BrokerTest, ALostFrontIsReportedAndTheClientConnectsAgain) {
     EXPECT_EQ(c->Login().ErrorId(), 0);
 
     // A front that drops its sessions is reported the same way.
+    const std::size_t lost = c->rec.All("OnFrontDisconnected").size();
     broker->DropTradeSessions();
-    ASSERT_TRUE(c->rec.WaitCount("OnFrontDisconnected", 2));
+    ASSERT_TRUE(c->rec.WaitCount("OnFrontDisconnected", lost + 1));
     ASSERT_TRUE(c->WaitConnected(3));
+}
+
+TEST_F(BrokerTest, AFrontNobodyAnswersIsReportedAsLostAfterEachRound) {
+    StartBroker();
+    const std::string front = broker->TradeFront();
+    broker->Stop();
+    TraderClient c(front);
+    ASSERT_TRUE(c.rec.WaitCount("OnFrontDisconnected", 2));
+    EXPECT_EQ(c.rec.All("OnFrontDisconnected")[0].value, kReadFailed);
+    EXPECT_TRUE(c.rec.All("OnFrontConnected").empty());
 }
 
 TEST_F(BrokerTest, APushedTradingNoticeComesInPiecesEndedByAnEmptyOne) {
