@@ -5,11 +5,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <sstream>
 
 #include "DeskChannel.h"
+#include "app/docking/Pane.h"
+#include "app/docking/SplitPane.h"
+#include "app/layout/VxSplitLayout.h"
 #include "app/shell/CommandBar.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
@@ -18,6 +23,9 @@
 #include "dialogs/DialogMessageBox.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "login/DialogLogin.h"
+#include "orderentry/DialogConfirm.h"
+#include "orderentry/ViewInsertOrderStand.h"
+#include "views/ViewBanner.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
@@ -163,31 +171,37 @@ std::string Trader::Text(HWND window) { return GetWindowText(window); }
 
 // ---------------------------------------------------------------- mouse and keys
 
+// Mouse input goes through the queue, as from the desktop: a handler that waits in a loop
+// of its own for the button to come up (a tab that may be dragged) sees it come.
 void Trader::Click(HWND window) {
+    RECT rc;
+    GetClientRect(window, &rc);
     Note("click \"" + GetWindowText(window) + "\"");
-    Testing::ClickCenter(window);
+    Testing::PostMouse(window, WM_LBUTTONDOWN, rc.right / 2, rc.bottom / 2, MK_LBUTTON);
+    Testing::PostMouse(window, WM_LBUTTONUP, rc.right / 2, rc.bottom / 2, 0);
     Testing::Pump();
 }
 
 void Trader::ClickAt(HWND window, int x, int y) {
     Note("click at " + std::to_string(x) + "," + std::to_string(y) + " of \"" + GetWindowText(window) + "\"");
-    Testing::Click(window, x, y);
+    Testing::PostMouse(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    Testing::PostMouse(window, WM_LBUTTONUP, x, y, 0);
     Testing::Pump();
 }
 
 void Trader::DoubleClickAt(HWND window, int x, int y) {
     Note("double-click at " + std::to_string(x) + "," + std::to_string(y));
-    Testing::SendMouse(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-    Testing::SendMouse(window, WM_LBUTTONUP, x, y, 0);
-    Testing::SendMouse(window, WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
-    Testing::SendMouse(window, WM_LBUTTONUP, x, y, 0);
+    Testing::PostMouse(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    Testing::PostMouse(window, WM_LBUTTONUP, x, y, 0);
+    Testing::PostMouse(window, WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
+    Testing::PostMouse(window, WM_LBUTTONUP, x, y, 0);
     Testing::Pump();
 }
 
 void Trader::RightClickAt(HWND window, int x, int y) {
     Note("right-click at " + std::to_string(x) + "," + std::to_string(y));
-    Testing::SendMouse(window, WM_RBUTTONDOWN, x, y, MK_RBUTTON);
-    Testing::SendMouse(window, WM_RBUTTONUP, x, y, 0);
+    Testing::PostMouse(window, WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    Testing::PostMouse(window, WM_RBUTTONUP, x, y, 0);
     Testing::Pump();
 }
 
@@ -200,8 +214,7 @@ void Trader::ClickButton(HWND parent, const std::string& caption) {
 
 void Trader::TypeInto(HWND field, const std::string& text) {
     Note("type \"" + text + "\"");
-    Testing::ClickCenter(field);
-    Testing::Pump();
+    Click(field);
     // Select what is there and type over it, as a trader does with Ctrl+A or Home, Shift+End.
     Testing::PressKey(field, VK_HOME);
     Testing::PressKey(field, VK_END, MOD_SHIFT);
@@ -235,8 +248,23 @@ void Trader::ChooseMenu(const std::vector<std::string>& path) {
     const RECT rc = bar.GetCaptionRects()[index];
     Note("menu " + path[0] + (path.size() > 1 ? " > " + path.back() : std::string()));
     PendingMenus().push_back(std::vector<std::string>(path.begin() + 1, path.end()));
-    Testing::Click(bar.m_hWnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    Testing::Pump();
+    ClickAt(bar.m_hWnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+}
+
+void Trader::ShowPane(const std::string& name) {
+    DockSplitTab::Pane* pane = manager_.m_pSplitLayout->GetSplitPane()->PaneOfView(manager_.PaneWindow(name));
+    ASSERT_NE(pane, nullptr) << "the pane " << name << " is not docked";
+    DockSplitTab::TabControl& tabs = pane->GetTabControl();
+    for (int i = 0; i < tabs.GetItemCount(); ++i) {
+        if (tabs.GetItem(i)->GetText() != name) continue;
+        RECT rc;
+        ASSERT_TRUE(tabs.GetItemRect(i, rc));
+        Note("tab " + name);
+        ClickAt(tabs.m_hWnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        EXPECT_TRUE(IsWindowVisible(manager_.PaneWindow(name))) << "the tab did not bring " << name;
+        return;
+    }
+    ADD_FAILURE() << "no tab " << name;
 }
 
 void Trader::AnswerNextMenu(const std::vector<std::string>& path) { PendingMenus().push_back(path); }
@@ -346,6 +374,66 @@ std::string Trader::AskDesk(const std::string& name, const std::vector<std::stri
     std::string answer;
     EXPECT_TRUE(DeskChannel::Call(desk_, fields, answer)) << "the desk did not answer " << name;
     return answer;
+}
+
+Trader::BrokerQuote Trader::Quote(const std::string& instrument) {
+    BrokerQuote q;
+    std::istringstream in(AskDesk("Quote", {instrument}));
+    in >> q.last >> q.bid >> q.ask >> q.upper >> q.lower >> q.tick;
+    EXPECT_GT(q.tick, 0) << "the broker has no instrument " << instrument;
+    return q;
+}
+
+double Trader::BrokerFunds(const std::string& investor, const std::string& name) {
+    std::istringstream in(AskDesk("Funds", {investor}));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(name + "=", 0) == 0) return std::stod(line.substr(name.size() + 1));
+    ADD_FAILURE() << "the broker has no figure " << name;
+    return 0;
+}
+
+std::string Trader::PriceText(double price, double tick) {
+    int decimals = 0;
+    while (decimals < 4 && std::fabs(tick * std::pow(10, decimals) - std::round(tick * std::pow(10, decimals))) > 1e-9)
+        ++decimals;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, price);
+    return text;
+}
+
+// ---------------------------------------------------------------- trading screens
+
+double Trader::Banner(const std::string& name) const {
+    for (const auto& [caption, text] : manager_.m_pViewBanner->GetFieldTexts()) {
+        if (caption != name) continue;
+        std::string digits;
+        for (char c : text)
+            if (c != ',' && c != '%') digits += c;
+        return digits.empty() || digits == "-" ? NAN : std::stod(digits);
+    }
+    ADD_FAILURE() << "the banner shows no " << name;
+    return NAN;
+}
+
+void Trader::ConfirmNext(std::string* text, bool accept) {
+    WhenDialog([this, text, accept](HWND dialog) {
+        if (text) *text = GetWindowText(dialog) + "\n" + GetDlgItemText(dialog, CDialogConfirm::IDC_BODY);
+        ClickButton(dialog, accept ? "确定" : "取消");
+    });
+}
+
+void Trader::OrderByPanel(const std::string& instrument, const std::string& direction, const std::string& offset,
+                          int volume, const std::string& price, std::string* confirmation) {
+    HWND panel = manager_.m_pViewOrderStand->m_hWnd;
+    TypeInto(GetDlgItem(panel, 3301), instrument);
+    Press(VK_RETURN);
+    ClickButton(panel, direction);
+    ClickButton(panel, offset);
+    TypeInto(GetDlgItem(panel, 3302), std::to_string(volume));
+    TypeInto(GetDlgItem(panel, 3303), price);
+    ConfirmNext(confirmation);
+    ClickButton(panel, "下单");
 }
 
 void Trader::Picture(HWND window, const std::string& name) {

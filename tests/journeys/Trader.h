@@ -64,6 +64,8 @@ public:
     // A key to the window holding the keyboard focus (or to `window`).
     void Press(UINT vk, UINT mods = 0, HWND window = 0);
     void ChooseInCombo(HWND combo, const std::string& item);
+    // Brings a docked pane to the front with a click on its tab.
+    void ShowPane(const std::string& name);
     // Opens a menu of the main window's command bar with a click and chooses the item
     // at the path ("系统(&F)", "修改密码(&P)"); the "&" marks may be left out.
     void ChooseMenu(const std::vector<std::string>& path);
@@ -99,9 +101,28 @@ public:
     // Where a row's cell is drawn, in the list window's client coordinates.
     static Platform::RECT CellRect(ListCtrl::CListImpl& list, int row, const std::string& column);
 
+    // ---------------------------------------------------------------- trading screens
+    // A banner figure ("冻结保证金") as a number (thousands separators dropped).
+    double Banner(const std::string& name) const;
+    // The standard order panel filled by mouse and keys: instrument, direction ("买入",
+    // "卖出"), offset ("开仓", "平今", "平仓"), volume and price; then "下单". The next
+    // confirmation is read and answered: its text lands in `confirmation`.
+    void OrderByPanel(const std::string& instrument, const std::string& direction, const std::string& offset,
+                      int volume, const std::string& price, std::string* confirmation = nullptr);
+    // Answers the next order confirmation with 确定 (or 取消), keeping its text.
+    void ConfirmNext(std::string* text = nullptr, bool accept = true);
+
     // ---------------------------------------------------------------- the desk
     // Asks the desk (the process keeping the broker) for a request; its answer.
     std::string AskDesk(const std::string& name, const std::vector<std::string>& args = {});
+    // The broker's book of an instrument, and the broker's funds of an investor.
+    struct BrokerQuote {
+        double last = 0, bid = 0, ask = 0, upper = 0, lower = 0, tick = 0;
+    };
+    BrokerQuote Quote(const std::string& instrument);
+    double BrokerFunds(const std::string& investor, const std::string& name);
+    // A price as the panels take it ("3836", "478.42").
+    static std::string PriceText(double price, double tick);
 
     // A picture of the window in the journey's output folder.
     void Picture(HWND window, const std::string& name);

@@ -19,6 +19,8 @@
 #include <QWheelEvent>
 #include <memory>
 
+#include <memory>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/UiPrivate.h"
@@ -162,12 +164,15 @@ std::vector<std::string> EditContextMenuTexts(HWND edit) {
     return texts;
 }
 
-void SendMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {
+namespace {
+
+// The mouse event of a message at a point of the window, and the widget it goes to.
+std::unique_ptr<QMouseEvent> MouseEvent(HWND hwnd, UINT msg, int x, int y, WPARAM keys, QWidget*& target) {
     WindowData* d = Data(hwnd);
-    if (!d || !d->client) return;
+    if (!d || !d->client) return nullptr;
     QPoint local(x, y);
     QPoint global = d->client->mapToGlobal(local);
-    QWidget* target = TargetAt(d, local);
+    target = TargetAt(d, local);
     QEvent::Type type = QEvent::MouseMove;
     Qt::MouseButton button = Qt::NoButton;
     switch (msg) {
@@ -184,8 +189,19 @@ void SendMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {
     Qt::MouseButtons buttons = Buttons(keys);
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) buttons |= button;
     if (type == QEvent::MouseButtonRelease) buttons &= ~Qt::MouseButtons(button);
-    QMouseEvent e(type, QPointF(local), QPointF(global), button, buttons, Modifiers(0, keys));
-    QApplication::sendEvent(target, &e);
+    return std::make_unique<QMouseEvent>(type, QPointF(local), QPointF(global), button, buttons, Modifiers(0, keys));
+}
+
+}  // namespace
+
+void SendMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {
+    QWidget* target = nullptr;
+    if (auto e = MouseEvent(hwnd, msg, x, y, keys, target)) QApplication::sendEvent(target, e.get());
+}
+
+void PostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {
+    QWidget* target = nullptr;
+    if (auto e = MouseEvent(hwnd, msg, x, y, keys, target)) QCoreApplication::postEvent(target, e.release());
 }
 
 void Click(HWND hwnd, int x, int y) {

@@ -30,6 +30,10 @@ HBITMAP CaptureWindowIcon(HWND hwnd, int size);
 // WM_LBUTTONDOWN/UP/DBLCLK, WM_RBUTTONDOWN/UP or WM_MBUTTONDOWN/UP; keys are MK_* flags
 // of the buttons held and of Shift and Ctrl.
 void SendMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys = 0);
+// The same input queued as the desktop queues it: handled by the loop that runs next, so
+// a handler that waits inside its own loop for the button to come up (a drag detection)
+// sees the button-up that follows.
+void PostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys = 0);
 void Click(HWND hwnd, int x, int y);        // left button down and up
 void ClickCenter(HWND hwnd);                 // at the middle of the client area
 void SendWheel(HWND hwnd, int delta, int x, int y);

@@ -1,0 +1,138 @@
+// Journeys of orders: one resting and cancelled, one filled and closed again the same
+// day, one from a double click on a quote, and 全撤.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Desk.h"
+#include "Trader.h"
+#include "app/shell/VxManager.h"
+#include "platform/ui/Window.h"
+#include "views/ViewOrderAlive.h"
+#include "views/ViewPosition.h"
+#include "views/ViewQuoteList.h"
+#include "views/ViewTrade.h"
+
+namespace {
+
+using namespace Journey;
+using namespace Platform;
+
+TEST(Orders, ALimitOrderBelowTheMarketRestsFreezesMarginAndIsCancelled) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const std::string price = Trader::PriceText(q.bid - 20 * q.tick, q.tick);
+        std::string confirmation;
+        trader.OrderByPanel("rb2705", "买入", "开仓", 2, price, &confirmation);
+        EXPECT_NE(confirmation.find("开仓"), std::string::npos) << confirmation;
+        EXPECT_NE(confirmation.find("rb2705 2手"), std::string::npos) << confirmation;
+        EXPECT_NE(confirmation.find(price), std::string::npos) << confirmation;
+
+        // Working: one row, and the margin it holds back in the banner, as the broker has it.
+        auto& working = trader.App().m_pViewOrderAlive->List();
+        ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 1; })) << "no working order";
+        EXPECT_EQ(Trader::Cell(working, 0, "合约"), "rb2705");
+        EXPECT_EQ(Trader::Cell(working, 0, "报单价格"), price);
+        EXPECT_EQ(Trader::Cell(working, 0, "未成交手数"), "2");
+        EXPECT_EQ(Trader::Cell(working, 0, "挂单状态"), "未成交");
+        const double frozen = trader.BrokerFunds("000001", "frozenMargin");
+        EXPECT_GT(frozen, 0);
+        EXPECT_TRUE(trader.WaitFor([&] { return std::fabs(trader.Banner("冻结保证金") - frozen) < 1; }))
+            << "the banner's frozen margin " << trader.Banner("冻结保证金") << ", the broker's " << frozen;
+
+        // Cancelled with a double click on the row, confirmed.
+        trader.ShowPane("未成交单");
+        const RECT cell = Trader::CellRect(working, 0, "合约");
+        std::string question;
+        trader.ConfirmNext(&question);
+        trader.DoubleClickAt(working.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        EXPECT_NE(question.find("撤单"), std::string::npos) << question;
+        ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 0; })) << "the order still works";
+        EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), "rb2705 5 0 2 " + price + "\n");
+        EXPECT_TRUE(trader.WaitFor([&] { return trader.Banner("冻结保证金") == 0; }));
+        trader.Quit();
+    }));
+}
+
+TEST(Orders, AMarketableOrderFillsIntoAPositionAndIsClosedTheSameDay) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        Trader::BrokerQuote q = trader.Quote("rb2705");
+        trader.OrderByPanel("rb2705", "买入", "开仓", 3, Trader::PriceText(q.ask + 2 * q.tick, q.tick));
+
+        auto& positions = trader.App().m_pViewPosition->PositionList();
+        ASSERT_TRUE(trader.WaitFor([&] { return positions.GetItemCount() == 1; })) << "no position";
+        EXPECT_EQ(Trader::Cell(positions, 0, "合约"), "rb2705");
+        EXPECT_EQ(Trader::Cell(positions, 0, "总持仓"), "3");
+        EXPECT_EQ(Trader::Cell(positions, 0, "今仓"), "3");
+        auto& trades = trader.App().m_pViewTrade->TradeList();
+        EXPECT_TRUE(trader.WaitFor([&] { return trades.GetItemCount() >= 1; })) << "no trade";
+        EXPECT_EQ(trader.AskDesk("Lots", {"000001"}), "rb2705 0 3 today\n");
+        // The banner's money is the broker's.
+        for (const auto& [banner, broker] : {std::pair<std::string, std::string>{"占用保证金", "currMargin"},
+                                             {"手续费", "commission"}}) {
+            const double expected = trader.BrokerFunds("000001", broker);
+            EXPECT_GT(expected, 0) << broker;
+            EXPECT_TRUE(trader.WaitFor([&] { return std::fabs(trader.Banner(banner) - expected) < 1; }))
+                << banner << " " << trader.Banner(banner) << ", the broker's " << expected;
+        }
+
+        // Closed today: 平今, at a price that meets the bid.
+        q = trader.Quote("rb2705");
+        trader.OrderByPanel("rb2705", "卖出", "平今", 3, Trader::PriceText(q.bid - 2 * q.tick, q.tick));
+        ASSERT_TRUE(trader.WaitFor([&] { return positions.GetItemCount() == 0; })) << "the position stayed";
+        EXPECT_EQ(trader.AskDesk("Lots", {"000001"}), "");
+        EXPECT_EQ(trader.AskDesk("TradeCount", {"000001"}), std::to_string(trades.GetItemCount()));
+        EXPECT_TRUE(trader.WaitFor([&] { return trader.Banner("占用保证金") == 0; }));
+        trader.Quit();
+    }));
+}
+
+TEST(Orders, ADoubleClickOnTheAskOfAQuoteBuysThere) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        auto& quotes = trader.App().m_pViewQuoteList->List();
+        const int row = Trader::FindRow(quotes, "合约", "cu2705");
+        ASSERT_GE(row, 0) << "no cu2705 in the quote table";
+        const RECT cell = Trader::CellRect(quotes, row, "卖价");
+        std::string confirmation;
+        trader.ConfirmNext(&confirmation);
+        trader.DoubleClickAt(quotes.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        EXPECT_NE(confirmation.find("买"), std::string::npos) << confirmation;
+        EXPECT_NE(confirmation.find("cu2705"), std::string::npos) << confirmation;
+        auto& positions = trader.App().m_pViewPosition->PositionList();
+        ASSERT_TRUE(trader.WaitFor([&] { return positions.GetItemCount() == 1; })) << "no position";
+        EXPECT_EQ(Trader::Cell(positions, 0, "合约"), "cu2705");
+        EXPECT_EQ(Trader::Cell(positions, 0, "买卖"), "买　");
+        trader.Quit();
+    }));
+}
+
+TEST(Orders, CancelAllTakesEveryWorkingOrderOff) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        for (const char* instrument : {"rb2705", "m2705", "SR705"}) {
+            const Trader::BrokerQuote q = trader.Quote(instrument);
+            trader.OrderByPanel(instrument, "买入", "开仓", 1, Trader::PriceText(q.bid - 10 * q.tick, q.tick));
+        }
+        auto& working = trader.App().m_pViewOrderAlive->List();
+        ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 3; }));
+        std::string question;
+        trader.ConfirmNext(&question);
+        trader.ShowPane("未成交单");
+        trader.ClickButton(trader.App().m_pViewOrderAlive->m_hWnd, "全撤(&C)");
+        EXPECT_NE(question.find("撤单"), std::string::npos) << question;
+        ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 0; }));
+        const std::string orders = trader.AskDesk("Orders", {"000001"});
+        EXPECT_EQ(std::count(orders.begin(), orders.end(), '\n'), 3);
+        EXPECT_EQ(orders.find(" 3 "), std::string::npos) << "a working order at the broker:\n" << orders;
+        trader.Quit();
+    }));
+}
+
+}  // namespace
