@@ -172,6 +172,13 @@ TEST_F(SimGateway, TheInvestorsBankTransfersAndTheTransferListCarryTheBankAccoun
     const auto* box = shown[0].param.get<boost::tuple<std::string, std::string>>();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->get<1>(), "转账成功") << box->get<0>();
+    // The account is asked for again, so the deposit reaches the core's balance.
+    recorder.Listen(CTopic(Item("CThostApiGateway", "OnRspQryTradingAccount")));
+    ASSERT_TRUE(Wait([&] { return !recorder.With("CThostApiGateway", "OnRspQryTradingAccount").empty(); }));
+    const auto* account =
+        recorder.With("CThostApiGateway", "OnRspQryTradingAccount")[0].param.get<CVxStructAccount>();
+    ASSERT_NE(account, nullptr);
+    EXPECT_DOUBLE_EQ(account->Deposit.value, 100);
 
     gateway->ReqQryTransferSerial(dialog, request);
     ASSERT_TRUE(Wait([&] { return !recorder.With("CThostApiGateway", "OnRspQryTransferSerial").empty(); }));

@@ -71,6 +71,11 @@ protected:
         VxDataType::SetSoundPlayer(nullptr);
         UiFixture::TearDown();
     }
+    // The core announces that the day is loaded: from now on results are news.
+    void DayLoaded() {
+        sender->Send(CTopic(Item("GUI_REFRESHDATA", "ALL_INITED", kService)));
+        Testing::Pump();
+    }
     void SendOrders(const std::set<const CVxStructOrder*>& orders) {
         sender->Send(CTopic(Item("GUI_REFRESHDATA", "Order", kService)), CVxParam(orders));
         Testing::Pump();
@@ -106,6 +111,7 @@ TEST_F(PromptService, TradeNoticeAndSoundFollowTheSettings) {
         {false, "", false, {}},
     };
     ServiceUserPrompt service(config);
+    DayLoaded();
     VxDataType::CVxStructTrade trade;
     trade.InstrumentID = VxDataType::CVxTypeInstrumentID("IF2406");
     trade.Volume = VxDataType::CVxTypeVolume(1);
@@ -130,8 +136,9 @@ TEST_F(PromptService, TradeNoticeAndSoundFollowTheSettings) {
     }
 }
 
-TEST_F(PromptService, OrderResultsAreAnnouncedOncePerOrderCancelsEveryTime) {
+TEST_F(PromptService, OrderResultsAreAnnouncedOncePerOrder) {
     ServiceUserPrompt service(config);
+    DayLoaded();
     config.m_bPromptOrder = config.m_bPromptCancelOrder = config.m_bPromptOrderErr = true;
     config.m_bSoundOrder = "1";
     config.m_bSoundOrderErr = "1";
@@ -148,17 +155,53 @@ TEST_F(PromptService, OrderResultsAreAnnouncedOncePerOrderCancelsEveryTime) {
     SendOrders({&placed});
     SendOrders({&rejected});
     SendOrders({&rejected});
+    // An order refreshed again (its frozen money moved, a rate came) is no new cancel.
     SendOrders({&cancelled});
     SendOrders({&cancelled});
     SendOrders({&serverCondition});
-    ASSERT_TRUE(Testing::PumpUntil([&] { return notices.size() >= 4; }, 1000));
-    Testing::Pump();
+    ASSERT_TRUE(Testing::PumpUntil([&] { return notices.size() >= 3; }, 1000));
+    Testing::PumpUntil([] { return false; }, 100);
 
     std::vector<std::string> titles;
     for (const Notice& n : notices) titles.push_back(n.title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"下单成功", "下单失败", "撤单成功", "撤单成功"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"下单成功", "下单失败", "撤单成功"}));
     EXPECT_EQ(notices[0].text, "合约：rb2405\r\n买卖：买　\r\n开平：开仓\r\n委托量：2\r\n委托价：3650.00\r\n备注：\n");
-    EXPECT_EQ(sounds.played, (std::vector<std::string>{"beep0", "beep1", "c.wav", "c.wav"}));
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"beep0", "beep1", "c.wav"}));
+}
+
+// At a log-in the broker replays the day: what the core publishes before its day is
+// loaded is history and stays silent; what happens afterwards is news.
+TEST_F(PromptService, TheDayReplayedAtLogInIsNotAnnouncedAgain) {
+    ServiceUserPrompt service(config);
+    config.m_bPromptOrder = config.m_bPromptCancelOrder = config.m_bPromptTrade = true;
+    config.m_bSoundOrder = config.m_bSoundCancelOrder = config.m_bSoundTrade = "1";
+    CVxStructOrder filled = MakeOrder(1, 0);
+    CVxStructOrder cancelled = MakeOrder(2, 4);
+    VxDataType::CVxStructTrade oldTrade, newTrade;
+    SendOrders({&filled, &cancelled});
+    sender->Send(CTopic(Item("GUI_REFRESHDATA", "Trade", kService)),
+                 CVxParam(std::set<const VxDataType::CVxStructTrade*>{&oldTrade}));
+    DayLoaded();
+    // The replayed trade's own notice comes after the day is loaded; later refreshes too.
+    auto postTrade = [&](const VxDataType::CVxStructTrade& trade) {
+        CTopic topic(Item("CORE_MSG", "OnTrade", 1));
+        topic.AddItem(Item("InstrumentID", "rb2405"));
+        sender->Post(topic, CVxParam(&trade));
+    };
+    postTrade(oldTrade);
+    SendOrders({&filled, &cancelled});
+    Testing::PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(notices.empty()) << notices.front().title;
+    EXPECT_TRUE(sounds.played.empty());
+
+    // A fill and a cancel of this session are announced.
+    CVxStructOrder live = MakeOrder(2, 4);
+    postTrade(newTrade);
+    SendOrders({&live});
+    ASSERT_TRUE(Testing::PumpUntil([&] { return notices.size() >= 2; }, 1000));
+    std::set<std::string> titles;
+    for (const Notice& n : notices) titles.insert(n.title);
+    EXPECT_EQ(titles, (std::set<std::string>{"成交通知", "撤单成功"}));
 }
 
 TEST_F(PromptService, FrontLossBeepsWhateverTheSettingsAndErrorsFollowTheirFlag) {

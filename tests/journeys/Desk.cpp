@@ -26,6 +26,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Sound.h"
 #include "platform/ui/Window.h"
 #include "settings/Folders.h"
 #include "sim/Account.h"
@@ -275,6 +276,12 @@ void Desk::AddStandardRequests() {
         broker_->DropTradeSessions();
         return "ok";
     });
+    // What one session of the day noted for the next.
+    OnRequest("Note", [this](const std::vector<std::string>& args) {
+        notes_[args.at(0)] = args.at(1);
+        return "ok";
+    });
+    OnRequest("Recall", [this](const std::vector<std::string>& args) { return notes_[args.at(0)]; });
     OnRequest("TradingDay", [this](const std::vector<std::string>&) { return broker_->TradingDay(); });
 }
 
@@ -309,9 +316,12 @@ bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::s
         Platform::InitUiApplication(1, argv);
         qInstallMessageHandler(RecordQtMessage);
         PrepareTerminalProcess();
+        // The desk's speaker: it records what the terminal sounds.
+        auto speaker = std::make_shared<Platform::CSoundRecorder>();
+        Platform::SetSoundPlayer(speaker);
         {
             CVxManager manager;
-            Trader trader(manager, channel[1], output_);
+            Trader trader(manager, channel[1], output_, *speaker);
             QTimer::singleShot(0, [&] {
                 session(trader);
                 // A session that ends without quitting (a failed step) closes the program here.

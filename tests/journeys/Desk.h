@@ -72,6 +72,7 @@ private:
     std::string display_;
     std::unique_ptr<Sim::Broker> broker_;
     std::map<std::string, DeskRequest> requests_;
+    std::map<std::string, std::string> notes_;
 };
 
 }  // namespace Journey

@@ -98,8 +98,8 @@ int DefaultAnswer(UINT type) {
 
 }  // namespace
 
-Trader::Trader(CVxManager& manager, int deskChannel, std::string outputFolder)
-    : manager_(manager), desk_(deskChannel), output_(std::move(outputFolder)) {
+Trader::Trader(CVxManager& manager, int deskChannel, std::string outputFolder, Platform::CSoundRecorder& speaker)
+    : manager_(manager), desk_(deskChannel), speaker_(speaker), output_(std::move(outputFolder)) {
     policy_ = [](const Box& box) { return DefaultAnswer(box.type); };
     SetMessageBoxTestHook([this](const std::string& text, const std::string& caption, UINT type) {
         Box box{caption, text, type, 0};
@@ -414,6 +414,26 @@ double Trader::Banner(const std::string& name) const {
     }
     ADD_FAILURE() << "the banner shows no " << name;
     return NAN;
+}
+
+::testing::AssertionResult Trader::BannerMatchesBroker(const std::string& investor, int timeoutMs) {
+    static const std::vector<std::pair<std::string, std::string>> figures = {
+        {"动态权益", "balance"}, {"占用保证金", "currMargin"}, {"冻结保证金", "frozenMargin"},
+        {"手续费", "commission"}, {"平仓盈亏", "closeProfit"}};
+    std::string differences;
+    const bool same = WaitFor(
+        [&] {
+            differences.clear();
+            for (const auto& [banner, broker] : figures) {
+                const double shown = Banner(banner), expected = BrokerFunds(investor, broker);
+                if (!(std::fabs(shown - expected) < 1))
+                    differences += banner + " " + std::to_string(shown) + " (broker " + std::to_string(expected) + ") ";
+            }
+            return differences.empty();
+        },
+        timeoutMs);
+    if (same) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the banner is not the broker's: " << differences;
 }
 
 void Trader::ConfirmNext(std::string* text, bool accept) {

@@ -5,10 +5,13 @@
 // AnswerBoxes). Finding a window by the manager's members is only where to look.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/Sound.h"
 #include "platform/ui/WinTypes.h"
 
 class CVxManager;
@@ -30,12 +33,14 @@ struct Box {
 
 class Trader {
 public:
-    Trader(CVxManager& manager, int deskChannel, std::string outputFolder);
+    Trader(CVxManager& manager, int deskChannel, std::string outputFolder, Platform::CSoundRecorder& speaker);
     ~Trader();
     Trader(const Trader&) = delete;
     Trader& operator=(const Trader&) = delete;
 
     CVxManager& App() { return manager_; }
+    // What the terminal has sounded so far (waves and tones).
+    Platform::CSoundRecorder& Speaker() { return speaker_; }
 
     // ---------------------------------------------------------------- waiting
     // Runs the terminal until done() holds; false after timeoutMs.
@@ -104,6 +109,9 @@ public:
     // ---------------------------------------------------------------- trading screens
     // A banner figure ("冻结保证金") as a number (thousands separators dropped).
     double Banner(const std::string& name) const;
+    // Waits until the banner's money is the broker's own (dynamic equity, margin,
+    // frozen margin, commission, close and position profit) and says where it is not.
+    ::testing::AssertionResult BannerMatchesBroker(const std::string& investor = "000001", int timeoutMs = 20000);
     // The standard order panel filled by mouse and keys: instrument, direction ("买入",
     // "卖出"), offset ("开仓", "平今", "平仓"), volume and price; then "下单". The next
     // confirmation is read and answered: its text lands in `confirmation`.
@@ -140,6 +148,7 @@ public:
 private:
     CVxManager& manager_;
     int desk_;
+    Platform::CSoundRecorder& speaker_;
     std::string output_;
     std::vector<Box> boxes_;
     std::size_t boxesTaken_ = 0;

@@ -53,6 +53,13 @@ void ServiceUserPrompt::Subscribe() {
     CDispatcherAgent::Subscribe(CTopic(Item("GUI_REFRESHDATA", "Order", service)),
                                 boost::function<void(const std::set<const CVxStructOrder*>&)>(
                                     [this](const std::set<const CVxStructOrder*>& orders) { OnRefreshOrder(orders); }));
+    CDispatcherAgent::Subscribe(CTopic(Item("GUI_REFRESHDATA", "Trade", service)),
+                                boost::function<void(const std::set<const CVxStructTrade*>&)>(
+                                    [this](const std::set<const CVxStructTrade*>& trades) {
+                                        if (!m_bDayLoaded) m_HistoryTrades.insert(trades.begin(), trades.end());
+                                    }));
+    CDispatcherAgent::Subscribe(CTopic(Item("GUI_REFRESHDATA", "ALL_INITED", service)),
+                                boost::function<void()>([this] { m_bDayLoaded = true; }));
     CDispatcherAgent::Subscribe(CTopic(Item("GUI_Message", "TradeLoginSuccess")),
                                 boost::function<void()>([this] { OnFirstTradeLogin(); }), 1);
     CDispatcherAgent::Subscribe(CTopic(Item("GUI_Message", "TradeLoginSuccess")),
@@ -75,7 +82,9 @@ void ServiceUserPrompt::Notify(const std::string& text, const std::string& title
 }
 
 void ServiceUserPrompt::OnTrade(const CVxStructTrade* trade) {
-    if (!trade) return;
+    // The returns the broker replays at a log-in arrive as trades too; the day's
+    // history is not announced again.
+    if (!trade || m_HistoryTrades.count(trade)) return;
     const std::string instrument = trade->InstrumentID.ToString();
     const std::string direction = trade->Direction.ToString();
     const std::string offset = trade->Offset.ToString();
@@ -90,10 +99,28 @@ void ServiceUserPrompt::OnTrade(const CVxStructTrade* trade) {
     PlayPromptSound(m_pConfig->m_bSoundTrade, 0);
 }
 
+void ServiceUserPrompt::NoteHistory(const std::set<const CVxStructOrder*>& orders) {
+    using VxDataType::CVxEnumOrderAction;
+    using VxDataType::CVxEnumOrderStatus;
+    for (const CVxStructOrder* order : orders) {
+        if (!order) continue;
+        const bool insert = order->Action == CVxEnumOrderAction::Insert;
+        const bool cancel = order->Action == CVxEnumOrderAction::Cancel;
+        if (insert && order->IsRequestSucceeded()) m_PlacedAnnounced.insert(order);
+        if (insert && order->IsFailed()) m_FailedAnnounced.insert(order);
+        if (cancel && order->OrderStatus == CVxEnumOrderStatus::Canceled) m_CancelAnnounced.insert(order);
+        if (cancel && order->IsFailed()) m_CancelFailedAnnounced.insert(order);
+    }
+}
+
 void ServiceUserPrompt::OnRefreshOrder(const std::set<const CVxStructOrder*>& orders) {
     using VxDataType::CVxEnumOrderAction;
     using VxDataType::CVxEnumOrderKind;
     using VxDataType::CVxEnumOrderStatus;
+    if (!m_bDayLoaded) {
+        NoteHistory(orders);
+        return;
+    }
     CConfig& c = *m_pConfig;
     for (const CVxStructOrder* order : orders) {
         if (!order) continue;
@@ -120,10 +147,12 @@ void ServiceUserPrompt::OnRefreshOrder(const std::set<const CVxStructOrder*>& or
             PlayPromptSound(c.m_bSoundOrderErr, 1);
         } else if (cancel && order->OrderStatus == CVxEnumOrderStatus::Canceled &&
                    order->OrderKind == CVxEnumOrderKind::Ordinary) {
+            if (!m_CancelAnnounced.insert(order).second) continue;
             LogOrderLine("撤单成功: " + line);
             if (c.m_bPromptCancelOrder) Notify(text, "撤单成功", &c.m_bPromptCancelOrder);
             PlayPromptSound(c.m_bSoundCancelOrder, 0);
         } else if (cancel && order->IsFailed()) {
+            if (!m_CancelFailedAnnounced.insert(order).second) continue;
             LogOrderLine("撤单失败: " + line);
             if (c.m_bPromptCancelOrderErr) Notify(text, "撤单失败", &c.m_bPromptCancelOrderErr);
             PlayPromptSound(c.m_bSoundCancelOrderErr, 1);

@@ -2,6 +2,9 @@
 // changes and the loss of the trading front into log lines, notices in the queued
 // message box and sounds, and plans the market-break reminders (a sound a configurable
 // time before the breaks and the closes of each exchange, while positions are shown).
+// Each order result and trade is announced once, and only when it happens while the
+// terminal runs: the orders and trades the core already holds when its day is loaded
+// ("ALL_INITED"; the broker replays the day at every log-in) are history, not news.
 // It has no window the user sees; its handlers and timers run on the GUI thread.
 #pragma once
 
@@ -62,6 +65,8 @@ private:
     void Subscribe();
     void OnTrade(const VxDataType::CVxStructTrade* trade);
     void OnRefreshOrder(const std::set<const VxDataType::CVxStructOrder*>& orders);
+    // Before the day is loaded: what the core publishes is the day so far.
+    void NoteHistory(const std::set<const VxDataType::CVxStructOrder*>& orders);
     void OnFirstTradeLogin();
     void FrontDisconnected();
     void OnExchangeStatus(const VxDataType::CVxEnumInstrumentStatus& status);
@@ -72,6 +77,12 @@ private:
 
     CConfig* m_pConfig;
     std::vector<PlannedReminder> m_Reminders;
+    // Results announced (or known from before this log-in), one set per kind.
     std::set<const VxDataType::CVxStructOrder*> m_PlacedAnnounced;
     std::set<const VxDataType::CVxStructOrder*> m_FailedAnnounced;
+    std::set<const VxDataType::CVxStructOrder*> m_CancelAnnounced;
+    std::set<const VxDataType::CVxStructOrder*> m_CancelFailedAnnounced;
+    // Trades of the day published before it was loaded; they are not announced.
+    std::set<const VxDataType::CVxStructTrade*> m_HistoryTrades;
+    bool m_bDayLoaded = false;
 };

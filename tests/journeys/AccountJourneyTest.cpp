@@ -1,0 +1,72 @@
+// Journeys of the account: money between bank and futures account, the password, the
+// settlement statements.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "Desk.h"
+#include "Trader.h"
+#include "app/shell/VxManager.h"
+#include "dialogs/DialogTransferMoney.h"
+#include "dialogs/TransferDetailList.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+using namespace Journey;
+using namespace Platform;
+
+std::vector<std::string> ComboTexts(HWND combo) {
+    std::vector<std::string> texts;
+    CComboBox box(combo);
+    for (int i = 0; i < box.GetCount(); ++i) texts.push_back(box.GetLBText(i));
+    return texts;
+}
+
+TEST(Account, MoneyGoesFromTheBankToTheFuturesAccountAndBack) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        trader.ChooseMenu({"银期转账", "银期转账"});
+        HWND dialog = trader.App().m_pDlgTransferMoney->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(dialog); }, 5000));
+        // The account's registered bank, from the log-in's bank query.
+        HWND banks = GetDlgItem(dialog, 10011);
+        ASSERT_TRUE(trader.WaitFor([&] { return CComboBox(banks).GetCount() > 0; }, 5000)) << "no bank to choose";
+        EXPECT_EQ(ComboTexts(banks), std::vector<std::string>{"工商银行(****0001)"});
+        auto transfer = [&](const std::string& button, const std::string& amount) {
+            trader.ChooseInCombo(banks, "工商银行(****0001)");
+            trader.TypeInto(GetDlgItem(dialog, 7704), "123456");
+            trader.TypeInto(GetDlgItem(dialog, 7712), "123456");
+            trader.TypeInto(GetDlgItem(dialog, 7705), amount);
+            trader.ClickButton(dialog, button);
+            ASSERT_TRUE(trader.WaitForMessage("转账成功", 10000)) << trader.ShownMessage();
+            trader.CloseMessages();
+        };
+        transfer("银行资金转期货账户", "10000");
+        EXPECT_EQ(trader.BrokerFunds("000001", "deposit"), 10000);
+        transfer("期货账户资金转银行", "2500.50");
+        EXPECT_EQ(trader.BrokerFunds("000001", "withdraw"), 2500.5);
+        EXPECT_TRUE(trader.BannerMatchesBroker());
+        EXPECT_EQ(trader.Banner("动态权益"), 1007500) << "the banner shows whole yuan";
+
+        // The day's transfers, as the broker keeps them.
+        trader.ClickButton(dialog, "查询转账明细");
+        auto& list = trader.App().m_pDlgTransferMoney->TransferList();
+        ASSERT_TRUE(trader.WaitFor([&] { return list.GetItemCount() == 2; }, 10000)) << list.GetItemCount();
+        std::multiset<std::string> rows;
+        for (int r = 0; r < 2; ++r)
+            rows.insert(Trader::Cell(list, r, "交易类型") + " " + Trader::Cell(list, r, "发生金额") + " " +
+                        Trader::Cell(list, r, "银行账号"));
+        EXPECT_EQ(rows, (std::multiset<std::string>{"银行资金转期货 10,000.00 6222020200000000001",
+                                                   "期货资金转银行 2,500.50 6222020200000000001"}));
+        trader.Picture(dialog, "transfer");
+        trader.ClickButton(dialog, "取消");
+        EXPECT_FALSE(IsWindowVisible(dialog));
+        trader.Quit();
+    }));
+}
+
+}  // namespace

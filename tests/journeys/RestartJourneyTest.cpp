@@ -1,0 +1,75 @@
+// Journeys across a restart of the terminal on the same trading day.
+#include <gtest/gtest.h>
+
+#include "Desk.h"
+#include "Trader.h"
+#include "app/shell/VxManager.h"
+#include "platform/ui/Window.h"
+#include "views/ViewOrderAll.h"
+#include "views/ViewOrderAlive.h"
+#include "views/ViewPosition.h"
+#include "views/ViewStatusbar.h"
+#include "views/ViewTrade.h"
+
+namespace {
+
+using namespace Journey;
+using namespace Platform;
+
+// The rows of a list as one text, for comparing two sessions.
+std::string Table(ListCtrl::CListImpl& list, const std::vector<std::string>& columns) {
+    std::string text;
+    for (int r = 0; r < list.GetItemCount(); ++r) {
+        for (const std::string& column : columns) text += Trader::Cell(list, r, column) + "|";
+        text += "\n";
+    }
+    return text;
+}
+
+std::string Book(Trader& trader) {
+    CVxManager& app = trader.App();
+    return "positions\n" + Table(app.m_pViewPosition->PositionList(), {"合约", "买卖", "总持仓", "今仓", "持仓均价"}) +
+           "orders\n" + Table(app.m_pViewOrderAll->List(), {"合约", "买卖", "开平", "报单价格", "报单手数", "挂单状态"}) +
+           "trades\n" + Table(app.m_pViewTrade->TradeList(), {"合约", "买卖", "开平", "成交价格", "成交手数"});
+}
+
+TEST(Restart, TheSameDayComesBackAsItWasAndNothingIsAnnouncedAgain) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        // A fill and a cancel: each announced once, now.
+        Trader::BrokerQuote q = trader.Quote("rb2705");
+        trader.OrderByPanel("rb2705", "买入", "开仓", 2, Trader::PriceText(q.ask + q.tick, q.tick));
+        q = trader.Quote("m2705");
+        trader.OrderByPanel("m2705", "买入", "开仓", 1, Trader::PriceText(q.bid - 10 * q.tick, q.tick));
+        auto& working = trader.App().m_pViewOrderAlive->List();
+        ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 1; }));
+        trader.ShowPane("未成交单");
+        trader.ConfirmNext();
+        trader.ClickButton(trader.App().m_pViewOrderAlive->m_hWnd, "全撤(&C)");
+        ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 0; }));
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.App().m_pViewPosition->PositionList().GetItemCount() == 1; }));
+        EXPECT_TRUE(trader.BannerMatchesBroker());
+        const std::vector<std::string> messages = trader.ReadMessages();
+        int tradeNotices = 0;
+        for (const std::string& m : messages) tradeNotices += m.rfind("成交通知", 0) == 0;
+        EXPECT_EQ(tradeNotices, 1) << "the fill is announced once";
+        trader.CloseMessages();
+        trader.AskDesk("Note", {"book", Book(trader)});
+        trader.Quit();
+    }));
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        const std::size_t soundsAtLogin = trader.Speaker().Events().size();
+        EXPECT_TRUE(trader.BannerMatchesBroker());
+        EXPECT_EQ(Book(trader), trader.AskDesk("Recall", {"book"}));
+        EXPECT_TRUE(trader.ReadMessages().empty()) << "announced again: " << trader.ShownMessage();
+        EXPECT_EQ(trader.Speaker().Events().size(), soundsAtLogin) << "sounded again";
+        const std::string line = trader.App().m_pViewStatusbar->GetEventLine();
+        EXPECT_EQ(line.find("成交"), std::string::npos) << line;
+        EXPECT_EQ(line.find("撤单"), std::string::npos) << line;
+        trader.Quit();
+    }));
+}
+
+}  // namespace
