@@ -1,6 +1,7 @@
 // The settlement statement query's requests, answers, file and print.
 #include "dialogs/DialogQuerySettlementInfo.h"
 
+#include "dialogs/DialogCommon.h"
 #include "log/Logger.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Shell.h"
@@ -22,7 +23,8 @@ void CDialogQuerySettlementInfo::Query(const VxDataType::CVxTypeDate& date) {
     Dialogs::QueryStatement(*this, date, [this, date](const VxDataType::CVxTypeSettlementInfo& text) {
         m_Date = date;
         m_Text = text;
-        SetDlgItemText(7601, m_Text);
+        // A day the broker has no statement for says so instead of leaving a blank page.
+        SetDlgItemText(7601, m_Text.empty() ? "经纪公司没有 " + date.ToString() + " 的结算单。" : std::string(m_Text));
     });
 }
 
@@ -42,13 +44,18 @@ LRESULT CDialogQuerySettlementInfo::OnCancel(WORD, WORD, HWND) {
 }
 
 LRESULT CDialogQuerySettlementInfo::OnSave(WORD, WORD, HWND, BOOL&) {
-    if (m_Text.empty()) return 0;
+    if (m_Text.empty()) {
+        Dialogs::PostInputError(*this, "没有可保存的结算单，请先查询。");
+        return 0;
+    }
     CFileDialog dialog(FALSE, "txt", "结算单_" + m_Date.ToString() + ".txt", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        "文本文件(*.txt)|*.txt|所有文件|*.*", GetActiveWindow());
     if (dialog.DoModal(GetActiveWindow()) != IDOK) return 0;
     std::string error;
-    if (!WriteFileAtomic(dialog.GetPathName(), m_Text, &error, 0600))
+    if (!WriteFileAtomic(dialog.GetPathName(), m_Text, &error, 0600)) {
         VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), GetAgentName(), "结算单保存失败：" + error);
+        Dialogs::PostInputError(*this, "结算单保存失败：" + error);
+    }
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // settlement statements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -12,11 +13,19 @@
 #include "dialogs/TransferDetailList.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Window.h"
+#include "platform/AtomicFile.h"
+#include "dialogs/DialogQuerySettlementInfo.h"
 
 namespace {
 
 using namespace Journey;
 using namespace Platform;
+
+// A multi-line field shows its line breaks as "\r\n".
+std::string WithoutReturns(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
 
 std::vector<std::string> ComboTexts(HWND combo) {
     std::vector<std::string> texts;
@@ -65,6 +74,57 @@ TEST(Account, MoneyGoesFromTheBankToTheFuturesAccountAndBack) {
         trader.Picture(dialog, "transfer");
         trader.ClickButton(dialog, "取消");
         EXPECT_FALSE(IsWindowVisible(dialog));
+        trader.Quit();
+    }));
+}
+
+}  // namespace
+
+namespace {
+
+// The statement of a day typed into the date field, one of a day the broker has none for,
+// and the statement saved to a file.
+TEST(Account, StatementsOfPastDaysAreShownAndSaved) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        trader.ChooseMenu({"系统", "查历史结算单"});
+        HWND dialog = trader.App().m_pDlgQuerySettlementInfo->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(dialog); }, 5000));
+        HWND picker = GetDlgItem(dialog, 1099);
+        HWND page = GetDlgItem(dialog, 7601);
+        auto queryDay = [&](const std::string& day) {
+            trader.Click(picker);
+            trader.Press(VK_HOME);
+            trader.Type(day);
+            trader.ClickButton(dialog, "查日结算单");
+        };
+        // The last trading day before today's.
+        queryDay("2026/12/11");
+        ASSERT_TRUE(trader.WaitFor([&] { return Trader::Text(page).find("20261211") != std::string::npos; }, 10000))
+            << Trader::Text(page);
+        const std::string statement = Trader::Text(page);
+        EXPECT_NE(statement.find("客户号 Client ID：000001"), std::string::npos) << statement;
+        EXPECT_NE(statement.find("期末结存 Balance c/f"), std::string::npos) << statement;
+
+        queryDay("2026/12/01");
+        ASSERT_TRUE(trader.WaitFor([&] { return Trader::Text(page) != statement; }, 10000));
+        EXPECT_EQ(Trader::Text(page), "经纪公司没有 20261201 的结算单。");
+        trader.ClickButton(dialog, "保存到文件");
+        EXPECT_TRUE(trader.WaitForMessage("没有可保存的结算单", 5000)) << trader.ShownMessage();
+        trader.CloseMessages();
+
+        queryDay("2026/12/11");
+        ASSERT_TRUE(trader.WaitFor([&] { return Trader::Text(page) == statement; }, 10000));
+        std::string proposed;
+        const std::string file = std::string(getenv("HOME")) + "/statement.txt";
+        trader.AnswerNextFileDialog(file, &proposed);
+        trader.ClickButton(dialog, "保存到文件");
+        EXPECT_EQ(proposed, "结算单_20261211.txt");
+        std::string saved;
+        EXPECT_TRUE(Platform::ReadWholeFile(file, saved));
+        EXPECT_EQ(WithoutReturns(saved), WithoutReturns(statement));
+        trader.ClickButton(dialog, "关闭");
         trader.Quit();
     }));
 }

@@ -32,7 +32,9 @@ class Desk {
 public:
     struct Options {
         bool startBroker = true;   // false: the broker list names ports nobody listens on
-        std::string tradingDay;    // "" : the broker's clock decides
+        // The broker's trading day, fixed so that the day's dates are the same whenever
+        // a journey runs (a Monday; the last trading day before it is 20261211).
+        std::string tradingDay = "20261214";
     };
     Desk();
     explicit Desk(Options options);

@@ -137,6 +137,7 @@ Trader::~Trader() {
     SetMessageBoxTestHook(nullptr);
     SetModalDialogHook(nullptr);
     SetMenuTestHook(nullptr);
+    SetCommonDialogTestHook(nullptr);
     PendingDialogs().clear();
     PendingMenus().clear();
 }
@@ -223,6 +224,12 @@ void Trader::TypeInto(HWND field, const std::string& text) {
     Testing::Pump();
 }
 
+void Trader::Type(const std::string& text) {
+    Note("type \"" + text + "\"");
+    Testing::TypeText(GetFocus(), text);
+    Testing::Pump();
+}
+
 void Trader::Press(UINT vk, UINT mods, HWND window) {
     HWND target = window ? window : GetFocus();
     Note("key " + std::to_string(vk) + (mods ? " with modifiers " + std::to_string(mods) : std::string()));
@@ -272,6 +279,20 @@ void Trader::AnswerNextMenu(const std::vector<std::string>& path) { PendingMenus
 // ---------------------------------------------------------------- dialogs and boxes
 
 void Trader::WhenDialog(const std::function<void(HWND)>& work) { PendingDialogs().push_back(work); }
+
+void Trader::AnswerNextFileDialog(const std::string& path, std::string* proposed) {
+    SetCommonDialogTestHook([path, proposed](CommonDialogRequest& request) {
+        // One answer only: the hook goes, and with it what it holds, so copies first.
+        const std::string answer = path;
+        std::string* name = proposed;
+        SetCommonDialogTestHook(nullptr);
+        if (!request.file) return false;
+        Note("file dialog: " + request.file->file + " -> " + answer);
+        if (name) *name = request.file->file;
+        request.file->file = answer;
+        return true;
+    });
+}
 
 void Trader::AnswerBoxes(std::function<int(const Box&)> policy) {
     policy_ = policy ? std::move(policy) : [](const Box& box) { return DefaultAnswer(box.type); };

@@ -66,6 +66,8 @@ public:
     void ClickButton(HWND parent, const std::string& caption);
     // Clicks into the field, clears it with the keyboard and types the text.
     void TypeInto(HWND field, const std::string& text);
+    // Types into the window that has the keyboard focus.
+    void Type(const std::string& text);
     // A key to the window holding the keyboard focus (or to `window`).
     void Press(UINT vk, UINT mods = 0, HWND window = 0);
     void ChooseInCombo(HWND combo, const std::string& item);
@@ -80,6 +82,9 @@ public:
     // ---------------------------------------------------------------- dialogs and boxes
     // The next modal dialog to be shown runs `work` inside its own loop; work closes it.
     void WhenDialog(const std::function<void(HWND dialog)>& work);
+    // The next file dialog is answered with this path (as typed into it); the name it
+    // proposed lands in `proposed`.
+    void AnswerNextFileDialog(const std::string& path, std::string* proposed = nullptr);
     // Message boxes are answered by the policy (by default: the first button, 确定 or 是).
     void AnswerBoxes(std::function<int(const Box&)> policy);
     const std::vector<Box>& Boxes() const { return boxes_; }

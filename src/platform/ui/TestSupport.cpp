@@ -13,10 +13,13 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegion>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
+
 #include <memory>
 
 #include <memory>
@@ -194,14 +197,25 @@ std::unique_ptr<QMouseEvent> MouseEvent(HWND hwnd, UINT msg, int x, int y, WPARA
 
 }  // namespace
 
+// Delivered as the desktop delivers input (a spontaneous event), so a press also gives
+// the focus to what it lands on.
+static void Deliver(QWidget* target, QMouseEvent* event) {
+    QSpontaneKeyEvent::setSpontaneous(event);
+    QCoreApplication::instance()->notify(target, event);
+}
+
 void SendMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {
     QWidget* target = nullptr;
-    if (auto e = MouseEvent(hwnd, msg, x, y, keys, target)) QApplication::sendEvent(target, e.get());
+    if (auto e = MouseEvent(hwnd, msg, x, y, keys, target)) Deliver(target, e.get());
 }
 
 void PostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {
     QWidget* target = nullptr;
-    if (auto e = MouseEvent(hwnd, msg, x, y, keys, target)) QCoreApplication::postEvent(target, e.release());
+    std::shared_ptr<QMouseEvent> e = MouseEvent(hwnd, msg, x, y, keys, target);
+    if (!e) return;
+    QPointer<QWidget> receiver(target);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [receiver, e] { if (receiver) Deliver(receiver, e.get()); }, Qt::QueuedConnection);
 }
 
 void Click(HWND hwnd, int x, int y) {

@@ -416,6 +416,23 @@ TEST_F(Controls, ProgressTrackbarAndDateTimeKeepTheirValues) {
     EXPECT_TRUE(parent.notifyCodes.empty());
 }
 
+// A click into a field takes the keyboard there, whatever had it before.
+TEST_F(Controls, AClickFocusesTheFieldClicked) {
+    CButton button;
+    ASSERT_TRUE(button.Create(parent, CRect(10, 10, 100, 34), "查询", WS_VISIBLE | WS_TABSTOP, 0, 601));
+    CDateTimePickerCtrl date;
+    ASSERT_TRUE(date.Create(parent, CRect(10, 40, 200, 64), "", WS_VISIBLE | WS_TABSTOP, 0, 602));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(parent, CRect(10, 70, 200, 94), "", WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0, 603));
+    for (HWND field : {date.m_hWnd, edit.m_hWnd}) {
+        button.SetFocus();
+        Testing::Pump();
+        Testing::Click(field, 30, 10);
+        Testing::Pump();
+        EXPECT_EQ(GetFocus(), field) << GetClassName(field);
+    }
+}
+
 // Answers TTN_GETDISPINFO with a text naming the tool.
 class CTipHolder : public CRecorderWindow {
 public:
