@@ -9,6 +9,7 @@
 #include "Desk.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
+#include "dialogs/DialogChangePassword.h"
 #include "dialogs/DialogTransferMoney.h"
 #include "dialogs/TransferDetailList.h"
 #include "platform/ui/Controls.h"
@@ -115,7 +116,7 @@ TEST(Account, StatementsOfPastDaysAreShownAndSaved) {
         trader.CloseMessages();
 
         queryDay("2026/12/11");
-        ASSERT_TRUE(trader.WaitFor([&] { return Trader::Text(page) == statement; }, 10000));
+        ASSERT_TRUE(trader.WaitFor([&] { return Trader::Text(page) == statement; }, 10000)) << Trader::Text(page);
         std::string proposed;
         const std::string file = std::string(getenv("HOME")) + "/statement.txt";
         trader.AnswerNextFileDialog(file, &proposed);
@@ -125,6 +126,42 @@ TEST(Account, StatementsOfPastDaysAreShownAndSaved) {
         EXPECT_TRUE(Platform::ReadWholeFile(file, saved));
         EXPECT_EQ(WithoutReturns(saved), WithoutReturns(statement));
         trader.ClickButton(dialog, "关闭");
+        trader.Quit();
+    }));
+}
+
+}  // namespace
+
+namespace {
+
+// The trading password changed; the next start refuses the old one and takes the new.
+TEST(Account, APasswordChangedIsTheOneTheNextLogInNeeds) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn("000001", "123456");
+        trader.ChooseMenu({"系统", "修改密码"});
+        HWND dialog = trader.App().m_pDlgChangePassword->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(dialog); }, 5000));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 7105), BST_CHECKED) << "the trading password is the one changed";
+        // A confirmation that differs is refused first.
+        trader.TypeInto(GetDlgItem(dialog, 7101), "123456");
+        trader.TypeInto(GetDlgItem(dialog, 7102), "246810");
+        trader.TypeInto(GetDlgItem(dialog, 7103), "246811");
+        trader.ClickButton(dialog, "确定");
+        EXPECT_TRUE(trader.WaitForMessage("两次输入的新密码不一致", 5000)) << trader.ShownMessage();
+        trader.CloseMessages();
+        trader.TypeInto(GetDlgItem(dialog, 7103), "246810");
+        trader.ClickButton(dialog, "确定");
+        EXPECT_TRUE(trader.WaitForMessage("交易密码修改成功", 10000)) << trader.ShownMessage();
+        trader.CloseMessages();
+        EXPECT_FALSE(IsWindowVisible(dialog));
+        trader.Quit();
+    }));
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.TypeLogin("000001", "123456");
+        EXPECT_TRUE(trader.WaitForMessage("不合法的登录")) << trader.ShownMessage();
+        trader.CloseMessages();
+        trader.LogIn("000001", "246810");
         trader.Quit();
     }));
 }

@@ -10,6 +10,7 @@
 #include "dialogs/DialogGuide.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "login/DialogLogin.h"
+#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -37,10 +38,12 @@ TEST(LogIn, TheFirstStartShowsTheStatementAndTheGuideAndTheNextStartNeither) {
         ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.MainFrame()); }, 30000));
         HWND guide = trader.App().m_pDlgGuide->m_hWnd;
         ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(guide); }, 5000)) << "no first-run guide";
+        Testing::MaximizeFromTitleBar(trader.MainFrame());  // the trader wants the whole screen first
         for (int page = 0; page < 10 && IsWindowVisible(GetDlgItem(guide, 1246)); ++page)
             trader.ClickButton(guide, "下一步 >");
         trader.ClickButton(guide, "完成");
         EXPECT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(guide); }, 5000));
+        EXPECT_TRUE(IsZoomed(trader.MainFrame())) << "the guide's settings brought the window back to its normal size";
         EXPECT_NE(Trader::Text(trader.MainFrame()).find("VxTerminal - 模拟期货"), std::string::npos);
         EXPECT_TRUE(trader.ReadMessages().empty());
         trader.Quit();

@@ -460,6 +460,7 @@ double Trader::Banner(const std::string& name) const {
 void Trader::ConfirmNext(std::string* text, bool accept) {
     WhenDialog([this, text, accept](HWND dialog) {
         if (text) *text = GetWindowText(dialog) + "\n" + GetDlgItemText(dialog, CDialogConfirm::IDC_BODY);
+        EXPECT_NE(Testing::DesktopOwner(dialog), 0) << "the confirmation is not kept above the program";
         ClickButton(dialog, accept ? "确定" : "取消");
     });
 }

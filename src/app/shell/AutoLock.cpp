@@ -49,6 +49,9 @@ void CScreenLock::OnTimer(DWORD& lastActivity, DWORD now, int seconds, bool fram
 bool CScreenLock::Lock(HWND frame) {
     if (m_bLocked) return false;
     if (m_fnShowFrame) m_fnShowFrame(SW_MINIMIZE);
+    // A desktop that does not minimize windows (or minimizes them in view) would leave
+    // the account on the screen: the frame is hidden as well while locked.
+    const bool hidden = frame && ShowWindow(frame, SW_HIDE);
     m_bLocked = true;
     if (m_fnSetLocked) m_fnSetLocked(true);
     {
@@ -57,6 +60,8 @@ bool CScreenLock::Lock(HWND frame) {
     }
     if (m_fnSetLocked) m_fnSetLocked(false);
     m_bLocked = false;
+    // Restoring brings the frame back as it was before it was minimized.
     if (m_fnShowFrame) m_fnShowFrame(SW_RESTORE);
+    else if (hidden) ShowWindow(frame, SW_RESTORE);
     return true;
 }

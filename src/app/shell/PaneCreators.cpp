@@ -109,6 +109,8 @@ void CPaneCreators::CreateAll(CVxManager& m) {
 
 void CPaneCreators::ConnectServices(CVxManager& m) {
     CDialogGuide::SetApplySettings([&m] {
+        // The window as the trader left it (maximized, its panes) is what the reload lays out.
+        if (m.m_pMainFrame) m.m_pMainFrame->SaveSettings(nullptr);
         CSettingsChangeFlags all{true, true, true, true, true};
         m.ApplySettings(&all);
     });

@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
@@ -204,7 +205,17 @@ static void Deliver(QWidget* target, QMouseEvent* event) {
     QCoreApplication::instance()->notify(target, event);
 }
 
+// A press on a window of an inactive top-level window activates it first, as the desktop
+// does (unless a modal dialog of the program blocks it).
+static void ActivateForPress(HWND hwnd, UINT msg) {
+    if (msg != WM_LBUTTONDOWN && msg != WM_RBUTTONDOWN && msg != WM_MBUTTONDOWN && msg != WM_LBUTTONDBLCLK) return;
+    const HWND top = GetAncestor(hwnd, GA_ROOT);
+    if (!top || GetActiveWindow() == top || !IsWindowEnabled(top)) return;
+    SetActiveWindow(top);
+}
+
 void SendMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {
+    ActivateForPress(hwnd, msg);
     QWidget* target = nullptr;
     if (auto e = MouseEvent(hwnd, msg, x, y, keys, target)) Deliver(target, e.get());
 }
@@ -215,7 +226,12 @@ void PostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {
     if (!e) return;
     QPointer<QWidget> receiver(target);
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [receiver, e] { if (receiver) Deliver(receiver, e.get()); }, Qt::QueuedConnection);
+        QCoreApplication::instance(),
+        [hwnd, msg, receiver, e] {
+            ActivateForPress(hwnd, msg);
+            if (receiver) Deliver(receiver, e.get());
+        },
+        Qt::QueuedConnection);
 }
 
 void Click(HWND hwnd, int x, int y) {
@@ -340,6 +356,22 @@ std::string HoverForToolTip(HWND hwnd, int x, int y) {
 void MinimizeFromTitleBar(HWND hwnd) {
     WindowData* d = Data(hwnd);
     if (d && d->frame && d->frame->isWindow()) d->frame->setWindowState(d->frame->windowState() | Qt::WindowMinimized);
+}
+
+void MaximizeFromTitleBar(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (d && d->frame && d->frame->isWindow()) d->frame->setWindowState(Qt::WindowMaximized);
+}
+
+HWND DesktopOwner(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    QWindow* window = d && d->frame ? d->frame->window()->windowHandle() : nullptr;
+    QWindow* owner = window ? window->transientParent() : nullptr;
+    if (!owner) return 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == owner)
+            if (WindowData* t = DataOfWidget(top)) return t->hwnd;
+    return 0;
 }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) { return RunModalLoopUntil(done, timeoutMs); }

@@ -64,8 +64,12 @@ std::vector<std::string> EditContextMenuTexts(HWND edit);
 // returns the tooltip text shown (empty when none).
 std::string HoverForToolTip(HWND hwnd, int x, int y);
 
-// Minimizes a top-level window as its title bar's button does.
+// Minimizes or maximizes a top-level window as its title bar's buttons do.
 void MinimizeFromTitleBar(HWND hwnd);
+void MaximizeFromTitleBar(HWND hwnd);
+// The top-level window the desktop keeps this one above (its transient parent on the
+// desktop); 0 when none.
+HWND DesktopOwner(HWND hwnd);
 
 // Runs the loop (native events and window messages) until done() holds or the timeout
 // passes; true when done() held.

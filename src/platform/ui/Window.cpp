@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -340,6 +341,16 @@ void ApplyTopLevelFlags(WindowData& d) {
     }
     f->setWindowFlags(flags);
     if (d.exStyle & WS_EX_NOACTIVATE) f->setAttribute(Qt::WA_ShowWithoutActivating, true);
+}
+
+// An owned top-level window is kept above its owner by the desktop (and shown over it,
+// not on its own in the task bar), as the platform's owned windows are.
+void KeepAboveOwner(WindowData& d) {
+    WindowData* owner = d.owner ? Data(d.owner) : nullptr;
+    if (!owner || !owner->frame || !d.frame || !d.frame->isWindow()) return;
+    d.frame->winId();
+    owner->frame->window()->winId();
+    if (QWindow* window = d.frame->windowHandle()) window->setTransientParent(owner->frame->window()->windowHandle());
 }
 
 // Makes frame and client widgets of a plain window.
@@ -710,6 +721,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     if (!wasVisible) Platform::SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
     if (!d.frame) return wasVisible;
     if (!wasVisible) ApplyMinMax(d);
+    if (!wasVisible) KeepAboveOwner(d);
     if (!d.frame) return wasVisible;
     d.style |= WS_VISIBLE;
     bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE || (d.exStyle & WS_EX_NOACTIVATE);
@@ -721,7 +733,16 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         case SW_MINIMIZE:
         case SW_SHOWMINIMIZED:
         case SW_SHOWMINNOACTIVE: f->showMinimized(); break;
-        case SW_RESTORE: f->showNormal(); break;
+        case SW_RESTORE:
+            // A minimized window comes back as it was before (maximized or not); any
+            // other window comes back at its normal size.
+            if (f->isMinimized()) {
+                f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
+                f->show();
+            } else {
+                f->showNormal();
+            }
+            break;
         default: f->show(); break;
         }
         d.changingState = false;
