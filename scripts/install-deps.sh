@@ -2,8 +2,8 @@
 # Installs the Debian packages the build, the tests and the program need, when missing.
 set -euo pipefail
 
-# libxcb1-dev and x11proto-dev: hot keys registered with an X11 desktop; xvfb and
-# libxcb-xtest0-dev: the tests of those hot keys (an X server of their own, pressed keys).
+# libxcb1-dev and x11proto-dev: hot keys registered with an X11 desktop; xvfb: the X server
+# of the journeys and of the hot-key tests; libxcb-xtest0-dev: pressed keys in those tests.
 # qt6-translations-l10n: Qt's own dialogs in Chinese; desktop-file-utils: the check of
 # the desktop entry.
 packages=(
