@@ -5,6 +5,9 @@
 #include "Trader.h"
 #include "app/shell/AutoLock.h"
 #include "app/shell/VxManager.h"
+#include "options/DialogOption.h"
+#include "platform/ui/Controls.h"
+#include "views/ViewOrderAlive.h"
 #include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
@@ -43,6 +46,47 @@ TEST(Desk, TheLockHidesTheScreenUntilTheLoginPasswordAndKeepsTheWindowAsItWas) {
         EXPECT_TRUE(IsWindowVisible(frame));
         EXPECT_FALSE(IsIconic(frame));
         EXPECT_TRUE(IsZoomed(frame)) << "the trading screen came back at its normal size";
+        trader.Quit();
+    }));
+}
+
+// A setting changed in the options takes effect at once and is there after a restart.
+TEST(Desk, ASettingChangedInTheOptionsTakesEffectAndIsKept) {
+    Desk desk;
+    auto openPage = [](Trader& trader) {
+        trader.ChooseMenu({"选项", "选项设置"});
+        HWND options = trader.App().m_pDlgOption->m_hWnd;
+        EXPECT_TRUE(trader.WaitFor([&] { return IsWindowVisible(options); }, 5000));
+        trader.ChooseInTree(GetDlgItem(options, 1152), {"撤单及改单", "常规"});
+        return options;
+    };
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        trader.ShowPane("未成交单");
+        HWND working = trader.App().m_pViewOrderAlive->m_hWnd;
+        ASSERT_TRUE(IsWindowVisible(GetDlgItem(working, 3502)));
+        HWND options = openPage(trader);
+        HWND hide = Trader::FindChildByText(options, "隐藏撤单按钮");
+        ASSERT_NE(hide, 0) << "the page did not show";
+        EXPECT_EQ(SendMessage(hide, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        trader.Click(hide);
+        EXPECT_EQ(SendMessage(hide, BM_GETCHECK, 0, 0), BST_CHECKED) << "the click did not tick the box";
+        trader.ClickButton(options, "确定");
+        EXPECT_FALSE(IsWindowVisible(options));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(working, 3502))) << "the cancel button is still shown";
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(working, 3503)));
+        trader.Quit();
+    }));
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        trader.ShowPane("未成交单");
+        HWND working = trader.App().m_pViewOrderAlive->m_hWnd;
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(working, 3502))) << "the setting was not kept";
+        HWND options = openPage(trader);
+        HWND hide = Trader::FindChildByText(options, "隐藏撤单按钮");
+        ASSERT_NE(hide, 0);
+        EXPECT_EQ(SendMessage(hide, BM_GETCHECK, 0, 0), BST_CHECKED);
+        trader.ClickButton(options, "取消");
         trader.Quit();
     }));
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "orderentry/ViewInsertOrderStand.h"
 #include "views/ViewBanner.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Shell.h"
@@ -74,6 +76,14 @@ UINT CommandAt(HMENU menu, const std::vector<std::string>& path, std::size_t fro
         return CommandAt(GetSubMenu(menu, i), path, from + 1);
     }
     return 0;
+}
+
+// The question TVM_GETITEMRECT reads: the item's handle where the rectangle goes.
+RECT ItemRectQuery(HTREEITEM item) {
+    RECT rc{};
+    static_assert(sizeof(HTREEITEM) <= sizeof(RECT));
+    std::memcpy(static_cast<void*>(&rc), &item, sizeof item);
+    return rc;
 }
 
 std::deque<std::function<void(HWND)>>& PendingDialogs() {
@@ -256,6 +266,29 @@ void Trader::ChooseMenu(const std::vector<std::string>& path) {
     Note("menu " + path[0] + (path.size() > 1 ? " > " + path.back() : std::string()));
     PendingMenus().push_back(std::vector<std::string>(path.begin() + 1, path.end()));
     ClickAt(bar.m_hWnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+}
+
+void Trader::ChooseInTree(HWND window, const std::vector<std::string>& path) {
+    CTreeViewCtrl tree(window);
+    HTREEITEM item = tree.GetRootItem();
+    for (std::size_t level = 0; level < path.size(); ++level) {
+        while (item && tree.GetItemText(item) != path[level]) item = tree.GetNextSiblingItem(item);
+        ASSERT_TRUE(item) << "no tree item " << path[level];
+        RECT rc = ItemRectQuery(item);
+        ASSERT_TRUE(tree.SendMessage(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc)));
+        const int x = rc.left + 10, y = (rc.top + rc.bottom) / 2;
+        if (level + 1 == path.size()) {
+            ClickAt(window, x, y);
+        } else if (!tree.GetChildItem(item) || !IsItemShown(tree, tree.GetChildItem(item))) {
+            DoubleClickAt(window, x, y);
+        }
+        if (level + 1 < path.size()) item = tree.GetChildItem(item);
+    }
+}
+
+bool Trader::IsItemShown(CTreeViewCtrl& tree, HTREEITEM item) {
+    RECT rc = ItemRectQuery(item);
+    return tree.SendMessage(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc)) && rc.bottom > rc.top;
 }
 
 void Trader::ShowPane(const std::string& name) {

@@ -15,6 +15,9 @@
 #include "platform/ui/WinTypes.h"
 
 class CVxManager;
+namespace Platform {
+class CTreeViewCtrl;
+}
 namespace ListCtrl {
 class CListImpl;
 }
@@ -71,6 +74,9 @@ public:
     // A key to the window holding the keyboard focus (or to `window`).
     void Press(UINT vk, UINT mods = 0, HWND window = 0);
     void ChooseInCombo(HWND combo, const std::string& item);
+    // Clicks the item at the path of a tree view, opening the levels above it with a
+    // double click where they are closed.
+    void ChooseInTree(HWND tree, const std::vector<std::string>& path);
     // Brings a docked pane to the front with a click on its tab.
     void ShowPane(const std::string& name);
     // Opens a menu of the main window's command bar with a click and chooses the item
@@ -151,6 +157,8 @@ public:
     void Quit();
 
 private:
+    static bool IsItemShown(Platform::CTreeViewCtrl& tree, Platform::HTREEITEM item);
+
     CVxManager& manager_;
     int desk_;
     Platform::CSoundRecorder& speaker_;

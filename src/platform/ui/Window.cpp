@@ -709,7 +709,10 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     if (!keep || !keep->frame) return FALSE;
     WindowData& d = *keep;
     QWidget* f = d.frame;
-    bool wasVisible = !f->isHidden();
+    // A top-level window whose owner was hidden and shown again is neither shown nor
+    // hidden for Qt (owned windows are not shown with their owner): only whether it is on
+    // the screen tells whether this shows it.
+    bool wasVisible = f->isWindow() ? f->isVisible() : !f->isHidden();
     if (cmd == SW_HIDE) {
         if (wasVisible) {
             Platform::SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
