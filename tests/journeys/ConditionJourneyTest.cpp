@@ -1,0 +1,85 @@
+// Journeys of the orders the terminal keeps itself: a local conditional order and an
+// automatic stop-loss.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "Desk.h"
+#include "Trader.h"
+#include "app/shell/VxManager.h"
+#include "orderentry/DialogOrderCondition.h"
+#include "orderentry/ViewInsertOrderStand.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Window.h"
+#include "views/ViewOrderParked.h"
+
+namespace {
+
+using namespace Journey;
+using namespace Platform;
+
+HWND FindWindowOfClass(HWND parent, const std::string& cls) {
+    for (HWND child : GetChildWindows(parent)) {
+        if (GetClassName(child) == cls) return child;
+        if (HWND inner = FindWindowOfClass(child, cls)) return inner;
+    }
+    return 0;
+}
+
+// A conditional order set with the mouse alone waits in the terminal until the price
+// meets it, then goes to the broker.
+TEST(KeptOrders, AConditionalOrderWaitsForItsPriceThenGoesOut) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
+        trader.TypeInto(GetDlgItem(panel, 3301), "rb2705");
+        trader.Press(VK_RETURN);
+        trader.ClickButton(panel, "买入");
+        trader.ClickButton(panel, "开仓");
+        trader.TypeInto(GetDlgItem(panel, 3302), "1");
+        const std::string limit = Trader::PriceText(q.ask + 20 * q.tick, q.tick);
+        trader.TypeInto(GetDlgItem(panel, 3303), limit);
+        const double trigger = q.last - 10 * q.tick;
+        trader.WhenDialog([&](HWND dialog) {
+            trader.ClickButton(dialog, "条件(本地)，当行情满足以下条件时");
+            trader.ChooseInCombo(GetDlgItem(dialog, CDialogOrderCondition::IDC_SELECTOR), "最新价");
+            trader.ChooseInCombo(GetDlgItem(dialog, CDialogOrderCondition::IDC_COMPARE), "≤");
+            HWND input = GetDlgItem(dialog, CDialogOrderCondition::IDC_TRIGGER);
+            trader.TypeInto(input, Trader::PriceText(trigger - q.tick, q.tick));
+            // One tick up with the spin arrow.
+            HWND spin = trader.App().m_pViewOrderStand ? FindWindowOfClass(input, "msctls_updown32") : 0;
+            ASSERT_NE(spin, 0) << "no spin arrows";
+            RECT rc;
+            GetClientRect(spin, &rc);
+            trader.ClickAt(spin, rc.right / 2, rc.bottom / 4);
+            EXPECT_EQ(GetWindowText(GetWindow(input, GW_CHILD)), Trader::PriceText(trigger, q.tick));
+            trader.Picture(dialog, "condition");
+            trader.ClickButton(dialog, "确定");
+        });
+        trader.ClickButton(panel, "预埋/条件");
+
+        // Kept by the terminal: a row of the parked orders, nothing at the broker yet.
+        auto& kept = trader.App().m_pViewOrderParked->List();
+        ASSERT_TRUE(trader.WaitFor([&] { return kept.GetItemCount() == 1; }, 5000)) << "no kept order";
+        for (auto& c : Trader::Columns(kept)) fprintf(stderr, "%s|", c.c_str());
+        fprintf(stderr, "\n");
+        for (auto& r : Trader::Rows(kept)) { for (auto& c : r) fprintf(stderr, "%s|", c.c_str()); fprintf(stderr, "\n"); }
+        EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), "");
+        trader.Wait(1500);
+        EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), "") << "sent before its price";
+
+        // The price falls through the trigger: the order goes out and fills.
+        const double low = trigger - 2 * q.tick;
+        EXPECT_EQ(trader.AskDesk("SetQuote", {"rb2705", Trader::PriceText(low, q.tick), Trader::PriceText(low - q.tick, q.tick),
+                                              "50", Trader::PriceText(low, q.tick), "50"}),
+                  "ok");
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("TradeCount", {"000001"}) == "1"; }, 10000))
+            << trader.AskDesk("Orders", {"000001"});
+        for (auto& r : Trader::Rows(kept)) { for (auto& c : r) fprintf(stderr, "%s|", c.c_str()); fprintf(stderr, "\n"); }
+        trader.Quit();
+    }));
+}
+
+}  // namespace
