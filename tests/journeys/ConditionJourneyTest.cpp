@@ -2,8 +2,6 @@
 // automatic stop-loss.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "Desk.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
@@ -12,6 +10,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Window.h"
 #include "views/ViewOrderParked.h"
+#include "views/ViewPosition.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ TEST(KeptOrders, AConditionalOrderWaitsForItsPriceThenGoesOut) {
             HWND input = GetDlgItem(dialog, CDialogOrderCondition::IDC_TRIGGER);
             trader.TypeInto(input, Trader::PriceText(trigger - q.tick, q.tick));
             // One tick up with the spin arrow.
-            HWND spin = trader.App().m_pViewOrderStand ? FindWindowOfClass(input, "msctls_updown32") : 0;
+            HWND spin = FindWindowOfClass(input, "msctls_updown32");
             ASSERT_NE(spin, 0) << "no spin arrows";
             RECT rc;
             GetClientRect(spin, &rc);
@@ -63,9 +62,11 @@ TEST(KeptOrders, AConditionalOrderWaitsForItsPriceThenGoesOut) {
         // Kept by the terminal: a row of the parked orders, nothing at the broker yet.
         auto& kept = trader.App().m_pViewOrderParked->List();
         ASSERT_TRUE(trader.WaitFor([&] { return kept.GetItemCount() == 1; }, 5000)) << "no kept order";
-        for (auto& c : Trader::Columns(kept)) fprintf(stderr, "%s|", c.c_str());
-        fprintf(stderr, "\n");
-        for (auto& r : Trader::Rows(kept)) { for (auto& c : r) fprintf(stderr, "%s|", c.c_str()); fprintf(stderr, "\n"); }
+        const std::string condition = "当最新价≤" + Trader::PriceText(trigger, q.tick) + "时发出";
+        EXPECT_EQ(Trader::Cell(kept, 0, "类型"), "条件单(本地)");
+        EXPECT_EQ(Trader::Cell(kept, 0, "状态"), "未发送");
+        EXPECT_EQ(Trader::Cell(kept, 0, "触发条件"), condition);
+        EXPECT_EQ(Trader::Cell(kept, 0, "报单价格"), limit);
         EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), "");
         trader.Wait(1500);
         EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), "") << "sent before its price";
@@ -77,7 +78,8 @@ TEST(KeptOrders, AConditionalOrderWaitsForItsPriceThenGoesOut) {
                   "ok");
         ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("TradeCount", {"000001"}) == "1"; }, 10000))
             << trader.AskDesk("Orders", {"000001"});
-        for (auto& r : Trader::Rows(kept)) { for (auto& c : r) fprintf(stderr, "%s|", c.c_str()); fprintf(stderr, "\n"); }
+        EXPECT_EQ(Trader::Cell(kept, 0, "状态"), "已发送");
+        EXPECT_TRUE(trader.WaitFor([&] { return trader.App().m_pViewPosition->PositionList().GetItemCount() == 1; }));
         trader.Quit();
     }));
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QTimer>
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -129,6 +131,12 @@ Trader::Trader(CVxManager& manager, int deskChannel, std::string outputFolder, P
         auto work = std::move(PendingDialogs().front());
         PendingDialogs().pop_front();
         work(dialog);
+        // A step that failed leaves the dialog open: it is closed so the day goes on.
+        QTimer::singleShot(2000, [dialog, caption] {
+            if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;
+            ADD_FAILURE() << "the dialog \"" << caption << "\" stayed open";
+            PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
     });
     SetMenuTestHook([](HMENU menu, HWND) -> UINT {
         if (PendingMenus().empty()) {

@@ -322,10 +322,15 @@ bool ChooseComboItem(HWND combo, const std::string& utf8Text) {
     }
     QAbstractItemView* view = c->view();
     if (!view->isVisible()) return false;
+    // A person's next click comes later than a double click would: the list takes a
+    // release that soon after it opened for the end of the click that opened it.
+    RunModalLoopUntil([] { return false; }, QApplication::doubleClickInterval() + 50);
     const QModelIndex item = view->model()->index(index, c->modelColumn(), view->rootIndex());
     view->scrollTo(item);
-    const QPoint at = view->visualRect(item).center();
     QWidget* viewport = view->viewport();
+    // The middle of the item's row as the list shows it (an item may be wider than a
+    // narrow list).
+    const QPoint at(viewport->width() / 2, view->visualRect(item).center().y());
     QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);

@@ -416,6 +416,16 @@ TEST_F(Controls, ProgressTrackbarAndDateTimeKeepTheirValues) {
     EXPECT_TRUE(parent.notifyCodes.empty());
 }
 
+// An item of a narrow drop-down list is chosen with the mouse.
+TEST_F(Controls, ANarrowDropDownListsItemIsChosenWithTheMouse) {
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(parent, CRect(10, 10, 50, 200), "", WS_VISIBLE | CBS_DROPDOWNLIST | WS_TABSTOP, 0, 701));
+    for (const char* t : {"＞", "≥", "＜", "≤"}) combo.AddString(t);
+    combo.SetCurSel(0);
+    EXPECT_TRUE(Testing::ChooseComboItem(combo, "≤"));
+    EXPECT_EQ(combo.GetCurSel(), 3);
+}
+
 // A click into a field takes the keyboard there, whatever had it before.
 TEST_F(Controls, AClickFocusesTheFieldClicked) {
     CButton button;
