@@ -5,7 +5,10 @@
 #include "Desk.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
+#include "options/DialogOption.h"
+#include "options/OptionOrderStopLoss.h"
 #include "orderentry/DialogOrderCondition.h"
+#include "skin/list/ListImpl.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Window.h"
@@ -80,6 +83,58 @@ TEST(KeptOrders, AConditionalOrderWaitsForItsPriceThenGoesOut) {
             << trader.AskDesk("Orders", {"000001"});
         EXPECT_EQ(Trader::Cell(kept, 0, "状态"), "已发送");
         EXPECT_TRUE(trader.WaitFor([&] { return trader.App().m_pViewPosition->PositionList().GetItemCount() == 1; }));
+        trader.Quit();
+    }));
+}
+
+// A stop-loss set in the options is made for a new position and closes it when the price
+// falls through it.
+TEST(KeptOrders, AnAutomaticStopLossIsMadeForANewPositionAndFires) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        trader.ChooseMenu({"选项", "选项设置"});
+        HWND options = trader.App().m_pDlgOption->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(options); }, 5000));
+        trader.ChooseInTree(GetDlgItem(options, 1152), {"下单", "自动止损"});
+        HWND add = Trader::FindChildByText(options, "增加");
+        ASSERT_NE(add, 0) << "the stop-loss page did not show";
+        trader.Click(add);
+        auto* page = dynamic_cast<Option::COptionOrderStopLoss*>(trader.App().m_pDlgOption->GetCurrentPage());
+        ASSERT_NE(page, nullptr);
+        ListCtrl::CListImpl* list = &page->GetList();
+        ASSERT_EQ(list->GetItemCount(), 1);
+        auto editCell = [&](const std::string& column, const std::string& text) {
+            const RECT cell = Trader::CellRect(*list, 0, column);
+            trader.ClickAt(list->m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+            trader.Type(text);
+            trader.Press(VK_RETURN);
+            EXPECT_EQ(Trader::Cell(*list, 0, column), text) << column;
+        };
+        editCell("品种/合约代码", "rb");
+        editCell("止损调整价位", "5");
+        trader.ClickButton(options, "确定");
+
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        trader.OrderByPanel("rb2705", "买入", "开仓", 1, Trader::PriceText(q.ask + 2 * q.tick, q.tick));
+        auto& kept = trader.App().m_pViewOrderParked->List();
+        ASSERT_TRUE(trader.WaitFor([&] { return kept.GetItemCount() == 1; }, 10000)) << "no stop-loss was made";
+        // Five ticks under the price the position was opened at.
+        auto& positions = trader.App().m_pViewPosition->PositionList();
+        ASSERT_EQ(positions.GetItemCount(), 1);
+        const double opened = std::stod(Trader::Cell(positions, 0, "开仓均价"));
+        EXPECT_EQ(Trader::Cell(kept, 0, "触发条件"), "当最新价≤" + Trader::PriceText(opened - 5 * q.tick, q.tick) + "时发出");
+        EXPECT_EQ(Trader::Cell(kept, 0, "买卖"), "　卖");
+        EXPECT_EQ(Trader::Cell(kept, 0, "开平"), "平今");
+        EXPECT_EQ(Trader::Cell(kept, 0, "状态"), "未发送");
+        const double low = q.ask - 10 * q.tick;
+        EXPECT_EQ(trader.AskDesk("SetQuote", {"rb2705", Trader::PriceText(low, q.tick), Trader::PriceText(low - q.tick, q.tick),
+                                              "50", Trader::PriceText(low, q.tick), "50"}),
+                  "ok");
+        EXPECT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Lots", {"000001"}).empty(); }, 10000))
+            << "the stop did not close the position: " << trader.AskDesk("Orders", {"000001"});
+        EXPECT_EQ(Trader::Cell(kept, 0, "状态"), "已发送");
+        EXPECT_TRUE(trader.WaitFor([&] { return positions.GetItemCount() == 0; }));
         trader.Quit();
     }));
 }
