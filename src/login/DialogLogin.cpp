@@ -168,6 +168,7 @@ void CDialogLogin::OnLogin() {
     // A new attempt: its own connection report, its own time-out.
     m_bConnected = 0;
     m_LoginInstance = StartLoginGraph(Nodes(), m_LoginInstance, payload);
+    m_bAttemptEnded = false;
     KillLoginTimer();
     m_bAttemptOpen = true;
     m_TimeoutTimer = Dispatcher::CDispatcherAgent::SetTimer([this] { OnLoginTimeout(); }, request.timeoutSeconds);
@@ -208,7 +209,7 @@ void CDialogLogin::KillLoginTimer() {
 }
 
 bool CDialogLogin::IsCurrentLogin(const CTopic& topic) const {
-    return m_LoginInstance != 0 && topic.GetTID() == m_LoginInstance;
+    return m_LoginInstance != 0 && !m_bAttemptEnded && topic.GetTID() == m_LoginInstance;
 }
 
 void CDialogLogin::OnProgress(const CTopic& topic, const std::string& text) {
@@ -227,6 +228,9 @@ void CDialogLogin::LoginSuccess(const CTopic& topic) {
 
 void CDialogLogin::LoginFailed(const CTopic& topic) {
     if (!IsCurrentLogin(topic)) return;
+    // The attempt is over: what its graph still reports (the other front's login answered
+    // late) must neither show nor take the inputs away again.
+    m_bAttemptEnded = true;
     KillLoginTimer();
     EnableInputs(true);
     Platform::SetFocus(GetDlgItem(IDC_USER));

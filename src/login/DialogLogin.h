@@ -103,6 +103,8 @@ private:
     CVxNodeManager& Nodes();
 
     long m_LoginInstance = 0;
+    // The current attempt failed: its graph's later reports are ignored.
+    bool m_bAttemptEnded = false;
     VxDataType::CVxTypeBrokerID m_BrokerID;
     VxDataType::CVxTypeUserID m_UserID;
     VxDataType::CVxTypePassword m_OneTimePassword;

@@ -181,6 +181,11 @@ TEST_F(LoginDialog, LoginRunsTheGraphAndFollowsItsReports) {
     EXPECT_EQ(Status(), "未登录");
     EXPECT_EQ(Bar(), 0);
     EXPECT_EQ(GetFocus(), dialog->GetDlgItem(CDialogLogin::IDC_USER));
+    // The other front's login answering after the failure changes nothing.
+    peers.Progress(first, "登录行情服务器成功");
+    Testing::PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(Status(), "未登录");
+    EXPECT_TRUE(InputsEnabled());
 
     // A second attempt replaces the first graph; its success hides the dialog.
     SetWindowText(PasswordEdit(), "654321");
