@@ -324,8 +324,9 @@ bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::s
             Trader trader(manager, channel[1], output_, *speaker);
             QTimer::singleShot(0, [&] {
                 session(trader);
-                // A session that ends without quitting (a failed step) closes the program here.
-                if (Platform::IsWindow(trader.MainFrame())) Platform::PostQuitMessage(0);
+                // The program's loop ends here: the trader quit (and the quit was taken by a
+                // loop the journey was waiting in) or a failed step ended the session early.
+                Platform::PostQuitMessage(0);
             });
             manager.Run(commandLine);
         }

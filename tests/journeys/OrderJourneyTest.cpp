@@ -48,6 +48,7 @@ TEST(Orders, ALimitOrderBelowTheMarketRestsFreezesMarginAndIsCancelled) {
         std::string question;
         trader.ConfirmNext(&question);
         trader.DoubleClickAt(working.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        ASSERT_TRUE(trader.WaitFor([&] { return !question.empty(); })) << "no question before the cancel";
         EXPECT_NE(question.find("撤单"), std::string::npos) << question;
         ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 0; })) << "the order still works";
         EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), "rb2705 5 0 2 " + price + "\n");
@@ -72,13 +73,9 @@ TEST(Orders, AMarketableOrderFillsIntoAPositionAndIsClosedTheSameDay) {
         EXPECT_TRUE(trader.WaitFor([&] { return trades.GetItemCount() >= 1; })) << "no trade";
         EXPECT_EQ(trader.AskDesk("Lots", {"000001"}), "rb2705 0 3 today\n");
         // The banner's money is the broker's.
-        for (const auto& [banner, broker] : {std::pair<std::string, std::string>{"占用保证金", "currMargin"},
-                                             {"手续费", "commission"}}) {
-            const double expected = trader.BrokerFunds("000001", broker);
-            EXPECT_GT(expected, 0) << broker;
-            EXPECT_TRUE(trader.WaitFor([&] { return std::fabs(trader.Banner(banner) - expected) < 1; }))
-                << banner << " " << trader.Banner(banner) << ", the broker's " << expected;
-        }
+        EXPECT_GT(trader.BrokerFunds("000001", "currMargin"), 0);
+        EXPECT_GT(trader.BrokerFunds("000001", "commission"), 0);
+        EXPECT_TRUE(trader.BannerMatchesBroker());
 
         // Closed today: 平今, at a price that meets the bid.
         q = trader.Quote("rb2705");
@@ -102,6 +99,7 @@ TEST(Orders, ADoubleClickOnTheAskOfAQuoteBuysThere) {
         std::string confirmation;
         trader.ConfirmNext(&confirmation);
         trader.DoubleClickAt(quotes.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        ASSERT_TRUE(trader.WaitFor([&] { return !confirmation.empty(); })) << "no confirmation";
         EXPECT_NE(confirmation.find("买"), std::string::npos) << confirmation;
         EXPECT_NE(confirmation.find("cu2705"), std::string::npos) << confirmation;
         auto& positions = trader.App().m_pViewPosition->PositionList();
@@ -126,6 +124,7 @@ TEST(Orders, CancelAllTakesEveryWorkingOrderOff) {
         trader.ConfirmNext(&question);
         trader.ShowPane("未成交单");
         trader.ClickButton(trader.App().m_pViewOrderAlive->m_hWnd, "全撤(&C)");
+        ASSERT_TRUE(trader.WaitFor([&] { return !question.empty(); })) << "no question before the cancels";
         EXPECT_NE(question.find("撤单"), std::string::npos) << question;
         ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 0; }));
         const std::string orders = trader.AskDesk("Orders", {"000001"});

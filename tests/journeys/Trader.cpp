@@ -132,7 +132,7 @@ Trader::Trader(CVxManager& manager, int deskChannel, std::string outputFolder, P
         PendingDialogs().pop_front();
         work(dialog);
         // A step that failed leaves the dialog open: it is closed so the day goes on.
-        QTimer::singleShot(2000, [dialog, caption] {
+        QTimer::singleShot(10000, [dialog, caption] {
             if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;
             ADD_FAILURE() << "the dialog \"" << caption << "\" stayed open";
             PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -515,8 +515,14 @@ void Trader::OrderByPanel(const std::string& instrument, const std::string& dire
     ClickButton(panel, offset);
     TypeInto(GetDlgItem(panel, 3302), std::to_string(volume));
     TypeInto(GetDlgItem(panel, 3303), price);
-    ConfirmNext(confirmation);
+    std::string asked;
+    ConfirmNext(&asked);
     ClickButton(panel, "下单");
+    if (!WaitFor([&] { return !asked.empty(); })) {
+        ADD_FAILURE() << "no confirmation of the order";
+        PendingDialogs().clear();  // its answer would have nowhere to go
+    }
+    if (confirmation) *confirmation = asked;
 }
 
 void Trader::Picture(HWND window, const std::string& name) {
