@@ -23,8 +23,6 @@
 
 #include <memory>
 
-#include <memory>
-
 #include "platform/ui/Application.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/UiPrivate.h"
