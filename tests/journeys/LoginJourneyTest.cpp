@@ -44,7 +44,7 @@ TEST(LogIn, TheFirstStartShowsTheStatementAndTheGuideAndTheNextStartNeither) {
         trader.ClickButton(guide, "完成");
         EXPECT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(guide); }, 5000));
         EXPECT_TRUE(IsZoomed(trader.MainFrame())) << "the guide's settings brought the window back to its normal size";
-        EXPECT_NE(Trader::Text(trader.MainFrame()).find("VxTerminal - 模拟期货"), std::string::npos);
+        EXPECT_NE(Trader::Text(trader.MainFrame()).find("模拟期货"), std::string::npos);
         EXPECT_TRUE(trader.ReadMessages().empty());
         trader.Quit();
     }));

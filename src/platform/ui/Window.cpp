@@ -814,7 +814,10 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
             if (top) d->exStyle |= WS_EX_TOPMOST;
             else d->exStyle &= ~WS_EX_TOPMOST;
             bool visible = f->isVisible();
-            if (f->testAttribute(Qt::WA_WState_Created) || !visible) {
+            // Flags set again unchanged would remap the window for nothing (and race the
+            // X server's map of it).
+            const bool wasTop = f->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            if (top != wasTop && (f->testAttribute(Qt::WA_WState_Created) || !visible)) {
                 f->setWindowFlag(Qt::WindowStaysOnTopHint, top);
                 if (visible) {
                     f->setAttribute(Qt::WA_ShowWithoutActivating, true);
