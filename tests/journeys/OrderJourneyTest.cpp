@@ -8,6 +8,8 @@
 #include "Trader.h"
 #include "app/shell/VxManager.h"
 #include "platform/ui/Window.h"
+#include "options/DialogOption.h"
+#include "options/OptionOrderKeyboard.h"
 #include "views/ViewOrderAlive.h"
 #include "views/ViewPosition.h"
 #include "views/ViewQuoteList.h"
@@ -130,6 +132,66 @@ TEST(Orders, CancelAllTakesEveryWorkingOrderOff) {
         const std::string orders = trader.AskDesk("Orders", {"000001"});
         EXPECT_EQ(std::count(orders.begin(), orders.end(), '\n'), 3);
         EXPECT_EQ(orders.find(" 3 "), std::string::npos) << "a working order at the broker:\n" << orders;
+        trader.Quit();
+    }));
+}
+
+}  // namespace
+
+namespace {
+
+HWND ChildOfClass(HWND parent, const std::string& cls) {
+    for (HWND child : GetChildWindows(parent))
+        if (GetClassName(child) == cls && IsWindowVisible(child)) return child;
+    return 0;
+}
+
+// A fast key set in the options sends an order for the quote the cursor is on.
+TEST(Orders, AFastKeySetInTheOptionsOrdersTheQuoteTheCursorIsOn) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        trader.ChooseMenu({"选项", "选项设置"});
+        HWND options = trader.App().m_pDlgOption->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(options); }, 5000));
+        trader.ChooseInTree(GetDlgItem(options, 1152), {"下单", "键盘快速下单"});
+        auto* page = dynamic_cast<Option::COptionOrderKeyboard*>(trader.App().m_pDlgOption->GetCurrentPage());
+        ASSERT_NE(page, nullptr) << "the fast-key page did not show";
+        trader.ClickButton(options, "启用键盘快速下单");
+        trader.ClickButton(options, "增加");
+        ListCtrl::CListImpl& keys = page->GetList();
+        ASSERT_EQ(keys.GetItemCount(), 1);
+        EXPECT_EQ(Trader::Cell(keys, 0, "快捷键"), "未设置");
+        auto clickCell = [&](const std::string& column) {
+            const RECT cell = Trader::CellRect(keys, 0, column);
+            trader.ClickAt(keys.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        };
+        clickCell("快捷键");
+        trader.Press(VK_F7);
+        trader.Press(VK_RETURN);
+        EXPECT_EQ(Trader::Cell(keys, 0, "快捷键"), "F7");
+        clickCell("动作");
+        HWND combo = ChildOfClass(keys.m_hWnd, "ComboBox");
+        ASSERT_NE(combo, 0) << "no drop-down list in the cell";
+        trader.ChooseInCombo(combo, "发出报单(带确认)");
+        trader.Press(VK_RETURN);
+        EXPECT_EQ(Trader::Cell(keys, 0, "动作"), "发出报单(带确认)");
+        trader.ClickButton(options, "确定");
+
+        // In the quote table: the cursor on rb2705, then the key.
+        auto& quotes = trader.App().m_pViewQuoteList->List();
+        const int row = Trader::FindRow(quotes, "合约", "rb2705");
+        ASSERT_GE(row, 0);
+        const RECT cell = Trader::CellRect(quotes, row, "合约");
+        trader.ClickAt(quotes.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        std::string confirmation;
+        trader.ConfirmNext(&confirmation);
+        trader.Press(VK_F7);
+        ASSERT_TRUE(trader.WaitFor([&] { return !confirmation.empty(); })) << "the key sent nothing";
+        EXPECT_NE(confirmation.find("rb2705"), std::string::npos) << confirmation;
+        EXPECT_NE(confirmation.find("买"), std::string::npos) << confirmation;
+        EXPECT_TRUE(trader.WaitFor([&] { return !trader.AskDesk("Orders", {"000001"}).empty(); }))
+            << "the broker has no order";
         trader.Quit();
     }));
 }
