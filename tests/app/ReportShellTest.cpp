@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "ShippedFiles.h"
 #include "TempDir.h"
 #include "api/ApiGateway.h"
 #include "app/shell/CommandBar.h"
@@ -113,7 +114,6 @@ protected:
     static void SetUpTestSuite() {
         InitUiApplication();
         folder = new VxTest::TempDir;
-        fs::copy(fs::path(VX_SOURCE_DIR) / "resources", folder->path, fs::copy_options::recursive);
         KeepAccount(folder->File("simdata"));
         Sim::BrokerOptions options;
         options.core.dataDir = folder->File("simdata");
@@ -121,14 +121,7 @@ protected:
         broker = new Sim::Broker(std::move(options));
         std::string error;
         ASSERT_TRUE(broker->Start(error)) << error;
-        std::string brokers;
-        ASSERT_TRUE(ReadWholeFile(folder->File("brokers.xml"), brokers));
-        auto replace = [&brokers](const std::string& from, const std::string& to) {
-            brokers.replace(brokers.find(from), from.size(), to);
-        };
-        replace("tcp://127.0.0.1:41205", broker->TradeFront());
-        replace("tcp://127.0.0.1:41213", broker->MdFront());
-        ASSERT_TRUE(WriteFileAtomic(folder->File("brokers.xml"), brokers));
+        VxTest::CopyShippedFiles(folder->path, broker->TradeFront(), broker->MdFront());
         Utility::SetModuleFolder(folder->path.string());
         AddDialogTemplateFolder(folder->File("ui/dialogs"));
         Skin::RegisterCustomControlClasses();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ShippedFiles.h"
 #include "TempDir.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
@@ -38,18 +39,10 @@ protected:
     static void SetUpTestSuite() {
         InitUiApplication();
         folder = new VxTest::TempDir;
-        fs::copy(fs::path(VX_SOURCE_DIR) / "resources", folder->path, fs::copy_options::recursive);
         broker = new Sim::Broker(Sim::BrokerOptions());
         std::string error;
         ASSERT_TRUE(broker->Start(error)) << error;
-        std::string brokers;
-        ASSERT_TRUE(ReadWholeFile(folder->File("brokers.xml"), brokers));
-        auto replace = [&brokers](const std::string& from, const std::string& to) {
-            brokers.replace(brokers.find(from), from.size(), to);
-        };
-        replace("tcp://127.0.0.1:41205", broker->TradeFront());
-        replace("tcp://127.0.0.1:41213", broker->MdFront());
-        ASSERT_TRUE(WriteFileAtomic(folder->File("brokers.xml"), brokers));
+        VxTest::CopyShippedFiles(folder->path, broker->TradeFront(), broker->MdFront());
         Utility::SetModuleFolder(folder->path.string());
         AddDialogTemplateFolder(folder->File("ui/dialogs"));
         Skin::RegisterCustomControlClasses();

@@ -93,10 +93,7 @@ TEST(KeptOrders, AnAutomaticStopLossIsMadeForANewPositionAndFires) {
     Desk desk;
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
-        trader.ChooseMenu({"选项", "选项设置"});
-        HWND options = trader.App().m_pDlgOption->m_hWnd;
-        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(options); }, 5000));
-        trader.ChooseInTree(GetDlgItem(options, 1152), {"下单", "自动止损"});
+        HWND options = trader.OpenOptions({"下单", "自动止损"});
         HWND add = Trader::FindChildByText(options, "增加");
         ASSERT_NE(add, 0) << "the stop-loss page did not show";
         trader.Click(add);

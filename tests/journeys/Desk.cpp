@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "DeskChannel.h"
+#include "ShippedFiles.h"
 #include "Trader.h"
 #include "app/shell/TerminalProcess.h"
 #include "app/shell/VxManager.h"
@@ -137,18 +138,8 @@ void Desk::StartDisplay() {
 }
 
 void Desk::PrepareProgramFolder() {
-    // Exactly the shipped files; the broker list names this desk's broker.
-    fs::copy(fs::path(VX_SOURCE_DIR) / "resources", program_, fs::copy_options::recursive);
-    std::string brokers;
-    ASSERT_TRUE(Platform::ReadWholeFile(program_ + "/brokers.xml", brokers));
-    auto replace = [&brokers](const std::string& from, const std::string& to) {
-        const std::size_t at = brokers.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        brokers.replace(at, from.size(), to);
-    };
-    replace("tcp://127.0.0.1:41205", "tcp://127.0.0.1:" + std::to_string(tradePort_));
-    replace("tcp://127.0.0.1:41213", "tcp://127.0.0.1:" + std::to_string(mdPort_));
-    ASSERT_TRUE(Platform::WriteFileAtomic(program_ + "/brokers.xml", brokers));
+    VxTest::CopyShippedFiles(program_, "tcp://127.0.0.1:" + std::to_string(tradePort_),
+                             "tcp://127.0.0.1:" + std::to_string(mdPort_));
 }
 
 void Desk::StartBroker() {

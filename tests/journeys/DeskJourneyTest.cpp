@@ -53,19 +53,12 @@ TEST(Desk, TheLockHidesTheScreenUntilTheLoginPasswordAndKeepsTheWindowAsItWas) {
 // A setting changed in the options takes effect at once and is there after a restart.
 TEST(Desk, ASettingChangedInTheOptionsTakesEffectAndIsKept) {
     Desk desk;
-    auto openPage = [](Trader& trader) {
-        trader.ChooseMenu({"选项", "选项设置"});
-        HWND options = trader.App().m_pDlgOption->m_hWnd;
-        EXPECT_TRUE(trader.WaitFor([&] { return IsWindowVisible(options); }, 5000));
-        trader.ChooseInTree(GetDlgItem(options, 1152), {"撤单及改单", "常规"});
-        return options;
-    };
-    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
         trader.ShowPane("未成交单");
         HWND working = trader.App().m_pViewOrderAlive->m_hWnd;
         ASSERT_TRUE(IsWindowVisible(GetDlgItem(working, 3502)));
-        HWND options = openPage(trader);
+        HWND options = trader.OpenOptions({"撤单及改单", "常规"});
         HWND hide = Trader::FindChildByText(options, "隐藏撤单按钮");
         ASSERT_NE(hide, 0) << "the page did not show";
         EXPECT_EQ(SendMessage(hide, BM_GETCHECK, 0, 0), BST_UNCHECKED);
@@ -77,12 +70,12 @@ TEST(Desk, ASettingChangedInTheOptionsTakesEffectAndIsKept) {
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(working, 3503)));
         trader.Quit();
     }));
-    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
         trader.ShowPane("未成交单");
         HWND working = trader.App().m_pViewOrderAlive->m_hWnd;
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(working, 3502))) << "the setting was not kept";
-        HWND options = openPage(trader);
+        HWND options = trader.OpenOptions({"撤单及改单", "常规"});
         HWND hide = Trader::FindChildByText(options, "隐藏撤单按钮");
         ASSERT_NE(hide, 0);
         EXPECT_EQ(SendMessage(hide, BM_GETCHECK, 0, 0), BST_CHECKED);

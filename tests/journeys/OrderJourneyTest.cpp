@@ -151,10 +151,7 @@ TEST(Orders, AFastKeySetInTheOptionsOrdersTheQuoteTheCursorIsOn) {
     Desk desk;
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
-        trader.ChooseMenu({"选项", "选项设置"});
-        HWND options = trader.App().m_pDlgOption->m_hWnd;
-        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(options); }, 5000));
-        trader.ChooseInTree(GetDlgItem(options, 1152), {"下单", "键盘快速下单"});
+        HWND options = trader.OpenOptions({"下单", "键盘快速下单"});
         auto* page = dynamic_cast<Option::COptionOrderKeyboard*>(trader.App().m_pDlgOption->GetCurrentPage());
         ASSERT_NE(page, nullptr) << "the fast-key page did not show";
         trader.ClickButton(options, "启用键盘快速下单");

@@ -26,6 +26,7 @@
 #include "dialogs/DialogMessageBox.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "login/DialogLogin.h"
+#include "options/DialogOption.h"
 #include "orderentry/DialogConfirm.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "views/ViewBanner.h"
@@ -195,10 +196,7 @@ std::string Trader::Text(HWND window) { return GetWindowText(window); }
 void Trader::Click(HWND window) {
     RECT rc;
     GetClientRect(window, &rc);
-    Note("click \"" + GetWindowText(window) + "\"");
-    Testing::PostMouse(window, WM_LBUTTONDOWN, rc.right / 2, rc.bottom / 2, MK_LBUTTON);
-    Testing::PostMouse(window, WM_LBUTTONUP, rc.right / 2, rc.bottom / 2, 0);
-    Testing::Pump();
+    ClickAt(window, rc.right / 2, rc.bottom / 2);
 }
 
 void Trader::ClickAt(HWND window, int x, int y) {
@@ -297,6 +295,14 @@ void Trader::ChooseInTree(HWND window, const std::vector<std::string>& path) {
 bool Trader::IsItemShown(CTreeViewCtrl& tree, HTREEITEM item) {
     RECT rc = ItemRectQuery(item);
     return tree.SendMessage(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc)) && rc.bottom > rc.top;
+}
+
+HWND Trader::OpenOptions(const std::vector<std::string>& page) {
+    ChooseMenu({"选项", "选项设置"});
+    HWND options = manager_.m_pDlgOption->m_hWnd;
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(options); }, 5000)) << "no options dialog";
+    ChooseInTree(GetDlgItem(options, 1152), page);
+    return options;
 }
 
 void Trader::ShowPane(const std::string& name) {

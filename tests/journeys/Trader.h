@@ -77,6 +77,8 @@ public:
     // Clicks the item at the path of a tree view, opening the levels above it with a
     // double click where they are closed.
     void ChooseInTree(HWND tree, const std::vector<std::string>& path);
+    // Opens the options (选项 > 选项设置) on the page at the tree path; the dialog.
+    HWND OpenOptions(const std::vector<std::string>& page);
     // Brings a docked pane to the front with a click on its tab.
     void ShowPane(const std::string& name);
     // Opens a menu of the main window's command bar with a click and chooses the item
