@@ -1,10 +1,13 @@
 // Journeys across a restart of the terminal on the same trading day.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Desk.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
 #include "platform/ui/Window.h"
+#include "dialogs/DialogMessageBox.h"
 #include "views/ViewOrderAll.h"
 #include "views/ViewOrderAlive.h"
 #include "views/ViewPosition.h"
@@ -50,6 +53,12 @@ TEST(Restart, TheSameDayComesBackAsItWasAndNothingIsAnnouncedAgain) {
         ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 0; }));
         ASSERT_TRUE(trader.WaitFor([&] { return trader.App().m_pViewPosition->PositionList().GetItemCount() == 1; }));
         EXPECT_TRUE(trader.BannerMatchesBroker());
+        // The notices come after the lists: they are queued for the message window.
+        const auto& queue = trader.App().m_pDlgMessageBox->Queue();
+        EXPECT_TRUE(trader.WaitFor([&] {
+            return std::any_of(queue.begin(), queue.end(), [](const auto& m) { return m.title == "成交通知"; });
+        }, 10000));
+        trader.Wait(500);  // and nothing more comes
         const std::vector<std::string> messages = trader.ReadMessages();
         int tradeNotices = 0;
         for (const std::string& m : messages) tradeNotices += m.rfind("成交通知", 0) == 0;
@@ -62,6 +71,7 @@ TEST(Restart, TheSameDayComesBackAsItWasAndNothingIsAnnouncedAgain) {
         trader.LogIn();
         const std::size_t soundsAtLogin = trader.Speaker().Events().size();
         EXPECT_TRUE(trader.BannerMatchesBroker());
+        trader.Wait(1500);  // time for any announcement to come
         EXPECT_EQ(Book(trader), trader.AskDesk("Recall", {"book"}));
         EXPECT_TRUE(trader.ReadMessages().empty()) << "announced again: " << trader.ShownMessage();
         EXPECT_EQ(trader.Speaker().Events().size(), soundsAtLogin) << "sounded again";
