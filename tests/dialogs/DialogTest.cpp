@@ -7,6 +7,7 @@
 #include <boost/function.hpp>
 #include <boost/tuple/tuple.hpp>
 
+#include "StatementColumns.h"
 #include "TempDir.h"
 #include "dialogs/DialogChangePassword.h"
 #include "dialogs/DialogGuide.h"
@@ -626,48 +627,6 @@ const char kStatementExcerpt[] =
     "|大商所  |豆粕            |m2405           | 20240102|投   |卖   |       1|        3299.00|     3300.00|\r\n"
     "|郑商所  |白糖            |SR405           | 20240102|保   |卖   |       1|        6400.00|     6410.00|\r\n";
 
-// The text with only its "|" left: every other character becomes as many blanks as the
-// columns it takes (two for a character outside ASCII).
-std::string OnlyBars(const std::string& utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c == '|' || c == '\r' || c == '\n') {
-            out += static_cast<char>(c);
-        } else if (c < 0x80) {
-            out += ' ';
-        } else if ((c & 0xC0) == 0xC0) {
-            out += "  ";  // a lead byte; its continuation bytes add nothing
-        }
-    }
-    return out;
-}
-
-bool Dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 160; }
-
-// Draws the edit's statement and then only its bars, and counts the pixels of the bars
-// that the statement's picture does not have at the same place.
-int MisplacedBarPixels(HWND edit, const std::string& statement, int& barPixels) {
-    HBITMAP text = Testing::CaptureWindow(edit);
-    SetWindowText(edit, OnlyBars(statement));
-    HBITMAP bars = Testing::CaptureWindow(edit);
-    SetWindowText(edit, statement);
-    RECT r;
-    GetClientRect(edit, &r);
-    int misplaced = 0;
-    barPixels = 0;
-    for (int y = 0; text && bars && y < r.bottom; ++y) {
-        for (int x = 0; x < r.right; ++x) {
-            if (!Dark(GetBitmapPixel(bars, x, y))) continue;
-            ++barPixels;
-            misplaced += !Dark(GetBitmapPixel(text, x, y));
-        }
-    }
-    DeleteObject(text);
-    DeleteObject(bars);
-    return misplaced;
-}
-
 TEST_F(Dialogs, StatementColumnsLineUpInBothStatementDialogs) {
     // The confirmation after login and the query, each showing the statement as the
     // graph answers it.
@@ -695,7 +654,7 @@ TEST_F(Dialogs, StatementColumnsLineUpInBothStatementDialogs) {
         Testing::Pump();
         EXPECT_TRUE(Testing::SaveWindowImage(dialog, (std::filesystem::current_path() / picture).string()));
         int barPixels = 0;
-        EXPECT_EQ(MisplacedBarPixels(GetDlgItem(dialog, 7601), kStatementExcerpt, barPixels), 0);
+        EXPECT_EQ(TestStatement::MisplacedBarPixels(GetDlgItem(dialog, 7601), kStatementExcerpt, barPixels), 0);
         EXPECT_GT(barPixels, 6 * 11 * 5);  // six rows of eleven bars, each several pixels tall
     }
 }

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "Desk.h"
+#include "StatementColumns.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogReport.h"
@@ -65,7 +66,12 @@ TEST(Reports, ADayTradedIsReadBackFromItsStatementTheNextDayAsTheBrokerHadIt) {
         trader.TypeLogin("000001", "123456");
         HWND statement = trader.App().m_pDlgSettlementInfo->m_hWnd;
         ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(statement); }, 30000)) << "no statement of the day";
-        EXPECT_NE(Trader::Text(GetDlgItem(statement, 7601)).find("日期 Date：20261214"), std::string::npos);
+        HWND text = GetDlgItem(statement, 7601);
+        EXPECT_NE(Trader::Text(text).find("日期 Date：20261214"), std::string::npos);
+        // The day's trades are a table whose bars stand one above the other.
+        int barPixels = 0;
+        EXPECT_EQ(TestStatement::MisplacedBarPixels(text, Trader::Text(text), barPixels), 0) << "columns zigzag";
+        EXPECT_GT(barPixels, 0) << "no table in view";
         trader.ClickButton(statement, "确认");
         ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.MainFrame()); }, 30000));
 

@@ -303,7 +303,7 @@ bool VxApplication::OnPaint(WindowData& d, QWidget* w, QPaintEvent* e) {
         UINT ctl = WM_CTLCOLORSTATIC;
         const std::string& c = d.className;
         if (c == "Edit" && ((d.style & ES_READONLY) || !IsWindowEnabled(hwnd))) ctl = WM_CTLCOLORSTATIC;
-        else if (c == "Edit" || c == "ComboBox" || c == "RichEdit20W" || c == "RichEdit20A" || c == "RICHEDIT50W") ctl = WM_CTLCOLOREDIT;
+        else if (IsEditClass(c) || c == "ComboBox") ctl = WM_CTLCOLOREDIT;
         else if (c == "ListBox" || c == "SysTreeView32") ctl = WM_CTLCOLORLISTBOX;
         else if (c == "Button" && ((d.style & BS_TYPEMASK) == BS_PUSHBUTTON || (d.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)) ctl = WM_CTLCOLORBTN;
         else if (c == "ScrollBar") ctl = WM_CTLCOLORSCROLLBAR;
@@ -603,6 +603,10 @@ int QtKeyFromVirtualKey(UINT vk) {
 
 // ---- painting contexts and control colours ----
 
+bool IsEditClass(const std::string& className) {
+    return className == "Edit" || className == "RichEdit20W" || className == "RichEdit20A" || className == "RICHEDIT50W";
+}
+
 void ApplyCtlColor(WindowData& d, UINT ctlMsg) {
     HWND parent = d.parent;
     QWidget* w = d.client;
@@ -635,10 +639,19 @@ void ApplyCtlColor(WindowData& d, UINT ctlMsg) {
         if (w->autoFillBackground()) w->setAutoFillBackground(false);
         pal.setColor(QPalette::Base, Qt::transparent);
         pal.setColor(QPalette::Window, Qt::transparent);
+    } else {
+        // No brush: the plain background, also where an earlier skin gave one.
+        if (w->autoFillBackground()) w->setAutoFillBackground(false);
+        const QPalette plain = QApplication::palette(w);
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            pal.setColor(role, plain.color(role));
     }
     w->setProperty("vxColoured", true);
     if (pal != before) w->setPalette(pal);
-    if (attrs.st.font && attrs.st.font != d.font) {
+    // A font the parent selects while colouring reaches static texts and buttons; an edit
+    // draws in the font it was given (WM_SETFONT), so a read-only edit coloured as a static
+    // (a statement in its fixed-width face) keeps its face.
+    if (attrs.st.font && attrs.st.font != d.font && !IsEditClass(d.className)) {
         QFont f = FontOf(attrs.st.font);
         if (f != w->font()) w->setFont(f);
     }

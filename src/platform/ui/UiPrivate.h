@@ -155,6 +155,8 @@ void SetFrameGeometry(WindowData& d, const QRect& r);
 
 // Sends WM_CTLCOLOR* to the parent of a native control before it paints and applies
 // the answer (text colour, background brush or transparency, font) to the widget.
+// The edit controls' classes (plain and rich).
+bool IsEditClass(const std::string& className);
 void ApplyCtlColor(WindowData& d, UINT ctlMsg);
 // Sends WM_COMMAND(id, code) from a control to its parent.
 void NotifyParentCommand(WindowData& d, UINT code);

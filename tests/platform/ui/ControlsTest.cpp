@@ -98,6 +98,56 @@ TEST_F(Controls, EditNamesWhereItDrawsEachCharacter) {
     }
 }
 
+// A parent that colours its controls as a skin does: a brush (or none) and a font
+// selected into the control's context.
+class CColouringParent : public CWindowImpl<CColouringParent> {
+public:
+    DECLARE_WND_CLASS("VxTestColouringParent")
+    BEGIN_MSG_MAP(CColouringParent)
+        MESSAGE_HANDLER(WM_CTLCOLORSTATIC, OnCtlColor)
+        MESSAGE_HANDLER(WM_CTLCOLOREDIT, OnCtlColor)
+    END_MSG_MAP()
+    LRESULT OnCtlColor(UINT, WPARAM w, LPARAM, BOOL&) {
+        if (font) SelectObject(reinterpret_cast<HDC>(w), font);
+        return reinterpret_cast<LRESULT>(brush);
+    }
+    HBRUSH brush = nullptr;
+    HFONT font = nullptr;
+};
+
+// An edit draws in the font it was given, whatever font its parent selects while
+// colouring it (a statement keeps its fixed-width face in a skinned dialog); and a
+// control the parent stops colouring goes back to the plain background (a scheme
+// changed from dark to light leaves no dark field behind).
+TEST_F(Controls, AnEditKeepsItsFontAndLosesAColourItsParentNoLongerGives) {
+    CColouringParent colouring;
+    ASSERT_TRUE(colouring.Create(parent, CRect(0, 0, 400, 200), "", WS_CHILD | WS_VISIBLE));
+    HFONT large = CreateFont(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "");
+    HFONT small = CreateFont(-8, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "");
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(colouring, CRect(10, 10, 390, 60), "8888888888", WS_VISIBLE | ES_READONLY, 0, 104));
+    edit.SetFont(large);
+    const auto endOfText = [&] {
+        Testing::Pump();
+        return static_cast<short>(LOWORD(edit.SendMessage(EM_POSFROMCHAR, 10)));
+    };
+    const int wide = endOfText();
+    colouring.font = small;
+    colouring.brush = red;
+    edit.Invalidate();
+    EXPECT_EQ(endOfText(), wide) << "the parent's font replaced the edit's own";
+    EXPECT_EQ(Testing::GetWindowPixel(edit, 370, 40), RGB(255, 0, 0));
+
+    colouring.brush = nullptr;
+    edit.Invalidate();
+    Testing::Pump();
+    EXPECT_EQ(Testing::GetWindowPixel(edit, 370, 40), GetSysColor(COLOR_WINDOW)) << "the parent's old colour stayed";
+    edit.DestroyWindow();
+    colouring.DestroyWindow();
+    for (HGDIOBJ o : {HGDIOBJ(large), HGDIOBJ(small), HGDIOBJ(red)}) DeleteObject(o);
+}
+
 // An edit subclass that takes Enter itself and lets digits through only.
 class CDigitsEdit : public CWindowImpl<CDigitsEdit, CEdit> {
 public:
