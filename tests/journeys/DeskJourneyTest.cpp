@@ -42,7 +42,7 @@ TEST(Desk, TheLockHidesTheScreenUntilTheLoginPasswordAndKeepsTheWindowAsItWas) {
             trader.ClickButton(lock, "解除锁定");
         });
         trader.ChooseMenu({"系统", "锁定软件"});
-        EXPECT_TRUE(locked) << "no lock box";
+        EXPECT_TRUE(trader.WaitFor([&] { return locked; }, 10000)) << "no lock box";
         EXPECT_TRUE(IsWindowVisible(frame));
         EXPECT_FALSE(IsIconic(frame));
         EXPECT_TRUE(IsZoomed(frame)) << "the trading screen came back at its normal size";

@@ -43,6 +43,11 @@ TEST(Restart, TheSameDayComesBackAsItWasAndNothingIsAnnouncedAgain) {
         // A fill and a cancel: each announced once, now.
         Trader::BrokerQuote q = trader.Quote("rb2705");
         trader.OrderByPanel("rb2705", "买入", "开仓", 2, Trader::PriceText(q.ask + q.tick, q.tick));
+        // The fill's notice comes up (and takes the keyboard) before the next order is typed.
+        const auto& queue = trader.App().m_pDlgMessageBox->Queue();
+        EXPECT_TRUE(trader.WaitFor([&] {
+            return std::any_of(queue.begin(), queue.end(), [](const auto& m) { return m.title == "成交通知"; });
+        }, 10000));
         q = trader.Quote("m2705");
         trader.OrderByPanel("m2705", "买入", "开仓", 1, Trader::PriceText(q.bid - 10 * q.tick, q.tick));
         auto& working = trader.App().m_pViewOrderAlive->List();
@@ -53,12 +58,7 @@ TEST(Restart, TheSameDayComesBackAsItWasAndNothingIsAnnouncedAgain) {
         ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 0; }));
         ASSERT_TRUE(trader.WaitFor([&] { return trader.App().m_pViewPosition->PositionList().GetItemCount() == 1; }));
         EXPECT_TRUE(trader.BannerMatchesBroker());
-        // The notices come after the lists: they are queued for the message window.
-        const auto& queue = trader.App().m_pDlgMessageBox->Queue();
-        EXPECT_TRUE(trader.WaitFor([&] {
-            return std::any_of(queue.begin(), queue.end(), [](const auto& m) { return m.title == "成交通知"; });
-        }, 10000));
-        trader.Wait(500);  // and nothing more comes
+        trader.Wait(500);  // nothing more comes
         const std::vector<std::string> messages = trader.ReadMessages();
         int tradeNotices = 0;
         for (const std::string& m : messages) tradeNotices += m.rfind("成交通知", 0) == 0;

@@ -231,12 +231,23 @@ void Trader::ClickButton(HWND parent, const std::string& caption) {
 
 void Trader::TypeInto(HWND field, const std::string& text) {
     Note("type \"" + text + "\"");
+    const auto inField = [field] { return GetFocus() == field || IsChild(field, GetFocus()); };
     Click(field);
+    // A notice that came up meanwhile in a window of its own took the keyboard (as it does
+    // on the desktop): the trader sees it and clicks the field again.
+    if (!inField() && GetAncestor(GetFocus(), GA_ROOT) != GetAncestor(field, GA_ROOT)) Click(field);
+    // The keys go where the click put the keyboard, as on a desktop.
+    HWND focus = GetFocus();
+    if (!inField()) {
+        ADD_FAILURE() << "a click on the field " << GetDlgCtrlID(field) << " of \"" << GetWindowText(GetParent(field))
+                      << "\" did not give it the keyboard (it is in \"" << GetWindowText(focus) << "\")";
+        return;
+    }
     // Select what is there and type over it, as a trader does with Ctrl+A or Home, Shift+End.
-    Testing::PressKey(field, VK_HOME);
-    Testing::PressKey(field, VK_END, MOD_SHIFT);
-    Testing::PressKey(field, VK_DELETE);
-    Testing::TypeText(field, text);
+    Testing::PressKey(focus, VK_HOME);
+    Testing::PressKey(focus, VK_END, MOD_SHIFT);
+    Testing::PressKey(focus, VK_DELETE);
+    Testing::TypeText(focus, text);
     Testing::Pump();
 }
 
