@@ -46,6 +46,8 @@ TEST(LogIn, TheFirstStartShowsTheStatementAndTheGuideAndTheNextStartNeither) {
         EXPECT_TRUE(IsZoomed(trader.MainFrame())) << "the guide's settings brought the window back to its normal size";
         EXPECT_NE(Trader::Text(trader.MainFrame()).find("模拟期货"), std::string::npos);
         EXPECT_TRUE(trader.ReadMessages().empty());
+        // A simulated account has no margin-monitoring key: no web page is opened for it.
+        EXPECT_TRUE(trader.Opened().empty()) << trader.Opened().front();
         trader.Quit();
     }));
     // The next start of the same day: straight to the trading screen.

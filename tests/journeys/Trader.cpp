@@ -121,6 +121,11 @@ Trader::Trader(CVxManager& manager, int deskChannel, std::string outputFolder, P
         boxes_.push_back(box);
         return box.answer;
     });
+    SetShellExecuteTestHook([this](const std::string& verb, const std::string& file, const std::string& params) {
+        Note("open " + verb + " " + file + " " + params);
+        opened_.push_back(verb + " " + file + " " + params);
+        return INT_PTR(42);
+    });
     SetModalDialogHook([](HWND dialog) {
         const std::string caption = GetWindowText(dialog);
         if (PendingDialogs().empty()) {
@@ -154,6 +159,7 @@ Trader::Trader(CVxManager& manager, int deskChannel, std::string outputFolder, P
 
 Trader::~Trader() {
     SetMessageBoxTestHook(nullptr);
+    SetShellExecuteTestHook(nullptr);
     SetModalDialogHook(nullptr);
     SetMenuTestHook(nullptr);
     SetCommonDialogTestHook(nullptr);

@@ -96,6 +96,9 @@ public:
     // Message boxes are answered by the policy (by default: the first button, 确定 or 是).
     void AnswerBoxes(std::function<int(const Box&)> policy);
     const std::vector<Box>& Boxes() const { return boxes_; }
+    // What the terminal handed to the desktop to open (documents, web pages), as
+    // "verb file params"; nothing is really started.
+    const std::vector<std::string>& Opened() const { return opened_; }
     // Texts of the boxes shown since the last call.
     std::vector<std::string> TakeBoxTexts();
 
@@ -166,6 +169,7 @@ private:
     Platform::CSoundRecorder& speaker_;
     std::string output_;
     std::vector<Box> boxes_;
+    std::vector<std::string> opened_;
     std::size_t boxesTaken_ = 0;
     std::function<int(const Box&)> policy_;
 };
