@@ -12,6 +12,7 @@
 #include "views/ViewOrderAlive.h"
 #include "views/ViewPosition.h"
 #include "views/ViewStatusbar.h"
+#include "views/ViewLog.h"
 #include "views/ViewTrade.h"
 
 namespace {
@@ -27,6 +28,19 @@ std::string Table(ListCtrl::CListImpl& list, const std::vector<std::string>& col
         text += "\n";
     }
     return text;
+}
+
+// The order lines of the event log pane (fills, cancels, refusals).
+std::vector<std::string> OrderEvents(Trader& trader) {
+    auto& log = trader.App().m_pViewLog->List();
+    std::vector<std::string> lines;
+    for (int r = 0; r < log.GetItemCount(); ++r)
+        if (Trader::Cell(log, r, "类别") == "ORDER") lines.push_back(Trader::Cell(log, r, "信息"));
+    return lines;
+}
+
+int Starting(const std::vector<std::string>& lines, const std::string& start) {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }));
 }
 
 std::string Book(Trader& trader) {
@@ -63,6 +77,9 @@ TEST(Restart, TheSameDayComesBackAsItWasAndNothingIsAnnouncedAgain) {
         int tradeNotices = 0;
         for (const std::string& m : messages) tradeNotices += m.rfind("成交通知", 0) == 0;
         EXPECT_EQ(tradeNotices, 1) << "the fill is announced once";
+        const std::vector<std::string> events = OrderEvents(trader);
+        EXPECT_EQ(Starting(events, "成交通知"), 1);
+        EXPECT_EQ(Starting(events, "撤单成功"), 1) << "the cancel is logged once";
         trader.CloseMessages();
         trader.AskDesk("Note", {"book", Book(trader)});
         trader.Quit();
@@ -75,6 +92,7 @@ TEST(Restart, TheSameDayComesBackAsItWasAndNothingIsAnnouncedAgain) {
         EXPECT_EQ(Book(trader), trader.AskDesk("Recall", {"book"}));
         EXPECT_TRUE(trader.ReadMessages().empty()) << "announced again: " << trader.ShownMessage();
         EXPECT_EQ(trader.Speaker().Events().size(), soundsAtLogin) << "sounded again";
+        EXPECT_TRUE(OrderEvents(trader).empty()) << "the day's orders told again: " << OrderEvents(trader).front();
         const std::string line = trader.App().m_pViewStatusbar->GetEventLine();
         EXPECT_EQ(line.find("成交"), std::string::npos) << line;
         EXPECT_EQ(line.find("撤单"), std::string::npos) << line;
