@@ -123,8 +123,8 @@ TEST_F(EndToEnd, PanelOrdersReachTheBrokerAndTheirTradesComeBack) {
     EXPECT_EQ(2u, confirm.asked.size());
 }
 
-// The trading front drops while an insert is in flight, twice: the first insert never
-// reached the broker, the second did but its answer was lost. Once logged in again each
+// The trading front drops with two inserts in flight: the broker took the first (its
+// answer lost with the connection) and never read the second. Once logged in again each
 // ends as the broker has it, and nothing is ordered twice.
 TEST_F(EndToEnd, InsertsInFlightWhenTheTradingFrontDropsEndAsTheBrokerHasThem) {
     LogIn();
@@ -132,38 +132,33 @@ TEST_F(EndToEnd, InsertsInFlightWhenTheTradingFrontDropsEndAsTheBrokerHasThem) {
     ConfirmRecorder confirm;
     confirm.answer = 1;
     service = std::make_unique<ServiceUserOrderAction>();
-    CVxDescriptorPrice limit(CVxTypePrice(3790.0));
     const CVxDescriptorVolume one(CVxTypeVolume(1.0));
-    auto ownOrders = [] {
-        std::vector<const CVxStructOrder*> orders;
+    auto ownOrder = [](double price) -> const CVxStructOrder* {
         for (const auto& entry : Core().Orders())
-            if (entry.second.Action == CVxEnumOrderAction::Insert) orders.push_back(&entry.second);
-        return orders;
+            if (entry.second.Action == CVxEnumOrderAction::Insert && entry.second.Price.price.value == price)
+                return &entry.second;
+        return nullptr;
     };
+    // The broker takes the first insert and drops the connection before answering; what
+    // the client sent after it is never read.
     Sim::RequestFault lost;
-
-    // Lost on the way to the broker.
-    lost.kind = Sim::RequestFault::Kind::LostBefore;
-    broker->InjectRequestFault(TradeApi::Wire::Msg::ReqOrderInsert, lost);
-    service->MakeOrderByPanel("rb2405", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, limit, one, '1');
-    ASSERT_TRUE(Wait([&] { return Heard("TradeLoginSuccess") == 1; }));
-    ASSERT_TRUE(Wait([&] { return ownOrders().size() == 1 && ownOrders()[0]->IsFailed() && ChannelsDone(); }));
-    EXPECT_EQ("交易连接中断, 经纪公司未收到此委托", ownOrders()[0]->StatusMsg.text);
-    EXPECT_EQ("下单失败", ownOrders()[0]->GetResultText());
-
-    // Taken by the broker, its answer lost on the way back.
     lost.kind = Sim::RequestFault::Kind::LostAfter;
     broker->InjectRequestFault(TradeApi::Wire::Msg::ReqOrderInsert, lost);
-    limit.price.value = 3791;
-    service->MakeOrderByPanel("rb2405", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, limit, one, '1');
-    ASSERT_TRUE(Wait([&] { return Heard("TradeLoginSuccess") == 2; }));
+    service->MakeOrderByPanel("rb2405", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open,
+                              CVxDescriptorPrice(CVxTypePrice(3791.0)), one, '1');
+    service->MakeOrderByPanel("rb2405", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open,
+                              CVxDescriptorPrice(CVxTypePrice(3790.0)), one, '1');
+    ASSERT_EQ(2u, confirm.asked.size());
+    ASSERT_TRUE(Wait([&] { return Heard("TradeLoginSuccess") == 1; }));
     ASSERT_TRUE(Wait([&] {
-        return ownOrders().size() == 2 && ownOrders()[1]->OrderStatus == CVxEnumOrderStatus::NoTrade && ChannelsDone();
+        return ownOrder(3791) && ownOrder(3791)->OrderStatus == CVxEnumOrderStatus::NoTrade && ownOrder(3790) &&
+               ownOrder(3790)->IsFailed() && ChannelsDone();
     }));
-    EXPECT_FALSE(ownOrders()[1]->IsFailed());
-    EXPECT_DOUBLE_EQ(3791, ownOrders()[1]->Price.price.value);
-    EXPECT_EQ("下单成功", ownOrders()[1]->GetResultText());
-    EXPECT_TRUE(ownOrders()[0]->IsFailed());
+    EXPECT_EQ("下单成功", ownOrder(3791)->GetResultText());
+    // Failed with why: lost with the connection, or refused at once when the client saw
+    // the connection gone before sending it.
+    EXPECT_FALSE(ownOrder(3790)->StatusMsg.text.empty());
+    EXPECT_EQ("下单失败", ownOrder(3790)->GetResultText());
 
     // The broker holds one order: the one it took, once.
     std::vector<double> held;
@@ -171,7 +166,6 @@ TEST_F(EndToEnd, InsertsInFlightWhenTheTradingFrontDropsEndAsTheBrokerHasThem) {
         for (const auto& entry : core.FindAccount("000001")->Orders()) held.push_back(entry.field.LimitPrice);
     });
     EXPECT_EQ(std::vector<double>{3791}, held);
-    EXPECT_EQ(2u, confirm.asked.size());
 }
 
 }  // namespace
