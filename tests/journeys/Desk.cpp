@@ -72,10 +72,7 @@ std::vector<std::string>& QtWarnings() {
 void RecordQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
     const std::string text = message.toStdString();
     std::fprintf(stderr, "[qt] %s\n", text.c_str());
-    // Qt's X11 plugin notes when the X server mapped a window sooner than it expected (a
-    // window hidden and shown again at once); that is the plugin's own bookkeeping.
-    const bool xcbRace = text.find("QXcbWindow::setNetWmStateOnUnmappedWindow() called on mapped window") != std::string::npos;
-    if (type != QtDebugMsg && type != QtInfoMsg && !xcbRace) QtWarnings().push_back(text);
+    if (type != QtDebugMsg && type != QtInfoMsg) QtWarnings().push_back(text);
 }
 
 }  // namespace
@@ -307,8 +304,8 @@ bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::s
         Platform::AddDialogTemplateFolder(program_ + "/ui/dialogs");
         static char name[] = "vxterminal";
         static char* argv[] = {name, nullptr};
+        qInstallMessageHandler(RecordQtMessage);  // before Qt starts, so that none of its words is missed
         Platform::InitUiApplication(1, argv);
-        qInstallMessageHandler(RecordQtMessage);
         PrepareTerminalProcess();
         // The desk's speaker: it records what the terminal sounds.
         auto speaker = std::make_shared<Platform::CSoundRecorder>();
@@ -325,7 +322,8 @@ bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::s
             manager.Run(commandLine);
         }
         for (const std::string& warning : QtWarnings()) ADD_FAILURE() << "Qt warned: " << warning;
-        const int code = ::testing::Test::HasFailure() ? 1 : 0;
+        // A warning fails the session also where failures are only collected, not counted.
+        const int code = ::testing::Test::HasFailure() || !QtWarnings().empty() ? 1 : 0;
         std::fflush(stdout);
         std::fflush(stderr);
         ::_exit(code);
