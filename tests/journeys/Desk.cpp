@@ -72,7 +72,11 @@ std::vector<std::string>& QtWarnings() {
 void RecordQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
     const std::string text = message.toStdString();
     std::fprintf(stderr, "[qt] %s\n", text.c_str());
-    if (type != QtDebugMsg && type != QtInfoMsg) QtWarnings().push_back(text);
+    // Qt's X11 plugin notes when the X server mapped a window sooner than it expected (a
+    // popup hidden and shown again at once); that is the plugin's own bookkeeping, not a
+    // misuse by the program, and comes and goes with the machine's load.
+    const bool xcbRace = text.find("QXcbWindow::setNetWmStateOnUnmappedWindow() called on mapped window") != std::string::npos;
+    if (type != QtDebugMsg && type != QtInfoMsg && !xcbRace) QtWarnings().push_back(text);
 }
 
 }  // namespace
