@@ -73,7 +73,8 @@ void RecordQtMessage(QtMsgType type, const QMessageLogContext&, const QString& m
     const std::string text = message.toStdString();
     std::fprintf(stderr, "[qt] %s\n", text.c_str());
     // Qt's X11 plugin notes when the X server mapped a window sooner than it expected (a
-    // window hidden and shown again at once); that is the plugin's own bookkeeping.
+    // popup hidden and shown again at once); that is the plugin's own bookkeeping, not a
+    // misuse by the program, and comes and goes with the machine's load.
     const bool xcbRace = text.find("QXcbWindow::setNetWmStateOnUnmappedWindow() called on mapped window") != std::string::npos;
     if (type != QtDebugMsg && type != QtInfoMsg && !xcbRace) QtWarnings().push_back(text);
 }
@@ -307,8 +308,8 @@ bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::s
         Platform::AddDialogTemplateFolder(program_ + "/ui/dialogs");
         static char name[] = "vxterminal";
         static char* argv[] = {name, nullptr};
+        qInstallMessageHandler(RecordQtMessage);  // before Qt starts, so that none of its words is missed
         Platform::InitUiApplication(1, argv);
-        qInstallMessageHandler(RecordQtMessage);
         PrepareTerminalProcess();
         // The desk's speaker: it records what the terminal sounds.
         auto speaker = std::make_shared<Platform::CSoundRecorder>();
@@ -325,7 +326,8 @@ bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::s
             manager.Run(commandLine);
         }
         for (const std::string& warning : QtWarnings()) ADD_FAILURE() << "Qt warned: " << warning;
-        const int code = ::testing::Test::HasFailure() ? 1 : 0;
+        // A warning fails the session also where failures are only collected, not counted.
+        const int code = ::testing::Test::HasFailure() || !QtWarnings().empty() ? 1 : 0;
         std::fflush(stdout);
         std::fflush(stderr);
         ::_exit(code);

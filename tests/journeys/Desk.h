@@ -8,7 +8,7 @@
 // desktop) and runs the session's gestures on its GUI thread; this process keeps the
 // broker and answers the child's requests to it (a price moved, the front dropped, the
 // broker's own records) until the child ends. A failed check in the child is printed
-// there and fails the journey here.
+// there and fails the journey here, and so does any warning Qt gives in the child.
 #pragma once
 
 #include <functional>

@@ -453,6 +453,7 @@ HDC CreateCompatibleDC(HDC) {
     auto* d = new DcData;
     d->memory = true;
     d->defaultBitmap = std::make_unique<BitmapObj>();
+    d->defaultBitmap->stock = true;  // the context's own: DeleteObject leaves it
     d->defaultBitmap->image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
     d->defaultBitmap->image.fill(Qt::black);
     BeginOnBitmap(*d);
@@ -477,13 +478,15 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
     case OBJ_PEN: old = GetCurrentObject(dc, OBJ_PEN); d->st.pen = obj; break;
     case OBJ_BRUSH: old = GetCurrentObject(dc, OBJ_BRUSH); d->st.brush = obj; break;
     case OBJ_BITMAP: {
+        // A fresh memory context holds its own 1 x 1 bitmap; selecting the handle it
+        // returns back lets the other bitmap go, and with it this context's painter.
         if (!d->memory) return nullptr;
-        old = d->bitmap;
+        old = GetCurrentObject(dc, OBJ_BITMAP);
         if (GdiObject* prev = Obj(d->bitmap)) static_cast<BitmapObj*>(prev)->selectedIn = nullptr;
         d->owned.reset();
         d->painter = nullptr;
-        d->bitmap = obj;
-        static_cast<BitmapObj*>(o)->selectedIn = d;
+        d->bitmap = o == d->defaultBitmap.get() ? nullptr : obj;
+        if (d->bitmap) static_cast<BitmapObj*>(o)->selectedIn = d;
         BeginOnBitmap(*d);
         break;
     }
@@ -502,7 +505,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT kind) {
     case OBJ_FONT: return d->st.font ? d->st.font : DefaultGuiFont();
     case OBJ_PEN: return d->st.pen ? d->st.pen : GetStockObject(BLACK_PEN);
     case OBJ_BRUSH: return d->st.brush ? d->st.brush : GetStockObject(WHITE_BRUSH);
-    case OBJ_BITMAP: return d->bitmap;
+    case OBJ_BITMAP: return d->bitmap || !d->defaultBitmap ? d->bitmap : Handle(d->defaultBitmap.get());
     default: return nullptr;
     }
 }

@@ -111,6 +111,8 @@ private:
     // Ends the open price or volume input: commits its value with the exit key (or not,
     // for Esc) and hides it.
     void EndNumericEdit();
+    // The list's fonts, heights and scroll bars made again from the skin as read.
+    void RebuildFromSkin();
     void ApplySkinColours();
     bool FindSkinColour(const std::string& key, COLORREF& out) const;
     void ReadColumnStyles();
@@ -126,6 +128,7 @@ private:
     const CSkinElement* m_pSection = nullptr;
     bool m_bSkinLoaded = false;
     bool m_bSkinReload = false;  // a settings-applied notice came: read the skin again
+    bool m_bRebuildPending = false;  // the skin was read since the last rebuild
     COLORREF m_colBgOddRow = kNoColour;
     COLORREF m_colBgEvenRow = kNoColour;
     COLORREF m_colStatBg = kNoColour;

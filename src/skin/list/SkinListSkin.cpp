@@ -44,7 +44,12 @@ void CSkinListCtrl::LoadSkin(bool rebuild) {
         CSkinElement* child = nullptr;
         if (g_pSkinRoot->FindChild("listctrl", child)) section = child;
     }
-    if (m_bSkinLoaded && !m_bSkinReload && own == m_pOwnElement && section == m_pSection) return;
+    if (m_bSkinLoaded && !m_bSkinReload && own == m_pOwnElement && section == m_pSection) {
+        // A reading without the rebuild (a neighbour that paints in the list's look asks
+        // for it) leaves the fonts and heights to the list's own next rebuild.
+        if (rebuild && m_bRebuildPending) RebuildFromSkin();
+        return;
+    }
     m_bSkinLoaded = true;
     m_bSkinReload = false;
     m_pOwnElement = own;
@@ -63,10 +68,8 @@ void CSkinListCtrl::LoadSkin(bool rebuild) {
     FindIntInElements(own, "RowMargin", margin, section);
     m_nRowMargin = margin;
 
-    if (rebuild) {
-        RebuildColoursAndFonts();
-        ResetScrollBars(-1, SB_BOTH, true);
-    }
+    m_bRebuildPending = true;
+    if (rebuild) RebuildFromSkin();
     ApplySkinColours();
     if (own || section) {
         FindSkinColour("colBgOddRow", m_colBgOddRow);
@@ -77,6 +80,12 @@ void CSkinListCtrl::LoadSkin(bool rebuild) {
         if (!m_hStatFont) m_hStatFont = HoldFont(section, "fontStatText");
     }
     ReadColumnStyles();
+}
+
+void CSkinListCtrl::RebuildFromSkin() {
+    m_bRebuildPending = false;
+    RebuildColoursAndFonts();
+    ResetScrollBars(-1, SB_BOTH, true);
 }
 
 void CSkinListCtrl::ApplySkinColours() {

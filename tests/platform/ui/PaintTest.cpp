@@ -222,6 +222,26 @@ TEST_F(Painting, EllipsisKeepsLongTextInsideItsRectangle) {
     EXPECT_EQ(outside, 0);
 }
 
+// A memory context gives its own bitmap back when asked: the picture drawn in it is let
+// go, and another context draws on it (one painter per picture at a time).
+TEST_F(Painting, APictureLetGoByOneContextIsDrawnOnByTheNext) {
+    CBitmap picture;
+    CDC first, second;
+    first.CreateCompatibleDC(nullptr);
+    second.CreateCompatibleDC(nullptr);
+    picture.CreateCompatibleBitmap(first, 20, 10);
+    CRect all(0, 0, 20, 10);
+    const HBITMAP own = first.SelectBitmap(picture);
+    ASSERT_NE(own, nullptr) << "the context's own bitmap";
+    EXPECT_FALSE(DeleteObject(own)) << "the context's own bitmap is not the caller's";
+    first.FillSolidRect(&all, RGB(255, 0, 0));
+    EXPECT_EQ(first.SelectBitmap(own), static_cast<HBITMAP>(picture));
+    const HBITMAP secondOwn = second.SelectBitmap(picture);
+    second.FillSolidRect(&all, RGB(0, 0, 255));
+    EXPECT_EQ(GetBitmapPixel(picture, 5, 5), RGB(0, 0, 255));
+    second.SelectBitmap(secondOwn);
+}
+
 TEST_F(Painting, ImageListsSplitStripsAndDropTheMaskColour) {
     CDC mem;
     mem.CreateCompatibleDC(nullptr);

@@ -1,7 +1,8 @@
 // The skinned list: a few painted pixels (selection with and without the focus, a
 // change-marked cell in its skin colour), the skin read from the list's own element
-// before the "listctrl" section, a reload on every settings-applied notice, text colour
-// rules, and the CSV export with its quoting and its failures.
+// before the "listctrl" section, a reload on every settings-applied notice (also when
+// another window read the skin first), text colour rules, and the CSV export with its
+// quoting and its failures.
 #include "ListTestSupport.h"
 
 #include <fstream>
@@ -108,6 +109,25 @@ TEST_F(SkinList, EverySettingsNoticeReadsTheSkinAgain) {
     Pixel(Blank(0, 0));
     EXPECT_LT(list.GetColumnWidth(0), 300);
     EXPECT_GT(list.GetRowHeight(), 24);
+}
+
+// A window that paints in the list's look (the depth ladder beside the quote table) may
+// read the list's skin before the list paints: the list still takes the new font.
+TEST_F(SkinList, ASkinReadForAnotherWindowStillReachesTheListsOwnFont) {
+    MakeSkin();
+    Make(2, 4);
+    const int rowHeight = list.GetRowHeight();
+    auto font = std::make_shared<Skin::CSkinItemFont>();
+    font->height = -24;
+    font->face = "宋体";
+    root.m_Children["listctrl"]->m_Fonts["ListFont"] = font;
+    list.SendMessage(WM_SETTINGS_APPLIED, 0, 0);
+    list.LoadSkin(false);
+    Pixel(Blank(0, 0));
+    LOGFONT lf;
+    ASSERT_TRUE(GetFontLogFont(list.GetListFontHandle(), &lf));
+    EXPECT_EQ(lf.lfHeight, -24);
+    EXPECT_GT(list.GetRowHeight(), rowHeight);
 }
 
 class SkinListExport : public ListFixture {
