@@ -6,14 +6,16 @@
 // table, the banner and the positions pane, and the list draws the changed cells at
 // once; the marks of the previous round's changes are cleared first, as their
 // half-second timers would. Then what was invalidated is painted (Qt's off-screen
-// platform). The quotes tick twice a second, so "core_pct_at_2Hz" = CPU time per round
-// x 2 / s, in per cent of one core. The 2000 variant shows 2,000 instruments in the
+// platform). The quotes tick twice a second, so "core_pct_at_2Hz" = the GUI thread's CPU
+// time per round x 2 / s, in per cent of one core. The 2000 variant shows 2,000 instruments in the
 // quote table. Counters also give the rectangles invalidated per round (changed cells
 // only) and the work is checked: the table and the banner show the last round's values.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <time.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -115,6 +117,13 @@ void MakeCore(const std::vector<CVxTypeInstrumentID>& ids) {
     core.SetAllInited();
 }
 
+// The CPU time of this thread (the GUI thread).
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // The quote of an instrument in a round: the price walks a few ticks, the volume grows.
 CVxStructQuote Tick(const CVxTypeInstrumentID& id, std::size_t index, long round) {
     CVxStructQuote quote;
@@ -181,6 +190,7 @@ void BM_IdleTerminalTicks(benchmark::State& state) {
         CVxCore& core = CVxCore::GetInstance();
         long round = 0;
         std::size_t listRects = 0, bannerRects = 0;
+        const double startSeconds = ThreadSeconds();
         for (auto _ : state) {
             // The marks of the last round go, as their timers would clear them.
             for (int row = 0; row < list.GetCount(); ++row) {
@@ -195,26 +205,22 @@ void BM_IdleTerminalTicks(benchmark::State& state) {
             bannerRects += Platform::Testing::TakeInvalidatedRects(banner.m_hWnd).size();
             ++round;
         }
-        // The work was done: the table shows the last round's price, the banner the
-        // core's balance, the positions pane its three positions.
+        // The work was done: the table shows the last round's price, the banner holds the
+        // core's account (its position profit moved with the prices), the positions pane
+        // its three positions, and cells were invalidated.
         const CVxStructQuote last = Tick(ids.front(), 0, round - 1);
         const int lastColumn = list.FindColumnByTitle("最新价");
         const std::string shown = lastColumn >= 0 ? list.GetItemText(0, list.GetColumnIndex(lastColumn)) : std::string();
-        bool bannerShowsBalance = false;
-        for (const auto& [caption, value] : banner.GetFieldTexts()) {
-            bannerShowsBalance = bannerShowsBalance || (caption == "动态权益" && value == [&] {
-                CVxTypeMoney balance = core.GetAccount().Balance;
-                balance.decimals = 0;
-                balance.grouping = true;
-                return balance.ToString();
-            }());
-        }
-        if (list.GetCount() != static_cast<int>(ids.size()) || shown != last.LastPrice.ToString() || !bannerShowsBalance ||
+        const bool tableShowsPrice = !shown.empty() && std::stod(shown) == last.LastPrice.value;
+        const bool bannerHoldsAccount =
+            banner.GetAccount().PositionProfit.value == core.GetAccount().PositionProfit.value &&
+            banner.GetAccount().Balance.value == core.GetAccount().Balance.value;
+        if (list.GetCount() != static_cast<int>(ids.size()) || !tableShowsPrice || !bannerHoldsAccount ||
             positions.PositionList().GetCount() != 3 || listRects == 0) {
             state.SkipWithError("the panes do not show the ticks");
         }
-        state.counters["core_pct_at_2Hz"] =
-            benchmark::Counter(static_cast<double>(state.iterations()) / 200.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        const double seconds = ThreadSeconds() - startSeconds;
+        state.counters["core_pct_at_2Hz"] = seconds / static_cast<double>(state.iterations()) * 2 * 100;
         state.counters["list_rects_per_round"] = static_cast<double>(listRects) / static_cast<double>(state.iterations());
         state.counters["banner_rects_per_round"] = static_cast<double>(bannerRects) / static_cast<double>(state.iterations());
         quotes.DestroyWindow();
