@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <iterator>
 #include <list>
 #include <map>
 #include <mutex>
@@ -282,7 +283,10 @@ long CDispatcher::SetTimer(Platform::HWND window, double seconds) {
     {
         std::lock_guard<std::mutex> lock(impl_->timerLock);
         auto& timers = impl_->timers;
-        auto at = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return !(t.due < timer.due); });
+        // Before the first timer due no earlier, searched from the back: a new timer is
+        // mostly the latest, and thousands may be pending (one per changed quote tile).
+        auto at = timers.end();
+        while (at != timers.begin() && !(std::prev(at)->due < timer.due)) --at;
         first = at == timers.begin();
         timers.insert(at, timer);
     }

@@ -225,7 +225,9 @@ public:
 
     // Inserts a row with a new key at a display position (-1: after the last row, 0: on
     // top), or updates the row of a known key in place, marking each shown cell whose
-    // value rose or fell. Returns the display index, -1 when the filter rejects the row.
+    // value rose or fell. Only the cells that change on screen are repainted (values,
+    // marks, values read outside the row, and the totals row with them). Returns the
+    // display index, -1 when the filter rejects the row.
     int UpdateItem(const T& row, int position = N == 1 ? 0 : -1) {
         const Key key = KeyOf(row);
         int d = GetItems().Find(key);
@@ -233,20 +235,30 @@ public:
         SetSortColumn(-1);
         if (d < 0) return InsertNew(row, position);
         CItem* item = GetItems().ItemAt(d);
-        bool changed = false;
-        if (IsTrackingChanges()) {
-            const bool inView = HasChangeStyles() && IsRowInView(d);
-            item->m_ChangeBits = 0;
+        const std::uint64_t marksBefore = item->m_ChangeBits;
+        const bool tracking = IsTrackingChanges();
+        const bool inView = IsRowInView(d);
+        const bool totalsInView = GetStatHandler() && IsRowInView(GetCount());
+        ColumnSet changedColumns;
+        bool marked = false;
+        if (tracking || inView || totalsInView) {
+            const bool mark = tracking && inView && HasChangeStyles();
+            if (tracking) item->m_ChangeBits = 0;
             for (int p = 0; p < GetColumnCount(); ++p) {
                 const int c = GetColumnIndex(p);
                 if (c < 0 || c >= static_cast<int>(m_ColumnAccessors.size())) continue;
                 const Accessor& a = *m_ColumnAccessors[static_cast<std::size_t>(c)];
-                const int state = a.Less(item->m_Row, row) ? kRose : a.Less(row, item->m_Row) ? kFell : kUnchanged;
-                if (state == kUnchanged) continue;
+                // A value read outside the row is repainted anyway (and only compared for marks).
+                const bool outside = a.ReadsOutsideRow();
+                int state = kUnchanged;
+                if (tracking || !outside) state = a.Less(item->m_Row, row) ? kRose : a.Less(row, item->m_Row) ? kFell : kUnchanged;
+                if (c < static_cast<int>(changedColumns.size()) && (state != kUnchanged || outside))
+                    changedColumns.set(static_cast<std::size_t>(c));
+                if (state == kUnchanged || !tracking) continue;
                 CancelEdit(d, true, c);
-                if (inView) {
+                if (mark) {
                     item->SetChangeBits(c, state);
-                    changed = true;
+                    marked = true;
                 }
             }
         }
@@ -256,15 +268,13 @@ public:
             if (IsWindow()) ListCtrl::CListImpl::DeleteItem(d);
             return -1;
         }
-        if (changed) {
+        if (marked) {
             if (item->m_TimerID) GetAgent().KillTimer(item->m_TimerID);
             item->m_TimerID = GetAgent().SetTimer(boost::function<void()>([this, key] { ClearHighlight(key); }), 0.5);
         }
         item->m_Row = row;
-        if (IsWindow()) {
-            InvalidateItem(d, -1);
-            if (GetStatHandler()) InvalidateItem(GetCount(), -1);
-        }
+        if (totalsInView && changedColumns.any()) InvalidateItem(GetCount(), -1);
+        if (inView) InvalidateColumns(d, changedColumns | ShowingMarks(MarkedColumns(marksBefore ^ item->m_ChangeBits)));
         return d;
     }
 
@@ -360,9 +370,10 @@ public:
         const int d = GetItems().Find(key);
         if (d < 0) return;
         CItem* item = GetItems().ItemAt(d);
+        const ColumnSet marked = ShowingMarks(MarkedColumns(item->m_ChangeBits));
         item->m_ChangeBits = 0;
         item->m_TimerID = 0;
-        if (IsWindow()) InvalidateItem(d, -1);
+        InvalidateColumns(d, marked);
     }
 
     // The instrument of rows without an instrument member (default: none).
@@ -498,6 +509,12 @@ protected:
     CVxListCtrlFilterHandler<T>* m_pFilterHandler = nullptr;
 
 private:
+    // The columns that have a change state in the marks (two bits per column index).
+    static ColumnSet MarkedColumns(std::uint64_t marks) {
+        ColumnSet columns;
+        for (std::size_t c = 0; c < 32; ++c) columns[c] = ((marks >> (2 * c)) & 3u) != 0;
+        return columns;
+    }
     // A row whose key the shown store lacks: into all rows and, when accepted, into the
     // filtered store; the list core learns of the new display row.
     int InsertNew(const T& row, int position) {

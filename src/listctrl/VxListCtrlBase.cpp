@@ -57,6 +57,33 @@ std::string CVxListCtrlBase::CaptionOfIndex(int columnIndex) const {
     return position >= 0 && GetColumn(position, column) ? column.title : std::string();
 }
 
+void CVxListCtrlBase::InvalidateColumns(int row, const ColumnSet& indexes) {
+    if (indexes.none()) return;
+    InvalidateCells(row, [&](int position) {
+        // The cell's own value, then the columns its colours follow.
+        Visited visited;
+        for (int p = position; p >= 0 && visited.Enter(p);) {
+            const int index = GetColumnIndex(p);
+            if (index < 0 || index >= static_cast<int>(indexes.size()) || indexes.test(static_cast<std::size_t>(index)))
+                return true;
+            const CColumnStyle* style = FindColumnStyle(p);
+            if (!style || style->refColumn.empty()) return false;
+            p = FindColumnByTitle(style->refColumn);
+        }
+        return false;
+    });
+}
+
+CVxListCtrlBase::ColumnSet CVxListCtrlBase::ShowingMarks(const ColumnSet& marked) {
+    ColumnSet showing;
+    for (std::size_t index = 0; index < marked.size(); ++index) {
+        if (!marked.test(index)) continue;
+        const CColumnStyle* style = FindColumnStyle(FindColumn(static_cast<int>(index)));
+        showing[index] = style && style->showsChanges;
+    }
+    return showing;
+}
+
 bool CVxListCtrlBase::IsRowInView(int row) {
     return IsWindow() && IsWindowVisible() && IsItemVisible(row, -1, true);
 }

@@ -5,6 +5,7 @@
 // posting of gestures. The row templates answer the three questions it asks per cell.
 #pragma once
 
+#include <bitset>
 #include <string>
 
 #include "datatype/VxParam.h"
@@ -47,6 +48,14 @@ protected:
     virtual int GetCellChange(int row, int columnIndex) const = 0;
     // -1 when the cell's value orders below that of a default row, 1 above, 0 neither.
     virtual int CompareWithDefault(int row, int columnIndex) = 0;
+
+    // Column indexes; an index beyond the set's size always counts as in it.
+    using ColumnSet = std::bitset<64>;
+    // Repaints the cells of a row whose column index is in the set, and those whose
+    // colours follow one of them ("RefColumn").
+    void InvalidateColumns(int row, const ColumnSet& indexes);
+    // The columns of the set whose marks show: their style has an update colour or font.
+    ColumnSet ShowingMarks(const ColumnSet& marked);
 
     bool IsTotalsRow(int row) { return m_pStatHandler && row == GetRowCount(); }
     // The totals row's text in the column with this index ("" when none).

@@ -18,8 +18,14 @@ void PaintBuffered(HWND hwnd, WPARAM wParam, const std::function<void(HDC, const
         paint(reinterpret_cast<HDC>(wParam));
         return;
     }
+    // Only the invalidated parts, each through a bitmap of its own; `draw` may leave out
+    // what lies outside the context's clip box.
+    const std::vector<RECT> parts = GetUpdateParts(hwnd);
     CPaintDC dc(hwnd);
-    paint(dc);
+    for (const RECT& part : parts) {
+        CMemoryDC buffer(dc, part);
+        draw(buffer, client);
+    }
 }
 
 }  // namespace PaneDrawing

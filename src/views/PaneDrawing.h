@@ -8,8 +8,10 @@
 
 namespace PaneDrawing {
 
-// Paints the window's client area with `draw` into an off-screen bitmap copied once to
-// the screen (WM_PAINT, wParam 0) or to the context of WM_PRINTCLIENT (wParam).
+// Paints the window's client area with `draw` through an off-screen bitmap: for WM_PAINT
+// (wParam 0) only the parts waiting to be painted, each with a bitmap of its own copied
+// once to the screen (`draw` may leave out what lies outside the context's clip box);
+// for WM_PRINTCLIENT the whole client area into the context given (wParam).
 void PaintBuffered(Platform::HWND hwnd, Platform::WPARAM wParam,
                    const std::function<void(Platform::HDC dc, const Platform::RECT& client)>& draw);
 

@@ -34,6 +34,16 @@ const CViewBanner::Field* FindField(const std::string& caption) {
     return nullptr;
 }
 
+bool Meets(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// A banner cell is at least as wide as its value: half the width of "09" for each GBK
+// byte of the value and one more, and for no fewer than 7 bytes.
+int ValueWidth(int digitsWidth, const std::string& value) {
+    return digitsWidth * std::max<int>(static_cast<int>(GbkLength(value)) + 1, 8) / 2;
+}
+
 SIZE TextSize(HDC dc, HFONT font, const std::string& text) {
     CSelect select(dc, font);
     SIZE size{0, 0};
@@ -65,8 +75,41 @@ bool CViewBanner::IsBannerLook() const {
 
 void CViewBanner::OnRefreshAccount(const std::set<const CVxStructAccount*>& accounts) {
     if (accounts.empty() || !*accounts.begin()) return;
+    const Texts before = GetFieldTexts();
     m_Account = **accounts.begin();
-    Invalidate(FALSE);
+    InvalidateChangedValues(before);
+}
+
+void CViewBanner::InvalidateChangedValues(const Texts& before) {
+    if (!IsWindow()) return;
+    const Texts now = GetFieldTexts();
+    const bool banner = IsBannerLook();
+    if (now.size() != before.size() || (banner && m_Places.size() != now.size())) {
+        Invalidate(FALSE);
+        return;
+    }
+    RECT client{};
+    GetClientRect(&client);
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (now[i].second == before[i].second) continue;
+        if (!banner) {
+            const int top = static_cast<int>(i / 2) * kGridRow, offset = i % 2 ? 230 : 0;
+            const RECT value{offset + 116, top, offset + 224, top + kGridRow};
+            InvalidateRect(&value, FALSE);
+            continue;
+        }
+        const Place& place = m_Places[i];
+        const int width = std::max(place.labelWidth, ValueWidth(m_DigitWidth, now[i].second));
+        if (width != place.right - place.left) {
+            // The cells after it move: the rest of the strip.
+            const RECT rest{place.left - 1, client.top, client.right, client.bottom};
+            InvalidateRect(&rest, FALSE);
+            return;
+        }
+        // Inside the cell's edges.
+        const RECT value{place.left + 1, place.valueTop, place.right - 1, place.valueBottom};
+        InvalidateRect(&value, FALSE);
+    }
 }
 
 void CViewBanner::BroadcastApplySettings(CSettingsChangeFlags*) {
@@ -142,19 +185,28 @@ void CViewBanner::PaintBanner(HDC dc, const RECT& client) {
     // the wider of the two is the character width.
     const int fullWidth = std::max<int>(cross.cx, TextSize(dc, labelFont, "国").cx);
     SetBkMode(dc, TRANSPARENT);
+    RECT clip{};
+    GetClipBox(dc, &clip);
+    m_DigitWidth = digits.cx;
+    m_Places.clear();
 
     int x = client.left;
     for (const auto& [caption, value] : GetFieldTexts()) {
         const int labelWidth = fullWidth * std::max<int>(static_cast<int>(GbkLength(caption)) + 2, 14) / 2;
-        const int valueWidth = digits.cx * std::max<int>(static_cast<int>(GbkLength(value)) + 1, 8) / 2;
-        const int width = std::max(labelWidth, valueWidth);
+        const int width = std::max(labelWidth, ValueWidth(digits.cx, value));
         RECT label{x, 4, x + width, cross.cy + 6};
-        {
+        RECT money{x, label.bottom, x + width, label.bottom + digits.cy + 2};
+        m_Places.push_back(Place{x, x + width, labelWidth, static_cast<int>(money.top), static_cast<int>(money.bottom)});
+        // Only the cells (with their edges) that meet what is being painted.
+        if (!Meets(RECT{x - 1, client.top, x + width, client.bottom}, clip)) {
+            x += width;
+            continue;
+        }
+        if (Meets(label, clip)) {
             CSelect font(dc, labelFont);
             SetTextColor(dc, labelColor);
             DrawText(dc, caption, -1, &label, DT_SINGLELINE | DT_CENTER | DT_NOPREFIX);
         }
-        RECT money{x, label.bottom, x + width, label.bottom + digits.cy + 2};
         COLORREF color = moneyColor;
         HFONT font = moneyFont;
         Skin::CSkinElement* own = nullptr;
@@ -217,13 +269,15 @@ void CViewBanner::PaintGrid(HDC dc, const RECT& client) {
     CSelect selectFont(dc, font);
     SetTextColor(dc, text);
     SetBkMode(dc, TRANSPARENT);
+    RECT clip{};
+    GetClipBox(dc, &clip);
     for (std::size_t cell = 0; cell < texts.size(); ++cell) {
         const int row = static_cast<int>(cell / 2);
         const int offset = cell % 2 ? 230 : 0;
         const int top = row * kGridRow, bottom = top + kGridRow;
         RECT caption{offset + 6, top, offset + 104, bottom}, value{offset + 116, top, offset + 224, bottom};
-        DrawText(dc, texts[cell].first, -1, &caption, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
-        DrawText(dc, texts[cell].second, -1, &value, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+        if (Meets(caption, clip)) DrawText(dc, texts[cell].first, -1, &caption, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+        if (Meets(value, clip)) DrawText(dc, texts[cell].second, -1, &value, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
         if (cell % 2) {
             MoveToEx(dc, 1, bottom, nullptr);
             LineTo(dc, kGridWidth, bottom);

@@ -49,8 +49,17 @@ private:
     Platform::LRESULT OnGetMinMaxInfo(Platform::UINT, Platform::WPARAM, Platform::LPARAM lParam, BOOL& handled);
     Platform::LRESULT OnRButtonDown(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
     Platform::LRESULT OnQuery(Platform::WORD, Platform::WORD, Platform::HWND, BOOL&);
+    // Where a field of the banner look was drawn last: its cell and its value's line.
+    struct Place {
+        int left = 0, right = 0, labelWidth = 0, valueTop = 0, valueBottom = 0;
+    };
+    using Texts = std::vector<std::pair<std::string, std::string>>;
+
     // The account with its amounts at the look's decimals (0 banner, 2 table).
     VxDataType::CVxStructAccount DisplayAccount(bool banner) const;
+    // Repaints the values that differ from `before`; in the banner look a value whose
+    // cell changes width repaints the rest of the strip.
+    void InvalidateChangedValues(const Texts& before);
     void PaintBanner(Platform::HDC dc, const Platform::RECT& client);
     void PaintGrid(Platform::HDC dc, const Platform::RECT& client);
 
@@ -58,4 +67,6 @@ private:
     VxDataType::CVxStructAccount m_Account;
     std::vector<Field> m_BannerFields;
     std::vector<Field> m_GridFields;
+    std::vector<Place> m_Places;  // of the banner fields, from the last painting
+    int m_DigitWidth = 0;         // of "09" in the value font, from the last painting
 };

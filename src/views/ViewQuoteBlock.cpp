@@ -44,6 +44,7 @@ int CViewQuoteBlock::ViewHeight() const {
 void CViewQuoteBlock::BroadcastApplySettings(CSettingsChangeFlags* flags) {
     if (flags && !flags->bCustomInstruments) return;
     m_Tiles.clear();
+    m_TileOf.clear();
     const CConfig& config = CConfig::GetInstance();
     auto group = config.m_CustomInstruments.find(config.m_CurrentCustomGroup);
     if (group != config.m_CustomInstruments.end()) {
@@ -54,6 +55,7 @@ void CViewQuoteBlock::BroadcastApplySettings(CSettingsChangeFlags* flags) {
             CVxStructQuote empty;
             empty.InstrumentID = id;
             m_Tiles.push_back(std::make_unique<CControlQuoteBlock>(quote ? *quote : empty));
+            m_TileOf.emplace(id, m_Tiles.back().get());
             const POINT at = TilePosition(static_cast<int>(m_Tiles.size()) - 1, width);
             if (IsWindow()) m_Tiles.back()->Create(m_hWnd, at.x, at.y, this);
         }
@@ -153,17 +155,15 @@ LRESULT CViewQuoteBlock::OnRButtonDown(UINT, WPARAM, LPARAM, BOOL&) {
 void CViewQuoteBlock::OnRefreshQuote(const std::set<const CVxStructQuote*>& quotes) {
     for (const CVxStructQuote* quote : quotes) {
         if (!quote) continue;
-        auto it = std::find_if(m_Tiles.begin(), m_Tiles.end(),
-                               [quote](const auto& tile) { return tile->GetQuote().InstrumentID == quote->InstrumentID; });
-        if (it == m_Tiles.end()) continue;
-        (*it)->SetQuote(*quote);
+        auto it = m_TileOf.find(quote->InstrumentID);
+        if (it == m_TileOf.end()) continue;
+        it->second->SetQuote(*quote);
         const CVxTypeInstrumentID id = quote->InstrumentID;
         Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([this, id] { EndHighlight(id); }), 0.5);
     }
 }
 
 void CViewQuoteBlock::EndHighlight(const CVxTypeInstrumentID& id) {
-    auto it = std::find_if(m_Tiles.begin(), m_Tiles.end(),
-                           [&id](const auto& tile) { return tile->GetQuote().InstrumentID == id; });
-    if (it != m_Tiles.end()) (*it)->EndHighlight();
+    auto it = m_TileOf.find(id);
+    if (it != m_TileOf.end()) it->second->EndHighlight();
 }

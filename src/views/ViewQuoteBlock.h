@@ -4,6 +4,8 @@
 // quotes are subscribed by the quote table.
 #pragma once
 
+#include <map>
+
 #include <memory>
 #include <set>
 #include <string>
@@ -63,5 +65,7 @@ private:
 
     Skin::CSkinScrollBar m_ScrollBar;
     std::vector<std::unique_ptr<CControlQuoteBlock>> m_Tiles;
+    // The first tile of each instrument: a tick finds its tile without a walk.
+    std::map<VxDataType::CVxTypeInstrumentID, CControlQuoteBlock*> m_TileOf;
     int m_nPosition = 0;
 };

@@ -1,8 +1,8 @@
 // The quote panes off-screen, fed by the core's refresh topics: the quote table with the
 // current instrument (group rows, temporary row, previous/next, a click announcing the
 // row), the quote tiles (grid, exceptions, clicks without a second click on a double
-// click), the depth ladder's subscription by visibility, and the instrument list's sort
-// and paced rate queries.
+// click), the depth ladder's subscription by visibility, the instrument list's sort
+// and paced rate queries, and a tick repainting only the cells it changed.
 #include "PaneFixture.h"
 #include "log/Logger.h"
 #include "views/ViewInstrument.h"
@@ -98,6 +98,97 @@ TEST_F(QuotePanes, QuoteTableKeepsTheCurrentInstrument) {
     CConfig::GetInstance().m_CustomInstruments.clear();
     pane.BroadcastApplySettings(&columns);
     EXPECT_EQ(Rows(list).size(), 3u);
+}
+
+TEST_F(QuotePanes, ATickRepaintsOnlyTheCellsItChangedInItsRow) {
+    // The last price is marked while it changes; the bid's colours follow the last price.
+    auto list = std::make_shared<Skin::CSkinElement>();
+    auto last = std::make_shared<Skin::CSkinElement>();
+    last->m_Colors["TextUpdate"] = RGB(224, 0, 0);
+    auto bid = std::make_shared<Skin::CSkinElement>();
+    bid->m_Strings["RefColumn"] = "最新价";
+    list->m_Children["最新价"] = last;
+    list->m_Children["买价"] = bid;
+    skin.m_Children["3101"] = list;
+    StoreQuote("rb2410", 3500);
+    StoreQuote("m2409", 3100);
+    SetGroup({"rb2410", "m2409", "IF2406"});
+    UseAllColumns("ListCtrl报价表", CConfig::GetInstance().m_QuoteColumnInfo);
+    CViewQuoteList pane;
+    Show(pane, 900, 300);
+    pane.BroadcastApplySettings(nullptr);
+    CVxListCtrlQuote& quotes = pane.List();
+    ASSERT_TRUE(quotes.HasChangeStyles());
+    Testing::Pump();
+
+    const int columns = quotes.GetColumnCount();
+    auto texts = [&](int row) {
+        std::vector<std::string> out;
+        for (int p = 0; p < columns; ++p) out.push_back(quotes.GetItemText(row, quotes.GetColumnIndex(p)));
+        return out;
+    };
+    auto cell = [&](int row, int position) {
+        RECT rc{};
+        EXPECT_TRUE(quotes.GetCellRect(row, position, rc));
+        return rc;
+    };
+    // Whether the rectangles cover exactly the cells at these positions of the row (and
+    // nothing of any other row or column).
+    RECT client{};
+    quotes.GetListClientRect(&client);
+    auto coverExactly = [&](const std::vector<RECT>& rects, int row, const std::set<int>& positions) {
+        for (int p = 0; p < columns; ++p) {
+            const RECT c = cell(row, p);
+            const POINT middle{(c.left + c.right) / 2, (c.top + c.bottom) / 2};
+            if (c.right <= c.left || !PtInRect(&client, middle)) continue;  // hidden or out of view
+            bool covered = false;
+            for (const RECT& r : rects) covered = covered || PtInRect(&r, middle);
+            if (covered != (positions.count(p) > 0)) return ::testing::AssertionFailure() << "column " << p;
+        }
+        const RECT band = cell(row, -1);
+        for (const RECT& r : rects) {
+            if (r.top != band.top || r.bottom != band.bottom) return ::testing::AssertionFailure() << "another row";
+        }
+        return ::testing::AssertionSuccess();
+    };
+
+    // The last price moves; everything else of the quote stays.
+    auto tick = [&](double lastPrice) {
+        CVxStructQuote quote = *core->GetQuote("m2409");
+        quote.LastPrice = CVxTypePrice(lastPrice);
+        core->OnQuote(quote);
+    };
+    Testing::RecordInvalidations(quotes);
+    const std::vector<std::string> before = texts(1);
+    tick(3104);
+    const std::vector<std::string> after = texts(1);
+    std::set<int> changed;
+    for (int p = 0; p < columns; ++p) {
+        if (before[static_cast<std::size_t>(p)] != after[static_cast<std::size_t>(p)]) changed.insert(p);
+    }
+    const int lastPrice = quotes.FindColumnByTitle("最新价"), bidPrice = quotes.FindColumnByTitle("买价");
+    ASSERT_TRUE(changed.count(lastPrice));
+    ASSERT_FALSE(changed.count(bidPrice));
+    ASSERT_FALSE(changed.count(quotes.FindColumnByTitle("卖价")));
+    std::set<int> expected = changed;
+    expected.insert(bidPrice);  // its colours follow the last price
+    EXPECT_TRUE(coverExactly(Testing::TakeInvalidatedRects(quotes), 1, expected));
+    EXPECT_EQ(texts(1), after);  // and it was drawn at once
+
+    // Half a second later the mark goes: the last price and the bid again, nothing else.
+    std::vector<RECT> cleared;
+    ASSERT_TRUE(Testing::PumpUntil(
+        [&] {
+            for (const RECT& r : Testing::TakeInvalidatedRects(quotes)) cleared.push_back(r);
+            return !cleared.empty();
+        },
+        3000));
+    EXPECT_TRUE(coverExactly(cleared, 1, {lastPrice, bidPrice}));
+
+    // A quote that changes nothing shown repaints nothing.
+    tick(3104);
+    Testing::Pump();
+    EXPECT_TRUE(Testing::TakeInvalidatedRects(quotes).empty());
 }
 
 TEST_F(QuotePanes, TilesFollowTheGroupAndClickOncePerGesture) {

@@ -9,6 +9,7 @@
 //   std::pair<boost::function text getter, boost::function setter>  a callback pair
 //                                 (values kept outside the row);
 //   boost::function<int (const S&)>  an int computed outside the row (edits refused).
+// Free functions and callbacks may read outside the row (ReadsOutsideRow).
 #pragma once
 
 #include <string>
@@ -63,6 +64,7 @@ public:
     std::string GetText(const S& row) const override { return Column::Text(m_Getter(row)); }
     bool SetText(S&, const std::string&) const override { return false; }
     bool Less(const S& a, const S& b) const override { return Column::Less(m_Getter(a), m_Getter(b)); }
+    bool ReadsOutsideRow() const override { return true; }
 
 private:
     R (*m_Getter)(const S&);
@@ -106,6 +108,7 @@ public:
         return true;
     }
     bool Less(const S& a, const S& b) const override { return m_Binding.first(a) < m_Binding.first(b); }
+    bool ReadsOutsideRow() const override { return true; }
 
 private:
     Binding m_Binding;
@@ -120,6 +123,7 @@ public:
     std::string GetText(const S& row) const override { return IntToText(m_Callback(row)); }
     bool SetText(S&, const std::string&) const override { return false; }
     bool Less(const S& a, const S& b) const override { return m_Callback(a) < m_Callback(b); }
+    bool ReadsOutsideRow() const override { return true; }
 
 private:
     boost::function<int(const S&)> m_Callback;

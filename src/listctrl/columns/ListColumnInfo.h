@@ -24,6 +24,9 @@ public:
     virtual bool SetText(S& row, const std::string& text) const = 0;
     // a's value orders strictly before b's.
     virtual bool Less(const S& a, const S& b) const = 0;
+    // The value is read from outside the row too (rates, the core's counters), so a new
+    // copy of a row cannot tell whether it changed.
+    virtual bool ReadsOutsideRow() const { return false; }
 };
 
 // Column flags a table entry gives its column: right-aligned for numbers, else none.

@@ -311,6 +311,7 @@ bool VxApplication::OnPaint(WindowData& d, QWidget* w, QPaintEvent* e) {
     }
     d.pendingUpdate -= e->region();
     PaintContext pc;
+    pc.region = e->region();
     pc.rect = e->rect();
     d.paint = &pc;
     bool defaulted = SendNative(hwnd, WM_PAINT, 0, 0);
@@ -678,6 +679,25 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     GetClientRect(hwnd, &ps->rcPaint);
     ps->fErase = FALSE;
     return ps->hdc;
+}
+
+int GetUpdateRgn(HWND hwnd, HRGN region, BOOL /*erase*/) {
+    WindowData* d = Data(hwnd);
+    auto* r = static_cast<RegionObj*>(Obj(region));
+    if (!d || !r || r->kind != kRegionKind) return RGN_ERROR;
+    r->region = d->paint ? d->paint->region : d->pendingUpdate;
+    if (r->region.isEmpty()) return NULLREGION;
+    return r->region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+std::vector<RECT> GetUpdateParts(HWND hwnd, std::size_t maxParts) {
+    CRgn update;
+    update.CreateRectRgn(0, 0, 0, 0);
+    std::vector<RECT> parts;
+    if (GetUpdateRgn(hwnd, update, FALSE) == RGN_ERROR) return parts;
+    parts = GetRegionRects(update);
+    if (parts.size() > maxParts) parts.assign(1, FromQRect(static_cast<RegionObj*>(Obj(update))->region.boundingRect()));
+    return parts;
 }
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {

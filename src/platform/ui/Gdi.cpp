@@ -411,6 +411,15 @@ BOOL PtInRegion(HRGN rgn, int x, int y) {
     return r && r->kind == kRegionKind && r->region.contains(QPoint(x, y));
 }
 
+std::vector<RECT> GetRegionRects(HRGN rgn) {
+    std::vector<RECT> rects;
+    auto* r = static_cast<RegionObj*>(Obj(rgn));
+    if (!r || r->kind != kRegionKind) return rects;
+    rects.reserve(static_cast<std::size_t>(r->region.rectCount()));
+    for (const QRect& part : r->region) rects.push_back(FromQRect(part));
+    return rects;
+}
+
 HGDIOBJ GetStockObject(int index) {
     static std::array<GdiObject*, 20> stock = [] {
         std::array<GdiObject*, 20> s{};
@@ -938,12 +947,27 @@ int QtFlags(UINT format) {
     return f;
 }
 
+// One line of text in a font, laid out once and kept with the font.
+const FontObj::Line& LaidOutLine(const FontObj& font, const QString& s) {
+    auto it = font.lines.constFind(s);
+    if (it != font.lines.constEnd()) return *it;
+    constexpr int kMaxLines = 4096;
+    if (font.lines.size() >= kMaxLines) font.lines.clear();
+    FontObj::Line line;
+    line.text.setText(s);
+    line.text.setTextFormat(Qt::PlainText);
+    line.text.prepare(QTransform(), font.font);
+    line.width = qRound(line.text.size().width());
+    return *font.lines.insert(s, line);
+}
+
 }  // namespace
 
 int DrawText(HDC dc, const std::string& text, int count, RECT* rc, UINT format) {
     DcData* d = Dc(dc);
     if (!d || !rc) return 0;
-    QFont font = FontOf(d->st.font);
+    const FontObj& fontObj = *FontObjOf(d->st.font);
+    const QFont& font = fontObj.font;
     QFontMetrics fm(font);
     QString s = PrepareText(text, count, format);
     QRect r = ToQRect(*rc);
@@ -951,12 +975,16 @@ int DrawText(HDC dc, const std::string& text, int count, RECT* rc, UINT format) 
     const bool single = (format & DT_SINGLELINE) != 0;
     const bool ellipsis = (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) != 0;
     QRect bounds;
+    const FontObj::Line* laid = nullptr;  // a single line drawn as laid out before
     if (single) {
-        // One line: measured once, placed by hand (the common case of list cells).
-        int width = fm.horizontalAdvance(s);
+        // One line: laid out once (and kept for the next time), placed by hand (the
+        // common case of list cells).
+        laid = &LaidOutLine(fontObj, s);
+        int width = laid->width;
         if (ellipsis && width > r.width() && !(format & DT_CALCRECT)) {
             s = fm.elidedText(s, (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, std::max(0, r.width()));
-            width = fm.horizontalAdvance(s);
+            laid = &LaidOutLine(fontObj, s);
+            width = laid->width;
         }
         if (format & DT_CALCRECT) {
             rc->right = rc->left + width;
@@ -1001,11 +1029,13 @@ int DrawText(HDC dc, const std::string& text, int count, RECT* rc, UINT format) 
     if (d->painter) {
         QPainter& p = *d->painter;
         p.save();
-        if (!(format & DT_NOCLIP)) p.setClipRect(r, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        // A line inside the rectangle needs no clipping.
+        if (!(format & DT_NOCLIP) && !(single && r.contains(bounds)))
+            p.setClipRect(r, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         if (d->st.bkMode == OPAQUE) p.fillRect(bounds.intersected(r), ToQColor(d->st.bk));
         p.setFont(font);
         p.setPen(ToQColor(d->st.text));
-        if (single) p.drawText(QPoint(bounds.left(), bounds.top() + fm.ascent()), s);
+        if (single) p.drawStaticText(bounds.topLeft(), laid->text);
         else p.drawText(r, flags, s);
         p.restore();
     }

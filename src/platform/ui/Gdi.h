@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/WinTypes.h"
 
@@ -95,6 +96,9 @@ constexpr int COMPLEXREGION = 3;
 constexpr int RGN_ERROR = 0;
 int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode);
 BOOL PtInRegion(HRGN rgn, int x, int y);
+// The rectangles the region is made of, top to bottom and left to right (none for an
+// empty or unknown region).
+std::vector<RECT> GetRegionRects(HRGN rgn);
 // A top-level window's shape: only the region (window coordinates) shows and takes the
 // mouse; null takes the shape away. The window owns the region from then on (the handle
 // is freed). 0 on failure.
@@ -126,6 +130,10 @@ struct PAINTSTRUCT {
 // painting; sends WM_ERASEBKGND first. Outside WM_PAINT the context measures only.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+// What a WM_PAINT handler that draws part by part (each through an off-screen bitmap of
+// its own) draws: the rectangles of the update region, or only the rectangle around
+// them when they are more than maxParts. Asked before BeginPaint.
+std::vector<RECT> GetUpdateParts(HWND hwnd, std::size_t maxParts = 32);
 // A context for measuring text with the window's font (drawing through it does nothing:
 // windows paint in WM_PAINT).
 HDC GetDC(HWND hwnd);

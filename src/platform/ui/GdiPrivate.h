@@ -2,9 +2,11 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <QStaticText>
 #include <memory>
 #include <vector>
 
@@ -26,6 +28,14 @@ struct FontObj : GdiObject {
     FontObj() : GdiObject(OBJ_FONT) {}
     LOGFONT lf;
     QFont font;
+    // Single lines of text laid out in this font, kept for the next time they are drawn
+    // (list cells and banners draw the same texts again and again); forgotten all at
+    // once when there are many.
+    struct Line {
+        QStaticText text;
+        int width = 0;
+    };
+    mutable QHash<QString, Line> lines;
 };
 
 struct PenObj : GdiObject {

@@ -377,6 +377,18 @@ HWND DesktopOwner(HWND hwnd) {
     return 0;
 }
 
+void RecordInvalidations(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (d && !d->invalidated) d->invalidated = std::make_unique<std::vector<RECT>>();
+}
+
+std::vector<RECT> TakeInvalidatedRects(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    std::vector<RECT> rects;
+    if (d && d->invalidated) rects.swap(*d->invalidated);
+    return rects;
+}
+
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) { return RunModalLoopUntil(done, timeoutMs); }
 
 void Pump() { ProcessPendingEvents(); }

@@ -71,6 +71,12 @@ void MaximizeFromTitleBar(HWND hwnd);
 // desktop); 0 when none.
 HWND DesktopOwner(HWND hwnd);
 
+// Invalidation of a window's client area: from RecordInvalidations on, every rectangle
+// invalidated in the window (InvalidateRect; the whole client area for none) is kept,
+// and TakeInvalidatedRects hands over those kept since the last call.
+void RecordInvalidations(HWND hwnd);
+std::vector<RECT> TakeInvalidatedRects(HWND hwnd);
+
 // Runs the loop (native events and window messages) until done() holds or the timeout
 // passes; true when done() held.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);

@@ -64,7 +64,8 @@ struct ScrollState {
 
 // What a window paint in progress offers BeginPaint.
 struct PaintContext {
-    QRect rect;
+    QRegion region;
+    QRect rect;  // its bounding rectangle
     bool begun = false;
     HDC dc = nullptr;
 };
@@ -101,6 +102,7 @@ struct WindowData {
     QPoint reportedPos{INT32_MIN, INT32_MIN};
     PaintContext* paint = nullptr;
     QRegion pendingUpdate;  // invalidated and not painted yet: what UpdateWindow paints
+    std::unique_ptr<std::vector<RECT>> invalidated;  // kept for tests once they ask
     std::unique_ptr<ControlState> control;
     HCURSOR cursor = nullptr;
     bool isNative() const { return frame == client; }

@@ -1136,6 +1136,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL /*erase*/) {
     WindowData* d = Data(hwnd);
     if (!d || !d->client) return FALSE;
     const QRect area = rc ? ToQRect(*rc) : d->client->rect();
+    if (d->invalidated) d->invalidated->push_back(FromQRect(area));
     d->pendingUpdate += area;
     d->client->update(area);
     return TRUE;

@@ -149,6 +149,10 @@ HWND GetCapture();
 BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT* rc);
 BOOL UpdateWindow(HWND hwnd);  // paints what is invalid now
+// Copies the part of the client area that waits to be painted into the region (inside
+// WM_PAINT: the part being painted). NULLREGION, SIMPLEREGION, COMPLEXREGION, or
+// RGN_ERROR for an unknown window or region.
+int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase);
 BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN region, UINT flags);
 
 // Layered windows: alpha 0..255 for the whole window (LWA_ALPHA).

@@ -10,6 +10,7 @@
 // operation says which it takes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -113,6 +114,9 @@ public:
     bool EditItem(int row, int columnPosition);
     bool IsEditing() const { return m_bEditing != 0; }
     void InvalidateItem(int row, int columnPosition = -1);
+    // Repaints the cells of a row at the positions `pick` chooses (cells side by side as
+    // one rectangle); nothing for a row out of view.
+    void InvalidateCells(int row, const std::function<bool(int columnPosition)>& pick);
     int GetSortColumn() const { return m_nSortColumn; }
     void SetSortColumn(int columnIndex) { m_nSortColumn = columnIndex; }
     // The column (by index) that typed letters and digits search; -1: the sort column, or

@@ -65,11 +65,14 @@ LRESULT CListImpl::OnPaint(UINT msg, WPARAM wParam, LPARAM, BOOL&) {
         PaintList(dc, client);
         return 0;
     }
+    // Only what was invalidated is drawn, part by part: the cells a tick changed, not the
+    // rectangle around them.
+    const std::vector<RECT> parts = GetUpdateParts(m_hWnd);
     CPaintDC paint(m_hWnd);
-    CRect rc = paint.m_ps.rcPaint;
-    if (rc.IsRectEmpty()) return 0;
-    CMemoryDC dc(paint, rc);
-    PaintList(dc, rc);
+    for (const RECT& part : parts) {
+        CMemoryDC dc(paint, part);
+        PaintList(dc, part);
+    }
     return 0;
 }
 
@@ -99,15 +102,17 @@ void CListImpl::PaintList(HDC dc, const RECT& area) {
             for (int row = first; row < count; ++row) {
                 CRect rowRect(view.left - x, h + (row - first) * m_nRowHeight, view.left + m_nTotalWidth - 1 - x, 0);
                 rowRect.bottom = rowRect.top + m_nRowHeight;
-                if (rowRect.top > clip.bottom || clip.right < rowRect.left) break;
-                if (rowRect.bottom >= clip.top && rowRect.right >= clip.left) DrawRow(dc, rowRect, clip, row);
+                if (rowRect.top >= clip.bottom || clip.right <= rowRect.left) break;
+                if (rowRect.bottom > clip.top && rowRect.right > clip.left) DrawRow(dc, rowRect, clip, row);
             }
         }
         if (m_bRubberBand) DrawRubberBand(dc);
         DrawHeader(dc, clip);
     }
     RestoreDC(dc, saved);
-    m_ScrollBar.Paint(dc);
+    // The bars, and the frame they draw around the client area, when the area reaches them.
+    const bool inside = area.left > view.left && area.top > view.top && area.right < view.right && area.bottom < view.bottom;
+    if (!inside) m_ScrollBar.Paint(dc);
 }
 
 void CListImpl::DrawSelectionBox(HDC dc, const RECT& rc, COLORREF outer, COLORREF inner, COLORREF top,
@@ -148,8 +153,8 @@ void CListImpl::DrawRow(HDC dc, const RECT& rowRect, const RECT& clip, int row) 
         const int width = m_aColumns[static_cast<std::size_t>(position)].width;
         CRect cell(left, rowRect.top, left + width - 1, rowRect.bottom);
         left += width;
-        if (clip.right < cell.left) break;
-        if (cell.right < clip.left || width == 1) continue;
+        if (clip.right <= cell.left) break;
+        if (cell.right <= clip.left || width == 1) continue;
         if (GetColumnFormat(row, position) == ITEM_FORMAT_ENDROW) break;
         if (m_bCellFocus && row == focusRow && position == focusColumn) {
             if (focused) {

@@ -123,4 +123,29 @@ void CListImpl::InvalidateItem(int row, int position) {
     InvalidateRect(&rc, FALSE);
 }
 
+void CListImpl::InvalidateCells(int row, const std::function<bool(int)>& pick) {
+    CRect band;
+    if (!IsWindow() || !GetCellRect(row, -1, band)) return;
+    CRect client;
+    GetListClientRect(&client);
+    auto invalidate = [&](int left, int right) {
+        CRect rc(std::max<int>(left, client.left), band.top, std::min<int>(right, client.right), band.bottom);
+        if (!rc.IsRectEmpty()) InvalidateRect(&rc, FALSE);
+    };
+    int left = client.left - m_ScrollBar.GetScrollPos(SB_HORZ);
+    int runLeft = 0;
+    bool inRun = false;
+    for (int position = 0; position < GetColumnCount(); ++position) {
+        const int width = m_aColumns[static_cast<std::size_t>(position)].width;
+        if (width > 0) {  // a hidden column neither starts nor ends a run
+            const bool picked = pick(position);
+            if (picked && !inRun) runLeft = left;
+            if (!picked && inRun) invalidate(runLeft, left);
+            inRun = picked;
+        }
+        left += width;
+    }
+    if (inRun) invalidate(runLeft, left);
+}
+
 }  // namespace ListCtrl

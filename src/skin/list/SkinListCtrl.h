@@ -39,6 +39,7 @@ public:
         Platform::HFONT fontUpdate = nullptr;
         std::string refColumn;
         std::map<std::string, COLORREF> textColors;  // cell text prefix -> colour
+        bool showsChanges = false;  // an update colour or font is set
     };
 
     explicit CSkinListCtrl(const std::string& agentName);

@@ -114,6 +114,7 @@ void CSkinListCtrl::ReadColumnStyles() {
             style.fontUpdate = f;
             change = true;
         }
+        style.showsChanges = change;
         if (change) m_bHasChangeStyles = true;
         for (const auto& grandchild : e.m_Children) {
             COLORREF colour;

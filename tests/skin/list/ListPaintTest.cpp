@@ -1,7 +1,10 @@
 // Pictures of the list's cells, compared at the pixels that matter with the same drawing
 // done on its own: check-box images by value, the progress bar's fill (clipped to 0 and
 // 100 %), date-only and time-only texts, the sort arrow of the sorted column after one
-// and two header clicks, and a link under the pointer in the link font and colour.
+// and two header clicks, and a link under the pointer in the link font and colour; and
+// a repaint of a few cells draws those cells only.
+#include <algorithm>
+
 #include "ListTestSupport.h"
 #include "platform/ui/Gdi.h"
 #include "skin/list/ListEditors.h"
@@ -176,6 +179,31 @@ TEST_F(ListPaint, ALinkUnderThePointerTakesTheLinkFontAndColour) {
         for (int y = cell.top; y < cell.bottom; ++y)
             underline += Testing::GetWindowPixel(list, x, y) == list.GetColour(CListImpl::COLOUR_HYPERLINK);
     EXPECT_GT(underline, 20);
+}
+
+TEST_F(ListPaint, InvalidatedCellsAreTheOnlyCellsDrawnAgain) {
+    Make(5, 10, 420);
+    Testing::Pump();
+    // Two cells apart in one row, and one of another row: the cells between them and
+    // the rest of the rows are not drawn, though they lie in the rectangle around them.
+    list.asked.clear();
+    list.InvalidateCells(2, [](int position) { return position == 1 || position == 3; });
+    list.InvalidateCells(6, [](int position) { return position == 0; });
+    list.UpdateWindow();
+    std::sort(list.asked.begin(), list.asked.end());
+    const std::vector<std::pair<int, int>> drawn{{2, 1}, {2, 3}, {6, 0}};
+    EXPECT_EQ(list.asked, drawn);
+
+    // Side by side cells are one rectangle; a row out of view invalidates nothing.
+    Testing::RecordInvalidations(list);
+    list.InvalidateCells(3, [](int position) { return position >= 1 && position <= 2; });
+    list.InvalidateCells(40, [](int) { return true; });
+    const std::vector<RECT> rects = Testing::TakeInvalidatedRects(list);
+    ASSERT_EQ(rects.size(), 1u);
+    RECT first{}, second{};
+    ASSERT_TRUE(list.GetCellRect(3, 1, first));
+    ASSERT_TRUE(list.GetCellRect(3, 2, second));
+    EXPECT_EQ(CRect(rects[0]), CRect(first.left, first.top, second.right, second.bottom));
 }
 
 }  // namespace

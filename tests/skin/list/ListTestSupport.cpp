@@ -32,6 +32,7 @@ void CTestList::RemoveRow(int at) {
 }
 
 std::string CTestList::GetItemText(int row, int index) {
+    asked.emplace_back(row, index);
     if (row < 0 || row >= GetItemCount() || index < 0) return std::string();
     if (virtualRows >= 0) return "x";
     const auto& r = rows[static_cast<std::size_t>(row)];

@@ -53,6 +53,7 @@ public:
     void RemoveRow(int at);
 
     int virtualRows = -1;  // when set: that many rows, each cell "x"
+    std::vector<std::pair<int, int>> asked;  // (row, column index) of every text asked
 
     int GetItemCount() override { return virtualRows >= 0 ? virtualRows : static_cast<int>(rows.size()); }
     std::string GetItemText(int row, int index) override;

@@ -1,0 +1,238 @@
+// The GUI thread's work for the ticks of a logged-in terminal left alone: the shipped
+// settings, skin and main group (19 instruments), three open positions and their rates;
+// the quote table, the account banner and the positions pane laid out as the default
+// layout shows them. One iteration is one round in which every instrument of the
+// table ticks once, as the trading core takes a quote: its refresh goes to the quote
+// table, the banner and the positions pane, and the list draws the changed cells at
+// once; the marks of the previous round's changes are cleared first, as their
+// half-second timers would. Then what was invalidated is painted (Qt's off-screen
+// platform). The quotes tick twice a second, so "core_pct_at_2Hz" = the GUI thread's CPU
+// time per round x 2 / s, in per cent of one core. The 2000 variant shows 2,000 instruments in the
+// quote table. Counters also give the rectangles invalidated per round (changed cells
+// only) and the work is checked: the table and the banner show the last round's values.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/VxCore.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/TestSupport.h"
+#include "platform/ui/WindowImpl.h"
+#include "settings/Config.h"
+#include "settings/Folders.h"
+#include "skin/CustomControlClasses.h"
+#include "views/ViewBanner.h"
+#include "views/ViewPosition.h"
+#include "views/ViewQuoteList.h"
+
+using namespace VxDataType;
+
+namespace {
+
+class CHost : public Platform::CWindowImpl<CHost, Platform::CWindow, Platform::CFrameWinTraits> {
+public:
+    DECLARE_WND_CLASS("VxIdleBenchHost")
+    BEGIN_MSG_MAP(CHost)
+    END_MSG_MAP()
+};
+
+// A program folder holding the shipped files, and the UI application over it.
+void PrepareProcess() {
+    static const bool once = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        std::string folder = (std::filesystem::temp_directory_path() / "vxidlebenchXXXXXX").string();
+        folder = ::mkdtemp(folder.data());
+        std::filesystem::copy(std::string(VX_SOURCE_DIR) + "/resources", folder, std::filesystem::copy_options::recursive);
+        Utility::SetModuleFolder(folder);
+        CConfigBase::SetErrorReporter([](const std::string&, const std::string&) {});
+        Platform::InitUiApplication();
+        Skin::RegisterCustomControlClasses();
+        Platform::AddDialogTemplateFolder(folder + "/ui/dialogs");
+        CConfig::GetInstance();  // the shipped settings and skin
+        std::atexit([] { std::filesystem::remove_all(Utility::GetModulePath("")); });
+        return true;
+    }();
+    (void)once;
+}
+
+CVxStructInstrument Instrument(const CVxTypeInstrumentID& id, int index) {
+    CVxStructInstrument instrument;
+    instrument.InstrumentID = id;
+    const std::string text = id.ToString();
+    instrument.ProductID = text.substr(0, text.find_first_of("0123456789"));
+    instrument.ExchangeID = 1 + index % 4;
+    instrument.VolumeMultiple = CVxTypeMultiple(10);
+    instrument.PriceTick = CVxTypePrice(1.0);
+    instrument.Normalize();
+    return instrument;
+}
+
+// The core after a login: the instruments with quotes and margin rates, and long
+// positions in the first three.
+void MakeCore(const std::vector<CVxTypeInstrumentID>& ids) {
+    CVxCore& core = CVxCore::CreateInstance(nullptr, std::string());
+    core.SetTradingDay(CVxTypeDateTime("20240603", "00:00:00", 3));
+    std::vector<CVxStructInstrument> instruments;
+    std::vector<CVxStructQuote> quotes;
+    std::vector<CVxStructMarginRate> rates;
+    std::vector<CVxStructPositionDetail> details;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        instruments.push_back(Instrument(ids[i], static_cast<int>(i)));
+        CVxStructQuote quote;
+        quote.InstrumentID = ids[i];
+        quote.LastPrice = quote.PreSettlementPrice = CVxTypePrice(3000);
+        quote.UpperLimitPrice = CVxTypePrice(3300);
+        quote.LowerLimitPrice = CVxTypePrice(2700);
+        quotes.push_back(quote);
+        CVxStructMarginRate rate;
+        rate.IsValid = 1;
+        rate.InstrumentID = ids[i];
+        rate.LongMarginRatioByMoney = rate.ShortMarginRatioByMoney = 0.1;
+        rate.LongMarginRatioByVolume = rate.ShortMarginRatioByVolume = 0;
+        rates.push_back(rate);
+        if (i < 3) {
+            CVxStructPositionDetail detail;
+            detail.InstrumentID = ids[i];
+            detail.ExchangeID = instruments.back().ExchangeID;
+            detail.Direction = CVxEnumDirection::Buy;
+            detail.Volume.value = detail.OpenVolume.value = 2;
+            detail.OpenPrice.value = 3000;
+            detail.OpenDateTime = CVxTypeDateTime("20240531", "14:00:00", 6);
+            detail.TradeID = "Y" + std::to_string(i);
+            details.push_back(detail);
+        }
+    }
+    core.SetInstruments(instruments);
+    CVxStructAccount account;
+    account.PreBalance.value = 1000000;
+    core.ApplySnapshot(quotes, account, details);
+    core.ApplyMarginRates(rates);
+    core.SetAllInited();
+}
+
+// The CPU time of this thread (the GUI thread).
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The quote of an instrument in a round: the price walks a few ticks, the volume grows.
+CVxStructQuote Tick(const CVxTypeInstrumentID& id, std::size_t index, long round) {
+    CVxStructQuote quote;
+    quote.InstrumentID = id;
+    const double last = 3000 + static_cast<double>((static_cast<long>(index) * 7 + round) % 21) - 10;
+    quote.LastPrice = CVxTypePrice(last);
+    quote.PreSettlementPrice = CVxTypePrice(3000);
+    quote.UpperLimitPrice = CVxTypePrice(3300);
+    quote.LowerLimitPrice = CVxTypePrice(2700);
+    quote.BidPrice1 = CVxTypePrice(last - 1);
+    quote.AskPrice1 = CVxTypePrice(last + 1);
+    quote.BidVolume1 = CVxTypeVolume(static_cast<double>(10 + round % 5));
+    quote.AskVolume1 = CVxTypeVolume(static_cast<double>(12 + round % 3));
+    quote.Volume = CVxTypeVolume(static_cast<double>(1000 + round));
+    quote.Turnover = CVxTypeMoney(last * 10 * static_cast<double>(1000 + round));
+    quote.OpenInterest = CVxTypeVolume(static_cast<double>(5000 + round % 7));
+    quote.UpdateTime = CVxTypeDateTime(1717376400 + round / 2, static_cast<int>(round % 2) * 500);
+    return quote;
+}
+
+void BM_IdleTerminalTicks(benchmark::State& state) {
+    PrepareProcess();
+    CConfig& config = CConfig::GetInstance();
+    std::vector<CVxTypeInstrumentID> ids;
+    const int groupSize = static_cast<int>(state.range(0));
+    if (groupSize > 0) {
+        CVxStructCustomInstrument group;
+        group.GroupName = "bench";
+        for (int i = 0; i < groupSize; ++i) group.Instruments.push_back(CVxTypeInstrumentID("x" + std::to_string(10000 + i)));
+        config.m_CustomInstruments.Set(group);
+        config.m_CurrentCustomGroup = group.GroupName;
+    } else {
+        config.m_CurrentCustomGroup = "主力合约";
+    }
+    auto group = config.m_CustomInstruments.find(config.m_CurrentCustomGroup);
+    if (group == config.m_CustomInstruments.end()) {
+        state.SkipWithError("no such group");
+        return;
+    }
+    ids = group->second.Instruments;
+    MakeCore(ids);
+
+    CHost host;
+    host.Create(0, Platform::RECT{0, 0, 1600, 1000}, "bench");
+    host.ShowWindow(Platform::SW_SHOW);
+    {
+        CViewQuoteList quotes;
+        CViewPosition positions;
+        CViewBanner banner;
+        quotes.Create(host.m_hWnd);
+        positions.Create(host.m_hWnd);
+        banner.Create(host.m_hWnd);
+        quotes.SetWindowPos(0, 0, 0, 960, 380, Platform::SWP_NOZORDER);
+        positions.SetWindowPos(0, 0, 400, 960, 300, Platform::SWP_NOZORDER);
+        banner.SetWindowPos(0, 0, 720, 1600, CViewBanner::kBannerHeight, Platform::SWP_NOZORDER);
+        for (Platform::HWND pane : {quotes.m_hWnd, positions.m_hWnd, banner.m_hWnd}) Platform::ShowWindow(pane, Platform::SW_SHOW);
+        quotes.BroadcastApplySettings(nullptr);
+        positions.BroadcastApplySettings(nullptr);
+        banner.BroadcastApplySettings(nullptr);
+        Platform::Testing::Pump();
+        CVxListCtrlQuote& list = quotes.List();
+        Platform::Testing::RecordInvalidations(list.m_hWnd);
+        Platform::Testing::RecordInvalidations(banner.m_hWnd);
+        CVxCore& core = CVxCore::GetInstance();
+        long round = 0;
+        std::size_t listRects = 0, bannerRects = 0;
+        const double startSeconds = ThreadSeconds();
+        for (auto _ : state) {
+            // The marks of the last round go, as their timers would clear them.
+            for (int row = 0; row < list.GetCount(); ++row) {
+                auto* item = list.GetItems().ItemAt(row);
+                if (!item->m_TimerID) continue;
+                list.GetAgent().KillTimer(item->m_TimerID);
+                list.ClearHighlight(item->m_Row.InstrumentID);
+            }
+            for (std::size_t i = 0; i < ids.size(); ++i) core.OnQuote(Tick(ids[i], i, round));
+            Platform::Testing::Pump();
+            listRects += Platform::Testing::TakeInvalidatedRects(list.m_hWnd).size();
+            bannerRects += Platform::Testing::TakeInvalidatedRects(banner.m_hWnd).size();
+            ++round;
+        }
+        // The work was done: the table shows the last round's price, the banner holds the
+        // core's account (its position profit moved with the prices), the positions pane
+        // its three positions, and cells were invalidated.
+        const CVxStructQuote last = Tick(ids.front(), 0, round - 1);
+        const int lastColumn = list.FindColumnByTitle("最新价");
+        const std::string shown = lastColumn >= 0 ? list.GetItemText(0, list.GetColumnIndex(lastColumn)) : std::string();
+        const bool tableShowsPrice = !shown.empty() && std::stod(shown) == last.LastPrice.value;
+        const bool bannerHoldsAccount =
+            banner.GetAccount().PositionProfit.value == core.GetAccount().PositionProfit.value &&
+            banner.GetAccount().Balance.value == core.GetAccount().Balance.value;
+        if (list.GetCount() != static_cast<int>(ids.size()) || !tableShowsPrice || !bannerHoldsAccount ||
+            positions.PositionList().GetCount() != 3 || listRects == 0) {
+            state.SkipWithError("the panes do not show the ticks");
+        }
+        const double seconds = ThreadSeconds() - startSeconds;
+        state.counters["core_pct_at_2Hz"] = seconds / static_cast<double>(state.iterations()) * 2 * 100;
+        state.counters["list_rects_per_round"] = static_cast<double>(listRects) / static_cast<double>(state.iterations());
+        state.counters["banner_rects_per_round"] = static_cast<double>(bannerRects) / static_cast<double>(state.iterations());
+        quotes.DestroyWindow();
+        positions.DestroyWindow();
+        banner.DestroyWindow();
+    }
+    host.DestroyWindow();
+    CVxCore::Shutdown();
+    Platform::Testing::Pump();
+}
+
+}  // namespace
+
+// 0: the shipped main group; 2000: a quote table of 2,000 instruments.
+BENCHMARK(BM_IdleTerminalTicks)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);
