@@ -1,8 +1,8 @@
 // The whole terminal as the trader sees it: the program's icon and its one name on the
-// frame and the About box, the command bar's group tabs, Ctrl+L from every window, and
-// pictures for looking at: the main window in every shipped colour scheme and the
-// settlement, transfer, conditional-order and options dialogs (written to the test's
-// working folder).
+// frame and the About box, the command bar's group tabs, Ctrl+L from every window, a
+// colour scheme chosen in the options reaching every pane's tab strip, and pictures for
+// looking at: the main window in every shipped colour scheme and the settlement,
+// transfer, conditional-order and options dialogs (written to the test's working folder).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +11,9 @@
 
 #include "TerminalFixture.h"
 #include "app/docking/DotNetButtonTabCtrl.h"
+#include "app/docking/DotNetTabCtrl.h"
+#include "app/docking/Pane.h"
+#include "app/docking/SplitPane.h"
 #include "app/layout/VxSplitLayout.h"
 #include "app/layout/VxSplitLayoutPopupFrame.h"
 #include "app/shell/CommandBar.h"
@@ -20,6 +23,7 @@
 #include "core/VxCore.h"
 #include "dialogs/DialogTransferMoney.h"
 #include "options/DialogOption.h"
+#include "options/OptionPage.h"
 #include "options/SchemeFile.h"
 #include "orderentry/DialogOrderCondition.h"
 #include "orderentry/ServiceUserOrderAction.h"
@@ -31,6 +35,7 @@
 #include "settings/Folders.h"
 #include "settings/ProductName.h"
 #include "skin/SkinElement.h"
+#include "skin/SkinGdi.h"
 
 namespace TerminalTest {
 namespace {
@@ -150,6 +155,77 @@ TEST_F(Terminal, CtrlLLocksFromEveryWindowOfTheProgram) {
     manager.m_pSplitLayout->ApplyLayout();
 }
 
+// A colour scheme chosen in the options (显示/常规, 全局配色方案) reaches the tab strip of
+// every docked pane at once, as the screen shows it (no fresh rendering, so a strip left
+// unpainted after the change would show its old colours): in the dark scheme the skin's
+// "SplitPane" background and selected-tab face (the focus keys in the pane holding the
+// keyboard), and after the light scheme, which has no such section, again the colours
+// derived from the system's.
+TEST_F(Terminal, TheSchemeChosenInTheOptionsReachesEveryTabStripAtOnceAndBack) {
+    CVxManager manager;
+    manager.CreateObjects();
+    ASSERT_TRUE(manager.CreateWindows());
+    CMainFrame& frame = *manager.m_pMainFrame;
+    frame.ShowMainWindow(SW_SHOWNORMAL);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible(); }, 5000));
+    std::map<std::string, std::string> files;  // skin file to scheme name
+    std::map<std::string, std::string> schemes;
+    ASSERT_TRUE(Option::ReadSkinFileSchemes(Utility::GetModulePath("config/skinfiles.xml"), schemes));
+    for (const auto& [name, file] : schemes) files[file] = name;
+    ASSERT_TRUE(files.count("skin_dark.xml") && files.count("skin_normal.xml"));
+
+    auto choose = [&](const std::string& scheme) {
+        manager.ShowOptionsPage("显示/常规");
+        HWND options = manager.m_pDlgOption->m_hWnd;
+        ASSERT_TRUE(Testing::PumpUntil([&] { return IsWindowVisible(options) != FALSE; }));
+        HWND combo = GetDlgItem(manager.m_pDlgOption->GetCurrentPage()->GetPageWindow(), 1156);
+        ASSERT_TRUE(Testing::ChooseComboItem(combo, scheme)) << scheme;
+        Testing::ClickCenter(GetDlgItem(options, IDOK));
+        ASSERT_FALSE(IsWindowVisible(options));
+    };
+    // The colour a strip shows for a "SplitPane" key, or the look's own without the key.
+    auto skinned = [](const std::string& key, bool focus, bool brush, COLORREF fallback) {
+        const Skin::CSkinElement* look = Skin::FindSection("SplitPane");
+        const std::string name = focus ? key + "Focus" : key;
+        const Skin::CSkinItemBrush* item = nullptr;
+        COLORREF c = fallback;
+        if (look && brush && look->FindBrush(name, item)) c = item->color;
+        if (look && !brush) look->FindColor(name, c);
+        return c;
+    };
+    auto luma = [](COLORREF c) { return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000; };
+    auto dark = [&](COLORREF c) { return luma(c) < 96; };
+    auto light = [&](COLORREF c) { return luma(c) > 192; };
+
+    for (const char* file : {"skin_dark.xml", "skin_normal.xml"}) {
+        const bool inDark = std::string(file) == "skin_dark.xml";
+        choose(files[file]);
+        ASSERT_EQ(Skin::FindSection("SplitPane") != nullptr, inDark) << file;
+        int strips = 0;
+        for (const auto& [window, pane] : manager.m_pSplitLayout->GetSplitPane()->GetPanes()) {
+            DockSplitTab::TabControl& tabs = pane->GetTabControl();
+            if (!tabs.IsWindowVisible() || tabs.GetItemCount() == 0) continue;
+            ++strips;
+            const std::string name = tabs.GetItem(tabs.GetCurSel())->GetText();
+            // Background right of the last tab, half way down; the selected tab's face
+            // inside its outline, left of its text.
+            RECT client{}, last{}, selected{};
+            tabs.GetClientRect(&client);
+            ASSERT_TRUE(tabs.GetItemRect(tabs.GetItemCount() - 1, last) && tabs.GetItemRect(tabs.GetCurSel(), selected));
+            ASSERT_LT(last.right + 4, client.right - 50) << name;
+            const POINT back{last.right + 4, client.bottom / 2}, face{selected.left + 2, selected.top + 5};
+            const bool focus = IsChild(GetParent(tabs), GetFocus()) != FALSE;
+            const COLORREF wantBack = skinned("hBrushBackground", focus, true,
+                                              DockSplitTab::CDotNetTabCtrlImpl::LightenedBackground(GetSysColor(COLOR_BTNFACE)));
+            const COLORREF wantFace = skinned("clrSelectedTab", focus, false, GetSysColor(COLOR_BTNFACE));
+            EXPECT_TRUE(inDark ? dark(wantBack) && dark(wantFace) : light(wantBack) && light(wantFace)) << file;
+            Testing::PumpUntil([&] { return Testing::GetShownPixel(tabs, back.x, back.y) == wantBack; }, 1000);
+            EXPECT_EQ(Testing::GetShownPixel(tabs, back.x, back.y), wantBack) << file << ", strip of " << name;
+            EXPECT_EQ(Testing::GetShownPixel(tabs, face.x, face.y), wantFace) << file << ", tab " << name;
+        }
+        EXPECT_GE(strips, 3) << "the quote, position and status strips at least";
+    }
+}
 
 // Pictures for looking at (written to the test's working folder): the main window in
 // every shipped colour scheme, and the settlement statement, transfer, conditional-order

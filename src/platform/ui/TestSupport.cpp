@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRegion>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QWheelEvent>
@@ -136,6 +137,24 @@ COLORREF GetWindowPixel(HWND hwnd, int x, int y) {
                      : GetBitmapPixel(bmp, x, y);
     DeleteObject(bmp);
     return c;
+}
+
+COLORREF GetShownPixel(HWND hwnd, int x, int y) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->client) return CLR_INVALID;
+    ProcessPendingEvents();
+    d = Data(hwnd);
+    if (!d || !d->client || !d->client->isVisible() || !d->client->rect().contains(x, y)) return CLR_INVALID;
+    // The screen's copy of the top-level window (its backing store off-screen, the X
+    // server's picture on a display), not a fresh rendering.
+    QWidget* top = d->client->window();
+    QScreen* screen = top->screen();
+    if (!screen) return CLR_INVALID;
+    const QPoint at = d->client->mapTo(top, QPoint(x, y));
+    const QImage shown = screen->grabWindow(top->winId(), at.x(), at.y(), 1, 1).toImage();
+    if (shown.isNull()) return CLR_INVALID;
+    const QRgb c = shown.pixel(0, 0);
+    return RGB(static_cast<unsigned>(qRed(c)), static_cast<unsigned>(qGreen(c)), static_cast<unsigned>(qBlue(c)));
 }
 
 bool SaveWindowImage(HWND hwnd, const std::string& pngPath) {

@@ -22,6 +22,10 @@ HBITMAP CaptureWindow(HWND hwnd);
 COLORREF GetWindowPixel(HWND hwnd, int x, int y);
 // Writes the window's picture as PNG; false on failure.
 bool SaveWindowImage(HWND hwnd, const std::string& pngPath);
+// One pixel of the client area as the screen shows it now: what was last painted there,
+// without painting the window anew (a window nobody repainted after a change still shows
+// its old picture). CLR_INVALID outside the client area or while it is not shown.
+COLORREF GetShownPixel(HWND hwnd, int x, int y);
 // The icon a top-level window shows (title bar, task entry) at that size, as a bitmap
 // owned by the caller; null when it shows none of its own.
 HBITMAP CaptureWindowIcon(HWND hwnd, int size);

@@ -28,7 +28,7 @@ public:
         CRect client;
         GetClientRect(&client);
         CMemoryDC dc(paint, client);
-        dc.FillSolidRect(&client, kBack);
+        dc.FillSolidRect(&client, back);
 
         CPen pen;
         pen.CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
@@ -73,6 +73,7 @@ public:
         ++paints;
         return 0;
     }
+    COLORREF back = kBack;
     int paints = 0;
     int erases = 0;
 };
@@ -136,6 +137,19 @@ TEST_F(Painting, InvalidateRepaintsAndUpdateWindowPaintsAtOnce) {
     w.Invalidate();
     w.UpdateWindow();
     EXPECT_GT(w.paints, before);
+}
+
+// The screen keeps what was last painted: a change nobody repaints is not shown there,
+// although a fresh picture of the window has it; once invalidated, the screen has it too.
+TEST_F(Painting, TheScreenShowsAChangeOnlyOnceTheWindowIsRepainted) {
+    constexpr COLORREF kOther = RGB(20, 160, 90);
+    EXPECT_EQ(Testing::GetShownPixel(w, 5, 45), kBack);
+    w.back = kOther;
+    EXPECT_EQ(Testing::GetWindowPixel(w, 5, 45), kOther);
+    EXPECT_EQ(Testing::GetShownPixel(w, 5, 45), kBack);
+    w.Invalidate();
+    EXPECT_TRUE(Testing::PumpUntil([&] { return Testing::GetShownPixel(w, 5, 45) == kOther; }));
+    EXPECT_EQ(Testing::GetShownPixel(w, 200, 45), CLR_INVALID);
 }
 
 struct MeasureCase {
