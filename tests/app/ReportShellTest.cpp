@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "ShippedFiles.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 #include "api/ApiGateway.h"
 #include "app/shell/CommandBar.h"
@@ -114,6 +115,10 @@ protected:
     static void SetUpTestSuite() {
         InitUiApplication();
         folder = new VxTest::TempDir;
+        // The terminal writes fixed names into the user's temporary folder; test cases run
+        // side by side in processes of their own, so each has its own folder.
+        std::filesystem::create_directory(folder->path / "tmp");
+        temp = new VxTest::ScopedEnv("TMPDIR", folder->File("tmp"));
         KeepAccount(folder->File("simdata"));
         Sim::BrokerOptions options;
         options.core.dataDir = folder->File("simdata");
@@ -130,6 +135,7 @@ protected:
         broker->Stop();
         delete broker;
         Utility::SetModuleFolder(std::string());
+        delete temp;
         delete folder;
     }
     void TearDown() override {
@@ -170,6 +176,7 @@ protected:
     static std::string Picture(const std::string& name) { return (fs::current_path() / name).string(); }
 
     static inline VxTest::TempDir* folder = nullptr;
+    static inline VxTest::ScopedEnv* temp = nullptr;
     static inline Sim::Broker* broker = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ShippedFiles.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
@@ -39,6 +40,10 @@ protected:
     static void SetUpTestSuite() {
         InitUiApplication();
         folder = new VxTest::TempDir;
+        // The terminal writes fixed names into the user's temporary folder; test cases run
+        // side by side in processes of their own, so each has its own folder.
+        std::filesystem::create_directory(folder->path / "tmp");
+        temp = new VxTest::ScopedEnv("TMPDIR", folder->File("tmp"));
         broker = new Sim::Broker(Sim::BrokerOptions());
         std::string error;
         ASSERT_TRUE(broker->Start(error)) << error;
@@ -51,6 +56,7 @@ protected:
         broker->Stop();
         delete broker;
         Utility::SetModuleFolder(std::string());
+        delete temp;
         delete folder;
     }
     void TearDown() override {
@@ -59,6 +65,7 @@ protected:
     }
 
     static inline VxTest::TempDir* folder = nullptr;
+    static inline VxTest::ScopedEnv* temp = nullptr;
     static inline Sim::Broker* broker = nullptr;
 };
 
