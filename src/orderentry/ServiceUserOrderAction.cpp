@@ -117,7 +117,7 @@ std::string ServiceUserOrderAction::MakeOrderDescription(const CVxDescriptorPric
                                                          CVxEnumDirection direction,
                                                          const CVxTypeInstrumentID& instrument,
                                                          const CVxDescriptorVolume& volume) {
-    return "下单: 价格 " + price.ToString() + ", " + offset.ToString() + " " + direction.ToString() + " " +
+    return "下单: 价格 " + price.ToString() + ", " + offset.ToString() + " " + direction.ToWord() + " " +
            instrument.ToString() + " " + volume.ToString() + "手";
 }
 
@@ -204,16 +204,18 @@ std::string ServiceUserOrderAction::DescribeOrderSelection(const CVxDescriptorOr
     using Kind = CVxDescriptorOrderAlive::DescType;
     switch (descriptor.kind.code) {
         case Kind::GivenIds: {
-            std::string text = ": ";
+            // The orders' numbers, a comma between two.
+            std::string numbers;
             for (const CVxOrderUniqueID& id : descriptor.ids) {
-                if (const CVxStructOrder* order = m_pCore->FindOrder(id)) text += order->OrderID.ToString() + ",";
+                const CVxStructOrder* order = m_pCore->FindOrder(id);
+                if (order) numbers += (numbers.empty() ? "" : ",") + order->OrderID.ToString();
             }
-            return text;
+            return ": " + numbers;
         }
         case Kind::Instrument: return "所有" + descriptor.instrument.ToString() + "委托单";
-        case Kind::Direction: return "所有" + descriptor.direction.ToString() + "委托单";
+        case Kind::Direction: return "所有" + descriptor.direction.ToWord() + "委托单";
         case Kind::InstrumentAndDirection:
-            return "所有" + descriptor.instrument.ToString() + descriptor.direction.ToString() + "委托单";
+            return "所有" + descriptor.instrument.ToString() + descriptor.direction.ToWord() + "委托单";
         default: return CVxDescriptorOrderAlive::KindToString(descriptor.kind.code);
     }
 }
