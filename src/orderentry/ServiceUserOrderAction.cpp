@@ -7,8 +7,10 @@
 #include <boost/tuple/tuple.hpp>
 #include <vector>
 
+#include "api/ApiGateway.h"
 #include "core/VxCore.h"
 #include "listctrl/ListGestures.h"
+#include "log/Logger.h"
 #include "orderentry/OrderEntryShell.h"
 #include "orderentry/OrderTopics.h"
 #include "settings/Config.h"
@@ -61,6 +63,12 @@ void ServiceUserOrderAction::Subscribe() {
     CDispatcherAgent::Subscribe(OrderService(OrderTopics::kCancelOrderByDescriptor),
                                 boost::function<void(const CVxDescriptorOrderAlive&)>(
                                     [this](const CVxDescriptorOrderAlive& d) { CancelOrderByDescriptor(d); }));
+    // The trading connection as the status bar shows it: down from a lost front until the
+    // next login.
+    CDispatcherAgent::Subscribe(CTopic(Item(OrderTopics::kGuiMessage, "FrontDisconnected")),
+                                boost::function<void()>([this] { m_bTradeDown = true; }));
+    CDispatcherAgent::Subscribe(CTopic(Item(OrderTopics::kGuiMessage, "TradeLoginSuccess")),
+                                boost::function<void()>([this] { m_bTradeDown = false; }));
 
     CConfig& config = *m_pConfig;
     using namespace ListGesture;
@@ -191,6 +199,16 @@ bool ServiceUserOrderAction::MakeOrderPack(const CVxOrderActionPack& pack, const
                                            bool* confirm, CVxEnumOrderPackAction action,
                                            const std::map<std::size_t, COrderReplacement>& replacements) {
     if (pack.m_Actions.empty()) return false;
+    if (m_bTradeDown) {
+        // Refused before any confirmation: nothing could reach the broker.
+        const bool cancelsOnly = std::none_of(pack.m_Actions.begin(), pack.m_Actions.end(), [](const CVxOrderAction& a) {
+            return a.Action == CVxEnumOrderAction::Insert;
+        });
+        const std::string reason = cancelsOnly ? kTradeDownCancelNotSent : kTradeDownOrderNotSent;
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "ORDER", reason + " (" + description + ")");
+        ShowError(reason);
+        return false;
+    }
     if (!m_pPrepared) m_pPrepared = m_pFactory->CreateInstance(nullptr);
     // The channel is taken and its successor made before it starts: packs made while its
     // confirmation is shown (a triggered order) go to the fresh one.

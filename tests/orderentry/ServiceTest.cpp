@@ -125,6 +125,46 @@ TEST_F(Service, PanelOrderConfirmsSendsOrShowsTheRefusal) {
     EXPECT_TRUE(Config().m_OrderPanelNeedConfirm);
 }
 
+// From a lost trading front until the next login nothing is confirmed or sent: the trader
+// is told at once that the connection is down and the order (or cancel) was not sent.
+TEST_F(Service, WhileTheTradingFrontIsDownOrdersAndCancelsAreRefusedAtOnce) {
+    ConfirmRecorder confirm;
+    confirm.answer = 1;
+    const CVxStructOrder working = *Return(0xD001, "rb2410", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open,
+                                           CVxEnumOrderStatus::NoTrade, 1, 2990);
+    Dispatcher::CDispatcherAgentWindow gui("TestGui");
+    auto connection = [&](const char* event) {
+        gui.Post(CTopic(Item("GUI_Message", event)));
+        Pump();
+    };
+    auto order = [&] {
+        service->MakeOrderByPanel("rb2410", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, Limit(3000), Lots(1), '1');
+        Pump();
+    };
+    auto cancel = [&] {
+        CVxDescriptorOrderAlive one;
+        one.kind = CVxDescriptorOrderAlive::DescType::GivenIds;
+        one.ids = {working.UniqueID};
+        service->CancelOrderByDescriptor(one);
+        Pump();
+    };
+    connection("FrontDisconnected");
+    order();
+    cancel();
+    connection("FrontConnected");  // connected again, not yet logged in
+    order();
+    EXPECT_TRUE(confirm.asked.empty());
+    EXPECT_TRUE(recorder->sent.empty());
+    EXPECT_EQ((std::vector<std::string>{"错误:交易服务器连接中断, 报单未发出", "错误:交易服务器连接中断, 撤单未发出",
+                                        "错误:交易服务器连接中断, 报单未发出"}),
+              recorder->boxes);
+
+    connection("TradeLoginSuccess");
+    order();
+    EXPECT_EQ(1u, confirm.asked.size());
+    EXPECT_EQ((std::vector<std::string>{"下单 买　开仓1"}), SentSummary());
+}
+
 TEST_F(Service, QuoteClicksChooseSidePriceAndVolume) {
     CVxStructQuote quote = *core->GetQuote("rb2410");
     core->FindInstrument("rb2410")->MaxLimitOrderVolume.value = 20;
