@@ -2,8 +2,8 @@
 #include "orderentry/ViewInsertOrderVertical.h"
 
 #include <algorithm>
-#include <vector>
 #include <boost/function.hpp>
+#include <vector>
 
 #include "orderentry/OrderPanelCore.h"
 #include "orderentry/OrderPanelLayout.h"
@@ -110,6 +110,7 @@ void CViewInsertOrderVertical::BroadcastApplySettings(CSettingsChangeFlags*) {
 }
 
 void CViewInsertOrderVertical::FitToWidth() {
+    if (!m_hHedge) return;  // sized before the dialog's set-up
     RECT client{};
     ::Platform::GetClientRect(m_hWnd, &client);
     const int right = client.right - kEdge;
@@ -135,8 +136,8 @@ void CViewInsertOrderVertical::FitToWidth() {
     }
     int x = ChildRect(m_hWnd, GetDlgItem(IDC_ORDER)).left;
     const int room = right - x - kButtonGap * static_cast<int>(widths.size() - 1);
+    const int extra = (room - needed) / static_cast<int>(widths.size());
     for (std::size_t i = 0; i < widths.size(); ++i) {
-        const int extra = (room - needed) / static_cast<int>(widths.size());
         const int width = room >= needed ? widths[i] + extra : widths[i] * room / std::max(needed, 1);
         resize(kButtonRow[i], x, width);
         x += width + kButtonGap;

@@ -73,7 +73,15 @@ TEST(Panels, TheBarsShowTheCurrentInstrumentAndWorkInTheWidthOfTheirPane) {
         ASSERT_FALSE(current.empty()) << "the standard panel shows no instrument";
         ShowPanes(trader, {"横条下单板", "竖条下单板"});
 
-        // The horizontal bar, a tab beside the standard panel: the same instrument, with a
+        // The vertical bar: the same instrument, every control inside the pane's width and
+        // every button wide enough for its caption.
+        trader.ShowPane("竖条下单板");
+        CViewInsertOrderVertical& column = *app.m_pViewOrderVertical;
+        EXPECT_EQ(column.InstrumentInput().GetInstrumentID().ToString(), current);
+        EXPECT_EQ(Overflowing(column.m_hWnd), "");
+        trader.Picture(trader.MainFrame(), "vertical");
+
+        // The horizontal bar, another tab beside the standard panel: the same instrument, with a
         // volume and a price to order at.
         trader.ShowPane("横条下单板");
         CViewInsertOrderHorizon& bar = *app.m_pViewOrderHorizon;
@@ -99,14 +107,6 @@ TEST(Panels, TheBarsShowTheCurrentInstrumentAndWorkInTheWidthOfTheirPane) {
         EXPECT_NE(confirmation.find(current), std::string::npos) << confirmation;
         EXPECT_TRUE(trader.WaitFor([&] { return !trader.AskDesk("Orders", {"000001"}).empty(); }))
             << "the broker has no order";
-
-        // The vertical bar: the same instrument, every control inside the pane's width and
-        // every button wide enough for its caption.
-        trader.ShowPane("竖条下单板");
-        CViewInsertOrderVertical& column = *app.m_pViewOrderVertical;
-        EXPECT_EQ(column.InstrumentInput().GetInstrumentID().ToString(), current);
-        EXPECT_EQ(Overflowing(column.m_hWnd), "");
-        trader.Picture(trader.MainFrame(), "vertical");
         trader.Quit();
     }));
 }
