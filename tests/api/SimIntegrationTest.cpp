@@ -175,8 +175,8 @@ TEST_F(SimGateway, TheInvestorsBankTransfersAndTheTransferListCarryTheBankAccoun
     // The account is asked for again, so the deposit reaches the core's balance.
     recorder.Listen(CTopic(Item("CThostApiGateway", "OnRspQryTradingAccount")));
     ASSERT_TRUE(Wait([&] { return !recorder.With("CThostApiGateway", "OnRspQryTradingAccount").empty(); }));
-    const auto* account =
-        recorder.With("CThostApiGateway", "OnRspQryTradingAccount")[0].param.get<CVxStructAccount>();
+    const auto accounts = recorder.With("CThostApiGateway", "OnRspQryTradingAccount");
+    const auto* account = accounts[0].param.get<CVxStructAccount>();
     ASSERT_NE(account, nullptr);
     EXPECT_DOUBLE_EQ(account->Deposit.value, 100);
 
