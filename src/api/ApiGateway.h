@@ -34,6 +34,10 @@ constexpr int kGatewayApiFailed = 10002;     // "调用API出错": no API object
 constexpr int kGatewayEmptyField = 10000;    // "Empty Field": an answer without its field
 // The reason an insert of a server conditional order comes back refused.
 constexpr const char* kServerConditionRefused = "经纪公司不接受服务器条件单";
+// The reasons an order or a cancel that could not go out while the trading front is
+// not logged in comes back refused with.
+constexpr const char* kTradeDownOrderNotSent = "交易服务器连接中断, 报单未发出";
+constexpr const char* kTradeDownCancelNotSent = "交易服务器连接中断, 撤单未发出";
 
 class CThostApiGateway : public Api::CThostApiWrapper, public Dispatcher::CDispatcherAgent {
 public:

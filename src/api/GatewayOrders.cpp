@@ -62,7 +62,8 @@ void CThostApiGateway::ReqOrderInsert(const CTopic& topic, const CTopic& asker, 
     stored.OrderRef = Api::FromApiText(field.OrderRef);
     const int result = m_pTraderApi ? m_pTraderApi->ReqOrderInsert(&field, reference) : kGatewayApiFailed;
     if (ReportRequestError("ReqOrderInsert", result, reference))
-        PostOrderRejection(Api::kOnRspOrderInsert, reference, kGatewayApiFailed);
+        PostOrderRejection(Api::kOnRspOrderInsert, reference, kGatewayApiFailed,
+                           m_bTradeLoggedIn ? std::string() : kTradeDownOrderNotSent);
     else
         m_InsertsInFlight.insert(OrderKey(reference, stored.SessionID));
 }
@@ -91,7 +92,9 @@ void CThostApiGateway::ReqOrderAction(const CTopic& topic, const CTopic& asker, 
     m_ActionKeys[id] = key;
     m_OrderRequests[key] = order;
     const int result = m_pTraderApi ? m_pTraderApi->ReqOrderAction(&field, id) : kGatewayApiFailed;
-    if (ReportRequestError("ReqOrderAction", result, id)) PostOrderRejection(Api::kOnRspOrderAction, id, kGatewayApiFailed);
+    if (ReportRequestError("ReqOrderAction", result, id))
+        PostOrderRejection(Api::kOnRspOrderAction, id, kGatewayApiFailed,
+                           m_bTradeLoggedIn ? std::string() : kTradeDownCancelNotSent);
 }
 
 void CThostApiGateway::PostOrderRejection(int type, int requestId, int code, const std::string& reason) {

@@ -32,6 +32,13 @@ const CVxTextMap& CVxEnumDirection::GetTextMap() {
     return map;
 }
 
+std::string CVxEnumDirection::ToWord() const {
+    static const std::string blank = "　";
+    std::string text = ToString();
+    for (std::size_t at = text.find(blank); at != std::string::npos; at = text.find(blank)) text.erase(at, blank.size());
+    return text;
+}
+
 const CVxTextMap& CVxEnumOffsetFlag::GetTextMap() {
     static const CVxTextMap map =
         MakeTextMap({{0, "开仓"}, {1, "平仓"}, {2, "强平"}, {3, "平今"}, {4, "平昨"}, {5, "自动"}});

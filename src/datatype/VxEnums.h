@@ -16,6 +16,9 @@ public:
     static const CVxTextMap& GetTextMap();
     // 2 for a buy, 1 for anything else.
     CVxEnumDirection Opposite() const { return code == Buy ? Sell : Buy; }
+    // The text without the blank that pads it to a column's width ("买", "卖"), for
+    // running text such as a confirmation's title.
+    std::string ToWord() const;
 };
 
 class CVxEnumOffsetFlag : public CVxEnumBase<CVxEnumOffsetFlag> {

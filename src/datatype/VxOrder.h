@@ -139,7 +139,7 @@ struct CVxOrderAction {
     // A cancel of the order.
     explicit CVxOrderAction(CVxStructOrder* order);
 
-    // The confirmation line ("下单: 开仓 买　 IF1709 2手 于价格 3500.00, 投机").
+    // The confirmation line ("下单: 开仓 买 IF1709 2手 于价格 3500.00, 投机").
     void GetDescription(std::string& text) const;
     // The short panel text ("开仓2手", "撤原挂单"); other offsets leave the text as it is.
     void GetSummary(bool closingCancel, std::string& text) const;

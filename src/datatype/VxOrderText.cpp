@@ -96,7 +96,7 @@ std::string CVxStructOrder::GetConditionText() const {
 void CVxOrderAction::GetDescription(std::string& text) const {
     if (Action != CVxEnumOrderAction::Cancel) {
         std::string priceText = PriceType == CVxEnumOrderPriceType::AnyPrice ? "市价" : Price.ToString();
-        text = "下单: " + Offset.ToString() + " " + Direction.ToString() + " " + InstrumentID.ToString() + " " +
+        text = "下单: " + Offset.ToString() + " " + Direction.ToWord() + " " + InstrumentID.ToString() + " " +
                Volume.ToString() + "手 于价格 " + priceText + ", " + HedgeFlag.ToString();
         return;
     }
@@ -105,7 +105,7 @@ void CVxOrderAction::GetDescription(std::string& text) const {
         return;
     }
     const CVxStructOrder& o = *Order;
-    text = "撤单 " + o.OrderID.ToString() + ": " + o.Offset.ToString() + " " + o.Direction.ToString() + " " +
+    text = "撤单 " + o.OrderID.ToString() + ": " + o.Offset.ToString() + " " + o.Direction.ToWord() + " " +
            o.InstrumentID.ToString() + " " + o.VolumeTotal.ToString() + "手 于价格 " + o.Price.ToString() + ", " +
            o.HedgeFlag.ToString();
 }

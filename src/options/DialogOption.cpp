@@ -173,6 +173,8 @@ void CDialogOption::ShowPageObject(CVxOptionPageBase* page) {
     }
     page->CreatePage(m_hWnd);
     page->LoadFromConfig(*m_pWorking);
+    // The tip line speaks of the page's own controls only: another page's tip goes.
+    Platform::SetDlgItemText(m_hWnd, Option::IDC_OPTION_TIP, std::string());
     Platform::ShowWindow(page->GetPageWindow(), SW_SHOW);
     m_pCurrentPage = page;
 }

@@ -2,13 +2,12 @@
 // in the controls and writing the controls into the skin tree.
 #include "options/OptionListSkin.h"
 
-#include <cstdio>
-
 #include "options/ListSkinRules.h"
 #include "options/SchemeFile.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Shell.h"
 #include "settings/Folders.h"
+#include "skin/SkinBmpBtn.h"
 #include "skin/SkinGdi.h"
 #include "skin/list/ListTypes.h"
 
@@ -125,9 +124,10 @@ void COptionListSkin::ShowElement(CControlGroup& group, const CSkinElement* elem
 }
 
 void COptionListSkin::ShowFontText(const CControlGroup& group) {
-    char text[128];
-    std::snprintf(text, sizeof text, "字体: %s(%d)", group.font.lfFaceName.c_str(), ListSkin::PointSize(group.font));
-    SetDlgItemText(group.fontButton, text);
+    // "字体: %s(%d)"; a face name too long for the button is cut short, the size stays.
+    const std::string size = "(" + std::to_string(ListSkin::PointSize(group.font)) + ")";
+    SetDlgItemText(group.fontButton, Skin::FitPushCaption(GetDlgItem(group.fontButton), "字体: ",
+                                                          group.font.lfFaceName, size));
 }
 
 void COptionListSkin::OnSave(CConfig& config) {

@@ -59,6 +59,7 @@ public:
         CHAIN_MSG_MAP(Skin::CSkinDialog<T>)
         MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitPage)
         MESSAGE_HANDLER(Platform::WM_MOUSEMOVE, OnPageMouseMove)
+        MESSAGE_HANDLER(Platform::WM_SHOWWINDOW, OnPageShown)
     END_MSG_MAP()
 
     void CreatePage(Platform::HWND parent) override {
@@ -137,6 +138,13 @@ private:
     }
     Platform::LRESULT OnPageMouseMove(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL& handled) {
         Hover(m_hWnd);
+        handled = FALSE;
+        return 0;
+    }
+    // A page shown again shows the tip of the first control the mouse meets, even the
+    // control whose tip it showed last time.
+    Platform::LRESULT OnPageShown(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL& handled) {
+        m_hLastHovered = 0;
         handled = FALSE;
         return 0;
     }

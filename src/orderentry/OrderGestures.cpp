@@ -198,7 +198,7 @@ void ServiceUserOrderAction::NegPosition(const CVxStructPosition& position) {
     open.Volume = CVxTypeVolume(closed);
     pack.m_Actions.push_back(open);
     const std::string description = "市价反手: " + position.InstrumentID.ToString() + " " +
-                                    position.Direction.ToString() + "->" + direction.ToString() + " " +
+                                    position.Direction.ToWord() + "->" + direction.ToWord() + " " +
                                     open.Volume.ToString() + "手";
     MakeOrderPack(pack, description, &m_pConfig->m_OrderPanelNeedConfirm, CVxEnumOrderPackAction::Sequential);
 }

@@ -68,6 +68,7 @@ void CViewInsertOrderBase::ShowQuote(const CVxStructQuote&) {}
 void CViewInsertOrderBase::OnPanelChanged() {}
 void CViewInsertOrderBase::UpdateCFFEXStat(CVxTypeVolume, int, int) {}
 void CViewInsertOrderBase::SetVolumeMultiple(const CVxTypeVolumeMultiple&) {}
+void CViewInsertOrderBase::RevealControl(HWND) {}
 
 // ---- Set-up.
 
@@ -160,6 +161,7 @@ bool CViewInsertOrderBase::FocusControl(HWND window) {
         if (IsChecked(window)) target = window;
     }
     SetFocus(target);
+    RevealControl(target);
     return true;
 }
 
@@ -193,6 +195,10 @@ void CViewInsertOrderBase::Subscribe() {
         m_Subscriptions.clear();
     } else if (m_Subscriptions.empty()) {
         SubscribeTopics();
+        // A panel shown after the current instrument was chosen has missed its "ChangeTo":
+        // it takes the current instrument over, as a shown panel did.
+        if (!config.m_InstrumentID.IsEmpty() && config.m_InstrumentID != m_InstrumentInput.GetInstrumentID())
+            SetInstrument(config.m_InstrumentID);
     }
     SetVolumeMultiple(config.m_DefaultVolumeMultiple);
     RefreshOffsetFlag();

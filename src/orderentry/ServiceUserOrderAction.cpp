@@ -7,8 +7,10 @@
 #include <boost/tuple/tuple.hpp>
 #include <vector>
 
+#include "api/ApiGateway.h"
 #include "core/VxCore.h"
 #include "listctrl/ListGestures.h"
+#include "log/Logger.h"
 #include "orderentry/OrderEntryShell.h"
 #include "orderentry/OrderTopics.h"
 #include "settings/Config.h"
@@ -61,6 +63,12 @@ void ServiceUserOrderAction::Subscribe() {
     CDispatcherAgent::Subscribe(OrderService(OrderTopics::kCancelOrderByDescriptor),
                                 boost::function<void(const CVxDescriptorOrderAlive&)>(
                                     [this](const CVxDescriptorOrderAlive& d) { CancelOrderByDescriptor(d); }));
+    // The trading connection as the status bar shows it: down from a lost front until the
+    // next login.
+    CDispatcherAgent::Subscribe(CTopic(Item(OrderTopics::kGuiMessage, "FrontDisconnected")),
+                                boost::function<void()>([this] { m_bTradeDown = true; }));
+    CDispatcherAgent::Subscribe(CTopic(Item(OrderTopics::kGuiMessage, "TradeLoginSuccess")),
+                                boost::function<void()>([this] { m_bTradeDown = false; }));
 
     CConfig& config = *m_pConfig;
     using namespace ListGesture;
@@ -117,7 +125,7 @@ std::string ServiceUserOrderAction::MakeOrderDescription(const CVxDescriptorPric
                                                          CVxEnumDirection direction,
                                                          const CVxTypeInstrumentID& instrument,
                                                          const CVxDescriptorVolume& volume) {
-    return "下单: 价格 " + price.ToString() + ", " + offset.ToString() + " " + direction.ToString() + " " +
+    return "下单: 价格 " + price.ToString() + ", " + offset.ToString() + " " + direction.ToWord() + " " +
            instrument.ToString() + " " + volume.ToString() + "手";
 }
 
@@ -191,6 +199,16 @@ bool ServiceUserOrderAction::MakeOrderPack(const CVxOrderActionPack& pack, const
                                            bool* confirm, CVxEnumOrderPackAction action,
                                            const std::map<std::size_t, COrderReplacement>& replacements) {
     if (pack.m_Actions.empty()) return false;
+    if (m_bTradeDown) {
+        // Refused before any confirmation: nothing could reach the broker.
+        const bool cancelsOnly = std::none_of(pack.m_Actions.begin(), pack.m_Actions.end(), [](const CVxOrderAction& a) {
+            return a.Action == CVxEnumOrderAction::Insert;
+        });
+        const std::string reason = cancelsOnly ? kTradeDownCancelNotSent : kTradeDownOrderNotSent;
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "ORDER", reason + " (" + description + ")");
+        ShowError(reason);
+        return false;
+    }
     if (!m_pPrepared) m_pPrepared = m_pFactory->CreateInstance(nullptr);
     // The channel is taken and its successor made before it starts: packs made while its
     // confirmation is shown (a triggered order) go to the fresh one.
@@ -204,16 +222,18 @@ std::string ServiceUserOrderAction::DescribeOrderSelection(const CVxDescriptorOr
     using Kind = CVxDescriptorOrderAlive::DescType;
     switch (descriptor.kind.code) {
         case Kind::GivenIds: {
-            std::string text = ": ";
+            // The orders' numbers, a comma between two.
+            std::string numbers;
             for (const CVxOrderUniqueID& id : descriptor.ids) {
-                if (const CVxStructOrder* order = m_pCore->FindOrder(id)) text += order->OrderID.ToString() + ",";
+                const CVxStructOrder* order = m_pCore->FindOrder(id);
+                if (order) numbers += (numbers.empty() ? "" : ",") + order->OrderID.ToString();
             }
-            return text;
+            return ": " + numbers;
         }
         case Kind::Instrument: return "所有" + descriptor.instrument.ToString() + "委托单";
-        case Kind::Direction: return "所有" + descriptor.direction.ToString() + "委托单";
+        case Kind::Direction: return "所有" + descriptor.direction.ToWord() + "委托单";
         case Kind::InstrumentAndDirection:
-            return "所有" + descriptor.instrument.ToString() + descriptor.direction.ToString() + "委托单";
+            return "所有" + descriptor.instrument.ToString() + descriptor.direction.ToWord() + "委托单";
         default: return CVxDescriptorOrderAlive::KindToString(descriptor.kind.code);
     }
 }

@@ -59,7 +59,8 @@ public:
                    VxDataType::CVxEnumDirection direction, VxDataType::CVxEnumOffsetFlag offset,
                    VxDataType::CVxEnumHedgeFlag hedge, bool closeOnly = false);
     // Hands a non-empty pack to a fresh channel; replacements size the new orders of a
-    // modification. False when the pack was empty or its confirmation refused.
+    // modification. False when the pack was empty, its confirmation refused, or the
+    // trading connection is down (then the trader is told, and the log says it).
     bool MakeOrderPack(const VxDataType::CVxOrderActionPack& pack, const std::string& description, bool* confirm,
                        CVxEnumOrderPackAction action,
                        const std::map<std::size_t, COrderReplacement>& replacements = {});
@@ -147,4 +148,6 @@ private:
     std::unique_ptr<APP_STRATEGY_MakeOrderNormal> m_pFactory;
     // The channel the next pack goes to; replaced before each pack starts.
     APP_STRATEGY_MakeOrderNormal* m_pPrepared = nullptr;
+    // The trading front was lost and is not logged in again: packs are refused.
+    bool m_bTradeDown = false;
 };

@@ -66,6 +66,9 @@ public:
     // Orders the focus entries by one edge of their window rectangles (0 left, 4 top,
     // 8 right, 12 bottom: the edge's place in the rectangle record).
     virtual void SortFocusOrder(int edge);
+    // After FocusControl gave a control the focus: a layout that scrolls brings it into
+    // view (the base does nothing).
+    virtual void RevealControl(Platform::HWND control);
 
     // ---- Set-up and routing (base).
 

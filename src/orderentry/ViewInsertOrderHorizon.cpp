@@ -49,6 +49,7 @@ LRESULT CViewInsertOrderHorizon::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 
 void CViewInsertOrderHorizon::BroadcastApplySettings(CSettingsChangeFlags*) {
     const CConfig& config = CConfig::GetInstance();
+    m_Scroll.Unscroll(m_hWnd);  // the places below are those of the unscrolled row
     std::vector<std::string> names;
     for (const CVxStructOptionNameItem& item : config.m_VPanelItems) names.push_back(item.ItemName);
     // Each group's second control at its slot, the others kept at their distance from it.
@@ -71,7 +72,19 @@ void CViewInsertOrderHorizon::BroadcastApplySettings(CSettingsChangeFlags*) {
         OrderPanel::MoveControlTo(GetDlgItem(id), origin.x + shift, origin.y);
     }
     ::Platform::CheckDlgButton(m_hWnd, IDC_FAST_KEYS, fastKeys ? BST_CHECKED : BST_UNCHECKED);
+    m_Scroll.Update(m_hWnd);
     CViewInsertOrderBase::Subscribe();
+}
+
+LRESULT CViewInsertOrderHorizon::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
+    m_Scroll.Update(m_hWnd);
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CViewInsertOrderHorizon::OnHScroll(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    m_Scroll.OnScroll(m_hWnd, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+    return 0;
 }
 
 LRESULT CViewInsertOrderHorizon::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&) {

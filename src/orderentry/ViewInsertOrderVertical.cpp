@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <boost/function.hpp>
+#include <vector>
 
 #include "orderentry/OrderPanelCore.h"
 #include "orderentry/OrderPanelLayout.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Window.h"
 #include "settings/Config.h"
+#include "skin/SkinBmpBtn.h"
 #include "skin/SkinElement.h"
 #include "skin/SkinGdi.h"
 
@@ -30,6 +32,13 @@ constexpr COLORREF kSellColor = RGB(186, 255, 196);
 // The controls that move with the order button.
 const int kBelowGroups[] = {CViewInsertOrderBase::IDC_CLEAR, CViewInsertOrderBase::IDC_PARKED, IDC_HINT, IDC_FUNDS,
                             IDC_OPENABLE, IDC_CLOSABLE};
+// The controls that reach to the right edge, and the button row that shares the width.
+const int kToRightEdge[] = {IDC_INSTRUMENT, IDC_OFFSET, CViewInsertOrderBase::IDC_PREVIEW, IDC_PRICE, IDC_VOLUME,
+                            IDC_HINT, IDC_FUNDS, IDC_OPENABLE, IDC_CLOSABLE};
+const int kButtonRow[] = {CViewInsertOrderBase::IDC_ORDER, CViewInsertOrderBase::IDC_CLEAR,
+                          CViewInsertOrderBase::IDC_PARKED};
+constexpr int kEdge = 4;       // room between the controls and the panel's right edge
+constexpr int kButtonGap = 3;  // between two buttons of the row
 
 RECT ChildRect(HWND parent, HWND control) {
     RECT rc{};
@@ -94,9 +103,52 @@ void CViewInsertOrderVertical::BroadcastApplySettings(CSettingsChangeFlags*) {
         OrderPanel::MoveControlTo(control, origin.x, origin.y + shift);
     }
     m_nMinHeight = ChildRect(m_hWnd, order).bottom + 5;
+    FitToWidth();
     SortFocusOrder(4);
     ::Platform::InvalidateRect(m_hWnd, nullptr, TRUE);
     CViewInsertOrderBase::Subscribe();
+}
+
+void CViewInsertOrderVertical::FitToWidth() {
+    if (!m_hHedge) return;  // sized before the dialog's set-up
+    RECT client{};
+    ::Platform::GetClientRect(m_hWnd, &client);
+    const int right = client.right - kEdge;
+    auto resize = [this](int id, int left, int width) {
+        const HWND control = GetDlgItem(id);
+        const RECT rc = ChildRect(m_hWnd, control);
+        ::Platform::MoveWindow(control, left, rc.top, std::max(width, 1), rc.bottom - rc.top, TRUE);
+    };
+    for (int id : kToRightEdge) {
+        const RECT rc = ChildRect(m_hWnd, GetDlgItem(id));
+        resize(id, rc.left, right - rc.left);
+    }
+    // 保值 keeps to the right edge; the direction list takes what is left of it.
+    const RECT hedge = ChildRect(m_hWnd, m_hHedge), direction = ChildRect(m_hWnd, m_hDirection);
+    resize(IDC_HEDGE, right - (hedge.right - hedge.left), hedge.right - hedge.left);
+    resize(IDC_DIRECTION, direction.left, right - (hedge.right - hedge.left) - kButtonGap - direction.left);
+    // Each button at least as wide as its caption; the width left over is shared alike.
+    int needed = 0;
+    std::vector<int> widths;
+    for (int id : kButtonRow) {
+        widths.push_back(Skin::PushCaptionWidth(GetDlgItem(id), GetDlgItemText(id)) + 2 * kButtonGap);
+        needed += widths.back();
+    }
+    int x = ChildRect(m_hWnd, GetDlgItem(IDC_ORDER)).left;
+    const int room = right - x - kButtonGap * static_cast<int>(widths.size() - 1);
+    const int extra = (room - needed) / static_cast<int>(widths.size());
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const int width = room >= needed ? widths[i] + extra : widths[i] * room / std::max(needed, 1);
+        resize(kButtonRow[i], x, width);
+        x += width + kButtonGap;
+    }
+}
+
+LRESULT CViewInsertOrderVertical::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
+    FitToWidth();
+    ::Platform::InvalidateRect(m_hWnd, nullptr, TRUE);
+    handled = FALSE;
+    return 0;
 }
 
 LRESULT CViewInsertOrderVertical::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&) {
@@ -231,7 +283,10 @@ bool CViewInsertOrderVertical::PaintBackground(HDC dc, int dialogId, const RECT&
     if (!Skin::FindBrush(Skin::CSkinElement::FindChildById(dialogId), "bgbrush", background))
         background = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     FillRect(dc, &rc, background);
-    RECT area{1, 1, 152, ChildRect(m_hWnd, GetDlgItem(IDC_ORDER)).top - 2};
+    // The direction's colour behind the fields, which reach to the right edge.
+    RECT client{};
+    ::Platform::GetClientRect(m_hWnd, &client);
+    RECT area{1, 1, client.right - 2, ChildRect(m_hWnd, GetDlgItem(IDC_ORDER)).top - 2};
     FillRect(dc, &area, GetDirection() == CVxEnumDirection::Buy ? m_hBuyBrush : m_hSellBrush);
     DrawEdge(dc, &area, EDGE_ETCHED, BF_RECT);
     const RECT hint = ChildRect(m_hWnd, GetDlgItem(IDC_HINT)), funds = ChildRect(m_hWnd, GetDlgItem(IDC_FUNDS));

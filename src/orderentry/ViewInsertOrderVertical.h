@@ -1,7 +1,7 @@
 // The vertical order bar (template 3900): label groups stacked in the order the settings
 // give, the order buttons below them, the largest openable and closable volumes, the
 // available funds, the volume multiple with the CFFEX counters, and colours that follow
-// the direction (pink for buy, green for sell).
+// the direction (pink for buy, green for sell); it fits the width its pane gives it.
 #pragma once
 
 #include <set>
@@ -19,6 +19,7 @@ public:
     ~CViewInsertOrderVertical() override;
 
     BEGIN_MSG_MAP(CViewInsertOrderVertical)
+        MESSAGE_HANDLER(Platform::WM_SIZE, OnSize)
         CHAIN_MSG_MAP(SkinDialog)
         MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitDialog)
         MESSAGE_HANDLER(Platform::WM_GETMINMAXINFO, OnGetMinMaxInfo)
@@ -48,6 +49,10 @@ public:
 private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
     Platform::LRESULT OnGetMinMaxInfo(Platform::UINT, Platform::WPARAM, Platform::LPARAM lParam, Platform::BOOL&);
+    Platform::LRESULT OnSize(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL& handled);
+    // The fields and figures reach to the right edge of the width the pane gives, and
+    // the buttons share it, each as wide as its caption at least.
+    void FitToWidth();
     Platform::LRESULT OnDirectionSelected(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
     Platform::LRESULT OnOffsetSelected(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
     Platform::LRESULT OnHedgeClicked(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);

@@ -156,6 +156,16 @@ LRESULT CControlInstrumentInput::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) 
     return 0;
 }
 
+LRESULT CControlInstrumentInput::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
+    if (m_Edit.IsWindow()) {
+        RECT rc;
+        GetWindowRect(&rc);
+        m_Edit.MoveWindow(0, 0, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+    }
+    handled = FALSE;
+    return 0;
+}
+
 LRESULT CControlInstrumentInput::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
     m_Edit.SetFocus();
     m_Edit.SetSel(0, -1);

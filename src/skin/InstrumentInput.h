@@ -73,6 +73,7 @@ public:
         }
         MESSAGE_HANDLER(Platform::WM_CREATE, OnCreate)
         MESSAGE_HANDLER(Platform::WM_DESTROY, OnDestroy)
+        MESSAGE_HANDLER(Platform::WM_SIZE, OnSize)
         MESSAGE_HANDLER(Platform::WM_SETFOCUS, OnSetFocus)
         MESSAGE_HANDLER(Platform::WM_ENABLE, OnEnable)
         MESSAGE_HANDLER(Platform::WM_ERASEBKGND, OnEraseBackground)
@@ -87,6 +88,8 @@ public:
 private:
     Platform::LRESULT OnCreate(UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
     Platform::LRESULT OnDestroy(UINT, Platform::WPARAM, Platform::LPARAM, BOOL& handled);
+    // The edit fills the input, also when the input is resized.
+    Platform::LRESULT OnSize(UINT, Platform::WPARAM, Platform::LPARAM, BOOL& handled);
     Platform::LRESULT OnSetFocus(UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
     Platform::LRESULT OnEnable(UINT, Platform::WPARAM wParam, Platform::LPARAM, BOOL&);
     Platform::LRESULT OnEraseBackground(UINT, Platform::WPARAM, Platform::LPARAM, BOOL&) { return 1; }

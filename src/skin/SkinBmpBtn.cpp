@@ -4,7 +4,9 @@
 
 #include <set>
 
+#include "platform/TextCodec.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Gdi.h"
 #include "skin/SkinElement.h"
 #include "skin/SkinGdi.h"
 
@@ -16,8 +18,42 @@ namespace {
 
 constexpr DWORD kMultiLine = 0x2000;  // BS_MULTILINE
 constexpr int kBorder = 4;            // fixed border of the nine-part push button
+constexpr int kCaptionMargin = 3;     // room kept between a push button's caption and its edges
+
+// The control's own element when the skin has one, else the section of its kind.
+const CSkinElement* OwnElementOrSection(int controlId, const std::string& section) {
+    if (!g_pSkinRoot) return nullptr;
+    if (controlId != 0) {
+        if (const CSkinElement* own = CSkinElement::FindChildById(controlId)) return own;
+    }
+    return FindSection(section);
+}
 
 }  // namespace
+
+int PushCaptionWidth(HWND button, const std::string& caption) {
+    CClientDC dc(button);
+    HFONT font = nullptr;
+    if (FindFont(OwnElementOrSection(GetDlgCtrlID(button), "button"), "textfont", font)) dc.SelectFont(font);
+    SIZE size{};
+    dc.GetTextExtent(caption, -1, &size);
+    return size.cx + 2 * kCaptionMargin;
+}
+
+std::string FitPushCaption(HWND button, const std::string& head, const std::string& middle, const std::string& tail) {
+    RECT client{};
+    GetClientRect(button, &client);
+    auto fits = [&](const std::string& caption) { return PushCaptionWidth(button, caption) <= client.right - client.left; };
+    std::string kept = middle;
+    if (fits(head + kept + tail)) return head + kept + tail;
+    // Shortened a character at a time; with nothing of it left the caption is what it can be.
+    while (!kept.empty()) {
+        kept.resize(Platform::Utf8PrefixLength(kept, kept.size() - 1));
+        while (!kept.empty() && kept.back() == ' ') kept.pop_back();  // no blank before the mark
+        if (fits(head + kept + "…" + tail)) break;
+    }
+    return head + kept + "…" + tail;
+}
 
 CSkinBmpBtn::CSkinBmpBtn(const std::string& section, int controlId, const std::string& imageListName)
     : CBitmapButtonImpl(BMPBTN_HOVER | BMPBTN_AUTOSIZE | BMPBTN_SHAREIMAGELISTS),
@@ -45,13 +81,7 @@ bool CSkinBmpBtn::IsRadioButton() const {
     return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
 }
 
-const CSkinElement* CSkinBmpBtn::ImageElement() const {
-    if (!g_pSkinRoot) return nullptr;
-    if (m_nControlId != 0) {
-        if (const CSkinElement* own = CSkinElement::FindChildById(m_nControlId)) return own;
-    }
-    return FindSection(m_Section);
-}
+const CSkinElement* CSkinBmpBtn::ImageElement() const { return OwnElementOrSection(m_nControlId, m_Section); }
 
 void CSkinBmpBtn::Redraw() {
     Invalidate();
@@ -275,7 +305,7 @@ void CSkinBmpBtn::PaintPush(HDC dc, const CSkinElement* element) {
         DrawFrameControl(mem, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | (state == 2 ? DFCS_PUSHED : 0));
     }
     const std::string caption = GetWindowText();
-    CRect measured(rc.left + 3, rc.top, rc.right - 3, rc.bottom);
+    CRect measured(rc.left + kCaptionMargin, rc.top, rc.right - kCaptionMargin, rc.bottom);
     mem.DrawText(caption, -1, &measured, DT_WORDBREAK | DT_CENTER | DT_CALCRECT);
     CRect text(0, (H - measured.Height()) / 2, W, H);
     mem.DrawText(caption, -1, &text, DT_WORDBREAK | DT_CENTER);

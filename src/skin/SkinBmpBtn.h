@@ -18,6 +18,15 @@ class CSkinElement;
 // WM_NOTIFY code sent to the parent when the user asks for a context menu on the button.
 constexpr Platform::UINT SKINBTN_CONTEXTMENU = 123;
 
+// The width a skinned push button needs to show the caption on one line: the caption in
+// the font the skin draws it with, and the room the button keeps at its edges.
+int PushCaptionWidth(Platform::HWND button, const std::string& caption);
+// A caption head + middle + tail that stands on one line of the skinned push button (in
+// the font the skin draws it with): `middle` is cut short at a character, with "…"
+// after it, as far as needed.
+std::string FitPushCaption(Platform::HWND button, const std::string& head, const std::string& middle,
+                           const std::string& tail);
+
 class CSkinBmpBtn : public Platform::CBitmapButtonImpl<CSkinBmpBtn> {
 public:
     // section: the skin section of the button's kind; controlId: the control whose own

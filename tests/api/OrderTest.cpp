@@ -99,6 +99,24 @@ TEST_F(Orders, AnInsertThatCannotBeIssuedComesBackRejected) {
     EXPECT_TRUE(handed.order.IsFailed());
 }
 
+TEST_F(Orders, WhileTheTradingFrontIsDownAnOrderAndACancelComeBackSayingSo) {
+    gateway->ReqOrderInsertOrAction(Asker(5), Request(16385));
+    Trader([](auto& spi) { spi.OnFrontDisconnected(0x1001); });
+    Settle();
+    const int inserts = TraderJournal().Count("ReqOrderInsert");
+    const int cancels = TraderJournal().Count("ReqOrderAction");
+    core.orders.clear();
+    gateway->ReqOrderInsertOrAction(Asker(6), Request(16386));
+    gateway->ReqOrderInsertOrAction(Asker(5), Request(16385, CVxEnumOrderAction::Cancel));
+    Settle();
+    EXPECT_EQ(TraderJournal().Count("ReqOrderInsert"), inserts);
+    EXPECT_EQ(TraderJournal().Count("ReqOrderAction"), cancels);
+    ASSERT_EQ(core.orders.size(), 2u);
+    for (const auto& handed : core.orders) EXPECT_TRUE(handed.order.IsFailed()) << handed.order.StatusMsg.text;
+    EXPECT_EQ(core.orders[0].order.StatusMsg.text, "交易服务器连接中断, 报单未发出");
+    EXPECT_EQ(core.orders[1].order.StatusMsg.text, "交易服务器连接中断, 撤单未发出");
+}
+
 TEST_F(Orders, AServerConditionalOrderIsRefusedToItsAsker) {
     ListenError("ReqOrderInsert");
     CVxStructOrder conditional = Request(16386);

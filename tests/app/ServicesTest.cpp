@@ -18,6 +18,7 @@
 #include "datatype/VxSound.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "listctrl/ListGestures.h"
+#include "log/Logger.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Sound.h"
 #include "settings/Config.h"
@@ -167,6 +168,35 @@ TEST_F(PromptService, OrderResultsAreAnnouncedOncePerOrder) {
     EXPECT_EQ(titles, (std::vector<std::string>{"下单成功", "下单失败", "撤单成功"}));
     EXPECT_EQ(notices[0].text, "合约：rb2405\r\n买卖：买　\r\n开平：开仓\r\n委托量：2\r\n委托价：3650.00\r\n备注：\n");
     EXPECT_EQ(sounds.played, (std::vector<std::string>{"beep0", "beep1", "c.wav"}));
+}
+
+// A failed order or cancel is logged (and so shown in the status bar) with the broker's
+// reason, whether or not its box is switched on.
+TEST_F(PromptService, FailuresAreLoggedWithTheirReasonAlsoWithoutTheirBox) {
+    struct LogLines : VxLog::CLoggerHandleBase {
+        LogLines() { VxLog::CLogger::GetInstance()->AddHandle("GLOBAL", this, false); }
+        ~LogLines() override { VxLog::CLogger::GetInstance()->RemoveHandle("GLOBAL", this); }
+        void Write(int, const std::string& text, const std::string&, const std::string&) override {
+            lines.push_back(text);
+        }
+        std::vector<std::string> lines;
+    } log;
+    ServiceUserPrompt service(config);
+    DayLoaded();
+    config.m_bPromptOrderErr = config.m_bPromptCancelOrderErr = false;
+    CVxStructOrder rejected = MakeOrder(1, 0);
+    rejected.SubmitStatus = VxDataType::CVxEnumOrderSubmitStatus::InsertRejected;
+    rejected.StatusMsg = VxDataType::CVxTypeMsg("CTP:资金不足", 31);
+    CVxStructOrder cancelRefused = MakeOrder(2, 3);
+    cancelRefused.SubmitStatus = VxDataType::CVxEnumOrderSubmitStatus::CancelRejected;
+    cancelRefused.StatusMsg = VxDataType::CVxTypeMsg("交易服务器连接中断, 撤单未发出", 10002);
+    SendOrders({&rejected});
+    SendOrders({&cancelRefused});
+    Testing::PumpUntil([] { return false; }, 100);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "下单失败: rb2405, 买　, 开仓, 2手, 3650.00, 原因: CTP:资金不足",
+                             "撤单失败: rb2405, 买　, 开仓, 2手, 3650.00, 原因: 交易服务器连接中断, 撤单未发出"}));
 }
 
 // At a log-in the broker replays the day: what the core publishes before its day is

@@ -345,10 +345,10 @@ TEST(OrderAction, RequestsAndTheirTexts) {
     EXPECT_EQ(insert.Result.code, -1);
     std::string text;
     insert.GetDescription(text);
-    EXPECT_EQ(text, "下单: 平今 　卖 m1709/m1801 2手 于价格 3500.00, 投机");
+    EXPECT_EQ(text, "下单: 平今 卖 m1709/m1801 2手 于价格 3500.00, 投机");
     insert.PriceType = CVxEnumOrderPriceType::AnyPrice;
     insert.GetDescription(text);
-    EXPECT_EQ(text, "下单: 平今 　卖 m1709/m1801 2手 于价格 市价, 投机");
+    EXPECT_EQ(text, "下单: 平今 卖 m1709/m1801 2手 于价格 市价, 投机");
 
     struct Case {
         int offset;
@@ -375,7 +375,7 @@ TEST(OrderAction, RequestsAndTheirTexts) {
     EXPECT_TRUE(cancel.InstrumentID.IsEmpty());
     EXPECT_EQ(cancel.Volume.value, kNoValue);
     cancel.GetDescription(text);
-    EXPECT_EQ(text, "撤单 4711: 平仓 买　 rb2410 3手 于价格 3612, 保值");
+    EXPECT_EQ(text, "撤单 4711: 平仓 买 rb2410 3手 于价格 3612, 保值");
     cancel.GetSummary(true, text);
     EXPECT_EQ(text, "撤原平仓单");
     cancel.GetSummary(false, text);

@@ -15,9 +15,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "DeskChannel.h"
 #include "ShippedFiles.h"
@@ -39,6 +41,19 @@ namespace Journey {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Closes what the terminal process inherited from the desk but standard input and output
+// and the channel: the broker's listening sockets above all, which would otherwise stay
+// open here after the desk stops the broker and keep it from listening there again.
+void CloseInheritedDescriptors(int keep) {
+    std::vector<int> inherited;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        if (fd > 2 && fd != keep) inherited.push_back(fd);
+    }
+    for (int fd : inherited) ::close(fd);  // the listing's own descriptor is gone already
+}
 
 // A port nobody listens on now.
 int FreePort() {
@@ -296,7 +311,7 @@ bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::s
     }
     if (pid == 0) {
         // ------------------------------------------------ the terminal process
-        ::close(channel[0]);
+        CloseInheritedDescriptors(channel[1]);
         ::setenv("HOME", home_.c_str(), 1);
         ::setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);

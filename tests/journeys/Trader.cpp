@@ -358,6 +358,19 @@ void Trader::AnswerNextFileDialog(const std::string& path, std::string* proposed
     });
 }
 
+void Trader::AnswerNextFontDialog(const std::string& face, int height) {
+    SetCommonDialogTestHook([face, height](CommonDialogRequest& request) {
+        const std::string chosen = face;
+        const int size = height;
+        SetCommonDialogTestHook(nullptr);
+        if (!request.font) return false;
+        Note("font dialog -> " + chosen);
+        request.font->lf.lfFaceName = chosen;
+        request.font->lf.lfHeight = -size;
+        return true;
+    });
+}
+
 void Trader::AnswerBoxes(std::function<int(const Box&)> policy) {
     policy_ = policy ? std::move(policy) : [](const Box& box) { return DefaultAnswer(box.type); };
 }

@@ -93,6 +93,8 @@ public:
     // The next file dialog is answered with this path (as typed into it); the name it
     // proposed lands in `proposed`.
     void AnswerNextFileDialog(const std::string& path, std::string* proposed = nullptr);
+    // The next font dialog is answered with this face at this pixel height.
+    void AnswerNextFontDialog(const std::string& face, int height);
     // Message boxes are answered by the policy (by default: the first button, 确定 or 是).
     void AnswerBoxes(std::function<int(const Box&)> policy);
     const std::vector<Box>& Boxes() const { return boxes_; }

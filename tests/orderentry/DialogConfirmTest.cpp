@@ -48,7 +48,7 @@ TEST_F(Confirmation, SizedToTheTextPlacedWhereLeftAndClearsOnlyOnOK) {
     // One request: centred on the screen, width from its line, one line high.
     AnswerWith(IDCANCEL, true);
     PanelOrder(2);
-    EXPECT_EQ("确认下单: 价格 3000.00, 开仓 买　 rb2410 2手", caption);
+    EXPECT_EQ("确认下单: 价格 3000.00, 开仓 买 rb2410 2手", caption);
     CVxOrderAction request("rb2410", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, CVxTypePrice(3000),
                            CVxTypeVolume(2.0), CVxEnumOrderPriceType::LimitPrice, '1');
     std::string line;

@@ -9,6 +9,7 @@
 #include "orderentry/ViewInsertOrderHorizon.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "orderentry/ViewInsertOrderVertical.h"
+#include "skin/SkinBmpBtn.h"
 
 namespace OrderTest {
 namespace {
@@ -278,6 +279,67 @@ TEST_F(Panels, VerticalBarShowsFiguresAndPreviewLines) {
     Testing::ClickCenter(Control(panel, 3321));
     EXPECT_EQ("撤单61441,平今2手,平今1手,平仓1手", Summary(panel.GetActionPack()));
     EXPECT_EQ("撤原挂单\n平今2手,平今1手\n平仓1手", GetWindowText(Control(panel, 3305)));
+}
+
+// In a pane narrower than the bar, the horizontal bar scrolls (its places are still the
+// settings' ones) and the vertical bar fits its fields and buttons into the width.
+TEST_F(Panels, BarsWorkInTheWidthTheirPaneGives) {
+    auto rectIn = [](HWND panel, int id) {
+        RECT rc{};
+        GetWindowRect(GetDlgItem(panel, id), &rc);
+        POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
+        MapWindowPoints(0, panel, corners, 2);
+        return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    };
+    auto clientWidth = [](HWND panel) {
+        RECT client{};
+        GetClientRect(panel, &client);
+        return static_cast<int>(client.right);
+    };
+    CViewInsertOrderHorizon bar;
+    Open(bar);
+    const int orderLeft = rectIn(bar, 3320).left;
+    EXPECT_FALSE(GetWindowStyle(bar) & WS_HSCROLL);  // wide enough for the whole row
+    bar.MoveWindow(0, 0, 300, 70, TRUE);
+    Testing::Pump();
+    ASSERT_TRUE(GetWindowStyle(bar) & WS_HSCROLL);
+    EXPECT_GT(rectIn(bar, 3320).right, clientWidth(bar));
+    // Scrolled to the end the last button shows; the instrument went out at the left.
+    ASSERT_TRUE(Testing::ScrollBarAction(bar, SB_HORZ, SB_RIGHT));
+    EXPECT_LE(rectIn(bar, 1312).right, clientWidth(bar));
+    EXPECT_LT(rectIn(bar, 3801).right, 0);
+    // The focus moved to a control out of view brings it in.
+    ASSERT_TRUE(bar.FocusControl(Control(bar, 3801)));
+    EXPECT_GE(rectIn(bar, 3801).left, 0);
+    ASSERT_TRUE(bar.FocusControl(Control(bar, 3320)));
+    EXPECT_GE(rectIn(bar, 3320).left, 0);
+    EXPECT_LE(rectIn(bar, 3320).right, clientWidth(bar));
+    // Settings applied while scrolled, then room again: the row stands where it stood.
+    bar.BroadcastApplySettings(nullptr);
+    bar.MoveWindow(0, 0, 1100, 70, TRUE);
+    Testing::Pump();
+    EXPECT_FALSE(GetWindowStyle(bar) & WS_HSCROLL);
+    EXPECT_EQ(orderLeft, rectIn(bar, 3320).left);
+
+    CViewInsertOrderVertical column;
+    Open(column);
+    for (int width : {155, 260}) {
+        column.MoveWindow(0, 0, width, 320, TRUE);
+        Testing::Pump();
+        for (HWND child : GetChildWindows(column)) {
+            if (!(GetWindowStyle(child) & WS_VISIBLE)) continue;
+            const RECT rc = rectIn(column, GetDlgCtrlID(child));
+            EXPECT_GE(rc.left, 0) << GetDlgCtrlID(child);
+            EXPECT_LE(rc.right, width) << GetDlgCtrlID(child) << " at width " << width;
+        }
+        for (int id : {3320, 3322, 3324}) {
+            const RECT rc = rectIn(column, id);
+            EXPECT_LE(Skin::PushCaptionWidth(Control(column, id), GetWindowText(Control(column, id))), rc.right - rc.left)
+                << GetWindowText(Control(column, id)) << " at width " << width;
+        }
+        // The fields reach to the right edge.
+        EXPECT_GE(rectIn(column, 3901).right, width - 8);
+    }
 }
 
 TEST_F(Panels, ParkedButtonCompletesTheOrderThroughTheConditionDialog) {

@@ -114,7 +114,7 @@ TEST_F(Service, PanelOrderConfirmsSendsOrShowsTheRefusal) {
 
     send("rb2410", 4);
     ASSERT_EQ(1u, confirm.asked.size());
-    EXPECT_EQ("下单: 价格 3000.00, 自动 　卖 rb2410 4手", confirm.asked[0].description);
+    EXPECT_EQ("下单: 价格 3000.00, 自动 卖 rb2410 4手", confirm.asked[0].description);
     EXPECT_EQ("平今3手,平仓1手", Summary(confirm.asked[0].pack));
     EXPECT_TRUE(recorder->sent.empty());  // refused
 
@@ -123,6 +123,46 @@ TEST_F(Service, PanelOrderConfirmsSendsOrShowsTheRefusal) {
     send("rb2410", 4);
     EXPECT_EQ((std::vector<std::string>{"下单 　卖平今3"}), SentSummary());
     EXPECT_TRUE(Config().m_OrderPanelNeedConfirm);
+}
+
+// From a lost trading front until the next login nothing is confirmed or sent: the trader
+// is told at once that the connection is down and the order (or cancel) was not sent.
+TEST_F(Service, WhileTheTradingFrontIsDownOrdersAndCancelsAreRefusedAtOnce) {
+    ConfirmRecorder confirm;
+    confirm.answer = 1;
+    const CVxStructOrder working = *Return(0xD001, "rb2410", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open,
+                                           CVxEnumOrderStatus::NoTrade, 1, 2990);
+    Dispatcher::CDispatcherAgentWindow gui("TestGui");
+    auto connection = [&](const char* event) {
+        gui.Post(CTopic(Item("GUI_Message", event)));
+        Pump();
+    };
+    auto order = [&] {
+        service->MakeOrderByPanel("rb2410", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, Limit(3000), Lots(1), '1');
+        Pump();
+    };
+    auto cancel = [&] {
+        CVxDescriptorOrderAlive one;
+        one.kind = CVxDescriptorOrderAlive::DescType::GivenIds;
+        one.ids = {working.UniqueID};
+        service->CancelOrderByDescriptor(one);
+        Pump();
+    };
+    connection("FrontDisconnected");
+    order();
+    cancel();
+    connection("FrontConnected");  // connected again, not yet logged in
+    order();
+    EXPECT_TRUE(confirm.asked.empty());
+    EXPECT_TRUE(recorder->sent.empty());
+    EXPECT_EQ((std::vector<std::string>{"错误:交易服务器连接中断, 报单未发出", "错误:交易服务器连接中断, 撤单未发出",
+                                        "错误:交易服务器连接中断, 报单未发出"}),
+              recorder->boxes);
+
+    connection("TradeLoginSuccess");
+    order();
+    EXPECT_EQ(1u, confirm.asked.size());
+    EXPECT_EQ((std::vector<std::string>{"下单 买　开仓1"}), SentSummary());
 }
 
 TEST_F(Service, QuoteClicksChooseSidePriceAndVolume) {
@@ -238,7 +278,7 @@ TEST_F(Service, PositionClicksCloseAndReverse) {
     Pump();
     ASSERT_EQ(1u, confirm.asked.size());
     EXPECT_EQ("平今3手,平仓2手,开仓5手", Summary(confirm.asked[0].pack));
-    EXPECT_EQ("市价反手: rb2410 买　->　卖 5手", confirm.asked[0].description);
+    EXPECT_EQ("市价反手: rb2410 买->卖 5手", confirm.asked[0].description);
     EXPECT_EQ(CVxEnumDirection::Sell, confirm.asked[0].pack.m_Actions.back().Direction.code);
     EXPECT_EQ(CVxEnumOrderPriceType::AnyPrice, confirm.asked[0].pack.m_Actions.back().PriceType.code);
     EXPECT_EQ(1, Config().m_DefualtCloseVolumeSelect);  // restored
@@ -285,7 +325,7 @@ TEST_F(Service, OrderListsCancelAndModify) {
     EXPECT_TRUE(confirm.asked.empty());
     Gesture(ListGesture::kDoubleClicked, working, "合约");
     ASSERT_EQ(1u, confirm.asked.size());
-    EXPECT_EQ("撤单: S53249,", confirm.asked[0].description);
+    EXPECT_EQ("撤单: S53249", confirm.asked[0].description);
     EXPECT_EQ("撤单53249", Summary(confirm.asked[0].pack));
 
     // A new price: the order is cancelled and placed again at it; the same price sends nothing.
@@ -308,6 +348,16 @@ TEST_F(Service, OrderListsCancelAndModify) {
     EXPECT_EQ("撤单53249,开仓2手", Summary(confirm.asked[2].pack));
     Gesture(ListGesture::kModified, fewer, "合约");
     EXPECT_EQ(3u, confirm.asked.size());
+
+    // Two orders by their numbers: a comma between them, none behind the last.
+    const CVxStructOrder second = *Return(0xD003, "rb2410", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open,
+                                          CVxEnumOrderStatus::NoTrade, 1, 2980);
+    CVxDescriptorOrderAlive both;
+    both.kind = CVxDescriptorOrderAlive::DescType::GivenIds;
+    both.ids = {working.UniqueID, second.UniqueID};
+    service->CancelOrderByDescriptor(both);
+    ASSERT_EQ(4u, confirm.asked.size());
+    EXPECT_EQ("撤单: S53249,S53251", confirm.asked[3].description);
 }
 
 TEST_F(Service, OrderKeysFireWhereTheTraderIsNotTyping) {

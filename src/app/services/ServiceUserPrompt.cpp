@@ -133,6 +133,8 @@ void ServiceUserPrompt::OnRefreshOrder(const std::set<const CVxStructOrder*>& or
                                  "\r\n委托量：" + volume + "\r\n委托价：" + price + "\r\n备注：" +
                                  order->StatusMsg.text + "\n";
         const std::string line = instrument + ", " + direction + ", " + offset + ", " + volume + "手, " + price;
+        // A failure's log line (and so the status bar) says why, with or without its box.
+        const std::string why = order->StatusMsg.text.empty() ? std::string() : ", 原因: " + order->StatusMsg.text;
         const bool insert = order->Action == CVxEnumOrderAction::Insert;
         const bool cancel = order->Action == CVxEnumOrderAction::Cancel;
         if (insert && order->IsRequestSucceeded()) {
@@ -142,7 +144,7 @@ void ServiceUserPrompt::OnRefreshOrder(const std::set<const CVxStructOrder*>& or
             PlayPromptSound(c.m_bSoundOrder, 0);
         } else if (insert && order->IsFailed()) {
             if (!m_FailedAnnounced.insert(order).second) continue;
-            LogOrderLine("下单失败: " + line);
+            LogOrderLine("下单失败: " + line + why);
             if (c.m_bPromptOrderErr) Notify(text, "下单失败", &c.m_bPromptOrderErr);
             PlayPromptSound(c.m_bSoundOrderErr, 1);
         } else if (cancel && order->OrderStatus == CVxEnumOrderStatus::Canceled &&
@@ -153,7 +155,7 @@ void ServiceUserPrompt::OnRefreshOrder(const std::set<const CVxStructOrder*>& or
             PlayPromptSound(c.m_bSoundCancelOrder, 0);
         } else if (cancel && order->IsFailed()) {
             if (!m_CancelFailedAnnounced.insert(order).second) continue;
-            LogOrderLine("撤单失败: " + line);
+            LogOrderLine("撤单失败: " + line + why);
             if (c.m_bPromptCancelOrderErr) Notify(text, "撤单失败", &c.m_bPromptCancelOrderErr);
             PlayPromptSound(c.m_bSoundCancelOrderErr, 1);
         }

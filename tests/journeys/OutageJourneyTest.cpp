@@ -1,0 +1,60 @@
+// Journey of an order while the broker's trading front is down: refused at once, saying
+// that the connection is down and the order was not sent, with the reason in the status
+// bar; nothing reaches the broker, and once the terminal is logged in again orders go out.
+#include <gtest/gtest.h>
+
+#include "Desk.h"
+#include "Trader.h"
+#include "app/shell/DialogConnecting.h"
+#include "app/shell/VxManager.h"
+#include "orderentry/ViewInsertOrderStand.h"
+#include "platform/ui/Window.h"
+#include "views/ViewOrderAlive.h"
+#include "views/ViewStatusbar.h"
+
+namespace {
+
+using namespace Journey;
+using namespace Platform;
+
+TEST(Outage, AnOrderWhileTheTradingFrontIsDownIsRefusedAtOnceAndNothingReachesTheBroker) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const std::string price = Trader::PriceText(q.bid - 20 * q.tick, q.tick);
+        EXPECT_EQ(trader.AskDesk("StopBroker"), "ok");
+        HWND lost = trader.App().m_pDlgConnecting->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(lost); }, 20000)) << "the terminal did not notice";
+
+        // The order is typed and 下单 pressed: no confirmation comes (an unexpected dialog
+        // fails the journey), the refusal says why at once.
+        HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
+        trader.TypeInto(GetDlgItem(panel, 3301), "rb2705");
+        trader.Press(VK_RETURN);
+        trader.ClickButton(panel, "买入");
+        trader.ClickButton(panel, "开仓");
+        trader.TypeInto(GetDlgItem(panel, 3302), "2");
+        trader.TypeInto(GetDlgItem(panel, 3303), price);
+        trader.ClickButton(panel, "下单");
+        ASSERT_TRUE(trader.WaitForMessage("交易服务器连接中断", 5000)) << "no refusal: " << trader.ShownMessage();
+        EXPECT_EQ(trader.ShownMessage(), "错误: 交易服务器连接中断, 报单未发出");
+        const std::string event = GetDlgItemText(trader.App().m_pViewStatusbar->m_hWnd, CViewStatusbar::kEventLine);
+        EXPECT_NE(event.find("交易服务器连接中断, 报单未发出"), std::string::npos) << "the status bar reads " << event;
+        EXPECT_NE(event.find("rb2705"), std::string::npos) << "the status bar reads " << event;
+        trader.Picture(trader.MainFrame(), "refused");
+        trader.CloseMessages();
+
+        // The broker comes back: the terminal logs in again, the broker never had the
+        // refused order, and the next order goes out.
+        EXPECT_EQ(trader.AskDesk("StartBroker"), "ok");
+        ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(lost); }, 60000)) << "not logged in again";
+        EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), "");
+        trader.OrderByPanel("rb2705", "买入", "开仓", 2, price);
+        EXPECT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Orders", {"000001"}) == "rb2705 3 0 2 " + price + "\n"; }))
+            << trader.AskDesk("Orders", {"000001"});
+        trader.Quit();
+    }));
+}
+
+}  // namespace

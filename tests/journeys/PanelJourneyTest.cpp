@@ -1,0 +1,114 @@
+// Journeys of the horizontal and vertical order panels: shown from the options after the
+// standard panel, each takes the current instrument over with its volume and price, and
+// each works in the width its pane gives it (the horizontal bar scrolls to its order
+// button, which then sends the order; the vertical bar fits its fields and buttons).
+#include <gtest/gtest.h>
+
+#include "Desk.h"
+#include "Trader.h"
+#include "app/shell/VxManager.h"
+#include "options/DialogOption.h"
+#include "options/OptionDisplay.h"
+#include "orderentry/ViewInsertOrderHorizon.h"
+#include "orderentry/ViewInsertOrderStand.h"
+#include "orderentry/ViewInsertOrderVertical.h"
+#include "platform/ui/Window.h"
+#include "skin/SkinBmpBtn.h"
+#include "skin/list/ListImpl.h"
+
+namespace {
+
+using namespace Journey;
+using namespace Platform;
+
+// Ticks "是否显示" of the panes in the options' display page and confirms.
+void ShowPanes(Trader& trader, const std::vector<std::string>& panes) {
+    HWND options = trader.OpenOptions({"显示", "常规"});
+    auto* page = dynamic_cast<Option::COptionDisplay*>(trader.App().m_pDlgOption->GetCurrentPage());
+    ASSERT_NE(page, nullptr) << "the display page did not show";
+    auto& list = page->GetList();
+    for (const std::string& name : panes) {
+        const int row = Trader::FindRow(list, "板块名称", name);
+        ASSERT_GE(row, 0) << name;
+        const RECT cell = Trader::CellRect(list, row, "是否显示");
+        trader.ClickAt(list.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    }
+    trader.ClickButton(options, "确定");
+}
+
+RECT RectIn(HWND parent, HWND control) {
+    RECT rc{};
+    GetWindowRect(control, &rc);
+    POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
+    MapWindowPoints(0, parent, corners, 2);
+    return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+// The shown controls of a panel that do not lie wholly inside its client area, and the
+// buttons whose caption does not stand on one line of them.
+std::string Overflowing(HWND panel) {
+    RECT client{};
+    GetClientRect(panel, &client);
+    std::string out;
+    for (HWND child : GetChildWindows(panel)) {
+        if (!(GetWindowStyle(child) & WS_VISIBLE)) continue;
+        const RECT rc = RectIn(panel, child);
+        const std::string name = std::to_string(GetDlgCtrlID(child)) + " \"" + GetWindowText(child) + "\"";
+        if (rc.left < 0 || rc.right > client.right) out += " " + name + " outside";
+        const int id = GetDlgCtrlID(child);
+        const bool button = id == CViewInsertOrderBase::IDC_ORDER || id == CViewInsertOrderBase::IDC_CLEAR ||
+                            id == CViewInsertOrderBase::IDC_PARKED;
+        if (button && Skin::PushCaptionWidth(child, GetWindowText(child)) > rc.right - rc.left)
+            out += " " + name + " caption too wide";
+    }
+    return out;
+}
+
+TEST(Panels, TheBarsShowTheCurrentInstrumentAndWorkInTheWidthOfTheirPane) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        CVxManager& app = trader.App();
+        const std::string current = app.m_pViewOrderStand->InstrumentInput().GetInstrumentID().ToString();
+        ASSERT_FALSE(current.empty()) << "the standard panel shows no instrument";
+        ShowPanes(trader, {"横条下单板", "竖条下单板"});
+
+        // The vertical bar: the same instrument, every control inside the pane's width and
+        // every button wide enough for its caption.
+        trader.ShowPane("竖条下单板");
+        CViewInsertOrderVertical& column = *app.m_pViewOrderVertical;
+        EXPECT_EQ(column.InstrumentInput().GetInstrumentID().ToString(), current);
+        EXPECT_EQ(Overflowing(column.m_hWnd), "");
+        trader.Picture(trader.MainFrame(), "vertical");
+
+        // The horizontal bar, another tab beside the standard panel: the same instrument, with a
+        // volume and a price to order at.
+        trader.ShowPane("横条下单板");
+        CViewInsertOrderHorizon& bar = *app.m_pViewOrderHorizon;
+        EXPECT_EQ(bar.InstrumentInput().GetInstrumentID().ToString(), current);
+        EXPECT_TRUE(trader.WaitFor([&] { return bar.PriceInput().GetPrice().IsValid(); }, 5000)) << "no price";
+        EXPECT_GT(bar.VolumeInput().GetVolume().value, 0) << "no volume";
+        trader.Picture(trader.MainFrame(), "horizontal");
+        // Narrower than its row, it scrolls: walking right along the row brings 下单 into view.
+        HWND order = GetDlgItem(bar.m_hWnd, CViewInsertOrderBase::IDC_ORDER);
+        RECT client{};
+        GetClientRect(bar.m_hWnd, &client);
+        trader.Click(GetDlgItem(bar.m_hWnd, 3801));
+        for (int step = 0; step < 5 && GetFocus() != order; ++step) trader.Press(VK_RIGHT);
+        ASSERT_EQ(GetFocus(), order) << "the walk did not reach 下单";
+        const RECT shown = RectIn(bar.m_hWnd, order);
+        EXPECT_GE(shown.left, 0);
+        EXPECT_LE(shown.right, client.right) << "下单 has the focus but is out of view";
+        trader.Picture(bar.m_hWnd, "horizontal-scrolled");
+        std::string confirmation;
+        trader.ConfirmNext(&confirmation);
+        trader.Click(order);
+        ASSERT_TRUE(trader.WaitFor([&] { return !confirmation.empty(); })) << "no confirmation";
+        EXPECT_NE(confirmation.find(current), std::string::npos) << confirmation;
+        EXPECT_TRUE(trader.WaitFor([&] { return !trader.AskDesk("Orders", {"000001"}).empty(); }))
+            << "the broker has no order";
+        trader.Quit();
+    }));
+}
+
+}  // namespace

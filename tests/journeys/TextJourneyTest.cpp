@@ -1,0 +1,92 @@
+// Journeys of the texts a trader reads on the way: the titles of the order and cancel
+// confirmations, the options dialog's tip line when the page changes, and the list font
+// button's caption with a long font name.
+#include <gtest/gtest.h>
+
+#include "Desk.h"
+#include "Trader.h"
+#include "app/shell/VxManager.h"
+#include "options/DialogOption.h"
+#include "platform/ui/TestSupport.h"
+#include "platform/ui/Window.h"
+#include "skin/SkinBmpBtn.h"
+#include "views/ViewOrderAlive.h"
+
+namespace {
+
+using namespace Journey;
+using namespace Platform;
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+TEST(Texts, TheConfirmationsTitlesReadAsSentences) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const std::string price = Trader::PriceText(q.bid - 20 * q.tick, q.tick);
+        std::string confirmation;
+        trader.OrderByPanel("rb2705", "买入", "开仓", 2, price, &confirmation);
+        EXPECT_EQ(FirstLine(confirmation), "确认下单: 价格 " + price + ", 开仓 买 rb2705 2手");
+        EXPECT_NE(confirmation.find("下单: 开仓 买 rb2705 2手 于价格 " + price), std::string::npos) << confirmation;
+
+        auto& working = trader.App().m_pViewOrderAlive->List();
+        ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 1; })) << "no working order";
+        trader.ShowPane("未成交单");
+        const RECT cell = Trader::CellRect(working, 0, "合约");
+        std::string question;
+        trader.ConfirmNext(&question);
+        trader.DoubleClickAt(working.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        ASSERT_TRUE(trader.WaitFor([&] { return !question.empty(); })) << "no question before the cancel";
+        const std::string title = FirstLine(question);
+        ASSERT_EQ(title.rfind("确认撤单: ", 0), 0u) << title;
+        EXPECT_NE(title.back(), ',') << title;
+        const std::string number = Trader::Cell(working, 0, "报单编号");
+        if (!number.empty()) {
+            EXPECT_EQ(title, "确认撤单: " + number);
+        }
+        trader.Quit();
+    }));
+}
+
+TEST(Texts, TheOptionsTipLineSpeaksOfTheShownPageAndTheFontButtonShowsItsFontWhole) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        HWND options = trader.OpenOptions({"下单", "常规"});
+        HWND tipLine = GetDlgItem(options, 1154);
+        // The box for short instrument names (its tip tells the trader how they work).
+        HWND shortNames = GetDlgItem(trader.App().m_pDlgOption->GetCurrentPage()->GetPageWindow(), 1183);
+        ASSERT_NE(shortNames, 0);
+        Testing::PostMouse(shortNames, WM_MOUSEMOVE, 5, 5, 0);
+        trader.Wait(100);
+        EXPECT_EQ(Trader::Text(tipLine), "◆比如：玉米可以输入ym回车") << "no tip for the hovered box";
+
+        // Another page from the tree: its controls have not been hovered, so no tip shows.
+        HWND tree = GetDlgItem(options, 1152);
+        Testing::PostMouse(tree, WM_MOUSEMOVE, 20, 20, 0);
+        trader.ChooseInTree(tree, {"显示", "表格字体颜色"});
+        trader.Wait(100);
+        EXPECT_EQ(Trader::Text(tipLine), "") << "the tip line kept the other page's tip";
+
+        // A font with a long name: the caption stands on one line of the button, the size
+        // still shown.
+        HWND page = trader.App().m_pDlgOption->GetCurrentPage()->GetPageWindow();
+        HWND fontButton = GetDlgItem(page, 1320);
+        ASSERT_NE(fontButton, 0);
+        trader.AnswerNextFontDialog("WenQuanYi Micro Hei Mono", 16);
+        trader.Click(fontButton);
+        trader.Wait(100);
+        const std::string caption = Trader::Text(fontButton);
+        EXPECT_EQ(caption.rfind("字体: WenQuanYi", 0), 0u) << caption;
+        EXPECT_EQ(caption.substr(caption.size() - 4), "(12)") << caption;
+        RECT button{};
+        GetClientRect(fontButton, &button);
+        EXPECT_LE(Skin::PushCaptionWidth(fontButton, caption), button.right) << "\"" << caption << "\" overflows";
+        trader.Picture(options, "font-button");
+        trader.ClickButton(options, "取消");
+        trader.Quit();
+    }));
+}
+
+}  // namespace
