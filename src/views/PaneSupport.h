@@ -33,8 +33,8 @@ Dispatcher::CTopic ServiceTopic(const std::string& key, const std::string& value
 struct COrderRoad {
     // Hands a pack to an order channel (packAction 0: every request at once; 1: one after
     // another). `confirm` asks for the confirmation dialog and is cleared by its
-    // "以后不再确认".
-    std::function<void(const VxDataType::CVxOrderActionPack& pack, const std::string& description, bool* confirm,
+    // "以后不再确认". False when the pack did not go out (the service told the trader why).
+    std::function<bool(const VxDataType::CVxOrderActionPack& pack, const std::string& description, bool* confirm,
                        int packAction)>
         MakeOrderPack;
     // The common gesture path: *action 1 sends with confirmation (becoming 2 when the

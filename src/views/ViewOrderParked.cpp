@@ -176,11 +176,12 @@ void CViewOrderParked::PrepareMakeOrder(CVxOrderActionPack& pack, const CVxStruc
                             row.HedgeFlag);
 }
 
-void CViewOrderParked::MakeOrderPack(CVxOrderActionPack& pack, const std::string& description, bool* confirm,
+bool CViewOrderParked::MakeOrderPack(CVxOrderActionPack& pack, const std::string& description, bool* confirm,
                                      int packAction) {
     const Views::COrderRoad& road = Views::GetOrderRoad();
-    if (road.MakeOrderPack) road.MakeOrderPack(pack, description, confirm, packAction);
-    else ReportError(description + ": 下单服务不可用!");
+    if (road.MakeOrderPack) return road.MakeOrderPack(pack, description, confirm, packAction);
+    ReportError(description + ": 下单服务不可用!");
+    return false;
 }
 
 void CViewOrderParked::ReportError(const std::string& text) {

@@ -104,7 +104,7 @@ private:
     void PrepareMarketPrice(VxDataType::CVxStructOrder& order) override;
     void SubmitServerOrder(const VxDataType::CVxStructOrder& order) override;
     void PrepareMakeOrder(VxDataType::CVxOrderActionPack& pack, const VxDataType::CVxStructOrder& row) override;
-    void MakeOrderPack(VxDataType::CVxOrderActionPack& pack, const std::string& description, bool* confirm,
+    bool MakeOrderPack(VxDataType::CVxOrderActionPack& pack, const std::string& description, bool* confirm,
                        int packAction) override;
     void ReportError(const std::string& text) override;
 

@@ -93,8 +93,9 @@ public:
         pack.m_Actions.emplace_back(row.InstrumentID, row.Direction, row.Offset, row.Price.price, row.Volume.volume,
                                     CVxEnumOrderPriceType::LimitPrice, row.HedgeFlag);
     }
-    void MakeOrderPack(CVxOrderActionPack& pack, const std::string& description, bool* confirm, int action) override {
+    bool MakeOrderPack(CVxOrderActionPack& pack, const std::string& description, bool* confirm, int action) override {
         packs.push_back({pack, description, confirm ? *confirm : true, action});
+        return !refusePacks;
     }
     void ReportError(const std::string& text) override { errors.push_back(text); }
 
@@ -127,6 +128,7 @@ public:
     std::vector<SentPack> packs;
     std::vector<std::string> errors;
     std::string prepareError;
+    bool refusePacks = false;  // the order service refuses every pack (it says why itself)
     std::uint32_t nextGroup = 100;
 };
 

@@ -92,6 +92,7 @@ public:
                                     int action) {
             packs.push_back({pack, description, confirm && *confirm, action});
             if (confirm && untickConfirm) *confirm = false;
+            return true;
         };
         road.MakeOrder = [this](const CVxDescriptorPrice& price, const CVxDescriptorVolume& volume,
                                 const CVxTypeInstrumentID& id, CVxEnumUserAction* action, CVxEnumDirection direction,

@@ -339,6 +339,21 @@ TEST_F(ParkedBook, FailedPreparationSendsNothingAndDiscardsTheRow) {
     EXPECT_EQ(host.errors.size(), 1u);
 }
 
+// A triggered row whose pack the order service refuses (the trading front is down, say)
+// reads as discarded, not as sent, and is not sent again on the next quote; the service
+// told the trader why, so the book adds no box of its own.
+TEST_F(ParkedBook, ARowWhosePackTheServiceRefusesIsDiscardedNotShownAsSent) {
+    host.refusePacks = true;
+    Add(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
+    Quote("rb2410", 3480);
+    ASSERT_EQ(host.packs.size(), 1u);
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::Discarded);
+    EXPECT_EQ(host.Row(1)->GetParkedStateText(), "已废弃");
+    EXPECT_TRUE(host.errors.empty());
+    Quote("rb2410", 3470);
+    EXPECT_EQ(host.packs.size(), 1u);
+}
+
 TEST_F(ParkedBook, RowMadeBeforeTheFirstQuoteWatchesTheQuoteRefreshed) {
     host.rows.push_back(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
     ASSERT_EQ(host.rows[0].Quote, nullptr);

@@ -132,7 +132,7 @@ void CPaneCreators::ConnectServices(CVxManager& m) {
     Views::COrderRoad road;
     road.MakeOrderPack = [service](const VxDataType::CVxOrderActionPack& pack, const std::string& description,
                                    bool* confirm, int packAction) {
-        service->MakeOrderPack(pack, description, confirm, CVxEnumOrderPackAction(packAction));
+        return service->MakeOrderPack(pack, description, confirm, CVxEnumOrderPackAction(packAction));
     };
     road.MakeOrder = [service](const VxDataType::CVxDescriptorPrice& price, const VxDataType::CVxDescriptorVolume& volume,
                                const VxDataType::CVxTypeInstrumentID& instrument, VxDataType::CVxEnumUserAction* action,

@@ -47,8 +47,9 @@ public:
     // hedge flag: fills the pack with inserts, or leaves its error text.
     virtual void PrepareMakeOrder(VxDataType::CVxOrderActionPack& pack, const VxDataType::CVxStructOrder& row) = 0;
     // Hands a pack to an order channel; packAction 0 sends every request at once, 1 one
-    // after another, each once the one before was accepted.
-    virtual void MakeOrderPack(VxDataType::CVxOrderActionPack& pack, const std::string& description, bool* confirm,
+    // after another, each once the one before was accepted. False when the pack did not
+    // go out (the order service refused it and said why, or its confirmation was declined).
+    virtual bool MakeOrderPack(VxDataType::CVxOrderActionPack& pack, const std::string& description, bool* confirm,
                                int packAction) = 0;
 
     // Tells the user (message box titled "错误") and the log that something failed.

@@ -73,8 +73,16 @@ void CParkedOrderBook::SendOrder(const CVxStructOrder& row, bool cancelFirst) {
     for (const CVxOrderAction& cancel : pack.m_Actions) m_CancelsBeforeRows[cancel.Order->UniqueID] = row.UniqueID;
     pack.m_Actions.insert(pack.m_Actions.end(), inserts.m_Actions.begin(), inserts.m_Actions.end());
     bool confirm = false;
-    m_Host.MakeOrderPack(pack, "发出条件单", &confirm, 1);
     CVxStructOrder after = row;
+    if (!m_Host.MakeOrderPack(pack, "发出条件单", &confirm, 1)) {
+        // Nothing went out (the service already told the trader why): the row says so
+        // instead of reading as sent.
+        for (const CVxOrderAction& action : pack.m_Actions)
+            if (action.Action == CVxEnumOrderAction::Cancel) m_CancelsBeforeRows.erase(action.Order->UniqueID);
+        after.ParkedStatus = CVxEnumParkedStatus::Discarded;
+        m_Host.UpsertRow(after);
+        return;
+    }
     after.ParkedStatus = CVxEnumParkedStatus::SentFromPane;
     m_Host.UpsertRow(after);
 }
