@@ -23,19 +23,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<long> g_livePayloads{0};
+constexpr long kCallCounterStart = 20000;
+
+// Publications released so far. Each call id is one publication, so the live ones are
+// the call ids handed out less these; a count of its own would cost every post one
+// more atomic operation.
+std::atomic<long> g_releasedPayloads{0};
 
 // One posted publication. Every queued delivery holds a share of it (the message
 // core's payload), so it lives exactly as long as some delivery may still run.
 struct PostedPayload {
-    PostedPayload(long id, CTopic t) : callId(id), topic(std::move(t)) { ++g_livePayloads; }
-    ~PostedPayload() { --g_livePayloads; }
+    PostedPayload(long id, std::shared_ptr<const CTopic> t) : callId(id), topic(std::move(t)) {}
+    ~PostedPayload() { ++g_releasedPayloads; }
     PostedPayload(const PostedPayload&) = delete;
     PostedPayload& operator=(const PostedPayload&) = delete;
 
     long callId;
     VxDataType::CVxParam param;
-    CTopic topic;
+    std::shared_ptr<const CTopic> topic;
 };
 
 struct Subscription {
@@ -43,6 +48,7 @@ struct Subscription {
     long id = 0;
     long takenOverBy = 0;
     Platform::HWND window = 0;
+    Platform::PostTarget target;  // the window, looked up once for the posts
     std::string agentName;
     std::set<long> takenOver;
 };
@@ -63,7 +69,7 @@ struct Timer {
 
 struct CDispatcher::Impl {
     std::atomic<long> subscriptionCounter{10000};
-    std::atomic<long> callCounter{20000};
+    std::atomic<long> callCounter{kCallCounterStart};
     std::atomic<long> nodeCounter{30000};
 
     mutable std::mutex subscriptionLock;  // subscriptions and index
@@ -184,6 +190,7 @@ long CDispatcher::Subscribe(const CTopic& topic, Platform::HWND window, long tak
     s.topic = topic;
     s.id = id;
     s.window = window;
+    s.target = Platform::FindPostTarget(window);
     {
         std::lock_guard<std::mutex> names(impl_->nameLock);
         auto it = impl_->names.find(window);
@@ -231,16 +238,21 @@ bool CDispatcher::Unsubscribe(long id) {
 }
 
 long CDispatcher::Post(CTopic topic, VxDataType::CVxParam& param, const std::string& target, long chain) {
+    return Post(std::make_shared<const CTopic>(std::move(topic)), param, target, chain);
+}
+
+long CDispatcher::Post(std::shared_ptr<const CTopic> topic, VxDataType::CVxParam& param, const std::string& target,
+                       long chain) {
     const long callId = ++impl_->callCounter;
     auto publication = std::make_shared<PostedPayload>(callId, std::move(topic));
     publication->param.swap(param);
-    const Platform::Payload share = publication;
     long count = 0;
     {
         std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
-        const auto& items = publication->topic.items();
+        const auto& items = publication->topic->items();
         auto post = [&](const Subscription& s) {
-            if (Platform::PostMessage(s.window, WM_DISPATCH_POSTED, static_cast<Platform::WPARAM>(s.id), callId, share))
+            if (Platform::PostMessage(s.target, WM_DISPATCH_POSTED, static_cast<Platform::WPARAM>(s.id), callId,
+                                      publication))
                 ++count;
         };
         impl_->Match(impl_->index, items.begin(), items.end(), target, chain, post);
@@ -270,7 +282,7 @@ bool CDispatcher::Deliver(long callId, SubCallbackBase* callback) {
     // Only the dispatcher posts WM_DISPATCH_POSTED with a payload, always a PostedPayload.
     const auto* publication = static_cast<const PostedPayload*>(Platform::CurrentPayload().get());
     if (!publication || publication->callId != callId) return false;
-    callback->Invoke(&publication->param, publication->topic);
+    callback->Invoke(&publication->param, *publication->topic);
     return true;
 }
 
@@ -325,6 +337,8 @@ bool CDispatcher::HasAgentName(Platform::HWND window) const {
     return impl_->names.count(window) > 0;
 }
 
-long CDispatcher::LivePayloadCount() const { return g_livePayloads.load(); }
+long CDispatcher::LivePayloadCount() const {
+    return impl_->callCounter.load() - kCallCounterStart - g_releasedPayloads.load();
+}
 
 }  // namespace Dispatcher

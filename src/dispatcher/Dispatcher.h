@@ -45,6 +45,10 @@ public:
     // The parameter is moved into the publication when at least one delivery was
     // posted, and left with the caller otherwise. Returns the number posted.
     long Post(CTopic topic, VxDataType::CVxParam& param, const std::string& target, long chain);
+    // The same with a topic that the deliveries share with the caller (it is never
+    // changed again).
+    long Post(std::shared_ptr<const CTopic> topic, VxDataType::CVxParam& param, const std::string& target,
+              long chain);
     // Delivers at once to every matching subscription; returns how many windows answered.
     long Send(const CTopic& topic, const VxDataType::CVxParam& param, const std::string& target, long chain);
     // Runs the posted delivery `callId` whose message is being dispatched on this thread.

@@ -7,11 +7,13 @@ namespace {
 
 const VxDataType::CVxParam kNoParam;
 const CTopic kNoTopic;
+const std::string kAgentNameKey = "_AgentName";
 
 }  // namespace
 
 CDispatcherAgent::CDispatcherAgent(Platform::HWND* window, const std::string& name)
-    : window_(window), name_(name), dispatcher_(CDispatcher::GetInstance()), life_(std::make_shared<Life>()) {}
+    : window_(window), name_(name), dispatcher_(CDispatcher::GetInstance()),
+      life_(boost::make_local_shared<Life>()) {}
 
 CDispatcherAgent::~CDispatcherAgent() {
     life_->destroyed = true;
@@ -47,8 +49,8 @@ bool CDispatcherAgent::ProcessAgentMessage(Platform::UINT message, Platform::WPA
     }
 }
 
-long CDispatcherAgent::AddSubscription(const CTopic& topic, std::shared_ptr<SubCallbackBase> callback, long remaining,
-                                       long takeOverMode) {
+long CDispatcherAgent::AddSubscription(const CTopic& topic, boost::local_shared_ptr<SubCallbackBase> callback,
+                                       long remaining, long takeOverMode) {
     Register();
     const long id = dispatcher_->Subscribe(topic, *window_, takeOverMode);
     entries_[id] = Entry{remaining, std::move(callback)};
@@ -62,7 +64,7 @@ bool CDispatcherAgent::Unsubscribe(long id) {
 
 long CDispatcherAgent::SetTimer(const boost::function<void()>& function, double seconds) {
     const long id = dispatcher_->SetTimer(*window_, seconds);
-    entries_[id] = Entry{1, std::make_shared<SubCallback<boost::function<void()>>>(function)};
+    entries_[id] = Entry{1, boost::make_local_shared<SubCallback<boost::function<void()>>>(function)};
     return id;
 }
 
@@ -71,13 +73,21 @@ bool CDispatcherAgent::KillTimer(long id) {
     return dispatcher_->KillTimer(id);
 }
 
+std::shared_ptr<const CTopic> CDispatcherAgent::Stamped(const CTopic& topic) {
+    if (!stamped_ || !stamped_->EqualsApartFrom(topic, kAgentNameKey))
+        stamped_ = std::make_shared<const CTopic>(topic.CopyWithItem(kAgentNameKey, name_));
+    return stamped_;
+}
+
 long CDispatcherAgent::Post(const CTopic& topic, VxDataType::CVxParam param, const std::string& target, long chain) {
-    return dispatcher_->Post(topic.CopyWithItem("_AgentName", name_), param, target, chain);
+    return dispatcher_->Post(Stamped(topic), param, target, chain);
 }
 
 long CDispatcherAgent::Send(const CTopic& topic, const VxDataType::CVxParam& param, const std::string& target,
                             long chain) {
-    return dispatcher_->Send(topic.CopyWithItem("_AgentName", name_), param, target, chain);
+    // Held here: a receiver's own publications may replace the agent's kept topic.
+    const std::shared_ptr<const CTopic> stamped = Stamped(topic);
+    return dispatcher_->Send(*stamped, param, target, chain);
 }
 
 // The entry's count is taken before the callback runs, so a one-shot subscription
@@ -89,11 +99,11 @@ template <class Run>
 void CDispatcherAgent::RunEntry(long id, Run run) {
     auto it = entries_.find(id);
     if (it == entries_.end() || it->second.remaining == 0) return;
-    const std::shared_ptr<SubCallbackBase> callback = it->second.callback;
+    const boost::local_shared_ptr<SubCallbackBase> callback = it->second.callback;
     const bool counted = it->second.remaining > 0;
     if (counted) --it->second.remaining;
 
-    const std::shared_ptr<Life> life = life_;
+    const boost::local_shared_ptr<Life> life = life_;
     struct Depth {
         Life& life;
         explicit Depth(Life& l) : life(l) { ++life.depth; }

@@ -3,6 +3,8 @@
 // timers; deliveries arrive as window messages, so callbacks run on the window's thread.
 #pragma once
 
+#include <boost/smart_ptr/local_shared_ptr.hpp>
+#include <boost/smart_ptr/make_local_shared.hpp>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,7 +31,7 @@ public:
     template <class F>
     long Subscribe(const CTopic& topic, const boost::function<F>& function, long remaining = -1,
                    long takeOverMode = 0) {
-        return AddSubscription(topic, std::make_shared<SubCallback<boost::function<F>>>(function), remaining,
+        return AddSubscription(topic, boost::make_local_shared<SubCallback<boost::function<F>>>(function), remaining,
                                takeOverMode);
     }
     bool Unsubscribe(long id);
@@ -54,9 +56,11 @@ public:
     CDispatcherAgent& operator=(const CDispatcherAgent&) = delete;
 
 private:
+    // An agent and its entries are used on its window's thread only, so what a running
+    // delivery shares with the agent is counted without atomic operations.
     struct Entry {
         long remaining;
-        std::shared_ptr<SubCallbackBase> callback;  // shared with a delivery that runs it
+        boost::local_shared_ptr<SubCallbackBase> callback;  // shared with a delivery that runs it
     };
     // Outlives the agent while a delivery to it runs.
     struct Life {
@@ -64,7 +68,7 @@ private:
         bool destroyed = false;
     };
 
-    long AddSubscription(const CTopic& topic, std::shared_ptr<SubCallbackBase> callback, long remaining,
+    long AddSubscription(const CTopic& topic, boost::local_shared_ptr<SubCallbackBase> callback, long remaining,
                          long takeOverMode);
     void Register();
     // Runs one delivery of entry `id`; `run` invokes the callback and tells whether it ran.
@@ -72,13 +76,18 @@ private:
     void RunEntry(long id, Run run);
     Platform::LRESULT OnPosted(long id, long callId);
     Platform::LRESULT OnSent(long id, const SentDelivery* delivery);
+    // The topic with ("_AgentName", this agent's name, 0). The last one made is kept and
+    // handed out again while the agent publishes the same topic (a stream of refreshes),
+    // since making one copies every item.
+    std::shared_ptr<const CTopic> Stamped(const CTopic& topic);
 
     Platform::HWND* window_;
     Platform::HWND agentId_ = 0;
     std::map<long, Entry> entries_;
     std::string name_;
     CDispatcher* dispatcher_;
-    std::shared_ptr<Life> life_;
+    boost::local_shared_ptr<Life> life_;
+    std::shared_ptr<const CTopic> stamped_;
 };
 
 // An agent with a hidden window of its own, for components that have no window.

@@ -130,7 +130,12 @@ void CViewInsertOrderStand::ShowOffsetFlag(CVxEnumOffsetFlag offset) {
     int id = IDC_OPEN;
     if (offset == CVxEnumOffsetFlag::Close) id = IDC_CLOSE;
     else if (offset == CVxEnumOffsetFlag::CloseToday) id = IDC_CLOSE_TODAY;
-    ::Platform::CheckRadioButton(m_hWnd, IDC_OPEN, IDC_CLOSE, id);
+    // A skinned button repaints at once when told its state, so only a button whose
+    // state changes is told (the preview shows the same offset after most orders).
+    for (int button : {IDC_OPEN, IDC_CLOSE_TODAY, IDC_CLOSE}) {
+        const UINT state = button == id ? BST_CHECKED : BST_UNCHECKED;
+        if (::Platform::IsDlgButtonChecked(m_hWnd, button) != state) ::Platform::CheckDlgButton(m_hWnd, button, state);
+    }
 }
 
 CVxEnumOffsetFlag CViewInsertOrderStand::GetShownOffsetFlag() {

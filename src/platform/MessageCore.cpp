@@ -11,9 +11,7 @@
 #include <vector>
 
 namespace Platform {
-namespace {
-
-using Clock = std::chrono::steady_clock;
+namespace detail {
 
 struct ThreadQueue;
 
@@ -21,12 +19,24 @@ struct WindowRec {
     WindowProc proc;
     std::shared_ptr<ThreadQueue> queue;
     std::thread::id owner;
-    bool alive = true;  // read and written on the owning thread only
+    // Cleared by DestroyWindow on the owning thread under the queue's mutex; read there
+    // freely, elsewhere under that mutex. A post to a window that is not alive fails.
+    bool alive = true;
 };
 
+}  // namespace detail
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using detail::ThreadQueue;
+using detail::WindowRec;
+
+// A queued message. Its window's record outlives it: DestroyWindow takes the window's
+// messages out of the queue when it retires the record, and no post is queued after.
 struct Queued {
     MSG msg;
-    std::shared_ptr<WindowRec> rec;  // null for thread messages (WM_QUIT)
+    WindowRec* rec = nullptr;  // null for thread messages (WM_QUIT)
 };
 
 struct Timer {
@@ -35,20 +45,29 @@ struct Timer {
     std::chrono::milliseconds interval;
 };
 
+}  // namespace
+
 // One queue per thread that owns windows. Posters append to `incoming` under the
 // mutex; the owning thread moves the whole batch into `local` and takes from there,
-// so nested loops keep the order and the mutex is taken once per batch.
-struct ThreadQueue {
+// so nested loops keep the order and the mutex is taken once per batch. The owning
+// thread's own posts go straight to `local` while `incoming` is empty: whatever
+// another thread posted before them is then already in `local`, ahead of them.
+struct detail::ThreadQueue {
     std::mutex mutex;
     std::condition_variable ready;
     std::deque<Queued> incoming;
+    // Whether `incoming` holds messages: written under the mutex, read by the owning
+    // thread without it.
+    std::atomic<bool> pending{false};
     bool waiting = false;
-    std::function<void()> wakeUp;
+    std::function<void()> wakeUp;  // written by the owning thread under the mutex
 
     // owning thread only
     std::deque<Queued> local;
     std::multimap<Clock::time_point, Timer> timers;
 };
+
+namespace {
 
 std::mutex g_registryMutex;
 std::unordered_map<HWND, std::shared_ptr<WindowRec>> g_registry;
@@ -69,18 +88,35 @@ std::shared_ptr<WindowRec> Lookup(HWND hwnd) {
     return it == g_registry.end() ? nullptr : it->second;
 }
 
-void Enqueue(ThreadQueue& q, Queued&& item) {
+// False, with the item left to the caller, when its window is no longer alive.
+bool Enqueue(ThreadQueue& q, Queued&& item) {
     std::function<void()> wake;
     bool notify = false;
     {
         std::lock_guard<std::mutex> lock(q.mutex);
+        if (item.rec && !item.rec->alive) return false;
         bool wasEmpty = q.incoming.empty();
         q.incoming.push_back(std::move(item));
+        q.pending.store(true, std::memory_order_release);
         notify = q.waiting;
         if (wasEmpty) wake = q.wakeUp;
     }
     if (notify) q.ready.notify_one();
     if (wake) wake();
+    return true;
+}
+
+// The payload of a refused message is released as the item goes, outside the lock.
+bool Post(WindowRec& rec, MSG&& msg) {
+    ThreadQueue& q = *rec.queue;
+    if (t_queue.get() != &q || q.pending.load(std::memory_order_acquire))
+        return Enqueue(q, Queued{std::move(msg), &rec});
+    // The owning thread, with nothing from other threads waiting.
+    if (!rec.alive) return false;
+    const bool wasEmpty = q.local.empty();
+    q.local.push_back(Queued{std::move(msg), &rec});
+    if (wasEmpty && q.wakeUp) q.wakeUp();
+    return true;
 }
 
 // Moves due timers into the local queue as WM_TIMER messages, earliest first.
@@ -92,7 +128,7 @@ void FireDueTimers(ThreadQueue& q) {
         auto rec = Lookup(t.hwnd);
         if (!rec) continue;
         q.timers.emplace(now + t.interval, t);
-        q.local.push_back(Queued{MSG{t.hwnd, WM_TIMER, t.id, 0, nullptr}, std::move(rec)});
+        q.local.push_back(Queued{MSG{t.hwnd, WM_TIMER, t.id, 0, nullptr}, rec.get()});
     }
 }
 
@@ -103,6 +139,7 @@ bool Take(ThreadQueue& q, Queued& out, bool block) {
         if (q.local.empty()) {
             std::unique_lock<std::mutex> lock(q.mutex);
             q.local.swap(q.incoming);
+            q.pending.store(false, std::memory_order_relaxed);
         }
         if (q.local.empty()) FireDueTimers(q);
         if (!q.local.empty()) {
@@ -123,11 +160,11 @@ bool Take(ThreadQueue& q, Queued& out, bool block) {
     }
 }
 
-LRESULT CallProc(const std::shared_ptr<WindowRec>& rec, const MSG& msg, const Payload* payload) {
+LRESULT CallProc(const WindowRec& rec, const MSG& msg, const Payload* payload) {
     const Payload* saved = t_currentPayload;
     t_currentPayload = payload;
     // Copy the procedure: it may destroy its own window while it runs.
-    WindowProc proc = rec->proc;
+    WindowProc proc = rec.proc;
     LRESULT result = proc(msg.hwnd, msg.message, msg.wParam, msg.lParam);
     t_currentPayload = saved;
     return result;
@@ -135,7 +172,7 @@ LRESULT CallProc(const std::shared_ptr<WindowRec>& rec, const MSG& msg, const Pa
 
 LRESULT DispatchQueued(const Queued& item) {
     if (!item.rec || !item.rec->alive) return 0;
-    return CallProc(item.rec, item.msg, &item.msg.payload);
+    return CallProc(*item.rec, item.msg, &item.msg.payload);
 }
 
 }  // namespace
@@ -151,21 +188,20 @@ HWND CreateWindow(WindowProc proc) {
         std::lock_guard<std::mutex> lock(g_registryMutex);
         g_registry.emplace(hwnd, rec);
     }
-    CallProc(rec, MSG{hwnd, WM_CREATE, 0, 0, nullptr}, &kNoPayload);
+    CallProc(*rec, MSG{hwnd, WM_CREATE, 0, 0, nullptr}, &kNoPayload);
     return hwnd;
 }
 
 bool DestroyWindow(HWND hwnd) {
     auto rec = Lookup(hwnd);
     if (!rec || rec->owner != std::this_thread::get_id() || !rec->alive) return false;
-    CallProc(rec, MSG{hwnd, WM_DESTROY, 0, 0, nullptr}, &kNoPayload);
-    rec->alive = false;
+    CallProc(*rec, MSG{hwnd, WM_DESTROY, 0, 0, nullptr}, &kNoPayload);
     {
         std::lock_guard<std::mutex> lock(g_registryMutex);
         g_registry.erase(hwnd);
     }
-    // Drop what is queued for the window; payloads are released outside the lock,
-    // since releasing one may post again.
+    // Retire the window and drop what is queued for it; payloads are released outside
+    // the lock, since releasing one may post again.
     ThreadQueue& q = *rec->queue;
     std::vector<Queued> dropped;
     auto drain = [&](std::deque<Queued>& from) {
@@ -179,8 +215,11 @@ bool DestroyWindow(HWND hwnd) {
     drain(q.local);
     {
         std::lock_guard<std::mutex> lock(q.mutex);
+        rec->alive = false;
         drain(q.incoming);
+        q.pending.store(!q.incoming.empty(), std::memory_order_relaxed);
     }
+    rec->proc = nullptr;  // a running call has its own copy; post targets may keep the record
     for (auto it = q.timers.begin(); it != q.timers.end();) {
         it = it->second.hwnd == hwnd ? q.timers.erase(it) : std::next(it);
     }
@@ -191,17 +230,25 @@ bool DestroyWindow(HWND hwnd) {
 bool IsWindow(HWND hwnd) { return hwnd != 0 && Lookup(hwnd) != nullptr; }
 
 bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Payload payload) {
-    auto rec = Lookup(hwnd);
-    if (!rec) return false;
-    ThreadQueue& q = *rec->queue;
-    Enqueue(q, Queued{MSG{hwnd, message, wParam, lParam, std::move(payload)}, std::move(rec)});
-    return true;
+    const auto rec = Lookup(hwnd);
+    return rec && Post(*rec, MSG{hwnd, message, wParam, lParam, std::move(payload)});
+}
+
+PostTarget FindPostTarget(HWND hwnd) {
+    PostTarget target;
+    target.rec_ = Lookup(hwnd);
+    if (target.rec_) target.hwnd_ = hwnd;
+    return target;
+}
+
+bool PostMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam, Payload payload) {
+    return target.rec_ && Post(*target.rec_, MSG{target.hwnd_, message, wParam, lParam, std::move(payload)});
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto rec = Lookup(hwnd);
     if (!rec || rec->owner != std::this_thread::get_id() || !rec->alive) return 0;
-    return CallProc(rec, MSG{hwnd, message, wParam, lParam, nullptr}, &kNoPayload);
+    return CallProc(*rec, MSG{hwnd, message, wParam, lParam, nullptr}, &kNoPayload);
 }
 
 const Payload& CurrentPayload() { return t_currentPayload ? *t_currentPayload : kNoPayload; }
@@ -223,8 +270,8 @@ bool PeekMessage(MSG& msg) {
 LRESULT DispatchMessage(const MSG& msg) {
     if (msg.hwnd == 0) return 0;
     auto rec = Lookup(msg.hwnd);
-    if (!rec || !rec->alive || rec->owner != std::this_thread::get_id()) return 0;
-    return CallProc(rec, msg, &msg.payload);
+    if (!rec || rec->owner != std::this_thread::get_id() || !rec->alive) return 0;
+    return CallProc(*rec, msg, &msg.payload);
 }
 
 void PostQuitMessage(int exitCode) {

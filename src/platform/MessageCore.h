@@ -49,6 +49,30 @@ bool IsWindow(HWND hwnd);
 
 // From any thread. False, with the payload released at once, when the window is gone.
 bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Payload payload = {});
+
+namespace detail {
+struct WindowRec;
+}
+
+// A window looked up once for many posts (the dispatcher keeps one per subscription):
+// posting through it skips the look-up of the handle and behaves as PostMessage to the
+// handle otherwise. Of a destroyed window it keeps only a small record, not the
+// procedure.
+class PostTarget {
+public:
+    PostTarget() = default;  // no window: every post fails
+    HWND hwnd() const { return hwnd_; }
+
+private:
+    friend PostTarget FindPostTarget(HWND hwnd);
+    friend bool PostMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam, Payload payload);
+    HWND hwnd_ = 0;
+    std::shared_ptr<detail::WindowRec> rec_;
+};
+
+// An empty target when the window is gone.
+PostTarget FindPostTarget(HWND hwnd);
+bool PostMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam, Payload payload = {});
 // Calls the window procedure at once; only the owning thread may send. Returns 0 for a
 // window that is gone or owned by another thread.
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,6 +2,7 @@
 // destroy their agent, name stamping, timers, and what an agent leaves behind.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -135,6 +136,48 @@ TEST(Agent, PublicationsCarryTheSendersNameOnly) {
     r.Post(kTopic);
     Pump();
     EXPECT_EQ(r.got, (std::vector<std::string>{"got", "got", "from r"}));
+}
+
+// An agent keeps the last topic it stamped for the next publication of the same topic:
+// every delivery still carries exactly what was published, stamped with the sender.
+TEST(Agent, EachPublicationCarriesItsOwnTopic) {
+    Probe sender("sender"), r("r");
+    r.Listen(kTopic, "got");
+    const CTopic published[] = {
+        kTopic,
+        kTopic,
+        set_of(kEvent, Item("InstrumentID", "rb2501")),
+        set_of(kEvent, Item("InstrumentID", "rb2505")),
+        set_of(kEvent, Item("ask", "1")),
+        set_of(kEvent, Item("ask", "1", 1)),
+        kTopic,
+        set_of(kEvent, Item("_AgentName", "forged")),
+        set_of(kEvent, Item("_AgentName", "sender"), Item("_AgentName", "r", 2)),
+        set_of(kEvent, Item("InstrumentID", "rb2501")),
+    };
+    for (std::size_t i = 0; i < std::size(published); ++i) {
+        // Sends and posts share what the agent keeps.
+        if (i % 3 == 2) EXPECT_EQ(sender.Send(published[i]), 1);
+        else EXPECT_EQ(sender.Post(published[i]), 1);
+        Pump();
+        ASSERT_EQ(r.topics.size(), i + 1);
+        EXPECT_EQ(r.topics[i].ToString(), published[i].CopyWithItem("_AgentName", "sender").ToString());
+    }
+}
+
+// The first receiver of a send publishes other topics through the sending agent; the
+// later receivers still get the send's own topic.
+TEST(Agent, SendKeepsItsTopicWhileReceiversPublish) {
+    Probe sender("sender"), first("first"), second("second");
+    first.Subscribe<void()>(kTopic, [&] {
+        sender.Post(CTopic(Item("OTHER", "Post")));
+        sender.Send(CTopic(Item("OTHER", "Send")));
+    });
+    second.Listen(kTopic, "second");
+    EXPECT_EQ(sender.Send(set_of(kEvent, Item("k", std::string(40, 'v')))), 2);
+    ASSERT_EQ(second.topics.size(), 1u);
+    EXPECT_EQ(second.topics[0], set_of(kEvent, Item("k", std::string(40, 'v')), Item("_AgentName", "sender")));
+    Pump();
 }
 
 TEST(Agent, TimersFireOnceInDueOrder) {

@@ -36,6 +36,17 @@ struct CountingWindow {
     int count = 0;
 };
 
+// A published value that counts its live copies, and names its poster and sequence.
+struct Tracked {
+    static std::atomic<int> live;
+    Tracked(int p, int s) : poster(p), seq(s) { ++live; }
+    Tracked(const Tracked& o) : poster(o.poster), seq(o.seq) { ++live; }
+    Tracked& operator=(const Tracked&) = delete;
+    ~Tracked() { --live; }
+    int poster, seq;
+};
+std::atomic<int> Tracked::live{0};
+
 }  // namespace
 
 // Every subscription whose items are all in the publication gets it exactly once, in
@@ -262,5 +273,47 @@ TEST(Dispatcher, PostsFromAnotherThreadArriveInOrder) {
     worker.join();
     ASSERT_EQ(seen.size(), 1000u);
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(seen[i], i);
+    EXPECT_EQ(D().LivePayloadCount(), live);
+}
+
+// Three threads and the GUI thread's agent post at once to two receivers, one of which
+// is destroyed with deliveries still queued: the other gets every publication once, in
+// each poster's order, and every payload is released exactly once.
+TEST(Dispatcher, ConcurrentPostsKeepOrderAndReleaseEveryPayloadOnce) {
+    constexpr int kThreads = 3, kEach = 3000;
+    const long live = D().LivePayloadCount();
+    Probe gui("gui"), steady("steady");
+    auto doomed = std::make_unique<Probe>("doomed");
+    std::vector<std::vector<int>> seen(kThreads + 1);
+    int total = 0, doomedGot = 0;
+    steady.Subscribe<void(const Tracked&)>(kShow, [&](const Tracked& t) {
+        seen[t.poster].push_back(t.seq);
+        ++total;
+    });
+    doomed->Subscribe<void(const Tracked&)>(kShow, [&](const Tracked&) { ++doomedGot; });
+    std::vector<std::thread> workers;
+    for (int p = 0; p < kThreads; ++p) {
+        workers.emplace_back([p] {
+            for (int i = 0; i < kEach; ++i) {
+                CVxParam param(Tracked(p, i));
+                D().Post(kShow, param, "", 0);
+            }
+        });
+    }
+    for (int i = 0; i < kEach; ++i) {
+        gui.Post(kShow, CVxParam(Tracked(kThreads, i)));
+        if (i % 100 == 0) Platform::PumpMessages();
+        if (i == kEach / 2) doomed.reset();
+    }
+    Platform::PumpUntil([&] { return total == (kThreads + 1) * kEach; }, std::chrono::seconds(60));
+    for (auto& w : workers) w.join();
+    Platform::PumpMessages();
+    ASSERT_EQ(total, (kThreads + 1) * kEach);
+    for (const auto& fromOne : seen) {
+        ASSERT_EQ(fromOne.size(), static_cast<std::size_t>(kEach));
+        for (int i = 0; i < kEach; ++i) ASSERT_EQ(fromOne[i], i);
+    }
+    EXPECT_LT(doomedGot, (kThreads + 1) * kEach);
+    EXPECT_EQ(Tracked::live, 0);
     EXPECT_EQ(D().LivePayloadCount(), live);
 }

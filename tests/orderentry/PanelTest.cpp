@@ -117,10 +117,21 @@ TEST_F(Panels, AutomaticOffsetPreviewsTheSplit) {
     Testing::ClickCenter(Control(panel, 3311));  // sell: closes the long position
     Testing::ClickCenter(Control(panel, 3321));  // 开平
     // 1 lot: one close-today of the volume shown; the radios show it.
+    auto radios = [&panel] {
+        std::vector<UINT> states;
+        for (int id : {3312, 3313, 3314}) states.push_back(IsDlgButtonChecked(panel, id));
+        return states;
+    };
     EXPECT_EQ("平今1手", Summary(panel.GetActionPack()));
     EXPECT_FALSE(Visible(panel, 3305));
     EXPECT_TRUE(Visible(panel, 3312));
-    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(panel, 3313));
+    EXPECT_EQ((std::vector<UINT>{BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED}), radios());
+    // A buy has nothing to close: the radios move to 开仓 and back with the sell.
+    Testing::ClickCenter(Control(panel, 3310));
+    EXPECT_EQ("开仓1手", Summary(panel.GetActionPack()));
+    EXPECT_EQ((std::vector<UINT>{BST_CHECKED, BST_UNCHECKED, BST_UNCHECKED}), radios());
+    Testing::ClickCenter(Control(panel, 3311));
+    EXPECT_EQ((std::vector<UINT>{BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED}), radios());
     // 4 lots: 3 today, 1 older: the preview in place of the radios.
     Type(panel.VolumeInput().GetEditWindow(), "4");
     EXPECT_EQ("平今3手,平仓1手", Summary(panel.GetActionPack()));

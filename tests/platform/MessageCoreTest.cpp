@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -257,6 +258,106 @@ TEST(MessageCore, WakeUpHookIsCalledFromThePostingThread) {
     EXPECT_GE(wakes.load(), 1);
     PumpMessages();
     EXPECT_EQ(r.seen.size(), 1u);
+    // The owning thread's own post into an empty queue wakes the loop as well; one
+    // behind it does not need to.
+    wakes = 0;
+    PostMessage(w, WM_USER, 2, 0);
+    EXPECT_EQ(wakes.load(), 1);
+    PostMessage(w, WM_USER, 3, 0);
+    EXPECT_EQ(wakes.load(), 1);
+    PumpMessages();
+    EXPECT_EQ(r.seen.size(), 3u);
     SetWakeUpHook(nullptr);
     DestroyWindow(w);
+}
+
+TEST(MessageCore, PostsThroughATargetAreThoseToTheHandle) {
+    Recorder r;
+    HWND w = r.Create();
+    const PostTarget target = FindPostTarget(w);
+    EXPECT_EQ(target.hwnd(), w);
+    for (WPARAM i = 0; i < 6; ++i) {
+        EXPECT_TRUE(i % 2 ? PostMessage(target, WM_USER, i, 0) : PostMessage(w, WM_USER, i, 0));
+    }
+    PostMessage(target, WM_USER, 6, 0, std::make_shared<Counted>());
+    PumpMessages();
+    ASSERT_EQ(r.seen.size(), 7u);
+    for (WPARAM i = 0; i < 7; ++i) EXPECT_EQ(r.seen[i].second, i);
+    EXPECT_EQ(Counted::live, 0);
+
+    // Once the window is gone: queued posts go with it, later ones are refused and
+    // their payloads released at once.
+    PostMessage(target, WM_USER, 7, 0, std::make_shared<Counted>());
+    DestroyWindow(w);
+    EXPECT_EQ(Counted::live, 0);
+    EXPECT_FALSE(PostMessage(target, WM_USER, 8, 0, std::make_shared<Counted>()));
+    EXPECT_EQ(Counted::live, 0);
+    EXPECT_EQ(FindPostTarget(w).hwnd(), 0u);
+    EXPECT_FALSE(PostMessage(FindPostTarget(w), WM_USER, 9, 0, std::make_shared<Counted>()));
+    EXPECT_FALSE(PostMessage(PostTarget(), WM_USER, 9, 0, std::make_shared<Counted>()));
+    EXPECT_EQ(Counted::live, 0);
+    PumpMessages();
+    EXPECT_EQ(r.seen.size(), 7u);
+}
+
+// The window's own thread and another thread post in turns, each post finished before
+// the next begins (the other thread is joined), with the queue drained now and then:
+// the messages arrive in the order they were posted.
+TEST(MessageCore, PostsOfTheOwningAndOtherThreadsArriveInTheOrderMade) {
+    Recorder r;
+    HWND w = r.Create();
+    const PostTarget target = FindPostTarget(w);
+    const std::string pattern = "oOoooOOOpoOpOOoopOoOppoO";  // o own, O other thread, p pump
+    WPARAM next = 0;
+    for (char step : pattern) {
+        if (step == 'p') {
+            PumpMessages();
+        } else if (step == 'o') {
+            PostMessage(next % 2 ? target : FindPostTarget(w), WM_USER, next, 0);
+            ++next;
+        } else {
+            std::thread([&] { PostMessage(w, WM_USER, next, 0); }).join();
+            ++next;
+        }
+    }
+    PumpMessages();
+    ASSERT_EQ(r.seen.size(), next);
+    for (WPARAM i = 0; i < next; ++i) EXPECT_EQ(r.seen[i].second, i);
+    DestroyWindow(w);
+}
+
+// Threads keep posting, through a target and through the handle, while the window is
+// destroyed: nothing is delivered after, and every payload is released exactly once.
+TEST(MessageCore, WindowDestroyedWhileOtherThreadsPost) {
+    std::atomic<bool> destroyed{false}, stop{false};
+    std::atomic<int> delivered{0}, accepted{0};
+    HWND w = CreateWindow([&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+        if (m == WM_USER) {
+            EXPECT_FALSE(destroyed.load());
+            ++delivered;
+        }
+        return 0;
+    });
+    const PostTarget target = FindPostTarget(w);
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 4; ++t) {
+        posters.emplace_back([&, t] {
+            while (!stop) {
+                const bool ok = t % 2 ? PostMessage(target, WM_USER, 0, 0, std::make_shared<Counted>())
+                                      : PostMessage(w, WM_USER, 0, 0, std::make_shared<Counted>());
+                if (ok) ++accepted;
+            }
+        });
+    }
+    EXPECT_TRUE(PumpUntil([&] { return delivered > 1000; }, 30s));
+    DestroyWindow(w);
+    destroyed = true;
+    const int acceptedBefore = accepted;
+    std::this_thread::sleep_for(20ms);
+    stop = true;
+    for (auto& th : posters) th.join();
+    PumpMessages();
+    EXPECT_EQ(Counted::live, 0);
+    // At most the posts under way when the window went were accepted afterwards.
+    EXPECT_LE(accepted - acceptedBefore, 4);
 }
