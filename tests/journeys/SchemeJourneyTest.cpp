@@ -87,10 +87,17 @@ TEST(Scheme, EachShippedListSchemeTakesEffectAtOnceInItsFontAndThePanesKeepTheir
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
         trader.ChooseMenu({"选项", "显示多档行情"});
-        trader.Wait(500);
+        // The layout with the depth ladder, once it has settled (no change for half a second).
+        std::map<std::string, SIZE> before = PaneSizes(trader);
+        EXPECT_TRUE(trader.WaitFor([&] {
+            trader.Wait(500);
+            const std::map<std::string, SIZE> now = PaneSizes(trader);
+            const bool settled = SameSizes(before, now);
+            before = now;
+            return settled;
+        }, 10000)) << "the panes never settled";
         ListCtrl::CListImpl& quotes = trader.App().m_pViewQuoteList->List();
         ListCtrl::CListImpl& positions = trader.App().m_pViewPosition->PositionList();
-        const std::map<std::string, SIZE> before = PaneSizes(trader);
         for (const Scheme& scheme : kSchemes) {
             SCOPED_TRACE(scheme.name);
             HWND options = trader.OpenOptions({"显示", "表格字体颜色"});
