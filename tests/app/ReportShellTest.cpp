@@ -13,9 +13,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "ShippedFiles.h"
-#include "ScopedEnv.h"
-#include "TempDir.h"
+#include "TerminalFixture.h"
 #include "api/ApiGateway.h"
 #include "app/shell/CommandBar.h"
 #include "app/shell/MainFrame.h"
@@ -110,33 +108,16 @@ void KeepAccount(const std::string& dataDir) {
     ASSERT_TRUE(Sim::AccountStore(dataDir).SaveStart("9999", "000001", kTradingDay, balance, {}, account.bankBalances));
 }
 
-class ReportShell : public ::testing::Test {
+class ReportShell : public TerminalTest::Terminal {
 protected:
     static void SetUpTestSuite() {
-        InitUiApplication();
-        folder = new VxTest::TempDir;
-        // The terminal writes fixed names into the user's temporary folder; test cases run
-        // side by side in processes of their own, so each has its own folder.
-        std::filesystem::create_directory(folder->path / "tmp");
-        temp = new VxTest::ScopedEnv("TMPDIR", folder->File("tmp"));
-        KeepAccount(folder->File("simdata"));
-        Sim::BrokerOptions options;
-        options.core.dataDir = folder->File("simdata");
-        options.core.tradingDay = kTradingDay;
-        broker = new Sim::Broker(std::move(options));
-        std::string error;
-        ASSERT_TRUE(broker->Start(error)) << error;
-        VxTest::CopyShippedFiles(folder->path, broker->TradeFront(), broker->MdFront());
-        Utility::SetModuleFolder(folder->path.string());
-        AddDialogTemplateFolder(folder->File("ui/dialogs"));
-        Skin::RegisterCustomControlClasses();
-    }
-    static void TearDownTestSuite() {
-        broker->Stop();
-        delete broker;
-        Utility::SetModuleFolder(std::string());
-        delete temp;
-        delete folder;
+        StartTerminal([](const VxTest::TempDir& folder) {
+            KeepAccount(folder.File("simdata"));
+            Sim::BrokerOptions options;
+            options.core.dataDir = folder.File("simdata");
+            options.core.tradingDay = kTradingDay;
+            return options;
+        });
     }
     void TearDown() override {
         SetMessageBoxTestHook(nullptr);
@@ -175,9 +156,6 @@ protected:
     static std::string Page(const CDialogReport& report) { return GetWindowText(GetDlgItem(report, 8001)); }
     static std::string Picture(const std::string& name) { return (fs::current_path() / name).string(); }
 
-    static inline VxTest::TempDir* folder = nullptr;
-    static inline VxTest::ScopedEnv* temp = nullptr;
-    static inline Sim::Broker* broker = nullptr;
 };
 
 TEST_F(ReportShell, ReportsFromTheMenuShowTheCurveAndNameTheMissingDays) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,14 +38,16 @@ namespace fs = std::filesystem;
 // broker's ports.
 class Terminal : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { StartTerminal([](const VxTest::TempDir&) { return Sim::BrokerOptions(); }); }
+    // The folders, and the broker started with the options made for the test's folder.
+    static void StartTerminal(const std::function<Sim::BrokerOptions(const VxTest::TempDir&)>& brokerOptions) {
         InitUiApplication();
         folder = new VxTest::TempDir;
         // The terminal writes fixed names into the user's temporary folder; test cases run
         // side by side in processes of their own, so each has its own folder.
         std::filesystem::create_directory(folder->path / "tmp");
         temp = new VxTest::ScopedEnv("TMPDIR", folder->File("tmp"));
-        broker = new Sim::Broker(Sim::BrokerOptions());
+        broker = new Sim::Broker(brokerOptions(*folder));
         std::string error;
         ASSERT_TRUE(broker->Start(error)) << error;
         VxTest::CopyShippedFiles(folder->path, broker->TradeFront(), broker->MdFront());
