@@ -9,8 +9,10 @@ and commit the pictures it writes. Only the standard library is used.
 """
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from png import write_png  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "icons", "hicolor")
 SIZES = [16, 24, 32, 48, 64, 128, 256]
@@ -19,27 +21,6 @@ LINE = (255, 255, 255)
 # The price line through these points (fractions of the tile), left to right.
 POINTS = [(0.15, 0.75), (0.4, 0.5), (0.6, 0.62), (0.85, 0.25)]
 SAMPLES = 4  # per axis: each pixel is the mean of 16 points, so edges are smooth
-
-
-def write_png(path, width, height, pixel):
-    """pixel(x, y) -> (r, g, b, a); writes an 8-bit RGBA PNG."""
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)  # no filter
-        for x in range(width):
-            rows.extend(bytes(pixel(x, y)))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n"
-    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-    data += chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 def distance_to_line(x, y, s):

@@ -9,30 +9,17 @@ The skin files refer to the pictures by their path in the program folder
 and commit the pictures it writes. Only the standard library is used.
 """
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import png  # noqa: E402
 
 SKINS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "skins")
 
 
 def write_png(folder, name, width, height, pixel):
-    """pixel(x, y) -> (r, g, b); writes an 8-bit RGB PNG."""
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)  # no filter
-        for x in range(width):
-            rows.extend(bytes(pixel(x, y)))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n"
-    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-    data += chunk(b"IEND", b"")
-    with open(os.path.join(folder, name), "wb") as f:
-        f.write(data)
+    """pixel(x, y) -> (r, g, b); writes the scheme's picture of that name."""
+    png.write_png(os.path.join(folder, name), width, height, pixel)
 
 
 def mix(a, b, t):
