@@ -19,12 +19,14 @@
 #include "dialogs/DialogSettlementInfo.h"
 #include "log/Logger.h"
 #include "login/DialogLogin.h"
+#include "orderentry/ServiceUserOrderAction.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/TestSupport.h"
+#include "settings/Config.h"
 #include "settings/Folders.h"
 #include "sim/Broker.h"
 #include "skin/CustomControlClasses.h"
@@ -93,6 +95,25 @@ inline bool LogInThroughTheDialog(CVxManager& manager, std::string* status = nul
     }
     return Testing::PumpUntil([&] { return frame.IsWindowVisible(); }, 60000) &&
            Testing::PumpUntil([] { return CVxCore::GetInstance().IsAllInited(); }, 30000);
+}
+
+// Makes the current instrument group the given instruments (the quote panes follow it).
+inline void ShowInGroup(CVxManager& manager, const std::vector<VxDataType::CVxTypeInstrumentID>& ids) {
+    CConfig& config = CConfig::GetInstance();
+    config.m_CustomInstruments[config.m_CurrentCustomGroup].Instruments = ids;
+    CSettingsChangeFlags groups;
+    groups.bCustomInstruments = true;
+    manager.ApplySettings(&groups);
+}
+
+// Buys through the order service at the counter-party price, without a confirmation.
+inline void BuyAtTheCounterPrice(CVxManager& manager, const VxDataType::CVxTypeInstrumentID& id, double volume) {
+    CConfig::GetInstance().m_OrderPanelNeedConfirm = false;
+    VxDataType::CVxDescriptorPrice counter;
+    counter.kind = VxDataType::CVxDescriptorPrice::DescType::Opposite;
+    manager.m_pOrderService->MakeOrderByPanel(id, VxDataType::CVxEnumDirection::Buy, VxDataType::CVxEnumOffsetFlag::Open,
+                                              counter, VxDataType::CVxDescriptorVolume(VxDataType::CVxTypeVolume(volume)),
+                                              VxDataType::CVxEnumHedgeFlag::Speculation);
 }
 
 // Records what reaches the logger "GLOBAL".

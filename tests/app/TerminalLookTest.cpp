@@ -248,17 +248,8 @@ TEST_F(Terminal, PicturesOfTheMainWindowInEachSchemeAndOfItsDialogs) {
         if (instrument.ProductClass.code == VxDataType::CVxEnumProductClass::Futures && ids.size() < 12) ids.push_back(id);
     }
     ASSERT_FALSE(ids.empty());
-    config.m_CustomInstruments[config.m_CurrentCustomGroup].Instruments = ids;
-    CSettingsChangeFlags groups;
-    groups.bCustomInstruments = true;
-    manager.ApplySettings(&groups);
-    config.m_OrderPanelNeedConfirm = false;
-    VxDataType::CVxDescriptorPrice counter;
-    counter.kind = VxDataType::CVxDescriptorPrice::DescType::Opposite;
-    manager.m_pOrderService->MakeOrderByPanel(ids.front(), VxDataType::CVxEnumDirection::Buy,
-                                              VxDataType::CVxEnumOffsetFlag::Open, counter,
-                                              VxDataType::CVxDescriptorVolume(VxDataType::CVxTypeVolume(1)),
-                                              VxDataType::CVxEnumHedgeFlag::Speculation);
+    ShowInGroup(manager, ids);
+    BuyAtTheCounterPrice(manager, ids.front(), 1);
     Testing::PumpUntil([] { return false; }, 1500);
 
     std::map<std::string, std::string> schemes;

@@ -400,7 +400,6 @@ TEST_F(Terminal, LoginThroughTheDialogShowsTheTradingTerminal) {
 
     // The current group with instruments the broker lists today (the shipped group names
     // contracts of a fixed year); the quote panes follow the group.
-    CConfig& config = CConfig::GetInstance();
     std::vector<VxDataType::CVxTypeInstrumentID> ids;
     for (const auto& [id, instrument] : CVxCore::GetInstance().Instruments()) {
         const std::string text = id.ToString();
@@ -410,19 +409,10 @@ TEST_F(Terminal, LoginThroughTheDialogShowsTheTradingTerminal) {
             ids.push_back(id);
     }
     ASSERT_FALSE(ids.empty());
-    config.m_CustomInstruments[config.m_CurrentCustomGroup].Instruments = ids;
-    CSettingsChangeFlags groups;
-    groups.bCustomInstruments = true;
-    manager.ApplySettings(&groups);
+    ShowInGroup(manager, ids);
 
     // One order through the order service: bought at the counter-party price, it trades.
-    config.m_OrderPanelNeedConfirm = false;
-    VxDataType::CVxDescriptorPrice counter;
-    counter.kind = VxDataType::CVxDescriptorPrice::DescType::Opposite;
-    manager.m_pOrderService->MakeOrderByPanel(ids.front(), VxDataType::CVxEnumDirection::Buy,
-                                              VxDataType::CVxEnumOffsetFlag::Open, counter,
-                                              VxDataType::CVxDescriptorVolume(VxDataType::CVxTypeVolume(2)),
-                                              VxDataType::CVxEnumHedgeFlag::Speculation);
+    BuyAtTheCounterPrice(manager, ids.front(), 2);
     ASSERT_TRUE(Testing::PumpUntil([&] { return manager.m_pViewPosition->PositionList().GetItems().GetCount() > 0; },
                                    20000));
     Testing::PumpUntil([&] { return manager.m_pViewQuoteList->List().GetItems().GetCount() >= static_cast<int>(ids.size()); },
