@@ -4,8 +4,8 @@
 // layout shows them. One iteration is one round in which every instrument of the
 // table ticks once, as the trading core takes a quote: its refresh goes to the quote
 // table, the banner and the positions pane, and the list draws the changed cells at
-// once; the marks of the previous round's changes are cleared first, as their
-// half-second timers would. Then what was invalidated is painted (Qt's off-screen
+// once; the marks of the previous round's changes are cleared first, as the list's
+// half-second timer would. Then what was invalidated is painted (Qt's off-screen
 // platform). The quotes tick twice a second, so "core_pct_at_2Hz" = the GUI thread's CPU
 // time per round x 2 / s, in per cent of one core. The 2000 variant shows 2,000 instruments in the
 // quote table. Counters also give the rectangles invalidated per round (changed cells
@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -192,13 +193,8 @@ void BM_IdleTerminalTicks(benchmark::State& state) {
         std::size_t listRects = 0, bannerRects = 0;
         const double startSeconds = ThreadSeconds();
         for (auto _ : state) {
-            // The marks of the last round go, as their timers would clear them.
-            for (int row = 0; row < list.GetCount(); ++row) {
-                auto* item = list.GetItems().ItemAt(row);
-                if (!item->m_TimerID) continue;
-                list.GetAgent().KillTimer(item->m_TimerID);
-                list.ClearHighlight(item->m_Row.InstrumentID);
-            }
+            // The marks of the last round go, as the list's timer would clear them.
+            list.ClearDueHighlights(std::chrono::steady_clock::now() + std::chrono::seconds(1));
             for (std::size_t i = 0; i < ids.size(); ++i) core.OnQuote(Tick(ids[i], i, round));
             Platform::Testing::Pump();
             listRects += Platform::Testing::TakeInvalidatedRects(list.m_hWnd).size();

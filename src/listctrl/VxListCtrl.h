@@ -3,13 +3,15 @@
 // accessors. N = 0 shows rows in storage order; N = 1 shows the newest first (display
 // index = count - 1 - storage position). Every row index taken or returned is a display
 // index of the shown store: the filtered store while a filter handler is set, else the
-// store of all rows. Updates mark cells that rose or fell for half a second (a timer of
-// the list's agent) while the skin styles changes; gestures are posted as ListGestures.h
-// says. All on the user-interface thread.
+// store of all rows. Updates mark cells that rose or fell for half a second (one timer of
+// the list's agent clears every mark due) while the skin styles changes; gestures are
+// posted as ListGestures.h says. All on the user-interface thread.
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,12 +62,12 @@ public:
     using AccessorPtr = boost::shared_ptr<Accessor>;
 
     // One row: the row as last stored, its change marks (two bits per column index
-    // 0..31: 0 unchanged, 1 rose, 2 fell), its pending highlight timer and its storage
-    // position.
+    // 0..31: 0 unchanged, 1 rose, 2 fell), when its marks are due to be cleared (none:
+    // the clock's zero) and its storage position.
     struct CItem {
         T m_Row;
         std::uint64_t m_ChangeBits = 0;
-        long m_TimerID = 0;
+        std::chrono::steady_clock::time_point m_HighlightDue{};
         int m_Index = 0;
 
         CItem() = default;
@@ -100,14 +102,14 @@ public:
             return it == m_Map.end() ? -1 : ToDisplay(it->second.m_Index);
         }
         // Stores a new key at a display position (-1 or beyond the end: after the last
-        // row) or replaces the row, marks and timer of a present key in place.
+        // row) or replaces the row, marks and their due time of a present key in place.
         int Insert(const CItem& item, int display) {
             const Key key = (item.m_Row.*GetKeyFn)();
             auto it = m_Map.find(key);
             if (it != m_Map.end()) {
                 it->second.m_Row = item.m_Row;
                 it->second.m_ChangeBits = item.m_ChangeBits;
-                it->second.m_TimerID = item.m_TimerID;
+                it->second.m_HighlightDue = item.m_HighlightDue;
                 return ToDisplay(it->second.m_Index);
             }
             const int count = GetCount();
@@ -268,10 +270,7 @@ public:
             if (IsWindow()) ListCtrl::CListImpl::DeleteItem(d);
             return -1;
         }
-        if (marked) {
-            if (item->m_TimerID) GetAgent().KillTimer(item->m_TimerID);
-            item->m_TimerID = GetAgent().SetTimer(boost::function<void()>([this, key] { ClearHighlight(key); }), 0.5);
-        }
+        if (marked) ScheduleHighlightEnd(*item, key);
         item->m_Row = row;
         if (totalsInView && changedColumns.any()) InvalidateItem(GetCount(), -1);
         if (inView) InvalidateColumns(d, changedColumns | ShowingMarks(MarkedColumns(marksBefore ^ item->m_ChangeBits)));
@@ -365,15 +364,25 @@ public:
         return previous;
     }
 
-    // The timer callback: clears the marks of the row with this key, if still listed.
-    void ClearHighlight(const Key& key) {
-        const int d = GetItems().Find(key);
-        if (d < 0) return;
-        CItem* item = GetItems().ItemAt(d);
-        const ColumnSet marked = ShowingMarks(MarkedColumns(item->m_ChangeBits));
-        item->m_ChangeBits = 0;
-        item->m_TimerID = 0;
-        InvalidateColumns(d, marked);
+    // Clears the marks of every row due by `until` (a row marked again since its entry
+    // was queued waits for its later entry) and, unless it is pending, sets the timer for
+    // the next row due. The timer calls it when it fires.
+    void ClearDueHighlights(std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now()) {
+        while (!m_HighlightQueue.empty() && m_HighlightQueue.front().first <= until) {
+            const auto due = m_HighlightQueue.front().first;
+            const int d = GetItems().Find(m_HighlightQueue.front().second);
+            m_HighlightQueue.pop_front();
+            if (d < 0) continue;
+            CItem* item = GetItems().ItemAt(d);
+            if (item->m_HighlightDue != due) continue;
+            const ColumnSet marked = ShowingMarks(MarkedColumns(item->m_ChangeBits));
+            item->m_ChangeBits = 0;
+            item->m_HighlightDue = {};
+            InvalidateColumns(d, marked);
+        }
+        if (!m_HighlightQueue.empty() && m_HighlightTimer == 0)
+            ArmHighlightTimer(std::max(m_HighlightQueue.front().first - std::chrono::steady_clock::now(),
+                                       std::chrono::steady_clock::duration::zero()));
     }
 
     // The instrument of rows without an instrument member (default: none).
@@ -408,7 +417,7 @@ public:
         if (!(oldKey < newKey) && !(newKey < oldKey)) {
             item->m_Row = edited;
             item->m_ChangeBits = 0;
-            item->m_TimerID = 0;
+            item->m_HighlightDue = {};
             if (m_pFilterHandler) m_AllItems.Insert(CItem(edited), -1);
             return true;
         }
@@ -507,6 +516,9 @@ protected:
     CItemArray m_AllItems;
     CItemArray m_FilteredItems;
     CVxListCtrlFilterHandler<T>* m_pFilterHandler = nullptr;
+    // Rows whose marks are to be cleared, by due time, and the timer that clears them.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, Key>> m_HighlightQueue;
+    long m_HighlightTimer = 0;
 
 private:
     // The columns that have a change state in the marks (two bits per column index).
@@ -515,6 +527,26 @@ private:
         for (std::size_t c = 0; c < 32; ++c) columns[c] = ((marks >> (2 * c)) & 3u) != 0;
         return columns;
     }
+    // How long a change stays marked; a timer due within the grace clears the marks of
+    // the rows due by then in the same pass (ticks come in bursts).
+    static constexpr std::chrono::milliseconds kHighlightTime{500};
+    static constexpr std::chrono::milliseconds kHighlightGrace{20};
+
+    // Queues the end of a row's marks; every mark lasts as long, so the queue stays in
+    // due order and one timer serves them all.
+    void ScheduleHighlightEnd(CItem& item, const Key& key) {
+        item.m_HighlightDue = std::chrono::steady_clock::now() + kHighlightTime;
+        m_HighlightQueue.emplace_back(item.m_HighlightDue, key);
+        if (m_HighlightTimer == 0) ArmHighlightTimer(kHighlightTime);
+    }
+    void ArmHighlightTimer(std::chrono::steady_clock::duration wait) {
+        const double seconds = std::chrono::duration<double>(wait + kHighlightGrace).count();
+        m_HighlightTimer = GetAgent().SetTimer(boost::function<void()>([this] {
+            m_HighlightTimer = 0;
+            ClearDueHighlights();
+        }), seconds);
+    }
+
     // A row whose key the shown store lacks: into all rows and, when accepted, into the
     // filtered store; the list core learns of the new display row.
     int InsertNew(const T& row, int position) {

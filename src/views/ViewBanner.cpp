@@ -155,7 +155,11 @@ std::vector<std::pair<std::string, std::string>> CViewBanner::GetFieldTexts() co
 }
 
 LRESULT CViewBanner::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    if (!Skin::CSkinElement::FindChildById(IDD)) {  // nothing to draw without the pane's skin
+    // With its skin the pane paints every part repainted through a full buffer; without
+    // it, what lies below shows.
+    const bool skinned = Skin::CSkinElement::FindChildById(IDD) != nullptr;
+    SetOpaquePaint(m_hWnd, skinned);
+    if (!skinned) {  // nothing to draw without the pane's skin
         if (!wParam) CPaintDC validate(m_hWnd);
         return 0;
     }

@@ -71,6 +71,7 @@ CViewQuoteDeep::CViewQuoteDeep(const std::string& paneName, Skin::CSkinListCtrl*
 LRESULT CViewQuoteDeep::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     Subscribe(CTopic(Item("GUI_CurrentInstrument", "SetCurInst")),
               boost::function<void(const CVxTypeInstrumentID&)>([this](const CVxTypeInstrumentID&) { Invalidate(FALSE); }));
+    SetOpaquePaint(m_hWnd, TRUE);  // every part repainted goes through a full buffer
     return TRUE;
 }
 

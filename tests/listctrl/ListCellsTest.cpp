@@ -1,8 +1,10 @@
 // Cells of a shown quote list: change marks set by updates of rows in view and cleared
-// by the half-second timer, the colour rules of the column styles (sign colours,
+// by the list's one half-second timer, the colour rules of the column styles (sign colours,
 // change colours, reference columns, chains that loop, text colours), the totals row,
 // and gestures published with copies of the rows.
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include "ListTestSupport.h"
 #include "listctrl/TradingLists.h"
@@ -13,6 +15,7 @@ using namespace ListTest;
 namespace {
 
 constexpr int kListId = 3101;
+const std::chrono::steady_clock::time_point kNoDue{};
 constexpr COLORREF kRise = RGB(250, 10, 10), kFall = RGB(10, 250, 10), kUp = RGB(255, 200, 200),
                    kDown = RGB(200, 255, 200), kOwnBack = RGB(1, 2, 3), kRefText = RGB(4, 5, 6),
                    kRb = RGB(9, 9, 9);
@@ -83,9 +86,9 @@ TEST_F(QuoteListTest, ChangedCellsAreMarkedForHalfASecond) {
     EXPECT_EQ(Marks(0, 2), CVxListCtrlBase::kRose);  // the change ratio rose with it
     EXPECT_EQ(Marks(0, 3), CVxListCtrlBase::kFell);
     EXPECT_EQ(Background(0, 1), kUp);
-    EXPECT_NE(list->GetItems().ItemAt(0)->m_TimerID, 0);
+    EXPECT_NE(list->GetItems().ItemAt(0)->m_HighlightDue, kNoDue);
     ASSERT_TRUE(Testing::PumpUntil([&] { return list->GetItems().ItemAt(0)->m_ChangeBits == 0; }));
-    EXPECT_EQ(list->GetItems().ItemAt(0)->m_TimerID, 0);
+    EXPECT_EQ(list->GetItems().ItemAt(0)->m_HighlightDue, kNoDue);
     EXPECT_NE(Background(0, 1), kUp);
 
     list->UpdateItem(Quote("rb2410", 3505));  // a fall
@@ -95,12 +98,29 @@ TEST_F(QuoteListTest, ChangedCellsAreMarkedForHalfASecond) {
     EXPECT_EQ(list->GetItems().ItemAt(0)->m_ChangeBits, 0u);
 }
 
+TEST_F(QuoteListTest, OneTimerClearsTheMarksOfEveryRowDue) {
+    for (int i = 0; i < 10; ++i) list->UpdateItem(Quote(("c" + std::to_string(100 + i)).c_str(), 3500));
+    Dispatcher::CDispatcher& dispatcher = *Dispatcher::CDispatcher::GetInstance();
+    const std::size_t timersBefore = dispatcher.TimerCount();
+    for (int i = 0; i < 10; ++i) list->UpdateItem(Quote(("c" + std::to_string(100 + i)).c_str(), 3510));
+    EXPECT_EQ(dispatcher.TimerCount(), timersBefore + 1);
+    // A row marked again stays marked until its later due time.
+    const auto firstDue = list->GetItems().ItemAt(0)->m_HighlightDue;
+    ASSERT_TRUE(Testing::PumpUntil([&] { return std::chrono::steady_clock::now() > firstDue - std::chrono::milliseconds(200); }));
+    list->UpdateItem(Quote("c100", 3520));
+    list->ClearDueHighlights(firstDue + std::chrono::milliseconds(100));  // the other rows, due just after
+    EXPECT_EQ(Marks(0, 1), CVxListCtrlBase::kRose);
+    for (int row = 1; row < 10; ++row) EXPECT_EQ(list->GetItems().ItemAt(row)->m_ChangeBits, 0u) << row;
+    ASSERT_TRUE(Testing::PumpUntil([&] { return list->GetItems().ItemAt(0)->m_ChangeBits == 0; }));
+    EXPECT_EQ(dispatcher.TimerCount(), timersBefore);
+}
+
 TEST_F(QuoteListTest, RowsOutOfViewGetNoMarks) {
     for (int i = 0; i < 60; ++i) list->UpdateItem(Quote(("c" + std::to_string(100 + i)).c_str(), 3500));
     ASSERT_FALSE(list->IsItemVisible(59, -1, true));
     list->UpdateItem(Quote("c159", 3600));
     EXPECT_EQ(list->GetItems().ItemAt(59)->m_ChangeBits, 0u);
-    EXPECT_EQ(list->GetItems().ItemAt(59)->m_TimerID, 0);
+    EXPECT_EQ(list->GetItems().ItemAt(59)->m_HighlightDue, kNoDue);
     EXPECT_DOUBLE_EQ(list->GetRowAt(59)->LastPrice.value, 3600);  // the data still changes
     // A hidden list marks nothing either.
     list->ShowWindow(SW_HIDE);

@@ -1166,6 +1166,13 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN /*region*/, UINT flags) {
     return TRUE;
 }
 
+BOOL SetOpaquePaint(HWND hwnd, BOOL opaque) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->client) return FALSE;
+    d->client->setAttribute(Qt::WA_OpaquePaintEvent, opaque != FALSE);
+    return TRUE;
+}
+
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF /*key*/, BYTE alpha, DWORD flags) {
     WindowData* d = Data(hwnd);
     if (!d || !d->frame || !d->frame->isWindow()) return FALSE;

@@ -154,6 +154,10 @@ BOOL UpdateWindow(HWND hwnd);  // paints what is invalid now
 // RGN_ERROR for an unknown window or region.
 int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase);
 BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN region, UINT flags);
+// Our own: a window that paints every pixel of what it repaints (through a buffer of its
+// own) says so, and a repainted part of it then no longer has the windows below it
+// (frames, splitters, panes) drawn first.
+BOOL SetOpaquePaint(HWND hwnd, BOOL opaque);
 
 // Layered windows: alpha 0..255 for the whole window (LWA_ALPHA).
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);

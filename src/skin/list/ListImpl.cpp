@@ -96,6 +96,7 @@ bool CListImpl::InitializeList() {
     });
     if (!RebuildColoursAndFonts()) return false;
     ModifyStyle(WS_BORDER, WS_CLIPCHILDREN);
+    SetOpaquePaint(m_hWnd, TRUE);  // every part repainted goes through a full buffer
     ResetScrollBars(-1, SB_BOTH, true);
     return true;
 }
