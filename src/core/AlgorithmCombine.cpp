@@ -8,6 +8,7 @@
 #include "core/Amount.h"
 #include "core/CoreStorage.h"
 #include "core/KeyOrder.h"
+#include "core/RecalcPasses.h"
 
 using namespace VxDataType;
 
@@ -224,4 +225,6 @@ void CAlgorithmCombine::MakePairDetails(const CCombineTradePair& pair) {
     combine.Volume = pair.volume;
     combine.OpenPrice = pair.spreadPrice;
     m_Storage.StoreCombinePosition(combine);
+    // The legs' margins no longer count towards the CZCE discount.
+    UpdateCZCEMarginDiscount(m_Storage);
 }

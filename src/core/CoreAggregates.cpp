@@ -37,6 +37,7 @@ bool CCoreStorage::ApplyPositionChange(const Position& delta) {
     Add(position->PositionProfit, delta.PositionProfit);
     Add(position->CloseProfit, delta.CloseProfit);
     Add(position->Margin, delta.Margin);
+    if (delta.Margin.value != 0.0) TouchDiscountCZCE(*position);
     Add(position->TodayOpenVolume, delta.TodayOpenVolume);
     Add(position->TodayCloseVolume, delta.TodayCloseVolume);
 
@@ -61,6 +62,7 @@ bool CCoreStorage::StoreCombinePosition(const Combine& record) {
     auto it = m_Combines.find(record.GetKey());
     if (it == m_Combines.end()) {
         m_ChangedCombines.Insert(m_Combines.Set(record));
+        m_MarginDiscountCZCE.AddCombination(record.Leg1InstrumentID, record.Leg2InstrumentID);
         return true;
     }
     Combine& stored = it->second;
@@ -144,6 +146,7 @@ void CCoreStorage::ClearPositionLists() {
     m_ChangedPositions.Clear();
     m_ChangedDetails.Clear();
     m_ChangedCombines.Clear();
+    m_MarginDiscountCZCE.Invalidate();
     ++m_HeldGeneration;
     Retire(m_Positions, m_RetiredPositions);
     Retire(m_Details, m_RetiredDetails);

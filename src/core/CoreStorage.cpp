@@ -61,6 +61,7 @@ CCoreStorage::Trade* CCoreStorage::StoreTrade(const Trade& trade) {
 
 CCoreStorage::Detail* CCoreStorage::StoreDetail(const Detail& detail, Detail* existing) {
     const Detail::Key key = detail.GetKey();
+    TouchDiscountCZCE(detail);
     if (!existing) {
         auto it = m_Details.find(key);
         if (it == m_Details.end()) {
@@ -79,6 +80,7 @@ CCoreStorage::Detail* CCoreStorage::StoreDetail(const Detail& detail, Detail* ex
                                        " 的新索引已被占用, 未更新");
         return existing;
     }
+    TouchDiscountCZCE(*existing);
     UnindexDetail(existing, oldKey);
     if (key != oldKey) {
         // Move the list node itself, so that the record keeps its address.
@@ -115,6 +117,7 @@ CCoreStorage::Position* CCoreStorage::StorePosition(const Position& position) {
     Position* stored = m_Positions.Set(position);
     m_InstrumentPositions[stored->InstrumentID].insert(stored);
     m_ChangedPositions.Insert(stored);
+    TouchDiscountCZCE(*stored);
     return stored;
 }
 

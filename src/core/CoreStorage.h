@@ -1,8 +1,9 @@
 // The trading core's in-memory database: instruments, quotes, orders, trades, positions,
 // position details, combined positions and closed details stored by value under their
 // keys (a stored record keeps its address until it is erased), the account, the broker's
-// rules and the rates, the indexes the position algorithms search, and the sets of
-// records changed since the last refresh publication.
+// rules and the rates, the indexes the position algorithms search, the sets of records
+// changed since the last refresh publication, and the CZCE margin discount, which every
+// store and setter of positions, details and combined positions keeps informed.
 #pragma once
 
 #include <list>
@@ -15,6 +16,7 @@
 
 #include "core/ChangedSet.h"
 #include "core/KeyOrder.h"
+#include "core/MarginDiscountCZCE.h"
 #include "core/PointerSet.h"
 #include "datatype/VxAccount.h"
 #include "datatype/VxMarket.h"
@@ -133,6 +135,7 @@ public:
     void SetDetailMargin(Detail* detail, const VxDataType::CVxTypeMoney& value) {
         detail->Margin = value;
         m_ChangedDetails.Insert(detail);
+        TouchDiscountCZCE(*detail);
     }
     void SetDetailLastPrice(Detail* detail, const VxDataType::CVxTypePrice& value) {
         detail->LastPrice = value;
@@ -149,6 +152,7 @@ public:
     void SetPositionMargin(Position* position, const VxDataType::CVxTypeMoney& value) {
         position->Margin = value;
         m_ChangedPositions.Insert(position);
+        TouchDiscountCZCE(*position);
     }
     void SetPositionLastPrice(Position* position, const VxDataType::CVxTypePrice& value) {
         position->LastPrice = value;
@@ -242,8 +246,15 @@ public:
     VxDataType::CVxEnumFloatProfitAlgorithm GetFloatProfitAlgorithm() const { return m_FloatProfitAlgorithm; }
     void SetMarginAlgorithm(VxDataType::CVxEnumMarginAlgorithm algorithm) { m_MarginAlgorithm = algorithm; }
     VxDataType::CVxEnumMarginAlgorithm GetMarginAlgorithm() const { return m_MarginAlgorithm; }
-    void SetDiscountCZCE(int on) { m_IsDiscountCZCE = on; }
+    void SetDiscountCZCE(int on) {
+        // Nothing was kept while the switch was off: every pair is recomputed.
+        if ((on != 0) != (m_IsDiscountCZCE != 0)) m_MarginDiscountCZCE.Invalidate();
+        m_IsDiscountCZCE = on;
+    }
     int GetDiscountCZCE() const { return m_IsDiscountCZCE; }
+    // The CZCE margin discount of the stored positions, brought up to date with what
+    // changed since it was last asked for; 0 with the broker's switch off.
+    double DiscountCZCE() { return m_MarginDiscountCZCE.Update(*this); }
     void SetAvailIncludeCloseProfit(bool on) { m_AvailIncludeCloseProfit = on; }
     bool GetAvailIncludeCloseProfit() const { return m_AvailIncludeCloseProfit; }
 
@@ -301,6 +312,11 @@ private:
     void IndexDetail(Detail* detail);
     void UnindexDetail(Detail* detail, const Detail::Key& oldKey);
     void AddProductID(const Instrument& instrument);
+    // A CZCE position's or detail's margin or place changed.
+    template <class Record>
+    void TouchDiscountCZCE(const Record& record) {
+        if (record.ExchangeID == VxDataType::CVxEnumExchangeType::CZCE) m_MarginDiscountCZCE.Touch(record.InstrumentID);
+    }
 
     InstrumentList m_Instruments;
     InstrumentList m_DroppedInstruments;  // no longer listed, still pointed at
@@ -357,6 +373,7 @@ private:
     int m_ComTradeIDCounter = 0x10000;
     unsigned m_InstrumentGeneration = 0;
     unsigned m_HeldGeneration = 0;
+    CMarginDiscountCZCE m_MarginDiscountCZCE;
 
     // Lists emptied by ClearPositionLists: their records stay where they are.
     std::list<PositionList> m_RetiredPositions;

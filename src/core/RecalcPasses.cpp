@@ -1,8 +1,8 @@
-// The price-change pass and the CZCE margin discount.
+// The passes that revalue many records: a price change, the margins of an instrument,
+// the login snapshot, and the account's CZCE margin discount.
 #include "core/RecalcPasses.h"
 
 #include <algorithm>
-#include <set>
 
 #include "core/Algorithm.h"
 #include "core/AlgorithmRegistry.h"
@@ -13,7 +13,7 @@ using namespace VxDataType;
 void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id, const CVxTypePrice& price) {
     CCoreStorage& storage = registry.Storage();
     CVxStructAccount delta;
-    bool czceMarginMoved = false;
+    bool czceRevalued = false;
     for (CVxStructPosition* position : storage.InstrumentPositions(id)) {
         if (position->Position.IsZero()) {
             // Not revalued, but its last price follows: a detail opened later must not be
@@ -51,12 +51,14 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id,
             algorithm->CalcPositionFloatProfit(*position, position->FloatProfit, unused);
         }
         delta.CurrMargin.value += marginSum;
-        position->Margin.value += marginSum;
-        if (marginSum != 0.0 && position->ExchangeID == CVxEnumExchangeType::CZCE) czceMarginMoved = true;
+        CVxTypeMoney margin = position->Margin;
+        margin.value += marginSum;
+        storage.SetPositionMargin(position, margin);
+        if (position->ExchangeID == CVxEnumExchangeType::CZCE) czceRevalued = true;
     }
     storage.ApplyAccountDelta(delta);
     // The discount is the smaller margin of each CZCE pair, so it follows the margins.
-    if (czceMarginMoved && storage.GetDiscountCZCE()) UpdateCZCEMarginDiscount(storage);
+    if (czceRevalued && storage.GetDiscountCZCE()) UpdateCZCEMarginDiscount(storage);
 }
 
 void RecalcInstrumentMargins(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id, CVxStructAccount& delta) {
@@ -76,6 +78,7 @@ void RecalcInstrumentMargins(CAlgorithmRegistry& registry, const CVxTypeInstrume
         storage.SetPositionMargin(position, margin);
         delta.CurrMargin.value += marginSum;
     }
+    if (storage.GetDiscountCZCE()) UpdateCZCEMarginDiscount(storage);
 }
 
 void RebuildFromDetails(const std::vector<CVxStructPositionDetail>& details, CAlgorithmRegistry& registry) {
@@ -113,39 +116,6 @@ void RebuildFromDetails(const std::vector<CVxStructPositionDetail>& details, CAl
 }
 
 void UpdateCZCEMarginDiscount(CCoreStorage& storage) {
-    double discount = 0.0;
-    if (storage.GetDiscountCZCE()) {
-        std::set<CVxTypeInstrumentID> legs;
-        for (const auto& [key, combine] : storage.Combines()) {
-            legs.insert(combine.Leg1InstrumentID);
-            legs.insert(combine.Leg2InstrumentID);
-        }
-        // The margin of a position less that of its combination legs when the
-        // instrument is a leg of a combined position.
-        auto chargeable = [&](CVxStructPosition& position, bool isLeg) {
-            double margin = position.Margin.value;
-            if (isLeg) {
-                for (const CVxStructPositionDetail* detail : storage.PositionDetails(position.GetKey())) {
-                    if (detail->CombineType == CVxEnumPositionDetailCombineType::CombinationLeg) {
-                        margin -= detail->Margin.value;
-                    }
-                }
-            }
-            return margin;
-        };
-        for (const auto& [key, position] : storage.Positions()) {
-            if (position.ExchangeID != CVxEnumExchangeType::CZCE || position.Direction == CVxEnumDirection::Sell) {
-                continue;
-            }
-            CVxStructPosition* longSide = storage.FindPosition(key);
-            CVxStructPosition* shortSide = storage.FindPosition(
-                CVxStructPosition::Key(position.InstrumentID, CVxEnumDirection::Sell, position.HedgeFlag,
-                                       position.ExchangeID));
-            if (!shortSide) continue;
-            const bool isLeg = legs.count(position.InstrumentID) > 0;
-            discount += std::min(chargeable(*longSide, isLeg), chargeable(*shortSide, isLeg));
-        }
-    }
-    storage.MutableAccount().MarginAdjust = CVxTypeMoney(discount);
+    storage.MutableAccount().MarginAdjust = CVxTypeMoney(storage.DiscountCZCE());
     storage.MarkAccountChanged();
 }
