@@ -61,15 +61,15 @@ bool ProfitFormula(CVxTypeMoney& out, CVxEnumDirection direction, const CVxTypeV
     return Result(out, computed, value);
 }
 
-// A detail's profit against a reference price into `out`, the change from what the
-// detail held (`held`, read first: `out` may be that same field) added to delta.
+// A detail's profit at the last price against a reference price into `out`, the change
+// from what the detail held (`held`, read first: `out` may be that same field) added to
+// delta.
 inline bool DetailProfit(const CVxStructPositionDetail& detail, const CVxStructInstrument* instrument,
-                         const CVxTypePrice& reference, const CVxTypeMoney& held, CVxTypeMoney& out,
-                         double& delta) {
+                         const CVxTypePrice& last, const CVxTypePrice& reference, const CVxTypeMoney& held,
+                         CVxTypeMoney& out, double& delta) {
     const double previous = Amount(held);
     double value = 0.0;
-    const bool computed = ProfitValue(detail.Direction, detail.Volume.value, instrument, detail.LastPrice, reference,
-                                      value);
+    const bool computed = ProfitValue(detail.Direction, detail.Volume.value, instrument, last, reference, value);
     Result(out, computed, value);
     delta += out.value - previous;
     return computed;
@@ -234,10 +234,12 @@ void CAlgorithm::RevalueDetail(Detail& detail, const Price& price, const CDetail
                                double& positionProfit, double& margin) {
     detail.LastPrice = price;
     double unused = 0.0;
-    // Each calculation reads the value it replaces before it writes its result.
-    DetailProfit(detail, shared.instrument, detail.PositionPrice, detail.PositionProfit, detail.PositionProfit,
-                 positionProfit);
-    DetailProfit(detail, shared.instrument, detail.OpenPrice, detail.FloatProfit, detail.FloatProfit, unused);
+    // Each calculation reads the value it replaces before it writes its result. The
+    // profits take `price` itself: reading back the field just copied would wait for
+    // the copy to land.
+    DetailProfit(detail, shared.instrument, price, detail.PositionPrice, detail.PositionProfit,
+                 detail.PositionProfit, positionProfit);
+    DetailProfit(detail, shared.instrument, price, detail.OpenPrice, detail.FloatProfit, detail.FloatProfit, unused);
     DetailMargin(detail, shared.instrument, shared.rate, detail.Margin, margin);
 }
 
@@ -256,13 +258,13 @@ bool CAlgorithm::CalcTradeCommission(const Trade& trade, Money& out, double& del
 // The profit operations move the delta also when they fail: the caller stores the 0, so
 // the account must drop the old value with it.
 bool CAlgorithm::CalcDetailPositionProfit(const Detail& detail, Money& out, double& delta) {
-    return DetailProfit(detail, InstrumentOf(detail.InstrumentID, detail.Instrument), detail.PositionPrice,
-                        detail.PositionProfit, out, delta);
+    return DetailProfit(detail, InstrumentOf(detail.InstrumentID, detail.Instrument), detail.LastPrice,
+                        detail.PositionPrice, detail.PositionProfit, out, delta);
 }
 
 bool CAlgorithm::CalcDetailFloatProfit(const Detail& detail, Money& out, double& delta) {
-    return DetailProfit(detail, InstrumentOf(detail.InstrumentID, detail.Instrument), detail.OpenPrice,
-                        detail.FloatProfit, out, delta);
+    return DetailProfit(detail, InstrumentOf(detail.InstrumentID, detail.Instrument), detail.LastPrice,
+                        detail.OpenPrice, detail.FloatProfit, out, delta);
 }
 
 bool CAlgorithm::CalcPositionProfit(const Position& position, Money& out, double& delta) {

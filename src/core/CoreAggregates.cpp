@@ -155,7 +155,6 @@ void CCoreStorage::ClearPositionLists() {
     m_InstrumentPositions.clear();
     m_InstrumentDetails.clear();
     m_PositionDetails.clear();
-    m_DetailsOfPosition.clear();
     m_CloseOrder.clear();
 }
 

@@ -115,7 +115,7 @@ void CCoreStorage::UnindexDetail(Detail* detail, const Detail::Key& oldKey) {
 
 CCoreStorage::Position* CCoreStorage::StorePosition(const Position& position) {
     Position* stored = m_Positions.Set(position);
-    m_InstrumentPositions[stored->InstrumentID].insert(stored);
+    m_InstrumentPositions[stored->InstrumentID].insert(stored, &m_PositionDetails[stored->GetKey()]);
     m_ChangedPositions.Insert(stored);
     TouchDiscountCZCE(*stored);
     return stored;
@@ -241,7 +241,7 @@ std::set<CCoreStorage::Detail*>& CCoreStorage::InstrumentPositionDetails(const I
     return m_InstrumentDetails[id];
 }
 
-const CPointerSet<CCoreStorage::Position>& CCoreStorage::InstrumentPositions(const InstrumentID& id) {
+const CInstrumentPositions& CCoreStorage::InstrumentPositions(const InstrumentID& id) {
     return m_InstrumentPositions[id];
 }
 
@@ -253,11 +253,6 @@ const CPointerSet<CCoreStorage::Detail>& CCoreStorage::PositionDetails(const Pos
     return m_PositionDetails[key];
 }
 
-const CPointerSet<CCoreStorage::Detail>& CCoreStorage::PositionDetails(const Position& position) {
-    CPointerSet<Detail>*& details = m_DetailsOfPosition[&position];
-    if (!details) details = &m_PositionDetails[position.GetKey()];
-    return *details;
-}
 
 // ---- The account and the changed sets.
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/ChangedSet.h"
+#include "core/InstrumentPositions.h"
 #include "core/KeyOrder.h"
 #include "core/MarginDiscountCZCE.h"
 #include "core/PointerSet.h"
@@ -176,11 +177,9 @@ public:
     std::set<Order*>& InstrumentOrders(const InstrumentID& id);
     std::set<Trade*>& InstrumentTrades(const InstrumentID& id);
     std::set<Detail*>& InstrumentPositionDetails(const InstrumentID& id);
-    const CPointerSet<Position>& InstrumentPositions(const InstrumentID& id);
+    const CInstrumentPositions& InstrumentPositions(const InstrumentID& id);
     std::set<Quote*>& LegCombinationQuotes(const InstrumentID& legID);
     const CPointerSet<Detail>& PositionDetails(const Position::Key& key);
-    // The same for a stored position, without building its key.
-    const CPointerSet<Detail>& PositionDetails(const Position& position);
     const std::set<InstrumentID>& ProductIDs() const { return m_ProductIDs; }
 
     // ---- Aggregates and selections of the position algorithms.
@@ -338,11 +337,9 @@ private:
     std::map<InstrumentID, std::set<Order*>, CInstrumentIDLess> m_InstrumentOrders;
     std::map<InstrumentID, std::set<Trade*>, CInstrumentIDLess> m_InstrumentTrades;
     std::map<InstrumentID, std::set<Detail*>, CInstrumentIDLess> m_InstrumentDetails;
-    std::unordered_map<InstrumentID, CPointerSet<Position>, CInstrumentIDHash, CInstrumentIDEqual>
+    std::unordered_map<InstrumentID, CInstrumentPositions, CInstrumentIDHash, CInstrumentIDEqual>
         m_InstrumentPositions;
     std::map<Position::Key, CPointerSet<Detail>, CPositionKeyLess> m_PositionDetails;
-    // The entry of m_PositionDetails of each stored position that asked for it.
-    std::unordered_map<const Position*, CPointerSet<Detail>*> m_DetailsOfPosition;
     std::map<Detail::Key, Detail*> m_CloseOrder;
     std::map<InstrumentID, std::set<Quote*>, CInstrumentIDLess> m_LegCombinationQuotes;
     std::set<InstrumentID> m_ProductIDs;

@@ -15,7 +15,7 @@ namespace {
 double Chargeable(CCoreStorage& storage, const CVxStructPosition& position, bool isLeg) {
     double margin = position.Margin.value;
     if (isLeg) {
-        for (const CVxStructPositionDetail* detail : storage.PositionDetails(position)) {
+        for (const CVxStructPositionDetail* detail : storage.PositionDetails(position.GetKey())) {
             if (detail->CombineType == CVxEnumPositionDetailCombineType::CombinationLeg) margin -= detail->Margin.value;
         }
     }
@@ -81,7 +81,7 @@ bool CMarginDiscountCZCE::Recompute(CCoreStorage& storage, const InstrumentID& i
     auto byKey = [&keyLess](const Pair& a, const Pair& b) { return keyLess(a.longSide, b.longSide); };
     m_Fresh.clear();
     Pair pair;
-    for (const Position* position : storage.InstrumentPositions(id)) {
+    for (const auto& [position, details] : storage.InstrumentPositions(id)) {
         if (PairOf(storage, *position, pair)) m_Fresh.push_back(pair);
     }
     std::sort(m_Fresh.begin(), m_Fresh.end(), byKey);

@@ -10,11 +10,54 @@
 
 using namespace VxDataType;
 
+namespace {
+
+// Revalues the details of a held position at the price, then the position. Returns the
+// change of its margin; the change of the details' position profit is added to
+// positionProfit.
+double RevaluePosition(CAlgorithmRegistry& registry, CVxStructPosition& position,
+                       const CPointerSet<CVxStructPositionDetail>& details, const CVxTypePrice& price,
+                       double& positionProfit) {
+    CCoreStorage& storage = registry.Storage();
+    // The details of a position share its exchange (plain ones and combination legs
+    // have one algorithm each), its instrument and its margin rate: looked up once.
+    CAlgorithm* algorithms[2] = {nullptr, nullptr};
+    CAlgorithm::CDetailValuation shared;
+    bool sharedFound = false;
+    double marginSum = 0.0;
+    for (CVxStructPositionDetail* detail : details) {
+        if (detail->LastPrice == price || detail->Volume.IsZero()) continue;
+        const bool leg = detail->CombineType == CVxEnumPositionDetailCombineType::CombinationLeg;
+        CAlgorithm*& algorithm = algorithms[leg ? 1 : 0];
+        if (!algorithm) algorithm = registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
+        if (!algorithm) continue;
+        if (!sharedFound) {
+            shared = algorithm->ValuationOf(position);
+            sharedFound = true;
+        }
+        algorithm->RevalueDetail(*detail, price, shared, positionProfit, marginSum);
+        storage.MarkDetailChanged(detail);
+    }
+    storage.SetPositionLastPrice(&position, price);
+    if (CAlgorithm* algorithm = registry.FindOrLog(PositionAlgorithmKey(position), "持仓", position.InstrumentID)) {
+        double unused = 0.0;
+        algorithm->CalcPositionProfit(position, position.PositionProfit, unused);
+        algorithm->CalcPositionFloatProfit(position, position.FloatProfit, unused);
+    }
+    CVxTypeMoney margin = position.Margin;
+    margin.value += marginSum;
+    storage.SetPositionMargin(&position, margin);
+    return marginSum;
+}
+
+}  // namespace
+
 void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id, const CVxTypePrice& price) {
     CCoreStorage& storage = registry.Storage();
-    CVxStructAccount delta;
+    double positionProfit = 0.0;
+    double margin = 0.0;
     bool czceRevalued = false;
-    for (CVxStructPosition* position : storage.InstrumentPositions(id)) {
+    for (const auto& [position, details] : storage.InstrumentPositions(id)) {
         if (position->Position.IsZero()) {
             // Not revalued, but its last price follows: a detail opened later must not be
             // skipped when the price comes back to the one this position last saw.
@@ -22,50 +65,23 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id,
             continue;
         }
         if (position->LastPrice == price) continue;
-        // The details of a position share its exchange (plain ones and combination legs
-        // have one algorithm each), its instrument and its margin rate: looked up once.
-        CAlgorithm* algorithms[2] = {nullptr, nullptr};
-        CAlgorithm::CDetailValuation shared;
-        bool sharedFound = false;
-        double marginSum = 0.0;
-        for (CVxStructPositionDetail* detail : storage.PositionDetails(*position)) {
-            if (detail->LastPrice == price || detail->Volume.IsZero()) continue;
-            const bool leg = detail->CombineType == CVxEnumPositionDetailCombineType::CombinationLeg;
-            CAlgorithm*& algorithm = algorithms[leg ? 1 : 0];
-            if (!algorithm) {
-                algorithm = registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
-            }
-            if (!algorithm) continue;
-            if (!sharedFound) {
-                shared = algorithm->ValuationOf(*position);
-                sharedFound = true;
-            }
-            algorithm->RevalueDetail(*detail, price, shared, delta.PositionProfit.value, marginSum);
-            storage.MarkDetailChanged(detail);
-        }
-        storage.SetPositionLastPrice(position, price);
-        if (CAlgorithm* algorithm =
-                registry.FindOrLog(PositionAlgorithmKey(*position), "持仓", position->InstrumentID)) {
-            double unused = 0.0;
-            algorithm->CalcPositionProfit(*position, position->PositionProfit, unused);
-            algorithm->CalcPositionFloatProfit(*position, position->FloatProfit, unused);
-        }
-        delta.CurrMargin.value += marginSum;
-        CVxTypeMoney margin = position->Margin;
-        margin.value += marginSum;
-        storage.SetPositionMargin(position, margin);
+        margin += RevaluePosition(registry, *position, *details, price, positionProfit);
         if (position->ExchangeID == CVxEnumExchangeType::CZCE) czceRevalued = true;
     }
-    storage.ApplyAccountDelta(delta);
+    // The account takes the two changes (its other totals stay as they are).
+    CVxStructAccount& account = storage.MutableAccount();
+    account.CurrMargin.value += margin;
+    account.PositionProfit.value += positionProfit;
+    storage.MarkAccountChanged();
     // The discount is the smaller margin of each CZCE pair, so it follows the margins.
     if (czceRevalued && storage.GetDiscountCZCE()) UpdateCZCEMarginDiscount(storage);
 }
 
 void RecalcInstrumentMargins(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id, CVxStructAccount& delta) {
     CCoreStorage& storage = registry.Storage();
-    for (CVxStructPosition* position : storage.InstrumentPositions(id)) {
+    for (const auto& [position, details] : storage.InstrumentPositions(id)) {
         double marginSum = 0.0;
-        for (CVxStructPositionDetail* detail : storage.PositionDetails(*position)) {
+        for (CVxStructPositionDetail* detail : *details) {
             CAlgorithm* algorithm =
                 registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
             if (!algorithm) continue;
