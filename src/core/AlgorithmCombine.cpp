@@ -14,8 +14,6 @@ using namespace VxDataType;
 
 namespace {
 
-bool IsZero(double value) { return value > -1e-10 && value < 1e-10; }
-
 bool IsWorking(const CVxStructOrder& order) {
     return order.OrderStatus == CVxEnumOrderStatus::PartTraded || order.OrderStatus == CVxEnumOrderStatus::NoTrade;
 }
@@ -120,7 +118,7 @@ bool CAlgorithmCombineCZCE::DetailMargin(const Detail& detail, const CVxStructIn
 bool CAlgorithmCombine::OpenPosition(const Trade& fill) {
     double volume = Amount(fill.Volume);
     std::vector<CCombineTradePair> completed;
-    for (auto it = m_Pending.begin(); it != m_Pending.end() && !IsZero(volume);) {
+    for (auto it = m_Pending.begin(); it != m_Pending.end() && !IsZeroNumber(volume);) {
         CCombineTradePair& record = it->second;
         if (record.OrderSysID != fill.OrderID) {
             ++it;
@@ -131,7 +129,7 @@ bool CAlgorithmCombine::OpenPosition(const Trade& fill) {
         // The fill completes pairs with the record's fills of the other leg.
         for (int leg = 0; leg < 2 && hasLegs; ++leg) {
             const CVxTypePrice& missingPrice = leg == 0 ? record.leg1Price : record.leg2Price;
-            if (IsZero(volume) || missingPrice.IsValid() ||
+            if (IsZeroNumber(volume) || missingPrice.IsValid() ||
                 !SameInstrumentID(fill.InstrumentID, leg == 0 ? leg1 : leg2)) {
                 continue;
             }
@@ -153,10 +151,10 @@ bool CAlgorithmCombine::OpenPosition(const Trade& fill) {
             pair.ComTradeID = m_Storage.MakeComTradeID(CVxTypeTradeID());
             completed.push_back(pair);
         }
-        it = IsZero(record.volume.value) ? m_Pending.erase(it) : std::next(it);
+        it = IsZeroNumber(record.volume.value) ? m_Pending.erase(it) : std::next(it);
     }
 
-    if (volume > 0 && !IsZero(volume)) {
+    if (volume > 0 && !IsZeroNumber(volume)) {
         // The rest of the fill waits for the other leg, under the order it belongs to.
         if (const Order* order = m_Storage.FindOrderBySysID(fill.OrderID, fill.ExchangeID)) {
             CCombineTradePair record;

@@ -9,8 +9,6 @@ using namespace VxDataType;
 
 namespace {
 
-bool IsZero(double value) { return value > -1e-10 && value < 1e-10; }
-
 // A usable, non-zero price.
 bool IsPriced(const CVxTypePrice& price) { return price.IsValid() && !price.IsZero(); }
 
@@ -23,7 +21,7 @@ bool IsWorking(const CVxStructOrder& order) {
 inline bool RatioValue(double byMoney, double byVolume, const CVxTypePrice& price, double volume, double multiple,
                        double& value) {
     value = byVolume * volume;
-    if (!IsZero(byMoney)) {
+    if (!IsZeroNumber(byMoney)) {
         if (!price.IsValid()) return false;
         value += volume * multiple * price.value * byMoney;
     }

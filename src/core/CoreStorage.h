@@ -6,6 +6,9 @@
 // store and setter of positions, details and combined positions keeps informed.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <set>
@@ -98,13 +101,12 @@ public:
     // tells whether one is stored. A missing or invalid rate of a futures instrument is
     // remembered as pending, for the rate patch to ask again.
     bool FindMarginRate(MarginRate& out, const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge);
-    // The same without the copy: the stored rate or null. The rate found last answers
-    // again at once (the details of one position ask one after another).
+    // The same without the copy: the stored rate or null. A valid rate found lately
+    // answers again at once (the details of a position ask one after another, the price
+    // pass instrument after instrument).
     const MarginRate* FindMarginRate(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge) {
-        if (m_LastMarginRate && m_LastMarginRate->HedgeFlag == hedge &&
-            SameInstrumentID(m_LastMarginRate->InstrumentID, id)) {
-            return m_LastMarginRate;
-        }
+        const MarginRate* found = m_FoundMarginRates[FoundMarginRateSlot(id, hedge)];
+        if (found && found->HedgeFlag == hedge && SameInstrumentID(found->InstrumentID, id)) return found;
         return LookUpMarginRate(id, hedge);
     }
     bool FindCommissionRate(CommissionRate& out, const InstrumentID& id);
@@ -307,6 +309,11 @@ private:
     using OrderSysKey = std::pair<VxDataType::CVxTypeOrderSysID, int>;
 
     const MarginRate* LookUpMarginRate(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge);
+    static std::size_t FoundMarginRateSlot(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge) {
+        // The top bits of a multiplication mix every bit of the id's hash.
+        const std::uint64_t hash = CInstrumentIDHash()(id) ^ static_cast<std::uint64_t>(hedge.code);
+        return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> 56);
+    }
     void IndexOrder(Order* order, const Order* before);
     void IndexDetail(Detail* detail);
     void UnindexDetail(Detail* detail, const Detail::Key& oldKey);
@@ -361,10 +368,10 @@ private:
     VxDataType::CVxTypeInvestorID m_InvestorID;
     VxDataType::CVxStructInvestor m_Investor;
     Account m_Account;
-    // The margin rates by key in a hash index, and the rate found last: the details of
-    // one position ask for it one after another.
+    // The margin rates by key in a hash index, and the valid rates found lately by a
+    // byte of their key's hash (emptied whenever a rate is stored or the rates cleared).
     std::unordered_map<MarginRate::Key, const MarginRate*, CMarginRateKeyHash, CMarginRateKeyEqual> m_MarginRateIndex;
-    const MarginRate* m_LastMarginRate = nullptr;
+    std::array<const MarginRate*, 256> m_FoundMarginRates{};
     std::set<MarginRate::Key> m_PendingMarginRates;
     std::set<InstrumentID> m_PendingCommissionRates;
     int m_ComTradeIDCounter = 0x10000;
