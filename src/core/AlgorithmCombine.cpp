@@ -105,14 +105,15 @@ bool CAlgorithmCombine::CalcFrozenCommission(const Order& order, Money& out, dou
 }
 
 bool CAlgorithmCombineCZCE::DetailMargin(const Detail& detail, const CVxStructInstrument* instrument,
-                                         const CVxStructMarginRate* rate, Money& out, double& delta) {
+                                         const CVxStructMarginRate* rate, const Price& price, Money& out,
+                                         double& delta) {
     if (detail.CombineType == CVxEnumPositionDetailCombineType::CombinationLeg && detail.LegID == 1 &&
         m_Storage.GetDiscountCZCE()) {
         delta -= Amount(detail.Margin);  // read before `out`, which may be the same field
         out = Money(0.0);
         return true;
     }
-    return CAlgorithm::DetailMargin(detail, instrument, rate, out, delta);
+    return CAlgorithm::DetailMargin(detail, instrument, rate, price, out, delta);
 }
 
 bool CAlgorithmCombine::OpenPosition(const Trade& fill) {

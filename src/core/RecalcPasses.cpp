@@ -32,7 +32,7 @@ double RevaluePosition(CAlgorithmRegistry& registry, CVxStructPosition& position
         if (!algorithm) algorithm = registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
         if (!algorithm) continue;
         if (!sharedFound) {
-            shared = algorithm->ValuationOf(position);
+            shared = algorithm->ValuationOf(position, price);
             sharedFound = true;
         }
         algorithm->RevalueDetail(*detail, price, shared, positionProfit, marginSum);
@@ -44,9 +44,10 @@ double RevaluePosition(CAlgorithmRegistry& registry, CVxStructPosition& position
         algorithm->CalcPositionProfit(position, position.PositionProfit, unused);
         algorithm->CalcPositionFloatProfit(position, position.FloatProfit, unused);
     }
-    CVxTypeMoney margin = position.Margin;
-    margin.value += marginSum;
-    storage.SetPositionMargin(&position, margin);
+    // The new margin is made from its parts: a copy of the old one with its value then
+    // changed would be read back at once, before the change had landed.
+    storage.SetPositionMargin(
+        &position, CVxTypeMoney(position.Margin.value + marginSum, position.Margin.decimals, position.Margin.grouping));
     return marginSum;
 }
 
@@ -89,9 +90,8 @@ void RecalcInstrumentMargins(CAlgorithmRegistry& registry, const CVxTypeInstrume
             algorithm->CalcDetailMargin(*detail, value, marginSum);
             storage.SetDetailMargin(detail, value);
         }
-        CVxTypeMoney margin = position->Margin;
-        margin.value += marginSum;
-        storage.SetPositionMargin(position, margin);
+        storage.SetPositionMargin(position, CVxTypeMoney(position->Margin.value + marginSum,
+                                                         position->Margin.decimals, position->Margin.grouping));
         delta.CurrMargin.value += marginSum;
     }
     if (storage.GetDiscountCZCE()) UpdateCZCEMarginDiscount(storage);
