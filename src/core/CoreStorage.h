@@ -312,7 +312,7 @@ private:
     static std::size_t FoundMarginRateSlot(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge) {
         // The top bits of a multiplication mix every bit of the id's hash.
         const std::uint64_t hash = CInstrumentIDHash()(id) ^ static_cast<std::uint64_t>(hedge.code);
-        return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> 56);
+        return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - kFoundMarginRateBits));
     }
     void IndexOrder(Order* order, const Order* before);
     void IndexDetail(Detail* detail);
@@ -368,10 +368,11 @@ private:
     VxDataType::CVxTypeInvestorID m_InvestorID;
     VxDataType::CVxStructInvestor m_Investor;
     Account m_Account;
-    // The margin rates by key in a hash index, and the valid rates found lately by a
-    // byte of their key's hash (emptied whenever a rate is stored or the rates cleared).
+    // The margin rates by key in a hash index, and the valid rates found lately by some
+    // bits of their key's hash (emptied whenever a rate is stored or the rates cleared).
     std::unordered_map<MarginRate::Key, const MarginRate*, CMarginRateKeyHash, CMarginRateKeyEqual> m_MarginRateIndex;
-    std::array<const MarginRate*, 256> m_FoundMarginRates{};
+    static constexpr int kFoundMarginRateBits = 10;  // room for the rates of a large book
+    std::array<const MarginRate*, std::size_t{1} << kFoundMarginRateBits> m_FoundMarginRates{};
     std::set<MarginRate::Key> m_PendingMarginRates;
     std::set<InstrumentID> m_PendingCommissionRates;
     int m_ComTradeIDCounter = 0x10000;
