@@ -92,12 +92,27 @@ public:
     // positions it closes (both legs of a combination order).
     virtual bool AccumPendingClose(int sign, const Order& order, std::vector<Position>& changes);
 
-    // What the details of one position share when the price pass revalues them.
+    // The price details are margined at: one opened before today at its previous
+    // settlement price, one opened today as the broker's margin algorithm says — at its own
+    // previous settlement or open price, or at a price of its instrument's quote.
+    struct CMarginPriceRule {
+        enum Source { PreSettlement, OpenPrice, Quoted } today = Quoted;
+        Price quoted;  // with Quoted; unset when the algorithm is unknown
+        const Price& Of(const Detail& detail) const;
+    };
+    // The rule for the details of the instrument of this quote (none: null).
+    CMarginPriceRule MarginPriceRule(const VxDataType::CVxStructQuote* quote) const;
+
+    // What the details of one position share when the price pass revalues them at one
+    // price: looked up and tested once for all of them.
     struct CDetailValuation {
         const VxDataType::CVxStructInstrument* instrument = nullptr;
         const VxDataType::CVxStructMarginRate* rate = nullptr;  // of its instrument and hedge flag
+        bool priced = false;     // an instrument and a usable price: the profits can be computed
+        double multiple = 0.0;   // the instrument's
+        CMarginPriceRule marginPrice;
     };
-    CDetailValuation ValuationOf(const Position& position);
+    CDetailValuation ValuationOf(const Position& position, const Price& price);
     // The price pass on one open detail of the position: its last price becomes `price`;
     // its position profit (the change added to positionProfit), float profit and margin
     // (the change added to margin) are recomputed in place, as the Calc operations do.
@@ -118,10 +133,11 @@ public:
     void DetailContribution(const Detail& detail, int sign);
 
 protected:
-    // The margin of one open detail with its instrument and margin rate given (0 and
-    // false without either); delta as the calculations above.
+    // The margin of one open detail at its margin price, with its instrument and margin
+    // rate given (0 and false without either); delta as the calculations above.
     virtual bool DetailMargin(const Detail& detail, const VxDataType::CVxStructInstrument* instrument,
-                              const VxDataType::CVxStructMarginRate* rate, Money& out, double& delta);
+                              const VxDataType::CVxStructMarginRate* rate, const Price& price, Money& out,
+                              double& delta);
 
     // Before c contracts of a combination leg are closed: the same volume of the other
     // leg becomes a plain detail and the combined position shrinks by c.
@@ -227,5 +243,6 @@ public:
 
 protected:
     bool DetailMargin(const Detail& detail, const VxDataType::CVxStructInstrument* instrument,
-                      const VxDataType::CVxStructMarginRate* rate, Money& out, double& delta) override;
+                      const VxDataType::CVxStructMarginRate* rate, const Price& price, Money& out,
+                      double& delta) override;
 };

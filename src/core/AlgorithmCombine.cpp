@@ -8,12 +8,11 @@
 #include "core/Amount.h"
 #include "core/CoreStorage.h"
 #include "core/KeyOrder.h"
+#include "core/RecalcPasses.h"
 
 using namespace VxDataType;
 
 namespace {
-
-bool IsZero(double value) { return value > -1e-10 && value < 1e-10; }
 
 bool IsWorking(const CVxStructOrder& order) {
     return order.OrderStatus == CVxEnumOrderStatus::PartTraded || order.OrderStatus == CVxEnumOrderStatus::NoTrade;
@@ -106,20 +105,21 @@ bool CAlgorithmCombine::CalcFrozenCommission(const Order& order, Money& out, dou
 }
 
 bool CAlgorithmCombineCZCE::DetailMargin(const Detail& detail, const CVxStructInstrument* instrument,
-                                         const CVxStructMarginRate* rate, Money& out, double& delta) {
+                                         const CVxStructMarginRate* rate, const Price& price, Money& out,
+                                         double& delta) {
     if (detail.CombineType == CVxEnumPositionDetailCombineType::CombinationLeg && detail.LegID == 1 &&
         m_Storage.GetDiscountCZCE()) {
         delta -= Amount(detail.Margin);  // read before `out`, which may be the same field
         out = Money(0.0);
         return true;
     }
-    return CAlgorithm::DetailMargin(detail, instrument, rate, out, delta);
+    return CAlgorithm::DetailMargin(detail, instrument, rate, price, out, delta);
 }
 
 bool CAlgorithmCombine::OpenPosition(const Trade& fill) {
     double volume = Amount(fill.Volume);
     std::vector<CCombineTradePair> completed;
-    for (auto it = m_Pending.begin(); it != m_Pending.end() && !IsZero(volume);) {
+    for (auto it = m_Pending.begin(); it != m_Pending.end() && !IsZeroNumber(volume);) {
         CCombineTradePair& record = it->second;
         if (record.OrderSysID != fill.OrderID) {
             ++it;
@@ -130,7 +130,7 @@ bool CAlgorithmCombine::OpenPosition(const Trade& fill) {
         // The fill completes pairs with the record's fills of the other leg.
         for (int leg = 0; leg < 2 && hasLegs; ++leg) {
             const CVxTypePrice& missingPrice = leg == 0 ? record.leg1Price : record.leg2Price;
-            if (IsZero(volume) || missingPrice.IsValid() ||
+            if (IsZeroNumber(volume) || missingPrice.IsValid() ||
                 !SameInstrumentID(fill.InstrumentID, leg == 0 ? leg1 : leg2)) {
                 continue;
             }
@@ -152,10 +152,10 @@ bool CAlgorithmCombine::OpenPosition(const Trade& fill) {
             pair.ComTradeID = m_Storage.MakeComTradeID(CVxTypeTradeID());
             completed.push_back(pair);
         }
-        it = IsZero(record.volume.value) ? m_Pending.erase(it) : std::next(it);
+        it = IsZeroNumber(record.volume.value) ? m_Pending.erase(it) : std::next(it);
     }
 
-    if (volume > 0 && !IsZero(volume)) {
+    if (volume > 0 && !IsZeroNumber(volume)) {
         // The rest of the fill waits for the other leg, under the order it belongs to.
         if (const Order* order = m_Storage.FindOrderBySysID(fill.OrderID, fill.ExchangeID)) {
             CCombineTradePair record;
@@ -224,4 +224,6 @@ void CAlgorithmCombine::MakePairDetails(const CCombineTradePair& pair) {
     combine.Volume = pair.volume;
     combine.OpenPrice = pair.spreadPrice;
     m_Storage.StoreCombinePosition(combine);
+    // The legs' margins no longer count towards the CZCE discount.
+    UpdateCZCEMarginDiscount(m_Storage);
 }

@@ -9,8 +9,6 @@ using namespace VxDataType;
 
 namespace {
 
-bool IsZero(double value) { return value > -1e-10 && value < 1e-10; }
-
 // A usable, non-zero price.
 bool IsPriced(const CVxTypePrice& price) { return price.IsValid() && !price.IsZero(); }
 
@@ -23,22 +21,28 @@ bool IsWorking(const CVxStructOrder& order) {
 inline bool RatioValue(double byMoney, double byVolume, const CVxTypePrice& price, double volume, double multiple,
                        double& value) {
     value = byVolume * volume;
-    if (!IsZero(byMoney)) {
+    if (!IsZeroNumber(byMoney)) {
         if (!price.IsValid()) return false;
         value += volume * multiple * price.value * byMoney;
     }
     return IsValidNumber(value);
 }
 
-// volume × multiple × (last − reference), the other way round for a short; both prices
-// must be usable.
+// volume × multiple × (last − reference), the other way round for a short; the
+// reference must be usable (the last price is known to be).
+inline bool ProfitAt(CVxEnumDirection direction, double volume, double multiple, double last,
+                     const CVxTypePrice& reference, double& value) {
+    if (!IsPriced(reference)) return false;
+    const double difference = direction == CVxEnumDirection::Buy ? last - reference.value : reference.value - last;
+    value = volume * multiple * difference;
+    return IsValidNumber(value);
+}
+
+// The same with an instrument and a last price that must be usable too.
 inline bool ProfitValue(CVxEnumDirection direction, double volume, const CVxStructInstrument* instrument,
                         const CVxTypePrice& last, const CVxTypePrice& reference, double& value) {
-    if (!instrument || !IsPriced(last) || !IsPriced(reference)) return false;
-    const double difference =
-        direction == CVxEnumDirection::Buy ? last.value - reference.value : reference.value - last.value;
-    value = volume * instrument->VolumeMultiple.value * difference;
-    return IsValidNumber(value);
+    return instrument && IsPriced(last) &&
+           ProfitAt(direction, volume, instrument->VolumeMultiple.value, last.value, reference, value);
 }
 
 // The money of a computation: 0 when it failed.
@@ -61,18 +65,28 @@ bool ProfitFormula(CVxTypeMoney& out, CVxEnumDirection direction, const CVxTypeV
     return Result(out, computed, value);
 }
 
-// A detail's profit against a reference price into `out`, the change from what the
-// detail held (`held`, read first: `out` may be that same field) added to delta.
-inline bool DetailProfit(const CVxStructPositionDetail& detail, const CVxStructInstrument* instrument,
-                         const CVxTypePrice& reference, const CVxTypeMoney& held, CVxTypeMoney& out,
-                         double& delta) {
+// A detail's profit at the last price against a reference price into `out`, when
+// `priced` tells that the instrument (of the multiple) and the last price are usable; the
+// change from what the detail held (`held`, read first: `out` may be that same field)
+// added to delta.
+inline bool DetailProfit(const CVxStructPositionDetail& detail, bool priced, double multiple, double last,
+                         const CVxTypePrice& reference, const CVxTypeMoney& held, CVxTypeMoney& out, double& delta) {
     const double previous = Amount(held);
     double value = 0.0;
-    const bool computed = ProfitValue(detail.Direction, detail.Volume.value, instrument, detail.LastPrice, reference,
-                                      value);
+    const bool computed =
+        priced && ProfitAt(detail.Direction, detail.Volume.value, multiple, last, reference, value);
     Result(out, computed, value);
     delta += out.value - previous;
     return computed;
+}
+
+// The same for a detail valued on its own.
+inline bool DetailProfit(const CVxStructPositionDetail& detail, const CVxStructInstrument* instrument,
+                         const CVxTypePrice& reference, const CVxTypeMoney& held, CVxTypeMoney& out,
+                         double& delta) {
+    return DetailProfit(detail, instrument && IsPriced(detail.LastPrice),
+                        instrument ? instrument->VolumeMultiple.value : 0.0, detail.LastPrice.value, reference, held,
+                        out, delta);
 }
 
 }  // namespace
@@ -128,29 +142,50 @@ bool CAlgorithm::CalcCommission(Money& out, CVxEnumOffsetFlag offset, const Pric
     }
 }
 
-CAlgorithm::Price CAlgorithm::MarginPrice(const Detail& detail) const {
-    if (detail.PositionDate != CVxEnumPositionDate::Today) return detail.PreSettlementPrice;
-    const CVxStructQuote* quote = QuoteOf(detail.InstrumentID, detail.Quote);
+CAlgorithm::CMarginPriceRule CAlgorithm::MarginPriceRule(const CVxStructQuote* quote) const {
+    CMarginPriceRule rule;
     switch (m_Storage.GetMarginAlgorithm().code) {
         case CVxEnumMarginAlgorithm::PreSettlement:
-            return detail.PreSettlementPrice;
+            rule.today = CMarginPriceRule::PreSettlement;
+            break;
         case CVxEnumMarginAlgorithm::OpenPrice:
-            return detail.OpenPrice;
+            rule.today = CMarginPriceRule::OpenPrice;
+            break;
         case CVxEnumMarginAlgorithm::LastPrice:
-            if (quote && IsPriced(quote->LastPrice)) return quote->LastPrice;
-            return detail.PreSettlementPrice;
-        case CVxEnumMarginAlgorithm::AverageLast:
-            if (quote) {
-                const Price average = quote->GetAveragePrice();
-                if (IsPriced(average)) return average;
+            if (quote && IsPriced(quote->LastPrice)) {
+                rule.quoted = quote->LastPrice;
+            } else {
+                rule.today = CMarginPriceRule::PreSettlement;
             }
-            return detail.PreSettlementPrice;
+            break;
+        case CVxEnumMarginAlgorithm::AverageLast:
+            if (quote) rule.quoted = quote->GetAveragePrice();
+            if (!quote || !IsPriced(rule.quoted)) rule.today = CMarginPriceRule::PreSettlement;
+            break;
         case CVxEnumMarginAlgorithm::LastThenSettlement:
-            if (!quote) return Price();
-            return quote->SettlementPrice.IsValid() ? quote->SettlementPrice : quote->LastPrice;
+            if (quote) rule.quoted = quote->SettlementPrice.IsValid() ? quote->SettlementPrice : quote->LastPrice;
+            break;
         default:
-            return Price();
+            break;
     }
+    return rule;
+}
+
+const CAlgorithm::Price& CAlgorithm::CMarginPriceRule::Of(const Detail& detail) const {
+    if (detail.PositionDate != CVxEnumPositionDate::Today) return detail.PreSettlementPrice;
+    switch (today) {
+        case PreSettlement:
+            return detail.PreSettlementPrice;
+        case OpenPrice:
+            return detail.OpenPrice;
+        default:
+            return quoted;
+    }
+}
+
+CAlgorithm::Price CAlgorithm::MarginPrice(const Detail& detail) const {
+    if (detail.PositionDate != CVxEnumPositionDate::Today) return detail.PreSettlementPrice;
+    return MarginPriceRule(QuoteOf(detail.InstrumentID, detail.Quote)).Of(detail);
 }
 
 CAlgorithm::Price CAlgorithm::FrozenPrice(const Order& order) const {
@@ -207,26 +242,30 @@ bool CAlgorithmFuture::CalcFrozenCommission(const Order& order, Money& out, doub
 
 bool CAlgorithm::CalcDetailMargin(const Detail& detail, Money& out, double& delta) {
     return DetailMargin(detail, InstrumentOf(detail.InstrumentID, detail.Instrument),
-                        m_Storage.FindMarginRate(detail.InstrumentID, detail.HedgeFlag), out, delta);
+                        m_Storage.FindMarginRate(detail.InstrumentID, detail.HedgeFlag), MarginPrice(detail), out,
+                        delta);
 }
 
 bool CAlgorithm::DetailMargin(const Detail& detail, const CVxStructInstrument* instrument,
-                              const CVxStructMarginRate* rate, Money& out, double& delta) {
+                              const CVxStructMarginRate* rate, const Price& price, Money& out, double& delta) {
     const double previous = Amount(detail.Margin);
     double value = 0.0;
     const bool computed = rate && instrument &&
-                          MarginValue(detail.Direction, MarginPrice(detail), detail.Volume.value,
-                                      instrument->VolumeMultiple.value, *rate, value);
+                          MarginValue(detail.Direction, price, detail.Volume.value, instrument->VolumeMultiple.value,
+                                      *rate, value);
     Result(out, computed, value);
     // Also when nothing could be computed: the margin then drops to 0.
     delta += out.value - previous;
     return computed;
 }
 
-CAlgorithm::CDetailValuation CAlgorithm::ValuationOf(const Position& position) {
+CAlgorithm::CDetailValuation CAlgorithm::ValuationOf(const Position& position, const Price& price) {
     CDetailValuation shared;
     shared.instrument = InstrumentOf(position.InstrumentID, position.Instrument);
     shared.rate = m_Storage.FindMarginRate(position.InstrumentID, position.HedgeFlag);
+    shared.priced = shared.instrument && IsPriced(price);
+    shared.multiple = shared.instrument ? shared.instrument->VolumeMultiple.value : 0.0;
+    shared.marginPrice = MarginPriceRule(QuoteOf(position.InstrumentID, position.Quote));
     return shared;
 }
 
@@ -234,11 +273,14 @@ void CAlgorithm::RevalueDetail(Detail& detail, const Price& price, const CDetail
                                double& positionProfit, double& margin) {
     detail.LastPrice = price;
     double unused = 0.0;
-    // Each calculation reads the value it replaces before it writes its result.
-    DetailProfit(detail, shared.instrument, detail.PositionPrice, detail.PositionProfit, detail.PositionProfit,
-                 positionProfit);
-    DetailProfit(detail, shared.instrument, detail.OpenPrice, detail.FloatProfit, detail.FloatProfit, unused);
-    DetailMargin(detail, shared.instrument, shared.rate, detail.Margin, margin);
+    // Each calculation reads the value it replaces before it writes its result. The
+    // profits take `price` itself: reading back the field just copied would wait for
+    // the copy to land.
+    DetailProfit(detail, shared.priced, shared.multiple, price.value, detail.PositionPrice, detail.PositionProfit,
+                 detail.PositionProfit, positionProfit);
+    DetailProfit(detail, shared.priced, shared.multiple, price.value, detail.OpenPrice, detail.FloatProfit,
+                 detail.FloatProfit, unused);
+    DetailMargin(detail, shared.instrument, shared.rate, shared.marginPrice.Of(detail), detail.Margin, margin);
 }
 
 bool CAlgorithm::CalcTradeCommission(const Trade& trade, Money& out, double& delta) {

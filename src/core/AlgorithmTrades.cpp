@@ -12,8 +12,6 @@ using namespace VxDataType;
 
 namespace {
 
-bool IsZero(double value) { return value > -1e-10 && value < 1e-10; }
-
 // Which details a close may take, by the position-date code, or -1 for all.
 int CloseDateFilter(const CVxStructTrade& trade) {
     if (trade.ExchangeID != CVxEnumExchangeType::SHFE) return -1;
@@ -93,7 +91,7 @@ bool CAlgorithm::ClosePosition(const Trade& trade) {
     const std::vector<Detail*> candidates =
         m_Storage.SelectOpenDetails(trade.InstrumentID, held.code, trade.HedgeFlag.code, CloseDateFilter(trade));
     for (Detail* detail : candidates) {
-        if (IsZero(remaining)) break;
+        if (IsZeroNumber(remaining)) break;
         const double closed = std::min(remaining, detail->Volume.value);
         if (detail->CombineType == CVxEnumPositionDetailCombineType::CombinationLeg) {
             BreakCombination(*detail, closed);
@@ -128,7 +126,7 @@ bool CAlgorithm::ClosePosition(const Trade& trade) {
         m_Storage.StoreCloseDetail(slice);
         remaining -= closed;
     }
-    return IsZero(remaining);
+    return IsZeroNumber(remaining);
 }
 
 CAlgorithm::Detail* CAlgorithm::ApplyDetailOfKind(const Detail& detail, Detail* stored) {

@@ -4,6 +4,7 @@
 // allocates only when it grows and keeps its room across clears.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -36,12 +37,17 @@ public:
     }
 
     void Clear() {
-        // Every filled slot holds one of the items, so clearing the items' slots empties
-        // the table; probe chains need not survive since nothing stays behind.
-        for (const T* record : items_) {
-            std::size_t i = SlotOf(record);
-            while (slots_[i] != record) i = (i + 1) & (slots_.size() - 1);
-            slots_[i] = nullptr;
+        if (items_.size() * 8 >= slots_.size()) {
+            // Much of the table is in use: wiping it all is quicker than finding each item.
+            std::fill(slots_.begin(), slots_.end(), nullptr);
+        } else {
+            // Every filled slot holds one of the items, so clearing the items' slots
+            // empties the table; probe chains need not survive since nothing stays behind.
+            for (const T* record : items_) {
+                std::size_t i = SlotOf(record);
+                while (slots_[i] != record) i = (i + 1) & (slots_.size() - 1);
+                slots_[i] = nullptr;
+            }
         }
         items_.clear();
     }

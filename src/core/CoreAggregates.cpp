@@ -13,17 +13,15 @@ using namespace VxDataType;
 
 namespace {
 
-bool IsZero(double value) { return value > -1e-10 && value < 1e-10; }
-
 void Add(CVxTypeNumber& total, const CVxTypeNumber& delta) { total.value += delta.value; }
 
 }  // namespace
 
 bool CCoreStorage::ApplyPositionChange(const Position& delta) {
     Position* position = GetOrCreatePosition(delta.GetKey());
-    const bool held = !IsZero(position->Position.value);
+    const bool held = !IsZeroNumber(position->Position.value);
     Add(position->Position, delta.Position);
-    if (held == IsZero(position->Position.value)) ++m_HeldGeneration;
+    if (held == IsZeroNumber(position->Position.value)) ++m_HeldGeneration;
     Add(position->YdVolume, delta.YdVolume);
     Add(position->TodayVolume, delta.TodayVolume);
     Add(position->ClosableToday, delta.ClosableToday);
@@ -37,11 +35,12 @@ bool CCoreStorage::ApplyPositionChange(const Position& delta) {
     Add(position->PositionProfit, delta.PositionProfit);
     Add(position->CloseProfit, delta.CloseProfit);
     Add(position->Margin, delta.Margin);
+    if (delta.Margin.value != 0.0) TouchDiscountCZCE(*position);
     Add(position->TodayOpenVolume, delta.TodayOpenVolume);
     Add(position->TodayCloseVolume, delta.TodayCloseVolume);
 
     const double total = position->Position.value;
-    if (IsZero(total)) {
+    if (IsZeroNumber(total)) {
         position->OpenPrice = CVxTypePrice(0.0, 3);
         position->PositionPrice = CVxTypePrice(0.0, 3);
     } else {
@@ -57,15 +56,16 @@ void CCoreStorage::ApplyPositionChanges(const std::vector<Position>& deltas) {
 }
 
 bool CCoreStorage::StoreCombinePosition(const Combine& record) {
-    if (IsZero(record.Volume.value)) return false;
+    if (IsZeroNumber(record.Volume.value)) return false;
     auto it = m_Combines.find(record.GetKey());
     if (it == m_Combines.end()) {
         m_ChangedCombines.Insert(m_Combines.Set(record));
+        m_MarginDiscountCZCE.AddCombination(record.Leg1InstrumentID, record.Leg2InstrumentID);
         return true;
     }
     Combine& stored = it->second;
     const double volume = stored.Volume.value + record.Volume.value;
-    const double price = IsZero(volume) ? kNoValue
+    const double price = IsZeroNumber(volume) ? kNoValue
                                         : (record.OpenPrice.value * record.Volume.value +
                                            stored.Volume.value * stored.OpenPrice.value) / volume;
     stored.OpenPrice = CVxTypePrice(price, 2);
@@ -106,7 +106,7 @@ std::vector<CCoreStorage::Detail*> CCoreStorage::SelectOpenDetails(const Instrum
         const Detail* detail = it->second;
         if (std::get<0>(it->first) != id || std::get<1>(it->first).code != direction) break;
         if (detail->HedgeFlag.code != hedge || (date != -1 && detail->PositionDate.code != date)) continue;
-        if (IsZero(detail->Volume.value)) {
+        if (IsZeroNumber(detail->Volume.value)) {
             emptied.push_back(it->first);
         } else {
             selected.push_back(it->second);
@@ -144,6 +144,7 @@ void CCoreStorage::ClearPositionLists() {
     m_ChangedPositions.Clear();
     m_ChangedDetails.Clear();
     m_ChangedCombines.Clear();
+    m_MarginDiscountCZCE.Invalidate();
     ++m_HeldGeneration;
     Retire(m_Positions, m_RetiredPositions);
     Retire(m_Details, m_RetiredDetails);
@@ -152,7 +153,6 @@ void CCoreStorage::ClearPositionLists() {
     m_InstrumentPositions.clear();
     m_InstrumentDetails.clear();
     m_PositionDetails.clear();
-    m_DetailsOfPosition.clear();
     m_CloseOrder.clear();
 }
 

@@ -61,6 +61,7 @@ CCoreStorage::Trade* CCoreStorage::StoreTrade(const Trade& trade) {
 
 CCoreStorage::Detail* CCoreStorage::StoreDetail(const Detail& detail, Detail* existing) {
     const Detail::Key key = detail.GetKey();
+    TouchDiscountCZCE(detail);
     if (!existing) {
         auto it = m_Details.find(key);
         if (it == m_Details.end()) {
@@ -79,6 +80,7 @@ CCoreStorage::Detail* CCoreStorage::StoreDetail(const Detail& detail, Detail* ex
                                        " 的新索引已被占用, 未更新");
         return existing;
     }
+    TouchDiscountCZCE(*existing);
     UnindexDetail(existing, oldKey);
     if (key != oldKey) {
         // Move the list node itself, so that the record keeps its address.
@@ -113,8 +115,9 @@ void CCoreStorage::UnindexDetail(Detail* detail, const Detail::Key& oldKey) {
 
 CCoreStorage::Position* CCoreStorage::StorePosition(const Position& position) {
     Position* stored = m_Positions.Set(position);
-    m_InstrumentPositions[stored->InstrumentID].insert(stored);
+    m_InstrumentPositions[stored->InstrumentID].insert(stored, &m_PositionDetails[stored->GetKey()]);
     m_ChangedPositions.Insert(stored);
+    TouchDiscountCZCE(*stored);
     return stored;
 }
 
@@ -238,7 +241,7 @@ std::set<CCoreStorage::Detail*>& CCoreStorage::InstrumentPositionDetails(const I
     return m_InstrumentDetails[id];
 }
 
-const CPointerSet<CCoreStorage::Position>& CCoreStorage::InstrumentPositions(const InstrumentID& id) {
+const CInstrumentPositions& CCoreStorage::InstrumentPositions(const InstrumentID& id) {
     return m_InstrumentPositions[id];
 }
 
@@ -250,11 +253,6 @@ const CPointerSet<CCoreStorage::Detail>& CCoreStorage::PositionDetails(const Pos
     return m_PositionDetails[key];
 }
 
-const CPointerSet<CCoreStorage::Detail>& CCoreStorage::PositionDetails(const Position& position) {
-    CPointerSet<Detail>*& details = m_DetailsOfPosition[&position];
-    if (!details) details = &m_PositionDetails[position.GetKey()];
-    return *details;
-}
 
 // ---- The account and the changed sets.
 

@@ -1,10 +1,14 @@
 // The trading core's in-memory database: instruments, quotes, orders, trades, positions,
 // position details, combined positions and closed details stored by value under their
 // keys (a stored record keeps its address until it is erased), the account, the broker's
-// rules and the rates, the indexes the position algorithms search, and the sets of
-// records changed since the last refresh publication.
+// rules and the rates, the indexes the position algorithms search, the sets of records
+// changed since the last refresh publication, and the CZCE margin discount, which every
+// store and setter of positions, details and combined positions keeps informed.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <set>
@@ -14,7 +18,9 @@
 #include <vector>
 
 #include "core/ChangedSet.h"
+#include "core/InstrumentPositions.h"
 #include "core/KeyOrder.h"
+#include "core/MarginDiscountCZCE.h"
 #include "core/PointerSet.h"
 #include "datatype/VxAccount.h"
 #include "datatype/VxMarket.h"
@@ -95,13 +101,12 @@ public:
     // tells whether one is stored. A missing or invalid rate of a futures instrument is
     // remembered as pending, for the rate patch to ask again.
     bool FindMarginRate(MarginRate& out, const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge);
-    // The same without the copy: the stored rate or null. The rate found last answers
-    // again at once (the details of one position ask one after another).
+    // The same without the copy: the stored rate or null. A valid rate found lately
+    // answers again at once (the details of a position ask one after another, the price
+    // pass instrument after instrument).
     const MarginRate* FindMarginRate(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge) {
-        if (m_LastMarginRate && m_LastMarginRate->HedgeFlag == hedge &&
-            SameInstrumentID(m_LastMarginRate->InstrumentID, id)) {
-            return m_LastMarginRate;
-        }
+        const MarginRate* found = m_FoundMarginRates[FoundMarginRateSlot(id, hedge)];
+        if (found && found->HedgeFlag == hedge && SameInstrumentID(found->InstrumentID, id)) return found;
         return LookUpMarginRate(id, hedge);
     }
     bool FindCommissionRate(CommissionRate& out, const InstrumentID& id);
@@ -133,6 +138,7 @@ public:
     void SetDetailMargin(Detail* detail, const VxDataType::CVxTypeMoney& value) {
         detail->Margin = value;
         m_ChangedDetails.Insert(detail);
+        TouchDiscountCZCE(*detail);
     }
     void SetDetailLastPrice(Detail* detail, const VxDataType::CVxTypePrice& value) {
         detail->LastPrice = value;
@@ -149,6 +155,7 @@ public:
     void SetPositionMargin(Position* position, const VxDataType::CVxTypeMoney& value) {
         position->Margin = value;
         m_ChangedPositions.Insert(position);
+        TouchDiscountCZCE(*position);
     }
     void SetPositionLastPrice(Position* position, const VxDataType::CVxTypePrice& value) {
         position->LastPrice = value;
@@ -172,11 +179,9 @@ public:
     std::set<Order*>& InstrumentOrders(const InstrumentID& id);
     std::set<Trade*>& InstrumentTrades(const InstrumentID& id);
     std::set<Detail*>& InstrumentPositionDetails(const InstrumentID& id);
-    const CPointerSet<Position>& InstrumentPositions(const InstrumentID& id);
+    const CInstrumentPositions& InstrumentPositions(const InstrumentID& id);
     std::set<Quote*>& LegCombinationQuotes(const InstrumentID& legID);
     const CPointerSet<Detail>& PositionDetails(const Position::Key& key);
-    // The same for a stored position, without building its key.
-    const CPointerSet<Detail>& PositionDetails(const Position& position);
     const std::set<InstrumentID>& ProductIDs() const { return m_ProductIDs; }
 
     // ---- Aggregates and selections of the position algorithms.
@@ -242,8 +247,15 @@ public:
     VxDataType::CVxEnumFloatProfitAlgorithm GetFloatProfitAlgorithm() const { return m_FloatProfitAlgorithm; }
     void SetMarginAlgorithm(VxDataType::CVxEnumMarginAlgorithm algorithm) { m_MarginAlgorithm = algorithm; }
     VxDataType::CVxEnumMarginAlgorithm GetMarginAlgorithm() const { return m_MarginAlgorithm; }
-    void SetDiscountCZCE(int on) { m_IsDiscountCZCE = on; }
+    void SetDiscountCZCE(int on) {
+        // Nothing was kept while the switch was off: every pair is recomputed.
+        if ((on != 0) != (m_IsDiscountCZCE != 0)) m_MarginDiscountCZCE.Invalidate();
+        m_IsDiscountCZCE = on;
+    }
     int GetDiscountCZCE() const { return m_IsDiscountCZCE; }
+    // The CZCE margin discount of the stored positions, brought up to date with what
+    // changed since it was last asked for; 0 with the broker's switch off.
+    double DiscountCZCE() { return m_MarginDiscountCZCE.Update(*this); }
     void SetAvailIncludeCloseProfit(bool on) { m_AvailIncludeCloseProfit = on; }
     bool GetAvailIncludeCloseProfit() const { return m_AvailIncludeCloseProfit; }
 
@@ -297,10 +309,20 @@ private:
     using OrderSysKey = std::pair<VxDataType::CVxTypeOrderSysID, int>;
 
     const MarginRate* LookUpMarginRate(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge);
+    static std::size_t FoundMarginRateSlot(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge) {
+        // The top bits of a multiplication mix every bit of the id's hash.
+        const std::uint64_t hash = CInstrumentIDHash()(id) ^ static_cast<std::uint64_t>(hedge.code);
+        return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - kFoundMarginRateBits));
+    }
     void IndexOrder(Order* order, const Order* before);
     void IndexDetail(Detail* detail);
     void UnindexDetail(Detail* detail, const Detail::Key& oldKey);
     void AddProductID(const Instrument& instrument);
+    // A CZCE position's or detail's margin or place changed.
+    template <class Record>
+    void TouchDiscountCZCE(const Record& record) {
+        if (record.ExchangeID == VxDataType::CVxEnumExchangeType::CZCE) m_MarginDiscountCZCE.Touch(record.InstrumentID);
+    }
 
     InstrumentList m_Instruments;
     InstrumentList m_DroppedInstruments;  // no longer listed, still pointed at
@@ -322,11 +344,9 @@ private:
     std::map<InstrumentID, std::set<Order*>, CInstrumentIDLess> m_InstrumentOrders;
     std::map<InstrumentID, std::set<Trade*>, CInstrumentIDLess> m_InstrumentTrades;
     std::map<InstrumentID, std::set<Detail*>, CInstrumentIDLess> m_InstrumentDetails;
-    std::unordered_map<InstrumentID, CPointerSet<Position>, CInstrumentIDHash, CInstrumentIDEqual>
+    std::unordered_map<InstrumentID, CInstrumentPositions, CInstrumentIDHash, CInstrumentIDEqual>
         m_InstrumentPositions;
     std::map<Position::Key, CPointerSet<Detail>, CPositionKeyLess> m_PositionDetails;
-    // The entry of m_PositionDetails of each stored position that asked for it.
-    std::unordered_map<const Position*, CPointerSet<Detail>*> m_DetailsOfPosition;
     std::map<Detail::Key, Detail*> m_CloseOrder;
     std::map<InstrumentID, std::set<Quote*>, CInstrumentIDLess> m_LegCombinationQuotes;
     std::set<InstrumentID> m_ProductIDs;
@@ -348,15 +368,17 @@ private:
     VxDataType::CVxTypeInvestorID m_InvestorID;
     VxDataType::CVxStructInvestor m_Investor;
     Account m_Account;
-    // The margin rates by key in a hash index, and the rate found last: the details of
-    // one position ask for it one after another.
+    // The margin rates by key in a hash index, and the valid rates found lately by some
+    // bits of their key's hash (emptied whenever a rate is stored or the rates cleared).
     std::unordered_map<MarginRate::Key, const MarginRate*, CMarginRateKeyHash, CMarginRateKeyEqual> m_MarginRateIndex;
-    const MarginRate* m_LastMarginRate = nullptr;
+    static constexpr int kFoundMarginRateBits = 10;  // room for the rates of a large book
+    std::array<const MarginRate*, std::size_t{1} << kFoundMarginRateBits> m_FoundMarginRates{};
     std::set<MarginRate::Key> m_PendingMarginRates;
     std::set<InstrumentID> m_PendingCommissionRates;
     int m_ComTradeIDCounter = 0x10000;
     unsigned m_InstrumentGeneration = 0;
     unsigned m_HeldGeneration = 0;
+    CMarginDiscountCZCE m_MarginDiscountCZCE;
 
     // Lists emptied by ClearPositionLists: their records stay where they are.
     std::list<PositionList> m_RetiredPositions;

@@ -75,7 +75,7 @@ void CCoreStorage::SetInstruments(const std::vector<Instrument>& instruments) {
 }
 
 void CCoreStorage::ClearRateLists() {
-    m_LastMarginRate = nullptr;
+    m_FoundMarginRates.fill(nullptr);
     m_MarginRateIndex.clear();
     m_MarginRates.clear();
     m_CommissionRates.clear();
@@ -91,8 +91,9 @@ const CCoreStorage::MarginRate* CCoreStorage::LookUpMarginRate(const InstrumentI
     auto it = m_MarginRateIndex.find(MarginRate::Key(id, hedge));
     const MarginRate* stored = it == m_MarginRateIndex.end() ? nullptr : it->second;
     // Only a valid rate is remembered: any other look-up has to mark it pending again.
-    m_LastMarginRate = stored && stored->IsValid ? stored : nullptr;
-    if (!m_LastMarginRate) {
+    const MarginRate*& found = m_FoundMarginRates[FoundMarginRateSlot(id, hedge)];
+    found = stored && stored->IsValid ? stored : nullptr;
+    if (!found) {
         const Instrument* instrument = FindInstrument(id);
         if (instrument && instrument->ProductClass == CVxEnumProductClass::Futures) {
             m_PendingMarginRates.insert(MarginRate::Key(id, hedge));
@@ -128,10 +129,10 @@ std::vector<CCoreStorage::MarginRate> CCoreStorage::StoreChangedMarginRates(cons
     for (const MarginRate& rate : rates) {
         auto it = m_MarginRates.find(rate.GetKey());
         if (it != m_MarginRates.end() && it->second.IsValid && SameMarginRatios(it->second, rate)) continue;
-        m_LastMarginRate = nullptr;
         m_MarginRateIndex[rate.GetKey()] = m_MarginRates.Set(rate);
         changed.push_back(rate);
     }
+    if (!changed.empty()) m_FoundMarginRates.fill(nullptr);
     return changed;
 }
 

@@ -17,8 +17,6 @@ using Dispatcher::Item;
 
 namespace {
 
-bool IsZero(double value) { return value > -1e-10 && value < 1e-10; }
-
 CTopic InstrumentTopic(const char* key, const char* name, const CVxTypeInstrumentID& id) {
     CTopic topic(Item(key, name, 1));
     topic.AddItem(Item("InstrumentID", id.ToString(), 0));
@@ -138,7 +136,7 @@ void CVxDataCenter::ApplyTradeToOrder(const Trade& trade) {
     Order copy = *stored;
     const double traded = Amount(copy.VolumeTraded);
     const double volume = Amount(trade.Volume);
-    if (IsZero(traded)) {
+    if (IsZeroNumber(traded)) {
         copy.AveragePrice.value = trade.Price.value;
     } else {
         const double amount = traded * Amount(copy.AveragePrice) + Amount(trade.Price) * volume;
@@ -155,7 +153,7 @@ void CVxDataCenter::ApplyTradeToOrder(const Trade& trade) {
         if (difference > -0.001 && difference < 0.001) {
             copy.OrderStatus = CVxEnumOrderStatus::AllTraded;
         } else {
-            copy.OrderStatus = IsZero(copy.VolumeTraded.value) ? CVxEnumOrderStatus::NoTrade
+            copy.OrderStatus = IsZeroNumber(copy.VolumeTraded.value) ? CVxEnumOrderStatus::NoTrade
                                                                 : CVxEnumOrderStatus::PartTraded;
         }
     }

@@ -15,8 +15,6 @@ using namespace VxDataType;
 
 namespace {
 
-bool IsZero(double value) { return value > -1e-10 && value < 1e-10; }
-
 bool EqualNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -229,7 +227,7 @@ bool CVxDataCenter::SplitAutoOffset(const Instrument& instrument, CVxEnumDirecti
         }
     }
 
-    if (IsZero(totalToday.value + total.value)) {
+    if (IsZeroNumber(totalToday.value + total.value)) {
         closeToday = CVxTypeVolume(0.0);
         close = CVxTypeVolume(0.0);
         open = volume;
@@ -242,7 +240,7 @@ bool CVxDataCenter::SplitAutoOffset(const Instrument& instrument, CVxEnumDirecti
     if (choice == 1 && config.m_bAltSwitchAutoClose && AltKeyDown()) choice = 0;
     CVxTypeVolume today = availableToday, older = available;
     if (config.m_bCancelBeforeInsert || choice == 0 ||
-        (choice == 1 && IsZero(availableToday.value + available.value))) {
+        (choice == 1 && IsZeroNumber(availableToday.value + available.value))) {
         // What becomes closable once the working close orders are cancelled.
         cancelFirst = true;
         if (!combination) {

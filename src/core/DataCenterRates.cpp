@@ -25,9 +25,8 @@ void CVxDataCenter::ApplyMarginRates(const std::vector<MarginRate>& rates) {
             SetDetailMargin(detail, value);
             if (Position* position = FindPosition(
                     Position::Key(detail->InstrumentID, detail->Direction, detail->HedgeFlag, detail->ExchangeID))) {
-                CVxTypeMoney margin = position->Margin;
-                margin.value += value.value - previous;
-                SetPositionMargin(position, margin);
+                SetPositionMargin(position, CVxTypeMoney(position->Margin.value + (value.value - previous),
+                                                         position->Margin.decimals, position->Margin.grouping));
             }
         }
         delta.CurrMargin.value += detailSum;

@@ -1,8 +1,8 @@
-// The price-change pass and the CZCE margin discount.
+// The passes that revalue many records: a price change, the margins of an instrument,
+// the login snapshot, and the account's CZCE margin discount.
 #include "core/RecalcPasses.h"
 
 #include <algorithm>
-#include <set>
 
 #include "core/Algorithm.h"
 #include "core/AlgorithmRegistry.h"
@@ -10,11 +10,55 @@
 
 using namespace VxDataType;
 
+namespace {
+
+// Revalues the details of a held position at the price, then the position. Returns the
+// change of its margin; the change of the details' position profit is added to
+// positionProfit.
+double RevaluePosition(CAlgorithmRegistry& registry, CVxStructPosition& position,
+                       const CPointerSet<CVxStructPositionDetail>& details, const CVxTypePrice& price,
+                       double& positionProfit) {
+    CCoreStorage& storage = registry.Storage();
+    // The details of a position share its exchange (plain ones and combination legs
+    // have one algorithm each), its instrument and its margin rate: looked up once.
+    CAlgorithm* algorithms[2] = {nullptr, nullptr};
+    CAlgorithm::CDetailValuation shared;
+    bool sharedFound = false;
+    double marginSum = 0.0;
+    for (CVxStructPositionDetail* detail : details) {
+        if (detail->LastPrice == price || detail->Volume.IsZero()) continue;
+        const bool leg = detail->CombineType == CVxEnumPositionDetailCombineType::CombinationLeg;
+        CAlgorithm*& algorithm = algorithms[leg ? 1 : 0];
+        if (!algorithm) algorithm = registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
+        if (!algorithm) continue;
+        if (!sharedFound) {
+            shared = algorithm->ValuationOf(position, price);
+            sharedFound = true;
+        }
+        algorithm->RevalueDetail(*detail, price, shared, positionProfit, marginSum);
+        storage.MarkDetailChanged(detail);
+    }
+    storage.SetPositionLastPrice(&position, price);
+    if (CAlgorithm* algorithm = registry.FindOrLog(PositionAlgorithmKey(position), "持仓", position.InstrumentID)) {
+        double unused = 0.0;
+        algorithm->CalcPositionProfit(position, position.PositionProfit, unused);
+        algorithm->CalcPositionFloatProfit(position, position.FloatProfit, unused);
+    }
+    // The new margin is made from its parts: a copy of the old one with its value then
+    // changed would be read back at once, before the change had landed.
+    storage.SetPositionMargin(
+        &position, CVxTypeMoney(position.Margin.value + marginSum, position.Margin.decimals, position.Margin.grouping));
+    return marginSum;
+}
+
+}  // namespace
+
 void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id, const CVxTypePrice& price) {
     CCoreStorage& storage = registry.Storage();
-    CVxStructAccount delta;
-    bool czceMarginMoved = false;
-    for (CVxStructPosition* position : storage.InstrumentPositions(id)) {
+    double positionProfit = 0.0;
+    double margin = 0.0;
+    bool czceRevalued = false;
+    for (const auto& [position, details] : storage.InstrumentPositions(id)) {
         if (position->Position.IsZero()) {
             // Not revalued, but its last price follows: a detail opened later must not be
             // skipped when the price comes back to the one this position last saw.
@@ -22,48 +66,23 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id,
             continue;
         }
         if (position->LastPrice == price) continue;
-        // The details of a position share its exchange (plain ones and combination legs
-        // have one algorithm each), its instrument and its margin rate: looked up once.
-        CAlgorithm* algorithms[2] = {nullptr, nullptr};
-        CAlgorithm::CDetailValuation shared;
-        bool sharedFound = false;
-        double marginSum = 0.0;
-        for (CVxStructPositionDetail* detail : storage.PositionDetails(*position)) {
-            if (detail->LastPrice == price || detail->Volume.IsZero()) continue;
-            const bool leg = detail->CombineType == CVxEnumPositionDetailCombineType::CombinationLeg;
-            CAlgorithm*& algorithm = algorithms[leg ? 1 : 0];
-            if (!algorithm) {
-                algorithm = registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
-            }
-            if (!algorithm) continue;
-            if (!sharedFound) {
-                shared = algorithm->ValuationOf(*position);
-                sharedFound = true;
-            }
-            algorithm->RevalueDetail(*detail, price, shared, delta.PositionProfit.value, marginSum);
-            storage.MarkDetailChanged(detail);
-        }
-        storage.SetPositionLastPrice(position, price);
-        if (CAlgorithm* algorithm =
-                registry.FindOrLog(PositionAlgorithmKey(*position), "持仓", position->InstrumentID)) {
-            double unused = 0.0;
-            algorithm->CalcPositionProfit(*position, position->PositionProfit, unused);
-            algorithm->CalcPositionFloatProfit(*position, position->FloatProfit, unused);
-        }
-        delta.CurrMargin.value += marginSum;
-        position->Margin.value += marginSum;
-        if (marginSum != 0.0 && position->ExchangeID == CVxEnumExchangeType::CZCE) czceMarginMoved = true;
+        margin += RevaluePosition(registry, *position, *details, price, positionProfit);
+        if (position->ExchangeID == CVxEnumExchangeType::CZCE) czceRevalued = true;
     }
-    storage.ApplyAccountDelta(delta);
+    // The account takes the two changes (its other totals stay as they are).
+    CVxStructAccount& account = storage.MutableAccount();
+    account.CurrMargin.value += margin;
+    account.PositionProfit.value += positionProfit;
+    storage.MarkAccountChanged();
     // The discount is the smaller margin of each CZCE pair, so it follows the margins.
-    if (czceMarginMoved && storage.GetDiscountCZCE()) UpdateCZCEMarginDiscount(storage);
+    if (czceRevalued && storage.GetDiscountCZCE()) UpdateCZCEMarginDiscount(storage);
 }
 
 void RecalcInstrumentMargins(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id, CVxStructAccount& delta) {
     CCoreStorage& storage = registry.Storage();
-    for (CVxStructPosition* position : storage.InstrumentPositions(id)) {
+    for (const auto& [position, details] : storage.InstrumentPositions(id)) {
         double marginSum = 0.0;
-        for (CVxStructPositionDetail* detail : storage.PositionDetails(*position)) {
+        for (CVxStructPositionDetail* detail : *details) {
             CAlgorithm* algorithm =
                 registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
             if (!algorithm) continue;
@@ -71,11 +90,11 @@ void RecalcInstrumentMargins(CAlgorithmRegistry& registry, const CVxTypeInstrume
             algorithm->CalcDetailMargin(*detail, value, marginSum);
             storage.SetDetailMargin(detail, value);
         }
-        CVxTypeMoney margin = position->Margin;
-        margin.value += marginSum;
-        storage.SetPositionMargin(position, margin);
+        storage.SetPositionMargin(position, CVxTypeMoney(position->Margin.value + marginSum,
+                                                         position->Margin.decimals, position->Margin.grouping));
         delta.CurrMargin.value += marginSum;
     }
+    if (storage.GetDiscountCZCE()) UpdateCZCEMarginDiscount(storage);
 }
 
 void RebuildFromDetails(const std::vector<CVxStructPositionDetail>& details, CAlgorithmRegistry& registry) {
@@ -113,39 +132,6 @@ void RebuildFromDetails(const std::vector<CVxStructPositionDetail>& details, CAl
 }
 
 void UpdateCZCEMarginDiscount(CCoreStorage& storage) {
-    double discount = 0.0;
-    if (storage.GetDiscountCZCE()) {
-        std::set<CVxTypeInstrumentID> legs;
-        for (const auto& [key, combine] : storage.Combines()) {
-            legs.insert(combine.Leg1InstrumentID);
-            legs.insert(combine.Leg2InstrumentID);
-        }
-        // The margin of a position less that of its combination legs when the
-        // instrument is a leg of a combined position.
-        auto chargeable = [&](CVxStructPosition& position, bool isLeg) {
-            double margin = position.Margin.value;
-            if (isLeg) {
-                for (const CVxStructPositionDetail* detail : storage.PositionDetails(position.GetKey())) {
-                    if (detail->CombineType == CVxEnumPositionDetailCombineType::CombinationLeg) {
-                        margin -= detail->Margin.value;
-                    }
-                }
-            }
-            return margin;
-        };
-        for (const auto& [key, position] : storage.Positions()) {
-            if (position.ExchangeID != CVxEnumExchangeType::CZCE || position.Direction == CVxEnumDirection::Sell) {
-                continue;
-            }
-            CVxStructPosition* longSide = storage.FindPosition(key);
-            CVxStructPosition* shortSide = storage.FindPosition(
-                CVxStructPosition::Key(position.InstrumentID, CVxEnumDirection::Sell, position.HedgeFlag,
-                                       position.ExchangeID));
-            if (!shortSide) continue;
-            const bool isLeg = legs.count(position.InstrumentID) > 0;
-            discount += std::min(chargeable(*longSide, isLeg), chargeable(*shortSide, isLeg));
-        }
-    }
-    storage.MutableAccount().MarginAdjust = CVxTypeMoney(discount);
+    storage.MutableAccount().MarginAdjust = CVxTypeMoney(storage.DiscountCZCE());
     storage.MarkAccountChanged();
 }

@@ -20,7 +20,8 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const VxDataType::CVxTypeInstr
                     const VxDataType::CVxTypePrice& price);
 
 // Recomputes the margin of every detail of the instrument's positions; the change goes
-// into the positions and into the delta's current margin (the caller applies it).
+// into the positions and into the delta's current margin (the caller applies it). The
+// CZCE margin discount follows.
 void RecalcInstrumentMargins(CAlgorithmRegistry& registry, const VxDataType::CVxTypeInstrumentID& id,
                              VxDataType::CVxStructAccount& delta);
 
@@ -32,5 +33,6 @@ void RebuildFromDetails(const std::vector<VxDataType::CVxStructPositionDetail>& 
 
 // With the broker's CZCE discount on: for each CZCE instrument held both long and short
 // (same hedge flag), the smaller of the two margins (less the margin of combination legs)
-// is not charged. The sum becomes the account's MarginAdjust; 0 with the switch off.
+// is not charged. The sum becomes the account's MarginAdjust; 0 with the switch off. Only
+// the pairs of instruments whose positions changed since the last update are recomputed.
 void UpdateCZCEMarginDiscount(CCoreStorage& storage);

@@ -2,6 +2,7 @@
 // number formatter behind the text of every typed number.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -10,10 +11,11 @@ namespace VxDataType {
 // A price, volume or amount that is not known or not set.
 constexpr double kNoValue = 1e50;
 
-// A usable number lies strictly between -1e20 and 1e20 (kNoValue does not).
-inline bool IsValidNumber(double value) { return value > -1e20 && value < 1e20; }
+// A usable number lies strictly between -1e20 and 1e20 (kNoValue does not). The tests
+// compare the magnitude once: the price pass makes them for every record on every tick.
+inline bool IsValidNumber(double value) { return std::fabs(value) < 1e20; }
 // Zero for tests and divisions: magnitude below 1e-10.
-inline bool IsZeroNumber(double value) { return value > -1e-10 && value < 1e-10; }
+inline bool IsZeroNumber(double value) { return std::fabs(value) < 1e-10; }
 
 // The leading number of the text (white space skipped, classic "C" rules); 0 when none
 // can be read or it does not fit the type. "12abc" reads 12, "1,234" reads 1.

@@ -44,13 +44,22 @@ struct CVxStructTrade {
 struct CVxStructPosition {
     using Key = std::tuple<CVxTypeInstrumentID, CVxEnumDirection, CVxEnumHedgeFlag, CVxEnumExchangeType>;
 
-    bool FromApi = false;
+    // What the price pass reads and writes on every tick comes first, together.
     CVxTypeInstrumentID InstrumentID;
     CVxEnumDirection Direction = CVxEnumDirection::Buy;
     CVxEnumHedgeFlag HedgeFlag = CVxEnumHedgeFlag::Speculation;
     CVxEnumExchangeType ExchangeID = CVxEnumExchangeType::SHFE;
-    CVxTypeVolume YdPosition;  // as the API gave it at the start of the day
+    bool FromApi = false;
     CVxTypeVolume Position{0};
+    CVxTypePrice LastPrice;
+    CVxTypePrice OpenPrice;
+    CVxTypePrice PositionPrice;
+    CVxTypeMoney FloatProfit;
+    CVxTypeMoney PositionProfit;
+    CVxTypeMoney Margin;
+    CVxStructQuote* Quote = nullptr;            // not owned
+    CVxStructInstrument* Instrument = nullptr;  // not owned
+    CVxTypeVolume YdPosition;  // as the API gave it at the start of the day
     CVxTypeVolume YdVolume{0};
     CVxTypeVolume TodayVolume{0};
     CVxTypeVolume ClosableToday{0};
@@ -58,24 +67,16 @@ struct CVxStructPosition {
     CVxTypeVolume PendingCloseToday{0};  // held by working close-today orders
     CVxTypeVolume PendingClose{0};       // held by other working close orders
     CVxTypeVolume CombineFrozen{0};
-    CVxTypePrice OpenPrice;
-    CVxTypePrice PositionPrice;
     CVxTypeMoney OpenCost;
     CVxTypeMoney PositionCost;
-    CVxTypeMoney FloatProfit;
-    CVxTypeMoney PositionProfit;
     CVxTypeMoney CloseProfit;
-    CVxTypeMoney Margin;
     CVxTypeVolume TodayOpenVolume{0};
     CVxTypeVolume TodayCloseVolume{0};
     CVxTypeVolume TodayOpenRemain{0};  // opened today by seen trades and not closed again
     CVxTypeVolume RoundTripVolume{0};  // of today's opens closed again today
     CVxTypeMoney RoundTripAmount;      // CFFEX: that closed part × multiple × closing price
-    CVxTypePrice LastPrice;
     CVxTypePrice PreSettlementPrice;
     CVxTypeMoney PreMargin;
-    CVxStructQuote* Quote = nullptr;            // not owned
-    CVxStructInstrument* Instrument = nullptr;  // not owned
 
     Key GetKey() const { return Key(InstrumentID, Direction, HedgeFlag, ExchangeID); }
 
@@ -115,32 +116,34 @@ struct CVxStructPositionDetail {
     using Key = std::tuple<CVxTypeInstrumentID, CVxEnumDirection, CVxEnumPositionDetailCombineType, CVxTypeDateTime,
                            CVxTypeTradeID, CVxTypeTradeID, CVxEnumPositionDetailCombineType>;
 
-    CVxTypeInstrumentID InstrumentID;
-    CVxEnumExchangeType ExchangeID = CVxEnumExchangeType::SHFE;
+    // What the price pass reads and writes on every tick comes first, together, so that
+    // revaluing a detail touches as few cache lines as can be.
     CVxEnumPositionDate PositionDate = CVxEnumPositionDate::Today;
     CVxEnumDirection Direction = CVxEnumDirection::Buy;
+    CVxEnumPositionDetailCombineType CombineType = CVxEnumPositionDetailCombineType::Plain;
+    CVxEnumExchangeType ExchangeID = CVxEnumExchangeType::SHFE;
     CVxTypeVolume Volume;  // still held
+    CVxTypePrice LastPrice;
+    CVxTypeMoney PositionProfit;
+    CVxTypeMoney FloatProfit;
+    CVxTypeMoney Margin;
+    CVxTypePrice PositionPrice;  // the price it is held at (see UpdatePositionPrice)
+    CVxTypePrice OpenPrice;
+    CVxTypePrice PreSettlementPrice;
+    CVxStructQuote* Quote = nullptr;            // not owned
+    CVxStructInstrument* Instrument = nullptr;  // not owned
+    CVxTypeInstrumentID InstrumentID;
     CVxEnumHedgeFlag HedgeFlag = CVxEnumHedgeFlag::Speculation;
     CVxTypeTradeID TradeID;  // the opening trade
     CVxTypeOrderSysID OrderSysID;
     CVxTypeDateTime OpenDateTime{CVxTypeDateTime::kDefaultTime, 0, CVxTypeDateTime::KindDateTime};
-    CVxTypePrice OpenPrice;
-    CVxTypePrice PreSettlementPrice;
     CVxTypeVolume OpenVolume{0};  // when it was reported
     CVxTypeVolume CloseVolume{0};
     CVxTypeMoney CloseAmount;
     CVxTypeMoney CloseProfit;
-    CVxTypeMoney PositionProfit;
-    CVxTypeMoney FloatProfit;
-    CVxTypeMoney Margin;
-    CVxTypePrice LastPrice;
     CVxTypeInstrumentID CombInstrumentID;  // the combination it belongs to
     CVxTypeTradeID CombTradeID;
-    CVxEnumPositionDetailCombineType CombineType = CVxEnumPositionDetailCombineType::Plain;
     int LegID = 0;  // 0 first leg, 1 second
-    CVxTypePrice PositionPrice;  // the price it is held at (see UpdatePositionPrice)
-    CVxStructQuote* Quote = nullptr;            // not owned
-    CVxStructInstrument* Instrument = nullptr;  // not owned
 
     // On DCE the third element is always 1 (plain), so a detail keeps its key when it
     // enters or leaves a combination; the last element is always its own state.

@@ -3,6 +3,7 @@
 // texts, messages, date-times and prompt sounds, with their text forms.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -51,7 +52,7 @@ public:
     bool operator<(const CVxTypePrice& other) const { return value < other.value; }
     bool operator>(double other) const { return value > other; }
     // Prices within 0.001 of each other are the same price.
-    bool operator==(const CVxTypePrice& other) const { return value - other.value > -0.001 && value - other.value < 0.001; }
+    bool operator==(const CVxTypePrice& other) const { return std::fabs(value - other.value) < 0.001; }
     bool operator!=(const CVxTypePrice& other) const { return !(*this == other); }
     CVxTypePrice operator-(const CVxTypePrice& other) const { return CVxTypePrice(value - other.value, decimals, grouping); }
 };
@@ -75,7 +76,7 @@ public:
     constexpr explicit CVxTypeVolume(double v, int d = 0, bool g = false) : CVxTypeNumber(v, d, g) {}
 
     // Volumes within 0.001 of each other are the same volume.
-    bool operator!=(const CVxTypeVolume& other) const { return !(value - other.value > -0.001 && value - other.value < 0.001); }
+    bool operator!=(const CVxTypeVolume& other) const { return !(std::fabs(value - other.value) < 0.001); }
     bool operator==(const CVxTypeVolume& other) const { return !(*this != other); }
     CVxTypeVolume operator+(double amount) const { return CVxTypeVolume(value + amount, decimals, grouping); }
 };
