@@ -183,7 +183,7 @@ public:
     std::set<Order*>& InstrumentOrders(const InstrumentID& id);
     std::set<Trade*>& InstrumentTrades(const InstrumentID& id);
     std::set<Detail*>& InstrumentPositionDetails(const InstrumentID& id);
-    const CInstrumentPositions& InstrumentPositions(const InstrumentID& id);
+    const CInstrumentPositions& InstrumentPositions(const InstrumentID& id) const;
     std::set<Quote*>& LegCombinationQuotes(const InstrumentID& legID);
     const CPointerSet<Detail>& PositionDetails(const Position::Key& key);
     const std::set<InstrumentID>& ProductIDs() const { return m_ProductIDs; }
