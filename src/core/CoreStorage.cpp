@@ -256,7 +256,6 @@ const CPointerSet<CCoreStorage::Detail>& CCoreStorage::PositionDetails(const Pos
     return m_PositionDetails[key];
 }
 
-
 // ---- The account and the changed sets.
 
 void CCoreStorage::SetAccount(const Account& account) {
