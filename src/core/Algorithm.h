@@ -119,6 +119,10 @@ public:
     // The caller marks the detail changed.
     void RevalueDetail(Detail& detail, const Price& price, const CDetailValuation& shared, double& positionProfit,
                        double& margin);
+    // The price pass on a position after its details, its last price the tick's: its
+    // position and float profits, as CalcPositionProfit and CalcPositionFloatProfit give
+    // them, with the instrument and the price test its details share.
+    void RevaluePositionProfits(Position& position, const CDetailValuation& shared);
 
     // The price a detail is margined at, by its date and the broker's margin algorithm;
     // unset when the algorithm is unknown.

@@ -66,8 +66,8 @@ bool CCoreStorage::StoreCombinePosition(const Combine& record) {
     Combine& stored = it->second;
     const double volume = stored.Volume.value + record.Volume.value;
     const double price = IsZeroNumber(volume) ? kNoValue
-                                        : (record.OpenPrice.value * record.Volume.value +
-                                           stored.Volume.value * stored.OpenPrice.value) / volume;
+                                              : (record.OpenPrice.value * record.Volume.value +
+                                                 stored.Volume.value * stored.OpenPrice.value) / volume;
     stored.OpenPrice = CVxTypePrice(price, 2);
     stored.Volume.value = volume;
     m_ChangedCombines.Insert(&stored);

@@ -241,8 +241,11 @@ std::set<CCoreStorage::Detail*>& CCoreStorage::InstrumentPositionDetails(const I
     return m_InstrumentDetails[id];
 }
 
-const CInstrumentPositions& CCoreStorage::InstrumentPositions(const InstrumentID& id) {
-    return m_InstrumentPositions[id];
+const CInstrumentPositions& CCoreStorage::InstrumentPositions(const InstrumentID& id) const {
+    // Every quote asks, held or not: an instrument without positions leaves no entry.
+    static const CInstrumentPositions kNone;
+    auto it = m_InstrumentPositions.find(id);
+    return it == m_InstrumentPositions.end() ? kNone : it->second;
 }
 
 std::set<CCoreStorage::Quote*>& CCoreStorage::LegCombinationQuotes(const InstrumentID& legID) {
@@ -252,7 +255,6 @@ std::set<CCoreStorage::Quote*>& CCoreStorage::LegCombinationQuotes(const Instrum
 const CPointerSet<CCoreStorage::Detail>& CCoreStorage::PositionDetails(const Position::Key& key) {
     return m_PositionDetails[key];
 }
-
 
 // ---- The account and the changed sets.
 

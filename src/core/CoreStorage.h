@@ -158,7 +158,11 @@ public:
         TouchDiscountCZCE(*position);
     }
     void SetPositionLastPrice(Position* position, const VxDataType::CVxTypePrice& value) {
-        position->LastPrice = value;
+        // Member by member: the price pass reads the value back at once (the position's
+        // profits), which a copy of the whole number, two overlapping writes, keeps waiting.
+        position->LastPrice.value = value.value;
+        position->LastPrice.decimals = value.decimals;
+        position->LastPrice.grouping = value.grouping;
         m_ChangedPositions.Insert(position);
     }
     void SetPositionPositionProfit(Position* position, const VxDataType::CVxTypeMoney& value) {
@@ -179,7 +183,7 @@ public:
     std::set<Order*>& InstrumentOrders(const InstrumentID& id);
     std::set<Trade*>& InstrumentTrades(const InstrumentID& id);
     std::set<Detail*>& InstrumentPositionDetails(const InstrumentID& id);
-    const CInstrumentPositions& InstrumentPositions(const InstrumentID& id);
+    const CInstrumentPositions& InstrumentPositions(const InstrumentID& id) const;
     std::set<Quote*>& LegCombinationQuotes(const InstrumentID& legID);
     const CPointerSet<Detail>& PositionDetails(const Position::Key& key);
     const std::set<InstrumentID>& ProductIDs() const { return m_ProductIDs; }

@@ -154,7 +154,7 @@ void CVxDataCenter::ApplyTradeToOrder(const Trade& trade) {
             copy.OrderStatus = CVxEnumOrderStatus::AllTraded;
         } else {
             copy.OrderStatus = IsZeroNumber(copy.VolumeTraded.value) ? CVxEnumOrderStatus::NoTrade
-                                                                : CVxEnumOrderStatus::PartTraded;
+                                                                      : CVxEnumOrderStatus::PartTraded;
         }
     }
     Order* result = RegistryApplyOrder(m_Registry, stored, copy);

@@ -12,18 +12,33 @@ using namespace VxDataType;
 
 namespace {
 
+// What the positions of one instrument share at the tick's price: found at the first
+// detail revalued, and kept for the instrument's other positions of the same hedge flag.
+struct CSharedValuation {
+    CAlgorithm::CDetailValuation valuation;
+    int hedge = -1;  // the hedge flag it was found for; -1 before
+
+    const CAlgorithm::CDetailValuation& For(CAlgorithm& algorithm, const CVxStructPosition& position,
+                                            const CVxTypePrice& price) {
+        if (hedge != position.HedgeFlag.code) {
+            valuation = algorithm.ValuationOf(position, price);
+            hedge = position.HedgeFlag.code;
+        }
+        return valuation;
+    }
+};
+
 // Revalues the details of a held position at the price, then the position. Returns the
 // change of its margin; the change of the details' position profit is added to
 // positionProfit.
 double RevaluePosition(CAlgorithmRegistry& registry, CVxStructPosition& position,
                        const CPointerSet<CVxStructPositionDetail>& details, const CVxTypePrice& price,
-                       double& positionProfit) {
+                       CSharedValuation& shared, double& positionProfit) {
     CCoreStorage& storage = registry.Storage();
-    // The details of a position share its exchange (plain ones and combination legs
-    // have one algorithm each), its instrument and its margin rate: looked up once.
+    // The details of a position share its exchange: plain ones and combination legs
+    // have one algorithm each, looked up once.
     CAlgorithm* algorithms[2] = {nullptr, nullptr};
-    CAlgorithm::CDetailValuation shared;
-    bool sharedFound = false;
+    const CAlgorithm::CDetailValuation* valuation = nullptr;
     double marginSum = 0.0;
     for (CVxStructPositionDetail* detail : details) {
         if (detail->LastPrice == price || detail->Volume.IsZero()) continue;
@@ -31,18 +46,20 @@ double RevaluePosition(CAlgorithmRegistry& registry, CVxStructPosition& position
         CAlgorithm*& algorithm = algorithms[leg ? 1 : 0];
         if (!algorithm) algorithm = registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
         if (!algorithm) continue;
-        if (!sharedFound) {
-            shared = algorithm->ValuationOf(position, price);
-            sharedFound = true;
-        }
-        algorithm->RevalueDetail(*detail, price, shared, positionProfit, marginSum);
+        if (!valuation) valuation = &shared.For(*algorithm, position, price);
+        algorithm->RevalueDetail(*detail, price, *valuation, positionProfit, marginSum);
         storage.MarkDetailChanged(detail);
     }
     storage.SetPositionLastPrice(&position, price);
     if (CAlgorithm* algorithm = registry.FindOrLog(PositionAlgorithmKey(position), "持仓", position.InstrumentID)) {
-        double unused = 0.0;
-        algorithm->CalcPositionProfit(position, position.PositionProfit, unused);
-        algorithm->CalcPositionFloatProfit(position, position.FloatProfit, unused);
+        if (shared.hedge != -1) {
+            // The instrument and the price test do not depend on the hedge flag.
+            algorithm->RevaluePositionProfits(position, shared.valuation);
+        } else {
+            double unused = 0.0;
+            algorithm->CalcPositionProfit(position, position.PositionProfit, unused);
+            algorithm->CalcPositionFloatProfit(position, position.FloatProfit, unused);
+        }
     }
     // The new margin is made from its parts: a copy of the old one with its value then
     // changed would be read back at once, before the change had landed.
@@ -58,6 +75,7 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id,
     double positionProfit = 0.0;
     double margin = 0.0;
     bool czceRevalued = false;
+    CSharedValuation shared;
     for (const auto& [position, details] : storage.InstrumentPositions(id)) {
         if (position->Position.IsZero()) {
             // Not revalued, but its last price follows: a detail opened later must not be
@@ -66,7 +84,7 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id,
             continue;
         }
         if (position->LastPrice == price) continue;
-        margin += RevaluePosition(registry, *position, *details, price, positionProfit);
+        margin += RevaluePosition(registry, *position, *details, price, shared, positionProfit);
         if (position->ExchangeID == CVxEnumExchangeType::CZCE) czceRevalued = true;
     }
     // The account takes the two changes (its other totals stay as they are).

@@ -317,6 +317,15 @@ protected:
         std::size_t indexed = 0;
         for (const char* id : kFutures) indexed += storage.InstrumentPositionDetails(id).size();
         EXPECT_EQ(storage.Details().size(), indexed);
+
+        // Every position in its instrument's index, with the index of its own details.
+        for (const auto& [key, p] : storage.Positions()) {
+            const CInstrumentPositions& held = storage.InstrumentPositions(p.InstrumentID);
+            auto entry = std::find_if(held.begin(), held.end(),
+                                      [&p = p](const CInstrumentPositions::Entry& e) { return e.position == &p; });
+            ASSERT_NE(held.end(), entry);
+            EXPECT_EQ(&storage.PositionDetails(key), entry->details);
+        }
     }
 
     double CZCEDiscount() {
