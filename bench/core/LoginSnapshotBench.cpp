@@ -4,8 +4,8 @@
 // legs); 10,000 orders and 10,000 trades of the day's private flow, which arrive while
 // the snapshot loads and are replayed on top of it; the broker's CZCE margin discount
 // on and margins by last price. The rates are known beforehand, as the cache file gives
-// them. Then one tick of a held CZCE instrument on the logged-in book, through the
-// core's whole quote path.
+// them. Then, on the logged-in book, one tick of a held CZCE instrument through the core's
+// whole quote path, and a batch of new margin rates for every instrument.
 #include <benchmark/benchmark.h>
 
 #include <set>
@@ -285,5 +285,22 @@ void BM_TickCZCEAfterLogin(benchmark::State& state) {
     ShutDown();
 }
 BENCHMARK(BM_TickCZCEAfterLogin)->Unit(benchmark::kMicrosecond);
+
+// Every instrument's margin rate changes: the details, positions and working orders of
+// each are revalued.
+void BM_MarginRatesAfterLogin(benchmark::State& state) {
+    CVxCore& core = FreshCore();
+    LogIn(core);
+    std::vector<CVxStructMarginRate> rates = Records().margins;
+    const double before = core.GetAccount().CurrMargin.value;
+    for (auto _ : state) {
+        for (CVxStructMarginRate& rate : rates) rate.LongMarginRatioByMoney = rate.LongMarginRatioByMoney.value + 0.001;
+        core.ApplyMarginRates(rates);
+    }
+    if (core.GetAccount().CurrMargin.value == before) state.SkipWithError("the rates did not move the margin");
+    state.counters["rates"] = static_cast<double>(rates.size());
+    ShutDown();
+}
+BENCHMARK(BM_MarginRatesAfterLogin)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

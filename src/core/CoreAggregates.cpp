@@ -171,11 +171,10 @@ CVxTypeTradeID CCoreStorage::MakeComTradeID(CVxTypeTradeID text) {
 
 std::vector<CCoreStorage::Order*> CCoreStorage::CombinationOrdersWithLeg(const InstrumentID& legID) {
     std::vector<Order*> orders;
-    for (auto& [id, order] : m_Orders) {
-        if (order.OrderType != CVxEnumOrderType::Combination) continue;
-        const Instrument* instrument = order.Instrument ? order.Instrument : FindInstrument(order.InstrumentID);
+    for (const auto& [id, order] : m_CombinationOrders) {
+        const Instrument* instrument = order->Instrument ? order->Instrument : FindInstrument(order->InstrumentID);
         if (!instrument) continue;
-        if (instrument->Leg1InstrumentID == legID || instrument->Leg2InstrumentID == legID) orders.push_back(&order);
+        if (instrument->Leg1InstrumentID == legID || instrument->Leg2InstrumentID == legID) orders.push_back(order);
     }
     return orders;
 }

@@ -50,6 +50,11 @@ void CCoreStorage::IndexOrder(Order* order, const Order* before) {
     }
     if (!order->OrderID.IsEmpty()) m_OrdersBySysID[OrderSysKey(order->OrderID, order->ExchangeID.code)] = order;
     m_InstrumentOrders[order->InstrumentID].insert(order);
+    if (order->OrderType == CVxEnumOrderType::Combination) {
+        m_CombinationOrders[order->UniqueID] = order;
+    } else {
+        m_CombinationOrders.erase(order->UniqueID);
+    }
 }
 
 CCoreStorage::Trade* CCoreStorage::StoreTrade(const Trade& trade) {

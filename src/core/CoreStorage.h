@@ -345,6 +345,9 @@ private:
     VxDataType::CVxCommissionRateList m_CommissionRates;
 
     std::map<OrderSysKey, Order*> m_OrdersBySysID;
+    // The combination orders (order type 4) in order-key order: a rate of a leg instrument
+    // revalues them, and they are few among the day's orders.
+    std::map<VxDataType::CVxOrderUniqueID, Order*> m_CombinationOrders;
     std::map<InstrumentID, std::set<Order*>, CInstrumentIDLess> m_InstrumentOrders;
     std::map<InstrumentID, std::set<Trade*>, CInstrumentIDLess> m_InstrumentTrades;
     std::map<InstrumentID, std::set<Detail*>, CInstrumentIDLess> m_InstrumentDetails;

@@ -1,6 +1,7 @@
-// Core storage: keys, sequence numbers, the exchange-number index, quote change flags,
-// pending rates, changed rates, the instrument list with dropped instruments, changed
-// sets, re-keyed details and the erasure of the position lists.
+// Core storage: keys, sequence numbers, the exchange-number index, the combination orders
+// by leg, quote change flags, pending rates, changed rates, the instrument list with
+// dropped instruments, changed sets, re-keyed details and the erasure of the position
+// lists.
 #include "CoreFixture.h"
 
 #include "core/ChangedSet.h"
@@ -89,6 +90,32 @@ TEST_F(Storage, QuoteChangeFlags) {
     const CVxTypePrice none = storage.GetPreSettlementPrice("ag2412");
     EXPECT_EQ(0.0, none.value);
     EXPECT_EQ(2, none.decimals);
+}
+
+// The combination orders with a leg, in order-key order: an order that stops being a
+// combination order leaves the list, one that becomes one joins it.
+TEST_F(Storage, CombinationOrdersWithALeg) {
+    AddInstrument("rb2410", 1);
+    AddInstrument("SP rb2410&rb2501", 1, 10, CVxEnumProductClass::Combination);
+    AddInstrument("SP rb2501&rb2505", 1, 10, CVxEnumProductClass::Combination);
+    auto store = [this](unsigned id, const char* instrument, int type) {
+        CVxStructOrder order = Order(id, instrument, 1, 0, CVxEnumOrderStatus::NoTrade, 1, 20);
+        order.OrderType = type;
+        LinkRecord(storage, order);
+        return storage.StoreOrder(order);
+    };
+    CVxStructOrder* later = store(0x4003, "SP rb2410&rb2501", CVxEnumOrderType::Combination);
+    CVxStructOrder* other = store(0x4002, "SP rb2501&rb2505", CVxEnumOrderType::Combination);
+    store(0x4004, "rb2410", CVxEnumOrderType::Normal);
+    CVxStructOrder* changing = store(0x4001, "SP rb2410&rb2501", CVxEnumOrderType::Normal);
+    EXPECT_EQ((std::vector<CVxStructOrder*>{later}), storage.CombinationOrdersWithLeg("rb2410"));
+    EXPECT_EQ((std::vector<CVxStructOrder*>{other, later}), storage.CombinationOrdersWithLeg("rb2501"));
+
+    store(0x4001, "SP rb2410&rb2501", CVxEnumOrderType::Combination);
+    EXPECT_EQ((std::vector<CVxStructOrder*>{changing, later}), storage.CombinationOrdersWithLeg("rb2410"));
+    store(0x4003, "SP rb2410&rb2501", CVxEnumOrderType::Normal);
+    EXPECT_EQ((std::vector<CVxStructOrder*>{changing}), storage.CombinationOrdersWithLeg("rb2410"));
+    EXPECT_EQ((std::vector<CVxStructOrder*>{other}), storage.CombinationOrdersWithLeg("rb2505"));
 }
 
 TEST_F(Storage, PendingRatesOnlyForFutures) {
