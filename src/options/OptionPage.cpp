@@ -20,12 +20,8 @@ void ShowTip(HWND page, const std::string& tip) {
 void PlacePage(HWND page, HWND parent) {
     HWND line = GetDlgItem(parent, IDC_OPTION_LINE);
     if (!line) return;
-    RECT rc;
-    GetWindowRect(line, &rc);
-    POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
-    MapWindowPoints(0, parent, corners, 2);
-    const int width = corners[1].x - corners[0].x;
-    SetWindowPos(page, 0, corners[0].x + 10, 0, width + 20, corners[0].y - 4, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT rc = WindowRectIn(line, parent);
+    SetWindowPos(page, 0, rc.left + 10, 0, rc.right - rc.left + 20, rc.top - 4, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace Option

@@ -30,10 +30,10 @@ CDialogConfirm::CDialogConfirm(std::string description, const VxDataType::CVxOrd
 LRESULT CDialogConfirm::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     // The dialog is mostly narrower than its template: the check box keeps to the left
     // edge (moving it with the buttons would push it out of the dialog).
-    m_Anchors.Record(m_hWnd, {{IDC_BODY, CDialogAnchors::GrowX | CDialogAnchors::GrowY},
-                              {IDOK, CDialogAnchors::MoveX | CDialogAnchors::MoveY},
-                              {IDCANCEL, CDialogAnchors::MoveX | CDialogAnchors::MoveY},
-                              {IDC_NEVER_AGAIN, CDialogAnchors::MoveY}});
+    m_Anchors.Init(m_hWnd, {{IDC_BODY, CDialogResize::GrowXY},
+                            {IDOK, CDialogResize::MoveX | CDialogResize::MoveY},
+                            {IDCANCEL, CDialogResize::MoveX | CDialogResize::MoveY},
+                            {IDC_NEVER_AGAIN, CDialogResize::MoveY}});
     SetWindowText("确认" + m_Description);
     std::string body;
     int lines = 0;
@@ -78,7 +78,7 @@ int CDialogConfirm::BottomRowWidth() const {
 }
 
 LRESULT CDialogConfirm::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
-    m_Anchors.OnSize(m_hWnd);
+    m_Anchors.Apply(m_hWnd);
     handled = FALSE;
     return 0;
 }

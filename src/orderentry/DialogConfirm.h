@@ -7,7 +7,7 @@
 #include <string>
 
 #include "datatype/VxOrder.h"
-#include "orderentry/DialogAnchors.h"
+#include "platform/ui/DialogResize.h"
 #include "skin/SkinDialog.h"
 
 class CDialogConfirm : public Skin::CSkinDialog<CDialogConfirm> {
@@ -41,7 +41,7 @@ private:
     std::string m_Description;
     VxDataType::CVxOrderActionPack m_Pack;
     bool* m_pFlag;
-    CDialogAnchors m_Anchors;
+    Platform::CDialogResize m_Anchors;
 };
 
 // Makes the order channel ask with this dialog, over the active window.

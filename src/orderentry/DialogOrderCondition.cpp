@@ -49,8 +49,8 @@ LRESULT CDialogOrderCondition::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     const int width = own.right - own.left, height = own.bottom - own.top;
     ::Platform::MoveWindow(m_hWnd, area.left + (area.right - area.left - width) / 2, area.top + (area.bottom - area.top - height) / 2,
                width, height, TRUE);
-    m_Anchors.Record(m_hWnd, {{IDC_SUMMARY, CDialogAnchors::MoveY}, {1317, CDialogAnchors::MoveY},
-                              {IDOK, CDialogAnchors::MoveY}, {IDCANCEL, CDialogAnchors::MoveY}});
+    m_Anchors.Init(m_hWnd, {{IDC_SUMMARY, CDialogResize::MoveY}, {1317, CDialogResize::MoveY},
+                            {IDOK, CDialogResize::MoveY}, {IDCANCEL, CDialogResize::MoveY}});
 
     m_TriggerPrice.m_bNoMarketPrice = true;
     const CVxTypeInstrumentID instrument = order.InstrumentID;
@@ -81,7 +81,7 @@ LRESULT CDialogOrderCondition::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 LRESULT CDialogOrderCondition::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
-    m_Anchors.OnSize(m_hWnd);
+    m_Anchors.Apply(m_hWnd);
     handled = FALSE;
     return 0;
 }

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "datatype/VxOrder.h"
-#include "orderentry/DialogAnchors.h"
+#include "platform/ui/DialogResize.h"
 #include "skin/PriceInput.h"
 #include "skin/SkinDialog.h"
 
@@ -47,5 +47,5 @@ private:
     int m_nChoice = 0;
     const VxDataType::CVxStructQuote* m_pQuote = nullptr;
     Platform::RECT m_rcWindow{};
-    CDialogAnchors m_Anchors;
+    Platform::CDialogResize m_Anchors;
 };

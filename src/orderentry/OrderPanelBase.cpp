@@ -167,11 +167,7 @@ bool CViewInsertOrderBase::FocusControl(HWND window) {
 
 void CViewInsertOrderBase::RepaintControl(HWND window) {
     if (!window) return;
-    RECT rc;
-    GetWindowRect(window, &rc);
-    POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
-    MapWindowPoints(0, PanelWindow(), corners, 2);
-    const RECT onPanel{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    const RECT onPanel = WindowRectIn(window, PanelWindow());
     InvalidateRect(PanelWindow(), &onPanel, TRUE);
     UpdateWindow(PanelWindow());
     InvalidateRect(window, nullptr, TRUE);

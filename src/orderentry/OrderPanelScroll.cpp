@@ -23,14 +23,6 @@ std::vector<HWND> Controls(HWND panel) {
     return controls;
 }
 
-RECT ClientRectOf(HWND panel, HWND control) {
-    RECT rc{};
-    GetWindowRect(control, &rc);
-    POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
-    MapWindowPoints(0, panel, corners, 2);
-    return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 int ClientWidth(HWND panel) {
     RECT client{};
     GetClientRect(panel, &client);
@@ -49,7 +41,7 @@ void CSidewaysScroll::Unscroll(HWND panel) {
 void CSidewaysScroll::Update(HWND panel) {
     int extent = 0;
     for (HWND control : Controls(panel)) {
-        if (GetWindowStyle(control) & WS_VISIBLE) extent = std::max(extent, static_cast<int>(ClientRectOf(panel, control).right));
+        if (GetWindowStyle(control) & WS_VISIBLE) extent = std::max(extent, static_cast<int>(WindowRectIn(control, panel).right));
     }
     SCROLLINFO info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
@@ -92,7 +84,7 @@ void CSidewaysScroll::OnScroll(HWND panel, int code, int thumb) {
 
 void CSidewaysScroll::Reveal(HWND panel, HWND control) {
     if (!control || !(GetWindowStyle(panel) & WS_HSCROLL)) return;
-    const RECT rc = ClientRectOf(panel, control);
+    const RECT rc = WindowRectIn(control, panel);
     const int width = ClientWidth(panel);
     int position = m_Position;
     if (rc.right > width) position += rc.right - width + kMargin;
@@ -106,7 +98,7 @@ void CSidewaysScroll::ScrollTo(HWND panel, int position) {
     m_Position = position;
     if (shift == 0) return;
     for (HWND control : Controls(panel)) {
-        const RECT rc = ClientRectOf(panel, control);
+        const RECT rc = WindowRectIn(control, panel);
         MoveControlTo(control, rc.left + shift, rc.top);
     }
     InvalidateRect(panel, nullptr, TRUE);

@@ -40,14 +40,6 @@ const int kButtonRow[] = {CViewInsertOrderBase::IDC_ORDER, CViewInsertOrderBase:
 constexpr int kEdge = 4;       // room between the controls and the panel's right edge
 constexpr int kButtonGap = 3;  // between two buttons of the row
 
-RECT ChildRect(HWND parent, HWND control) {
-    RECT rc{};
-    ::Platform::GetWindowRect(control, &rc);
-    POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
-    MapWindowPoints(0, parent, corners, 2);
-    return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 }  // namespace
 
 CViewInsertOrderVertical::CViewInsertOrderVertical(const std::string& paneName) : CSkinDialog(paneName) {}
@@ -102,7 +94,7 @@ void CViewInsertOrderVertical::BroadcastApplySettings(CSettingsChangeFlags*) {
         const POINT origin = ControlOrigin(control);
         OrderPanel::MoveControlTo(control, origin.x, origin.y + shift);
     }
-    m_nMinHeight = ChildRect(m_hWnd, order).bottom + 5;
+    m_nMinHeight = WindowRectIn(order, m_hWnd).bottom + 5;
     FitToWidth();
     SortFocusOrder(4);
     ::Platform::InvalidateRect(m_hWnd, nullptr, TRUE);
@@ -116,15 +108,15 @@ void CViewInsertOrderVertical::FitToWidth() {
     const int right = client.right - kEdge;
     auto resize = [this](int id, int left, int width) {
         const HWND control = GetDlgItem(id);
-        const RECT rc = ChildRect(m_hWnd, control);
+        const RECT rc = WindowRectIn(control, m_hWnd);
         ::Platform::MoveWindow(control, left, rc.top, std::max(width, 1), rc.bottom - rc.top, TRUE);
     };
     for (int id : kToRightEdge) {
-        const RECT rc = ChildRect(m_hWnd, GetDlgItem(id));
+        const RECT rc = WindowRectIn(GetDlgItem(id), m_hWnd);
         resize(id, rc.left, right - rc.left);
     }
     // 保值 keeps to the right edge; the direction list takes what is left of it.
-    const RECT hedge = ChildRect(m_hWnd, m_hHedge), direction = ChildRect(m_hWnd, m_hDirection);
+    const RECT hedge = WindowRectIn(m_hHedge, m_hWnd), direction = WindowRectIn(m_hDirection, m_hWnd);
     resize(IDC_HEDGE, right - (hedge.right - hedge.left), hedge.right - hedge.left);
     resize(IDC_DIRECTION, direction.left, right - (hedge.right - hedge.left) - kButtonGap - direction.left);
     // Each button at least as wide as its caption; the width left over is shared alike.
@@ -134,7 +126,7 @@ void CViewInsertOrderVertical::FitToWidth() {
         widths.push_back(Skin::PushCaptionWidth(GetDlgItem(id), GetDlgItemText(id)) + 2 * kButtonGap);
         needed += widths.back();
     }
-    int x = ChildRect(m_hWnd, GetDlgItem(IDC_ORDER)).left;
+    int x = WindowRectIn(GetDlgItem(IDC_ORDER), m_hWnd).left;
     const int room = right - x - kButtonGap * static_cast<int>(widths.size() - 1);
     const int extra = (room - needed) / static_cast<int>(widths.size());
     for (std::size_t i = 0; i < widths.size(); ++i) {
@@ -253,7 +245,7 @@ void CViewInsertOrderVertical::SetVolumeMultiple(const CVxTypeVolumeMultiple& mu
     if (core && core->IsTradingLimitReached()) {
         std::string shown = m_CounterText;
         if (text != "1") {
-            const RECT rc = ChildRect(m_hWnd, hint);
+            const RECT rc = WindowRectIn(hint, m_hWnd);
             ::Platform::MoveWindow(hint, rc.left, rc.top, rc.right - rc.left, 30, TRUE);
             shown += "\n数量倍率: " + text;
         }
@@ -286,10 +278,10 @@ bool CViewInsertOrderVertical::PaintBackground(HDC dc, int dialogId, const RECT&
     // The direction's colour behind the fields, which reach to the right edge.
     RECT client{};
     ::Platform::GetClientRect(m_hWnd, &client);
-    RECT area{1, 1, client.right - 2, ChildRect(m_hWnd, GetDlgItem(IDC_ORDER)).top - 2};
+    RECT area{1, 1, client.right - 2, WindowRectIn(GetDlgItem(IDC_ORDER), m_hWnd).top - 2};
     FillRect(dc, &area, GetDirection() == CVxEnumDirection::Buy ? m_hBuyBrush : m_hSellBrush);
     DrawEdge(dc, &area, EDGE_ETCHED, BF_RECT);
-    const RECT hint = ChildRect(m_hWnd, GetDlgItem(IDC_HINT)), funds = ChildRect(m_hWnd, GetDlgItem(IDC_FUNDS));
+    const RECT hint = WindowRectIn(GetDlgItem(IDC_HINT), m_hWnd), funds = WindowRectIn(GetDlgItem(IDC_FUNDS), m_hWnd);
     RECT figures{std::min(hint.left, funds.left) - 2, std::min(hint.top, funds.top) - 2,
                  std::max(hint.right, funds.right) + 2, std::max(hint.bottom, funds.bottom) + 2};
     FillRect(dc, &figures, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));

@@ -228,9 +228,7 @@ void CViewBanner::PaintBanner(HDC dc, const RECT& client) {
         x += width;
     }
     HWND button = GetDlgItem(3009);
-    RECT rc{};
-    ::Platform::GetWindowRect(button, &rc);
-    ::Platform::MapWindowPoints(0, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+    const RECT rc = ::Platform::WindowRectIn(button, m_hWnd);
     if (rc.left != x) ::Platform::SetWindowPos(button, 0, x, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 

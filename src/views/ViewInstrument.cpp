@@ -20,7 +20,7 @@ CViewInstrument::CViewInstrument(const std::string& paneName)
     : CSkinDialog(paneName), m_List("ListCtrl" + paneName, &CConfig::GetInstance().m_InstrumentColumnInfo) {}
 
 LRESULT CViewInstrument::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    m_Layout.Init(m_hWnd, {{3700, CPaneLayout::GrowXY}});
+    m_Layout.Init(m_hWnd, {{3700, CDialogResize::GrowXY}});
     m_List.AttachToControl(GetDlgItem(3700));
     m_List.m_bSelectFirstOnFocus = false;
     Subscribe(Views::RefreshTopic("Instruments"),

@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "listctrl/TradingLists.h"
+#include "platform/ui/DialogResize.h"
 #include "skin/SkinDialog.h"
-#include "views/PaneLayout.h"
 
 class CViewInstrument : public Skin::CSkinDialog<CViewInstrument> {
 public:
@@ -60,7 +60,7 @@ private:
     bool MayAskRate(const VxDataType::CVxTypeInstrumentID& id, RateKind kind, bool& missing, Clock::time_point now);
 
     CVxListCtrlInstrumentView m_List;
-    CPaneLayout m_Layout;
+    Platform::CDialogResize m_Layout;
     bool m_bSortedOnce = false;
     Clock::time_point m_LastRun;
     bool m_bRan = false;

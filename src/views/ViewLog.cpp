@@ -20,7 +20,7 @@ CViewLog::~CViewLog() {
 }
 
 LRESULT CViewLog::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    m_Layout.Init(m_hWnd, {{3700, CPaneLayout::GrowXY}});
+    m_Layout.Init(m_hWnd, {{3700, CDialogResize::GrowXY}});
     CenterWindow(GetParent());
     m_List.SubclassWindow(GetDlgItem(3700));
     m_List.Initialize();

@@ -9,8 +9,8 @@
 
 #include "listctrl/VxListCtrlSimple.h"
 #include "log/Logger.h"
+#include "platform/ui/DialogResize.h"
 #include "skin/SkinDialog.h"
-#include "views/PaneLayout.h"
 
 class CViewLog : public Skin::CSkinDialog<CViewLog>, public VxLog::CLoggerHandleBase {
 public:
@@ -52,6 +52,6 @@ private:
     Platform::LRESULT OnRecord(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
 
     CVxListCtrlSimple<CVxStructLog> m_List;
-    CPaneLayout m_Layout;
+    Platform::CDialogResize m_Layout;
     std::thread::id m_Thread;
 };

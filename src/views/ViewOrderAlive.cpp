@@ -12,7 +12,7 @@ CViewOrderAlive::CViewOrderAlive(const std::string& paneName)
     : CSkinDialog(paneName), m_List("ListCtrl" + paneName, &CConfig::GetInstance().m_OrderColumnInfo) {}
 
 LRESULT CViewOrderAlive::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    m_Layout.Init(m_hWnd, {{3501, CPaneLayout::GrowXY}, {3502, CPaneLayout::MoveX}, {3503, CPaneLayout::MoveX}});
+    m_Layout.Init(m_hWnd, {{3501, CDialogResize::GrowXY}, {3502, CDialogResize::MoveX}, {3503, CDialogResize::MoveX}});
     m_List.AttachToControl(GetDlgItem(3501));
     m_List.SetTypeAheadColumn("序列号");  // typed digits find an order by its sequence number
     // An edited cell is not stored: the order service turns the announced copy into a

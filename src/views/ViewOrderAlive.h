@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "listctrl/TradingLists.h"
+#include "platform/ui/DialogResize.h"
 #include "skin/SkinDialog.h"
-#include "views/PaneLayout.h"
 
 class CViewOrderAlive : public Skin::CSkinDialog<CViewOrderAlive> {
 public:
@@ -40,6 +40,6 @@ private:
     void PlaceControls();
 
     CVxListCtrlOrder m_List;
-    CPaneLayout m_Layout;
+    Platform::CDialogResize m_Layout;
     bool m_bButtonsHidden = false;
 };

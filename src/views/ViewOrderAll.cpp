@@ -17,9 +17,9 @@ CViewOrderAll::CViewOrderAll(const std::string& paneName)
     : CSkinDialog(paneName), m_List("ListCtrl" + paneName, &CConfig::GetInstance().m_OrderColumnInfo) {}
 
 LRESULT CViewOrderAll::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    m_Layout.Init(m_hWnd, {{3501, CPaneLayout::GrowXY}, {3502, CPaneLayout::MoveY}, {3503, CPaneLayout::MoveY},
-                           {3510, CPaneLayout::MoveY}, {3511, CPaneLayout::MoveY}, {3512, CPaneLayout::MoveY},
-                           {3513, CPaneLayout::MoveY}});
+    m_Layout.Init(m_hWnd, {{3501, CDialogResize::GrowXY}, {3502, CDialogResize::MoveY}, {3503, CDialogResize::MoveY},
+                           {3510, CDialogResize::MoveY}, {3511, CDialogResize::MoveY}, {3512, CDialogResize::MoveY},
+                           {3513, CDialogResize::MoveY}});
     m_List.AttachToControl(GetDlgItem(3501));
     m_List.SetTypeAheadColumn("序列号");  // typed digits find an order by its sequence number
     CheckRadioButton(m_hWnd, 3510, 3513, 3510 + m_nFilterMode);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "listctrl/TradingLists.h"
+#include "platform/ui/DialogResize.h"
 #include "skin/SkinDialog.h"
-#include "views/PaneLayout.h"
 
 class CViewOrderAll : public Skin::CSkinDialog<CViewOrderAll>, public CVxListCtrlFilterHandler<VxDataType::CVxStructOrder> {
 public:
@@ -53,6 +53,6 @@ private:
     Platform::LRESULT OnFilter(Platform::WORD, Platform::WORD, Platform::HWND, BOOL&);
 
     CVxListCtrlOrderAll m_List;
-    CPaneLayout m_Layout;
+    Platform::CDialogResize m_Layout;
     int m_nFilterMode = kAll;
 };

@@ -46,9 +46,10 @@ CViewOrderParked::~CViewOrderParked() {
 }
 
 LRESULT CViewOrderParked::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    m_Layout.Init(m_hWnd, {{4201, CPaneLayout::GrowXY}, {3510, CPaneLayout::MoveY}, {4203, CPaneLayout::MoveY},
-                           {4204, CPaneLayout::MoveY}, {4205, CPaneLayout::MoveY}, {3502, CPaneLayout::MoveY},
-                           {3503, CPaneLayout::MoveY}, {3504, CPaneLayout::MoveY}, {4210, CPaneLayout::MoveY | CPaneLayout::GrowX}});
+    m_Layout.Init(m_hWnd, {{4201, CDialogResize::GrowXY}, {3510, CDialogResize::MoveY}, {4203, CDialogResize::MoveY},
+                           {4204, CDialogResize::MoveY}, {4205, CDialogResize::MoveY}, {3502, CDialogResize::MoveY},
+                           {3503, CDialogResize::MoveY}, {3504, CDialogResize::MoveY},
+                           {4210, CDialogResize::MoveY | CDialogResize::GrowX}});
     m_List.AttachToControl(GetDlgItem(4201));
     HWND note = GetDlgItem(4210);
     m_pNote = std::make_unique<CVxStatic>(::Platform::GetWindowText(note), false);

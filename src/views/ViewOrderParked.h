@@ -14,9 +14,9 @@
 
 #include "listctrl/TradingLists.h"
 #include "log/HighResolutionClock.h"
+#include "platform/ui/DialogResize.h"
 #include "skin/SkinDialog.h"
 #include "skin/VxStatic.h"
-#include "views/PaneLayout.h"
 #include "views/logic/StopOrderBuilder.h"
 
 class CViewOrderParked : public Skin::CSkinDialog<CViewOrderParked>,
@@ -112,7 +112,7 @@ private:
     std::unique_ptr<CVxStatic> m_pNote;
     CParkedOrderBook m_Book;
     CStopOrderBuilder m_StopOrders;
-    CPaneLayout m_Layout;
+    Platform::CDialogResize m_Layout;
     Utility::CHighResolutionClock m_Clock;
     int m_nFilter = CParkedOrderBook::kFilterAll;
 };

@@ -21,9 +21,9 @@ CViewPosition::CViewPosition(const std::string& paneName)
       m_StopLoss(CConfig::GetInstance()) {}
 
 LRESULT CViewPosition::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    m_Layout.Init(m_hWnd, {{3401, CPaneLayout::GrowXY}, {3402, CPaneLayout::GrowXY}, {3403, CPaneLayout::GrowXY},
-                           {3410, CPaneLayout::MoveY}, {3411, CPaneLayout::MoveY}, {3412, CPaneLayout::MoveY},
-                           {1367, CPaneLayout::MoveY}, {3503, CPaneLayout::MoveY}});
+    m_Layout.Init(m_hWnd, {{3401, CDialogResize::GrowXY}, {3402, CDialogResize::GrowXY}, {3403, CDialogResize::GrowXY},
+                           {3410, CDialogResize::MoveY}, {3411, CDialogResize::MoveY}, {3412, CDialogResize::MoveY},
+                           {1367, CDialogResize::MoveY}, {3503, CDialogResize::MoveY}});
     m_PositionList.AttachToControl(GetDlgItem(3401));
     m_DetailList.AttachToControl(GetDlgItem(3402));
     m_CombineList.AttachToControl(GetDlgItem(3403));

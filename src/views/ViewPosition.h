@@ -10,8 +10,8 @@
 #include <string>
 
 #include "listctrl/TradingLists.h"
+#include "platform/ui/DialogResize.h"
 #include "skin/SkinDialog.h"
-#include "views/PaneLayout.h"
 #include "views/logic/StopLossScan.h"
 
 class CViewPosition : public Skin::CSkinDialog<CViewPosition>, public CVxListCtrlStatHandler {
@@ -77,5 +77,5 @@ private:
     CVxListCtrlPositionCombine m_CombineList;
     CStopLossQueue m_StopLoss;
     IStopOrderBuilder* m_pStopOrders = nullptr;
-    CPaneLayout m_Layout;
+    Platform::CDialogResize m_Layout;
 };

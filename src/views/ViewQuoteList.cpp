@@ -27,7 +27,7 @@ CViewQuoteList::CViewQuoteList(const std::string& paneName)
     : CSkinDialog(paneName), m_List("ListCtrl" + paneName, &CConfig::GetInstance().m_QuoteColumnInfo) {}
 
 LRESULT CViewQuoteList::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    m_Layout.Init(m_hWnd, {{3101, CPaneLayout::GrowXY}});
+    m_Layout.Init(m_hWnd, {{3101, CDialogResize::GrowXY}});
     m_List.AttachToControl(GetDlgItem(3101));
     m_List.m_bSortOnHeaderClick = 0;
     m_List.Invalidate(FALSE);

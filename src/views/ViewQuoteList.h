@@ -10,8 +10,8 @@
 #include <string>
 
 #include "listctrl/TradingLists.h"
+#include "platform/ui/DialogResize.h"
 #include "skin/SkinDialog.h"
-#include "views/PaneLayout.h"
 
 class CViewQuoteList : public Skin::CSkinDialog<CViewQuoteList> {
 public:
@@ -51,5 +51,5 @@ private:
     CVxListCtrlQuote m_List;
     VxDataType::CVxTypeInstrumentID m_TempInstrument;
     int m_nChangingRow = -1;
-    CPaneLayout m_Layout;
+    Platform::CDialogResize m_Layout;
 };

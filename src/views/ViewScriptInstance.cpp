@@ -19,9 +19,9 @@ CViewScriptInstance::CViewScriptInstance(const std::string& paneName)
     : CSkinDialog(paneName), m_List("ListCtrl" + paneName) {}
 
 LRESULT CViewScriptInstance::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    m_Layout.Init(m_hWnd, {{3700, CPaneLayout::GrowXY}, {3502, CPaneLayout::MoveX}, {3503, CPaneLayout::MoveX},
-                           {1290, CPaneLayout::MoveY}, {1291, CPaneLayout::MoveY}, {1292, CPaneLayout::MoveY},
-                           {1293, CPaneLayout::MoveY}});
+    m_Layout.Init(m_hWnd, {{3700, CDialogResize::GrowXY}, {3502, CDialogResize::MoveX}, {3503, CDialogResize::MoveX},
+                           {1290, CDialogResize::MoveY}, {1291, CDialogResize::MoveY}, {1292, CDialogResize::MoveY},
+                           {1293, CDialogResize::MoveY}});
     m_List.SubclassWindow(GetDlgItem(3700));
     m_List.Initialize();
     m_List.AddColumn("名称", &CInstance::Name, 100);

@@ -9,8 +9,8 @@
 
 #include "datatype/VxEnumBase.h"
 #include "listctrl/VxListCtrl.h"
+#include "platform/ui/DialogResize.h"
 #include "skin/SkinDialog.h"
-#include "views/PaneLayout.h"
 
 // A task's state.
 class CVxEnumTaskStatus : public VxDataType::CVxEnumBase<CVxEnumTaskStatus> {
@@ -67,6 +67,6 @@ private:
     void Command(const CInstance& row, int command);
 
     List m_List;
-    CPaneLayout m_Layout;
+    Platform::CDialogResize m_Layout;
     int m_nFilter = 1290;
 };

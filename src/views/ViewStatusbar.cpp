@@ -43,8 +43,8 @@ CViewStatusbar::~CViewStatusbar() {
 }
 
 LRESULT CViewStatusbar::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    std::vector<std::pair<int, unsigned>> layout{{kEventLine, CPaneLayout::GrowX}};
-    for (int id : {1255, 1256, 1258, 1264, 1259, 1265, 1260, 1262, 1261}) layout.push_back({id, CPaneLayout::MoveX});
+    std::vector<std::pair<int, unsigned>> layout{{kEventLine, CDialogResize::GrowX}};
+    for (int id : {1255, 1256, 1258, 1264, 1259, 1265, 1260, 1262, 1261}) layout.push_back({id, CDialogResize::MoveX});
     m_Layout.Init(m_hWnd, layout);
     for (int i = 0; i < 7; ++i) m_Labels[i]->SubclassWindow(GetDlgItem(kLabelIds[i]));
     // The exchange's close, 15:00:00 China time of today's China date.

@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "log/Logger.h"
+#include "platform/ui/DialogResize.h"
 #include "skin/SkinDialog.h"
 #include "skin/VxStatic.h"
-#include "views/PaneLayout.h"
 
 class CViewLog;
 
@@ -71,7 +71,7 @@ private:
     int PhaseOf(int exchange) const;
 
     std::unique_ptr<CVxStatic> m_Labels[7];
-    CPaneLayout m_Layout;
+    Platform::CDialogResize m_Layout;
     CViewLog* m_pLogView = nullptr;
     std::string m_EventLine;
     std::string m_TradeState = "交易: 断线";

@@ -19,8 +19,8 @@ LRESULT CViewTrade::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_StatList.AttachToControl(GetDlgItem(4102));
     Subscribe(Views::RefreshTopic("Trade"), boost::function<void(const std::set<const CVxStructTrade*>&)>(
                                                 [this](const std::set<const CVxStructTrade*>& t) { OnRefreshTrade(t); }));
-    m_Layout.Init(m_hWnd, {{4101, CPaneLayout::GrowXY}, {4102, CPaneLayout::GrowXY},
-                           {4103, CPaneLayout::MoveY}, {4104, CPaneLayout::MoveY}});
+    m_Layout.Init(m_hWnd, {{4101, CDialogResize::GrowXY}, {4102, CDialogResize::GrowXY},
+                           {4103, CDialogResize::MoveY}, {4104, CDialogResize::MoveY}});
     CheckRadioButton(m_hWnd, 4103, 4104, 4103);
     ShowTradeList();
     return TRUE;

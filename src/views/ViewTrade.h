@@ -8,8 +8,8 @@
 #include <string>
 
 #include "listctrl/TradeLists.h"
+#include "platform/ui/DialogResize.h"
 #include "skin/SkinDialog.h"
-#include "views/PaneLayout.h"
 
 class CViewTrade : public Skin::CSkinDialog<CViewTrade> {
 public:
@@ -40,5 +40,5 @@ private:
 
     CVxListCtrlTrade m_TradeList;
     CVxListCtrlTradeStat m_StatList;
-    CPaneLayout m_Layout;
+    Platform::CDialogResize m_Layout;
 };

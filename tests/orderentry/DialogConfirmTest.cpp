@@ -28,6 +28,8 @@ protected:
             checkBoxShown = IsWindowVisible(GetDlgItem(dialog, CDialogConfirm::IDC_NEVER_AGAIN));
             GetWindowRect(GetDlgItem(dialog, CDialogConfirm::IDC_NEVER_AGAIN), &checkBox);
             GetWindowRect(GetDlgItem(dialog, IDOK), &okButton);
+            GetWindowRect(GetDlgItem(dialog, IDCANCEL), &cancelButton);
+            GetWindowRect(GetDlgItem(dialog, CDialogConfirm::IDC_BODY), &body);
             if (tick) Testing::ClickCenter(GetDlgItem(dialog, CDialogConfirm::IDC_NEVER_AGAIN));
             if (moveTo.x) MoveWindow(dialog, moveTo.x, moveTo.y, shown.right - shown.left, shown.bottom - shown.top, TRUE);
             Testing::ClickCenter(GetDlgItem(dialog, button));
@@ -39,7 +41,7 @@ protected:
     }
 
     Recorder requests;
-    RECT shown{}, checkBox{}, okButton{};
+    RECT shown{}, checkBox{}, okButton{}, cancelButton{}, body{};
     std::string caption;
     bool checkBoxShown = false;
 };
@@ -98,6 +100,45 @@ TEST_F(Confirmation, SizedToTheTextPlacedWhereLeftAndClearsOnlyOnOK) {
     bool* noFlag = nullptr;
     service->MakeOrderPack(pack, "撤单", noFlag, CVxEnumOrderPackAction::Parallel);
     EXPECT_FALSE(checkBoxShown);
+}
+
+// However high the text makes the dialog, the text takes the room, the buttons keep
+// their distance to the bottom-right corner and the check box to the bottom edge.
+TEST_F(Confirmation, ControlsKeepTheirDistanceToTheEdgesAtEverySize) {
+    struct Margins {
+        long okRight, okBottom, cancelRight, cancelBottom, checkLeft, checkBottom, bodyRight, bodyBottom;
+    };
+    auto measure = [&] {
+        return Margins{shown.right - okButton.right, shown.bottom - okButton.bottom,
+                       shown.right - cancelButton.right, shown.bottom - cancelButton.bottom,
+                       checkBox.left - shown.left, shown.bottom - checkBox.bottom,
+                       shown.right - body.right, shown.bottom - body.bottom};
+    };
+    AnswerWith(IDCANCEL, false);
+    PanelOrder(2);
+    ASSERT_EQ(106, shown.bottom - shown.top);
+    const Margins oneLine = measure();
+    const long oneLineBody = body.bottom - body.top;
+
+    Config().m_VolumeSplit = CVxTypeVolume(1.0);
+    AnswerWith(IDCANCEL, false);
+    service->MakeOrderByPanel("rb2410", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Auto, Limit(3000), Lots(50), '1');
+    Testing::Pump();
+    ASSERT_EQ(300, shown.bottom - shown.top);
+    const Margins many = measure();
+    EXPECT_EQ(oneLine.okRight, many.okRight);
+    EXPECT_EQ(oneLine.okBottom, many.okBottom);
+    EXPECT_EQ(oneLine.cancelRight, many.cancelRight);
+    EXPECT_EQ(oneLine.cancelBottom, many.cancelBottom);
+    EXPECT_EQ(oneLine.checkLeft, many.checkLeft);
+    EXPECT_EQ(oneLine.checkBottom, many.checkBottom);
+    EXPECT_EQ(oneLine.bodyRight, many.bodyRight);
+    EXPECT_EQ(oneLine.bodyBottom, many.bodyBottom);
+    EXPECT_EQ(oneLineBody + 300 - 106, body.bottom - body.top);
+    // The bottom row stays below the text, OK left of Cancel.
+    EXPECT_LE(body.bottom, okButton.top);
+    EXPECT_LT(okButton.right, cancelButton.left);
+    EXPECT_TRUE(requests.sent.empty());
 }
 
 }  // namespace

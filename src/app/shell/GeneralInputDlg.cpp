@@ -106,10 +106,8 @@ LRESULT CDialogInput::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     const int extra = kRowHeight * static_cast<int>(m_Bindings.size());
     // The buttons keep their distance from the bottom edge as the dialog grows.
     m_szClient = SIZE{client.Width(), client.Height()};
-    ::Platform::GetWindowRect(GetDlgItem(IDOK), &m_rcOK);
-    ::Platform::GetWindowRect(GetDlgItem(IDCANCEL), &m_rcCancel);
-    ::Platform::MapWindowPoints(0, m_hWnd, reinterpret_cast<POINT*>(&m_rcOK), 2);
-    ::Platform::MapWindowPoints(0, m_hWnd, reinterpret_cast<POINT*>(&m_rcCancel), 2);
+    m_rcOK = ::Platform::WindowRectIn(GetDlgItem(IDOK), m_hWnd);
+    m_rcCancel = ::Platform::WindowRectIn(GetDlgItem(IDCANCEL), m_hWnd);
     MoveWindow(window.left, window.top, window.Width(), window.Height() + extra, TRUE);
     CenterWindow(GetParent());
     RECT row{10, 10, client.Width() - 10, 32};

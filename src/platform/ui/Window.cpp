@@ -899,6 +899,14 @@ int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count) {
     return MAKELPARAM(a.x, a.y);
 }
 
+RECT WindowRectIn(HWND window, HWND in) {
+    RECT rc{};
+    GetWindowRect(window, &rc);
+    POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
+    MapWindowPoints(0, in, corners, 2);
+    return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
 BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 HWND WindowFromPoint(POINT pt) {

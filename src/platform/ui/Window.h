@@ -108,6 +108,7 @@ BOOL GetClientRect(HWND hwnd, RECT* rc);
 BOOL ClientToScreen(HWND hwnd, POINT* pt);
 BOOL ScreenToClient(HWND hwnd, POINT* pt);
 int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count);  // 0 = screen
+RECT WindowRectIn(HWND window, HWND in);  // window's rectangle in `in`'s client coordinates
 BOOL BringWindowToTop(HWND hwnd);
 HWND WindowFromPoint(POINT screenPt);
 HWND ChildWindowFromPoint(HWND parent, POINT clientPt);

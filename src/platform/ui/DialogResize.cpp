@@ -1,33 +1,30 @@
-// Resizing of the panes' controls.
-#include "views/PaneLayout.h"
+// Moving and growing a dialog's controls with its client area.
+#include "platform/ui/DialogResize.h"
 
 #include "platform/ui/Window.h"
 
-using namespace Platform;
+namespace Platform {
 
-void CPaneLayout::Init(HWND pane, const std::vector<std::pair<int, unsigned>>& controls) {
+void CDialogResize::Init(HWND window, const std::vector<std::pair<int, unsigned>>& controls) {
     RECT client{};
-    GetClientRect(pane, &client);
+    GetClientRect(window, &client);
     m_Client = SIZE{client.right - client.left, client.bottom - client.top};
     m_Entries.clear();
     for (const auto& [id, flags] : controls) {
-        HWND control = GetDlgItem(pane, id);
+        HWND control = GetDlgItem(window, id);
         if (!control) continue;
-        RECT rc{};
-        GetWindowRect(control, &rc);
-        MapWindowPoints(0, pane, reinterpret_cast<POINT*>(&rc), 2);
-        m_Entries.push_back({id, flags, rc});
+        m_Entries.push_back({id, flags, WindowRectIn(control, window)});
     }
 }
 
-void CPaneLayout::Apply(HWND pane) const {
+void CDialogResize::Apply(HWND window) const {
     if (m_Entries.empty()) return;
     RECT client{};
-    GetClientRect(pane, &client);
+    GetClientRect(window, &client);
     const int dx = (client.right - client.left) - m_Client.cx;
     const int dy = (client.bottom - client.top) - m_Client.cy;
     for (const Entry& e : m_Entries) {
-        HWND control = GetDlgItem(pane, e.id);
+        HWND control = GetDlgItem(window, e.id);
         if (!control) continue;
         RECT rc = e.rect;
         if (e.flags & MoveX) rc.left += dx;
@@ -39,3 +36,5 @@ void CPaneLayout::Apply(HWND pane) const {
         MoveWindow(control, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
     }
 }
+
+}  // namespace Platform
