@@ -1,15 +1,16 @@
 // The GUI thread's work for the ticks of a logged-in terminal left alone: the shipped
 // settings, skin and main group (19 instruments), three open positions and their rates;
-// the quote table, the account banner and the positions pane laid out as the default
-// layout shows them. One iteration is one round in which every instrument of the
-// table ticks once, as the trading core takes a quote: its refresh goes to the quote
-// table, the banner and the positions pane, and the list draws the changed cells at
-// once; the marks of the previous round's changes are cleared first, as the list's
-// half-second timer would. Then what was invalidated is painted (Qt's off-screen
-// platform). The quotes tick twice a second, so "core_pct_at_2Hz" = the GUI thread's CPU
+// the quote table, the quote tiles, the account banner and the positions pane laid out
+// as the default layout shows them. One iteration is one round in which every
+// instrument of the table ticks once, as the trading core takes quotes from the feed: a
+// round's burst is refreshed once, to the quote table, the tiles, the banner and the
+// positions pane, and the list draws the changed cells at once; the marks of the
+// previous round's changes are cleared first, as the list's half-second timer would.
+// Then what was invalidated is painted (Qt's off-screen platform). The quotes tick twice a second, so "core_pct_at_2Hz" = the GUI thread's CPU
 // time per round x 2 / s, in per cent of one core. The 2000 variant shows 2,000 instruments in the
 // quote table. Counters also give the rectangles invalidated per round (changed cells
-// only) and the work is checked: the table and the banner show the last round's values.
+// only) and the work is checked: the table, the tiles and the banner show the last
+// round's values.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -31,6 +32,7 @@
 #include "skin/CustomControlClasses.h"
 #include "views/ViewBanner.h"
 #include "views/ViewPosition.h"
+#include "views/ViewQuoteBlock.h"
 #include "views/ViewQuoteList.h"
 
 using namespace VxDataType;
@@ -172,16 +174,22 @@ void BM_IdleTerminalTicks(benchmark::State& state) {
     host.ShowWindow(Platform::SW_SHOW);
     {
         CViewQuoteList quotes;
+        CViewQuoteBlock tiles;
         CViewPosition positions;
         CViewBanner banner;
         quotes.Create(host.m_hWnd);
+        tiles.Create(host.m_hWnd);
         positions.Create(host.m_hWnd);
         banner.Create(host.m_hWnd);
         quotes.SetWindowPos(0, 0, 0, 960, 380, Platform::SWP_NOZORDER);
+        tiles.SetWindowPos(0, 980, 0, 600, 700, Platform::SWP_NOZORDER);
         positions.SetWindowPos(0, 0, 400, 960, 300, Platform::SWP_NOZORDER);
         banner.SetWindowPos(0, 0, 720, 1600, CViewBanner::kBannerHeight, Platform::SWP_NOZORDER);
-        for (Platform::HWND pane : {quotes.m_hWnd, positions.m_hWnd, banner.m_hWnd}) Platform::ShowWindow(pane, Platform::SW_SHOW);
+        for (Platform::HWND pane : {quotes.m_hWnd, tiles.m_hWnd, positions.m_hWnd, banner.m_hWnd}) {
+            Platform::ShowWindow(pane, Platform::SW_SHOW);
+        }
         quotes.BroadcastApplySettings(nullptr);
+        tiles.BroadcastApplySettings(nullptr);
         positions.BroadcastApplySettings(nullptr);
         banner.BroadcastApplySettings(nullptr);
         Platform::Testing::Pump();
@@ -189,25 +197,28 @@ void BM_IdleTerminalTicks(benchmark::State& state) {
         Platform::Testing::RecordInvalidations(list.m_hWnd);
         Platform::Testing::RecordInvalidations(banner.m_hWnd);
         CVxCore& core = CVxCore::GetInstance();
+        const Dispatcher::CTopic feed(Dispatcher::Item("CThostApiGateway", "MdOnRtnDepthMarketData", 0));
         long round = 0;
         std::size_t listRects = 0, bannerRects = 0;
         const double startSeconds = ThreadSeconds();
         for (auto _ : state) {
             // The marks of the last round go, as the list's timer would clear them.
             list.ClearDueHighlights(std::chrono::steady_clock::now() + std::chrono::seconds(1));
-            for (std::size_t i = 0; i < ids.size(); ++i) core.OnQuote(Tick(ids[i], i, round));
+            for (std::size_t i = 0; i < ids.size(); ++i) core.OnApiQuote(feed, Tick(ids[i], i, round));
             Platform::Testing::Pump();
             listRects += Platform::Testing::TakeInvalidatedRects(list.m_hWnd).size();
             bannerRects += Platform::Testing::TakeInvalidatedRects(banner.m_hWnd).size();
             ++round;
         }
-        // The work was done: the table shows the last round's price, the banner holds the
-        // core's account (its position profit moved with the prices), the positions pane
-        // its three positions, and cells were invalidated.
+        // The work was done: the table and the first tile show the last round's price, the
+        // banner holds the core's account (its position profit moved with the prices), the
+        // positions pane its three positions, and cells were invalidated.
         const CVxStructQuote last = Tick(ids.front(), 0, round - 1);
         const int lastColumn = list.FindColumnByTitle("最新价");
         const std::string shown = lastColumn >= 0 ? list.GetItemText(0, list.GetColumnIndex(lastColumn)) : std::string();
-        const bool tableShowsPrice = !shown.empty() && std::stod(shown) == last.LastPrice.value;
+        const bool tableShowsPrice = !shown.empty() && std::stod(shown) == last.LastPrice.value &&
+                                     !tiles.Tiles().empty() &&
+                                     std::stod(tiles.Tiles().front()->GetItemText(1)) == last.LastPrice.value;
         const bool bannerHoldsAccount =
             banner.GetAccount().PositionProfit.value == core.GetAccount().PositionProfit.value &&
             banner.GetAccount().Balance.value == core.GetAccount().Balance.value;
@@ -220,6 +231,7 @@ void BM_IdleTerminalTicks(benchmark::State& state) {
         state.counters["list_rects_per_round"] = static_cast<double>(listRects) / static_cast<double>(state.iterations());
         state.counters["banner_rects_per_round"] = static_cast<double>(bannerRects) / static_cast<double>(state.iterations());
         quotes.DestroyWindow();
+        tiles.DestroyWindow();
         positions.DestroyWindow();
         banner.DestroyWindow();
     }

@@ -25,6 +25,9 @@ CVxCore* g_pInstance = nullptr;
 
 CTopic Service(const char* group, const char* name) { return CTopic(Item(group, name, kServiceInt)); }
 
+// Posted by the core to itself to publish the changes of a burst of quotes.
+CTopic RefreshTopic() { return CTopic(Item("CVxCore", "PublishRefreshData", 1)); }
+
 // A service of signature F.
 template <class F, class Handler>
 void Offer(Dispatcher::CDispatcherAgent& agent, const char* group, const char* name, Handler handler) {
@@ -124,6 +127,10 @@ void CVxCore::RegisterServices() {
         [this](const CTopic& topic, const Order* order, CVxEnumOrderAction action) {
             ReqOrderAction(topic, order, action);
         });
+    agent.Subscribe(RefreshTopic(), boost::function<void()>([this] {
+        m_bRefreshPosted = false;
+        PublishRefreshData();
+    }));
     PublishExchangeTime();
 }
 
@@ -198,9 +205,17 @@ void CVxCore::OnApiQuote(const CTopic& topic, const Quote& quote) {
         m_pQueue->Append(quote);
         return;
     }
+    // The feed brings quotes in bursts, one message each. Their changes are published
+    // together once the messages queued by now are handled: one refresh for a burst
+    // instead of one per quote.
+    m_bApplyingQuote = true;
     OnQuote(quote);
+    m_bApplyingQuote = false;
     m_pAgent->Post(topic, CVxParam(quote));
-    PublishRefreshData();
+    if (!m_bRefreshPosted) {
+        m_bRefreshPosted = true;
+        m_pAgent->Post(RefreshTopic(), CVxParam(), m_pAgent->GetAgentName());
+    }
 }
 
 void CVxCore::ApplySnapshot(const std::vector<Quote>& quotes, const Account& account,
@@ -226,6 +241,7 @@ void CVxCore::SetAllInited() {
 }
 
 void CVxCore::PublishRefreshData() {
+    if (m_bApplyingQuote) return;  // the refresh OnApiQuote posts publishes it
     // Taken and cleared first: a receiver that changes records has them published by
     // the next flush instead of losing the marks.
     const auto account = ChangedAccount().ToSet();

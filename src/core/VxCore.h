@@ -57,6 +57,8 @@ public:
     // Applied, the topic posted with the trade, quotes subscribed for new positions,
     // the refresh published.
     void OnApiTrade(const Dispatcher::CTopic& topic, const VxDataType::CVxStructTrade& trade) override;
+    // Applied and the topic posted; the refresh is published by a message the core posts
+    // itself, after the messages queued before it (one refresh for a burst of quotes).
     void OnApiQuote(const Dispatcher::CTopic& topic, const VxDataType::CVxStructQuote& quote) override;
 
     // ---- Start-up.
@@ -68,7 +70,8 @@ public:
     // instrument list, every change, and "ALL_INITED".
     void SetAllInited();
     bool IsAllInited() const { return m_bAllInited; }
-    // Sends each non-empty changed set on "GUI_REFRESHDATA" and clears them.
+    // Sends each non-empty changed set on "GUI_REFRESHDATA" and clears them (not while a
+    // quote from the feed is being applied).
     void PublishRefreshData() override;
 
     // ---- Orders.
@@ -154,6 +157,10 @@ private:
     void RegisterServices();
 
     bool m_bAllInited = false;
+    // A quote from the feed is being applied: its changes wait for the posted refresh.
+    bool m_bApplyingQuote = false;
+    // The core's own refresh topic is posted and not yet delivered.
+    bool m_bRefreshPosted = false;
     std::unique_ptr<Dispatcher::CDispatcherAgentWindow> m_pAgent;
     std::unique_ptr<CThostApiGateway> m_pGateway;
     std::unique_ptr<CPendingUpdateQueue> m_pQueue;

@@ -227,7 +227,11 @@ bool DestroyWindow(HWND hwnd) {
     return true;
 }
 
-bool IsWindow(HWND hwnd) { return hwnd != 0 && Lookup(hwnd) != nullptr; }
+bool IsWindow(HWND hwnd) {
+    if (hwnd == 0) return false;
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    return g_registry.count(hwnd) != 0;
+}
 
 bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Payload payload) {
     const auto rec = Lookup(hwnd);

@@ -116,8 +116,11 @@ void CSkinDialogBase::InitSkin(int /*dialogId*/, HWND firstChild) {
 }
 
 BOOL CSkinDialogBase::PreTranslateMessage(MSG* pMsg) {
+    // Only keys and the mouse are translated; anything else is dispatched the same way
+    // by the loop (no window look-ups for the stream of posted deliveries).
+    if (!pMsg || !IsInputMessage(pMsg->message)) return FALSE;
     HWND dlg = m_hDialog;
-    if (!pMsg || !IsWindow(dlg)) return FALSE;
+    if (!IsWindow(dlg)) return FALSE;
     if (pMsg->hwnd != dlg && !IsChild(dlg, pMsg->hwnd)) {
         // While the modal loop runs, the owner's windows get no input.
         if (m_bModal && m_bInModalLoop && IsInputMessage(pMsg->message)) {

@@ -59,15 +59,17 @@ bool CControlQuoteBlock::Create(HWND parent, int x, int y, Dispatcher::CDispatch
     return true;
 }
 
+// A tick and its end are painted with the next paint pass, with every other tile of the
+// burst; a mouse gesture repaints at once.
 void CControlQuoteBlock::SetQuote(const CVxStructQuote& quote) {
     m_Quote = quote;
     m_bSettled = false;
-    Repaint();
+    if (IsWindow()) Invalidate(FALSE);
 }
 
 void CControlQuoteBlock::EndHighlight() {
     m_bSettled = true;
-    Repaint();
+    if (IsWindow()) Invalidate(FALSE);
 }
 
 void CControlQuoteBlock::Repaint() {

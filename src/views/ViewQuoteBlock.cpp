@@ -45,6 +45,7 @@ void CViewQuoteBlock::BroadcastApplySettings(CSettingsChangeFlags* flags) {
     if (flags && !flags->bCustomInstruments) return;
     m_Tiles.clear();
     m_TileOf.clear();
+    m_HighlightQueue.clear();
     const CConfig& config = CConfig::GetInstance();
     auto group = config.m_CustomInstruments.find(config.m_CurrentCustomGroup);
     if (group != config.m_CustomInstruments.end()) {
@@ -55,7 +56,7 @@ void CViewQuoteBlock::BroadcastApplySettings(CSettingsChangeFlags* flags) {
             CVxStructQuote empty;
             empty.InstrumentID = id;
             m_Tiles.push_back(std::make_unique<CControlQuoteBlock>(quote ? *quote : empty));
-            m_TileOf.emplace(id, m_Tiles.back().get());
+            m_TileOf.emplace(id, TileEntry{m_Tiles.back().get(), {}});
             const POINT at = TilePosition(static_cast<int>(m_Tiles.size()) - 1, width);
             if (IsWindow()) m_Tiles.back()->Create(m_hWnd, at.x, at.y, this);
         }
@@ -152,18 +153,40 @@ LRESULT CViewQuoteBlock::OnRButtonDown(UINT, WPARAM, LPARAM, BOOL&) {
     return 0;
 }
 
+namespace {
+// How long a tile shows its update pictures; a timer due within the grace ends those of
+// the tiles due by then in the same pass (ticks come in bursts).
+constexpr std::chrono::milliseconds kHighlightTime{500};
+constexpr std::chrono::milliseconds kHighlightGrace{20};
+}  // namespace
+
 void CViewQuoteBlock::OnRefreshQuote(const std::set<const CVxStructQuote*>& quotes) {
+    const Clock::time_point due = Clock::now() + kHighlightTime;
     for (const CVxStructQuote* quote : quotes) {
         if (!quote) continue;
         auto it = m_TileOf.find(quote->InstrumentID);
         if (it == m_TileOf.end()) continue;
-        it->second->SetQuote(*quote);
-        const CVxTypeInstrumentID id = quote->InstrumentID;
-        Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([this, id] { EndHighlight(id); }), 0.5);
+        it->second.tile->SetQuote(*quote);
+        it->second.highlightDue = due;
+        m_HighlightQueue.emplace_back(due, quote->InstrumentID);
     }
+    if (m_HighlightTimer == 0 && !m_HighlightQueue.empty()) EndDueHighlights();
 }
 
-void CViewQuoteBlock::EndHighlight(const CVxTypeInstrumentID& id) {
-    auto it = m_TileOf.find(id);
-    if (it != m_TileOf.end()) it->second->EndHighlight();
+void CViewQuoteBlock::EndDueHighlights() {
+    const Clock::time_point now = Clock::now();
+    while (!m_HighlightQueue.empty() && m_HighlightQueue.front().first <= now + kHighlightGrace) {
+        const auto [due, id] = m_HighlightQueue.front();
+        m_HighlightQueue.pop_front();
+        auto it = m_TileOf.find(id);
+        // A tile ticked again since waits for its later entry.
+        if (it != m_TileOf.end() && it->second.highlightDue == due) it->second.tile->EndHighlight();
+    }
+    if (m_HighlightQueue.empty()) return;
+    const double seconds =
+        std::chrono::duration<double>(m_HighlightQueue.front().first - now + kHighlightGrace).count();
+    m_HighlightTimer = Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([this] {
+        m_HighlightTimer = 0;
+        EndDueHighlights();
+    }), std::max(seconds, 0.0));
 }

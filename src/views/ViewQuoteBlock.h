@@ -4,8 +4,9 @@
 // quotes are subscribed by the quote table.
 #pragma once
 
+#include <chrono>
+#include <deque>
 #include <map>
-
 #include <memory>
 #include <set>
 #include <string>
@@ -61,11 +62,22 @@ private:
     int ViewHeight() const;
     // Places the tiles for the width and shows the grid's top.
     void PlaceTiles();
-    void EndHighlight(const VxDataType::CVxTypeInstrumentID& id);
+    // Ends the update pictures of the tiles due by now; re-arms the timer for the next.
+    void EndDueHighlights();
+
+    using Clock = std::chrono::steady_clock;
+    struct TileEntry {
+        CControlQuoteBlock* tile;
+        Clock::time_point highlightDue;  // the end of its update pictures; a later tick moves it
+    };
 
     Skin::CSkinScrollBar m_ScrollBar;
     std::vector<std::unique_ptr<CControlQuoteBlock>> m_Tiles;
     // The first tile of each instrument: a tick finds its tile without a walk.
-    std::map<VxDataType::CVxTypeInstrumentID, CControlQuoteBlock*> m_TileOf;
+    std::map<VxDataType::CVxTypeInstrumentID, TileEntry> m_TileOf;
+    // The ends of the update pictures in due order (every one lasts as long), served by
+    // one timer: a burst of ticks sets one timer, not one per tile.
+    std::deque<std::pair<Clock::time_point, VxDataType::CVxTypeInstrumentID>> m_HighlightQueue;
+    long m_HighlightTimer = 0;
     int m_nPosition = 0;
 };

@@ -152,6 +152,58 @@ TEST_F(Startup, LiveTradesAreRefreshedBeforeTheyAreDelivered) {
     EXPECT_TRUE(recorder.got.empty());
 }
 
+TEST_F(Startup, ABurstOfLiveQuotesIsRefreshedOnceWithTheLatestOfEach) {
+    LoadInstruments();
+    Snapshot(CVxStructAccount());
+    core->SetAllInited();
+    Pump();
+    recorder.ListenRefresh();
+    auto quoteRefreshes = [&] {
+        std::vector<std::set<const CVxStructQuote*>> sets;
+        for (const Recorder::Got& got : recorder.got) {
+            if (got.name != "Quote") continue;
+            const auto* set = param_cast<std::set<const CVxStructQuote*>>(&got.param);
+            EXPECT_NE(set, nullptr);
+            if (set) sets.push_back(*set);
+        }
+        return sets;
+    };
+
+    // Three quotes queued as the feed brings them: nothing goes out while they are
+    // applied, one refresh after them with the newest of each instrument.
+    core->OnApiQuote(ReturnTopic("MdOnRtnDepthMarketData"), Quote("rb2410", 3020));
+    core->OnApiQuote(ReturnTopic("MdOnRtnDepthMarketData"), Quote("IF2406", 3510));
+    core->OnApiQuote(ReturnTopic("MdOnRtnDepthMarketData"), Quote("rb2410", 3040));
+    EXPECT_TRUE(recorder.got.empty());
+    Pump();
+    auto sets = quoteRefreshes();
+    ASSERT_EQ(sets.size(), 1u);
+    std::map<std::string, double> last;
+    for (const CVxStructQuote* quote : sets[0]) last[quote->InstrumentID.ToString()] = quote->LastPrice.value;
+    EXPECT_EQ(last, (std::map<std::string, double>{{"IF2406", 3510}, {"rb2410", 3040}}));
+    const std::vector<std::string> names = recorder.Names();
+    EXPECT_EQ(1, std::count(names.begin(), names.end(), "Position"));  // the held rb2410 re-valued once
+    EXPECT_EQ(1, std::count(names.begin(), names.end(), "Account"));
+
+    // A return that publishes at once takes the quote's changes with it; the posted
+    // refresh then finds nothing left.
+    recorder.got.clear();
+    core->OnApiQuote(ReturnTopic("MdOnRtnDepthMarketData"), Quote("rb2410", 3050));
+    Deliver(TheDay()[0]);
+    ASSERT_EQ(quoteRefreshes().size(), 1u);
+    Pump();
+    EXPECT_EQ(quoteRefreshes().size(), 1u);
+
+    // And a later burst is refreshed again.
+    recorder.got.clear();
+    core->OnApiQuote(ReturnTopic("MdOnRtnDepthMarketData"), Quote("rb2410", 3060));
+    Pump();
+    sets = quoteRefreshes();
+    ASSERT_EQ(sets.size(), 1u);
+    ASSERT_EQ(sets[0].size(), 1u);
+    EXPECT_EQ((*sets[0].begin())->LastPrice.value, 3060);
+}
+
 TEST_F(Startup, LimitReachedIsAnnounced) {
     CConfig& config = CConfig::GetInstance();
     const int saved = config.m_MaxOpenVolume;

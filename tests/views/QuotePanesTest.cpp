@@ -3,6 +3,8 @@
 // row), the quote tiles (grid, exceptions, clicks without a second click on a double
 // click), the depth ladder's subscription by visibility, the instrument list's sort
 // and paced rate queries, and a tick repainting only the cells it changed.
+#include <chrono>
+
 #include "PaneFixture.h"
 #include "log/Logger.h"
 #include "views/ViewInstrument.h"
@@ -217,6 +219,20 @@ TEST_F(QuotePanes, TilesFollowTheGroupAndClickOncePerGesture) {
     StoreQuote("rb2410", 3501);
     EXPECT_FALSE(rb.IsSettled());
     EXPECT_EQ(rb.GetItemText(1), "3501");
+    ASSERT_TRUE(Testing::PumpUntil([&] { return rb.IsSettled(); }));
+
+    // A tile ticked again while it shows its update pictures keeps them until the end
+    // of the later tick, not of the first.
+    using Clock = std::chrono::steady_clock;
+    StoreQuote("rb2410", 3502);
+    const Clock::time_point first = Clock::now();
+    Testing::PumpUntil([&] { return Clock::now() > first + std::chrono::milliseconds(250); });
+    StoreQuote("rb2410", 3503);
+    const Clock::time_point second = Clock::now();
+    Testing::PumpUntil([&] { return Clock::now() > first + std::chrono::milliseconds(600); });
+    if (Clock::now() < second + std::chrono::milliseconds(450)) {  // not on a stalled machine
+        EXPECT_FALSE(rb.IsSettled());
+    }
     ASSERT_TRUE(Testing::PumpUntil([&] { return rb.IsSettled(); }));
 
     recorder.Listen(CTopic(Item("QuoteBlock", "MouseAction")));

@@ -1051,10 +1051,12 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rc, const std::s
     if (rc && (options & ETO_CLIPPED)) p.setClipRect(ToQRect(*rc), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     if (rc && (options & ETO_OPAQUE)) p.fillRect(ToQRect(*rc), ToQColor(d->st.bk));
     if (!text.empty()) {
-        QFont font = FontOf(d->st.font);
+        // One line, laid out once and kept with the font, as DrawText's single lines.
+        const FontObj& fontObj = *FontObjOf(d->st.font);
+        const QFont& font = fontObj.font;
         QFontMetrics fm(font);
-        QString s = ToQ(text);
-        int w = fm.horizontalAdvance(s);
+        const FontObj::Line& laid = LaidOutLine(fontObj, ToQ(text));
+        const int w = laid.width;
         int left = x;
         if ((d->st.align & TA_CENTER) == TA_CENTER) left = x - w / 2;
         else if (d->st.align & TA_RIGHT) left = x - w;
@@ -1064,7 +1066,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rc, const std::s
         if (d->st.bkMode == OPAQUE && !(options & ETO_OPAQUE)) p.fillRect(QRect(left, top, w, fm.height()), ToQColor(d->st.bk));
         p.setFont(font);
         p.setPen(ToQColor(d->st.text));
-        p.drawText(QPoint(left, top + fm.ascent()), s);
+        p.drawStaticText(QPoint(left, top), laid.text);
     }
     p.restore();
     return TRUE;

@@ -80,6 +80,7 @@ struct WindowData {
     HWND parent = 0;  // parent of a child window
     HWND owner = 0;   // owner of a top-level window
     std::vector<HWND> children;  // z-order, top first
+    std::vector<HWND> owned;     // the top-level windows this one owns
     WindowProc proc;
     WindowProc classProc;
     std::string text;

@@ -268,15 +268,20 @@ LRESULT CallCurrentProc(WindowData& d, HWND h, UINT m, WPARAM w, LPARAM l) {
 // The message core's DestroyWindow sends WM_DESTROY and then retires the handle; the
 // rest of a window's end happens here: owned windows first, then its own WM_DESTROY,
 // its children, WM_NCDESTROY, and the widgets.
+// Takes a top-level window off its owner's list.
+void ForgetOwner(const WindowData& d) {
+    if (WindowData* owner = Data(d.owner)) {
+        auto& list = owner->owned;
+        list.erase(std::remove(list.begin(), list.end(), d.hwnd), list.end());
+    }
+}
+
 LRESULT TearDown(HWND hwnd, WPARAM w, LPARAM l) {
     auto keep = Keep(hwnd);
     if (!keep) return 0;
     WindowData& d = *keep;
     d.destroying = true;
-    std::vector<HWND> owned;
-    for (auto& [h, other] : Windows()) {
-        if (other->owner == hwnd) owned.push_back(h);
-    }
+    const std::vector<HWND> owned = d.owned;
     for (HWND h : owned) Platform::DestroyWindow(h);
     if (g_capture && (g_capture == hwnd || IsChild(hwnd, g_capture))) ReleaseCapture();
     if (d.frame && d.ownsWidget) d.frame->hide();
@@ -290,6 +295,7 @@ LRESULT TearDown(HWND hwnd, WPARAM w, LPARAM l) {
             list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
         }
     }
+    ForgetOwner(d);
     if (d.menu) DestroyMenu(d.menu);
     d.menu = nullptr;
     if (d.frame) UnregisterWidget(d.frame);
@@ -444,6 +450,7 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
             if (dp->parent) {
                 if (WindowData* p = Data(dp->parent)) p->children.push_back(h);
             }
+            if (WindowData* o = Data(dp->owner)) o->owned.push_back(h);
             l = reinterpret_cast<LPARAM>(&cs);
             RunCallWndProcHooks(h, m, w, l);
             WindowProc p = dp->proc ? dp->proc : dp->classProc;
@@ -1000,8 +1007,10 @@ HWND SetParent(HWND hwnd, HWND newParent) {
             d->frame->setParent(nullptr);
         }
     } else {
+        ForgetOwner(*d);
         d->owner = newParent;
         WindowData* np = Data(newParent);
+        if (np) np->owned.push_back(hwnd);
         Qt::WindowFlags flags = d->frame->windowFlags();
         d->frame->setParent(np && np->frame ? np->frame->window() : nullptr, flags);
     }
