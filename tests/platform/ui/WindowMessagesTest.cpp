@@ -183,6 +183,25 @@ TEST_F(WindowMessages, DestroyingAParentDestroysChildrenAfterItAndCallsTheFinalM
     EXPECT_EQ(child.m_hWnd, 0u);
 }
 
+TEST_F(WindowMessages, OwnedWindowsGoWithTheirOwnerAndFollowANewOne) {
+    // Popups owned through a child of the frame (their owner is the frame), and another
+    // top-level window that takes one of them over.
+    CRecorderWindow other, first, second;
+    ASSERT_TRUE(other.Create(0, CRect(500, 100, 700, 300), "other", WS_OVERLAPPEDWINDOW, 0));
+    ASSERT_TRUE(first.Create(child, CRect(0, 0, 50, 50), "first", WS_POPUP, 0));
+    ASSERT_TRUE(second.Create(child, CRect(0, 0, 50, 50), "second", WS_POPUP, 0));
+    EXPECT_EQ(GetWindow(first, GW_OWNER), frame.m_hWnd);
+    SetParent(second, other);
+    EXPECT_EQ(GetWindow(second, GW_OWNER), other.m_hWnd);
+
+    const HWND firstHandle = first, secondHandle = second;
+    frame.DestroyWindow();
+    EXPECT_FALSE(IsWindow(firstHandle));
+    EXPECT_TRUE(IsWindow(secondHandle));  // no longer the frame's
+    other.DestroyWindow();
+    EXPECT_FALSE(IsWindow(secondHandle));
+}
+
 TEST_F(WindowMessages, HiddenAndDisabledStateFollowsStyles) {
     child.ShowWindow(SW_HIDE);
     EXPECT_FALSE(child.IsWindowVisible());
