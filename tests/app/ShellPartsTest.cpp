@@ -493,12 +493,7 @@ TEST_F(ShellUi, InputDialogWritesOnlyOnOkAndGrowsPerRow) {
 }
 
 // A child window's rectangle in its parent's client coordinates.
-CRect ChildRect(HWND child) {
-    CRect rc;
-    GetWindowRect(child, &rc);
-    MapWindowPoints(0, GetParent(child), reinterpret_cast<POINT*>(&rc), 2);
-    return rc;
-}
+CRect ChildRect(HWND child) { return CRect(WindowRectIn(child, GetParent(child))); }
 
 // The first direct child of a class.
 HWND ChildOfClass(HWND parent, const std::string& className) {

@@ -36,14 +36,6 @@ void ShowPanes(Trader& trader, const std::vector<std::string>& panes) {
     trader.ClickButton(options, "确定");
 }
 
-RECT RectIn(HWND parent, HWND control) {
-    RECT rc{};
-    GetWindowRect(control, &rc);
-    POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
-    MapWindowPoints(0, parent, corners, 2);
-    return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 // The shown controls of a panel that do not lie wholly inside its client area, and the
 // buttons whose caption does not stand on one line of them.
 std::string Overflowing(HWND panel) {
@@ -52,7 +44,7 @@ std::string Overflowing(HWND panel) {
     std::string out;
     for (HWND child : GetChildWindows(panel)) {
         if (!(GetWindowStyle(child) & WS_VISIBLE)) continue;
-        const RECT rc = RectIn(panel, child);
+        const RECT rc = WindowRectIn(child, panel);
         const std::string name = std::to_string(GetDlgCtrlID(child)) + " \"" + GetWindowText(child) + "\"";
         if (rc.left < 0 || rc.right > client.right) out += " " + name + " outside";
         const int id = GetDlgCtrlID(child);
@@ -96,7 +88,7 @@ TEST(Panels, TheBarsShowTheCurrentInstrumentAndWorkInTheWidthOfTheirPane) {
         trader.Click(GetDlgItem(bar.m_hWnd, 3801));
         for (int step = 0; step < 5 && GetFocus() != order; ++step) trader.Press(VK_RIGHT);
         ASSERT_EQ(GetFocus(), order) << "the walk did not reach 下单";
-        const RECT shown = RectIn(bar.m_hWnd, order);
+        const RECT shown = WindowRectIn(order, bar.m_hWnd);
         EXPECT_GE(shown.left, 0);
         EXPECT_LE(shown.right, client.right) << "下单 has the focus but is out of view";
         trader.Picture(bar.m_hWnd, "horizontal-scrolled");

@@ -295,13 +295,7 @@ TEST_F(Panels, VerticalBarShowsFiguresAndPreviewLines) {
 // In a pane narrower than the bar, the horizontal bar scrolls (its places are still the
 // settings' ones) and the vertical bar fits its fields and buttons into the width.
 TEST_F(Panels, BarsWorkInTheWidthTheirPaneGives) {
-    auto rectIn = [](HWND panel, int id) {
-        RECT rc{};
-        GetWindowRect(GetDlgItem(panel, id), &rc);
-        POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
-        MapWindowPoints(0, panel, corners, 2);
-        return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-    };
+    auto rectIn = [](HWND panel, int id) { return WindowRectIn(GetDlgItem(panel, id), panel); };
     auto clientWidth = [](HWND panel) {
         RECT client{};
         GetClientRect(panel, &client);

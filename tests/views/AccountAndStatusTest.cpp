@@ -63,9 +63,7 @@ TEST_F(AccountAndStatus, BannerShowsTheAccountInBothLooks) {
     EXPECT_EQ(texts[0].first, "静态权益");
     EXPECT_EQ(texts[10], (std::pair<std::string, std::string>("上次结算准备金", "1,234,567.89")));
     EXPECT_EQ(texts[9], (std::pair<std::string, std::string>("可取资金", "500.00")));
-    RECT button{};
-    GetWindowRect(pane.GetDlgItem(3009), &button);
-    MapWindowPoints(0, pane, reinterpret_cast<POINT*>(&button), 2);
+    const RECT button = WindowRectIn(pane.GetDlgItem(3009), pane);
     EXPECT_EQ(button.top, 167);
     OldRiskAlgFlag = true;
     pane.BroadcastApplySettings(nullptr);
@@ -142,9 +140,7 @@ TEST_F(AccountAndStatus, BannerCellsHoldTheirCaptionsAndTheGridIsOutlined) {
         SelectObject(dc, labelFont);
         GetTextExtentPoint32(dc, "冻结保证金", &caption);
     }
-    RECT button{};
-    GetWindowRect(pane.GetDlgItem(3009), &button);
-    MapWindowPoints(0, pane, reinterpret_cast<POINT*>(&button), 2);
+    const RECT button = WindowRectIn(pane.GetDlgItem(3009), pane);
     EXPECT_GT(button.left, caption.cx);
 
     paneSetting.HideTitle = false;
@@ -196,9 +192,7 @@ TEST_F(AccountAndStatus, BannerCellsAreSizedByGbkBytes) {
     }
     const int half = std::max(cross.cx, ideograph.cx);
     ASSERT_GT(digits.cx * 11 / 2, half * 14 / 2);  // the value decides the width here
-    RECT button{};
-    GetWindowRect(pane.GetDlgItem(3009), &button);
-    MapWindowPoints(0, pane, reinterpret_cast<POINT*>(&button), 2);
+    const RECT button = WindowRectIn(pane.GetDlgItem(3009), pane);
     EXPECT_EQ(button.left, digits.cx * 11 / 2);
 }
 
