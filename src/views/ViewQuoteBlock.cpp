@@ -66,12 +66,17 @@ void CViewQuoteBlock::BroadcastApplySettings(CSettingsChangeFlags* flags) {
 }
 
 void CViewQuoteBlock::PlaceTiles() {
-    const int width = ViewWidth();
+    const int width = ViewWidth(), height = ViewHeight();
     for (std::size_t i = 0; i < m_Tiles.size(); ++i) {
         CControlQuoteBlock& tile = *m_Tiles[i];
         if (!tile.IsWindow()) continue;
         const POINT at = TilePosition(static_cast<int>(i), width);
-        tile.MoveWindow(at.x, at.y - m_nPosition, tile.GetWidth(), tile.GetHeight());
+        const int top = at.y - m_nPosition;
+        tile.MoveWindow(at.x, top, tile.GetWidth(), tile.GetHeight());
+        // Only the tiles in view are shown: a tick of a tile scrolled away costs no
+        // painting (with a large group, hundreds of tiles lie outside the view).
+        const bool inView = top < height && top + tile.GetHeight() > 0;
+        if (inView != ((tile.GetStyle() & WS_VISIBLE) != 0)) tile.ShowWindow(inView ? SW_SHOWNA : SW_HIDE);
     }
 }
 

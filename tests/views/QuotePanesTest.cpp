@@ -251,6 +251,31 @@ TEST_F(QuotePanes, TilesFollowTheGroupAndClickOncePerGesture) {
     EXPECT_EQ(recorder.got[0].param.get<CVxStructQuote>()->InstrumentID, CVxTypeInstrumentID("rb2410"));
 }
 
+TEST_F(QuotePanes, OnlyTheTilesInViewAreShownAndScrollingBringsTheOthers) {
+    std::vector<CVxTypeInstrumentID> ids;
+    for (int i = 0; i < 8; ++i) ids.push_back(CVxTypeInstrumentID("x" + std::to_string(2400 + i)));
+    SetGroup(ids);
+    CViewQuoteBlock pane;
+    Show(pane, 200, 260);  // one column, a little over two rows
+    pane.BroadcastApplySettings(nullptr);
+    ASSERT_EQ(pane.Tiles().size(), 8u);
+    auto shown = [&] {
+        std::vector<int> indexes;
+        for (std::size_t i = 0; i < pane.Tiles().size(); ++i)
+            if (pane.Tiles()[i]->GetStyle() & WS_VISIBLE) indexes.push_back(static_cast<int>(i));
+        return indexes;
+    };
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2}));
+    pane.ScrollTo(5 * CViewQuoteBlock::kPitchY);
+    const int top = pane.GetScrollPosition() / CViewQuoteBlock::kPitchY;
+    EXPECT_GE(top, 4);
+    const std::vector<int> scrolled = shown();
+    for (int i : scrolled) EXPECT_GE(i, top - 1);
+    EXPECT_NE(std::find(scrolled.begin(), scrolled.end(), 7), scrolled.end());  // the last one
+    pane.ScrollTo(0);
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2}));
+}
+
 TEST_F(QuotePanes, DepthViewFollowsQuotesOnlyWhileShown) {
     CConfig& config = CConfig::GetInstance();
     CVxStructPaneConfig setting;
