@@ -539,13 +539,20 @@ TEST_F(ShellUi, InputRowsFollowTheLayoutTable) {
 
     // In the dialog the rows start at y 10, 32 pixels apart, and the dialog grows by 32
     // pixels a row; OK writes the editable rows and nothing from the read-only one.
-    int emptyHeight = 0;
+    // The buttons keep their distance from the bottom edge.
+    int emptyHeight = 0, emptyGap = 0;
+    auto buttonGap = [](HWND dlg) {
+        CRect client;
+        GetClientRect(dlg, &client);
+        return client.bottom - ChildRect(GetDlgItem(dlg, IDOK)).bottom;
+    };
     {
         GeneralInputDlg::CDialogInput empty("");
         SetModalDialogHook([&](HWND dlg) {
             CRect rc;
             GetWindowRect(dlg, &rc);
             emptyHeight = rc.Height();
+            emptyGap = buttonGap(dlg);
             EXPECT_EQ(GetWindowText(dlg), "");  // the title given, never the template's
             Testing::ClickCenter(GetDlgItem(dlg, IDCANCEL));
         });
@@ -558,6 +565,8 @@ TEST_F(ShellUi, InputRowsFollowTheLayoutTable) {
         CRect rc;
         GetWindowRect(dlg, &rc);
         EXPECT_EQ(rc.Height() - emptyHeight, 3 * 32);
+        EXPECT_EQ(buttonGap(dlg), emptyGap);
+        EXPECT_EQ(ChildRect(GetDlgItem(dlg, IDCANCEL)).bottom, ChildRect(GetDlgItem(dlg, IDOK)).bottom);
         std::vector<HWND> edits;
         for (HWND child : GetChildWindows(dlg))
             if (GetClassName(child) == "Edit") edits.push_back(child);

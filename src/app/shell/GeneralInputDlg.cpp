@@ -105,9 +105,8 @@ LRESULT CDialogInput::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     GetClientRect(&client);
     const int extra = kRowHeight * static_cast<int>(m_Bindings.size());
     // The buttons keep their distance from the bottom edge as the dialog grows.
-    m_szClient = SIZE{client.Width(), client.Height()};
-    m_rcOK = ::Platform::WindowRectIn(GetDlgItem(IDOK), m_hWnd);
-    m_rcCancel = ::Platform::WindowRectIn(GetDlgItem(IDCANCEL), m_hWnd);
+    m_Resize.Init(m_hWnd, {{IDOK, CDialogResize::MoveX | CDialogResize::MoveY},
+                           {IDCANCEL, CDialogResize::MoveX | CDialogResize::MoveY}});
     MoveWindow(window.left, window.top, window.Width(), window.Height() + extra, TRUE);
     CenterWindow(GetParent());
     RECT row{10, 10, client.Width() - 10, 32};
@@ -120,13 +119,8 @@ LRESULT CDialogInput::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     return TRUE;
 }
 
-LRESULT CDialogInput::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
-    if (m_szClient.cy == 0) return 0;
-    const int dx = LOWORD(lParam) - m_szClient.cx;
-    const int dy = HIWORD(lParam) - m_szClient.cy;
-    for (auto [id, rc] : {std::pair<int, RECT>{IDOK, m_rcOK}, {IDCANCEL, m_rcCancel}}) {
-        ::Platform::MoveWindow(GetDlgItem(id), rc.left + dx, rc.top + dy, rc.right - rc.left, rc.bottom - rc.top, TRUE);
-    }
+LRESULT CDialogInput::OnSize(UINT, WPARAM, LPARAM, BOOL&) {
+    m_Resize.Apply(m_hWnd);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DialogResize.h"
 #include "skin/MsgMapNames.h"
 
 namespace GeneralInputDlg {
@@ -61,8 +62,7 @@ private:
     std::string m_Title;
     std::vector<std::shared_ptr<CControlBindBase>> m_Bindings;
     // The buttons' distance from the bottom-right corner, kept when the dialog is sized.
-    Platform::SIZE m_szClient{};
-    Platform::RECT m_rcOK{}, m_rcCancel{};
+    Platform::CDialogResize m_Resize;  // the buttons keep their distance from the bottom-right corner
 };
 
 // A read-only row with the label, showing "无控件"; OK writes nothing back from it.
