@@ -76,7 +76,12 @@ void CViewQuoteBlock::PlaceTiles() {
         // Only the tiles in view are shown: a tick of a tile scrolled away costs no
         // painting (with a large group, hundreds of tiles lie outside the view).
         const bool inView = top < height && top + tile.GetHeight() > 0;
-        if (inView != ((tile.GetStyle() & WS_VISIBLE) != 0)) tile.ShowWindow(inView ? SW_SHOWNA : SW_HIDE);
+        if (inView == ((tile.GetStyle() & WS_VISIBLE) != 0)) continue;
+        // A tile holding the keyboard stays shown: hidden, it would hand the keyboard to
+        // the next tile's volume box, and digits typed on would change another volume.
+        const HWND focus = ::Platform::GetFocus();
+        if (!inView && focus && (focus == tile.m_hWnd || ::Platform::IsChild(tile.m_hWnd, focus))) continue;
+        tile.ShowWindow(inView ? SW_SHOWNA : SW_HIDE);
     }
 }
 

@@ -266,12 +266,19 @@ TEST_F(QuotePanes, OnlyTheTilesInViewAreShownAndScrollingBringsTheOthers) {
         return indexes;
     };
     EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2}));
+    // The second tile's volume box has the keyboard: scrolled away, the tile keeps it
+    // (hidden, it would hand the keyboard to another tile's volume box).
+    const HWND box = pane.Tiles()[1]->VolumeBox().GetEditWindow();
+    SetFocus(box);
+    ASSERT_EQ(GetFocus(), box);
     pane.ScrollTo(5 * CViewQuoteBlock::kPitchY);
+    EXPECT_EQ(GetFocus(), box);
     const int top = pane.GetScrollPosition() / CViewQuoteBlock::kPitchY;
     EXPECT_GE(top, 4);
     const std::vector<int> scrolled = shown();
-    for (int i : scrolled) EXPECT_GE(i, top - 1);
+    for (int i : scrolled) EXPECT_TRUE(i >= top - 1 || i == 1) << i;
     EXPECT_NE(std::find(scrolled.begin(), scrolled.end(), 7), scrolled.end());  // the last one
+    EXPECT_EQ(std::find(scrolled.begin(), scrolled.end(), 0), scrolled.end());
     pane.ScrollTo(0);
     EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2}));
 }
