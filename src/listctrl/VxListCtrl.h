@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +19,7 @@
 
 #include <boost/function.hpp>
 
+#include "dispatcher/MarkEnds.h"
 #include "listctrl/VxListCtrlBase.h"
 #include "listctrl/columns/ItemPtr.h"
 #include "platform/ui/Shell.h"
@@ -270,7 +270,7 @@ public:
             if (IsWindow()) ListCtrl::CListImpl::DeleteItem(d);
             return -1;
         }
-        if (marked) ScheduleHighlightEnd(*item, key);
+        if (marked) item->m_HighlightDue = m_HighlightEnds.Add(key);
         item->m_Row = row;
         if (totalsInView && changedColumns.any()) InvalidateItem(GetCount(), -1);
         if (inView) InvalidateColumns(d, changedColumns | ShowingMarks(MarkedColumns(marksBefore ^ item->m_ChangeBits)));
@@ -368,21 +368,7 @@ public:
     // was queued waits for its later entry) and, unless it is pending, sets the timer for
     // the next row due. The timer calls it when it fires.
     void ClearDueHighlights(std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now()) {
-        while (!m_HighlightQueue.empty() && m_HighlightQueue.front().first <= until) {
-            const auto due = m_HighlightQueue.front().first;
-            const int d = GetItems().Find(m_HighlightQueue.front().second);
-            m_HighlightQueue.pop_front();
-            if (d < 0) continue;
-            CItem* item = GetItems().ItemAt(d);
-            if (item->m_HighlightDue != due) continue;
-            const ColumnSet marked = ShowingMarks(MarkedColumns(item->m_ChangeBits));
-            item->m_ChangeBits = 0;
-            item->m_HighlightDue = {};
-            InvalidateColumns(d, marked);
-        }
-        if (!m_HighlightQueue.empty() && m_HighlightTimer == 0)
-            ArmHighlightTimer(std::max(m_HighlightQueue.front().first - std::chrono::steady_clock::now(),
-                                       std::chrono::steady_clock::duration::zero()));
+        m_HighlightEnds.EndDue(until);
     }
 
     // The instrument of rows without an instrument member (default: none).
@@ -516,9 +502,9 @@ protected:
     CItemArray m_AllItems;
     CItemArray m_FilteredItems;
     CVxListCtrlFilterHandler<T>* m_pFilterHandler = nullptr;
-    // Rows whose marks are to be cleared, by due time, and the timer that clears them.
-    std::deque<std::pair<std::chrono::steady_clock::time_point, Key>> m_HighlightQueue;
-    long m_HighlightTimer = 0;
+    // Rows whose marks are to be cleared, by due time, with the timer that clears them.
+    Dispatcher::CMarkEnds<Key> m_HighlightEnds{
+        GetAgent(), [this](const Key& key, std::chrono::steady_clock::time_point due) { EndHighlight(key, due); }};
 
 private:
     // The columns that have a change state in the marks (two bits per column index).
@@ -527,24 +513,17 @@ private:
         for (std::size_t c = 0; c < 32; ++c) columns[c] = ((marks >> (2 * c)) & 3u) != 0;
         return columns;
     }
-    // How long a change stays marked; a timer due within the grace clears the marks of
-    // the rows due by then in the same pass (ticks come in bursts).
-    static constexpr std::chrono::milliseconds kHighlightTime{500};
-    static constexpr std::chrono::milliseconds kHighlightGrace{20};
-
-    // Queues the end of a row's marks; every mark lasts as long, so the queue stays in
-    // due order and one timer serves them all.
-    void ScheduleHighlightEnd(CItem& item, const Key& key) {
-        item.m_HighlightDue = std::chrono::steady_clock::now() + kHighlightTime;
-        m_HighlightQueue.emplace_back(item.m_HighlightDue, key);
-        if (m_HighlightTimer == 0) ArmHighlightTimer(kHighlightTime);
-    }
-    void ArmHighlightTimer(std::chrono::steady_clock::duration wait) {
-        const double seconds = std::chrono::duration<double>(wait + kHighlightGrace).count();
-        m_HighlightTimer = GetAgent().SetTimer(boost::function<void()>([this] {
-            m_HighlightTimer = 0;
-            ClearDueHighlights();
-        }), seconds);
+    // Clears a row's marks when the end that comes due is its latest one (a row marked
+    // again since waits for its later end).
+    void EndHighlight(const Key& key, std::chrono::steady_clock::time_point due) {
+        const int d = GetItems().Find(key);
+        if (d < 0) return;
+        CItem* item = GetItems().ItemAt(d);
+        if (item->m_HighlightDue != due) return;
+        const ColumnSet marked = ShowingMarks(MarkedColumns(item->m_ChangeBits));
+        item->m_ChangeBits = 0;
+        item->m_HighlightDue = {};
+        InvalidateColumns(d, marked);
     }
 
     // A row whose key the shown store lacks: into all rows and, when accepted, into the

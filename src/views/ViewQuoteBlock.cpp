@@ -45,7 +45,7 @@ void CViewQuoteBlock::BroadcastApplySettings(CSettingsChangeFlags* flags) {
     if (flags && !flags->bCustomInstruments) return;
     m_Tiles.clear();
     m_TileOf.clear();
-    m_HighlightQueue.clear();
+    m_HighlightEnds.Clear();
     const CConfig& config = CConfig::GetInstance();
     auto group = config.m_CustomInstruments.find(config.m_CurrentCustomGroup);
     if (group != config.m_CustomInstruments.end()) {
@@ -163,40 +163,17 @@ LRESULT CViewQuoteBlock::OnRButtonDown(UINT, WPARAM, LPARAM, BOOL&) {
     return 0;
 }
 
-namespace {
-// How long a tile shows its update pictures; a timer due within the grace ends those of
-// the tiles due by then in the same pass (ticks come in bursts).
-constexpr std::chrono::milliseconds kHighlightTime{500};
-constexpr std::chrono::milliseconds kHighlightGrace{20};
-}  // namespace
-
 void CViewQuoteBlock::OnRefreshQuote(const std::set<const CVxStructQuote*>& quotes) {
-    const Clock::time_point due = Clock::now() + kHighlightTime;
     for (const CVxStructQuote* quote : quotes) {
         if (!quote) continue;
         auto it = m_TileOf.find(quote->InstrumentID);
         if (it == m_TileOf.end()) continue;
         it->second.tile->SetQuote(*quote);
-        it->second.highlightDue = due;
-        m_HighlightQueue.emplace_back(due, quote->InstrumentID);
+        it->second.highlightDue = m_HighlightEnds.Add(quote->InstrumentID);
     }
-    if (m_HighlightTimer == 0 && !m_HighlightQueue.empty()) EndDueHighlights();
 }
 
-void CViewQuoteBlock::EndDueHighlights() {
-    const Clock::time_point now = Clock::now();
-    while (!m_HighlightQueue.empty() && m_HighlightQueue.front().first <= now + kHighlightGrace) {
-        const auto [due, id] = m_HighlightQueue.front();
-        m_HighlightQueue.pop_front();
-        auto it = m_TileOf.find(id);
-        // A tile ticked again since waits for its later entry.
-        if (it != m_TileOf.end() && it->second.highlightDue == due) it->second.tile->EndHighlight();
-    }
-    if (m_HighlightQueue.empty()) return;
-    const double seconds =
-        std::chrono::duration<double>(m_HighlightQueue.front().first - now + kHighlightGrace).count();
-    m_HighlightTimer = Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([this] {
-        m_HighlightTimer = 0;
-        EndDueHighlights();
-    }), std::max(seconds, 0.0));
+void CViewQuoteBlock::EndHighlight(const CVxTypeInstrumentID& id, std::chrono::steady_clock::time_point due) {
+    auto it = m_TileOf.find(id);
+    if (it != m_TileOf.end() && it->second.highlightDue == due) it->second.tile->EndHighlight();
 }

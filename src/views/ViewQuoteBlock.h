@@ -5,13 +5,13 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "dispatcher/MarkEnds.h"
 #include "skin/SkinDialog.h"
 #include "skin/list/SkinScrollBar.h"
 #include "views/ControlQuoteBlock.h"
@@ -62,22 +62,22 @@ private:
     int ViewHeight() const;
     // Places the tiles for the width and shows the grid's top.
     void PlaceTiles();
-    // Ends the update pictures of the tiles due by now; re-arms the timer for the next.
-    void EndDueHighlights();
+    // Ends a tile's update pictures when the end that comes due is its latest one.
+    void EndHighlight(const VxDataType::CVxTypeInstrumentID& id, std::chrono::steady_clock::time_point due);
 
-    using Clock = std::chrono::steady_clock;
     struct TileEntry {
         CControlQuoteBlock* tile;
-        Clock::time_point highlightDue;  // the end of its update pictures; a later tick moves it
+        std::chrono::steady_clock::time_point highlightDue;  // the end of its update pictures; a later tick moves it
     };
 
     Skin::CSkinScrollBar m_ScrollBar;
     std::vector<std::unique_ptr<CControlQuoteBlock>> m_Tiles;
     // The first tile of each instrument: a tick finds its tile without a walk.
     std::map<VxDataType::CVxTypeInstrumentID, TileEntry> m_TileOf;
-    // The ends of the update pictures in due order (every one lasts as long), served by
-    // one timer: a burst of ticks sets one timer, not one per tile.
-    std::deque<std::pair<Clock::time_point, VxDataType::CVxTypeInstrumentID>> m_HighlightQueue;
-    long m_HighlightTimer = 0;
+    // The ends of the tiles' update pictures, served by one timer.
+    Dispatcher::CMarkEnds<VxDataType::CVxTypeInstrumentID> m_HighlightEnds{
+        *this, [this](const VxDataType::CVxTypeInstrumentID& id, std::chrono::steady_clock::time_point due) {
+            EndHighlight(id, due);
+        }};
     int m_nPosition = 0;
 };

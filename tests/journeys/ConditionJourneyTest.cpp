@@ -35,14 +35,8 @@ TEST(KeptOrders, AConditionalOrderWaitsForItsPriceThenGoesOut) {
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
         const Trader::BrokerQuote q = trader.Quote("rb2705");
-        HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
-        trader.TypeInto(GetDlgItem(panel, 3301), "rb2705");
-        trader.Press(VK_RETURN);
-        trader.ClickButton(panel, "买入");
-        trader.ClickButton(panel, "开仓");
-        trader.TypeInto(GetDlgItem(panel, 3302), "1");
         const std::string limit = Trader::PriceText(q.ask + 20 * q.tick, q.tick);
-        trader.TypeInto(GetDlgItem(panel, 3303), limit);
+        HWND panel = trader.FillOrderPanel("rb2705", "买入", "开仓", 1, limit);
         const double trigger = q.last - 10 * q.tick;
         trader.WhenDialog([&](HWND dialog) {
             trader.ClickButton(dialog, "条件(本地)，当行情满足以下条件时");

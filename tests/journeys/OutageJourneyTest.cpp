@@ -29,13 +29,7 @@ TEST(Outage, AnOrderWhileTheTradingFrontIsDownIsRefusedAtOnceAndNothingReachesTh
 
         // The order is typed and 下单 pressed: no confirmation comes (an unexpected dialog
         // fails the journey), the refusal says why at once.
-        HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
-        trader.TypeInto(GetDlgItem(panel, 3301), "rb2705");
-        trader.Press(VK_RETURN);
-        trader.ClickButton(panel, "买入");
-        trader.ClickButton(panel, "开仓");
-        trader.TypeInto(GetDlgItem(panel, 3302), "2");
-        trader.TypeInto(GetDlgItem(panel, 3303), price);
+        HWND panel = trader.FillOrderPanel("rb2705", "买入", "开仓", 2, price);
         trader.ClickButton(panel, "下单");
         ASSERT_TRUE(trader.WaitForMessage("交易服务器连接中断", 5000)) << "no refusal: " << trader.ShownMessage();
         EXPECT_EQ(trader.ShownMessage(), "错误: 交易服务器连接中断, 报单未发出");

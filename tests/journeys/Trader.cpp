@@ -542,8 +542,8 @@ void Trader::ConfirmNext(std::string* text, bool accept) {
     });
 }
 
-void Trader::OrderByPanel(const std::string& instrument, const std::string& direction, const std::string& offset,
-                          int volume, const std::string& price, std::string* confirmation) {
+HWND Trader::FillOrderPanel(const std::string& instrument, const std::string& direction,
+                            const std::string& offset, int volume, const std::string& price) {
     HWND panel = manager_.m_pViewOrderStand->m_hWnd;
     TypeInto(GetDlgItem(panel, 3301), instrument);
     Press(VK_RETURN);
@@ -551,6 +551,12 @@ void Trader::OrderByPanel(const std::string& instrument, const std::string& dire
     ClickButton(panel, offset);
     TypeInto(GetDlgItem(panel, 3302), std::to_string(volume));
     TypeInto(GetDlgItem(panel, 3303), price);
+    return panel;
+}
+
+void Trader::OrderByPanel(const std::string& instrument, const std::string& direction, const std::string& offset,
+                          int volume, const std::string& price, std::string* confirmation) {
+    HWND panel = FillOrderPanel(instrument, direction, offset, volume, price);
     std::string asked;
     ConfirmNext(&asked);
     ClickButton(panel, "下单");

@@ -131,8 +131,11 @@ public:
     // frozen margin, commission, close and position profit) and says where it is not.
     ::testing::AssertionResult BannerMatchesBroker(const std::string& investor = "000001", int timeoutMs = 20000);
     // The standard order panel filled by mouse and keys: instrument, direction ("买入",
-    // "卖出"), offset ("开仓", "平今", "平仓"), volume and price; then "下单". The next
-    // confirmation is read and answered: its text lands in `confirmation`.
+    // "卖出"), offset ("开仓", "平今", "平仓"), volume and price. Returns the panel.
+    Platform::HWND FillOrderPanel(const std::string& instrument, const std::string& direction,
+                                  const std::string& offset, int volume, const std::string& price);
+    // The panel filled as above, then "下单". The next confirmation is read and
+    // answered: its text lands in `confirmation`.
     void OrderByPanel(const std::string& instrument, const std::string& direction, const std::string& offset,
                       int volume, const std::string& price, std::string* confirmation = nullptr);
     // Answers the next order confirmation with 确定 (or 取消), keeping its text.
