@@ -20,7 +20,7 @@ struct Broker::Impl {
           core(options.config, options.core,
                options.manualClock ? SimClock::Manual(options.clockStart ? options.clockStart
                                                                           : SimClock::Real().Now())
-                                   : SimClock::Real(options.speed)),
+                                   : SimClock::Real(options.speed, options.clockStart)),
           tradeProtocol(core, options.maxQueriesInFlight, options.heartbeatSeconds),
           mdProtocol(core, options.heartbeatSeconds),
           ticker(ioc) {}
@@ -144,6 +144,10 @@ void Broker::AdvanceTime(TimeMs milliseconds) {
         impl_->core.Clock().Advance(milliseconds);
         impl_->core.Tick();
     });
+}
+
+void Broker::RollToNextDay() {
+    impl_->Call([&] { impl_->core.RollTo(NextWorkingDay(impl_->core.TradingDay())); });
 }
 
 bool Broker::SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask, int askVolume) {

@@ -20,8 +20,8 @@ struct BrokerOptions {
     std::string listenAddress = "127.0.0.1";
     int tradePort = 0;  // 0: a free port
     int mdPort = 0;
-    // Real time (sped up by `speed`), or a manual clock standing at `clockStart` (0: now)
-    // that moves only by AdvanceTime.
+    // Real time (sped up by `speed`), or a manual clock that moves only by AdvanceTime;
+    // either starts at `clockStart` (0: now).
     bool manualClock = false;
     TimeMs clockStart = 0;
     double speed = 1.0;
@@ -57,6 +57,9 @@ public:
 
     // Moves the manual clock on and takes the market steps that became due.
     void AdvanceTime(TimeMs milliseconds);
+    // Settles the day now and begins the next working day, as at the evening's change of
+    // trading day: both fronts drop their clients, who connect again to the new day.
+    void RollToNextDay();
     // Puts an instrument's book where a caller wants it; false for an unknown instrument.
     bool SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask, int askVolume);
     void SetExchangeStatus(const std::string& exchange, char status);

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <random>
 
+#include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
 #include "sim/FieldText.h"
 #include "sim/Settlement.h"
@@ -24,6 +26,8 @@ using Wire::Msg;
 namespace {
 
 constexpr TimeMs kStepMs = 500;
+// How often the moving market is written down (real time, whatever the market's speed).
+constexpr std::chrono::seconds kMarketSavePeriod{2};
 const char* const kExchanges[] = {"SHFE", "DCE", "CZCE", "CFFEX"};
 
 // Whether an exchange trades at a China time of day (minutes since midnight).
@@ -54,12 +58,13 @@ BrokerCore::BrokerCore(SimConfig config, CoreOptions options, SimClock clock)
 BrokerCore::~BrokerCore() = default;
 
 bool BrokerCore::Open(std::string& error) {
-    tradingDay_ = options_.tradingDay.empty() ? TradingDayOf(Now()) : options_.tradingDay;
+    tradingDay_ = options_.tradingDay.empty() ? TradingDayOf(Now(), options_.dayRollMinute) : options_.tradingDay;
     if (!IsValidDate(tradingDay_)) {
         error = "not a trading day: " + tradingDay_;
         return false;
     }
     StartMarket(tradingDay_, Now());
+    RestoreMarket();
     for (const char* ex : kExchanges) {
         exchangeStatus_[ex] = InstrumentStatus::Continous;
         statusSince_[ex] = Now();
@@ -78,7 +83,7 @@ bool BrokerCore::Open(std::string& error) {
 }
 
 void BrokerCore::Close() {
-    if (market_) store_.SavePrices(config_.brokerId, tradingDay_, market_->SettlementPrices());
+    if (market_) SaveMarket();
     store_.FlushJournals();
     store_.CloseFiles();
 }
@@ -95,6 +100,39 @@ void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart) {
     sysIds_.clear();
     tradeIds_.clear();
     localIds_.clear();
+}
+
+std::string BrokerCore::MarketStatePath(const std::string& day) const {
+    return options_.dataDir + "/" + config_.brokerId + "/market/" + day + ".market";
+}
+
+void BrokerCore::RestoreMarket() {
+    if (!store_.Enabled()) return;
+    const std::string path = MarketStatePath(tradingDay_);
+    std::string text, error;
+    if (!std::filesystem::exists(path)) return;
+    std::int64_t step = 0;
+    if (!Platform::ReadWholeFile(path, text, &error) || !market_->RestoreState(text, step)) {
+        Log("the market of " + tradingDay_ + " kept in " + path + " cannot be read" + (error.empty() ? "" : ": " + error) +
+            "; the quotes start again from the previous settlement prices");
+        return;
+    }
+    lastStep_ = step;
+    dayStart_ = Now() - step * kStepMs;
+    Log("the market of " + tradingDay_ + " goes on from " + path);
+}
+
+void BrokerCore::SaveMarket() {
+    nextMarketSave_ = std::chrono::steady_clock::now() + kMarketSavePeriod;
+    if (!store_.Enabled()) return;
+    // The prices first: their write makes the folder.
+    if (!store_.SavePrices(config_.brokerId, tradingDay_, market_->SettlementPrices())) return;
+    std::string error;
+    if (!Platform::WriteFileAtomic(MarketStatePath(tradingDay_), market_->SaveState(lastStep_), &error, 0600)) {
+        Log("cannot keep the market of " + tradingDay_ + ": " + error);
+        return;
+    }
+    market_->MarkSaved();
 }
 
 std::unordered_map<std::string, double> BrokerCore::PreviousPrices(const std::string& day) const {
@@ -253,8 +291,8 @@ void BrokerCore::RollTo(const std::string& day) {
     if (day <= tradingDay_) return;
     Log("the trading day changes from " + tradingDay_ + " to " + day);
     if (closeSessions_) closeSessions_("the trading day changes");
+    SaveMarket();
     std::unordered_map<std::string, double> prices = market_->SettlementPrices();
-    store_.SavePrices(config_.brokerId, tradingDay_, prices);
     for (auto& account : accounts_) Settle(*account, prices, day);
     tradingDay_ = day;
     StartMarket(day, Now());
@@ -466,8 +504,9 @@ void BrokerCore::Tick() {
             engine_->OnQuote(i);
         }
     }
+    if (market_->Changed() && std::chrono::steady_clock::now() >= nextMarketSave_) SaveMarket();
     if (options_.tradingDay.empty()) {
-        std::string day = TradingDayOf(Now());
+        std::string day = TradingDayOf(Now(), options_.dayRollMinute);
         if (day > tradingDay_) RollTo(day);
     }
     UpdateTradingHours();

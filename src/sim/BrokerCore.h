@@ -5,6 +5,7 @@
 // must keep. Everything here runs on the broker's I/O thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,6 +35,7 @@ struct CoreOptions {
     std::size_t universeSize = 0; // 0: the futures and combinations only
     std::uint64_t seed = 20240101;
     std::string tradingDay;       // "": the trading day of the clock, rolling with it
+    int dayRollMinute = kDefaultDayRollMinute;  // when the day rolls (minutes since midnight, China time)
     bool tradingHours = false;    // false: every exchange trades all the time
     bool recover = false;         // a damaged journal: go on from its records before the damage
     bool syncWrites = false;      // every record on the disk before it counts (see AccountStore)
@@ -136,6 +138,13 @@ public:
 
 private:
     void StartMarket(const std::string& day, TimeMs dayStart);
+    // The day's market as it was kept (MarketState): goes on from there, the steps since
+    // it was written untaken (the market stood still while the broker was down).
+    void RestoreMarket();
+    // Keeps the day's market and its prices so far (for the day's settlement should the
+    // broker end without stopping): every few seconds while quotes move, and at the end.
+    void SaveMarket();
+    std::string MarketStatePath(const std::string& day) const;
     bool LoadAccount(Account& account, std::string& error);
     void Replay(Account& account, const std::vector<std::string>& frames, bool restoreResting);
     // Writes the account's flow from `from` on as one record and sends it; undoes it when
@@ -165,6 +174,7 @@ private:
     std::unique_ptr<TradingEngine> engine_;
     TimeMs dayStart_ = 0;
     std::int64_t lastStep_ = 0;
+    std::chrono::steady_clock::time_point nextMarketSave_{};
     std::vector<std::unique_ptr<Account>> accounts_;
     std::unordered_map<std::string, Account*> accountById_;
     std::unordered_map<Peer*, Account*> attached_;

@@ -55,6 +55,7 @@ void TradingEngine::Insert(Account& account, Peer& peer, const SessionRef& sessi
 
     if ((in.BrokerID[0] && broker != in.BrokerID) || (in.InvestorID[0] && account.Id() != in.InvestorID))
         return reject(Error::NoPrivilege);
+    if (!account.Confirmation()) return reject(Error::SettlementNotConfirmed);
     const Instrument* inst = universe.Find(in.InstrumentID);
     if (!inst) return reject(Error::InstrumentNotFound);
     if (!inst->IsFuture()) return reject(Error::Unsupported);  // options and combinations only quote

@@ -116,10 +116,6 @@ TEST_F(DaysTest, ARestartedBrokerKeepsEveryAccountAndItsWorkingOrders) {
     std::string working = Send(*c, {"m2405", Direction::Buy, OffsetFlag::Open, 3200, 1});
     ASSERT_TRUE(WaitTrades(*c, filled, 1));
     ASSERT_TRUE(WaitStatus(*c, working, OrderStatus::NoTradeQueueing));
-    c->Ask("OnRspSettlementInfoConfirm", [&](int id) {
-        CThostFtdcSettlementInfoConfirmField f{};
-        return c->api->ReqSettlementInfoConfirm(&f, id);
-    });
     auto before = Funds(*c);
     std::vector<std::string> flow = FlowOf(*c);
     c->Release();
@@ -127,7 +123,7 @@ TEST_F(DaysTest, ARestartedBrokerKeepsEveryAccountAndItsWorkingOrders) {
     Sim::BrokerOptions later = Day(2, data.Path());
     later.clockStart += 5 * 60 * 1000;
     Restart(later);
-    auto again = LoggedIn();
+    auto again = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);  // confirmed before the restart
     ASSERT_TRUE(again->rec.WaitFor([&](const std::vector<Event>& ev) {
         std::size_t n = 0;
         for (const Event& e : ev) n += e.name == "OnRtnOrder" || e.name == "OnRtnTrade";
@@ -148,7 +144,9 @@ TEST_F(DaysTest, ARestartedBrokerKeepsEveryAccountAndItsWorkingOrders) {
     broker->SetQuote("m2405", 3200, 3199, 10, 3200, 10);
     ASSERT_TRUE(WaitStatus(*again, working, OrderStatus::AllTraded));
     // New orders do not reuse the exchange's numbers of the day.
-    std::string next = Send(*again, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
+    // (A reference the first session did not use: the replayed day holds its returns.)
+    std::string next = Send(*again, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1, OrderPriceType::LimitPrice,
+                                     TimeCondition::GFD, VolumeCondition::Any, "900"});
     ASSERT_TRUE(WaitStatus(*again, next, OrderStatus::NoTradeQueueing));
     std::set<std::string> sysIds;
     for (const Event& e : again->rec.All("OnRtnOrder")) {
@@ -179,7 +177,7 @@ TEST_F(DaysTest, ADamagedJournalTailIsDroppedAndLogged) {
     std::ofstream(journal, std::ios::app | std::ios::binary) << std::string("\x40\x02\x00\x00\x91\x01", 6);
     broker.reset();
     StartBroker(Day(2, data.Path()));
-    auto again = LoggedIn();
+    auto again = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);  // nothing more in the journal
     EXPECT_NEAR(Funds(*again).Commission, before.Commission, kEps);
     EXPECT_EQ(std::filesystem::file_size(journal), size);
     Sim::SetLogSink({});
