@@ -121,7 +121,7 @@ public:
     const std::set<int>& SessionIDs() const { return m_SessionIDs; }
     // Scheme and host of the margin-monitoring centre's web login.
     void SetMarginMonitoringSite(const std::string& site) { m_MarginMonitoringSite = site; }
-    // Seconds before the next re-creation of a lost trader API (1 doubling to 30).
+    // Seconds before the next re-creation of a lost trader API (1 doubling to 4).
     double ReconnectDelay() const { return m_ReconnectDelay; }
     bool IsReconnectPending() const { return m_ReconnectTimer != 0; }
 
@@ -233,6 +233,8 @@ private:
     // ---- Session state (GatewaySession.cpp).
     void OnTraderDisconnected(int reason);
     void ScheduleTraderRecreation();
+    // The market-data front connected: a trader API waiting for its next try tries now.
+    void OnMdConnected();
     void RecreateTraderApi();
     void InitTraderApi(int resumeType);
     // Whether the API objects for these trading fronts come from the alternative library:

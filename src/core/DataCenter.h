@@ -52,6 +52,9 @@ public:
     // Replaces the account, positions, details and combined positions by the login
     // snapshot (a start-of-day picture: the account's day totals start from zero).
     void LoadSnapshot(const std::vector<Quote>& quotes, const Account& account, const std::vector<Detail>& details);
+    // Lets the loaded day go before another is loaded: its orders, trades and positions
+    // (ClearDayRecords), the day's counters, and the rates (asked again for the new day).
+    void ClearDay();
     // Any daily limit of the settings reached (volume and count from half of them).
     bool IsTradingLimitReached() const;
 

@@ -18,8 +18,10 @@ public:
     void Append(const VxDataType::CVxStructTrade& trade);
     void Append(const VxDataType::CVxStructOrder& order);
     void Append(const VxDataType::CVxStructQuote& quote);
-    // Switches the queue on for good and replays what it holds.
+    // Switches the queue on and replays what it holds.
     void Enable();
+    // Holds updates again (another day is being loaded); it holds none at this point.
+    void Disable() { m_Enabled = false; }
     // While enabled: applies the held updates oldest first, each removed as it is taken.
     void Drain();
 

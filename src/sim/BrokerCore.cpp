@@ -63,7 +63,7 @@ bool BrokerCore::Open(std::string& error) {
         error = "not a trading day: " + tradingDay_;
         return false;
     }
-    StartMarket(tradingDay_, Now());
+    StartMarket(tradingDay_, Now(), PreviousPrices(tradingDay_));
     RestoreMarket();
     for (const char* ex : kExchanges) {
         exchangeStatus_[ex] = InstrumentStatus::Continous;
@@ -88,9 +88,10 @@ void BrokerCore::Close() {
     store_.CloseFiles();
 }
 
-void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart) {
+void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart,
+                             const std::unordered_map<std::string, double>& settlements) {
     universe_ = std::make_unique<Universe>(Universe::Build(day, options_.universeSize));
-    market_ = std::make_unique<Market>(*universe_, options_.seed, day, PreviousPrices(day), dayStart);
+    market_ = std::make_unique<Market>(*universe_, options_.seed, day, settlements, dayStart);
     engine_->Clear();
     dayStart_ = dayStart;
     lastStep_ = 0;
@@ -295,7 +296,9 @@ void BrokerCore::RollTo(const std::string& day) {
     std::unordered_map<std::string, double> prices = market_->SettlementPrices();
     for (auto& account : accounts_) Settle(*account, prices, day);
     tradingDay_ = day;
-    StartMarket(day, Now());
+    // The new day's market starts from the prices the accounts were settled at, kept on
+    // disk or not.
+    StartMarket(day, Now(), prices);
 }
 
 Account* BrokerCore::FindAccount(const std::string& investor) {

@@ -137,7 +137,8 @@ public:
     static std::string TraderIdOf(const std::string& exchange);
 
 private:
-    void StartMarket(const std::string& day, TimeMs dayStart);
+    // The day's market from the previous day's settlement prices.
+    void StartMarket(const std::string& day, TimeMs dayStart, const std::unordered_map<std::string, double>& settlements);
     // The day's market as it was kept (MarketState): goes on from there, the steps since
     // it was written untaken (the market stood still while the broker was down).
     void RestoreMarket();

@@ -210,6 +210,18 @@ TEST_F(Orders, OrdersOfOtherTerminalsGetIdsOfTheirOwn) {
     for (const auto& handed : core.orders) EXPECT_FALSE(handed.topic.HasKey("TID"));
 }
 
+// Exchanges number orders afresh each trading day: after a re-login on the next day an
+// order whose exchange key, session and reference repeat the old day's is a new order.
+TEST_F(Orders, OnTheNextTradingDayRepeatedKeysNameNewOrders) {
+    Return(Field("16390", 99, "  1"));
+    const std::uint32_t oldDay = LastId();
+    Return(Field("16390", 99, "  1"));
+    EXPECT_EQ(LastId(), oldDay);
+    Login(8, 3, "20240108");
+    Return(Field("16390", 99, "  1"));
+    EXPECT_NE(LastId(), oldDay);
+}
+
 TEST_F(Orders, AnOrderFirstSeenInAQueryKeepsItsId) {
     Listen("OnRspQryOrder");
     GatewayTest::Request("ReqQryOrder", CVxParam(boost::make_tuple(CVxTypeInstrumentID(), CVxTypeOrderSysID())));
