@@ -333,6 +333,51 @@ TEST_F(TradingPanes, ParkedOrdersWaitForTheirRoads) {
     EXPECT_EQ(list.GetCount(), 0);
 }
 
+// Another trading day empties the day's lists; they fill again with the new day's records,
+// whose numbers may repeat the old day's. The local orders stay.
+TEST_F(TradingPanes, ANewTradingDayEmptiesTheDaysListsAndKeepsLocalOrders) {
+    CViewTrade trades;
+    CViewOrderAll all;
+    CViewOrderAlive alive;
+    CViewPosition positions;
+    CViewOrderParked parked;
+    Show(trades);
+    Show(all);
+    Show(alive);
+    Show(positions);
+    Show(parked);
+    CVxStructTrade trade;
+    trade.InstrumentID = "rb2410";
+    trade.TradeID = "1";
+    trade.Volume = CVxTypeVolume(2);
+    const CVxStructOrder working = Order(0x4001, CVxEnumOrderKind::Ordinary, CVxEnumOrderStatus::NoTrade);
+    const CVxStructPosition held = Position("rb2410", 1, CVxEnumDirection::Buy, 2);
+    recorder.Refresh<CVxStructTrade>("Trade", {&trade});
+    recorder.Refresh<CVxStructOrder>("Order", {&working});
+    recorder.Refresh<CVxStructPosition>("Position", {&held});
+    CVxStructOrder local = Order(core->NewGroupOrderID().value, CVxEnumOrderKind::LocalCondition, 0);
+    local.ParkedStatus = CVxEnumParkedStatus::NotSent;
+    parked.AddOrder(local);
+    ASSERT_EQ(trades.TradeList().GetCount(), 1);
+    ASSERT_EQ(all.List().GetCount(), 1);
+    ASSERT_EQ(alive.List().GetCount(), 1);
+    ASSERT_EQ(positions.PositionList().GetCount(), 1);
+
+    recorder.Send(Views::RefreshTopic("NewTradingDay"), CVxParam(CVxTypeDateTime("20240604", "00:00:00", 0)));
+    EXPECT_EQ(trades.TradeList().GetCount(), 0);
+    EXPECT_EQ(trades.StatList().GetCount(), 0);
+    EXPECT_EQ(all.List().GetCount(), 0);
+    EXPECT_EQ(alive.List().GetCount(), 0);
+    EXPECT_EQ(positions.PositionList().GetCount(), 0);
+    EXPECT_EQ(parked.List().GetCount(), 1);
+
+    CVxStructTrade next = trade;  // the new day's first trade, numbered 1 again
+    next.Volume = CVxTypeVolume(1);
+    recorder.Refresh<CVxStructTrade>("Trade", {&next});
+    ASSERT_EQ(trades.TradeList().GetCount(), 1);
+    EXPECT_EQ(trades.TradeList().GetRowAt(0)->Volume.value, 1);
+}
+
 TEST_F(TradingPanes, TradesAndTheirStatistics) {
     UseAllColumns("ListCtrl成交记录", CConfig::GetInstance().m_TradeColumnInfo);
     CViewTrade pane;
