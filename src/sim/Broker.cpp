@@ -172,6 +172,14 @@ void Broker::DropMdSessions() {
     impl_->Call([&] { impl_->mdServer->CloseAll("dropped by the operator"); });
 }
 
+void Broker::SetTradeFrontDown(bool down) {
+    impl_->Call([&] { impl_->tradeServer->Shut(down); });
+}
+
+void Broker::SetMdFrontDown(bool down) {
+    impl_->Call([&] { impl_->mdServer->Shut(down); });
+}
+
 void Broker::InjectRequestFault(TradeApi::Wire::Msg request, const RequestFault& fault, int times) {
     impl_->Call([&] { impl_->tradeProtocol.Faults().Arm(request, fault, times); });
 }

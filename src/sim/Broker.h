@@ -67,6 +67,10 @@ public:
     // Closes the current sessions of a front (the clients will connect again).
     void DropTradeSessions();
     void DropMdSessions();
+    // A test facility: a front down (its clients dropped and every new one closed at once)
+    // until it is brought up again, as in an outage whose fronts come back one by one.
+    void SetTradeFrontDown(bool down);
+    void SetMdFrontDown(bool down);
     // A test facility: the next `times` requests of the kind on the trading front meet
     // the fault instead of being served as usual (RequestFaults.h); 0 times disarms it.
     void InjectRequestFault(TradeApi::Wire::Msg request, const RequestFault& fault, int times = 1);

@@ -242,6 +242,7 @@ struct FrontServer::Impl {
     std::unordered_map<std::uint64_t, std::shared_ptr<TcpPeer>> peers;
     std::uint64_t nextId = 1;
     bool stopped = false;
+    bool shut = false;
     int port = 0;
     std::chrono::milliseconds acceptPause{0};
     std::size_t refused = 0;  // connections refused since the last line about them
@@ -263,7 +264,10 @@ struct FrontServer::Impl {
             }
             if (acceptPause.count() != 0) Log(name + ": accepting connections again");
             acceptPause = std::chrono::milliseconds(0);
-            if (peers.size() >= limits.maxConnections) {
+            if (shut) {
+                error_code ignored;
+                socket.close(ignored);
+            } else if (peers.size() >= limits.maxConnections) {
                 Refuse(socket);
             } else {
                 std::uint64_t id = nextId++;
@@ -347,6 +351,11 @@ void FrontServer::CloseAll(const std::string& why) {
     std::vector<std::shared_ptr<TcpPeer>> all;
     for (auto& p : impl_->peers) all.push_back(p.second);
     for (auto& p : all) p->Close(why);
+}
+
+void FrontServer::Shut(bool shut) {
+    impl_->shut = shut;
+    if (shut) CloseAll("the front is down");
 }
 
 std::size_t FrontServer::PeerCount() const { return impl_->peers.size(); }

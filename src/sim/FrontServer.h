@@ -97,6 +97,10 @@ public:
     // Stops accepting and closes every client (I/O thread).
     void Stop();
     void CloseAll(const std::string& why);
+    // While shut, the front's service is down though its host answers: its clients are
+    // closed and every client that connects is closed at once, until it opens again
+    // (I/O thread).
+    void Shut(bool shut);
     std::size_t PeerCount() const;
 
 private:

@@ -181,24 +181,8 @@ void Desk::StopBroker() {
 
 void Desk::RollToNextDay() {
     ASSERT_TRUE(broker_);
-    broker_->Run([](Sim::BrokerCore& core) {
-        // The next working day after the current trading day.
-        std::tm day{};
-        const std::string today = core.TradingDay();
-        day.tm_year = std::stoi(today.substr(0, 4)) - 1900;
-        day.tm_mon = std::stoi(today.substr(4, 2)) - 1;
-        day.tm_mday = std::stoi(today.substr(6, 2)) + 1;
-        day.tm_hour = 12;
-        std::time_t t = timegm(&day);
-        gmtime_r(&t, &day);
-        while (day.tm_wday == 0 || day.tm_wday == 6) {
-            t += 86400;
-            gmtime_r(&t, &day);
-        }
-        char next[9];
-        std::strftime(next, sizeof next, "%Y%m%d", &day);
-        core.RollTo(next);
-    });
+    broker_->RollToNextDay();
+    options_.tradingDay = broker_->TradingDay();  // a restarted broker goes on with it
 }
 
 void Desk::AddStandardRequests() {
@@ -286,6 +270,21 @@ void Desk::AddStandardRequests() {
         broker_->DropTradeSessions();
         return "ok";
     });
+    // A front down or up again ("down", "up"), as in an outage whose fronts come back one
+    // by one.
+    OnRequest("TradeFront", [this](const std::vector<std::string>& args) {
+        broker_->SetTradeFrontDown(args.at(0) == "down");
+        return "ok";
+    });
+    OnRequest("MdFront", [this](const std::vector<std::string>& args) {
+        broker_->SetMdFrontDown(args.at(0) == "down");
+        return "ok";
+    });
+    // The evening's change of trading day, while the terminal runs.
+    OnRequest("RollDay", [this](const std::vector<std::string>&) {
+        RollToNextDay();
+        return broker_->TradingDay();
+    });
     // What one session of the day noted for the next.
     OnRequest("Note", [this](const std::vector<std::string>& args) {
         notes_[args.at(0)] = args.at(1);
@@ -370,6 +369,14 @@ bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::s
                 } else {
                     auto handler = requests_.find(request.front());
                     std::string answer;
+                    if (request.front() == kKillTerminal) {
+                        // The end of a session that is not left cleanly (killed, crashed, the
+                        // power lost): it is given no answer.
+                        ::kill(pid, SIGKILL);
+                        ::waitpid(pid, &status, 0);
+                        ::close(channel[0]);
+                        return true;
+                    }
                     if (handler == requests_.end()) {
                         ADD_FAILURE() << "the desk has no request " << request.front();
                     } else if (!broker_ && request.front() != "StartBroker") {

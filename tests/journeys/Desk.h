@@ -28,6 +28,10 @@ class Trader;
 // answer as text.
 using DeskRequest = std::function<std::string(const std::vector<std::string>& args)>;
 
+// The request that ends the terminal process at once with SIGKILL; RunTerminal then
+// counts the session as done.
+constexpr const char* kKillTerminal = "KillTerminal";
+
 class Desk {
 public:
     struct Options {
