@@ -26,8 +26,11 @@ using Wire::Msg;
 namespace {
 
 constexpr TimeMs kStepMs = 500;
-// How often the moving market is written down (real time, whatever the market's speed).
+// How often the moving market is written down (real time, whatever the market's speed):
+// every two seconds, or less often when writing it takes long (a large universe), so that
+// it never takes more than a twentieth of the broker's time.
 constexpr std::chrono::seconds kMarketSavePeriod{2};
+constexpr int kMarketSaveShare = 20;
 const char* const kExchanges[] = {"SHFE", "DCE", "CZCE", "CFFEX"};
 
 // Whether an exchange trades at a China time of day (minutes since midnight).
@@ -124,7 +127,8 @@ void BrokerCore::RestoreMarket() {
 }
 
 void BrokerCore::SaveMarket() {
-    nextMarketSave_ = std::chrono::steady_clock::now() + kMarketSavePeriod;
+    const auto started = std::chrono::steady_clock::now();
+    nextMarketSave_ = started + kMarketSavePeriod;
     if (!store_.Enabled()) return;
     // The prices first: their write makes the folder.
     if (!store_.SavePrices(config_.brokerId, tradingDay_, market_->SettlementPrices())) return;
@@ -134,6 +138,8 @@ void BrokerCore::SaveMarket() {
         return;
     }
     market_->MarkSaved();
+    const auto now = std::chrono::steady_clock::now();
+    nextMarketSave_ = std::max(nextMarketSave_, now + (now - started) * kMarketSaveShare);
 }
 
 std::unordered_map<std::string, double> BrokerCore::PreviousPrices(const std::string& day) const {
