@@ -485,6 +485,20 @@ protected:
         return next - from;
     }
     std::string Page() const { return GetWindowText(GetDlgItem(report, 8001)); }
+    void Pick(int id, int year, int month, int day) {
+        SYSTEMTIME st{};
+        st.wYear = static_cast<WORD>(year);
+        st.wMonth = static_cast<WORD>(month);
+        st.wDay = static_cast<WORD>(day);
+        CDateTimePickerCtrl(GetDlgItem(report, id)).SetSystemTime(GDT_VALID, &st);
+    }
+    // "指定" with the week of Monday 2024/1/8 to Sunday 2024/1/14, run with "生成报告".
+    void ReportOfAWeek() {
+        Testing::ClickCenter(GetDlgItem(report, 1238));
+        Pick(8003, 2024, 1, 8);
+        Pick(8004, 2024, 1, 14);
+        Testing::ClickCenter(GetDlgItem(report, IDOK));
+    }
 
     CDialogReport report;
 };
@@ -504,6 +518,16 @@ TEST_F(ReportDialog, TheDayIsShownAtOnceAndAWeekIsAskedAFewDaysAtATime) {
     // answer lets the next day be asked for.
     report.QuickReport(1);
     EXPECT_EQ(report.Awaited(), 7);
+    // The date fields show the week the report covers (without a core, up to today).
+    auto shown = [](int daysBack) {
+        VxDataType::CVxTypeDateTime day;
+        day.SetNow();
+        day.time -= daysBack * 86400;
+        const std::tm t = day.ToTm();
+        return std::to_string(t.tm_year + 1900) + "/" + std::to_string(t.tm_mon + 1) + "/" + std::to_string(t.tm_mday);
+    };
+    EXPECT_EQ(GetWindowText(GetDlgItem(report, 8003)), shown(7));
+    EXPECT_EQ(GetWindowText(GetDlgItem(report, 8004)), shown(0));
     ASSERT_EQ(FakeUserFunction::Calls().size(), static_cast<std::size_t>(CDialogReport::kQueriesInFlight));
     EXPECT_EQ(FakeUserFunction::Calls()[0].pin, "QrySettlementInfo");
     EXPECT_TRUE(Page().empty());  // nothing shown while statements are awaited
@@ -523,26 +547,30 @@ TEST_F(ReportDialog, TheDayIsShownAtOnceAndAWeekIsAskedAFewDaysAtATime) {
     EXPECT_FALSE(std::filesystem::exists(Utility::GetUserTempFilePath("ReportCurve.png")));
 }
 
-TEST_F(ReportDialog, EveryDayIsAnsweredOnceAndTheMissingOnesAreNamedWithTheReason) {
-    report.QuickReport(1);
+TEST_F(ReportDialog, EveryDayIsAnsweredOnceAndTheMissingTradingDaysAreNamedWithTheReason) {
+    ReportOfAWeek();
     std::vector<std::string> days;
     AnswerAll(0, [&](const FakeUserFunction::Call& call) {
         days.push_back(Day(call));
         switch (days.size()) {
         case 2: Answer(call, CVxParam(CVxTypeMsg("调用API出错", 3))); break;  // the graph's failure answer
-        case 3: Answer(call, CVxParam(VxDataType::CVxTypeSettlementInfo(""))); break;  // no statement that day
+        case 3:  // no statement that day
+        case 6:  // nor on the weekend
+        case 7: Answer(call, CVxParam(VxDataType::CVxTypeSettlementInfo(""))); break;
         case 4: Answer(call, CVxParam(VxDataType::CVxTypeSettlementInfo("说明\n"))); break;
         default: AnswerStatement(call);
         }
     });
-    ASSERT_EQ(days.size(), 7u);
+    ASSERT_EQ(days, (std::vector<std::string>{"20240108", "20240109", "20240110", "20240111", "20240112", "20240113",
+                                              "20240114"}));
     ASSERT_TRUE(Testing::PumpUntil([&] { return report.Received() == 7; }));
     const std::string page = Page();
     EXPECT_NE(page.find("缺少结算单的日期（共 3 天"), std::string::npos) << page;
-    EXPECT_NE(page.find(days[1] + "\n查询失败：调用API出错"), std::string::npos) << page;
-    EXPECT_NE(page.find(days[2] + "\n无结算单"), std::string::npos);
-    EXPECT_NE(page.find(days[3] + "\n结算单中没有资金状况"), std::string::npos);
-    EXPECT_EQ(page.find(days[0] + "\n"), std::string::npos);
+    EXPECT_NE(page.find("20240109\n查询失败：调用API出错"), std::string::npos) << page;
+    EXPECT_NE(page.find("20240110\n无结算单"), std::string::npos);
+    EXPECT_NE(page.find("20240111\n结算单中没有资金状况"), std::string::npos);
+    const std::string missing = page.substr(page.find("缺少结算单"), page.find("账户概要") - page.find("缺少结算单"));
+    for (const char* day : {"20240108", "20240113", "20240114"}) EXPECT_EQ(missing.find(day), std::string::npos) << page;
     EXPECT_TRUE(errors.empty());  // a failed day is no message box
 
     // A failure answered to a statement query that takes none goes to the message box.
@@ -561,35 +589,31 @@ TEST_F(ReportDialog, EveryDayIsAnsweredOnceAndTheMissingOnesAreNamedWithTheReaso
 TEST_F(ReportDialog, ARunGivesUpAtItsTimeOutWhichGrowsWithTheDays) {
     EXPECT_GT(CDialogReport::AnswerTimeout(31), CDialogReport::AnswerTimeout(7));
     CDialogReport::SetAnswerTimeout(0.3, 0.01);
-    report.QuickReport(1);
+    ReportOfAWeek();
     std::size_t answered = 0;
     AnswerAll(0, [&](const FakeUserFunction::Call& call) {
         if (++answered <= 2) AnswerStatement(call);  // then the broker says nothing more
     });
     ASSERT_TRUE(Testing::PumpUntil([&] { return Page().find("查询超时") != std::string::npos; }));
     EXPECT_EQ(report.Received(), 2);
-    EXPECT_NE(Page().find("缺少结算单的日期（共 5 天"), std::string::npos) << Page();
+    // Wednesday to Friday; the weekend had no trading to miss.
+    EXPECT_NE(Page().find("缺少结算单的日期（共 3 天"), std::string::npos) << Page();
+    EXPECT_EQ(Page().find("20240113"), std::string::npos);
     EXPECT_EQ(report.Data().Accounts().size(), 2u);
 }
 
 TEST_F(ReportDialog, PickedDatesAreCappedWithAMessageAndAnEarlierRunIsDropped) {
     // "指定" with a range of 200 days long past, run with "生成报告".
     Testing::ClickCenter(GetDlgItem(report, 1238));
-    auto pick = [&](int id, int year, int month, int day) {
-        SYSTEMTIME st;
-        st.wYear = static_cast<WORD>(year);
-        st.wMonth = static_cast<WORD>(month);
-        st.wDay = static_cast<WORD>(day);
-        CDateTimePickerCtrl(GetDlgItem(report, id)).SetSystemTime(GDT_VALID, &st);
-    };
-    pick(8003, 2023, 1, 1);
-    pick(8004, 2023, 7, 19);
+    Pick(8003, 2023, 1, 1);
+    Pick(8004, 2023, 7, 19);
     Testing::ClickCenter(GetDlgItem(report, IDOK));
     EXPECT_EQ(report.Period(), 3);
     EXPECT_EQ(report.Awaited(), CDialogReport::kMaxDays);
     ASSERT_TRUE(Testing::PumpUntil([&] { return !errors.empty(); }));
     EXPECT_EQ(errors[0].code, -1);
     EXPECT_NE(errors[0].text.find("20230419 至 20230719"), std::string::npos) << errors[0].text;
+    EXPECT_EQ(GetWindowText(GetDlgItem(report, 8003)), "2023/4/19");  // the range the report covers
     const std::vector<FakeUserFunction::Call> earlier = FakeUserFunction::Calls();
     ASSERT_EQ(earlier.size(), static_cast<std::size_t>(CDialogReport::kQueriesInFlight));
     EXPECT_EQ(Day(earlier[0]), "20230419");
