@@ -112,9 +112,9 @@ bool DrawEquityCurve(const ReportDataSet& data, std::string& png) {
     dc.MoveTo(kPlot.left, kPlot.top);
     dc.LineTo(kPlot.left, kPlot.bottom);
     dc.LineTo(kPlot.right, kPlot.bottom);
-    DrawLabel(dc, SlashDate(data.FirstDateText()), RECT{kPlot.left - 40, kPlot.bottom + 6, kPlot.left + 120, kHeight},
+    DrawLabel(dc, SlashDate(data.FirstDateText()), RECT{kPlot.left - 40, kPlot.bottom + 10, kPlot.left + 120, kHeight},
               DT_LEFT | DT_TOP);
-    DrawLabel(dc, SlashDate(data.LastDateText()), RECT{kPlot.right - 120, kPlot.bottom + 6, kPlot.right + 20, kHeight},
+    DrawLabel(dc, SlashDate(data.LastDateText()), RECT{kPlot.right - 120, kPlot.bottom + 10, kPlot.right + 20, kHeight},
               DT_RIGHT | DT_TOP);
 
     // The curve with a mark on each point.
