@@ -27,6 +27,7 @@
 #include "app/shell/TerminalProcess.h"
 #include "app/shell/VxManager.h"
 #include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Sound.h"
@@ -293,6 +294,15 @@ void Desk::AddStandardRequests() {
     });
     OnRequest("Recall", [this](const std::vector<std::string>& args) { return notes_[args.at(0)]; });
     OnRequest("TradingDay", [this](const std::vector<std::string>&) { return broker_->TradingDay(); });
+    // The broker's settlement statement of an investor's day as it sends it (read as
+    // UTF-8); empty when it has none.
+    OnRequest("Statement", [this](const std::vector<std::string>& args) {
+        std::string text, found;
+        broker_->Run([&](Sim::BrokerCore& core) {
+            if (Sim::Account* account = core.FindAccount(args.at(0))) core.Statement(*account, args.at(1), found, text);
+        });
+        return Platform::GbkToUtf8(text);
+    });
 }
 
 bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine,
