@@ -798,6 +798,7 @@ LRESULT DateProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         if (l) *reinterpret_cast<SYSTEMTIME*>(l) = ToSystemTime(e->dateTime());
         return GDT_VALID;
     case DTM_SETSYSTEMTIME: {
+        if (p->typing) p->typing->Drop();  // the date set replaces one being typed
         if (w == static_cast<WPARAM>(GDT_NONE)) {
             if (!p->check) return FALSE;
             quietly([&] { p->check->setChecked(false); });

@@ -30,6 +30,8 @@ public:
     explicit DateTyping(QDateTimeEdit* edit);
     // Ends a typing in progress: the typed date taken, or the shown one given back.
     void Finish();
+    // Ends a typing in progress without taking it (the field's date is being set).
+    void Drop() { m_bTyping = false; }
     bool Typing() const { return m_bTyping; }
 
 protected:

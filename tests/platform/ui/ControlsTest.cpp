@@ -508,6 +508,15 @@ TEST_F(Controls, ADateTypedWholeIntoTheFieldTakes) {
     Testing::TypeText(date, "15");
     EXPECT_EQ(date.GetWindowText(), "2026/12/15");
     EXPECT_EQ(std::count(parent.notifyCodes.begin(), parent.notifyCodes.end(), DTN_DATETIMECHANGE), 1);
+
+    // A date set while one is typed replaces it; the next digit begins a new one.
+    Testing::TypeText(date, "2027");
+    SYSTEMTIME set{};
+    set.wYear = 2025, set.wMonth = 6, set.wDay = 30;
+    date.SetSystemTime(GDT_VALID, &set);
+    EXPECT_EQ(date.GetWindowText(), "2025/6/30");
+    Testing::TypeText(date, "20250701");
+    EXPECT_EQ(date.GetWindowText(), "2025/7/1");
 }
 
 // The calendar a date field drops down is in Chinese and its weeks begin on Monday; a
