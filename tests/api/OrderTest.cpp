@@ -117,6 +117,19 @@ TEST_F(Orders, WhileTheTradingFrontIsDownAnOrderAndACancelComeBackSayingSo) {
     EXPECT_EQ(core.orders[1].order.StatusMsg.text, "交易服务器连接中断, 撤单未发出");
 }
 
+TEST_F(Orders, ARefusedInsertKeepsTheTimeItWasRefusedAt) {
+    const std::time_t before = std::time(nullptr);
+    CVxStructOrder untestable = Request(16388);
+    untestable.OrderKind = CVxEnumOrderKind::ServerCondition;  // refused here: no trigger price
+    gateway->ReqOrderInsertOrAction(Asker(7), untestable);
+    Settle();
+    ASSERT_EQ(core.orders.size(), 1u);
+    const CVxStructOrder& refused = core.orders[0].order;
+    EXPECT_TRUE(refused.IsFailed());
+    EXPECT_GE(refused.InsertTime.time, before);
+    EXPECT_LE(refused.InsertTime.time, std::time(nullptr));
+}
+
 TEST_F(Orders, AServerConditionalOrderGoesToTheBrokerWithItsConditionAndAnUnusableOneIsRefused) {
     ListenError("ReqOrderInsert");
     CVxStructOrder conditional = Request(16386);

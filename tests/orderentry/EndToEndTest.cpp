@@ -93,5 +93,56 @@ TEST_F(EndToEnd, InsertsInFlightWhenTheTradingFrontDropsEndAsTheBrokerHasThem) {
     EXPECT_EQ(std::vector<double>{3791}, held);
 }
 
+// A stop sent to the broker (止损单发往服务器): it waits there as a server conditional
+// order and closes the position once the last price falls to its trigger price.
+TEST_F(EndToEnd, AServerStopWaitsAtTheBrokerAndClosesWhenTheMarketMeetsIt) {
+    LogIn();
+    ConfirmRecorder confirm;
+    confirm.answer = 1;
+    service = std::make_unique<ServiceUserOrderAction>();
+    ASSERT_TRUE(broker->SetQuote("m2405", 3300, 3299, 50, 3301, 50));
+    service->MakeOrderByPanel("m2405", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open,
+                              CVxDescriptorPrice(CVxTypePrice(3301.0)), CVxDescriptorVolume(CVxTypeVolume(1.0)), '1');
+    auto held = [] {
+        const CVxStructPosition* p =
+            Core().FindPosition(CVxStructPosition::Key("m2405", CVxEnumDirection::Buy, '1', CVxEnumExchangeType::DCE));
+        return p ? p->Position.value : 0.0;
+    };
+    ASSERT_TRUE(Wait([&] { return held() == 1 && ChannelsDone(); }));
+
+    // As the stop-loss builder makes it: sell to close at bid 1 when the last price is at
+    // or below 3280.
+    CVxStructOrder stop;
+    stop.InstrumentID = "m2405";
+    stop.ExchangeID = CVxEnumExchangeType::DCE;
+    stop.Direction = CVxEnumDirection::Sell;
+    stop.Offset = CVxEnumOffsetFlag::Close;
+    stop.HedgeFlag = CVxEnumHedgeFlag::Speculation;
+    stop.Volume = CVxDescriptorVolume(CVxTypeVolume(1.0));
+    stop.OrderKind = CVxEnumOrderKind::ServerCondition;
+    stop.Price.kind = CVxDescriptorPrice::DescType::Bid1;
+    stop.PriceType = 'C';
+    stop.TimeCondition = CVxEnumOrderTimeConditionType::Today;
+    stop.ConditionPriceSource = COptionEnumPriceSelector::Last;
+    stop.ConditionCompare = CVxEnumCompareType::LessEqual;
+    stop.ConditionPrice = CVxTypePrice(3280.0);
+    CVxStructOrder* created = Core().CreateOrder(stop, nullptr);
+    ASSERT_NE(nullptr, created);
+    const CVxOrderUniqueID id = created->UniqueID;
+    Core().ReqOrderAction(CTopic(), created, CVxEnumOrderAction::Insert);
+    auto order = [&] { return Core().FindOrder(id); };
+    ASSERT_TRUE(Wait([&] { return order() && order()->OrderStatus == CVxEnumOrderStatus::NotTouched; }));
+    EXPECT_EQ(CVxEnumOrderKind::ServerCondition, order()->OrderKind.code);
+    EXPECT_EQ(1.0, held());
+
+    ASSERT_TRUE(broker->SetQuote("m2405", 3280, 3279, 50, 3281, 50));
+    ASSERT_TRUE(Wait([&] { return held() == 0; })) << "the stop did not close the position";
+    EXPECT_EQ(CVxEnumOrderStatus::AllTraded, order()->OrderStatus.code);
+    double soldAt = 0;
+    for (const auto& [key, trade] : Core().Trades())
+        if (trade.Direction == CVxEnumDirection::Sell) soldAt = trade.Price.value;
+    EXPECT_DOUBLE_EQ(3279, soldAt);  // bid 1 when it was triggered
+}
+
 }  // namespace
 }  // namespace OrderTest
