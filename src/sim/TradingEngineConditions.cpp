@@ -51,6 +51,7 @@ double TriggeredPrice(char type, const Quote& q, const Instrument& inst) {
     // ('8') and bid 1 ('C'), each followed by its variants raised by 1, 2 and 3 ticks.
     const int code = type <= '9' ? type - '0' : type - 'A' + 10;
     const int first = OrderPriceType::LastPrice - '0';
+    if (code < first || code >= first + 12) return 0;
     const double bases[] = {q.last, q.ask, q.bid};
     const double base = bases[(code - first) / 4];
     const int ticks = (code - first) % 4;
