@@ -364,9 +364,10 @@ TEST(Reports, FiveTradingDaysAcrossAWeekendAddUpToTheBrokersStatements) {
         EXPECT_EQ(Fen(Figure(page, "手续费")), Fen(commission));
         EXPECT_EQ(Fen(Figure(page, "出入金")), Fen(moved));
         EXPECT_EQ(Fen(Figure(page, "总盈亏")), Fen(total));
-        // What the statements' own figures leave unexplained (their fees in fractions of a
-        // fen), no more.
-        EXPECT_EQ(Fen(Figure(page, "其他")), Fen(unexplained));
+        // Nothing is left over: the statements' figures, fees in whole fen, add up, and so
+        // does the report of them.
+        EXPECT_EQ(Fen(unexplained), 0);
+        EXPECT_EQ(Fen(Figure(page, "其他")), 0);
         EXPECT_GT(commission, 0) << "days without trades prove nothing";
 
         // The total profit's parts: the lots closed, the lots held at the end less what
