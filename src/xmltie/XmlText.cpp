@@ -30,6 +30,17 @@ bool LeadingInteger(const std::string& text, long long lo, long long hi, long lo
     return true;
 }
 
+// A text node of the text: the parser drops a text node made only of blanks (with the
+// character references decoded), so such a text is kept in a CDATA section, which the
+// parser keeps as it stands.
+TiXmlText* NewText(const std::string& text) {
+    auto* node = new TiXmlText(text);
+    bool blank = !text.empty();
+    for (char c : text) blank = blank && IsBlank(c);
+    node->SetCDATA(blank);
+    return node;
+}
+
 template <typename T>
 T ReadInteger(const std::string& text, long long lo, long long hi) {
     long long v = 0;
@@ -66,7 +77,7 @@ bool XmlTextToBool(const char* text) {
 
 TiXmlElement* NewTextElement(const std::string& name, const std::string& text) {
     auto* element = new TiXmlElement(name);
-    element->LinkEndChild(new TiXmlText(text));
+    element->LinkEndChild(NewText(text));
     return element;
 }
 
@@ -101,7 +112,7 @@ TiXmlElement* AppendTextElement(TiXmlNode* parent, const std::string& name, cons
 }
 
 void AppendText(TiXmlNode* parent, const std::string& text) {
-    if (parent) parent->LinkEndChild(new TiXmlText(text));
+    if (parent) parent->LinkEndChild(NewText(text));
 }
 
 const TiXmlNode* AsNode(const TiXmlElement* element) { return element; }
