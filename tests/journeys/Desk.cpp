@@ -293,6 +293,13 @@ void Desk::AddStandardRequests() {
     });
     OnRequest("Recall", [this](const std::vector<std::string>& args) { return notes_[args.at(0)]; });
     OnRequest("TradingDay", [this](const std::vector<std::string>&) { return broker_->TradingDay(); });
+    // The desktop session ends (a logout): the session manager's SIGTERM, then the SIGHUP
+    // of the session's end, to the terminal process.
+    OnRequest("EndSession", [this](const std::vector<std::string>&) {
+        ::kill(terminal_, SIGTERM);
+        ::kill(terminal_, SIGHUP);
+        return "ok";
+    });
 }
 
 bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine,
@@ -348,6 +355,7 @@ bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::s
         ::_exit(code);
     }
     // ---------------------------------------------------- the desk: answer until the end
+    terminal_ = pid;
     ::close(channel[1]);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     bool open = true;
