@@ -30,14 +30,11 @@ bool LeadingInteger(const std::string& text, long long lo, long long hi, long lo
     return true;
 }
 
-// A text node of the text: the parser drops a text node made only of blanks (with the
-// character references decoded), so such a text is kept in a CDATA section, which the
-// parser keeps as it stands.
+// A text node of the text; a blank text in a CDATA section, which the parser keeps as it
+// stands (a plain text node of blanks it drops, character references decoded or not).
 TiXmlText* NewText(const std::string& text) {
     auto* node = new TiXmlText(text);
-    bool blank = !text.empty();
-    for (char c : text) blank = blank && IsBlank(c);
-    node->SetCDATA(blank);
+    node->SetCDATA(IsBlankText(text));
     return node;
 }
 
@@ -48,6 +45,12 @@ T ReadInteger(const std::string& text, long long lo, long long hi) {
 }
 
 }  // namespace
+
+bool IsBlankText(const std::string& text) {
+    for (char c : text)
+        if (!IsBlank(c)) return false;
+    return !text.empty();
+}
 
 std::string XmlToText(bool value) { return value ? "1" : "0"; }
 std::string XmlToText(int value) { return std::to_string(value); }
