@@ -255,6 +255,24 @@ void Desk::AddStandardRequests() {
         });
         return std::to_string(count);
     });
+    // The day's trades as the broker charged them: "instrument offset volume price
+    // commission" a line.
+    OnRequest("Trades", [this](const std::vector<std::string>& args) {
+        std::string out;
+        broker_->Run([&](Sim::BrokerCore& core) {
+            if (Sim::Account* account = core.FindAccount(args.at(0)))
+                for (const Sim::TradeInfo& t : account->Trades())
+                    out += std::string(t.field.InstrumentID) + " " + t.field.OffsetFlag + " " +
+                           std::to_string(t.field.Volume) + " " + Number(t.field.Price) + " " + Number(t.commission) +
+                           "\n";
+        });
+        return out;
+    });
+    // An exchange's trading status set by the exchange: "SHFE 1" (not trading), "SHFE 2".
+    OnRequest("ExchangeStatus", [this](const std::vector<std::string>& a) {
+        broker_->SetExchangeStatus(a.at(0), a.at(1).at(0));
+        return "ok";
+    });
     // An instrument's book: "last bid ask upperLimit lowerLimit tick".
     OnRequest("Quote", [this](const std::vector<std::string>& args) {
         std::string out;

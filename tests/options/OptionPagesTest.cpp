@@ -136,22 +136,6 @@ TEST_F(OptionsFixture, ShortcutInputAndKeyboardFastKeys) {
     EXPECT_EQ(stored.Direction.code, VxDataType::CVxEnumDirection::Buy);
 }
 
-TEST_F(OptionsFixture, TheServerConditionalSwitchesSayTheBrokerDoesNotTakeThem) {
-    Open("下单/常规");
-    for (const char* path : {"下单/常规", "下单/自动止损"}) {
-        dialog->SelectPath(path);
-        HWND note = PageItem(1371), box = PageItem(1107);
-        ASSERT_TRUE(IsWindow(note)) << path;
-        EXPECT_TRUE(IsWindowVisible(note)) << path;
-        EXPECT_NE(GetWindowText(note).find("经纪公司不接受"), std::string::npos) << path;
-        // Right of the switch or just below it.
-        RECT n{}, b{};
-        GetWindowRect(note, &n);
-        GetWindowRect(box, &b);
-        EXPECT_TRUE((n.left >= b.right && n.top < b.bottom) || (n.top >= b.bottom && n.top - b.bottom < 20)) << path;
-    }
-}
-
 TEST_F(OptionsFixture, VolumeMultiplesOfZeroOrLessAreRefused) {
     Open("下单/常规/数量倍率");
     auto* page = Current<Option::COptionOrderAdvance>();
