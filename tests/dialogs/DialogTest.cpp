@@ -1,7 +1,8 @@
 // The dialogs on the UI layer (off-screen), driven by topics and synthetic input: the
 // message box's queue and prompt check box, the password change's checks and request,
 // the settlement confirmation's answers, the columns of a statement in both statement
-// dialogs, the transfer's checks and requests and its list of transfers.
+// dialogs, the transfer's checks and requests and its list of transfers, the account
+// text of the text box and the HTML notice box's pages.
 #include <gtest/gtest.h>
 
 #include <boost/function.hpp>
@@ -10,14 +11,19 @@
 #include "StatementColumns.h"
 #include "TempDir.h"
 #include "dialogs/DialogChangePassword.h"
+#include "core/VxCore.h"
 #include "dialogs/DialogGuide.h"
+#include "dialogs/DialogHTML.h"
 #include "dialogs/DialogMessageBox.h"
 #include "dialogs/DialogQuerySettlementInfo.h"
 #include "dialogs/DialogReport.h"
 #include "dialogs/DialogSettlementInfo.h"
+#include "dialogs/DialogTextBox.h"
 #include "dialogs/DialogTransferMoney.h"
 #include "dialogs/TransferDetailList.h"
 #include "dispatcher/DispatcherAgent.h"
+#include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TestSupport.h"
@@ -684,3 +690,132 @@ TEST_F(Dialogs, StatementColumnsLineUpInBothStatementDialogs) {
 }
 
 }  // namespace
+
+// 查期货账户资金: the account's figures in the text box, each label with its sign and
+// full-width blanks nine characters wide and each figure right-aligned in 20, and the
+// note on the position profit that the broker's rule leaves out of the available funds.
+TEST_F(Dialogs, TheAccountTextLinesUpAndNotesTheProfitTheRuleLeavesOut) {
+    CDialogTextBox box;
+    ASSERT_TRUE(box.Create(0));
+    CVxCore::Shutdown();
+    CVxCore::CreateInstance(nullptr, "");
+    VxDataType::CVxStructAccount account;
+    account.FromApi = 1;
+    account.PreBalance = VxDataType::CVxTypeMoney(1000000);
+    account.Deposit = VxDataType::CVxTypeMoney(50000);
+    account.Withdraw = VxDataType::CVxTypeMoney(20000);
+    account.CloseProfit = VxDataType::CVxTypeMoney(1200.5);
+    account.Commission = VxDataType::CVxTypeMoney(36.6);
+    account.CurrMargin = VxDataType::CVxTypeMoney(12345.67);
+    account.FrozenMargin = VxDataType::CVxTypeMoney(3000);
+    account.Balance = VxDataType::CVxTypeMoney(1031463.9);
+    account.Available = VxDataType::CVxTypeMoney(1016118.23);
+    account.WithdrawQuota = VxDataType::CVxTypeMoney(1015000);
+    Dispatcher::CDispatcherAgentWindow sender("TestSender");
+    auto show = [&](int rule, double positionProfit) {
+        CVxCore::GetInstance().SetFloatProfitAlgorithm(VxDataType::CVxEnumFloatProfitAlgorithm(rule));
+        account.PositionProfit = VxDataType::CVxTypeMoney(positionProfit);
+        SetDlgItemText(box, 7201, "");
+        sender.Post(CTopic(Item("GUI_TextBox", "ShowAccount", 0)), CVxParam(account));
+        EXPECT_TRUE(Testing::PumpUntil([&] { return !GetDlgItemText(box, 7201).empty(); }));
+        return GetDlgItemText(box, 7201);
+    };
+
+    const std::string text = show('1', 300);
+    EXPECT_TRUE(box.IsWindowVisible());
+    EXPECT_EQ(GetWindowText(box), "期货资金账户详情");
+    const std::string equals(42, '='), hyphens(42, '-');
+    const std::string expected = equals + "\r\n"
+        "  上次结算准备金：　        1,000,000.00\r\n"
+        "- 上次信用额度：　　                0.00\r\n"
+        "- 上次质押金额：　　                0.00\r\n"
+        "+ 质押金额：　　　　                0.00\r\n"
+        "- 今日出金：　　　　           20,000.00\r\n"
+        "+ 今日入金：　　　　           50,000.00\r\n" + hyphens + "\r\n"
+        "= 静态权益：　　　　        1,030,000.00\r\n"
+        "+ 平仓盈亏：　　　　            1,200.50\r\n"
+        "+ 持仓盈亏：　　　　              300.00\r\n"
+        "- 手续费：　　　　　               36.60\r\n" + hyphens + "\r\n"
+        "= 动态权益：　　　　        1,031,463.90\r\n"
+        "- 占用保证金：　　　           12,345.67\r\n"
+        "- 冻结保证金：　　　            3,000.00\r\n"
+        "- 冻结手续费：　　　                0.00\r\n"
+        "- 交割保证金：　　　                0.00\r\n"
+        "+ 信用金额：　　　　                0.00\r\n" + hyphens + "\r\n"
+        "= 可用资金：　　　　        1,016,118.23\r\n" + equals + "\r\n\r\n" + equals + "\r\n"
+        "  保底资金：　　　　                0.00\r\n"
+        "  可取资金：　　　　        1,015,000.00\r\n" + equals + "\r\n\t\t\t  ";
+    EXPECT_EQ(text, expected);
+
+    // The note follows the position profit wherever the rule leaves it out of the
+    // available funds: gains under '2', losses under '3', everything under '4'.
+    const struct {
+        int rule;
+        double profit;
+        bool noted;
+    } cases[] = {{'1', 300, false}, {'1', -300, false}, {'2', 300, true},  {'2', 0, false},  {'2', -300, false},
+                 {'3', -300, true}, {'3', 300, false},  {'3', 0, false},   {'4', 0, true},   {'4', -300, true}};
+    for (const auto& c : cases) {
+        const std::string shown = show(c.rule, c.profit);
+        const std::size_t line = shown.find("+ 持仓盈亏：");
+        ASSERT_NE(line, std::string::npos);
+        const std::string profitLine = shown.substr(line, shown.find("\r\n", line) - line);
+        const std::string figure = VxDataType::CVxTypeMoney(c.profit).ToString();
+        EXPECT_EQ(profitLine, "+ 持仓盈亏：　　　　" + std::string(20 - figure.size(), ' ') + figure +
+                                  (c.noted ? "(不计入可用资金)" : ""))
+            << "rule " << static_cast<char>(c.rule) << ", profit " << c.profit;
+    }
+    CVxCore::Shutdown();
+}
+
+// The HTML notice box: trading notices gather, newest (greatest) first and each once,
+// until the box is closed; a broker notice shows below them without joining them; with
+// the trading-notice prompt off the page is still written but the box stays hidden.
+TEST_F(Dialogs, TheNoticeBoxGathersTradingNoticesUntilItIsClosed) {
+    CConfig::GetInstance().m_bPromptTradingNotice = true;
+    CDialogHTML box;
+    ASSERT_TRUE(box.Create(0));
+    Dispatcher::CDispatcherAgentWindow sender("TestSender");
+    auto post = [&](const char* value, const std::string& text) {
+        sender.Post(CTopic(Item("GUI_HTMLBox", value, 0)), CVxParam(text));
+        Testing::Pump();
+        Testing::Pump();
+    };
+    auto body = [](const char* file) {
+        std::string bytes;
+        EXPECT_TRUE(Platform::ReadWholeFile(Utility::GetUserTempFilePath(file), bytes, nullptr));
+        const std::string page = Platform::GbkToUtf8(bytes);
+        const std::size_t start = page.find("<body>") + 6;
+        return page.substr(start, page.find("</body>") - start);
+    };
+
+    post("AppendHTML", "09:01:00: 上期所铜期货合约保证金调整");
+    post("AppendHTML", "09:00:00: 大商所夜盘时间调整\r\n自下周起");
+    post("AppendHTML", "09:01:00: 上期所铜期货合约保证金调整");
+    post("AppendHTML", "");
+    EXPECT_TRUE(box.IsWindowVisible());
+    EXPECT_EQ(GetWindowText(box), "交易通知");
+    EXPECT_EQ(body("tdnotice.html"), "<p>09:01:00: 上期所铜期货合约保证金调整<p>09:00:00: 大商所夜盘时间调整<br/>自下周起");
+
+    post("HTML", "结算价 < 开盘价 & 涨停");
+    EXPECT_EQ(GetWindowText(box), "通知");
+    EXPECT_EQ(body("notice.html"),
+              "<p>09:01:00: 上期所铜期货合约保证金调整<p>09:00:00: 大商所夜盘时间调整<br/>自下周起<hr>结算价 &lt; 开盘价 &amp; 涨停");
+    EXPECT_EQ(box.TradingNotices().size(), 2u) << "a broker notice is no trading notice";
+
+    // Closing empties what was gathered: the next trading notice starts a page of its own.
+    Testing::ClickCenter(GetDlgItem(box, IDOK));
+    EXPECT_FALSE(box.IsWindowVisible());
+    post("HTML", "欢迎");
+    EXPECT_EQ(body("notice.html"), "欢迎");
+    Testing::ClickCenter(GetDlgItem(box, IDOK));
+
+    CConfig::GetInstance().m_bPromptTradingNotice = false;
+    post("AppendHTML", "10:00:00: 郑商所白糖交割通知");
+    EXPECT_EQ(body("tdnotice.html"), "<p>10:00:00: 郑商所白糖交割通知");
+    EXPECT_FALSE(box.IsWindowVisible()) << "the prompt is off";
+    CConfig::GetInstance().m_bPromptTradingNotice = true;
+    post("AppendHTML", "10:05:00: 中金所保证金调整");
+    EXPECT_TRUE(box.IsWindowVisible());
+    EXPECT_EQ(body("tdnotice.html"), "<p>10:05:00: 中金所保证金调整<p>10:00:00: 郑商所白糖交割通知");
+}

@@ -321,6 +321,13 @@ void Desk::AddStandardRequests() {
         });
         return Platform::GbkToUtf8(text);
     });
+    // The desktop session ends (a logout): the session manager's SIGTERM, then the SIGHUP
+    // of the session's end, to the terminal process.
+    OnRequest("EndSession", [this](const std::vector<std::string>&) {
+        ::kill(terminal_, SIGTERM);
+        ::kill(terminal_, SIGHUP);
+        return "ok";
+    });
 }
 
 bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine,
@@ -376,6 +383,7 @@ bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::s
         ::_exit(code);
     }
     // ---------------------------------------------------- the desk: answer until the end
+    terminal_ = pid;
     ::close(channel[1]);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     bool open = true;
