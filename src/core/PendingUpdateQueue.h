@@ -20,8 +20,9 @@ public:
     void Append(const VxDataType::CVxStructQuote& quote);
     // Switches the queue on and replays what it holds.
     void Enable();
-    // Holds updates again (another day is being loaded); it holds none at this point.
-    void Disable() { m_Enabled = false; }
+    // Holds updates again, dropping those held (another day is being loaded: what is held
+    // belongs to the day let go).
+    void Disable();
     // While enabled: applies the held updates oldest first, each removed as it is taken.
     void Drain();
 

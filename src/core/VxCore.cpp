@@ -242,7 +242,9 @@ void CVxCore::SetAllInited() {
 }
 
 void CVxCore::ReloadDay(bool newDay) {
-    if (!m_bAllInited) return;  // nothing loaded yet: the log-in loads it
+    // Nothing loaded yet: the log-in loads it. (A day whose load did not end is let go
+    // as a loaded one.)
+    if (!m_bWasAllInited) return;
     m_bAllInited = false;
     m_pQueue->Disable();
     ClearDay();
