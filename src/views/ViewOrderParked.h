@@ -2,10 +2,10 @@
 // orders, local conditional orders among them the stop-loss and take-profit orders it
 // builds for positions) and the conditional orders resting at the broker. Its list is the
 // only store of local orders; they are lost when the program ends (the note says so, and
-// the main frame asks AllOrdersSent before quitting). The book
-// (views/logic) decides what happens; this pane gives it the list, the trading core
-// and the order service. The waiting local orders are also kept on disk, so that the
-// next start tells which were lost when the program ended without a clean exit.
+// the main frame asks AllOrdersSent before quitting), and the waiting ones are kept on
+// disk only so that the next start tells which were lost when the program ended without
+// a clean exit. The book (views/logic) decides what happens; this pane gives it the
+// list, the trading core and the order service.
 #pragma once
 
 #include <functional>
