@@ -168,6 +168,19 @@ TEST_F(TradingPanes, StopLossScanBuildsStopOrdersInTheParkedPane) {
     }
     EXPECT_EQ(rows, (std::vector<std::string>{"条件单(本地) 　卖 当最新价≤3490时发出 4", "条件单(本地) 　卖 当买一价≥3520时发出 4"}));
     EXPECT_FALSE(parked.AllOrdersSent());
+
+    // Another trading day: its snapshot makes no stops either (those made stay), and once
+    // it is loaded the position's changes are followed again.
+    recorder.Send(Views::RefreshTopic("NewTradingDay"), CVxParam(CVxTypeDateTime("20241009", "00:00:00", 0)));
+    recorder.Refresh<CVxStructPosition>("Position", {&before});
+    Testing::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(parked.List().GetCount(), 2);
+    recorder.Send(Views::RefreshTopic("ALL_INITED"));
+    const CVxStructPosition added = Position("rb2410", 1, CVxEnumDirection::Buy, 2, 3600);
+    recorder.Refresh<CVxStructPosition>("Position", {&added});
+    ASSERT_TRUE(Testing::PumpUntil([&] {
+        return parked.List().GetCount() == 2 && parked.List().GetRowAt(0)->Volume.ToString() == "2";
+    })) << "the stops no longer follow the position";
 }
 
 TEST_F(TradingPanes, WorkingAndAllOrders) {
