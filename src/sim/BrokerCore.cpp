@@ -265,14 +265,13 @@ Account* BrokerCore::FindAccount(const std::string& investor) {
     return it == accountById_.end() ? nullptr : it->second;
 }
 
-const ErrorCode* BrokerCore::CheckLogin(const CThostFtdcReqUserLoginField& request, const std::string& address,
-                                        Account*& account) {
+const ErrorCode* BrokerCore::CheckLogin(const CThostFtdcReqUserLoginField& request, Account*& account) {
     std::string user = Text(request.UserID);
-    if (!logins_.Allowed(user, address)) return &Error::LoginLocked;
+    if (!logins_.Allowed(user)) return &Error::LoginLocked;
     account = FindAccount(user);
     // An unknown user and a wrong password get the same answer, as a counter gives it.
     if (config_.brokerId != request.BrokerID || !account || account->password != request.Password) {
-        logins_.Failed(user, address);
+        logins_.Failed(user, account != nullptr);
         account = nullptr;
         return &Error::InvalidLogin;
     }
@@ -471,6 +470,7 @@ void BrokerCore::Tick() {
         if (day > tradingDay_) RollTo(day);
     }
     UpdateTradingHours();
+    refusedLogins_.Flush();
 }
 
 bool BrokerCore::SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask,

@@ -22,6 +22,7 @@
 #include "sim/Market.h"
 #include "sim/SimClock.h"
 #include "sim/SimConfig.h"
+#include "sim/SimLog.h"
 #include "sim/Universe.h"
 #include "tradeapi/Wire.h"
 
@@ -86,10 +87,11 @@ public:
     Account* FindAccount(const std::string& investor);
     std::vector<Account*> Accounts();
     // A login's broker, user and password, checked on either front: null with the
-    // account found, or the error to answer. Failures from one address are throttled.
-    const ErrorCode* CheckLogin(const TradeApi::CThostFtdcReqUserLoginField& request, const std::string& address,
-                                Account*& account);
+    // account found, or the error to answer. Failures of one user are throttled.
+    const ErrorCode* CheckLogin(const TradeApi::CThostFtdcReqUserLoginField& request, Account*& account);
     LoginThrottle& Logins() { return logins_; }
+    // Where the fronts say which logins they refused (limited: guesses come in floods).
+    LimitedLog& RefusedLogins() { return refusedLogins_; }
     int NewSessionId();
     void Attach(Account& account, Peer& peer);
     void Detach(Peer& peer);
@@ -177,6 +179,7 @@ private:
     std::map<std::pair<std::string, std::string>, std::string> statements_;  // (investor, day) -> GBK
     std::set<std::string> unsavedStarts_;  // investors whose day start could not be written
     LoginThrottle logins_;
+    LimitedLog refusedLogins_{"refused logins"};
     Account* changing_ = nullptr;
     std::size_t changeStart_ = 0;
     std::function<void()> scheduleFlush_;

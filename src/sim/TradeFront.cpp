@@ -155,18 +155,19 @@ void TradeFront::Login(Peer& peer, Session& s, const DecodedFrame& f) {
         return;
     }
     Account* account = nullptr;
-    if (const ErrorCode* refusal = core_.CheckLogin(req, peer.Address(), account)) {
-        Log("trading front: " + peer.Describe() + ": login of \"" + Text(req.UserID) + "\" refused: " + refusal->text);
+    if (const ErrorCode* refusal = core_.CheckLogin(req, account)) {
+        core_.RefusedLogins().Say("trading front: " + peer.Describe() + ": login of \"" + Text(req.UserID) +
+                                  "\" refused: " + refusal->text);
         ReplyError(peer, Msg::RspUserLogin, f.requestId, *refusal);
         return;
     }
     const std::string& otp = account->Config().oneTimePassword;
     if (!otp.empty() && otp != req.OneTimePassword) {
-        core_.Logins().Failed(account->Id(), peer.Address());
+        core_.Logins().Failed(account->Id(), true);
         ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::OtpMismatch);
         return;
     }
-    core_.Logins().Succeeded(account->Id(), peer.Address());
+    core_.Logins().Succeeded(account->Id());
     peer.SetLoggedIn(true);
     s.account = account;
     s.ref.frontId = core_.Config().frontId;

@@ -293,9 +293,9 @@ TEST_F(BrokerTest, RunningOutOfFileDescriptorsPausesTheAcceptsAndRecovers) {
     ::close(fd);
 }
 
-// Wrong passwords: after a few in a row from one address, every attempt for that
-// investor is refused unchecked for a pause (the right password too), on both fronts;
-// another investor is not held up. The market-data front checks the password.
+// Wrong passwords: after a few in a row, every attempt for that investor is refused
+// unchecked for a pause (the right password too), on both fronts; another investor is
+// not held up. The market-data front checks the password.
 TEST_F(BrokerTest, RepeatedFailedLoginsAreThrottledAndTheMarketDataFrontChecksPasswords) {
     StartBroker();
     MdClient md(broker->MdFront());
@@ -319,22 +319,90 @@ TEST_F(BrokerTest, RepeatedFailedLoginsAreThrottledAndTheMarketDataFrontChecksPa
     EXPECT_TRUE(md.Login("123456"));
 }
 
+// Wrong passwords for one investor from many addresses, or after a flood of unknown
+// names, are throttled as from one address; the refusals fill no more than a few log
+// lines a second, with a count of the rest.
+TEST_F(BrokerTest, FailedLoginsAreThrottledPerInvestorWhateverTheAddressOrTheNamesTried) {
+    LogCapture log;
+    StartBroker();
+    const int port = broker->TradePort();
+    // One login over a connection of its own from `source`; the error it got.
+    auto loginFrom = [&](const char* source, const char* user, const char* password) {
+        int fd = ConnectTo(port, 0, source);
+        CThostFtdcReqUserLoginField f{};
+        std::snprintf(f.BrokerID, sizeof f.BrokerID, "9999");
+        std::snprintf(f.UserID, sizeof f.UserID, "%s", user);
+        std::snprintf(f.Password, sizeof f.Password, "%s", password);
+        std::string frames = HelloFrame();
+        Wire::AppendFrame(frames, Wire::Msg::ReqUserLogin, 1, true, 0, nullptr, &f);
+        Wire::FrameDecoder decoder;
+        int error = -1;
+        if (fd >= 0 && SendAll(fd, frames)) {
+            auto answer = ReadUntil(fd, decoder, Wire::Msg::RspUserLogin);
+            if (!answer.empty()) error = answer.back().rspInfo.ErrorID;
+        }
+        ::close(fd);
+        return error;
+    };
+    for (const char* source : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) EXPECT_EQ(loginFrom(source, "000001", "bad"), 3);
+    EXPECT_EQ(loginFrom("127.0.0.5", "000001", "123456"), 75) << "the pause holds at another address";
+
+    // Two failures of investor 000002, then ten thousand names the broker does not know:
+    // the investor's count is kept, and its third failure pauses it.
+    EXPECT_EQ(loginFrom("127.0.0.6", "000002", "bad"), 3);
+    EXPECT_EQ(loginFrom("127.0.0.6", "000002", "bad"), 3);
+    Wire::FrameDecoder decoder;
+    int fd = ConnectTo(port);
+    std::string flood = HelloFrame();
+    constexpr int kNames = 10001;
+    for (int i = 1; i <= kNames; ++i) {
+        CThostFtdcReqUserLoginField f{};
+        std::snprintf(f.BrokerID, sizeof f.BrokerID, "9999");
+        std::snprintf(f.UserID, sizeof f.UserID, "U%d", i);
+        Wire::AppendFrame(flood, Wire::Msg::ReqUserLogin, i, true, 0, nullptr, &f);
+    }
+    std::thread sender([&] { SendAll(fd, flood); });
+    int answers = 0;
+    for (std::vector<Wire::DecodedFrame> got; answers < kNames; answers += static_cast<int>(got.size())) {
+        got = ReadUntil(fd, decoder, Wire::Msg::RspUserLogin);
+        if (got.empty()) break;
+        got.erase(std::remove_if(got.begin(), got.end(), [](auto& g) { return g.msg != Wire::Msg::RspUserLogin; }),
+                  got.end());
+    }
+    sender.join();
+    ::close(fd);
+    EXPECT_EQ(answers, kNames);
+    EXPECT_EQ(loginFrom("127.0.0.7", "000002", "bad"), 3);
+    EXPECT_EQ(loginFrom("127.0.0.7", "000002", "888888"), 75);
+
+    // A second later the next refusal first says how many were left out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(loginFrom("127.0.0.7", "nobody", "x"), 3);
+    EXPECT_LT(log.Count("refused: CTP"), 100u);
+    EXPECT_TRUE(log.Contains("more refused logins were not logged"));
+}
+
 TEST(LoginThrottle, PausesDoubleUpToTheCeilingAndASuccessForgets) {
     Sim::LoginThrottle t;
     auto now = Sim::LoginThrottle::Clock::now();
     for (int i = 1; i < Sim::LoginThrottle::kFreeFailures; ++i) {
-        t.Failed("1", "10.0.0.1", now);
-        EXPECT_TRUE(t.Allowed("1", "10.0.0.1", now));
+        t.Failed("1", true, now);
+        EXPECT_TRUE(t.Allowed("1", now));
     }
     std::chrono::seconds expected = Sim::LoginThrottle::kFirstPause;
     for (int i = 0; i < 12; ++i) {
-        t.Failed("1", "10.0.0.1", now);
-        EXPECT_FALSE(t.Allowed("1", "10.0.0.1", now + expected - std::chrono::milliseconds(1))) << i;
-        EXPECT_TRUE(t.Allowed("1", "10.0.0.1", now + expected)) << i;
-        EXPECT_TRUE(t.Allowed("1", "10.0.0.2", now)) << "another address";
-        EXPECT_TRUE(t.Allowed("2", "10.0.0.1", now)) << "another investor";
+        t.Failed("1", true, now);
+        EXPECT_FALSE(t.Allowed("1", now + expected - std::chrono::milliseconds(1))) << i;
+        EXPECT_TRUE(t.Allowed("1", now + expected)) << i;
+        EXPECT_TRUE(t.Allowed("2", now)) << "another investor";
         expected = std::min(expected * 2, Sim::LoginThrottle::kLongestPause);
     }
-    t.Succeeded("1", "10.0.0.1");
-    EXPECT_TRUE(t.Allowed("1", "10.0.0.1", now));
+    t.Succeeded("1");
+    EXPECT_TRUE(t.Allowed("1", now));
+
+    // Unknown names are paused alike; beyond the most kept, the oldest is forgotten.
+    for (int i = 0; i < Sim::LoginThrottle::kFreeFailures; ++i) t.Failed("ghost", false, now);
+    EXPECT_FALSE(t.Allowed("ghost", now));
+    for (std::size_t i = 0; i < Sim::LoginThrottle::kMaxUnknownNames; ++i) t.Failed("g" + std::to_string(i), false, now);
+    EXPECT_TRUE(t.Allowed("ghost", now));
 }

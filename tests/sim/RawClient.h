@@ -36,6 +36,12 @@ public:
             if (l.find(text) != std::string::npos) return true;
         return false;
     }
+    std::size_t Count(const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::size_t n = 0;
+        for (const std::string& l : lines_) n += l.find(text) != std::string::npos;
+        return n;
+    }
     // Waits up to the time-out for a line holding the text.
     bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         auto end = std::chrono::steady_clock::now() + timeout;
