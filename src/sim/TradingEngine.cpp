@@ -172,8 +172,7 @@ void TradingEngine::Accept(Account& account, const SessionRef& session, const CT
     o.OrderSubmitStatus = OrderSubmitStatus::Accepted;
     SetUtf8(o.StatusMsg, "未成交");
     Update(account, o);
-    const OrderEntry* stored = account.FindOrder(o.FrontID, o.SessionID, o.OrderRef);
-    Match(account, static_cast<std::size_t>(stored - account.Orders().data()), true);
+    Match(account, account.FindOrder(o.FrontID, o.SessionID, o.OrderRef)->index, true);
 }
 
 void TradingEngine::Update(Account& account, CThostFtdcOrderField order) {
@@ -324,7 +323,7 @@ void TradingEngine::Forget(const Account& account) {
 
 void TradingEngine::Action(Account& account, Peer& peer, const SessionRef& session,
                            const CThostFtdcInputOrderActionField& action, int requestId) {
-    const OrderEntry* found = nullptr;
+    std::optional<OrderEntry> found;
     if (action.OrderSysID[0] && action.ExchangeID[0]) {
         found = account.FindOrderBySysId(action.ExchangeID, action.OrderSysID);
     } else if (action.OrderRef[0]) {
@@ -362,7 +361,7 @@ void TradingEngine::Action(Account& account, Peer& peer, const SessionRef& sessi
     if (!found) return refuse(Error::OrderNotFound);
     if (!found->Working()) return refuse(Error::UnsuitableOrderStatus);
 
-    std::size_t index = static_cast<std::size_t>(found - account.Orders().data());
+    std::size_t index = found->index;
     CThostFtdcOrderField o = found->field;
     TimeMs now = core_.Now();
     core_.BeginChange(account);
