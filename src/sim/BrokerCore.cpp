@@ -102,6 +102,7 @@ void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart) {
     sysIds_.clear();
     tradeIds_.clear();
     localIds_.clear();
+    conditionalIds_.clear();
 }
 
 std::unordered_map<std::string, double> BrokerCore::PreviousPrices(const std::string& day) const {
@@ -158,13 +159,15 @@ bool BrokerCore::StartAccount(Account& account, const std::string& last, std::st
 }
 
 void BrokerCore::RestoreResting(Account& account) {
-    // Orders still working when the broker stopped (or before an undone change) rest again.
-    for (const auto& [index, order] : account.Orders().Working()) engine_->Restore(account, index);
+    // Orders still working when the broker stopped (or before an undone change) rest again,
+    // and conditional orders wait for their condition again.
+    for (const auto& [index, order] : account.Orders().Live()) engine_->Restore(account, index);
 }
 
 void BrokerCore::NoteCounters(const DayCounters& counters) {
     for (auto [mine, kept] : {std::pair{&sysIds_, &counters.sysIds}, std::pair{&tradeIds_, &counters.tradeIds},
-                              std::pair{&localIds_, &counters.localIds}})
+                              std::pair{&localIds_, &counters.localIds},
+                              std::pair{&conditionalIds_, &counters.conditionalIds}})
         for (const auto& [exchange, n] : *kept) (*mine)[exchange] = std::max((*mine)[exchange], n);
     brokerOrderSeq_ = std::max(brokerOrderSeq_, counters.brokerOrderSeq);
 }
@@ -488,6 +491,12 @@ void BrokerCore::UpdateTradingHours() {
 // ---------------------------------------------------------------- numbering
 
 std::string BrokerCore::NextOrderSysId(const std::string& exchange) { return std::to_string(++sysIds_[exchange]); }
+
+std::string BrokerCore::NextConditionalId(const std::string& exchange) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%s%08d", kConditionalPrefix.c_str(), ++conditionalIds_[exchange] % 100000000);
+    return buf;
+}
 
 std::string BrokerCore::NextTradeId(const std::string& exchange) { return std::to_string(++tradeIds_[exchange]); }
 

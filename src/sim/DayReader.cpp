@@ -60,6 +60,7 @@ void Apply(Account& account, std::string_view frame, std::uint64_t offset, const
     }
     case Msg::ErrRtnOrderInsert:
     case Msg::ErrRtnOrderAction:
+    case Msg::RtnErrorConditionalOrder:
         account.Flow().AddWritten(frame, offset);
         break;
     case Msg::RspQryTransferSerial: {
@@ -97,7 +98,10 @@ void ReadDay(AccountStore& store, const std::string& broker, const std::string& 
 
 void DayCounters::Note(std::string_view exchange, std::string_view sysId, std::string_view tradeId,
                        std::string_view localId, int brokerSeq) {
-    if (!sysId.empty()) Raise(sysIds, exchange, NumberOf(sysId));
+    if (sysId.substr(0, kConditionalPrefix.size()) == kConditionalPrefix)
+        Raise(conditionalIds, exchange, NumberOf(sysId));
+    else if (!sysId.empty())
+        Raise(sysIds, exchange, NumberOf(sysId));
     if (!tradeId.empty()) Raise(tradeIds, exchange, NumberOf(tradeId));
     if (localId.size() > 8) Raise(localIds, exchange, NumberOf(localId.substr(localId.size() - 8)));
     brokerOrderSeq = std::max(brokerOrderSeq, brokerSeq);

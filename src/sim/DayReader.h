@@ -18,10 +18,14 @@
 
 namespace Sim {
 
-// The largest exchange numbers a day used: order system ids, trade ids and local order
-// ids by exchange, and the broker's order sequence.
+// The order system ids of conditional orders held at the counter begin so.
+inline const std::string kConditionalPrefix = "TJBD_";
+
+// The largest exchange numbers a day used: order system ids (the counter's for its
+// conditional orders apart), trade ids and local order ids by exchange, and the broker's
+// order sequence.
 struct DayCounters {
-    std::map<std::string, int, std::less<>> sysIds, tradeIds, localIds;
+    std::map<std::string, int, std::less<>> sysIds, tradeIds, localIds, conditionalIds;
     int brokerOrderSeq = 0;
 
     void Note(std::string_view exchange, std::string_view sysId, std::string_view tradeId, std::string_view localId,

@@ -32,6 +32,8 @@ bool OrderEntry::Working() const {
             s == Code::OrderStatus::PartTradedQueueing);
 }
 
+bool OrderEntry::WaitingForCondition() const { return field.OrderStatus == Code::OrderStatus::NotTouched; }
+
 bool OrderEntry::Finished() const {
     char s = field.OrderStatus;
     return s == Code::OrderStatus::AllTraded || s == Code::OrderStatus::Canceled ||
@@ -75,7 +77,7 @@ OrderStore::OrderStore() : packed_(FieldId::CThostFtdcOrderField) {}
 
 OrderEntry OrderStore::operator[](std::size_t index) const {
     const Slot& slot = slots_[index];
-    if (slot.packed == kWorking) return working_.at(index);
+    if (slot.packed == kLive) return live_.at(index);
     // A finished order holds no money.
     OrderEntry e{};
     packed_.Get(slot.packed, &e.field);
@@ -104,19 +106,19 @@ void OrderStore::Put(const OrderEntry& entry) {
         byRef_.emplace(RefOf(entry.field.FrontID, entry.field.SessionID, entry.field.OrderRef), number);
     } else if (saving_ && index < savedSize_ && !before_.count(index)) {
         Before was{slots_[index], std::nullopt};
-        if (was.slot.packed == kWorking) was.working = working_.at(index);
+        if (was.slot.packed == kLive) was.live = live_.at(index);
         before_.emplace(index, std::move(was));
     }
     if (entry.field.OrderSysID[0]) bySysId_.emplace(SysOf(entry.field.ExchangeID, entry.field.OrderSysID), number);
     Slot& slot = slots_[index];
     slot.instrument = entry.instrument;
-    if (entry.Working()) {
-        slot.packed = kWorking;
-        working_[index] = entry;
-        working_[index].index = index;
+    if (entry.Working() || entry.WaitingForCondition()) {
+        slot.packed = kLive;
+        live_[index] = entry;
+        live_[index].index = index;
     } else {
         slot.packed = static_cast<std::uint32_t>(packed_.Add(&entry.field));
-        working_.erase(index);
+        live_.erase(index);
     }
 }
 
@@ -130,7 +132,7 @@ void OrderStore::Forget(const OrderEntry& entry) {
 
 void OrderStore::Clear() {
     slots_.clear();
-    working_.clear();
+    live_.clear();
     packed_.Clear();
     byRef_.clear();
     bySysId_.clear();
@@ -149,7 +151,7 @@ void OrderStore::Undo() {
     if (!saving_) return;
     for (std::size_t i = savedSize_; i < slots_.size(); ++i) {
         Forget((*this)[i]);
-        working_.erase(i);
+        live_.erase(i);
     }
     slots_.resize(savedSize_);
     for (auto& [index, was] : before_) {
@@ -160,10 +162,10 @@ void OrderStore::Undo() {
             if (sys != bySysId_.end() && sys->second == index) bySysId_.erase(sys);
         }
         slots_[index] = was.slot;
-        if (was.working)
-            working_[index] = *was.working;
+        if (was.live)
+            live_[index] = *was.live;
         else
-            working_.erase(index);
+            live_.erase(index);
         OrderEntry old = (*this)[index];
         if (old.field.OrderSysID[0])
             bySysId_.emplace(SysOf(old.field.ExchangeID, old.field.OrderSysID), static_cast<std::uint32_t>(index));

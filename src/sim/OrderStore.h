@@ -1,6 +1,6 @@
-// The orders and trades of an account's day, kept small: an order still working is kept
-// as it stands (the trading engine matches it), the others and every trade are packed
-// (PackedFields). Orders are found by their session's (FrontID, SessionID, OrderRef) and
+// The orders and trades of an account's day, kept small: an order still working or
+// waiting for its condition is kept as it stands (the trading engine matches or watches
+// it), the others and every trade are packed (PackedFields). Orders are found by their session's (FrontID, SessionID, OrderRef) and
 // by the exchange's (ExchangeID, OrderSysID). Reading gives copies. What one change of
 // the day did to them can be taken back (Save, then Undo or Keep).
 #pragma once
@@ -28,6 +28,8 @@ struct OrderEntry {
 
     bool Working() const;    // waiting at the exchange with volume left
     bool Finished() const;   // all traded, cancelled or rejected
+    // A conditional order held at the counter until the market meets its condition.
+    bool WaitingForCondition() const;
 };
 
 struct TradeInfo {
@@ -62,8 +64,8 @@ public:
     OrderEntry operator[](std::size_t index) const;
     RecordIterator<OrderStore, OrderEntry> begin() const { return {this, 0}; }
     RecordIterator<OrderStore, OrderEntry> end() const { return {this, size()}; }
-    // The working orders by their place.
-    const std::map<std::size_t, OrderEntry>& Working() const { return working_; }
+    // The orders working or waiting for their condition, by their place.
+    const std::map<std::size_t, OrderEntry>& Live() const { return live_; }
 
     std::optional<std::size_t> FindByRef(int frontId, int sessionId, const char* orderRef) const;
     std::optional<std::size_t> FindBySysId(const char* exchange, const char* orderSysId) const;
@@ -78,11 +80,11 @@ public:
     void Keep();
 
 private:
-    static constexpr std::uint32_t kWorking = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kLive = 0xFFFFFFFFu;
 
-    // Where an order is: in working_ (kWorking) or its number in packed_, and its instrument.
+    // Where an order is: in live_ (kLive) or its number in packed_, and its instrument.
     struct Slot {
-        std::uint32_t packed = kWorking;
+        std::uint32_t packed = kLive;
         std::int32_t instrument = -1;
     };
     struct RefKey {
@@ -102,7 +104,7 @@ private:
     // An order as it was before the change.
     struct Before {
         Slot slot;
-        std::optional<OrderEntry> working;
+        std::optional<OrderEntry> live;
     };
 
     static RefKey RefOf(int frontId, int sessionId, const char* orderRef);
@@ -110,7 +112,7 @@ private:
     void Forget(const OrderEntry& entry);
 
     std::vector<Slot> slots_;
-    std::map<std::size_t, OrderEntry> working_;
+    std::map<std::size_t, OrderEntry> live_;
     PackedFields packed_;
     std::unordered_map<RefKey, std::uint32_t, KeyHash> byRef_;
     std::unordered_map<SysKey, std::uint32_t, KeyHash> bySysId_;
@@ -126,6 +128,7 @@ public:
 
     std::size_t size() const { return money_.size(); }
     TradeInfo operator[](std::size_t index) const;
+    TradeInfo back() const { return (*this)[size() - 1]; }
     RecordIterator<TradeStore, TradeInfo> begin() const { return {this, 0}; }
     RecordIterator<TradeStore, TradeInfo> end() const { return {this, size()}; }
     void Add(const TradeInfo& trade);

@@ -133,7 +133,7 @@ TEST(Account, AChangeIsTakenBackExactly) {
         return s;
     };
     const std::string before = snapshot();
-    const std::size_t working = a.Orders().Working().size();
+    const std::size_t working = a.Orders().Live().size();
 
     a.Save();
     a.ApplyOrder(Order(1, OrderStatus::AllTraded, 2, "1"), universe, market);
@@ -147,7 +147,7 @@ TEST(Account, AChangeIsTakenBackExactly) {
     a.Undo();
 
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(a.Orders().Working().size(), working);
+    EXPECT_EQ(a.Orders().Live().size(), working);
     EXPECT_FALSE(a.OrderRefUsed(1, 7, "3"));
     EXPECT_FALSE(a.FindOrderBySysId("SHFE", "3"));
     ASSERT_TRUE(a.FindOrderBySysId("SHFE", "1"));
