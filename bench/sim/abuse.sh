@@ -16,7 +16,7 @@ trap 'kill "$broker" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$wor
 {
   echo '<?xml version="1.0" encoding="UTF-8"?>'
   echo '<SimBroker BrokerID="9999">'
-  for i in 1 2 3; do echo "  <Investor ID=\"S$i\" Password=\"p\" InitialDeposit=\"10000000000\"/>"; done
+  for i in 1 2 3 4 5; do echo "  <Investor ID=\"S$i\" Password=\"p\" InitialDeposit=\"10000000000\"/>"; done
   echo '</SimBroker>'
 } > "$work/abuse.xml"
 
@@ -34,7 +34,8 @@ for _ in $(seq 1 100); do grep -q "trading front tcp" "$work/broker.log" 2>/dev/
 grep -q "trading front tcp" "$work/broker.log" || { cat "$work/broker.log"; exit 1; }
 
 abuse() { "$build/bench/sim/bench_sim_abuse" "$@" --port "$port"; }
-# Runs an attack and says what it added to the broker's log.
+# Runs an attack and says what it added to the broker's log. Each attack has an investor
+# of its own.
 logged() {
   local lines bytes
   lines=$(wc -l < "$work/broker.log"); bytes=$(wc -c < "$work/broker.log")
@@ -43,7 +44,7 @@ logged() {
 }
 
 logged guess --investor S1 --seconds "$seconds"
-logged guess --investor S1 --seconds "$seconds" --rotate
-logged flood --investor S1 --seconds "$seconds"
-abuse slots --investor S2 --password p --count 500
-abuse full-disk --investor S3 --password p --pid "$broker" --journal "$work/data/9999/S3/20240102.journal"
+logged guess --investor S2 --seconds "$seconds" --rotate
+logged flood --investor S3 --seconds "$seconds"
+abuse slots --investor S4 --password p --count 500
+abuse full-disk --investor S5 --password p --pid "$broker" --journal "$work/data/9999/S5/20240102.journal"
