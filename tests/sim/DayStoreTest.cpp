@@ -1,13 +1,16 @@
 // What the broker keeps of a day in memory: packed orders and trades read back as they
-// went in, and a change of an account taken back exactly (what a refused request leaves).
+// went in, and a change of an account taken back exactly (what a refused request leaves);
+// and the checksum its records carry, however it is computed.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 #include "sim/Account.h"
 #include "sim/PackedFields.h"
+#include "sim/Records.h"
 #include "sim/SimConfig.h"
 #include "tradeapi/TradeApiCodes.h"
 
@@ -159,4 +162,27 @@ TEST(Account, AChangeIsTakenBackExactly) {
     a.Keep();
     EXPECT_EQ(a.Orders().size(), 3u);
     EXPECT_EQ(a.FindOrder(1, 7, "3")->index, 2u);
+}
+
+// The records' checksum is CRC-32 (the files written by any broker say so) whatever the
+// length and alignment, the blocks taken eight or sixty-four bytes at a time included.
+TEST(Records, TheChecksumIsCrc32ForAnyLength) {
+    auto bitwise = [](const unsigned char* p, std::size_t n) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (std::size_t i = 0; i < n; ++i) {
+            crc ^= p[i];
+            for (int k = 0; k < 8; ++k) crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+        return crc ^ 0xFFFFFFFFu;
+    };
+    EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u);
+    std::mt19937 random(3);
+    std::vector<unsigned char> bytes(70000);
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(random());
+    for (std::size_t n : {0, 1, 7, 8, 15, 16, 63, 64, 65, 127, 128, 129, 1000, 4096, 69999}) {
+        for (std::size_t offset : {0, 1, 3}) {
+            if (offset + n > bytes.size()) continue;
+            EXPECT_EQ(Crc32(bytes.data() + offset, n), bitwise(bytes.data() + offset, n)) << n << " at " << offset;
+        }
+    }
 }
