@@ -60,21 +60,6 @@ int Multiple(const Universe& u, const std::string& id) {
 
 }  // namespace
 
-bool OrderEntry::Working() const {
-    char s = field.OrderStatus;
-    return field.VolumeTotal > 0 &&
-           (s == Code::OrderStatus::Unknown || s == Code::OrderStatus::NoTradeQueueing ||
-            s == Code::OrderStatus::PartTradedQueueing);
-}
-
-bool OrderEntry::WaitingForCondition() const { return field.OrderStatus == Code::OrderStatus::NotTouched; }
-
-bool OrderEntry::Finished() const {
-    char s = field.OrderStatus;
-    return s == Code::OrderStatus::AllTraded || s == Code::OrderStatus::Canceled ||
-           s == Code::OrderStatus::PartTradedNotQueueing || s == Code::OrderStatus::NoTradeNotQueueing;
-}
-
 Account::Account(const InvestorConfig& config, const std::string& brokerId)
     : password(config.password), fundPassword(config.fundPassword), config_(config), brokerId_(brokerId) {
     for (const BankAccountConfig& b : config.bankAccounts) bankBalances[b.account] = b.balance;
@@ -92,15 +77,14 @@ void Account::BeginDay(const std::string& tradingDay, double preBalance, std::ve
     startDetails_ = details;
     details_ = std::move(details);
     closedDetails_.clear();
-    orders_.clear();
-    orderByRef_.clear();
-    orderBySysId_.clear();
-    trades_.clear();
+    orders_.Clear();
+    trades_.Clear();
     closes_.clear();
     transfers_.clear();
     confirmed_ = false;
     confirmation_ = {};
-    flow_.clear();
+    flow_.Clear();
+    saved_ = {};
     maxOrderRef_ = 0;
     deposit_ = withdraw_ = closeProfit_ = commission_ = 0;
     frozenMargin_ = frozenCommission_ = 0;
@@ -124,28 +108,23 @@ void Account::Contribute(const OrderEntry& e, int sign) {
     frozenCommission_ += sign * e.frozenCommission;
 }
 
-OrderEntry& Account::ApplyOrder(const TradeApi::CThostFtdcOrderField& order, const Universe& universe,
-                                const Market& market) {
-    auto key = std::make_tuple(order.FrontID, order.SessionID, std::string(order.OrderRef));
-    auto it = orderByRef_.find(key);
-    OrderEntry* e;
-    if (it == orderByRef_.end()) {
-        orderByRef_.emplace(key, orders_.size());
-        orders_.emplace_back();
-        e = &orders_.back();
+void Account::ApplyOrder(const TradeApi::CThostFtdcOrderField& order, const Universe& universe,
+                         const Market& market) {
+    std::optional<OrderEntry> stored = FindOrder(order.FrontID, order.SessionID, order.OrderRef);
+    OrderEntry entry{};
+    OrderEntry* e = &entry;
+    if (!stored) {
         e->field = order;
+        e->index = orders_.size();
         const Instrument* in = universe.Find(order.InstrumentID);
         e->instrument = in ? in->index : -1;
         int ref = std::atoi(order.OrderRef);
         maxOrderRef_ = std::max(maxOrderRef_, ref);
     } else {
-        e = &orders_[it->second];
+        entry = *stored;
         Contribute(*e, -1);
         e->field = order;
     }
-    if (order.OrderSysID[0])
-        orderBySysId_.emplace(std::make_pair(std::string(order.ExchangeID), std::string(order.OrderSysID)),
-                              static_cast<std::size_t>(e - orders_.data()));
     e->frozenMargin = e->frozenCommission = 0;
     if (e->Working() && e->instrument >= 0) {
         const Instrument& in = universe.At(e->instrument);
@@ -157,26 +136,29 @@ OrderEntry& Account::ApplyOrder(const TradeApi::CThostFtdcOrderField& order, con
         e->frozenCommission = CommissionFor(in, order.CombOffsetFlag[0], price, order.VolumeTotal);
     }
     Contribute(*e, +1);
-    return *e;
+    orders_.Put(*e);
 }
 
-OrderEntry* Account::FindOrder(int frontId, int sessionId, const std::string& orderRef) {
-    auto it = orderByRef_.find(std::make_tuple(frontId, sessionId, orderRef));
-    return it == orderByRef_.end() ? nullptr : &orders_[it->second];
+std::optional<OrderEntry> Account::FindOrder(int frontId, int sessionId, const std::string& orderRef) const {
+    std::optional<std::size_t> index = orders_.FindByRef(frontId, sessionId, orderRef.c_str());
+    if (!index) return std::nullopt;
+    return orders_[*index];
 }
 
-OrderEntry* Account::FindOrderBySysId(const std::string& exchange, const std::string& orderSysId) {
-    auto it = orderBySysId_.find({exchange, orderSysId});
-    return it == orderBySysId_.end() ? nullptr : &orders_[it->second];
+std::optional<OrderEntry> Account::FindOrderBySysId(const std::string& exchange, const std::string& orderSysId) const {
+    std::optional<std::size_t> index = orders_.FindBySysId(exchange.c_str(), orderSysId.c_str());
+    if (!index) return std::nullopt;
+    return orders_[*index];
 }
 
 bool Account::OrderRefUsed(int frontId, int sessionId, const std::string& orderRef) const {
-    return orderByRef_.count(std::make_tuple(frontId, sessionId, orderRef)) != 0;
+    return orders_.FindByRef(frontId, sessionId, orderRef.c_str()).has_value();
 }
 
 // ---------------------------------------------------------------- trades
 
 void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Universe& universe, const Market& market) {
+    SaveDetails();
     TradeInfo info;
     info.field = trade;
     const Instrument* in = universe.Find(trade.InstrumentID);
@@ -237,12 +219,12 @@ void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Univ
         info.commission = Fen(fee);
         // Lots closed out leave the open list (they stay for the day's reports).
         auto closed = std::stable_partition(details_.begin(), details_.end(), [](const Detail& d) { return d.volume > 0; });
-        closedDetails_.insert(closedDetails_.end(), closed, details_.end());
+        closedDetails_.insert(closedDetails_.end(), std::make_move_iterator(closed), std::make_move_iterator(details_.end()));
         details_.erase(closed, details_.end());
     }
     commission_ += info.commission;
     closeProfit_ += info.closeProfitByDate;
-    trades_.push_back(info);
+    trades_.Add(info);
 }
 
 void Account::ApplyTransfer(const TradeApi::CThostFtdcTransferSerialField& t) {
@@ -410,7 +392,7 @@ std::vector<TradeApi::CThostFtdcInvestorPositionField> Account::PositionFields(c
         bool todayLots = open || tf.OffsetFlag == Code::OffsetFlag::CloseToday;
         record(tf.InstrumentID, tf.ExchangeID, PositionDirectionOf(held), tf.HedgeFlag, todayLots).Commission += t.commission;
     }
-    for (const OrderEntry& e : orders_) {
+    for (const auto& [index, e] : orders_.Live()) {
         if (!e.Working()) continue;
         const auto& of = e.field;
         bool open = of.CombOffsetFlag[0] == Code::OffsetFlag::Open;
@@ -477,6 +459,48 @@ TradeApi::CThostFtdcInvestorField Account::InvestorField() const {
     SetText(f.IdentifiedCardNo, config_.identifiedCardNo);
     f.IsActive = 1;
     return f;
+}
+
+// ---------------------------------------------------------------- changes taken back
+
+void Account::Save() {
+    saved_ = {};
+    saved_.active = true;
+    saved_.closedDetails = closedDetails_.size();
+    saved_.closes = closes_.size();
+    saved_.trades = trades_.size();
+    saved_.maxOrderRef = maxOrderRef_;
+    saved_.closeProfit = closeProfit_;
+    saved_.commission = commission_;
+    saved_.frozenMargin = frozenMargin_;
+    saved_.frozenCommission = frozenCommission_;
+    saved_.pendingClose = pendingClose_;
+    orders_.Save();
+}
+
+void Account::SaveDetails() {
+    if (saved_.active && !saved_.details) saved_.details = details_;
+}
+
+void Account::Undo() {
+    if (!saved_.active) return;
+    if (saved_.details) details_ = std::move(*saved_.details);
+    closedDetails_.resize(saved_.closedDetails);
+    closes_.resize(saved_.closes);
+    trades_.Truncate(saved_.trades);
+    maxOrderRef_ = saved_.maxOrderRef;
+    closeProfit_ = saved_.closeProfit;
+    commission_ = saved_.commission;
+    frozenMargin_ = saved_.frozenMargin;
+    frozenCommission_ = saved_.frozenCommission;
+    pendingClose_ = std::move(saved_.pendingClose);
+    orders_.Undo();
+    saved_ = {};
+}
+
+void Account::Keep() {
+    orders_.Keep();
+    saved_ = {};
 }
 
 }  // namespace Sim

@@ -194,8 +194,7 @@ void TradingEngine::Accept(Account& account, const SessionRef& session, const CT
     o.OrderSubmitStatus = OrderSubmitStatus::Accepted;
     SetUtf8(o.StatusMsg, "未成交");
     Update(account, o);
-    const OrderEntry* stored = account.FindOrder(o.FrontID, o.SessionID, o.OrderRef);
-    Match(account, static_cast<std::size_t>(stored - account.Orders().data()), true);
+    Match(account, account.FindOrder(o.FrontID, o.SessionID, o.OrderRef)->index, true);
 }
 
 void TradingEngine::Update(Account& account, CThostFtdcOrderField order) {
@@ -359,7 +358,7 @@ void TradingEngine::Forget(const Account& account) {
 
 void TradingEngine::Action(Account& account, Peer& peer, const SessionRef& session,
                            const CThostFtdcInputOrderActionField& action, int requestId) {
-    const OrderEntry* found = nullptr;
+    std::optional<OrderEntry> found;
     if (action.OrderSysID[0] && action.ExchangeID[0]) {
         found = account.FindOrderBySysId(action.ExchangeID, action.OrderSysID);
     } else if (action.OrderRef[0]) {
@@ -397,7 +396,7 @@ void TradingEngine::Action(Account& account, Peer& peer, const SessionRef& sessi
     if (!found) return refuse(Error::OrderNotFound);
     if (!found->Working() && !found->WaitingForCondition()) return refuse(Error::UnsuitableOrderStatus);
 
-    std::size_t index = static_cast<std::size_t>(found - account.Orders().data());
+    std::size_t index = found->index;
     CThostFtdcOrderField o = found->field;
     TimeMs now = core_.Now();
     core_.BeginChange(account);

@@ -77,8 +77,7 @@ void TradingEngine::HoldConditional(Account& account, const SessionRef& session,
     o.OrderSubmitStatus = OrderSubmitStatus::Accepted;
     SetUtf8(o.StatusMsg, "尚未触发");
     Update(account, o);
-    const OrderEntry* stored = account.FindOrder(o.FrontID, o.SessionID, o.OrderRef);
-    WaitForCondition(account, static_cast<std::size_t>(stored - account.Orders().data()));
+    WaitForCondition(account, account.FindOrder(o.FrontID, o.SessionID, o.OrderRef)->index);
 }
 
 void TradingEngine::WaitForCondition(Account& account, std::size_t index) {

@@ -49,7 +49,8 @@ Options:
   --query-limit N         queries a session may have waiting for answers (default 1);
                           one more is refused with error 90 (query not ready)
   --max-connections N     clients each front serves at once; more are refused
-                          (default 500)
+                          (default 500), and so are those of one address beyond a
+                          quarter of N that have not logged in
   --login-timeout S       seconds a client may stay connected without logging in
                           (default 60; 0: no limit)
   --help                  this text
