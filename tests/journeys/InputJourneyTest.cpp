@@ -1,0 +1,92 @@
+// Journeys of where the trader's keys and clicks go: the depth ladder orders only at the
+// book as it is.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "Desk.h"
+#include "Trader.h"
+#include "app/shell/VxManager.h"
+#include "platform/ui/Window.h"
+#include "skin/list/ListImpl.h"
+#include "views/ViewQuoteDeep.h"
+#include "views/ViewQuoteList.h"
+
+namespace {
+
+using namespace Journey;
+using namespace Platform;
+
+// The price of the broker's last order of the investor ("instrument status traded total
+// price" a line).
+double LastOrderPrice(Trader& trader) {
+    std::istringstream lines(trader.AskDesk("Orders", {"000001"}));
+    std::string line, last;
+    while (std::getline(lines, line))
+        if (!line.empty()) last = line;
+    std::istringstream fields(last);
+    std::string instrument, status, traded, total;
+    double price = NAN;
+    fields >> instrument >> status >> traded >> total >> price;
+    return price;
+}
+
+// The market jumps up twenty ticks and comes back: the ladder shows the book as it is now,
+// without the ask the market left behind, and a double click where that level used to be
+// drawn buys at the ask of the moment.
+TEST(Input, TheDepthLadderShowsAndOrdersOnlyTheBookAsItIs) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        trader.ChooseMenu({"选项", "显示多档行情"});
+        CViewQuoteDeep& ladder = *trader.App().m_pViewQuoteDeep;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(ladder.m_hWnd); }, 5000)) << "no depth ladder";
+        // rb2705 becomes the current instrument with a click on its row.
+        auto& quotes = trader.App().m_pViewQuoteList->List();
+        const int row = Trader::FindRow(quotes, "合约", "rb2705");
+        ASSERT_GE(row, 0);
+        const RECT cell = Trader::CellRect(quotes, row, "合约");
+        trader.ClickAt(quotes.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const double high = q.ask + 20 * q.tick;
+        auto askShown = [&] {
+            for (const auto& shown : ladder.GetShownRows())
+                if (shown.label == "卖①") return std::atof(shown.price.c_str());
+            return 0.0;
+        };
+        auto price = [&](double p) { return Trader::PriceText(p, q.tick); };
+        ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", price(high), price(high - q.tick), "30", price(high), "30"}), "ok");
+        ASSERT_TRUE(trader.WaitFor([&] { return askShown() > high - 5 * q.tick; }, 10000)) << "the ladder did not follow";
+        ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", price(q.last), price(q.bid), "30", price(q.ask), "30"}), "ok");
+        ASSERT_TRUE(trader.WaitFor([&] { return askShown() < high - 10 * q.tick; }, 10000)) << "the ladder did not follow";
+        trader.Picture(ladder.m_hWnd, "ladder");
+
+        // One level a side, the book as it is: the ask of twenty ticks up is gone.
+        std::vector<std::string> labels;
+        for (const auto& shown : ladder.GetShownRows()) {
+            labels.push_back(shown.label);
+            EXPECT_LT(std::atof(shown.price.c_str()), high - 10 * q.tick) << shown.label << " " << shown.price;
+        }
+        EXPECT_EQ(labels, (std::vector<std::string>{"卖①", "买①"}));
+
+        // A double click in the ask half, above the best ask, where an earlier ladder drew
+        // the level the market left: a buy at the ask of the moment.
+        RECT client{};
+        GetClientRect(ladder.m_hWnd, &client);
+        const double ask = askShown();
+        std::string confirmation;
+        trader.ConfirmNext(&confirmation);
+        trader.DoubleClickAt(ladder.m_hWnd, client.right / 4, client.bottom / 3);
+        ASSERT_TRUE(trader.WaitFor([&] { return !confirmation.empty(); })) << "no confirmation";
+        EXPECT_NE(confirmation.find("买"), std::string::npos) << confirmation;
+        ASSERT_TRUE(trader.WaitFor([&] { return !trader.AskDesk("Orders", {"000001"}).empty(); })) << "no order";
+        const double sent = LastOrderPrice(trader);
+        EXPECT_LT(sent, high - 10 * q.tick) << "an order at a level the market left";
+        EXPECT_LE(std::fabs(sent - ask), 3 * q.tick) << "the ladder showed " << ask << ", the order went at " << sent;
+        trader.Quit();
+    }));
+}
+
+}  // namespace
