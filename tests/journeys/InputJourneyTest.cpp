@@ -1,5 +1,5 @@
 // Journeys of where the trader's keys and clicks go: the depth ladder orders only at the
-// book as it is.
+// book as it is; a gesture whose confirmation is refused leaves the order panel as it was.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +8,7 @@
 #include "Desk.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
+#include "orderentry/ViewInsertOrderStand.h"
 #include "platform/ui/Window.h"
 #include "skin/list/ListImpl.h"
 #include "views/ViewQuoteDeep.h"
@@ -30,6 +31,19 @@ double LastOrderPrice(Trader& trader) {
     double price = NAN;
     fields >> instrument >> status >> traded >> total >> price;
     return price;
+}
+
+// What the standard order panel shows: instrument, the checked direction and offset (or
+// the open/close preview), volume and price.
+std::string PanelShows(HWND panel) {
+    std::string shown = Trader::Text(GetWindow(GetDlgItem(panel, 3301), GW_CHILD));
+    for (int id : {3310, 3311, 3312, 3313, 3314})
+        if (IsDlgButtonChecked(panel, id) == BST_CHECKED && IsWindowVisible(GetDlgItem(panel, id)))
+            shown += " " + Trader::Text(GetDlgItem(panel, id));
+    if (IsWindowVisible(GetDlgItem(panel, CViewInsertOrderBase::IDC_PREVIEW)))
+        shown += " " + Trader::Text(GetDlgItem(panel, CViewInsertOrderBase::IDC_PREVIEW));
+    for (int id : {3302, 3303}) shown += " " + Trader::Text(GetWindow(GetDlgItem(panel, id), GW_CHILD));
+    return shown;
 }
 
 // The market jumps up twenty ticks and comes back: the ladder shows the book as it is now,
@@ -85,6 +99,47 @@ TEST(Input, TheDepthLadderShowsAndOrdersOnlyTheBookAsItIs) {
         const double sent = LastOrderPrice(trader);
         EXPECT_LT(sent, high - 10 * q.tick) << "an order at a level the market left";
         EXPECT_LE(std::fabs(sent - ask), 3 * q.tick) << "the ladder showed " << ask << ", the order went at " << sent;
+        trader.Quit();
+    }));
+}
+
+// The trader has an order ready on the panel and double-clicks a quote of another
+// instrument by mistake: the first click of the double click fills the panel, the double
+// click asks to confirm, and Esc there leaves the panel as the trader had it.
+TEST(Input, EscOnAGesturesConfirmationLeavesThePanelAsItWas) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const std::string price = Trader::PriceText(q.bid - 30 * q.tick, q.tick);
+        HWND panel = trader.FillOrderPanel("rb2705", "卖出", "开仓", 3, price);
+        const std::string ready = PanelShows(panel);
+        EXPECT_EQ(ready, "rb2705 卖出 开仓 3 " + price);
+
+        auto& quotes = trader.App().m_pViewQuoteList->List();
+        const int row = Trader::FindRow(quotes, "合约", "cu2705");
+        ASSERT_GE(row, 0);
+        const RECT cell = Trader::CellRect(quotes, row, "卖价");
+        std::string asked;
+        trader.WhenDialog([&](HWND dialog) {
+            asked = Trader::Text(dialog);
+            trader.Press(VK_ESCAPE);
+        });
+        trader.DoubleClickAt(quotes.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        ASSERT_TRUE(trader.WaitFor([&] { return !asked.empty(); })) << "no confirmation";
+        EXPECT_NE(asked.find("cu2705"), std::string::npos) << asked;
+        trader.Wait(300);
+        EXPECT_EQ(PanelShows(panel), ready);
+        EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), "") << "an order went out";
+
+        // The panel's order is still the one the trader prepared.
+        std::string confirmation;
+        trader.ConfirmNext(&confirmation);
+        trader.ClickButton(panel, "下单");
+        ASSERT_TRUE(trader.WaitFor([&] { return !confirmation.empty(); })) << "no confirmation";
+        EXPECT_NE(confirmation.find("卖 rb2705 3手"), std::string::npos) << confirmation;
+        EXPECT_TRUE(trader.WaitFor([&] { return !trader.AskDesk("Orders", {"000001"}).empty(); }));
+        EXPECT_EQ(trader.AskDesk("Orders", {"000001"}).substr(0, 7), "rb2705 ");
         trader.Quit();
     }));
 }
