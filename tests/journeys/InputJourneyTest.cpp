@@ -1,5 +1,6 @@
-// Journeys of where the trader's keys and clicks go: the depth ladder orders only at the
-// book as it is; a gesture whose confirmation is refused leaves the order panel as it was.
+// Journeys of where the trader's keys and clicks go: Ctrl+Tab gives the keyboard to the
+// next pane's list or panel; the depth ladder orders only at the book as it is; a gesture
+// whose confirmation is refused leaves the order panel as it was.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,8 +10,10 @@
 #include "Trader.h"
 #include "app/shell/VxManager.h"
 #include "orderentry/ViewInsertOrderStand.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
 #include "skin/list/ListImpl.h"
+#include "views/ViewInstrument.h"
 #include "views/ViewQuoteDeep.h"
 #include "views/ViewQuoteList.h"
 
@@ -31,6 +34,46 @@ double LastOrderPrice(Trader& trader) {
     double price = NAN;
     fields >> instrument >> status >> traded >> total >> price;
     return price;
+}
+
+// From the quote table, Ctrl+Tab goes from pane to pane; at each the keyboard is in the
+// pane's list or panel, so in the instrument list the arrow keys move at once.
+TEST(Input, CtrlTabGivesTheKeyboardToThePanesListOrPanel) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        auto& quotes = trader.App().m_pViewQuoteList->List();
+        const RECT cell = Trader::CellRect(quotes, 0, "合约");
+        trader.ClickAt(quotes.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        auto& instruments = trader.App().m_pViewInstrument->List();
+        const HWND instrumentPane = trader.App().PaneWindow("合约列表");
+        for (int step = 0; step < 15 && !IsChild(instrumentPane, GetFocus()); ++step) {
+            trader.Press(VK_TAB, MOD_CONTROL);
+            // The pane holding the keyboard now; where it has a control that takes keys
+            // (a list, an order panel's field), the keyboard is there.
+            const HWND focus = GetFocus();
+            HWND pane = 0;
+            for (const std::string& name : {"报价表", "报价块", "持仓", "未成交单", "所有委托单", "成交记录", "预埋单",
+                                            "标准下单板", "资金账户", "状态栏", "合约列表"}) {
+                const HWND view = trader.App().PaneWindow(name);
+                if (view && (view == focus || IsChild(view, focus))) pane = view;
+            }
+            ASSERT_NE(pane, 0) << "Ctrl+Tab left the keyboard outside the panes";
+            if (GetNextDlgTabItem(pane, 0, FALSE)) {
+                EXPECT_NE(focus, pane) << "the keyboard is on the pane's own window, where no key works";
+            }
+        }
+        ASSERT_TRUE(IsChild(instrumentPane, GetFocus())) << "Ctrl+Tab never reached the instrument list";
+        EXPECT_EQ(GetFocus(), instruments.m_hWnd);
+        std::vector<int> before, after;
+        instruments.GetSelectedIndexes(before);
+        trader.Press(VK_DOWN);
+        trader.Press(VK_DOWN);
+        instruments.GetSelectedIndexes(after);
+        ASSERT_EQ(after.size(), 1u) << "the arrow keys select no row";
+        EXPECT_EQ(after[0], (before.empty() ? -1 : before[0]) + 2) << "the arrow keys did not move in the list";
+        trader.Quit();
+    }));
 }
 
 // What the standard order panel shows: instrument, the checked direction and offset (or
