@@ -20,6 +20,7 @@
 #include "dispatcher/DispatcherAgent.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ModalRun.h"
 #include "platform/ui/TestSupport.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
@@ -148,6 +149,35 @@ TEST_F(Dialogs, MessageBoxQueuesPagesAndSwitchesThePromptSetting) {
     EXPECT_TRUE(box.Queue().empty());
     box.ShowMsg(CVxTypeMsg("again", 5));
     EXPECT_EQ(GetWindowText(box), "错误");
+}
+
+// While a question of the program runs modally the box waits, its queue kept, so that it
+// never covers the question; it comes back once the question is answered, unless nothing
+// is left to show. (That it never takes the keyboard is shown by the journeys, on a
+// desktop: off-screen every shown window is made active.)
+TEST_F(Dialogs, MessageBoxWaitsWhileAQuestionRunsModally) {
+    CDialogMessageBox box;
+    ASSERT_TRUE(box.Create(0));
+    bool prompt = true;
+    box.ShowTextWithCheck("rb2405 买 1手", "成交通知", &prompt);
+    EXPECT_TRUE(box.IsWindowVisible());
+    {
+        const CModalRun question;
+        EXPECT_FALSE(box.IsWindowVisible());
+        {
+            const CModalRun nested;
+        }
+        box.ShowText("您输入的合约代码有误", "错误");
+        EXPECT_FALSE(box.IsWindowVisible());
+    }
+    EXPECT_TRUE(box.IsWindowVisible());
+    EXPECT_EQ(GetWindowText(box), "(2/2) 错误");
+    Testing::ClickCenter(GetDlgItem(box, IDOK));
+    EXPECT_FALSE(box.IsWindowVisible());
+    {
+        const CModalRun question;
+    }
+    EXPECT_FALSE(box.IsWindowVisible());
 }
 
 TEST_F(Dialogs, PasswordChangeChecksTheEntriesThenCallsTheGraph) {

@@ -1,19 +1,24 @@
-// Journeys of where the trader's keys and clicks go: Ctrl+Tab gives the keyboard to the
-// next pane's list or panel; the depth ladder orders only at the book as it is; a gesture
-// whose confirmation is refused leaves the order panel as it was.
+// Journeys of where the trader's keys and clicks go: a notice that comes while the trader
+// types takes none of the keys, also when it comes from a second terminal of the same
+// investor on the same desktop; Ctrl+Tab gives the keyboard to the next pane's list or
+// panel; the depth ladder orders only at the book as it is; a gesture whose confirmation
+// is refused leaves the order panel as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
 #include "Desk.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
+#include "orderentry/DialogOrderCondition.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
 #include "skin/list/ListImpl.h"
 #include "views/ViewInstrument.h"
+#include "views/ViewOrderParked.h"
 #include "views/ViewQuoteDeep.h"
 #include "views/ViewQuoteList.h"
 
@@ -34,6 +39,167 @@ double LastOrderPrice(Trader& trader) {
     double price = NAN;
     fields >> instrument >> status >> traded >> total >> price;
     return price;
+}
+
+// What the standard order panel shows: instrument, the checked direction and offset (or
+// the open/close preview), volume and price.
+std::string PanelShows(HWND panel) {
+    std::string shown = Trader::Text(GetWindow(GetDlgItem(panel, 3301), GW_CHILD));
+    for (int id : {3310, 3311, 3312, 3313, 3314})
+        if (IsDlgButtonChecked(panel, id) == BST_CHECKED && IsWindowVisible(GetDlgItem(panel, id)))
+            shown += " " + Trader::Text(GetDlgItem(panel, id));
+    if (IsWindowVisible(GetDlgItem(panel, CViewInsertOrderBase::IDC_PREVIEW)))
+        shown += " " + Trader::Text(GetDlgItem(panel, CViewInsertOrderBase::IDC_PREVIEW));
+    for (int id : {3302, 3303}) shown += " " + Trader::Text(GetWindow(GetDlgItem(panel, id), GW_CHILD));
+    return shown;
+}
+
+// A keyboard-first order: the trader types the instrument and moves on with Tab; a fill of
+// an earlier order is announced meanwhile. The keys that follow (F2 sell, F3 open, the
+// volume) still go to the panel, and the order sent is the one typed.
+TEST(Input, AFillAnnouncedWhileTheTraderTypesTakesNoneOfTheKeys) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const std::string resting = Trader::PriceText(q.bid - 10 * q.tick, q.tick);
+        trader.OrderByPanel("rb2705", "买入", "开仓", 1, resting);
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Orders", {"000001"}).find(" 3 0 1 ") != std::string::npos; }))
+            << trader.AskDesk("Orders", {"000001"});
+
+        HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
+        trader.TypeInto(GetDlgItem(panel, 3301), "rb2705");
+        trader.Press(VK_TAB);
+        // The market comes down to the resting order: it fills, and the fill is announced.
+        ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", resting, Trader::PriceText(q.bid - 11 * q.tick, q.tick), "30",
+                                              resting, "30"}),
+                  "ok");
+        ASSERT_TRUE(trader.WaitForMessage("成交通知")) << "no notice of the fill";
+        trader.Wait(300);
+        trader.Press(VK_F2);
+        trader.Press(VK_TAB);
+        trader.Press(VK_F3);
+        trader.Press(VK_TAB);
+        trader.Type("3");
+        const std::string shown = PanelShows(panel);
+        EXPECT_EQ(shown.substr(0, shown.rfind(' ')), "rb2705 卖出 开仓 3") << "the keys went elsewhere";
+
+        const std::string price = Trader::PriceText(q.bid + 30 * q.tick, q.tick);
+        trader.TypeInto(GetDlgItem(panel, 3303), price);
+        std::string confirmation;
+        trader.ConfirmNext(&confirmation);
+        trader.Press(VK_RETURN, MOD_CONTROL);
+        ASSERT_TRUE(trader.WaitFor([&] { return !confirmation.empty(); })) << "no confirmation";
+        EXPECT_NE(confirmation.find("开仓 卖 rb2705 3手"), std::string::npos) << confirmation;
+        EXPECT_TRUE(trader.WaitFor([&] {
+            return trader.AskDesk("Orders", {"000001"}).find("rb2705 3 0 3 " + price) != std::string::npos;
+        })) << trader.AskDesk("Orders", {"000001"});
+        // The notice is there to read, once.
+        const std::vector<std::string> messages = trader.ReadMessages();
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [](const std::string& m) { return m.rfind("成交通知", 0) == 0; }),
+                  1)
+            << ::testing::PrintToString(messages);
+        trader.Quit();
+    }));
+}
+
+// How many of the messages the terminal's message window holds have this title.
+long CountMessages(Trader& trader, const std::string& title) {
+    const std::vector<std::string> messages = trader.ReadMessages();
+    return std::count_if(messages.begin(), messages.end(),
+                         [&](const std::string& m) { return m.rfind(title + ":", 0) == 0; });
+}
+
+// The same investor at two terminals on one desktop: an order of the first fills while
+// the trader types an order in the second. Each terminal shows the fill's notice once, and
+// no notice takes the keys typed in the second terminal.
+TEST(Input, TheSameInvestorAtTwoTerminalsEachShowsTheNoticeOnceAndKeepsTheKeys) {
+    Desk desk;
+    const auto noted = [](Trader& trader, const std::string& what) {
+        return trader.WaitFor([&] { return trader.AskDesk("Recall", {what}) == "yes"; }, 60000);
+    };
+    const auto note = [](Trader& trader, const std::string& what) { trader.AskDesk("Note", {what, "yes"}); };
+    const std::function<void(Trader&)> first = [&](Trader& trader) {
+        trader.LogIn();
+        ASSERT_TRUE(noted(trader, "second logged in"));
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const std::string resting = Trader::PriceText(q.bid - 10 * q.tick, q.tick);
+        trader.OrderByPanel("rb2705", "买入", "开仓", 1, resting);
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Orders", {"000001"}).find(" 3 0 1 ") != std::string::npos; }));
+        note(trader, "order rests");
+        ASSERT_TRUE(noted(trader, "second types"));
+        ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", resting, Trader::PriceText(q.bid - 11 * q.tick, q.tick), "30",
+                                              resting, "30"}),
+                  "ok");
+        EXPECT_TRUE(trader.WaitForMessage("成交通知")) << "no notice of the fill";
+        note(trader, "filled");
+        ASSERT_TRUE(noted(trader, "second done"));
+        EXPECT_EQ(CountMessages(trader, "成交通知"), 1);
+        trader.Quit();
+    };
+    const std::function<void(Trader&)> second = [&](Trader& trader) {
+        trader.LogIn();
+        note(trader, "second logged in");
+        ASSERT_TRUE(noted(trader, "order rests"));
+        trader.Wait(500);  // the first terminal's confirmation has left the desktop's keyboard
+        HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
+        trader.TypeInto(GetDlgItem(panel, 3301), "rb2705");
+        trader.Press(VK_TAB);
+        note(trader, "second types");
+        ASSERT_TRUE(noted(trader, "filled"));
+        EXPECT_TRUE(trader.WaitForMessage("成交通知")) << "the account's fill is not announced here";
+        trader.Wait(300);
+        trader.Press(VK_F2);
+        trader.Press(VK_TAB);
+        trader.Press(VK_F3);
+        trader.Press(VK_TAB);
+        trader.Type("3");
+        const std::string shown = PanelShows(panel);
+        EXPECT_EQ(shown.substr(0, shown.rfind(' ')), "rb2705 卖出 开仓 3") << "the keys went elsewhere";
+        EXPECT_EQ(CountMessages(trader, "成交通知"), 1);
+        note(trader, "second done");
+        trader.Quit();
+    };
+    EXPECT_TRUE(desk.RunTerminals({first, second}));
+}
+
+// The trader sets a condition for an order while an earlier order fills: the fill's notice
+// waits until the dialog is done, so it neither covers the dialog's price field nor takes
+// the keys typed there; then it is shown.
+TEST(Input, AClickIntoTheConditionsPriceFieldTypesThereWhileAFillIsAnnounced) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const std::string resting = Trader::PriceText(q.bid - 10 * q.tick, q.tick);
+        trader.OrderByPanel("rb2705", "买入", "开仓", 1, resting);
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Orders", {"000001"}).find(" 3 0 1 ") != std::string::npos; }));
+
+        HWND panel = trader.FillOrderPanel("rb2705", "卖出", "开仓", 2, Trader::PriceText(q.bid - 30 * q.tick, q.tick));
+        const std::string trigger = Trader::PriceText(q.bid - 30 * q.tick, q.tick);
+        trader.WhenDialog([&](HWND dialog) {
+            trader.ClickButton(dialog, "条件(本地)，当行情满足以下条件时");
+            trader.ChooseInCombo(GetDlgItem(dialog, CDialogOrderCondition::IDC_COMPARE), "≤");
+            // Meanwhile the market comes down to the resting order, which fills.
+            EXPECT_EQ(trader.AskDesk("SetQuote", {"rb2705", resting, Trader::PriceText(q.bid - 11 * q.tick, q.tick), "30",
+                                                  resting, "30"}),
+                      "ok");
+            EXPECT_TRUE(trader.WaitFor([&] { return trader.AskDesk("TradeCount", {"000001"}) == "1"; }));
+            trader.Wait(500);  // the fill has reached the terminal
+            EXPECT_EQ(trader.ShownMessage(), "") << "a notice over the dialog";
+            trader.TypeInto(GetDlgItem(dialog, CDialogOrderCondition::IDC_TRIGGER), trigger);
+            EXPECT_EQ(Trader::Text(GetWindow(GetDlgItem(dialog, CDialogOrderCondition::IDC_TRIGGER), GW_CHILD)), trigger);
+            trader.ClickButton(dialog, "确定");
+        });
+        trader.ClickButton(panel, "预埋/条件");
+        auto& kept = trader.App().m_pViewOrderParked->List();
+        ASSERT_TRUE(trader.WaitFor([&] { return kept.GetItemCount() == 1; }, 5000)) << "no kept order";
+        EXPECT_EQ(Trader::Cell(kept, 0, "触发条件"), "当最新价≤" + trigger + "时发出");
+        // Now the notice shows.
+        EXPECT_TRUE(trader.WaitForMessage("成交通知", 5000)) << "the fill was never announced";
+        trader.Quit();
+    }));
 }
 
 // From the quote table, Ctrl+Tab goes from pane to pane; at each the keyboard is in the
@@ -74,19 +240,6 @@ TEST(Input, CtrlTabGivesTheKeyboardToThePanesListOrPanel) {
         EXPECT_EQ(after[0], (before.empty() ? -1 : before[0]) + 2) << "the arrow keys did not move in the list";
         trader.Quit();
     }));
-}
-
-// What the standard order panel shows: instrument, the checked direction and offset (or
-// the open/close preview), volume and price.
-std::string PanelShows(HWND panel) {
-    std::string shown = Trader::Text(GetWindow(GetDlgItem(panel, 3301), GW_CHILD));
-    for (int id : {3310, 3311, 3312, 3313, 3314})
-        if (IsDlgButtonChecked(panel, id) == BST_CHECKED && IsWindowVisible(GetDlgItem(panel, id)))
-            shown += " " + Trader::Text(GetDlgItem(panel, id));
-    if (IsWindowVisible(GetDlgItem(panel, CViewInsertOrderBase::IDC_PREVIEW)))
-        shown += " " + Trader::Text(GetDlgItem(panel, CViewInsertOrderBase::IDC_PREVIEW));
-    for (int id : {3302, 3303}) shown += " " + Trader::Text(GetWindow(GetDlgItem(panel, id), GW_CHILD));
-    return shown;
 }
 
 // The market jumps up twenty ticks and comes back: the ladder shows the book as it is now,
