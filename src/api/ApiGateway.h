@@ -32,8 +32,6 @@ class IGatewayCore;
 constexpr int kGatewayBadArgument = 10001;   // "非法参数类型": refused before any API call
 constexpr int kGatewayApiFailed = 10002;     // "调用API出错": no API object, or the API did not send
 constexpr int kGatewayEmptyField = 10000;    // "Empty Field": an answer without its field
-// The reason an insert of a server conditional order comes back refused.
-constexpr const char* kServerConditionRefused = "经纪公司不接受服务器条件单";
 // The reasons an order or a cancel that could not go out while the trading front is
 // not logged in comes back refused with.
 constexpr const char* kTradeDownOrderNotSent = "交易服务器连接中断, 报单未发出";

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "sim/ExchangeRules.h"
 #include "sim/FieldText.h"
 #include "tradeapi/TradeApiCodes.h"
 
@@ -35,6 +36,23 @@ double LastPrice(const Universe& u, const Market& m, const std::string& id, doub
     return last > 0 ? last : fallback;
 }
 
+// The fee of `volume` lots at the rates of the offset (close today, open, or any other
+// close), before rounding.
+double Fee(const Instrument& in, char offset, double price, int volume) {
+    double byMoney, byVolume;
+    if (offset == Code::OffsetFlag::Open) {
+        byMoney = in.openByMoney;
+        byVolume = in.openByVolume;
+    } else if (offset == Code::OffsetFlag::CloseToday) {
+        byMoney = in.closeTodayByMoney;
+        byVolume = in.closeTodayByVolume;
+    } else {
+        byMoney = in.closeByMoney;
+        byVolume = in.closeByVolume;
+    }
+    return byMoney * price * volume * in.multiple + byVolume * volume;
+}
+
 int Multiple(const Universe& u, const std::string& id) {
     const Instrument* in = u.Find(id);
     return in ? in->multiple : 1;
@@ -48,6 +66,8 @@ bool OrderEntry::Working() const {
            (s == Code::OrderStatus::Unknown || s == Code::OrderStatus::NoTradeQueueing ||
             s == Code::OrderStatus::PartTradedQueueing);
 }
+
+bool OrderEntry::WaitingForCondition() const { return field.OrderStatus == Code::OrderStatus::NotTouched; }
 
 bool OrderEntry::Finished() const {
     char s = field.OrderStatus;
@@ -162,9 +182,9 @@ void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Univ
     const Instrument* in = universe.Find(trade.InstrumentID);
     int multiple = in ? in->multiple : 1;
     char offset = trade.OffsetFlag;
-    if (in) info.commission = CommissionFor(*in, offset, trade.Price, trade.Volume);
 
     if (offset == Code::OffsetFlag::Open) {
+        if (in) info.commission = CommissionFor(*in, offset, trade.Price, trade.Volume);
         Detail d;
         d.instrument = trade.InstrumentID;
         d.exchange = trade.ExchangeID;
@@ -178,28 +198,43 @@ void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Univ
         d.today = true;
         details_.push_back(std::move(d));
     } else {
+        // The lots the exchange closes, each charged by its own day (ExchangeRules.h); the
+        // trade's fee is the sum, in whole fen.
         char held = Opposite(trade.Direction);
-        bool shfe = std::strcmp(trade.ExchangeID, "SHFE") == 0;
         int left = trade.Volume;
-        for (Detail& d : details_) {
-            if (left == 0) break;
-            if (d.volume == 0 || d.instrument != trade.InstrumentID || d.direction != held || d.hedge != trade.HedgeFlag)
-                continue;
-            if (shfe && (offset == Code::OffsetFlag::CloseToday) != d.today) continue;
-            int c = std::min(left, d.volume);
-            double byDate = (trade.Price - d.Reference()) * c * multiple * Sign(d.direction);
-            double byTrade = (trade.Price - d.openPrice) * c * multiple * Sign(d.direction);
-            d.volume -= c;
-            d.closeVolume += c;
-            d.closeAmount += trade.Price * c * multiple;
-            d.closeProfitByDate += byDate;
-            d.closeProfitByTrade += byTrade;
-            info.closeProfitByDate += byDate;
-            info.closeProfitByTrade += byTrade;
-            closes_.push_back({trade.TradingDay, d.instrument, d.exchange, trade.Direction, d.hedge, c, d.openPrice,
-                               d.lastSettlement, trade.Price, byDate, byTrade, d.openDate, trade.TradeID});
-            left -= c;
+        double fee = 0;
+        auto take = [&](bool todayLots) {
+            for (Detail& d : details_) {
+                if (left == 0) return;
+                if (d.volume == 0 || d.today != todayLots || d.instrument != trade.InstrumentID || d.direction != held ||
+                    d.hedge != trade.HedgeFlag)
+                    continue;
+                int c = std::min(left, d.volume);
+                double byDate = Fen((trade.Price - d.Reference()) * c * multiple * Sign(d.direction));
+                double byTrade = Fen((trade.Price - d.openPrice) * c * multiple * Sign(d.direction));
+                if (in) fee += Fee(*in, d.today ? Code::OffsetFlag::CloseToday : Code::OffsetFlag::Close, trade.Price, c);
+                d.volume -= c;
+                d.closeVolume += c;
+                d.closeAmount += trade.Price * c * multiple;
+                d.closeProfitByDate += byDate;
+                d.closeProfitByTrade += byTrade;
+                info.closeProfitByDate += byDate;
+                info.closeProfitByTrade += byTrade;
+                closes_.push_back({trade.TradingDay, d.instrument, d.exchange, trade.Direction, d.hedge, c, d.openPrice,
+                                   d.lastSettlement, trade.Price, byDate, byTrade, d.openDate, trade.TradeID});
+                left -= c;
+            }
+        };
+        switch (CloseOrderOf(trade.ExchangeID, offset)) {
+        case CloseOrder::TodayOnly: take(true); break;
+        case CloseOrder::EarlierOnly: take(false); break;
+        case CloseOrder::TodayFirst: take(true); take(false); break;
+        case CloseOrder::OldestFirst: take(false); take(true); break;
         }
+        // Volume that found no lot (the counter's checks keep it from happening) is charged
+        // at the rate of its offset.
+        if (in && left > 0) fee += Fee(*in, offset, trade.Price, left);
+        info.commission = Fen(fee);
         // Lots closed out leave the open list (they stay for the day's reports).
         auto closed = std::stable_partition(details_.begin(), details_.end(), [](const Detail& d) { return d.volume > 0; });
         closedDetails_.insert(closedDetails_.end(), closed, details_.end());
@@ -231,22 +266,15 @@ void Account::ApplyConfirmation(const TradeApi::CThostFtdcSettlementInfoConfirmF
 // ---------------------------------------------------------------- valuation
 
 double Account::MarginFor(const Instrument& in, double price, int volume) {
-    return price * volume * in.multiple * in.marginRatio;
+    return Fen(price * volume * in.multiple * in.marginRatio);
 }
 
 double Account::CommissionFor(const Instrument& in, char offset, double price, int volume) {
-    double byMoney, byVolume;
-    if (offset == Code::OffsetFlag::Open) {
-        byMoney = in.openByMoney;
-        byVolume = in.openByVolume;
-    } else if (offset == Code::OffsetFlag::CloseToday) {
-        byMoney = in.closeTodayByMoney;
-        byVolume = in.closeTodayByVolume;
-    } else {
-        byMoney = in.closeByMoney;
-        byVolume = in.closeByVolume;
-    }
-    return byMoney * price * volume * in.multiple + byVolume * volume;
+    return Fen(Fee(in, offset, price, volume));
+}
+
+double Account::PositionProfit(const Detail& d, double price, int multiple) {
+    return Fen((price - d.Reference()) * d.volume * multiple * Sign(d.direction));
 }
 
 Money Account::Funds(const Universe& universe, const Market& market) const {
@@ -267,10 +295,10 @@ Money Account::Funds(const Universe& universe, const Market& market) const {
         const Instrument* in = universe.Find(d.instrument);
         int multiple = in ? in->multiple : 1;
         double last = LastPrice(universe, market, d.instrument, d.Reference());
-        m.positionProfit += (last - d.Reference()) * d.volume * multiple * Sign(d.direction);
+        m.positionProfit += PositionProfit(d, last, multiple);
         if (in) m.currMargin += MarginFor(*in, d.Reference(), d.volume);
     }
-    m.balance = m.preBalance + m.deposit - m.withdraw + m.closeProfit + m.positionProfit - m.commission;
+    m.balance = Fen(m.preBalance + m.deposit - m.withdraw + m.closeProfit + m.positionProfit - m.commission);
     m.available = m.balance - m.currMargin - m.frozenMargin - m.frozenCommission;
     m.withdrawQuota = std::max(0.0, m.available - std::max(0.0, m.positionProfit));
     return m;
@@ -366,7 +394,7 @@ std::vector<TradeApi::CThostFtdcInvestorPositionField> Account::PositionFields(c
         f.CloseProfitByDate += d.closeProfitByDate;
         f.CloseProfitByTrade += d.closeProfitByTrade;
         f.CloseProfit += d.closeProfitByDate;
-        f.PositionProfit += (last - d.Reference()) * d.volume * multiple * Sign(d.direction);
+        f.PositionProfit += PositionProfit(d, last, multiple);
         f.PositionCost += d.Reference() * d.volume * multiple;
         f.OpenCost += d.openPrice * d.volume * multiple;
         if (in) {
@@ -424,8 +452,8 @@ std::vector<TradeApi::CThostFtdcInvestorPositionDetailField> Account::DetailFiel
         f.TradeType = Code::TradeType::Common;
         f.CloseProfitByDate = d.closeProfitByDate;
         f.CloseProfitByTrade = d.closeProfitByTrade;
-        f.PositionProfitByDate = (last - d.Reference()) * d.volume * multiple * Sign(d.direction);
-        f.PositionProfitByTrade = (last - d.openPrice) * d.volume * multiple * Sign(d.direction);
+        f.PositionProfitByDate = PositionProfit(d, last, multiple);
+        f.PositionProfitByTrade = Fen((last - d.openPrice) * d.volume * multiple * Sign(d.direction));
         if (in) {
             f.Margin = f.ExchMargin = MarginFor(*in, d.Reference(), d.volume);
             f.MarginRateByMoney = in->marginRatio;

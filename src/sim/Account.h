@@ -74,6 +74,8 @@ struct OrderEntry {
 
     bool Working() const;    // waiting at the exchange with volume left
     bool Finished() const;   // all traded, cancelled or rejected
+    // A conditional order held at the counter until the market meets its condition.
+    bool WaitingForCondition() const;
 };
 
 struct Money {
@@ -141,9 +143,12 @@ public:
     // ------------------------------------------------------------ valuation
     Money Funds(const Universe& universe, const Market& market) const;
     Closable ClosableVolume(const std::string& instrument, char positionDirection, char hedge) const;
-    // Margin and commission an order of `volume` lots at `price` would freeze.
+    // Margin and commission of `volume` lots at `price` (what an order freezes, what a
+    // lot occupies), in whole fen; the commission at the rates of the offset.
     static double MarginFor(const Instrument& in, double price, int volume);
     static double CommissionFor(const Instrument& in, char offset, double price, int volume);
+    // A lot's profit marked to `price` against its reference price, in whole fen.
+    static double PositionProfit(const Detail& detail, double price, int multiple);
 
     TradeApi::CThostFtdcTradingAccountField AccountField(const Universe& universe, const Market& market) const;
     std::vector<TradeApi::CThostFtdcInvestorPositionField> PositionFields(const Universe& universe,

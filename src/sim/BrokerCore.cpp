@@ -24,6 +24,7 @@ using Wire::Msg;
 namespace {
 
 constexpr TimeMs kStepMs = 500;
+const std::string kConditionalPrefix = "TJBD_";
 const char* const kExchanges[] = {"SHFE", "DCE", "CZCE", "CFFEX"};
 
 // Whether an exchange trades at a China time of day (minutes since midnight).
@@ -95,6 +96,7 @@ void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart) {
     sysIds_.clear();
     tradeIds_.clear();
     localIds_.clear();
+    conditionalIds_.clear();
 }
 
 std::unordered_map<std::string, double> BrokerCore::PreviousPrices(const std::string& day) const {
@@ -188,6 +190,7 @@ void BrokerCore::Replay(Account& account, const std::vector<std::string>& frames
         }
         case Msg::ErrRtnOrderInsert:
         case Msg::ErrRtnOrderAction:
+        case Msg::RtnErrorConditionalOrder:
             account.AppendFlow(frame);
             break;
         case Msg::RspQryTransferSerial: {
@@ -204,15 +207,19 @@ void BrokerCore::Replay(Account& account, const std::vector<std::string>& frames
             break;
         }
     }
-    // Orders still working when the broker stopped rest again.
+    // Orders still working when the broker stopped rest again, and conditional orders
+    // wait for their condition again.
     if (!restoreResting) return;
     for (std::size_t i = 0; i < account.Orders().size(); ++i)
-        if (account.Orders()[i].Working()) engine_->Restore(account, i);
+        if (account.Orders()[i].Working() || account.Orders()[i].WaitingForCondition()) engine_->Restore(account, i);
 }
 
 void BrokerCore::NoteCounters(const std::string& exchange, const std::string& sysId, const std::string& tradeId,
                               const std::string& localId, int brokerSeq) {
-    if (!sysId.empty()) sysIds_[exchange] = std::max(sysIds_[exchange], NumberOf(sysId));
+    if (sysId.compare(0, kConditionalPrefix.size(), kConditionalPrefix) == 0)
+        conditionalIds_[exchange] = std::max(conditionalIds_[exchange], NumberOf(sysId));
+    else if (!sysId.empty())
+        sysIds_[exchange] = std::max(sysIds_[exchange], NumberOf(sysId));
     if (!tradeId.empty()) tradeIds_[exchange] = std::max(tradeIds_[exchange], NumberOf(tradeId));
     if (localId.size() > 8) localIds_[exchange] = std::max(localIds_[exchange], NumberOf(localId.substr(localId.size() - 8)));
     brokerOrderSeq_ = std::max(brokerOrderSeq_, brokerSeq);
@@ -533,6 +540,12 @@ void BrokerCore::UpdateTradingHours() {
 // ---------------------------------------------------------------- numbering
 
 std::string BrokerCore::NextOrderSysId(const std::string& exchange) { return std::to_string(++sysIds_[exchange]); }
+
+std::string BrokerCore::NextConditionalId(const std::string& exchange) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%s%08d", kConditionalPrefix.c_str(), ++conditionalIds_[exchange] % 100000000);
+    return buf;
+}
 
 std::string BrokerCore::NextTradeId(const std::string& exchange) { return std::to_string(++tradeIds_[exchange]); }
 

@@ -129,6 +129,9 @@ public:
 
     // Exchange-wide numbers of the day.
     std::string NextOrderSysId(const std::string& exchange);
+    // The counter's own number of a conditional order it holds: "TJBD_" and a number
+    // unique per exchange and day.
+    std::string NextConditionalId(const std::string& exchange);
     std::string NextTradeId(const std::string& exchange);
     std::string NextOrderLocalId(const std::string& exchange);
     int NextBrokerOrderSeq() { return ++brokerOrderSeq_; }
@@ -181,7 +184,7 @@ private:
     std::size_t changeStart_ = 0;
     std::function<void()> scheduleFlush_;
     bool flushScheduled_ = false;
-    std::map<std::string, int> sysIds_, tradeIds_, localIds_;
+    std::map<std::string, int> sysIds_, tradeIds_, localIds_, conditionalIds_;
     int brokerOrderSeq_ = 0;
     int sessionBase_ = 0;
     int sessions_ = 0;

@@ -109,6 +109,7 @@ const Entry kEntries[] = {
     {Msg::ErrRtnBankToFutureByFuture, {"ErrRtnBankToFutureByFuture", F(CThostFtdcReqTransferField), false}},
     {Msg::ErrRtnFutureToBankByFuture, {"ErrRtnFutureToBankByFuture", F(CThostFtdcReqTransferField), false}},
     {Msg::ErrRtnQueryBankBalanceByFuture, {"ErrRtnQueryBankBalanceByFuture", F(CThostFtdcReqQueryAccountField), false}},
+    {Msg::RtnErrorConditionalOrder, {"RtnErrorConditionalOrder", F(CThostFtdcErrorConditionalOrderField), false}},
 
     {Msg::MdRspUserLogin, {"MdRspUserLogin", F(CThostFtdcRspUserLoginField), false}},
     {Msg::MdRspUserLogout, {"MdRspUserLogout", F(CThostFtdcUserLogoutField), false}},

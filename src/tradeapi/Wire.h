@@ -118,6 +118,7 @@ enum class Msg : std::uint16_t {
     ErrRtnBankToFutureByFuture,
     ErrRtnFutureToBankByFuture,
     ErrRtnQueryBankBalanceByFuture,
+    RtnErrorConditionalOrder,
 
     // Market-data answers and returns.
     MdRspUserLogin = 500,

@@ -28,6 +28,7 @@
 #include "app/shell/TerminalProcess.h"
 #include "app/shell/VxManager.h"
 #include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Sound.h"
@@ -256,6 +257,24 @@ void Desk::AddStandardRequests() {
         });
         return std::to_string(count);
     });
+    // The day's trades as the broker charged them: "instrument offset volume price
+    // commission" a line.
+    OnRequest("Trades", [this](const std::vector<std::string>& args) {
+        std::string out;
+        broker_->Run([&](Sim::BrokerCore& core) {
+            if (Sim::Account* account = core.FindAccount(args.at(0)))
+                for (const Sim::TradeInfo& t : account->Trades())
+                    out += std::string(t.field.InstrumentID) + " " + t.field.OffsetFlag + " " +
+                           std::to_string(t.field.Volume) + " " + Number(t.field.Price) + " " + Number(t.commission) +
+                           "\n";
+        });
+        return out;
+    });
+    // An exchange's trading status set by the exchange: "SHFE 1" (not trading), "SHFE 2".
+    OnRequest("ExchangeStatus", [this](const std::vector<std::string>& a) {
+        broker_->SetExchangeStatus(a.at(0), a.at(1).at(0));
+        return "ok";
+    });
     // An instrument's book: "last bid ask upperLimit lowerLimit tick".
     OnRequest("Quote", [this](const std::vector<std::string>& args) {
         std::string out;
@@ -294,6 +313,22 @@ void Desk::AddStandardRequests() {
     });
     OnRequest("Recall", [this](const std::vector<std::string>& args) { return notes_[args.at(0)]; });
     OnRequest("TradingDay", [this](const std::vector<std::string>&) { return broker_->TradingDay(); });
+    // The broker's settlement statement of an investor's day as it sends it (read as
+    // UTF-8); empty when it has none.
+    OnRequest("Statement", [this](const std::vector<std::string>& args) {
+        std::string text, found;
+        broker_->Run([&](Sim::BrokerCore& core) {
+            if (Sim::Account* account = core.FindAccount(args.at(0))) core.Statement(*account, args.at(1), found, text);
+        });
+        return Platform::GbkToUtf8(text);
+    });
+    // The desktop session ends (a logout): the session manager's SIGTERM, then the SIGHUP
+    // of the session's end, to the terminal process.
+    OnRequest("EndSession", [this](const std::vector<std::string>&) {
+        ::kill(terminal_, SIGTERM);
+        ::kill(terminal_, SIGHUP);
+        return "ok";
+    });
 }
 
 bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine,
@@ -409,6 +444,7 @@ bool Desk::Serve(std::vector<Terminal>& terminals, int timeoutSeconds) {
                     t.open = false;
                     continue;
                 }
+                terminal_ = t.pid;
                 auto handler = requests_.find(request.front());
                 std::string answer;
                 if (handler == requests_.end()) {

@@ -3,15 +3,19 @@
 // positions and confirms the day's statement; a wrong password fails with the broker's
 // text and a second try logs in; a second login on the same day sees the same positions
 // and money; fronts that drop are logged in again by the front-event graphs; the user
-// functions change passwords and query the account and statements.
+// functions change passwords and query the account and statements; the headless login
+// program prints the broker's own money.
 #include <boost/tuple/tuple.hpp>
 
+#include <cstdio>
 #include <set>
 
 #include "LibraryFixture.h"
 #include "api/ApiGateway.h"
 #include "datatype/VxOrder.h"
+#include "sim/Account.h"
 #include "sim/Broker.h"
+#include "sim/BrokerCore.h"
 #include "sim/ChinaTime.h"
 #include "tradeapi/ClientOptions.h"
 #include "vxnodes/NodesAPI.h"
@@ -317,4 +321,36 @@ TEST_F(LoginGraph, StatementQueriesWithTheBrokerGoneAreEachAnsweredOnceWithTheFa
     EXPECT_EQ(answered, std::set<long>(ids.begin(), ids.end()));  // each instance once
     EXPECT_EQ(Count("ShowMsg"), 0);                                 // and no message box
     for (long id : ids) EXPECT_EQ(factory->FindInstance(id), nullptr);
+}
+
+// vxlogin prints the account's money only once the rates it needs are in: the available
+// funds it shows are the broker's own, margin and commission of a position and of a
+// resting order included.
+TEST_F(LoginGraph, TheHeadlessLoginPrintsTheAvailableFundsTheBrokerHolds) {
+    ASSERT_TRUE(LogIn("123456"));
+    ConfirmStatement();
+    CVxOrderUniqueID id = Core().NewGroupOrderID();
+    CThostApiGateway& gateway = *Core().GetGateway();
+    gateway.ReqOrderInsertOrAction(CTopic(), Order(id, CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, 3801, 3));
+    ASSERT_TRUE(Wait([&] { return Core().Trades().size() == 1; }));
+    Core().NextOrderIDInGroup(id);
+    gateway.ReqOrderInsertOrAction(CTopic(), Order(id, CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, 3700, 2));
+    ASSERT_TRUE(Wait([&] { return Core().Orders().size() == 2; }));
+    double available = 0;
+    broker->Run([&](Sim::BrokerCore& core) {
+        Sim::Account* account = core.FindAccount("000001");
+        available = account->Funds(core.GetUniverse(), core.GetMarket()).available;
+    });
+    ASSERT_LT(available, 999000) << "the broker holds margin for the lots and the order";
+
+    const std::string command = std::string(VX_LOGIN_PROGRAM) + " --front " + broker->TradeFront() + " --md-front " +
+                                broker->MdFront() + " --timeout 60 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << out;
+    EXPECT_NE(out.find("available " + CVxTypeMoney(available).ToString() + ")\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("preliminary"), std::string::npos) << out;
 }
