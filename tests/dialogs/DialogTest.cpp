@@ -719,8 +719,6 @@ TEST_F(Dialogs, StatementColumnsLineUpInBothStatementDialogs) {
     }
 }
 
-}  // namespace
-
 // 查期货账户资金: the account's figures in the text box, each label with its sign and
 // full-width blanks nine characters wide and each figure right-aligned in 20, and the
 // note on the position profit that the broker's rule leaves out of the available funds.
@@ -849,3 +847,5 @@ TEST_F(Dialogs, TheNoticeBoxGathersTradingNoticesUntilItIsClosed) {
     EXPECT_TRUE(box.IsWindowVisible());
     EXPECT_EQ(body("tdnotice.html"), "<p>10:05:00: 中金所保证金调整<p>10:00:00: 郑商所白糖交割通知");
 }
+
+}  // namespace
