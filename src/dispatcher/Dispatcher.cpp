@@ -1,12 +1,15 @@
 // Dispatcher tables and deliveries: the subscription index, take-over chains, posted
-// publications shared by their queued deliveries, sends, and the timer thread.
+// publications shared by their queued deliveries, sends, the agents' stamped topics
+// with what they reached, and the timer thread.
 #include "dispatcher/Dispatcher.h"
 
 #include <algorithm>
 #include <atomic>
+#include <boost/container/small_vector.hpp>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <iterator>
 #include <list>
 #include <map>
@@ -14,14 +17,29 @@
 #include <set>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "dispatcher/SubCallback.h"
 
 namespace Dispatcher {
+
+namespace detail {
+
+struct Subscription {
+    CTopic topic;
+    long id = 0;
+    long takenOverBy = 0;
+    Platform::HWND window = 0;
+    Platform::PostTarget target;  // the window, looked up once for the posts
+    std::string agentName;
+    std::set<long> takenOver;
+};
+
+}  // namespace detail
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using detail::Subscription;
 
 constexpr long kCallCounterStart = 20000;
 
@@ -43,16 +61,6 @@ struct PostedPayload {
     std::shared_ptr<const CTopic> topic;
 };
 
-struct Subscription {
-    CTopic topic;
-    long id = 0;
-    long takenOverBy = 0;
-    Platform::HWND window = 0;
-    Platform::PostTarget target;  // the window, looked up once for the posts
-    std::string agentName;
-    std::set<long> takenOver;
-};
-
 // Each subscription sits at the node reached by following its items in order.
 struct IndexNode {
     std::map<Item, std::unique_ptr<IndexNode>> children;
@@ -65,16 +73,80 @@ struct Timer {
     long id;
 };
 
+// The items a publication is matched with, in item order: the published items, with
+// the publisher's stamp in place of any item of the stamp's key; and a fingerprint of
+// the published items apart from that key, for finding the publisher's stamped copy.
+class ItemView {
+public:
+    ItemView(const CTopic& topic, const Item* stamp) {
+        bool placed = stamp == nullptr;
+        for (const Item& item : topic.items()) {
+            if (stamp && item.key == stamp->key) continue;
+            if (!placed && !(item < *stamp)) {
+                items_.push_back(stamp);
+                placed = true;
+            }
+            items_.push_back(&item);
+            Mix(static_cast<std::uint64_t>(static_cast<unsigned>(item.number)) << 32 | item.key.size());
+            Mix(item.value);
+        }
+        if (!placed) items_.push_back(stamp);
+    }
+    using Iterator = const Item* const*;
+    Iterator begin() const { return items_.data(); }
+    Iterator end() const { return items_.data() + items_.size(); }
+    std::uint64_t Fingerprint() const { return fingerprint_; }
+
+private:
+    void Mix(std::uint64_t word) { fingerprint_ = (fingerprint_ ^ word) * 0x100000001b3ull; }
+    // A word at a time: values are short (instrument ids, names).
+    void Mix(const std::string& text) {
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            Mix(word);
+        }
+        std::uint64_t tail = text.size();
+        for (; i < text.size(); ++i) tail = tail << 8 | static_cast<unsigned char>(text[i]);
+        Mix(tail);
+    }
+    boost::container::small_vector<const Item*, 12> items_;
+    std::uint64_t fingerprint_ = 14695981039346656037ull;
+};
+
 }  // namespace
+
+CStampCache::Entry* CStampCache::Find(const CTopic& topic, std::uint64_t fingerprint) {
+    for (Entry& entry : entries_) {
+        if (entry.topic && entry.fingerprint == fingerprint && entry.topic->EqualsApartFrom(topic, stamp_.key))
+            return &entry;
+    }
+    return nullptr;
+}
+
+CStampCache::Entry& CStampCache::Add(const CTopic& topic, std::uint64_t fingerprint) {
+    Entry& entry = entries_[next_];
+    next_ = (next_ + 1) % entries_.size();
+    entry.fingerprint = fingerprint;
+    entry.topic = std::make_shared<const CTopic>(topic.CopyWithItem(stamp_.key, stamp_.value));
+    entry.generation = 0;
+    entry.reached.clear();
+    return entry;
+}
 
 struct CDispatcher::Impl {
     std::atomic<long> subscriptionCounter{10000};
     std::atomic<long> callCounter{kCallCounterStart};
     std::atomic<long> nodeCounter{30000};
 
-    mutable std::mutex subscriptionLock;  // subscriptions and index
+    mutable std::mutex subscriptionLock;  // subscriptions, index, generation and the matching scratch
     std::map<long, Subscription> subscriptions;
     IndexNode index;
+    // Moves on whenever a subscription is made or removed: what an agent's stamped topic
+    // remembers having reached holds while it stays the same.
+    std::uint64_t generation = 1;
+    std::vector<Subscription*> reached;
 
     mutable std::mutex nameLock;
     std::map<Platform::HWND, std::string> names;
@@ -87,9 +159,17 @@ struct CDispatcher::Impl {
 
     void Index(Subscription& s);
     void Unindex(const Subscription& s);
-    template <class Visit>
-    void Match(const IndexNode& node, CTopic::Items::const_iterator from, CTopic::Items::const_iterator end,
-               const std::string& target, long chain, Visit& visit) const;
+    // Appends every subscription the items reach to `out`, in index order.
+    void Match(const IndexNode& node, ItemView::Iterator from, ItemView::Iterator end, const std::string& target,
+               long chain, std::vector<Subscription*>& out) const;
+    // What an agent's topic reaches: remembered by its stamp-cache entry, or matched (and
+    // then remembered when the topic has an entry or reaches someone). Null when it
+    // reaches nobody. Under the subscription lock.
+    CStampCache::Entry* Reach(const CTopic& topic, CStampCache& stamps, const std::string& target, long chain);
+    // One publication shared by a delivery posted to each subscription; under the
+    // subscription lock. The parameter stays with the caller when nothing was posted.
+    long PostTo(const std::vector<Subscription*>& to, std::shared_ptr<const CTopic> topic,
+                VxDataType::CVxParam& param);
     void TimerLoop();
 };
 
@@ -116,23 +196,53 @@ void CDispatcher::Impl::Unindex(const Subscription& s) {
     }
 }
 
-// Visits every subscription whose topic is a subset of the published items [from, end)
-// exactly once: depth first over the index, in item order.
-template <class Visit>
-void CDispatcher::Impl::Match(const IndexNode& node, CTopic::Items::const_iterator from,
-                              CTopic::Items::const_iterator end, const std::string& target, long chain,
-                              Visit& visit) const {
+// Every subscription whose topic is a subset of the items [from, end), exactly once:
+// depth first over the index, in item order.
+void CDispatcher::Impl::Match(const IndexNode& node, ItemView::Iterator from, ItemView::Iterator end,
+                              const std::string& target, long chain, std::vector<Subscription*>& out) const {
     if (node.children.empty()) return;
     for (auto it = from; it != end; ++it) {
-        auto found = node.children.find(*it);
+        auto found = node.children.find(**it);
         if (found == node.children.end()) continue;
         const IndexNode& child = *found->second;
         for (const auto& entry : child.subscribers) {
-            const Subscription& s = *entry.second;
-            if (s.takenOverBy == chain && (target.empty() || s.agentName == target)) visit(s);
+            Subscription* s = entry.second;
+            if (s->takenOverBy == chain && (target.empty() || s->agentName == target)) out.push_back(s);
         }
-        Match(child, std::next(it), end, target, chain, visit);
+        Match(child, std::next(it), end, target, chain, out);
     }
+}
+
+CStampCache::Entry* CDispatcher::Impl::Reach(const CTopic& topic, CStampCache& stamps, const std::string& target,
+                                            long chain) {
+    const ItemView view(topic, &stamps.Stamp());
+    CStampCache::Entry* entry = stamps.Find(topic, view.Fingerprint());
+    if (entry && entry->generation == generation && entry->chain == chain && entry->target == target)
+        return entry->reached.empty() ? nullptr : entry;
+    reached.clear();
+    Match(index, view.begin(), view.end(), target, chain, reached);
+    if (reached.empty() && !entry) return nullptr;
+    if (!entry) entry = &stamps.Add(topic, view.Fingerprint());
+    entry->generation = generation;
+    entry->chain = chain;
+    entry->target = target;
+    entry->reached.assign(reached.begin(), reached.end());
+    return entry->reached.empty() ? nullptr : entry;
+}
+
+long CDispatcher::Impl::PostTo(const std::vector<Subscription*>& to, std::shared_ptr<const CTopic> topic,
+                               VxDataType::CVxParam& param) {
+    const long callId = ++callCounter;
+    auto publication = std::make_shared<PostedPayload>(callId, std::move(topic));
+    publication->param.swap(param);
+    long count = 0;
+    for (const Subscription* s : to) {
+        if (Platform::PostMessage(s->target, WM_DISPATCH_POSTED, static_cast<Platform::WPARAM>(s->id), callId,
+                                  publication))
+            ++count;
+    }
+    if (count == 0) publication->param.swap(param);
+    return count;
 }
 
 void CDispatcher::Impl::TimerLoop() {
@@ -186,6 +296,7 @@ bool CDispatcher::UnregisterAgent(Platform::HWND window) {
 long CDispatcher::Subscribe(const CTopic& topic, Platform::HWND window, long takeOverMode) {
     const long id = ++impl_->subscriptionCounter;
     std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
+    ++impl_->generation;
     Subscription& s = impl_->subscriptions[id];
     s.topic = topic;
     s.id = id;
@@ -219,6 +330,7 @@ bool CDispatcher::Unsubscribe(long id) {
     auto& table = impl_->subscriptions;
     auto it = table.find(id);
     if (it == table.end()) return false;
+    ++impl_->generation;
     Subscription& s = it->second;
     // What s took over goes to s's own taker, or becomes free.
     for (long taken : s.takenOver) {
@@ -237,37 +349,28 @@ bool CDispatcher::Unsubscribe(long id) {
     return true;
 }
 
-long CDispatcher::Post(CTopic topic, VxDataType::CVxParam& param, const std::string& target, long chain) {
-    return Post(std::make_shared<const CTopic>(std::move(topic)), param, target, chain);
+long CDispatcher::Post(const CTopic& topic, VxDataType::CVxParam& param, const std::string& target, long chain) {
+    const ItemView view(topic, nullptr);
+    std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
+    impl_->reached.clear();
+    impl_->Match(impl_->index, view.begin(), view.end(), target, chain, impl_->reached);
+    if (impl_->reached.empty()) return 0;
+    return impl_->PostTo(impl_->reached, std::make_shared<const CTopic>(topic), param);
 }
 
-long CDispatcher::Post(std::shared_ptr<const CTopic> topic, VxDataType::CVxParam& param, const std::string& target,
-                       long chain) {
-    const long callId = ++impl_->callCounter;
-    auto publication = std::make_shared<PostedPayload>(callId, std::move(topic));
-    publication->param.swap(param);
-    long count = 0;
-    {
-        std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
-        const auto& items = publication->topic->items();
-        auto post = [&](const Subscription& s) {
-            if (Platform::PostMessage(s.target, WM_DISPATCH_POSTED, static_cast<Platform::WPARAM>(s.id), callId,
-                                      publication))
-                ++count;
-        };
-        impl_->Match(impl_->index, items.begin(), items.end(), target, chain, post);
-    }
-    if (count == 0) publication->param.swap(param);
-    return count;
+long CDispatcher::Post(const CTopic& topic, CStampCache& stamps, VxDataType::CVxParam& param,
+                       const std::string& target, long chain) {
+    std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
+    const CStampCache::Entry* entry = impl_->Reach(topic, stamps, target, chain);
+    return entry ? impl_->PostTo(entry->reached, entry->topic, param) : 0;
 }
 
-long CDispatcher::Send(const CTopic& topic, const VxDataType::CVxParam& param, const std::string& target, long chain) {
-    std::vector<std::pair<long, Platform::HWND>> receivers;
-    {
-        std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
-        auto collect = [&](const Subscription& s) { receivers.emplace_back(s.id, s.window); };
-        impl_->Match(impl_->index, topic.items().begin(), topic.items().end(), target, chain, collect);
-    }
+namespace {
+
+// The receivers of a send, taken under the subscription lock and called after it.
+using Receivers = boost::container::small_vector<std::pair<long, Platform::HWND>, 8>;
+
+long SendTo(const Receivers& receivers, const CTopic& topic, const VxDataType::CVxParam& param) {
     SentDelivery delivery{&topic, &param};
     long count = 0;
     for (const auto& r : receivers) {
@@ -276,6 +379,39 @@ long CDispatcher::Send(const CTopic& topic, const VxDataType::CVxParam& param, c
             ++count;
     }
     return count;
+}
+
+}  // namespace
+
+long CDispatcher::Send(const CTopic& topic, const VxDataType::CVxParam& param, const std::string& target, long chain) {
+    const ItemView view(topic, nullptr);
+    Receivers receivers;
+    {
+        std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
+        impl_->reached.clear();
+        impl_->Match(impl_->index, view.begin(), view.end(), target, chain, impl_->reached);
+        for (const Subscription* s : impl_->reached) receivers.emplace_back(s->id, s->window);
+    }
+    return SendTo(receivers, topic, param);
+}
+
+long CDispatcher::Send(const CTopic& topic, CStampCache& stamps, const VxDataType::CVxParam& param,
+                       const std::string& target, long chain) {
+    Receivers receivers;
+    std::shared_ptr<const CTopic> stamped;  // held: a receiver's own publications may replace the entry
+    {
+        std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
+        const CStampCache::Entry* entry = impl_->Reach(topic, stamps, target, chain);
+        if (!entry) return 0;
+        for (const Subscription* s : entry->reached) receivers.emplace_back(s->id, s->window);
+        stamped = entry->topic;
+    }
+    return SendTo(receivers, *stamped, param);
+}
+
+bool CDispatcher::Reaches(const CTopic& topic, CStampCache& stamps, const std::string& target, long chain) {
+    std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
+    return impl_->Reach(topic, stamps, target, chain) != nullptr;
 }
 
 bool CDispatcher::Deliver(long callId, SubCallbackBase* callback) {

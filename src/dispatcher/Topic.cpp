@@ -27,6 +27,28 @@ int CTopic::GetInt(const std::string& key) const {
     return item ? item->number : 0;
 }
 
+CTopic& CTopic::SetItem(const std::string& key, const std::string& value, int number) {
+    auto first = items_.end();
+    for (auto it = items_.begin(); it != items_.end();) {
+        if (it->key != key) {
+            ++it;
+        } else if (first == items_.end()) {
+            first = it++;
+        } else {
+            it = items_.erase(it);
+        }
+    }
+    if (first == items_.end()) {
+        items_.insert(Item(key, value, number));
+        return *this;
+    }
+    auto node = items_.extract(first);
+    node.value().value = value;
+    node.value().number = number;
+    items_.insert(std::move(node));
+    return *this;
+}
+
 CTopic CTopic::CopyWithout(const std::string& key) const {
     CTopic out;
     for (const Item& item : items_)

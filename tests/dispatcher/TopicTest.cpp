@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 #include <vector>
 
 using Dispatcher::CTopic;
@@ -99,6 +100,29 @@ TEST(Topic, EqualityApartFromAKey) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.a.EqualsApartFrom(c.b, "_AgentName"), c.equal) << c.a.ToString() << " " << c.b.ToString();
         EXPECT_EQ(c.b.EqualsApartFrom(c.a, "_AgentName"), c.equal) << c.b.ToString() << " " << c.a.ToString();
+    }
+}
+
+// SetItem leaves one item of the key, the given one, and the other items as they were.
+TEST(Topic, SetItemReplacesEveryItemOfTheKey) {
+    const Item show("GUI_MainFrame", "Show"), id("InstrumentID", "rb2501");
+    struct Case {
+        CTopic topic;
+        std::string value;
+        int number;
+        CTopic expected;
+    } cases[] = {
+        {CTopic(show), "rb2505", 0, set_of(show, Item("InstrumentID", "rb2505"))},
+        {set_of(show, id), "rb2505", 0, set_of(show, Item("InstrumentID", "rb2505"))},
+        {set_of(show, id), "a much longer value than the old one", 3,
+         set_of(show, Item("InstrumentID", "a much longer value than the old one", 3))},
+        {set_of(show, id, Item("InstrumentID", "m2409", 2)), "x", 0, set_of(show, Item("InstrumentID", "x"))},
+        {CTopic(), "", 0, CTopic(Item("InstrumentID", ""))},
+    };
+    for (auto& c : cases) {
+        const std::string before = c.topic.ToString();
+        EXPECT_EQ(c.topic.SetItem("InstrumentID", c.value, c.number), c.expected) << before;
+        EXPECT_EQ(c.topic.GetValue("InstrumentID"), c.value) << before;
     }
 }
 
