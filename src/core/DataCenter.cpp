@@ -164,9 +164,11 @@ void CVxDataCenter::ApplyTradeToOrder(const Trade& trade) {
 // ---- Quotes.
 
 void CVxDataCenter::PostQuote(const Quote& quote) {
-    if (Dispatcher::CDispatcherAgent* agent = GetAgent()) {
-        agent->Post(InstrumentTopic("CORE_MARKETDATA", "OnQuote", quote.InstrumentID), CVxParam(quote));
-    }
+    Dispatcher::CDispatcherAgent* agent = GetAgent();
+    if (!agent) return;
+    // Few instruments have a listener: the quote is copied only for those.
+    m_QuoteTopic.SetItem("InstrumentID", quote.InstrumentID.ToString());
+    if (agent->Reaches(m_QuoteTopic)) agent->Post(m_QuoteTopic, CVxParam(quote));
 }
 
 void CVxDataCenter::OnQuote(const Quote& quote) {

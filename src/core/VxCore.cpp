@@ -211,7 +211,7 @@ void CVxCore::OnApiQuote(const CTopic& topic, const Quote& quote) {
     m_bApplyingQuote = true;
     OnQuote(quote);
     m_bApplyingQuote = false;
-    m_pAgent->Post(topic, CVxParam(quote));
+    if (m_pAgent->Reaches(topic)) m_pAgent->Post(topic, CVxParam(quote));
     if (!m_bRefreshPosted) {
         m_bRefreshPosted = true;
         m_pAgent->Post(RefreshTopic(), CVxParam(), m_pAgent->GetAgentName());
