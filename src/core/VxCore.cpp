@@ -244,16 +244,16 @@ void CVxCore::PublishRefreshData() {
     if (m_bApplyingQuote) return;  // the refresh OnApiQuote posts publishes it
     // Taken and cleared first: a receiver that changes records has them published by
     // the next flush instead of losing the marks.
-    const auto account = ChangedAccount().ToSet();
-    const auto orders = ChangedOrders().ToSet();
-    const auto quotes = ChangedQuotes().ToSet();
-    const auto trades = ChangedTrades().ToSet();
-    const auto positions = ChangedPositions().ToSet();
-    const auto details = ChangedDetails().ToSet();
-    const auto combines = ChangedCombines().ToSet();
+    auto account = ChangedAccount().ToSet();
+    auto orders = ChangedOrders().ToSet();
+    auto quotes = ChangedQuotes().ToSet();
+    auto trades = ChangedTrades().ToSet();
+    auto positions = ChangedPositions().ToSet();
+    auto details = ChangedDetails().ToSet();
+    auto combines = ChangedCombines().ToSet();
     ClearChanged();
-    auto send = [this](const char* name, const auto& set) {
-        if (!set.empty()) m_pAgent->Send(Service("GUI_REFRESHDATA", name), CVxParam(set));
+    auto send = [this](const char* name, auto& set) {
+        if (!set.empty()) m_pAgent->Send(Service("GUI_REFRESHDATA", name), CVxParam(std::move(set)));
     };
     send("Account", account);
     send("Order", orders);
