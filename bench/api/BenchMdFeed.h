@@ -3,7 +3,6 @@
 // the ticks it calls back with.
 #pragma once
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -43,8 +42,8 @@ inline TradeApi::CThostFtdcDepthMarketDataField BenchTick(const std::string& ins
                                                            double last, int volume) {
     TradeApi::CThostFtdcDepthMarketDataField f{};
     std::strcpy(f.TradingDay, "20240105");
-    std::snprintf(f.InstrumentID, sizeof f.InstrumentID, "%s", instrument.c_str());
-    std::snprintf(f.ExchangeID, sizeof f.ExchangeID, "%s", exchange);
+    instrument.copy(f.InstrumentID, sizeof f.InstrumentID - 1);
+    std::strncpy(f.ExchangeID, exchange, sizeof f.ExchangeID - 1);
     std::strcpy(f.UpdateTime, "10:15:30");
     f.UpdateMillisec = 500;
     f.LastPrice = last;
