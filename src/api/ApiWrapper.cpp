@@ -183,6 +183,8 @@ Platform::LRESULT CThostApiWrapper::OnApiRecords() {
                               std::make_move_iterator(m_Inbox.end()));
             m_Inbox.clear();
         }
+        // Records arriving from now on wake the window again, so a loop nested in a
+        // handler takes them too.
         m_bWakePosted = false;
     }
     while (m_nNextReceived < m_Received.size()) {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "dispatcher/SubCallback.h"
@@ -73,33 +74,21 @@ struct Timer {
     long id;
 };
 
-// The items a publication is matched with, in item order: the published items, with
-// the publisher's stamp in place of any item of the stamp's key; and a fingerprint of
-// the published items apart from that key, for finding the publisher's stamped copy.
-class ItemView {
+// A hash of an item's number, key and value, a word at a time (items are short).
+class ItemHash {
 public:
-    ItemView(const CTopic& topic, const Item* stamp) {
-        bool placed = stamp == nullptr;
-        for (const Item& item : topic.items()) {
-            if (stamp && item.key == stamp->key) continue;
-            if (!placed && !(item < *stamp)) {
-                items_.push_back(stamp);
-                placed = true;
-            }
-            items_.push_back(&item);
-            Mix(static_cast<std::uint64_t>(static_cast<unsigned>(item.number)) << 32 | item.key.size());
-            Mix(item.value);
-        }
-        if (!placed) items_.push_back(stamp);
+    explicit ItemHash(const Item& item) {
+        Mix(static_cast<unsigned>(item.number));
+        Mix(item.key);
+        Mix(item.value);
+        hash_ ^= hash_ >> 31;
+        hash_ *= 0x9E3779B97F4A7C15ull;
+        hash_ ^= hash_ >> 29;
     }
-    using Iterator = const Item* const*;
-    Iterator begin() const { return items_.data(); }
-    Iterator end() const { return items_.data() + items_.size(); }
-    std::uint64_t Fingerprint() const { return fingerprint_; }
+    std::uint64_t value() const { return hash_; }
 
 private:
-    void Mix(std::uint64_t word) { fingerprint_ = (fingerprint_ ^ word) * 0x100000001b3ull; }
-    // A word at a time: values are short (instrument ids, names).
+    void Mix(std::uint64_t word) { hash_ = (hash_ ^ word) * 0x100000001b3ull; }
     void Mix(const std::string& text) {
         std::size_t i = 0;
         for (; i + 8 <= text.size(); i += 8) {
@@ -111,11 +100,47 @@ private:
         for (; i < text.size(); ++i) tail = tail << 8 | static_cast<unsigned char>(text[i]);
         Mix(tail);
     }
-    boost::container::small_vector<const Item*, 12> items_;
+    std::uint64_t hash_ = 14695981039346656037ull;
+};
+
+// The items a publication is matched with, in item order, each with its hash: the
+// published items, with the publisher's stamp in place of any item of the stamp's key;
+// and a fingerprint of the published items apart from that key, for finding the
+// publisher's stamped copy.
+class ItemView {
+public:
+    struct Entry {
+        const Item* item;
+        std::uint64_t hash;
+    };
+    ItemView(const CTopic& topic, const Item* stamp, std::uint64_t stampHash) {
+        bool placed = stamp == nullptr;
+        for (const Item& item : topic.items()) {
+            if (stamp && item.key == stamp->key) continue;
+            if (!placed && !(item < *stamp)) {
+                items_.push_back({stamp, stampHash});
+                placed = true;
+            }
+            const std::uint64_t hash = ItemHash(item).value();
+            items_.push_back({&item, hash});
+            fingerprint_ = (fingerprint_ ^ hash) * 0x100000001b3ull;
+        }
+        if (!placed) items_.push_back({stamp, stampHash});
+    }
+    using Iterator = const Entry*;
+    Iterator begin() const { return items_.data(); }
+    Iterator end() const { return items_.data() + items_.size(); }
+    std::uint64_t Fingerprint() const { return fingerprint_; }
+
+private:
+    boost::container::small_vector<Entry, 12> items_;
     std::uint64_t fingerprint_ = 14695981039346656037ull;
 };
 
 }  // namespace
+
+CStampCache::CStampCache(const std::string& agentName)
+    : stamp_("_AgentName", agentName, 0), stampHash_(ItemHash(stamp_).value()) {}
 
 CStampCache::Entry* CStampCache::Find(const CTopic& topic, std::uint64_t fingerprint) {
     for (Entry& entry : entries_) {
@@ -147,6 +172,10 @@ struct CDispatcher::Impl {
     // remembers having reached holds while it stays the same.
     std::uint64_t generation = 1;
     std::vector<Subscription*> reached;
+    // The hashes of the index root's items (how many items have each): an item of a
+    // publication that is not among them starts no subscription's path, so most items
+    // of a publication reaching nobody are passed over without a search of the root.
+    std::unordered_map<std::uint64_t, int> rootHashes;
 
     mutable std::mutex nameLock;
     std::map<Platform::HWND, std::string> names;
@@ -177,7 +206,10 @@ void CDispatcher::Impl::Index(Subscription& s) {
     IndexNode* node = &index;
     for (const Item& item : s.topic.items()) {
         auto& child = node->children[item];
-        if (!child) child = std::make_unique<IndexNode>();
+        if (!child) {
+            child = std::make_unique<IndexNode>();
+            if (node == &index) ++rootHashes[ItemHash(item).value()];
+        }
         node = child.get();
     }
     node->subscribers.emplace(s.id, &s);
@@ -193,6 +225,10 @@ void CDispatcher::Impl::Unindex(const Subscription& s) {
         IndexNode* node = path[depth];
         if (!node->subscribers.empty() || !node->children.empty()) break;
         path[depth - 1]->children.erase(*item);
+        if (depth == 1) {
+            auto root = rootHashes.find(ItemHash(*item).value());
+            if (--root->second == 0) rootHashes.erase(root);
+        }
     }
 }
 
@@ -202,7 +238,8 @@ void CDispatcher::Impl::Match(const IndexNode& node, ItemView::Iterator from, It
                               const std::string& target, long chain, std::vector<Subscription*>& out) const {
     if (node.children.empty()) return;
     for (auto it = from; it != end; ++it) {
-        auto found = node.children.find(**it);
+        if (&node == &index && rootHashes.count(it->hash) == 0) continue;
+        auto found = node.children.find(*it->item);
         if (found == node.children.end()) continue;
         const IndexNode& child = *found->second;
         for (const auto& entry : child.subscribers) {
@@ -215,7 +252,7 @@ void CDispatcher::Impl::Match(const IndexNode& node, ItemView::Iterator from, It
 
 CStampCache::Entry* CDispatcher::Impl::Reach(const CTopic& topic, CStampCache& stamps, const std::string& target,
                                             long chain) {
-    const ItemView view(topic, &stamps.Stamp());
+    const ItemView view(topic, &stamps.Stamp(), stamps.StampHash());
     CStampCache::Entry* entry = stamps.Find(topic, view.Fingerprint());
     if (entry && entry->generation == generation && entry->chain == chain && entry->target == target)
         return entry->reached.empty() ? nullptr : entry;
@@ -350,7 +387,7 @@ bool CDispatcher::Unsubscribe(long id) {
 }
 
 long CDispatcher::Post(const CTopic& topic, VxDataType::CVxParam& param, const std::string& target, long chain) {
-    const ItemView view(topic, nullptr);
+    const ItemView view(topic, nullptr, 0);
     std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
     impl_->reached.clear();
     impl_->Match(impl_->index, view.begin(), view.end(), target, chain, impl_->reached);
@@ -384,7 +421,7 @@ long SendTo(const Receivers& receivers, const CTopic& topic, const VxDataType::C
 }  // namespace
 
 long CDispatcher::Send(const CTopic& topic, const VxDataType::CVxParam& param, const std::string& target, long chain) {
-    const ItemView view(topic, nullptr);
+    const ItemView view(topic, nullptr, 0);
     Receivers receivers;
     {
         std::lock_guard<std::mutex> lock(impl_->subscriptionLock);

@@ -41,8 +41,9 @@ struct SentDelivery {
 // meanwhile; a topic that reaches nobody is never copied. Used on the agent's thread.
 class CStampCache {
 public:
-    explicit CStampCache(const std::string& agentName) : stamp_("_AgentName", agentName, 0) {}
+    explicit CStampCache(const std::string& agentName);
     const Item& Stamp() const { return stamp_; }
+    std::uint64_t StampHash() const { return stampHash_; }
 
 private:
     friend class CDispatcher;
@@ -62,6 +63,7 @@ private:
     Entry& Add(const CTopic& topic, std::uint64_t fingerprint);
 
     Item stamp_;
+    std::uint64_t stampHash_;
     std::array<Entry, 16> entries_;
     std::size_t next_ = 0;
 };
