@@ -216,7 +216,9 @@ void CVxDataCenter::OnQuote(const Quote& quote) {
 }
 
 void CVxDataCenter::RecomputeCombinationQuotes(const InstrumentID& legID) {
-    auto combinations = LegCombinationQuotes(legID);  // a copy: storing may touch the index
+    const auto& legOf = LegCombinationQuotes(legID);
+    if (legOf.empty()) return;
+    auto combinations = legOf;  // a copy: storing may touch the index
     for (Quote* combination : combinations) {
         const Instrument* instrument = combination->Instrument;
         if (!instrument) continue;
