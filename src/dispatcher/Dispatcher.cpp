@@ -103,15 +103,15 @@ private:
     std::uint64_t hash_ = 14695981039346656037ull;
 };
 
-// The items a publication is matched with, in item order, each with its hash: the
-// published items, with the publisher's stamp in place of any item of the stamp's key;
-// and a fingerprint of the published items apart from that key, for finding the
-// publisher's stamped copy.
+// The items a publication is matched with, in item order: the published items, with
+// the publisher's stamp in place of any item of the stamp's key. A cheap fingerprint of
+// the published items apart from that key finds the publisher's stamped copy; the
+// items' hashes, which the matching needs, are worked out only when it runs.
 class ItemView {
 public:
     struct Entry {
         const Item* item;
-        std::uint64_t hash;
+        std::uint64_t hash;  // 0 until Hash()
     };
     ItemView(const CTopic& topic, const Item* stamp, std::uint64_t stampHash) {
         bool placed = stamp == nullptr;
@@ -121,16 +121,34 @@ public:
                 items_.push_back({stamp, stampHash});
                 placed = true;
             }
-            const std::uint64_t hash = ItemHash(item).value();
-            items_.push_back({&item, hash});
-            fingerprint_ = (fingerprint_ ^ hash) * 0x100000001b3ull;
+            items_.push_back({&item, 0});
+            // Sizes, the number and the value's ends: ids of instruments differ there.
+            const std::string& v = item.value;
+            const std::uint64_t ends =
+                v.empty() ? 0 : static_cast<unsigned char>(v.front()) << 8 | static_cast<unsigned char>(v.back());
+            const std::uint64_t word = static_cast<std::uint64_t>(static_cast<unsigned>(item.number)) << 32 ^
+                                       item.key.size() << 24 ^ v.size() << 16 ^ ends;
+            fingerprint_ = (fingerprint_ ^ word) * 0x100000001b3ull;
         }
         if (!placed) items_.push_back({stamp, stampHash});
+    }
+    void Hash() {
+        for (Entry& entry : items_)
+            if (entry.hash == 0) entry.hash = ItemHash(*entry.item).value();
     }
     using Iterator = const Entry*;
     Iterator begin() const { return items_.data(); }
     Iterator end() const { return items_.data() + items_.size(); }
     std::uint64_t Fingerprint() const { return fingerprint_; }
+    // Whether the topic holds exactly these items (a stamped topic the view was made for).
+    bool SameItems(const CTopic& topic) const {
+        if (topic.size() != items_.size()) return false;
+        auto it = topic.items().begin();
+        for (const Entry& entry : items_) {
+            if (*it++ != *entry.item) return false;
+        }
+        return true;
+    }
 
 private:
     boost::container::small_vector<Entry, 12> items_;
@@ -141,14 +159,6 @@ private:
 
 CStampCache::CStampCache(const std::string& agentName)
     : stamp_("_AgentName", agentName, 0), stampHash_(ItemHash(stamp_).value()) {}
-
-CStampCache::Entry* CStampCache::Find(const CTopic& topic, std::uint64_t fingerprint) {
-    for (Entry& entry : entries_) {
-        if (entry.topic && entry.fingerprint == fingerprint && entry.topic->EqualsApartFrom(topic, stamp_.key))
-            return &entry;
-    }
-    return nullptr;
-}
 
 CStampCache::Entry& CStampCache::Add(const CTopic& topic, std::uint64_t fingerprint) {
     Entry& entry = entries_[next_];
@@ -252,10 +262,12 @@ void CDispatcher::Impl::Match(const IndexNode& node, ItemView::Iterator from, It
 
 CStampCache::Entry* CDispatcher::Impl::Reach(const CTopic& topic, CStampCache& stamps, const std::string& target,
                                             long chain) {
-    const ItemView view(topic, &stamps.Stamp(), stamps.StampHash());
-    CStampCache::Entry* entry = stamps.Find(topic, view.Fingerprint());
+    ItemView view(topic, &stamps.Stamp(), stamps.StampHash());
+    CStampCache::Entry* entry =
+        stamps.Find(view.Fingerprint(), [&view](const CTopic& stamped) { return view.SameItems(stamped); });
     if (entry && entry->generation == generation && entry->chain == chain && entry->target == target)
         return entry->reached.empty() ? nullptr : entry;
+    view.Hash();
     reached.clear();
     Match(index, view.begin(), view.end(), target, chain, reached);
     if (reached.empty() && !entry) return nullptr;
@@ -387,7 +399,8 @@ bool CDispatcher::Unsubscribe(long id) {
 }
 
 long CDispatcher::Post(const CTopic& topic, VxDataType::CVxParam& param, const std::string& target, long chain) {
-    const ItemView view(topic, nullptr, 0);
+    ItemView view(topic, nullptr, 0);
+    view.Hash();
     std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
     impl_->reached.clear();
     impl_->Match(impl_->index, view.begin(), view.end(), target, chain, impl_->reached);
@@ -421,7 +434,8 @@ long SendTo(const Receivers& receivers, const CTopic& topic, const VxDataType::C
 }  // namespace
 
 long CDispatcher::Send(const CTopic& topic, const VxDataType::CVxParam& param, const std::string& target, long chain) {
-    const ItemView view(topic, nullptr, 0);
+    ItemView view(topic, nullptr, 0);
+    view.Hash();
     Receivers receivers;
     {
         std::lock_guard<std::mutex> lock(impl_->subscriptionLock);

@@ -57,8 +57,14 @@ private:
         long chain = 0;
         std::vector<detail::Subscription*> reached;
     };
-    // The entry of the topic (equal apart from its stamp) with that fingerprint, or null.
-    Entry* Find(const CTopic& topic, std::uint64_t fingerprint);
+    // The entry with that fingerprint whose stamped topic `same` accepts, or null.
+    template <class Same>
+    Entry* Find(std::uint64_t fingerprint, Same same) {
+        for (Entry& entry : entries_) {
+            if (entry.topic && entry.fingerprint == fingerprint && same(*entry.topic)) return &entry;
+        }
+        return nullptr;
+    }
     // A new entry for the topic, in place of the oldest.
     Entry& Add(const CTopic& topic, std::uint64_t fingerprint);
 

@@ -68,18 +68,6 @@ bool CTopic::IsSubsetOf(const CTopic& other) const {
     return true;
 }
 
-bool CTopic::EqualsApartFrom(const CTopic& other, const std::string& key) const {
-    auto a = items_.begin(), b = other.items_.begin();
-    for (;;) {
-        while (a != items_.end() && a->key == key) ++a;
-        while (b != other.items_.end() && b->key == key) ++b;
-        if (a == items_.end() || b == other.items_.end()) return a == items_.end() && b == other.items_.end();
-        if (*a != *b) return false;
-        ++a;
-        ++b;
-    }
-}
-
 std::string CTopic::ToString() const {
     std::string s = "set_of( ";
     bool first = true;

@@ -56,8 +56,6 @@ public:
     bool operator==(const CTopic& o) const { return items_ == o.items_; }
     bool operator!=(const CTopic& o) const { return !(*this == o); }
     bool IsSubsetOf(const CTopic& other) const;
-    // True when both hold the same items apart from those with the key.
-    bool EqualsApartFrom(const CTopic& other, const std::string& key) const;
     std::string ToString() const;
 
     const Items& items() const { return items_; }

@@ -83,26 +83,6 @@ TEST(Topic, InclusionAndEquality) {
     EXPECT_TRUE(pub.IsSubsetOf(pub));
 }
 
-TEST(Topic, EqualityApartFromAKey) {
-    const Item show("GUI_MainFrame", "Show"), stamp("_AgentName", "a"), other("_AgentName", "b", 2);
-    struct Case {
-        CTopic a, b;
-        bool equal;
-    } cases[] = {
-        {CTopic(), CTopic(), true},
-        {CTopic(stamp), CTopic(), true},
-        {set_of(show, stamp), CTopic(show), true},
-        {set_of(show, stamp), set_of(show, other), true},
-        {set_of(show, stamp), CTopic(Item("GUI_MainFrame", "Show", 1)), false},
-        {set_of(show, stamp), set_of(show, Item("x", "")), false},
-        {CTopic(show), CTopic(), false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.a.EqualsApartFrom(c.b, "_AgentName"), c.equal) << c.a.ToString() << " " << c.b.ToString();
-        EXPECT_EQ(c.b.EqualsApartFrom(c.a, "_AgentName"), c.equal) << c.b.ToString() << " " << c.a.ToString();
-    }
-}
-
 // SetItem leaves one item of the key, the given one, and the other items as they were.
 TEST(Topic, SetItemReplacesEveryItemOfTheKey) {
     const Item show("GUI_MainFrame", "Show"), id("InstrumentID", "rb2501");
