@@ -119,11 +119,10 @@ void BM_WholeMarketBurst(benchmark::State& state) {
         const int lastColumn = list.FindColumnByTitle("最新价");
         const CVxTypeInstrumentID lastId(ids.back());
         int volume = 1000;
-        bool shown = true;
-        for (auto _ : state) {
+        // One burst: the ticks called back on an API thread, handled and shown.
+        auto burst = [&] {
             ++volume;
             const double price = 3000 + volume % 21 - 10;
-            const double start = ThreadSeconds();
             std::thread api([&ids, spi, volume, price] {
                 for (std::size_t i = 0; i < ids.size(); ++i) {
                     TradeApi::CThostFtdcDepthMarketDataField f = BenchTick(ids[i], kExchanges[i % 4], price, volume);
@@ -138,9 +137,16 @@ void BM_WholeMarketBurst(benchmark::State& state) {
                 60000);
             api.join();
             Platform::Testing::Pump();  // the refresh and the table's painting
+            return applied ? price : 0.0;
+        };
+        burst();  // the first paint of the burst's values loads the fonts
+        bool shown = true;
+        for (auto _ : state) {
+            const double start = ThreadSeconds();
+            const double price = burst();
             state.SetIterationTime(ThreadSeconds() - start);
             const std::string text = lastColumn >= 0 ? list.GetItemText(0, list.GetColumnIndex(lastColumn)) : "";
-            shown = shown && applied && !text.empty() && std::stod(text) == price;
+            shown = shown && price != 0 && !text.empty() && std::stod(text) == price;
         }
         if (!shown || list.GetCount() != static_cast<int>(group->second.Instruments.size()))
             state.SkipWithError("the quote table does not show the burst");
