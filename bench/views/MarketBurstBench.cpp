@@ -90,6 +90,28 @@ void LogIn(CVxCore& core, const std::vector<std::string>& ids) {
     core.SetAllInited();
 }
 
+// One burst of the given day volume: the ticks called back on an API thread, handled and
+// shown. Returns the burst's last price, 0 when the core did not get every tick.
+double RunBurst(const std::vector<std::string>& ids, TradeApi::CThostFtdcMdSpi* spi, CVxCore& core,
+                const CVxTypeInstrumentID& lastId, int volume) {
+    const double price = 3000 + volume % 21 - 10;
+    std::thread api([&ids, spi, volume, price] {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            TradeApi::CThostFtdcDepthMarketDataField f = BenchTick(ids[i], kExchanges[i % 4], price, volume);
+            spi->OnRtnDepthMarketData(&f);
+        }
+    });
+    const bool applied = Platform::Testing::PumpUntil(
+        [&] {
+            const CVxStructQuote* q = core.GetQuote(lastId);
+            return q && q->Volume.value == volume;
+        },
+        60000);
+    api.join();
+    Platform::Testing::Pump();  // the refresh and the table's painting
+    return applied ? price : 0.0;
+}
+
 void BM_WholeMarketBurst(benchmark::State& state) {
     PrepareShippedProgram();
     CConfig& config = CConfig::GetInstance();
@@ -119,26 +141,7 @@ void BM_WholeMarketBurst(benchmark::State& state) {
         const int lastColumn = list.FindColumnByTitle("最新价");
         const CVxTypeInstrumentID lastId(ids.back());
         int volume = 1000;
-        // One burst: the ticks called back on an API thread, handled and shown.
-        auto burst = [&] {
-            ++volume;
-            const double price = 3000 + volume % 21 - 10;
-            std::thread api([&ids, spi, volume, price] {
-                for (std::size_t i = 0; i < ids.size(); ++i) {
-                    TradeApi::CThostFtdcDepthMarketDataField f = BenchTick(ids[i], kExchanges[i % 4], price, volume);
-                    spi->OnRtnDepthMarketData(&f);
-                }
-            });
-            const bool applied = Platform::Testing::PumpUntil(
-                [&] {
-                    const CVxStructQuote* q = core.GetQuote(lastId);
-                    return q && q->Volume.value == volume;
-                },
-                60000);
-            api.join();
-            Platform::Testing::Pump();  // the refresh and the table's painting
-            return applied ? price : 0.0;
-        };
+        auto burst = [&] { return RunBurst(ids, spi, core, lastId, ++volume); };
         burst();  // the first paint of the burst's values loads the fonts
         bool shown = true;
         for (auto _ : state) {
