@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "app/shell/TerminalProcess.h"
 #include "app/shell/VxManager.h"
 #include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Sound.h"
@@ -181,24 +183,8 @@ void Desk::StopBroker() {
 
 void Desk::RollToNextDay() {
     ASSERT_TRUE(broker_);
-    broker_->Run([](Sim::BrokerCore& core) {
-        // The next working day after the current trading day.
-        std::tm day{};
-        const std::string today = core.TradingDay();
-        day.tm_year = std::stoi(today.substr(0, 4)) - 1900;
-        day.tm_mon = std::stoi(today.substr(4, 2)) - 1;
-        day.tm_mday = std::stoi(today.substr(6, 2)) + 1;
-        day.tm_hour = 12;
-        std::time_t t = timegm(&day);
-        gmtime_r(&t, &day);
-        while (day.tm_wday == 0 || day.tm_wday == 6) {
-            t += 86400;
-            gmtime_r(&t, &day);
-        }
-        char next[9];
-        std::strftime(next, sizeof next, "%Y%m%d", &day);
-        core.RollTo(next);
-    });
+    broker_->RollToNextDay();
+    options_.tradingDay = broker_->TradingDay();  // a restarted broker goes on with it
 }
 
 void Desk::AddStandardRequests() {
@@ -255,6 +241,24 @@ void Desk::AddStandardRequests() {
         });
         return std::to_string(count);
     });
+    // The day's trades as the broker charged them: "instrument offset volume price
+    // commission" a line.
+    OnRequest("Trades", [this](const std::vector<std::string>& args) {
+        std::string out;
+        broker_->Run([&](Sim::BrokerCore& core) {
+            if (Sim::Account* account = core.FindAccount(args.at(0)))
+                for (const Sim::TradeInfo& t : account->Trades())
+                    out += std::string(t.field.InstrumentID) + " " + t.field.OffsetFlag + " " +
+                           std::to_string(t.field.Volume) + " " + Number(t.field.Price) + " " + Number(t.commission) +
+                           "\n";
+        });
+        return out;
+    });
+    // An exchange's trading status set by the exchange: "SHFE 1" (not trading), "SHFE 2".
+    OnRequest("ExchangeStatus", [this](const std::vector<std::string>& a) {
+        broker_->SetExchangeStatus(a.at(0), a.at(1).at(0));
+        return "ok";
+    });
     // An instrument's book: "last bid ask upperLimit lowerLimit tick".
     OnRequest("Quote", [this](const std::vector<std::string>& args) {
         std::string out;
@@ -286,6 +290,21 @@ void Desk::AddStandardRequests() {
         broker_->DropTradeSessions();
         return "ok";
     });
+    // A front down or up again ("down", "up"), as in an outage whose fronts come back one
+    // by one.
+    OnRequest("TradeFront", [this](const std::vector<std::string>& args) {
+        broker_->SetTradeFrontDown(args.at(0) == "down");
+        return "ok";
+    });
+    OnRequest("MdFront", [this](const std::vector<std::string>& args) {
+        broker_->SetMdFrontDown(args.at(0) == "down");
+        return "ok";
+    });
+    // The evening's change of trading day, while the terminal runs.
+    OnRequest("RollDay", [this](const std::vector<std::string>&) {
+        RollToNextDay();
+        return broker_->TradingDay();
+    });
     // What one session of the day noted for the next.
     OnRequest("Note", [this](const std::vector<std::string>& args) {
         notes_[args.at(0)] = args.at(1);
@@ -293,10 +312,48 @@ void Desk::AddStandardRequests() {
     });
     OnRequest("Recall", [this](const std::vector<std::string>& args) { return notes_[args.at(0)]; });
     OnRequest("TradingDay", [this](const std::vector<std::string>&) { return broker_->TradingDay(); });
+    // The broker's settlement statement of an investor's day as it sends it (read as
+    // UTF-8); empty when it has none.
+    OnRequest("Statement", [this](const std::vector<std::string>& args) {
+        std::string text, found;
+        broker_->Run([&](Sim::BrokerCore& core) {
+            if (Sim::Account* account = core.FindAccount(args.at(0))) core.Statement(*account, args.at(1), found, text);
+        });
+        return Platform::GbkToUtf8(text);
+    });
+    // The desktop session ends (a logout): the session manager's SIGTERM, then the SIGHUP
+    // of the session's end, to the terminal process.
+    OnRequest("EndSession", [this](const std::vector<std::string>&) {
+        ::kill(terminal_, SIGTERM);
+        ::kill(terminal_, SIGHUP);
+        return "ok";
+    });
 }
 
 bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine,
                        int timeoutSeconds) {
+    std::vector<Terminal> terminals;
+    if (!StartTerminal(session, commandLine, terminals)) return false;
+    return Serve(terminals, timeoutSeconds);
+}
+
+bool Desk::RunTerminals(const std::vector<std::function<void(Trader&)>>& sessions, int timeoutSeconds) {
+    std::vector<Terminal> terminals;
+    for (const auto& session : sessions) {
+        if (!StartTerminal(session, std::string(), terminals)) {
+            for (const Terminal& t : terminals) {
+                ::kill(t.pid, SIGKILL);
+                ::waitpid(t.pid, nullptr, 0);
+                ::close(t.channel);
+            }
+            return false;
+        }
+    }
+    return Serve(terminals, timeoutSeconds);
+}
+
+bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine,
+                         std::vector<Terminal>& terminals) {
     int channel[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, channel) != 0) {
         ADD_FAILURE() << "no socket pair";
@@ -347,51 +404,82 @@ bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::s
         std::fflush(stderr);
         ::_exit(code);
     }
-    // ---------------------------------------------------- the desk: answer until the end
     ::close(channel[1]);
+    terminals.push_back(Terminal{pid, channel[0]});
+    return true;
+}
+
+// ---------------------------------------------------------------- the desk: answer until the end
+bool Desk::Serve(std::vector<Terminal>& terminals, int timeoutSeconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    bool open = true;
-    int status = 0;
-    bool ended = false;
-    while (!ended) {
+    bool ok = true;
+    auto running = [&] {
+        return std::any_of(terminals.begin(), terminals.end(), [](const Terminal& t) { return !t.ended; });
+    };
+    while (running()) {
         if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
+            for (Terminal& t : terminals) {
+                if (t.ended) continue;
+                ::kill(t.pid, SIGKILL);
+                ::waitpid(t.pid, &t.status, 0);
+                t.ended = true;
+                ::close(t.channel);
+            }
             ADD_FAILURE() << "the terminal did not end within " << timeoutSeconds << " s";
-            ::close(channel[0]);
             return false;
         }
-        if (open) {
-            pollfd p{channel[0], POLLIN, 0};
-            if (::poll(&p, 1, 100) > 0) {
-                std::vector<std::string> request;
-                if (!DeskChannel::ReadLine(channel[0], request)) {
-                    open = false;
-                } else {
-                    auto handler = requests_.find(request.front());
-                    std::string answer;
-                    if (handler == requests_.end()) {
-                        ADD_FAILURE() << "the desk has no request " << request.front();
-                    } else if (!broker_ && request.front() != "StartBroker") {
-                        answer = "no broker";
-                    } else {
-                        answer = handler->second(std::vector<std::string>(request.begin() + 1, request.end()));
-                    }
-                    DeskChannel::WriteLine(channel[0], {answer});
-                }
-            }
-        } else {
+        std::vector<pollfd> polls;
+        for (const Terminal& t : terminals)
+            if (t.open) polls.push_back(pollfd{t.channel, POLLIN, 0});
+        if (polls.empty()) {
             ::usleep(50000);
+        } else if (::poll(polls.data(), polls.size(), 100) > 0) {
+            for (const pollfd& p : polls) {
+                if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                Terminal& t = *std::find_if(terminals.begin(), terminals.end(),
+                                            [&](const Terminal& x) { return x.channel == p.fd; });
+                std::vector<std::string> request;
+                if (!DeskChannel::ReadLine(t.channel, request)) {
+                    t.open = false;
+                    continue;
+                }
+                terminal_ = t.pid;
+                if (request.front() == kKillTerminal) {
+                    // The end of a session that is not left cleanly (killed, crashed, the
+                    // power lost): it is given no answer.
+                    ::kill(t.pid, SIGKILL);
+                    ::waitpid(t.pid, &t.status, 0);
+                    ::close(t.channel);
+                    t.open = false;
+                    t.ended = true;
+                    continue;
+                }
+                auto handler = requests_.find(request.front());
+                std::string answer;
+                if (handler == requests_.end()) {
+                    ADD_FAILURE() << "the desk has no request " << request.front();
+                } else if (!broker_ && request.front() != "StartBroker") {
+                    answer = "no broker";
+                } else {
+                    answer = handler->second(std::vector<std::string>(request.begin() + 1, request.end()));
+                }
+                DeskChannel::WriteLine(t.channel, {answer});
+            }
         }
-        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        for (Terminal& t : terminals) {
+            if (t.ended || ::waitpid(t.pid, &t.status, WNOHANG) != t.pid) continue;
+            t.ended = true;
+            ::close(t.channel);
+            if (WIFSIGNALED(t.status)) {
+                ADD_FAILURE() << "the terminal died of signal " << WTERMSIG(t.status);
+                ok = false;
+            } else {
+                EXPECT_EQ(WEXITSTATUS(t.status), 0) << "the terminal session failed (see its output above)";
+                ok = ok && WEXITSTATUS(t.status) == 0;
+            }
+        }
     }
-    ::close(channel[0]);
-    if (WIFSIGNALED(status)) {
-        ADD_FAILURE() << "the terminal died of signal " << WTERMSIG(status);
-        return false;
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the terminal session failed (see its output above)";
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ok;
 }
 
 }  // namespace Journey

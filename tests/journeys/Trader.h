@@ -61,6 +61,8 @@ public:
     static std::string Text(HWND window);
 
     // ---------------------------------------------------------------- mouse and keys
+    // A click where another window covers the point on the desktop (an always-on-top
+    // window over an ordinary one) fails the journey: the trader cannot reach it.
     void Click(HWND window);                       // the middle of the window
     void ClickAt(HWND window, int x, int y);
     void DoubleClickAt(HWND window, int x, int y);
@@ -74,6 +76,12 @@ public:
     // A key to the window holding the keyboard focus (or to `window`).
     void Press(UINT vk, UINT mods = 0, HWND window = 0);
     void ChooseInCombo(HWND combo, const std::string& item);
+    // The calendar of a date field, dropped down with a click on the field's button: what
+    // it shows (the month, the year, the days of the week from left to right), a day
+    // chosen in it with the mouse, and its picture in the output folder.
+    std::vector<std::string> CalendarTexts(HWND picker);
+    void ChooseInCalendar(HWND picker, int year, int month, int day);
+    void CalendarPicture(HWND picker, const std::string& name);
     // Clicks the item at the path of a tree view, opening the levels above it with a
     // double click where they are closed.
     void ChooseInTree(HWND tree, const std::vector<std::string>& path);
@@ -168,6 +176,9 @@ public:
 
 private:
     static bool IsItemShown(Platform::CTreeViewCtrl& tree, Platform::HTREEITEM item);
+    // Whether a click at the point reaches the window (no window covers it on the
+    // desktop); the journey fails where it does not.
+    static bool Reachable(HWND window, int x, int y);
 
     CVxManager& manager_;
     int desk_;

@@ -170,9 +170,11 @@ LRESULT CMainFrame::OnCreate() {
     Subscribe(CTopic(Item("GUI_Message", "FrontDisconnected")), boost::function<void()>([this] {
                   if (m_Manager.m_pDlgConnecting) ::Platform::ShowWindow(m_Manager.m_pDlgConnecting->m_hWnd, SW_SHOW);
               }));
-    Subscribe(CTopic(Item("GUI_Message", "TradeLoginSuccess")), boost::function<void()>([this] {
-                  if (m_Manager.m_pDlgConnecting) ::Platform::ShowWindow(m_Manager.m_pDlgConnecting->m_hWnd, SW_HIDE);
-              }));
+    for (const char* ended : {"TradeLoginSuccess", "LoginAbandoned"}) {
+        Subscribe(CTopic(Item("GUI_Message", ended)), boost::function<void()>([this] {
+                      if (m_Manager.m_pDlgConnecting) ::Platform::ShowWindow(m_Manager.m_pDlgConnecting->m_hWnd, SW_HIDE);
+                  }));
+    }
     return 0;
 }
 
@@ -266,14 +268,19 @@ void CMainFrame::SaveSettings(const CSettingsChangeFlags* flags) {
     GetWindowRect(&rc);
     if (rc.Width() < kMinTrackWidth || rc.Height() < kMinTrackHeight) return;
     m_Config.m_bMaximized = ::Platform::IsZoomed(m_hWnd) ? 1 : 0;
-    if (m_Config.m_bMaximized) {
+    // The normal size shows only in the normal state. A locked screen keeps the frame out
+    // of sight (the session may end while locked): its normal size stays as last kept.
+    const bool readSize = !m_Config.m_bMaximized || !m_ScreenLock.IsLocked();
+    if (m_Config.m_bMaximized && readSize) {
         ShowMainWindow(SW_SHOWNORMAL);
         GetWindowRect(&rc);
     }
-    m_Config.m_MainFrameWidth = rc.Width();
-    m_Config.m_MainFrameHeight = rc.Height();
+    if (readSize) {
+        m_Config.m_MainFrameWidth = rc.Width();
+        m_Config.m_MainFrameHeight = rc.Height();
+    }
     if (m_Manager.m_pSplitLayout) m_Manager.m_pSplitLayout->StoreLayout(m_Config.m_SplitterLayout);
-    if (m_Config.m_bMaximized) ShowMainWindow(SW_SHOWMAXIMIZED);
+    if (m_Config.m_bMaximized && readSize) ShowMainWindow(SW_SHOWMAXIMIZED);
 }
 
 void CMainFrame::OnLoginSuccess(const VxDataType::CVxStructInvestor& investor) {
@@ -303,9 +310,13 @@ LRESULT CMainFrame::OnClose() {
     if (IsWindowVisible() || m_bTrayInstalled) {
         if (MessageBox(m_hWnd, text, caption, style) != IDOK) return 0;
     }
+    CloseWithoutAsking();
+    return 0;
+}
+
+void CMainFrame::CloseWithoutAsking() {
     if (m_bFirstShown) SaveSettings(nullptr);
     DestroyWindow();
-    return 0;
 }
 
 void CMainFrame::OnShowWindow(bool shown) {

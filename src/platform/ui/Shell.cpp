@@ -18,6 +18,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/GdiPrivate.h"
+#include "platform/ui/ModalRun.h"
 #include "platform/ui/UiPrivate.h"
 
 namespace Platform {
@@ -41,6 +42,7 @@ auto RunModalNative(HWND owner, Fn fn) {
     HWND top = owner ? GetAncestor(owner, GA_ROOT) : 0;
     bool disabled = top && IsWindowEnabled(top) && !EnableWindow(top, FALSE);
     RequestDrain();
+    const CModalRun run;
     auto result = fn();
     if (disabled && IsWindow(top)) EnableWindow(top, TRUE);
     return result;
