@@ -5,10 +5,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
-#include "api/ApiFactory.h"
+#include "BenchMdFeed.h"
 #include "api/ApiGateway.h"
 #include "api/GatewayCore.h"
 #include "platform/MessageCore.h"
@@ -18,33 +17,6 @@ using Dispatcher::Item;
 using namespace VxDataType;
 
 namespace {
-
-// A market-data API object whose callbacks the benchmark makes itself.
-class BenchMdApi final : public TradeApi::CThostFtdcMdApi {
-public:
-    void Release() override { delete this; }
-    void Init() override {}
-    int Join() override { return 0; }
-    const char* GetTradingDay() override { return ""; }
-    void RegisterFront(char*) override {}
-    void RegisterSpi(TradeApi::CThostFtdcMdSpi* spi) override { spi_ = spi; }
-    int SubscribeMarketData(char*[], int) override { return 0; }
-    int UnSubscribeMarketData(char*[], int) override { return 0; }
-    int ReqUserLogin(TradeApi::CThostFtdcReqUserLoginField*, int) override { return 0; }
-    int ReqUserLogout(TradeApi::CThostFtdcUserLogoutField*, int) override { return 0; }
-    TradeApi::CThostFtdcMdSpi* Spi() const { return spi_; }
-
-private:
-    ~BenchMdApi() override = default;
-    TradeApi::CThostFtdcMdSpi* spi_ = nullptr;
-};
-
-class BenchFactory final : public Api::IApiFactory {
-public:
-    TradeApi::CThostFtdcTraderApi* CreateTraderApi(const std::string&, bool) override { return nullptr; }
-    TradeApi::CThostFtdcMdApi* CreateMdApi(const std::string&, bool, bool) override { return md = new BenchMdApi; }
-    BenchMdApi* md = nullptr;
-};
 
 // Republishes quotes from an agent of its own; everything else is not needed here.
 class BenchCore final : public Api::IGatewayCore {
@@ -79,18 +51,7 @@ public:
 };
 
 TradeApi::CThostFtdcDepthMarketDataField Tick(int i) {
-    TradeApi::CThostFtdcDepthMarketDataField f{};
-    std::strcpy(f.TradingDay, "20240105");
-    std::strcpy(f.InstrumentID, i % 2 ? "rb2405" : "IF2401");
-    std::strcpy(f.ExchangeID, i % 2 ? "SHFE" : "CFFEX");
-    std::strcpy(f.UpdateTime, "10:15:30");
-    f.UpdateMillisec = 500;
-    f.LastPrice = 3800 + i % 10;
-    f.BidPrice1 = f.LastPrice - 1;
-    f.AskPrice1 = f.LastPrice + 1;
-    f.BidVolume1 = f.AskVolume1 = 5;
-    f.Volume = i;
-    return f;
+    return BenchTick(i % 2 ? "rb2405" : "IF2401", i % 2 ? "SHFE" : "CFFEX", 3800 + i % 10, i);
 }
 
 }  // namespace
@@ -98,7 +59,7 @@ TradeApi::CThostFtdcDepthMarketDataField Tick(int i) {
 // A batch of ticks called back on an API thread while the GUI thread pumps until the
 // subscriber has received every one: items = ticks delivered to the subscriber.
 static void BM_TickToSubscriber(benchmark::State& state) {
-    BenchFactory factory;
+    BenchMdFactory factory;
     BenchCore core;
     CThostApiGateway gateway(&core, &factory);
     gateway.CreateMdApi(false);
@@ -128,7 +89,7 @@ BENCHMARK(BM_TickToSubscriber)->Arg(1000)->Arg(20000)->UseRealTime();
 
 // The GUI-thread part alone: records already queued, handled and republished.
 static void BM_QueuedTickHandling(benchmark::State& state) {
-    BenchFactory factory;
+    BenchMdFactory factory;
     BenchCore core;
     CThostApiGateway gateway(&core, &factory);
     gateway.CreateMdApi(false);

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "TempFolder.h"
 #include "sim/Broker.h"
 #include "sim/SimLog.h"
-#include "tradeapi/FlowFile.h"
 #include "tradeapi/TradeApi.h"
 
 using namespace TradeApi;
@@ -119,10 +119,11 @@ void BM_LoginAndInstrumentList(benchmark::State& state) {
         state.SkipWithError("the broker did not start");
         return;
     }
+    CBenchTempFolder folder;
     int n = 0;
     for (auto _ : state) {
         Trader spi;
-        auto* api = CThostFtdcTraderApi::CreateFtdcTraderApi(("/tmp/vxbench_" + std::to_string(++n) + "_").c_str());
+        auto* api = CThostFtdcTraderApi::CreateFtdcTraderApi(folder.Flow(std::to_string(++n) + "_").c_str());
         ConnectAndLogIn(api, spi, broker->TradeFront());
         CThostFtdcQryInstrumentField q{};
         api->ReqQryInstrument(&q, 2);
@@ -130,7 +131,6 @@ void BM_LoginAndInstrumentList(benchmark::State& state) {
         if (spi.instruments != state.range(0)) state.SkipWithError("not every instrument arrived");
         state.PauseTiming();
         api->Release();
-        std::remove(FlowFileName("/tmp/vxbench_" + std::to_string(n) + "_").c_str());
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -184,7 +184,8 @@ void BM_OrderRoundTrip(benchmark::State& state) {
     auto broker = StartBroker(0);
     broker->SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
     OrderTrader spi;
-    auto* api = CThostFtdcTraderApi::CreateFtdcTraderApi("/tmp/vxbench_orders_");
+    CBenchTempFolder folder;
+    auto* api = CThostFtdcTraderApi::CreateFtdcTraderApi(folder.Flow("orders_").c_str());
     ConnectAndLogIn(api, spi, broker->TradeFront());
     CThostFtdcInputOrderField order{};
     std::strcpy(order.BrokerID, "9999");
@@ -214,7 +215,6 @@ void BM_OrderRoundTrip(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.counters["round trips/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     api->Release();
-    std::remove(FlowFileName("/tmp/vxbench_orders_").c_str());
 }
 BENCHMARK(BM_OrderRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -20,10 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
+#include "TempFolder.h"
 #include "platform/TextCodec.h"
-#include "tradeapi/FlowFile.h"
 #include "tradeapi/TradeApi.h"
 
 using namespace TradeApi;
@@ -42,9 +40,9 @@ struct Options {
 
 class Session : public CThostFtdcTraderSpi {
 public:
-    Session(int number, const Options& o)
+    Session(int number, const Options& o, const CBenchTempFolder& folder)
         : investor_(o.prefix + std::to_string(number)), password_(o.password),
-          flow_("/tmp/vxsoak_" + std::to_string(::getpid()) + "_" + std::to_string(number) + "_") {
+          flow_(folder.Flow(std::to_string(number) + "_")) {
         api_ = CThostFtdcTraderApi::CreateFtdcTraderApi(flow_.c_str());
         api_->RegisterSpi(this);
         std::string front = o.front;
@@ -52,10 +50,7 @@ public:
         api_->SubscribePrivateTopic(kResumeQuick);
         api_->SubscribePublicTopic(kResumeQuick);
     }
-    ~Session() override {
-        api_->Release();
-        std::remove(FlowFileName(flow_).c_str());
-    }
+    ~Session() override { api_->Release(); }
 
     void Start() { api_->Init(); }
     bool LoggedIn() const { return loggedIn_; }
@@ -244,7 +239,12 @@ int main(int argc, char** argv) {
     InstrumentList list;
     list.investor = o.prefix + "1";
     list.password = o.password;
-    list.api = CThostFtdcTraderApi::CreateFtdcTraderApi("/tmp/vxsoak_list_");
+    CBenchTempFolder folder;
+    if (!folder.Made()) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 1;
+    }
+    list.api = CThostFtdcTraderApi::CreateFtdcTraderApi(folder.Flow("list_").c_str());
     list.api->RegisterSpi(&list);
     list.api->RegisterFront(&o.front[0]);
     list.api->Init();
@@ -253,11 +253,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     list.api->Release();
-    std::remove(FlowFileName("/tmp/vxsoak_list_").c_str());
 
     std::vector<std::unique_ptr<Session>> sessions;
     for (int i = 1; i <= o.sessions; ++i) {
-        sessions.push_back(std::make_unique<Session>(i, o));
+        sessions.push_back(std::make_unique<Session>(i, o, folder));
         sessions.back()->Trade(list.futures[static_cast<std::size_t>(i - 1) % list.futures.size()]);
         sessions.back()->Start();
     }

@@ -13,23 +13,15 @@
 // round's values.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-#include <time.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ShippedProgram.h"
 #include "core/VxCore.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Dialog.h"
 #include "platform/ui/TestSupport.h"
 #include "platform/ui/WindowImpl.h"
 #include "settings/Config.h"
-#include "settings/Folders.h"
-#include "skin/CustomControlClasses.h"
 #include "views/ViewBanner.h"
 #include "views/ViewPosition.h"
 #include "views/ViewQuoteBlock.h"
@@ -45,25 +37,6 @@ public:
     BEGIN_MSG_MAP(CHost)
     END_MSG_MAP()
 };
-
-// A program folder holding the shipped files, and the UI application over it.
-void PrepareProcess() {
-    static const bool once = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        std::string folder = (std::filesystem::temp_directory_path() / "vxidlebenchXXXXXX").string();
-        folder = ::mkdtemp(folder.data());
-        std::filesystem::copy(std::string(VX_SOURCE_DIR) + "/resources", folder, std::filesystem::copy_options::recursive);
-        Utility::SetModuleFolder(folder);
-        CConfigBase::SetErrorReporter([](const std::string&, const std::string&) {});
-        Platform::InitUiApplication();
-        Skin::RegisterCustomControlClasses();
-        Platform::AddDialogTemplateFolder(folder + "/ui/dialogs");
-        CConfig::GetInstance();  // the shipped settings and skin
-        std::atexit([] { std::filesystem::remove_all(Utility::GetModulePath("")); });
-        return true;
-    }();
-    (void)once;
-}
 
 CVxStructInstrument Instrument(const CVxTypeInstrumentID& id, int index) {
     CVxStructInstrument instrument;
@@ -120,13 +93,6 @@ void MakeCore(const std::vector<CVxTypeInstrumentID>& ids) {
     core.SetAllInited();
 }
 
-// The CPU time of this thread (the GUI thread).
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 // The quote of an instrument in a round: the price walks a few ticks, the volume grows.
 CVxStructQuote Tick(const CVxTypeInstrumentID& id, std::size_t index, long round) {
     CVxStructQuote quote;
@@ -148,7 +114,7 @@ CVxStructQuote Tick(const CVxTypeInstrumentID& id, std::size_t index, long round
 }
 
 void BM_IdleTerminalTicks(benchmark::State& state) {
-    PrepareProcess();
+    PrepareShippedProgram();
     CConfig& config = CConfig::GetInstance();
     std::vector<CVxTypeInstrumentID> ids;
     const int groupSize = static_cast<int>(state.range(0));

@@ -291,4 +291,8 @@ private:
     long m_ReconnectTimer = 0;
     double m_ReconnectDelay = 1.0;
     std::string m_MarginMonitoringSite = "https://investorservice.cfmmc.com";
+    // The topic of ticks, given each tick's instrument in turn; in use while the core
+    // handles a tick (a tick arriving meanwhile gets a topic of its own).
+    CTopic m_TickTopic{Dispatcher::Item("CThostApiGateway", "MdOnRtnDepthMarketData", 0)};
+    bool m_bTickTopicInUse = false;
 };

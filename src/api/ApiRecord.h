@@ -112,6 +112,15 @@ struct CThostApiRecord {
     int m_nSource = 0;  // the serial of the API object whose callback made the record
 
     int ErrorID() const { return m_RspInfo.ErrorID; }
+    // Holds a copy of the field: in the holder the parameter has when that holds a T
+    // already (a record used again), else in a new one.
+    template <class T>
+    void SetField(const T& field) {
+        if (T* held = m_Param.get<T>())
+            *held = field;
+        else
+            m_Param = field;
+    }
     // The field when the record holds one of type T, else null.
     template <class T>
     const T* Field() const {

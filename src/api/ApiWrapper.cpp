@@ -38,7 +38,7 @@ void CThostApiWrapper::OnApiMessage(const CThostApiRecordBatch&) {}
 bool CThostApiWrapper::ProcessWindowMessage(Platform::UINT message, Platform::WPARAM, Platform::LPARAM,
                                             Platform::LRESULT& result) {
     if (message != WM_API_RECORD) return false;
-    result = OnApiRecord();
+    result = OnApiRecords();
     return true;
 }
 
@@ -126,6 +126,13 @@ void CThostApiWrapper::SetLoginInfo(const std::string& broker, const std::string
     m_OneTimePassword = oneTimePassword;
 }
 
+namespace {
+
+// Spare records kept at most: enough for a stream of ticks, little after a large snapshot.
+constexpr std::size_t kMaxSpareRecords = 256;
+
+}  // namespace
+
 void CThostApiWrapper::PostRecord(const CThostSpiLink* handler, CThostApiRecordPtr record) {
     const CThostSpiLink* trader = m_pTraderSpi.load();
     const CThostSpiLink* md = m_pMdSpi.load();
@@ -135,31 +142,85 @@ void CThostApiWrapper::PostRecord(const CThostSpiLink* handler, CThostApiRecordP
         if (pending > kPendingRecordThreshold)
             std::this_thread::sleep_for(std::chrono::milliseconds(pending / kPendingRecordThreshold));
     }
-    ++m_nPendingRecords;
-    if (!Platform::PostMessage(m_hWnd, WM_API_RECORD, 0, 0, std::move(record))) --m_nPendingRecords;
+    Enqueue(std::move(record));
 }
 
 void CThostApiWrapper::PostOwnRecord(CThostApiRecordPtr record) {
     record->m_nSource = kOwnSource;
-    ++m_nPendingRecords;
-    if (!Platform::PostMessage(m_hWnd, WM_API_RECORD, 0, 0, std::move(record))) --m_nPendingRecords;
+    Enqueue(std::move(record));
 }
 
-Platform::LRESULT CThostApiWrapper::OnApiRecord() {
-    CThostApiRecordPtr record = std::static_pointer_cast<CThostApiRecord>(Platform::CurrentPayload());
-    --m_nPendingRecords;
-    if (!record) return 1;
+void CThostApiWrapper::Enqueue(CThostApiRecordPtr record) {
+    ++m_nPendingRecords;
+    bool wake;
+    {
+        std::lock_guard<std::mutex> lock(m_InboxLock);
+        m_Inbox.push_back(std::move(record));
+        wake = !m_bWakePosted;
+        m_bWakePosted = true;
+    }
+    // A window that is gone takes nothing more: what waits is freed with the wrapper.
+    if (wake) Platform::PostMessage(m_hWnd, WM_API_RECORD, 0, 0);
+}
+
+CThostApiRecordPtr CThostApiWrapper::TakeSpareRecord() {
+    std::lock_guard<std::mutex> lock(m_InboxLock);
+    if (m_SpareRecords.empty()) return nullptr;
+    CThostApiRecordPtr record = std::move(m_SpareRecords.back());
+    m_SpareRecords.pop_back();
+    return record;
+}
+
+Platform::LRESULT CThostApiWrapper::OnApiRecords() {
+    {
+        std::lock_guard<std::mutex> lock(m_InboxLock);
+        if (m_nNextReceived == m_Received.size()) {
+            m_Received.clear();
+            m_nNextReceived = 0;
+            m_Received.swap(m_Inbox);
+        } else {
+            m_Received.insert(m_Received.end(), std::make_move_iterator(m_Inbox.begin()),
+                              std::make_move_iterator(m_Inbox.end()));
+            m_Inbox.clear();
+        }
+        // Records arriving from now on wake the window again, so a loop nested in a
+        // handler takes them too.
+        m_bWakePosted = false;
+    }
+    while (m_nNextReceived < m_Received.size()) {
+        CThostApiRecordPtr record = std::move(m_Received[m_nNextReceived++]);
+        --m_nPendingRecords;
+        if (record) OnApiRecord(std::move(record));
+    }
+    if (!m_Recycled.empty()) {
+        std::lock_guard<std::mutex> lock(m_InboxLock);
+        for (CThostApiRecordPtr& record : m_Recycled) {
+            if (m_SpareRecords.size() >= kMaxSpareRecords) break;
+            m_SpareRecords.push_back(std::move(record));
+        }
+    }
+    m_Recycled.clear();
+    return 1;
+}
+
+void CThostApiWrapper::OnApiRecord(CThostApiRecordPtr record) {
     const int source = record->m_nSource;
     const bool current = source == kOwnSource || source == TraderSource() || source == MdSource();
     // What a replaced object still had queued: its pushed returns are real data, but its
     // answers belong to requests already failed and its connection events to a
     // connection that no longer exists.
-    if (!current && (record->m_nRequestID != 0 || IsConnectionEvent(record->m_nType))) return 1;
+    if (!current && (record->m_nRequestID != 0 || IsConnectionEvent(record->m_nType))) return;
     if (record->m_nRequestID == 0) {
-        CThostApiRecordBatch batch;
+        // A handler may run a nested loop that hands over further records meanwhile.
+        CThostApiRecordBatch nested;
+        CThostApiRecordBatch& batch = m_bSingleInUse ? nested : m_Single;
+        const bool outer = !m_bSingleInUse;
+        m_bSingleInUse = true;
         batch.m_Records.push_back(std::move(record));
         OnApiMessage(batch);
-        return 1;
+        Recycle(batch);
+        if (outer) m_bSingleInUse = false;
+        return;
     }
     const std::pair<int, int> key(source, record->m_nRequestID);
     const bool last = record->m_bIsLast;
@@ -169,8 +230,15 @@ Platform::LRESULT CThostApiWrapper::OnApiRecord() {
         CThostApiRecordBatch batch = std::move(collecting);
         m_mapBatches.erase(key);
         OnApiMessage(batch);
+        Recycle(batch);
     }
-    return 1;
+}
+
+void CThostApiWrapper::Recycle(CThostApiRecordBatch& batch) {
+    for (CThostApiRecordPtr& record : batch.m_Records) {
+        if (record.use_count() == 1 && m_Recycled.size() < kMaxSpareRecords) m_Recycled.push_back(std::move(record));
+    }
+    batch.m_Records.clear();
 }
 
 bool CThostApiWrapper::IsRequestIdInBatch(int requestId) const {

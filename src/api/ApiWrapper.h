@@ -1,12 +1,15 @@
 // The wrapper around the trading API: the current trader and market-data objects with
 // their callback handlers, the login data, the fronts last connected, the connection
 // flags, the request-id counter, and the hidden window on the GUI thread to which the
-// API threads post one record per callback. On the GUI thread the records of one
-// request are collected into a batch and handed to OnApiMessage.
+// API threads hand one record per callback. Records cross in batches: they wait in an
+// inbox, and one message wakes the GUI thread for all that arrive until it takes them.
+// On the GUI thread the records of one request are collected into a batch and handed to
+// OnApiMessage; records handled are kept for the API threads to use again.
 #pragma once
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,7 +26,7 @@ class CThostSpiLink;
 class CThostTraderSpiHandler;
 class CThostMdSpiHandler;
 
-// The message that carries one record (as the message's payload) to the hidden window.
+// The message that wakes the hidden window for the records waiting in its inbox.
 constexpr Platform::UINT WM_API_RECORD = 2025;
 
 // The API threads pause before posting while more records than this wait (ticks never).
@@ -64,6 +67,9 @@ public:
 
     // API threads: a handler's record. Dropped unless the handler is current.
     void PostRecord(const CThostSpiLink* handler, CThostApiRecordPtr record);
+    // API threads: a record handled earlier that nothing holds any more, or null; its
+    // fields are those it had.
+    CThostApiRecordPtr TakeSpareRecord();
     // GUI thread: a record the gateway makes itself (source kOwnSource), handled like an
     // API record once the current message has returned.
     void PostOwnRecord(CThostApiRecordPtr record);
@@ -114,7 +120,14 @@ protected:
     std::map<std::pair<int, int>, CThostApiRecordBatch> m_mapBatches;
 
 private:
-    Platform::LRESULT OnApiRecord();
+    // Appends the record to the inbox, waking the window when it is the first.
+    void Enqueue(CThostApiRecordPtr record);
+    // Takes the inbox and handles its records in order; a loop nested in a handler
+    // carries on with the same records, so none overtakes another.
+    Platform::LRESULT OnApiRecords();
+    void OnApiRecord(CThostApiRecordPtr record);
+    // Keeps the batch's records that nothing else holds, for TakeSpareRecord.
+    void Recycle(CThostApiRecordBatch& batch);
     void DropBatchesOf(int source);
     void ReapReleaseThreads(bool all);
 
@@ -127,6 +140,19 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
     std::vector<ReleaseThread> m_ReleaseThreads;
+
+    std::mutex m_InboxLock;  // the inbox, the wake-up flag and the spare records
+    std::vector<CThostApiRecordPtr> m_Inbox;
+    bool m_bWakePosted = false;
+    std::vector<CThostApiRecordPtr> m_SpareRecords;
+    // GUI thread: the records taken from the inbox, handled up to m_nNextReceived; the
+    // records handled that become spares once those taken are done; a batch of one
+    // record used again when handling is not nested.
+    std::vector<CThostApiRecordPtr> m_Received;
+    std::size_t m_nNextReceived = 0;
+    std::vector<CThostApiRecordPtr> m_Recycled;
+    CThostApiRecordBatch m_Single;
+    bool m_bSingleInUse = false;
 };
 
 }  // namespace Api

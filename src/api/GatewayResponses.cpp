@@ -310,9 +310,14 @@ void CThostApiGateway::OnQuoteReturn(const CThostApiRecordBatch& batch) {
     }
     CVxStructQuote quote;
     Api::ConvertQuote(*field, quote);
-    topic.AddItem(Item("CThostApiGateway", "MdOnRtnDepthMarketData", 0));
-    topic.AddItem(Item("InstrumentID", quote.InstrumentID.ToString(), 0));
-    m_pCore->OnApiQuote(topic, quote);
+    // A tick has no requester: the gateway's tick topic serves, given the instrument.
+    const bool reuse = topic.empty() && !m_bTickTopicInUse;
+    if (!reuse) topic.AddItem(Item("CThostApiGateway", "MdOnRtnDepthMarketData", 0));
+    CTopic& published = reuse ? m_TickTopic : topic;
+    published.SetItem("InstrumentID", quote.InstrumentID.ToString());
+    m_bTickTopicInUse = m_bTickTopicInUse || reuse;
+    m_pCore->OnApiQuote(published, quote);
+    if (reuse) m_bTickTopicInUse = false;
 }
 
 void CThostApiGateway::OnSubscriptionAnswer(const CThostApiRecordBatch& batch, bool subscribed) {

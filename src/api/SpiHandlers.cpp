@@ -7,39 +7,35 @@
 using namespace TradeApi;
 
 namespace Api {
-namespace {
 
-CThostApiRecordPtr MakeRecord(int type, const CThostFtdcRspInfoField* info, int requestId, bool isLast) {
-    auto record = std::make_shared<CThostApiRecord>();
+// The type, the request id and is-last flag, and the error information (all zero
+// without); the parameter is set by the callers.
+CThostApiRecordPtr CThostSpiLink::MakeRecord(int type, const CThostFtdcRspInfoField* info, int requestId,
+                                             bool isLast) {
+    CThostApiWrapper* link = m_pLink.load();
+    CThostApiRecordPtr record = link ? link->TakeSpareRecord() : nullptr;
+    if (!record) record = std::make_shared<CThostApiRecord>();
     record->m_nType = type;
     record->m_nRequestID = requestId;
     record->m_bIsLast = isLast;
-    if (info) record->m_RspInfo = *info;
+    if (info)
+        record->m_RspInfo = *info;
+    else
+        record->m_RspInfo = CThostFtdcRspInfoField{};
     return record;
 }
 
-template <class T>
-CThostApiRecordPtr MakeRecord(int type, const T* field, const CThostFtdcRspInfoField* info, int requestId,
-                              bool isLast) {
-    CThostApiRecordPtr record = MakeRecord(type, info, requestId, isLast);
-    if (field) record->m_Param = *field;
-    return record;
+CThostApiRecordPtr CThostSpiLink::MakeEvent(int type) {
+    return MakeRecord(type, static_cast<const int*>(nullptr), nullptr, 0, true);
 }
 
-CThostApiRecordPtr MakeEvent(int type) { return MakeRecord(type, nullptr, 0, true); }
-
-CThostApiRecordPtr MakeEvent(int type, int value) {
-    CThostApiRecordPtr record = MakeEvent(type);
-    record->m_Param = value;
-    return record;
-}
+CThostApiRecordPtr CThostSpiLink::MakeEvent(int type, int value) { return MakeRecord(type, &value, nullptr, 0, true); }
 
 // The error callback: the parameter holds a second copy of the error information.
-CThostApiRecordPtr MakeError(int type, const CThostFtdcRspInfoField* info, int requestId, bool isLast) {
+CThostApiRecordPtr CThostSpiLink::MakeError(int type, const CThostFtdcRspInfoField* info, int requestId,
+                                            bool isLast) {
     return MakeRecord(type, info, info, requestId, isLast);
 }
-
-}  // namespace
 
 void CThostSpiLink::Post(CThostApiRecordPtr record) {
     record->m_nSource = m_nSource;

@@ -24,6 +24,22 @@ public:
 protected:
     // Stamps the record with the source and passes it on (or drops it when detached).
     void Post(CThostApiRecordPtr record);
+    // A record of a callback by its kind (see the .cpp), made from one of the wrapper's
+    // spare records when it has one.
+    CThostApiRecordPtr MakeRecord(int type, const TradeApi::CThostFtdcRspInfoField* info, int requestId, bool isLast);
+    template <class T>
+    CThostApiRecordPtr MakeRecord(int type, const T* field, const TradeApi::CThostFtdcRspInfoField* info,
+                                  int requestId, bool isLast) {
+        CThostApiRecordPtr record = MakeRecord(type, info, requestId, isLast);
+        if (field)
+            record->SetField(*field);
+        else
+            record->m_Param = VxDataType::CVxParam();
+        return record;
+    }
+    CThostApiRecordPtr MakeEvent(int type);
+    CThostApiRecordPtr MakeEvent(int type, int value);
+    CThostApiRecordPtr MakeError(int type, const TradeApi::CThostFtdcRspInfoField* info, int requestId, bool isLast);
 
 private:
     std::atomic<CThostApiWrapper*> m_pLink;

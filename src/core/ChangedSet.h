@@ -56,8 +56,13 @@ public:
     std::size_t size() const { return items_.size(); }
     // The records in the order they first changed.
     const std::vector<const T*>& Items() const { return items_; }
-    // The form the refresh topics carry.
-    std::set<const T*> ToSet() const { return std::set<const T*>(items_.begin(), items_.end()); }
+    // The form the refresh topics carry; built from the sorted records, each placed at
+    // the end without a search (a burst of ticks changes thousands of quotes).
+    std::set<const T*> ToSet() const {
+        std::vector<const T*> sorted(items_);
+        std::sort(sorted.begin(), sorted.end());
+        return std::set<const T*>(sorted.begin(), sorted.end());
+    }
 
 private:
     std::size_t SlotOf(const T* record) const {

@@ -253,8 +253,10 @@ const CInstrumentPositions& CCoreStorage::InstrumentPositions(const InstrumentID
     return it == m_InstrumentPositions.end() ? kNone : it->second;
 }
 
-std::set<CCoreStorage::Quote*>& CCoreStorage::LegCombinationQuotes(const InstrumentID& legID) {
-    return m_LegCombinationQuotes[legID];
+const std::set<CCoreStorage::Quote*>& CCoreStorage::LegCombinationQuotes(const InstrumentID& legID) const {
+    static const std::set<Quote*> kNone;
+    auto it = m_LegCombinationQuotes.find(legID);
+    return it == m_LegCombinationQuotes.end() ? kNone : it->second;
 }
 
 const CPointerSet<CCoreStorage::Detail>& CCoreStorage::PositionDetails(const Position::Key& key) {

@@ -184,7 +184,8 @@ public:
     std::set<Trade*>& InstrumentTrades(const InstrumentID& id);
     std::set<Detail*>& InstrumentPositionDetails(const InstrumentID& id);
     const CInstrumentPositions& InstrumentPositions(const InstrumentID& id) const;
-    std::set<Quote*>& LegCombinationQuotes(const InstrumentID& legID);
+    // An empty set for an id that is no leg (nothing is added for it: every tick asks).
+    const std::set<Quote*>& LegCombinationQuotes(const InstrumentID& legID) const;
     const CPointerSet<Detail>& PositionDetails(const Position::Key& key);
     const std::set<InstrumentID>& ProductIDs() const { return m_ProductIDs; }
 

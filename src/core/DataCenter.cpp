@@ -174,9 +174,11 @@ void CVxDataCenter::ApplyTradeToOrder(const Trade& trade) {
 // ---- Quotes.
 
 void CVxDataCenter::PostQuote(const Quote& quote) {
-    if (Dispatcher::CDispatcherAgent* agent = GetAgent()) {
-        agent->Post(InstrumentTopic("CORE_MARKETDATA", "OnQuote", quote.InstrumentID), CVxParam(quote));
-    }
+    Dispatcher::CDispatcherAgent* agent = GetAgent();
+    if (!agent) return;
+    // Few instruments have a listener: the quote is copied only for those.
+    m_QuoteTopic.SetItem("InstrumentID", quote.InstrumentID.ToString());
+    if (agent->Reaches(m_QuoteTopic)) agent->Post(m_QuoteTopic, CVxParam(quote));
 }
 
 void CVxDataCenter::OnQuote(const Quote& quote) {
@@ -224,7 +226,9 @@ void CVxDataCenter::OnQuote(const Quote& quote) {
 }
 
 void CVxDataCenter::RecomputeCombinationQuotes(const InstrumentID& legID) {
-    auto combinations = LegCombinationQuotes(legID);  // a copy: storing may touch the index
+    const auto& legOf = LegCombinationQuotes(legID);
+    if (legOf.empty()) return;
+    auto combinations = legOf;  // a copy: storing may touch the index
     for (Quote* combination : combinations) {
         const Instrument* instrument = combination->Instrument;
         if (!instrument) continue;

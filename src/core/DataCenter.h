@@ -16,6 +16,7 @@
 #include "core/CoreStorage.h"
 #include "core/OrderManager.h"
 #include "datatype/VxDescriptors.h"
+#include "dispatcher/Topic.h"
 
 // The day's counters the trading limits are checked against.
 struct CTradingDayStat {
@@ -145,4 +146,6 @@ private:
     std::set<const Order*> m_CountedOpenOrders;
     std::set<const Order*> m_CountedCancelOrders;
     std::map<InstrumentID, int> m_CancelCountByInstrument;
+    // ("CORE_MARKETDATA", "OnQuote", 1) with the instrument of the quote posted last.
+    Dispatcher::CTopic m_QuoteTopic{Dispatcher::Item("CORE_MARKETDATA", "OnQuote", 1)};
 };

@@ -208,10 +208,10 @@ void CVxCore::OnApiQuote(const CTopic& topic, const Quote& quote) {
     // The feed brings quotes in bursts, one message each. Their changes are published
     // together once the messages queued by now are handled: one refresh for a burst
     // instead of one per quote.
-    m_bApplyingQuote = true;
+    m_bHoldingRefresh = true;
     OnQuote(quote);
-    m_bApplyingQuote = false;
-    m_pAgent->Post(topic, CVxParam(quote));
+    m_bHoldingRefresh = false;
+    if (m_pAgent->Reaches(topic)) m_pAgent->Post(topic, CVxParam(quote));
     if (!m_bRefreshPosted) {
         m_bRefreshPosted = true;
         m_pAgent->Post(RefreshTopic(), CVxParam(), m_pAgent->GetAgentName());
@@ -226,7 +226,11 @@ void CVxCore::ApplySnapshot(const std::vector<Quote>& quotes, const Account& acc
         CoreLog(VxLog::LevelWarning, "交易数据已初始化, 忽略新的持仓快照");
         return;
     }
+    // The snapshot's quotes are published together once it is loaded, not one by one.
+    m_bHoldingRefresh = true;
     LoadSnapshot(quotes, account, details);
+    m_bHoldingRefresh = false;
+    PublishRefreshData();
     RefreshPositionSubscriber();
 }
 
@@ -255,19 +259,19 @@ void CVxCore::ReloadDay(bool newDay) {
 }
 
 void CVxCore::PublishRefreshData() {
-    if (m_bApplyingQuote) return;  // the refresh OnApiQuote posts publishes it
+    if (m_bHoldingRefresh) return;  // published once the quotes are applied
     // Taken and cleared first: a receiver that changes records has them published by
     // the next flush instead of losing the marks.
-    const auto account = ChangedAccount().ToSet();
-    const auto orders = ChangedOrders().ToSet();
-    const auto quotes = ChangedQuotes().ToSet();
-    const auto trades = ChangedTrades().ToSet();
-    const auto positions = ChangedPositions().ToSet();
-    const auto details = ChangedDetails().ToSet();
-    const auto combines = ChangedCombines().ToSet();
+    auto account = ChangedAccount().ToSet();
+    auto orders = ChangedOrders().ToSet();
+    auto quotes = ChangedQuotes().ToSet();
+    auto trades = ChangedTrades().ToSet();
+    auto positions = ChangedPositions().ToSet();
+    auto details = ChangedDetails().ToSet();
+    auto combines = ChangedCombines().ToSet();
     ClearChanged();
-    auto send = [this](const char* name, const auto& set) {
-        if (!set.empty()) m_pAgent->Send(Service("GUI_REFRESHDATA", name), CVxParam(set));
+    auto send = [this](const char* name, auto& set) {
+        if (!set.empty()) m_pAgent->Send(Service("GUI_REFRESHDATA", name), CVxParam(std::move(set)));
     };
     send("Account", account);
     send("Order", orders);

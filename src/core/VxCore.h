@@ -165,8 +165,9 @@ private:
 
     bool m_bAllInited = false;
     bool m_bWasAllInited = false;
-    // A quote from the feed is being applied: its changes wait for the posted refresh.
-    bool m_bApplyingQuote = false;
+    // Quotes are being applied (one from the feed, or the snapshot's): their changes
+    // wait for one publication.
+    bool m_bHoldingRefresh = false;
     // The core's own refresh topic is posted and not yet delivered.
     bool m_bRefreshPosted = false;
     std::unique_ptr<Dispatcher::CDispatcherAgentWindow> m_pAgent;

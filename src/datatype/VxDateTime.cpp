@@ -175,17 +175,44 @@ void CVxTypeDateTime::SetTime(int hour, int minute, int second) {
     SetLocal(Day(), hour * 3600 + minute * 60 + second);
 }
 
+namespace {
+
+// The number written by text[at, at + n) when those are all digits.
+bool ReadDigits(std::string_view text, std::size_t at, std::size_t n, int& out) {
+    int value = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    out = value;
+    return true;
+}
+
+}  // namespace
+
 void CVxTypeDateTime::SetDateFromText(std::string_view text) {
     int year = -1, month = -1, day = -1;
-    int* parts[] = {&year, &month, &day};
-    ScanInts(text, "%4d%2d%2d", parts, 3);
+    // The API's own form "YYYYMMDD" (every tick carries it) is read directly.
+    const bool plain = text.size() == 8 && ReadDigits(text, 0, 4, year) && ReadDigits(text, 4, 2, month) &&
+                       ReadDigits(text, 6, 2, day);
+    if (!plain) {
+        year = month = day = -1;
+        int* parts[] = {&year, &month, &day};
+        ScanInts(text, "%4d%2d%2d", parts, 3);
+    }
     SetDate(year, month, day);
 }
 
 void CVxTypeDateTime::SetTimeFromText(std::string_view text) {
     int hour = -1, minute = -1, second = -1;
-    int* parts[] = {&hour, &minute, &second};
-    ScanInts(text, "%d:%d:%d", parts, 3);
+    // The API's own form "HH:MM:SS" is read directly.
+    const bool plain = text.size() == 8 && text[2] == ':' && text[5] == ':' && ReadDigits(text, 0, 2, hour) &&
+                       ReadDigits(text, 3, 2, minute) && ReadDigits(text, 6, 2, second);
+    if (!plain) {
+        hour = minute = second = -1;
+        int* parts[] = {&hour, &minute, &second};
+        ScanInts(text, "%d:%d:%d", parts, 3);
+    }
     SetTime(hour, minute, second);
 }
 

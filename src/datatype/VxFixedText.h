@@ -40,10 +40,16 @@ public:
     const char* c_str() const { return text_; }
     bool IsEmpty() const { return text_[0] == '\0'; }
 
-    // Byte-wise equality and order (as unsigned bytes).
-    friend bool operator==(const CVxFixedText& a, const CVxFixedText& b) { return a.View() == b.View(); }
+    // Byte-wise equality and order (as unsigned bytes). The field is zero-filled past its
+    // text, so whole fields compare as their texts do, without measuring either (records
+    // are kept in maps by these fields).
+    friend bool operator==(const CVxFixedText& a, const CVxFixedText& b) {
+        return std::memcmp(a.text_, b.text_, kSize) == 0;
+    }
     friend bool operator!=(const CVxFixedText& a, const CVxFixedText& b) { return !(a == b); }
-    friend bool operator<(const CVxFixedText& a, const CVxFixedText& b) { return a.View() < b.View(); }
+    friend bool operator<(const CVxFixedText& a, const CVxFixedText& b) {
+        return std::memcmp(a.text_, b.text_, kSize) < 0;
+    }
 
 private:
     char text_[kSize] = {};

@@ -2,6 +2,7 @@
 // the checked cast that reads it back.
 #pragma once
 
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -27,6 +28,7 @@ public:
     class holder : public placeholder {
     public:
         explicit holder(const T& value) : held(value) {}
+        explicit holder(T&& value) : held(std::move(value)) {}
         const std::type_info& type() const override { return typeid(T); }
         placeholder* clone() const override { return new holder<T>(held); }
         T held;
@@ -35,6 +37,10 @@ public:
     CVxParam() = default;
     template <typename T>
     CVxParam(const T& value) : content_(new holder<T>(value)) {}  // implicit by design
+    // A temporary is moved in (a refresh's set of thousands of records is not copied).
+    template <typename T, typename = std::enable_if_t<!std::is_reference<T>::value && !std::is_const<T>::value &&
+                                                      !std::is_same<T, CVxParam>::value>>
+    CVxParam(T&& value) : content_(new holder<T>(std::move(value))) {}
     CVxParam(const CVxParam& other) : content_(other.content_ ? other.content_->clone() : nullptr) {}
     CVxParam(CVxParam&& other) noexcept : content_(other.content_) { other.content_ = nullptr; }
     CVxParam& operator=(CVxParam other) {

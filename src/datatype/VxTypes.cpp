@@ -14,8 +14,10 @@ void AssignFixedText(char* field, std::size_t size, std::string_view text, std::
     std::memset(field, 0, size);
     if (size == 0) return;
     std::size_t length = Platform::Utf8PrefixLength(text, size - 1);
-    // Drop whole characters from the end until the GBK bytes fit the limit.
-    while (gbkLimit > 0 && length > 0 && Platform::GbkLength(text.substr(0, length)) > gbkLimit)
+    // Drop whole characters from the end until the GBK bytes fit the limit. A character
+    // takes no more bytes in GBK than in UTF-8, so a text whose UTF-8 fits has nothing
+    // to measure.
+    while (gbkLimit > 0 && length > gbkLimit && Platform::GbkLength(text.substr(0, length)) > gbkLimit)
         length = Platform::Utf8PrefixLength(text, length - 1);
     std::memcpy(field, text.data(), length);
 }

@@ -1,27 +1,46 @@
 // Dispatcher tables and deliveries: the subscription index, take-over chains, posted
-// publications shared by their queued deliveries, sends, and the timer thread.
+// publications shared by their queued deliveries, sends, the agents' stamped topics
+// with what they reached, and the timer thread.
 #include "dispatcher/Dispatcher.h"
 
 #include <algorithm>
 #include <atomic>
+#include <boost/container/small_vector.hpp>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <iterator>
 #include <list>
 #include <map>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 #include <utility>
-#include <vector>
 
 #include "dispatcher/SubCallback.h"
 
 namespace Dispatcher {
+
+namespace detail {
+
+struct Subscription {
+    CTopic topic;
+    long id = 0;
+    long takenOverBy = 0;
+    Platform::HWND window = 0;
+    Platform::PostTarget target;  // the window, looked up once for the posts
+    std::string agentName;
+    std::set<long> takenOver;
+};
+
+}  // namespace detail
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using detail::Subscription;
 
 constexpr long kCallCounterStart = 20000;
 
@@ -43,16 +62,6 @@ struct PostedPayload {
     std::shared_ptr<const CTopic> topic;
 };
 
-struct Subscription {
-    CTopic topic;
-    long id = 0;
-    long takenOverBy = 0;
-    Platform::HWND window = 0;
-    Platform::PostTarget target;  // the window, looked up once for the posts
-    std::string agentName;
-    std::set<long> takenOver;
-};
-
 // Each subscription sits at the node reached by following its items in order.
 struct IndexNode {
     std::map<Item, std::unique_ptr<IndexNode>> children;
@@ -65,16 +74,118 @@ struct Timer {
     long id;
 };
 
+// A hash of an item's number, key and value, a word at a time (items are short).
+class ItemHash {
+public:
+    explicit ItemHash(const Item& item) {
+        Mix(static_cast<unsigned>(item.number));
+        Mix(item.key);
+        Mix(item.value);
+        hash_ ^= hash_ >> 31;
+        hash_ *= 0x9E3779B97F4A7C15ull;
+        hash_ ^= hash_ >> 29;
+    }
+    std::uint64_t value() const { return hash_; }
+
+private:
+    void Mix(std::uint64_t word) { hash_ = (hash_ ^ word) * 0x100000001b3ull; }
+    void Mix(const std::string& text) {
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            Mix(word);
+        }
+        std::uint64_t tail = text.size();
+        for (; i < text.size(); ++i) tail = tail << 8 | static_cast<unsigned char>(text[i]);
+        Mix(tail);
+    }
+    std::uint64_t hash_ = 14695981039346656037ull;
+};
+
+// The items a publication is matched with, in item order: the published items, with
+// the publisher's stamp in place of any item of the stamp's key. A cheap fingerprint of
+// the published items apart from that key finds the publisher's stamped copy; the
+// items' hashes, which the matching needs, are worked out only when it runs.
+class ItemView {
+public:
+    struct Entry {
+        const Item* item;
+        std::uint64_t hash;  // 0 until Hash()
+    };
+    ItemView(const CTopic& topic, const Item* stamp, std::uint64_t stampHash) {
+        bool placed = stamp == nullptr;
+        for (const Item& item : topic.items()) {
+            if (stamp && item.key == stamp->key) continue;
+            if (!placed && !(item < *stamp)) {
+                items_.push_back({stamp, stampHash});
+                placed = true;
+            }
+            items_.push_back({&item, 0});
+            // Sizes, the number and the value's ends: ids of instruments differ there.
+            const std::string& v = item.value;
+            const std::uint64_t ends =
+                v.empty() ? 0 : static_cast<unsigned char>(v.front()) << 8 | static_cast<unsigned char>(v.back());
+            const std::uint64_t word = static_cast<std::uint64_t>(static_cast<unsigned>(item.number)) << 32 ^
+                                       item.key.size() << 24 ^ v.size() << 16 ^ ends;
+            fingerprint_ = (fingerprint_ ^ word) * 0x100000001b3ull;
+        }
+        if (!placed) items_.push_back({stamp, stampHash});
+    }
+    void Hash() {
+        for (Entry& entry : items_)
+            if (entry.hash == 0) entry.hash = ItemHash(*entry.item).value();
+    }
+    using Iterator = const Entry*;
+    Iterator begin() const { return items_.data(); }
+    Iterator end() const { return items_.data() + items_.size(); }
+    std::uint64_t Fingerprint() const { return fingerprint_; }
+    // Whether the topic holds exactly these items (a stamped topic the view was made for).
+    bool SameItems(const CTopic& topic) const {
+        if (topic.size() != items_.size()) return false;
+        auto it = topic.items().begin();
+        for (const Entry& entry : items_) {
+            if (*it++ != *entry.item) return false;
+        }
+        return true;
+    }
+
+private:
+    boost::container::small_vector<Entry, 12> items_;
+    std::uint64_t fingerprint_ = 14695981039346656037ull;
+};
+
 }  // namespace
+
+CStampCache::CStampCache(const std::string& agentName)
+    : stamp_("_AgentName", agentName, 0), stampHash_(ItemHash(stamp_).value()) {}
+
+CStampCache::Entry& CStampCache::Add(const CTopic& topic, std::uint64_t fingerprint) {
+    Entry& entry = entries_[next_];
+    next_ = (next_ + 1) % entries_.size();
+    entry.fingerprint = fingerprint;
+    entry.topic = std::make_shared<const CTopic>(topic.CopyWithItem(stamp_.key, stamp_.value));
+    entry.generation = 0;
+    entry.reached.clear();
+    return entry;
+}
 
 struct CDispatcher::Impl {
     std::atomic<long> subscriptionCounter{10000};
     std::atomic<long> callCounter{kCallCounterStart};
     std::atomic<long> nodeCounter{30000};
 
-    mutable std::mutex subscriptionLock;  // subscriptions and index
+    mutable std::mutex subscriptionLock;  // subscriptions, index, generation and the matching scratch
     std::map<long, Subscription> subscriptions;
     IndexNode index;
+    // Moves on whenever a subscription is made or removed: what an agent's stamped topic
+    // remembers having reached holds while it stays the same.
+    std::uint64_t generation = 1;
+    std::vector<Subscription*> reached;
+    // The hashes of the index root's items (how many items have each): an item of a
+    // publication that is not among them starts no subscription's path, so most items
+    // of a publication reaching nobody are passed over without a search of the root.
+    std::unordered_map<std::uint64_t, int> rootHashes;
 
     mutable std::mutex nameLock;
     std::map<Platform::HWND, std::string> names;
@@ -87,9 +198,17 @@ struct CDispatcher::Impl {
 
     void Index(Subscription& s);
     void Unindex(const Subscription& s);
-    template <class Visit>
-    void Match(const IndexNode& node, CTopic::Items::const_iterator from, CTopic::Items::const_iterator end,
-               const std::string& target, long chain, Visit& visit) const;
+    // Appends every subscription the items reach to `out`, in index order.
+    void Match(const IndexNode& node, ItemView::Iterator from, ItemView::Iterator end, const std::string& target,
+               long chain, std::vector<Subscription*>& out) const;
+    // What an agent's topic reaches: remembered by its stamp-cache entry, or matched (and
+    // then remembered when the topic has an entry or reaches someone). Null when it
+    // reaches nobody. Under the subscription lock.
+    CStampCache::Entry* Reach(const CTopic& topic, CStampCache& stamps, const std::string& target, long chain);
+    // One publication shared by a delivery posted to each subscription; under the
+    // subscription lock. The parameter stays with the caller when nothing was posted.
+    long PostTo(const std::vector<Subscription*>& to, std::shared_ptr<const CTopic> topic,
+                VxDataType::CVxParam& param);
     void TimerLoop();
 };
 
@@ -97,7 +216,10 @@ void CDispatcher::Impl::Index(Subscription& s) {
     IndexNode* node = &index;
     for (const Item& item : s.topic.items()) {
         auto& child = node->children[item];
-        if (!child) child = std::make_unique<IndexNode>();
+        if (!child) {
+            child = std::make_unique<IndexNode>();
+            if (node == &index) ++rootHashes[ItemHash(item).value()];
+        }
         node = child.get();
     }
     node->subscribers.emplace(s.id, &s);
@@ -113,26 +235,63 @@ void CDispatcher::Impl::Unindex(const Subscription& s) {
         IndexNode* node = path[depth];
         if (!node->subscribers.empty() || !node->children.empty()) break;
         path[depth - 1]->children.erase(*item);
+        if (depth == 1) {
+            auto root = rootHashes.find(ItemHash(*item).value());
+            if (--root->second == 0) rootHashes.erase(root);
+        }
     }
 }
 
-// Visits every subscription whose topic is a subset of the published items [from, end)
-// exactly once: depth first over the index, in item order.
-template <class Visit>
-void CDispatcher::Impl::Match(const IndexNode& node, CTopic::Items::const_iterator from,
-                              CTopic::Items::const_iterator end, const std::string& target, long chain,
-                              Visit& visit) const {
+// Every subscription whose topic is a subset of the items [from, end), exactly once:
+// depth first over the index, in item order.
+void CDispatcher::Impl::Match(const IndexNode& node, ItemView::Iterator from, ItemView::Iterator end,
+                              const std::string& target, long chain, std::vector<Subscription*>& out) const {
     if (node.children.empty()) return;
     for (auto it = from; it != end; ++it) {
-        auto found = node.children.find(*it);
+        if (&node == &index && rootHashes.count(it->hash) == 0) continue;
+        auto found = node.children.find(*it->item);
         if (found == node.children.end()) continue;
         const IndexNode& child = *found->second;
         for (const auto& entry : child.subscribers) {
-            const Subscription& s = *entry.second;
-            if (s.takenOverBy == chain && (target.empty() || s.agentName == target)) visit(s);
+            Subscription* s = entry.second;
+            if (s->takenOverBy == chain && (target.empty() || s->agentName == target)) out.push_back(s);
         }
-        Match(child, std::next(it), end, target, chain, visit);
+        Match(child, std::next(it), end, target, chain, out);
     }
+}
+
+CStampCache::Entry* CDispatcher::Impl::Reach(const CTopic& topic, CStampCache& stamps, const std::string& target,
+                                            long chain) {
+    ItemView view(topic, &stamps.Stamp(), stamps.StampHash());
+    CStampCache::Entry* entry =
+        stamps.Find(view.Fingerprint(), [&view](const CTopic& stamped) { return view.SameItems(stamped); });
+    if (entry && entry->generation == generation && entry->chain == chain && entry->target == target)
+        return entry->reached.empty() ? nullptr : entry;
+    view.Hash();
+    reached.clear();
+    Match(index, view.begin(), view.end(), target, chain, reached);
+    if (reached.empty() && !entry) return nullptr;
+    if (!entry) entry = &stamps.Add(topic, view.Fingerprint());
+    entry->generation = generation;
+    entry->chain = chain;
+    entry->target = target;
+    entry->reached.assign(reached.begin(), reached.end());
+    return entry->reached.empty() ? nullptr : entry;
+}
+
+long CDispatcher::Impl::PostTo(const std::vector<Subscription*>& to, std::shared_ptr<const CTopic> topic,
+                               VxDataType::CVxParam& param) {
+    const long callId = ++callCounter;
+    auto publication = std::make_shared<PostedPayload>(callId, std::move(topic));
+    publication->param.swap(param);
+    long count = 0;
+    for (const Subscription* s : to) {
+        if (Platform::PostMessage(s->target, WM_DISPATCH_POSTED, static_cast<Platform::WPARAM>(s->id), callId,
+                                  publication))
+            ++count;
+    }
+    if (count == 0) publication->param.swap(param);
+    return count;
 }
 
 void CDispatcher::Impl::TimerLoop() {
@@ -186,6 +345,7 @@ bool CDispatcher::UnregisterAgent(Platform::HWND window) {
 long CDispatcher::Subscribe(const CTopic& topic, Platform::HWND window, long takeOverMode) {
     const long id = ++impl_->subscriptionCounter;
     std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
+    ++impl_->generation;
     Subscription& s = impl_->subscriptions[id];
     s.topic = topic;
     s.id = id;
@@ -219,6 +379,7 @@ bool CDispatcher::Unsubscribe(long id) {
     auto& table = impl_->subscriptions;
     auto it = table.find(id);
     if (it == table.end()) return false;
+    ++impl_->generation;
     Subscription& s = it->second;
     // What s took over goes to s's own taker, or becomes free.
     for (long taken : s.takenOver) {
@@ -237,37 +398,29 @@ bool CDispatcher::Unsubscribe(long id) {
     return true;
 }
 
-long CDispatcher::Post(CTopic topic, VxDataType::CVxParam& param, const std::string& target, long chain) {
-    return Post(std::make_shared<const CTopic>(std::move(topic)), param, target, chain);
+long CDispatcher::Post(const CTopic& topic, VxDataType::CVxParam& param, const std::string& target, long chain) {
+    ItemView view(topic, nullptr, 0);
+    view.Hash();
+    std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
+    impl_->reached.clear();
+    impl_->Match(impl_->index, view.begin(), view.end(), target, chain, impl_->reached);
+    if (impl_->reached.empty()) return 0;
+    return impl_->PostTo(impl_->reached, std::make_shared<const CTopic>(topic), param);
 }
 
-long CDispatcher::Post(std::shared_ptr<const CTopic> topic, VxDataType::CVxParam& param, const std::string& target,
-                       long chain) {
-    const long callId = ++impl_->callCounter;
-    auto publication = std::make_shared<PostedPayload>(callId, std::move(topic));
-    publication->param.swap(param);
-    long count = 0;
-    {
-        std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
-        const auto& items = publication->topic->items();
-        auto post = [&](const Subscription& s) {
-            if (Platform::PostMessage(s.target, WM_DISPATCH_POSTED, static_cast<Platform::WPARAM>(s.id), callId,
-                                      publication))
-                ++count;
-        };
-        impl_->Match(impl_->index, items.begin(), items.end(), target, chain, post);
-    }
-    if (count == 0) publication->param.swap(param);
-    return count;
+long CDispatcher::Post(const CTopic& topic, CStampCache& stamps, VxDataType::CVxParam& param,
+                       const std::string& target, long chain) {
+    std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
+    const CStampCache::Entry* entry = impl_->Reach(topic, stamps, target, chain);
+    return entry ? impl_->PostTo(entry->reached, entry->topic, param) : 0;
 }
 
-long CDispatcher::Send(const CTopic& topic, const VxDataType::CVxParam& param, const std::string& target, long chain) {
-    std::vector<std::pair<long, Platform::HWND>> receivers;
-    {
-        std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
-        auto collect = [&](const Subscription& s) { receivers.emplace_back(s.id, s.window); };
-        impl_->Match(impl_->index, topic.items().begin(), topic.items().end(), target, chain, collect);
-    }
+namespace {
+
+// The receivers of a send, taken under the subscription lock and called after it.
+using Receivers = boost::container::small_vector<std::pair<long, Platform::HWND>, 8>;
+
+long SendTo(const Receivers& receivers, const CTopic& topic, const VxDataType::CVxParam& param) {
     SentDelivery delivery{&topic, &param};
     long count = 0;
     for (const auto& r : receivers) {
@@ -276,6 +429,40 @@ long CDispatcher::Send(const CTopic& topic, const VxDataType::CVxParam& param, c
             ++count;
     }
     return count;
+}
+
+}  // namespace
+
+long CDispatcher::Send(const CTopic& topic, const VxDataType::CVxParam& param, const std::string& target, long chain) {
+    ItemView view(topic, nullptr, 0);
+    view.Hash();
+    Receivers receivers;
+    {
+        std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
+        impl_->reached.clear();
+        impl_->Match(impl_->index, view.begin(), view.end(), target, chain, impl_->reached);
+        for (const Subscription* s : impl_->reached) receivers.emplace_back(s->id, s->window);
+    }
+    return SendTo(receivers, topic, param);
+}
+
+long CDispatcher::Send(const CTopic& topic, CStampCache& stamps, const VxDataType::CVxParam& param,
+                       const std::string& target, long chain) {
+    Receivers receivers;
+    std::shared_ptr<const CTopic> stamped;  // held: a receiver's own publications may replace the entry
+    {
+        std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
+        const CStampCache::Entry* entry = impl_->Reach(topic, stamps, target, chain);
+        if (!entry) return 0;
+        for (const Subscription* s : entry->reached) receivers.emplace_back(s->id, s->window);
+        stamped = entry->topic;
+    }
+    return SendTo(receivers, *stamped, param);
+}
+
+bool CDispatcher::Reaches(const CTopic& topic, CStampCache& stamps, const std::string& target, long chain) {
+    std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
+    return impl_->Reach(topic, stamps, target, chain) != nullptr;
 }
 
 bool CDispatcher::Deliver(long callId, SubCallbackBase* callback) {

@@ -3,9 +3,12 @@
 // and the id counters. Agents (DispatcherAgent.h) are its only direct users.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datatype/VxParam.h"
 #include "dispatcher/Topic.h"
@@ -14,6 +17,11 @@
 namespace Dispatcher {
 
 class SubCallbackBase;
+class CDispatcher;
+
+namespace detail {
+struct Subscription;
+}
 
 // Window messages from the dispatcher to agent windows.
 // Posted: wParam = subscription or timer id, lParam = call id (0 for a timer); the
@@ -25,6 +33,45 @@ constexpr Platform::UINT WM_DISPATCH_SENT = 0x9D83;
 struct SentDelivery {
     const CTopic* topic;
     const VxDataType::CVxParam* param;
+};
+
+// The topics one agent published lately, each kept stamped with ("_AgentName", the
+// agent's name, 0) and with the subscriptions it reached. Publishing a topic again
+// copies nothing, and matches nothing while no subscription was made or removed
+// meanwhile; a topic that reaches nobody is never copied. Used on the agent's thread.
+class CStampCache {
+public:
+    explicit CStampCache(const std::string& agentName);
+    const Item& Stamp() const { return stamp_; }
+    std::uint64_t StampHash() const { return stampHash_; }
+
+private:
+    friend class CDispatcher;
+    struct Entry {
+        std::uint64_t fingerprint = 0;
+        std::shared_ptr<const CTopic> topic;  // stamped; null for an unused entry
+        // What the topic reached with `target` and `chain` while the dispatcher's
+        // subscriptions were at `generation` (0: nothing remembered).
+        std::uint64_t generation = 0;
+        std::string target;
+        long chain = 0;
+        std::vector<detail::Subscription*> reached;
+    };
+    // The entry with that fingerprint whose stamped topic `same` accepts, or null.
+    template <class Same>
+    Entry* Find(std::uint64_t fingerprint, Same same) {
+        for (Entry& entry : entries_) {
+            if (entry.topic && entry.fingerprint == fingerprint && same(*entry.topic)) return &entry;
+        }
+        return nullptr;
+    }
+    // A new entry for the topic, in place of the oldest.
+    Entry& Add(const CTopic& topic, std::uint64_t fingerprint);
+
+    Item stamp_;
+    std::uint64_t stampHash_;
+    std::array<Entry, 16> entries_;
+    std::size_t next_ = 0;
 };
 
 class CDispatcher {
@@ -44,13 +91,17 @@ public:
     // `target` when it is not empty; only those taken over by `chain` when it is not 0).
     // The parameter is moved into the publication when at least one delivery was
     // posted, and left with the caller otherwise. Returns the number posted.
-    long Post(CTopic topic, VxDataType::CVxParam& param, const std::string& target, long chain);
-    // The same with a topic that the deliveries share with the caller (it is never
-    // changed again).
-    long Post(std::shared_ptr<const CTopic> topic, VxDataType::CVxParam& param, const std::string& target,
-              long chain);
+    long Post(const CTopic& topic, VxDataType::CVxParam& param, const std::string& target, long chain);
     // Delivers at once to every matching subscription; returns how many windows answered.
     long Send(const CTopic& topic, const VxDataType::CVxParam& param, const std::string& target, long chain);
+    // The same for an agent: the topic is published with the cache's stamp in place of
+    // any "_AgentName" item, and the cache keeps it and what it reached.
+    long Post(const CTopic& topic, CStampCache& stamps, VxDataType::CVxParam& param, const std::string& target,
+              long chain);
+    long Send(const CTopic& topic, CStampCache& stamps, const VxDataType::CVxParam& param,
+              const std::string& target, long chain);
+    // Whether a publication of the topic by that agent would reach some subscription.
+    bool Reaches(const CTopic& topic, CStampCache& stamps, const std::string& target, long chain);
     // Runs the posted delivery `callId` whose message is being dispatched on this thread.
     // False, with nothing run, when that message carries no such publication.
     bool Deliver(long callId, SubCallbackBase* callback);

@@ -7,13 +7,12 @@ namespace {
 
 const VxDataType::CVxParam kNoParam;
 const CTopic kNoTopic;
-const std::string kAgentNameKey = "_AgentName";
 
 }  // namespace
 
 CDispatcherAgent::CDispatcherAgent(Platform::HWND* window, const std::string& name)
     : window_(window), name_(name), dispatcher_(CDispatcher::GetInstance()),
-      life_(boost::make_local_shared<Life>()) {}
+      life_(boost::make_local_shared<Life>()), stamps_(name) {}
 
 CDispatcherAgent::~CDispatcherAgent() {
     life_->destroyed = true;
@@ -73,21 +72,17 @@ bool CDispatcherAgent::KillTimer(long id) {
     return dispatcher_->KillTimer(id);
 }
 
-std::shared_ptr<const CTopic> CDispatcherAgent::Stamped(const CTopic& topic) {
-    if (!stamped_ || !stamped_->EqualsApartFrom(topic, kAgentNameKey))
-        stamped_ = std::make_shared<const CTopic>(topic.CopyWithItem(kAgentNameKey, name_));
-    return stamped_;
-}
-
 long CDispatcherAgent::Post(const CTopic& topic, VxDataType::CVxParam param, const std::string& target, long chain) {
-    return dispatcher_->Post(Stamped(topic), param, target, chain);
+    return dispatcher_->Post(topic, stamps_, param, target, chain);
 }
 
 long CDispatcherAgent::Send(const CTopic& topic, const VxDataType::CVxParam& param, const std::string& target,
                             long chain) {
-    // Held here: a receiver's own publications may replace the agent's kept topic.
-    const std::shared_ptr<const CTopic> stamped = Stamped(topic);
-    return dispatcher_->Send(*stamped, param, target, chain);
+    return dispatcher_->Send(topic, stamps_, param, target, chain);
+}
+
+bool CDispatcherAgent::Reaches(const CTopic& topic, const std::string& target, long chain) {
+    return dispatcher_->Reaches(topic, stamps_, target, chain);
 }
 
 // The entry's count is taken before the callback runs, so a one-shot subscription

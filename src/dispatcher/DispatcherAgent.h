@@ -40,11 +40,16 @@ public:
     // After KillTimer the callback never runs, even when its message is already queued.
     bool KillTimer(long id);
 
-    // Both stamp the topic with ("_AgentName", this agent's name, 0).
+    // Both stamp the topic with ("_AgentName", this agent's name, 0). The agent keeps
+    // the topics it published lately with what they reached (see CStampCache), so a
+    // caller may publish one topic object again and again with other items.
     long Post(const CTopic& topic, VxDataType::CVxParam param = VxDataType::CVxParam(),
               const std::string& target = std::string(), long chain = 0);
     long Send(const CTopic& topic, const VxDataType::CVxParam& param = VxDataType::CVxParam(),
               const std::string& target = std::string(), long chain = 0);
+    // Whether a publication of the topic would reach some subscription: a publisher
+    // whose parameter is costly to make asks first.
+    bool Reaches(const CTopic& topic, const std::string& target = std::string(), long chain = 0);
 
     const std::string& GetAgentName() const { return name_; }
     Platform::HWND GetAgentWindow() const { return *window_; }
@@ -76,18 +81,13 @@ private:
     void RunEntry(long id, Run run);
     Platform::LRESULT OnPosted(long id, long callId);
     Platform::LRESULT OnSent(long id, const SentDelivery* delivery);
-    // The topic with ("_AgentName", this agent's name, 0). The last one made is kept and
-    // handed out again while the agent publishes the same topic (a stream of refreshes),
-    // since making one copies every item.
-    std::shared_ptr<const CTopic> Stamped(const CTopic& topic);
-
     Platform::HWND* window_;
     Platform::HWND agentId_ = 0;
     std::map<long, Entry> entries_;
     std::string name_;
     CDispatcher* dispatcher_;
     boost::local_shared_ptr<Life> life_;
-    std::shared_ptr<const CTopic> stamped_;
+    CStampCache stamps_;
 };
 
 // An agent with a hidden window of its own, for components that have no window.

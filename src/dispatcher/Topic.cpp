@@ -27,6 +27,28 @@ int CTopic::GetInt(const std::string& key) const {
     return item ? item->number : 0;
 }
 
+CTopic& CTopic::SetItem(const std::string& key, const std::string& value, int number) {
+    auto first = items_.end();
+    for (auto it = items_.begin(); it != items_.end();) {
+        if (it->key != key) {
+            ++it;
+        } else if (first == items_.end()) {
+            first = it++;
+        } else {
+            it = items_.erase(it);
+        }
+    }
+    if (first == items_.end()) {
+        items_.insert(Item(key, value, number));
+        return *this;
+    }
+    auto node = items_.extract(first);
+    node.value().value = value;
+    node.value().number = number;
+    items_.insert(std::move(node));
+    return *this;
+}
+
 CTopic CTopic::CopyWithout(const std::string& key) const {
     CTopic out;
     for (const Item& item : items_)
@@ -44,18 +66,6 @@ bool CTopic::IsSubsetOf(const CTopic& other) const {
     for (const Item& item : items_)
         if (other.items_.find(item) == other.items_.end()) return false;
     return true;
-}
-
-bool CTopic::EqualsApartFrom(const CTopic& other, const std::string& key) const {
-    auto a = items_.begin(), b = other.items_.begin();
-    for (;;) {
-        while (a != items_.end() && a->key == key) ++a;
-        while (b != other.items_.end() && b->key == key) ++b;
-        if (a == items_.end() || b == other.items_.end()) return a == items_.end() && b == other.items_.end();
-        if (*a != *b) return false;
-        ++a;
-        ++b;
-    }
 }
 
 std::string CTopic::ToString() const {

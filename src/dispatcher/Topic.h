@@ -45,6 +45,10 @@ public:
     std::string GetAgentName() const { return GetValue("_AgentName"); }
     int GetTID() const { return GetInt("TID"); }
 
+    // Replaces every item of the key by the one item (key, value, number), in the place
+    // of the first one (no allocation when the value fits where the old one was): a
+    // topic published again and again for another instrument.
+    CTopic& SetItem(const std::string& key, const std::string& value, int number = 0);
     CTopic CopyWithout(const std::string& key) const;
     // Replaces every item of the key by the one item (key, value, 0).
     CTopic CopyWithItem(const std::string& key, const std::string& value) const;
@@ -52,8 +56,6 @@ public:
     bool operator==(const CTopic& o) const { return items_ == o.items_; }
     bool operator!=(const CTopic& o) const { return !(*this == o); }
     bool IsSubsetOf(const CTopic& other) const;
-    // True when both hold the same items apart from those with the key.
-    bool EqualsApartFrom(const CTopic& other, const std::string& key) const;
     std::string ToString() const;
 
     const Items& items() const { return items_; }

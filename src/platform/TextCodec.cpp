@@ -105,6 +105,7 @@ std::size_t Utf8PrefixLength(std::string_view utf8, std::size_t maxBytes) {
 }
 
 std::size_t GbkPrefixLength(std::string_view gbk, std::size_t maxBytes) {
+    if (gbk.size() <= maxBytes) return gbk.size();  // all of it fits: nothing to cut
     std::size_t i = 0;
     while (i < gbk.size()) {
         std::size_t n = SkipGbk(gbk.substr(i));

@@ -2,7 +2,6 @@
 // the machine's TZ never matters).
 #include "sim/ChinaTime.h"
 
-#include <cstdio>
 
 namespace Sim {
 namespace {
@@ -64,18 +63,36 @@ TimeMs FromChina(int year, int month, int day, int hour, int minute, int second)
            kChinaOffsetMs;
 }
 
+namespace {
+
+// The last `width` decimal digits of a non-negative value, zero-padded (every tick is
+// stamped with these texts).
+void PutDigits(std::string& out, int value, int width) {
+    char digits[8];
+    for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+    out.append(digits, static_cast<std::size_t>(width));
+}
+
+}  // namespace
+
 std::string DateText(TimeMs t) {
-    ChinaClockTime c = ToChina(t);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d", c.year, c.month, c.day);
-    return buf;
+    const ChinaClockTime c = ToChina(t);
+    std::string text;
+    PutDigits(text, c.year, 4);
+    PutDigits(text, c.month, 2);
+    PutDigits(text, c.day, 2);
+    return text;
 }
 
 std::string TimeText(TimeMs t) {
-    ChinaClockTime c = ToChina(t);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", c.hour, c.minute, c.second);
-    return buf;
+    const ChinaClockTime c = ToChina(t);
+    std::string text;
+    PutDigits(text, c.hour, 2);
+    text += ':';
+    PutDigits(text, c.minute, 2);
+    text += ':';
+    PutDigits(text, c.second, 2);
+    return text;
 }
 
 bool ParseDate(const std::string& text, TimeMs& midnight) {

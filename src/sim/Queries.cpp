@@ -26,7 +26,7 @@ CThostFtdcInstrumentField InstrumentField(const Instrument& in) {
     CThostFtdcInstrumentField f{};
     SetText(f.InstrumentID, in.id);
     SetText(f.ExchangeID, in.exchange);
-    SetUtf8(f.InstrumentName, in.name);
+    SetText(f.InstrumentName, in.nameGbk);
     SetText(f.ExchangeInstID, in.id);
     SetText(f.ProductID, in.productId);
     f.ProductClass = in.productClass;

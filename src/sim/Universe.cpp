@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/TextCodec.h"
 #include "sim/ChinaTime.h"
 
 namespace Sim {
@@ -146,11 +147,17 @@ std::string StrikeText(double strike, int decimals) {
 
 }  // namespace
 
+namespace {
+
+// 10 to the powers 0..6, exactly (a tick has at most six decimals).
+constexpr double kTens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+
+}  // namespace
+
 double RoundToTick(double price, double tick) {
     if (tick <= 0) return price;
     double n = std::round(price / tick);
-    int d = TickDecimals(tick);
-    double scale = std::pow(10.0, d);
+    const double scale = kTens[TickDecimals(tick)];
     return std::round(n * tick * scale) / scale;
 }
 
@@ -162,7 +169,7 @@ bool IsOnTick(double price, double tick) {
 
 int TickDecimals(double tick) {
     int d = 0;
-    while (d < 6 && std::fabs(tick * std::pow(10.0, d) - std::round(tick * std::pow(10.0, d))) > 1e-9) ++d;
+    while (d < 6 && std::fabs(tick * kTens[d] - std::round(tick * kTens[d])) > 1e-9) ++d;
     return d;
 }
 
@@ -183,6 +190,7 @@ Universe Universe::Build(const std::string& tradingDay, std::size_t size) {
     auto add = [&u](Instrument in) {
         in.index = static_cast<int>(u.instruments_.size());
         in.decimals = TickDecimals(in.tick);
+        in.nameGbk = Platform::Utf8ToGbk(in.name);
         u.byId_.emplace(in.id, in.index);
         u.instruments_.push_back(std::move(in));
     };

@@ -17,6 +17,7 @@ struct Instrument {
     std::string exchange;   // "SHFE", "DCE", "CZCE", "CFFEX"
     std::string productId;
     std::string name;       // UTF-8
+    std::string nameGbk;    // the same in GBK, as the instrument answers carry it
     char productClass = '1';
     int multiple = 1;
     double tick = 1;

@@ -24,6 +24,7 @@ int CViewQuoteBlock::ContentHeight(int count, int width) {
 }
 
 LRESULT CViewQuoteBlock::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    Platform::NotifyVisibility(m_hWnd, TRUE);
     Subscribe(Views::RefreshTopic("Quote"), boost::function<void(const std::set<const CVxStructQuote*>&)>(
                                                 [this](const std::set<const CVxStructQuote*>& q) { OnRefreshQuote(q); }));
     return TRUE;
@@ -61,6 +62,7 @@ void CViewQuoteBlock::BroadcastApplySettings(CSettingsChangeFlags* flags) {
             if (IsWindow()) m_Tiles.back()->Create(m_hWnd, at.x, at.y, this);
         }
     }
+    m_bBehind = false;
     m_nPosition = 0;
     ScrollTo(0);
 }
@@ -163,7 +165,26 @@ LRESULT CViewQuoteBlock::OnRButtonDown(UINT, WPARAM, LPARAM, BOOL&) {
     return 0;
 }
 
+LRESULT CViewQuoteBlock::OnVisibilityChanged(UINT, WPARAM shown, LPARAM, BOOL&) {
+    if (shown && m_bBehind) CatchUp();
+    return 0;
+}
+
+void CViewQuoteBlock::CatchUp() {
+    m_bBehind = false;
+    for (const auto& tile : m_Tiles) {
+        if (const CVxStructQuote* quote = Views::LookupQuote(*this, tile->GetQuote().InstrumentID)) {
+            tile->SetQuote(*quote);
+            tile->EndHighlight();
+        }
+    }
+}
+
 void CViewQuoteBlock::OnRefreshQuote(const std::set<const CVxStructQuote*>& quotes) {
+    if (!IsWindowVisible()) {
+        m_bBehind = m_bBehind || !m_Tiles.empty();
+        return;
+    }
     for (const CVxStructQuote* quote : quotes) {
         if (!quote) continue;
         auto it = m_TileOf.find(quote->InstrumentID);

@@ -1,7 +1,9 @@
 // The pane "报价块": the current custom group's instruments (less its exceptions) as a
 // scrollable grid of quote tiles, 180 by 120 pixels apart with a margin of 5. A refresh
-// redraws the changed tiles with their update pictures for half a second. The group's
-// quotes are subscribed by the quote table.
+// redraws the changed tiles with their update pictures for half a second. While the
+// pane is not on the screen (its tab or pop-out hidden) refreshes only note that the
+// tiles are behind; they are given the core's quotes when it is shown again. The
+// group's quotes are subscribed by the quote table.
 #pragma once
 
 #include <chrono>
@@ -34,6 +36,7 @@ public:
         MESSAGE_HANDLER(Platform::WM_VSCROLL, OnVScroll)
         MESSAGE_HANDLER(Platform::WM_MOUSEWHEEL, OnMouseWheel)
         MESSAGE_HANDLER(Platform::WM_RBUTTONDOWN, OnRButtonDown)
+        MESSAGE_HANDLER(Platform::WM_VISIBILITYCHANGED, OnVisibilityChanged)
     END_MSG_MAP()
 
     // Rebuilds the tiles (everything, or the custom-instruments flag); the children are
@@ -58,6 +61,9 @@ private:
     Platform::LRESULT OnVScroll(Platform::UINT, Platform::WPARAM wParam, Platform::LPARAM, BOOL&);
     Platform::LRESULT OnMouseWheel(Platform::UINT, Platform::WPARAM wParam, Platform::LPARAM, BOOL&);
     Platform::LRESULT OnRButtonDown(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
+    Platform::LRESULT OnVisibilityChanged(Platform::UINT, Platform::WPARAM shown, Platform::LPARAM, BOOL&);
+    // Gives every tile the core's quote of its instrument (after refreshes it missed).
+    void CatchUp();
     int ViewWidth() const;
     int ViewHeight() const;
     // Places the tiles for the width and shows the grid's top.
@@ -80,4 +86,6 @@ private:
             EndHighlight(id, due);
         }};
     int m_nPosition = 0;
+    // Refreshes came while the pane was not on the screen.
+    bool m_bBehind = false;
 };

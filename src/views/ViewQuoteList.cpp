@@ -131,14 +131,21 @@ void CViewQuoteList::MoveCurInst(int step) {
     }
 }
 
+// The changed cells are painted with the next paint pass, once for every refresh that
+// came meanwhile.
 void CViewQuoteList::OnRefreshQuote(const std::set<const CVxStructQuote*>& quotes) {
     if (!CurrentGroup()) return;
-    bool inView = false;
-    for (const CVxStructQuote* quote : quotes) {
-        if (!quote || m_List.GetItems().Find(quote->InstrumentID) < 0) continue;
-        const int row = m_List.UpdateItem(*quote);
-        inView = inView || (m_List.IsWindow() && m_List.IsItemVisible(row, -1, true));
+    const int rows = m_List.GetCount();
+    if (quotes.size() <= static_cast<std::size_t>(rows) || !CVxCore::HasInstance()) {
+        for (const CVxStructQuote* quote : quotes) {
+            if (quote && m_List.GetItems().Find(quote->InstrumentID) >= 0) m_List.UpdateItem(*quote);
+        }
+        return;
     }
-    // Drawn as they come; a burst that changed only rows out of view has nothing to draw.
-    if (inView) m_List.UpdateWindow();
+    // More quotes than rows (the whole market ticked): each row looks for its own.
+    CVxCore& core = CVxCore::GetInstance();
+    for (int row = 0; row < rows; ++row) {
+        const CVxStructQuote* quote = core.GetQuote(m_List.GetRowAt(row)->InstrumentID);
+        if (quote && quotes.count(quote)) m_List.UpdateItem(*quote);
+    }
 }

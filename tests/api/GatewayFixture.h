@@ -8,6 +8,7 @@
 #include <boost/tuple/tuple.hpp>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -58,7 +59,9 @@ struct FakeCore : Api::IGatewayCore {
     }
     void OnApiQuote(const CTopic& topic, const VxDataType::CVxStructQuote& quote) override {
         quotes.emplace_back(topic, quote);
+        if (duringQuote) duringQuote(topic);
     }
+    std::function<void(const CTopic&)> duringQuote;  // runs inside each quote's handling
     void OnExchangeStatus(VxDataType::CVxEnumExchangeType exchange, VxDataType::CVxEnumInstrumentStatus status) override {
         statuses.emplace_back(exchange.code, status.code);
     }

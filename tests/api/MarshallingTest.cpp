@@ -12,6 +12,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <set>
+#include <utility>
 
 #include "FakeApi.h"
 #include "ScopedEnv.h"
@@ -29,8 +32,12 @@ namespace {
 
 struct RecordingWrapper : Api::CThostApiWrapper {
     using CThostApiWrapper::CThostApiWrapper;
-    void OnApiMessage(const CThostApiRecordBatch& batch) override { batches.push_back(batch); }
+    void OnApiMessage(const CThostApiRecordBatch& batch) override {
+        batches.push_back(batch);
+        if (during) std::exchange(during, nullptr)();
+    }
     std::vector<CThostApiRecordBatch> batches;
+    std::function<void()> during;  // runs once, inside the next batch's handling
 };
 
 CThostFtdcInvestorField Investor(const char* id) {
@@ -81,6 +88,31 @@ TEST_F(Marshalling, RecordsOfOneRequestAreHandedOverTogetherWithTheLast) {
     EXPECT_EQ(wrapper->batches[0].First().m_nType, Api::kOnRspQryInvestor);
     EXPECT_EQ(wrapper->PendingRecords(), 0);
     EXPECT_EQ(wrapper->OpenBatchCount(), 0u);
+}
+
+// Records cross to the GUI thread in batches: a handler that runs a loop of its own
+// while records of its batch still wait and new ones arrive gets every record once, in
+// the order the API made them.
+TEST_F(Marshalling, ALoopInsideAHandlerKeepsTheRecordsInOrder) {
+    auto investors = [](std::vector<const char*> ids) {
+        return [ids](CThostFtdcTraderSpi& spi) {
+            for (const char* id : ids) {
+                CThostFtdcInvestorField f = Investor(id);
+                spi.OnRspQryInvestor(&f, nullptr, 0, true);
+            }
+        };
+    };
+    wrapper->during = [&] {
+        factory.Trader()->Callback(investors({"D", "E"}));
+        factory.Trader()->Flush();
+        Platform::PumpMessages();
+    };
+    factory.Trader()->Callback(investors({"A", "B", "C"}));
+    Settle();
+    std::vector<std::string> order;
+    for (const auto& batch : wrapper->batches) order.push_back(InvestorsOf(batch).at(0));
+    EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+    EXPECT_EQ(wrapper->PendingRecords(), 0);
 }
 
 TEST_F(Marshalling, WhatTheRecordHolds) {
@@ -221,6 +253,81 @@ TEST_F(Marshalling, NoObjectWhenTheCreatorGivesNone) {
     wrapper->CreateTraderApi();
     EXPECT_EQ(wrapper->TraderApi(), nullptr);
     EXPECT_TRUE(factory.traderJournals.back()->released);
+}
+
+// What each handed-over record held, and which record object it was; the records
+// themselves are not kept, so they become spares for the API threads.
+struct SummarizingWrapper : Api::CThostApiWrapper {
+    using CThostApiWrapper::CThostApiWrapper;
+    void OnApiMessage(const CThostApiRecordBatch& batch) override {
+        for (const auto& record : batch.m_Records) {
+            std::string held = record->m_Param.empty() ? "(none)" : "?";
+            if (const int* value = record->Field<int>()) held = std::to_string(*value);
+            if (const auto* tick = record->Field<CThostFtdcDepthMarketDataField>()) held = tick->InstrumentID;
+            if (const auto* info = record->Field<CThostFtdcRspInfoField>()) held = "error " + std::to_string(info->ErrorID);
+            seen.push_back({record.get(), record->m_nType, record->m_nRequestID, record->ErrorID(), held});
+        }
+    }
+    struct Seen {
+        const void* record;
+        int type, requestId, error;
+        std::string held;
+    };
+    std::vector<Seen> seen;
+};
+
+// A record handled and used again for another callback holds only what that callback
+// gave: no field, error information or request id of the callback it held before.
+TEST(MarshallingSpares, ARecordUsedAgainHoldsOnlyWhatItsNewCallbackGave) {
+    FakeApiFactory factory;
+    SummarizingWrapper wrapper(&factory);
+    wrapper.CreateTraderApi();
+    wrapper.CreateMdApi(false);
+    auto round = [&](std::function<void(CThostFtdcTraderSpi&)> trader, std::function<void(CThostFtdcMdSpi&)> md) {
+        factory.Trader()->Callback(std::move(trader));
+        factory.Trader()->Flush();
+        factory.Md()->Callback(std::move(md));
+        factory.Md()->Flush();
+        Platform::PumpMessages();
+    };
+    round(
+        [](CThostFtdcTraderSpi& spi) {
+            CThostFtdcRspInfoField info{};
+            info.ErrorID = 31;
+            spi.OnRspError(&info, 0, true);
+            CThostFtdcInvestorField f = Investor("A");
+            spi.OnRspQryInvestor(&f, &info, 0, true);
+        },
+        [](CThostFtdcMdSpi& spi) {
+            CThostFtdcDepthMarketDataField tick{};
+            std::strcpy(tick.InstrumentID, "rb1205");
+            spi.OnRtnDepthMarketData(&tick);
+        });
+    std::set<const void*> first;
+    for (const auto& s : wrapper.seen) first.insert(s.record);
+    wrapper.seen.clear();
+    round(
+        [](CThostFtdcTraderSpi& spi) {
+            spi.OnRspQryOrder(nullptr, nullptr, 0, true);
+            spi.OnFrontDisconnected(4097);
+        },
+        [](CThostFtdcMdSpi& spi) {
+            CThostFtdcDepthMarketDataField tick{};
+            std::strcpy(tick.InstrumentID, "m2409");
+            spi.OnRtnDepthMarketData(&tick);
+        });
+    ASSERT_EQ(wrapper.seen.size(), 3u);
+    int used = 0;
+    for (const auto& s : wrapper.seen) used += first.count(s.record) > 0;
+    EXPECT_GT(used, 0) << "the records of the first round are used again";
+    const std::pair<int, std::string> expected[] = {
+        {Api::kOnRspQryOrder, "(none)"}, {Api::kOnFrontDisconnected, "4097"}, {Api::kMdOnRtnDepthMarketData, "m2409"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(wrapper.seen[i].type, expected[i].first) << i;
+        EXPECT_EQ(wrapper.seen[i].held, expected[i].second) << i;
+        EXPECT_EQ(wrapper.seen[i].error, 0) << i;
+        EXPECT_EQ(wrapper.seen[i].requestId, 0) << i;
+    }
 }
 
 TEST(MarshallingLifetime, RecordsStillQueuedWhenTheWrapperGoesAreNeverHandled) {

@@ -211,6 +211,40 @@ TEST_F(Responses, ReturnsGoToTheCore) {
     ASSERT_EQ(recorder.With("CThostApiGateway", "OnRtnInstrumentStatus").size(), 1u);
 }
 
+// Ticks share the gateway's tick topic, given each tick's instrument. A tick that
+// arrives while the core handles another (the core's handling runs a loop) is handed
+// over with a topic of its own, and the first tick's topic still names its instrument.
+TEST_F(Responses, EachTickIsHandedOverWithItsOwnInstrument) {
+    auto tick = [](const char* id) {
+        return [id](TradeApi::CThostFtdcMdSpi& spi) {
+            CThostFtdcDepthMarketDataField q{};
+            std::strcpy(q.InstrumentID, id);
+            spi.OnRtnDepthMarketData(&q);
+        };
+    };
+    std::vector<std::string> after;
+    core.duringQuote = [&](const CTopic& topic) {
+        if (core.quotes.size() == 2) {
+            Md(tick("m2409"));
+            factory.Md()->Flush();
+            Platform::PumpMessages();
+        }
+        after.push_back(topic.GetValue("InstrumentID"));
+    };
+    Md(tick("rb1205"));
+    Md(tick("IF1201"));
+    Settle();
+    std::vector<std::string> handed;
+    for (const auto& quote : core.quotes) {
+        handed.push_back(quote.first.GetValue("InstrumentID"));
+        EXPECT_EQ(handed.back(), quote.second.InstrumentID.ToString());
+        EXPECT_TRUE(quote.first.items().count(Item("CThostApiGateway", "MdOnRtnDepthMarketData")));
+        EXPECT_EQ(quote.first.size(), 2u);
+    }
+    EXPECT_EQ(handed, (std::vector<std::string>{"rb1205", "IF1201", "m2409"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"rb1205", "m2409", "IF1201"}));
+}
+
 TEST_F(Responses, MarketDataSubscriptionsFollowTheFront) {
     Listen("MdOnRspUserLogin");
     Listen("MdOnFrontDisconnected");

@@ -87,6 +87,8 @@ TEST(DateTime, TradingApiDateAndTimeTexts) {
         {"2024", "--:--:--", "2024/01/01 00:00:00"},
         {"abcdefgh", "25:00:00", "2000/01/01 00:00:00"},
         {"21000101", "12:00", "2000/01/01 12:00:00"},  // a missing second counts as 0
+        {"2024 301", "12:3a:00", "2024/01/01 12:03:00"},  // eight characters, not the API's form
+        {"20240230", "23:59:59", "2024/03/01 23:59:59"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CVxTypeDateTime(c.date, c.time, 6).ToString(), c.text) << c.date << ' ' << c.time;

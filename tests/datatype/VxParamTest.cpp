@@ -77,3 +77,21 @@ TEST(VxParam, CopiesOwnTheirValueAndSwapMovesWithoutCopying) {
     e1.swap(e2);
     EXPECT_TRUE(e1.empty());
 }
+
+// A temporary is moved into the parameter; a named value is copied and left as it was.
+TEST(VxParam, TemporariesAreMovedInAndNamedValuesCopied) {
+    std::vector<int> named{1, 2, 3};
+    const int* data = named.data();
+    CVxParam copied(named);
+    EXPECT_EQ(named.size(), 3u);
+    EXPECT_NE(param_cast<std::vector<int>>(&copied)->data(), data);
+    const std::vector<int> constant{4};
+    CVxParam fromConst(std::move(constant));  // a const value cannot be moved from: copied
+    EXPECT_EQ(constant.size(), 1u);
+    CVxParam moved(std::move(named));
+    ASSERT_NE(param_cast<std::vector<int>>(&moved), nullptr);
+    EXPECT_EQ(param_cast<std::vector<int>>(&moved)->data(), data);
+    EXPECT_EQ(moved.type(), typeid(std::vector<int>));
+    CVxParam again(std::move(moved));  // a parameter is moved as a parameter, not held in one
+    EXPECT_EQ(again.type(), typeid(std::vector<int>));
+}

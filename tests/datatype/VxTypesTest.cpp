@@ -184,6 +184,8 @@ TEST(FixedTexts, CutsOnlyAtCharacterBoundaries) {
     EXPECT_EQ(instrumentName.View().size(), 30u);
     CVxTypeInstrumentName mixed("螺纹钢2410abcdefghijklmnop");
     EXPECT_EQ(mixed.View(), "螺纹钢2410abcdefghij");
+    EXPECT_EQ(CVxTypeInstrumentName("螺纹钢2410abcdefg").View(), "螺纹钢2410abcdefg");  // 20 bytes, 17 in GBK
+    EXPECT_EQ(CVxTypeInstrumentName("螺纹钢2410abcdefghijk").View(), "螺纹钢2410abcdefghij");  // 24 bytes, 21 in GBK
     // A message of 80 GBK bytes keeps 40 Chinese characters.
     std::string message;
     for (int i = 0; i < 50; ++i) message += "错";

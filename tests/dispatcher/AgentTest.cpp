@@ -4,7 +4,9 @@
 
 #include <iterator>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Probe.h"
 #include "dispatcher/DispatcherAgent.h"
@@ -163,6 +165,48 @@ TEST(Agent, EachPublicationCarriesItsOwnTopic) {
         ASSERT_EQ(r.topics.size(), i + 1);
         EXPECT_EQ(r.topics[i].ToString(), published[i].CopyWithItem("_AgentName", "sender").ToString());
     }
+}
+
+// One topic object is given another instrument before each post, for more instruments
+// than the agent keeps topics of, while the deliveries wait: each delivery carries the
+// instrument it was posted with.
+TEST(Agent, ATopicUsedAgainForEachInstrumentKeepsEachDeliverysOwn) {
+    Probe sender("sender"), r("r");
+    r.Listen(kTopic, "got");
+    CTopic tick(kEvent);
+    std::vector<std::string> posted;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            posted.push_back("x" + std::to_string(i % (round + 1) == 0 ? i : 39 - i));
+            tick.SetItem("InstrumentID", posted.back());
+            EXPECT_EQ(sender.Post(tick, CVxParam(posted.back())), 1);
+        }
+    }
+    Pump();
+    ASSERT_EQ(r.topics.size(), posted.size());
+    for (std::size_t k = 0; k < posted.size(); ++k) {
+        EXPECT_EQ(r.topics[k], set_of(kEvent, Item("InstrumentID", posted[k]), Item("_AgentName", "sender"))) << k;
+    }
+}
+
+// What a topic reached is remembered only while no subscription is made or removed.
+TEST(Agent, ReachesFollowsSubscriptionsMadeAndRemovedAfterAPublication) {
+    Probe sender("sender"), r("r");
+    const CTopic one = set_of(kEvent, Item("InstrumentID", "rb2501"));
+    EXPECT_FALSE(sender.Reaches(one));
+    EXPECT_EQ(sender.Post(one), 0);
+    const long id = r.Listen(CTopic(Item("InstrumentID", "rb2501")), "one");
+    EXPECT_TRUE(sender.Reaches(one));
+    EXPECT_FALSE(sender.Reaches(one, "someone else"));
+    EXPECT_FALSE(sender.Reaches(set_of(kEvent, Item("InstrumentID", "rb2505"))));
+    EXPECT_EQ(sender.Post(one), 1);
+    EXPECT_EQ(sender.Send(one), 1);
+    r.Unsubscribe(id);
+    EXPECT_FALSE(sender.Reaches(one));
+    EXPECT_EQ(sender.Post(one), 0);
+    EXPECT_EQ(sender.Send(one), 0);
+    Pump();  // the send ran at once; the post found its subscription gone
+    EXPECT_EQ(r.got, (std::vector<std::string>{"one"}));
 }
 
 // The first receiver of a send publishes other topics through the sending agent; the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 #include <vector>
 
 using Dispatcher::CTopic;
@@ -82,23 +83,26 @@ TEST(Topic, InclusionAndEquality) {
     EXPECT_TRUE(pub.IsSubsetOf(pub));
 }
 
-TEST(Topic, EqualityApartFromAKey) {
-    const Item show("GUI_MainFrame", "Show"), stamp("_AgentName", "a"), other("_AgentName", "b", 2);
+// SetItem leaves one item of the key, the given one, and the other items as they were.
+TEST(Topic, SetItemReplacesEveryItemOfTheKey) {
+    const Item show("GUI_MainFrame", "Show"), id("InstrumentID", "rb2501");
     struct Case {
-        CTopic a, b;
-        bool equal;
+        CTopic topic;
+        std::string value;
+        int number;
+        CTopic expected;
     } cases[] = {
-        {CTopic(), CTopic(), true},
-        {CTopic(stamp), CTopic(), true},
-        {set_of(show, stamp), CTopic(show), true},
-        {set_of(show, stamp), set_of(show, other), true},
-        {set_of(show, stamp), CTopic(Item("GUI_MainFrame", "Show", 1)), false},
-        {set_of(show, stamp), set_of(show, Item("x", "")), false},
-        {CTopic(show), CTopic(), false},
+        {CTopic(show), "rb2505", 0, set_of(show, Item("InstrumentID", "rb2505"))},
+        {set_of(show, id), "rb2505", 0, set_of(show, Item("InstrumentID", "rb2505"))},
+        {set_of(show, id), "a much longer value than the old one", 3,
+         set_of(show, Item("InstrumentID", "a much longer value than the old one", 3))},
+        {set_of(show, id, Item("InstrumentID", "m2409", 2)), "x", 0, set_of(show, Item("InstrumentID", "x"))},
+        {CTopic(), "", 0, CTopic(Item("InstrumentID", ""))},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.a.EqualsApartFrom(c.b, "_AgentName"), c.equal) << c.a.ToString() << " " << c.b.ToString();
-        EXPECT_EQ(c.b.EqualsApartFrom(c.a, "_AgentName"), c.equal) << c.b.ToString() << " " << c.a.ToString();
+    for (auto& c : cases) {
+        const std::string before = c.topic.ToString();
+        EXPECT_EQ(c.topic.SetItem("InstrumentID", c.value, c.number), c.expected) << before;
+        EXPECT_EQ(c.topic.GetValue("InstrumentID"), c.value) << before;
     }
 }
 

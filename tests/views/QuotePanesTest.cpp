@@ -4,6 +4,7 @@
 // click), the depth ladder's subscription by visibility, the instrument list's sort
 // and paced rate queries, and a tick repainting only the cells it changed.
 #include <chrono>
+#include <functional>
 
 #include "PaneFixture.h"
 #include "log/Logger.h"
@@ -175,7 +176,7 @@ TEST_F(QuotePanes, ATickRepaintsOnlyTheCellsItChangedInItsRow) {
     std::set<int> expected = changed;
     expected.insert(bidPrice);  // its colours follow the last price
     EXPECT_TRUE(coverExactly(Testing::TakeInvalidatedRects(quotes), 1, expected));
-    EXPECT_EQ(texts(1), after);  // and it was drawn at once
+    EXPECT_EQ(texts(1), after);
 
     // Half a second later the mark goes: the last price and the bid again, nothing else.
     std::vector<RECT> cleared;
@@ -191,6 +192,69 @@ TEST_F(QuotePanes, ATickRepaintsOnlyTheCellsItChangedInItsRow) {
     tick(3104);
     Testing::Pump();
     EXPECT_TRUE(Testing::TakeInvalidatedRects(quotes).empty());
+}
+
+// A refresh of more quotes than the table has rows (the whole market ticked at once)
+// updates each row from its own quote, and only the table's rows.
+TEST_F(QuotePanes, QuoteTableTakesARefreshLargerThanItself) {
+    StoreQuote("rb2410", 3500);
+    StoreQuote("m2409", 3100);
+    StoreQuote("IF2406", 3800);
+    SetGroup({"m2409"});
+    CViewQuoteList pane;
+    Show(pane, 900, 300);
+    pane.BroadcastApplySettings(nullptr);
+    CVxListCtrlQuote& quotes = pane.List();
+    core->SetAllInited();
+    const CTopic feed(Item("CThostApiGateway", "MdOnRtnDepthMarketData"));
+    for (const char* id : {"rb2410", "m2409", "IF2406"}) {
+        CVxStructQuote quote = *core->GetQuote(id);
+        quote.LastPrice = CVxTypePrice(quote.LastPrice.value + 7);
+        core->OnApiQuote(feed, quote);
+    }
+    Testing::Pump();  // one refresh of the three
+    EXPECT_EQ(Rows(quotes), (std::vector<std::string>{"m2409"}));
+    EXPECT_DOUBLE_EQ(quotes.GetRowAt(0)->LastPrice.value, 3107);
+}
+
+// A tiles pane that is not on the screen (its tab hides it, or the frame around it is
+// hidden) does nothing with the refreshes, and is given the core's quotes when shown.
+TEST_F(QuotePanes, HiddenTilesCatchUpWhenShown) {
+    StoreQuote("rb2410", 3500);
+    SetGroup({"rb2410", "m2409"});
+    CViewQuoteBlock pane;
+    Show(pane, 400, 300);
+    pane.BroadcastApplySettings(nullptr);
+    ASSERT_EQ(pane.Tiles().size(), 2u);
+    CControlQuoteBlock& rb = *pane.Tiles()[0];
+    CControlQuoteBlock& m = *pane.Tiles()[1];
+    struct Way {
+        const char* name;
+        std::function<void()> hide, show;
+    } ways[] = {
+        {"its own window", [&] { pane.ShowWindow(SW_HIDE); }, [&] { pane.ShowWindow(SW_SHOW); }},
+        {"the frame around it", [&] { host.ShowWindow(SW_HIDE); }, [&] { host.ShowWindow(SW_SHOW); }},
+    };
+    double price = 3500;
+    for (const Way& way : ways) {
+        ASSERT_TRUE(Testing::PumpUntil([&] { return rb.IsSettled(); })) << way.name;
+        const std::string shown = rb.GetItemText(1);
+        way.hide();
+        Testing::Pump();
+        StoreQuote("rb2410", ++price);
+        StoreQuote("m2409", price - 400);
+        StoreQuote("rb2410", ++price);
+        EXPECT_EQ(rb.GetItemText(1), shown) << way.name;
+        EXPECT_TRUE(rb.IsSettled()) << way.name;
+        way.show();
+        Testing::Pump();
+        EXPECT_EQ(rb.GetItemText(1), std::to_string(static_cast<int>(price))) << way.name;
+        EXPECT_EQ(m.GetItemText(1), std::to_string(static_cast<int>(price) - 401)) << way.name;
+        EXPECT_TRUE(rb.IsSettled()) << way.name;
+        // Shown, it follows the refreshes again.
+        StoreQuote("rb2410", ++price);
+        EXPECT_EQ(rb.GetItemText(1), std::to_string(static_cast<int>(price))) << way.name;
+    }
 }
 
 TEST_F(QuotePanes, TilesFollowTheGroupAndClickOncePerGesture) {

@@ -408,6 +408,18 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
         }
         return r;
     }
+    case QEvent::Show:
+    case QEvent::Hide: {
+        // Sent to the frame whenever it or an ancestor is shown or hidden.
+        bool r = Base(receiver, e);
+        WindowData* d = DataOfWidget(receiver);
+        if (d && d->frame == receiver && d->notifyVisibility && d->created && !d->destroying &&
+            d->frame->isVisible() != d->toldVisible) {
+            d->toldVisible = d->frame->isVisible();
+            Platform::SendMessage(d->hwnd, WM_VISIBILITYCHANGED, d->toldVisible ? TRUE : FALSE, 0);
+        }
+        return r;
+    }
     case QEvent::Leave: {
         WindowData* d = DataOfWidget(receiver);
         if (d && d->client == receiver && d->trackLeave && d->created) {

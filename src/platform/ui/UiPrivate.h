@@ -93,6 +93,8 @@ struct WindowData {
     ScrollState hscroll;
     bool trackLeave = false;
     bool changingState = false;  // ShowWindow is minimizing, maximizing or restoring
+    bool notifyVisibility = false;  // WM_VISIBILITYCHANGED wanted
+    bool toldVisible = false;       // what it was last told (or was when it asked)
     bool ownsWidget = true;      // false for a widget that belongs to another control
     bool topDisabled = false;  // EnableWindow(FALSE) of a top-level window
     bool destroying = false;

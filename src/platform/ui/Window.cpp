@@ -1199,6 +1199,14 @@ BOOL SetOpaquePaint(HWND hwnd, BOOL opaque) {
     return TRUE;
 }
 
+BOOL NotifyVisibility(HWND hwnd, BOOL notify) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->frame) return FALSE;
+    d->notifyVisibility = notify != FALSE;
+    d->toldVisible = d->frame->isVisible();
+    return TRUE;
+}
+
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF /*key*/, BYTE alpha, DWORD flags) {
     WindowData* d = Data(hwnd);
     if (!d || !d->frame || !d->frame->isWindow()) return FALSE;

@@ -160,6 +160,13 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN region, UINT flags);
 // own) says so, and a repainted part of it then no longer has the windows below it
 // (frames, splitters, panes) drawn first.
 BOOL SetOpaquePaint(HWND hwnd, BOOL opaque);
+// Our own: a window that asked with NotifyVisibility is sent WM_VISIBILITYCHANGED
+// whenever it comes on the screen or leaves it, whether by its own ShowWindow or
+// because an ancestor (a tab's pane, a pop-out frame) was shown or hidden; wParam is
+// TRUE when it is now visible with all its ancestors. A pane that does no work while
+// unseen catches up on it.
+constexpr UINT WM_VISIBILITYCHANGED = 0x9E10;
+BOOL NotifyVisibility(HWND hwnd, BOOL notify);
 
 // Layered windows: alpha 0..255 for the whole window (LWA_ALPHA).
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);

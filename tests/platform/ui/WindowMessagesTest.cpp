@@ -232,6 +232,38 @@ TEST_F(WindowMessages, HiddenAndDisabledStateFollowsStyles) {
     EXPECT_EQ(child.Count(WM_LBUTTONDOWN), 1);
 }
 
+// A window that asked to be told hears whenever it comes on the screen or leaves it: by
+// its own ShowWindow or through an ancestor; a hidden window whose parent is shown
+// stays hidden and hears nothing. Others hear nothing.
+TEST_F(WindowMessages, VisibilityChangesReachWindowsThatAskForThem) {
+    CRecorderWindow middle, inner;
+    ASSERT_TRUE(middle.Create(frame, CRect(120, 20, 300, 200), "", WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(inner.Create(middle, CRect(5, 5, 50, 50), "", WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(NotifyVisibility(inner, TRUE));
+    auto heard = [&] {
+        std::vector<WPARAM> changes;
+        for (const Recorded& r : inner.log)
+            if (r.msg == WM_VISIBILITYCHANGED) changes.push_back(r.w);
+        inner.log.clear();
+        return changes;
+    };
+    heard();
+    middle.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(inner.IsWindowVisible());
+    EXPECT_EQ(heard(), std::vector<WPARAM>{FALSE});
+    middle.ShowWindow(SW_SHOW);
+    EXPECT_EQ(heard(), std::vector<WPARAM>{TRUE});
+    frame.ShowWindow(SW_HIDE);
+    EXPECT_EQ(heard(), std::vector<WPARAM>{FALSE});
+    inner.ShowWindow(SW_HIDE);  // already off the screen: nothing to hear
+    EXPECT_EQ(heard(), std::vector<WPARAM>{});
+    frame.ShowWindow(SW_SHOW);
+    EXPECT_EQ(heard(), std::vector<WPARAM>{});
+    inner.ShowWindow(SW_SHOW);
+    EXPECT_EQ(heard(), std::vector<WPARAM>{TRUE});
+    EXPECT_EQ(child.Count(WM_VISIBILITYCHANGED), 0);
+}
+
 // A window with a minimum size, and a child that lets clicks through to its parent.
 class CLimited : public CRecorderWindow {
 public:
