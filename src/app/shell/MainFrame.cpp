@@ -12,6 +12,7 @@
 #include "app/shell/CommandBar.h"
 #include "app/shell/DialogConnecting.h"
 #include "app/shell/MainMenu.h"
+#include "app/shell/ProgramVersion.h"
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
 #include "dialogs/DialogChangePassword.h"
@@ -55,7 +56,7 @@ private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
         Skin::SetProgramIcon(m_hWnd);
         CStatic(GetDlgItem(kIconId)).SetBitmap(Skin::ProgramIcon(32));
-        SetDlgItemText(1240, std::string("版本:") + kVersionNumber + ", 内部版本" + kBuildText + "_" + m_VersionFull);
+        SetDlgItemText(1240, AppShell::VersionLine(m_VersionFull));
         CenterWindow(GetParent());
         return TRUE;
     }
@@ -64,8 +65,6 @@ private:
         return 0;
     }
     static constexpr int kIconId = 1241;  // the picture of the program's icon
-    static constexpr const char* kVersionNumber = "2.5.4";
-    static constexpr const char* kBuildText = "254";
     std::string m_VersionFull;
 };
 

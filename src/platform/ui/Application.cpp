@@ -10,7 +10,6 @@
 #include <QTimerEvent>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 
 #include "platform/ui/UiPrivate.h"
@@ -149,10 +148,6 @@ using namespace UiPrivate;
 
 bool InitUiApplication(int argc, char** argv) {
     if (g_app) return true;
-    // Without a display named anywhere, run off-screen rather than abort.
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    }
     static std::vector<std::string> args;
     static std::vector<char*> argvCopy;
     static int argcCopy = 0;
