@@ -38,7 +38,7 @@ function(vx_test name)
   target_compile_definitions(${name} PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300 LABELS "${A_LABELS}" ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS "${A_LABELS}")
 endfunction()
 
 # vx_bench(name SOURCES... DEPS ...): one Google Benchmark program.

@@ -66,6 +66,12 @@ LRESULT CDialogLogin::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     Subscribe<void(const CTopic&, const std::string&)>(
         CTopic(Item("GUI_DialogLogin", "Progress")),
         [this](const CTopic& topic, const std::string& text) { OnProgress(topic, text); });
+    Subscribe<void(const CTopic&)>(CTopic(Item("GUI_Message", "FrontDisconnected")), [this](const CTopic&) {
+        if (!m_bAttemptOpen || m_bConnected || m_LocalServerDownHint.empty()) return;
+        Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
+             CVxParam(boost::make_tuple(m_LocalServerDownHint, std::string("提示"))));
+        m_LocalServerDownHint.clear();
+    });
     return TRUE;
 }
 
@@ -160,6 +166,7 @@ void CDialogLogin::OnLogin() {
     if (!BuildLoginRequest(m_Brokers, config.m_ServerGroupID, ProxySettings::FromConfig(config), request)) return;
 
     m_BrokerID = request.broker->BrokerID;
+    m_LocalServerDownHint = LocalServerDownHint(request);
     ApplyBrokerRules(*request.broker, CVxCore::GetInstance());
     if (m_fnSetTitleBarText) m_fnSetTitleBarText(request.broker->TitleBarText);
 

@@ -115,6 +115,9 @@ private:
     long m_TimeoutTimer = 0;
     long m_DeadlineTimer = 0;
     bool m_bAttemptOpen = false;  // from the request until its success, failure or time-out
+    // What to say, once per attempt, when the attempt's servers on this machine are not
+    // there (empty: nothing to say).
+    std::string m_LocalServerDownHint;
     // The server choice entry selected before the server-configuration entry was picked.
     int m_nRememberedServer = 0;
     bool m_bServerRemembered = false;

@@ -26,6 +26,9 @@ public:
 
     // The per-user file folder plus name (see Utility::GetUserFolderPath).
     std::string GetUserFilePath(const std::string& name) const;
+    // The server list the terminal reads: the trader's own brokers.xml in the user folder
+    // once the server dialog saved one there, else the shipped one in the program folder.
+    std::string GetBrokerListPath() const;
 
     std::string UpgradeURL;
     std::string AppID;
