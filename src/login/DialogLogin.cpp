@@ -121,7 +121,9 @@ LRESULT CDialogLogin::OnServerSelChange(WORD, WORD, HWND, BOOL&) {
     }
     {
         CDialogServerConfig serverConfig;
+        m_pServerDialog = &serverConfig;
         serverConfig.DoModal(m_hWnd);
+        m_pServerDialog = nullptr;
     }
     LoadBrokers();
     servers.SetCurSel(m_nRememberedServer >= 0 && m_nRememberedServer < servers.GetCount() - 1 ? m_nRememberedServer : 0);

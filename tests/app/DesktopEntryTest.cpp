@@ -1,9 +1,7 @@
-// The terminal on the desktop: the language of Qt's own dialogs, the desktop entry
-// (valid by desktop-file-validate, with the product's name and the shipped icon) and the
-// one product name in every shipped text that names the product.
+// The terminal on the desktop: the language of Qt's own dialogs, the program's icon in
+// every size and the one product name in every shipped text that names the product.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,15 +22,6 @@ std::string ReadText(const fs::path& path) {
     return text.str();
 }
 
-// The value of a key of the desktop entry's main group.
-std::string EntryValue(const std::string& entry, const std::string& key) {
-    std::istringstream lines(entry);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-    }
-    return std::string();
-}
-
 TEST(Desktop, QtsOwnDialogsFollowTheConstantsElseAChineseDesktop) {
     struct Case {
         const char* configured;
@@ -47,23 +36,9 @@ TEST(Desktop, QtsOwnDialogsFollowTheConstantsElseAChineseDesktop) {
         EXPECT_EQ(AppShell::QtTranslationLocale(c.configured, c.desktop), c.expected) << c.configured << "|" << c.desktop;
 }
 
-TEST(Desktop, TheDesktopEntryIsValidAndNamesTheProductAndItsIcon) {
-    const std::string path = VX_DESKTOP_ENTRY;
-    ASSERT_TRUE(fs::exists(path)) << path;
-    // desktop-file-validate (desktop-file-utils) prints nothing for a valid entry.
-    FILE* check = popen(("desktop-file-validate '" + path + "' 2>&1").c_str(), "r");
-    ASSERT_NE(check, nullptr);
-    std::string report;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, check)) report += buffer;
-    const int status = pclose(check);
-    EXPECT_EQ(status, 0) << "desktop-file-validate is installed (desktop-file-utils) and accepts the entry\n" << report;
-    EXPECT_EQ(report, "");
-
-    const std::string entry = ReadText(path);
-    EXPECT_EQ(EntryValue(entry, "Name"), Utility::kProductName);
-    EXPECT_EQ(EntryValue(entry, "Icon"), AppShell::kDesktopEntry);
-    EXPECT_EQ(fs::path(EntryValue(entry, "Exec")).filename(), "vxterminal");
+// The desktop entry (checked where it is installed, by the install journey) names this
+// icon; the desktop picks the size it shows.
+TEST(Desktop, TheProgramsIconComesInEverySizeTheDesktopAsksFor) {
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const std::string side = std::to_string(size);
         EXPECT_TRUE(fs::exists(fs::path(VX_SOURCE_DIR) / "resources/icons/hicolor" / (side + "x" + side) / "apps" /

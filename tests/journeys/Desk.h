@@ -1,5 +1,7 @@
 // A trader's desk for journeys: a private program folder holding exactly the shipped
-// files (only the broker list points at this desk's broker), private home, data and
+// files (only the broker list points at this desk's broker) or an installed copy's
+// program folder, read-only and as installed (its broker list names the shipped
+// ports: the trader edits the server list), private home, data and
 // temporary folders, a display of its own (an X server without a screen, Xvfb), a
 // simulated broker on free ports that keeps its days in a folder of its own, and the
 // terminal run as a process of its own for each session of the day.
@@ -35,6 +37,10 @@ public:
         // The broker's trading day, fixed so that the day's dates are the same whenever
         // a journey runs (a Monday; the last trading day before it is 20261211).
         std::string tradingDay = "20261214";
+        // An installed program folder to run from instead of a private copy. The desk
+        // makes it read-only; a desk run by root runs the terminal as the unprivileged
+        // user "nobody", for whom read-only holds.
+        std::string installedProgram;
     };
     Desk();
     explicit Desk(Options options);
@@ -58,12 +64,20 @@ public:
     void OnRequest(const std::string& name, DeskRequest handler) { requests_[name] = std::move(handler); }
 
     const std::string& ProgramFolder() const { return program_; }
-    std::string UserFile(const std::string& name) const { return program_ + "/" + name; }
+    // A file of the user folder: the program folder of a private copy, the data folder's
+    // "VxTerminal" beside an installed copy.
+    std::string UserFile(const std::string& name) const;
+    // The broker's fronts, as the server dialog takes them ("127.0.0.1", port).
+    int TradePort() const { return tradePort_; }
+    int MdPort() const { return mdPort_; }
+
     const std::string& OutputFolder() const { return output_; }
 
 private:
     void PrepareProgramFolder();
     void StartDisplay();
+    // Root's terminal runs as "nobody": the desk's folders become its own.
+    void HandFoldersToTheTerminalUser();
     void AddStandardRequests();
 
     Options options_;
