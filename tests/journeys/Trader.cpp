@@ -144,6 +144,10 @@ Trader::Trader(CVxManager& manager, int deskChannel, std::string outputFolder, P
             PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
         });
     });
+    AnswerMenusFromPaths();
+}
+
+void Trader::AnswerMenusFromPaths() {
     SetMenuTestHook([](HMENU menu, HWND) -> UINT {
         if (PendingMenus().empty()) {
             ADD_FAILURE() << "a menu the journey did not expect";
@@ -154,6 +158,17 @@ Trader::Trader(CVxManager& manager, int deskChannel, std::string outputFolder, P
         const UINT command = CommandAt(menu, path, 0);
         EXPECT_NE(command, 0u) << "no menu item " << path.back();
         return command;
+    });
+}
+
+void Trader::PressInMenus(const std::vector<std::pair<UINT, UINT>>& keys) {
+    std::string names;
+    for (const auto& [vk, mods] : keys) names += " " + std::to_string(vk) + (mods ? "+" + std::to_string(mods) : "");
+    Note("keys into the menus:" + names);
+    SetMenuTestHook(nullptr);  // the menus themselves, worked by the keys
+    Testing::PressKeysInPopupMenus(keys, [this](bool pressed) {
+        EXPECT_TRUE(pressed) << "no menu was open for the keys";
+        AnswerMenusFromPaths();
     });
 }
 

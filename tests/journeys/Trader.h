@@ -86,6 +86,9 @@ public:
     void ChooseMenu(const std::vector<std::string>& path);
     // The next popup menu (a context menu) is answered with the item at this path.
     void AnswerNextMenu(const std::vector<std::string>& path);
+    // The next menus are worked with the keyboard only: the keys (vk, MOD_* flags) go one
+    // after another into the menus as they open (call before the key that opens the first).
+    void PressInMenus(const std::vector<std::pair<UINT, UINT>>& keys);
 
     // ---------------------------------------------------------------- dialogs and boxes
     // The next modal dialog to be shown runs `work` inside its own loop; work closes it.
@@ -167,6 +170,8 @@ public:
     void Quit();
 
 private:
+    // Menus are answered from the journey's paths (ChooseMenu, AnswerNextMenu).
+    void AnswerMenusFromPaths();
     static bool IsItemShown(Platform::CTreeViewCtrl& tree, Platform::HTREEITEM item);
 
     CVxManager& manager_;

@@ -116,15 +116,9 @@ BOOL CMainFrame::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lPa
     case WM_COMMAND:
         return OnCommand(LOWORD(wParam)) ? TRUE : FALSE;
     case WM_SYSCOMMAND:
-        if (wParam == SC_MINIMIZE && m_Config.m_MinimizeToTray) {
-            ShowMainWindow(SW_HIDE);
-            if (!m_bTrayInstalled) {
-                m_Tray.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-                m_bTrayInstalled = Shell_NotifyIcon(NIM_ADD, &m_Tray) != FALSE;
-            }
-            return TRUE;
-        }
-        return FALSE;
+        // Minimized to the tray only where the desktop has one to bring it back from;
+        // elsewhere (a desktop without a tray) minimized as usual.
+        return wParam == SC_MINIMIZE && m_Config.m_MinimizeToTray && HideInTray() ? TRUE : FALSE;
     case WM_TIMER:
         if (wParam != static_cast<WPARAM>(CScreenLock::kTimerId)) return FALSE;
         m_ScreenLock.OnTimer(m_Manager.m_LastActivity, GetTickCount(), m_Config.m_AutoLockTime, m_bFirstShown, m_hWnd);
@@ -181,7 +175,23 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
         SendMessage(WM_COMMAND, MainMenu::ID_LOCK, 0);
         return TRUE;
     }
+    if (pMsg->message == WM_SYSKEYDOWN) return OpenMenuByKey(*pMsg) ? TRUE : FALSE;
     return FALSE;
+}
+
+bool CMainFrame::OpenMenuByKey(const MSG& msg) {
+    // In the main window or the popped-out pane (a dialog's Alt keys are its own), while
+    // no modal dialog holds the program; with Ctrl or Shift the keys are something else.
+    if (!IsWindowEnabled() || (GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_SHIFT) & 0x8000)) return false;
+    const HWND root = ::Platform::GetAncestor(msg.hwnd, GA_ROOT);
+    const CVxSplitLayout* layout = m_Manager.m_pSplitLayout;
+    const CVxSplitLayoutPopupFrame* popped = layout ? layout->GetPopupFrame() : nullptr;
+    if (root != m_hWnd && !(popped && popped->IsWindow() && root == popped->m_hWnd)) return false;
+    const UINT vk = static_cast<UINT>(msg.wParam);
+    const int popup = vk == VK_F10 ? 0 : m_pCommandBar->FindAccessKey(vk);
+    if (popup < 0) return false;
+    m_pCommandBar->OpenPopup(popup);
+    return true;
 }
 
 bool CMainFrame::IsProgramWindow(HWND hwnd) const {
@@ -309,6 +319,16 @@ LRESULT CMainFrame::OnClose() {
 
 void CMainFrame::OnShowWindow(bool shown) {
     if (shown) RemoveTrayIcon();
+}
+
+bool CMainFrame::HideInTray() {
+    if (!m_bTrayInstalled) {
+        m_Tray.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+        m_bTrayInstalled = Shell_NotifyIcon(NIM_ADD, &m_Tray) != FALSE;
+    }
+    if (!m_bTrayInstalled) return false;
+    ShowMainWindow(SW_HIDE);
+    return true;
 }
 
 void CMainFrame::RemoveTrayIcon() {

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
@@ -303,6 +304,42 @@ void SendKeyUp(HWND hwnd, UINT vk, UINT mods) { SendKeyEvent(hwnd, QEvent::KeyRe
 void PressKey(HWND hwnd, UINT vk, UINT mods) {
     SendKeyDown(hwnd, vk, mods);
     SendKeyUp(hwnd, vk, mods);
+}
+
+void PressKeysInPopupMenus(const std::vector<std::pair<UINT, UINT>>& keys, std::function<void(bool)> done,
+                           int timeoutMs) {
+    EnsureApplication();
+    if (keys.empty()) {
+        done(true);
+        return;
+    }
+    auto* timer = new QTimer(qApp);
+    auto next = std::make_shared<std::size_t>(0);
+    auto waited = std::make_shared<int>(0);
+    constexpr int kTick = 50;
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* menu = QApplication::activePopupWidget();
+        if (!qobject_cast<QMenu*>(menu)) {
+            *waited += kTick;
+            if (*waited < timeoutMs) return;
+            timer->deleteLater();
+            timer->stop();
+            done(false);
+            return;
+        }
+        *waited = 0;
+        const auto [vk, mods] = keys[*next];
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            Qt::KeyboardModifiers m = Modifiers(mods, 0);
+            QKeyEvent e(type, QtKeyFromVirtualKey(vk), m, KeyText(vk, mods));
+            if (QWidget* open = QApplication::activePopupWidget()) QApplication::sendEvent(open, &e);
+        }
+        if (++*next < keys.size()) return;
+        timer->stop();
+        timer->deleteLater();
+        done(true);
+    });
+    timer->start(kTick);
 }
 
 void TypeText(HWND hwnd, const std::string& utf8) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/WinTypes.h"
@@ -47,6 +48,14 @@ void SendKeyDown(HWND hwnd, UINT vk, UINT mods = 0);
 void SendKeyUp(HWND hwnd, UINT vk, UINT mods = 0);
 void PressKey(HWND hwnd, UINT vk, UINT mods = 0);  // down and up, with its character
 void TypeText(HWND hwnd, const std::string& utf8);  // each character as a key press
+// Presses keys (vk, MOD_* flags) one after another into the popup menus the program
+// shows, as a desktop gives the keyboard to an open menu: each key waits until a popup
+// menu is open and goes to it (after Left or Right along a menu bar, which close one menu
+// and open the next, the next key goes to the new one). Returns at once: the keys go in
+// from the loops that run meanwhile (the menus' own). Then done(true) after the last
+// key, or done(false) when no menu was open for timeoutMs.
+void PressKeysInPopupMenus(const std::vector<std::pair<UINT, UINT>>& keys, std::function<void(bool)> done,
+                           int timeoutMs = 10000);
 
 // The client point in the middle of the first link to `href` that an HTML view shows
 // (to click it); false when it shows no such link.
