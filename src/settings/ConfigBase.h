@@ -33,7 +33,8 @@ public:
     std::string UpgradeURL;
     std::string AppID;
     std::string DefVerFull;
-    // The locale of Qt's own dialogs and controls; empty: the desktop's when it is Chinese.
+    // The locale of Qt's own dialogs and controls; empty: the desktop's when it is Chinese,
+    // else zh_CN.
     std::string QtLanguage;
     std::vector<VxDataType::CVxStructProductAlias> ProductShortChinese;
     std::vector<VxDataType::CVxStructProductAlias> ProductNameAlias;

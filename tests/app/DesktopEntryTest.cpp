@@ -2,12 +2,22 @@
 // every size and the one product name in every shipped text that names the product.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTimer>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "ScopedEnv.h"
+#include "TempDir.h"
 #include "app/shell/DesktopIdentity.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Shell.h"
+#include "settings/ConfigBase.h"
 #include "platform/TextCodec.h"
 #include "settings/ProductName.h"
 
@@ -22,18 +32,47 @@ std::string ReadText(const fs::path& path) {
     return text.str();
 }
 
-TEST(Desktop, QtsOwnDialogsFollowTheConstantsElseAChineseDesktop) {
+TEST(Desktop, QtsOwnDialogsAreChineseWhateverTheDesktopsLanguage) {
     struct Case {
         const char* configured;
         const char* desktop;
         const char* expected;
     };
     const Case cases[] = {
-        {"", "zh_CN", "zh_CN"}, {"", "zh_TW", "zh_TW"}, {"", "en_US", ""},    {"", "", ""},
+        {"", "zh_CN", "zh_CN"}, {"", "zh_TW", "zh_TW"}, {"", "en_US", "zh_CN"}, {"", "", "zh_CN"}, {"", "de_DE", "zh_CN"},
         {"zh_CN", "en_US", "zh_CN"}, {"zh_CN", "", "zh_CN"}, {"zh_TW", "zh_CN", "zh_TW"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AppShell::QtTranslationLocale(c.configured, c.desktop), c.expected) << c.configured << "|" << c.desktop;
+}
+
+// On a desktop in English, Qt's own dialogs are in Chinese as the program's texts are, and
+// a file dialog proposing a name opens in the user's documents folder, not in the folder
+// the program was started from.
+TEST(Desktop, AFileDialogOnAnEnglishDesktopIsChineseAndOpensInTheDocumentsFolder) {
+    const VxTest::TempDir home;
+    fs::create_directory(home.path / "Documents");
+    const VxTest::ScopedEnv h("HOME", home.path.string()), config("XDG_CONFIG_HOME", home / ".config"),
+        all("LC_ALL", ""), messages("LC_MESSAGES", ""), language("LANGUAGE", ""), lang("LANG", "en_US.UTF-8");
+    ASSERT_TRUE(Platform::InitUiApplication());
+    const CConfigBase constants(false);  // no language named: the desktop's decides
+    AppShell::PrepareDesktop(constants);
+
+    QString folder;
+    QStringList buttons;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        folder = dialog->directory().absolutePath();
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>()) buttons << button->text();
+        dialog->reject();
+    });
+    poll.start(50);
+    Platform::CFileDialog save(Platform::FALSE, "csv", "委托.csv", Platform::OFN_OVERWRITEPROMPT, "CSV 文件 (*.csv)|*.csv|", 0);
+    EXPECT_EQ(save.DoModal(), Platform::IDCANCEL);
+    EXPECT_EQ(folder.toStdString(), (home.path / "Documents").string());
+    EXPECT_TRUE(buttons.join("|").contains(QStringLiteral("取消"))) << buttons.join("|").toStdString();
 }
 
 // The desktop entry (checked where it is installed, by the install journey) names this

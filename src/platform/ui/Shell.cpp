@@ -64,6 +64,14 @@ QString QtFilter(const std::string& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
+// The folder a file dialog opens in: the one asked for, else the user's documents folder
+// when there is one, else the home folder (never the program's working folder).
+QString StartFolder(const std::string& initialDir) {
+    if (!initialDir.empty()) return ToQ(initialDir);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 BOOL FileDialog(OPENFILENAME* ofn, bool open) {
     if (!ofn) return FALSE;
     if (g_dialogHook) {
@@ -78,7 +86,7 @@ BOOL FileDialog(OPENFILENAME* ofn, bool open) {
         QString selected = ofn->nFilterIndex >= 1 && static_cast<int>(ofn->nFilterIndex) <= list.size()
                                ? list[static_cast<int>(ofn->nFilterIndex) - 1] : QString();
         QString start = ToQ(ofn->file);
-        if (!ofn->initialDir.empty() && QFileInfo(start).isRelative()) start = QDir(ToQ(ofn->initialDir)).filePath(start);
+        if (QFileInfo(start).isRelative()) start = QDir(StartFolder(ofn->initialDir)).filePath(start);
         QFileDialog::Options opts = QFileDialog::DontUseNativeDialog;
         if (!(ofn->flags & OFN_OVERWRITEPROMPT)) opts |= QFileDialog::DontConfirmOverwrite;
         QString caption = ToQ(ofn->title);

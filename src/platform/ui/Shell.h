@@ -61,6 +61,8 @@ struct OPENFILENAME {
     std::string filter;
     DWORD nFilterIndex = 1;  // 1-based
     std::string file;        // in: proposed name or path; out: the chosen path
+    // Where a proposed name without folder is: empty means the user's documents folder
+    // (the home folder when there is none), never the program's working folder.
     std::string initialDir;
     std::string title;
     std::string defExt;      // added when the typed name has no extension
