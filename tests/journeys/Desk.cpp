@@ -375,6 +375,7 @@ bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::s
         ::setenv("DISPLAY", display_.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::setenv("XDG_RUNTIME_DIR", (temp_ + "/runtime").c_str(), 1);
+        for (const auto& [name, value] : environment_) ::setenv(name.c_str(), value.c_str(), 1);
         Utility::SetModuleFolder(program_);
         Platform::AddDialogTemplateFolder(program_ + "/ui/dialogs");
         static char name[] = "vxterminal";

@@ -60,6 +60,9 @@ public:
     // Settles the broker's day and begins the next trading day.
     void RollToNextDay();
 
+    // An environment variable of the next terminal processes (QT_SCALE_FACTOR, say).
+    void SetTerminalEnvironment(const std::string& name, const std::string& value) { environment_[name] = value; }
+
     // Adds a request the terminal process may make (before RunTerminal).
     void OnRequest(const std::string& name, DeskRequest handler) { requests_[name] = std::move(handler); }
 
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<Sim::Broker> broker_;
     std::map<std::string, DeskRequest> requests_;
     std::map<std::string, std::string> notes_;
+    std::map<std::string, std::string> environment_;
 };
 
 }  // namespace Journey

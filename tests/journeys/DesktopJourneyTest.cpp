@@ -11,6 +11,7 @@
 
 #include "Desk.h"
 #include "Trader.h"
+#include "app/shell/CommandBar.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogChangePassword.h"
@@ -116,6 +117,39 @@ TEST(Desktop, ASecondStartOnTheSameUserFolderBringsTheRunningTerminalForward) {
         EXPECT_TRUE(trader.WaitFor([&] { return !IsIconic(frame) && IsWindowVisible(frame); }, 5000))
             << "the running terminal did not come forward";
         EXPECT_EQ(UserFiles(desk), before) << "the second start wrote the first one's files";
+        trader.Quit();
+    }));
+}
+
+// Whether the window lies wholly inside the area.
+::testing::AssertionResult Inside(HWND window, const RECT& area, const std::string& name) {
+    RECT rc{};
+    GetWindowRect(window, &rc);
+    if (rc.left >= area.left && rc.top >= area.top && rc.right <= area.right && rc.bottom <= area.bottom && rc.right > rc.left)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << " at " << rc.left << "," << rc.top << " " << rc.right - rc.left << "x"
+                                         << rc.bottom - rc.top << ", the screen's work area " << area.right - area.left
+                                         << "x" << area.bottom - area.top;
+}
+
+TEST(Desktop, AWindowSavedAtOneScaleFitsTheScreenAtAnother) {
+    Desk desk;  // a screen of 1600 by 1000
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        Testing::RestoreFromTitleBar(trader.MainFrame());  // from maximized to its size of 1280 by 800
+        trader.Wait(300);
+        trader.Quit();
+    }));
+    // The same screen at twice the scale: 800 by 500 of the program's units.
+    desk.SetTerminalEnvironment("QT_SCALE_FACTOR", "2");
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        RECT area{};
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+        EXPECT_EQ(area.right - area.left, 800);
+        EXPECT_TRUE(Inside(trader.MainFrame(), area, "the main window"));
+        EXPECT_TRUE(Inside(trader.App().m_pMainFrame->GetCommandBar().m_hWnd, area, "the menu"));
+        for (const char* pane : {"资金账户", "标准下单板"}) EXPECT_TRUE(Inside(trader.App().PaneWindow(pane), area, pane));
         trader.Quit();
     }));
 }

@@ -255,6 +255,8 @@ void CMainFrame::ApplySettings(const CSettingsChangeFlags* flags) {
         UpdateLayout();
         if (layout) layout->ApplyLayout();
         if (!flags || flags->bReset) CenterWindow();
+        // A size stored on another screen, or at another scale, fits this one.
+        ::Platform::FitWindowToWorkArea(m_hWnd);
         // An amount of transparency, kept within what the options offer.
         const int alpha = std::clamp(m_Config.m_LayeredWindowAlpha, 0, kLayeredAlphaLimit);
         const DWORD exStyle = GetWindowExStyle(m_hWnd);

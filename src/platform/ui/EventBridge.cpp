@@ -368,7 +368,12 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
     case QEvent::Move: {
         bool r = Base(receiver, e);
         WindowData* d = DataOfWidget(receiver);
-        if (d && d->frame == receiver && d->created && !d->destroying) LayoutAndReport(*d);
+        if (d && d->frame == receiver && d->created && !d->destroying) {
+            // The desktop framed the window after it was fitted: it fits again, frame and all.
+            if (d->keepInWorkArea && d->frame->windowHandle() && d->frame->windowHandle()->frameMargins() != d->fittedFrame)
+                FitWindowToWorkArea(d->hwnd);
+            if ((d = DataOfWidget(receiver))) LayoutAndReport(*d);
+        }
         return r;
     }
     case QEvent::Close: {

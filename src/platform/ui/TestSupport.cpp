@@ -422,6 +422,11 @@ void MaximizeFromTitleBar(HWND hwnd) {
     if (d && d->frame && d->frame->isWindow()) d->frame->setWindowState(Qt::WindowMaximized);
 }
 
+void RestoreFromTitleBar(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (d && d->frame && d->frame->isWindow()) d->frame->setWindowState(Qt::WindowNoState);
+}
+
 HWND DesktopOwner(HWND hwnd) {
     WindowData* d = Data(hwnd);
     QWindow* window = d && d->frame ? d->frame->window()->windowHandle() : nullptr;

@@ -80,6 +80,8 @@ std::string HoverForToolTip(HWND hwnd, int x, int y);
 // Minimizes or maximizes a top-level window as its title bar's buttons do.
 void MinimizeFromTitleBar(HWND hwnd);
 void MaximizeFromTitleBar(HWND hwnd);
+// Brings a minimized or maximized window back to its normal size as the title bar does.
+void RestoreFromTitleBar(HWND hwnd);
 // The top-level window the desktop keeps this one above (its transient parent on the
 // desktop); 0 when none.
 HWND DesktopOwner(HWND hwnd);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
@@ -93,6 +94,10 @@ struct WindowData {
     ScrollState hscroll;
     bool trackLeave = false;
     bool changingState = false;  // ShowWindow is minimizing, maximizing or restoring
+    // FitWindowToWorkArea placed the window: it fits again once the desktop's frame is
+    // known (its widths when it last fitted).
+    bool keepInWorkArea = false;
+    QMargins fittedFrame;
     bool ownsWidget = true;      // false for a widget that belongs to another control
     bool topDisabled = false;  // EnableWindow(FALSE) of a top-level window
     bool destroying = false;

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -869,6 +870,38 @@ BOOL GetWindowRect(HWND hwnd, RECT* rc) {
     if (!d || !d->frame || !rc) return FALSE;
     QPoint tl = d->frame->isWindow() ? d->frame->geometry().topLeft() : d->frame->mapToGlobal(QPoint(0, 0));
     *rc = RECT{tl.x(), tl.y(), tl.x() + d->frame->width(), tl.y() + d->frame->height()};
+    return TRUE;
+}
+
+RECT FitRectToArea(const RECT& window, const RECT& frame, const RECT& area) {
+    RECT r = window;
+    const int frameWidth = frame.left + frame.right, frameHeight = frame.top + frame.bottom;
+    r.right = r.left + std::max(0, std::min<int>(r.right - r.left, area.right - area.left - frameWidth));
+    r.bottom = r.top + std::max(0, std::min<int>(r.bottom - r.top, area.bottom - area.top - frameHeight));
+    // The outer rectangle's left and top edge within the area.
+    const int outerLeft = std::max<int>(area.left, std::min<int>(r.left - frame.left, area.right - (r.right - r.left) - frameWidth));
+    const int outerTop = std::max<int>(area.top, std::min<int>(r.top - frame.top, area.bottom - (r.bottom - r.top) - frameHeight));
+    const int dx = outerLeft + frame.left - r.left, dy = outerTop + frame.top - r.top;
+    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+BOOL FitWindowToWorkArea(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->frame || !d->frame->isWindow()) return FALSE;
+    QWidget* f = d->frame;
+    d->keepInWorkArea = true;
+    if (f->isMaximized() || f->isMinimized() || f->isFullScreen()) return TRUE;
+    const QMargins margins = f->windowHandle() ? f->windowHandle()->frameMargins() : QMargins();
+    d->fittedFrame = margins;
+    QScreen* screen = QGuiApplication::screenAt(f->geometry().center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return TRUE;
+    const RECT now = FromQRect(f->geometry());
+    const RECT fitted = FitRectToArea(now, RECT{margins.left(), margins.top(), margins.right(), margins.bottom()},
+                                      FromQRect(screen->availableGeometry()));
+    if (fitted.left != now.left || fitted.top != now.top || fitted.right != now.right || fitted.bottom != now.bottom)
+        SetWindowPos(hwnd, 0, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
 }
 
