@@ -6,6 +6,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextDocument>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -101,6 +104,28 @@ BOOL FileDialog(OPENFILENAME* ofn, bool open) {
     });
 }
 
+BOOL PrintPreview(PRINTTEXT* request) {
+    if (!request) return FALSE;
+    if (g_dialogHook) {
+        CommonDialogRequest r;
+        r.kind = CommonDialogRequest::Print;
+        r.print = request;
+        return g_dialogHook(r) ? TRUE : FALSE;
+    }
+    return RunModalNative(request->hwndOwner, [&]() -> BOOL {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(ToQ(request->title));
+        QTextDocument document;
+        document.setDefaultFont(QFont(QStringLiteral("新宋体"), 9));  // the fixed-width face
+        document.setPlainText(ToQ(request->text));
+        QPrintPreviewDialog preview(&printer, OwnerWidget(request->hwndOwner));
+        preview.setWindowTitle(ToQ("打印预览 - " + request->title));
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) { document.print(target); });
+        // The preview ends accepted once its print button printed through the print dialog.
+        return preview.exec() == QDialog::Accepted ? TRUE : FALSE;
+    });
+}
+
 struct TrayEntry {
     QSystemTrayIcon* icon = nullptr;
     UINT callback = 0;
@@ -173,6 +198,7 @@ void SetMessageBoxTestHook(std::function<int(const std::string&, const std::stri
 }
 
 BOOL GetOpenFileName(OPENFILENAME* ofn) { return FileDialog(ofn, true); }
+BOOL PrintText(PRINTTEXT* request) { return PrintPreview(request); }
 BOOL GetSaveFileName(OPENFILENAME* ofn) { return FileDialog(ofn, false); }
 
 BOOL ChooseColor(CHOOSECOLOR* cc) {
@@ -323,12 +349,6 @@ INT_PTR ShellExecute(HWND, const std::string& verb, const std::string& file, con
         target = QDir(ToQ(dir)).filePath(target);
     }
     bool isUrl = target.contains(QStringLiteral("://")) || target.startsWith(QStringLiteral("mailto:"));
-    if (verb == "print") {
-        if (isUrl || !QFileInfo::exists(target)) return SE_ERR_FNF;
-        QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
-        if (lp.isEmpty()) return SE_ERR_NOASSOC;
-        return QProcess::startDetached(lp, {target}) ? 42 : SE_ERR_NOASSOC;
-    }
     if (!verb.empty() && verb != "open") return SE_ERR_NOASSOC;
     QUrl url;
     if (isUrl) {
