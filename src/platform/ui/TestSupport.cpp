@@ -129,6 +129,72 @@ HBITMAP CaptureWindow(HWND hwnd) {
     return BitmapFromImage(picture);
 }
 
+namespace {
+
+// A widget drawn with every text (its own drawing, the controls' texts, also selected
+// and disabled ones) in the marker colour; the palettes are put back afterwards.
+QImage GrabTextMarked(QWidget* root, COLORREF marker, const std::function<QImage()>& grab) {
+    struct Kept {
+        QPointer<QWidget> widget;
+        QPalette palette;
+        bool own;
+    };
+    std::vector<Kept> kept;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    const QColor colour = ToQColor(marker);
+    for (QWidget* w : widgets) {
+        kept.push_back({w, w->palette(), w->testAttribute(Qt::WA_SetPalette)});
+        QPalette marked = w->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText,
+                                             QPalette::BrightText, QPalette::PlaceholderText, QPalette::ToolTipText,
+                                             QPalette::Link, QPalette::LinkVisited})
+                marked.setColor(group, role, colour);
+        w->setPalette(marked);
+    }
+    SetTextMarker(colour);
+    const QImage picture = grab();
+    SetTextMarker(QColor());
+    for (const Kept& k : kept)
+        if (k.widget) k.widget->setPalette(k.own ? k.palette : QPalette());
+    return picture;
+}
+
+QImage GrabPopup(QWidget* popup) { return popup->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+}  // namespace
+
+HBITMAP CaptureWindowTextMarked(HWND hwnd, COLORREF marker) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->client) return nullptr;
+    ProcessPendingEvents();
+    if (!(d = Data(hwnd))) return nullptr;
+    HBITMAP picture = nullptr;
+    GrabTextMarked(d->client, marker, [&] {
+        picture = CaptureWindow(hwnd);
+        return QImage();
+    });
+    return picture;
+}
+
+HBITMAP CaptureOpenPopup() {
+    ProcessPendingEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup ? BitmapFromImage(GrabPopup(popup)) : nullptr;
+}
+
+HBITMAP CaptureOpenPopupTextMarked(COLORREF marker) {
+    ProcessPendingEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup ? BitmapFromImage(GrabTextMarked(popup, marker, [popup] { return GrabPopup(popup); })) : nullptr;
+}
+
+void CloseOpenPopup() {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    ProcessPendingEvents();
+}
+
 COLORREF GetWindowPixel(HWND hwnd, int x, int y) {
     HBITMAP bmp = CaptureWindow(hwnd);
     if (!bmp) return CLR_INVALID;

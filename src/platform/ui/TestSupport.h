@@ -21,6 +21,15 @@ HBITMAP CaptureWindow(HWND hwnd);
 // One pixel of the client area (0x00BBGGRR), CLR_INVALID outside (also outside the
 // shape of a shaped window, which its picture leaves transparent).
 COLORREF GetWindowPixel(HWND hwnd, int x, int y);
+// The window drawn as CaptureWindow draws it, but with every text (its own drawing, the
+// controls' texts, also selected and disabled ones) in the marker colour: the pixels in
+// which the two pictures differ are the texts' and their background is the rest.
+HBITMAP CaptureWindowTextMarked(HWND hwnd, COLORREF marker);
+// The same two pictures of the popup open now (a date field's calendar, a menu); null
+// when none is open.
+HBITMAP CaptureOpenPopup();
+HBITMAP CaptureOpenPopupTextMarked(COLORREF marker);
+void CloseOpenPopup();
 // Writes the window's picture as PNG; false on failure.
 bool SaveWindowImage(HWND hwnd, const std::string& pngPath);
 // One pixel of the client area as the screen shows it now: what was last painted there,

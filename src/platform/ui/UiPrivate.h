@@ -175,6 +175,10 @@ LRESULT NotifyParent(WindowData& d, NMHDR* hdr, UINT code);
 QString ToQ(const std::string& s);
 std::string FromQ(const QString& s);
 QColor ToQColor(COLORREF c);
+// The colour text is drawn in: its own, or, while a test marks the texts of a picture
+// (Testing::CaptureWindowTextMarked), the marker colour.
+QColor TextColor(const QColor& own);
+void SetTextMarker(const QColor& marker);  // an invalid colour ends the marking
 COLORREF FromQColor(const QColor& c);
 QRect ToQRect(const RECT& rc);
 RECT FromQRect(const QRect& r);

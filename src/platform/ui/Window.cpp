@@ -147,6 +147,13 @@ void LayoutAndReport(WindowData& d) {
 QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 std::string FromQ(const QString& s) { return s.toStdString(); }
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+namespace {
+QColor g_textMarker;  // invalid: texts in their own colours
+}  // namespace
+
+QColor TextColor(const QColor& own) { return g_textMarker.isValid() ? g_textMarker : own; }
+void SetTextMarker(const QColor& marker) { g_textMarker = marker; }
 COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 QRect ToQRect(const RECT& rc) { return QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top); }
 RECT FromQRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
