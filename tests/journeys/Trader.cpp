@@ -478,6 +478,38 @@ RECT Trader::CellRect(ListCtrl::CListImpl& list, int row, const std::string& cap
     return rc;
 }
 
+std::string Trader::CutTexts(ListCtrl::CListImpl& list) {
+    HDC dc = GetDC(list.m_hWnd);
+    HGDIOBJ old = SelectObject(dc, list.GetListFontHandle());
+    auto width = [&](const std::string& text) {
+        SIZE size{};
+        GetTextExtentPoint32(dc, text, &size);
+        return static_cast<int>(size.cx);
+    };
+    RECT view{};
+    list.GetListClientRect(&view);  // the rows' area, without the scroll bars
+    int total = 0;
+    for (int p = 0; p < list.GetColumnCount(); ++p) total += std::max(0, list.GetColumnWidth(p));
+    std::string cut;
+    for (int p = 0; p < list.GetColumnCount(); ++p) {
+        ListCtrl::CListColumn column;
+        if (!list.GetColumn(p, column) || column.width <= 0) continue;
+        if (width(column.title) + 8 > column.width) cut += column.title + ": the title\n";
+        for (int r = 0; r < list.GetItemCount(); ++r) {
+            RECT cell{};
+            if (!list.GetCellRect(r, p, cell)) continue;
+            const std::string text = list.GetItemText(r, column.index);
+            if (text.empty()) continue;
+            // Cut by its column, or by the right edge of a list that cannot scroll further.
+            const bool past = cell.right > view.right && total <= view.right - view.left;
+            if (width(text) + 4 > column.width || past) cut += column.title + ": " + text + "\n";
+        }
+    }
+    SelectObject(dc, old);
+    ReleaseDC(list.m_hWnd, dc);
+    return cut;
+}
+
 // ---------------------------------------------------------------- the desk
 
 std::string Trader::AskDesk(const std::string& name, const std::vector<std::string>& args) {

@@ -126,6 +126,10 @@ public:
     static int FindRow(ListCtrl::CListImpl& list, const std::string& column, const std::string& text);
     // Where a row's cell is drawn, in the list window's client coordinates.
     static Platform::RECT CellRect(ListCtrl::CListImpl& list, int row, const std::string& column);
+    // The column titles and cells the list draws cut (by a column narrower than their text,
+    // or by the edge of a list that cannot scroll on to them), as "column: text" lines;
+    // empty when all read whole.
+    static std::string CutTexts(ListCtrl::CListImpl& list);
 
     // ---------------------------------------------------------------- trading screens
     // A banner figure ("冻结保证金") as a number (thousands separators dropped).
