@@ -11,7 +11,9 @@
 #include <QTextDocument>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -185,6 +187,10 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
             if (id == IDCANCEL || made.size() == 1) box.setEscapeButton(button);
         }
         if (type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        // Wide enough for its title in the desktop's title bar.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                          grid->rowCount(), 0, 1, grid->columnCount());
         box.exec();
         for (auto& [button, id] : made) {
             if (box.clickedButton() == button) return id;

@@ -178,6 +178,9 @@ QColor ToQColor(COLORREF c);
 // The colour text is drawn in: its own, or, while a test marks the texts of a picture
 // (Testing::CaptureWindowTextMarked), the marker colour.
 QColor TextColor(const QColor& own);
+// How wide a window must be for the desktop's title bar to show its whole title beside the
+// window's icon and buttons.
+int TitleBarWidth(const QString& title);
 void SetTextMarker(const QColor& marker);  // an invalid colour ends the marking
 COLORREF FromQColor(const QColor& c);
 QRect ToQRect(const RECT& rc);

@@ -2,6 +2,7 @@
 // the window operations (show, move, text, parent, z-order, enable, focus, capture,
 // invalidation, layered alpha).
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
@@ -153,6 +154,16 @@ QColor g_textMarker;  // invalid: texts in their own colours
 }  // namespace
 
 QColor TextColor(const QColor& own) { return g_textMarker.isValid() ? g_textMarker : own; }
+
+int TitleBarWidth(const QString& title) {
+    // The title in a desktop's usual title face (the program's, bold, a little larger),
+    // with room for the icon on the left and three buttons on the right.
+    constexpr int kIconAndButtons = 140;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPixelSize(std::max(font.pixelSize(), 14));
+    return QFontMetrics(font).horizontalAdvance(title) + kIconAndButtons;
+}
 void SetTextMarker(const QColor& marker) { g_textMarker = marker; }
 COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 QRect ToQRect(const RECT& rc) { return QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top); }
@@ -740,6 +751,15 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     if (!d.frame) return wasVisible;
     if (!wasVisible) ApplyMinMax(d);
     if (!wasVisible) KeepAboveOwner(d);
+    if (!wasVisible && f->isWindow() && (d.style & WS_CAPTION) == WS_CAPTION && !f->isMaximized()) {
+        // Wide enough for its title: a narrow dialog's title bar would cut it to "错…".
+        const int wanted = TitleBarWidth(f->windowTitle());
+        if (!f->windowTitle().isEmpty() && f->width() < wanted) {
+            RECT rc{};
+            GetWindowRect(hwnd, &rc);  // where the window was placed, it stays
+            SetWindowPos(hwnd, 0, 0, 0, wanted, rc.bottom - rc.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
     if (!d.frame) return wasVisible;
     d.style |= WS_VISIBLE;
     bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE || (d.exStyle & WS_EX_NOACTIVATE);
