@@ -1,9 +1,11 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!-- Turns Report_User.xml into the report page: the days missing from the period with
-     the reason, the account summary with the equity curve (the picture ReportCurve.png
-     the program draws from the AccountHis points beside the file), the closed lots, the
-     lots held at the end and the trade statistics per instrument and side. Tables carry
-     their borders as attributes, so that simple HTML views draw them as well. -->
+     the reason, the account summary with the parts of its total profit and the equity
+     curve (the picture ReportCurve.png the program draws from the AccountHis points
+     beside the file), the closed lots, the lots held at the end and the trade statistics
+     per instrument and side. The lots' profits are measured from their open prices.
+     Tables carry their borders as attributes, so that simple HTML views draw them as
+     well. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:output method="html" encoding="UTF-8"/>
 
@@ -38,6 +40,11 @@
       <tr><th align="left">手续费</th><td align="right"><xsl:value-of select="Commission"/></td></tr>
       <tr><th align="left">出入金</th><td align="right"><xsl:value-of select="CashInOut"/></td></tr>
       <tr><th align="left">总盈亏</th><td align="right"><xsl:value-of select="TotalProfit"/></td></tr>
+      <xsl:if test="CloseProfit">
+        <tr><th align="left">　其中：平仓盈亏（逐笔）</th><td align="right"><xsl:value-of select="CloseProfit"/></td></tr>
+        <tr><th align="left">　加：期末持仓浮动盈亏</th><td align="right"><xsl:value-of select="FloatProfit"/></td></tr>
+        <tr><th align="left">　减：期初持仓浮动盈亏</th><td align="right"><xsl:value-of select="StartFloatProfit"/></td></tr>
+      </xsl:if>
       <tr><th align="left">其他</th><td align="right"><xsl:value-of select="Others"/></td></tr>
       <tr><th align="left">期末权益</th><td align="right"><xsl:value-of select="EndBalance"/></td></tr>
       <tr><th align="left">占用保证金</th><td align="right"><xsl:value-of select="UseMargin"/></td></tr>
@@ -52,10 +59,10 @@
   </xsl:template>
 
   <xsl:template match="ClosedPositions">
-    <h3>平仓记录（平仓盈亏 <xsl:value-of select="CloseProfit"/>）</h3>
+    <h3>平仓记录（平仓盈亏 <xsl:value-of select="CloseProfit"/>，逐笔）</h3>
     <table border="1" cellspacing="0" cellpadding="3" width="100%">
       <tr><th>交易所</th><th>合约</th><th>手数</th><th>开仓日期</th><th>平仓日期</th>
-        <th>买开价</th><th>卖开价</th><th>买平价</th><th>卖平价</th><th>平仓盈亏</th></tr>
+        <th>买开价</th><th>卖开价</th><th>买平价</th><th>卖平价</th><th>平仓盈亏（逐笔）</th></tr>
       <xsl:for-each select="Position">
         <tr><td><xsl:value-of select="Exchange"/></td><td><xsl:value-of select="InstrumentID"/></td>
           <td align="right"><xsl:value-of select="Volume"/></td><td><xsl:value-of select="OpenDateTime"/></td>
@@ -70,9 +77,13 @@
 
   <xsl:template match="ActivePositions">
     <h3>期末持仓（浮动盈亏 <xsl:value-of select="FloatProfit"/>，占用保证金 <xsl:value-of select="UseMargin"/>）</h3>
+    <!-- The price the lots are valued at: a statement's settlement price, or the current
+         day's last price, as each row names it. -->
+    <xsl:variable name="price" select="normalize-space(Position[1]/CloseDateTime)"/>
     <table border="1" cellspacing="0" cellpadding="3" width="100%">
       <tr><th>交易所</th><th>合约</th><th>手数</th><th>开仓日期</th><th>买开价</th><th>卖开价</th>
-        <th>结算价</th><th>浮动盈亏</th><th>保证金</th><th>投保</th></tr>
+        <th><xsl:value-of select="$price"/><xsl:if test="$price = ''">结算价</xsl:if></th>
+        <th>浮动盈亏（逐笔）</th><th>保证金</th><th>投保</th></tr>
       <xsl:for-each select="Position">
         <tr><td><xsl:value-of select="Exchange"/></td><td><xsl:value-of select="InstrumentID"/></td>
           <td align="right"><xsl:value-of select="Volume"/></td><td><xsl:value-of select="OpenDateTime"/></td>

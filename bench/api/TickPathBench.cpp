@@ -59,6 +59,7 @@ public:
     void RemoveSubscribedInstrument(const CVxTypeInstrumentID&) override {}
     void ClearSubscribedInstruments() override {}
     void SetTradingDay(const CVxTypeDateTime&) override {}
+    void ReloadDay(bool) override {}
     CVxTypeBrokerID GetBrokerID() const override { return {}; }
     CVxTypeInvestorID GetInvestorID() const override { return {}; }
     void SetBrokerID(const CVxTypeBrokerID&) override {}

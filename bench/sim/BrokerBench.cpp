@@ -45,11 +45,14 @@ private:
 class Trader : public CThostFtdcTraderSpi {
 public:
     Counter counter;
-    std::atomic<long> connected{0}, logins{0}, instruments{0}, lists{0};
+    std::atomic<long> connected{0}, logins{0}, confirmations{0}, instruments{0}, lists{0};
 
     void OnFrontConnected() override { counter.Add(connected); }
     void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField*, int, bool) override {
         counter.Add(logins);
+    }
+    void OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField*, CThostFtdcRspInfoField*, int, bool) override {
+        counter.Add(confirmations);
     }
     void OnRspQryInstrument(CThostFtdcInstrumentField* f, CThostFtdcRspInfoField*, int, bool last) override {
         if (f) instruments++;
@@ -92,7 +95,8 @@ std::unique_ptr<Sim::Broker> StartBroker(std::size_t universe) {
     return b;
 }
 
-// Connects a trader API to the front and logs the demo investor in, waiting for each answer.
+// Connects a trader API to the front, logs the demo investor in and confirms the day's
+// statement (the broker takes orders only then), waiting for each answer.
 void ConnectAndLogIn(CThostFtdcTraderApi* api, Trader& spi, std::string front) {
     api->RegisterSpi(&spi);
     api->RegisterFront(&front[0]);
@@ -104,6 +108,9 @@ void ConnectAndLogIn(CThostFtdcTraderApi* api, Trader& spi, std::string front) {
     std::strcpy(login.Password, "123456");
     api->ReqUserLogin(&login, 1);
     spi.counter.Wait([&] { return spi.logins > 0; });
+    CThostFtdcSettlementInfoConfirmField confirm{};
+    api->ReqSettlementInfoConfirm(&confirm, 2);
+    spi.counter.Wait([&] { return spi.confirmations > 0; });
 }
 
 void BM_LoginAndInstrumentList(benchmark::State& state) {

@@ -115,6 +115,13 @@ public:
     }
     void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField* info, int, bool) override {
         if (info && info->ErrorID) return Error("login refused: " + Platform::GbkToUtf8(info->ErrorMsg));
+        // The broker takes orders once the day's statement is confirmed.
+        CThostFtdcSettlementInfoConfirmField f{};
+        if (api_->ReqSettlementInfoConfirm(&f, 2) != 0) Error("the confirmation could not be sent");
+    }
+    void OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField*, CThostFtdcRspInfoField* info, int,
+                                    bool) override {
+        if (info && info->ErrorID) return Error("confirmation refused: " + Platform::GbkToUtf8(info->ErrorMsg));
         loggedIn_ = true;
     }
     void OnRspOrderInsert(CThostFtdcInputOrderField*, CThostFtdcRspInfoField* info, int, bool) override {

@@ -20,7 +20,11 @@ trap 'kill "$broker" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$wor
   echo '</SimBroker>'
 } > "$work/soak.xml"
 
-port=$(( 42000 + RANDOM % 10000 ))
+# Two free ports (nothing answers on them).
+while :; do
+  port=$(( 42000 + RANDOM % 10000 ))
+  ! (: > "/dev/tcp/127.0.0.1/$port") 2>/dev/null && ! (: > "/dev/tcp/127.0.0.1/$(( port + 1 ))") 2>/dev/null && break
+done
 "$build/bin/vxsimbroker" --config "$work/soak.xml" --data "$work/data" --trading-day 20240102 \
   --trade-port "$port" --md-port $(( port + 1 )) "$@" 2> "$work/broker.log" > /dev/null &
 broker=$!

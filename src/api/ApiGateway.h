@@ -32,8 +32,6 @@ class IGatewayCore;
 constexpr int kGatewayBadArgument = 10001;   // "非法参数类型": refused before any API call
 constexpr int kGatewayApiFailed = 10002;     // "调用API出错": no API object, or the API did not send
 constexpr int kGatewayEmptyField = 10000;    // "Empty Field": an answer without its field
-// The reason an insert of a server conditional order comes back refused.
-constexpr const char* kServerConditionRefused = "经纪公司不接受服务器条件单";
 // The reasons an order or a cancel that could not go out while the trading front is
 // not logged in comes back refused with.
 constexpr const char* kTradeDownOrderNotSent = "交易服务器连接中断, 报单未发出";
@@ -121,7 +119,7 @@ public:
     const std::set<int>& SessionIDs() const { return m_SessionIDs; }
     // Scheme and host of the margin-monitoring centre's web login.
     void SetMarginMonitoringSite(const std::string& site) { m_MarginMonitoringSite = site; }
-    // Seconds before the next re-creation of a lost trader API (1 doubling to 30).
+    // Seconds before the next re-creation of a lost trader API (1 doubling to 4).
     double ReconnectDelay() const { return m_ReconnectDelay; }
     bool IsReconnectPending() const { return m_ReconnectTimer != 0; }
 
@@ -233,6 +231,8 @@ private:
     // ---- Session state (GatewaySession.cpp).
     void OnTraderDisconnected(int reason);
     void ScheduleTraderRecreation();
+    // The market-data front connected: a trader API waiting for its next try tries now.
+    void OnMdConnected();
     void RecreateTraderApi();
     void InitTraderApi(int resumeType);
     // Whether the API objects for these trading fronts come from the alternative library:

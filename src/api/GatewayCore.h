@@ -44,6 +44,10 @@ public:
     virtual void SetFloatProfitAlgorithm(VxDataType::CVxEnumFloatProfitAlgorithm algorithm) = 0;
     virtual void SetMarginAlgorithm(VxDataType::CVxEnumMarginAlgorithm algorithm) = 0;
     virtual void SetAvailIncludeCloseProfit(bool on) = 0;
+    // A trading log-in reported another trading day than the one loaded (`newDay`), or
+    // came for another account: the loaded day goes and the core waits for a fresh
+    // start-up snapshot, as at the first log-in. Nothing happens before a first snapshot.
+    virtual void ReloadDay(bool newDay) = 0;
 
     // The stored account, written field by field; the writer marks it changed.
     virtual VxDataType::CVxStructAccount& MutableAccount() = 0;

@@ -21,6 +21,12 @@ constexpr int kCancelErrorReturn = 101;
 constexpr int kInsertErrorReturn = 102;
 constexpr int kConditionalOrderError = 103;
 
+// A refused insert that no return numbered keeps the time it was refused at: the
+// request itself carries none.
+void StampRefusal(CVxStructOrder& order) {
+    if (order.InsertTime == CVxTypeDateTime()) order.InsertTime.SetNow();
+}
+
 // Fields the API never carries: a return must not lose them.
 void TakeRequestSideFields(const CVxStructOrder& request, CVxStructOrder& order) {
     order.Action = request.Action;
@@ -130,6 +136,7 @@ void CThostApiGateway::OnInsertAnswer(const CThostApiRecordBatch& batch) {
     if (!FindInsert(first.m_nRequestID, topic, order)) return;
     order.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
     order.StatusMsg = CVxTypeMsg(Api::FromApiText(first.m_RspInfo.ErrorMsg), first.ErrorID());
+    StampRefusal(order);
     PublishOrder(topic, order);
 }
 
@@ -179,6 +186,7 @@ void CThostApiGateway::OnInsertErrorReturn(const CThostApiRecordBatch& batch) {
     order.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
     const std::string text = Api::FromApiText(batch.First().m_RspInfo.ErrorMsg);
     order.StatusMsg = CVxTypeMsg(text.empty() ? "OnErrRtnOrderInsert" : text, kInsertErrorReturn);
+    StampRefusal(order);
     PublishOrder(topic, order);
 }
 
@@ -219,5 +227,6 @@ void CThostApiGateway::OnConditionalOrderError(const CThostApiRecordBatch& batch
     order.StatusMsg = CVxTypeMsg(Api::FromApiText(field->ErrorMsg), kConditionalOrderError);
     order.Action = CVxEnumOrderAction::Insert;
     order.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
+    StampRefusal(order);
     PublishOrder(topic, order);
 }

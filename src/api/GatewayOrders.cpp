@@ -53,10 +53,7 @@ void CThostApiGateway::ReqOrderInsert(const CTopic& topic, const CTopic& asker, 
     CVxStructOrder& stored = RememberInsert(asker, order);
     if (!sendable) {
         ReportRequestError("ReqOrderInsert", kGatewayBadArgument, NewRequestID(topic, ApiSide::Trader));
-        // Server conditional orders are not passed on: the broker does not take them.
-        const bool conditional = order.OrderKind == CVxEnumOrderKind::ServerCondition;
-        PostOrderRejection(Api::kOnRspOrderInsert, reference, kGatewayBadArgument,
-                           conditional ? kServerConditionRefused : std::string());
+        PostOrderRejection(Api::kOnRspOrderInsert, reference, kGatewayBadArgument, std::string());
         return;
     }
     stored.OrderRef = Api::FromApiText(field.OrderRef);

@@ -184,7 +184,7 @@ void CThostApiGateway::RunSecondStage(const CThostApiRecordBatch& batch) {
                 OnBrokerTradingParams(*params);
             break;
         case kOnRtnTrade: OnTradeReturn(batch); break;
-        case kMdOnFrontConnected: m_bMdConnected = true; break;
+        case kMdOnFrontConnected: OnMdConnected(); break;
         case kMdOnFrontDisconnected:
             m_bMdConnected = false;
             FailRequestsOf(MdSource());

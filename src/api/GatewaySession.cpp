@@ -15,7 +15,9 @@ namespace {
 
 // A disconnection for this reason keeps the API object as it is.
 constexpr int kKeepConnectionReason = 0x2004;
-constexpr double kMaxReconnectDelay = 30.0;
+// Enough to keep a front that drops every connection at once from making the terminal
+// spin, short enough that trading is back within seconds of its broker.
+constexpr double kMaxReconnectDelay = 4.0;
 
 }  // namespace
 
@@ -40,6 +42,18 @@ void CThostApiGateway::ScheduleTraderRecreation() {
         },
         m_ReconnectDelay);
     m_ReconnectDelay = std::min(m_ReconnectDelay * 2, kMaxReconnectDelay);
+}
+
+void CThostApiGateway::OnMdConnected() {
+    m_bMdConnected = true;
+    // Both fronts are usually one broker's: the market-data front back means the trading
+    // front is most likely reachable again too, so the trader API does not sit out the
+    // rest of its back-off.
+    if (m_ReconnectTimer == 0) return;
+    KillTimer(m_ReconnectTimer);
+    m_ReconnectTimer = 0;
+    m_ReconnectDelay = 1.0;
+    RecreateTraderApi();
 }
 
 void CThostApiGateway::RecreateTraderApi() {
@@ -70,7 +84,12 @@ void CThostApiGateway::InitTraderApi(int resumeType) {
 void CThostApiGateway::OnTradeLogin(const CThostFtdcRspUserLoginField& field) {
     m_bTradeLoggedIn = true;
     m_ReconnectDelay = 1.0;
-    m_TradingDay = Api::FromApiText(field.TradingDay);
+    const std::string tradingDay = Api::FromApiText(field.TradingDay);
+    // A re-login after the fronts came back may be on the next trading day (counters
+    // change it in the evening, before the night session).
+    const bool loggedInBefore = !m_TradingDay.empty();
+    const bool newDay = loggedInBefore && tradingDay != m_TradingDay;
+    m_TradingDay = tradingDay;
     CVxTypeDateTime day;
     day.SetDateFromText(m_TradingDay);
     m_pCore->SetTradingDay(day);
@@ -78,10 +97,19 @@ void CThostApiGateway::OnTradeLogin(const CThostFtdcRspUserLoginField& field) {
     // Rates cached for another account are not used.
     const CVxTypeBrokerID broker(m_BrokerID);
     const CVxTypeInvestorID investor(m_InvestorID);
-    if (m_pCore->GetInvestorID() != investor || m_pCore->GetBrokerID() != broker) {
+    const bool otherAccount = m_pCore->GetInvestorID() != investor || m_pCore->GetBrokerID() != broker;
+    if (otherAccount) {
         m_pCore->SetBrokerID(broker);
         m_pCore->SetInvestorID(investor);
         m_pCore->ClearRateLists();
+    }
+    if (newDay || (loggedInBefore && otherAccount)) {
+        // Exchanges and counters number orders and sessions afresh each day: no key of the
+        // loaded day may take a return of the new one for its own.
+        m_ExchangeKeyOrders.clear();
+        m_RefKeyOrders.clear();
+        m_ForeignGroups.clear();
+        m_pCore->ReloadDay(newDay);
     }
 
     m_SessionID = field.SessionID;

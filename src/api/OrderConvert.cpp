@@ -63,12 +63,15 @@ void MapSubmitStatus(char code, CVxEnumOrderSubmitStatus& target) {
     }
 }
 
+// The API's codes of a server-side conditional order: four comparisons (greater, greater
+// or equal, less, less or equal) of each watched price (last, ask 1, bid 1).
+constexpr char kConditionCodes[] = "56789ABCDEFH";
+
 // A server-side conditional order: which price it watches and how it compares.
 void MapContingentCondition(char code, CVxStructOrder& r) {
-    static const char kCodes[] = "56789ABCDEFH";
-    const char* at = code ? std::strchr(kCodes, code) : nullptr;
+    const char* at = code ? std::strchr(kConditionCodes, code) : nullptr;
     if (!at) return;
-    const int index = static_cast<int>(at - kCodes);  // 0..11: four per price source
+    const int index = static_cast<int>(at - kConditionCodes);  // 0..11: four per price source
     r.OrderKind = CVxEnumOrderKind::ServerCondition;
     r.ConditionPriceSource = index / 4;
     r.ConditionCompare = index % 4;
@@ -130,7 +133,13 @@ bool ConvertInputOrder(const CVxStructOrder& order, CThostFtdcInputOrderField& f
     f.VolumeCondition = '1';
     f.ForceCloseReason = '0';
     f.ContingentCondition = '1';
-    if (order.OrderKind == CVxEnumOrderKind::ServerCondition) return false;
+    if (order.OrderKind == CVxEnumOrderKind::ServerCondition) {
+        // Held by the broker until the watched price meets the trigger price.
+        const int source = order.ConditionPriceSource.code, compare = order.ConditionCompare.code;
+        if (source < 0 || source > 2 || compare < 0 || compare > 3 || !order.ConditionPrice.IsValid()) return false;
+        f.ContingentCondition = kConditionCodes[source * 4 + compare];
+        f.StopPrice = order.ConditionPrice.value;
+    }
     f.RequestID = static_cast<int>(order.UniqueID.value);
     std::snprintf(f.OrderRef, sizeof f.OrderRef, "%d", f.RequestID);
     return true;

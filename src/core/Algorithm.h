@@ -50,10 +50,12 @@ public:
     virtual Trade* ApplyTrade(const Trade& trade, bool applyPositions);
     // A trade that opens: a new plain detail.
     virtual bool OpenPosition(const Trade& trade);
-    // A trade that closes: takes the open details of the opposite side in close order
-    // (on SHFE a close-today only today's, any other close only older ones) and records
-    // each closed slice; false when the details ran out before the trade's volume.
-    virtual bool ClosePosition(const Trade& trade);
+    // A trade that closes: takes the open details of the opposite side in its exchange's
+    // close order (SHFE: a close-today only today's, any other close only older ones;
+    // CFFEX: today's first, then older ones; DCE and CZCE: oldest first), records each
+    // closed slice, and notes on the trade how many of the lots it closed were opened
+    // today and earlier; false when the details ran out before the trade's volume.
+    virtual bool ClosePosition(Trade& trade);
 
     // ---- Calculations.
 
@@ -64,6 +66,8 @@ public:
     virtual bool CalcDetailMargin(const Detail& detail, Money& out, double& delta);
     // Commission frozen by a working order.
     virtual bool CalcFrozenCommission(const Order& order, Money& out, double& delta);
+    // A trade's commission in whole fen; a close by the lots it closed (today's at the
+    // close-today ratios, earlier ones at the close ratios) once it closed them.
     virtual bool CalcTradeCommission(const Trade& trade, Money& out, double& delta);
     // The profit and margin formulas are the same for every kind of instrument (final:
     // the price pass calls them for thousands of details per tick, without dispatch).
@@ -81,7 +85,7 @@ public:
                             const VxDataType::CVxTypeVolume& volume, const VxDataType::CVxTypeMultiple& multiple,
                             const VxDataType::CVxStructMarginRate& rate) final;
     // The same with the ratios of the offset: open, close (also close yesterday and
-    // force close) or close today; none for an automatic or unknown offset.
+    // force close) or close today; none for an automatic or unknown offset. In whole fen.
     virtual bool CalcCommission(Money& out, VxDataType::CVxEnumOffsetFlag offset, const Price& price,
                                 const VxDataType::CVxTypeVolume& volume, const VxDataType::CVxTypeMultiple& multiple,
                                 const VxDataType::CVxStructCommissionRate& rate);

@@ -2,13 +2,13 @@
 // legs, the pairing of the leg fills of a combination order into leg details and a
 // combined position, and the CZCE margin rules of combination legs.
 #include <atomic>
-#include <ctime>
 
 #include "core/Algorithm.h"
 #include "core/Amount.h"
 #include "core/CoreStorage.h"
 #include "core/KeyOrder.h"
 #include "core/RecalcPasses.h"
+#include "log/Logger.h"
 
 using namespace VxDataType;
 
@@ -18,12 +18,20 @@ bool IsWorking(const CVxStructOrder& order) {
     return order.OrderStatus == CVxEnumOrderStatus::PartTraded || order.OrderStatus == CVxEnumOrderStatus::NoTrade;
 }
 
-// The current second × 512 + a process-wide 9-bit sequence, kept in 32 bits.
+// A process-wide sequence: the identifiers of pending pairs are unique and grow in the
+// order the records are made, however many are made in a second (a time-based one
+// repeated itself beyond 512 a second and could sort a newer record first).
 std::int32_t NextPairIdentifier() {
-    static std::atomic<unsigned> sequence{0};
-    const unsigned s = (sequence.fetch_add(1) + 1) % 512;
-    const auto seconds = static_cast<std::uint32_t>(std::time(nullptr));
-    return static_cast<std::int32_t>(seconds * 512u + s);
+    static std::atomic<std::int32_t> sequence{0};
+    return sequence.fetch_add(1) + 1;
+}
+
+// Said of a leg fill's volume that makes no leg detail, so that it is never lost unseen.
+void WarnUnpaired(const CVxStructTrade& fill, double volume, const std::string& why) {
+    VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "CORE",
+                               "组合腿成交 " + fill.TradeID.ToString() + " (" + fill.InstrumentID.ToString() + ", 报单 " +
+                                   fill.OrderID.ToString() + ") 的 " + CVxTypeVolume(volume).ToString() +
+                                   " 手未配成组合持仓: " + why);
 }
 
 // The legs of a stored combination instrument.
@@ -157,7 +165,10 @@ bool CAlgorithmCombine::OpenPosition(const Trade& fill) {
 
     if (volume > 0 && !IsZeroNumber(volume)) {
         // The rest of the fill waits for the other leg, under the order it belongs to.
-        if (const Order* order = m_Storage.FindOrderBySysID(fill.OrderID, fill.ExchangeID)) {
+        const Order* order = m_Storage.FindOrderBySysID(fill.OrderID, fill.ExchangeID);
+        if (!order) {
+            WarnUnpaired(fill, volume, "找不到它的组合报单");
+        } else {
             CCombineTradePair record;
             record.identifier = NextPairIdentifier();
             record.exchange = order->ExchangeID;
@@ -169,16 +180,18 @@ bool CAlgorithmCombine::OpenPosition(const Trade& fill) {
             record.volume = CVxTypeVolume(volume);
             record.openDateTime = fill.TradeDateTime;
             CVxTypeInstrumentID leg1, leg2;
-            if (CombinationLegs(record.instrument, leg1, leg2)) {
-                if (SameInstrumentID(fill.InstrumentID, leg1)) {
-                    record.leg1Fill = fill;
-                    record.leg1TradeID = fill.TradeID;
-                    record.leg1Price = fill.Price;
-                } else if (SameInstrumentID(fill.InstrumentID, leg2)) {
-                    record.leg2Fill = fill;
-                    record.leg2TradeID = fill.TradeID;
-                    record.leg2Price = fill.Price;
-                }
+            const bool hasLegs = CombinationLegs(record.instrument, leg1, leg2);
+            if (hasLegs && SameInstrumentID(fill.InstrumentID, leg1)) {
+                record.leg1Fill = fill;
+                record.leg1TradeID = fill.TradeID;
+                record.leg1Price = fill.Price;
+            } else if (hasLegs && SameInstrumentID(fill.InstrumentID, leg2)) {
+                record.leg2Fill = fill;
+                record.leg2TradeID = fill.TradeID;
+                record.leg2Price = fill.Price;
+            } else {
+                // Waits with neither leg filled: nothing will pair with it.
+                WarnUnpaired(fill, volume, "它不是组合合约 " + record.combinationID.ToString() + " 的腿");
             }
             m_Pending.emplace(record.identifier, record);
         }

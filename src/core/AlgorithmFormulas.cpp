@@ -51,11 +51,25 @@ inline bool Result(CVxTypeMoney& out, bool computed, double value) {
     return computed;
 }
 
-bool RatioFormula(CVxTypeMoney& out, double byMoney, double byVolume, const CVxTypePrice& price,
-                  const CVxTypeVolume& volume, const CVxTypeMultiple& multiple) {
-    double value = 0.0;
-    const bool computed = RatioValue(byMoney, byVolume, price, volume.value, multiple.value, value);
-    return Result(out, computed, value);
+// The commission of `volume` contracts at the ratios of the offset (open, close today,
+// or close for any other close), before rounding; false for an automatic or unknown
+// offset and as RatioValue.
+bool CommissionValue(CVxEnumOffsetFlag offset, const CVxTypePrice& price, double volume, double multiple,
+                     const CVxStructCommissionRate& rate, double& value) {
+    switch (offset.code) {
+        case CVxEnumOffsetFlag::Open:
+            return RatioValue(rate.OpenRatioByMoney, rate.OpenRatioByVolume, price, volume, multiple, value);
+        case CVxEnumOffsetFlag::Close:
+        case CVxEnumOffsetFlag::ForceClose:
+        case CVxEnumOffsetFlag::CloseYesterday:
+            return RatioValue(rate.CloseRatioByMoney, rate.CloseRatioByVolume, price, volume, multiple, value);
+        case CVxEnumOffsetFlag::CloseToday:
+            return RatioValue(rate.CloseTodayRatioByMoney, rate.CloseTodayRatioByVolume, price, volume, multiple,
+                              value);
+        default:
+            value = 0.0;
+            return false;
+    }
 }
 
 bool ProfitFormula(CVxTypeMoney& out, CVxEnumDirection direction, const CVxTypeVolume& volume,
@@ -126,20 +140,9 @@ bool CAlgorithm::CalcMargin(Money& out, CVxEnumDirection direction, const Price&
 bool CAlgorithm::CalcCommission(Money& out, CVxEnumOffsetFlag offset, const Price& price,
                                 const CVxTypeVolume& volume, const CVxTypeMultiple& multiple,
                                 const CVxStructCommissionRate& rate) {
-    switch (offset.code) {
-        case CVxEnumOffsetFlag::Open:
-            return RatioFormula(out, rate.OpenRatioByMoney, rate.OpenRatioByVolume, price, volume, multiple);
-        case CVxEnumOffsetFlag::Close:
-        case CVxEnumOffsetFlag::ForceClose:
-        case CVxEnumOffsetFlag::CloseYesterday:
-            return RatioFormula(out, rate.CloseRatioByMoney, rate.CloseRatioByVolume, price, volume, multiple);
-        case CVxEnumOffsetFlag::CloseToday:
-            return RatioFormula(out, rate.CloseTodayRatioByMoney, rate.CloseTodayRatioByVolume, price, volume,
-                                multiple);
-        default:
-            out = Money(0.0);
-            return false;
-    }
+    double value = 0.0;
+    const bool computed = CommissionValue(offset, price, volume.value, multiple.value, rate, value);
+    return Result(out, computed, WholeFen(value));
 }
 
 CAlgorithm::CMarginPriceRule CAlgorithm::MarginPriceRule(const CVxStructQuote* quote) const {
@@ -300,9 +303,33 @@ bool CAlgorithm::CalcTradeCommission(const Trade& trade, Money& out, double& del
     out = Money(0.0);
     CVxStructCommissionRate rate;
     const CVxStructInstrument* instrument = InstrumentOf(trade.InstrumentID, trade.Instrument);
-    const bool computed = m_Storage.FindCommissionRate(rate, trade.InstrumentID) && instrument &&
-                          CalcCommission(out, trade.Offset, trade.Price, trade.Volume, instrument->VolumeMultiple,
-                                         rate);
+    bool computed = m_Storage.FindCommissionRate(rate, trade.InstrumentID) && instrument;
+    if (computed) {
+        // A close is charged by the lots it took: those opened on the trading day at the
+        // close-today ratios, earlier ones at the close ratios, whatever its offset flag
+        // (which only tells SHFE which lots to take); volume that took no lot, and a close
+        // whose lots are not known, at the ratios of its offset. One fee per trade, in
+        // whole fen.
+        const bool split = trade.Offset != CVxEnumOffsetFlag::Open && trade.ClosedTodayVolume.IsValid() &&
+                           trade.ClosedEarlierVolume.IsValid();
+        const double today = split ? trade.ClosedTodayVolume.value : 0.0;
+        const double earlier = split ? trade.ClosedEarlierVolume.value : 0.0;
+        const struct {
+            int offset;
+            double volume;
+        } parts[] = {{CVxEnumOffsetFlag::CloseToday, today},
+                     {CVxEnumOffsetFlag::Close, earlier},
+                     {trade.Offset.code, trade.Volume.value - today - earlier}};
+        const double multiple = instrument->VolumeMultiple.value;
+        double value = 0.0;
+        for (const auto& part : parts) {
+            double partValue = 0.0;
+            if (IsZeroNumber(part.volume)) continue;
+            computed = computed && CommissionValue(part.offset, trade.Price, part.volume, multiple, rate, partValue);
+            value += partValue;
+        }
+        Result(out, computed, WholeFen(value));
+    }
     delta += out.value - previous;
     return computed;
 }

@@ -1,7 +1,9 @@
 // Trades: their commission, the details an opening trade makes, the details a closing
-// trade consumes with their close profit and closed-slice records, and the position's
-// counters of today's opens that are closed again the same day.
+// trade consumes (in the order its exchange closes them) with their close profit and
+// closed-slice records, and the position's counters of today's opens that are closed
+// again the same day.
 #include <algorithm>
+#include <vector>
 
 #include "core/Algorithm.h"
 #include "core/AlgorithmRegistry.h"
@@ -12,16 +14,29 @@ using namespace VxDataType;
 
 namespace {
 
-// Which details a close may take, by the position-date code, or -1 for all.
-int CloseDateFilter(const CVxStructTrade& trade) {
-    if (trade.ExchangeID != CVxEnumExchangeType::SHFE) return -1;
-    return trade.Offset == CVxEnumOffsetFlag::CloseToday ? CVxEnumPositionDate::Today : CVxEnumPositionDate::History;
+// The details a close takes, as groups by position date taken one after the other (-1:
+// every date, oldest first), by the exchange's rules:
+// - SHFE keeps today's and earlier positions apart: 平今 takes only details opened today,
+//   any other close only earlier ones.
+// - CFFEX counts close-today volume trade by trade in time order, "先平当日新开仓，再平历史
+//   仓": whatever the offset, a close takes today's details first, then earlier ones.
+// - DCE and CZCE close first opened, first closed, whatever the offset.
+std::vector<int> CloseDatePasses(const CVxStructTrade& trade) {
+    if (trade.ExchangeID == CVxEnumExchangeType::SHFE) {
+        return {trade.Offset == CVxEnumOffsetFlag::CloseToday ? CVxEnumPositionDate::Today
+                                                               : CVxEnumPositionDate::History};
+    }
+    if (trade.ExchangeID == CVxEnumExchangeType::CFFEX) {
+        return {CVxEnumPositionDate::Today, CVxEnumPositionDate::History};
+    }
+    return {-1};
 }
 
 // (price − reference) × multiple × volume for a long, the other way round for a short.
+// In whole fen, as the statement books each closed lot.
 double CloseProfit(CVxEnumDirection direction, double price, double reference, double multiple, double volume) {
     const double difference = direction == CVxEnumDirection::Buy ? price - reference : reference - price;
-    return difference * multiple * volume;
+    return WholeFen(difference * multiple * volume);
 }
 
 }  // namespace
@@ -29,15 +44,12 @@ double CloseProfit(CVxEnumDirection direction, double price, double reference, d
 CAlgorithm::Trade* CAlgorithm::ApplyTrade(const Trade& trade, bool applyPositions) {
     Account delta;
     Trade copy = trade;
+    // A close is charged by the lots it takes: they are taken first.
+    const bool closing = copy.Offset != CVxEnumOffsetFlag::Open;
+    if (applyPositions && closing) ClosePosition(copy);
     CalcTradeCommission(copy, copy.Commission, delta.Commission.value);
     Trade* stored = m_Storage.StoreTrade(copy);
-    if (applyPositions) {
-        if (copy.Offset != CVxEnumOffsetFlag::Open) {
-            ClosePosition(copy);
-        } else {
-            OpenPosition(copy);
-        }
-    }
+    if (applyPositions && !closing) OpenPosition(copy);
 
     // Today's opens, and how much of them was closed again today.
     const double volume = Amount(copy.Volume);
@@ -83,16 +95,22 @@ bool CAlgorithm::OpenPosition(const Trade& trade) {
     return true;
 }
 
-bool CAlgorithm::ClosePosition(const Trade& trade) {
+bool CAlgorithm::ClosePosition(Trade& trade) {
     double remaining = Amount(trade.Volume);
+    double today = 0.0, earlier = 0.0;
     const CVxStructInstrument* instrument = InstrumentOf(trade.InstrumentID, trade.Instrument);
     const double multiple = instrument ? instrument->VolumeMultiple.value : 1.0;
     const CVxEnumDirection held = trade.Direction.Opposite();
-    const std::vector<Detail*> candidates =
-        m_Storage.SelectOpenDetails(trade.InstrumentID, held.code, trade.HedgeFlag.code, CloseDateFilter(trade));
+    std::vector<Detail*> candidates;
+    for (int date : CloseDatePasses(trade)) {
+        const std::vector<Detail*> group =
+            m_Storage.SelectOpenDetails(trade.InstrumentID, held.code, trade.HedgeFlag.code, date);
+        candidates.insert(candidates.end(), group.begin(), group.end());
+    }
     for (Detail* detail : candidates) {
         if (IsZeroNumber(remaining)) break;
         const double closed = std::min(remaining, detail->Volume.value);
+        (detail->PositionDate == CVxEnumPositionDate::Today ? today : earlier) += closed;
         if (detail->CombineType == CVxEnumPositionDetailCombineType::CombinationLeg) {
             BreakCombination(*detail, closed);
         }
@@ -126,6 +144,8 @@ bool CAlgorithm::ClosePosition(const Trade& trade) {
         m_Storage.StoreCloseDetail(slice);
         remaining -= closed;
     }
+    trade.ClosedTodayVolume = CVxTypeVolume(today);
+    trade.ClosedEarlierVolume = CVxTypeVolume(earlier);
     return IsZeroNumber(remaining);
 }
 

@@ -156,6 +156,18 @@ void CCoreStorage::ClearPositionLists() {
     m_CloseOrder.clear();
 }
 
+void CCoreStorage::ClearDayRecords() {
+    m_ChangedOrders.Clear();
+    m_ChangedTrades.Clear();
+    Retire(m_Orders, m_RetiredOrders);
+    Retire(m_Trades, m_RetiredTrades);
+    m_OrdersBySysID.clear();
+    m_CombinationOrders.clear();
+    m_InstrumentOrders.clear();
+    m_InstrumentTrades.clear();
+    ClearPositionLists();
+}
+
 CVxTypeTradeID CCoreStorage::MakeComTradeID(CVxTypeTradeID text) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%x", static_cast<unsigned>(m_ComTradeIDCounter++));

@@ -217,6 +217,10 @@ public:
     // records themselves are kept aside, unlisted, so that pointers the views received
     // stay valid.
     void ClearPositionLists();
+    // Another trading day (or account) is to be loaded: empties the orders and trades with
+    // their indexes and changed marks, and the position lists as ClearPositionLists does.
+    // The records are kept aside, unlisted, as there.
+    void ClearDayRecords();
 
     // ---- Combinations.
 
@@ -392,4 +396,6 @@ private:
     std::list<DetailList> m_RetiredDetails;
     std::list<CombineList> m_RetiredCombines;
     std::list<CloseDetailList> m_RetiredCloseDetails;
+    std::list<OrderList> m_RetiredOrders;
+    std::list<TradeList> m_RetiredTrades;
 };

@@ -88,6 +88,16 @@ void CVxDataCenter::CountOrder(const Order& order) {
     if (counted && IsTradingLimitReached()) PostLimitStat();
 }
 
+void CVxDataCenter::ClearDay() {
+    ClearDayRecords();
+    ClearRateLists();
+    m_StatAll = CTradingDayStat();
+    m_StatCFFEX = CTradingDayStat();
+    m_CountedOpenOrders.clear();
+    m_CountedCancelOrders.clear();
+    m_CancelCountByInstrument.clear();
+}
+
 bool CVxDataCenter::IsTradingLimitReached() const {
     const CConfig& config = CConfig::GetInstance();
     const CTradingDayStat& stat = config.m_OpenLimitCFFEXOnly ? m_StatCFFEX : m_StatAll;

@@ -52,6 +52,9 @@ public:
     // Replaces the account, positions, details and combined positions by the login
     // snapshot (a start-of-day picture: the account's day totals start from zero).
     void LoadSnapshot(const std::vector<Quote>& quotes, const Account& account, const std::vector<Detail>& details);
+    // Lets the loaded day go before another is loaded: its orders, trades and positions
+    // (ClearDayRecords), the day's counters, and the rates (asked again for the new day).
+    void ClearDay();
     // Any daily limit of the settings reached (volume and count from half of them).
     bool IsTradingLimitReached() const;
 
@@ -85,10 +88,16 @@ public:
     // The default order volume of the settings' product entries (the instrument's own
     // entry first, else the last entry of its product); 1 without one.
     VxDataType::CVxTypeVolume LookupDefaultVolume(const InstrumentID& id) const;
+    // The offset an order of the instrument goes out with, as its exchange takes it: only
+    // SHFE keeps today's and earlier positions apart (平今, 平昨); the other exchanges
+    // take any close as 平仓 and choose the lots by their own close order.
+    VxDataType::CVxEnumOffsetFlag ExchangeOffset(const Instrument& instrument,
+                                                 VxDataType::CVxEnumOffsetFlag offset) const;
     // What an order of the instrument, direction and offset mode (0 open, 1 close,
-    // 3 close today, 5 automatic) could close today, close, and open with the available
-    // money at the price. useTotals takes the closable volumes without the working close
-    // orders deducted.
+    // 3 close today, 5 automatic; a close as the exchange takes it) could close today,
+    // close, and open with the available money at the price: margin and commission of
+    // each lot, at most the exchange's largest limit order. useTotals takes the closable
+    // volumes without the working close orders deducted.
     bool GetOrderableVolumes(const InstrumentID& id, VxDataType::CVxEnumDirection direction, int mode,
                              bool useTotals, VxDataType::CVxEnumHedgeFlag hedge, const VxDataType::CVxTypePrice& price,
                              VxDataType::CVxTypeVolume& closeToday, VxDataType::CVxTypeVolume& close,

@@ -133,6 +133,14 @@ CVxTypeVolume CVxDataCenter::LookupDefaultVolume(const InstrumentID& id) const {
     return byProduct ? *byProduct : one;
 }
 
+CVxEnumOffsetFlag CVxDataCenter::ExchangeOffset(const Instrument& instrument, CVxEnumOffsetFlag offset) const {
+    const bool keepsDays = instrument.ExchangeID == CVxEnumExchangeType::SHFE;
+    if (!keepsDays && (offset == CVxEnumOffsetFlag::CloseToday || offset == CVxEnumOffsetFlag::CloseYesterday)) {
+        return CVxEnumOffsetFlag::Close;
+    }
+    return offset;
+}
+
 bool CVxDataCenter::GetOrderableVolumes(const InstrumentID& id, CVxEnumDirection direction, int mode, bool useTotals,
                                         CVxEnumHedgeFlag hedge, const CVxTypePrice& price, CVxTypeVolume& closeToday,
                                         CVxTypeVolume& close, CVxTypeVolume& open) {
@@ -141,6 +149,7 @@ bool CVxDataCenter::GetOrderableVolumes(const InstrumentID& id, CVxEnumDirection
     open = CVxTypeVolume(0.0);
     const Instrument* instrument = FindInstrument(id);
     if (!instrument) return false;
+    if (mode != CVxEnumOffsetFlag::Auto) mode = ExchangeOffset(*instrument, CVxEnumOffsetFlag(mode)).code;
     // The position this order would close.
     if (const Position* position =
             FindPosition(Position::Key(id, direction.Opposite(), hedge, instrument->ExchangeID))) {
@@ -172,11 +181,21 @@ bool CVxDataCenter::GetOrderableVolumes(const InstrumentID& id, CVxEnumDirection
     const bool buy = direction == CVxEnumDirection::Buy;
     const double byMoney = buy ? rate.LongMarginRatioByMoney.value : rate.ShortMarginRatioByMoney.value;
     const double byVolume = buy ? rate.LongMarginRatioByVolume.value : rate.ShortMarginRatioByVolume.value;
-    const double perContract = at * instrument->VolumeMultiple.value * byMoney + byVolume;
+    double perContract = at * instrument->VolumeMultiple.value * byMoney + byVolume;
     // No margin per contract (no ratios, or unset ones): no answer.
     if (!IsValidNumber(perContract) || !(perContract > 1e-10)) return false;
-    const double count = std::floor(GetAccount().GetAvailable().value / perContract + 1e-10);
+    // The broker takes an open only when the money holds its commission too.
+    CVxStructCommissionRate commission;
+    if (FindCommissionRate(commission, id)) {
+        const double fee = at * instrument->VolumeMultiple.value * commission.OpenRatioByMoney.value +
+                           commission.OpenRatioByVolume.value;
+        if (IsValidNumber(fee) && fee > 0) perContract += fee;
+    }
+    double count = std::floor(GetAccount().GetAvailable().value / perContract + 1e-10);
     if (!IsValidNumber(count)) return false;
+    // And no more than the exchange takes in one limit order.
+    const double most = instrument->MaxLimitOrderVolume.value;
+    if (IsValidNumber(most) && most >= 1 && count > most) count = most;
     open = CVxTypeVolume(count);
     return true;
 }

@@ -22,6 +22,12 @@ void CPendingUpdateQueue::Enable() {
     Drain();
 }
 
+void CPendingUpdateQueue::Disable() {
+    m_Enabled = false;
+    m_Items.clear();
+    m_Count = 0;
+}
+
 void CPendingUpdateQueue::Drain() {
     while (m_Enabled && m_Count != 0) {
         // Taken off first: applying it may publish, and a receiver may append.

@@ -18,8 +18,11 @@ public:
     void Append(const VxDataType::CVxStructTrade& trade);
     void Append(const VxDataType::CVxStructOrder& order);
     void Append(const VxDataType::CVxStructQuote& quote);
-    // Switches the queue on for good and replays what it holds.
+    // Switches the queue on and replays what it holds.
     void Enable();
+    // Holds updates again, dropping those held (another day is being loaded: what is held
+    // belongs to the day let go).
+    void Disable();
     // While enabled: applies the held updates oldest first, each removed as it is taken.
     void Drain();
 

@@ -232,12 +232,26 @@ void CVxCore::ApplySnapshot(const std::vector<Quote>& quotes, const Account& acc
 
 void CVxCore::SetAllInited() {
     m_bAllInited = true;
+    m_bWasAllInited = true;
     m_pQueue->Enable();
     // Positions opened by replayed trades want their quotes.
     RefreshPositionSubscriber();
     m_pAgent->Send(Service("GUI_REFRESHDATA", "Instruments"), CVxParam(Instruments()));
     PublishRefreshData();
     m_pAgent->Send(Service("GUI_REFRESHDATA", "ALL_INITED"));
+}
+
+void CVxCore::ReloadDay(bool newDay) {
+    // Nothing loaded yet: the log-in loads it. (A day whose load did not end is let go
+    // as a loaded one.)
+    if (!m_bWasAllInited) return;
+    m_bAllInited = false;
+    m_pQueue->Disable();
+    ClearDay();
+    const std::string day = GetTradingDay().Format("%Y%m%d");
+    CoreLog(VxLog::LevelInfo, newDay ? "新交易日 " + day + " 开始, 重新载入当日的持仓、资金和委托"
+                                     : "登录了另一个账户, 重新载入持仓、资金和委托");
+    m_pAgent->Send(Service("GUI_REFRESHDATA", "NewTradingDay"), CVxParam(GetTradingDay()));
 }
 
 void CVxCore::PublishRefreshData() {

@@ -70,6 +70,13 @@ public:
     // instrument list, every change, and "ALL_INITED".
     void SetAllInited();
     bool IsAllInited() const { return m_bAllInited; }
+    // Whether a first snapshot was loaded in this run (the core stays so across a reload).
+    bool WasAllInited() const { return m_bWasAllInited; }
+    // The loaded day goes (ClearDay) with the returns held for it, returns are held back
+    // again, and the views are told with ("GUI_REFRESHDATA", "NewTradingDay") carrying the
+    // trading day, which they empty themselves on; the trader is told in the log. The
+    // log-in graphs load the day again.
+    void ReloadDay(bool newDay) override;
     // Sends each non-empty changed set on "GUI_REFRESHDATA" and clears them (not while a
     // quote from the feed is being applied).
     void PublishRefreshData() override;
@@ -157,6 +164,7 @@ private:
     void RegisterServices();
 
     bool m_bAllInited = false;
+    bool m_bWasAllInited = false;
     // A quote from the feed is being applied: its changes wait for the posted refresh.
     bool m_bApplyingQuote = false;
     // The core's own refresh topic is posted and not yet delivered.

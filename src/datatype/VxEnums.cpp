@@ -124,7 +124,7 @@ const CVxTextMap& CVxEnumInstrumentStatus::GetTextMap() {
 
 const CVxTextMap& CVxEnumParkedStatus::GetTextMap() {
     static const CVxTextMap map =
-        MakeTextMap({{0, "未知"}, {1, "未发送"}, {2, "已发送"}, {3, "已发送"}, {4, "已废弃"}});
+        MakeTextMap({{0, "未知"}, {1, "未发送"}, {2, "已发送"}, {3, "已发送"}, {4, "已废弃"}, {5, "已触发待发"}});
     return map;
 }
 

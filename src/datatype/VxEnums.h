@@ -114,10 +114,12 @@ public:
 };
 
 // Sending state of a parked or local conditional order (2 and 3 show the same text).
+// Armed: its condition was met while the trading front was down; it goes out once
+// trading is back.
 class CVxEnumParkedStatus : public CVxEnumBase<CVxEnumParkedStatus> {
 public:
     using CVxEnumBase::CVxEnumBase;
-    enum : int { UnknownState = 0, NotSent = 1, Sent = 2, SentFromPane = 3, Discarded = 4 };
+    enum : int { UnknownState = 0, NotSent = 1, Sent = 2, SentFromPane = 3, Discarded = 4, Armed = 5 };
     static const CVxTextMap& GetTextMap();
 };
 

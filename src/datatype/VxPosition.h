@@ -34,6 +34,11 @@ struct CVxStructTrade {
     CVxEnumTradeType TradeType = CVxEnumTradeType::Common;
     CVxFixedText<12> OrderRef;
     CVxTypeMoney Commission;  // computed by the trading core
+    // Of a closing trade, once the core closed lots with it: how many of the lots it
+    // closed were opened on the trading day and how many earlier (the commission is
+    // charged by them); unset before.
+    CVxTypeVolume ClosedTodayVolume;
+    CVxTypeVolume ClosedEarlierVolume;
     CVxStructInstrument* Instrument = nullptr;  // not owned
 
     Key GetKey() const { return Key(InstrumentID, TradeID, Direction); }

@@ -11,6 +11,7 @@
 #include "dialogs/data/ReportPage.h"
 #include "dialogs/data/SettlementTextParser.h"
 #include "dialogs/data/TextTools.h"
+#include "dialogs/data/TradingCalendar.h"
 #include "log/Logger.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Controls.h"
@@ -83,6 +84,9 @@ void CDialogReport::DoDataExchange(bool save) {
 
 void CDialogReport::ShowDialog() {
     DoDataExchange(false);
+    // Before the first report the fields show the day a report of today covers, not the
+    // machine's date.
+    if (m_nRun == 0) ShowRange(TradingDay(), TradingDay());
     Dialogs::ShowCentred(m_hWnd);
 }
 
@@ -90,6 +94,17 @@ void CDialogReport::QuickReport(int period) {
     m_nPeriod = period;
     DoDataExchange(false);
     UpdateReport();
+}
+
+void CDialogReport::ShowRange(const CVxTypeDateTime& from, const CVxTypeDateTime& to) {
+    for (const auto& [id, day] : {std::make_pair(8003, from), std::make_pair(8004, to)}) {
+        const std::tm t = day.ToTm();
+        SYSTEMTIME st{};
+        st.wYear = static_cast<WORD>(t.tm_year + 1900);
+        st.wMonth = static_cast<WORD>(t.tm_mon + 1);
+        st.wDay = static_cast<WORD>(t.tm_mday);
+        CDateTimePickerCtrl(GetDlgItem(id)).SetSystemTime(GDT_VALID, &st);
+    }
 }
 
 CVxTypeDateTime CDialogReport::PickerDay(int id) const {
@@ -138,6 +153,7 @@ void CDialogReport::UpdateReport() {
     }
     if (m_From.Day() > m_To.Day()) return;
     if (m_nPeriod == 3) CapPickedRange();
+    ShowRange(m_From, m_To);  // the fields show the range the report covers
     // Today's figures come from the core; statements are asked for earlier days only.
     if (m_From.Day() <= tradingDay.Day() && tradingDay.Day() <= m_To.Day()) AddCurrentDay();
     m_NextDay = m_From.Day();
@@ -226,6 +242,10 @@ void CDialogReport::WriteReport() {
         multiple = found.value;
         return true;
     });
+    if (m_Data.UnvaluedStartLots() > 0)
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "CDialogReport",
+                                   std::to_string(m_Data.UnvaluedStartLots()) +
+                                       " 笔期初持仓缺少报告期前的结算价或合约乘数，期初持仓浮动盈亏未计入这些持仓");
     const CConfig& config = CConfig::GetInstance();
     ReportContext context;
     context.fromText = m_From.Format("%Y%m%d");
@@ -234,8 +254,12 @@ void CDialogReport::WriteReport() {
     context.closedLots = config.m_bReportClosedPostion;
     context.positions = config.m_bReportPositionDetail;
     context.tradeStat = config.m_bReportTradeStat;
+    // Only a trading day lacks its statement: weekends and the exchanges' holidays have none.
+    TradingCalendar calendar;
+    calendar.Load(Utility::GetModulePath("config/TradingCalendar.xml"));
     for (const auto& [day, outcome] : m_Days)
-        if (!outcome.statement) context.missingDays.push_back({DateOfDay(day).Format("%Y%m%d"), outcome.reason});
+        if (!outcome.statement && calendar.IsTradingDay(day))
+            context.missingDays.push_back({DateOfDay(day).Format("%Y%m%d"), outcome.reason});
     if (core) {
         context.investorId = core->GetInvestor().InvestorID.ToString();
         context.investorName = core->GetInvestor().InvestorName.ToString();
@@ -252,6 +276,8 @@ void CDialogReport::WriteReport() {
                 d.OpenPrice.decimals = in->PriceDecimals;
                 current.decimals = in->PriceDecimals;
             }
+            // The lot's own price is the one its floating profit was measured at.
+            if (current.IsValid()) return;
             if (const auto* quote = core->GetQuote(d.InstrumentID)) {
                 current.value = VxDataType::IsZeroNumber(quote->Volume.value) ? quote->PreSettlementPrice.value
                                                                                 : quote->LastPrice.value;

@@ -3,7 +3,8 @@
 // fetched through the user-function graph a few days at a time, so that the GUI thread
 // and the broker's query line stay free. Every day asked for is answered once (with
 // its statement or its failure) or given up at the run's time-out, which grows with the
-// number of days; the days without a statement are named on the page with the reason.
+// number of days; the trading days without a statement are named on the page with the
+// reason (weekends and the exchanges' holidays have none to miss).
 // The report is written as Report_User.xml beside report.xslt and the curve picture in
 // the private temporary folder, and the page the style sheet makes of it is shown in
 // the HTML view.
@@ -72,6 +73,8 @@ private:
     Platform::LRESULT OnGetMinMaxInfo(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
     // Cuts a range of picked dates longer than the longest period, saying so.
     void CapPickedRange();
+    // The two date fields show these days.
+    void ShowRange(const VxDataType::CVxTypeDateTime& from, const VxDataType::CVxTypeDateTime& to);
     void AddCurrentDay();
     // Asks for further days while fewer than kQueriesInFlight wait; writes the report
     // once every day is answered.

@@ -25,6 +25,8 @@ namespace {
 constexpr int kProgressRange = 150;
 constexpr int kProgressStep = 10;
 const char kNotLoggedIn[] = "未登录";
+const char kNoLoginGraph[] = "节点图文件 NodeGraphs.xml 中没有登录流程 \"LOGIN_Process\", 无法登录。\n请重新安装程序。";
+const char kNoLoginGraphLog[] = "节点图文件 NodeGraphs.xml 中没有登录流程 \"LOGIN_Process\", 登录未开始";
 
 bool HasSuccess(const std::string& text) { return text.find("成功") != std::string::npos; }
 
@@ -177,6 +179,12 @@ void CDialogLogin::OnLogin() {
     // A new attempt: its own connection report, its own time-out.
     m_bConnected = 0;
     m_LoginInstance = StartLoginGraph(Nodes(), m_LoginInstance, payload);
+    if (!m_LoginInstance) {
+        // Nothing would ever answer this attempt: say why now rather than at its time-out.
+        VxLog::CLogger::GetInstance()->Log(VxLog::LevelError, kNoLoginGraphLog, "SYSTEM", std::string());
+        AbandonLogin(kNoLoginGraph);
+        return;
+    }
     m_bAttemptEnded = false;
     KillLoginTimer();
     m_bAttemptOpen = true;

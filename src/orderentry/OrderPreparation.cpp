@@ -133,6 +133,8 @@ bool ServiceUserOrderAction::Prepare(CVxOrderActionPack& pack, const CVxTypeInst
         }
         opened = !closeOnly && open.IsValid() && open.value > 1e-10 ? open.value : 0.0;
     } else {
+        // A 平今 or 平昨 where the exchange takes every close as 平仓 goes out as one.
+        offset = core.ExchangeOffset(instrument, offset);
         pack.m_Actions.emplace_back(id, direction, offset, price.price, volume.volume, priceType, hedge);
         if (offset == CVxEnumOffsetFlag::Open) opened = volume.volume.value;
     }

@@ -105,17 +105,16 @@ bool CConfig::SaveSkinFile(const std::string& path, std::string* error) const {
     return m_SkinElement.SaveFile(kEncoding, path, error);
 }
 
-bool CConfig::Save() {
+bool CConfig::Save(std::vector<std::string>* failures) {
     bool ok = true;
+    auto fail = [&](const std::string& what, const std::string& error) {
+        LogWarning(what + ": " + error);
+        if (failures) failures->push_back(what + ": " + error);
+        ok = false;
+    };
     std::string error;
-    if (!SaveFile(GetUserFilePath("config.xml"), &error)) {
-        LogWarning("保存设置失败: " + error);
-        ok = false;
-    }
-    if (!SaveSkinFile(GetUserFilePath("skin.xml"), &error)) {
-        LogWarning("保存配色方案失败: " + error);
-        ok = false;
-    }
+    if (!SaveFile(GetUserFilePath("config.xml"), &error)) fail("保存设置失败", error);
+    if (!SaveSkinFile(GetUserFilePath("skin.xml"), &error)) fail("保存配色方案失败", error);
     return ok;
 }
 

@@ -31,8 +31,9 @@ public:
     bool SaveFile(const std::string& path, std::string* error = nullptr);
     bool LoadSkinFile(const std::string& path);
     bool SaveSkinFile(const std::string& path, std::string* error = nullptr) const;
-    // Writes config.xml and skin.xml to the user folder; failures are logged.
-    bool Save();
+    // Writes config.xml and skin.xml to the user folder; failures are logged, and also
+    // listed in `failures` (one line each) when it is given.
+    bool Save(std::vector<std::string>* failures = nullptr);
 
     void DeclareGeneralTies(Utility::TieList& ties);
     void DeclareLayoutTies(Utility::TieList& ties);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "sim/ExchangeRules.h"
 #include "sim/FieldText.h"
 #include "tradeapi/TradeApiCodes.h"
 
@@ -35,25 +36,29 @@ double LastPrice(const Universe& u, const Market& m, const std::string& id, doub
     return last > 0 ? last : fallback;
 }
 
+// The fee of `volume` lots at the rates of the offset (close today, open, or any other
+// close), before rounding.
+double Fee(const Instrument& in, char offset, double price, int volume) {
+    double byMoney, byVolume;
+    if (offset == Code::OffsetFlag::Open) {
+        byMoney = in.openByMoney;
+        byVolume = in.openByVolume;
+    } else if (offset == Code::OffsetFlag::CloseToday) {
+        byMoney = in.closeTodayByMoney;
+        byVolume = in.closeTodayByVolume;
+    } else {
+        byMoney = in.closeByMoney;
+        byVolume = in.closeByVolume;
+    }
+    return byMoney * price * volume * in.multiple + byVolume * volume;
+}
+
 int Multiple(const Universe& u, const std::string& id) {
     const Instrument* in = u.Find(id);
     return in ? in->multiple : 1;
 }
 
 }  // namespace
-
-bool OrderEntry::Working() const {
-    char s = field.OrderStatus;
-    return field.VolumeTotal > 0 &&
-           (s == Code::OrderStatus::Unknown || s == Code::OrderStatus::NoTradeQueueing ||
-            s == Code::OrderStatus::PartTradedQueueing);
-}
-
-bool OrderEntry::Finished() const {
-    char s = field.OrderStatus;
-    return s == Code::OrderStatus::AllTraded || s == Code::OrderStatus::Canceled ||
-           s == Code::OrderStatus::PartTradedNotQueueing || s == Code::OrderStatus::NoTradeNotQueueing;
-}
 
 Account::Account(const InvestorConfig& config, const std::string& brokerId)
     : password(config.password), fundPassword(config.fundPassword), config_(config), brokerId_(brokerId) {
@@ -72,15 +77,14 @@ void Account::BeginDay(const std::string& tradingDay, double preBalance, std::ve
     startDetails_ = details;
     details_ = std::move(details);
     closedDetails_.clear();
-    orders_.clear();
-    orderByRef_.clear();
-    orderBySysId_.clear();
-    trades_.clear();
+    orders_.Clear();
+    trades_.Clear();
     closes_.clear();
     transfers_.clear();
     confirmed_ = false;
     confirmation_ = {};
-    flow_.clear();
+    flow_.Clear();
+    saved_ = {};
     maxOrderRef_ = 0;
     deposit_ = withdraw_ = closeProfit_ = commission_ = 0;
     frozenMargin_ = frozenCommission_ = 0;
@@ -104,28 +108,23 @@ void Account::Contribute(const OrderEntry& e, int sign) {
     frozenCommission_ += sign * e.frozenCommission;
 }
 
-OrderEntry& Account::ApplyOrder(const TradeApi::CThostFtdcOrderField& order, const Universe& universe,
-                                const Market& market) {
-    auto key = std::make_tuple(order.FrontID, order.SessionID, std::string(order.OrderRef));
-    auto it = orderByRef_.find(key);
-    OrderEntry* e;
-    if (it == orderByRef_.end()) {
-        orderByRef_.emplace(key, orders_.size());
-        orders_.emplace_back();
-        e = &orders_.back();
+void Account::ApplyOrder(const TradeApi::CThostFtdcOrderField& order, const Universe& universe,
+                         const Market& market) {
+    std::optional<OrderEntry> stored = FindOrder(order.FrontID, order.SessionID, order.OrderRef);
+    OrderEntry entry{};
+    OrderEntry* e = &entry;
+    if (!stored) {
         e->field = order;
+        e->index = orders_.size();
         const Instrument* in = universe.Find(order.InstrumentID);
         e->instrument = in ? in->index : -1;
         int ref = std::atoi(order.OrderRef);
         maxOrderRef_ = std::max(maxOrderRef_, ref);
     } else {
-        e = &orders_[it->second];
+        entry = *stored;
         Contribute(*e, -1);
         e->field = order;
     }
-    if (order.OrderSysID[0])
-        orderBySysId_.emplace(std::make_pair(std::string(order.ExchangeID), std::string(order.OrderSysID)),
-                              static_cast<std::size_t>(e - orders_.data()));
     e->frozenMargin = e->frozenCommission = 0;
     if (e->Working() && e->instrument >= 0) {
         const Instrument& in = universe.At(e->instrument);
@@ -137,34 +136,37 @@ OrderEntry& Account::ApplyOrder(const TradeApi::CThostFtdcOrderField& order, con
         e->frozenCommission = CommissionFor(in, order.CombOffsetFlag[0], price, order.VolumeTotal);
     }
     Contribute(*e, +1);
-    return *e;
+    orders_.Put(*e);
 }
 
-OrderEntry* Account::FindOrder(int frontId, int sessionId, const std::string& orderRef) {
-    auto it = orderByRef_.find(std::make_tuple(frontId, sessionId, orderRef));
-    return it == orderByRef_.end() ? nullptr : &orders_[it->second];
+std::optional<OrderEntry> Account::FindOrder(int frontId, int sessionId, const std::string& orderRef) const {
+    std::optional<std::size_t> index = orders_.FindByRef(frontId, sessionId, orderRef.c_str());
+    if (!index) return std::nullopt;
+    return orders_[*index];
 }
 
-OrderEntry* Account::FindOrderBySysId(const std::string& exchange, const std::string& orderSysId) {
-    auto it = orderBySysId_.find({exchange, orderSysId});
-    return it == orderBySysId_.end() ? nullptr : &orders_[it->second];
+std::optional<OrderEntry> Account::FindOrderBySysId(const std::string& exchange, const std::string& orderSysId) const {
+    std::optional<std::size_t> index = orders_.FindBySysId(exchange.c_str(), orderSysId.c_str());
+    if (!index) return std::nullopt;
+    return orders_[*index];
 }
 
 bool Account::OrderRefUsed(int frontId, int sessionId, const std::string& orderRef) const {
-    return orderByRef_.count(std::make_tuple(frontId, sessionId, orderRef)) != 0;
+    return orders_.FindByRef(frontId, sessionId, orderRef.c_str()).has_value();
 }
 
 // ---------------------------------------------------------------- trades
 
 void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Universe& universe, const Market& market) {
+    SaveDetails();
     TradeInfo info;
     info.field = trade;
     const Instrument* in = universe.Find(trade.InstrumentID);
     int multiple = in ? in->multiple : 1;
     char offset = trade.OffsetFlag;
-    if (in) info.commission = CommissionFor(*in, offset, trade.Price, trade.Volume);
 
     if (offset == Code::OffsetFlag::Open) {
+        if (in) info.commission = CommissionFor(*in, offset, trade.Price, trade.Volume);
         Detail d;
         d.instrument = trade.InstrumentID;
         d.exchange = trade.ExchangeID;
@@ -178,36 +180,51 @@ void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Univ
         d.today = true;
         details_.push_back(std::move(d));
     } else {
+        // The lots the exchange closes, each charged by its own day (ExchangeRules.h); the
+        // trade's fee is the sum, in whole fen.
         char held = Opposite(trade.Direction);
-        bool shfe = std::strcmp(trade.ExchangeID, "SHFE") == 0;
         int left = trade.Volume;
-        for (Detail& d : details_) {
-            if (left == 0) break;
-            if (d.volume == 0 || d.instrument != trade.InstrumentID || d.direction != held || d.hedge != trade.HedgeFlag)
-                continue;
-            if (shfe && (offset == Code::OffsetFlag::CloseToday) != d.today) continue;
-            int c = std::min(left, d.volume);
-            double byDate = (trade.Price - d.Reference()) * c * multiple * Sign(d.direction);
-            double byTrade = (trade.Price - d.openPrice) * c * multiple * Sign(d.direction);
-            d.volume -= c;
-            d.closeVolume += c;
-            d.closeAmount += trade.Price * c * multiple;
-            d.closeProfitByDate += byDate;
-            d.closeProfitByTrade += byTrade;
-            info.closeProfitByDate += byDate;
-            info.closeProfitByTrade += byTrade;
-            closes_.push_back({trade.TradingDay, d.instrument, d.exchange, trade.Direction, d.hedge, c, d.openPrice,
-                               d.lastSettlement, trade.Price, byDate, byTrade, d.openDate, trade.TradeID});
-            left -= c;
+        double fee = 0;
+        auto take = [&](bool todayLots) {
+            for (Detail& d : details_) {
+                if (left == 0) return;
+                if (d.volume == 0 || d.today != todayLots || d.instrument != trade.InstrumentID || d.direction != held ||
+                    d.hedge != trade.HedgeFlag)
+                    continue;
+                int c = std::min(left, d.volume);
+                double byDate = Fen((trade.Price - d.Reference()) * c * multiple * Sign(d.direction));
+                double byTrade = Fen((trade.Price - d.openPrice) * c * multiple * Sign(d.direction));
+                if (in) fee += Fee(*in, d.today ? Code::OffsetFlag::CloseToday : Code::OffsetFlag::Close, trade.Price, c);
+                d.volume -= c;
+                d.closeVolume += c;
+                d.closeAmount += trade.Price * c * multiple;
+                d.closeProfitByDate += byDate;
+                d.closeProfitByTrade += byTrade;
+                info.closeProfitByDate += byDate;
+                info.closeProfitByTrade += byTrade;
+                closes_.push_back({trade.TradingDay, d.instrument, d.exchange, trade.Direction, d.hedge, c, d.openPrice,
+                                   d.lastSettlement, trade.Price, byDate, byTrade, d.openDate, trade.TradeID});
+                left -= c;
+            }
+        };
+        switch (CloseOrderOf(trade.ExchangeID, offset)) {
+        case CloseOrder::TodayOnly: take(true); break;
+        case CloseOrder::EarlierOnly: take(false); break;
+        case CloseOrder::TodayFirst: take(true); take(false); break;
+        case CloseOrder::OldestFirst: take(false); take(true); break;
         }
+        // Volume that found no lot (the counter's checks keep it from happening) is charged
+        // at the rate of its offset.
+        if (in && left > 0) fee += Fee(*in, offset, trade.Price, left);
+        info.commission = Fen(fee);
         // Lots closed out leave the open list (they stay for the day's reports).
         auto closed = std::stable_partition(details_.begin(), details_.end(), [](const Detail& d) { return d.volume > 0; });
-        closedDetails_.insert(closedDetails_.end(), closed, details_.end());
+        closedDetails_.insert(closedDetails_.end(), std::make_move_iterator(closed), std::make_move_iterator(details_.end()));
         details_.erase(closed, details_.end());
     }
     commission_ += info.commission;
     closeProfit_ += info.closeProfitByDate;
-    trades_.push_back(info);
+    trades_.Add(info);
 }
 
 void Account::ApplyTransfer(const TradeApi::CThostFtdcTransferSerialField& t) {
@@ -231,22 +248,15 @@ void Account::ApplyConfirmation(const TradeApi::CThostFtdcSettlementInfoConfirmF
 // ---------------------------------------------------------------- valuation
 
 double Account::MarginFor(const Instrument& in, double price, int volume) {
-    return price * volume * in.multiple * in.marginRatio;
+    return Fen(price * volume * in.multiple * in.marginRatio);
 }
 
 double Account::CommissionFor(const Instrument& in, char offset, double price, int volume) {
-    double byMoney, byVolume;
-    if (offset == Code::OffsetFlag::Open) {
-        byMoney = in.openByMoney;
-        byVolume = in.openByVolume;
-    } else if (offset == Code::OffsetFlag::CloseToday) {
-        byMoney = in.closeTodayByMoney;
-        byVolume = in.closeTodayByVolume;
-    } else {
-        byMoney = in.closeByMoney;
-        byVolume = in.closeByVolume;
-    }
-    return byMoney * price * volume * in.multiple + byVolume * volume;
+    return Fen(Fee(in, offset, price, volume));
+}
+
+double Account::PositionProfit(const Detail& d, double price, int multiple) {
+    return Fen((price - d.Reference()) * d.volume * multiple * Sign(d.direction));
 }
 
 Money Account::Funds(const Universe& universe, const Market& market) const {
@@ -267,10 +277,10 @@ Money Account::Funds(const Universe& universe, const Market& market) const {
         const Instrument* in = universe.Find(d.instrument);
         int multiple = in ? in->multiple : 1;
         double last = LastPrice(universe, market, d.instrument, d.Reference());
-        m.positionProfit += (last - d.Reference()) * d.volume * multiple * Sign(d.direction);
+        m.positionProfit += PositionProfit(d, last, multiple);
         if (in) m.currMargin += MarginFor(*in, d.Reference(), d.volume);
     }
-    m.balance = m.preBalance + m.deposit - m.withdraw + m.closeProfit + m.positionProfit - m.commission;
+    m.balance = Fen(m.preBalance + m.deposit - m.withdraw + m.closeProfit + m.positionProfit - m.commission);
     m.available = m.balance - m.currMargin - m.frozenMargin - m.frozenCommission;
     m.withdrawQuota = std::max(0.0, m.available - std::max(0.0, m.positionProfit));
     return m;
@@ -366,7 +376,7 @@ std::vector<TradeApi::CThostFtdcInvestorPositionField> Account::PositionFields(c
         f.CloseProfitByDate += d.closeProfitByDate;
         f.CloseProfitByTrade += d.closeProfitByTrade;
         f.CloseProfit += d.closeProfitByDate;
-        f.PositionProfit += (last - d.Reference()) * d.volume * multiple * Sign(d.direction);
+        f.PositionProfit += PositionProfit(d, last, multiple);
         f.PositionCost += d.Reference() * d.volume * multiple;
         f.OpenCost += d.openPrice * d.volume * multiple;
         if (in) {
@@ -382,7 +392,7 @@ std::vector<TradeApi::CThostFtdcInvestorPositionField> Account::PositionFields(c
         bool todayLots = open || tf.OffsetFlag == Code::OffsetFlag::CloseToday;
         record(tf.InstrumentID, tf.ExchangeID, PositionDirectionOf(held), tf.HedgeFlag, todayLots).Commission += t.commission;
     }
-    for (const OrderEntry& e : orders_) {
+    for (const auto& [index, e] : orders_.Live()) {
         if (!e.Working()) continue;
         const auto& of = e.field;
         bool open = of.CombOffsetFlag[0] == Code::OffsetFlag::Open;
@@ -424,8 +434,8 @@ std::vector<TradeApi::CThostFtdcInvestorPositionDetailField> Account::DetailFiel
         f.TradeType = Code::TradeType::Common;
         f.CloseProfitByDate = d.closeProfitByDate;
         f.CloseProfitByTrade = d.closeProfitByTrade;
-        f.PositionProfitByDate = (last - d.Reference()) * d.volume * multiple * Sign(d.direction);
-        f.PositionProfitByTrade = (last - d.openPrice) * d.volume * multiple * Sign(d.direction);
+        f.PositionProfitByDate = PositionProfit(d, last, multiple);
+        f.PositionProfitByTrade = Fen((last - d.openPrice) * d.volume * multiple * Sign(d.direction));
         if (in) {
             f.Margin = f.ExchMargin = MarginFor(*in, d.Reference(), d.volume);
             f.MarginRateByMoney = in->marginRatio;
@@ -449,6 +459,48 @@ TradeApi::CThostFtdcInvestorField Account::InvestorField() const {
     SetText(f.IdentifiedCardNo, config_.identifiedCardNo);
     f.IsActive = 1;
     return f;
+}
+
+// ---------------------------------------------------------------- changes taken back
+
+void Account::Save() {
+    saved_ = {};
+    saved_.active = true;
+    saved_.closedDetails = closedDetails_.size();
+    saved_.closes = closes_.size();
+    saved_.trades = trades_.size();
+    saved_.maxOrderRef = maxOrderRef_;
+    saved_.closeProfit = closeProfit_;
+    saved_.commission = commission_;
+    saved_.frozenMargin = frozenMargin_;
+    saved_.frozenCommission = frozenCommission_;
+    saved_.pendingClose = pendingClose_;
+    orders_.Save();
+}
+
+void Account::SaveDetails() {
+    if (saved_.active && !saved_.details) saved_.details = details_;
+}
+
+void Account::Undo() {
+    if (!saved_.active) return;
+    if (saved_.details) details_ = std::move(*saved_.details);
+    closedDetails_.resize(saved_.closedDetails);
+    closes_.resize(saved_.closes);
+    trades_.Truncate(saved_.trades);
+    maxOrderRef_ = saved_.maxOrderRef;
+    closeProfit_ = saved_.closeProfit;
+    commission_ = saved_.commission;
+    frozenMargin_ = saved_.frozenMargin;
+    frozenCommission_ = saved_.frozenCommission;
+    pendingClose_ = std::move(saved_.pendingClose);
+    orders_.Undo();
+    saved_ = {};
+}
+
+void Account::Keep() {
+    orders_.Keep();
+    saved_ = {};
 }
 
 }  // namespace Sim

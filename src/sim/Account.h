@@ -2,17 +2,21 @@
 // position details (as they stood at the start and as they stand now), the day's orders
 // and trades, transfers and the settlement confirmation, and the money rules that value
 // them. The day changes only through Apply* calls, so replaying a day's recorded events
-// on its start-of-day state rebuilds exactly the same account.
+// on its start-of-day state rebuilds exactly the same account; what the Apply* calls of
+// one change did can be taken back (Save, then Undo or Keep).
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "sim/FlowLog.h"
 #include "sim/Market.h"
+#include "sim/OrderStore.h"
 #include "sim/SimConfig.h"
 #include "sim/Universe.h"
 #include "tradeapi/TradeApiStruct.h"
@@ -59,23 +63,6 @@ struct CloseRecord {
     std::string tradeId;  // of the closing trade
 };
 
-struct TradeInfo {
-    TradeApi::CThostFtdcTradeField field;
-    double commission = 0;
-    double closeProfitByDate = 0;
-    double closeProfitByTrade = 0;
-};
-
-struct OrderEntry {
-    TradeApi::CThostFtdcOrderField field;
-    int instrument = -1;     // index in the day's universe
-    double frozenMargin = 0;
-    double frozenCommission = 0;
-
-    bool Working() const;    // waiting at the exchange with volume left
-    bool Finished() const;   // all traded, cancelled or rejected
-};
-
 struct Money {
     double preBalance = 0, preMargin = 0;
     double deposit = 0, withdraw = 0;
@@ -113,8 +100,8 @@ public:
     // Open lots (partly closed ones included) and the lots closed out today.
     const std::vector<Detail>& Details() const { return details_; }
     const std::vector<Detail>& ClosedDetails() const { return closedDetails_; }
-    const std::vector<OrderEntry>& Orders() const { return orders_; }
-    const std::vector<TradeInfo>& Trades() const { return trades_; }
+    const OrderStore& Orders() const { return orders_; }
+    const TradeStore& Trades() const { return trades_; }
     const std::vector<CloseRecord>& Closes() const { return closes_; }
     const std::vector<TradeApi::CThostFtdcTransferSerialField>& Transfers() const { return transfers_; }
     const TradeApi::CThostFtdcSettlementInfoConfirmField* Confirmation() const {
@@ -122,28 +109,34 @@ public:
     }
 
     // Records the order's new state (matched by FrontID, SessionID and OrderRef) and
-    // moves its frozen money and volumes; returns the stored entry.
-    OrderEntry& ApplyOrder(const TradeApi::CThostFtdcOrderField& order, const Universe& universe,
-                           const Market& market);
+    // moves its frozen money and volumes.
+    void ApplyOrder(const TradeApi::CThostFtdcOrderField& order, const Universe& universe, const Market& market);
     // Opens or closes lots, counts commission and close profit.
     void ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Universe& universe,
                     const Market& market);
     void ApplyTransfer(const TradeApi::CThostFtdcTransferSerialField& transfer);
     void ApplyConfirmation(const TradeApi::CThostFtdcSettlementInfoConfirmField& confirm);
 
-    // Null when unknown.
-    OrderEntry* FindOrder(int frontId, int sessionId, const std::string& orderRef);
-    OrderEntry* FindOrderBySysId(const std::string& exchange, const std::string& orderSysId);
+    // Copies of the stored orders; none when unknown.
+    std::optional<OrderEntry> FindOrder(int frontId, int sessionId, const std::string& orderRef) const;
+    std::optional<OrderEntry> FindOrderBySysId(const std::string& exchange, const std::string& orderSysId) const;
     bool OrderRefUsed(int frontId, int sessionId, const std::string& orderRef) const;
     int MaxOrderRef() const { return maxOrderRef_; }
-    std::uint32_t FlowSequence() const { return static_cast<std::uint32_t>(flow_.size()); }
+
+    // A change of the day begins: what Apply* does until Keep can be taken back by Undo.
+    void Save();
+    void Undo();
+    void Keep();
 
     // ------------------------------------------------------------ valuation
     Money Funds(const Universe& universe, const Market& market) const;
     Closable ClosableVolume(const std::string& instrument, char positionDirection, char hedge) const;
-    // Margin and commission an order of `volume` lots at `price` would freeze.
+    // Margin and commission of `volume` lots at `price` (what an order freezes, what a
+    // lot occupies), in whole fen; the commission at the rates of the offset.
     static double MarginFor(const Instrument& in, double price, int volume);
     static double CommissionFor(const Instrument& in, char offset, double price, int volume);
+    // A lot's profit marked to `price` against its reference price, in whole fen.
+    static double PositionProfit(const Detail& detail, double price, int multiple);
 
     TradeApi::CThostFtdcTradingAccountField AccountField(const Universe& universe, const Market& market) const;
     std::vector<TradeApi::CThostFtdcInvestorPositionField> PositionFields(const Universe& universe,
@@ -155,13 +148,26 @@ public:
 
     // ------------------------------------------------------------ private flow
     // Frames of the day's private flow, each carrying its sequence number (1, 2, ...).
-    const std::vector<std::string>& Flow() const { return flow_; }
-    void AppendFlow(std::string frame) { flow_.push_back(std::move(frame)); }
+    FlowLog& Flow() { return flow_; }
+    const FlowLog& Flow() const { return flow_; }
 
 private:
     using PositionKey = std::tuple<std::string, char, char>;  // instrument, detail direction, hedge
 
     void Contribute(const OrderEntry& entry, int sign);
+    // Before a change's first trade: the open lots as they were.
+    void SaveDetails();
+
+    // What Undo puts back. Transfers and the confirmation are never part of a change.
+    struct Savepoint {
+        bool active = false;
+        std::optional<std::vector<Detail>> details;
+        std::size_t closedDetails = 0, closes = 0, trades = 0;
+        int maxOrderRef = 0;
+        double closeProfit = 0, commission = 0;
+        double frozenMargin = 0, frozenCommission = 0;
+        std::map<PositionKey, std::pair<int, int>> pendingClose;
+    };
 
     InvestorConfig config_;
     std::string brokerId_;
@@ -170,20 +176,19 @@ private:
     std::vector<Detail> startDetails_;
     std::vector<Detail> details_;
     std::vector<Detail> closedDetails_;
-    std::vector<OrderEntry> orders_;
-    std::map<std::tuple<int, int, std::string>, std::size_t> orderByRef_;
-    std::map<std::pair<std::string, std::string>, std::size_t> orderBySysId_;
-    std::vector<TradeInfo> trades_;
+    OrderStore orders_;
+    TradeStore trades_;
     std::vector<CloseRecord> closes_;
     std::vector<TradeApi::CThostFtdcTransferSerialField> transfers_;
     bool confirmed_ = false;
     TradeApi::CThostFtdcSettlementInfoConfirmField confirmation_{};
-    std::vector<std::string> flow_;
+    FlowLog flow_;
     int maxOrderRef_ = 0;
     double deposit_ = 0, withdraw_ = 0, closeProfit_ = 0, commission_ = 0;
     double frozenMargin_ = 0, frozenCommission_ = 0;
     // Volumes held by working close orders: position key -> (today, yesterday).
     std::map<PositionKey, std::pair<int, int>> pendingClose_;
+    Savepoint saved_;
 };
 
 }  // namespace Sim

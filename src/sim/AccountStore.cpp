@@ -30,6 +30,62 @@ using Wire::Msg;
 
 namespace {
 
+// A stored file opened for reading, refused (with the reason) when it is no regular file
+// or larger than `limit`.
+class StoredFile {
+public:
+    StoredFile(const std::string& path, std::uint64_t limit, std::string& error) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+            error = "cannot read " + path + ": " + std::strerror(errno);
+        } else if (!S_ISREG(st.st_mode)) {
+            error = path + " is not a regular file (a device or a pipe, say): it is not read";
+        } else if (static_cast<std::uint64_t>(st.st_size) > limit) {
+            error = path + " holds " + std::to_string(st.st_size) + " bytes, more than the broker ever writes there (" +
+                    std::to_string(limit) + "): it is not read";
+        } else {
+            size_ = static_cast<std::size_t>(st.st_size);
+            return;
+        }
+        Close();
+    }
+    ~StoredFile() { Close(); }
+    StoredFile(const StoredFile&) = delete;
+    StoredFile& operator=(const StoredFile&) = delete;
+
+    bool Open() const { return fd_ >= 0; }
+    std::size_t Size() const { return size_; }
+    // Reads the next `bytes` of the file to `to`.
+    bool Read(char* to, std::size_t bytes, const std::string& path, std::string& error) {
+        for (std::size_t got = 0; got < bytes;) {
+            ssize_t n = ::read(fd_, to + got, bytes - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error = "cannot read " + path + ": " + (n < 0 ? std::strerror(errno) : "it became shorter");
+                return false;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+private:
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_ = -1;
+    std::size_t size_ = 0;
+};
+
+// Reads a stored file other than a journal whole.
+bool ReadStoredFile(const std::string& path, std::string& data, std::string& error) {
+    StoredFile file(path, AccountStore::kMaxFileBytes, error);
+    data.assign(file.Size(), '\0');
+    return file.Open() && file.Read(&data[0], data.size(), path, error);
+}
+
 // Reads a file of one checked record (or, written before records had a head, of plain
 // frames). Missing: false with `exists` false. Damaged or unreadable: false with the reason.
 bool ReadRecordFile(const std::string& path, std::vector<std::string>& frames, bool& exists, std::string& error) {
@@ -39,13 +95,14 @@ bool ReadRecordFile(const std::string& path, std::vector<std::string>& frames, b
         error = path + " is missing";
         return false;
     }
-    if (!Platform::ReadWholeFile(path, data, &error)) return false;
+    if (!ReadStoredFile(path, data, error)) return false;
     frames.clear();
     bool headed = data.size() >= 4 && (static_cast<unsigned char>(data[3]) & 0x80);
     if (headed) {
-        RecordScan scan = ScanRecords(data);
+        std::vector<std::string> found;
+        RecordScan scan = ScanRecords(data, [&](std::string_view frame, std::size_t) { found.emplace_back(frame); });
         if (scan.end == RecordScan::End::Clean && scan.records == 1) {
-            frames = std::move(scan.frames);
+            frames = std::move(found);
             return true;
         }
         error = path + " is damaged: " + (scan.end == RecordScan::End::Clean ? "more than one record" : scan.why) +
@@ -304,26 +361,53 @@ bool AccountStore::SaveStart(const std::string& broker, const std::string& inves
 }
 
 bool AccountStore::LoadJournal(const std::string& broker, const std::string& investor, const std::string& day,
-                               bool recover, std::vector<std::string>& frames, std::string& error) {
-    frames.clear();
+                               bool recover, const JournalVisitor& visit, std::string& error) {
     if (!Enabled()) return true;
     std::string path = Folder(broker, investor) + "/" + day + ".journal";
-    std::string data;
-    if (!fs::exists(path)) return true;
-    if (!Platform::ReadWholeFile(path, data, &error)) return false;
-    RecordScan scan = ScanRecords(data);
-    frames = std::move(scan.frames);
-    const std::string offset = std::to_string(scan.goodBytes);
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return true;
+    StoredFile file(path, kMaxJournalBytes, error);
+    if (!file.Open()) return false;
+    // Read in pieces; a record cut by a piece's end (at most a record's bytes) is checked
+    // again with the next piece behind it. The room for them is kept for the next journal
+    // read on this thread (the days of many accounts are read one after another).
+    constexpr std::size_t kPieceBytes = 1u << 20;
+    const std::uint64_t size = file.Size();
+    thread_local std::unique_ptr<char[]> piece(new char[kPieceBytes + kMaxRecordPayload + 16]);
+    std::size_t held = 0;              // bytes in `piece`
+    std::uint64_t base = 0, read = 0;  // where `piece` begins in the file; bytes read
+    std::size_t records = 0, largest = 0;
+    RecordScan scan;
+    for (;;) {
+        std::size_t more = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, size - read));
+        if (!file.Read(piece.get() + held, more, path, error)) return false;
+        read += more;
+        held += more;
+        scan = ScanRecords(
+            std::string_view(piece.get(), held),
+            [&](std::string_view frame, std::size_t at) { visit(frame, base + at); }, largest);
+        records += scan.records;
+        largest = scan.largest;
+        const bool atEnd = read == size;
+        if (scan.end == RecordScan::End::Damaged || (scan.end != RecordScan::End::Clean && atEnd)) break;
+        base += scan.goodBytes;
+        held -= scan.goodBytes;
+        std::memmove(piece.get(), piece.get() + scan.goodBytes, held);
+        if (atEnd) break;
+    }
+    scan.records = records;
+    const std::uint64_t good = base + scan.goodBytes;
+    const std::string offset = std::to_string(good);
     if (scan.end == RecordScan::End::Interrupted) {
-        Log(path + ": dropping " + std::to_string(data.size() - scan.goodBytes) + " bytes after the last whole record (" +
-            scan.why + ", an interrupted write)");
-        if (::truncate(path.c_str(), static_cast<off_t>(scan.goodBytes)) != 0) {
+        Log(path + ": dropping " + std::to_string(size - good) + " bytes after the last whole record (" + scan.why +
+            ", an interrupted write)");
+        if (::truncate(path.c_str(), static_cast<off_t>(good)) != 0) {
             error = "cannot cut " + path + " back to its whole records: " + std::strerror(errno);
             return false;
         }
     } else if (scan.end == RecordScan::End::Damaged) {
-        std::string what = path + " is damaged at byte " + offset + " of " + std::to_string(data.size()) + " (" +
-                           scan.why + "), after " + std::to_string(scan.records) + " whole records";
+        std::string what = path + " is damaged at byte " + offset + " of " + std::to_string(size) + " (" + scan.why +
+                           "), after " + std::to_string(scan.records) + " whole records";
         if (!recover) {
             error = what + ". The file is left as it is. Start the broker with --recover to go on from the " +
                     std::to_string(scan.records) + " records before the damage; the damaged file is then set aside";
@@ -340,45 +424,105 @@ bool AccountStore::LoadJournal(const std::string& broker, const std::string& inv
                 return false;
             }
         }
-        if (!WriteWhole(path, std::string_view(data).substr(0, scan.goodBytes), path)) {
-            error = what + "; cannot write its good records back";
+        if (!ReplaceWithPrefix(path, good, error)) {
+            error = what + "; cannot write its good records back: " + error;
             return false;
         }
         Log(what + ": going on from those records; the damaged file is kept as " + aside + " (" +
-            std::to_string(data.size() - scan.goodBytes) + " bytes were not read)");
+            std::to_string(size - good) + " bytes were not read)");
     }
     return true;
 }
 
-bool AccountStore::Append(const std::string& broker, const std::string& investor, const std::string& day,
-                          std::string_view frames) {
-    if (!Enabled()) return true;
-    std::string folder = Folder(broker, investor);
-    std::string path = folder + "/" + day + ".journal";
-    auto it = journals_.find(path);
-    if (it == journals_.end()) {
-        if (!EnsureFolder(folder)) return false;
-        bool created = !fs::exists(path);
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            Log("cannot open " + path + ": " + std::strerror(errno));
-            return false;
-        }
-        struct stat st {};
-        if (::fstat(fd, &st) != 0) {
-            Log("cannot read the size of " + path + ": " + std::strerror(errno));
-            ::close(fd);
-            return false;
-        }
-        if (created) SyncFolder(path);
-        Journal j;
-        j.fd = fd;
-        j.size = static_cast<std::uint64_t>(st.st_size);
-        it = journals_.emplace(path, j).first;
+bool AccountStore::ReplaceWithPrefix(const std::string& path, std::uint64_t bytes, std::string& error) {
+    const std::string temporary = path + ".tmp";
+    int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int to = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = from >= 0 && to >= 0;
+    std::vector<char> buffer(1u << 20);
+    for (std::uint64_t done = 0; ok && done < bytes;) {
+        ssize_t n = ::read(from, buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - done)));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0 && WriteAll(to, buffer.data(), static_cast<std::size_t>(n));
+        done += n > 0 ? static_cast<std::uint64_t>(n) : 0;
     }
+    ok = ok && ::fdatasync(to) == 0;
+    if (!ok) error = std::strerror(errno);
+    if (from >= 0) ::close(from);
+    if (to >= 0 && ::close(to) != 0 && ok) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    ::chmod(path.c_str(), 0600);
+    SyncFolder(path);
+    return true;
+}
+
+AccountStore::Journal* AccountStore::OpenJournal(const std::string& path, bool create) {
+    auto it = journals_.find(path);
+    if (it != journals_.end()) return &it->second;
+    const std::string folder = FolderOf(path);
+    if (create && !EnsureFolder(folder)) return nullptr;
+    bool created = !fs::exists(path);
+    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    if (fd < 0) {
+        Log("cannot open " + path + ": " + std::strerror(errno));
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Log("cannot use " + path + ": " + (S_ISREG(st.st_mode) ? std::strerror(errno) : "not a regular file"));
+        ::close(fd);
+        return nullptr;
+    }
+    if (created) SyncFolder(path);
+    Journal j;
+    j.fd = fd;
+    j.size = static_cast<std::uint64_t>(st.st_size);
+    return &journals_.emplace(path, j).first->second;
+}
+
+bool AccountStore::Append(const std::string& broker, const std::string& investor, const std::string& day,
+                          std::string_view frames, std::optional<std::uint64_t>* at) {
+    if (at) at->reset();
+    if (!Enabled()) return true;
+    std::string path = Folder(broker, investor) + "/" + day + ".journal";
+    Journal* j = OpenJournal(path, true);
+    if (!j) return false;
+    std::uint64_t start = j->size + 8;  // after the record's head
     std::string record;
     AppendRecord(record, frames);
-    return WriteRecord(it->second, path, record);
+    if (!WriteRecord(*j, path, record)) return false;
+    if (at) *at = start;
+    return true;
+}
+
+bool AccountStore::ReadJournal(const std::string& broker, const std::string& investor, const std::string& day,
+                               std::uint64_t offset, std::size_t size, std::string& out) {
+    std::string path = Folder(broker, investor) + "/" + day + ".journal";
+    Journal* j = Enabled() ? OpenJournal(path, false) : nullptr;
+    if (!j) return false;
+    out.resize(size);
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::pread(j->fd, &out[got], size - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            Log("cannot read " + path + " at byte " + std::to_string(offset + got) + ": " +
+                (n < 0 ? std::strerror(errno) : "the file ends there"));
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 bool AccountStore::WriteRecord(Journal& j, const std::string& path, const std::string& record) {
@@ -438,7 +582,10 @@ bool AccountStore::LoadStatement(const std::string& broker, const std::string& i
     if (!Enabled()) return false;
     std::string path = Folder(broker, investor) + "/" + day + ".statement";
     std::string error;
-    return fs::exists(path) && Platform::ReadWholeFile(path, gbkText, &error);
+    if (!fs::exists(path)) return false;
+    if (ReadStoredFile(path, gbkText, error)) return true;
+    Log(error);
+    return false;
 }
 
 std::vector<std::string> AccountStore::StatementDays(const std::string& broker, const std::string& investor) const {
@@ -473,7 +620,11 @@ bool AccountStore::LoadPrices(const std::string& broker, const std::string& day,
     if (!Enabled()) return false;
     std::string path = root_ + "/" + broker + "/market/" + day + ".prices";
     std::string data, error;
-    if (!fs::exists(path) || !Platform::ReadWholeFile(path, data, &error)) return false;
+    if (!fs::exists(path)) return false;
+    if (!ReadStoredFile(path, data, error)) {
+        Log(error);
+        return false;
+    }
     std::istringstream in(data);
     std::string line;
     while (std::getline(in, line)) {

@@ -6,16 +6,21 @@
 //                     settlement confirmations. Each change of the day is one checked
 //                     record (Records.h), appended whole before the change counts as done;
 //                     a last record cut short by a crash is dropped when the day is read
-//                     back, damage anywhere else stops the broker
+//                     back, damage anywhere else stops the broker. The private flow is
+//                     read back from here when a client replays it
 //   <day>.statement   the settlement statement of the day (GBK)
 // and per broker <data>/<broker>/market/<day>.prices, the settlement prices of a day.
 // credentials.dat and the .sod files are one checked record each; damage in them is
-// refused, never read as defaults. Without a data folder nothing is written and every
-// read finds nothing.
+// refused, never read as defaults. A file that is not a regular file (a device, say), or
+// larger than any the broker writes, is refused with a message rather than read. Without
+// a data folder nothing is written and every read finds nothing.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,6 +32,13 @@ namespace Sim {
 
 class AccountStore {
 public:
+    // The largest journal read back: about four million orders with their trades.
+    static constexpr std::uint64_t kMaxJournalBytes = 8ull << 30;
+    // The largest of the other files read back.
+    static constexpr std::uint64_t kMaxFileBytes = 64u << 20;
+    // Called with each frame of a journal and where it lies in the file.
+    using JournalVisitor = std::function<void(std::string_view frame, std::uint64_t offset)>;
+
     explicit AccountStore(std::string root);
     ~AccountStore();
     AccountStore(const AccountStore&) = delete;
@@ -61,18 +73,22 @@ public:
                    double preBalance, const std::vector<Detail>& details,
                    const std::map<std::string, double>& bankBalances);
 
-    // The frames of the day's journal in order. A last record that an interrupted write
-    // left is dropped (logged, and the file cut back so that appends follow the whole
-    // records). Damage before the end: false with a message naming the file and the
-    // offset, the file left as it is; with `recover`, the records before the damage are
-    // kept, the damaged file is set aside as "<day>.journal.damaged-<n>" and the day goes
-    // on from those records (logged).
+    // Hands the frames of the day's journal to `visit` in order. A last record that an
+    // interrupted write left is dropped (logged, and the file cut back so that appends
+    // follow the whole records). Damage before the end: false with a message naming the
+    // file and the offset, the file left as it is; with `recover`, the records before the
+    // damage are kept, the damaged file is set aside as "<day>.journal.damaged-<n>" and
+    // the day goes on from those records (logged).
     bool LoadJournal(const std::string& broker, const std::string& investor, const std::string& day, bool recover,
-                     std::vector<std::string>& frames, std::string& error);
+                     const JournalVisitor& visit, std::string& error);
     // Appends one record holding `frames`; false (logged) when it could not be written
-    // whole, and then the file is as it was before.
+    // whole, and then the file is as it was before. `at` is set to where the frames lie
+    // in the file (none without a data folder).
     bool Append(const std::string& broker, const std::string& investor, const std::string& day,
-                std::string_view frames);
+                std::string_view frames, std::optional<std::uint64_t>* at = nullptr);
+    // Reads `size` bytes of the day's journal from `offset`.
+    bool ReadJournal(const std::string& broker, const std::string& investor, const std::string& day,
+                     std::uint64_t offset, std::size_t size, std::string& out);
 
     bool SaveStatement(const std::string& broker, const std::string& investor, const std::string& day,
                        const std::string& gbkText);
@@ -99,6 +115,10 @@ private:
     };
 
     std::string Folder(const std::string& broker, const std::string& investor) const;
+    // The journal's open file (opened, and made when `create`, when it is not).
+    Journal* OpenJournal(const std::string& path, bool create);
+    // Replaces the file by its first `bytes` (written aside, then renamed over it).
+    bool ReplaceWithPrefix(const std::string& path, std::uint64_t bytes, std::string& error);
     bool EnsureFolder(const std::string& path);
     // Replaces a whole file atomically (mode 0600); false, logged with `what`, on failure.
     bool WriteWhole(const std::string& path, std::string_view data, const std::string& what);

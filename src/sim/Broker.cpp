@@ -20,7 +20,7 @@ struct Broker::Impl {
           core(options.config, options.core,
                options.manualClock ? SimClock::Manual(options.clockStart ? options.clockStart
                                                                           : SimClock::Real().Now())
-                                   : SimClock::Real(options.speed)),
+                                   : SimClock::Real(options.speed, options.clockStart)),
           tradeProtocol(core, options.maxQueriesInFlight, options.heartbeatSeconds),
           mdProtocol(core, options.heartbeatSeconds),
           ticker(ioc) {}
@@ -146,6 +146,10 @@ void Broker::AdvanceTime(TimeMs milliseconds) {
     });
 }
 
+void Broker::RollToNextDay() {
+    impl_->Call([&] { impl_->core.RollTo(NextWorkingDay(impl_->core.TradingDay())); });
+}
+
 bool Broker::SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask, int askVolume) {
     bool ok = false;
     impl_->Call([&] { ok = impl_->core.SetQuote(instrument, last, bid, bidVolume, ask, askVolume); });
@@ -166,6 +170,14 @@ void Broker::DropTradeSessions() {
 
 void Broker::DropMdSessions() {
     impl_->Call([&] { impl_->mdServer->CloseAll("dropped by the operator"); });
+}
+
+void Broker::SetTradeFrontDown(bool down) {
+    impl_->Call([&] { impl_->tradeServer->Shut(down); });
+}
+
+void Broker::SetMdFrontDown(bool down) {
+    impl_->Call([&] { impl_->mdServer->Shut(down); });
 }
 
 void Broker::InjectRequestFault(TradeApi::Wire::Msg request, const RequestFault& fault, int times) {

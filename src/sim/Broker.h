@@ -20,8 +20,8 @@ struct BrokerOptions {
     std::string listenAddress = "127.0.0.1";
     int tradePort = 0;  // 0: a free port
     int mdPort = 0;
-    // Real time (sped up by `speed`), or a manual clock standing at `clockStart` (0: now)
-    // that moves only by AdvanceTime.
+    // Real time (sped up by `speed`), or a manual clock that moves only by AdvanceTime;
+    // either starts at `clockStart` (0: now).
     bool manualClock = false;
     TimeMs clockStart = 0;
     double speed = 1.0;
@@ -57,6 +57,9 @@ public:
 
     // Moves the manual clock on and takes the market steps that became due.
     void AdvanceTime(TimeMs milliseconds);
+    // Settles the day now and begins the next working day, as at the evening's change of
+    // trading day: both fronts drop their clients, who connect again to the new day.
+    void RollToNextDay();
     // Puts an instrument's book where a caller wants it; false for an unknown instrument.
     bool SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask, int askVolume);
     void SetExchangeStatus(const std::string& exchange, char status);
@@ -64,6 +67,10 @@ public:
     // Closes the current sessions of a front (the clients will connect again).
     void DropTradeSessions();
     void DropMdSessions();
+    // A test facility: a front down (its clients dropped and every new one closed at once)
+    // until it is brought up again, as in an outage whose fronts come back one by one.
+    void SetTradeFrontDown(bool down);
+    void SetMdFrontDown(bool down);
     // A test facility: the next `times` requests of the kind on the trading front meet
     // the fault instead of being served as usual (RequestFaults.h); 0 times disarms it.
     void InjectRequestFault(TradeApi::Wire::Msg request, const RequestFault& fault, int times = 1);

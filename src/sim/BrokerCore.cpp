@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <random>
 
+#include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
 #include "sim/FieldText.h"
 #include "sim/Settlement.h"
@@ -18,12 +20,16 @@ namespace Sim {
 
 using namespace TradeApi;
 using Wire::DecodedFrame;
-using Wire::FrameDecoder;
 using Wire::Msg;
 
 namespace {
 
 constexpr TimeMs kStepMs = 500;
+// How often the moving market is written down (real time, whatever the market's speed):
+// every two seconds, or less often when writing it takes long (a large universe), so that
+// it never takes more than a twentieth of the broker's time.
+constexpr std::chrono::seconds kMarketSavePeriod{2};
+constexpr int kMarketSaveShare = 20;
 const char* const kExchanges[] = {"SHFE", "DCE", "CZCE", "CFFEX"};
 
 // Whether an exchange trades at a China time of day (minutes since midnight).
@@ -31,14 +37,6 @@ bool InSession(const std::string& exchange, int minutes) {
     auto in = [minutes](int h1, int m1, int h2, int m2) { return minutes >= h1 * 60 + m1 && minutes < h2 * 60 + m2; };
     if (exchange == "CFFEX") return in(9, 30, 11, 30) || in(13, 0, 15, 0);
     return in(9, 0, 10, 15) || in(10, 30, 11, 30) || in(13, 30, 15, 0) || in(21, 0, 23, 0);
-}
-
-int NumberOf(const std::string& text) {
-    int n = 0;
-    for (char c : text) {
-        if (c >= '0' && c <= '9' && n < 100000000) n = n * 10 + (c - '0');
-    }
-    return n;
 }
 
 }  // namespace
@@ -54,23 +52,40 @@ BrokerCore::BrokerCore(SimConfig config, CoreOptions options, SimClock clock)
 BrokerCore::~BrokerCore() = default;
 
 bool BrokerCore::Open(std::string& error) {
-    tradingDay_ = options_.tradingDay.empty() ? TradingDayOf(Now()) : options_.tradingDay;
+    tradingDay_ = options_.tradingDay.empty() ? TradingDayOf(Now(), options_.dayRollMinute) : options_.tradingDay;
     if (!IsValidDate(tradingDay_)) {
         error = "not a trading day: " + tradingDay_;
         return false;
     }
-    StartMarket(tradingDay_, Now());
+    StartMarket(tradingDay_, Now(), PreviousPrices(tradingDay_));
+    RestoreMarket();
     for (const char* ex : kExchanges) {
         exchangeStatus_[ex] = InstrumentStatus::Continous;
         statusSince_[ex] = Now();
     }
     UpdateTradingHours();
+    // The days kept for today are read back together; the other accounts start in turn.
+    std::vector<std::string> last;
+    std::vector<DayRead> today;
     for (const InvestorConfig& inv : config_.investors) {
-        auto account = std::make_unique<Account>(inv, config_.brokerId);
-        if (!LoadAccount(*account, error)) return false;
-        accountById_[inv.id] = account.get();
-        accounts_.push_back(std::move(account));
+        accounts_.push_back(std::make_unique<Account>(inv, config_.brokerId));
+        Account& account = *accounts_.back();
+        accountById_[inv.id] = &account;
+        if (!store_.LoadCredentials(account, error)) return false;
+        last.push_back(store_.LatestDay(config_.brokerId, inv.id, tradingDay_));
+        if (last.back() == tradingDay_) today.push_back({&account, {}, {}});
     }
+    ReadDays(store_, config_.brokerId, tradingDay_, options_.recover, *universe_, *market_, today);
+    for (const DayRead& read : today) {
+        if (!read.error.empty()) {
+            error = read.error;
+            return false;
+        }
+        NoteCounters(read.counters);
+        RestoreResting(*read.account);
+    }
+    for (std::size_t i = 0; i < accounts_.size(); ++i)
+        if (last[i] != tradingDay_ && !StartAccount(*accounts_[i], last[i], error)) return false;
     Log("trading day " + tradingDay_ + ", " + std::to_string(universe_->Size()) + " instruments, " +
         std::to_string(accounts_.size()) + " investors" +
         (store_.Enabled() ? ", data in " + options_.dataDir : ", nothing kept on disk"));
@@ -78,14 +93,15 @@ bool BrokerCore::Open(std::string& error) {
 }
 
 void BrokerCore::Close() {
-    if (market_) store_.SavePrices(config_.brokerId, tradingDay_, market_->SettlementPrices());
+    if (market_) SaveMarket();
     store_.FlushJournals();
     store_.CloseFiles();
 }
 
-void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart) {
+void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart,
+                             const std::unordered_map<std::string, double>& settlements) {
     universe_ = std::make_unique<Universe>(Universe::Build(day, options_.universeSize));
-    market_ = std::make_unique<Market>(*universe_, options_.seed, day, PreviousPrices(day), dayStart);
+    market_ = std::make_unique<Market>(*universe_, options_.seed, day, settlements, dayStart);
     engine_->Clear();
     dayStart_ = dayStart;
     lastStep_ = 0;
@@ -95,6 +111,43 @@ void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart) {
     sysIds_.clear();
     tradeIds_.clear();
     localIds_.clear();
+    conditionalIds_.clear();
+}
+
+std::string BrokerCore::MarketStatePath(const std::string& day) const {
+    return options_.dataDir + "/" + config_.brokerId + "/market/" + day + ".market";
+}
+
+void BrokerCore::RestoreMarket() {
+    if (!store_.Enabled()) return;
+    const std::string path = MarketStatePath(tradingDay_);
+    std::string text, error;
+    if (!std::filesystem::exists(path)) return;
+    std::int64_t step = 0;
+    if (!Platform::ReadWholeFile(path, text, &error) || !market_->RestoreState(text, step)) {
+        Log("the market of " + tradingDay_ + " kept in " + path + " cannot be read" + (error.empty() ? "" : ": " + error) +
+            "; the quotes start again from the previous settlement prices");
+        return;
+    }
+    lastStep_ = step;
+    dayStart_ = Now() - step * kStepMs;
+    Log("the market of " + tradingDay_ + " goes on from " + path);
+}
+
+void BrokerCore::SaveMarket() {
+    const auto started = std::chrono::steady_clock::now();
+    nextMarketSave_ = started + kMarketSavePeriod;
+    if (!store_.Enabled()) return;
+    // The prices first: their write makes the folder.
+    if (!store_.SavePrices(config_.brokerId, tradingDay_, market_->SettlementPrices())) return;
+    std::string error;
+    if (!Platform::WriteFileAtomic(MarketStatePath(tradingDay_), market_->SaveState(lastStep_), &error, 0600)) {
+        Log("cannot keep the market of " + tradingDay_ + ": " + error);
+        return;
+    }
+    market_->MarkSaved();
+    const auto now = std::chrono::steady_clock::now();
+    nextMarketSave_ = std::max(nextMarketSave_, now + (now - started) * kMarketSaveShare);
 }
 
 std::unordered_map<std::string, double> BrokerCore::PreviousPrices(const std::string& day) const {
@@ -110,112 +163,58 @@ std::unordered_map<std::string, double> BrokerCore::PreviousPrices(const std::st
 
 // ---------------------------------------------------------------- accounts
 
-bool BrokerCore::LoadAccount(Account& account, std::string& error) {
+bool BrokerCore::StartAccount(Account& account, const std::string& last, std::string& error) {
     const std::string& broker = config_.brokerId;
     const std::string& id = account.Id();
-    if (!store_.LoadCredentials(account, error)) return false;
-    std::string last = store_.LatestDay(broker, id, tradingDay_);
-    double preBalance = 0;
-    std::vector<Detail> details;
-    std::vector<std::string> journal;
-    if (!last.empty()) {
-        if (!store_.LoadStart(broker, id, last, preBalance, details, account.bankBalances, error)) {
-            error = "the start of " + last + " for investor " + id + " cannot be read: " + error;
+    if (last.empty()) {
+        account.BeginDay(tradingDay_, account.Config().initialDeposit, {});
+        if (!store_.SaveStart(broker, id, tradingDay_, account.PreBalance(), {}, account.bankBalances) ||
+            !store_.SaveCredentials(account)) {
+            error = "cannot keep investor " + id + " in " + options_.dataDir + " (see the log above)";
             return false;
         }
-        if (!store_.LoadJournal(broker, id, last, options_.recover, journal, error)) return false;
-    }
-    if (last == tradingDay_) {
-        account.BeginDay(last, preBalance, details);
-        Replay(account, journal, true);
+        // A first statement: the account opened with its deposit on the previous working day.
+        std::string openingDay = PreviousWorkingDay(tradingDay_);
+        std::string text = Platform::Utf8ToGbk(OpeningStatement(config_, account, openingDay, DateText(Now())));
+        statements_[{id, openingDay}] = text;
+        store_.SaveStatement(broker, id, openingDay, text);
         return true;
     }
-    if (!last.empty()) {
-        // An earlier day that was never settled: replay it in its own market, settle it
-        // at its last known prices and start today from it.
-        auto todayUniverse = std::move(universe_);
-        auto todayMarket = std::move(market_);
-        universe_ = std::make_unique<Universe>(Universe::Build(last, options_.universeSize));
-        market_ = std::make_unique<Market>(*universe_, options_.seed, last, PreviousPrices(last), dayStart_);
-        account.BeginDay(last, preBalance, details);
-        Replay(account, journal, false);
+    // An earlier day that was never settled: replay it in its own market, settle it at its
+    // last known prices and start today from it.
+    auto todayUniverse = std::move(universe_);
+    auto todayMarket = std::move(market_);
+    universe_ = std::make_unique<Universe>(Universe::Build(last, options_.universeSize));
+    market_ = std::make_unique<Market>(*universe_, options_.seed, last, PreviousPrices(last), dayStart_);
+    std::vector<DayRead> read{{&account, {}, {}}};
+    ReadDays(store_, broker, last, options_.recover, *universe_, *market_, read);
+    error = read[0].error;
+    if (error.empty()) {
+        NoteCounters(read[0].counters);
         std::unordered_map<std::string, double> prices;
         if (!store_.LoadPrices(broker, last, prices)) {
             Log("no prices kept for " + last + ": investor " + id + " is settled at the previous settlement prices");
             for (const Instrument& in : universe_->All()) prices[in.id] = market_->Get(in.index).preSettlement;
         }
         Settle(account, prices, tradingDay_);
-        universe_ = std::move(todayUniverse);
-        market_ = std::move(todayMarket);
-        return true;
     }
-    account.BeginDay(tradingDay_, account.Config().initialDeposit, {});
-    if (!store_.SaveStart(broker, id, tradingDay_, account.PreBalance(), {}, account.bankBalances) ||
-        !store_.SaveCredentials(account)) {
-        error = "cannot keep investor " + id + " in " + options_.dataDir + " (see the log above)";
-        return false;
-    }
-    // A first statement: the account opened with its deposit on the previous working day.
-    std::string openingDay = PreviousWorkingDay(tradingDay_);
-    std::string text = Platform::Utf8ToGbk(OpeningStatement(config_, account, openingDay, DateText(Now())));
-    statements_[{id, openingDay}] = text;
-    store_.SaveStatement(broker, id, openingDay, text);
-    return true;
+    universe_ = std::move(todayUniverse);
+    market_ = std::move(todayMarket);
+    return error.empty();
 }
 
-void BrokerCore::Replay(Account& account, const std::vector<std::string>& frames, bool restoreResting) {
-    for (const std::string& frame : frames) {
-        FrameDecoder d;
-        d.Feed(frame.data(), frame.size());
-        DecodedFrame f;
-        if (d.Next(f) != FrameDecoder::Result::Frame) continue;
-        switch (f.msg) {
-        case Msg::RtnOrder: {
-            CThostFtdcOrderField o{};
-            if (!f.Field(o)) break;
-            account.ApplyOrder(o, *universe_, *market_);
-            account.AppendFlow(frame);
-            NoteCounters(o.ExchangeID, o.OrderSysID, "", o.OrderLocalID, o.BrokerOrderSeq);
-            break;
-        }
-        case Msg::RtnTrade: {
-            CThostFtdcTradeField t{};
-            if (!f.Field(t)) break;
-            account.ApplyTrade(t, *universe_, *market_);
-            account.AppendFlow(frame);
-            NoteCounters(t.ExchangeID, "", t.TradeID, "", 0);
-            break;
-        }
-        case Msg::ErrRtnOrderInsert:
-        case Msg::ErrRtnOrderAction:
-            account.AppendFlow(frame);
-            break;
-        case Msg::RspQryTransferSerial: {
-            CThostFtdcTransferSerialField t{};
-            if (f.Field(t)) account.ApplyTransfer(t);
-            break;
-        }
-        case Msg::RspSettlementInfoConfirm: {
-            CThostFtdcSettlementInfoConfirmField c{};
-            if (f.Field(c)) account.ApplyConfirmation(c);
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    // Orders still working when the broker stopped rest again.
-    if (!restoreResting) return;
-    for (std::size_t i = 0; i < account.Orders().size(); ++i)
-        if (account.Orders()[i].Working()) engine_->Restore(account, i);
+void BrokerCore::RestoreResting(Account& account) {
+    // Orders still working when the broker stopped (or before an undone change) rest again,
+    // and conditional orders wait for their condition again.
+    for (const auto& [index, order] : account.Orders().Live()) engine_->Restore(account, index);
 }
 
-void BrokerCore::NoteCounters(const std::string& exchange, const std::string& sysId, const std::string& tradeId,
-                              const std::string& localId, int brokerSeq) {
-    if (!sysId.empty()) sysIds_[exchange] = std::max(sysIds_[exchange], NumberOf(sysId));
-    if (!tradeId.empty()) tradeIds_[exchange] = std::max(tradeIds_[exchange], NumberOf(tradeId));
-    if (localId.size() > 8) localIds_[exchange] = std::max(localIds_[exchange], NumberOf(localId.substr(localId.size() - 8)));
-    brokerOrderSeq_ = std::max(brokerOrderSeq_, brokerSeq);
+void BrokerCore::NoteCounters(const DayCounters& counters) {
+    for (auto [mine, kept] : {std::pair{&sysIds_, &counters.sysIds}, std::pair{&tradeIds_, &counters.tradeIds},
+                              std::pair{&localIds_, &counters.localIds},
+                              std::pair{&conditionalIds_, &counters.conditionalIds}})
+        for (const auto& [exchange, n] : *kept) (*mine)[exchange] = std::max((*mine)[exchange], n);
+    brokerOrderSeq_ = std::max(brokerOrderSeq_, counters.brokerOrderSeq);
 }
 
 void BrokerCore::Settle(Account& account, const std::unordered_map<std::string, double>& prices,
@@ -253,11 +252,13 @@ void BrokerCore::RollTo(const std::string& day) {
     if (day <= tradingDay_) return;
     Log("the trading day changes from " + tradingDay_ + " to " + day);
     if (closeSessions_) closeSessions_("the trading day changes");
+    SaveMarket();
     std::unordered_map<std::string, double> prices = market_->SettlementPrices();
-    store_.SavePrices(config_.brokerId, tradingDay_, prices);
     for (auto& account : accounts_) Settle(*account, prices, day);
     tradingDay_ = day;
-    StartMarket(day, Now());
+    // The new day's market starts from the prices the accounts were settled at, kept on
+    // disk or not.
+    StartMarket(day, Now(), prices);
 }
 
 Account* BrokerCore::FindAccount(const std::string& investor) {
@@ -265,14 +266,13 @@ Account* BrokerCore::FindAccount(const std::string& investor) {
     return it == accountById_.end() ? nullptr : it->second;
 }
 
-const ErrorCode* BrokerCore::CheckLogin(const CThostFtdcReqUserLoginField& request, const std::string& address,
-                                        Account*& account) {
+const ErrorCode* BrokerCore::CheckLogin(const CThostFtdcReqUserLoginField& request, Account*& account) {
     std::string user = Text(request.UserID);
-    if (!logins_.Allowed(user, address)) return &Error::LoginLocked;
+    if (!logins_.Allowed(user)) return &Error::LoginLocked;
     account = FindAccount(user);
     // An unknown user and a wrong password get the same answer, as a counter gives it.
     if (config_.brokerId != request.BrokerID || !account || account->password != request.Password) {
-        logins_.Failed(user, address);
+        logins_.Failed(user, account != nullptr);
         account = nullptr;
         return &Error::InvalidLogin;
     }
@@ -331,51 +331,55 @@ void BrokerCore::SendToSessions(const Account& account, const std::string& frame
 
 void BrokerCore::BeginChange(Account& account) {
     changing_ = &account;
-    changeStart_ = account.Flow().size();
+    account.Save();
 }
 
 bool BrokerCore::EndChange() {
     Account* account = changing_;
     changing_ = nullptr;
-    return !account || Commit(*account, changeStart_);
+    if (!account) return true;
+    if (!Commit(*account)) return false;
+    account->Keep();
+    return true;
 }
 
 bool BrokerCore::Emit(Account& account, Msg msg, const void* field, const CThostFtdcRspInfoField* info) {
     std::string frame;
-    Wire::AppendFrame(frame, msg, 0, true, account.FlowSequence() + 1, info, field);
-    std::size_t at = account.Flow().size();
-    account.AppendFlow(std::move(frame));
-    return changing_ == &account || Commit(account, at);
+    Wire::AppendFrame(frame, msg, 0, true, static_cast<std::uint32_t>(account.Flow().Size() + 1), info, field);
+    account.Flow().Add(std::move(frame));
+    return changing_ == &account || Commit(account);
 }
 
-bool BrokerCore::Commit(Account& account, std::size_t from) {
-    const auto& flow = account.Flow();
-    if (from >= flow.size()) return true;
-    std::string frames;
-    for (std::size_t i = from; i < flow.size(); ++i) frames += flow[i];
-    if (!StartStored(account) || !Append(account, frames)) {
-        Rollback(account, from);
+bool BrokerCore::Commit(Account& account) {
+    FlowLog& flow = account.Flow();
+    if (flow.Written() == flow.Size()) return true;
+    std::string frames = flow.Unwritten();
+    std::optional<std::uint64_t> at;
+    if (!StartStored(account) || !Append(account, frames, &at)) {
+        Rollback(account);
         return false;
     }
+    flow.MarkWritten(at);
     SendToSessions(account, frames);
     return true;
 }
 
-void BrokerCore::Rollback(Account& account, std::size_t keep) {
+void BrokerCore::Rollback(Account& account) {
     Log("investor " + account.Id() + ": a change that could not be written is undone");
-    std::vector<std::string> flow(account.Flow().begin(), account.Flow().begin() + static_cast<std::ptrdiff_t>(keep));
-    // Transfers and the confirmation are written before they are applied and are never
-    // part of an undone change; the bank balances they moved stay as they are.
-    std::vector<CThostFtdcTransferSerialField> transfers = account.Transfers();
-    std::optional<CThostFtdcSettlementInfoConfirmField> confirmation;
-    if (account.Confirmation()) confirmation = *account.Confirmation();
-    std::map<std::string, double> banks = account.bankBalances;
+    account.Flow().DropUnwritten();
+    account.Undo();
     engine_->Forget(account);
-    account.BeginDay(account.TradingDay(), account.PreBalance(), account.StartDetails());
-    Replay(account, flow, true);
-    for (const auto& t : transfers) account.ApplyTransfer(t);
-    if (confirmation) account.ApplyConfirmation(*confirmation);
-    account.bankBalances = banks;
+    RestoreResting(account);
+}
+
+bool BrokerCore::FlowFrames(const Account& account, std::size_t from, std::string& frames) {
+    const std::string& broker = config_.brokerId;
+    const std::string& day = account.TradingDay();
+    return account.Flow().Read(from,
+                               [&](std::uint64_t offset, std::size_t size, std::string& out) {
+                                   return store_.ReadJournal(broker, account.Id(), day, offset, size, out);
+                               },
+                               frames);
 }
 
 bool BrokerCore::StartStored(Account& account) {
@@ -393,8 +397,8 @@ bool BrokerCore::Record(Account& account, Msg msg, const void* field) {
     return StartStored(account) && Append(account, frame);
 }
 
-bool BrokerCore::Append(Account& account, std::string_view frames) {
-    if (!store_.Append(config_.brokerId, account.Id(), account.TradingDay(), frames)) return false;
+bool BrokerCore::Append(Account& account, std::string_view frames, std::optional<std::uint64_t>* at) {
+    if (!store_.Append(config_.brokerId, account.Id(), account.TradingDay(), frames, at)) return false;
     if (options_.syncWrites && scheduleFlush_ && !flushScheduled_) {
         flushScheduled_ = true;
         scheduleFlush_();
@@ -466,11 +470,13 @@ void BrokerCore::Tick() {
             engine_->OnQuote(i);
         }
     }
+    if (market_->Changed() && std::chrono::steady_clock::now() >= nextMarketSave_) SaveMarket();
     if (options_.tradingDay.empty()) {
-        std::string day = TradingDayOf(Now());
+        std::string day = TradingDayOf(Now(), options_.dayRollMinute);
         if (day > tradingDay_) RollTo(day);
     }
     UpdateTradingHours();
+    refusedLogins_.Flush();
 }
 
 bool BrokerCore::SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask,
@@ -533,6 +539,12 @@ void BrokerCore::UpdateTradingHours() {
 // ---------------------------------------------------------------- numbering
 
 std::string BrokerCore::NextOrderSysId(const std::string& exchange) { return std::to_string(++sysIds_[exchange]); }
+
+std::string BrokerCore::NextConditionalId(const std::string& exchange) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%s%08d", kConditionalPrefix.c_str(), ++conditionalIds_[exchange] % 100000000);
+    return buf;
+}
 
 std::string BrokerCore::NextTradeId(const std::string& exchange) { return std::to_string(++tradeIds_[exchange]); }
 

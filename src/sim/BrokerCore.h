@@ -5,10 +5,12 @@
 // must keep. Everything here runs on the broker's I/O thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -16,12 +18,14 @@
 
 #include "sim/Account.h"
 #include "sim/AccountStore.h"
+#include "sim/DayReader.h"
 #include "sim/Errors.h"
 #include "sim/FrontServer.h"
 #include "sim/LoginThrottle.h"
 #include "sim/Market.h"
 #include "sim/SimClock.h"
 #include "sim/SimConfig.h"
+#include "sim/SimLog.h"
 #include "sim/Universe.h"
 #include "tradeapi/Wire.h"
 
@@ -34,6 +38,7 @@ struct CoreOptions {
     std::size_t universeSize = 0; // 0: the futures and combinations only
     std::uint64_t seed = 20240101;
     std::string tradingDay;       // "": the trading day of the clock, rolling with it
+    int dayRollMinute = kDefaultDayRollMinute;  // when the day rolls (minutes since midnight, China time)
     bool tradingHours = false;    // false: every exchange trades all the time
     bool recover = false;         // a damaged journal: go on from its records before the damage
     bool syncWrites = false;      // every record on the disk before it counts (see AccountStore)
@@ -86,10 +91,11 @@ public:
     Account* FindAccount(const std::string& investor);
     std::vector<Account*> Accounts();
     // A login's broker, user and password, checked on either front: null with the
-    // account found, or the error to answer. Failures from one address are throttled.
-    const ErrorCode* CheckLogin(const TradeApi::CThostFtdcReqUserLoginField& request, const std::string& address,
-                                Account*& account);
+    // account found, or the error to answer. Failures of one user are throttled.
+    const ErrorCode* CheckLogin(const TradeApi::CThostFtdcReqUserLoginField& request, Account*& account);
     LoginThrottle& Logins() { return logins_; }
+    // Where the fronts say which logins they refused (limited: guesses come in floods).
+    LimitedLog& RefusedLogins() { return refusedLogins_; }
     int NewSessionId();
     void Attach(Account& account, Peer& peer);
     void Detach(Peer& peer);
@@ -99,14 +105,19 @@ public:
     // A change of an account's day made for one request or one market step. The returns
     // emitted during it are written to the journal as one record when it ends, and only
     // then sent; when that record cannot be written the account goes back to where it
-    // stood before the change and EndChange is false. One change at a time.
+    // stood before the change (what the change did is taken back, nothing replayed) and
+    // EndChange is false. One change at a time.
     void BeginChange(Account& account);
     bool EndChange();
     // Adds a return to the account's private flow (numbered, kept, sent to its sessions):
-    // within a change of the account at the change's end, otherwise at once. False when it
-    // could not be written (then it is not kept and not sent).
+    // within a change of the account at the change's end, otherwise at once (a return
+    // outside a change carries no change of the account: a refusal). False when it could
+    // not be written (then it is not kept and not sent).
     bool Emit(Account& account, TradeApi::Wire::Msg msg, const void* field,
               const TradeApi::CThostFtdcRspInfoField* info = nullptr);
+    // The account's private flow from return number `from` + 1 on, one after the other;
+    // false when the journal it is read from cannot be read.
+    bool FlowFrames(const Account& account, std::size_t from, std::string& frames);
     // Sends a frame to every logged-in session of the account (not kept).
     void SendToSessions(const Account& account, const std::string& frame);
     // Records a non-flow event of the account's day (a transfer, a confirmation) before
@@ -129,30 +140,45 @@ public:
 
     // Exchange-wide numbers of the day.
     std::string NextOrderSysId(const std::string& exchange);
+    // The counter's own number of a conditional order it holds: "TJBD_" and a number
+    // unique per exchange and day.
+    std::string NextConditionalId(const std::string& exchange);
     std::string NextTradeId(const std::string& exchange);
     std::string NextOrderLocalId(const std::string& exchange);
     int NextBrokerOrderSeq() { return ++brokerOrderSeq_; }
     static std::string TraderIdOf(const std::string& exchange);
 
 private:
-    void StartMarket(const std::string& day, TimeMs dayStart);
-    bool LoadAccount(Account& account, std::string& error);
-    void Replay(Account& account, const std::vector<std::string>& frames, bool restoreResting);
-    // Writes the account's flow from `from` on as one record and sends it; undoes it when
-    // it cannot be written.
-    bool Commit(Account& account, std::size_t from);
-    // Rebuilds the account's day from its start and its first `keep` flow returns.
-    void Rollback(Account& account, std::size_t keep);
+    // The day's market from the previous day's settlement prices.
+    void StartMarket(const std::string& day, TimeMs dayStart, const std::unordered_map<std::string, double>& settlements);
+    // The day's market as it was kept (MarketState): goes on from there, the steps since
+    // it was written untaken (the market stood still while the broker was down).
+    void RestoreMarket();
+    // Keeps the day's market and its prices so far (for the day's settlement should the
+    // broker end without stopping): every few seconds while quotes move, and at the end.
+    void SaveMarket();
+    std::string MarketStatePath(const std::string& day) const;
+    // Starts an account that has no day kept for today: a new one, or one whose latest day
+    // `last` was never settled.
+    bool StartAccount(Account& account, const std::string& last, std::string& error);
+    // The account's working orders rest again.
+    void RestoreResting(Account& account);
+    // Writes the account's returns not yet written as one record and sends them; undoes
+    // the change when they cannot be written.
+    bool Commit(Account& account);
+    // Takes back the change being made and its returns.
+    void Rollback(Account& account);
     // The day's start is on disk (written again now if an earlier write failed).
     bool StartStored(Account& account);
-    // Appends to the account's journal of the day, and has a flush scheduled.
-    bool Append(Account& account, std::string_view frames);
+    // Appends to the account's journal of the day, and has a flush scheduled; `at` is
+    // where the frames went in the file.
+    bool Append(Account& account, std::string_view frames, std::optional<std::uint64_t>* at = nullptr);
     // Settles the account's current day at `prices` and begins `nextDay`.
     void Settle(Account& account, const std::unordered_map<std::string, double>& prices,
                 const std::string& nextDay);
     std::unordered_map<std::string, double> PreviousPrices(const std::string& day) const;
-    void NoteCounters(const std::string& exchange, const std::string& sysId, const std::string& tradeId,
-                      const std::string& localId, int brokerSeq);
+    // Today's exchange numbers go on after those a kept day used.
+    void NoteCounters(const DayCounters& counters);
     void UpdateTradingHours();
 
     SimConfig config_;
@@ -165,6 +191,7 @@ private:
     std::unique_ptr<TradingEngine> engine_;
     TimeMs dayStart_ = 0;
     std::int64_t lastStep_ = 0;
+    std::chrono::steady_clock::time_point nextMarketSave_{};
     std::vector<std::unique_ptr<Account>> accounts_;
     std::unordered_map<std::string, Account*> accountById_;
     std::unordered_map<Peer*, Account*> attached_;
@@ -177,11 +204,11 @@ private:
     std::map<std::pair<std::string, std::string>, std::string> statements_;  // (investor, day) -> GBK
     std::set<std::string> unsavedStarts_;  // investors whose day start could not be written
     LoginThrottle logins_;
+    LimitedLog refusedLogins_{"refused logins"};
     Account* changing_ = nullptr;
-    std::size_t changeStart_ = 0;
     std::function<void()> scheduleFlush_;
     bool flushScheduled_ = false;
-    std::map<std::string, int> sysIds_, tradeIds_, localIds_;
+    std::map<std::string, int> sysIds_, tradeIds_, localIds_, conditionalIds_;
     int brokerOrderSeq_ = 0;
     int sessionBase_ = 0;
     int sessions_ = 0;

@@ -98,10 +98,10 @@ bool IsValidDate(const std::string& text) {
 std::string NextWorkingDay(const std::string& date) { return AddWorkingDays(date, 1); }
 std::string PreviousWorkingDay(const std::string& date) { return AddWorkingDays(date, -1); }
 
-std::string TradingDayOf(TimeMs t) {
+std::string TradingDayOf(TimeMs t, int rollMinute) {
     ChinaClockTime c = ToChina(t);
     std::string date = DateText(t);
-    if (c.hour >= 20 || c.weekday == 0 || c.weekday == 6) return NextWorkingDay(date);
+    if (c.hour * 60 + c.minute >= rollMinute || c.weekday == 0 || c.weekday == 6) return NextWorkingDay(date);
     return date;
 }
 

@@ -33,7 +33,10 @@ bool IsValidDate(const std::string& text);
 std::string NextWorkingDay(const std::string& date);
 std::string PreviousWorkingDay(const std::string& date);
 
-// From 20:00 a moment belongs to the next working day; on a weekend to the next Monday.
-std::string TradingDayOf(TimeMs t);
+// Counters change the trading day in the evening, before the night session: from then
+// (minutes since midnight, China time) a moment belongs to the next working day; on a
+// weekend to the next Monday.
+constexpr int kDefaultDayRollMinute = 20 * 60;
+std::string TradingDayOf(TimeMs t, int rollMinute = kDefaultDayRollMinute);
 
 }  // namespace Sim

@@ -27,6 +27,8 @@ constexpr ErrorCode UnsuitableOrderStatus{26, "CTP:报单已全成交或已撤�
 constexpr ErrorCode Unsupported{27, "CTP:不支持的功能"};
 constexpr ErrorCode OverClosePosition{30, "CTP:平仓量超过持仓量"};
 constexpr ErrorCode InsufficientMoney{31, "CTP:资金不足"};
+// Orders wait until the account confirmed the previous day's settlement statement.
+constexpr ErrorCode SettlementNotConfirmed{42, "CTP:结算结果未确认"};
 constexpr ErrorCode OverCloseToday{50, "CTP:平今仓位不足"};
 constexpr ErrorCode OverCloseYesterday{51, "CTP:平昨仓位不足"};
 constexpr ErrorCode OtpMismatch{57, "CTP:动态令牌校验错误"};

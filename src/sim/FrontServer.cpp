@@ -22,16 +22,22 @@ using TradeApi::Wire::FrameDecoder;
 
 namespace {
 
+// What goes out in one write at most, so that a client taking its replies slowly still
+// shows that it takes them.
+constexpr std::size_t kWriteChunk = 256 * 1024;
+
 class TcpPeer final : public Peer, public std::enable_shared_from_this<TcpPeer> {
 public:
     TcpPeer(std::uint64_t id, tcp::socket socket, FrontProtocol& protocol, std::string front,
-            const FrontLimits& limits, OutputGate* gate, std::function<void(std::uint64_t)> forget)
+            const FrontLimits& limits, OutputGate* gate, LimitedLog& connectionLines,
+            std::function<void(std::uint64_t)> forget)
         : Peer(id),
           socket_(std::move(socket)),
           protocol_(protocol),
           front_(std::move(front)),
           limits_(limits),
           gate_(gate),
+          connectionLines_(connectionLines),
           forget_(std::move(forget)) {
         error_code ec;
         auto ep = socket_.remote_endpoint(ec);
@@ -75,15 +81,22 @@ public:
 
     void SetLoggedIn(bool loggedIn) override {
         loggedIn_ = loggedIn;
+        everLoggedIn_ = everLoggedIn_ || loggedIn;
         loginSince_ = Clock::now();
     }
+    bool LoggedIn() const { return loggedIn_; }
 
     std::string Address() const override { return address_; }
 
     void Close(const std::string& why) override {
         if (closed_) return;
         closed_ = true;
-        Log(front_ + ": " + Describe() + " closed: " + why);
+        // Clients that never logged in can come in floods: what is said of them is limited.
+        std::string line = front_ + ": " + Describe() + " closed: " + why;
+        if (everLoggedIn_)
+            Log(line);
+        else
+            connectionLines_.Say(line);
         error_code ignored;
         socket_.shutdown(tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
@@ -109,6 +122,13 @@ public:
         int seconds = limits_.heartbeatSeconds;
         if (seconds <= 0) return;
         auto hb = std::chrono::seconds(seconds);
+        if (readPaused_) {
+            // Nothing is read from it meanwhile: what counts is that it takes its replies.
+            if (now - lastSent_ >= 3 * hb)
+                Close("the client reads too slowly (" + std::to_string(queued_ - written_) + " bytes unsent, none taken for " +
+                      std::to_string(3 * seconds) + " s)");
+            return;
+        }
         if (now - lastReceived_ >= 3 * hb) {
             Close("nothing heard for " + std::to_string(3 * seconds) + " s");
             return;
@@ -131,45 +151,60 @@ private:
             }
             self->lastReceived_ = Clock::now();
             self->decoder_.Feed(self->buffer_.data(), n);
-            // What the frames of one read cause for this client goes out in one write.
-            self->holding_ = true;
-            DecodedFrame frame;
-            for (;;) {
-                FrameDecoder::Result r = self->decoder_.Next(frame);
-                if (r == FrameDecoder::Result::NeedMore) break;
-                if (r == FrameDecoder::Result::Error) {
-                    self->Close("malformed frame: " + self->decoder_.Error());
-                    break;
-                }
-                if (frame.msg != TradeApi::Wire::Msg::Heartbeat) self->protocol_.OnFrame(*self, frame);
-                if (self->closed_) break;
-            }
-            self->holding_ = false;
-            if (self->closed_) return;
-            self->Write();
-            self->Read();
+            self->Serve();
         });
     }
 
-    void Write() {
-        if (writing_ || closed_ || pending_.empty()) return;
-        if (gate_ && gate_->Closed()) {
-            if (!gated_) {
-                gated_ = true;
-                gate_->WhenOpen([weak = weak_from_this()] {
-                    if (auto self = weak.lock()) {
-                        self->gated_ = false;
-                        self->Write();
-                    }
-                });
+    // Hands the frames read to the protocol until they run out, then reads more; stops
+    // while the client owes too much of its replies (Write goes on once it took them).
+    void Serve() {
+        // What the frames of one read cause for this client goes out in one write.
+        holding_ = true;
+        DecodedFrame frame;
+        while (!closed_) {
+            if (queued_ - written_ > limits_.ReadPauseBytes()) {
+                readPaused_ = true;
+                break;
             }
-            return;
+            FrameDecoder::Result r = decoder_.Next(frame);
+            if (r == FrameDecoder::Result::NeedMore) break;
+            if (r == FrameDecoder::Result::Error) {
+                Close("malformed frame: " + decoder_.Error());
+                break;
+            }
+            if (frame.msg != TradeApi::Wire::Msg::Heartbeat) protocol_.OnFrame(*this, frame);
+        }
+        holding_ = false;
+        if (closed_) return;
+        Write();
+        if (!readPaused_) Read();
+    }
+
+    void Write() {
+        if (writing_ || closed_) return;
+        if (inflightAt_ == inflight_.size()) {
+            if (pending_.empty()) return;
+            // What was queued while the gate is closed is not yet durable.
+            if (gate_ && gate_->Closed()) {
+                if (!gated_) {
+                    gated_ = true;
+                    gate_->WhenOpen([weak = weak_from_this()] {
+                        if (auto self = weak.lock()) {
+                            self->gated_ = false;
+                            self->Write();
+                        }
+                    });
+                }
+                return;
+            }
+            inflight_.clear();
+            inflight_.swap(pending_);
+            inflightAt_ = 0;
         }
         writing_ = true;
-        inflight_.swap(pending_);
-        pending_.clear();
+        std::size_t n = std::min(kWriteChunk, inflight_.size() - inflightAt_);
         auto self = shared_from_this();
-        asio::async_write(socket_, asio::buffer(inflight_), [self](const error_code& ec, std::size_t) {
+        asio::async_write(socket_, asio::buffer(inflight_.data() + inflightAt_, n), [self, n](const error_code& ec, std::size_t) {
             self->writing_ = false;
             if (self->closed_) return;
             if (ec) {
@@ -177,9 +212,13 @@ private:
                 return;
             }
             self->lastSent_ = Clock::now();
-            self->written_ += self->inflight_.size();
-            self->inflight_.clear();
+            self->inflightAt_ += n;
+            self->written_ += n;
             while (!self->answers_.empty() && self->answers_.front().end <= self->written_) self->answers_.pop_front();
+            if (self->readPaused_ && self->queued_ - self->written_ <= self->limits_.ReadPauseBytes() / 2) {
+                self->readPaused_ = false;
+                self->Serve();
+            }
             self->Write();
         });
     }
@@ -202,11 +241,13 @@ private:
     std::string front_;
     FrontLimits limits_;
     OutputGate* gate_;
+    LimitedLog& connectionLines_;
     std::function<void(std::uint64_t)> forget_;
     std::string address_, remote_;
     std::array<char, 64 * 1024> buffer_{};
     FrameDecoder decoder_;
     std::string pending_, inflight_;
+    std::size_t inflightAt_ = 0;  // what of inflight_ is written
     std::uint64_t queued_ = 0, written_ = 0;
     std::deque<Answer> answers_;  // unsent answers in order
     Answer answer_{0, 0, false};  // the one being sent
@@ -216,6 +257,8 @@ private:
     bool holding_ = false;
     bool closed_ = false;
     bool loggedIn_ = false;
+    bool everLoggedIn_ = false;
+    bool readPaused_ = false;  // owes the client too much to read more of its requests
     Clock::time_point lastReceived_, lastSent_, loginSince_;
 };
 
@@ -242,10 +285,10 @@ struct FrontServer::Impl {
     std::unordered_map<std::uint64_t, std::shared_ptr<TcpPeer>> peers;
     std::uint64_t nextId = 1;
     bool stopped = false;
+    bool shut = false;
     int port = 0;
     std::chrono::milliseconds acceptPause{0};
-    std::size_t refused = 0;  // connections refused since the last line about them
-    Clock::time_point refusedSaid{};
+    LimitedLog connectionLines{"lines about connections"};
 
     void Accept() {
         acceptor.async_accept([this](const error_code& ec, tcp::socket socket) {
@@ -263,31 +306,40 @@ struct FrontServer::Impl {
             }
             if (acceptPause.count() != 0) Log(name + ": accepting connections again");
             acceptPause = std::chrono::milliseconds(0);
-            if (peers.size() >= limits.maxConnections) {
-                Refuse(socket);
+            error_code ec2;
+            auto remote = socket.remote_endpoint(ec2);
+            std::string address = ec2 ? "?" : remote.address().to_string();
+            std::size_t waiting = NotLoggedInFrom(address);
+            if (shut) {
+                error_code ignored;
+                socket.close(ignored);
+            } else if (peers.size() >= limits.maxConnections) {
+                Refuse(socket, address, std::to_string(peers.size()) + " clients are connected, the most allowed");
+            } else if (waiting >= limits.MaxNotLoggedInPerAddress()) {
+                Refuse(socket, address, std::to_string(waiting) + " of its clients have not logged in, the most allowed");
             } else {
                 std::uint64_t id = nextId++;
-                auto peer = std::make_shared<TcpPeer>(id, std::move(socket), protocol, name, limits, gate,
+                auto peer = std::make_shared<TcpPeer>(id, std::move(socket), protocol, name, limits, gate, connectionLines,
                                                       [this](std::uint64_t gone) { peers.erase(gone); });
                 peers.emplace(id, peer);
-                Log(name + ": " + peer->Describe() + " connected");
+                connectionLines.Say(name + ": " + peer->Describe() + " connected");
                 peer->Start();
             }
             Accept();
         });
     }
 
-    // Closes a connection beyond the cap at once; said at most once a second.
-    void Refuse(tcp::socket& socket) {
+    std::size_t NotLoggedInFrom(const std::string& address) const {
+        return static_cast<std::size_t>(std::count_if(peers.begin(), peers.end(), [&](const auto& p) {
+            return !p.second->LoggedIn() && !p.second->Closed() && p.second->Address() == address;
+        }));
+    }
+
+    // Closes a connection at once.
+    void Refuse(tcp::socket& socket, const std::string& address, const std::string& why) {
         error_code ignored;
         socket.close(ignored);
-        ++refused;
-        auto now = Clock::now();
-        if (now - refusedSaid < std::chrono::seconds(1)) return;
-        Log(name + ": " + std::to_string(refused) + " connection(s) refused: " + std::to_string(peers.size()) +
-            " clients are connected, the most allowed");
-        refused = 0;
-        refusedSaid = now;
+        connectionLines.Say(name + ": a connection from " + address + " refused: " + why);
     }
 
     void Tick() {
@@ -297,6 +349,7 @@ struct FrontServer::Impl {
             std::vector<std::shared_ptr<TcpPeer>> all;
             for (auto& p : peers) all.push_back(p.second);
             for (auto& p : all) p->Heartbeat();
+            connectionLines.Flush();
             Tick();
         });
     }
@@ -347,6 +400,11 @@ void FrontServer::CloseAll(const std::string& why) {
     std::vector<std::shared_ptr<TcpPeer>> all;
     for (auto& p : impl_->peers) all.push_back(p.second);
     for (auto& p : all) p->Close(why);
+}
+
+void FrontServer::Shut(bool shut) {
+    impl_->shut = shut;
+    if (shut) CloseAll("the front is down");
 }
 
 std::size_t FrontServer::PeerCount() const { return impl_->peers.size(); }

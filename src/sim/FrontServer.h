@@ -1,11 +1,13 @@
-// A front's TCP side: accepts clients on one port (at most a set number at a time, and
-// pausing after a failed accept), splits their bytes into checked frames for the front's
-// protocol, queues what the protocol sends, keeps heartbeats, and drops a client that
-// sends malformed frames, falls silent, has not logged in within a time-out, or leaves
-// more unsent bytes than a cap (answers it asked for aside). Everything runs on the
-// broker's I/O thread.
+// A front's TCP side: accepts clients on one port (at most a set number at a time, fewer
+// of one address that have not logged in, and pausing after a failed accept), splits
+// their bytes into checked frames for the front's protocol, queues what the protocol
+// sends, keeps heartbeats, reads a client no faster than it takes what it is sent, and
+// drops a client that sends malformed frames, falls silent, has not logged in within a
+// time-out, or leaves more unsent bytes than a cap (answers it asked for aside) or takes
+// none of them for a while. Everything runs on the broker's I/O thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +82,13 @@ struct FrontLimits {
     std::size_t maxUnsentBytes = 16u << 20;  // besides the answers a client asked for
     std::size_t maxConnections = 500;
     int loginTimeoutSeconds = 60;            // 0: no time-out
+
+    // Clients of one address that have not logged in: a quarter of the connections, so
+    // that one address cannot take every slot before a real login.
+    std::size_t MaxNotLoggedInPerAddress() const { return std::max<std::size_t>(1, maxConnections / 4); }
+    // A client's requests are not read while this much is unsent to it (read again once
+    // half of it went out): one that sends faster than it reads is slowed, not closed.
+    std::size_t ReadPauseBytes() const { return std::min<std::size_t>(maxUnsentBytes / 4, 1u << 20); }
 };
 
 class FrontServer {
@@ -97,6 +106,10 @@ public:
     // Stops accepting and closes every client (I/O thread).
     void Stop();
     void CloseAll(const std::string& why);
+    // While shut, the front's service is down though its host answers: its clients are
+    // closed and every client that connects is closed at once, until it opens again
+    // (I/O thread).
+    void Shut(bool shut);
     std::size_t PeerCount() const;
 
 private:

@@ -5,27 +5,40 @@
 
 namespace Sim {
 
-bool LoginThrottle::Allowed(const std::string& investor, const std::string& address, Clock::time_point now) const {
-    auto it = entries_.find({investor, address});
-    return it == entries_.end() || now >= it->second.until;
+bool LoginThrottle::Allowed(const std::string& name, Clock::time_point now) const {
+    for (const auto* table : {&investors_, &unknown_}) {
+        auto it = table->find(name);
+        if (it != table->end()) return now >= it->second.until;
+    }
+    return true;
 }
 
-void LoginThrottle::Failed(const std::string& investor, const std::string& address, Clock::time_point now) {
-    if (entries_.size() >= kMaxEntries && !entries_.count({investor, address})) {
-        auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                       [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
-        entries_.erase(oldest);
-    }
-    Entry& e = entries_[{investor, address}];
-    e.last = now;
+void LoginThrottle::Count(Entry& e, Clock::time_point now) {
     if (++e.failures < kFreeFailures) return;
     auto pause = kFirstPause;
     for (int i = kFreeFailures; i < e.failures && pause < kLongestPause; ++i) pause *= 2;
     e.until = now + std::min<Clock::duration>(pause, kLongestPause);
 }
 
-void LoginThrottle::Succeeded(const std::string& investor, const std::string& address) {
-    entries_.erase({investor, address});
+void LoginThrottle::Failed(const std::string& name, bool known, Clock::time_point now) {
+    if (known) {
+        Count(investors_[name], now);
+        return;
+    }
+    auto it = unknown_.find(name);
+    if (it != unknown_.end()) {
+        unknownAges_.splice(unknownAges_.end(), unknownAges_, it->second.age);
+    } else {
+        if (unknown_.size() >= kMaxUnknownNames) {
+            unknown_.erase(unknownAges_.front());
+            unknownAges_.pop_front();
+        }
+        it = unknown_.emplace(name, Entry{}).first;
+        it->second.age = unknownAges_.insert(unknownAges_.end(), name);
+    }
+    Count(it->second, now);
 }
+
+void LoginThrottle::Succeeded(const std::string& name) { investors_.erase(name); }
 
 }  // namespace Sim

@@ -1,15 +1,18 @@
-// Repeated failed logins are slowed down, per investor id and client address (the same
-// for both fronts): from the kFreeFailures-th failure in a row on, every attempt is
-// refused unchecked until a pause has passed; each further failure doubles the pause,
-// up to a ceiling.
-// A successful login forgets the failures. Runs on the broker's I/O thread.
+// Repeated failed logins are slowed down per investor id, from whatever address they come
+// (the same for both fronts): from the kFreeFailures-th failure in a row on, every attempt
+// is refused unchecked until a pause has passed; each further failure doubles the pause,
+// up to a ceiling. A successful login forgets the failures.
+// The counts of the broker's own investors are always kept. Names it does not know are
+// counted too (so that they are answered as a wrong password is), and beyond a number
+// the one not heard of for the longest is forgotten; that never touches an investor's
+// count. Runs on the broker's I/O thread.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
-#include <map>
+#include <list>
 #include <string>
-#include <utility>
+#include <unordered_map>
 
 namespace Sim {
 
@@ -20,21 +23,26 @@ public:
     static constexpr int kFreeFailures = 3;
     static constexpr std::chrono::seconds kFirstPause{1};
     static constexpr std::chrono::seconds kLongestPause{300};
-    static constexpr std::size_t kMaxEntries = 10000;  // oldest forgotten beyond
+    static constexpr std::size_t kMaxUnknownNames = 10000;
 
-    // Whether an attempt may be checked now.
-    bool Allowed(const std::string& investor, const std::string& address, Clock::time_point now = Clock::now()) const;
-    void Failed(const std::string& investor, const std::string& address, Clock::time_point now = Clock::now());
-    void Succeeded(const std::string& investor, const std::string& address);
+    // Whether an attempt for the name may be checked now.
+    bool Allowed(const std::string& name, Clock::time_point now = Clock::now()) const;
+    // `known`: the name is one of the broker's investors.
+    void Failed(const std::string& name, bool known, Clock::time_point now = Clock::now());
+    void Succeeded(const std::string& name);
 
 private:
     struct Entry {
         int failures = 0;
-        Clock::time_point until{};  // refused unchecked before this
-        Clock::time_point last{};
+        Clock::time_point until{};            // refused unchecked before this
+        std::list<std::string>::iterator age;  // unknown names: place in unknownAges_
     };
 
-    std::map<std::pair<std::string, std::string>, Entry> entries_;
+    static void Count(Entry& e, Clock::time_point now);
+
+    std::unordered_map<std::string, Entry> investors_;
+    std::unordered_map<std::string, Entry> unknown_;
+    std::list<std::string> unknownAges_;  // the unknown names, the one heard of last at the back
 };
 
 }  // namespace Sim

@@ -80,6 +80,7 @@ void Market::AdvanceTo(int index, std::int64_t step, TimeMs time) {
 }
 
 void Market::Step(int index, TimeMs time) {
+    changed_ = true;
     const Instrument& in = universe_.At(index);
     Quote& q = quotes_[static_cast<std::size_t>(index)];
     Rng& r = rngs_[static_cast<std::size_t>(index)];
@@ -132,6 +133,7 @@ void Market::DeriveCombination(int index, TimeMs time) {
 }
 
 void Market::Set(int index, double last, double bid, int bidVolume, double ask, int askVolume, TimeMs time) {
+    changed_ = true;
     const Instrument& in = universe_.At(index);
     Quote& q = quotes_[static_cast<std::size_t>(index)];
     auto clamp = [&](double p) { return std::min(std::max(RoundToTick(p, in.tick), q.lower), q.upper); };
@@ -147,12 +149,14 @@ void Market::Set(int index, double last, double bid, int bidVolume, double ask, 
 }
 
 void Market::Consume(int index, bool buyer, int volume) {
+    changed_ = true;
     Quote& q = quotes_[static_cast<std::size_t>(index)];
     int& side = buyer ? q.askVolume : q.bidVolume;
     side = std::max(0, side - volume);
 }
 
 void Market::AddTrade(int index, int volume, double price) {
+    changed_ = true;
     const Instrument& in = universe_.At(index);
     Quote& q = quotes_[static_cast<std::size_t>(index)];
     q.volume += volume;

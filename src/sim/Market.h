@@ -51,6 +51,16 @@ public:
     std::unordered_map<std::string, double> SettlementPrices() const;
     const std::string& TradingDay() const { return tradingDay_; }
 
+    // The day's market as text (MarketState.cpp): every instrument that moved, with its
+    // book, volume, open interest and the state of its walk, and the broker's market
+    // step. Restoring it into a market of the same day goes on from there; false,
+    // changing nothing, for text that is not the state of this day's market.
+    std::string SaveState(std::int64_t step) const;
+    bool RestoreState(const std::string& text, std::int64_t& step);
+    // A quote moved since MarkSaved.
+    bool Changed() const { return changed_; }
+    void MarkSaved() { changed_ = false; }
+
 private:
     struct Rng {
         std::uint64_t state;
@@ -65,6 +75,7 @@ private:
     std::string tradingDay_;
     std::vector<Quote> quotes_;
     std::vector<Rng> rngs_;
+    bool changed_ = false;
 };
 
 }  // namespace Sim

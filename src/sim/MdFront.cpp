@@ -6,7 +6,6 @@
 #include "sim/BrokerCore.h"
 #include "sim/FieldText.h"
 #include "sim/Replies.h"
-#include "sim/SimLog.h"
 #include "tradeapi/WireStruct.h"
 
 namespace Sim {
@@ -66,13 +65,13 @@ void MdFront::OnFrame(Peer& peer, const DecodedFrame& f) {
         CThostFtdcReqUserLoginField req{};
         f.Field(req);
         Account* account = nullptr;
-        if (const ErrorCode* refusal = core_.CheckLogin(req, peer.Address(), account)) {
-            Log("market-data front: " + peer.Describe() + ": login of \"" + Text(req.UserID) + "\" refused: " +
-                refusal->text);
+        if (const ErrorCode* refusal = core_.CheckLogin(req, account)) {
+            core_.RefusedLogins().Say("market-data front: " + peer.Describe() + ": login of \"" + Text(req.UserID) +
+                                      "\" refused: " + refusal->text);
             ReplyError(peer, Msg::MdRspUserLogin, f.requestId, *refusal);
             return;
         }
-        core_.Logins().Succeeded(account->Id(), peer.Address());
+        core_.Logins().Succeeded(account->Id());
         s.loggedIn = true;
         peer.SetLoggedIn(true);
         CThostFtdcRspUserLoginField rsp{};

@@ -32,9 +32,9 @@ CThostFtdcInstrumentField InstrumentField(const Instrument& in) {
     f.ProductClass = in.productClass;
     f.DeliveryYear = in.deliveryYear;
     f.DeliveryMonth = in.deliveryMonth;
-    f.MaxMarketOrderVolume = 100;
+    f.MaxMarketOrderVolume = in.maxMarketVolume;
     f.MinMarketOrderVolume = 1;
-    f.MaxLimitOrderVolume = 500;
+    f.MaxLimitOrderVolume = in.maxLimitVolume;
     f.MinLimitOrderVolume = 1;
     f.VolumeMultiple = in.multiple;
     f.PriceTick = in.tick;

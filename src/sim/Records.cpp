@@ -1,15 +1,18 @@
 // Writing and checking the records of the broker's data files.
 #include "sim/Records.h"
 
+#include <algorithm>
 #include <array>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "tradeapi/Wire.h"
 
 namespace Sim {
 
 namespace {
-
-using TradeApi::Wire::FrameDecoder;
 
 constexpr std::uint32_t kHeadFlag = 0x80000000u;
 
@@ -22,46 +25,113 @@ void PutU32(std::string& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
 }
 
-bool SplitFramesAt(const unsigned char* p, std::size_t size, std::vector<std::string>& frames) {
-    std::size_t at = 0;
-    std::vector<std::string> found;
-    while (at < size) {
-        if (size - at < 4) return false;
-        std::size_t length = ReadU32(p + at);
-        if (length > TradeApi::Wire::kMaxFrameBytes || size - at - 4 < length) return false;
-        FrameDecoder d;
-        d.Feed(p + at, 4 + length);
-        TradeApi::Wire::DecodedFrame f;
-        if (d.Next(f) != FrameDecoder::Result::Frame || d.Next(f) != FrameDecoder::Result::NeedMore) return false;
-        found.emplace_back(reinterpret_cast<const char*>(p + at), 4 + length);
-        at += 4 + length;
+// Where each whole, valid frame of `size` bytes at `p` begins; false when they are not
+// exactly whole frames.
+bool FrameStarts(const unsigned char* p, std::size_t size, std::vector<std::size_t>& starts) {
+    starts.clear();
+    TradeApi::Wire::DecodedFrame f;
+    std::string why;
+    for (std::size_t at = 0, length = 0; at < size; at += length) {
+        if (TradeApi::Wire::ParseFrame(p + at, size - at, f, length, why) != TradeApi::Wire::ParseResult::Frame)
+            return false;
+        starts.push_back(at);
     }
-    if (found.empty()) return false;
-    for (auto& f : found) frames.push_back(std::move(f));
-    return true;
+    starts.push_back(size);
+    return starts.size() > 1;
 }
 
 bool AllZero(const unsigned char* p, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i)
-        if (p[i]) return false;
-    return true;
+    return std::all_of(p, p + size, [](unsigned char c) { return c == 0; });
 }
+
+// CRC-32 eight bytes at a time (slicing by eight): tables[k][b] is the CRC of byte b
+// followed by k zero bytes.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+const CrcTables& Tables() {
+    static const CrcTables tables = [] {
+        CrcTables t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[0][i] = c;
+        }
+        for (std::size_t k = 1; k < 8; ++k)
+            for (std::size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+        return t;
+    }();
+    return tables;
+}
+
+#if defined(__x86_64__)
+// CRC-32 of whole 16-byte blocks (at least 64 bytes) by carry-less multiplication, folding
+// four 128-bit lanes at a time and reducing the last one (Barrett) to the CRC: about a
+// tenth of the table's work, for journals of gigabytes read back at a restart. `crc` is
+// the register as the table loop keeps it.
+#define VX_CLMUL __attribute__((target("pclmul,sse4.1")))
+
+// Folds 128 bits of remainder `x` over the next 128 bits by the constants `k`.
+VX_CLMUL __m128i Fold(__m128i x, __m128i k, __m128i next) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), next), _mm_clmulepi64_si128(x, k, 0x00));
+}
+
+VX_CLMUL std::uint32_t CrcBlocks(const unsigned char* p, std::size_t size, std::uint32_t crc) {
+    alignas(16) static const std::uint64_t k1k2[] = {0x0154442bd4, 0x01c6e41596};
+    alignas(16) static const std::uint64_t k3k4[] = {0x01751997d0, 0x00ccaa009e};
+    alignas(16) static const std::uint64_t k5k0[] = {0x0163cd6124, 0x0000000000};
+    alignas(16) static const std::uint64_t poly[] = {0x01db710641, 0x01f7011641};
+    auto load = [](const unsigned char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x2 = load(p + 16), x3 = load(p + 32), x4 = load(p + 48);
+    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(k1k2));
+    for (p += 64, size -= 64; size >= 64; p += 64, size -= 64) {
+        x1 = Fold(x1, k, load(p));
+        x2 = Fold(x2, k, load(p + 16));
+        x3 = Fold(x3, k, load(p + 32));
+        x4 = Fold(x4, k, load(p + 48));
+    }
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(k3k4));
+    x1 = Fold(Fold(Fold(x1, k, x2), k, x3), k, x4);
+    for (; size >= 16; p += 16, size -= 16) x1 = Fold(x1, k, load(p));
+    // 128 bits to 64, then the Barrett reduction to 32.
+    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k, 0x10));
+    k = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(k5k0));
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x00), _mm_srli_si128(x1, 4));
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(poly));
+    __m128i x2r = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x10);
+    x2r = _mm_clmulepi64_si128(_mm_and_si128(x2r, low32), k, 0x00);
+    return static_cast<std::uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, x2r), 1));
+}
+#undef VX_CLMUL
+
+bool HasCarrylessMultiply() {
+    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return has;
+}
+#endif
 
 }  // namespace
 
 std::uint32_t Crc32(const void* data, std::size_t size) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
+    const CrcTables& t = Tables();
     std::uint32_t crc = 0xFFFFFFFFu;
     const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+#if defined(__x86_64__)
+    if (size >= 64 && HasCarrylessMultiply()) {
+        std::size_t blocks = size & ~static_cast<std::size_t>(15);
+        crc = CrcBlocks(p, blocks, crc);
+        p += blocks;
+        size -= blocks;
+    }
+#endif
+    for (; size >= 8; p += 8, size -= 8) {
+        std::uint32_t low = crc ^ ReadU32(p);
+        std::uint32_t high = ReadU32(p + 4);
+        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+              t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
+    }
+    for (; size > 0; ++p, --size) crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 
@@ -74,11 +144,14 @@ void AppendRecord(std::string& out, std::string_view frames) {
     PutU32(out, Crc32(out.data() + start, out.size() - start));
 }
 
-RecordScan ScanRecords(std::string_view data) {
+RecordScan ScanRecords(std::string_view data, const FrameVisitor& visit, std::size_t largestBefore) {
     RecordScan scan;
     const auto* p = reinterpret_cast<const unsigned char*>(data.data());
     const std::size_t size = data.size();
     std::size_t at = 0;
+    std::size_t& largest = scan.largest;
+    largest = largestBefore;
+    std::vector<std::size_t> starts;
     auto stop = [&](RecordScan::End end, std::string why) {
         scan.goodBytes = at;
         scan.end = end;
@@ -91,8 +164,12 @@ RecordScan ScanRecords(std::string_view data) {
     };
     while (at < size) {
         std::size_t left = size - at;
-        // An interrupted write that extended the file without its bytes reads as zeros.
-        if (AllZero(p + at, left)) return stop(RecordScan::End::Interrupted, "zeros up to the end");
+        // An interrupted write that extended the file without its bytes reads as zeros, as
+        // many as it was writing; more zeros than any record is damage.
+        if (AllZero(p + at, left)) {
+            if (left <= std::max(largest, kTornZerosAlways)) return stop(RecordScan::End::Interrupted, "zeros up to the end");
+            return stop(RecordScan::End::Damaged, std::to_string(left) + " bytes of zeros up to the end, more than a record");
+        }
         if (left < 4) return stop(RecordScan::End::Interrupted, "a record cut short");
         std::uint32_t word = ReadU32(p + at);
         std::size_t headBytes, length, extent;
@@ -115,18 +192,23 @@ RecordScan ScanRecords(std::string_view data) {
         if (extent > left) return stop(RecordScan::End::Interrupted, "a record cut short");
         std::uint32_t crc = ReadU32(p + at + extent - 4);
         if (Crc32(p + at, extent - 4) != crc) return interruptedOrDamaged(extent, "a record whose checksum fails");
-        std::vector<std::string> frames;
-        if (!SplitFramesAt(p + payloadStart, payloadBytes, frames))
+        if (!FrameStarts(p + payloadStart, payloadBytes, starts))
             return stop(RecordScan::End::Damaged, "a record that holds no valid frames");
-        for (auto& f : frames) scan.frames.push_back(std::move(f));
+        for (std::size_t i = 0; i + 1 < starts.size(); ++i)
+            visit(data.substr(payloadStart + starts[i], starts[i + 1] - starts[i]), payloadStart + starts[i]);
         ++scan.records;
+        largest = std::max(largest, extent);
         at += extent;
     }
     return stop(RecordScan::End::Clean, "");
 }
 
 bool SplitFrames(std::string_view data, std::vector<std::string>& frames) {
-    return SplitFramesAt(reinterpret_cast<const unsigned char*>(data.data()), data.size(), frames);
+    std::vector<std::size_t> starts;
+    if (!FrameStarts(reinterpret_cast<const unsigned char*>(data.data()), data.size(), starts)) return false;
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i)
+        frames.emplace_back(data.substr(starts[i], starts[i + 1] - starts[i]));
+    return true;
 }
 
 }  // namespace Sim

@@ -7,12 +7,14 @@
 // Files written before records had a head hold records of one frame each: the frame
 // (whose first word, its length, has the top bit clear) followed by its CRC-32; they are
 // still read. A file ends cleanly after a whole record; a record that the file's end cuts
-// short, or a last record whose CRC fails, is what an interrupted write leaves; any other
-// fault is damage.
+// short, a last record whose CRC fails, or zeros to the end no longer than a record (a
+// write that extended the file without its bytes) are what an interrupted write leaves;
+// any other fault is damage.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,20 +25,30 @@ std::uint32_t Crc32(const void* data, std::size_t size);
 
 // Largest payload of one record.
 constexpr std::size_t kMaxRecordPayload = 1u << 20;
+// Zeros at the end of a file read as one interrupted write up to the largest record before
+// them, and up to this many bytes whatever the records.
+constexpr std::size_t kTornZerosAlways = 4096;
 
 // Appends one record holding `frames` (one or more whole frames).
 void AppendRecord(std::string& out, std::string_view frames);
 
 struct RecordScan {
     enum class End { Clean, Interrupted, Damaged };
-    std::vector<std::string> frames;  // of the whole records before `goodBytes`, in order
     std::size_t records = 0;
-    std::size_t goodBytes = 0;        // where the whole records end
+    std::size_t goodBytes = 0;  // where the whole records end
+    std::size_t largest = 0;    // bytes of the largest whole record
     End end = End::Clean;
-    std::string why;                  // what is wrong at goodBytes
+    std::string why;            // what is wrong at goodBytes
 };
 
-RecordScan ScanRecords(std::string_view data);
+// Called with each frame of a whole record and where it begins in the data, before the
+// next record is checked.
+using FrameVisitor = std::function<void(std::string_view frame, std::size_t offset)>;
+
+// `largestBefore`: the largest record before `data` (a file read in pieces). What ends a
+// piece as an interrupted write may be the start of the next piece's records: such a scan
+// is to be made again from goodBytes with the rest of the file behind it.
+RecordScan ScanRecords(std::string_view data, const FrameVisitor& visit, std::size_t largestBefore = 0);
 
 // Splits bytes into whole, valid frames (files of frames without records, as written
 // before records had a head); false when they are not exactly that.

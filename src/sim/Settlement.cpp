@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/TextCodec.h"
+#include "sim/ExchangeRules.h"
 #include "sim/FieldText.h"
 #include "tradeapi/TradeApiCodes.h"
 
@@ -185,7 +186,7 @@ double SettledBalance(const Account& account, const Universe& universe, const Pr
     double positionProfit = 0;
     for (const Detail& d : account.Details()) {
         if (d.volume == 0) continue;
-        positionProfit += (SettlePrice(settlement, d) - d.Reference()) * d.volume * MultipleOf(universe, d.instrument) * Sign(d.direction);
+        positionProfit += Account::PositionProfit(d, SettlePrice(settlement, d), MultipleOf(universe, d.instrument));
     }
     double deposit = 0, withdraw = 0;
     for (const auto& t : account.Transfers()) {
@@ -198,7 +199,9 @@ double SettledBalance(const Account& account, const Universe& universe, const Pr
         closeProfit += t.closeProfitByDate;
         commission += t.commission;
     }
-    return account.PreBalance() + deposit - withdraw + closeProfit + positionProfit - commission;
+    // Every term is in whole fen, and so is their sum: the next day starts from exactly
+    // the balance the statement prints.
+    return Fen(account.PreBalance() + deposit - withdraw + closeProfit + positionProfit - commission);
 }
 
 std::string DailyStatement(const SimConfig& config, const Account& account, const Universe& universe,
@@ -219,7 +222,7 @@ std::string DailyStatement(const SimConfig& config, const Account& account, cons
         if (d.volume == 0) continue;
         double settle = SettlePrice(settlement, d);
         int mult = MultipleOf(universe, d.instrument);
-        s.positionProfit += (settle - d.Reference()) * d.volume * mult * Sign(d.direction);
+        s.positionProfit += Account::PositionProfit(d, settle, mult);
         if (const Instrument* in = universe.Find(d.instrument)) s.margin += Account::MarginFor(*in, settle, d.volume);
     }
     s.balance = SettledBalance(account, universe, settlement);
@@ -288,8 +291,8 @@ std::string DailyStatement(const SimConfig& config, const Account& account, cons
         int dec = Decimals(universe, d.instrument);
         int mult = MultipleOf(universe, d.instrument);
         double settle = SettlePrice(settlement, d);
-        double byTrade = (settle - d.openPrice) * d.volume * mult * Sign(d.direction);
-        double byDate = (settle - d.Reference()) * d.volume * mult * Sign(d.direction);
+        double byTrade = Fen((settle - d.openPrice) * d.volume * mult * Sign(d.direction));
+        double byDate = Account::PositionProfit(d, settle, mult);
         const Instrument* in = universe.Find(d.instrument);
         double margin = in ? Account::MarginFor(*in, settle, d.volume) : 0;
         openLots += d.volume;

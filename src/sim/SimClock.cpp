@@ -3,12 +3,13 @@
 
 namespace Sim {
 
-SimClock SimClock::Real(double speed) {
+SimClock SimClock::Real(double speed, TimeMs start) {
     SimClock c;
     c.speed_ = speed > 0 ? speed : 1.0;
-    c.origin_ = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::system_clock::now().time_since_epoch())
-                    .count();
+    c.origin_ = start ? start
+                      : std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
     c.steadyOrigin_ = std::chrono::steady_clock::now();
     return c;
 }

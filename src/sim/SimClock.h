@@ -11,8 +11,9 @@ namespace Sim {
 
 class SimClock {
 public:
-    // Real time, `speed` times as fast from the moment of construction (1 = wall clock).
-    static SimClock Real(double speed = 1.0);
+    // Real time, `speed` times as fast from the moment of construction (1 = wall clock),
+    // standing at `start` then (0: the wall clock's time).
+    static SimClock Real(double speed = 1.0, TimeMs start = 0);
     // Stands at `start` until Advance().
     static SimClock Manual(TimeMs start);
 

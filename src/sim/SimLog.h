@@ -2,6 +2,8 @@
 // persistence failures). Lines go to standard error unless a sink is set.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -11,5 +13,26 @@ using LogSink = std::function<void(const std::string& line)>;
 // An empty sink restores standard error.
 void SetLogSink(LogSink sink);
 void Log(const std::string& line);
+
+// Lines of one kind that can come in floods (refused logins, refused connections): at
+// most a few a second are said; the others are counted, and the count is said once their
+// second is over ("1234 more refused logins were not logged").
+class LimitedLog {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kLinesPerSecond = 10;
+
+    // `what` names the lines in the count ("refused logins").
+    explicit LimitedLog(std::string what) : what_(std::move(what)) {}
+    void Say(const std::string& line, Clock::time_point now = Clock::now());
+    // Says the count of the lines left out once their second is over (called by a timer).
+    void Flush(Clock::time_point now = Clock::now());
+
+private:
+    std::string what_;
+    Clock::time_point second_{};  // when the current second began
+    int said_ = 0;                // lines said in it
+    std::size_t leftOut_ = 0;
+};
 
 }  // namespace Sim

@@ -155,18 +155,19 @@ void TradeFront::Login(Peer& peer, Session& s, const DecodedFrame& f) {
         return;
     }
     Account* account = nullptr;
-    if (const ErrorCode* refusal = core_.CheckLogin(req, peer.Address(), account)) {
-        Log("trading front: " + peer.Describe() + ": login of \"" + Text(req.UserID) + "\" refused: " + refusal->text);
+    if (const ErrorCode* refusal = core_.CheckLogin(req, account)) {
+        core_.RefusedLogins().Say("trading front: " + peer.Describe() + ": login of \"" + Text(req.UserID) +
+                                  "\" refused: " + refusal->text);
         ReplyError(peer, Msg::RspUserLogin, f.requestId, *refusal);
         return;
     }
     const std::string& otp = account->Config().oneTimePassword;
     if (!otp.empty() && otp != req.OneTimePassword) {
-        core_.Logins().Failed(account->Id(), peer.Address());
+        core_.Logins().Failed(account->Id(), true);
         ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::OtpMismatch);
         return;
     }
-    core_.Logins().Succeeded(account->Id(), peer.Address());
+    core_.Logins().Succeeded(account->Id());
     peer.SetLoggedIn(true);
     s.account = account;
     s.ref.frontId = core_.Config().frontId;
@@ -205,18 +206,24 @@ void TradeFront::SendFlows(Peer& peer, Session& s) {
         Wire::AppendFrame(frames, Msg::RtnInstrumentStatus, 0, true, 0, nullptr, &st);
     // Private flow: where it starts depends on the resume mode and on where this client
     // says its flow stopped (valid only for the same day, broker and user).
-    const auto& flow = s.account->Flow();
+    const std::size_t size = s.account->Flow().Size();
     const auto& h = s.clientHello;
     std::size_t start = 0;
     if (h.PrivateResume == kResumeQuick) {
-        start = flow.size();
+        start = size;
     } else if (h.PrivateResume == kResumeResume && core_.TradingDay() == h.FlowTradingDay &&
                core_.Config().brokerId == h.FlowBrokerID && s.account->Id() == h.FlowUserID &&
-               h.FlowPrivateSeq >= 0 && static_cast<std::size_t>(h.FlowPrivateSeq) <= flow.size()) {
+               h.FlowPrivateSeq >= 0 && static_cast<std::size_t>(h.FlowPrivateSeq) <= size) {
         start = static_cast<std::size_t>(h.FlowPrivateSeq);
     }
-    for (std::size_t i = start; i < flow.size(); ++i) frames += flow[i];
     peer.Send(frames);
+    std::string flow;
+    if (!core_.FlowFrames(*s.account, start, flow)) {
+        // The client would miss returns: it is told by losing the connection.
+        peer.Close("the private flow cannot be read back from the journal");
+        return;
+    }
+    peer.Send(flow);
 }
 
 void TradeFront::Logout(Peer& peer, Session& s, const DecodedFrame& f) {

@@ -7,6 +7,7 @@
 
 #include "sim/BrokerCore.h"
 #include "sim/Errors.h"
+#include "sim/ExchangeRules.h"
 #include "sim/FieldText.h"
 #include "sim/Replies.h"
 #include "sim/SimLog.h"
@@ -18,9 +19,6 @@ using namespace TradeApi;
 using Wire::Msg;
 
 namespace {
-
-constexpr int kMaxLimitVolume = 500;
-constexpr int kMaxMarketVolume = 100;
 
 bool OneOf(char c, const char* set) { return c != 0 && std::strchr(set, c) != nullptr; }
 
@@ -47,74 +45,83 @@ void TradingEngine::RejectInsert(Account& account, Peer& peer, const CThostFtdcI
 void TradingEngine::Insert(Account& account, Peer& peer, const SessionRef& session,
                            const CThostFtdcInputOrderField& input, int requestId) {
     CThostFtdcInputOrderField in = input;
-    const Universe& universe = core_.GetUniverse();
-    Market& market = core_.GetMarket();
     const std::string& broker = core_.Config().brokerId;
     if (in.OrderRef[0] == 0) SetText(in.OrderRef, std::to_string(account.MaxOrderRef() + 1));
     auto reject = [&](const ErrorCode& e) { RejectInsert(account, peer, in, requestId, e); };
 
     if ((in.BrokerID[0] && broker != in.BrokerID) || (in.InvestorID[0] && account.Id() != in.InvestorID))
         return reject(Error::NoPrivilege);
-    const Instrument* inst = universe.Find(in.InstrumentID);
+    if (!account.Confirmation()) return reject(Error::SettlementNotConfirmed);
+    const Instrument* inst = core_.GetUniverse().Find(in.InstrumentID);
     if (!inst) return reject(Error::InstrumentNotFound);
     if (!inst->IsFuture()) return reject(Error::Unsupported);  // options and combinations only quote
-    if (in.ContingentCondition != ContingentCondition::Immediately) return reject(Error::Unsupported);
-    bool anyPrice = in.OrderPriceType == OrderPriceType::AnyPrice;
+    const bool conditional = in.ContingentCondition != ContingentCondition::Immediately;
+    if (conditional && !IsPriceCondition(in.ContingentCondition)) return reject(Error::Unsupported);
+    // A conditional order may also take its price from the quote when it is triggered.
+    const char* priceTypes = conditional ? "12456789ABCDEF" : "12";
     char offset = in.CombOffsetFlag[0];
-    char hedge = in.CombHedgeFlag[0];
-    if (!OneOf(in.Direction, "01") || !OneOf(offset, "01234") || !OneOf(hedge, "123") ||
-        !OneOf(in.OrderPriceType, "12") || !OneOf(in.TimeCondition, "13") || !OneOf(in.VolumeCondition, "13") ||
-        in.VolumeTotalOriginal <= 0 || in.VolumeTotalOriginal > (anyPrice ? kMaxMarketVolume : kMaxLimitVolume) ||
-        (!anyPrice && !std::isfinite(in.LimitPrice)))
+    if (!OneOf(in.Direction, "01") || !OneOf(offset, "01234") || !OneOf(in.CombHedgeFlag[0], "123") ||
+        !OneOf(in.OrderPriceType, priceTypes) || !OneOf(in.TimeCondition, "13") || !OneOf(in.VolumeCondition, "13") ||
+        in.VolumeTotalOriginal <= 0 ||
+        (in.OrderPriceType == OrderPriceType::LimitPrice && !std::isfinite(in.LimitPrice)) ||
+        (conditional && !(std::isfinite(in.StopPrice) && in.StopPrice > 0)))
         return reject(Error::BadField);
     if (account.OrderRefUsed(session.frontId, session.sessionId, in.OrderRef)) return reject(Error::DuplicateOrderRef);
-
-    core_.CatchUp(inst->index);
-    const Quote& q = market.Get(inst->index);
-    int volume = in.VolumeTotalOriginal;
-    if (offset == OffsetFlag::Open) {
-        double price = anyPrice ? (in.Direction == Direction::Buy ? q.upper : q.lower) : in.LimitPrice;
-        double need = Account::MarginFor(*inst, price, volume) + Account::CommissionFor(*inst, offset, price, volume);
-        core_.CatchUpAccount(account);
-        if (need > account.Funds(universe, market).available + 1e-6) return reject(Error::InsufficientMoney);
-    } else {
-        Closable c = account.ClosableVolume(in.InstrumentID, HeldDirection(in), hedge);
-        if (inst->IsShfe()) {
-            if (offset == OffsetFlag::CloseToday && c.today < volume) return reject(Error::OverCloseToday);
-            if (offset != OffsetFlag::CloseToday && c.yesterday < volume) return reject(Error::OverCloseYesterday);
-        } else if (c.Total() < volume) {
-            return reject(Error::OverClosePosition);
-        }
-    }
+    // A conditional order is checked for money and position when it is triggered.
+    if (!conditional)
+        if (const ErrorCode* error = CounterCheck(account, in, *inst)) return reject(*error);
 
     // Accepted by the counter: the first return, then the exchange's answer and what
     // trades at once, all written as one change before any of it is sent.
     core_.BeginChange(account);
-    Accept(account, session, in, inst, requestId);
+    if (conditional)
+        HoldConditional(account, session, in, *inst, requestId);
+    else
+        Accept(account, session, in, *inst, requestId);
     if (!core_.EndChange()) ReplyError(peer, Msg::RspOrderInsert, requestId, Error::NotStored, &in);
 }
 
-void TradingEngine::Accept(Account& account, const SessionRef& session, const CThostFtdcInputOrderField& in,
-                           const Instrument* inst, int requestId) {
-    const Quote& q = core_.GetMarket().Get(inst->index);
-    const std::string& broker = core_.Config().brokerId;
+const ErrorCode* TradingEngine::CounterCheck(Account& account, const CThostFtdcInputOrderField& in,
+                                             const Instrument& inst) {
+    const Universe& universe = core_.GetUniverse();
+    Market& market = core_.GetMarket();
+    core_.CatchUp(inst.index);
+    const Quote& q = market.Get(inst.index);
+    const int volume = in.VolumeTotalOriginal;
+    const char offset = in.CombOffsetFlag[0];
+    if (offset == OffsetFlag::Open) {
+        bool anyPrice = in.OrderPriceType == OrderPriceType::AnyPrice;
+        double price = anyPrice ? (in.Direction == Direction::Buy ? q.upper : q.lower) : in.LimitPrice;
+        double need = Account::MarginFor(inst, price, volume) + Account::CommissionFor(inst, offset, price, volume);
+        core_.CatchUpAccount(account);
+        if (need > account.Funds(universe, market).available + 1e-6) return &Error::InsufficientMoney;
+        return nullptr;
+    }
+    Closable c = account.ClosableVolume(in.InstrumentID, HeldDirection(in), in.CombHedgeFlag[0]);
+    switch (CloseOrderOf(inst.exchange, offset)) {
+    case CloseOrder::TodayOnly: return c.today < volume ? &Error::OverCloseToday : nullptr;
+    case CloseOrder::EarlierOnly: return c.yesterday < volume ? &Error::OverCloseYesterday : nullptr;
+    default: return c.Total() < volume ? &Error::OverClosePosition : nullptr;
+    }
+}
+
+CThostFtdcOrderField TradingEngine::NewOrder(Account& account, const SessionRef& session,
+                                             const CThostFtdcInputOrderField& in, const Instrument& inst,
+                                             int requestId) {
     bool anyPrice = in.OrderPriceType == OrderPriceType::AnyPrice;
-    char offset = in.CombOffsetFlag[0];
-    char hedge = in.CombHedgeFlag[0];
-    int volume = in.VolumeTotalOriginal;
     TimeMs now = core_.Now();
     CThostFtdcOrderField o{};
-    SetText(o.BrokerID, broker);
+    SetText(o.BrokerID, core_.Config().brokerId);
     SetText(o.InvestorID, account.Id());
-    SetText(o.InstrumentID, inst->id);
+    SetText(o.InstrumentID, inst.id);
     SetText(o.OrderRef, in.OrderRef);
     SetText(o.UserID, session.userId);
     o.OrderPriceType = in.OrderPriceType;
     o.Direction = in.Direction;
-    o.CombOffsetFlag[0] = offset;
-    o.CombHedgeFlag[0] = hedge;
+    o.CombOffsetFlag[0] = in.CombOffsetFlag[0];
+    o.CombHedgeFlag[0] = in.CombHedgeFlag[0];
     o.LimitPrice = anyPrice ? 0 : in.LimitPrice;
-    o.VolumeTotalOriginal = volume;
+    o.VolumeTotalOriginal = in.VolumeTotalOriginal;
     o.TimeCondition = anyPrice ? TimeCondition::IOC : in.TimeCondition;
     o.VolumeCondition = in.VolumeCondition;
     o.MinVolume = in.MinVolume;
@@ -124,12 +131,10 @@ void TradingEngine::Accept(Account& account, const SessionRef& session, const CT
     o.IsAutoSuspend = in.IsAutoSuspend;
     SetText(o.BusinessUnit, in.BusinessUnit);
     o.RequestID = requestId;
-    SetText(o.OrderLocalID, core_.NextOrderLocalId(inst->exchange));
-    SetText(o.ExchangeID, inst->exchange);
+    SetText(o.ExchangeID, inst.exchange);
     SetText(o.ParticipantID, core_.Config().participantId);
     SetText(o.ClientID, account.Id());
-    SetText(o.ExchangeInstID, inst->id);
-    SetText(o.TraderID, BrokerCore::TraderIdOf(inst->exchange));
+    SetText(o.ExchangeInstID, inst.id);
     o.InstallID = 1;
     o.OrderSubmitStatus = OrderSubmitStatus::InsertSubmitted;
     o.NotifySequence = 1;
@@ -138,7 +143,7 @@ void TradingEngine::Accept(Account& account, const SessionRef& session, const CT
     o.OrderSource = OrderSource::Participant;
     o.OrderStatus = OrderStatus::Unknown;
     o.OrderType = OrderType::Normal;
-    o.VolumeTotal = volume;
+    o.VolumeTotal = in.VolumeTotalOriginal;
     SetText(o.InsertDate, DateText(now));
     SetText(o.InsertTime, TimeText(now));
     SetText(o.UpdateTime, TimeText(now));
@@ -148,32 +153,48 @@ void TradingEngine::Accept(Account& account, const SessionRef& session, const CT
     SetUtf8(o.StatusMsg, "报单已提交");
     o.UserForceClose = in.UserForceClose;
     o.BrokerOrderSeq = core_.NextBrokerOrderSeq();
+    return o;
+}
+
+void TradingEngine::Accept(Account& account, const SessionRef& session, const CThostFtdcInputOrderField& in,
+                           const Instrument& inst, int requestId) {
+    const Quote& q = core_.GetMarket().Get(inst.index);
+    bool anyPrice = in.OrderPriceType == OrderPriceType::AnyPrice;
+    int volume = in.VolumeTotalOriginal;
+    TimeMs now = core_.Now();
+    CThostFtdcOrderField o = NewOrder(account, session, in, inst, requestId);
+    SetText(o.OrderLocalID, core_.NextOrderLocalId(inst.exchange));
+    SetText(o.TraderID, BrokerCore::TraderIdOf(inst.exchange));
     Update(account, o);
 
+    // The exchange's own checks, worded as the exchanges word their rejections.
     const char* refusal = nullptr;
-    if (core_.ExchangeStatus(inst->exchange) != InstrumentStatus::Continous)
+    if (core_.ExchangeStatus(inst.exchange) != InstrumentStatus::Continous)
         refusal = "当前状态禁止此项操作";
-    else if (!anyPrice && !IsOnTick(in.LimitPrice, inst->tick))
+    else if (volume > (anyPrice ? inst.maxMarketVolume : inst.maxLimitVolume))
+        refusal = anyPrice ? "报单数量超过市价单最大下单量" : "报单数量超过限价单最大下单量";
+    else if (!anyPrice && !IsOnTick(in.LimitPrice, inst.tick))
         refusal = "价格不是最小变动价位的整数倍";
-    else if (!anyPrice && (in.LimitPrice > q.upper + 1e-9 || in.LimitPrice < q.lower - 1e-9))
-        refusal = "报单价格超出涨跌停板";
+    else if (!anyPrice && in.LimitPrice > q.upper + 1e-9)
+        refusal = "价格超出涨停板";
+    else if (!anyPrice && in.LimitPrice < q.lower - 1e-9)
+        refusal = "价格跌破跌停板";
     if (refusal) {
         o.OrderStatus = OrderStatus::Canceled;
         o.OrderSubmitStatus = OrderSubmitStatus::InsertRejected;
-        SetUtf8(o.StatusMsg, std::string("已撤单报单被拒绝") + inst->exchange + ":" + refusal);
+        SetUtf8(o.StatusMsg, std::string("已撤单报单被拒绝") + inst.exchange + ":" + refusal);
         SetText(o.CancelTime, TimeText(now));
         Update(account, o);
         return;
     }
-    std::string sysId = core_.NextOrderSysId(inst->exchange);
+    std::string sysId = core_.NextOrderSysId(inst.exchange);
     SetText(o.OrderSysID, sysId);
     o.SequenceNo = std::atoi(sysId.c_str());
     o.OrderStatus = OrderStatus::NoTradeQueueing;
     o.OrderSubmitStatus = OrderSubmitStatus::Accepted;
     SetUtf8(o.StatusMsg, "未成交");
     Update(account, o);
-    const OrderEntry* stored = account.FindOrder(o.FrontID, o.SessionID, o.OrderRef);
-    Match(account, static_cast<std::size_t>(stored - account.Orders().data()), true);
+    Match(account, account.FindOrder(o.FrontID, o.SessionID, o.OrderRef)->index, true);
 }
 
 void TradingEngine::Update(Account& account, CThostFtdcOrderField order) {
@@ -281,21 +302,32 @@ void TradingEngine::Rest(Account& account, std::size_t index) {
 
 void TradingEngine::Unrest(Account& account, std::size_t index) {
     int inst = account.Orders()[index].instrument;
-    auto it = book_.find(inst);
-    if (it == book_.end()) return;
-    auto& list = it->second;
-    auto pos = std::find_if(list.begin(), list.end(), [&](const Resting& r) { return r.account == &account && r.order == index; });
-    if (pos == list.end()) return;
-    list.erase(pos);
-    if (list.empty()) book_.erase(it);
-    core_.Watch(inst, -1);
+    for (Book* book : {&book_, &conditions_}) {
+        auto it = book->find(inst);
+        if (it == book->end()) continue;
+        auto& list = it->second;
+        auto pos = std::find_if(list.begin(), list.end(), [&](const Resting& r) { return r.account == &account && r.order == index; });
+        if (pos == list.end()) continue;
+        list.erase(pos);
+        if (list.empty()) book->erase(it);
+        core_.Watch(inst, -1);
+    }
 }
 
-void TradingEngine::Restore(Account& account, std::size_t index) { Rest(account, index); }
+void TradingEngine::Restore(Account& account, std::size_t index) {
+    if (account.Orders()[index].WaitingForCondition())
+        WaitForCondition(account, index);
+    else
+        Rest(account, index);
+}
 
-void TradingEngine::Clear() { book_.clear(); }
+void TradingEngine::Clear() {
+    book_.clear();
+    conditions_.clear();
+}
 
 void TradingEngine::OnQuote(int instrument) {
+    CheckConditions(instrument);
     auto it = book_.find(instrument);
     if (it == book_.end()) return;
     // Earlier orders first; matching may take orders out of the book. Each order's fill
@@ -309,14 +341,16 @@ void TradingEngine::OnQuote(int instrument) {
 }
 
 void TradingEngine::Forget(const Account& account) {
-    for (auto it = book_.begin(); it != book_.end();) {
-        auto& list = it->second;
-        int instrument = it->first;
-        std::size_t before = list.size();
-        list.erase(std::remove_if(list.begin(), list.end(), [&](const Resting& r) { return r.account == &account; }),
-                   list.end());
-        for (std::size_t n = list.size(); n < before; ++n) core_.Watch(instrument, -1);
-        it = list.empty() ? book_.erase(it) : std::next(it);
+    for (Book* book : {&book_, &conditions_}) {
+        for (auto it = book->begin(); it != book->end();) {
+            auto& list = it->second;
+            int instrument = it->first;
+            std::size_t before = list.size();
+            list.erase(std::remove_if(list.begin(), list.end(), [&](const Resting& r) { return r.account == &account; }),
+                       list.end());
+            for (std::size_t n = list.size(); n < before; ++n) core_.Watch(instrument, -1);
+            it = list.empty() ? book->erase(it) : std::next(it);
+        }
     }
 }
 
@@ -324,7 +358,7 @@ void TradingEngine::Forget(const Account& account) {
 
 void TradingEngine::Action(Account& account, Peer& peer, const SessionRef& session,
                            const CThostFtdcInputOrderActionField& action, int requestId) {
-    const OrderEntry* found = nullptr;
+    std::optional<OrderEntry> found;
     if (action.OrderSysID[0] && action.ExchangeID[0]) {
         found = account.FindOrderBySysId(action.ExchangeID, action.OrderSysID);
     } else if (action.OrderRef[0]) {
@@ -360,9 +394,9 @@ void TradingEngine::Action(Account& account, Peer& peer, const SessionRef& sessi
     };
     if (action.ActionFlag != ActionFlag::Delete) return refuse(action.ActionFlag == ActionFlag::Modify ? Error::Unsupported : Error::BadOrderAction);
     if (!found) return refuse(Error::OrderNotFound);
-    if (!found->Working()) return refuse(Error::UnsuitableOrderStatus);
+    if (!found->Working() && !found->WaitingForCondition()) return refuse(Error::UnsuitableOrderStatus);
 
-    std::size_t index = static_cast<std::size_t>(found - account.Orders().data());
+    std::size_t index = found->index;
     CThostFtdcOrderField o = found->field;
     TimeMs now = core_.Now();
     core_.BeginChange(account);
@@ -384,8 +418,11 @@ int TradingEngine::MaxOrderVolume(Account& account, const CThostFtdcQueryMaxOrde
     if (query.OffsetFlag != OffsetFlag::Open) {
         char held = query.Direction == Direction::Buy ? PosiDirection::Short : PosiDirection::Long;
         Closable c = account.ClosableVolume(inst->id, held, query.HedgeFlag ? query.HedgeFlag : HedgeFlag::Speculation);
-        if (inst->IsShfe()) return std::max(0, query.OffsetFlag == OffsetFlag::CloseToday ? c.today : c.yesterday);
-        return std::max(0, c.Total());
+        switch (CloseOrderOf(inst->exchange, query.OffsetFlag)) {
+        case CloseOrder::TodayOnly: return std::max(0, c.today);
+        case CloseOrder::EarlierOnly: return std::max(0, c.yesterday);
+        default: return std::max(0, c.Total());
+        }
     }
     core_.CatchUp(inst->index);
     core_.CatchUpAccount(account);
@@ -395,7 +432,7 @@ int TradingEngine::MaxOrderVolume(Account& account, const CThostFtdcQueryMaxOrde
     double perLot = Account::MarginFor(*inst, price, 1) + Account::CommissionFor(*inst, OffsetFlag::Open, price, 1);
     double available = account.Funds(core_.GetUniverse(), core_.GetMarket()).available;
     if (perLot <= 0 || available <= 0) return 0;
-    return static_cast<int>(std::min<double>(kMaxLimitVolume, std::floor(available / perLot + 1e-9)));
+    return static_cast<int>(std::min<double>(inst->maxLimitVolume, std::floor(available / perLot + 1e-9)));
 }
 
 }  // namespace Sim

@@ -26,6 +26,8 @@ struct Instrument {
     std::string openDate, expireDate, startDelivDate, endDelivDate;
     double referencePrice = 0;  // pre-settlement price of a first trading day
     double limitRatio = 0.07;   // daily price limit around the pre-settlement price
+    int maxLimitVolume = 500;   // the most lots one limit order may have at the exchange
+    int maxMarketVolume = 100;  // and one market order
     double marginRatio = 0.1;   // by money, long and short
     double openByMoney = 0, openByVolume = 0;
     double closeByMoney = 0, closeByVolume = 0;

@@ -40,17 +40,32 @@ Options:
                           option series added up to N when larger (default 0)
   --seed N                seed of the quotes' random walk (default 20240101)
   --trading-day YYYYMMDD  a fixed trading day (default: the day of the clock in China
-                          time, the next working day from 20:00)
+                          time, the next working day from the roll time on)
+  --roll-time HH:MM       China time at which the running broker settles the day and
+                          begins the next trading day, dropping its clients, who connect
+                          again (default 20:00, before the night session)
   --speed X               market time runs X times as fast as the clock (default 1)
   --trading-hours         exchanges trade only in their sessions (default: always)
   --query-limit N         queries a session may have waiting for answers (default 1);
                           one more is refused with error 90 (query not ready)
   --max-connections N     clients each front serves at once; more are refused
-                          (default 500)
+                          (default 500), and so are those of one address beyond a
+                          quarter of N that have not logged in
   --login-timeout S       seconds a client may stay connected without logging in
                           (default 60; 0: no limit)
   --help                  this text
 )";
+
+// "HH:MM" as minutes since midnight; false for anything else.
+bool TimeOfDay(const std::string& text, int& minutes) {
+    if (text.size() != 5 || text[2] != ':') return false;
+    for (int i : {0, 1, 3, 4})
+        if (text[static_cast<std::size_t>(i)] < '0' || text[static_cast<std::size_t>(i)] > '9') return false;
+    const int h = std::stoi(text.substr(0, 2)), m = std::stoi(text.substr(3, 2));
+    if (h > 23 || m > 59) return false;
+    minutes = h * 60 + m;
+    return true;
+}
 
 bool Number(const char* text, long long min, long long max, long long& out) {
     char* end = nullptr;
@@ -95,8 +110,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--recover") {
             options.core.recover = true;
         } else if (arg == "--config" || arg == "--data" || arg == "--listen" || arg == "--trading-day" ||
-                   arg == "--trade-port" || arg == "--md-port" || arg == "--universe" || arg == "--seed" ||
-                   arg == "--speed" || arg == "--query-limit" || arg == "--max-connections" ||
+                   arg == "--roll-time" || arg == "--trade-port" || arg == "--md-port" || arg == "--universe" ||
+                   arg == "--seed" || arg == "--speed" || arg == "--query-limit" || arg == "--max-connections" ||
                    arg == "--login-timeout") {
             const char* v = value();
             if (!v) return Fail(arg + " needs a value (see --help)");
@@ -109,6 +124,8 @@ int main(int argc, char** argv) {
             } else if (arg == "--trading-day") {
                 if (!Sim::IsValidDate(v)) return Fail(std::string("not a date: ") + v);
                 options.core.tradingDay = v;
+            } else if (arg == "--roll-time") {
+                if (!TimeOfDay(v, options.core.dayRollMinute)) return Fail(std::string("not a time HH:MM: ") + v);
             } else if (arg == "--trade-port" || arg == "--md-port") {
                 if (!Number(v, 1, 65535, n)) return Fail(arg + " takes a port from 1 to 65535");
                 (arg == "--trade-port" ? options.tradePort : options.mdPort) = static_cast<int>(n);

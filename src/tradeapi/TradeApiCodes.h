@@ -54,6 +54,10 @@ namespace OrderPriceType {
 constexpr char AnyPrice = '1';
 constexpr char LimitPrice = '2';
 constexpr char BestPrice = '3';
+// The first of the prices a conditional order takes when it is triggered: the last price
+// ('4'), ask 1 ('8') and bid 1 ('C'), each followed by its variants raised by 1 to 3
+// ticks ("4567", "89AB", "CDEF").
+constexpr char LastPrice = '4';
 }  // namespace OrderPriceType
 
 namespace TimeCondition {

@@ -302,6 +302,7 @@ private:
             ERRRTN(ErrRtnBankToFutureByFuture, CThostFtdcReqTransferField, OnErrRtnBankToFutureByFuture)
             ERRRTN(ErrRtnFutureToBankByFuture, CThostFtdcReqTransferField, OnErrRtnFutureToBankByFuture)
             ERRRTN(ErrRtnQueryBankBalanceByFuture, CThostFtdcReqQueryAccountField, OnErrRtnQueryBankBalanceByFuture)
+            RTN(RtnErrorConditionalOrder, CThostFtdcErrorConditionalOrderField, OnRtnErrorConditionalOrder)
 #undef RSP
 #undef RTN
 #undef ERRRTN

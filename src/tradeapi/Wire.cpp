@@ -109,6 +109,7 @@ const Entry kEntries[] = {
     {Msg::ErrRtnBankToFutureByFuture, {"ErrRtnBankToFutureByFuture", F(CThostFtdcReqTransferField), false}},
     {Msg::ErrRtnFutureToBankByFuture, {"ErrRtnFutureToBankByFuture", F(CThostFtdcReqTransferField), false}},
     {Msg::ErrRtnQueryBankBalanceByFuture, {"ErrRtnQueryBankBalanceByFuture", F(CThostFtdcReqQueryAccountField), false}},
+    {Msg::RtnErrorConditionalOrder, {"RtnErrorConditionalOrder", F(CThostFtdcErrorConditionalOrderField), false}},
 
     {Msg::MdRspUserLogin, {"MdRspUserLogin", F(CThostFtdcRspUserLoginField), false}},
     {Msg::MdRspUserLogout, {"MdRspUserLogout", F(CThostFtdcUserLogoutField), false}},
@@ -203,32 +204,43 @@ FrameDecoder::Result FrameDecoder::Fail(std::string why) {
     return Result::Error;
 }
 
-FrameDecoder::Result FrameDecoder::Next(DecodedFrame& frame) {
-    if (!error_.empty()) return Result::Error;
-    std::size_t avail = buffer_.size() - pos_;
-    if (avail < 4) return Result::NeedMore;
-    const unsigned char* h = buffer_.data() + pos_;
+ParseResult ParseFrame(const unsigned char* h, std::size_t avail, DecodedFrame& frame, std::size_t& frameLength,
+                       std::string& error) {
+    if (avail < 4) return ParseResult::NeedMore;
     std::uint32_t length = GetU32(h);
-    if (length < kHeaderBytes - 4 || length > kMaxFrameBytes)
-        return Fail("frame length " + std::to_string(length) + " out of range");
-    if (avail < kHeaderBytes) return Result::NeedMore;
+    if (length < kHeaderBytes - 4 || length > kMaxFrameBytes) {
+        error = "frame length " + std::to_string(length) + " out of range";
+        return ParseResult::Error;
+    }
+    if (avail < kHeaderBytes) return ParseResult::NeedMore;
     std::uint16_t msg = static_cast<std::uint16_t>(h[4] | h[5] << 8);
     std::uint8_t flags = h[6];
     const MsgInfo* info = InfoOf(msg);
-    if (!info) return Fail("unknown message " + std::to_string(msg));
-    if ((flags & ~(kIsLast | kHasRspInfo | kHasField)) != 0 || h[7] != 0)
-        return Fail("bad flags in " + std::string(info->name));
+    if (!info) {
+        error = "unknown message " + std::to_string(msg);
+        return ParseResult::Error;
+    }
+    if ((flags & ~(kIsLast | kHasRspInfo | kHasField)) != 0 || h[7] != 0) {
+        error = "bad flags in " + std::string(info->name);
+        return ParseResult::Error;
+    }
     std::size_t expected = kHeaderBytes - 4;
     if (flags & kHasRspInfo) expected += kRspInfoBytes;
     std::size_t fieldSize = 0;
     if (flags & kHasField) {
         const FieldSchema* s = SchemaOf(info->field);
-        if (!s) return Fail(std::string(info->name) + " carries no field");
+        if (!s) {
+            error = std::string(info->name) + " carries no field";
+            return ParseResult::Error;
+        }
         fieldSize = s->wireSize;
         expected += fieldSize;
     }
-    if (length != expected) return Fail("bad length of " + std::string(info->name));
-    if (avail < 4 + length) return Result::NeedMore;
+    if (length != expected) {
+        error = "bad length of " + std::string(info->name);
+        return ParseResult::Error;
+    }
+    if (avail < 4 + length) return ParseResult::NeedMore;
 
     frame.msg = static_cast<Msg>(msg);
     frame.isLast = (flags & kIsLast) != 0;
@@ -245,7 +257,20 @@ FrameDecoder::Result FrameDecoder::Next(DecodedFrame& frame) {
     }
     frame.field = fieldSize ? p : nullptr;
     frame.fieldSize = fieldSize;
-    pos_ += 4 + length;
+    frameLength = 4 + length;
+    return ParseResult::Frame;
+}
+
+FrameDecoder::Result FrameDecoder::Next(DecodedFrame& frame) {
+    if (!error_.empty()) return Result::Error;
+    std::size_t length = 0;
+    std::string why;
+    switch (ParseFrame(buffer_.data() + pos_, buffer_.size() - pos_, frame, length, why)) {
+    case ParseResult::NeedMore: return Result::NeedMore;
+    case ParseResult::Error: return Fail(std::move(why));
+    case ParseResult::Frame: break;
+    }
+    pos_ += length;
     return Result::Frame;
 }
 

@@ -118,6 +118,7 @@ enum class Msg : std::uint16_t {
     ErrRtnBankToFutureByFuture,
     ErrRtnFutureToBankByFuture,
     ErrRtnQueryBankBalanceByFuture,
+    RtnErrorConditionalOrder,
 
     // Market-data answers and returns.
     MdRspUserLogin = 500,
@@ -174,6 +175,14 @@ struct DecodedFrame {
                DecodeField(FieldIdOf<T>::value, field, fieldSize, &out);
     }
 };
+
+// Checks the frame at the start of `data` (`size` bytes available) and describes it in
+// `frame` (its field pointing into `data`): Frame with its length (header included) in
+// `length`, NeedMore when `size` holds only part of it, Error (with the reason) when it
+// is no frame.
+enum class ParseResult { Frame, NeedMore, Error };
+ParseResult ParseFrame(const unsigned char* data, std::size_t size, DecodedFrame& frame, std::size_t& length,
+                       std::string& error);
 
 // Splits a byte stream into checked frames. After an error it stays in error: the
 // connection it reads is to be dropped.

@@ -1,9 +1,12 @@
 // The working-orders pane.
 #include "views/ViewOrderAlive.h"
 
+#include <boost/function.hpp>
+
 #include "listctrl/OrderListColumns.h"
 #include "settings/Config.h"
 #include "views/OrderPaneActions.h"
+#include "views/PaneSupport.h"
 
 using namespace Platform;
 using VxDataType::CVxStructOrder;
@@ -20,6 +23,8 @@ LRESULT CViewOrderAlive::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_List.m_bCommitEdits = false;
     PinOrderListColumns(m_List, CConfig::GetInstance().m_bModifyOrder);
     OrderPaneActions::SubscribeOrders(*this, [this](const std::vector<const CVxStructOrder*>& o) { OnRefreshOrder(o); });
+    // Another trading day: the old one's orders expired with it.
+    Subscribe(Views::RefreshTopic("NewTradingDay"), boost::function<void()>([this] { m_List.DeleteAllItems(); }));
     return TRUE;
 }
 

@@ -1,9 +1,12 @@
 // The all-orders pane.
 #include "views/ViewOrderAll.h"
 
+#include <boost/function.hpp>
+
 #include "listctrl/OrderListColumns.h"
 #include "settings/Config.h"
 #include "views/OrderPaneActions.h"
+#include "views/PaneSupport.h"
 
 using namespace Platform;
 using namespace VxDataType;
@@ -27,6 +30,8 @@ LRESULT CViewOrderAll::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_List.m_bCommitEdits = false;
     PinOrderListColumns(m_List, CConfig::GetInstance().m_bModifyOrder);
     OrderPaneActions::SubscribeOrders(*this, [this](const std::vector<const CVxStructOrder*>& o) { OnRefreshOrder(o); });
+    // Another trading day: the orders of the old one are no longer the day's.
+    Subscribe(Views::RefreshTopic("NewTradingDay"), boost::function<void()>([this] { m_List.DeleteAllItems(); }));
     return TRUE;
 }
 

@@ -41,8 +41,10 @@ CViewOrderParked::CViewOrderParked(const std::string& paneName)
       m_StopOrders(m_Book) {}
 
 CViewOrderParked::~CViewOrderParked() {
-    // The list goes before the book's host does; its rows are dropped with it.
+    // The list goes before the book's host does; its rows are dropped with it. A clean
+    // exit (the main frame warned of waiting orders) leaves nothing to tell.
     if (m_List.IsWindow()) m_List.DestroyWindow();
+    if (m_pKeeper) m_pKeeper->Forget();
 }
 
 LRESULT CViewOrderParked::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
@@ -65,6 +67,18 @@ LRESULT CViewOrderParked::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
                   [this](const CTopic& topic, const CVxEnumInstrumentStatus& status) {
                       m_Book.OnExchangeStatus(topic.GetInt("ExchangeID"), status);
                   }));
+    Subscribe(Views::RefreshTopic("NewTradingDay"), boost::function<void()>([this] { m_Book.OnNewTradingDay(); }));
+    Subscribe(Views::RefreshTopic("ALL_INITED"), boost::function<void()>([this] {
+                  TellLostOrders();
+                  Later([this] { m_Book.OnDayLoaded(); });
+              }));
+    Subscribe(CTopic(Item("GUI_Message", "FrontDisconnected")), boost::function<void()>([this] { m_bTradeDown = true; }));
+    Subscribe(CTopic(Item("GUI_Message", "TradeLoginSuccess")), boost::function<void()>([this] {
+                  m_bTradeDown = false;
+                  Later([this] { m_Book.SendArmed(); });
+              }));
+    m_pKeeper = std::make_unique<CLocalOrderKeeper>(CConfig::GetInstance().GetUserFilePath("localorders.txt"));
+    m_LostOrders = m_pKeeper->ReadLost();
     m_List.SetColumnFormat("触发条件", ListCtrl::ITEM_FORMAT_NUMERIC,
                            ListCtrl::ITEM_FLAGS_PRICE | ListCtrl::ITEM_FLAGS_EDIT_NUMBER | ListCtrl::ITEM_FLAGS_RIGHT);
     m_List.SetColumnFormat("报单手数", ListCtrl::ITEM_FORMAT_NUMERIC,
@@ -132,9 +146,15 @@ const CVxStructOrder& CViewOrderParked::GetRow(int index) const {
     return const_cast<CVxListCtrlParkedOrder&>(m_List).GetAllItems().GetAt(index)->m_Row;
 }
 
-void CViewOrderParked::UpsertRow(const CVxStructOrder& row) { m_List.UpdateItem(row, -1); }
+void CViewOrderParked::UpsertRow(const CVxStructOrder& row) {
+    m_List.UpdateItem(row, -1);
+    ScheduleKeep();
+}
 
-void CViewOrderParked::DeleteRow(const CVxOrderUniqueID& id) { m_List.DeleteItem(id); }
+void CViewOrderParked::DeleteRow(const CVxOrderUniqueID& id) {
+    m_List.DeleteItem(id);
+    ScheduleKeep();
+}
 
 void CViewOrderParked::SelectOrders(const CVxDescriptorOrderAlive& descriptor, std::set<CVxStructOrder*>& orders) {
     if (CVxCore::HasInstance()) CVxCore::GetInstance().SelectOrders(descriptor, orders);
@@ -183,6 +203,45 @@ bool CViewOrderParked::MakeOrderPack(CVxOrderActionPack& pack, const std::string
     if (road.MakeOrderPack) return road.MakeOrderPack(pack, description, confirm, packAction);
     ReportError(description + ": 下单服务不可用!");
     return false;
+}
+
+bool CViewOrderParked::IsTradingReady() {
+    return !m_bTradeDown && CVxCore::HasInstance() && CVxCore::GetInstance().IsAllInited();
+}
+
+void CViewOrderParked::LogEvent(const std::string& text) {
+    VxLog::CLogger::LogInfo(VxLog::CLogger::GetInstance(), "ORDER", text);
+}
+
+void CViewOrderParked::Later(std::function<void()> work) {
+    Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([work = std::move(work)] { work(); }), 0);
+}
+
+void CViewOrderParked::ScheduleKeep() {
+    if (m_bKeepScheduled || !m_pKeeper) return;
+    m_bKeepScheduled = true;
+    Later([this] {
+        m_bKeepScheduled = false;
+        // Orders lost before and not told yet stay in the file until they are.
+        std::vector<std::string> lines = m_LostOrders;
+        for (int i = 0; i < GetRowCount(); ++i)
+            if (IsKeptLocalOrder(GetRow(i))) lines.push_back(DescribeLocalOrder(GetRow(i)));
+        m_pKeeper->Keep(lines);
+    });
+}
+
+void CViewOrderParked::TellLostOrders() {
+    if (m_LostOrders.empty()) return;
+    std::string text = "上次运行没有正常退出, 当时等待发出的以下本地预埋单和条件单已失效, 没有发出:\n";
+    for (const std::string& line : m_LostOrders) {
+        text += line + "\n";
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "ORDER", "上次运行未正常退出, 本地单已失效: " + line);
+    }
+    text += "如仍需要, 请重新下达。";
+    Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
+         CVxParam(boost::tuple<std::string, std::string>(text, "本地预埋单和条件单已失效")));
+    m_LostOrders.clear();
+    ScheduleKeep();
 }
 
 void CViewOrderParked::ReportError(const std::string& text) {

@@ -1,12 +1,14 @@
 // The pane "预埋单": the orders the terminal sends later on the user's behalf (parked
 // orders, local conditional orders among them the stop-loss and take-profit orders it
 // builds for positions) and the conditional orders resting at the broker. Its list is the
-// only store of local orders; nothing is saved, so they are lost when the program ends
-// (the note says so, and the main frame asks AllOrdersSent before quitting). The book
-// (views/logic) decides what happens; this pane gives it the list, the trading core
-// and the order service.
+// only store of local orders; they are lost when the program ends (the note says so, and
+// the main frame asks AllOrdersSent before quitting), and the waiting ones are kept on
+// disk only so that the next start tells which were lost when the program ended without
+// a clean exit. The book (views/logic) decides what happens; this pane gives it the
+// list, the trading core and the order service.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +19,7 @@
 #include "platform/ui/DialogResize.h"
 #include "skin/SkinDialog.h"
 #include "skin/VxStatic.h"
+#include "views/logic/LocalOrderKeeper.h"
 #include "views/logic/StopOrderBuilder.h"
 
 class CViewOrderParked : public Skin::CSkinDialog<CViewOrderParked>,
@@ -103,10 +106,21 @@ private:
     VxDataType::CVxTypeDateTime Now() override;
     void PrepareMarketPrice(VxDataType::CVxStructOrder& order) override;
     void SubmitServerOrder(const VxDataType::CVxStructOrder& order) override;
+    bool IsTradingReady() override;
     void PrepareMakeOrder(VxDataType::CVxOrderActionPack& pack, const VxDataType::CVxStructOrder& row) override;
     bool MakeOrderPack(VxDataType::CVxOrderActionPack& pack, const std::string& description, bool* confirm,
                        int packAction) override;
     void ReportError(const std::string& text) override;
+    void LogEvent(const std::string& text) override;
+
+    // Runs `work` once the deliveries queued now are done (the order service hears of a
+    // login from the same publication as this pane).
+    void Later(std::function<void()> work);
+    // The waiting local orders go to the keeper once the current changes are done.
+    void ScheduleKeep();
+    // The first time the day is loaded: the trader is told of the orders the last session
+    // lost, if it ended without a clean exit.
+    void TellLostOrders();
 
     CVxListCtrlParkedOrder m_List;
     std::unique_ptr<CVxStatic> m_pNote;
@@ -115,4 +129,10 @@ private:
     Platform::CDialogResize m_Layout;
     Utility::CHighResolutionClock m_Clock;
     int m_nFilter = CParkedOrderBook::kFilterAll;
+    std::unique_ptr<CLocalOrderKeeper> m_pKeeper;
+    std::vector<std::string> m_LostOrders;  // told at the first load of the day
+    bool m_bKeepScheduled = false;
+    // The trading connection as the order service sees it: down from a lost front until
+    // the next login.
+    bool m_bTradeDown = false;
 };

@@ -36,7 +36,15 @@ LRESULT CViewPosition::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     Subscribe(Views::RefreshTopic("PositionCombine"),
               boost::function<void(const std::set<const CVxStructPositionCombine*>&)>(
                   [this](const std::set<const CVxStructPositionCombine*>& c) { OnRefreshPositionCombine(c); }));
-    Subscribe(Views::RefreshTopic("ALL_INITED"), boost::function<void()>([this] { m_StopLoss.SetAllInited(); }), 1);
+    // Every load of a day, the first and those of later trading days.
+    Subscribe(Views::RefreshTopic("ALL_INITED"), boost::function<void()>([this] { m_StopLoss.SetAllInited(); }));
+    // Another trading day: its positions come with its snapshot, as at a first log-in.
+    Subscribe(Views::RefreshTopic("NewTradingDay"), boost::function<void()>([this] {
+                  m_StopLoss.NewTradingDay();
+                  m_PositionList.DeleteAllItems();
+                  m_DetailList.DeleteAllItems();
+                  m_CombineList.DeleteAllItems();
+              }));
     CheckRadioButton(m_hWnd, 3410, 3412, 3410);
     ShowPositionList();
     ScanStopLoss();

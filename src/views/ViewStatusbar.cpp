@@ -22,6 +22,8 @@ constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kLightBlue = RGB(136, 136, 255);
 const int kLabelIds[7] = {1257, 1255, 1256, 1258, 1259, 1260, 1261};
 const char* const kExchangeTips[4] = {"上期所: ", "大商所: ", "郑商所: ", "中金所: "};
+const char kTradeOnline[] = "交易: 在线";
+const char kTradeUnconfirmed[] = "交易: 结算单未确认";
 
 CVxTypeDateTime Now() {
     CVxTypeDateTime now;
@@ -68,7 +70,7 @@ LRESULT CViewStatusbar::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     } events[] = {
         {"FrontDisconnected", &m_TradeState, "交易: 断线", true, "交易服务器连接中断"},
         {"FrontConnected", &m_TradeState, "交易: 未登录", false, "交易服务器连接成功"},
-        {"TradeLoginSuccess", &m_TradeState, "交易: 在线", false, "交易服务器登录成功"},
+        {"TradeLoginSuccess", &m_TradeState, kTradeOnline, false, "交易服务器登录成功"},
         {"MdFrontDisconnected", &m_QuoteState, "行情: 断线", true, "行情服务器连接中断"},
         {"MdFrontConnected", &m_QuoteState, "行情: 未登录", false, "行情服务器连接成功"},
         {"MdLoginSuccess", &m_QuoteState, "行情: 在线", false, "行情服务器登录成功"},
@@ -77,6 +79,15 @@ LRESULT CViewStatusbar::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
         Subscribe(CTopic(Item("GUI_Message", e.name)),
                   boost::function<void()>([this, e] { OnConnection(e.state, e.text, e.warning, e.record); }));
     }
+    Subscribe(CTopic(Item("GUI_DialogSettlementInfo", "ClickedConfirm")),
+              boost::function<void()>([this] { OnStatementAnswered(true); }));
+    Subscribe(CTopic(Item("GUI_DialogSettlementInfo", "ClickedCancel")),
+              boost::function<void()>([this] { OnStatementAnswered(false); }));
+    Subscribe(CTopic(Item("GUI_REFRESHDATA", "NewTradingDay", static_cast<int>(0x80000000u))),
+              boost::function<void(const CVxTypeDateTime&)>([this](const CVxTypeDateTime& day) {
+                  m_NewTradingDay = day.Format("%Y%m%d");
+                  m_bStatementUnconfirmed = false;  // the new day's statement is asked for anew
+              }));
     Subscribe(CTopic(Item("GUI_HTMLBox", "AppendHTML")), boost::function<void(const std::string&)>([](const std::string& html) {
                   VxLog::CLogger::LogInfo(VxLog::CLogger::GetInstance(), "SYSTEM", html);
               }));
@@ -88,9 +99,25 @@ LRESULT CViewStatusbar::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 
 void CViewStatusbar::OnConnection(std::string* state, const char* text, bool warning, const char* record) {
     *state = text;
-    if (warning) VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", record);
-    else VxLog::CLogger::LogInfo(VxLog::CLogger::GetInstance(), "SYSTEM", record);
+    std::string line = record;
+    if (state == &m_TradeState && m_TradeState == kTradeOnline) {
+        if (m_bStatementUnconfirmed) m_TradeState = kTradeUnconfirmed;
+        if (!m_NewTradingDay.empty()) line += ", 新交易日 " + m_NewTradingDay;
+        m_NewTradingDay.clear();
+    }
+    if (warning) VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", line);
+    else VxLog::CLogger::LogInfo(VxLog::CLogger::GetInstance(), "SYSTEM", line);
     ::Platform::InvalidateRect(GetDlgItem(state == &m_TradeState ? kTradeStar : kQuoteStar), nullptr, TRUE);
+}
+
+void CViewStatusbar::OnStatementAnswered(bool confirmed) {
+    m_bStatementUnconfirmed = !confirmed;
+    if (confirmed && m_TradeState == kTradeUnconfirmed) m_TradeState = kTradeOnline;
+    if (!confirmed) {
+        if (m_TradeState == kTradeOnline) m_TradeState = kTradeUnconfirmed;
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", "结算单未确认, 确认之前不能交易");
+    }
+    ::Platform::InvalidateRect(GetDlgItem(kTradeStar), nullptr, TRUE);
 }
 
 LRESULT CViewStatusbar::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
@@ -145,7 +172,7 @@ HBRUSH CViewStatusbar::OnCtlColor(UINT message, HDC dc, HWND control, int dialog
     const int id = ::Platform::GetDlgCtrlID(control);
     // The states' colours, readable on the scheme's background.
     auto state = [&](COLORREF colour) { SetTextColor(dc, Skin::ReadableOn(colour, Skin::ControlBackground(brush, dialogId))); };
-    if (id == kTradeStar) state(m_TradeState == "交易: 在线" ? kGreen : kRed);
+    if (id == kTradeStar) state(m_TradeState == kTradeOnline ? kGreen : kRed);
     else if (id == kQuoteStar) state(m_QuoteState == "行情: 在线" ? kGreen : kRed);
     else if (id >= kFirstClock && id < kFirstClock + 4) {
         const int exchange = id - kFirstClock + 1;

@@ -66,8 +66,12 @@ private:
     Platform::LRESULT OnLabelClicked(Platform::UINT, Platform::WPARAM wParam, Platform::LPARAM, BOOL&);
     Platform::LRESULT OnLine(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
     void ShowLine(const std::string& line);
-    // A connection event: the state text and its log record under "SYSTEM".
+    // A connection event: the state text and its log record under "SYSTEM". A trading
+    // login after the core began another trading day says so.
     void OnConnection(std::string* state, const char* text, bool warning, const char* record);
+    // The settlement dialog answered: refused, the trading state reads that orders wait
+    // for the statement until it is confirmed.
+    void OnStatementAnswered(bool confirmed);
     int PhaseOf(int exchange) const;
 
     std::unique_ptr<CVxStatic> m_Labels[7];
@@ -76,6 +80,8 @@ private:
     std::string m_EventLine;
     std::string m_TradeState = "交易: 断线";
     std::string m_QuoteState = "行情: 断线";
+    bool m_bStatementUnconfirmed = false;
+    std::string m_NewTradingDay;  // "YYYYMMDD" from the core's change of day to the next login
     std::int64_t m_CloseTime = 0;
     std::int64_t m_Clocks[4] = {};
     bool m_bBlink = false;

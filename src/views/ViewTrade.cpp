@@ -19,6 +19,11 @@ LRESULT CViewTrade::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_StatList.AttachToControl(GetDlgItem(4102));
     Subscribe(Views::RefreshTopic("Trade"), boost::function<void(const std::set<const CVxStructTrade*>&)>(
                                                 [this](const std::set<const CVxStructTrade*>& t) { OnRefreshTrade(t); }));
+    // Another trading day: only its own trades are shown (their ids start again).
+    Subscribe(Views::RefreshTopic("NewTradingDay"), boost::function<void()>([this] {
+                  m_TradeList.DeleteAllItems();
+                  m_StatList.DeleteAllItems();
+              }));
     m_Layout.Init(m_hWnd, {{4101, CDialogResize::GrowXY}, {4102, CDialogResize::GrowXY},
                            {4103, CDialogResize::MoveY}, {4104, CDialogResize::MoveY}});
     CheckRadioButton(m_hWnd, 4103, 4104, 4103);

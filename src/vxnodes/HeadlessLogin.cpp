@@ -136,8 +136,16 @@ bool PumpUntil(const std::function<bool()>& done, int seconds) {
     return Platform::PumpUntil(done, std::chrono::seconds(seconds));
 }
 
-// Prints what the core holds after the login.
-void PrintLoaded() {
+// Whether the core's money is final: the start-up data is in and every margin and
+// commission rate the positions and orders need has been answered (until then margins
+// and commissions count as nothing, and the available funds read too high).
+bool RatesArrived() {
+    const CVxCore& core = CVxCore::GetInstance();
+    return core.IsAllInited() && core.PendingMarginRates().empty() && core.PendingCommissionRates().empty();
+}
+
+// Prints what the core holds after the login; money without all its rates is marked.
+void PrintLoaded(bool ratesArrived) {
     CVxCore& core = CVxCore::GetInstance();
     int positions = 0;
     for (const auto& entry : core.Positions()) positions += !entry.second.Position.IsZero();
@@ -146,8 +154,9 @@ void PrintLoaded() {
     std::printf("orders: %zu\n", core.Orders().size());
     std::printf("trades: %zu\n", core.Trades().size());
     const CVxStructAccount& account = core.GetAccount();
-    std::printf("balance: %s (static %s, available %s)\n", account.GetDynamicEquity().ToString().c_str(),
-                account.GetStaticEquity().ToString().c_str(), account.GetAvailable().ToString().c_str());
+    std::printf("balance: %s (static %s, available %s)%s\n", account.GetDynamicEquity().ToString().c_str(),
+                account.GetStaticEquity().ToString().c_str(), account.GetAvailable().ToString().c_str(),
+                ratesArrived ? "" : " preliminary: not every margin and commission rate has arrived");
 }
 
 int Run(Options options) {
@@ -194,7 +203,7 @@ int Run(Options options) {
         } else if (outcome.statementShown) {
             std::printf("结算单未确认 (--confirm-settlement 确认)\n");
         }
-        PrintLoaded();
+        PrintLoaded(PumpUntil(RatesArrived, options.timeoutSeconds));
     }
     std::fflush(stdout);
     factory->DestroyInstance(id);

@@ -47,6 +47,7 @@ std::vector<CVxNode*> NodeLibraryPrototypes() {
         DATACENTER_All::Prototype(),
         DATACENTER_SetInited::Prototype(),
         DATACENTER_IsInited::Prototype(),
+        DATACENTER_WasInited::Prototype(),
         GUI_DialogLogin::Prototype(),
         GUI_DialogTransferMoney::Prototype(),
         GUI_DialogSettlementInfo::Prototype(),

@@ -144,3 +144,21 @@ void DATACENTER_IsInited::DeclarePins() {
 void DATACENTER_IsInited::OnIn(const CVxParam& param) {
     FireOutPin(CVxCore::GetInstance().IsAllInited() ? "Inited" : "NotInited", param);
 }
+
+// ---- DATACENTER_WasInited.
+
+DATACENTER_WasInited::DATACENTER_WasInited(NodeAgent* agent, const std::string& name, long id, bool ownAgent,
+                                           CVxNode* parent)
+    : CLibraryNode(agent, name, id, ownAgent, parent) {
+    DeclarePins();
+}
+
+void DATACENTER_WasInited::DeclarePins() {
+    BindInPin(DeclareInPin<void(CVxParam)>(this, "In"), this, &DATACENTER_WasInited::OnIn);
+    DeclareOutPin<void(CVxParam)>(this, "NotInited");
+    DeclareOutPin<void(CVxParam)>(this, "Inited");
+}
+
+void DATACENTER_WasInited::OnIn(const CVxParam& param) {
+    FireOutPin(CVxCore::GetInstance().WasAllInited() ? "Inited" : "NotInited", param);
+}

@@ -74,3 +74,18 @@ private:
     void DeclarePins();
     void OnIn(const VxDataType::CVxParam& param);
 };
+
+// Passes what arrives at "In" on to "Inited" or "NotInited" by whether a first start-up
+// snapshot was loaded in this run (a reload of another day does not undo it): whether
+// the terminal was on line before, so that a lost connection is the front-event
+// graphs' to take up again, not the login dialog's.
+class DATACENTER_WasInited : public CLibraryNode<DATACENTER_WasInited, CVxNode> {
+public:
+    static constexpr NodeClassInfo kInfo{"DATACENTER_WasInited", "根据本次运行中DataCenter是否初始化过决定走向",
+                                         kDataCenterHeader, 330};
+    DATACENTER_WasInited(NodeAgent* agent, const std::string& name, long id, bool ownAgent, CVxNode* parent);
+
+private:
+    void DeclarePins();
+    void OnIn(const VxDataType::CVxParam& param);
+};

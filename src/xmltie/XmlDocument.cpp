@@ -8,6 +8,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
+#include "xmltie/XmlText.h"
 
 namespace Utility {
 namespace {
@@ -137,6 +138,36 @@ void SanitizeUtf8(std::string& s) {
     }
 }
 
+// The printer puts a CDATA section on a line of its own. A blank value's section goes
+// back between its element's tags, where a value's text stands: "<a><![CDATA[ ]]></a>".
+std::string InlineBlankSections(const std::string& printed) {
+    static const std::string open = "<![CDATA[", close = "]]>";
+    std::string out;
+    out.reserve(printed.size());
+    std::size_t from = 0;
+    for (std::size_t at; (at = printed.find(open, from)) != std::string::npos;) {
+        const std::size_t end = printed.find(close, at + open.size());
+        if (end == std::string::npos) break;
+        const std::size_t after = end + close.size();
+        const std::size_t lineStart = printed.rfind('\n', at);
+        const std::size_t nextTag = printed.find_first_not_of(' ', after + 1);
+        const bool alone = lineStart != std::string::npos && lineStart > 0 && printed[lineStart - 1] == '>' &&
+                           printed.find_first_not_of(' ', lineStart + 1) == at && after < printed.size() &&
+                           printed[after] == '\n' && nextTag != std::string::npos &&
+                           printed.compare(nextTag, 2, "</") == 0;
+        if (alone && lineStart >= from && IsBlankText(printed.substr(at + open.size(), end - at - open.size()))) {
+            out.append(printed, from, lineStart - from);
+            out.append(printed, at, after - at);
+            from = nextTag;
+        } else {
+            out.append(printed, from, after - from);
+            from = after;
+        }
+    }
+    out.append(printed, from, std::string::npos);
+    return out;
+}
+
 void KeepWhiteSpace() {
     // Texts are kept exactly as written (leading and trailing blanks included); blank
     // text between elements is still dropped by the parser.
@@ -196,7 +227,7 @@ bool ParseXmlBytes(std::string data, TiXmlDocument& doc, std::string* error) {
 std::string PrintXml(const TiXmlNode& node) {
     TiXmlPrinter printer;
     node.Accept(&printer);
-    return printer.Str();
+    return InlineBlankSections(printer.Str());
 }
 
 bool WriteXmlFile(const TiXmlDocument& doc, const std::string& path, std::string* error, unsigned mode) {

@@ -30,6 +30,14 @@ bool LeadingInteger(const std::string& text, long long lo, long long hi, long lo
     return true;
 }
 
+// A text node of the text; a blank text in a CDATA section, which the parser keeps as it
+// stands (a plain text node of blanks it drops, character references decoded or not).
+TiXmlText* NewText(const std::string& text) {
+    auto* node = new TiXmlText(text);
+    node->SetCDATA(IsBlankText(text));
+    return node;
+}
+
 template <typename T>
 T ReadInteger(const std::string& text, long long lo, long long hi) {
     long long v = 0;
@@ -37,6 +45,12 @@ T ReadInteger(const std::string& text, long long lo, long long hi) {
 }
 
 }  // namespace
+
+bool IsBlankText(const std::string& text) {
+    for (char c : text)
+        if (!IsBlank(c)) return false;
+    return !text.empty();
+}
 
 std::string XmlToText(bool value) { return value ? "1" : "0"; }
 std::string XmlToText(int value) { return std::to_string(value); }
@@ -66,7 +80,7 @@ bool XmlTextToBool(const char* text) {
 
 TiXmlElement* NewTextElement(const std::string& name, const std::string& text) {
     auto* element = new TiXmlElement(name);
-    element->LinkEndChild(new TiXmlText(text));
+    element->LinkEndChild(NewText(text));
     return element;
 }
 
@@ -101,7 +115,7 @@ TiXmlElement* AppendTextElement(TiXmlNode* parent, const std::string& name, cons
 }
 
 void AppendText(TiXmlNode* parent, const std::string& text) {
-    if (parent) parent->LinkEndChild(new TiXmlText(text));
+    if (parent) parent->LinkEndChild(NewText(text));
 }
 
 const TiXmlNode* AsNode(const TiXmlElement* element) { return element; }

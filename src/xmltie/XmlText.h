@@ -23,6 +23,10 @@ void XmlFromText(const std::string& text, long& value);
 void XmlFromText(const std::string& text, unsigned short& value);
 inline void XmlFromText(const std::string& text, std::string& value) { value = text; }
 
+// Whether a non-empty text is made only of blanks (space, tab, line ends, vertical tab,
+// form feed): the parser drops such a text, so it is written as a CDATA section.
+bool IsBlankText(const std::string& text);
+
 // A null text reads as empty, 0 and false.
 std::string XmlTextToString(const char* text);
 int XmlTextToInt(const char* text);

@@ -42,6 +42,7 @@ struct FakeCore : Api::IGatewayCore {
     VxDataType::CVxTypeBrokerID broker;
     VxDataType::CVxTypeInvestorID investor;
     int rateClears = 0;
+    std::vector<bool> reloads;  // ReloadDay's newDay, in order
     int floatProfit = 0, margin = 0;
     bool closeProfitAvailable = true;
     VxDataType::CVxStructAccount account;
@@ -78,6 +79,7 @@ struct FakeCore : Api::IGatewayCore {
         subscribed.clear();
     }
     void SetTradingDay(const VxDataType::CVxTypeDateTime& day) override { tradingDay = day; }
+    void ReloadDay(bool newDay) override { reloads.push_back(newDay); }
     VxDataType::CVxTypeBrokerID GetBrokerID() const override { return broker; }
     VxDataType::CVxTypeInvestorID GetInvestorID() const override { return investor; }
     void SetBrokerID(const VxDataType::CVxTypeBrokerID& id) override { broker = id; }
@@ -176,13 +178,13 @@ protected:
         Settle();
     }
     // A successful trading login of the given session.
-    void Login(int session = 7, int front = 1) {
+    void Login(int session = 7, int front = 1, const char* tradingDay = "20240105") {
         gateway->SetLoginInfo("9999", "00001", "secret", "");
         Request("ReqUserLogin");
         const int id = TraderJournal().Last("ReqUserLogin").requestId;
         Trader([=](auto& spi) {
             TradeApi::CThostFtdcRspUserLoginField f{};
-            std::strcpy(f.TradingDay, "20240105");
+            std::strcpy(f.TradingDay, tradingDay);
             f.SessionID = session;
             f.FrontID = front;
             std::strcpy(f.SHFETime, "--:--:--");

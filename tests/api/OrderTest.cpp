@@ -117,21 +117,48 @@ TEST_F(Orders, WhileTheTradingFrontIsDownAnOrderAndACancelComeBackSayingSo) {
     EXPECT_EQ(core.orders[1].order.StatusMsg.text, "交易服务器连接中断, 撤单未发出");
 }
 
-TEST_F(Orders, AServerConditionalOrderIsRefusedToItsAsker) {
+TEST_F(Orders, ARefusedInsertKeepsTheTimeItWasRefusedAt) {
+    const std::time_t before = std::time(nullptr);
+    CVxStructOrder untestable = Request(16388);
+    untestable.OrderKind = CVxEnumOrderKind::ServerCondition;  // refused here: no trigger price
+    gateway->ReqOrderInsertOrAction(Asker(7), untestable);
+    Settle();
+    ASSERT_EQ(core.orders.size(), 1u);
+    const CVxStructOrder& refused = core.orders[0].order;
+    EXPECT_TRUE(refused.IsFailed());
+    EXPECT_GE(refused.InsertTime.time, before);
+    EXPECT_LE(refused.InsertTime.time, std::time(nullptr));
+}
+
+TEST_F(Orders, AServerConditionalOrderGoesToTheBrokerWithItsConditionAndAnUnusableOneIsRefused) {
     ListenError("ReqOrderInsert");
     CVxStructOrder conditional = Request(16386);
     conditional.OrderKind = CVxEnumOrderKind::ServerCondition;
+    conditional.ConditionPriceSource = COptionEnumPriceSelector::Last;
+    conditional.ConditionCompare = CVxEnumCompareType::GreaterEqual;
+    conditional.ConditionPrice = CVxTypePrice(4010.0);
     gateway->ReqOrderInsertOrAction(Asker(6), conditional);
     Settle();
-    EXPECT_EQ(TraderJournal().Count("ReqOrderInsert"), 0);
+    ASSERT_EQ(TraderJournal().Count("ReqOrderInsert"), 1);
+    const auto sent = TraderJournal().Last("ReqOrderInsert").As<CThostFtdcInputOrderField>();
+    EXPECT_EQ(sent.ContingentCondition, '6');  // the last price at or above
+    EXPECT_DOUBLE_EQ(sent.StopPrice, 4010);
+    EXPECT_TRUE(recorder.With("CThostApiGatewayError", "ReqOrderInsert").empty());
+
+    // Without a trigger price the condition could never be tested: refused here.
+    CVxStructOrder untestable = Request(16387);
+    untestable.OrderKind = CVxEnumOrderKind::ServerCondition;
+    gateway->ReqOrderInsertOrAction(Asker(7), untestable);
+    Settle();
+    EXPECT_EQ(TraderJournal().Count("ReqOrderInsert"), 1);
     auto errors = recorder.With("CThostApiGatewayError", "ReqOrderInsert");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(MessageOf(errors[0]).code, 10001);
-    EXPECT_TRUE(errors[0].topic.items().count(Item("TID", "", 6)));
+    EXPECT_TRUE(errors[0].topic.items().count(Item("TID", "", 7)));
     ASSERT_EQ(core.orders.size(), 1u);
     EXPECT_EQ(core.orders[0].order.SubmitStatus.code, CVxEnumOrderSubmitStatus::InsertRejected);
     EXPECT_EQ(core.orders[0].order.StatusMsg.code, 10001);
-    EXPECT_EQ(core.orders[0].order.StatusMsg.text, "经纪公司不接受服务器条件单");  // said as it is
+    EXPECT_EQ(core.orders[0].order.StatusMsg.text, "非法参数类型");
 }
 
 TEST_F(Orders, ACancelBeforeTheFirstReturnNamesTheOrderByItsNumber) {
@@ -208,6 +235,18 @@ TEST_F(Orders, OrdersOfOtherTerminalsGetIdsOfTheirOwn) {
     Return(Field("16390", 99, "  1"));
     EXPECT_EQ(LastId(), 16385u);  // the same order again
     for (const auto& handed : core.orders) EXPECT_FALSE(handed.topic.HasKey("TID"));
+}
+
+// Exchanges number orders afresh each trading day: after a re-login on the next day an
+// order whose exchange key, session and reference repeat the old day's is a new order.
+TEST_F(Orders, OnTheNextTradingDayRepeatedKeysNameNewOrders) {
+    Return(Field("16390", 99, "  1"));
+    const std::uint32_t oldDay = LastId();
+    Return(Field("16390", 99, "  1"));
+    EXPECT_EQ(LastId(), oldDay);
+    Login(8, 3, "20240108");
+    Return(Field("16390", 99, "  1"));
+    EXPECT_NE(LastId(), oldDay);
 }
 
 TEST_F(Orders, AnOrderFirstSeenInAQueryKeepsItsId) {

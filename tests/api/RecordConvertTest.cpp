@@ -352,8 +352,18 @@ TEST(RecordConvert, InputOrderFields) {
     EXPECT_EQ(f.RequestID, 16385);
     EXPECT_STREQ(f.OrderRef, "16385");
 
+    // A server conditional order carries its condition: the watched price against the
+    // trigger price, held by the broker until it is met.
     CVxStructOrder conditional = Insert(1);
     conditional.OrderKind = CVxEnumOrderKind::ServerCondition;
+    conditional.ConditionPriceSource = COptionEnumPriceSelector::Bid;
+    conditional.ConditionCompare = CVxEnumCompareType::LessEqual;
+    conditional.ConditionPrice = CVxTypePrice(3980.0);
+    CThostFtdcInputOrderField held{};
+    ASSERT_TRUE(Api::ConvertInputOrder(conditional, held));
+    EXPECT_EQ(held.ContingentCondition, 'H');  // bid 1 at or below
+    EXPECT_DOUBLE_EQ(held.StopPrice, 3980);
+    conditional.ConditionPrice = CVxTypePrice();  // no trigger price: nothing to send
     CThostFtdcInputOrderField refused{};
     EXPECT_FALSE(Api::ConvertInputOrder(conditional, refused));
     EXPECT_EQ(refused.RequestID, 0);

@@ -16,13 +16,14 @@ protected:
         Connect();
     }
     // A login answer with the given exchange times.
-    void LoginAt(int session, const std::string& shfe, const std::string& dce, const std::string& user = "00001") {
+    void LoginAt(int session, const std::string& shfe, const std::string& dce, const std::string& user = "00001",
+                 const char* tradingDay = "20240105") {
         gateway->SetLoginInfo("9999", user, "secret", "");
         Request("ReqUserLogin");
         const int id = TraderJournal().Last("ReqUserLogin").requestId;
         Trader([=](auto& spi) {
             CThostFtdcRspUserLoginField f{};
-            std::strcpy(f.TradingDay, "20240105");
+            std::strcpy(f.TradingDay, tradingDay);
             f.SessionID = session;
             std::strncpy(f.SHFETime, shfe.c_str(), 8);
             std::strncpy(f.DCETime, dce.c_str(), 8);
@@ -68,6 +69,19 @@ TEST_F(Session, RatesAreDroppedOnlyForAnotherAccount) {
     EXPECT_TRUE(gateway->IsOwnSession(7));  // orders of the first session still count as own
     LoginAt(9, "--:--:--", "--:--:--", "00002");
     EXPECT_EQ(core.rateClears, 2);
+}
+
+// Counters change the trading day in the evening: a re-login on the next day, or one for
+// another account, has the core load it as a first log-in does; the same day goes on.
+TEST_F(Session, ALoginOnAnotherTradingDayOrAccountHasTheCoreLoadItAgain) {
+    LoginAt(7, "--:--:--", "--:--:--");
+    LoginAt(8, "--:--:--", "--:--:--");
+    EXPECT_TRUE(core.reloads.empty());
+    LoginAt(9, "--:--:--", "--:--:--", "00001", "20240108");
+    EXPECT_EQ(core.reloads, std::vector<bool>{true});
+    EXPECT_EQ(core.tradingDay.Format("%Y%m%d"), "20240108");
+    LoginAt(10, "--:--:--", "--:--:--", "00002", "20240108");
+    EXPECT_EQ(core.reloads, (std::vector<bool>{true, false}));
 }
 
 TEST_F(Session, AFailedLoginChangesNothing) {
@@ -133,6 +147,29 @@ TEST_F(Session, ALostTradingFrontIsReconnectedAfterAGrowingDelay) {
     Settle();
     Login(8);
     EXPECT_EQ(gateway->ReconnectDelay(), 1.0);
+}
+
+// After an outage the market-data front is back first: the trading front is tried at once
+// instead of after the rest of its back-off, which stays short anyway.
+TEST_F(Session, TheTradingFrontIsTriedAgainAtOnceWhenTheMarketDataFrontComesBack) {
+    Login();
+    for (std::size_t i = 2; i <= 3; ++i) {
+        Disconnect(4097);
+        ASSERT_TRUE(WaitForTraderObjects(i));
+    }
+    Disconnect(4097);
+    EXPECT_EQ(gateway->ReconnectDelay(), 4.0);  // not 8: the back-off stays short
+    ASSERT_TRUE(gateway->IsReconnectPending());
+    const std::size_t objects = factory.traderJournals.size();
+    Md([](auto& spi) { spi.OnFrontDisconnected(4097); });
+    Md([](auto& spi) { spi.OnFrontConnected(); });
+    Settle();
+    EXPECT_FALSE(gateway->IsReconnectPending());
+    EXPECT_EQ(factory.traderJournals.size(), objects + 1);
+    EXPECT_EQ(TraderJournal().Names(), (std::vector<std::string>{"RegisterFront", "SubscribePrivateTopic",
+                                                                 "SubscribePublicTopic", "Init"}));
+    EXPECT_EQ(gateway->ReconnectDelay(), 1.0);
+    EXPECT_TRUE(gateway->IsMdConnected());
 }
 
 TEST_F(Session, AReconnectionAsksTheLibraryTheFrontsChose) {

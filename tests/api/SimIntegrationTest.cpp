@@ -73,6 +73,10 @@ protected:
         auto login = Ask("ReqUserLogin", "OnRspUserLogin");
         ASSERT_TRUE(login.topic.items().count(Item("CThostApiGateway", "OnRspUserLogin"))) << MessageOf(login).text;
         ASSERT_TRUE(gateway->IsTradeLoggedIn());
+        // The broker takes orders once the day's statement is confirmed.
+        auto confirmed = Ask("ReqSettlementInfoConfirm", "OnRspSettlementInfoConfirm");
+        ASSERT_TRUE(confirmed.topic.items().count(Item("CThostApiGateway", "OnRspSettlementInfoConfirm")))
+            << MessageOf(confirmed).text;
     }
     const CVxStructOrder* LastOrderOf(std::uint32_t id) const {
         for (auto it = core.orders.rbegin(); it != core.orders.rend(); ++it)

@@ -2,8 +2,9 @@
 // that keeps the statements of the last days, the trader opens "系统(&F)" on the command
 // bar and chooses a report from "交易报告", or opens the report dialog there and runs a
 // range picked in it. The page the shipped style sheet makes is shown with the equity
-// curve; the days without a statement are named. With the broker gone, a week's report
-// is written at once, every day named as failed, and no message box is shown. Pictures
+// curve; a holiday and a weekend miss no statement. With the broker gone, a week's
+// report is written at once, every trading day named as failed, and no message box is
+// shown. Pictures
 // of the dialog are written to the test's folder (vxterminal-report-*.png).
 #include <gtest/gtest.h>
 
@@ -158,7 +159,7 @@ protected:
 
 };
 
-TEST_F(ReportShell, ReportsFromTheMenuShowTheCurveAndNameTheMissingDays) {
+TEST_F(ReportShell, ReportsFromTheMenuShowTheCurveAndNameTheMissingTradingDays) {
     CVxManager manager;
     manager.CreateObjects();
     ASSERT_TRUE(manager.CreateWindows());
@@ -193,10 +194,8 @@ TEST_F(ReportShell, ReportsFromTheMenuShowTheCurveAndNameTheMissingDays) {
     EXPECT_NE(page.find("权益曲线 20240102-20240108"), std::string::npos);
     EXPECT_NE(page.find("平仓记录"), std::string::npos);
     EXPECT_NE(page.find("rb2405"), std::string::npos);
-    // The holiday and the weekend are named.
-    EXPECT_NE(page.find("缺少结算单的日期（共 3 天"), std::string::npos);
-    for (const char* day : {"20240101", "20240106", "20240107"})
-        EXPECT_NE(page.find(std::string(day) + "\n无结算单"), std::string::npos) << day;
+    // The holiday and the weekend had no trading: no statement is missing.
+    EXPECT_EQ(page.find("缺少结算单"), std::string::npos) << page;
     // Drawn taller, as the trader can size it, the page shows the curve.
     report.SetWindowPos(0, 0, 0, 700, 1000, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_TRUE(Testing::SaveWindowImage(report, Picture("vxterminal-report-week.png")));
@@ -235,9 +234,12 @@ TEST_F(ReportShell, ReportsFromTheMenuShowTheCurveAndNameTheMissingDays) {
     ChooseFromSystemMenu(frame, "最近一周报告");
     ASSERT_TRUE(Testing::PumpUntil([&] { return Finished(report); }));
     page = Page(report);
-    EXPECT_NE(page.find("缺少结算单的日期（共 7 天"), std::string::npos) << page;
-    for (const char* day : {"20240101", "20240102", "20240105", "20240107"})
+    // Each trading day is named as failed; the holiday and the weekend are not.
+    EXPECT_NE(page.find("缺少结算单的日期（共 4 天"), std::string::npos) << page;
+    for (const char* day : {"20240102", "20240103", "20240104", "20240105"})
         EXPECT_NE(page.find(std::string(day) + "\n查询失败："), std::string::npos) << day;
+    for (const char* day : {"20240101", "20240106", "20240107"})
+        EXPECT_EQ(page.find(std::string(day) + "\n"), std::string::npos) << day;
     EXPECT_NE(page.find("权益曲线 20240108-20240108"), std::string::npos);  // the trading day from the core
     Testing::PumpUntil([] { return false; }, 300);
     EXPECT_EQ(shown, 0);

@@ -199,10 +199,13 @@ TEST_F(Combination, LargerFillPairsWhatWaitsAndWaitsWithTheRest) {
     EXPECT_EQ(2u, LegDetails().size());
     EXPECT_DOUBLE_EQ(2, storage.Combines().begin()->second.Volume.value);
 
-    // A fill of no known order and no waiting partner makes nothing.
+    // A fill of no known order and no waiting partner makes nothing, and says so.
+    LogCapture log;
     center.OnTrade(LegFill("rb2410", "X1", 1, 1, 5010, "S9"));
     EXPECT_EQ(1u, Shfe().PendingPairs().size());
     EXPECT_EQ(2u, LegDetails().size());
+    ASSERT_EQ(1u, log.lines.size());
+    EXPECT_NE(std::string::npos, log.lines[0].find("组合腿成交 X1 (rb2410, 报单 S9) 的 1 手未配成组合持仓")) << log.lines[0];
 }
 
 TEST_F(Combination, ClosingOneLegFreesThePartnerAsAPlainDetail) {
@@ -234,6 +237,45 @@ TEST_F(Combination, ClosingOneLegFreesThePartnerAsAPlainDetail) {
                              detail.Volume.value);
         }
     }
+}
+
+// More pending pairs than a time-based identifier told apart in one second: every
+// first-leg fill waits under an identifier of its own, the second legs pair with the
+// first ones in the order they came, and no fill is lost.
+TEST_F(Combination, ManyPendingPairsInOneSecondKeepTheirOrderAndEveryFill) {
+    constexpr int kOrders = 600;
+    for (int i = 0; i < kOrders; ++i) {
+        const std::string sys = "S" + std::to_string(i);
+        CVxStructOrder order = Order(0x9000 + i, kShfe, 1, 0, CVxEnumOrderStatus::NoTrade, 1, 200);
+        order.Volume.volume.value = 1;
+        order.OrderType = CVxEnumOrderType::Combination;
+        order.OrderID = sys.c_str();
+        center.OnOrder(order);
+        center.OnTrade(LegFill("rb2410", ("A" + std::to_string(i)).c_str(), 1, 1, 5010, sys.c_str()));
+    }
+    std::set<std::int32_t> identifiers;
+    for (const auto& [identifier, pair] : Shfe().PendingPairs()) identifiers.insert(identifier);
+    EXPECT_EQ(identifiers.size(), static_cast<std::size_t>(kOrders)) << "identifiers unique";
+    for (int i = 0; i < kOrders; ++i)
+        center.OnTrade(LegFill("rb2501", ("B" + std::to_string(i)).c_str(), 2, 1, 4808, ("S" + std::to_string(i)).c_str()));
+    EXPECT_TRUE(Shfe().PendingPairs().empty());
+    EXPECT_EQ(LegDetails().size(), static_cast<std::size_t>(2 * kOrders));
+    ASSERT_EQ(storage.Combines().size(), 1u);
+    EXPECT_DOUBLE_EQ(kOrders, storage.Combines().begin()->second.Volume.value);
+
+    // One order's first-leg fills, one lot each, then one second-leg fill of them all: the
+    // pairs are made in the order the first legs came.
+    WorkingCombinationOrder(kShfe, 1, kOrders, "ONE");
+    for (int i = 0; i < kOrders; ++i)
+        center.OnTrade(LegFill("rb2410", ("C" + std::to_string(i)).c_str(), 1, 1, 5010, "ONE"));
+    center.OnTrade(LegFill("rb2501", "D", 2, kOrders, 4808, "ONE"));
+    std::map<int, long> pairOf;  // first-leg fill number -> its pair id
+    for (const CVxStructPositionDetail* leg : LegDetails()) {
+        const std::string trade = leg->TradeID.ToString();
+        if (leg->LegID == 0 && trade[0] == 'C') pairOf[std::stoi(trade.substr(1))] = std::stol(leg->CombTradeID.ToString(), nullptr, 16);
+    }
+    ASSERT_EQ(pairOf.size(), static_cast<std::size_t>(kOrders));
+    for (const auto& [fill, pair] : pairOf) EXPECT_EQ(pair, pairOf[0] + fill) << fill;
 }
 
 TEST_F(Combination, PairIdsCountInHexOverTheOldText) {

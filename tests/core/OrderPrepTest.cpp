@@ -214,6 +214,40 @@ TEST_F(OrderPrep, OrderableVolumes) {
     EXPECT_DOUBLE_EQ(1 + 5 + open.value, maximum.value);
 }
 
+// What the panels offer is what the broker takes: an open needs the margin and the
+// commission of each lot within the money available, and no more lots than the exchange
+// takes in one limit order; a 平今 or 平昨 where the exchange takes every close as 平仓
+// goes out, and is counted, as one.
+TEST_F(OrderPrep, VolumesAndOffsetsAsTheBrokerTakesThem) {
+    CVxTypeVolume today, close, open;
+    // 100000 at 5000 × 10 × 0.1 = 5000 of margin and 5000 × 10 × 0.0005 = 25 of fee a lot.
+    SetCommissionRate("rb2410", 0.0005, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(center.GetOrderableVolumes("rb2410", 1, CVxEnumOffsetFlag::Open, false, '1', CVxTypePrice(5000.0),
+                                           today, close, open));
+    EXPECT_DOUBLE_EQ(19, open.value);
+    CVxStructInstrument rb = *center.FindInstrument("rb2410");
+    rb.MaxLimitOrderVolume = CVxTypeVolume(500.0);
+    storage.StoreInstrument(rb);
+    CVxStructAccount rich;
+    rich.PreBalance.value = 10000000;
+    storage.SetAccount(rich);
+    center.GetOrderableVolumes("rb2410", 1, CVxEnumOffsetFlag::Open, false, '1', CVxTypePrice(5000.0), today, close,
+                               open);
+    EXPECT_DOUBLE_EQ(500, open.value);  // 1990 by the money
+
+    const CVxStructInstrument& m = *center.FindInstrument("m2409");
+    for (int offset : {CVxEnumOffsetFlag::CloseToday, CVxEnumOffsetFlag::CloseYesterday, CVxEnumOffsetFlag::Close}) {
+        EXPECT_EQ(CVxEnumOffsetFlag::Close, center.ExchangeOffset(m, offset).code) << offset;
+    }
+    EXPECT_EQ(CVxEnumOffsetFlag::Open, center.ExchangeOffset(m, CVxEnumOffsetFlag::Open).code);
+    EXPECT_EQ(CVxEnumOffsetFlag::CloseToday, center.ExchangeOffset(rb, CVxEnumOffsetFlag::CloseToday).code);
+    ApplyDetail(Detail("m2409", 2, 1, 5000, Today(), "D1"));
+    ApplyDetail(Detail("m2409", 2, 2, 5000, Yesterday(), "Y1"));
+    CVxTypeVolume most;
+    EXPECT_TRUE(center.GetMaxOrderVolume("m2409", 1, CVxEnumOffsetFlag::CloseToday, '1', CVxTypePrice(), most));
+    EXPECT_DOUBLE_EQ(3, most.value);
+}
+
 TEST_F(OrderPrep, AutoOffsetSplit) {
     const CVxStructInstrument& rb = *storage.FindInstrument("rb2410");
     CVxDescriptorVolume volume(CVxTypeVolume(3.0));

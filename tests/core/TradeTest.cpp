@@ -9,7 +9,8 @@ namespace {
 class Trades : public CoreFixture {
 protected:
     void SetUp() override {
-        for (const auto& [id, exchange] : {std::pair<const char*, int>{"rb2410", 1}, {"m2409", 2}, {"IF2406", 4}}) {
+        for (const auto& [id, exchange] :
+             {std::pair<const char*, int>{"rb2410", 1}, {"m2409", 2}, {"SR409", 3}, {"IF2406", 4}}) {
             AddInstrument(id, exchange, 10);
             SetQuote(id, 3010, 3000);
             SetMarginRate(id, 0.1, 0, 0.1, 0);
@@ -152,6 +153,72 @@ TEST_F(Trades, CloseCommissionFollowsTheOffset) {
     EXPECT_DOUBLE_EQ(6, ApplyTrade(Trade("rb2410", "C2", 2, CVxEnumOffsetFlag::Close, 2, 3000))->Commission.value);
     EXPECT_DOUBLE_EQ(18, storage.GetAccount().Commission.value);
 }
+
+// What a close takes and costs, from one lot held since the day before (opened at 2990,
+// settled at 3000) and one opened today at 3005, closed at 3030.5 with multiple 10: a lot
+// costs 3.0305 at the close ratio 0.0001 and 6.061 at the close-today ratio 0.0002; one
+// fee per trade, in whole fen. Close profit 305 on the older lot, 255 on today's.
+struct CloseCase {
+    const char* id;
+    int exchange;
+    int offset;
+    double volume;
+    double fee, closeProfit, earlierLeft, todayLeft;
+};
+
+class ExchangeCloses : public Trades, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ExchangeCloses, TakeTheExchangesLotsAtTheirDaysRatios) {
+    const CloseCase& c = GetParam();
+    ApplyDetail(Detail(c.id, 1, 1, 2990, Yesterday(), "Y1"));
+    ApplyDetail(Detail(c.id, 1, 1, 3005, Today("09:30:00"), "D1"));
+    const CVxStructTrade* trade = ApplyTrade(Trade(c.id, "C1", 2, c.offset, c.volume, 3030.5));
+    ASSERT_NE(nullptr, trade);
+    EXPECT_DOUBLE_EQ(c.fee, trade->Commission.value);
+    EXPECT_DOUBLE_EQ(c.fee, storage.GetAccount().Commission.value);
+    double closeProfit = 0;
+    for (const CVxStructCloseDetail& slice : storage.CloseDetails()) closeProfit += slice.CloseProfit.value;
+    EXPECT_DOUBLE_EQ(c.closeProfit, closeProfit);
+    EXPECT_DOUBLE_EQ(c.earlierLeft, Held(c.id, 1, c.exchange, false));
+    EXPECT_DOUBLE_EQ(c.todayLeft, Held(c.id, 1, c.exchange, true));
+
+    // Rates that change later (the login's rates arrive after its trades) charge the
+    // trade by the same lots.
+    auto rates = [&](double close, double today) {
+        CVxStructCommissionRate rate;
+        rate.IsValid = 1;
+        rate.InstrumentID = c.id;
+        rate.OpenRatioByMoney = 0.0001;
+        rate.OpenRatioByVolume = rate.CloseRatioByVolume = rate.CloseTodayRatioByVolume = 0;
+        rate.CloseRatioByMoney = close;
+        rate.CloseTodayRatioByMoney = today;
+        center.ApplyCommissionRates({rate});
+    };
+    rates(0, 0);
+    EXPECT_DOUBLE_EQ(0, trade->Commission.value);
+    rates(0.0001, 0.0002);
+    EXPECT_DOUBLE_EQ(c.fee, trade->Commission.value);
+    EXPECT_DOUBLE_EQ(c.fee, storage.GetAccount().Commission.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachExchange, ExchangeCloses,
+    ::testing::Values(
+        // SHFE: 平今 only today's lot, 平仓 only the older one.
+        CloseCase{"rb2410", 1, CVxEnumOffsetFlag::CloseToday, 1, 6.06, 255, 1, 0},
+        CloseCase{"rb2410", 1, CVxEnumOffsetFlag::Close, 1, 3.03, 305, 0, 1},
+        // CFFEX: today's lot first, whatever the offset.
+        CloseCase{"IF2406", 4, CVxEnumOffsetFlag::Close, 1, 6.06, 255, 1, 0},
+        CloseCase{"IF2406", 4, CVxEnumOffsetFlag::CloseToday, 1, 6.06, 255, 1, 0},
+        CloseCase{"IF2406", 4, CVxEnumOffsetFlag::Close, 2, 9.09, 560, 0, 0},
+        // DCE and CZCE: first opened, first closed, whatever the offset.
+        CloseCase{"m2409", 2, CVxEnumOffsetFlag::CloseToday, 1, 3.03, 305, 0, 1},
+        CloseCase{"m2409", 2, CVxEnumOffsetFlag::Close, 2, 9.09, 560, 0, 0},
+        CloseCase{"SR409", 3, CVxEnumOffsetFlag::Close, 1, 3.03, 305, 0, 1}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) {
+        return std::string(info.param.id) + (info.param.offset == CVxEnumOffsetFlag::CloseToday ? "_CloseToday" : "_Close") +
+               std::to_string(static_cast<int>(info.param.volume));
+    });
 
 }  // namespace
 }  // namespace CoreTest

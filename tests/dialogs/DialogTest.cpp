@@ -1,7 +1,8 @@
 // The dialogs on the UI layer (off-screen), driven by topics and synthetic input: the
 // message box's queue and prompt check box, the password change's checks and request,
 // the settlement confirmation's answers, the columns of a statement in both statement
-// dialogs, the transfer's checks and requests and its list of transfers.
+// dialogs, the transfer's checks and requests and its list of transfers, the account
+// text of the text box and the HTML notice box's pages.
 #include <gtest/gtest.h>
 
 #include <boost/function.hpp>
@@ -10,14 +11,19 @@
 #include "StatementColumns.h"
 #include "TempDir.h"
 #include "dialogs/DialogChangePassword.h"
+#include "core/VxCore.h"
 #include "dialogs/DialogGuide.h"
+#include "dialogs/DialogHTML.h"
 #include "dialogs/DialogMessageBox.h"
 #include "dialogs/DialogQuerySettlementInfo.h"
 #include "dialogs/DialogReport.h"
 #include "dialogs/DialogSettlementInfo.h"
+#include "dialogs/DialogTextBox.h"
 #include "dialogs/DialogTransferMoney.h"
 #include "dialogs/TransferDetailList.h"
 #include "dispatcher/DispatcherAgent.h"
+#include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TestSupport.h"
@@ -485,6 +491,20 @@ protected:
         return next - from;
     }
     std::string Page() const { return GetWindowText(GetDlgItem(report, 8001)); }
+    void Pick(int id, int year, int month, int day) {
+        SYSTEMTIME st{};
+        st.wYear = static_cast<WORD>(year);
+        st.wMonth = static_cast<WORD>(month);
+        st.wDay = static_cast<WORD>(day);
+        CDateTimePickerCtrl(GetDlgItem(report, id)).SetSystemTime(GDT_VALID, &st);
+    }
+    // "指定" with the week of Monday 2024/1/8 to Sunday 2024/1/14, run with "生成报告".
+    void ReportOfAWeek() {
+        Testing::ClickCenter(GetDlgItem(report, 1238));
+        Pick(8003, 2024, 1, 8);
+        Pick(8004, 2024, 1, 14);
+        Testing::ClickCenter(GetDlgItem(report, IDOK));
+    }
 
     CDialogReport report;
 };
@@ -504,6 +524,16 @@ TEST_F(ReportDialog, TheDayIsShownAtOnceAndAWeekIsAskedAFewDaysAtATime) {
     // answer lets the next day be asked for.
     report.QuickReport(1);
     EXPECT_EQ(report.Awaited(), 7);
+    // The date fields show the week the report covers (without a core, up to today).
+    auto shown = [](int daysBack) {
+        VxDataType::CVxTypeDateTime day;
+        day.SetNow();
+        day.time -= daysBack * 86400;
+        const std::tm t = day.ToTm();
+        return std::to_string(t.tm_year + 1900) + "/" + std::to_string(t.tm_mon + 1) + "/" + std::to_string(t.tm_mday);
+    };
+    EXPECT_EQ(GetWindowText(GetDlgItem(report, 8003)), shown(7));
+    EXPECT_EQ(GetWindowText(GetDlgItem(report, 8004)), shown(0));
     ASSERT_EQ(FakeUserFunction::Calls().size(), static_cast<std::size_t>(CDialogReport::kQueriesInFlight));
     EXPECT_EQ(FakeUserFunction::Calls()[0].pin, "QrySettlementInfo");
     EXPECT_TRUE(Page().empty());  // nothing shown while statements are awaited
@@ -523,26 +553,30 @@ TEST_F(ReportDialog, TheDayIsShownAtOnceAndAWeekIsAskedAFewDaysAtATime) {
     EXPECT_FALSE(std::filesystem::exists(Utility::GetUserTempFilePath("ReportCurve.png")));
 }
 
-TEST_F(ReportDialog, EveryDayIsAnsweredOnceAndTheMissingOnesAreNamedWithTheReason) {
-    report.QuickReport(1);
+TEST_F(ReportDialog, EveryDayIsAnsweredOnceAndTheMissingTradingDaysAreNamedWithTheReason) {
+    ReportOfAWeek();
     std::vector<std::string> days;
     AnswerAll(0, [&](const FakeUserFunction::Call& call) {
         days.push_back(Day(call));
         switch (days.size()) {
         case 2: Answer(call, CVxParam(CVxTypeMsg("调用API出错", 3))); break;  // the graph's failure answer
-        case 3: Answer(call, CVxParam(VxDataType::CVxTypeSettlementInfo(""))); break;  // no statement that day
+        case 3:  // no statement that day
+        case 6:  // nor on the weekend
+        case 7: Answer(call, CVxParam(VxDataType::CVxTypeSettlementInfo(""))); break;
         case 4: Answer(call, CVxParam(VxDataType::CVxTypeSettlementInfo("说明\n"))); break;
         default: AnswerStatement(call);
         }
     });
-    ASSERT_EQ(days.size(), 7u);
+    ASSERT_EQ(days, (std::vector<std::string>{"20240108", "20240109", "20240110", "20240111", "20240112", "20240113",
+                                              "20240114"}));
     ASSERT_TRUE(Testing::PumpUntil([&] { return report.Received() == 7; }));
     const std::string page = Page();
     EXPECT_NE(page.find("缺少结算单的日期（共 3 天"), std::string::npos) << page;
-    EXPECT_NE(page.find(days[1] + "\n查询失败：调用API出错"), std::string::npos) << page;
-    EXPECT_NE(page.find(days[2] + "\n无结算单"), std::string::npos);
-    EXPECT_NE(page.find(days[3] + "\n结算单中没有资金状况"), std::string::npos);
-    EXPECT_EQ(page.find(days[0] + "\n"), std::string::npos);
+    EXPECT_NE(page.find("20240109\n查询失败：调用API出错"), std::string::npos) << page;
+    EXPECT_NE(page.find("20240110\n无结算单"), std::string::npos);
+    EXPECT_NE(page.find("20240111\n结算单中没有资金状况"), std::string::npos);
+    const std::string missing = page.substr(page.find("缺少结算单"), page.find("账户概要") - page.find("缺少结算单"));
+    for (const char* day : {"20240108", "20240113", "20240114"}) EXPECT_EQ(missing.find(day), std::string::npos) << page;
     EXPECT_TRUE(errors.empty());  // a failed day is no message box
 
     // A failure answered to a statement query that takes none goes to the message box.
@@ -561,35 +595,31 @@ TEST_F(ReportDialog, EveryDayIsAnsweredOnceAndTheMissingOnesAreNamedWithTheReaso
 TEST_F(ReportDialog, ARunGivesUpAtItsTimeOutWhichGrowsWithTheDays) {
     EXPECT_GT(CDialogReport::AnswerTimeout(31), CDialogReport::AnswerTimeout(7));
     CDialogReport::SetAnswerTimeout(0.3, 0.01);
-    report.QuickReport(1);
+    ReportOfAWeek();
     std::size_t answered = 0;
     AnswerAll(0, [&](const FakeUserFunction::Call& call) {
         if (++answered <= 2) AnswerStatement(call);  // then the broker says nothing more
     });
     ASSERT_TRUE(Testing::PumpUntil([&] { return Page().find("查询超时") != std::string::npos; }));
     EXPECT_EQ(report.Received(), 2);
-    EXPECT_NE(Page().find("缺少结算单的日期（共 5 天"), std::string::npos) << Page();
+    // Wednesday to Friday; the weekend had no trading to miss.
+    EXPECT_NE(Page().find("缺少结算单的日期（共 3 天"), std::string::npos) << Page();
+    EXPECT_EQ(Page().find("20240113"), std::string::npos);
     EXPECT_EQ(report.Data().Accounts().size(), 2u);
 }
 
 TEST_F(ReportDialog, PickedDatesAreCappedWithAMessageAndAnEarlierRunIsDropped) {
     // "指定" with a range of 200 days long past, run with "生成报告".
     Testing::ClickCenter(GetDlgItem(report, 1238));
-    auto pick = [&](int id, int year, int month, int day) {
-        SYSTEMTIME st;
-        st.wYear = static_cast<WORD>(year);
-        st.wMonth = static_cast<WORD>(month);
-        st.wDay = static_cast<WORD>(day);
-        CDateTimePickerCtrl(GetDlgItem(report, id)).SetSystemTime(GDT_VALID, &st);
-    };
-    pick(8003, 2023, 1, 1);
-    pick(8004, 2023, 7, 19);
+    Pick(8003, 2023, 1, 1);
+    Pick(8004, 2023, 7, 19);
     Testing::ClickCenter(GetDlgItem(report, IDOK));
     EXPECT_EQ(report.Period(), 3);
     EXPECT_EQ(report.Awaited(), CDialogReport::kMaxDays);
     ASSERT_TRUE(Testing::PumpUntil([&] { return !errors.empty(); }));
     EXPECT_EQ(errors[0].code, -1);
     EXPECT_NE(errors[0].text.find("20230419 至 20230719"), std::string::npos) << errors[0].text;
+    EXPECT_EQ(GetWindowText(GetDlgItem(report, 8003)), "2023/4/19");  // the range the report covers
     const std::vector<FakeUserFunction::Call> earlier = FakeUserFunction::Calls();
     ASSERT_EQ(earlier.size(), static_cast<std::size_t>(CDialogReport::kQueriesInFlight));
     EXPECT_EQ(Day(earlier[0]), "20230419");
@@ -660,3 +690,132 @@ TEST_F(Dialogs, StatementColumnsLineUpInBothStatementDialogs) {
 }
 
 }  // namespace
+
+// 查期货账户资金: the account's figures in the text box, each label with its sign and
+// full-width blanks nine characters wide and each figure right-aligned in 20, and the
+// note on the position profit that the broker's rule leaves out of the available funds.
+TEST_F(Dialogs, TheAccountTextLinesUpAndNotesTheProfitTheRuleLeavesOut) {
+    CDialogTextBox box;
+    ASSERT_TRUE(box.Create(0));
+    CVxCore::Shutdown();
+    CVxCore::CreateInstance(nullptr, "");
+    VxDataType::CVxStructAccount account;
+    account.FromApi = 1;
+    account.PreBalance = VxDataType::CVxTypeMoney(1000000);
+    account.Deposit = VxDataType::CVxTypeMoney(50000);
+    account.Withdraw = VxDataType::CVxTypeMoney(20000);
+    account.CloseProfit = VxDataType::CVxTypeMoney(1200.5);
+    account.Commission = VxDataType::CVxTypeMoney(36.6);
+    account.CurrMargin = VxDataType::CVxTypeMoney(12345.67);
+    account.FrozenMargin = VxDataType::CVxTypeMoney(3000);
+    account.Balance = VxDataType::CVxTypeMoney(1031463.9);
+    account.Available = VxDataType::CVxTypeMoney(1016118.23);
+    account.WithdrawQuota = VxDataType::CVxTypeMoney(1015000);
+    Dispatcher::CDispatcherAgentWindow sender("TestSender");
+    auto show = [&](int rule, double positionProfit) {
+        CVxCore::GetInstance().SetFloatProfitAlgorithm(VxDataType::CVxEnumFloatProfitAlgorithm(rule));
+        account.PositionProfit = VxDataType::CVxTypeMoney(positionProfit);
+        SetDlgItemText(box, 7201, "");
+        sender.Post(CTopic(Item("GUI_TextBox", "ShowAccount", 0)), CVxParam(account));
+        EXPECT_TRUE(Testing::PumpUntil([&] { return !GetDlgItemText(box, 7201).empty(); }));
+        return GetDlgItemText(box, 7201);
+    };
+
+    const std::string text = show('1', 300);
+    EXPECT_TRUE(box.IsWindowVisible());
+    EXPECT_EQ(GetWindowText(box), "期货资金账户详情");
+    const std::string equals(42, '='), hyphens(42, '-');
+    const std::string expected = equals + "\r\n"
+        "  上次结算准备金：　        1,000,000.00\r\n"
+        "- 上次信用额度：　　                0.00\r\n"
+        "- 上次质押金额：　　                0.00\r\n"
+        "+ 质押金额：　　　　                0.00\r\n"
+        "- 今日出金：　　　　           20,000.00\r\n"
+        "+ 今日入金：　　　　           50,000.00\r\n" + hyphens + "\r\n"
+        "= 静态权益：　　　　        1,030,000.00\r\n"
+        "+ 平仓盈亏：　　　　            1,200.50\r\n"
+        "+ 持仓盈亏：　　　　              300.00\r\n"
+        "- 手续费：　　　　　               36.60\r\n" + hyphens + "\r\n"
+        "= 动态权益：　　　　        1,031,463.90\r\n"
+        "- 占用保证金：　　　           12,345.67\r\n"
+        "- 冻结保证金：　　　            3,000.00\r\n"
+        "- 冻结手续费：　　　                0.00\r\n"
+        "- 交割保证金：　　　                0.00\r\n"
+        "+ 信用金额：　　　　                0.00\r\n" + hyphens + "\r\n"
+        "= 可用资金：　　　　        1,016,118.23\r\n" + equals + "\r\n\r\n" + equals + "\r\n"
+        "  保底资金：　　　　                0.00\r\n"
+        "  可取资金：　　　　        1,015,000.00\r\n" + equals + "\r\n\t\t\t  ";
+    EXPECT_EQ(text, expected);
+
+    // The note follows the position profit wherever the rule leaves it out of the
+    // available funds: gains under '2', losses under '3', everything under '4'.
+    const struct {
+        int rule;
+        double profit;
+        bool noted;
+    } cases[] = {{'1', 300, false}, {'1', -300, false}, {'2', 300, true},  {'2', 0, false},  {'2', -300, false},
+                 {'3', -300, true}, {'3', 300, false},  {'3', 0, false},   {'4', 0, true},   {'4', -300, true}};
+    for (const auto& c : cases) {
+        const std::string shown = show(c.rule, c.profit);
+        const std::size_t line = shown.find("+ 持仓盈亏：");
+        ASSERT_NE(line, std::string::npos);
+        const std::string profitLine = shown.substr(line, shown.find("\r\n", line) - line);
+        const std::string figure = VxDataType::CVxTypeMoney(c.profit).ToString();
+        EXPECT_EQ(profitLine, "+ 持仓盈亏：　　　　" + std::string(20 - figure.size(), ' ') + figure +
+                                  (c.noted ? "(不计入可用资金)" : ""))
+            << "rule " << static_cast<char>(c.rule) << ", profit " << c.profit;
+    }
+    CVxCore::Shutdown();
+}
+
+// The HTML notice box: trading notices gather, newest (greatest) first and each once,
+// until the box is closed; a broker notice shows below them without joining them; with
+// the trading-notice prompt off the page is still written but the box stays hidden.
+TEST_F(Dialogs, TheNoticeBoxGathersTradingNoticesUntilItIsClosed) {
+    CConfig::GetInstance().m_bPromptTradingNotice = true;
+    CDialogHTML box;
+    ASSERT_TRUE(box.Create(0));
+    Dispatcher::CDispatcherAgentWindow sender("TestSender");
+    auto post = [&](const char* value, const std::string& text) {
+        sender.Post(CTopic(Item("GUI_HTMLBox", value, 0)), CVxParam(text));
+        Testing::Pump();
+        Testing::Pump();
+    };
+    auto body = [](const char* file) {
+        std::string bytes;
+        EXPECT_TRUE(Platform::ReadWholeFile(Utility::GetUserTempFilePath(file), bytes, nullptr));
+        const std::string page = Platform::GbkToUtf8(bytes);
+        const std::size_t start = page.find("<body>") + 6;
+        return page.substr(start, page.find("</body>") - start);
+    };
+
+    post("AppendHTML", "09:01:00: 上期所铜期货合约保证金调整");
+    post("AppendHTML", "09:00:00: 大商所夜盘时间调整\r\n自下周起");
+    post("AppendHTML", "09:01:00: 上期所铜期货合约保证金调整");
+    post("AppendHTML", "");
+    EXPECT_TRUE(box.IsWindowVisible());
+    EXPECT_EQ(GetWindowText(box), "交易通知");
+    EXPECT_EQ(body("tdnotice.html"), "<p>09:01:00: 上期所铜期货合约保证金调整<p>09:00:00: 大商所夜盘时间调整<br/>自下周起");
+
+    post("HTML", "结算价 < 开盘价 & 涨停");
+    EXPECT_EQ(GetWindowText(box), "通知");
+    EXPECT_EQ(body("notice.html"),
+              "<p>09:01:00: 上期所铜期货合约保证金调整<p>09:00:00: 大商所夜盘时间调整<br/>自下周起<hr>结算价 &lt; 开盘价 &amp; 涨停");
+    EXPECT_EQ(box.TradingNotices().size(), 2u) << "a broker notice is no trading notice";
+
+    // Closing empties what was gathered: the next trading notice starts a page of its own.
+    Testing::ClickCenter(GetDlgItem(box, IDOK));
+    EXPECT_FALSE(box.IsWindowVisible());
+    post("HTML", "欢迎");
+    EXPECT_EQ(body("notice.html"), "欢迎");
+    Testing::ClickCenter(GetDlgItem(box, IDOK));
+
+    CConfig::GetInstance().m_bPromptTradingNotice = false;
+    post("AppendHTML", "10:00:00: 郑商所白糖交割通知");
+    EXPECT_EQ(body("tdnotice.html"), "<p>10:00:00: 郑商所白糖交割通知");
+    EXPECT_FALSE(box.IsWindowVisible()) << "the prompt is off";
+    CConfig::GetInstance().m_bPromptTradingNotice = true;
+    post("AppendHTML", "10:05:00: 中金所保证金调整");
+    EXPECT_TRUE(box.IsWindowVisible());
+    EXPECT_EQ(body("tdnotice.html"), "<p>10:05:00: 中金所保证金调整<p>10:00:00: 郑商所白糖交割通知");
+}

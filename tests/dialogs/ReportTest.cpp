@@ -1,17 +1,23 @@
 // The report's data set and documents: balances and the equity curve, closed-lot
-// profits and the results per instrument, which statement gives the lots held, the XML
-// file's sections, prices, missing days and escaping, and the page the shipped style
-// sheet makes of it (and what a style sheet may not do).
+// profits and the results per instrument, which statement gives the lots held, the
+// totals of days of the broker's statements adding up to the fen, the XML file's
+// sections, prices, missing days and escaping, and the page the shipped style sheet
+// makes of it (and what a style sheet may not do); the exchanges' trading days.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "TempDir.h"
 #include "dialogs/data/ReportDocument.h"
 #include "dialogs/data/ReportPage.h"
 #include "dialogs/data/SettlementTextParser.h"
+#include "dialogs/data/TradingCalendar.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
+#include "sim/Account.h"
+#include "sim/Settlement.h"
 
 using namespace VxDataType;
 using Aliases = std::vector<CVxStructProductAlias>;
@@ -68,6 +74,9 @@ const ReportDataSet::MultipleLookup kMultiples = [](const CVxTypeInstrumentID& i
 
 }  // namespace
 
+// Money as shown: to the fen.
+double Fen(double yuan) { return std::round(yuan * 100); }
+
 TEST(ReportData, OneDayGivesATwoPointCurveWidenedToAHundred) {
     ReportDataSet data;
     data.AddCurrentDay(Account("20240105", 500, 550), {}, {});
@@ -103,6 +112,25 @@ TEST(ReportData, BalancesOverDaysAndAStatementReplacingItsDay) {
     EXPECT_EQ(data.CurveText(), "10.00,50.00 60.00,10.00 110.00,90.00 ");
 }
 
+// An account opened with its deposit: the curve starts at the money it started trading
+// with, not at the balance of 0 before the deposit.
+TEST(ReportData, TheCurveStartsWhereTheFirstDayStartedTrading) {
+    ReportDataSet data;
+    data.MergeStatement(Statement("20241216", 1000000, 1003000, ""));
+    data.AddCurrentDay(Account("20241217", 1003000, 998500), {}, {});
+    SettlementTextParser opening(Aliases{});
+    opening.Parse("日期：20241213\n资金状况\n期初结存： 0.00 出 入 金： 1,000,000.00 期末结存： 1,000,000.00\n");
+    data.MergeStatement(opening);
+    data.Compute(kMultiples);
+    EXPECT_EQ(data.CurveValues(), (std::vector<double>{1000000, 1000000, 1003000, 998500}));
+    EXPECT_EQ(data.EquityMin(), 998500);
+    EXPECT_EQ(data.EquityMax(), 1003000);
+    EXPECT_EQ(data.CurveText(), "10.00,63.33 43.33,63.33 76.67,10.00 110.00,90.00 ");
+    // The summary keeps the start before the deposit.
+    EXPECT_EQ(data.Statistics().StartBalance.value, 0);
+    EXPECT_EQ(data.Statistics().CashInOut.value, 1000000);
+}
+
 TEST(ReportData, ClosedLotProfitsAndResultsPerInstrument) {
     ReportDataSet data;
     data.AddCurrentDay(Account("20240105", 0, 0), {},
@@ -122,12 +150,15 @@ TEST(ReportData, ClosedLotProfitsAndResultsPerInstrument) {
     EXPECT_EQ(rb.longWinners.volume, 2);
     EXPECT_EQ(rb.longWinners.count, 1);
     EXPECT_EQ(rb.longWinners.profit, 200);
-    EXPECT_EQ(rb.shortLosers.profit, -12);  // each lot's fraction is dropped
-    EXPECT_EQ(rb.shortWinners.count, 1);    // a profit of 0 counts as a winner
+    EXPECT_EQ(rb.shortLosers.profit, -12.6);  // to the fen, so that the instruments add up
+    EXPECT_EQ(rb.shortWinners.count, 1);      // a profit of 0 counts as a winner
     EXPECT_EQ(rb.Total().count, 3);
-    EXPECT_EQ(rb.Total().profit, 188);
-    EXPECT_EQ(rb.Short().PerHand(), -6);
+    EXPECT_EQ(rb.Total().profit, 187.4);
+    EXPECT_EQ(rb.Short().PerHand(), -6.3);
     EXPECT_EQ(data.InstrumentStats().at("au2412").longWinners.profit, 0);
+    double instruments = 0;
+    for (const auto& [id, entry] : data.InstrumentStats()) instruments += entry.Total().profit;
+    EXPECT_EQ(Fen(instruments), Fen(s.CloseProfit.value));
 }
 
 TEST(ReportData, LotsHeldComeFromTheLatestStatementWithAnAccount) {
@@ -151,6 +182,140 @@ TEST(ReportData, LotsHeldComeFromTheLatestStatementWithAnAccount) {
     EXPECT_EQ(today.Positions().begin()->second.InstrumentID.ToString(), "cu2405");
 }
 
+namespace {
+
+TradeApi::CThostFtdcTradeField Trade(const char* day, const char* instrument, const char* exchange, char direction,
+                                     char offset, double price, int volume, const char* tradeId) {
+    TradeApi::CThostFtdcTradeField t{};
+    std::strcpy(t.InstrumentID, instrument);
+    std::strcpy(t.ExchangeID, exchange);
+    std::strcpy(t.TradingDay, day);
+    std::strcpy(t.TradeID, tradeId);
+    t.Direction = direction;
+    t.OffsetFlag = offset;
+    t.HedgeFlag = '1';
+    t.Price = price;
+    t.Volume = volume;
+    return t;
+}
+
+// One account's days at the simulated broker: each day's trades, its settlement at the
+// day's prices, its statement, and the lots still open carried into the next day at
+// those prices, as the broker rolls its days.
+struct BrokerDays {
+    Sim::SimConfig config = Sim::DefaultConfig();
+    double balance = 1000000;
+    double commission = 0;
+    Sim::PriceMap settled;  // the previous day's settlement prices
+    std::vector<Sim::Detail> carried;
+    std::vector<std::string> statements;
+
+    void Settle(const char* day, const std::vector<TradeApi::CThostFtdcTradeField>& trades, const Sim::PriceMap& prices) {
+        const Sim::Universe universe = Sim::Universe::Build(day);
+        const Sim::Market market(universe, 7, day, settled, 0);
+        Sim::Account account(config.investors[0], config.brokerId);
+        account.BeginDay(day, balance, carried);
+        for (const auto& trade : trades) account.ApplyTrade(trade, universe, market);
+        for (const Sim::TradeInfo& t : account.Trades()) commission += t.commission;
+        statements.push_back(Platform::Utf8ToGbk(Sim::DailyStatement(config, account, universe, prices, day)));
+        balance = Sim::SettledBalance(account, universe, prices);
+        carried.clear();
+        for (const Sim::Detail& d : account.Details()) {
+            if (d.volume == 0) continue;
+            carried.push_back(d);
+            carried.back().lastSettlement = prices.at(d.instrument);
+        }
+        settled = prices;
+    }
+};
+
+const ReportDataSet::MultipleLookup kBrokerMultiples = [](const CVxTypeInstrumentID& id, double& multiple) {
+    static const Sim::Universe universe = Sim::Universe::Build("20240102");
+    const Sim::Instrument* in = universe.Find(id.ToString());
+    if (!in) return false;
+    multiple = in->multiple;
+    return true;
+};
+
+}  // namespace
+
+// Three days at the broker with a lot held from before, lots closed the day they were
+// opened and a day later, and lots still held: every total of the report is the sum of
+// the figures it shows, the total profit is the lots' profits less what the lots held
+// into the period had made before it, and the lots held are valued at the settlement
+// price their row shows. Reports starting on the first and on the second day.
+TEST(ReportData, TheTotalsOfDaysAtTheBrokerAddUpToTheFen) {
+    BrokerDays days;
+    Sim::Detail held;  // bought before the period, settled at 3795 the day before
+    held.instrument = "rb2405";
+    held.exchange = "SHFE";
+    held.direction = '0';
+    held.openDate = "20231229";
+    held.tradeId = "9";
+    held.volume = held.openVolume = 2;
+    held.openPrice = 3790;
+    held.lastSettlement = 3795;
+    days.carried = {held};
+    days.settled = {{"rb2405", 3795.0}, {"m2405", 3300.0}};
+    days.Settle("20240102",
+                {Trade("20240102", "rb2405", "SHFE", '0', '0', 3801, 3, "11"),
+                 Trade("20240102", "m2405", "DCE", '1', '0', 3299, 2, "12"),
+                 Trade("20240102", "m2405", "DCE", '0', '1', 3301, 1, "13")},
+                {{"rb2405", 3810.0}, {"m2405", 3290.0}});
+    const double balanceAfterFirst = days.balance, commissionFirst = days.commission;
+    days.Settle("20240103", {Trade("20240103", "rb2405", "SHFE", '1', '1', 3820, 3, "21")},
+                {{"rb2405", 3805.0}, {"m2405", 3284.5}});
+    days.Settle("20240104", {}, {{"rb2405", 3815.0}, {"m2405", 3287.0}});
+
+    const struct {
+        std::size_t firstStatement;
+        double startBalance, commission;
+        double startFloat;  // the lots held into the period, at the settlement before it
+    } reports[] = {
+        {0, 1000000, days.commission, (3795 - 3790) * 2 * 10},
+        {1, balanceAfterFirst, days.commission - commissionFirst,
+         (3810 - 3790) * 2 * 10 + (3810 - 3801) * 3 * 10 + (3299 - 3290) * 1 * 10},
+    };
+    for (const auto& r : reports) {
+        SCOPED_TRACE(r.firstStatement);
+        ReportDataSet data;
+        for (std::size_t i = r.firstStatement; i < days.statements.size(); ++i) {
+            SettlementTextParser parser(Aliases{});
+            parser.Parse(days.statements[i]);
+            data.MergeStatement(parser);
+        }
+        data.Compute(kBrokerMultiples);
+        const ReportStatistics& s = data.Statistics();
+        EXPECT_EQ(Fen(s.StartBalance.value), Fen(r.startBalance));
+        EXPECT_EQ(Fen(s.EndBalance.value), Fen(days.balance));
+        EXPECT_EQ(Fen(s.Commission.value), Fen(r.commission));
+        EXPECT_EQ(s.Others.value, 0);
+        EXPECT_EQ(Fen(s.StartFloatProfit.value), Fen(r.startFloat));
+        EXPECT_EQ(data.UnvaluedStartLots(), 0);
+        EXPECT_EQ(Fen(s.CloseProfit.value) + Fen(s.FloatProfit.value) - Fen(s.StartFloatProfit.value),
+                  Fen(s.TotalProfit.value));
+
+        // The sections: the lots closed and the lots held add up to their totals, the
+        // instruments to the closed lots'.
+        double closed = 0, floating = 0, instruments = 0;
+        for (const auto& [key, lot] : data.ClosedLots()) closed += lot.CloseProfitByTrade.value;
+        EXPECT_EQ(Fen(closed), Fen(s.CloseProfit.value));
+        for (const auto& [id, entry] : data.InstrumentStats()) instruments += entry.Total().profit;
+        EXPECT_EQ(Fen(instruments), Fen(s.CloseProfit.value));
+        // The rb lot opened on the first day is still held with the m lot: each valued at
+        // the last settlement price, from the open price beside it.
+        ASSERT_EQ(data.Positions().size(), 2u);
+        for (const auto& [key, d] : data.Positions()) {
+            const double settle = d.InstrumentID.ToString() == "rb2405" ? 3815.0 : 3287.0;
+            EXPECT_EQ(d.LastPrice.value, settle);
+            const double sign = d.Direction.code == CVxEnumDirection::Buy ? 1 : -1;
+            EXPECT_EQ(Fen(d.FloatProfit.value), Fen((settle - d.OpenPrice.value) * sign * d.Volume.value * 10));
+            floating += d.FloatProfit.value;
+        }
+        EXPECT_EQ(Fen(floating), Fen(s.FloatProfit.value));
+    }
+}
+
 TEST(ReportDocument, SectionsPricesAndEscaping) {
     ReportDataSet data;
     CVxStructPositionDetail held, empty;
@@ -172,9 +337,10 @@ TEST(ReportDocument, SectionsPricesAndEscaping) {
         lot.ExchangeID = CVxEnumExchangeType::SHFE;
         lot.OpenPrice.decimals = lot.TradePrice.decimals = 0;
     };
+    // As the dialog completes a lot: the price it comes with, else the current one.
     context.completeDetail = [](CVxStructPositionDetail& d, CVxTypePrice& current) {
-        d.OpenPrice.decimals = 0;
-        current = CVxTypePrice(3810, 0);
+        d.OpenPrice.decimals = current.decimals = 0;
+        if (!current.IsValid()) current.value = 3810;
     };
     const std::string xml = BuildReportXml(data, context);
     EXPECT_EQ(xml.rfind("<?xml version='1.0' encoding='GBK' ?>", 0), 0u);
@@ -186,13 +352,29 @@ TEST(ReportDocument, SectionsPricesAndEscaping) {
                        "\t\t\t\t\t   <CloseBuyPrice></CloseBuyPrice>\r\n\t\t\t\t\t   <CloseSellPrice>3010</CloseSellPrice>"),
               std::string::npos);
     EXPECT_NE(xml.find("<CloseProfit>200.00</CloseProfit>"), std::string::npos);
-    EXPECT_NE(xml.find("<CloseDateTime>结算价</CloseDateTime>\r\n\t\t\t\t\t   <OpenBuyPrice> </OpenBuyPrice>\r\n"
+    // The current day's lots are valued at their last price, and the column says so.
+    EXPECT_NE(xml.find("<CloseDateTime>最新价</CloseDateTime>\r\n\t\t\t\t\t   <OpenBuyPrice> </OpenBuyPrice>\r\n"
                        "\t\t\t\t\t   <OpenSellPrice>3800</OpenSellPrice>\r\n\t\t\t\t\t   <CloseBuyPrice>3810</CloseBuyPrice>"),
+              std::string::npos);
+    EXPECT_NE(xml.find("<TotalProfit>0.00</TotalProfit>\r\n\t\t\t\t   <CloseProfit>200.00</CloseProfit>\r\n"
+                       "\t\t\t\t   <FloatProfit>0.00</FloatProfit>\r\n\t\t\t\t   <StartFloatProfit>0.00</StartFloatProfit>"),
               std::string::npos);
     EXPECT_EQ(xml.find("m2405"), std::string::npos);  // a lot of volume 0 is not written
     EXPECT_NE(xml.find("<Stat field='品种' name='rb2405'>"), std::string::npos);
     EXPECT_EQ(xml.substr(xml.size() - 9), "</Report>");
     EXPECT_EQ(xml.find("MissingDays"), std::string::npos);  // none missing: the header as it always was
+
+    // A statement's lots are valued at its settlement price, their floating profit its own.
+    ReportDataSet settled;
+    SettlementTextParser parser(Aliases{});
+    parser.Parse("日期：20240105\n资金状况\n期初结存： 1000 期末结存： 1200\n持仓明细\n"
+                 "|合约|买/卖|持仓量|开仓价|结算价|浮动盈亏|\n|rb2405|卖|2|3800|3790|200.00|\n");
+    settled.MergeStatement(parser);
+    settled.Compute(kMultiples);
+    const std::string fromStatement = BuildReportXml(settled, context);
+    EXPECT_NE(fromStatement.find("<FloatProfit>200.00</FloatProfit>"), std::string::npos);  // the section's
+    EXPECT_NE(fromStatement.find("<CloseDateTime>结算价</CloseDateTime>"), std::string::npos);
+    EXPECT_NE(fromStatement.find("<CloseBuyPrice>3790</CloseBuyPrice>"), std::string::npos);
 
     context.summary = context.closedLots = context.positions = context.tradeStat = false;
     EXPECT_EQ(BuildReportXml(data, context),
@@ -267,6 +449,10 @@ TEST(ReportPage, TheShippedStyleSheetShowsFiguresCurveAndMissingDays) {
     EXPECT_NE(h.find("<td align=\"right\">3010</td>"), std::string::npos);
     EXPECT_NE(h.find("<td align=\"right\">3810</td>"), std::string::npos);
     EXPECT_NE(h.find("<th align=\"left\">rb2405</th>"), std::string::npos);
+    // The total profit's parts, and the lots held named by the price they are valued at.
+    EXPECT_NE(h.find("其中：平仓盈亏（逐笔）</th>\n<td align=\"right\">200.00</td>"), std::string::npos) << h;
+    EXPECT_NE(h.find("减：期初持仓浮动盈亏</th>"), std::string::npos);
+    EXPECT_NE(h.find("<th>最新价</th>"), std::string::npos);
 
     // Without an account there is no curve to show.
     ReportDataSet empty;
@@ -316,4 +502,32 @@ TEST(ReportPage, BrokenFilesAndForbiddenStyleSheetsGiveNoPage) {
     std::string html, error;
     EXPECT_FALSE(TransformReport(outside / "none.xml", outside / "none.xslt", html, error));
     EXPECT_NE(error.find("none.xslt"), std::string::npos);
+}
+
+// Trading days: Monday to Friday but the exchanges' holidays of the years the shipped
+// calendar knows; in other years, or without a readable calendar, every weekday.
+TEST(TradingDays, WeekendsAndTheExchangesHolidaysAreNoTradingDays) {
+    auto day = [](const char* yyyymmdd) { return Date(yyyymmdd).Day(); };
+    TradingCalendar shipped;
+    ASSERT_TRUE(shipped.Load(VX_SOURCE_DIR "/resources/config/TradingCalendar.xml"));
+    const struct {
+        const char* date;
+        bool trading;
+    } days[] = {
+        {"20261211", true},  {"20261212", false}, {"20261213", false}, {"20261214", true},   // a weekend
+        {"20240101", false}, {"20240209", false}, {"20240219", true},                         // holidays of 2024
+        {"20251008", false}, {"20251009", true},  {"20260216", false}, {"20261007", false},  // of 2025 and 2026
+        {"20270101", true},                                                                  // a year not listed
+    };
+    for (const auto& d : days) EXPECT_EQ(shipped.IsTradingDay(day(d.date)), d.trading) << d.date;
+
+    VxTest::TempDir folder;
+    const std::string bad = folder / "calendar.xml";
+    ASSERT_TRUE(Platform::WriteFileAtomic(bad, "<calendar><closed><item from='20241301' to='20241301'/></closed></calendar>"));
+    for (const std::string& path : {bad, folder / "none.xml"}) {
+        TradingCalendar calendar;
+        EXPECT_FALSE(calendar.Load(path));
+        EXPECT_TRUE(calendar.IsTradingDay(day("20240101")));
+        EXPECT_FALSE(calendar.IsTradingDay(day("20240106")));
+    }
 }

@@ -89,6 +89,10 @@ TEST(StatementParser, ReadsTheSimulatedBrokersStatement) {
     EXPECT_EQ(old.Volume.value, 2);
     EXPECT_EQ(old.OpenPrice.value, 3790);
     EXPECT_NEAR(old.PositionProfit.value, (3810 - 3795) * 2 * 10, 0.005);
+    // Its prices, and its floating profit from the open price to the settlement price.
+    EXPECT_EQ(old.PreSettlementPrice.value, 3795);
+    EXPECT_EQ(old.LastPrice.value, 3810);
+    EXPECT_NEAR(old.FloatProfit.value, (3810 - 3790) * 2 * 10, 0.005);
     EXPECT_NEAR(old.Margin.value, 3810 * 2 * 10 * 0.10, 0.005);
     EXPECT_EQ(parser.Positions()[1].Volume.value, 3);
     const CVxStructPositionDetail& shortLot = parser.Positions()[2];

@@ -29,6 +29,7 @@
 #include "app/shell/TerminalProcess.h"
 #include "app/shell/VxManager.h"
 #include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Sound.h"
@@ -230,24 +231,8 @@ void Desk::StopBroker() {
 
 void Desk::RollToNextDay() {
     ASSERT_TRUE(broker_);
-    broker_->Run([](Sim::BrokerCore& core) {
-        // The next working day after the current trading day.
-        std::tm day{};
-        const std::string today = core.TradingDay();
-        day.tm_year = std::stoi(today.substr(0, 4)) - 1900;
-        day.tm_mon = std::stoi(today.substr(4, 2)) - 1;
-        day.tm_mday = std::stoi(today.substr(6, 2)) + 1;
-        day.tm_hour = 12;
-        std::time_t t = timegm(&day);
-        gmtime_r(&t, &day);
-        while (day.tm_wday == 0 || day.tm_wday == 6) {
-            t += 86400;
-            gmtime_r(&t, &day);
-        }
-        char next[9];
-        std::strftime(next, sizeof next, "%Y%m%d", &day);
-        core.RollTo(next);
-    });
+    broker_->RollToNextDay();
+    options_.tradingDay = broker_->TradingDay();  // a restarted broker goes on with it
 }
 
 void Desk::AddStandardRequests() {
@@ -304,6 +289,24 @@ void Desk::AddStandardRequests() {
         });
         return std::to_string(count);
     });
+    // The day's trades as the broker charged them: "instrument offset volume price
+    // commission" a line.
+    OnRequest("Trades", [this](const std::vector<std::string>& args) {
+        std::string out;
+        broker_->Run([&](Sim::BrokerCore& core) {
+            if (Sim::Account* account = core.FindAccount(args.at(0)))
+                for (const Sim::TradeInfo& t : account->Trades())
+                    out += std::string(t.field.InstrumentID) + " " + t.field.OffsetFlag + " " +
+                           std::to_string(t.field.Volume) + " " + Number(t.field.Price) + " " + Number(t.commission) +
+                           "\n";
+        });
+        return out;
+    });
+    // An exchange's trading status set by the exchange: "SHFE 1" (not trading), "SHFE 2".
+    OnRequest("ExchangeStatus", [this](const std::vector<std::string>& a) {
+        broker_->SetExchangeStatus(a.at(0), a.at(1).at(0));
+        return "ok";
+    });
     // An instrument's book: "last bid ask upperLimit lowerLimit tick".
     OnRequest("Quote", [this](const std::vector<std::string>& args) {
         std::string out;
@@ -335,6 +338,21 @@ void Desk::AddStandardRequests() {
         broker_->DropTradeSessions();
         return "ok";
     });
+    // A front down or up again ("down", "up"), as in an outage whose fronts come back one
+    // by one.
+    OnRequest("TradeFront", [this](const std::vector<std::string>& args) {
+        broker_->SetTradeFrontDown(args.at(0) == "down");
+        return "ok";
+    });
+    OnRequest("MdFront", [this](const std::vector<std::string>& args) {
+        broker_->SetMdFrontDown(args.at(0) == "down");
+        return "ok";
+    });
+    // The evening's change of trading day, while the terminal runs.
+    OnRequest("RollDay", [this](const std::vector<std::string>&) {
+        RollToNextDay();
+        return broker_->TradingDay();
+    });
     // What one session of the day noted for the next.
     OnRequest("Note", [this](const std::vector<std::string>& args) {
         notes_[args.at(0)] = args.at(1);
@@ -342,6 +360,22 @@ void Desk::AddStandardRequests() {
     });
     OnRequest("Recall", [this](const std::vector<std::string>& args) { return notes_[args.at(0)]; });
     OnRequest("TradingDay", [this](const std::vector<std::string>&) { return broker_->TradingDay(); });
+    // The broker's settlement statement of an investor's day as it sends it (read as
+    // UTF-8); empty when it has none.
+    OnRequest("Statement", [this](const std::vector<std::string>& args) {
+        std::string text, found;
+        broker_->Run([&](Sim::BrokerCore& core) {
+            if (Sim::Account* account = core.FindAccount(args.at(0))) core.Statement(*account, args.at(1), found, text);
+        });
+        return Platform::GbkToUtf8(text);
+    });
+    // The desktop session ends (a logout): the session manager's SIGTERM, then the SIGHUP
+    // of the session's end, to the terminal process.
+    OnRequest("EndSession", [this](const std::vector<std::string>&) {
+        ::kill(terminal_, SIGTERM);
+        ::kill(terminal_, SIGHUP);
+        return "ok";
+    });
 }
 
 bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine,
@@ -415,6 +449,7 @@ bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::s
         ::_exit(code);
     }
     // ---------------------------------------------------- the desk: answer until the end
+    terminal_ = pid;
     ::close(channel[1]);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     bool open = true;
@@ -437,6 +472,14 @@ bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::s
                 } else {
                     auto handler = requests_.find(request.front());
                     std::string answer;
+                    if (request.front() == kKillTerminal) {
+                        // The end of a session that is not left cleanly (killed, crashed, the
+                        // power lost): it is given no answer.
+                        ::kill(pid, SIGKILL);
+                        ::waitpid(pid, &status, 0);
+                        ::close(channel[0]);
+                        return true;
+                    }
                     if (handler == requests_.end()) {
                         ADD_FAILURE() << "the desk has no request " << request.front();
                     } else if (!broker_ && request.front() != "StartBroker") {

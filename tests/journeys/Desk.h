@@ -9,8 +9,9 @@
 // RunTerminal forks: the child is the terminal (a fresh process, as if started from the
 // desktop) and runs the session's gestures on its GUI thread; this process keeps the
 // broker and answers the child's requests to it (a price moved, the front dropped, the
-// broker's own records) until the child ends. A failed check in the child is printed
-// there and fails the journey here, and so does any warning Qt gives in the child.
+// broker's own records, the desktop session ended) until the child ends. A failed check
+// in the child is printed there and fails the journey here, and so does any warning Qt
+// gives in the child.
 #pragma once
 
 #include <functional>
@@ -29,6 +30,10 @@ class Trader;
 // What the terminal process may ask of the desk: a request name and its arguments, the
 // answer as text.
 using DeskRequest = std::function<std::string(const std::vector<std::string>& args)>;
+
+// The request that ends the terminal process at once with SIGKILL; RunTerminal then
+// counts the session as done.
+constexpr const char* kKillTerminal = "KillTerminal";
 
 class Desk {
 public:
@@ -88,6 +93,7 @@ private:
     std::string program_, home_, temp_, brokerData_, output_;
     int tradePort_ = 0, mdPort_ = 0;
     int displayPid_ = 0;
+    int terminal_ = 0;  // the process of the running session
     std::string display_;
     std::unique_ptr<Sim::Broker> broker_;
     std::map<std::string, DeskRequest> requests_;

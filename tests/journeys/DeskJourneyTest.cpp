@@ -50,6 +50,33 @@ TEST(Desk, TheLockHidesTheScreenUntilTheLoginPasswordAndKeepsTheWindowAsItWas) {
     }));
 }
 
+// The desktop logs out while the trader is away and the screen locked: the terminal ends
+// as its exit ends it, and the next day's start shows the trading screen as it was left.
+TEST(Desk, ALogoutWhileTheScreenIsLockedEndsTheTerminalAsItsExitDoes) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        HWND frame = trader.MainFrame();
+        Testing::MaximizeFromTitleBar(frame);
+        trader.Wait(300);
+        ASSERT_TRUE(IsZoomed(frame));
+        bool locked = false;
+        trader.WhenDialog([&](HWND) {
+            locked = true;
+            trader.AskDesk("EndSession");
+            EXPECT_TRUE(trader.WaitFor([&] { return !IsWindow(frame); }, 10000)) << "the terminal did not end";
+        });
+        trader.ChooseMenu({"系统", "锁定软件"});
+        EXPECT_TRUE(locked);
+        EXPECT_TRUE(trader.Boxes().empty()) << "somebody was asked: " << trader.Boxes().front().text;
+    }));
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        EXPECT_TRUE(IsZoomed(trader.MainFrame())) << "the trading screen was not kept as it was";
+        trader.Quit();
+    }));
+}
+
 // A setting changed in the options takes effect at once and is there after a restart.
 TEST(Desk, ASettingChangedInTheOptionsTakesEffectAndIsKept) {
     Desk desk;

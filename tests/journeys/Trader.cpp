@@ -614,6 +614,19 @@ void Trader::OrderByPanel(const std::string& instrument, const std::string& dire
     if (confirmation) *confirmation = asked;
 }
 
+std::vector<std::string> Trader::CalendarTexts(HWND picker) { return Testing::CalendarTexts(picker); }
+
+void Trader::ChooseInCalendar(HWND picker, int year, int month, int day) {
+    EXPECT_TRUE(Testing::ChooseCalendarDay(picker, year, month, day)) << year << "/" << month << "/" << day;
+    Wait(50);
+}
+
+void Trader::CalendarPicture(HWND picker, const std::string& name) {
+    std::filesystem::create_directories(output_);
+    const std::string path = output_ + "/" + name + ".png";
+    EXPECT_TRUE(Testing::SaveCalendarImage(picker, path)) << path;
+}
+
 void Trader::Picture(HWND window, const std::string& name) {
     std::filesystem::create_directories(output_);
     const std::string path = output_ + "/" + name + ".png";

@@ -74,6 +74,12 @@ public:
     // A key to the window holding the keyboard focus (or to `window`).
     void Press(UINT vk, UINT mods = 0, HWND window = 0);
     void ChooseInCombo(HWND combo, const std::string& item);
+    // The calendar of a date field, dropped down with a click on the field's button: what
+    // it shows (the month, the year, the days of the week from left to right), a day
+    // chosen in it with the mouse, and its picture in the output folder.
+    std::vector<std::string> CalendarTexts(HWND picker);
+    void ChooseInCalendar(HWND picker, int year, int month, int day);
+    void CalendarPicture(HWND picker, const std::string& name);
     // Clicks the item at the path of a tree view, opening the levels above it with a
     // double click where they are closed.
     void ChooseInTree(HWND tree, const std::vector<std::string>& path);

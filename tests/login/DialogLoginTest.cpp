@@ -7,6 +7,7 @@
 #include "VxTestNodes.h"
 #include "datatype/VxTypes.h"
 #include "dispatcher/DispatcherAgent.h"
+#include "log/Logger.h"
 #include "login/DialogLogin.h"
 #include "settings/ProductName.h"
 
@@ -225,6 +226,35 @@ TEST_F(LoginDialog, NoReportOfAConnectionTimesOut) {
     Testing::Pump();
     EXPECT_TRUE(dialog->IsWindowVisible());
     EXPECT_EQ(successes, 0);
+}
+
+// A node-graph file without the login graph: the click is answered at once with what is
+// wrong (and the log says it), not by the connection time-out 40 s later.
+TEST_F(LoginDialog, AGraphFileWithoutTheLoginGraphSaysSoAtOnce) {
+    struct Lines : VxLog::CLoggerHandleBase {
+        Lines() { VxLog::CLogger::GetInstance()->AddHandle("GLOBAL", this, false); }
+        ~Lines() override { VxLog::CLogger::GetInstance()->RemoveHandle("GLOBAL", this); }
+        void Write(int level, const std::string& text, const std::string&, const std::string&) override {
+            if (level >= VxLog::LevelError) errors.push_back(text);
+        }
+        std::vector<std::string> errors;
+    } log;
+    WriteBrokers(kTwoBrokers);
+    Open();
+    CVxNodeManager withoutLogin;
+    dialog->m_pNodeManager = &withoutLogin;
+    Type(CDialogLogin::IDC_USER, "000001");
+    SetWindowText(PasswordEdit(), "123456");
+    ClickLogin();
+    Testing::Pump();
+    Testing::Pump();
+    EXPECT_EQ(peers.texts, std::vector<std::string>{
+                               "节点图文件 NodeGraphs.xml 中没有登录流程 \"LOGIN_Process\", 无法登录。\n请重新安装程序。"});
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("LOGIN_Process"), std::string::npos);
+    EXPECT_TRUE(InputsEnabled());
+    EXPECT_EQ(Status(), "未登录");
+    EXPECT_EQ(Bar(), 0);
 }
 
 TEST_F(LoginDialog, AConnectionOfAnEarlierAttemptDoesNotStopTheNextTimeOut) {

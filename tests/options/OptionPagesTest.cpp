@@ -1,7 +1,8 @@
 // Option pages edited the way a trader does and applied with OK: default volumes with
 // codes normalised by the core, the shortcut key input and the keyboard fast keys,
 // volume multiples of 0 or less refused, custom instrument groups with the group limit
-// and quote-block flags, and the sound choices with their wave files.
+// and quote-block flags, the sound choices with their wave files, the general order
+// page's save rules, the automatic offset page's layout and the cancel keys page.
 #include <boost/function.hpp>
 
 #include "OptionTestSupport.h"
@@ -10,6 +11,7 @@
 #include "options/OptionCustomInstrument.h"
 #include "options/OptionCustomInstrumentGroup.h"
 #include "options/OptionInstrument.h"
+#include "options/OptionOrderActionKeyboard.h"
 #include "options/OptionOrderAdvance.h"
 #include "options/OptionOrderKeyboard.h"
 #include "platform/ui/Sound.h"
@@ -132,22 +134,6 @@ TEST_F(OptionsFixture, ShortcutInputAndKeyboardFastKeys) {
     EXPECT_EQ(stored.KeyCode, CMultiKey('A', true, false, false));
     EXPECT_EQ(stored.Action.code, VxDataType::CVxEnumUserAction::SendWithoutConfirm);
     EXPECT_EQ(stored.Direction.code, VxDataType::CVxEnumDirection::Buy);
-}
-
-TEST_F(OptionsFixture, TheServerConditionalSwitchesSayTheBrokerDoesNotTakeThem) {
-    Open("下单/常规");
-    for (const char* path : {"下单/常规", "下单/自动止损"}) {
-        dialog->SelectPath(path);
-        HWND note = PageItem(1371), box = PageItem(1107);
-        ASSERT_TRUE(IsWindow(note)) << path;
-        EXPECT_TRUE(IsWindowVisible(note)) << path;
-        EXPECT_NE(GetWindowText(note).find("经纪公司不接受"), std::string::npos) << path;
-        // Right of the switch or just below it.
-        RECT n{}, b{};
-        GetWindowRect(note, &n);
-        GetWindowRect(box, &b);
-        EXPECT_TRUE((n.left >= b.right && n.top < b.bottom) || (n.top >= b.bottom && n.top - b.bottom < 20)) << path;
-    }
 }
 
 TEST_F(OptionsFixture, VolumeMultiplesOfZeroOrLessAreRefused) {
@@ -321,6 +307,156 @@ TEST_F(OptionsFixture, SoundChoicesWithWaveFiles) {
     const auto events = recorder->Events();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].path, "/sounds/3.wav");
+}
+
+// Replaces the text of an edit by typing, as a trader does.
+void Retype(HWND edit, const std::string& text) {
+    SetFocus(edit);
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    if (text.empty()) Testing::PressKey(edit, VK_DELETE);
+    else Testing::TypeText(edit, text);
+}
+
+// 下单/常规 on OK: a split volume below 10 is stored as 10 (0 stays "no split"), and "市价"
+// stores the market price without a tick adjustment whatever the adjustment field holds.
+TEST_F(OptionsFixture, TheOrderPageSplitsAtTenAtLeastAndMarketPricesHaveNoAdjustment) {
+    const struct {
+        const char* typed;
+        double stored;
+    } splits[] = {{"5", 10}, {"1", 10}, {"0", 0}, {"", 0}, {"10", 10}, {"500", 500}};
+    for (const auto& split : splits) {
+        Open("下单/常规");
+        Retype(PageItem(1325), split.typed);
+        PressOK();
+        EXPECT_DOUBLE_EQ(live.m_VolumeSplit.value, split.stored) << "typed \"" << split.typed << "\"";
+    }
+
+    using Kind = VxDataType::CVxDescriptorPrice::DescType;
+    live.m_StopLossOrderPrice.kind = Kind::Opposite;
+    live.m_StopLossOrderPrice.adjustment = 2;
+    Open("下单/常规");
+    const HWND kind = PageItem(1364), adjustment = PageItem(1901);
+    EXPECT_EQ(GetWindowText(kind), "买卖价");
+    EXPECT_TRUE(IsWindowVisible(adjustment));
+    Retype(adjustment, "5");
+    ASSERT_TRUE(Testing::ChooseComboItem(kind, "市价"));
+    for (int id : {1901, 1323, 1318, 1319}) EXPECT_FALSE(IsWindowVisible(PageItem(id))) << id;
+    PressOK();
+    EXPECT_EQ(live.m_StopLossOrderPrice.kind.code, Kind::Market);
+    EXPECT_EQ(live.m_StopLossOrderPrice.adjustment.value, 0);
+
+    Open("下单/常规");
+    ASSERT_TRUE(Testing::ChooseComboItem(kind, "最新价"));
+    EXPECT_TRUE(IsWindowVisible(adjustment));
+    Retype(adjustment, "3");
+    PressOK();
+    EXPECT_EQ(live.m_StopLossOrderPrice.kind.code, Kind::Last);
+    EXPECT_EQ(live.m_StopLossOrderPrice.adjustment.value, 3);
+
+    // A kind the page does not offer (买一价) shows as "市价" and is stored as that.
+    live.m_StopLossOrderPrice.kind = Kind::Bid1;
+    Open("下单/常规");
+    EXPECT_EQ(GetWindowText(kind), "市价");
+    EXPECT_FALSE(IsWindowVisible(adjustment));
+    PressOK();
+    EXPECT_EQ(live.m_StopLossOrderPrice.kind.code, Kind::Market);
+    EXPECT_EQ(live.m_StopLossOrderPrice.adjustment.value, 0);
+}
+
+// 下单/常规/自动开平: the Alt check box shows only under "按默认手数平仓, 超出可平量部分不处理";
+// otherwise the third choice moves up into its place. "更多..." reveals the cancel-before
+// switch, which stays shown once it is on.
+TEST_F(OptionsFixture, TheAutomaticOffsetPageShowsTheAltSwitchOnlyWithTheDefaultVolumeChoice) {
+    live.m_DefualtCloseVolumeSelect = 0;
+    live.m_bAltSwitchAutoClose = true;
+    live.m_bCancelBeforeInsert = false;
+    Open("下单/常规/自动开平");
+    const HWND whole = PageItem(1155), capped = PageItem(1156), reverse = PageItem(1157), alt = PageItem(1315);
+    auto top = [](HWND control) {
+        RECT rc{};
+        GetWindowRect(control, &rc);
+        return rc.top;
+    };
+    const int altTop = top(alt);
+    EXPECT_EQ(IsDlgButtonChecked(GetParent(whole), 1155), BST_CHECKED);
+    EXPECT_FALSE(IsWindowVisible(alt));
+    EXPECT_EQ(top(reverse), altTop) << "the third choice takes the Alt switch's place";
+
+    Testing::ClickCenter(capped);
+    EXPECT_TRUE(IsWindowVisible(alt));
+    EXPECT_GT(top(reverse), top(alt)) << "the third choice goes back below the Alt switch";
+    Testing::ClickCenter(reverse);
+    EXPECT_FALSE(IsWindowVisible(alt));
+    EXPECT_EQ(top(reverse), altTop);
+
+    EXPECT_TRUE(IsWindowVisible(PageItem(1327)));
+    EXPECT_FALSE(IsWindowVisible(PageItem(1326)));
+    Testing::ClickCenter(PageItem(1327));
+    EXPECT_FALSE(IsWindowVisible(PageItem(1327)));
+    ASSERT_TRUE(IsWindowVisible(PageItem(1326)));
+    EXPECT_EQ(IsDlgButtonChecked(GetParent(whole), 1326), BST_UNCHECKED);
+    Testing::ClickCenter(PageItem(1326));
+    PressOK();
+    EXPECT_EQ(live.m_DefualtCloseVolumeSelect, 2);
+    EXPECT_TRUE(live.m_bAltSwitchAutoClose) << "the hidden Alt switch keeps its value";
+    EXPECT_TRUE(live.m_bCancelBeforeInsert);
+
+    Open("下单/常规/自动开平");
+    EXPECT_FALSE(IsWindowVisible(PageItem(1327)));
+    EXPECT_TRUE(IsWindowVisible(PageItem(1326)));
+    EXPECT_EQ(top(PageItem(1157)), altTop);
+}
+
+// 撤单及改单/键盘快速撤改单: the working-orders pane's key is named, "增加" makes one row
+// without a key however often it is pressed, a row without a key is not stored, a key
+// another row holds is refused, and the switch enables the list but rows are kept either way.
+TEST_F(OptionsFixture, TheCancelKeysPageStoresOnlyRowsWithAKey) {
+    VxDataType::CVxStructPaneConfig working;
+    working.PaneName = "未成交单";
+    working.FastKey = CMultiKey(VK_F4, false, false, false);
+    live.m_PaneConfig.Set(working);
+    live.m_bEnableOrderActionFastkey = false;
+    live.m_OrderActionFastKeys.clear();
+    VxDataType::CVxStructOrderActionFastKey all;
+    all.KeyCode = CMultiKey(VK_ESCAPE, false, false, false);
+    all.Action = VxDataType::CVxEnumUserOrderAction(7);
+    live.m_OrderActionFastKeys.Set(all);
+    Open("撤单及改单/键盘快速撤改单");
+    auto* page = Current<Option::COptionOrderActionKeyboard>();
+    ASSERT_TRUE(page);
+    auto& list = page->GetList();
+    EXPECT_EQ(GetWindowText(PageItem(1204)), CMultiKey(VK_F4, false, false, false).ToString());
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(CellText(list, 0, 1), "全部撤单");
+    for (int id : {1158, 9201, 9202, 1189}) EXPECT_FALSE(IsWindowEnabled(PageItem(id))) << id;
+    Testing::ClickCenter(PageItem(1166));
+    for (int id : {1158, 9201, 9202, 1189}) EXPECT_TRUE(IsWindowEnabled(PageItem(id))) << id;
+
+    ClickAdd(PageItem(9201), list);
+    ClickAdd(PageItem(9201), list);
+    ASSERT_EQ(list.GetCount(), 2) << "one row without a key";
+    const int fresh = CellText(list, 0, 0) == CMultiKey(VK_ESCAPE, false, false, false).ToString() ? 1 : 0;
+    CommitCell(list.m_hWnd, fresh, 1, "改价格");
+    CMessageBoxes boxes;
+    CommitCell(list.m_hWnd, fresh, 0, CMultiKey(VK_ESCAPE, false, false, false).ToString());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0], std::make_pair(std::string("字段重复，修改失败！"), std::string("错误")));
+    PressOK();
+    ASSERT_EQ(live.m_OrderActionFastKeys.size(), 1u) << "the row without a key is not stored";
+    EXPECT_EQ(live.m_OrderActionFastKeys.begin()->second.Action.code, 7);
+    EXPECT_TRUE(live.m_bEnableOrderActionFastkey);
+
+    Open("撤单及改单/键盘快速撤改单");
+    ClickAdd(PageItem(9201), list);
+    const int added = CellText(list, 0, 0) == CMultiKey(VK_ESCAPE, false, false, false).ToString() ? 1 : 0;
+    CommitCell(list.m_hWnd, added, 0, CMultiKey('M', true, false, false).ToString());
+    Testing::ClickCenter(PageItem(1166));  // switched off: the rows are still kept
+    PressOK();
+    EXPECT_FALSE(live.m_bEnableOrderActionFastkey);
+    ASSERT_EQ(live.m_OrderActionFastKeys.size(), 2u);
+    VxDataType::CVxStructOrderActionFastKey stored;
+    ASSERT_TRUE(live.m_OrderActionFastKeys.Find(CMultiKey('M', true, false, false), stored));
+    EXPECT_EQ(stored.Action.code, 0) << "a key with the blank action is stored as it is";
 }
 
 }  // namespace

@@ -5,87 +5,12 @@
 // side as a second leg sent once the first was accepted.
 #include <boost/tuple/tuple.hpp>
 
-#include "OrderFixture.h"
-#include "orderentry/ServiceUserOrderAction.h"
-#include "sim/Broker.h"
-#include "sim/ChinaTime.h"
-#include "tradeapi/ClientOptions.h"
-#include "vxnodes/NodeLibrary.h"
-#include "vxnodes/VxNodeFactory.h"
+#include "SimTerminal.h"
 
 namespace OrderTest {
 namespace {
 
-class EndToEnd : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { TradeApi::SetReconnectDelay(20); }
-
-    void SetUp() override {
-        CConfig& config = CConfig::GetInstance();
-        saved_ = std::make_unique<CConfig>(false);
-        saved_->CopyFrom(config);
-        ResetSettings(config);
-        config.m_DefualtCloseVolumeSelect = 2;
-        Sim::BrokerOptions options;
-        options.manualClock = true;
-        options.clockStart = Sim::FromChina(2024, 1, 2, 10, 0, 0);
-        broker = std::make_unique<Sim::Broker>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(broker->Start(error)) << error;
-        ASSERT_TRUE(broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10));
-        CVxCore::Shutdown();
-        CVxCore::CreateInstance(nullptr, "");
-        factory = std::make_unique<CVxNodeFactory>(NodeLibraryPrototypes(), VX_SOURCE_DIR "/resources/NodeGraphs.xml");
-        for (const char* name : {"LoginSuccess", "LoginFailed"}) Listen("GUI_Message", name);
-        Listen("GUI_DialogSettlementInfo", "Show");
-        Listen("CThostApiGateway", "OnRspSettlementInfoConfirm");
-    }
-    void TearDown() override {
-        service.reset();
-        factory.reset();
-        CVxCore::Shutdown();
-        broker->Stop();
-        Platform::PumpMessages();
-        CConfig::GetInstance().CopyFrom(*saved_);
-    }
-    void Listen(const char* key, const char* value) {
-        listener.Subscribe(CTopic(Item(key, value)), boost::function<void()>([this, value] { heard.push_back(value); }));
-    }
-    int Heard(const std::string& name) const { return static_cast<int>(std::count(heard.begin(), heard.end(), name)); }
-    static bool Wait(const std::function<bool()>& done, int seconds = 20) {
-        return Platform::PumpUntil(done, std::chrono::seconds(seconds));
-    }
-    // Logs in as the login dialog does and confirms the day's statement.
-    void LogIn() {
-        const auto login = boost::make_tuple(std::vector<std::string>{broker->TradeFront()},
-                                             std::vector<std::string>{broker->MdFront()}, CVxTypeBrokerID("9999"),
-                                             CVxTypeUserID("000001"), CVxTypePassword("123456"), CVxTypePassword(""));
-        ASSERT_NE(nullptr, factory->CreateAndCall("LOGIN_Process", "Login", CVxParam(login), CTopic(), "", nullptr));
-        ASSERT_TRUE(Wait([&] { return Heard("LoginSuccess") + Heard("LoginFailed") > 0; }));
-        ASSERT_EQ(1, Heard("LoginSuccess"));
-        ASSERT_TRUE(Wait([&] { return Heard("Show") > 0; }));
-        Dispatcher::CDispatcherAgentWindow dialog("CDialogSettlementInfo");
-        dialog.Post(CTopic(Item("GUI_DialogSettlementInfo", "ClickedConfirm")));
-        ASSERT_TRUE(Wait([&] { return Heard("OnRspSettlementInfoConfirm") == 1; }));
-    }
-    double Held(int direction) {
-        const CVxStructPosition* position =
-            Core().FindPosition(CVxStructPosition::Key("rb2405", direction, '1', CVxEnumExchangeType::SHFE));
-        return position ? position->Position.value : 0.0;
-    }
-    // No channel left but the one waiting for the next pack.
-    bool ChannelsDone() { return service->ChannelFactory().Instances().size() == 1; }
-    static CVxCore& Core() { return CVxCore::GetInstance(); }
-
-    std::unique_ptr<Sim::Broker> broker;
-    std::unique_ptr<CVxNodeFactory> factory;
-    std::unique_ptr<ServiceUserOrderAction> service;
-    Dispatcher::CDispatcherAgentWindow listener{"EndToEndListener"};
-    std::vector<std::string> heard;
-
-private:
-    std::unique_ptr<CConfig> saved_;
-};
+using EndToEnd = SimTerminal;
 
 TEST_F(EndToEnd, PanelOrdersReachTheBrokerAndTheirTradesComeBack) {
     LogIn();
@@ -166,6 +91,57 @@ TEST_F(EndToEnd, InsertsInFlightWhenTheTradingFrontDropsEndAsTheBrokerHasThem) {
         for (const auto& entry : core.FindAccount("000001")->Orders()) held.push_back(entry.field.LimitPrice);
     });
     EXPECT_EQ(std::vector<double>{3791}, held);
+}
+
+// A stop sent to the broker (止损单发往服务器): it waits there as a server conditional
+// order and closes the position once the last price falls to its trigger price.
+TEST_F(EndToEnd, AServerStopWaitsAtTheBrokerAndClosesWhenTheMarketMeetsIt) {
+    LogIn();
+    ConfirmRecorder confirm;
+    confirm.answer = 1;
+    service = std::make_unique<ServiceUserOrderAction>();
+    ASSERT_TRUE(broker->SetQuote("m2405", 3300, 3299, 50, 3301, 50));
+    service->MakeOrderByPanel("m2405", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open,
+                              CVxDescriptorPrice(CVxTypePrice(3301.0)), CVxDescriptorVolume(CVxTypeVolume(1.0)), '1');
+    auto held = [] {
+        const CVxStructPosition* p =
+            Core().FindPosition(CVxStructPosition::Key("m2405", CVxEnumDirection::Buy, '1', CVxEnumExchangeType::DCE));
+        return p ? p->Position.value : 0.0;
+    };
+    ASSERT_TRUE(Wait([&] { return held() == 1 && ChannelsDone(); }));
+
+    // As the stop-loss builder makes it: sell to close at bid 1 when the last price is at
+    // or below 3280.
+    CVxStructOrder stop;
+    stop.InstrumentID = "m2405";
+    stop.ExchangeID = CVxEnumExchangeType::DCE;
+    stop.Direction = CVxEnumDirection::Sell;
+    stop.Offset = CVxEnumOffsetFlag::Close;
+    stop.HedgeFlag = CVxEnumHedgeFlag::Speculation;
+    stop.Volume = CVxDescriptorVolume(CVxTypeVolume(1.0));
+    stop.OrderKind = CVxEnumOrderKind::ServerCondition;
+    stop.Price.kind = CVxDescriptorPrice::DescType::Bid1;
+    stop.PriceType = 'C';
+    stop.TimeCondition = CVxEnumOrderTimeConditionType::Today;
+    stop.ConditionPriceSource = COptionEnumPriceSelector::Last;
+    stop.ConditionCompare = CVxEnumCompareType::LessEqual;
+    stop.ConditionPrice = CVxTypePrice(3280.0);
+    CVxStructOrder* created = Core().CreateOrder(stop, nullptr);
+    ASSERT_NE(nullptr, created);
+    const CVxOrderUniqueID id = created->UniqueID;
+    Core().ReqOrderAction(CTopic(), created, CVxEnumOrderAction::Insert);
+    auto order = [&] { return Core().FindOrder(id); };
+    ASSERT_TRUE(Wait([&] { return order() && order()->OrderStatus == CVxEnumOrderStatus::NotTouched; }));
+    EXPECT_EQ(CVxEnumOrderKind::ServerCondition, order()->OrderKind.code);
+    EXPECT_EQ(1.0, held());
+
+    ASSERT_TRUE(broker->SetQuote("m2405", 3280, 3279, 50, 3281, 50));
+    ASSERT_TRUE(Wait([&] { return held() == 0; })) << "the stop did not close the position";
+    EXPECT_EQ(CVxEnumOrderStatus::AllTraded, order()->OrderStatus.code);
+    double soldAt = 0;
+    for (const auto& [key, trade] : Core().Trades())
+        if (trade.Direction == CVxEnumDirection::Sell) soldAt = trade.Price.value;
+    EXPECT_DOUBLE_EQ(3279, soldAt);  // bid 1 when it was triggered
 }
 
 }  // namespace

@@ -61,6 +61,10 @@ TEST_F(Preparation, AutomaticOffsetSplitsByExchangeAndCloseChoice) {
         {"pieces of 2", "rb2410", buy, autoOffset, Lots(5), 1, 2, "开仓2手,开仓2手,开仓1手"},
         {"a given offset is never cut", "rb2410", buy, CVxEnumOffsetFlag::Open, Lots(10), 1, 3, "开仓10手"},
         {"a given close-today", "rb2410", sell, CVxEnumOffsetFlag::CloseToday, Lots(2), 1, 3, "平今2手"},
+        // Only SHFE takes 平今 and 平昨 apart; elsewhere they go out as the 平仓 the
+        // exchange takes them for.
+        {"a close-today on DCE", "m2409", sell, CVxEnumOffsetFlag::CloseToday, Lots(2), 1, 0, "平仓2手"},
+        {"a close-yesterday on CFFEX", "IF2406", buy, CVxEnumOffsetFlag::CloseYesterday, Lots(1), 1, 0, "平仓1手"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -79,13 +79,24 @@ protected:
 
     void StartBroker() { StartBroker(Options()); }
 
-    // A client connected and logged in as the demo investor.
-    std::unique_ptr<TraderClient> LoggedIn(int resume = TradeApi::kResumeRestart, const std::string& flow = TempFlowPath()) {
+    // A client connected and logged in as the demo investor, the day's settlement
+    // statement confirmed unless told otherwise (the broker takes orders only then).
+    std::unique_ptr<TraderClient> LoggedIn(int resume = TradeApi::kResumeRestart, const std::string& flow = TempFlowPath(),
+                                           bool confirm = true) {
         auto c = std::make_unique<TraderClient>(broker->TradeFront(), resume, flow);
         EXPECT_TRUE(c->WaitConnected());
         Event login = c->Login();
         EXPECT_EQ(login.ErrorId(), 0) << login.ErrorText();
+        if (confirm) Confirm(*c);
         return c;
+    }
+
+    static void Confirm(TraderClient& c) {
+        auto answer = c.Ask("OnRspSettlementInfoConfirm", [&](int id) {
+            TradeApi::CThostFtdcSettlementInfoConfirmField f{};
+            return c.api->ReqSettlementInfoConfirm(&f, id);
+        });
+        EXPECT_TRUE(!answer.empty() && answer[0].ErrorId() == 0) << "the statement was not confirmed";
     }
 
     DataFolder data;  // before the broker: removed only after the broker stopped

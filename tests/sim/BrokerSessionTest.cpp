@@ -84,7 +84,7 @@ TEST_F(BrokerTest, RefusedLoginsCarryCounterErrors) {
 
 TEST_F(BrokerTest, EveryQueryOfTheTerminalIsAnsweredFromTheBrokersData) {
     StartBroker();
-    auto c = LoggedIn();
+    auto c = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);
     TraderClient& t = *c;
 
     auto investor = Fields<CThostFtdcInvestorField>(t.Ask("OnRspQryInvestor", [&](int id) {

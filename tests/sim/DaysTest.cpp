@@ -116,10 +116,6 @@ TEST_F(DaysTest, ARestartedBrokerKeepsEveryAccountAndItsWorkingOrders) {
     std::string working = Send(*c, {"m2405", Direction::Buy, OffsetFlag::Open, 3200, 1});
     ASSERT_TRUE(WaitTrades(*c, filled, 1));
     ASSERT_TRUE(WaitStatus(*c, working, OrderStatus::NoTradeQueueing));
-    c->Ask("OnRspSettlementInfoConfirm", [&](int id) {
-        CThostFtdcSettlementInfoConfirmField f{};
-        return c->api->ReqSettlementInfoConfirm(&f, id);
-    });
     auto before = Funds(*c);
     std::vector<std::string> flow = FlowOf(*c);
     c->Release();
@@ -127,7 +123,7 @@ TEST_F(DaysTest, ARestartedBrokerKeepsEveryAccountAndItsWorkingOrders) {
     Sim::BrokerOptions later = Day(2, data.Path());
     later.clockStart += 5 * 60 * 1000;
     Restart(later);
-    auto again = LoggedIn();
+    auto again = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);  // confirmed before the restart
     ASSERT_TRUE(again->rec.WaitFor([&](const std::vector<Event>& ev) {
         std::size_t n = 0;
         for (const Event& e : ev) n += e.name == "OnRtnOrder" || e.name == "OnRtnTrade";
@@ -148,7 +144,9 @@ TEST_F(DaysTest, ARestartedBrokerKeepsEveryAccountAndItsWorkingOrders) {
     broker->SetQuote("m2405", 3200, 3199, 10, 3200, 10);
     ASSERT_TRUE(WaitStatus(*again, working, OrderStatus::AllTraded));
     // New orders do not reuse the exchange's numbers of the day.
-    std::string next = Send(*again, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
+    // (A reference the first session did not use: the replayed day holds its returns.)
+    std::string next = Send(*again, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1, OrderPriceType::LimitPrice,
+                                     TimeCondition::GFD, VolumeCondition::Any, "900"});
     ASSERT_TRUE(WaitStatus(*again, next, OrderStatus::NoTradeQueueing));
     std::set<std::string> sysIds;
     for (const Event& e : again->rec.All("OnRtnOrder")) {
@@ -179,7 +177,7 @@ TEST_F(DaysTest, ADamagedJournalTailIsDroppedAndLogged) {
     std::ofstream(journal, std::ios::app | std::ios::binary) << std::string("\x40\x02\x00\x00\x91\x01", 6);
     broker.reset();
     StartBroker(Day(2, data.Path()));
-    auto again = LoggedIn();
+    auto again = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);  // nothing more in the journal
     EXPECT_NEAR(Funds(*again).Commission, before.Commission, kEps);
     EXPECT_EQ(std::filesystem::file_size(journal), size);
     Sim::SetLogSink({});
@@ -209,7 +207,7 @@ TEST_F(DaysTest, ANewDayStartsFromTheSettledDay) {
     auto next = LoggedIn();
     auto f = Funds(*next);
     EXPECT_STREQ(f.TradingDay, "20240103");
-    double commission = 3801 * 3 * 10 * 0.0001 + 2 * 1.5 + 1 * 1.5;
+    double commission = 11.40 + 2 * 1.5 + 1 * 1.5;  // 3801 × 3 × 10 × 0.0001 = 11.403, in whole fen
     double closeProfit = (3299 - 3301) * 1 * 10;  // the short lot bought back
     double marked = (3810 - 3801) * 3 * 10 + (3299 - 3290) * 1 * 10;
     EXPECT_NEAR(dayOne.Commission, commission, kEps);
@@ -303,7 +301,8 @@ TEST_F(DaysTest, ShfeClosesTodayAndYesterdayLotsApart) {
     // Close today at the close-today rate against the open price; yesterday's lots
     // against the previous settlement price (3800, the last price the day ended at).
     EXPECT_NEAR(funds.CloseProfit, (3799 - 3801) * 1 * 10 + (3799 - 3800) * 2 * 10, kEps);
-    EXPECT_NEAR(funds.Commission, 3801 * 10 * 0.0001 + 3799 * 10 * 0.0001 + 3799 * 2 * 10 * 0.0001, kEps);
+    // 3.801, 3.799 and 7.598 charged in whole fen.
+    EXPECT_NEAR(funds.Commission, 3.80 + 3.80 + 7.60, kEps);
     for (const auto& p : Positions(*c)) EXPECT_EQ(p.Position, 0) << p.PositionDate;
 }
 
@@ -327,4 +326,78 @@ TEST_F(DaysTest, TheDayChangesWhileTheBrokerRuns) {
     ASSERT_EQ(positions.size(), 1u);
     EXPECT_EQ(positions[0].YdPosition, 1);
     EXPECT_NE(StatementOf(*c, "20240102").find("日期 Date：20240102"), std::string::npos);
+}
+
+// Five trading days of opens and closes on all four exchanges, with fees that are not
+// whole fen before rounding (IF 3500.2 × 300 × 0.000023 = 24.15138, cu 68010 × 5 ×
+// 0.00005 = 17.0025, ...): every statement's figures add up to the fen, line by line,
+// and each day begins with the balance the day before ended with.
+TEST_F(DaysTest, FiveDaysOfStatementsAddUpToTheFen) {
+    const int days[] = {2, 3, 4, 5, 8};
+    auto cents = [](double v) { return std::llround(v * 100); };
+    for (int n = 0; n < 5; ++n) {
+        if (n == 0)
+            StartBroker(Day(days[n], data.Path()));
+        else
+            Restart(Day(days[n], data.Path()));
+        auto c = LoggedIn();
+        const double ifAsk = 3500.2 + n * 10.6, cuAsk = 68010 + n * 30, jmBid = 1600.5 + n * 3, maAsk = 2503 + n;
+        broker->SetQuote("IF2401", ifAsk - 0.2, ifAsk - 0.2, 50, ifAsk, 50);
+        broker->SetQuote("cu2405", cuAsk - 10, cuAsk - 10, 50, cuAsk, 50);
+        broker->SetQuote("jm2405", jmBid, jmBid, 50, jmBid + 0.5, 50);
+        broker->SetQuote("MA405", maAsk - 1, maAsk - 1, 50, maAsk, 50);
+        std::vector<std::string> refs = {
+            Send(*c, {"IF2401", Direction::Buy, OffsetFlag::Open, ifAsk, n == 0 ? 2 : 1}),
+            Send(*c, {"IF2401", Direction::Sell, OffsetFlag::Close, ifAsk - 0.2, 1}),
+            Send(*c, {"cu2405", Direction::Buy, OffsetFlag::Open, cuAsk, n == 0 ? 2 : 1}),
+            Send(*c, {"cu2405", Direction::Sell, n == 0 ? OffsetFlag::CloseToday : OffsetFlag::Close, cuAsk - 10, 1}),
+            Send(*c, {"jm2405", Direction::Sell, OffsetFlag::Open, jmBid, 2}),
+            Send(*c, {"jm2405", Direction::Buy, OffsetFlag::Close, jmBid + 0.5, 1}),
+            Send(*c, {"MA405", Direction::Buy, OffsetFlag::Open, maAsk, 1}),
+        };
+        for (const std::string& ref : refs) ASSERT_TRUE(WaitTrades(*c, ref, 1)) << "day " << days[n] << " order " << ref;
+        // The day settles at these prices.
+        broker->SetQuote("IF2401", ifAsk + 0.4, ifAsk + 0.2, 50, ifAsk + 0.6, 50);
+        broker->SetQuote("cu2405", cuAsk + 20, cuAsk + 10, 50, cuAsk + 30, 50);
+        broker->SetQuote("jm2405", jmBid - 1.5, jmBid - 2, 50, jmBid - 1, 50);
+        broker->SetQuote("MA405", maAsk + 2, maAsk + 1, 50, maAsk + 3, 50);
+        c->Release();
+    }
+    Restart(Day(9, data.Path()));
+    auto c = LoggedIn();
+
+    long long carried = cents(1000000);
+    for (int day : days) {
+        const std::string date = "202401" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+        const std::string s = StatementOf(*c, date);
+        ASSERT_NE(s.find("日期 Date：" + date), std::string::npos) << date;
+        const long long before = cents(SummaryValue(s, "期初结存 Balance b/f："));
+        const long long moved = cents(SummaryValue(s, "出 入 金 Deposit/Withdrawal："));
+        const long long realized = cents(SummaryValue(s, "平仓盈亏 Realized P/L："));
+        const long long marked = cents(SummaryValue(s, "持仓盯市盈亏 MTM P/L："));
+        const long long fees = cents(SummaryValue(s, "手 续 费 Commission："));
+        const long long after = cents(SummaryValue(s, "期末结存 Balance c/f："));
+        const long long margin = cents(SummaryValue(s, "保证金占用 Margin Occupied："));
+        EXPECT_EQ(before, carried) << date << ": the day does not begin where the last one ended";
+        EXPECT_EQ(before + moved + realized + marked - fees, after) << date;
+        long long feeRows = 0, realizedRows = 0, closedRows = 0, markedRows = 0, marginRows = 0;
+        const auto trades = TableRows(s, "成交记录");
+        ASSERT_EQ(trades.size(), 7u) << date;
+        for (const auto& row : trades) {
+            feeRows += cents(std::stod(row[10]));
+            realizedRows += cents(std::stod(row[11]));
+        }
+        for (const auto& row : TableRows(s, "平仓明细")) closedRows += cents(std::stod(row[10]));
+        for (const auto& row : TableRows(s, "持仓明细")) {
+            markedRows += cents(std::stod(row[11]));
+            marginRows += cents(std::stod(row[12]));
+        }
+        EXPECT_EQ(feeRows, fees) << date;
+        EXPECT_EQ(realizedRows, realized) << date;
+        EXPECT_EQ(closedRows, realized) << date;
+        EXPECT_EQ(markedRows, marked) << date;
+        EXPECT_EQ(marginRows, margin) << date;
+        carried = after;
+    }
+    EXPECT_EQ(cents(Funds(*c).PreBalance), carried);
 }

@@ -201,6 +201,90 @@ TEST_F(DurabilityTest, DamageInsideTheJournalStopsTheBrokerUntilRecovered) {
     }
 }
 
+// Zeros where the last record was are what a write the file's end outran leaves: they are
+// cut off. Zeros over many records are damage like any other: the broker stops, and
+// --recover keeps the file aside.
+TEST_F(DurabilityTest, ZerosOverMoreThanTheLastRecordAreDamage) {
+    StartBroker(Day(2, data.Path()));
+    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    {
+        auto c = LoggedIn();
+        for (int i = 0; i < 30; ++i) {
+            std::string ref = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
+            ASSERT_TRUE(WaitStatus(*c, ref, OrderStatus::NoTradeQueueing));
+        }
+    }
+    broker->Stop();
+    broker.reset();
+    const std::string whole = ReadBytes(Journal());
+    const std::vector<std::size_t> starts = RecordStarts(whole);
+    const std::size_t records = starts.size() - 1;
+    ASSERT_GT(records, 25u);
+    struct Case {
+        const char* what;
+        std::size_t zeroed;  // records zeroed at the end
+        bool starts;         // without --recover
+    } cases[] = {{"the last record", 1, true}, {"the last 20 records", 20, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::size_t from = starts[records - k.zeroed];
+        std::string zeroed = whole.substr(0, from) + std::string(whole.size() - from, '\0');
+        WriteBytes(Journal(), zeroed);
+        Sim::Broker b(Day(2, data.Path()));
+        std::string error;
+        EXPECT_EQ(b.Start(error), k.starts) << error;
+        b.Stop();
+        if (k.starts) {
+            EXPECT_EQ(ReadBytes(Journal()), whole.substr(0, from));
+            continue;
+        }
+        EXPECT_NE(error.find(Journal() + " is damaged at byte " + std::to_string(from)), std::string::npos) << error;
+        EXPECT_NE(error.find("zeros"), std::string::npos) << error;
+        EXPECT_EQ(ReadBytes(Journal()), zeroed) << "the file is left as it is";
+
+        Sim::BrokerOptions o = Day(2, data.Path());
+        o.core.recover = true;
+        StartBroker(o);
+        EXPECT_EQ(ReadBytes(Journal() + ".damaged-1"), zeroed);
+        auto c = LoggedIn();
+        ASSERT_TRUE(c->rec.WaitCount("OnRtnOrder", 2 * (30 - k.zeroed)));
+        broker->Stop();
+        broker.reset();
+    }
+}
+
+// A journal that is a device, or larger than any day the broker keeps, is refused with a
+// message at once instead of being read until memory runs out.
+TEST_F(DurabilityTest, AJournalThatIsADeviceOrTooLargeIsRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* says;
+    } cases[] = {
+        {"a device", [](const std::string& path) { fs::create_symlink("/dev/full", path); }, "is not a regular file"},
+        {"beyond the largest day",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary).put('\x80');
+             fs::resize_file(path, Sim::AccountStore::kMaxJournalBytes + 1);  // sparse: nothing written
+         },
+         "more than the broker ever writes there"},
+    };
+    StartBroker(Day(2, data.Path()));  // the day's start is kept
+    broker->Stop();
+    broker.reset();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove(Journal());
+        k.make(Journal());
+        Sim::Broker b(Day(2, data.Path()));
+        std::string error;
+        EXPECT_FALSE(b.Start(error));
+        EXPECT_NE(error.find(Journal()), std::string::npos) << error;
+        EXPECT_NE(error.find(k.says), std::string::npos) << error;
+    }
+    fs::remove(Journal());
+}
+
 // With the journal's disk full, requests are refused with a reason and a fill of a
 // resting order waits; what was acknowledged before is all there after a restart, and
 // nothing refused is.

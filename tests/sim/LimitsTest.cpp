@@ -93,12 +93,14 @@ TEST_F(BrokerTest, QueriesBeyondTheLimitAreRefusedWithTheFlowControlError) {
     }
 }
 
-// A client that sends orders and never reads is closed once its unsent replies pass the
-// cap; the others are served on.
-TEST_F(BrokerTest, AClientThatNeverReadsIsClosedPastTheCapOfUnsentReplies) {
+// A client that sends orders and never reads is no longer read once it owes the broker
+// its replies, and is closed when it takes none of them for three heartbeats; the others
+// are served on.
+TEST_F(BrokerTest, AClientThatNeverReadsIsClosed) {
     LogCapture log;
     Sim::BrokerOptions o = Options();
     o.maxUnsentBytes = 256 * 1024;
+    o.heartbeatSeconds = 1;
     StartBroker(o);
     TraderClient other(broker->TradeFront());  // another investor: none of the flood's returns
     ASSERT_TRUE(other.WaitConnected());
@@ -119,6 +121,93 @@ TEST_F(BrokerTest, AClientThatNeverReadsIsClosedPastTheCapOfUnsentReplies) {
     EXPECT_EQ(Funds(other).PreBalance, 500000);
 }
 
+// A client that sends orders faster than it takes their returns is read no faster than
+// it takes them (its requests wait in the connection): every order is answered and the
+// client is never closed for the replies the broker owes it.
+TEST_F(BrokerTest, AClientSendingFasterThanItReadsIsSlowedNotClosed) {
+    LogCapture log;
+    Sim::BrokerOptions o = Options();
+    o.maxUnsentBytes = 256 * 1024;
+    StartBroker(o);
+    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    Wire::FrameDecoder decoder;
+    int fd = LoggedInSocket(broker->TradePort(), decoder, 4096);
+    ASSERT_GE(fd, 0);
+    // Orders that rest until the money is used, then are refused: each is answered by a
+    // resting return or by a refusal, about 2 MB in all.
+    constexpr int kOrders = 3000;
+    std::string burst;
+    for (int i = 1; i <= kOrders; ++i) {
+        CThostFtdcInputOrderField f = InputOrder({"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1}, "");
+        Wire::AppendFrame(burst, Wire::Msg::ReqOrderInsert, i, true, 0, nullptr, &f);
+    }
+    std::thread sender([&] { SendAll(fd, burst); });
+    int answered = 0;
+    char buf[4096];
+    for (int idle = 0; answered < kOrders && idle < 200;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) {
+            ++idle;
+            continue;
+        }
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        idle = 0;
+        decoder.Feed(buf, static_cast<std::size_t>(n));
+        Wire::DecodedFrame f;
+        while (decoder.Next(f) == Wire::FrameDecoder::Result::Frame) {
+            CThostFtdcOrderField order{};
+            if (f.msg == Wire::Msg::RspOrderInsert || (f.Field(order) && order.OrderStatus != OrderStatus::Unknown))
+                ++answered;
+        }
+        ::usleep(500);  // a slow reader
+    }
+    ::shutdown(fd, SHUT_RDWR);
+    sender.join();
+    ::close(fd);
+    EXPECT_EQ(answered, kOrders);
+    EXPECT_FALSE(log.Contains("reads too slowly"));
+}
+
+// Clients of one address that have not logged in hold at most a share of a front's
+// connections: one address holding open connections without logging in leaves room
+// for a real login from another, and a login of its own makes room again.
+TEST_F(BrokerTest, ConnectionsNotLoggedInOfOneAddressLeaveRoomForOthers) {
+    LogCapture log;
+    Sim::BrokerOptions o = Options();
+    o.maxConnections = 8;
+    StartBroker(o);
+    const int port = broker->TradePort();
+    std::vector<int> idle;
+    for (int i = 0; i < 8; ++i) idle.push_back(ConnectTo(port));
+    EXPECT_TRUE(log.WaitFor("127.0.0.1 refused: 2 of its clients have not logged in"));
+    std::size_t closed = 0;
+    for (int fd : idle) closed += ClosedByPeer(fd, 300);
+    EXPECT_EQ(closed, 6u) << "a quarter of the front's connections for those not logged in";
+
+    Wire::FrameDecoder decoder;
+    int other = ConnectTo(port, 0, "127.0.0.2");
+    ASSERT_GE(other, 0);
+    ASSERT_TRUE(SendAll(other, HelloFrame() + LoginFrame()));
+    auto login = ReadUntil(other, decoder, Wire::Msg::RspUserLogin);
+    ASSERT_FALSE(login.empty());
+    EXPECT_EQ(login.back().rspInfo.ErrorID, 0);
+
+    // A login from the crowded address counts no longer against it.
+    Wire::FrameDecoder mine;
+    int open = -1;
+    for (int fd : idle)
+        if (!ClosedByPeer(fd, 100)) open = fd;
+    ASSERT_GE(open, 0);
+    ASSERT_TRUE(SendAll(open, HelloFrame() + LoginFrame()));
+    ASSERT_FALSE(ReadUntil(open, mine, Wire::Msg::RspUserLogin).empty());
+    int next = ConnectTo(port);
+    EXPECT_FALSE(ClosedByPeer(next, 300));
+    for (int fd : idle) ::close(fd);
+    ::close(next);
+    ::close(other);
+}
+
 // Connections beyond the cap are closed at once (and said in the log); one that has not
 // logged in within the time-out is closed, one that has is kept.
 TEST_F(BrokerTest, ConnectionsAreCappedAndMustLogInInTime) {
@@ -131,11 +220,12 @@ TEST_F(BrokerTest, ConnectionsAreCappedAndMustLogInInTime) {
     Wire::FrameDecoder decoder;
     int loggedIn = LoggedInSocket(broker->TradePort(), decoder);
     ASSERT_GE(loggedIn, 0);
-    int idle[2] = {ConnectTo(broker->TradePort()), ConnectTo(broker->TradePort())};
+    // From addresses of their own: one address holds fewer connections before logging in.
+    int idle[2] = {ConnectTo(broker->TradePort(), 0, "127.0.0.2"), ConnectTo(broker->TradePort(), 0, "127.0.0.3")};
     ASSERT_TRUE(SendAll(idle[0], HelloFrame()));  // said hello, never logs in
-    int beyond = ConnectTo(broker->TradePort());
+    int beyond = ConnectTo(broker->TradePort(), 0, "127.0.0.4");
     EXPECT_TRUE(ClosedByPeer(beyond, 5000));
-    EXPECT_TRUE(log.WaitFor("1 connection(s) refused: 3 clients are connected"));
+    EXPECT_TRUE(log.WaitFor("refused: 3 clients are connected, the most allowed"));
     ::close(beyond);
 
     // The idle ones go after the time-out, though one keeps sending heartbeats.
@@ -203,9 +293,9 @@ TEST_F(BrokerTest, RunningOutOfFileDescriptorsPausesTheAcceptsAndRecovers) {
     ::close(fd);
 }
 
-// Wrong passwords: after a few in a row from one address, every attempt for that
-// investor is refused unchecked for a pause (the right password too), on both fronts;
-// another investor is not held up. The market-data front checks the password.
+// Wrong passwords: after a few in a row, every attempt for that investor is refused
+// unchecked for a pause (the right password too), on both fronts; another investor is
+// not held up. The market-data front checks the password.
 TEST_F(BrokerTest, RepeatedFailedLoginsAreThrottledAndTheMarketDataFrontChecksPasswords) {
     StartBroker();
     MdClient md(broker->MdFront());
@@ -229,22 +319,90 @@ TEST_F(BrokerTest, RepeatedFailedLoginsAreThrottledAndTheMarketDataFrontChecksPa
     EXPECT_TRUE(md.Login("123456"));
 }
 
+// Wrong passwords for one investor from many addresses, or after a flood of unknown
+// names, are throttled as from one address; the refusals fill no more than a few log
+// lines a second, with a count of the rest.
+TEST_F(BrokerTest, FailedLoginsAreThrottledPerInvestorWhateverTheAddressOrTheNamesTried) {
+    LogCapture log;
+    StartBroker();
+    const int port = broker->TradePort();
+    // One login over a connection of its own from `source`; the error it got.
+    auto loginFrom = [&](const char* source, const char* user, const char* password) {
+        int fd = ConnectTo(port, 0, source);
+        CThostFtdcReqUserLoginField f{};
+        std::snprintf(f.BrokerID, sizeof f.BrokerID, "9999");
+        std::snprintf(f.UserID, sizeof f.UserID, "%s", user);
+        std::snprintf(f.Password, sizeof f.Password, "%s", password);
+        std::string frames = HelloFrame();
+        Wire::AppendFrame(frames, Wire::Msg::ReqUserLogin, 1, true, 0, nullptr, &f);
+        Wire::FrameDecoder decoder;
+        int error = -1;
+        if (fd >= 0 && SendAll(fd, frames)) {
+            auto answer = ReadUntil(fd, decoder, Wire::Msg::RspUserLogin);
+            if (!answer.empty()) error = answer.back().rspInfo.ErrorID;
+        }
+        ::close(fd);
+        return error;
+    };
+    for (const char* source : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) EXPECT_EQ(loginFrom(source, "000001", "bad"), 3);
+    EXPECT_EQ(loginFrom("127.0.0.5", "000001", "123456"), 75) << "the pause holds at another address";
+
+    // Two failures of investor 000002, then ten thousand names the broker does not know:
+    // the investor's count is kept, and its third failure pauses it.
+    EXPECT_EQ(loginFrom("127.0.0.6", "000002", "bad"), 3);
+    EXPECT_EQ(loginFrom("127.0.0.6", "000002", "bad"), 3);
+    Wire::FrameDecoder decoder;
+    int fd = ConnectTo(port);
+    std::string flood = HelloFrame();
+    constexpr int kNames = 10001;
+    for (int i = 1; i <= kNames; ++i) {
+        CThostFtdcReqUserLoginField f{};
+        std::snprintf(f.BrokerID, sizeof f.BrokerID, "9999");
+        std::snprintf(f.UserID, sizeof f.UserID, "U%d", i);
+        Wire::AppendFrame(flood, Wire::Msg::ReqUserLogin, i, true, 0, nullptr, &f);
+    }
+    std::thread sender([&] { SendAll(fd, flood); });
+    int answers = 0;
+    for (std::vector<Wire::DecodedFrame> got; answers < kNames; answers += static_cast<int>(got.size())) {
+        got = ReadUntil(fd, decoder, Wire::Msg::RspUserLogin);
+        if (got.empty()) break;
+        got.erase(std::remove_if(got.begin(), got.end(), [](auto& g) { return g.msg != Wire::Msg::RspUserLogin; }),
+                  got.end());
+    }
+    sender.join();
+    ::close(fd);
+    EXPECT_EQ(answers, kNames);
+    EXPECT_EQ(loginFrom("127.0.0.7", "000002", "bad"), 3);
+    EXPECT_EQ(loginFrom("127.0.0.7", "000002", "888888"), 75);
+
+    // A second later the next refusal first says how many were left out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(loginFrom("127.0.0.7", "nobody", "x"), 3);
+    EXPECT_LT(log.Count("refused: CTP"), 100u);
+    EXPECT_TRUE(log.Contains("more refused logins were not logged"));
+}
+
 TEST(LoginThrottle, PausesDoubleUpToTheCeilingAndASuccessForgets) {
     Sim::LoginThrottle t;
     auto now = Sim::LoginThrottle::Clock::now();
     for (int i = 1; i < Sim::LoginThrottle::kFreeFailures; ++i) {
-        t.Failed("1", "10.0.0.1", now);
-        EXPECT_TRUE(t.Allowed("1", "10.0.0.1", now));
+        t.Failed("1", true, now);
+        EXPECT_TRUE(t.Allowed("1", now));
     }
     std::chrono::seconds expected = Sim::LoginThrottle::kFirstPause;
     for (int i = 0; i < 12; ++i) {
-        t.Failed("1", "10.0.0.1", now);
-        EXPECT_FALSE(t.Allowed("1", "10.0.0.1", now + expected - std::chrono::milliseconds(1))) << i;
-        EXPECT_TRUE(t.Allowed("1", "10.0.0.1", now + expected)) << i;
-        EXPECT_TRUE(t.Allowed("1", "10.0.0.2", now)) << "another address";
-        EXPECT_TRUE(t.Allowed("2", "10.0.0.1", now)) << "another investor";
+        t.Failed("1", true, now);
+        EXPECT_FALSE(t.Allowed("1", now + expected - std::chrono::milliseconds(1))) << i;
+        EXPECT_TRUE(t.Allowed("1", now + expected)) << i;
+        EXPECT_TRUE(t.Allowed("2", now)) << "another investor";
         expected = std::min(expected * 2, Sim::LoginThrottle::kLongestPause);
     }
-    t.Succeeded("1", "10.0.0.1");
-    EXPECT_TRUE(t.Allowed("1", "10.0.0.1", now));
+    t.Succeeded("1");
+    EXPECT_TRUE(t.Allowed("1", now));
+
+    // Unknown names are paused alike; beyond the most kept, the oldest is forgotten.
+    for (int i = 0; i < Sim::LoginThrottle::kFreeFailures; ++i) t.Failed("ghost", false, now);
+    EXPECT_FALSE(t.Allowed("ghost", now));
+    for (std::size_t i = 0; i < Sim::LoginThrottle::kMaxUnknownNames; ++i) t.Failed("g" + std::to_string(i), false, now);
+    EXPECT_TRUE(t.Allowed("ghost", now));
 }

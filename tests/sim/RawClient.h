@@ -36,6 +36,12 @@ public:
             if (l.find(text) != std::string::npos) return true;
         return false;
     }
+    std::size_t Count(const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::size_t n = 0;
+        for (const std::string& l : lines_) n += l.find(text) != std::string::npos;
+        return n;
+    }
     // Waits up to the time-out for a line holding the text.
     bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         auto end = std::chrono::steady_clock::now() + timeout;
@@ -56,10 +62,20 @@ private:
 };
 
 // A socket connected to the loopback port (-1 when it could not connect). A receive
-// buffer size other than 0 is set before connecting.
-inline int ConnectTo(int port, int receiveBuffer = 0) {
+// buffer size other than 0 is set before connecting; a source address (another address
+// of the loopback network, "127.0.0.2") makes the connection come from there.
+inline int ConnectTo(int port, int receiveBuffer = 0, const char* source = nullptr) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    if (source) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &from.sin_addr);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));

@@ -247,6 +247,7 @@ public:
     SIMTEST_RTN(OnRtnFromBankToFutureByFuture, CThostFtdcRspTransferField)
     SIMTEST_RTN(OnRtnFromFutureToBankByFuture, CThostFtdcRspTransferField)
     SIMTEST_RTN(OnRtnQueryBankBalanceByFuture, CThostFtdcNotifyQueryAccountField)
+    SIMTEST_RTN(OnRtnErrorConditionalOrder, CThostFtdcErrorConditionalOrderField)
     SIMTEST_ERRRTN(OnErrRtnOrderInsert, CThostFtdcInputOrderField)
     SIMTEST_ERRRTN(OnErrRtnOrderAction, CThostFtdcOrderActionField)
     SIMTEST_ERRRTN(OnErrRtnBankToFutureByFuture, CThostFtdcReqTransferField)

@@ -245,7 +245,6 @@ TEST_F(TradingTest, EveryRefusalCarriesItsErrorIdAndText) {
     } counter[] = {
         {"unknown instrument", {"zz9999", Direction::Buy, OffsetFlag::Open, 100, 1}, 16, "CTP:找不到合约"},
         {"no volume", {"rb2405", Direction::Buy, OffsetFlag::Open, 3800, 0}, 15, "CTP:报单字段有误"},
-        {"too many lots", {"rb2405", Direction::Buy, OffsetFlag::Open, 3800, 501}, 15, "CTP:报单字段有误"},
         {"not enough money", {"IF2401", Direction::Buy, OffsetFlag::Open, 3500, 30}, 31, "CTP:资金不足"},
         {"no position to close (DCE)", {"m2405", Direction::Sell, OffsetFlag::Close, 3300, 1}, 30, "CTP:平仓量超过持仓量"},
         {"no yesterday position (SHFE)", {"rb2405", Direction::Sell, OffsetFlag::Close, 3800, 1}, 51, "CTP:平昨仓位不足"},
@@ -280,9 +279,14 @@ TEST_F(TradingTest, EveryRefusalCarriesItsErrorIdAndText) {
         const char* status;
     } exchange[] = {
         {"price off the tick", {"rb2405", Direction::Buy, OffsetFlag::Open, 3800.5, 1}, "已撤单报单被拒绝SHFE:价格不是最小变动价位的整数倍"},
-        {"price above the limit", {"rb2405", Direction::Buy, OffsetFlag::Open, 9000, 1}, "已撤单报单被拒绝SHFE:报单价格超出涨跌停板"},
-        {"price of zero", {"IF2401", Direction::Buy, OffsetFlag::Open, 0, 1}, "已撤单报单被拒绝CFFEX:报单价格超出涨跌停板"},
+        {"price above the limit", {"rb2405", Direction::Buy, OffsetFlag::Open, 9000, 1}, "已撤单报单被拒绝SHFE:价格超出涨停板"},
+        {"price of zero", {"IF2401", Direction::Buy, OffsetFlag::Open, 0, 1}, "已撤单报单被拒绝CFFEX:价格跌破跌停板"},
+        // More lots than the exchange takes in one order (money for them is there).
+        {"too many lots", {"c2405", Direction::Buy, OffsetFlag::Open, 2401, 501}, "已撤单报单被拒绝DCE:报单数量超过限价单最大下单量"},
+        {"too many lots at the market", {"c2405", Direction::Buy, OffsetFlag::Open, 0, 101, OrderPriceType::AnyPrice},
+         "已撤单报单被拒绝DCE:报单数量超过市价单最大下单量"},
     };
+    ASSERT_TRUE(broker->SetQuote("c2405", 2400, 2399, 10, 2401, 10));
     for (const Exchange& k : exchange) {
         std::string ref = Send(c, k.order);
         ASSERT_TRUE(WaitStatus(c, ref, OrderStatus::Canceled)) << k.what;

@@ -259,6 +259,32 @@ TEST_F(AccountAndStatus, StatusBarFollowsConnectionsAndExchangeClocks) {
     EXPECT_TRUE(log.List().IsSelected(log.List().GetCount() - 1));
 }
 
+// A refused statement marks the trading state until it is confirmed; the login after a
+// change of trading day says which day began.
+TEST_F(AccountAndStatus, StatusBarMarksARefusedStatementAndTellsOfANewTradingDay) {
+    CViewStatusbar bar;
+    Show(bar, 900, 20);
+    recorder.Post(CTopic(Item("GUI_Message", "TradeLoginSuccess")));
+    recorder.Post(CTopic(Item("GUI_DialogSettlementInfo", "ClickedCancel")));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return bar.GetTradeState() == "交易: 结算单未确认"; }));
+    EXPECT_NE(bar.GetEventLine().find("结算单未确认"), std::string::npos) << bar.GetEventLine();
+    // A reconnection keeps the mark; the confirmation takes it away.
+    recorder.Post(CTopic(Item("GUI_Message", "FrontDisconnected")));
+    recorder.Post(CTopic(Item("GUI_Message", "TradeLoginSuccess")));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return bar.GetEventLine().find("交易服务器登录成功") != std::string::npos; }));
+    EXPECT_EQ(bar.GetTradeState(), "交易: 结算单未确认");
+    recorder.Post(CTopic(Item("GUI_DialogSettlementInfo", "ClickedConfirm")));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return bar.GetTradeState() == "交易: 在线"; }));
+
+    recorder.Send(Views::RefreshTopic("NewTradingDay"), CVxParam(CVxTypeDateTime("20240604", "00:00:00", 0)));
+    recorder.Post(CTopic(Item("GUI_Message", "FrontDisconnected")));
+    recorder.Post(CTopic(Item("GUI_Message", "TradeLoginSuccess")));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return bar.GetEventLine().find("新交易日 20240604") != std::string::npos; }))
+        << bar.GetEventLine();
+    recorder.Post(CTopic(Item("GUI_Message", "TradeLoginSuccess")));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return bar.GetEventLine().find("新交易日") == std::string::npos; }));
+}
+
 // The status bar stamps its lines in exchange (China) time, as its clocks, also on a
 // machine whose clock runs in another zone.
 TEST_F(AccountAndStatus, StatusBarLinesAreStampedInChinaTime) {

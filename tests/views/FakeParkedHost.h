@@ -83,6 +83,7 @@ public:
         order.Price.price.value = 0;
     }
     void SubmitServerOrder(const CVxStructOrder& order) override { submitted.push_back(order); }
+    bool IsTradingReady() override { return tradingReady; }
 
     // ---- order service
     void PrepareMakeOrder(CVxOrderActionPack& pack, const CVxStructOrder& row) override {
@@ -98,6 +99,7 @@ public:
         return !refusePacks;
     }
     void ReportError(const std::string& text) override { errors.push_back(text); }
+    void LogEvent(const std::string& text) override { events.push_back(text); }
 
     // ---- builders of the day's records
     CVxStructInstrument& AddInstrument(const std::string& id, const std::string& product, int exchange, double tick,
@@ -127,7 +129,9 @@ public:
     std::vector<CVxStructOrder> submitted;
     std::vector<SentPack> packs;
     std::vector<std::string> errors;
+    std::vector<std::string> events;
     std::string prepareError;
+    bool tradingReady = true;
     bool refusePacks = false;  // the order service refuses every pack (it says why itself)
     std::uint32_t nextGroup = 100;
 };

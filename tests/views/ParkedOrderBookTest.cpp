@@ -361,4 +361,47 @@ TEST_F(ParkedBook, RowMadeBeforeTheFirstQuoteWatchesTheQuoteRefreshed) {
     EXPECT_EQ(State(1), CVxEnumParkedStatus::SentFromPane);
 }
 
+// A stop whose price is met while the trading front is down waits, armed, and goes out
+// once trading is back, priced then; it still counts as unsent and is told in the log.
+TEST_F(ParkedBook, AConditionMetWhileTradingIsDownIsArmedAndGoesOutOnceTradingIsBack) {
+    Add(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
+    host.tradingReady = false;
+    Quote("rb2410", 3489);
+    EXPECT_TRUE(host.packs.empty()) << "sent while trading is down";
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::Armed);
+    EXPECT_EQ(host.Row(1)->GetParkedStateText(), "已触发待发");
+    EXPECT_FALSE(book.AllOrdersSent());
+    EXPECT_TRUE(CParkedOrderBook::FilterRow(CParkedOrderBook::kFilterCondition, *host.Row(1)));
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_NE(host.events[0].find("连接恢复后发出"), std::string::npos) << host.events[0];
+    Quote("rb2410", 3480);
+    book.SendArmed();  // still down
+    EXPECT_TRUE(host.packs.empty());
+
+    host.tradingReady = true;
+    book.SendArmed();
+    ASSERT_EQ(host.packs.size(), 1u);
+    EXPECT_EQ(host.packs[0].description, "发出条件单");
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::SentFromPane);
+    book.SendArmed();
+    Quote("rb2410", 3470);
+    EXPECT_EQ(host.packs.size(), 1u) << "sent twice";
+}
+
+// While another trading day is loaded nothing fires on the quotes coming in; local rows
+// stay, the old day's server conditional orders go.
+TEST_F(ParkedBook, WhileAnotherTradingDayLoadsNoRowFires) {
+    Add(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
+    host.rows.push_back(ServerOrder(2, "rb2410", CVxEnumOrderStatus::NotTouched));
+    book.OnNewTradingDay();
+    ASSERT_EQ(host.rows.size(), 1u);
+    EXPECT_EQ(host.rows[0].UniqueID.value, 1u);
+    Quote("rb2410", 3400);
+    EXPECT_TRUE(host.packs.empty());
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::NotSent);
+    book.OnDayLoaded();
+    Quote("rb2410", 3401);
+    EXPECT_EQ(host.packs.size(), 1u);
+}
+
 }  // namespace

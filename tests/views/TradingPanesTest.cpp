@@ -1,13 +1,14 @@
 // The trading panes off-screen, fed by the core's refresh topics: positions (order of new
 // rows, totals row, quick close that never opens, reverse, the stop-loss scan building
 // stop orders in the pane "预埋单"), working and all orders (rows, filters, cancels,
-// editors), parked and conditional orders (rows, the exchange road, filters, editors) and
-// trades with their statistics.
+// editors), parked and conditional orders (rows, the exchange road, filters, editors),
+// trades with their statistics, and the task view (rows, state filter, commands).
 #include "PaneFixture.h"
 #include "views/ViewOrderAlive.h"
 #include "views/ViewOrderAll.h"
 #include "views/ViewOrderParked.h"
 #include "views/ViewPosition.h"
+#include "views/ViewScriptInstance.h"
 #include "views/ViewTrade.h"
 
 using namespace PaneTest;
@@ -167,6 +168,19 @@ TEST_F(TradingPanes, StopLossScanBuildsStopOrdersInTheParkedPane) {
     }
     EXPECT_EQ(rows, (std::vector<std::string>{"条件单(本地) 　卖 当最新价≤3490时发出 4", "条件单(本地) 　卖 当买一价≥3520时发出 4"}));
     EXPECT_FALSE(parked.AllOrdersSent());
+
+    // Another trading day: its snapshot makes no stops either (those made stay), and once
+    // it is loaded the position's changes are followed again.
+    recorder.Send(Views::RefreshTopic("NewTradingDay"), CVxParam(CVxTypeDateTime("20241009", "00:00:00", 0)));
+    recorder.Refresh<CVxStructPosition>("Position", {&before});
+    Testing::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(parked.List().GetCount(), 2);
+    recorder.Send(Views::RefreshTopic("ALL_INITED"));
+    const CVxStructPosition added = Position("rb2410", 1, CVxEnumDirection::Buy, 2, 3600);
+    recorder.Refresh<CVxStructPosition>("Position", {&added});
+    ASSERT_TRUE(Testing::PumpUntil([&] {
+        return parked.List().GetCount() == 2 && parked.List().GetRowAt(0)->Volume.ToString() == "2";
+    })) << "the stops no longer follow the position";
 }
 
 TEST_F(TradingPanes, WorkingAndAllOrders) {
@@ -333,6 +347,51 @@ TEST_F(TradingPanes, ParkedOrdersWaitForTheirRoads) {
     EXPECT_EQ(list.GetCount(), 0);
 }
 
+// Another trading day empties the day's lists; they fill again with the new day's records,
+// whose numbers may repeat the old day's. The local orders stay.
+TEST_F(TradingPanes, ANewTradingDayEmptiesTheDaysListsAndKeepsLocalOrders) {
+    CViewTrade trades;
+    CViewOrderAll all;
+    CViewOrderAlive alive;
+    CViewPosition positions;
+    CViewOrderParked parked;
+    Show(trades);
+    Show(all);
+    Show(alive);
+    Show(positions);
+    Show(parked);
+    CVxStructTrade trade;
+    trade.InstrumentID = "rb2410";
+    trade.TradeID = "1";
+    trade.Volume = CVxTypeVolume(2);
+    const CVxStructOrder working = Order(0x4001, CVxEnumOrderKind::Ordinary, CVxEnumOrderStatus::NoTrade);
+    const CVxStructPosition held = Position("rb2410", 1, CVxEnumDirection::Buy, 2);
+    recorder.Refresh<CVxStructTrade>("Trade", {&trade});
+    recorder.Refresh<CVxStructOrder>("Order", {&working});
+    recorder.Refresh<CVxStructPosition>("Position", {&held});
+    CVxStructOrder local = Order(core->NewGroupOrderID().value, CVxEnumOrderKind::LocalCondition, 0);
+    local.ParkedStatus = CVxEnumParkedStatus::NotSent;
+    parked.AddOrder(local);
+    ASSERT_EQ(trades.TradeList().GetCount(), 1);
+    ASSERT_EQ(all.List().GetCount(), 1);
+    ASSERT_EQ(alive.List().GetCount(), 1);
+    ASSERT_EQ(positions.PositionList().GetCount(), 1);
+
+    recorder.Send(Views::RefreshTopic("NewTradingDay"), CVxParam(CVxTypeDateTime("20240604", "00:00:00", 0)));
+    EXPECT_EQ(trades.TradeList().GetCount(), 0);
+    EXPECT_EQ(trades.StatList().GetCount(), 0);
+    EXPECT_EQ(all.List().GetCount(), 0);
+    EXPECT_EQ(alive.List().GetCount(), 0);
+    EXPECT_EQ(positions.PositionList().GetCount(), 0);
+    EXPECT_EQ(parked.List().GetCount(), 1);
+
+    CVxStructTrade next = trade;  // the new day's first trade, numbered 1 again
+    next.Volume = CVxTypeVolume(1);
+    recorder.Refresh<CVxStructTrade>("Trade", {&next});
+    ASSERT_EQ(trades.TradeList().GetCount(), 1);
+    EXPECT_EQ(trades.TradeList().GetRowAt(0)->Volume.value, 1);
+}
+
 TEST_F(TradingPanes, TradesAndTheirStatistics) {
     UseAllColumns("ListCtrl成交记录", CConfig::GetInstance().m_TradeColumnInfo);
     CViewTrade pane;
@@ -364,3 +423,78 @@ TEST_F(TradingPanes, TradesAndTheirStatistics) {
 }
 
 }  // namespace
+
+// The task view: a task's row is replaced under its key, the state buttons filter the
+// rows, 取消 sends -6 to the selected tasks and 全消 to the tasks shown, and a double
+// click sends -8 to the task under the mouse.
+TEST_F(TradingPanes, TheTaskViewFiltersByStateAndCommandsTheTasks) {
+    CViewScriptInstance view("任务");
+    Show(view);
+    auto replace = [&](long id, int state, const std::string& name) {
+        recorder.Post(CTopic(Item("GUI_TASK", "Replace")),
+                      CVxParam(boost::make_tuple(std::string("APP_STRATEGY"), std::string("MakeOrderNormal"), name, id,
+                                                 CVxEnumTaskStatus(state), std::string("rb2410 分批买入"))));
+        Testing::Pump();
+    };
+    auto names = [&] {
+        std::vector<std::string> shown;
+        for (int i = 0; i < view.GetList().GetCount(); ++i) shown.push_back(view.GetList().GetRowAt(i)->Name);
+        return shown;
+    };
+    // The tasks that got a command, in order.
+    auto commanded = [&](int command) {
+        std::vector<int> ids;
+        for (const Got& g : recorder.got)
+            if (g.topic.items().count(Item("APP_STRATEGY", "MakeOrderNormal", command))) ids.push_back(g.topic.GetTID());
+        return ids;
+    };
+    recorder.Listen(CTopic(Item("APP_STRATEGY", "MakeOrderNormal", -6)));
+    recorder.Listen(CTopic(Item("APP_STRATEGY", "MakeOrderNormal", -8)));
+
+    replace(11, CVxEnumTaskStatus::Running, "一");
+    replace(12, CVxEnumTaskStatus::Paused, "二");
+    replace(13, CVxEnumTaskStatus::Finished, "三");
+    replace(12, CVxEnumTaskStatus::Running, "二");  // the same task, now running again
+    ASSERT_EQ(view.GetList().GetCount(), 3);
+    EXPECT_EQ(view.GetList().GetItemText(view.GetList().GetItems().Find(CInstance::Key("APP_STRATEGY", "MakeOrderNormal", 12)), 1),
+              "运行中");
+
+    const struct {
+        int button;
+        std::vector<std::string> shown;
+    } filters[] = {{1291, {"一", "二"}}, {1292, {}}, {1293, {"三"}}, {1290, {"一", "二", "三"}}};
+    for (const auto& f : filters) {
+        Testing::ClickCenter(view.GetDlgItem(f.button));
+        std::vector<std::string> shown = names();
+        std::sort(shown.begin(), shown.end());
+        std::vector<std::string> expected = f.shown;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected) << f.button;
+    }
+
+    Testing::ClickCenter(view.GetDlgItem(1291));  // 运行中
+    Testing::ClickCenter(view.GetDlgItem(3503));  // 全消: the running ones only
+    Testing::Pump();
+    std::vector<int> cancelled = commanded(-6);
+    std::sort(cancelled.begin(), cancelled.end());
+    EXPECT_EQ(cancelled, (std::vector<int>{11, 12}));
+
+    recorder.got.clear();
+    Testing::ClickCenter(view.GetDlgItem(1290));
+    const int finished = view.GetList().GetItems().Find(CInstance::Key("APP_STRATEGY", "MakeOrderNormal", 13));
+    ASSERT_GE(finished, 0);
+    view.GetList().SelectItem(finished, 0, 0);
+    Testing::ClickCenter(view.GetDlgItem(3502));  // 取消: the selected one
+    Testing::Pump();
+    EXPECT_EQ(commanded(-6), std::vector<int>{13});
+
+    RECT cell{};
+    view.GetList().GetCellRect(finished, 0, cell);
+    Testing::SendMouse(view.GetList().m_hWnd, WM_LBUTTONDOWN, cell.left + 5, (cell.top + cell.bottom) / 2, MK_LBUTTON);
+    Testing::SendMouse(view.GetList().m_hWnd, WM_LBUTTONUP, cell.left + 5, (cell.top + cell.bottom) / 2);
+    Testing::SendMouse(view.GetList().m_hWnd, WM_LBUTTONDBLCLK, cell.left + 5, (cell.top + cell.bottom) / 2, MK_LBUTTON);
+    Testing::SendMouse(view.GetList().m_hWnd, WM_LBUTTONUP, cell.left + 5, (cell.top + cell.bottom) / 2);
+    Testing::Pump();
+    Testing::Pump();
+    EXPECT_EQ(commanded(-8), std::vector<int>{13});
+}

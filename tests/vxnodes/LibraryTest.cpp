@@ -46,6 +46,7 @@ TEST(NodeLibrary, FiftyClassesInTheirRegistrationOrder) {
                                             "DATACENTER_All",
                                             "DATACENTER_SetInited",
                                             "DATACENTER_IsInited",
+                                            "DATACENTER_WasInited",
                                             "GUI_DialogLogin",
                                             "GUI_DialogTransferMoney",
                                             "GUI_DialogSettlementInfo",

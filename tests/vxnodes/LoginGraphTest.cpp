@@ -3,15 +3,19 @@
 // positions and confirms the day's statement; a wrong password fails with the broker's
 // text and a second try logs in; a second login on the same day sees the same positions
 // and money; fronts that drop are logged in again by the front-event graphs; the user
-// functions change passwords and query the account and statements.
+// functions change passwords and query the account and statements; the headless login
+// program prints the broker's own money.
 #include <boost/tuple/tuple.hpp>
 
+#include <cstdio>
 #include <set>
 
 #include "LibraryFixture.h"
 #include "api/ApiGateway.h"
 #include "datatype/VxOrder.h"
+#include "sim/Account.h"
 #include "sim/Broker.h"
+#include "sim/BrokerCore.h"
 #include "sim/ChinaTime.h"
 #include "tradeapi/ClientOptions.h"
 #include "vxnodes/NodesAPI.h"
@@ -77,13 +81,23 @@ protected:
                 texts.push_back(*got.param.get<std::string>());
         return texts;
     }
-    // Confirms the day's statement, which the graph shows after the login, as the dialog
-    // would; the login instance has ended meanwhile.
-    void ConfirmStatement() {
-        ASSERT_TRUE(Wait([&] { return Count("Show") == 2; })) << "statement and main frame shown";
-        EXPECT_TRUE(Wait([&] { return factory->FindInstance(loginId) == nullptr; }));
+    int Shown(const char* window) const {
+        int count = 0;
+        for (const auto& got : windows.got) count += got.topic.items().count(Item(window, "Show")) != 0;
+        return count;
+    }
+    // Answers the day's statement, which the graph shows after the login and before the
+    // trading screen, as the dialog would; the screen opens and the login instance ends.
+    void AnswerStatement(const char* button) {
+        ASSERT_TRUE(Wait([&] { return Shown("GUI_DialogSettlementInfo") == 1; })) << "no statement shown";
+        EXPECT_EQ(Shown("GUI_MainFrame"), 0) << "the trading screen opened before the statement was answered";
         Dispatcher::CDispatcherAgentWindow dialog("CDialogSettlementInfo");
-        dialog.Post(CTopic(Item("GUI_DialogSettlementInfo", "ClickedConfirm")));
+        dialog.Post(CTopic(Item("GUI_DialogSettlementInfo", button)));
+        EXPECT_TRUE(Wait([&] { return Shown("GUI_MainFrame") == 1; }));
+        EXPECT_TRUE(Wait([&] { return factory->FindInstance(loginId) == nullptr; }));
+    }
+    void ConfirmStatement() {
+        AnswerStatement("ClickedConfirm");
         EXPECT_TRUE(Wait([&] { return Count("OnRspSettlementInfoConfirm") == 1; }));
     }
     CVxStructOrder Order(CVxOrderUniqueID id, CVxEnumDirection direction, CVxEnumOffsetFlag offset, double price,
@@ -215,6 +229,78 @@ TEST_F(LoginGraph, DroppedFrontsLogInAgainOnceReconnected) {
     EXPECT_TRUE(Wait([&] { return factory->InstanceCount() == 1; }));  // the rate processor stays
 }
 
+// Refused, the statement leaves the trader at the trading screen told that orders wait
+// for it; the broker refuses them with its own text, and the next log-in shows the
+// statement again.
+TEST_F(LoginGraph, ARefusedStatementIsShownAgainAtTheNextLoginAndOrdersWaitForIt) {
+    windows.Listen(CTopic(Item("GUI_MESSAGEBOX", "ShowMsg", 2)));
+    ASSERT_TRUE(LogIn("123456"));
+    AnswerStatement("ClickedCancel");
+    std::string told;
+    for (const auto& got : windows.got)
+        if (const auto* m = got.param.get<CVxTypeMsg>()) told = m->text;
+    EXPECT_NE(told.find("结算单未确认"), std::string::npos) << told;
+    EXPECT_EQ(Count("OnRspSettlementInfoConfirm"), 0);
+
+    CThostApiGateway& gateway = *Core().GetGateway();
+    const CVxOrderUniqueID refused = Core().NewGroupOrderID();
+    gateway.ReqOrderInsertOrAction(CTopic(), Order(refused, CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, 3801, 1));
+    ASSERT_TRUE(Wait([&] { return Core().FindOrder(refused) && Core().FindOrder(refused)->IsFailed(); }));
+    EXPECT_EQ(Core().FindOrder(refused)->StatusMsg.text, "CTP:结算结果未确认");
+
+    // The fronts drop; the log-in after them shows the statement again.
+    windows.Listen(CTopic(Item("GUI_Message", "TradeLoginSuccess")));
+    windows.got.clear();
+    broker->DropTradeSessions();
+    ASSERT_TRUE(Wait([&] { return Shown("GUI_DialogSettlementInfo") == 1; }, 30));
+    EXPECT_EQ(Count("TradeLoginSuccess"), 0) << "on line before the statement was answered";
+    Dispatcher::CDispatcherAgentWindow dialog("CDialogSettlementInfo");
+    dialog.Post(CTopic(Item("GUI_DialogSettlementInfo", "ClickedConfirm")));
+    ASSERT_TRUE(Wait([&] { return Count("OnRspSettlementInfoConfirm") == 1 && Count("TradeLoginSuccess") == 1; }));
+    gateway.ReqOrderInsertOrAction(CTopic(), Order(Core().NewGroupOrderID(), CVxEnumDirection::Buy,
+                                                   CVxEnumOffsetFlag::Open, 3801, 1));
+    EXPECT_TRUE(Wait([&] { return Core().Trades().size() == 1; }));
+}
+
+// Counters change the trading day in the evening while the terminal stays logged in: the
+// re-login after the fronts come back loads the new day as a first log-in does, shows
+// the previous day's statement, and keeps nothing of the old day as today's.
+TEST_F(LoginGraph, ATradingDayRolledWhileLoggedInIsLoadedAgain) {
+    ASSERT_TRUE(LogIn("123456"));
+    ConfirmStatement();
+    CThostApiGateway& gateway = *Core().GetGateway();
+    gateway.ReqOrderInsertOrAction(CTopic(), Order(Core().NewGroupOrderID(), CVxEnumDirection::Buy,
+                                                   CVxEnumOffsetFlag::Open, 3801, 2));
+    ASSERT_TRUE(Wait([&] { return Core().Trades().size() == 1; }));
+    const std::string oldTradeID = Core().Trades().begin()->second.TradeID.ToString();
+    for (const char* event : {"TradeLoginSuccess", "FrontDisconnected"})
+        windows.Listen(CTopic(Item("GUI_Message", event)));
+    windows.got.clear();
+
+    broker->RollToNextDay();
+    ASSERT_TRUE(Wait([&] { return Shown("GUI_DialogSettlementInfo") == 1; }, 30)) << "no statement of the day before";
+    EXPECT_EQ(Core().GetTradingDay().Format("%Y%m%d"), "20240103");
+    EXPECT_TRUE(Core().IsAllInited());
+    EXPECT_TRUE(Core().Trades().empty()) << "the old day's trades are not today's";
+    const auto* statement = windows.got.back().param.get<CVxTypeSettlementInfo>();
+    ASSERT_NE(statement, nullptr);
+    EXPECT_NE(statement->find("20240102"), std::string::npos);
+    EXPECT_EQ(Count("TradeLoginSuccess"), 0);
+    Dispatcher::CDispatcherAgentWindow dialog("CDialogSettlementInfo");
+    dialog.Post(CTopic(Item("GUI_DialogSettlementInfo", "ClickedConfirm")));
+    ASSERT_TRUE(Wait([&] { return Count("TradeLoginSuccess") == 1; }));
+
+    const std::string picture = Picture();
+    EXPECT_NE(picture.find("rb2405 1 2 today 0"), std::string::npos) << picture;
+    EXPECT_NE(picture.find("commission 0"), std::string::npos) << picture;
+    // The new day numbers its trades from the start again: the same id is a new trade.
+    gateway.ReqOrderInsertOrAction(CTopic(), Order(Core().NewGroupOrderID(), CVxEnumDirection::Buy,
+                                                   CVxEnumOffsetFlag::Open, 3801, 1));
+    ASSERT_TRUE(Wait([&] { return Core().Trades().size() == 1; }));
+    EXPECT_EQ(Core().Trades().begin()->second.TradeID.ToString(), oldTradeID);
+    EXPECT_NE(Picture().find("rb2405 1 3 today 1"), std::string::npos) << Picture();
+}
+
 TEST_F(LoginGraph, ABrokersGeneralErrorEndsItsQueryAtOnceWithItsText) {
     ASSERT_TRUE(LogIn("123456"));
     ConfirmStatement();
@@ -317,4 +403,36 @@ TEST_F(LoginGraph, StatementQueriesWithTheBrokerGoneAreEachAnsweredOnceWithTheFa
     EXPECT_EQ(answered, std::set<long>(ids.begin(), ids.end()));  // each instance once
     EXPECT_EQ(Count("ShowMsg"), 0);                                 // and no message box
     for (long id : ids) EXPECT_EQ(factory->FindInstance(id), nullptr);
+}
+
+// vxlogin prints the account's money only once the rates it needs are in: the available
+// funds it shows are the broker's own, margin and commission of a position and of a
+// resting order included.
+TEST_F(LoginGraph, TheHeadlessLoginPrintsTheAvailableFundsTheBrokerHolds) {
+    ASSERT_TRUE(LogIn("123456"));
+    ConfirmStatement();
+    CVxOrderUniqueID id = Core().NewGroupOrderID();
+    CThostApiGateway& gateway = *Core().GetGateway();
+    gateway.ReqOrderInsertOrAction(CTopic(), Order(id, CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, 3801, 3));
+    ASSERT_TRUE(Wait([&] { return Core().Trades().size() == 1; }));
+    Core().NextOrderIDInGroup(id);
+    gateway.ReqOrderInsertOrAction(CTopic(), Order(id, CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, 3700, 2));
+    ASSERT_TRUE(Wait([&] { return Core().Orders().size() == 2; }));
+    double available = 0;
+    broker->Run([&](Sim::BrokerCore& core) {
+        Sim::Account* account = core.FindAccount("000001");
+        available = account->Funds(core.GetUniverse(), core.GetMarket()).available;
+    });
+    ASSERT_LT(available, 999000) << "the broker holds margin for the lots and the order";
+
+    const std::string command = std::string(VX_LOGIN_PROGRAM) + " --front " + broker->TradeFront() + " --md-front " +
+                                broker->MdFront() + " --timeout 60 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << out;
+    EXPECT_NE(out.find("available " + CVxTypeMoney(available).ToString() + ")\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("preliminary"), std::string::npos) << out;
 }

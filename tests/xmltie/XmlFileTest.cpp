@@ -55,6 +55,31 @@ TEST(XmlFile, GbkOnDiskUtf8InMemory) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The parser drops a text made only of blanks: such values must still come back from a
+// save, in a text image and in a file alike. (A carriage return in such a value comes
+// back from a file as a line feed, as every line end of a file does.)
+TEST(XmlFile, ValuesMadeOfBlanksComeBackAfterASave) {
+    TempDir dir;
+    const std::string values[] = {"\v", "\v\v\v", " ", "  ", "\t", "\f\v", " \n\t ", "\v a"};
+    for (const std::string& value : values) {
+        Record r;
+        r.text = value;
+        r.names = {value, "", value};
+        std::string image;
+        Utility::SaveTiesToString(r.Ties(), "root", image);
+        Record fromImage;
+        ASSERT_TRUE(Utility::LoadTiesFromString(image, fromImage.Ties())) << image;
+        EXPECT_EQ(fromImage.text, value) << image;
+        EXPECT_EQ(fromImage.names, r.names) << image;
+
+        ASSERT_TRUE(Utility::SaveTiesToFile("GB2312", r.Ties(), dir.File("blank.xml")));
+        Record fromFile;
+        ASSERT_TRUE(Utility::LoadTiesFromFile(dir.File("blank.xml"), fromFile.Ties()));
+        EXPECT_EQ(fromFile.text, value) << ReadBytes(dir.File("blank.xml"));
+        EXPECT_EQ(fromFile.names, r.names);
+    }
+}
+
 TEST(XmlFile, ReadsFilesAsTheirDeclarationSays) {
     TempDir dir;
     struct Case {

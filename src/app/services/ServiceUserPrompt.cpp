@@ -60,6 +60,8 @@ void ServiceUserPrompt::Subscribe() {
                                     }));
     CDispatcherAgent::Subscribe(CTopic(Item("GUI_REFRESHDATA", "ALL_INITED", service)),
                                 boost::function<void()>([this] { m_bDayLoaded = true; }));
+    CDispatcherAgent::Subscribe(CTopic(Item("GUI_REFRESHDATA", "NewTradingDay", service)),
+                                boost::function<void()>([this] { OnNewTradingDay(); }));
     CDispatcherAgent::Subscribe(CTopic(Item("GUI_Message", "TradeLoginSuccess")),
                                 boost::function<void()>([this] { OnFirstTradeLogin(); }), 1);
     CDispatcherAgent::Subscribe(CTopic(Item("GUI_Message", "TradeLoginSuccess")),
@@ -97,6 +99,17 @@ void ServiceUserPrompt::OnTrade(const CVxStructTrade* trade) {
                "成交通知", &m_pConfig->m_bPromptTrade);
     }
     PlayPromptSound(m_pConfig->m_bSoundTrade, 0);
+}
+
+void ServiceUserPrompt::OnNewTradingDay() {
+    // The new day is loaded as at a first log-in: what it publishes before it is loaded
+    // is its history, announced by nobody; the old day's records are done with.
+    m_bDayLoaded = false;
+    m_PlacedAnnounced.clear();
+    m_FailedAnnounced.clear();
+    m_CancelAnnounced.clear();
+    m_CancelFailedAnnounced.clear();
+    m_HistoryTrades.clear();
 }
 
 void ServiceUserPrompt::NoteHistory(const std::set<const CVxStructOrder*>& orders) {

@@ -67,6 +67,7 @@ private:
     void OnRefreshOrder(const std::set<const VxDataType::CVxStructOrder*>& orders);
     // Before the day is loaded: what the core publishes is the day so far.
     void NoteHistory(const std::set<const VxDataType::CVxStructOrder*>& orders);
+    void OnNewTradingDay();
     void OnFirstTradeLogin();
     void FrontDisconnected();
     void OnExchangeStatus(const VxDataType::CVxEnumInstrumentStatus& status);

@@ -277,14 +277,19 @@ void CMainFrame::SaveSettings(const CSettingsChangeFlags* flags) {
     GetWindowRect(&rc);
     if (rc.Width() < kMinTrackWidth || rc.Height() < kMinTrackHeight) return;
     m_Config.m_bMaximized = ::Platform::IsZoomed(m_hWnd) ? 1 : 0;
-    if (m_Config.m_bMaximized) {
+    // The normal size shows only in the normal state. A locked screen keeps the frame out
+    // of sight (the session may end while locked): its normal size stays as last kept.
+    const bool readSize = !m_Config.m_bMaximized || !m_ScreenLock.IsLocked();
+    if (m_Config.m_bMaximized && readSize) {
         ShowMainWindow(SW_SHOWNORMAL);
         GetWindowRect(&rc);
     }
-    m_Config.m_MainFrameWidth = rc.Width();
-    m_Config.m_MainFrameHeight = rc.Height();
+    if (readSize) {
+        m_Config.m_MainFrameWidth = rc.Width();
+        m_Config.m_MainFrameHeight = rc.Height();
+    }
     if (m_Manager.m_pSplitLayout) m_Manager.m_pSplitLayout->StoreLayout(m_Config.m_SplitterLayout);
-    if (m_Config.m_bMaximized) ShowMainWindow(SW_SHOWMAXIMIZED);
+    if (m_Config.m_bMaximized && readSize) ShowMainWindow(SW_SHOWMAXIMIZED);
 }
 
 void CMainFrame::OnLoginSuccess(const VxDataType::CVxStructInvestor& investor) {
@@ -314,9 +319,13 @@ LRESULT CMainFrame::OnClose() {
     if (IsWindowVisible() || m_bTrayInstalled) {
         if (MessageBox(m_hWnd, text, caption, style) != IDOK) return 0;
     }
+    CloseWithoutAsking();
+    return 0;
+}
+
+void CMainFrame::CloseWithoutAsking() {
     if (m_bFirstShown) SaveSettings(nullptr);
     DestroyWindow();
-    return 0;
 }
 
 void CMainFrame::OnShowWindow(bool shown) {

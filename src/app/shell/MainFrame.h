@@ -49,6 +49,9 @@ public:
     void OnLoginSuccess(const VxDataType::CVxStructInvestor& investor);
     bool SelectCustomGroup(const std::string& group);
     void LockScreen();
+    // The end of the exit once it is agreed (also when the desktop ends the session):
+    // keeps the layout in the settings and destroys the window, which ends the loop.
+    void CloseWithoutAsking();
 
     // Ctrl+L in any window of the program (IsProgramWindow) locks it; Alt with a menu's
     // access key, or F10, opens that menu (the first) of the command bar.

@@ -3,6 +3,7 @@
 
 #include "api/UrlOpener.h"
 #include "app/shell/DesktopIdentity.h"
+#include "app/shell/DesktopSessionEnd.h"
 #include "app/shell/GeneralInputDlg.h"
 #include "dialogs/data/TextTools.h"
 #include "platform/AtomicFile.h"
@@ -30,6 +31,7 @@ void PrepareTerminalProcess() {
     Api::SetUrlOpener(OpenUrlThroughPrivatePage);
     GeneralInputDlg::InstallOneTimePasswordPrompt();
     Skin::RegisterCustomControlClasses();
+    AppShell::InstallDesktopSessionEnd();
     // The settings load here; they name the language of Qt's own dialogs.
     AppShell::PrepareDesktop(CConfig::GetInstance());
 }

@@ -13,6 +13,7 @@
 #include "app/services/UiSoundPlayer.h"
 #include "app/services/VxPopupMenuManager.h"
 #include "app/shell/DialogConnecting.h"
+#include "app/shell/ExitSaveFailures.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/NodeEditPlugin.h"
 #include "app/shell/PaneCreators.h"
@@ -227,10 +228,13 @@ void CVxManager::Shutdown() {
     m_pPromptService = nullptr;
     delete m_pOrderService;
     m_pOrderService = nullptr;
-    m_Config.Save();
+    std::vector<std::string> failedSaves;
+    m_Config.Save(&failedSaves);
     if (m_pCore) {
-        if (!m_pCore->SaveCache(m_Config.GetUserFilePath("datas.xml")))
+        if (!m_pCore->SaveCache(m_Config.GetUserFilePath("datas.xml"))) {
             LogLine(VxLog::LevelError, "合约及费率缓存 datas.xml 保存失败");
+            failedSaves.push_back("合约及费率缓存 datas.xml 保存失败");
+        }
         // The core goes while windows can still be destroyed, not as a static at exit.
         CVxCore::Shutdown();
         m_pCore = nullptr;
@@ -243,4 +247,5 @@ void CVxManager::Shutdown() {
         m_bLoopRegistered = false;
     }
     if (g_pManager == this) g_pManager = nullptr;
+    AppShell::ShowExitSaveFailures(failedSaves);
 }

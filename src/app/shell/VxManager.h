@@ -6,7 +6,8 @@
 // the main frame hidden) and the services (prompt service, order service). Its loop notes the last user activity for the lock screen and routes
 // keystrokes to the keyboard order service. ApplySettings and SaveSettings carry
 // settings to every window and back. The shutdown deletes everything in order, saves the
-// settings and the core's instrument and rate cache, and shuts the core down.
+// settings and the core's instrument and rate cache (a save that fails is shown to the
+// trader once the windows are gone), and shuts the core down.
 #pragma once
 
 #include <functional>

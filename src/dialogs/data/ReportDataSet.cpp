@@ -28,12 +28,29 @@ int AddLots(int a, int b) {
 
 double ValueOrZero(double value) { return IsValidNumber(value) ? value : 0.0; }
 
+// Money in whole fen: totals are made of the figures as shown, never of their fractions.
+long long Fen(double yuan) {
+    if (!IsValidNumber(yuan)) return 0;
+    const double capped = std::fmax(-1e16, std::fmin(1e16, yuan));
+    return std::llround(capped * 100);
+}
+
+double Yuan(long long fen) { return static_cast<double>(fen) / 100.0; }
+
+CVxTypeMoney MoneyOfFen(long long fen) { return CVxTypeMoney(Yuan(fen)); }
+
+// The profit of `volume` lots of a side from price `from` to price `to`, to the fen.
+long long ProfitFen(const CVxEnumDirection& side, double from, double to, double volume, double multiple) {
+    const double move = side.code == CVxEnumDirection::Buy ? to - from : from - to;
+    return Fen(move * ValueOrZero(volume) * multiple);
+}
+
 }  // namespace
 
 TradeStatGroup& TradeStatGroup::operator+=(const TradeStatGroup& other) {
     volume = AddLots(volume, other.volume);
     count += other.count;
-    profit += other.profit;
+    profit = Yuan(Fen(profit) + Fen(other.profit));
     return *this;
 }
 
@@ -61,20 +78,38 @@ void ReportDataSet::Reset() { *this = ReportDataSet(); }
 void ReportDataSet::AddCurrentDay(const Account& account, const std::vector<Detail>& details,
                                   const std::vector<CloseDetail>& closedLots) {
     m_bCurrentDay = true;
-    m_Accounts[account.DateTime.Day()] = account;
-    for (const Detail& d : details) m_Positions[d.GetKey()] = d;
+    const std::int64_t day = account.DateTime.Day();
+    m_Accounts[day] = account;
+    for (const Detail& d : details) {
+        m_Positions[d.GetKey()] = d;
+        NotePreSettlement(day, d.OpenDateTime, d.InstrumentID, d.PreSettlementPrice);
+    }
     m_Stat.Frozen = CVxTypeMoney(account.FrozenMargin.value + account.FrozenCommission.value,
                                  account.FrozenMargin.decimals, account.FrozenMargin.grouping);
-    for (const CloseDetail& lot : closedLots) m_Closed[KeyOf(lot)] = lot;
+    for (const CloseDetail& lot : closedLots) {
+        m_Closed[KeyOf(lot)] = lot;
+        NotePreSettlement(day, lot.OpenDate, lot.InstrumentID, lot.PreSettlementPrice);
+    }
+}
+
+void ReportDataSet::NotePreSettlement(std::int64_t day, const CVxTypeDateTime& opened, const CVxTypeInstrumentID& id,
+                                      const CVxTypePrice& price) {
+    // Only a lot opened before the day is reckoned from the settlement before it.
+    if (opened.Day() < day && IsValidNumber(price.value) && !IsZeroNumber(price.value))
+        m_PreSettlement[day][id.ToString()] = price.value;
 }
 
 void ReportDataSet::MergeStatement(const SettlementTextParser& parser) {
-    if (parser.HasAccount()) m_Accounts[parser.Account().DateTime.Day()] = parser.Account();
-    if (parser.HasClosedLots()) {
-        for (const CloseDetail& lot : parser.ClosedLots()) m_Closed[KeyOf(lot)] = lot;
-    }
-    if (m_bCurrentDay || !parser.HasAccount()) return;
     const std::int64_t day = parser.Account().DateTime.Day();
+    if (parser.HasAccount()) m_Accounts[day] = parser.Account();
+    if (parser.HasClosedLots()) {
+        for (const CloseDetail& lot : parser.ClosedLots()) {
+            m_Closed[KeyOf(lot)] = lot;
+            NotePreSettlement(day, lot.OpenDate, lot.InstrumentID, lot.PreSettlementPrice);
+        }
+    }
+    for (const Detail& d : parser.Positions()) NotePreSettlement(day, d.OpenDateTime, d.InstrumentID, d.PreSettlementPrice);
+    if (m_bCurrentDay || !parser.HasAccount()) return;
     if (m_bStatementPositions && day < m_PositionsDay) return;
     m_bStatementPositions = true;
     m_PositionsDay = day;
@@ -83,11 +118,72 @@ void ReportDataSet::MergeStatement(const SettlementTextParser& parser) {
 }
 
 void ReportDataSet::Compute(const MultipleLookup& multipleOf) {
-    ComputeBalances(multipleOf);
+    ComputeLotProfits(multipleOf);
+    ComputeBalances();
+    ComputeCurve();
     ComputeInstrumentStats();
 }
 
-void ReportDataSet::ComputeBalances(const MultipleLookup& multipleOf) {
+void ReportDataSet::ComputeLotProfits(const MultipleLookup& multipleOf) {
+    // Without an account the lots keep the profits they came with.
+    if (m_Accounts.empty()) return;
+    auto multiple = [&](const CVxTypeInstrumentID& id, double& value) {
+        return multipleOf && multipleOf(id, value);
+    };
+    // The period starts with its first day; a lot opened before it was held into the
+    // period and had made by then what the settlement price before that day gives.
+    const std::int64_t firstDay = m_Accounts.begin()->first;
+    static const std::map<std::string, double> kNone;
+    const auto day = m_PreSettlement.find(firstDay);
+    const std::map<std::string, double>& preSettlement = day == m_PreSettlement.end() ? kNone : day->second;
+    long long startFen = 0;
+    m_UnvaluedStartLots = 0;
+    auto heldIntoPeriod = [&](const CVxTypeInstrumentID& id, const CVxEnumDirection& side, const CVxTypeDateTime& opened,
+                              double openPrice, double volume) {
+        if (opened.Day() >= firstDay || IsZeroNumber(ValueOrZero(volume))) return;
+        const auto price = preSettlement.find(id.ToString());
+        double size = 0;
+        if (price == preSettlement.end() || !IsValidNumber(openPrice) || !multiple(id, size)) {
+            ++m_UnvaluedStartLots;
+            return;
+        }
+        startFen += ProfitFen(side, openPrice, price->second, volume, size);
+    };
+
+    long long closeFen = 0;
+    m_Stat.ClosedVolume = CVxTypeVolume(0);
+    for (auto& [key, lot] : m_Closed) {
+        double size = 0;
+        const bool priced = IsValidNumber(lot.TradePrice.value) && IsValidNumber(lot.OpenPrice.value);
+        if (IsZeroNumber(lot.CloseProfitByTrade.value) && priced && multiple(lot.InstrumentID, size))
+            lot.CloseProfitByTrade = MoneyOfFen(ProfitFen(lot.Direction, lot.OpenPrice.value, lot.TradePrice.value,
+                                                          lot.Volume.value, size));
+        closeFen += Fen(lot.CloseProfitByTrade.value);
+        m_Stat.ClosedVolume.value += ValueOrZero(lot.Volume.value);
+        heldIntoPeriod(lot.InstrumentID, lot.Direction, lot.OpenDate, lot.OpenPrice.value, lot.Volume.value);
+    }
+    m_Stat.CloseProfit = MoneyOfFen(closeFen);
+
+    long long floatFen = 0;
+    for (auto& [key, d] : m_Positions) {
+        if (IsZeroNumber(ValueOrZero(d.Volume.value))) continue;
+        double size = 0;
+        // A statement without the floating profit: from the price the row shows.
+        if (!IsValidNumber(d.FloatProfit.value)) {
+            const bool priced = IsValidNumber(d.LastPrice.value) && IsValidNumber(d.OpenPrice.value);
+            d.FloatProfit = priced && multiple(d.InstrumentID, size)
+                                ? MoneyOfFen(ProfitFen(d.Direction, d.OpenPrice.value, d.LastPrice.value,
+                                                       d.Volume.value, size))
+                                : CVxTypeMoney();
+        }
+        floatFen += Fen(d.FloatProfit.value);
+        heldIntoPeriod(d.InstrumentID, d.Direction, d.OpenDateTime, d.OpenPrice.value, d.Volume.value);
+    }
+    m_Stat.FloatProfit = MoneyOfFen(floatFen);
+    m_Stat.StartFloatProfit = MoneyOfFen(startFen);
+}
+
+void ReportDataSet::ComputeBalances() {
     if (m_Accounts.empty()) return;
     const Account& first = m_Accounts.begin()->second;
     const Account& last = m_Accounts.rbegin()->second;
@@ -95,37 +191,32 @@ void ReportDataSet::ComputeBalances(const MultipleLookup& multipleOf) {
     m_FirstDate = first.DateTime.Format("%Y%m%d");
     m_Stat.EndBalance = last.GetDynamicEquity();
     m_Stat.UseMargin = last.GetMargin();
-    m_Stat.FloatProfit = last.PositionProfit;
     m_Stat.Available = last.GetAvailable();
     m_LastDate = last.DateTime.Format("%Y%m%d");
 
-    m_Stat.CashInOut = CVxTypeMoney();
-    m_Stat.Commission = CVxTypeMoney();
-    m_Stat.TotalProfit = CVxTypeMoney();
+    long long cash = 0, commission = 0, total = 0;
     for (const auto& [day, account] : m_Accounts) {
-        m_Stat.CashInOut.value += account.Deposit.value - account.Withdraw.value;
-        m_Stat.Commission.value += account.GetCommission().value;
-        m_Stat.TotalProfit.value += account.CloseProfit.value;
-        m_Stat.TotalProfit.value += account.PositionProfit.value;
+        cash += Fen(account.Deposit.value) - Fen(account.Withdraw.value);
+        commission += Fen(account.GetCommission().value);
+        total += Fen(account.CloseProfit.value) + Fen(account.PositionProfit.value);
     }
+    m_Stat.CashInOut = MoneyOfFen(cash);
+    m_Stat.Commission = MoneyOfFen(commission);
+    m_Stat.TotalProfit = MoneyOfFen(total);
+    m_Stat.Others = m_Stat.EndBalance;
+    m_Stat.Others.value = Yuan(Fen(m_Stat.EndBalance.value) - (Fen(m_Stat.StartBalance.value) - commission + total + cash));
+}
 
-    m_Stat.CloseProfit = CVxTypeMoney();
-    m_Stat.ClosedVolume = CVxTypeVolume(0);
-    for (auto& [key, lot] : m_Closed) {
-        double multiple = 0;
-        const bool priced = IsValidNumber(lot.TradePrice.value) && IsValidNumber(lot.OpenPrice.value);
-        if (IsZeroNumber(lot.CloseProfitByTrade.value) && priced && multipleOf && multipleOf(lot.InstrumentID, multiple)) {
-            const double move = lot.Direction.code == CVxEnumDirection::Buy ? lot.TradePrice.value - lot.OpenPrice.value
-                                                                            : lot.OpenPrice.value - lot.TradePrice.value;
-            lot.CloseProfitByTrade = CVxTypeMoney(move * ValueOrZero(lot.Volume.value) * multiple);
-        }
-        m_Stat.CloseProfit.value += lot.CloseProfitByTrade.value;
-        m_Stat.ClosedVolume.value += ValueOrZero(lot.Volume.value);
-    }
+void ReportDataSet::ComputeCurve() {
+    if (m_Accounts.empty()) return;
+    // The curve starts where the first day started trading: its previous balance with the
+    // money moved that day (an account opened with a deposit starts at the deposit).
+    const Account& first = m_Accounts.begin()->second;
+    m_CurveValues.assign(1, Yuan(Fen(first.PreBalance.value) + Fen(first.Deposit.value) - Fen(first.Withdraw.value)));
+    for (const auto& [day, account] : m_Accounts) m_CurveValues.push_back(account.GetDynamicEquity().value);
 
-    m_EquityMin = m_EquityMax = m_Stat.StartBalance.value;
-    for (const auto& [day, account] : m_Accounts) {
-        const double equity = account.GetDynamicEquity().value;
+    m_EquityMin = m_EquityMax = m_CurveValues.front();
+    for (double equity : m_CurveValues) {
         if (equity < m_EquityMin) m_EquityMin = equity;
         if (equity > m_EquityMax) m_EquityMax = equity;
     }
@@ -134,13 +225,10 @@ void ReportDataSet::ComputeBalances(const MultipleLookup& multipleOf) {
     const double range = m_EquityMax - m_EquityMin;
     const double n = static_cast<double>(m_Accounts.size());
     char point[96];
-    std::snprintf(point, sizeof point, "%.2f,%.2f ", 10.0, (m_EquityMax - m_Stat.StartBalance.value) / range * 80 + 10);
-    m_Curve = point;
-    int i = 0;
-    for (const auto& [day, account] : m_Accounts) {
-        ++i;
-        std::snprintf(point, sizeof point, "%.2f,%.2f ", i / n * 100 + 10,
-                      (m_EquityMax - account.GetDynamicEquity().value) / range * 80 + 10);
+    m_Curve.clear();
+    for (std::size_t i = 0; i < m_CurveValues.size(); ++i) {
+        std::snprintf(point, sizeof point, "%.2f,%.2f ", static_cast<double>(i) / n * 100 + 10,
+                      (m_EquityMax - m_CurveValues[i]) / range * 80 + 10);
         m_Curve += point;
     }
 }
@@ -155,7 +243,7 @@ void ReportDataSet::ComputeInstrumentStats() {
         if (!group) continue;
         group->volume = AddLots(group->volume, WholeLots(lot.Volume.value));
         group->count += 1;
-        group->profit += std::trunc(p);
+        group->profit = Yuan(Fen(group->profit) + Fen(p));
     }
 }
 

@@ -2,6 +2,13 @@
 // it: the accounts of the days (from statements and, for the current trading day, from
 // the trading core), the lots closed in the period, the lots held at its end, the
 // balances, the equity curve and the results per instrument and side.
+//
+// Money is added up in whole fen, so that every total is the sum of the figures shown.
+// The lots' profits are measured from their open prices (closed lots to the close price,
+// lots held to the price their row shows); the account's total profit is marked to
+// market day by day. The two differ by what the lots held at the start of the period had
+// already made by then (valued at the settlement price before the period), so that
+//     TotalProfit = CloseProfit + FloatProfit - StartFloatProfit.
 #pragma once
 
 #include <cstdint>
@@ -24,14 +31,19 @@ struct ReportStatistics {
     VxDataType::CVxTypeMoney Commission;
     VxDataType::CVxTypeMoney CashInOut;
     VxDataType::CVxTypeMoney Available;
-    VxDataType::CVxTypeMoney CloseProfit;
-    VxDataType::CVxTypeMoney FloatProfit;
+    VxDataType::CVxTypeMoney CloseProfit;  // the closed lots', from their open prices
+    VxDataType::CVxTypeMoney FloatProfit;  // the lots held at the end, from their open prices
     VxDataType::CVxTypeVolume ClosedVolume{0};
     VxDataType::CVxTypeMoney TotalProfit;
+    // What the lots held at the start of the period had made by then, from their open
+    // prices to the settlement price before the period.
+    VxDataType::CVxTypeMoney StartFloatProfit;
+    // What the end balance holds beyond the start, commission, profit and money moved.
+    VxDataType::CVxTypeMoney Others;
 };
 
-// One group of closed lots: whole lots, lots counted, profit with each lot's fraction
-// dropped; per trade and per lot 0 when nothing was counted.
+// One group of closed lots: whole lots, lots counted, profit to the fen; per trade and
+// per lot 0 when nothing was counted.
 struct TradeStatGroup {
     int volume = 0;
     int count = 0;
@@ -64,8 +76,9 @@ public:
 
     // Empties everything and zeroes the figures.
     void Reset();
-    // The current trading day from the trading core: its account, its open lots, its
-    // frozen money and the lots it closed. From then on statements never set the lots held.
+    // The current trading day from the trading core: its account, its open lots (valued at
+    // their last price), its frozen money and the lots it closed. From then on statements
+    // never set the lots held.
     void AddCurrentDay(const Account& account, const std::vector<Detail>& details,
                        const std::vector<CloseDetail>& closedLots);
     // One parsed statement. The lots held at the end come from the latest-dated statement
@@ -73,8 +86,9 @@ public:
     // without a statement (a holiday) changes nothing.
     void MergeStatement(const SettlementTextParser& parser);
 
-    // Balances, curve and closed-lot profits, then the results per instrument. A lot
-    // without its close profit by trade is valued with the instrument's contract size.
+    // Balances, curve and lot profits, then the results per instrument. A closed lot
+    // without its close profit by trade, and a lot held without its floating profit, are
+    // valued with the instrument's contract size.
     void Compute(const MultipleLookup& multipleOf);
 
     const std::map<std::int64_t, Account>& Accounts() const { return m_Accounts; }
@@ -82,7 +96,12 @@ public:
     const std::map<Detail::Key, Detail>& Positions() const { return m_Positions; }
     const std::map<std::string, TradeStatEntry>& InstrumentStats() const { return m_InstrumentStats; }
     const ReportStatistics& Statistics() const { return m_Stat; }
+    // The lots held are the core's, valued at their last price, rather than a statement's
+    // at the settlement price.
     bool IncludesCurrentDay() const { return m_bCurrentDay; }
+    // Lots held at the start of the period whose value then is unknown (no settlement
+    // price before the period or no contract size): StartFloatProfit leaves them out.
+    int UnvaluedStartLots() const { return m_UnvaluedStartLots; }
 
     // Derived when the report is written.
     int TradeCount() const { return static_cast<int>(m_Closed.size()); }
@@ -95,10 +114,19 @@ public:
     double EquityMin() const { return m_EquityMin; }
     double EquityMax() const { return m_EquityMax; }
     const std::string& CurveText() const { return m_Curve; }
+    // The curve's equities: the first day's start (its previous balance with the money it
+    // moved), then each day's end.
+    const std::vector<double>& CurveValues() const { return m_CurveValues; }
 
 private:
-    void ComputeBalances(const MultipleLookup& multipleOf);
+    void ComputeBalances();
+    void ComputeLotProfits(const MultipleLookup& multipleOf);
+    void ComputeCurve();
     void ComputeInstrumentStats();
+    // The previous settlement prices of the instruments on a day, as its statement (or
+    // the core) gives them for the lots opened before it.
+    void NotePreSettlement(std::int64_t day, const VxDataType::CVxTypeDateTime& opened,
+                           const VxDataType::CVxTypeInstrumentID& id, const VxDataType::CVxTypePrice& price);
 
     std::map<std::int64_t, Account> m_Accounts;  // by China calendar day
     std::map<CloseKey, CloseDetail> m_Closed;
@@ -108,6 +136,9 @@ private:
     bool m_bCurrentDay = false;
     bool m_bStatementPositions = false;
     std::int64_t m_PositionsDay = 0;
+    std::map<std::int64_t, std::map<std::string, double>> m_PreSettlement;
+    int m_UnvaluedStartLots = 0;
     std::string m_FirstDate, m_LastDate, m_Curve;
+    std::vector<double> m_CurveValues;
     double m_EquityMin = 0, m_EquityMax = 0;
 };

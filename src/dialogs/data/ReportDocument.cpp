@@ -62,18 +62,11 @@ std::vector<ShownDetail> CompletedDetails(const ReportDataSet& data, const Repor
     std::vector<ShownDetail> details;
     for (const auto& [key, detail] : data.Positions()) {
         if (IsZeroNumber(detail.Volume.value)) continue;
-        details.push_back({detail, CVxTypePrice()});
+        // The price the lot's floating profit was measured at.
+        details.push_back({detail, detail.LastPrice});
         if (context.completeDetail) context.completeDetail(details.back().detail, details.back().current);
     }
     return details;
-}
-
-// Others: what the end balance holds beyond start, commission, profit and money moved.
-CVxTypeMoney Others(const ReportStatistics& s) {
-    CVxTypeMoney others = s.EndBalance;
-    others.value = s.EndBalance.value -
-                   (s.StartBalance.value - s.Commission.value + s.TotalProfit.value + s.CashInOut.value);
-    return others;
 }
 
 // ---- XML ----
@@ -114,7 +107,11 @@ void XmlAccount(std::string& out, const ReportDataSet& data) {
         Element("Commission", s.Commission.ToString()),
         Element("CashInOut", s.CashInOut.ToString()),
         Element("TotalProfit", s.TotalProfit.ToString()),
-        Element("Others", Others(s).ToString()),
+        // The total profit's parts: TotalProfit = CloseProfit + FloatProfit - StartFloatProfit.
+        Element("CloseProfit", s.CloseProfit.ToString()),
+        Element("FloatProfit", s.FloatProfit.ToString()),
+        Element("StartFloatProfit", s.StartFloatProfit.ToString()),
+        Element("Others", s.Others.ToString()),
         Element("EndBalance", s.EndBalance.ToString()),
         Element("UseMargin", s.UseMargin.ToString()),
         Element("Frozen", s.Frozen.ToString()),
@@ -177,18 +174,22 @@ void XmlPositions(std::string& out, const ReportDataSet& data, const std::vector
     out += Element("UseMargin", data.Statistics().UseMargin.ToString());
     out += kBreak;
     out += kB;
+    // The lots held at the end of a statement's day are valued at its settlement price, the
+    // current day's at their last price: the price's name stands where the close date of a
+    // closed lot does.
+    const char* priceName = data.IncludesCurrentDay() ? "最新价" : "结算价";
     for (const ShownDetail& shown : details) {
         const CVxStructPositionDetail& d = shown.detail;
         const bool buy = d.Direction.code == CVxEnumDirection::Buy;
         const bool sell = d.Direction.code == CVxEnumDirection::Sell;
         XmlPosition(out, {"<Position>", Element("Exchange", d.ExchangeID.ToString()),
                           Element("InstrumentID", d.InstrumentID.ToString()), Element("Volume", d.Volume.ToString()),
-                          Element("OpenDateTime", SlashDate(d.OpenDateTime)), Element("CloseDateTime", "结算价"),
+                          Element("OpenDateTime", SlashDate(d.OpenDateTime)), Element("CloseDateTime", priceName),
                           Element("OpenBuyPrice", buy ? d.OpenPrice.ToString() : " "),
                           Element("OpenSellPrice", sell ? d.OpenPrice.ToString() : " "),
                           Element("CloseBuyPrice", sell ? shown.current.ToString() : " "),
                           Element("CloseSellPrice", buy ? shown.current.ToString() : " "),
-                          Element("FloatProfit", d.PositionProfit.ToString()), Element("UseMargin", d.Margin.ToString()),
+                          Element("FloatProfit", d.FloatProfit.ToString()), Element("UseMargin", d.Margin.ToString()),
                           Element("Hedge", d.HedgeFlag.ToString()), "</Position>"});
     }
     out += "</ActivePositions>";

@@ -28,8 +28,10 @@ struct ReportContext {
     std::vector<ReportMissingDay> missingDays;  // in date order; none: not written
     // Exchange and price decimals of a closed lot from its instrument.
     std::function<void(VxDataType::CVxStructCloseDetail&)> completeLot;
-    // Exchange and price decimals of an open lot, and its current price (the last price,
-    // or the previous settlement price when the instrument has not traded today).
+    // Exchange and price decimals of an open lot and of the price it is valued at, which
+    // comes in as the lot's own (the settlement price of a statement's lot, the last price
+    // of the current day's); a lot without one gets the current price (the last price, or
+    // the previous settlement price when the instrument has not traded today).
     std::function<void(VxDataType::CVxStructPositionDetail&, VxDataType::CVxTypePrice& current)> completeDetail;
 };
 

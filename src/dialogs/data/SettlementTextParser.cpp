@@ -41,8 +41,9 @@ const char kFullWidthColon[] = "：";
 const char kDateLabel[] = "日期";
 
 // The titles the rows are read by.
-const char* const kKnownTitles[] = {"交易所", "合约", "品种", "交割期", "开仓日期", "平仓日期", "投保", "买卖",
-                                    "持仓量", "手数", "开仓价", "昨结算", "成交价", "盯市盈亏", "保证金", "平仓盈亏"};
+const char* const kKnownTitles[] = {"交易所",   "合约",   "品种",     "交割期",   "开仓日期", "平仓日期",
+                                    "投保",     "买卖",   "持仓量",   "手数",     "开仓价",   "昨结算",
+                                    "结算价",   "成交价", "浮动盈亏", "盯市盈亏", "保证金",   "平仓盈亏"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -348,9 +349,11 @@ std::string SettlementTextParser::NextTradeId() { return std::to_string(++m_Coun
 
 void SettlementTextParser::ReadPositionRow(const std::vector<std::string>& cells) {
     if (cells.size() != m_PositionTitles.size()) return;
-    if (!FiguresReadable(m_PositionTitles, cells, "持仓量", {"开仓价", "盯市盈亏", "保证金"})) return;
+    if (!FiguresReadable(m_PositionTitles, cells, "持仓量", {"开仓价", "昨结算", "结算价", "浮动盈亏", "盯市盈亏", "保证金"}))
+        return;
     const int counter = m_Counter;
     CVxStructPositionDetail detail;
+    detail.FloatProfit.value = kNoValue;  // a statement without the column leaves it unknown
     for (std::size_t i = 0; i < cells.size(); ++i) {
         detail.TradeID = CVxTypeTradeID(NextTradeId());
         const std::string& title = m_PositionTitles[i];
@@ -364,6 +367,10 @@ void SettlementTextParser::ReadPositionRow(const std::vector<std::string>& cells
         else if (SameTitle(title, "买卖")) detail.Direction = cell == "买" ? CVxEnumDirection::Buy : CVxEnumDirection::Sell;
         else if (SameTitle(title, "持仓量")) detail.Volume.value = DialogText::ReadAmount(cell);
         else if (SameTitle(title, "开仓价")) detail.OpenPrice.value = DialogText::ReadAmount(cell);
+        else if (SameTitle(title, "昨结算") && !cell.empty())
+            detail.PreSettlementPrice.value = DialogText::ReadAmount(cell);
+        else if (SameTitle(title, "结算价") && !cell.empty()) detail.LastPrice.value = DialogText::ReadAmount(cell);
+        else if (SameTitle(title, "浮动盈亏") && !cell.empty()) detail.FloatProfit.value = DialogText::ReadAmount(cell);
         else if (SameTitle(title, "盯市盈亏")) detail.PositionProfit.value = DialogText::ReadAmount(cell);
         else if (SameTitle(title, "保证金")) detail.Margin.value = DialogText::ReadAmount(cell);
     }

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLocale>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSlider>
@@ -29,6 +30,7 @@
 #include <map>
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/DateTyping.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/UiPrivate.h"
 
@@ -728,6 +730,7 @@ public:
     }
     QCheckBox* check = nullptr;
     QDateTimeEdit* edit;
+    DateTyping* typing = nullptr;  // date fields: a whole date typed
     bool quiet = false;
     bool None() const { return check && !check->isChecked(); }
 };
@@ -796,10 +799,12 @@ LRESULT DateProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(shown().size());
     case DTM_GETSYSTEMTIME:
+        if (p->typing) p->typing->Finish();  // the date being typed is the one read
         if (p->None()) return GDT_NONE;
         if (l) *reinterpret_cast<SYSTEMTIME*>(l) = ToSystemTime(e->dateTime());
         return GDT_VALID;
     case DTM_SETSYSTEMTIME: {
+        if (p->typing) p->typing->Drop();  // the date set replaces one being typed
         if (w == static_cast<WPARAM>(GDT_NONE)) {
             if (!p->check) return FALSE;
             quietly([&] { p->check->setChecked(false); });
@@ -842,7 +847,14 @@ QWidget* MakeDate(WindowData& d, QWidget* parent) {
     e->setDisplayFormat(ToQ(GetLocaleInfo(timeOnly ? LOCALE_STIMEFORMAT : LOCALE_SSHORTDATE)));
     e->setCalendarPopup(!timeOnly && !(d.style & DTS_UPDOWN));
     e->setFocusPolicy(Qt::StrongFocus);
-    if (e->calendarPopup() && e->calendarWidget()) e->calendarWidget()->window()->installEventFilter(new PopupWatcher(p));
+    if (!timeOnly) p->typing = new DateTyping(e);
+    if (e->calendarPopup() && e->calendarWidget()) {
+        // The calendar speaks Chinese, and its weeks begin on Monday as the exchanges' do.
+        QCalendarWidget* calendar = e->calendarWidget();
+        calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+        calendar->setFirstDayOfWeek(Qt::Monday);
+        calendar->window()->installEventFilter(new PopupWatcher(p));
+    }
     QObject::connect(e, &QDateTimeEdit::dateTimeChanged, p, [p](const QDateTime&) { DateChanged(p); });
     if (p->check) QObject::connect(p->check, &QCheckBox::toggled, p, [p](bool) { DateChanged(p); });
     return p;

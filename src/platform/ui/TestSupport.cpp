@@ -4,6 +4,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,8 +19,10 @@
 #include <QRegion>
 #include <QScreen>
 #include <QTextBlock>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
@@ -462,6 +466,97 @@ bool ChooseComboItem(HWND combo, const std::string& utf8Text) {
     QApplication::sendEvent(viewport, &release);
     ProcessPendingEvents();
     return true;
+}
+
+namespace {
+
+// A left click at a point of a widget, as a person gives it.
+void ClickWidget(QWidget* widget, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    ProcessPendingEvents();
+}
+
+// The open calendar of a date field, opened with a click on its drop-down button.
+QCalendarWidget* OpenCalendar(HWND picker) {
+    WindowData* d = Data(picker);
+    QDateTimeEdit* edit = d && d->client ? d->client->findChild<QDateTimeEdit*>() : nullptr;
+    if (!edit || !edit->calendarPopup()) return nullptr;
+    QCalendarWidget* calendar = edit->calendarWidget();
+    if (!calendar->isVisible()) {
+        RECT rc;
+        GetClientRect(picker, &rc);
+        Click(picker, rc.right - 6, rc.bottom / 2);
+        ProcessPendingEvents();
+    }
+    return calendar->isVisible() ? calendar : nullptr;
+}
+
+QTableView* DayTable(QCalendarWidget* calendar) {
+    return calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+}
+
+QToolButton* NavigationButton(QCalendarWidget* calendar, const char* name) {
+    return calendar->findChild<QToolButton*>(QLatin1String(name));
+}
+
+}  // namespace
+
+std::vector<std::string> CalendarTexts(HWND picker) {
+    std::vector<std::string> texts;
+    QCalendarWidget* calendar = OpenCalendar(picker);
+    QTableView* table = calendar ? DayTable(calendar) : nullptr;
+    if (!table) return texts;
+    for (const char* name : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"})
+        if (QToolButton* button = NavigationButton(calendar, name)) texts.push_back(FromQ(button->text()));
+    // The first row holds the names of the days of the week.
+    const QAbstractItemModel* model = table->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (table->isColumnHidden(column)) continue;
+        const QString name = model->index(0, column).data(Qt::DisplayRole).toString();
+        if (!name.isEmpty()) texts.push_back(FromQ(name));
+    }
+    return texts;
+}
+
+bool ChooseCalendarDay(HWND picker, int year, int month, int day) {
+    QCalendarWidget* calendar = OpenCalendar(picker);
+    QTableView* table = calendar ? DayTable(calendar) : nullptr;
+    if (!table || !QDate(year, month, day).isValid()) return false;
+    const int wanted = year * 12 + month;
+    for (int steps = 0; steps < 1200; ++steps) {
+        const int shown = calendar->yearShown() * 12 + calendar->monthShown();
+        if (shown == wanted) break;
+        QToolButton* arrow = NavigationButton(calendar, shown < wanted ? "qt_calendar_nextmonth" : "qt_calendar_prevmonth");
+        if (!arrow) return false;
+        ClickWidget(arrow, arrow->rect().center());
+    }
+    if (calendar->yearShown() * 12 + calendar->monthShown() != wanted) return false;
+    // The rows below the names hold six weeks: days of the month before in the first
+    // week and of the month after in the last two are passed over.
+    const QAbstractItemModel* model = table->model();
+    for (int row = 1; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = model->index(row, column);
+            if (cell.data(Qt::DisplayRole).toString() != QString::number(day)) continue;
+            if ((row == 1 && day > 7) || (row >= 5 && day < 15)) continue;
+            ClickWidget(table->viewport(), table->visualRect(cell).center());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SaveCalendarImage(HWND picker, const std::string& pngPath) {
+    QCalendarWidget* calendar = OpenCalendar(picker);
+    return calendar && calendar->window()->grab().save(ToQ(pngPath), "PNG");
 }
 
 bool ScrollBarAction(HWND hwnd, int bar, int code, int pos) { return TriggerScrollBar(hwnd, bar, code, pos); }

@@ -73,6 +73,16 @@ bool FindHtmlLink(HWND view, const std::string& href, POINT* point);
 // in it; false when the window is no combo box or holds no such item.
 bool ChooseComboItem(HWND combo, const std::string& utf8Text);
 
+// The calendar a date field drops down, opened with a click on the field's drop-down
+// button when it is not open. CalendarTexts: what it shows, the month and the year of
+// its title, then the names of the days of the week from left to right (empty when no
+// calendar opens). ChooseCalendarDay: clicks the month arrows until the day's month is
+// shown, then clicks the day; false when it cannot. SaveCalendarImage: the open
+// calendar's picture as PNG.
+std::vector<std::string> CalendarTexts(HWND picker);
+bool ChooseCalendarDay(HWND picker, int year, int month, int day);
+bool SaveCalendarImage(HWND picker, const std::string& pngPath);
+
 // Works a scroll bar of a window (SB_VERT, SB_HORZ) or a scroll-bar control (SB_CTL) as
 // the mouse would: code SB_LINEUP/DOWN, SB_PAGEUP/DOWN, SB_TOP/BOTTOM, or SB_THUMBTRACK
 // (dragging the thumb to pos and letting go). False when the window has no such bar.

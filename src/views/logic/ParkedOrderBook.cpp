@@ -9,6 +9,7 @@ using namespace VxDataType;
 namespace {
 
 bool IsWaiting(const CVxStructOrder& row) { return row.ParkedStatus == CVxEnumParkedStatus::NotSent; }
+bool IsArmed(const CVxStructOrder& row) { return row.ParkedStatus == CVxEnumParkedStatus::Armed; }
 
 bool IsTriggeredServerOrder(const CVxStructOrder& row) {
     return row.OrderKind == CVxEnumOrderKind::ServerCondition && row.OrderStatus == CVxEnumOrderStatus::Touched;
@@ -26,7 +27,7 @@ void CParkedOrderBook::AddOrder(const CVxStructOrder& order) {
 
 bool CParkedOrderBook::AllOrdersSent() const {
     for (int i = 0; i < m_Host.GetRowCount(); ++i) {
-        if (IsWaiting(m_Host.GetRow(i))) return false;
+        if (IsWaiting(m_Host.GetRow(i)) || IsArmed(m_Host.GetRow(i))) return false;
     }
     return true;
 }
@@ -55,7 +56,7 @@ void CParkedOrderBook::RemoveOrders(const std::vector<CVxStructOrder>& rows) {
 
 void CParkedOrderBook::SendNow(const std::vector<CVxStructOrder>& rows) {
     for (const CVxStructOrder& row : rows) {
-        if (IsWaiting(row)) SendOrder(row, false);
+        if (IsWaiting(row) || IsArmed(row)) SendOrder(row, false);
     }
 }
 
@@ -96,6 +97,22 @@ void CParkedOrderBook::OnRefreshOrder(const std::vector<const CVxStructOrder*>& 
     }
 }
 
+void CParkedOrderBook::OnNewTradingDay() {
+    m_bDayLoading = true;
+    m_CancelsBeforeRows.clear();
+    std::vector<CVxOrderUniqueID> old;
+    for (int i = 0; i < m_Host.GetRowCount(); ++i) {
+        const CVxStructOrder& row = m_Host.GetRow(i);
+        if (row.OrderKind == CVxEnumOrderKind::ServerCondition) old.push_back(row.UniqueID);
+    }
+    for (const CVxOrderUniqueID& id : old) m_Host.DeleteRow(id);
+}
+
+void CParkedOrderBook::OnDayLoaded() {
+    m_bDayLoading = false;
+    SendArmed();
+}
+
 bool CParkedOrderBook::FilterRow(int filterId, const CVxStructOrder& row) {
     const int kind = row.OrderKind.code;
     switch (filterId) {
@@ -103,7 +120,7 @@ bool CParkedOrderBook::FilterRow(int filterId, const CVxStructOrder& row) {
             return IsWaiting(row) && (kind == CVxEnumOrderKind::Parked || kind == CVxEnumOrderKind::ParkedOther ||
                                       kind == CVxEnumOrderKind::ParkedCancel);
         case kFilterCondition:
-            return (IsWaiting(row) && kind == CVxEnumOrderKind::LocalCondition) ||
+            return ((IsWaiting(row) || IsArmed(row)) && kind == CVxEnumOrderKind::LocalCondition) ||
                    (kind == CVxEnumOrderKind::ServerCondition && row.OrderStatus == CVxEnumOrderStatus::NotTouched);
         case kFilterSent:
             return row.ParkedStatus == CVxEnumParkedStatus::SentFromPane || IsTriggeredServerOrder(row);

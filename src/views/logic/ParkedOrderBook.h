@@ -55,8 +55,18 @@ public:
     // row waited for discards the row, and the trader is told.
     void OnRefreshOrder(const std::vector<const VxDataType::CVxStructOrder*>& orders);
     // The quote road: waiting local conditional orders of each refreshed instrument are
-    // sent when their condition holds, or have their stop trigger trailed otherwise.
+    // sent when their condition holds, or have their stop trigger trailed otherwise. One
+    // whose condition holds while trading is down is armed (已触发待发) and goes out,
+    // priced from the quotes then, once trading is back (SendArmed). Nothing is tested
+    // while another trading day is being loaded: its quotes are not yet the day's.
     void OnRefreshQuote(const std::set<const VxDataType::CVxStructQuote*>& quotes);
+    // Trading is back, or the day is loaded: the armed rows go out.
+    void SendArmed();
+    // Another trading day is being loaded (the core published "NewTradingDay"): the rows of
+    // the old day's server conditional orders leave, local rows stay and wait for the new
+    // day's quotes, which OnDayLoaded ("ALL_INITED") lets through again.
+    void OnNewTradingDay();
+    void OnDayLoaded();
     // The exchange road: continuous trading ('2') or auction ordering ('3') sends every
     // waiting parked order of kind 2 of that exchange.
     void OnExchangeStatus(int exchange, const VxDataType::CVxEnumInstrumentStatus& status);
@@ -80,6 +90,9 @@ public:
     static bool IsRefusedServerOrder(const VxDataType::CVxStructOrder& order);
 
 private:
+    // Whether sending the row cancels the working closing orders of its instrument first.
+    bool CancelsFirst(const VxDataType::CVxStructOrder& row, const VxDataType::CVxStructQuote* quote) const;
+    void Arm(const VxDataType::CVxStructOrder& row);
     // Moves the trigger of a waiting stop row toward the market (never back).
     void TrailStop(const VxDataType::CVxStructOrder& row, const VxDataType::CVxStructQuote& quote);
     const VxDataType::CVxStructInstrument* InstrumentOf(const VxDataType::CVxStructQuote& quote) const;
@@ -92,4 +105,5 @@ private:
     const CConfig& m_Config;
     // Working orders being cancelled before a sent row's inserts: the row's id by theirs.
     std::map<VxDataType::CVxOrderUniqueID, VxDataType::CVxOrderUniqueID> m_CancelsBeforeRows;
+    bool m_bDayLoading = false;
 };

@@ -40,6 +40,8 @@ public:
     // Hands a server conditional order to the core: "CreateOrder", then "ReqOrderAction"
     // (insert) when an order came back.
     virtual void SubmitServerOrder(const VxDataType::CVxStructOrder& order) = 0;
+    // Orders can go out now: the trading front is logged in and the day is loaded.
+    virtual bool IsTradingReady() = 0;
 
     // ---- the order service
 
@@ -54,4 +56,6 @@ public:
 
     // Tells the user (message box titled "错误") and the log that something failed.
     virtual void ReportError(const std::string& text) = 0;
+    // Tells the log (the event log and the status bar) what happened to a row.
+    virtual void LogEvent(const std::string& text) = 0;
 };

@@ -128,7 +128,32 @@ void CParkedOrderBook::OnExchangeStatus(int exchange, const CVxEnumInstrumentSta
     }
 }
 
+bool CParkedOrderBook::CancelsFirst(const CVxStructOrder& row, const CVxStructQuote* quote) const {
+    CVxStructAutoStopLoss setting;
+    return m_Config.m_bCancelOrderBeforeStopLoss && row.Offset != CVxEnumOffsetFlag::Open &&
+           FindRowStopSetting(row, quote, setting);
+}
+
+void CParkedOrderBook::Arm(const CVxStructOrder& row) {
+    CVxStructOrder armed = row;
+    armed.ParkedStatus = CVxEnumParkedStatus::Armed;
+    m_Host.UpsertRow(armed);
+    m_Host.LogEvent(row.GetKindText() + " " + row.InstrumentID.ToString() + " " + row.GetConditionText() +
+                    ": 条件已满足, 交易服务器连接中断, 连接恢复后发出");
+}
+
+void CParkedOrderBook::SendArmed() {
+    if (m_bDayLoading || !m_Host.IsTradingReady()) return;
+    std::vector<CVxStructOrder> armed;
+    for (int i = 0; i < m_Host.GetRowCount(); ++i) {
+        const CVxStructOrder& row = m_Host.GetRow(i);
+        if (row.ParkedStatus == CVxEnumParkedStatus::Armed) armed.push_back(row);
+    }
+    for (const CVxStructOrder& row : armed) SendOrder(row, CancelsFirst(row, row.Quote));
+}
+
 void CParkedOrderBook::OnRefreshQuote(const std::set<const CVxStructQuote*>& quotes) {
+    if (m_bDayLoading) return;
     for (const CVxStructQuote* quote : quotes) {
         if (!quote) continue;
         for (int i = 0; i < m_Host.GetRowCount(); ++i) {
@@ -145,10 +170,11 @@ void CParkedOrderBook::OnRefreshQuote(const std::set<const CVxStructQuote*>& quo
                 TrailStop(row, *quote);
                 continue;
             }
-            CVxStructAutoStopLoss setting;
-            const bool cancelFirst = m_Config.m_bCancelOrderBeforeStopLoss && row.Offset != CVxEnumOffsetFlag::Open &&
-                                     FindRowStopSetting(row, quote, setting);
-            SendOrder(row, cancelFirst);
+            if (!m_Host.IsTradingReady()) {
+                Arm(row);
+                continue;
+            }
+            SendOrder(row, CancelsFirst(row, quote));
         }
     }
 }

@@ -19,8 +19,15 @@ public:
 
     explicit CStopLossQueue(const CConfig& config) : m_Config(config) {}
 
-    // The core published "ALL_INITED": queuing may start (for good).
+    // The core published "ALL_INITED": queuing may start.
     void SetAllInited() { m_bAllInited = true; }
+    // Another trading day is being loaded: nothing is queued until it is, as before the
+    // first log-in (the stop orders made so far stay).
+    void NewTradingDay() {
+        m_bAllInited = false;
+        m_Positions.clear();
+        m_Lots.clear();
+    }
     bool IsAllInited() const { return m_bAllInited; }
 
     // A refreshed position, given its list row before the refresh (null when it has

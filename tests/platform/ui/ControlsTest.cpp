@@ -466,6 +466,76 @@ TEST_F(Controls, ProgressTrackbarAndDateTimeKeepTheirValues) {
     EXPECT_TRUE(parent.notifyCodes.empty());
 }
 
+// A date typed whole into a date field takes, with or without separators; a text that
+// is no date gives the shown one back; the date being typed is the one read.
+TEST_F(Controls, ADateTypedWholeIntoTheFieldTakes) {
+    const struct {
+        const char* typed;
+        UINT end;  // the key that ends the typing; 0: the date is read while typed
+        int year, month, day;
+    } cases[] = {
+        {"20261216", 0, 2026, 12, 16},   {"2026/12/16", 0, 2026, 12, 16}, {"2026-1-5", VK_RETURN, 2026, 1, 5},
+        {"2026.1.5", 0, 2026, 1, 5},     {"2026/1/5", VK_TAB, 2026, 1, 5}, {"20261345", 0, 2024, 3, 31},
+        {"2026/2/30", VK_RETURN, 2024, 3, 31}, {"2026", 0, 2024, 3, 31}, {"2026/1/5", VK_ESCAPE, 2024, 3, 31},
+    };
+    int id = 900;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CDateTimePickerCtrl date;
+        ASSERT_TRUE(date.Create(parent, CRect(10, 10, 200, 34), "", WS_VISIBLE | WS_TABSTOP, 0, ++id));
+        SYSTEMTIME st{};
+        st.wYear = 2024, st.wMonth = 3, st.wDay = 31;
+        date.SetSystemTime(GDT_VALID, &st);
+        Testing::Click(date, 20, 10);  // the cursor lands in the year
+        Testing::TypeText(date, c.typed);
+        if (c.end) Testing::PressKey(date, c.end);
+        SYSTEMTIME back{};
+        EXPECT_EQ(date.GetSystemTime(&back), GDT_VALID);
+        EXPECT_EQ(std::vector<int>({back.wYear, back.wMonth, back.wDay}), std::vector<int>({c.year, c.month, c.day}));
+        EXPECT_EQ(date.GetWindowText(), std::to_string(c.year) + "/" + std::to_string(c.month) + "/" +
+                                            std::to_string(c.day));
+        date.DestroyWindow();
+    }
+
+    // Backspace takes a digit back; the date taken is reported to the parent.
+    CDateTimePickerCtrl date;
+    ASSERT_TRUE(date.Create(parent, CRect(10, 10, 200, 34), "", WS_VISIBLE | WS_TABSTOP, 0, 950));
+    Testing::Click(date, 20, 10);
+    parent.notifyCodes.clear();
+    Testing::TypeText(date, "2026121");
+    EXPECT_EQ(date.GetWindowText(), "2026121");  // shown as typed
+    Testing::PressKey(date, VK_BACK);
+    Testing::TypeText(date, "15");
+    EXPECT_EQ(date.GetWindowText(), "2026/12/15");
+    EXPECT_EQ(std::count(parent.notifyCodes.begin(), parent.notifyCodes.end(), DTN_DATETIMECHANGE), 1);
+
+    // A date set while one is typed replaces it; the next digit begins a new one.
+    Testing::TypeText(date, "2027");
+    SYSTEMTIME set{};
+    set.wYear = 2025, set.wMonth = 6, set.wDay = 30;
+    date.SetSystemTime(GDT_VALID, &set);
+    EXPECT_EQ(date.GetWindowText(), "2025/6/30");
+    Testing::TypeText(date, "20250701");
+    EXPECT_EQ(date.GetWindowText(), "2025/7/1");
+}
+
+// The calendar a date field drops down is in Chinese and its weeks begin on Monday; a
+// day clicked in it is the field's date.
+TEST_F(Controls, TheDateFieldsCalendarIsChineseFromMonday) {
+    CDateTimePickerCtrl date;
+    ASSERT_TRUE(date.Create(parent, CRect(10, 10, 200, 34), "", WS_VISIBLE | WS_TABSTOP, 0, 960));
+    SYSTEMTIME st{};
+    st.wYear = 2026, st.wMonth = 12, st.wDay = 14;
+    date.SetSystemTime(GDT_VALID, &st);
+    EXPECT_EQ(Testing::CalendarTexts(date),
+              (std::vector<std::string>{"十二月", "2026", "周一", "周二", "周三", "周四", "周五", "周六", "周日"}));
+    ASSERT_TRUE(Testing::ChooseCalendarDay(date, 2027, 1, 8));
+    SYSTEMTIME back{};
+    EXPECT_EQ(date.GetSystemTime(&back), GDT_VALID);
+    EXPECT_EQ(std::vector<int>({back.wYear, back.wMonth, back.wDay}), std::vector<int>({2027, 1, 8}));
+    EXPECT_EQ(date.GetWindowText(), "2027/1/8");
+}
+
 // An item of a narrow drop-down list is chosen with the mouse.
 TEST_F(Controls, ANarrowDropDownListsItemIsChosenWithTheMouse) {
     CComboBox combo;

@@ -1,0 +1,147 @@
+// A broker's day of many orders kept in a data folder: what the day holds in memory per
+// order (each a market order traded at once: its three order returns and its trade), and
+// how long a broker restarted on that day takes to read it back. Memory is counted as the
+// heap in use and as resident memory. The orders go straight
+// to the broker's trading engine, spread over a hundred investors, half of them opening
+// a lot and half closing it.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/BrokerCore.h"
+#include "sim/SimLog.h"
+#include "sim/TradingEngine.h"
+#include "tradeapi/TradeApiCodes.h"
+
+using namespace TradeApi;
+
+namespace {
+
+// A client that is sent nothing the benchmark reads.
+class NullPeer final : public Sim::Peer {
+public:
+    NullPeer() : Peer(1) {}
+    void Send(std::string_view) override {}
+    void BeginAnswer(bool) override {}
+    void EndAnswer() override {}
+    std::size_t QueriesInFlight() const override { return 0; }
+    void SetLoggedIn(bool) override {}
+    std::string Address() const override { return "127.0.0.1"; }
+    void Close(const std::string&) override {}
+    bool Closed() const override { return false; }
+    std::string Describe() const override { return "benchmark"; }
+};
+
+constexpr int kInvestors = 100;
+
+Sim::SimConfig DayConfig() {
+    Sim::SimConfig c = Sim::DefaultConfig();
+    c.investors.clear();
+    for (int i = 1; i <= kInvestors; ++i) {
+        Sim::InvestorConfig inv;
+        inv.id = "B" + std::to_string(i);
+        inv.password = inv.fundPassword = "p";
+        inv.initialDeposit = 1e10;
+        c.investors.push_back(inv);
+    }
+    return c;
+}
+
+Sim::CoreOptions DayOptions(const std::string& folder) {
+    Sim::CoreOptions o;
+    o.dataDir = folder;
+    o.tradingDay = "20240102";
+    return o;
+}
+
+std::unique_ptr<Sim::BrokerCore> OpenCore(const std::string& folder) {
+    auto core = std::make_unique<Sim::BrokerCore>(DayConfig(), DayOptions(folder),
+                                                  Sim::SimClock::Manual(Sim::FromChina(2024, 1, 2, 10, 0, 0)));
+    std::string error;
+    if (!core->Open(error)) return nullptr;
+    return core;
+}
+
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// The process's resident memory in bytes.
+std::size_t Resident() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+void BM_ADayOfOrdersInMemoryAndRestart(benchmark::State& state) {
+    Sim::SetLogSink([](const std::string&) {});
+    const long orders = state.range(0);
+    const std::string folder = "/tmp/vxbench_day_" + std::to_string(::getpid());
+    for (auto _ : state) {
+        std::filesystem::remove_all(folder);
+        double perOrder = 0, residentPerOrder = 0, restart = 0;
+        {
+            auto core = OpenCore(folder);
+            if (!core) {
+                state.SkipWithError("the broker did not open its data folder");
+                break;
+            }
+            core->SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
+            NullPeer peer;
+            std::vector<Sim::SessionRef> sessions(kInvestors);
+            for (int i = 0; i < kInvestors; ++i) {
+                sessions[i].frontId = 1;
+                sessions[i].sessionId = i + 1;
+                sessions[i].userId = "B" + std::to_string(i + 1);
+            }
+            CThostFtdcInputOrderField in{};
+            std::snprintf(in.BrokerID, sizeof in.BrokerID, "9999");
+            std::snprintf(in.InstrumentID, sizeof in.InstrumentID, "rb2405");
+            in.OrderPriceType = OrderPriceType::AnyPrice;
+            in.TimeCondition = TimeCondition::IOC;
+            in.VolumeCondition = VolumeCondition::Any;
+            in.CombHedgeFlag[0] = HedgeFlag::Speculation;
+            in.VolumeTotalOriginal = 1;
+            in.MinVolume = 1;
+            in.ContingentCondition = ContingentCondition::Immediately;
+            in.ForceCloseReason = ForceCloseReason::NotForceClose;
+            malloc_trim(0);
+            const std::size_t before = HeapInUse(), residentBefore = Resident();
+            for (long n = 0; n < orders; ++n) {
+                int who = static_cast<int>(n % kInvestors);
+                long round = n / kInvestors;
+                Sim::Account* account = core->FindAccount(sessions[who].userId);
+                bool open = round % 2 == 0;
+                in.Direction = open ? Direction::Buy : Direction::Sell;
+                in.CombOffsetFlag[0] = open ? OffsetFlag::Open : OffsetFlag::CloseToday;
+                std::snprintf(in.InvestorID, sizeof in.InvestorID, "%s", sessions[who].userId.c_str());
+                std::snprintf(in.OrderRef, sizeof in.OrderRef, "%d", static_cast<int>(round + 1));
+                core->Engine().Insert(*account, peer, sessions[who], in, static_cast<int>(round + 1));
+            }
+            perOrder = static_cast<double>(HeapInUse() - before) / static_cast<double>(orders);
+            residentPerOrder = static_cast<double>(Resident() - residentBefore) / static_cast<double>(orders);
+            core->Close();
+        }
+        auto start = std::chrono::steady_clock::now();
+        auto again = OpenCore(folder);
+        restart = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!again || again->FindAccount("B1")->Orders().size() != static_cast<std::size_t>(orders / kInvestors))
+            state.SkipWithError("the restarted broker did not find the day's orders");
+        state.counters["bytes/order"] = perOrder;
+        state.counters["resident bytes/order"] = residentPerOrder;
+        state.counters["restart s"] = restart;
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ADayOfOrdersInMemoryAndRestart)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

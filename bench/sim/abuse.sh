@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The abuse drivers: one vxsimbroker with a data folder, then bench_sim_abuse's attacks on
+# its trading front, one after another, each printing its figures (and, for the password
+# guesses, what they added to the broker's log):
+#   wrong passwords of one investor from one address, then from ever other addresses;
+#   guesses after floods of unknown names; 500 connections of one address that never log
+#   in before a real login; refusals on a full disk after a day of 11,400 orders.
+#
+#   bench/sim/abuse.sh [BUILD_DIR] [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build}; seconds=${2:-10}
+work=$(mktemp -d)
+trap 'kill "$broker" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+
+{
+  echo '<?xml version="1.0" encoding="UTF-8"?>'
+  echo '<SimBroker BrokerID="9999">'
+  for i in 1 2 3 4 5; do echo "  <Investor ID=\"S$i\" Password=\"p\" InitialDeposit=\"10000000000\"/>"; done
+  echo '</SimBroker>'
+} > "$work/abuse.xml"
+
+# Two free ports (nothing answers on them).
+while :; do
+  port=$(( 42000 + RANDOM % 10000 ))
+  ! (: > "/dev/tcp/127.0.0.1/$port") 2>/dev/null && ! (: > "/dev/tcp/127.0.0.1/$(( port + 1 ))") 2>/dev/null && break
+done
+# A journal past the file size limit fails its write (as on a full disk) instead of
+# stopping the broker.
+(trap '' XFSZ; exec "$build/bin/vxsimbroker" --config "$work/abuse.xml" --data "$work/data" --trading-day 20240102 \
+  --trade-port "$port" --md-port $(( port + 1 ))) 2> "$work/broker.log" > /dev/null &
+broker=$!
+for _ in $(seq 1 100); do grep -q "trading front tcp" "$work/broker.log" 2>/dev/null && break; sleep 0.1; done
+grep -q "trading front tcp" "$work/broker.log" || { cat "$work/broker.log"; exit 1; }
+
+abuse() { "$build/bench/sim/bench_sim_abuse" "$@" --port "$port"; }
+# Runs an attack and says what it added to the broker's log. Each attack has an investor
+# of its own.
+logged() {
+  local lines bytes
+  lines=$(wc -l < "$work/broker.log"); bytes=$(wc -c < "$work/broker.log")
+  abuse "$@"
+  echo "  broker log: $(( $(wc -l < "$work/broker.log") - lines )) lines, $(( $(wc -c < "$work/broker.log") - bytes )) bytes"
+}
+
+logged guess --investor S1 --seconds "$seconds"
+logged guess --investor S2 --seconds "$seconds" --rotate
+logged flood --investor S3 --seconds "$seconds"
+abuse slots --investor S4 --password p --count 500
+abuse full-disk --investor S5 --password p --pid "$broker" --journal "$work/data/9999/S5/20240102.journal"

@@ -1,0 +1,123 @@
+// Replaying kept days.
+#include "sim/DayReader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "tradeapi/Wire.h"
+
+namespace Sim {
+
+using namespace TradeApi;
+using Wire::DecodedFrame;
+using Wire::Msg;
+
+namespace {
+
+int NumberOf(std::string_view text) {
+    int n = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9' && n < 100000000) n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// Raises the number kept for the exchange to `n`.
+void Raise(std::map<std::string, int, std::less<>>& numbers, std::string_view exchange, int n) {
+    auto it = numbers.find(exchange);
+    if (it == numbers.end())
+        numbers.emplace(std::string(exchange), n);
+    else
+        it->second = std::max(it->second, n);
+}
+
+// Applies one frame of the journal, found at `offset` of the file, to the account's day.
+void Apply(Account& account, std::string_view frame, std::uint64_t offset, const Universe& universe,
+           const Market& market, DayCounters& counters) {
+    DecodedFrame f;
+    std::size_t length = 0;
+    std::string why;
+    if (Wire::ParseFrame(reinterpret_cast<const unsigned char*>(frame.data()), frame.size(), f, length, why) !=
+        Wire::ParseResult::Frame)
+        return;
+    switch (f.msg) {
+    case Msg::RtnOrder: {
+        CThostFtdcOrderField o{};
+        if (!f.Field(o)) break;
+        account.ApplyOrder(o, universe, market);
+        account.Flow().AddWritten(frame, offset);
+        counters.Note(o.ExchangeID, o.OrderSysID, "", o.OrderLocalID, o.BrokerOrderSeq);
+        break;
+    }
+    case Msg::RtnTrade: {
+        CThostFtdcTradeField t{};
+        if (!f.Field(t)) break;
+        account.ApplyTrade(t, universe, market);
+        account.Flow().AddWritten(frame, offset);
+        counters.Note(t.ExchangeID, "", t.TradeID, "", 0);
+        break;
+    }
+    case Msg::ErrRtnOrderInsert:
+    case Msg::ErrRtnOrderAction:
+    case Msg::RtnErrorConditionalOrder:
+        account.Flow().AddWritten(frame, offset);
+        break;
+    case Msg::RspQryTransferSerial: {
+        CThostFtdcTransferSerialField t{};
+        if (f.Field(t)) account.ApplyTransfer(t);
+        break;
+    }
+    case Msg::RspSettlementInfoConfirm: {
+        CThostFtdcSettlementInfoConfirmField c{};
+        if (f.Field(c)) account.ApplyConfirmation(c);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ReadDay(AccountStore& store, const std::string& broker, const std::string& day, bool recover,
+             const Universe& universe, const Market& market, DayRead& read) {
+    Account& account = *read.account;
+    double preBalance = 0;
+    std::vector<Detail> details;
+    if (!store.LoadStart(broker, account.Id(), day, preBalance, details, account.bankBalances, read.error)) {
+        read.error = "the start of " + day + " for investor " + account.Id() + " cannot be read: " + read.error;
+        return;
+    }
+    account.BeginDay(day, preBalance, details);
+    auto apply = [&](std::string_view frame, std::uint64_t offset) {
+        Apply(account, frame, offset, universe, market, read.counters);
+    };
+    store.LoadJournal(broker, account.Id(), day, recover, apply, read.error);
+}
+
+}  // namespace
+
+void DayCounters::Note(std::string_view exchange, std::string_view sysId, std::string_view tradeId,
+                       std::string_view localId, int brokerSeq) {
+    if (sysId.substr(0, kConditionalPrefix.size()) == kConditionalPrefix)
+        Raise(conditionalIds, exchange, NumberOf(sysId));
+    else if (!sysId.empty())
+        Raise(sysIds, exchange, NumberOf(sysId));
+    if (!tradeId.empty()) Raise(tradeIds, exchange, NumberOf(tradeId));
+    if (localId.size() > 8) Raise(localIds, exchange, NumberOf(localId.substr(localId.size() - 8)));
+    brokerOrderSeq = std::max(brokerOrderSeq, brokerSeq);
+}
+
+void ReadDays(AccountStore& store, const std::string& broker, const std::string& day, bool recover,
+              const Universe& universe, const Market& market, std::vector<DayRead>& read) {
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < read.size();) ReadDay(store, broker, day, recover, universe, market, read[i]);
+    };
+    const std::size_t threads = std::min<std::size_t>({read.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+}
+
+}  // namespace Sim

@@ -1,0 +1,24 @@
+// The close order of each exchange and the rounding to whole fen.
+#include "sim/ExchangeRules.h"
+
+#include <cmath>
+
+#include "tradeapi/TradeApiCodes.h"
+
+namespace Sim {
+
+CloseOrder CloseOrderOf(const std::string& exchange, char offset) {
+    if (exchange == "SHFE" || exchange == "INE")
+        return offset == TradeApi::OffsetFlag::CloseToday ? CloseOrder::TodayOnly : CloseOrder::EarlierOnly;
+    if (exchange == "CFFEX") return CloseOrder::TodayFirst;
+    return CloseOrder::OldestFirst;
+}
+
+double Fen(double amount) {
+    // A millionth of a fen more than half is taken as half: a product of prices and
+    // rates (24.305 held as 24.30499...) rounds as it reads.
+    const double fen = std::floor(std::fabs(amount) * 100 + 0.5 + 1e-6);
+    return fen == 0 ? 0.0 : std::copysign(fen / 100, amount);
+}
+
+}  // namespace Sim

@@ -1,0 +1,77 @@
+// The private flow's returns, in the journal or in memory.
+#include "sim/FlowLog.h"
+
+#include "tradeapi/Wire.h"
+
+namespace Sim {
+
+namespace {
+
+// The length of the frame at `p` (with `size` bytes there), 0 when there is no whole frame.
+std::size_t FrameLength(const char* p, std::size_t size) {
+    TradeApi::Wire::DecodedFrame f;
+    std::size_t length = 0;
+    std::string why;
+    auto* u = reinterpret_cast<const unsigned char*>(p);
+    return TradeApi::Wire::ParseFrame(u, size, f, length, why) == TradeApi::Wire::ParseResult::Frame ? length : 0;
+}
+
+}  // namespace
+
+std::string FlowLog::Unwritten() const {
+    std::string frames;
+    for (const std::string& f : unwritten_) frames += f;
+    return frames;
+}
+
+void FlowLog::MarkWritten(std::optional<std::uint64_t> offset) {
+    std::uint64_t at = offset.value_or(0);
+    for (std::string& f : unwritten_) {
+        if (offset) {
+            places_.push_back(at);
+            at += f.size();
+        } else {
+            kept_.push_back(std::move(f));
+        }
+    }
+    unwritten_.clear();
+}
+
+void FlowLog::AddWritten(std::string_view frame, std::optional<std::uint64_t> offset) {
+    if (offset)
+        places_.push_back(*offset);
+    else
+        kept_.emplace_back(frame);
+}
+
+bool FlowLog::Read(std::size_t from, const JournalReader& read, std::string& out) const {
+    out.clear();
+    // A day's returns are all in the journal or all kept here.
+    for (std::size_t i = from; i < kept_.size(); ++i) out += kept_[i];
+    if (from >= places_.size()) return true;
+    // One read from the first return wanted to the end of the last: the records' heads
+    // and checksums, and journal records of other kinds, lie in between.
+    const std::uint64_t first = places_[from], last = places_.back();
+    std::string head;
+    if (!read(last, TradeApi::Wire::kHeaderBytes, head) || head.size() < 4) return false;
+    std::uint32_t lastLength = 0;
+    for (int i = 3; i >= 0; --i) lastLength = lastLength << 8 | static_cast<unsigned char>(head[static_cast<std::size_t>(i)]);
+    if (lastLength > TradeApi::Wire::kMaxFrameBytes) return false;
+    std::string bytes;
+    if (!read(first, static_cast<std::size_t>(last - first) + 4 + lastLength, bytes)) return false;
+    for (std::size_t i = from; i < places_.size(); ++i) {
+        std::size_t at = static_cast<std::size_t>(places_[i] - first);
+        std::size_t length = at < bytes.size() ? FrameLength(bytes.data() + at, bytes.size() - at) : 0;
+        if (length == 0) return false;
+        out.append(bytes, at, length);
+    }
+    return true;
+}
+
+void FlowLog::Clear() {
+    places_.clear();
+    kept_.clear();
+    unwritten_.clear();
+}
+
+}  // namespace Sim

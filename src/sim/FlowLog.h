@@ -1,0 +1,46 @@
+// The private flow of an account's day: its returns, numbered from 1 in the order they
+// were added. A return written to the day's journal is remembered only by where it lies
+// there, and read back from the journal when a client replays the flow; without a journal
+// (no data folder) it is kept in memory. Returns added during a change wait in memory
+// until the change is written, or are dropped with it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Sim {
+
+class FlowLog {
+public:
+    // Reads `size` bytes of the journal from `offset` into `out`; false when it cannot.
+    using JournalReader = std::function<bool(std::uint64_t offset, std::size_t size, std::string& out)>;
+
+    std::size_t Size() const { return Written() + unwritten_.size(); }
+    std::size_t Written() const { return places_.size() + kept_.size(); }
+
+    void Add(std::string frame) { unwritten_.push_back(std::move(frame)); }
+    // The returns not yet written, one after the other.
+    std::string Unwritten() const;
+    // The returns not yet written went into the journal one after the other from `offset`;
+    // without an offset (no journal) they are kept here.
+    void MarkWritten(std::optional<std::uint64_t> offset);
+    void DropUnwritten() { unwritten_.clear(); }
+    // A return read back from the journal at `offset` (none: kept here).
+    void AddWritten(std::string_view frame, std::optional<std::uint64_t> offset);
+    // The returns from number `from` + 1 on, one after the other; false when the journal
+    // cannot be read or holds something else there.
+    bool Read(std::size_t from, const JournalReader& read, std::string& out) const;
+    void Clear();
+
+private:
+    std::vector<std::uint64_t> places_;  // in the journal
+    std::vector<std::string> kept_;      // without a journal
+    std::vector<std::string> unwritten_;
+};
+
+}  // namespace Sim

@@ -1,0 +1,114 @@
+// The day's market written as text and read back, so that a restarted broker goes on
+// with the day's quotes (last price, high and low, volume, open interest) instead of
+// starting them again from the previous settlement. One line per instrument that moved;
+// combinations are derived from their legs again.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "sim/Market.h"
+
+namespace Sim {
+
+namespace {
+
+constexpr const char* kHeader = "vxsim-market";
+
+std::vector<std::string> Cells(const std::string& line) {
+    std::vector<std::string> cells;
+    std::string cell;
+    std::istringstream in(line);
+    while (std::getline(in, cell, '\t')) cells.push_back(cell);
+    return cells;
+}
+
+bool ToNumber(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == 0 && std::isfinite(out);
+}
+
+bool ToInteger(const std::string& text, std::int64_t& out) {
+    char* end = nullptr;
+    out = std::strtoll(text.c_str(), &end, 10);
+    return !text.empty() && *end == 0;
+}
+
+bool ToUnsigned(const std::string& text, std::uint64_t& out) {
+    char* end = nullptr;
+    out = std::strtoull(text.c_str(), &end, 10);
+    return !text.empty() && *end == 0;
+}
+
+}  // namespace
+
+std::string Market::SaveState(std::int64_t step) const {
+    std::string out = std::string(kHeader) + "\t" + tradingDay_ + "\t" + std::to_string(step) + "\n";
+    char buf[512];
+    for (const Instrument& in : universe_.All()) {
+        const Quote& q = quotes_[static_cast<std::size_t>(in.index)];
+        if (in.IsCombination() || (q.step == 0 && q.open == 0 && q.volume == 0)) continue;
+        std::snprintf(buf, sizeof buf,
+                      "\t%lld\t%llu\t%.17g\t%.17g\t%.17g\t%.17g\t%.17g\t%.17g\t%d\t%d\t%lld\t%.17g\t%.17g\t%lld\n",
+                      static_cast<long long>(q.step),
+                      static_cast<unsigned long long>(rngs_[static_cast<std::size_t>(in.index)].state), q.last,
+                      q.open, q.high, q.low, q.bid, q.ask, q.bidVolume, q.askVolume,
+                      static_cast<long long>(q.volume), q.turnover, q.openInterest, static_cast<long long>(q.time));
+        out += in.id + buf;
+    }
+    return out;
+}
+
+bool Market::RestoreState(const std::string& text, std::int64_t& step) {
+    std::istringstream lines(text);
+    std::string line;
+    if (!std::getline(lines, line)) return false;
+    std::vector<std::string> head = Cells(line);
+    std::int64_t savedStep = 0;
+    if (head.size() != 3 || head[0] != kHeader || head[1] != tradingDay_ || !ToInteger(head[2], savedStep) ||
+        savedStep < 0)
+        return false;
+    // Read whole before anything changes: a damaged line leaves the market as it was.
+    std::vector<std::pair<int, Quote>> quotes;
+    std::vector<std::uint64_t> states;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> c = Cells(line);
+        if (c.size() != 15) return false;
+        const Instrument* in = universe_.Find(c[0]);
+        if (!in || in->IsCombination()) continue;  // no longer listed: nothing to go on with
+        Quote q = quotes_[static_cast<std::size_t>(in->index)];
+        std::uint64_t state = 0;
+        std::int64_t volume = 0, time = 0;
+        double bidVolume = 0, askVolume = 0;
+        if (!ToInteger(c[1], q.step) || !ToUnsigned(c[2], state) || state == 0 || !ToNumber(c[3], q.last) ||
+            !ToNumber(c[4], q.open) || !ToNumber(c[5], q.high) || !ToNumber(c[6], q.low) || !ToNumber(c[7], q.bid) ||
+            !ToNumber(c[8], q.ask) || !ToNumber(c[9], bidVolume) || !ToNumber(c[10], askVolume) ||
+            !ToInteger(c[11], volume) || !ToNumber(c[12], q.turnover) || !ToNumber(c[13], q.openInterest) ||
+            !ToInteger(c[14], time))
+            return false;
+        q.bidVolume = static_cast<int>(bidVolume);
+        q.askVolume = static_cast<int>(askVolume);
+        q.volume = volume;
+        q.time = time;
+        quotes.emplace_back(in->index, q);
+        states.push_back(state);
+    }
+    for (std::size_t i = 0; i < quotes.size(); ++i) {
+        quotes_[static_cast<std::size_t>(quotes[i].first)] = quotes[i].second;
+        rngs_[static_cast<std::size_t>(quotes[i].first)].state = states[i];
+    }
+    for (const Instrument& in : universe_.All()) {
+        if (!in.IsCombination()) continue;
+        Quote& q = quotes_[static_cast<std::size_t>(in.index)];
+        q.step = 0;
+        DeriveCombination(in.index, std::max(quotes_[static_cast<std::size_t>(in.leg1)].time,
+                                             quotes_[static_cast<std::size_t>(in.leg2)].time));
+    }
+    step = savedStep;
+    changed_ = false;
+    return true;
+}
+
+}  // namespace Sim

@@ -1,0 +1,105 @@
+// The packed form: the wire form XOR the reference's, as control bytes each followed by
+// what they say: 0..127 stands for 1..128 zero bytes (bytes equal to the reference's),
+// 128..255 for 1..128 bytes that follow as they are.
+#include "sim/PackedFields.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Sim {
+
+using TradeApi::Wire::FieldId;
+
+namespace {
+
+constexpr std::size_t kRun = 128;
+
+}  // namespace
+
+PackedFields::PackedFields(FieldId kind)
+    : kind_(kind), wireSize_(TradeApi::Wire::SchemaOf(kind) ? TradeApi::Wire::SchemaOf(kind)->wireSize : 0) {}
+
+std::size_t PackedFields::Add(const void* field) {
+    wire_.clear();
+    TradeApi::Wire::EncodeField(kind_, field, wire_);
+    if (reference_.empty()) reference_ = wire_;
+    auto* w = reinterpret_cast<unsigned char*>(&wire_[0]);
+    const auto* r = reinterpret_cast<const unsigned char*>(reference_.data());
+    std::size_t i = 0;
+    for (std::uint64_t a, b; i + 8 <= wireSize_; i += 8) {
+        std::memcpy(&a, w + i, 8);
+        std::memcpy(&b, r + i, 8);
+        a ^= b;
+        std::memcpy(w + i, &a, 8);
+    }
+    for (; i < wireSize_; ++i) w[i] ^= r[i];
+    // At most one control byte per 128 bytes, and one per change between kinds of run.
+    unsigned char packed[2 * 8192];
+    std::size_t n = 0;
+    for (std::size_t at = 0; at < wireSize_;) {
+        const bool zeros = w[at] == 0;
+        const std::size_t limit = std::min(wireSize_, at + kRun);
+        std::size_t end = at + 1;
+        if (zeros) {
+            // Mostly long runs: eight bytes at a time.
+            for (std::uint64_t word; end + 8 <= limit && (std::memcpy(&word, w + end, 8), word == 0);) end += 8;
+            while (end < limit && w[end] == 0) ++end;
+        } else {
+            while (end < limit && w[end] != 0) ++end;
+        }
+        const std::size_t run = end - at;
+        packed[n++] = static_cast<unsigned char>((zeros ? 0 : 128) + run - 1);
+        if (!zeros) {
+            std::memcpy(packed + n, w + at, run);
+            n += run;
+        }
+        at += run;
+    }
+    if (blocks_.empty() || used_ + n > kBlockBytes) {
+        blocks_.push_back(std::make_unique<unsigned char[]>(kBlockBytes));
+        used_ = 0;
+    }
+    std::memcpy(blocks_.back().get() + used_, packed, n);
+    starts_.push_back(static_cast<std::uint64_t>(blocks_.size() - 1) << 32 | used_);
+    used_ += n;
+    return starts_.size() - 1;
+}
+
+void PackedFields::Get(std::size_t index, void* field) const {
+    std::uint64_t start = starts_[index];
+    const unsigned char* p = blocks_[start >> 32].get() + (start & 0xFFFFFFFFu);
+    unsigned char wire[8192];
+    for (std::size_t at = 0; at < wireSize_;) {
+        unsigned char c = *p++;
+        std::size_t run = (c & 127u) + 1;
+        if (c & 128u) {
+            for (std::size_t i = 0; i < run; ++i) wire[at + i] = static_cast<unsigned char>(p[i] ^ reference_[at + i]);
+            p += run;
+        } else {
+            std::memcpy(wire + at, reference_.data() + at, run);
+        }
+        at += run;
+    }
+    TradeApi::Wire::DecodeField(kind_, wire, wireSize_, field);
+}
+
+void PackedFields::Truncate(std::size_t size) {
+    if (size >= starts_.size()) return;
+    if (size == 0) {
+        Clear();
+        return;
+    }
+    std::uint64_t start = starts_[size];
+    blocks_.resize(static_cast<std::size_t>(start >> 32) + 1);
+    used_ = static_cast<std::size_t>(start & 0xFFFFFFFFu);
+    starts_.resize(size);
+}
+
+void PackedFields::Clear() {
+    reference_.clear();
+    blocks_.clear();
+    used_ = 0;
+    starts_.clear();
+}
+
+}  // namespace Sim

@@ -1,0 +1,43 @@
+// Field structures of one kind kept small in memory, for the records of a day that only
+// grow (finished orders, trades). Each is kept as its wire form (FieldSchema.h) less the
+// bytes it shares with the first one kept (which holds the same broker, investor, day and
+// most of the rest), runs of equal bytes counted instead of stored: an order takes about
+// a tenth of its 576 bytes. Records are numbered from 0 in the order kept.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tradeapi/FieldSchema.h"
+
+namespace Sim {
+
+class PackedFields {
+public:
+    explicit PackedFields(TradeApi::Wire::FieldId kind);
+
+    std::size_t Size() const { return starts_.size(); }
+    // Keeps a structure of the kind; returns its number.
+    std::size_t Add(const void* field);
+    // Fills `field` (a structure of the kind) with record `index`.
+    void Get(std::size_t index, void* field) const;
+    // Forgets the records from `size` on.
+    void Truncate(std::size_t size);
+    void Clear();
+
+private:
+    static constexpr std::size_t kBlockBytes = 64 * 1024;
+
+    TradeApi::Wire::FieldId kind_;
+    std::size_t wireSize_;
+    std::string reference_;  // the wire form of the first record
+    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+    std::size_t used_ = 0;                // bytes used of the last block
+    std::vector<std::uint64_t> starts_;   // block << 32 | offset of each record
+    std::string wire_;                    // room for one wire form
+};
+
+}  // namespace Sim

@@ -1,0 +1,38 @@
+// The local orders of a session kept on disk while they wait, so that a session that
+// ends without a clean exit (killed, crashed, power lost) is told at the next start which
+// of them were lost. Only what they were is kept, to be told, not restored: restored, a
+// trigger would fire on a market and a position nobody watched in between (the next
+// start may be another trading day, the position closed elsewhere), so the trader enters
+// again what he still wants. A clean exit removes the file; its own warning stays.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "datatype/VxOrder.h"
+
+// A parked or local conditional order that has not gone out yet (waiting or armed).
+bool IsKeptLocalOrder(const VxDataType::CVxStructOrder& row);
+// "条件单(本地) rb2705 卖 平今 1手 3800 当最新价≤3790时发出".
+std::string DescribeLocalOrder(const VxDataType::CVxStructOrder& row);
+
+class CLocalOrderKeeper {
+public:
+    explicit CLocalOrderKeeper(std::string path) : m_Path(std::move(path)) {}
+
+    // What the last session left waiting, read once at the start: empty after a clean
+    // exit. The file stays until the next Keep, so that the lost orders are told even when
+    // this session also ends before it could tell them.
+    std::vector<std::string> ReadLost() const;
+    // The descriptions of the orders waiting now; written when they changed (no file when
+    // none waits). A failed write is logged once.
+    void Keep(const std::vector<std::string>& lines);
+    // A clean exit: nothing is left to tell.
+    void Forget();
+
+private:
+    std::string m_Path;
+    std::vector<std::string> m_Kept;
+    bool m_bWritten = false;
+    bool m_bFailed = false;
+};

@@ -1,0 +1,287 @@
+// Journeys of a trader's week rather than one fixed day: the broker changes the trading
+// day in the evening while the terminal stays up, a statement the trader does not
+// confirm, an outage whose quotes come back before trading, and a terminal killed while
+// it held local orders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+#include <sstream>
+
+#include "Desk.h"
+#include "Trader.h"
+#include "app/shell/DialogConnecting.h"
+#include "app/shell/VxManager.h"
+#include "dialogs/DialogSettlementInfo.h"
+#include "orderentry/DialogOrderCondition.h"
+#include "orderentry/ViewInsertOrderStand.h"
+#include "platform/ui/Window.h"
+#include "views/ViewLog.h"
+#include "views/ViewOrderParked.h"
+#include "views/ViewPosition.h"
+#include "views/ViewStatusbar.h"
+#include "views/ViewTrade.h"
+
+namespace {
+
+using namespace Journey;
+using namespace Platform;
+
+// The number after a label of the statement's account summary.
+double StatementFigure(const std::string& statement, const std::string& label) {
+    std::smatch match;
+    if (!std::regex_search(statement, match, std::regex(label + " *([-0-9.]+)"))) return NAN;
+    return std::stod(match[1].str());
+}
+
+// The texts of the trade list's "成交编号", sorted.
+std::vector<std::string> TradeIds(Trader& trader) {
+    auto& list = trader.App().m_pViewTrade->TradeList();
+    std::vector<std::string> ids;
+    for (int r = 0; r < list.GetItemCount(); ++r) ids.push_back(Trader::Cell(list, r, "成交编号"));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The event log's lines holding a text.
+int LoggedLines(Trader& trader, const std::string& text) {
+    auto& log = trader.App().m_pViewLog->List();
+    int n = 0;
+    for (int r = 0; r < log.GetItemCount(); ++r) n += Trader::Cell(log, r, "信息").find(text) != std::string::npos;
+    return n;
+}
+
+// Buys or sells at a price that crosses the book by two ticks; waits for the broker's fill.
+void Trade(Trader& trader, const std::string& instrument, const std::string& direction, const std::string& offset,
+           int volume) {
+    const std::string count = trader.AskDesk("TradeCount", {"000001"});
+    const Trader::BrokerQuote q = trader.Quote(instrument);
+    const double price = direction == "买入" ? q.ask + 2 * q.tick : q.bid - 2 * q.tick;
+    trader.OrderByPanel(instrument, direction, offset, volume, Trader::PriceText(price, q.tick));
+    ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("TradeCount", {"000001"}) != count; }))
+        << instrument << " did not trade: " << trader.AskDesk("Orders", {"000001"});
+}
+
+// A row of the positions list: "总持仓/昨仓/今仓", or "" without one.
+std::string Held(Trader& trader, const std::string& instrument) {
+    auto& list = trader.App().m_pViewPosition->PositionList();
+    const int row = Trader::FindRow(list, "合约", instrument);
+    if (row < 0) return "";
+    return Trader::Cell(list, row, "总持仓") + "/" + Trader::Cell(list, row, "昨仓") + "/" +
+           Trader::Cell(list, row, "今仓");
+}
+
+// A local order set through the conditional-order dialog from the standard panel: one of
+// the dialog's three kinds, with the condition "最新价 ≤ trigger" for a conditional one.
+void KeepLocally(Trader& trader, HWND panel, const std::string& kind, const std::string& trigger = std::string()) {
+    trader.WhenDialog([&](HWND dialog) {
+        trader.ClickButton(dialog, kind);
+        if (!trigger.empty()) {
+            trader.ChooseInCombo(GetDlgItem(dialog, CDialogOrderCondition::IDC_SELECTOR), "最新价");
+            trader.ChooseInCombo(GetDlgItem(dialog, CDialogOrderCondition::IDC_COMPARE), "≤");
+            trader.TypeInto(GetDlgItem(dialog, CDialogOrderCondition::IDC_TRIGGER), trigger);
+        }
+        trader.ClickButton(dialog, "确定");
+    });
+    trader.ClickButton(panel, "预埋/条件");
+}
+
+// A day traded on SHFE and CFFEX; in the evening the broker changes the trading day
+// while the terminal stays up. The terminal takes up the new day as a fresh log-in would:
+// the previous day's statement to confirm, positions split into yesterday's and today's,
+// the money the statement carried over, only the new day's trades, and every new trade
+// shown although the exchanges number them from 1 again.
+TEST(Week, ANewTradingDayWhileTheTerminalRunsIsTakenUpAsAFreshLogInWould) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        Trade(trader, "rb2705", "买入", "开仓", 2);
+        Trade(trader, "rb2705", "买入", "开仓", 1);
+        Trade(trader, "IF2701", "买入", "开仓", 1);
+        ASSERT_TRUE(trader.WaitFor([&] { return TradeIds(trader).size() == 3; }));
+        const std::vector<std::string> oldDay = TradeIds(trader);
+        EXPECT_TRUE(trader.BannerMatchesBroker());
+        trader.CloseMessages();
+
+        // The evening: the broker settles the day and begins the next one; its fronts drop
+        // and come back.
+        EXPECT_EQ(trader.AskDesk("RollDay"), "20261215");
+        HWND statement = trader.App().m_pDlgSettlementInfo->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(statement); }, 60000)) << "no statement of the day";
+        const std::string text = Trader::Text(GetDlgItem(statement, 7601));
+        EXPECT_NE(text.find("日期 Date：20261214"), std::string::npos) << text.substr(0, 400);
+        const double carried = StatementFigure(text, "期末结存 Balance c/f：");
+        trader.Picture(trader.MainFrame(), "new-day-statement");
+        trader.ClickButton(statement, "确认");
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Confirmed", {"000001"}) == "yes"; }));
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.App().m_pViewStatusbar->GetTradeState() == "交易: 在线"; }));
+
+        EXPECT_TRUE(trader.WaitFor([&] { return Held(trader, "rb2705") == "3/3/0" && Held(trader, "IF2701") == "1/1/0"; }))
+            << "rb2705 " << Held(trader, "rb2705") << ", IF2701 " << Held(trader, "IF2701");
+        EXPECT_TRUE(TradeIds(trader).empty()) << "the old day's trades are still shown";
+        // 静态权益 is the balance carried over (nothing moved in or out), in whole yuan on
+        // the banner.
+        EXPECT_NEAR(trader.Banner("静态权益"), carried, 0.5);
+        EXPECT_NEAR(trader.BrokerFunds("000001", "preBalance"), carried, 0.005);
+        EXPECT_TRUE(trader.BannerMatchesBroker());
+        EXPECT_GE(LoggedLines(trader, "新交易日 20261215"), 1) << "the trader was not told of the new day";
+
+        // Three trades of the new day, numbered as the old day's were: all of them appear.
+        Trade(trader, "rb2705", "买入", "开仓", 1);
+        Trade(trader, "rb2705", "卖出", "平仓", 1);
+        Trade(trader, "IF2701", "卖出", "平仓", 1);
+        EXPECT_TRUE(trader.WaitFor([&] { return TradeIds(trader) == oldDay; }))
+            << "shown: " << TradeIds(trader).size() << " trades";
+        EXPECT_TRUE(trader.WaitFor([&] { return Held(trader, "rb2705") == "3/2/1" && Held(trader, "IF2701").empty(); }))
+            << "rb2705 " << Held(trader, "rb2705") << ", IF2701 " << Held(trader, "IF2701");
+        EXPECT_TRUE(trader.BannerMatchesBroker());
+        trader.Picture(trader.MainFrame(), "new-day");
+        trader.CloseMessages();
+        trader.Quit();
+    }));
+}
+
+// 取消 on the statement: the trading screen opens saying that orders wait for the
+// statement; the broker refuses an order with its own text; the next log-in shows the
+// statement again, and once it is confirmed orders go out.
+TEST(Week, AStatementNotConfirmedLeavesOrdersRefusedUntilTheNextLogInConfirmsIt) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.TypeLogin("000001", "123456");
+        HWND statement = trader.App().m_pDlgSettlementInfo->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(statement); }, 60000)) << "no statement";
+        EXPECT_FALSE(IsWindowVisible(trader.MainFrame())) << "the trading screen opened before the statement";
+        trader.ClickButton(statement, "取消");
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.MainFrame()); }, 30000));
+        ASSERT_TRUE(trader.WaitForMessage("结算单未确认")) << trader.ShownMessage();
+        EXPECT_NE(trader.ShownMessage().find("下次登录时将再次显示结算单"), std::string::npos) << trader.ShownMessage();
+        EXPECT_TRUE(trader.WaitFor([&] { return trader.App().m_pViewStatusbar->GetTradeState() == "交易: 结算单未确认"; }));
+        trader.Picture(trader.MainFrame(), "refused-statement");
+        trader.CloseMessages();
+
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        trader.OrderByPanel("rb2705", "买入", "开仓", 1, Trader::PriceText(q.ask + 2 * q.tick, q.tick));
+        ASSERT_TRUE(trader.WaitForMessage("结算结果未确认")) << trader.ShownMessage();
+        EXPECT_NE(trader.ShownMessage().find("CTP:结算结果未确认"), std::string::npos) << trader.ShownMessage();
+        EXPECT_EQ(trader.AskDesk("TradeCount", {"000001"}), "0");
+        EXPECT_EQ(trader.AskDesk("Confirmed", {"000001"}), "no");
+        trader.CloseMessages();
+        trader.Quit();
+    }));
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.TypeLogin("000001", "123456");
+        HWND statement = trader.App().m_pDlgSettlementInfo->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(statement); }, 60000)) << "not shown again";
+        trader.ClickButton(statement, "确认");
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.MainFrame()); }, 30000));
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Confirmed", {"000001"}) == "yes"; }));
+        EXPECT_TRUE(trader.WaitFor([&] { return trader.App().m_pViewStatusbar->GetTradeState() == "交易: 在线"; }));
+        Trade(trader, "rb2705", "买入", "开仓", 1);
+        trader.CloseMessages();
+        trader.Quit();
+    }));
+}
+
+// An outage whose market-data front comes back before the trading front: a local
+// conditional order whose price is met in between waits, armed, and goes out once trading
+// is back, priced from the quotes then; trading is back within seconds of its front.
+TEST(Week, AConditionalOrderTriggeredBeforeTradingIsBackGoesOutOnceItIs) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const double trigger = q.last - 10 * q.tick;
+        HWND panel = trader.FillOrderPanel("rb2705", "买入", "开仓", 1, "对手价");
+        KeepLocally(trader, panel, "条件(本地)，当行情满足以下条件时", Trader::PriceText(trigger, q.tick));
+        auto& kept = trader.App().m_pViewOrderParked->List();
+        ASSERT_TRUE(trader.WaitFor([&] { return kept.GetItemCount() == 1; }, 5000)) << "no kept order";
+        EXPECT_EQ(Trader::Cell(kept, 0, "报单价格"), "对手价");
+
+        // Both fronts go down for long enough that a growing back-off would keep trading
+        // away long after its front returns.
+        EXPECT_EQ(trader.AskDesk("TradeFront", {"down"}), "ok");
+        EXPECT_EQ(trader.AskDesk("MdFront", {"down"}), "ok");
+        HWND lost = trader.App().m_pDlgConnecting->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(lost); }, 20000)) << "the terminal did not notice";
+        trader.Wait(16000);
+
+        // Quotes come back first; the price falls through the trigger.
+        EXPECT_EQ(trader.AskDesk("MdFront", {"up"}), "ok");
+        auto& bar = *trader.App().m_pViewStatusbar;
+        ASSERT_TRUE(trader.WaitFor([&] { return bar.GetQuoteState() == "行情: 在线"; }, 20000)) << bar.GetQuoteState();
+        const double low = trigger - 2 * q.tick;
+        EXPECT_EQ(trader.AskDesk("SetQuote", {"rb2705", Trader::PriceText(low, q.tick), Trader::PriceText(low - q.tick, q.tick),
+                                              "50", Trader::PriceText(low, q.tick), "50"}),
+                  "ok");
+        ASSERT_TRUE(trader.WaitFor([&] { return Trader::Cell(kept, 0, "状态") == "已触发待发"; }, 10000))
+            << Trader::Cell(kept, 0, "状态");
+        EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), "");
+        // The market moves on before trading is back: the order takes the price of then.
+        const double later = low + 40 * q.tick;
+        EXPECT_EQ(trader.AskDesk("SetQuote", {"rb2705", Trader::PriceText(later, q.tick),
+                                              Trader::PriceText(later - q.tick, q.tick), "50",
+                                              Trader::PriceText(later, q.tick), "50"}),
+                  "ok");
+        trader.Wait(1000);
+
+        EXPECT_EQ(trader.AskDesk("TradeFront", {"up"}), "ok");
+        ASSERT_TRUE(trader.WaitFor([&] { return !trader.AskDesk("Orders", {"000001"}).empty(); }, 8000))
+            << "trading was not back within seconds of its front";
+        std::istringstream order(trader.AskDesk("Orders", {"000001"}));
+        std::string instrument, status, traded, total;
+        double price = 0;
+        order >> instrument >> status >> traded >> total >> price;
+        EXPECT_EQ(instrument, "rb2705");
+        EXPECT_GT(price, later - 5 * q.tick) << "priced at the quotes of the trigger, not of the send";
+        EXPECT_LT(price, later + 5 * q.tick);
+        EXPECT_TRUE(trader.WaitFor([&] { return Trader::Cell(kept, 0, "状态") == "已发送"; }));
+        EXPECT_GE(LoggedLines(trader, "连接恢复后发出"), 1);
+        trader.CloseMessages();
+        trader.Quit();
+    }));
+}
+
+// A terminal killed while it holds a local stop order and a parked order: the next start
+// tells the trader which of them were lost.
+TEST(Week, AKilledTerminalTellsAtTheNextStartWhichLocalOrdersWereLost) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        Trade(trader, "rb2705", "买入", "开仓", 1);
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const std::string stop = Trader::PriceText(q.last - 20 * q.tick, q.tick);
+        HWND panel = trader.FillOrderPanel("rb2705", "卖出", "平今", 1, Trader::PriceText(q.bid - 30 * q.tick, q.tick));
+        KeepLocally(trader, panel, "条件(本地)，当行情满足以下条件时", stop);
+        panel = trader.FillOrderPanel("m2705", "买入", "开仓", 2, "3000");
+        KeepLocally(trader, panel, "预埋(本地)，手动发出");
+        auto& kept = trader.App().m_pViewOrderParked->List();
+        ASSERT_TRUE(trader.WaitFor([&] { return kept.GetItemCount() == 2; }, 5000)) << "no kept orders";
+        trader.Wait(500);  // as a trader would, before the machine goes down
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        trader.AskDesk(kKillTerminal);
+    }));
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        ASSERT_TRUE(trader.WaitForMessage("已失效")) << trader.ShownMessage();
+        const std::string told = trader.ShownMessage();
+        EXPECT_NE(told.find("上次运行没有正常退出"), std::string::npos) << told;
+        EXPECT_NE(told.find("条件单(本地) rb2705"), std::string::npos) << told;
+        EXPECT_NE(told.find("预埋单 m2705"), std::string::npos) << told;
+        EXPECT_EQ(LoggedLines(trader, "本地单已失效"), 2);
+        EXPECT_EQ(trader.App().m_pViewOrderParked->List().GetItemCount(), 0) << "restored";
+        trader.Picture(trader.MainFrame(), "lost-orders");
+        trader.CloseMessages();
+        trader.Quit();
+    }));
+    // Told once: a clean exit leaves nothing to tell.
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        trader.Wait(1500);
+        EXPECT_EQ(trader.ShownMessage().find("已失效"), std::string::npos) << trader.ShownMessage();
+        trader.CloseMessages();
+        trader.Quit();
+    }));
+}
+
+}  // namespace

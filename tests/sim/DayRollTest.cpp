@@ -1,0 +1,217 @@
+// The broker's day as a counter's: the trading day rolls while the broker runs at the
+// configured time (market time, so also under --speed), orders wait until the new day's
+// statement is confirmed, a restarted broker goes on with the day's market, and a broker
+// killed during the day settles it at the last prices it had.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "TradingHelpers.h"
+
+using namespace SimTest;
+using namespace TradeApi;
+
+namespace {
+
+int FreePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(s);
+    return port;
+}
+
+CThostFtdcDepthMarketDataField QuoteOf(TraderClient& c, const std::string& instrument) {
+    auto quotes = Fields<CThostFtdcDepthMarketDataField>(c.Ask("OnRspQryDepthMarketData", [&](int id) {
+        CThostFtdcQryDepthMarketDataField f{};
+        Put(f.InstrumentID, instrument);
+        return c.api->ReqQryDepthMarketData(&f, id);
+    }));
+    return quotes.empty() ? CThostFtdcDepthMarketDataField{} : quotes[0];
+}
+
+// The answer to an order the broker refuses at once: (error id, text).
+std::pair<int, std::string> Refusal(TraderClient& c, const OrderTicket& ticket) {
+    int id = c.NextId() + 100;
+    auto f = InputOrder(ticket, std::to_string(id));
+    c.api->ReqOrderInsert(&f, id);
+    auto rsp = c.rec.Answer("OnRspOrderInsert", id);
+    return rsp.empty() ? std::make_pair(-1, std::string()) : std::make_pair(rsp[0].ErrorId(), rsp[0].ErrorText());
+}
+
+std::vector<CThostFtdcInvestorPositionDetailField> StartOfDayLots(TraderClient& c) {
+    return Fields<CThostFtdcInvestorPositionDetailField>(c.Ask("OnRspQueryInvestorOpenPosition", [&](int id) {
+        CThostFtdcQryInvestorOpenPositionField q{};
+        return c.api->ReqQueryInvestorOpenPosition(&q, id);
+    }));
+}
+
+}  // namespace
+
+TEST_F(DaysTest, UnderSpeedTheDayRollsAtItsTimeAndOrdersWaitForTheNewStatement) {
+    Sim::BrokerOptions o = Day(2, data.Path());
+    o.manualClock = false;
+    o.speed = 12;  // the minute before the roll passes in five seconds
+    o.clockStart = Sim::FromChina(2024, 1, 2, 15, 29, 0);
+    o.core.dayRollMinute = 15 * 60 + 30;
+    StartBroker(o);
+    ASSERT_TRUE(broker->SetQuote("rb2405", 3800, 3799, 10, 3800, 10));
+    auto c = std::make_unique<TraderClient>(broker->TradeFront());
+    ASSERT_TRUE(c->WaitConnected());
+    ASSERT_EQ(c->Login().ErrorId(), 0);
+    // Nothing is taken before the day's statement is confirmed.
+    EXPECT_EQ(Refusal(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3800, 1}),
+              std::make_pair(42, std::string("CTP:结算结果未确认")));
+    Confirm(*c);
+    std::string bought = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3800, 2});
+    ASSERT_TRUE(WaitTrades(*c, bought, 1));
+    EXPECT_EQ(broker->TradingDay(), "20240102");
+
+    // 15:30 in market time: the sessions end with the day and come back to the next one.
+    ASSERT_TRUE(c->rec.WaitCount("OnFrontDisconnected", 1));
+    EXPECT_EQ(broker->TradingDay(), "20240103");
+    ASSERT_TRUE(c->WaitConnected(2));
+    Event login = c->Login();
+    ASSERT_EQ(login.ErrorId(), 0);
+    EXPECT_STREQ(login.As<CThostFtdcRspUserLoginField>().TradingDay, "20240103");
+    EXPECT_EQ(Refusal(*c, {"rb2405", Direction::Sell, OffsetFlag::Close, 3800, 1}).first, 42)
+        << "the new day wants its own confirmation";
+    Confirm(*c);
+    auto positions = Positions(*c);
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_EQ(positions[0].YdPosition, 2);
+    EXPECT_NE(StatementOf(*c, "20240102").find("日期 Date：20240102"), std::string::npos);
+    std::string closed = Send(*c, {"rb2405", Direction::Sell, OffsetFlag::Close, 3700, 1});
+    EXPECT_TRUE(WaitTrades(*c, closed, 1));
+}
+
+TEST_F(DaysTest, ARestartedBrokerGoesOnWithTheDaysMarket) {
+    StartBroker(Day(2, data.Path()));
+    const char* const kInstrument = "rb2405";
+    CThostFtdcDepthMarketDataField before{};
+    {
+        MdClient md(broker->MdFront());
+        ASSERT_TRUE(md.rec.WaitCount("OnFrontConnected", 1));
+        ASSERT_TRUE(md.Login());
+        ASSERT_EQ(md.Subscribe({kInstrument}), 0);
+        ASSERT_TRUE(md.rec.WaitCount("OnRspSubMarketData", 1));
+        broker->AdvanceTime(2 * 60 * 1000);  // 240 steps of the walk
+        auto c = LoggedIn();
+        before = QuoteOf(*c, kInstrument);
+    }
+    ASSERT_GT(before.Volume, 0);
+    ASSERT_NE(before.HighestPrice, before.LowestPrice);
+
+    Sim::BrokerOptions later = Day(2, data.Path());
+    later.clockStart += 10 * 60 * 1000;
+    Restart(later);
+    auto c = LoggedIn();
+    const auto after = QuoteOf(*c, kInstrument);
+    EXPECT_EQ(after.Volume, before.Volume);
+    EXPECT_DOUBLE_EQ(after.LastPrice, before.LastPrice);
+    EXPECT_DOUBLE_EQ(after.OpenPrice, before.OpenPrice);
+    EXPECT_DOUBLE_EQ(after.HighestPrice, before.HighestPrice);
+    EXPECT_DOUBLE_EQ(after.LowestPrice, before.LowestPrice);
+    EXPECT_DOUBLE_EQ(after.OpenInterest, before.OpenInterest);
+    EXPECT_DOUBLE_EQ(after.Turnover, before.Turnover);
+    EXPECT_DOUBLE_EQ(after.PreSettlementPrice, before.PreSettlementPrice);
+
+    // And it walks on from there.
+    MdClient md(broker->MdFront());
+    ASSERT_TRUE(md.rec.WaitCount("OnFrontConnected", 1));
+    ASSERT_TRUE(md.Login());
+    ASSERT_EQ(md.Subscribe({kInstrument}), 0);
+    ASSERT_TRUE(md.rec.WaitCount("OnRspSubMarketData", 1));
+    broker->AdvanceTime(30 * 1000);
+    EXPECT_GT(QuoteOf(*c, kInstrument).Volume, before.Volume);
+}
+
+// The program itself, killed with SIGKILL in the middle of its day: nothing is written at
+// the end, yet the next day settles the day at the last prices the market had.
+TEST_F(DaysTest, ABrokerKilledDuringTheDaySettlesItAtItsLastPrices) {
+    const int tradePort = FreePort(), mdPort = FreePort();
+    const std::string dataDir = data.Path();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string trade = std::to_string(tradePort), md = std::to_string(mdPort);
+        ::execl(VX_SIMBROKER, VX_SIMBROKER, "--data", dataDir.c_str(), "--trading-day", "20240102", "--speed", "20",
+                "--trade-port", trade.c_str(), "--md-port", md.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    struct Killer {
+        pid_t pid;
+        ~Killer() {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } killer{pid};
+    const std::string host = "tcp://127.0.0.1:";
+    const char* const kInstrument = "rb2405";
+    double lastSeen = 0, previousSettlement = 0;
+    {
+        TraderClient c(host + std::to_string(tradePort));
+        ASSERT_TRUE(c.WaitConnected());
+        ASSERT_EQ(c.Login().ErrorId(), 0);
+        Confirm(c);
+        const auto quote = QuoteOf(c, kInstrument);
+        previousSettlement = quote.PreSettlementPrice;
+        std::string bought = Send(c, {kInstrument, Direction::Buy, OffsetFlag::Open, quote.UpperLimitPrice, 2});
+        ASSERT_TRUE(WaitTrades(c, bought, 1));
+
+        // The market moves, then stands still (nobody watches it any more).
+        MdClient md(host + std::to_string(mdPort));
+        ASSERT_TRUE(md.rec.WaitCount("OnFrontConnected", 1));
+        ASSERT_TRUE(md.Login());
+        ASSERT_EQ(md.Subscribe({kInstrument}), 0);
+        auto last = [&] {
+            auto ticks = md.rec.All("OnRtnDepthMarketData");
+            return ticks.empty() ? 0.0 : ticks.back().As<CThostFtdcDepthMarketDataField>().LastPrice;
+        };
+        ASSERT_TRUE(md.rec.WaitFor([&](const std::vector<Event>& ev) {
+            for (const Event& e : ev) {
+                if (e.name != "OnRtnDepthMarketData") continue;
+                const auto q = e.As<CThostFtdcDepthMarketDataField>();
+                if (std::abs(q.LastPrice - q.PreSettlementPrice) >= 3) return true;  // 3 ticks of rb
+            }
+            return false;
+        })) << "the market did not move";
+        ASSERT_EQ(md.Subscribe({kInstrument}, false), 0);
+        ASSERT_TRUE(md.rec.WaitCount("OnRspUnSubMarketData", 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        lastSeen = last();
+    }
+    ASSERT_NE(lastSeen, previousSettlement);
+    // Killed once the broker has had time to keep what it saw (it does every few seconds).
+    const std::string prices = dataDir + "/9999/market/20240102.prices";
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%s\t%.10g\n", kInstrument, lastSeen);
+    bool kept = false;
+    for (int i = 0; i < 100 && !kept; ++i) {
+        std::ifstream in(prices);
+        kept = std::string(std::istreambuf_iterator<char>(in), {}).find(expected) != std::string::npos;
+        if (!kept) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(kept) << "the day's prices were not kept while the broker ran";
+    ::kill(pid, SIGKILL);
+
+    StartBroker(Day(3, dataDir));
+    auto c = LoggedIn();
+    const auto lots = StartOfDayLots(*c);
+    ASSERT_EQ(lots.size(), 1u);
+    EXPECT_DOUBLE_EQ(lots[0].LastSettlementPrice, lastSeen);
+    EXPECT_DOUBLE_EQ(QuoteOf(*c, kInstrument).PreSettlementPrice, lastSeen);
+}

@@ -1,0 +1,188 @@
+// What the broker keeps of a day in memory: packed orders and trades read back as they
+// went in, and a change of an account taken back exactly (what a refused request leaves);
+// and the checksum its records carry, however it is computed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "sim/Account.h"
+#include "sim/PackedFields.h"
+#include "sim/Records.h"
+#include "sim/SimConfig.h"
+#include "tradeapi/TradeApiCodes.h"
+
+using namespace Sim;
+using namespace TradeApi;
+
+namespace {
+
+template <std::size_t N>
+void Put(char (&to)[N], const std::string& text) {
+    std::snprintf(to, N, "%s", text.c_str());
+}
+
+// The form a structure has after the wire: what any stored record must read back as.
+template <class T>
+std::string Canonical(Wire::FieldId kind, const T& field) {
+    std::string wire;
+    Wire::EncodeField(kind, &field, wire);
+    return wire;
+}
+
+CThostFtdcOrderField Order(int ref, char status, int traded, const std::string& sysId = "") {
+    CThostFtdcOrderField o{};
+    Put(o.BrokerID, "9999");
+    Put(o.InvestorID, "000001");
+    Put(o.InstrumentID, "rb2405");
+    Put(o.ExchangeID, "SHFE");
+    Put(o.OrderRef, std::to_string(ref));
+    Put(o.OrderSysID, sysId);
+    o.FrontID = 1;
+    o.SessionID = 7;
+    o.Direction = Direction::Buy;
+    o.CombOffsetFlag[0] = OffsetFlag::Open;
+    o.CombHedgeFlag[0] = HedgeFlag::Speculation;
+    o.OrderPriceType = OrderPriceType::LimitPrice;
+    o.LimitPrice = 3801;
+    o.VolumeTotalOriginal = 2;
+    o.VolumeTraded = traded;
+    o.VolumeTotal = 2 - traded;
+    o.OrderStatus = status;
+    return o;
+}
+
+CThostFtdcTradeField Trade(int ref, const std::string& id, char offset, char direction, int volume, double price) {
+    CThostFtdcTradeField t{};
+    Put(t.BrokerID, "9999");
+    Put(t.InvestorID, "000001");
+    Put(t.InstrumentID, "rb2405");
+    Put(t.ExchangeID, "SHFE");
+    Put(t.OrderRef, std::to_string(ref));
+    Put(t.TradeID, id);
+    Put(t.TradingDay, "20240102");
+    t.OffsetFlag = offset;
+    t.Direction = direction;
+    t.HedgeFlag = HedgeFlag::Speculation;
+    t.Volume = volume;
+    t.Price = price;
+    return t;
+}
+
+}  // namespace
+
+// Records unlike the first (the reference) in every way a field can be: full-length
+// texts, other numbers, NaN and -0, all zeros; and records kept after some were dropped.
+TEST(PackedFields, RecordsReadBackAsTheyWentIn) {
+    std::vector<CThostFtdcOrderField> orders = {Order(1, OrderStatus::AllTraded, 2, "1"),
+                                                Order(2, OrderStatus::Canceled, 1, "22")};
+    CThostFtdcOrderField full = Order(3, OrderStatus::AllTraded, 2);
+    std::memset(full.StatusMsg, 'x', sizeof full.StatusMsg - 1);
+    std::memset(full.OrderRef, '9', sizeof full.OrderRef - 1);
+    full.LimitPrice = -0.0;
+    full.StopPrice = std::numeric_limits<double>::quiet_NaN();
+    full.VolumeTotalOriginal = -2147483647 - 1;
+    orders.push_back(full);
+    orders.push_back(CThostFtdcOrderField{});
+    PackedFields packed(Wire::FieldId::CThostFtdcOrderField);
+    for (const auto& o : orders) packed.Add(&o);
+    packed.Truncate(2);
+    packed.Add(&orders[3]);
+    packed.Add(&orders[2]);
+    std::vector<int> expected = {0, 1, 3, 2};
+    ASSERT_EQ(packed.Size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        CThostFtdcOrderField back{};
+        packed.Get(i, &back);
+        EXPECT_EQ(Canonical(Wire::FieldId::CThostFtdcOrderField, back),
+                  Canonical(Wire::FieldId::CThostFtdcOrderField, orders[static_cast<std::size_t>(expected[i])]))
+            << i;
+    }
+    packed.Clear();
+    packed.Add(&orders[1]);  // a new reference
+    CThostFtdcOrderField back{};
+    packed.Get(0, &back);
+    EXPECT_EQ(std::string(back.OrderRef), "2");
+}
+
+// A change that opened an order, finished another, traded and closed lots is taken back:
+// orders, trades, lots, money and what can be closed are as before it, the change's new
+// order is found no more, and the day goes on.
+TEST(Account, AChangeIsTakenBackExactly) {
+    Universe universe = Universe::Build("20240102");
+    Market market(universe, 7, "20240102", {}, FromChina(2024, 1, 2, 9, 0, 0));
+    Account a(DefaultConfig().investors[0], "9999");
+    a.BeginDay("20240102", 1000000, {});
+    a.ApplyOrder(Order(1, OrderStatus::NoTradeQueueing, 0, "1"), universe, market);
+    a.ApplyOrder(Order(2, OrderStatus::NoTradeQueueing, 0, "2"), universe, market);
+    a.ApplyOrder(Order(2, OrderStatus::AllTraded, 2, "2"), universe, market);
+    a.ApplyTrade(Trade(2, "T1", OffsetFlag::Open, Direction::Buy, 2, 3801), universe, market);
+
+    auto snapshot = [&] {
+        std::string s;
+        for (const OrderEntry& o : a.Orders())
+            s += Canonical(Wire::FieldId::CThostFtdcOrderField, o.field) + std::to_string(o.frozenMargin) + "|";
+        for (const TradeInfo& t : a.Trades())
+            s += Canonical(Wire::FieldId::CThostFtdcTradeField, t.field) + std::to_string(t.commission) + "|";
+        for (const auto* lots : {&a.Details(), &a.ClosedDetails()})
+            for (const Detail& d : *lots) s += d.tradeId + ":" + std::to_string(d.volume) + "/" + std::to_string(d.closeVolume) + "|";
+        Money m = a.Funds(universe, market);
+        s += std::to_string(m.available) + "|" + std::to_string(m.frozenMargin) + "|" + std::to_string(m.closeProfit) + "|" +
+             std::to_string(m.commission) + "|" + std::to_string(a.Closes().size()) + "|" +
+             std::to_string(a.ClosableVolume("rb2405", PosiDirection::Long, HedgeFlag::Speculation).Total()) + "|" +
+             std::to_string(a.MaxOrderRef());
+        return s;
+    };
+    const std::string before = snapshot();
+    const std::size_t working = a.Orders().Live().size();
+
+    a.Save();
+    a.ApplyOrder(Order(1, OrderStatus::AllTraded, 2, "1"), universe, market);
+    a.ApplyTrade(Trade(1, "T2", OffsetFlag::Open, Direction::Buy, 2, 3801), universe, market);
+    CThostFtdcOrderField close = Order(3, OrderStatus::AllTraded, 2, "3");
+    close.Direction = Direction::Sell;
+    close.CombOffsetFlag[0] = OffsetFlag::CloseToday;
+    a.ApplyOrder(close, universe, market);
+    a.ApplyTrade(Trade(3, "T3", OffsetFlag::CloseToday, Direction::Sell, 2, 3810), universe, market);
+    ASSERT_NE(snapshot(), before);
+    a.Undo();
+
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(a.Orders().Live().size(), working);
+    EXPECT_FALSE(a.OrderRefUsed(1, 7, "3"));
+    EXPECT_FALSE(a.FindOrderBySysId("SHFE", "3"));
+    ASSERT_TRUE(a.FindOrderBySysId("SHFE", "1"));
+    EXPECT_EQ(a.FindOrderBySysId("SHFE", "1")->field.OrderStatus, OrderStatus::NoTradeQueueing);
+
+    // The day goes on where it stood: the same change again, kept this time.
+    a.Save();
+    a.ApplyOrder(close, universe, market);
+    a.Keep();
+    EXPECT_EQ(a.Orders().size(), 3u);
+    EXPECT_EQ(a.FindOrder(1, 7, "3")->index, 2u);
+}
+
+// The records' checksum is CRC-32 (the files written by any broker say so) whatever the
+// length and alignment, the blocks taken eight or sixty-four bytes at a time included.
+TEST(Records, TheChecksumIsCrc32ForAnyLength) {
+    auto bitwise = [](const unsigned char* p, std::size_t n) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (std::size_t i = 0; i < n; ++i) {
+            crc ^= p[i];
+            for (int k = 0; k < 8; ++k) crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+        return crc ^ 0xFFFFFFFFu;
+    };
+    EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u);
+    std::mt19937 random(3);
+    std::vector<unsigned char> bytes(70000);
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(random());
+    for (std::size_t n : {0, 1, 7, 8, 15, 16, 63, 64, 65, 127, 128, 129, 1000, 4096, 69999}) {
+        for (std::size_t offset : {0, 1, 3}) {
+            if (offset + n > bytes.size()) continue;
+            EXPECT_EQ(Crc32(bytes.data() + offset, n), bitwise(bytes.data() + offset, n)) << n << " at " << offset;
+        }
+    }
+}

@@ -1,0 +1,52 @@
+// The local orders kept on disk while they wait: what a session that ends without a clean
+// exit leaves for the next start to tell, and nothing after a clean exit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "FakeParkedHost.h"
+#include "TempDir.h"
+#include "views/logic/LocalOrderKeeper.h"
+
+using namespace VxDataType;
+using namespace ViewsTest;
+
+namespace {
+
+TEST(LocalOrderKeeper, WaitingOrdersAreKeptUntilACleanExitAndReadBackByTheNextStart) {
+    VxTest::TempDir dir;
+    const std::string path = dir / "localorders.txt";
+    CVxStructOrder stop = ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490);
+    CVxStructOrder parked = LocalRow(2, "IF2406", CVxEnumOrderKind::Parked, CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open);
+    EXPECT_TRUE(IsKeptLocalOrder(stop));
+    EXPECT_TRUE(IsKeptLocalOrder(parked));
+    CVxStructOrder sent = stop;
+    sent.ParkedStatus = CVxEnumParkedStatus::SentFromPane;
+    CVxStructOrder armed = stop;
+    armed.ParkedStatus = CVxEnumParkedStatus::Armed;
+    EXPECT_FALSE(IsKeptLocalOrder(sent));
+    EXPECT_TRUE(IsKeptLocalOrder(armed));
+    EXPECT_FALSE(IsKeptLocalOrder(ServerOrder(3, "rb2410", CVxEnumOrderStatus::NotTouched)));
+    const std::string line = DescribeLocalOrder(stop);
+    EXPECT_EQ(line.rfind("条件单(本地) rb2410 ", 0), 0u) << line;
+    EXPECT_NE(line.find("当最新价≤3490时发出"), std::string::npos) << line;
+
+    {
+        CLocalOrderKeeper session(path);
+        EXPECT_TRUE(session.ReadLost().empty());
+        session.Keep({line, DescribeLocalOrder(parked)});
+        // The session is killed here: nothing more happens to the file.
+    }
+    CLocalOrderKeeper next(path);
+    EXPECT_EQ(next.ReadLost(), (std::vector<std::string>{line, DescribeLocalOrder(parked)}));
+    next.Keep({});
+    EXPECT_FALSE(std::filesystem::exists(path));
+    next.Keep({line});
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    next.Forget();  // a clean exit
+    EXPECT_TRUE(CLocalOrderKeeper(path).ReadLost().empty());
+}
+
+}  // namespace
