@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -401,6 +402,7 @@ bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::s
                 std::fprintf(stderr, "cannot run the terminal as nobody: %s\n", std::strerror(errno));
                 ::_exit(1);
             }
+            ::prctl(PR_SET_DUMPABLE, 1);  // as before the change of user (debuggers, sanitizers)
         }
         ::setenv("HOME", home_.c_str(), 1);
         ::setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
