@@ -3,7 +3,6 @@
 
 #include <boost/function.hpp>
 
-#include "dialogs/DialogCommon.h"
 #include "dialogs/data/NoticePage.h"
 #include "settings/Config.h"
 
@@ -11,7 +10,7 @@ using namespace Platform;
 using Dispatcher::CTopic;
 using Dispatcher::Item;
 
-CDialogHTML::CDialogHTML() : CSkinDialog("CDialogHTML") {}
+CDialogHTML::CDialogHTML() : CSkinDialog("CDialogHTML"), m_Hold(m_hWnd) {}
 
 LRESULT CDialogHTML::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_hBrowser = GetDlgItem(1224);
@@ -38,13 +37,13 @@ void CDialogHTML::AppendHTML(const std::string& text) {
 void CDialogHTML::ShowPage(const std::string& path, const std::string& caption) {
     SetWindowText(caption);
     CHtmlView(m_hBrowser).Navigate(path);
-    Dialogs::ShowCentred(m_hWnd);
-    Platform::SetFocus(GetDlgItem(IDOK));
+    if (!IsWindowVisible()) CenterWindow(Platform::GetWindow(m_hWnd, GW_OWNER));
+    m_Hold.Show();
 }
 
 LRESULT CDialogHTML::OnOK(WORD, WORD, HWND) {
     m_Notices.clear();
-    ShowWindow(SW_HIDE);
+    m_Hold.Hide();
     return 0;
 }
 

@@ -1,12 +1,14 @@
 // The HTML notice box: broker notices ("HTML") shown at once and the day's trading
 // notices ("AppendHTML") collected until the box is closed. Each display writes the
 // whole page to notice.html or tdnotice.html in the private temporary folder and shows
-// that file in the HTML view (a text browser: no scripts, no remote loads).
+// that file in the HTML view (a text browser: no scripts, no remote loads). Like every
+// notice window it never takes the keyboard and waits while a modal run goes on.
 #pragma once
 
 #include <set>
 #include <string>
 
+#include "dialogs/NoticeHold.h"
 #include "skin/SkinDialog.h"
 
 class CDialogHTML : public Skin::CSkinDialog<CDialogHTML, Platform::CAxDialogImpl> {
@@ -35,4 +37,5 @@ private:
 
     Platform::HWND m_hBrowser = 0;
     std::set<std::string> m_Notices;
+    CNoticeHold m_Hold;
 };

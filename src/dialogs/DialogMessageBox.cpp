@@ -11,7 +11,7 @@ using namespace Platform;
 using Dispatcher::CTopic;
 using Dispatcher::Item;
 
-CDialogMessageBox::CDialogMessageBox() : CSkinDialog("CDialogMessageBox") {}
+CDialogMessageBox::CDialogMessageBox() : CSkinDialog("CDialogMessageBox"), m_Hold(m_hWnd) {}
 
 CDialogMessageBox::~CDialogMessageBox() { m_Queue.clear(); }
 
@@ -49,7 +49,7 @@ void CDialogMessageBox::Add(MessageItem item) {
     m_nCurrent = static_cast<unsigned>(m_Queue.size() - 1);
     ShowCurrent();
     if (m_nCurrent == 0) CenterWindow(Platform::GetWindow(m_hWnd, GW_OWNER));
-    ShowWindow(SW_SHOW);
+    m_Hold.Show();
 }
 
 void CDialogMessageBox::ShowCurrent() {
@@ -98,7 +98,7 @@ LRESULT CDialogMessageBox::OnCheck(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CDialogMessageBox::OnOK(WORD, WORD, HWND) {
-    ShowWindow(SW_HIDE);
+    m_Hold.Hide();
     m_Queue.clear();
     m_nCurrent = 0;
     return 0;

@@ -2,13 +2,17 @@
 // anywhere reach the user ("GUI_MESSAGEBOX" with "ShowMsg", "ShowText" and
 // "ShowTextWithCheck"). It queues every message, shows the newest at once with its
 // place in the queue, pages back and forth, offers "不再提示…" for messages that carry a
-// settings flag, and forgets the queue when closed.
+// settings flag, and forgets the queue when closed. Messages come at any time (a fill
+// while the trader types an order): the box never takes the keyboard, and while the
+// trader answers a question of the program (a dialog run modally) it waits, so that it
+// never covers that question.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "datatype/VxTypes.h"
+#include "dialogs/NoticeHold.h"
 #include "skin/SkinDialog.h"
 
 class CDialogMessageBox : public Skin::CSkinDialog<CDialogMessageBox> {
@@ -58,4 +62,5 @@ private:
     Platform::HWND m_hCheck = 0;
     Platform::HWND m_hPrevious = 0;
     Platform::HWND m_hNext = 0;
+    CNoticeHold m_Hold;
 };

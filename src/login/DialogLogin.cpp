@@ -212,6 +212,8 @@ void CDialogLogin::AbandonLogin(const std::string& text) {
     if (m_LoginInstance) Nodes().DestroyInstance(m_LoginInstance);
     m_LoginInstance = 0;
     Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)), CVxParam(boost::make_tuple(text, std::string("错误"))));
+    // Nothing reconnects for this attempt any more: the note that says so goes.
+    Post(CTopic(Item("GUI_Message", "LoginAbandoned")));
     EnableInputs(true);
     Progress(kNotLoggedIn);
     SetProgressPosition(0);

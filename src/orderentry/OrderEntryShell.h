@@ -56,7 +56,8 @@ public:
     // ---- Tabs and panes.
     // Selects the custom-group tab of that name like a user's click; false when none.
     virtual bool SelectCustomGroupTab(const std::string&) { return false; }
-    // Activates the tab of the named pane, or focuses its window when it is not docked.
+    // Brings the named pane's tab to the front and gives the pane the keyboard (its window
+    // when it is not docked).
     virtual void ActivatePane(const std::string&) {}
     // Focuses the next (+1) or previous (-1) pane of the split layout.
     virtual void FocusPaneByFastKey(int) {}

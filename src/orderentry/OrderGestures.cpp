@@ -2,9 +2,11 @@
 // order lists, clicks on positions, position details and combined positions, and the
 // reverse of a position.
 #include <algorithm>
+#include <chrono>
 
 #include "core/VxCore.h"
 #include "orderentry/OrderEntryShell.h"
+#include "orderentry/OrderTopics.h"
 #include "orderentry/ServiceUserOrderAction.h"
 #include "settings/Config.h"
 
@@ -49,12 +51,21 @@ int CloseVolumeChoice(const CConfig& config) {
 
 }  // namespace
 
-void ServiceUserOrderAction::OnQuoteMouseAction(const CTopic& topic, const CVxStructQuote& quote,
-                                                CVxEnumUserAction* action) {
-    MakeOrderByQuoteClick(quote, topic.GetValue("ColName"), topic.GetInt("Volume"), action);
+void ServiceUserOrderAction::RunClick(CVxEnumUserAction* action, const std::function<bool()>& gesture) {
+    const auto clicked = std::chrono::steady_clock::now();
+    const bool doubleClick =
+        action == &m_pConfig->m_MouseQuoteDoubleAction || action == &m_pConfig->m_MousePositionDoubleAction;
+    if (!gesture() && doubleClick) {
+        Post(CTopic(Dispatcher::Item(OrderTopics::kOrderPanel, OrderTopics::kUndoGesture, 1)), CVxParam(clicked));
+    }
 }
 
-void ServiceUserOrderAction::MakeOrderByQuoteClick(const CVxStructQuote& quote, const std::string& column,
+void ServiceUserOrderAction::OnQuoteMouseAction(const CTopic& topic, const CVxStructQuote& quote,
+                                                CVxEnumUserAction* action) {
+    RunClick(action, [&] { return MakeOrderByQuoteClick(quote, topic.GetValue("ColName"), topic.GetInt("Volume"), action); });
+}
+
+bool ServiceUserOrderAction::MakeOrderByQuoteClick(const CVxStructQuote& quote, const std::string& column,
                                                    int clickedVolume, CVxEnumUserAction* action) {
     const CConfig& config = *m_pConfig;
     CVxDescriptorVolume volume = Preset();
@@ -73,7 +84,7 @@ void ServiceUserOrderAction::MakeOrderByQuoteClick(const CVxStructQuote& quote, 
         price = CVxDescriptorPrice(quote.LowerLimitPrice);
         direction = CVxEnumDirection::Buy;
     } else {
-        return;
+        return false;
     }
     if (config.m_MouseQuoteActionDirectionSelect == 0) direction = direction.Opposite();
     if (config.m_AllowCtrlChangeDirection && OrderEntry::Shell().IsCtrlDown()) direction = direction.Opposite();
@@ -89,8 +100,8 @@ void ServiceUserOrderAction::MakeOrderByQuoteClick(const CVxStructQuote& quote, 
     }
     const CVxEnumOffsetFlag offset = config.m_QuoteAlwaysOpen ? CVxEnumOffsetFlag::Open : CVxEnumOffsetFlag::Auto;
     // A click on a limit price never sends an order by itself.
-    if (!bidSide && !askSide && !IsFillAction(action)) return;
-    MakeOrder(price, volume, quote.InstrumentID, action, direction, offset, CVxEnumHedgeFlag::Speculation);
+    if (!bidSide && !askSide && !IsFillAction(action)) return false;
+    return MakeOrder(price, volume, quote.InstrumentID, action, direction, offset, CVxEnumHedgeFlag::Speculation);
 }
 
 void ServiceUserOrderAction::OnOrderListDoubleClicked(const CTopic&, const CVxStructOrder& order) {
@@ -122,6 +133,11 @@ void ServiceUserOrderAction::OnOrderListModified(const CTopic& topic, const CVxS
 
 void ServiceUserOrderAction::OnPositionMouseAction(const CTopic& topic, const CVxStructPosition& row,
                                                    CVxEnumUserAction* action) {
+    RunClick(action, [&] { return MakeOrderAgainstPosition(topic, row, action); });
+}
+
+bool ServiceUserOrderAction::MakeOrderAgainstPosition(const CTopic& topic, const CVxStructPosition& row,
+                                                      CVxEnumUserAction* action) {
     const CConfig& config = *m_pConfig;
     const bool isLong = row.Direction == CVxEnumDirection::Buy;
     const CVxDescriptorPrice price = KindPrice(isLong ? PriceKind::Bid1 : PriceKind::Ask1, config.m_MousePriceAdjust.value);
@@ -144,8 +160,8 @@ void ServiceUserOrderAction::OnPositionMouseAction(const CTopic& topic, const CV
             lots = chosen->IsValid() ? chosen->value : 0.0;
         }
     }
-    MakeOrder(price, CVxDescriptorVolume(CVxTypeVolume(lots)), row.InstrumentID, action, row.Direction.Opposite(),
-              CVxEnumOffsetFlag::Auto, row.HedgeFlag);
+    return MakeOrder(price, CVxDescriptorVolume(CVxTypeVolume(lots)), row.InstrumentID, action,
+                     row.Direction.Opposite(), CVxEnumOffsetFlag::Auto, row.HedgeFlag);
 }
 
 void ServiceUserOrderAction::OnPositionDetailMouseAction(const CTopic&, const CVxStructPositionDetail& detail,

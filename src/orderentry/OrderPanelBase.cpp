@@ -213,7 +213,7 @@ void CViewInsertOrderBase::SubscribeTopics() {
     using Dispatcher::Item;
     using Id = const CVxTypeInstrumentID&;
     add(Item(OrderTopics::kCurrentInstrument, "ChangeTo", 0),
-        boost::function<void(Id)>([this](Id id) { SetInstrument(id); }));
+        boost::function<void(Id)>([this](Id id) { FollowInstrument(id); }));
     add(Item(OrderTopics::kInsertOrder, "InstrumentID", 0),
         boost::function<void(Id)>([this](Id id) { SetInstrument(id); }));
     add(Item(OrderTopics::kInsertOrder, "Direction", 0),
@@ -233,6 +233,9 @@ void CViewInsertOrderBase::SubscribeTopics() {
                              CVxEnumHedgeFlag)>(
             [this](Id id, CVxEnumDirection d, CVxEnumOffsetFlag o, const CVxDescriptorPrice& p, CVxDescriptorVolume v,
                    CVxEnumHedgeFlag h) { FillOrder(id, d, o, p, std::move(v), h); }));
+    add(Item(OrderTopics::kOrderPanel, OrderTopics::kUndoGesture, 1),
+        boost::function<void(std::chrono::steady_clock::time_point)>(
+            [this](std::chrono::steady_clock::time_point clicked) { UndoGesture(clicked); }));
     const std::pair<const char*, HWND*> focusRequests[] = {
         {"FocusToInstrument", nullptr}, {"FocusToDirection", &m_hDirection}, {"FocusToOffset", &m_hOffset},
         {"FocusToVolume", nullptr},     {"FocusToPrice", nullptr},           {"FocusToOKButton", nullptr}};

@@ -101,6 +101,7 @@ void CViewInsertOrderBase::SetCloseVolumeSelect(int select, bool cancelFirst) {
 void CViewInsertOrderBase::FillOrder(const CVxTypeInstrumentID& instrument, CVxEnumDirection direction,
                                      CVxEnumOffsetFlag offset, const CVxDescriptorPrice& price,
                                      CVxDescriptorVolume volume, CVxEnumHedgeFlag hedge) {
+    BeginGestureChange();
     PreparePack(instrument, direction, offset, price, volume, hedge);
     if (!m_ActionPack.m_Actions.empty()) {
         // What the inserts carry; the cancels that go first do not count.
@@ -125,6 +126,79 @@ void CViewInsertOrderBase::FillOrder(const CVxTypeInstrumentID& instrument, CVxE
     OnPanelChanged();
     OrderEntry::IOrderEntryShell& shell = OrderEntry::Shell();
     if (PanelWindow() == shell.GetCurrentOrderPanel()) shell.ShowPane(PanelWindow());
+    EndGestureChange();
+}
+
+void CViewInsertOrderBase::FollowInstrument(const CVxTypeInstrumentID& instrument) {
+    BeginGestureChange();
+    SetInstrument(instrument);
+    EndGestureChange();
+}
+
+namespace {
+
+std::chrono::milliseconds DoubleClickTime() { return std::chrono::milliseconds(GetDoubleClickTime()); }
+
+}  // namespace
+
+void CViewInsertOrderBase::BeginGestureChange() {
+    const auto now = std::chrono::steady_clock::now();
+    const bool sameGesture =
+        m_Gesture && now - m_Gesture->when <= DoubleClickTime() && GetShownOrder().LooksLike(m_Gesture->after);
+    if (!sameGesture) m_Gesture = CGestureChange{GetShownOrder(), CShownOrder(), now};
+}
+
+void CViewInsertOrderBase::EndGestureChange() {
+    m_Gesture->after = GetShownOrder();
+    m_Gesture->when = std::chrono::steady_clock::now();
+}
+
+void CViewInsertOrderBase::UndoGesture(std::chrono::steady_clock::time_point clicked) {
+    if (!m_Gesture) return;
+    const CGestureChange gesture = *m_Gesture;
+    // An older gesture's changes are the trader's to keep, and so is what the trader
+    // changed after the gesture.
+    if (gesture.when >= clicked - DoubleClickTime() && GetShownOrder().LooksLike(gesture.after)) ShowOrder(gesture.before);
+    m_Gesture.reset();  // showing it back is no gesture of its own
+}
+
+bool CViewInsertOrderBase::CShownOrder::LooksLike(const CShownOrder& other) const {
+    return instrument == other.instrument && volume == other.volume && direction == other.direction &&
+           offset == other.offset && hedge == other.hedge && price.text == other.price.text && follow == other.follow;
+}
+
+CViewInsertOrderBase::CShownOrder CViewInsertOrderBase::GetShownOrder() {
+    CShownOrder shown;
+    shown.instrument = m_InstrumentInput.GetInstrumentID().ToString();
+    shown.volume = Platform::GetWindowText(m_VolumeInput.GetEditWindow());
+    shown.direction = GetDirection();
+    shown.offset = GetOffsetFlag();
+    shown.hedge = GetHedgeFlag();
+    shown.price = m_PriceInput.GetState();
+    shown.follow = m_hPriceFollow && IsChecked(m_hPriceFollow);
+    shown.priceDescriptor = m_PriceDescriptor;
+    shown.volumeDescriptor = m_VolumeDescriptor;
+    return shown;
+}
+
+void CViewInsertOrderBase::ShowOrder(const CShownOrder& shown) {
+    // In the order of a fill: the instrument first, since switching it fills volume and price.
+    m_bBusy = true;
+    SetInstrument(shown.instrument);
+    SetHedgeFlag(shown.hedge);
+    SetDirection(shown.direction);
+    m_PriceInput.SetState(shown.price);
+    m_PriceDescriptor = shown.priceDescriptor;
+    if (m_hPriceFollow && IsChecked(m_hPriceFollow) != shown.follow) {
+        SetChecked(m_hPriceFollow, shown.follow);
+        RepaintControl(m_hPriceFollow);
+    }
+    m_VolumeInput.SetVolume(CVxTypeVolume(VxDataType::TextToDouble(shown.volume), 0, false));
+    SetOffsetFlag(shown.offset);
+    m_VolumeDescriptor = shown.volumeDescriptor;  // after the offset, which makes a volume explicit
+    m_bBusy = false;
+    RefreshOffsetFlag();
+    OnPanelChanged();
 }
 
 void CViewInsertOrderBase::StartMakeOrder(bool afterOrder) {

@@ -22,6 +22,9 @@ constexpr const char* kStartMakeOrder = "StartMakeOrder";
 
 constexpr const char* kMessageBox = "GUI_MESSAGEBOX";  // "ShowText", item int 2
 constexpr const char* kOrderPanel = "GUI_ORDERPANEL";  // "FillOrder", item int 1
+// To the panels: the double click that came at the time given (a steady-clock time point)
+// went no further.
+constexpr const char* kUndoGesture = "UndoGesture";
 constexpr const char* kInsertOrder = "GUI_InsertOrder";
 constexpr const char* kCurrentInstrument = "GUI_CurrentInstrument";
 constexpr const char* kRefreshData = "GUI_REFRESHDATA";

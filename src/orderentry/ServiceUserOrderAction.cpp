@@ -141,13 +141,13 @@ void ServiceUserOrderAction::MakeOrderByPanel(const CVxTypeInstrumentID& instrum
                   &m_pConfig->m_OrderPanelNeedConfirm, CVxEnumOrderPackAction::Sequential);
 }
 
-void ServiceUserOrderAction::MakeOrder(const CVxDescriptorPrice& price, const CVxDescriptorVolume& volume,
+bool ServiceUserOrderAction::MakeOrder(const CVxDescriptorPrice& price, const CVxDescriptorVolume& volume,
                                        const CVxTypeInstrumentID& instrument, CVxEnumUserAction* action,
                                        CVxEnumDirection direction, CVxEnumOffsetFlag offset, CVxEnumHedgeFlag hedge,
                                        bool closeOnly) {
-    if (!action) return;
+    if (!action) return false;
     int code = action->code;
-    if (code == CVxEnumUserAction::NoAction) return;
+    if (code == CVxEnumUserAction::NoAction) return false;
     if (code == CVxEnumUserAction::SendWithoutConfirm && IsSpreadTooWide(price, instrument, direction)) {
         code = CVxEnumUserAction::SendWithConfirm;
     }
@@ -157,16 +157,16 @@ void ServiceUserOrderAction::MakeOrder(const CVxDescriptorPrice& price, const CV
                                         : PrepareMakeOrder(pack, instrument, direction, offset, price, volume, hedge);
         if (!prepared) {
             ShowError(pack.m_ErrorText);
-            return;
+            return false;
         }
         bool confirm = code == CVxEnumUserAction::SendWithConfirm;
-        MakeOrderPack(pack, MakeOrderDescription(price, offset, direction, instrument, volume), &confirm,
-                      CVxEnumOrderPackAction::Sequential);
+        const bool sent = MakeOrderPack(pack, MakeOrderDescription(price, offset, direction, instrument, volume),
+                                        &confirm, CVxEnumOrderPackAction::Sequential);
         // "以后不再确认": the gesture's setting sends without confirmation from now on.
         if (code == CVxEnumUserAction::SendWithConfirm && !confirm) {
             *action = CVxEnumUserAction::SendWithoutConfirm;
         }
-        return;
+        return sent;
     }
     FillOrderPanels(instrument, direction, offset, price, volume, hedge);
     switch (code) {
@@ -178,6 +178,7 @@ void ServiceUserOrderAction::MakeOrder(const CVxDescriptorPrice& price, const CV
         case CVxEnumUserAction::FillToOrderButton: FocusOrderPanel(7); break;
         default: break;
     }
+    return true;
 }
 
 bool ServiceUserOrderAction::IsSpreadTooWide(const CVxDescriptorPrice& price, const CVxTypeInstrumentID& instrument,

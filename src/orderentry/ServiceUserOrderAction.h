@@ -8,6 +8,7 @@
 // "MakeOrderByPanel" | "CancelOrderByDescriptor", 0x80000000). GUI thread only.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,8 +54,9 @@ public:
     // The common gesture path by the action code in *action (which a confirmation's
     // "以后不再确认" turns from 1 into 2): send with or without confirmation, or fill the
     // order panels and move their focus. closeOnly sends the automatic split without
-    // its opening inserts (quick close).
-    void MakeOrder(const VxDataType::CVxDescriptorPrice& price, const VxDataType::CVxDescriptorVolume& volume,
+    // its opening inserts (quick close). False when the gesture went no further: no
+    // action, an order refused or not confirmed.
+    bool MakeOrder(const VxDataType::CVxDescriptorPrice& price, const VxDataType::CVxDescriptorVolume& volume,
                    const VxDataType::CVxTypeInstrumentID& instrument, CVxEnumUserAction* action,
                    VxDataType::CVxEnumDirection direction, VxDataType::CVxEnumOffsetFlag offset,
                    VxDataType::CVxEnumHedgeFlag hedge, bool closeOnly = false);
@@ -135,8 +137,16 @@ private:
     std::string CheckLimits(const VxDataType::CVxStructInstrument& instrument, VxDataType::CVxEnumDirection direction,
                             double opened, const VxDataType::CVxTypePrice& price,
                             VxDataType::CVxEnumOrderPriceType priceType);
-    void MakeOrderByQuoteClick(const VxDataType::CVxStructQuote& quote, const std::string& column, int clickedVolume,
+    // False when the click went no further (as MakeOrder).
+    bool MakeOrderByQuoteClick(const VxDataType::CVxStructQuote& quote, const std::string& column, int clickedVolume,
                                CVxEnumUserAction* action);
+    // A click on a quote or a position. A double click begins with a single click, which
+    // may have switched and filled the order panels: when the double click's order goes no
+    // further, the panels are told to take back what the gesture changed.
+    void RunClick(CVxEnumUserAction* action, const std::function<bool()>& gesture);
+    // The order of a click on a position; false when it went no further (as MakeOrder).
+    bool MakeOrderAgainstPosition(const Dispatcher::CTopic& topic, const VxDataType::CVxStructPosition& row,
+                                  CVxEnumUserAction* action);
     // 一键清仓: every position closed at the stop-loss price without confirmation; the
     // positions it cannot close are named with their reasons in one error box and logged.
     void CleanAllPositions();

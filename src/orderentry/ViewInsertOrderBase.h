@@ -14,8 +14,10 @@
 // agent through the layout's agent part.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,9 +119,17 @@ public:
     void OnAutoOffsetButton();
     void OnAutoOffsetMenu();
     void SetCloseVolumeSelect(int select, bool cancelFirst);
+    // Fills the panel from a click gesture.
     void FillOrder(const VxDataType::CVxTypeInstrumentID& instrument, VxDataType::CVxEnumDirection direction,
                    VxDataType::CVxEnumOffsetFlag offset, const VxDataType::CVxDescriptorPrice& price,
                    VxDataType::CVxDescriptorVolume volume, VxDataType::CVxEnumHedgeFlag hedge);
+    // Switches to the instrument a list made current (its row was clicked or chosen).
+    void FollowInstrument(const VxDataType::CVxTypeInstrumentID& instrument);
+    // The double click that came at `clicked` went no further (its order was refused or
+    // not confirmed): when the changes of the last gesture came with it (within a double
+    // click's time before it, or after it), the panel shows again what it showed before
+    // them, unless the trader changed it since.
+    void UndoGesture(std::chrono::steady_clock::time_point clicked);
     // After an order (afterOrder) or by 取消: clears what the settings say.
     void StartMakeOrder(bool afterOrder);
     void OnTradesRefreshed(const std::set<const VxDataType::CVxStructTrade*>& trades);
@@ -201,5 +211,33 @@ protected:
     VxDataType::CVxDescriptorVolume m_VolumeDescriptor;
 
 private:
+    // What the panel shows, as the trader left it or a fill made it.
+    struct CShownOrder {
+        std::string instrument, volume;
+        VxDataType::CVxEnumDirection direction;
+        VxDataType::CVxEnumOffsetFlag offset;  // 自动 while 开平 is checked
+        VxDataType::CVxEnumHedgeFlag hedge;
+        CControlPriceInput::CState price;
+        bool follow = false;
+        VxDataType::CVxDescriptorPrice priceDescriptor;
+        VxDataType::CVxDescriptorVolume volumeDescriptor;
+        // The same fields shown alike.
+        bool LooksLike(const CShownOrder& other) const;
+    };
+    CShownOrder GetShownOrder();
+    void ShowOrder(const CShownOrder& shown);
+    // Around each change a click gesture makes: the changes that follow one another within
+    // a double click's time, with nothing changed between them, are one gesture's.
+    void BeginGestureChange();
+    void EndGestureChange();
+
     void SubscribeTopics();
+
+    // What the panel showed before the last gesture and after its last change, and when
+    // that change came; until taken back.
+    struct CGestureChange {
+        CShownOrder before, after;
+        std::chrono::steady_clock::time_point when;
+    };
+    std::optional<CGestureChange> m_Gesture;
 };

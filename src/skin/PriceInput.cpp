@@ -149,6 +149,17 @@ const CVxDescriptorPrice& CControlPriceInput::GetPriceDescriptor() {
     return m_Descriptor;
 }
 
+CControlPriceInput::CState CControlPriceInput::GetState() const {
+    return CState{m_Edit.GetWindowText(), m_Descriptor, m_bTyped};
+}
+
+void CControlPriceInput::SetState(const CState& state) {
+    m_Descriptor = state.descriptor;
+    m_bTyped = state.typed;
+    m_Edit.EndPlusMode();
+    SetText(state.text);
+}
+
 void CControlPriceInput::Step(HWND sender, int position, int code) {
     if (sender && sender != m_hUpDown) return;
     if (code == SB_THUMBPOSITION && position != 0) {

@@ -84,6 +84,13 @@ public:
         friend class CControlPriceInput;
     };
 
+    // What the field holds: its text as shown, what it stands for and whether it was typed.
+    struct CState {
+        std::string text;
+        VxDataType::CVxDescriptorPrice descriptor;
+        bool typed = false;
+    };
+
     CControlPriceInput();
     ~CControlPriceInput() override;
 
@@ -101,6 +108,9 @@ public:
     // descriptor; a kind's text gives that kind; otherwise a fixed limit price, or a
     // limit without a price (not fixed) when the text is not a number.
     const VxDataType::CVxDescriptorPrice& GetPriceDescriptor();
+    // The field's state, and the field put back into a state it had.
+    CState GetState() const;
+    void SetState(const CState& state);
 
     // Set by the host: the instrument whose price tick steps the value.
     boost::function<VxDataType::CVxTypeInstrumentID()> m_InstrumentSource;

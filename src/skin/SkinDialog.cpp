@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ui/ModalRun.h"
 #include "skin/SkinBmpBtn.h"
 #include "skin/SkinGdi.h"
 
@@ -284,7 +285,10 @@ void CSkinDialogBase::OnShowWindow(bool shown) {
 void CSkinDialogBase::RestoreFocus() {
     if (!m_hFocusRestore || !IsWindow(m_hFocusRestore) || !IsWindowVisible(m_hFocusRestore)) return;
     if (!GetDlgItem(m_hDialog, IDCANCEL) && !GetDlgItem(m_hDialog, IDOK)) return;
-    SetFocus(m_hFocusRestore);
+    // Only a keyboard that left with the dialog is given back: one that is elsewhere (the
+    // dialog never had it, or the trader moved on meanwhile) stays where it is.
+    const HWND focus = GetFocus();
+    if (!focus || focus == m_hDialog || IsChild(m_hDialog, focus)) SetFocus(m_hFocusRestore);
     m_hFocusRestore = 0;
 }
 
@@ -304,6 +308,7 @@ int CSkinDialogBase::DoModal(HWND ownerWindow) {
         return 0;
     }
     ReleaseCapture();
+    const CModalRun run;
     ShowWindow(dlg, SW_SHOW);
     NotifyModalDialogShown(dlg);
     m_bModal = true;

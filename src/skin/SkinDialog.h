@@ -66,7 +66,8 @@ public:
     // A picture from the skin for an owner-drawn control; true when drawn.
     bool OnDrawItem(int controlId, const Platform::DRAWITEMSTRUCT* item);
     void OnShowWindow(bool shown);
-    // Gives the focus back to the window that had it before the dialog was shown.
+    // Gives the focus back to the window that had it before the dialog was shown, when the
+    // focus left with the dialog.
     void RestoreFocus();
     // Runs the dialog modally over the top-level window of `ownerWindow` and returns the
     // modal result; 0 (the owner enabled again) when the dialog cannot be created.

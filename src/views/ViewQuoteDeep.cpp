@@ -128,27 +128,25 @@ void CViewQuoteDeep::Paint(HDC dc, const RECT& client) {
 
     m_LargestVolume = 0;
     const DepthLadder::History& history = m_Histories[CConfig::GetInstance().m_InstrumentID];
-    const auto bids = DepthLadder::BuildSide(history, true, m_bMultiLevel, m_LargestVolume);
-    const auto asks = DepthLadder::BuildSide(history, false, m_bMultiLevel, m_LargestVolume);
-    m_nHoverSide = kNoSide;
+    const auto bids = DepthLadder::BuildSide(history, true, m_LargestVolume);
+    const auto asks = DepthLadder::BuildSide(history, false, m_LargestVolume);
 
     const int t = style.titleHeight, p = style.pitch, w = client.right, h = client.bottom;
-    const int middle = t + (h - t) / 2 + 1;
+    m_nTitleHeight = t;
+    m_nMiddle = t + (h - t) / 2 + 1;
+    m_nHoverSide = SideAt(m_nPointerX, m_nPointerY);
+    m_ShownRows.clear();
     const int x0 = p + w / 2 + 2;
     const bool highlight = m_nHighlightTimer != 0;
-    for (int d = 0; d < static_cast<int>(bids.size()); ++d) {
-        RECT value{x0, middle + p * d + 2, w - 2, middle + p * (d + 1)};
-        DrawRow(dc, style, bids[static_cast<std::size_t>(d)], value, Label("买", d), kBidRow,
-                d == 0 && highlight ? m_nBidDirection : 0, kBidSide);
-    }
     for (int i = 0; i < static_cast<int>(asks.size()); ++i) {
-        RECT value{x0, middle - p * (i + 1) + 1, w - 2, middle - p * i - 1};
+        RECT value{x0, m_nMiddle - p * (i + 1) + 1, w - 2, m_nMiddle - p * i - 1};
         DrawRow(dc, style, asks[static_cast<std::size_t>(i)], value, Label("卖", i), kAskRow,
-                i == 0 && highlight ? m_nAskDirection : 0, kAskSide);
+                i == 0 && highlight ? m_nAskDirection : 0);
     }
-    if (m_nHoverSide == kNoSide && m_nPointerX > 0 && m_nPointerY > t && !history.empty() && m_nPointerY != middle) {
-        m_nHoverSide = m_nPointerY < middle ? kAskSide : kBidSide;
-        m_HoverQuote = history.front();
+    for (int d = 0; d < static_cast<int>(bids.size()); ++d) {
+        RECT value{x0, m_nMiddle + p * d + 2, w - 2, m_nMiddle + p * (d + 1)};
+        DrawRow(dc, style, bids[static_cast<std::size_t>(d)], value, Label("买", d), kBidRow,
+                d == 0 && highlight ? m_nBidDirection : 0);
     }
     DrawTitle(dc, style, history, RECT{0, 0, w, t});
     HPEN pen = CreatePen(PS_SOLID, 1, style.inner);
@@ -156,39 +154,36 @@ void CViewQuoteDeep::Paint(HDC dc, const RECT& client) {
         CSelect select(dc, pen);
         MoveToEx(dc, 0, t, nullptr);
         LineTo(dc, w, t);
-        MoveToEx(dc, 0, middle, nullptr);
-        LineTo(dc, w, middle);
+        MoveToEx(dc, 0, m_nMiddle, nullptr);
+        LineTo(dc, w, m_nMiddle);
     }
     DeleteObject(pen);
 }
 
 void CViewQuoteDeep::DrawRow(HDC dc, const Style& style, const DepthLadder::Row& row, const RECT& value,
-                             const std::string& label, COLORREF rowColor, int direction, int side) {
+                             const std::string& label, COLORREF rowColor, int direction) {
     RECT labelRect{2, value.top, value.left - 2, value.bottom};
-    SetTextColor(dc, row.atLast ? kAtLast : Blend(style.itemText, row.intensity * 192 / 256, style.background));
+    SetTextColor(dc, row.atLast ? kAtLast : Blend(style.itemText, 192, style.background));
     DrawText(dc, label, -1, &labelRect, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX);
     if (!IsZeroNumber(m_LargestVolume) && row.volume.IsValid()) {
         const int width = static_cast<int>(row.volume.value * (value.right - value.left) / m_LargestVolume);
         RECT bar{value.right - width, value.top, value.right, value.bottom};
-        FillSolidRect(dc, &bar, Blend(rowColor, row.intensity * 64 / 256, style.background));
+        FillSolidRect(dc, &bar, Blend(rowColor, 64, style.background));
     }
-    SetTextColor(dc, row.intensity == DepthLadder::kFullIntensity ? style.itemText
-                                                                  : Blend(style.itemText, row.intensity, style.background));
+    SetTextColor(dc, style.itemText);
     RECT volumeRect = value;
-    DrawText(dc, row.volume.ToString(), -1, &volumeRect, DT_SINGLELINE | DT_RIGHT | DT_VCENTER | DT_NOPREFIX);
+    const std::string volume = row.volume.ToString(), price = row.price.ToString();
+    DrawText(dc, volume, -1, &volumeRect, DT_SINGLELINE | DT_RIGHT | DT_VCENTER | DT_NOPREFIX);
     if (direction != 0 && style.bid) {
         if (style.bid->fontUpdate) SelectObject(dc, style.bid->fontUpdate);
         if (direction < 0 && style.bid->textUpdate2 != kUnset) SetTextColor(dc, style.bid->textUpdate2);
         else if (style.bid->textUpdate != kUnset) SetTextColor(dc, style.bid->textUpdate);
     }
     const POINT pointer{m_nPointerX, m_nPointerY};
-    if (row.record && PtInRect(&labelRect, pointer)) {
-        m_nHoverSide = side;
-        m_HoverQuote = *row.record;
-        SetTextColor(dc, Blend(kHover, 128, style.itemText));
-    }
-    DrawText(dc, row.price.ToString(), -1, &labelRect, DT_SINGLELINE | DT_RIGHT | DT_VCENTER | DT_NOPREFIX);
+    if (row.record && PtInRect(&labelRect, pointer)) SetTextColor(dc, Blend(kHover, 128, style.itemText));
+    DrawText(dc, price, -1, &labelRect, DT_SINGLELINE | DT_RIGHT | DT_VCENTER | DT_NOPREFIX);
     if (direction != 0) SelectObject(dc, style.font);
+    m_ShownRows.push_back(ShownRow{label, price, volume});
 }
 
 void CViewQuoteDeep::DrawTitle(HDC dc, const Style& style, const DepthLadder::History& history, const RECT& band) {
@@ -198,7 +193,6 @@ void CViewQuoteDeep::DrawTitle(HDC dc, const Style& style, const DepthLadder::Hi
     SelectObject(dc, style.font);
     RECT area{band.left + 4, band.top, band.right - 4, band.bottom};
     const UINT line = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
-    if (m_bMultiLevel) DrawText(dc, "√", -1, &area, line | DT_CENTER);
     {
         const auto* own = style.instrument;
         if (own && own->text != kUnset) SetTextColor(dc, own->text);
@@ -262,26 +256,32 @@ LRESULT CViewQuoteDeep::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&) {
     return 0;
 }
 
-void CViewQuoteDeep::PostClick(const char* gesture) {
-    const bool volume = CConfig::GetInstance().m_QuoteUseClickedVolume && m_nPointerX >= m_Client.right * 2 / 3;
-    const char* column = m_nHoverSide == kBidSide ? (volume ? "买量" : "买价") : (volume ? "卖量" : "卖价");
+int CViewQuoteDeep::SideAt(int x, int y) const {
+    const DepthLadder::History* history = FindHistory(CConfig::GetInstance().m_InstrumentID);
+    if (!history || history->empty() || x <= 0 || y <= m_nTitleHeight || y == m_nMiddle) return kNoSide;
+    return y < m_nMiddle ? kAskSide : kBidSide;
+}
+
+void CViewQuoteDeep::PostClick(const char* gesture, int x, int y) {
+    const int side = SideAt(x, y);
+    if (side == kNoSide) return;
+    // The quote newest now: an order from the ladder is priced at the book as it is, never
+    // at a level an earlier quote had.
+    const CVxStructQuote& quote = FindHistory(CConfig::GetInstance().m_InstrumentID)->front();
+    const bool volume = CConfig::GetInstance().m_QuoteUseClickedVolume && x >= m_Client.right * 2 / 3;
+    const char* column = side == kBidSide ? (volume ? "买量" : "买价") : (volume ? "卖量" : "卖价");
     CTopic topic(Item("ListCtrl", "MouseAction"));
     topic.AddItem(Item(gesture, ListGesture::RowTypeName<CVxStructQuote>()));
     topic.AddItem(Item("ColName", column));
-    Post(topic, CVxParam(m_HoverQuote));
+    Post(topic, CVxParam(quote));
 }
 
 LRESULT CViewQuoteDeep::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&) {
-    if (GET_Y_LPARAM(lParam) < 20) {
-        m_bMultiLevel = !m_bMultiLevel;
-        Invalidate(FALSE);
-    } else if (m_nHoverSide != kNoSide) {
-        PostClick(ListGesture::kLeftClicked);
-    }
+    PostClick(ListGesture::kLeftClicked, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     return 0;
 }
 
-LRESULT CViewQuoteDeep::OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL&) {
-    if (m_nHoverSide != kNoSide) PostClick(ListGesture::kDoubleClicked);
+LRESULT CViewQuoteDeep::OnLButtonDblClk(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    PostClick(ListGesture::kDoubleClicked, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     return 0;
 }

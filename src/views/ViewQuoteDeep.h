@@ -1,13 +1,15 @@
-// The pane "多档行情": a ladder of the current instrument's recent best prices, asks
-// stacked upwards and bids downwards from a middle line, each row with its label, price,
-// volume and volume bar, faded by age; the best prices flash for half a second when they
-// move. A click in the ask or bid half is handed to the order service as a click on the
-// ask or bid column of a quote list. Colours, fonts and row sizes come from the quote
+// The pane "多档行情": the current instrument's book, asks above and bids below a middle
+// line, each level with its label, price, volume and volume bar; the best prices flash
+// for half a second when they move. Only the levels of the newest quote are shown (the
+// quote records carry the best bid and ask). A click in the ask or bid half is handed to
+// the order service as a click on the ask or bid column of a quote list, with the quote
+// that is newest when the click comes. Colours, fonts and row sizes come from the quote
 // table's list. Quotes are followed only while the pane is configured visible.
 #pragma once
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "skin/SkinDialog.h"
 #include "skin/list/SkinListCtrl.h"
@@ -17,6 +19,10 @@ class CViewQuoteDeep : public Skin::CSkinDialog<CViewQuoteDeep> {
 public:
     enum { IDD = 3200 };
     enum : int { kNoSide = 0, kBidSide = 1, kAskSide = 2 };
+    // A row as the last paint drew it.
+    struct ShownRow {
+        std::string label, price, volume;
+    };
 
     CViewQuoteDeep(const std::string& paneName = "多档行情", Skin::CSkinListCtrl* styleList = nullptr);
 
@@ -42,7 +48,8 @@ public:
     bool IsSubscribed() const { return m_nQuoteSubscription != 0; }
     const DepthLadder::History* FindHistory(const VxDataType::CVxTypeInstrumentID& id) const;
     int GetHoverSide() const { return m_nHoverSide; }
-    bool IsMultiLevel() const { return m_bMultiLevel; }
+    // The rows the last paint drew, asks from the middle line up, then bids downwards.
+    const std::vector<ShownRow>& GetShownRows() const { return m_ShownRows; }
 
 private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
@@ -54,23 +61,26 @@ private:
     Platform::LRESULT OnPointerMove(Platform::UINT, Platform::WPARAM, Platform::LPARAM lParam, BOOL& handled);
     Platform::LRESULT OnMouseLeave(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
     Platform::LRESULT OnLButtonDown(Platform::UINT, Platform::WPARAM, Platform::LPARAM lParam, BOOL&);
-    Platform::LRESULT OnLButtonDblClk(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
+    Platform::LRESULT OnLButtonDblClk(Platform::UINT, Platform::WPARAM, Platform::LPARAM lParam, BOOL&);
 
     struct Style;
     void Paint(Platform::HDC dc, const Platform::RECT& client);
     void DrawRow(Platform::HDC dc, const Style& style, const DepthLadder::Row& row, const Platform::RECT& value,
-                 const std::string& label, Platform::COLORREF rowColor, int direction, int side);
+                 const std::string& label, Platform::COLORREF rowColor, int direction);
     void DrawTitle(Platform::HDC dc, const Style& style, const DepthLadder::History& history, const Platform::RECT& band);
-    // Posts the click on the hovered side as a quote-list gesture.
-    void PostClick(const char* gesture);
+    // The half of the ladder at a point: ask above the middle line, bid below it, none in
+    // the title band, on the line or while there is no quote.
+    int SideAt(int x, int y) const;
+    // Posts a click at the point as a quote-list gesture, with the newest quote.
+    void PostClick(const char* gesture, int x, int y);
 
     int m_nPointerX = -1, m_nPointerY = -1;
     int m_nHoverSide = kNoSide;
-    bool m_bMultiLevel = true;
     long m_nQuoteSubscription = 0;
-    VxDataType::CVxStructQuote m_HoverQuote;
     double m_LargestVolume = 0;
     Platform::RECT m_Client{};
+    int m_nTitleHeight = 0, m_nMiddle = 0;  // where the last paint put the title band and the middle line
+    std::vector<ShownRow> m_ShownRows;
     Skin::CSkinListCtrl* m_pStyleList;
     std::map<VxDataType::CVxTypeInstrumentID, DepthLadder::History> m_Histories;
     long m_nHighlightTimer = 0;

@@ -2,6 +2,7 @@
 // hears of every later event of the order, requests that cannot be issued, and the ids
 // given to orders of other terminals and earlier runs.
 #include "GatewayFixture.h"
+#include <chrono>
 
 using namespace TradeApi;
 using namespace VxDataType;
@@ -118,7 +119,13 @@ TEST_F(Orders, WhileTheTradingFrontIsDownAnOrderAndACancelComeBackSayingSo) {
 }
 
 TEST_F(Orders, ARefusedInsertKeepsTheTimeItWasRefusedAt) {
-    const std::time_t before = std::time(nullptr);
+    // The system clock, as the stamp takes it: time() reads a coarser clock that can
+    // still be on the second before.
+    auto now = [] {
+        using namespace std::chrono;
+        return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    };
+    const auto before = now();
     CVxStructOrder untestable = Request(16388);
     untestable.OrderKind = CVxEnumOrderKind::ServerCondition;  // refused here: no trigger price
     gateway->ReqOrderInsertOrAction(Asker(7), untestable);
@@ -127,7 +134,7 @@ TEST_F(Orders, ARefusedInsertKeepsTheTimeItWasRefusedAt) {
     const CVxStructOrder& refused = core.orders[0].order;
     EXPECT_TRUE(refused.IsFailed());
     EXPECT_GE(refused.InsertTime.time, before);
-    EXPECT_LE(refused.InsertTime.time, std::time(nullptr));
+    EXPECT_LE(refused.InsertTime.time, now());
 }
 
 TEST_F(Orders, AServerConditionalOrderGoesToTheBrokerWithItsConditionAndAnUnusableOneIsRefused) {

@@ -26,6 +26,7 @@
 #include "platform/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ModalRun.h"
 #include "platform/ui/TestSupport.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
@@ -154,6 +155,35 @@ TEST_F(Dialogs, MessageBoxQueuesPagesAndSwitchesThePromptSetting) {
     EXPECT_TRUE(box.Queue().empty());
     box.ShowMsg(CVxTypeMsg("again", 5));
     EXPECT_EQ(GetWindowText(box), "错误");
+}
+
+// While a question of the program runs modally the box waits, its queue kept, so that it
+// never covers the question; it comes back once the question is answered, unless nothing
+// is left to show. (That it never takes the keyboard is shown by the journeys, on a
+// desktop: off-screen every shown window is made active.)
+TEST_F(Dialogs, MessageBoxWaitsWhileAQuestionRunsModally) {
+    CDialogMessageBox box;
+    ASSERT_TRUE(box.Create(0));
+    bool prompt = true;
+    box.ShowTextWithCheck("rb2405 买 1手", "成交通知", &prompt);
+    EXPECT_TRUE(box.IsWindowVisible());
+    {
+        const CModalRun question;
+        EXPECT_FALSE(box.IsWindowVisible());
+        {
+            const CModalRun nested;
+        }
+        box.ShowText("您输入的合约代码有误", "错误");
+        EXPECT_FALSE(box.IsWindowVisible());
+    }
+    EXPECT_TRUE(box.IsWindowVisible());
+    EXPECT_EQ(GetWindowText(box), "(2/2) 错误");
+    Testing::ClickCenter(GetDlgItem(box, IDOK));
+    EXPECT_FALSE(box.IsWindowVisible());
+    {
+        const CModalRun question;
+    }
+    EXPECT_FALSE(box.IsWindowVisible());
 }
 
 TEST_F(Dialogs, PasswordChangeChecksTheEntriesThenCallsTheGraph) {
@@ -689,8 +719,6 @@ TEST_F(Dialogs, StatementColumnsLineUpInBothStatementDialogs) {
     }
 }
 
-}  // namespace
-
 // 查期货账户资金: the account's figures in the text box, each label with its sign and
 // full-width blanks nine characters wide and each figure right-aligned in 20, and the
 // note on the position profit that the broker's rule leaves out of the available funds.
@@ -819,3 +847,5 @@ TEST_F(Dialogs, TheNoticeBoxGathersTradingNoticesUntilItIsClosed) {
     EXPECT_TRUE(box.IsWindowVisible());
     EXPECT_EQ(body("tdnotice.html"), "<p>10:05:00: 中金所保证金调整<p>10:00:00: 郑商所白糖交割通知");
 }
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -381,6 +382,28 @@ void Desk::AddStandardRequests() {
 
 bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine,
                        int timeoutSeconds) {
+    std::vector<Terminal> terminals;
+    if (!StartTerminal(session, commandLine, terminals)) return false;
+    return Serve(terminals, timeoutSeconds);
+}
+
+bool Desk::RunTerminals(const std::vector<std::function<void(Trader&)>>& sessions, int timeoutSeconds) {
+    std::vector<Terminal> terminals;
+    for (const auto& session : sessions) {
+        if (!StartTerminal(session, std::string(), terminals)) {
+            for (const Terminal& t : terminals) {
+                ::kill(t.pid, SIGKILL);
+                ::waitpid(t.pid, nullptr, 0);
+                ::close(t.channel);
+            }
+            return false;
+        }
+    }
+    return Serve(terminals, timeoutSeconds);
+}
+
+bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine,
+                         std::vector<Terminal>& terminals) {
     int channel[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, channel) != 0) {
         ADD_FAILURE() << "no socket pair";
@@ -450,60 +473,82 @@ bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::s
         std::fflush(stderr);
         ::_exit(code);
     }
-    // ---------------------------------------------------- the desk: answer until the end
-    terminal_ = pid;
     ::close(channel[1]);
+    terminals.push_back(Terminal{pid, channel[0]});
+    return true;
+}
+
+// ---------------------------------------------------------------- the desk: answer until the end
+bool Desk::Serve(std::vector<Terminal>& terminals, int timeoutSeconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    bool open = true;
-    int status = 0;
-    bool ended = false;
-    while (!ended) {
+    bool ok = true;
+    auto running = [&] {
+        return std::any_of(terminals.begin(), terminals.end(), [](const Terminal& t) { return !t.ended; });
+    };
+    while (running()) {
         if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
+            for (Terminal& t : terminals) {
+                if (t.ended) continue;
+                ::kill(t.pid, SIGKILL);
+                ::waitpid(t.pid, &t.status, 0);
+                t.ended = true;
+                ::close(t.channel);
+            }
             ADD_FAILURE() << "the terminal did not end within " << timeoutSeconds << " s";
-            ::close(channel[0]);
             return false;
         }
-        if (open) {
-            pollfd p{channel[0], POLLIN, 0};
-            if (::poll(&p, 1, 100) > 0) {
-                std::vector<std::string> request;
-                if (!DeskChannel::ReadLine(channel[0], request)) {
-                    open = false;
-                } else {
-                    auto handler = requests_.find(request.front());
-                    std::string answer;
-                    if (request.front() == kKillTerminal) {
-                        // The end of a session that is not left cleanly (killed, crashed, the
-                        // power lost): it is given no answer.
-                        ::kill(pid, SIGKILL);
-                        ::waitpid(pid, &status, 0);
-                        ::close(channel[0]);
-                        return true;
-                    }
-                    if (handler == requests_.end()) {
-                        ADD_FAILURE() << "the desk has no request " << request.front();
-                    } else if (!broker_ && request.front() != "StartBroker") {
-                        answer = "no broker";
-                    } else {
-                        answer = handler->second(std::vector<std::string>(request.begin() + 1, request.end()));
-                    }
-                    DeskChannel::WriteLine(channel[0], {answer});
-                }
-            }
-        } else {
+        std::vector<pollfd> polls;
+        for (const Terminal& t : terminals)
+            if (t.open) polls.push_back(pollfd{t.channel, POLLIN, 0});
+        if (polls.empty()) {
             ::usleep(50000);
+        } else if (::poll(polls.data(), polls.size(), 100) > 0) {
+            for (const pollfd& p : polls) {
+                if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                Terminal& t = *std::find_if(terminals.begin(), terminals.end(),
+                                            [&](const Terminal& x) { return x.channel == p.fd; });
+                std::vector<std::string> request;
+                if (!DeskChannel::ReadLine(t.channel, request)) {
+                    t.open = false;
+                    continue;
+                }
+                terminal_ = t.pid;
+                if (request.front() == kKillTerminal) {
+                    // The end of a session that is not left cleanly (killed, crashed, the
+                    // power lost): it is given no answer.
+                    ::kill(t.pid, SIGKILL);
+                    ::waitpid(t.pid, &t.status, 0);
+                    ::close(t.channel);
+                    t.open = false;
+                    t.ended = true;
+                    continue;
+                }
+                auto handler = requests_.find(request.front());
+                std::string answer;
+                if (handler == requests_.end()) {
+                    ADD_FAILURE() << "the desk has no request " << request.front();
+                } else if (!broker_ && request.front() != "StartBroker") {
+                    answer = "no broker";
+                } else {
+                    answer = handler->second(std::vector<std::string>(request.begin() + 1, request.end()));
+                }
+                DeskChannel::WriteLine(t.channel, {answer});
+            }
         }
-        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        for (Terminal& t : terminals) {
+            if (t.ended || ::waitpid(t.pid, &t.status, WNOHANG) != t.pid) continue;
+            t.ended = true;
+            ::close(t.channel);
+            if (WIFSIGNALED(t.status)) {
+                ADD_FAILURE() << "the terminal died of signal " << WTERMSIG(t.status);
+                ok = false;
+            } else {
+                EXPECT_EQ(WEXITSTATUS(t.status), 0) << "the terminal session failed (see its output above)";
+                ok = ok && WEXITSTATUS(t.status) == 0;
+            }
+        }
     }
-    ::close(channel[0]);
-    if (WIFSIGNALED(status)) {
-        ADD_FAILURE() << "the terminal died of signal " << WTERMSIG(status);
-        return false;
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the terminal session failed (see its output above)";
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ok;
 }
 
 }  // namespace Journey

@@ -9,9 +9,9 @@
 // RunTerminal forks: the child is the terminal (a fresh process, as if started from the
 // desktop) and runs the session's gestures on its GUI thread; this process keeps the
 // broker and answers the child's requests to it (a price moved, the front dropped, the
-// broker's own records, the desktop session ended) until the child ends. A failed check
-// in the child is printed there and fails the journey here, and so does any warning Qt
-// gives in the child.
+// broker's own records, the desktop session ended) until the child ends. RunTerminals
+// runs several such terminals at once. A failed check in the child is printed there and
+// fails the journey here, and so does any warning Qt gives in the child.
 #pragma once
 
 #include <functional>
@@ -57,6 +57,10 @@ public:
     // failed, it crashed or it did not end within timeoutSeconds).
     bool RunTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine = std::string(),
                      int timeoutSeconds = 240);
+    // Runs a terminal process for each session at the same time, on the same display and
+    // with the same program folder (one trader's two terminals); false when any failed.
+    // The sessions meet through the desk's notes ("Note", "Recall").
+    bool RunTerminals(const std::vector<std::function<void(Trader&)>>& sessions, int timeoutSeconds = 240);
 
     // The broker (null while stopped).
     Sim::Broker* GetBroker() { return broker_.get(); }
@@ -82,6 +86,19 @@ public:
     const std::string& OutputFolder() const { return output_; }
 
 private:
+    // A terminal process and its end of the channel.
+    struct Terminal {
+        int pid = 0;
+        int channel = -1;
+        bool open = true;
+        bool ended = false;
+        int status = 0;
+    };
+    // Forks a terminal process running the session; false (nothing started) on failure.
+    bool StartTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine,
+                       std::vector<Terminal>& terminals);
+    // Answers the terminals' requests until all have ended; false when any failed.
+    bool Serve(std::vector<Terminal>& terminals, int timeoutSeconds);
     void PrepareProgramFolder();
     void StartDisplay();
     // Root's terminal runs as "nobody": the desk's folders become its own.
@@ -93,7 +110,7 @@ private:
     std::string program_, home_, temp_, brokerData_, output_;
     int tradePort_ = 0, mdPort_ = 0;
     int displayPid_ = 0;
-    int terminal_ = 0;  // the process of the running session
+    int terminal_ = 0;  // the process of the session whose request is being answered
     std::string display_;
     std::unique_ptr<Sim::Broker> broker_;
     std::map<std::string, DeskRequest> requests_;

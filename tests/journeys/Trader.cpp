@@ -89,6 +89,25 @@ RECT ItemRectQuery(HTREEITEM item) {
     return rc;
 }
 
+// The shown top-level window that the desktop keeps above `window` at a point of its
+// client area, 0 when none: an always-on-top window over an ordinary one that does not
+// belong to it (an owned window stays above its owner). A click there lands on it.
+HWND CoveringWindow(HWND window, int x, int y) {
+    POINT point{x, y};
+    ClientToScreen(window, &point);
+    const HWND root = GetAncestor(window, GA_ROOT);
+    if (GetWindowLongPtr(root, GWL_EXSTYLE) & WS_EX_TOPMOST) return 0;
+    for (HWND other : GetChildWindows(GetDesktopWindow())) {
+        if (other == root || !IsWindowVisible(other) || !(GetWindowLongPtr(other, GWL_EXSTYLE) & WS_EX_TOPMOST)) continue;
+        bool owner = false;
+        for (HWND o = GetWindow(root, GW_OWNER); o && !owner; o = GetWindow(o, GW_OWNER)) owner = o == other;
+        RECT rc{};
+        GetWindowRect(other, &rc);
+        if (!owner && PtInRect(&rc, point)) return other;
+    }
+    return 0;
+}
+
 std::deque<std::function<void(HWND)>>& PendingDialogs() {
     static std::deque<std::function<void(HWND)>> pending;
     return pending;
@@ -213,7 +232,16 @@ std::string Trader::Text(HWND window) { return GetWindowText(window); }
 // ---------------------------------------------------------------- mouse and keys
 
 // Mouse input goes through the queue, as from the desktop: a handler that waits in a loop
-// of its own for the button to come up (a tab that may be dragged) sees it come.
+// of its own for the button to come up (a tab that may be dragged) sees it come. A point
+// that another window covers on the desktop cannot be clicked: the journey fails there.
+bool Trader::Reachable(HWND window, int x, int y) {
+    const HWND cover = CoveringWindow(window, x, y);
+    if (!cover) return true;
+    ADD_FAILURE() << "a click at " << x << "," << y << " of \"" << GetWindowText(window) << "\" (" << GetDlgCtrlID(window)
+                  << ") lands on \"" << GetWindowText(cover) << "\" (" << GetClassName(cover) << "), which covers it";
+    return false;
+}
+
 void Trader::Click(HWND window) {
     RECT rc;
     GetClientRect(window, &rc);
@@ -222,6 +250,7 @@ void Trader::Click(HWND window) {
 
 void Trader::ClickAt(HWND window, int x, int y) {
     Note("click at " + std::to_string(x) + "," + std::to_string(y) + " of \"" + GetWindowText(window) + "\"");
+    if (!Reachable(window, x, y)) return;
     Testing::PostMouse(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
     Testing::PostMouse(window, WM_LBUTTONUP, x, y, 0);
     Testing::Pump();
@@ -229,6 +258,7 @@ void Trader::ClickAt(HWND window, int x, int y) {
 
 void Trader::DoubleClickAt(HWND window, int x, int y) {
     Note("double-click at " + std::to_string(x) + "," + std::to_string(y));
+    if (!Reachable(window, x, y)) return;
     Testing::PostMouse(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
     Testing::PostMouse(window, WM_LBUTTONUP, x, y, 0);
     Testing::PostMouse(window, WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
@@ -238,6 +268,7 @@ void Trader::DoubleClickAt(HWND window, int x, int y) {
 
 void Trader::RightClickAt(HWND window, int x, int y) {
     Note("right-click at " + std::to_string(x) + "," + std::to_string(y));
+    if (!Reachable(window, x, y)) return;
     Testing::PostMouse(window, WM_RBUTTONDOWN, x, y, MK_RBUTTON);
     Testing::PostMouse(window, WM_RBUTTONUP, x, y, 0);
     Testing::Pump();
@@ -252,14 +283,10 @@ void Trader::ClickButton(HWND parent, const std::string& caption) {
 
 void Trader::TypeInto(HWND field, const std::string& text) {
     Note("type \"" + text + "\"");
-    const auto inField = [field] { return GetFocus() == field || IsChild(field, GetFocus()); };
     Click(field);
-    // A notice that came up meanwhile in a window of its own took the keyboard (as it does
-    // on the desktop): the trader sees it and clicks the field again.
-    if (!inField() && GetAncestor(GetFocus(), GA_ROOT) != GetAncestor(field, GA_ROOT)) Click(field);
     // The keys go where the click put the keyboard, as on a desktop.
     HWND focus = GetFocus();
-    if (!inField()) {
+    if (focus != field && !IsChild(field, focus)) {
         ADD_FAILURE() << "a click on the field " << GetDlgCtrlID(field) << " of \"" << GetWindowText(GetParent(field))
                       << "\" did not give it the keyboard (it is in \"" << GetWindowText(focus) << "\")";
         return;

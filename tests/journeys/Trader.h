@@ -61,6 +61,8 @@ public:
     static std::string Text(HWND window);
 
     // ---------------------------------------------------------------- mouse and keys
+    // A click where another window covers the point on the desktop (an always-on-top
+    // window over an ordinary one) fails the journey: the trader cannot reach it.
     void Click(HWND window);                       // the middle of the window
     void ClickAt(HWND window, int x, int y);
     void DoubleClickAt(HWND window, int x, int y);
@@ -183,6 +185,9 @@ private:
     // Menus are answered from the journey's paths (ChooseMenu, AnswerNextMenu).
     void AnswerMenusFromPaths();
     static bool IsItemShown(Platform::CTreeViewCtrl& tree, Platform::HTREEITEM item);
+    // Whether a click at the point reaches the window (no window covers it on the
+    // desktop); the journey fails where it does not.
+    static bool Reachable(HWND window, int x, int y);
 
     CVxManager& manager_;
     int desk_;

@@ -5,6 +5,7 @@
 // dialog.
 #include "PanelFixture.h"
 #include "app/services/MenuItem.h"
+#include "listctrl/ListGestures.h"
 #include "orderentry/DialogOrderCondition.h"
 #include "orderentry/ViewInsertOrderHorizon.h"
 #include "orderentry/ViewInsertOrderStand.h"
@@ -197,6 +198,71 @@ TEST_F(Panels, GestureFillsThePanelWithWhatItWouldSend) {
     panel.StartMakeOrder(true);
     EXPECT_EQ("", GetWindowText(panel.InstrumentInput().GetEditWindow()));
     EXPECT_EQ("0.00", GetWindowText(panel.PriceInput().GetEditWindow()));
+}
+
+// What the standard panel shows: instrument, the checked direction and offset, volume and price.
+std::string Shows(HWND panel) {
+    std::string shown = GetWindowText(GetWindow(GetDlgItem(panel, 3301), GW_CHILD));
+    for (int id : {3310, 3311, 3312, 3313, 3314})
+        if (IsDlgButtonChecked(panel, id) == BST_CHECKED) shown += " " + GetWindowText(GetDlgItem(panel, id));
+    for (int id : {3302, 3303}) shown += " " + GetWindowText(GetWindow(GetDlgItem(panel, id), GW_CHILD));
+    return shown;
+}
+
+// A double click begins with a single click, whose switch of the instrument (the list
+// makes its row current) and fill are one gesture with it: when the double click's order
+// is not confirmed, the panel shows what the trader had prepared. A confirmed gesture, an
+// earlier gesture and what the trader changed after a gesture stay.
+TEST_F(Panels, ADoubleClickNotConfirmedLeavesThePanelAsTheTraderHadIt) {
+    Config().m_MouseQuoteSingleAction = CVxEnumUserAction::FillStay;
+    Config().m_MouseQuoteDoubleAction = CVxEnumUserAction::SendWithConfirm;
+    CViewInsertOrderStand panel;
+    Open(panel);
+    Type(panel.InstrumentInput().GetEditWindow(), "rb2410");
+    Testing::ClickCenter(Control(panel, 3311));
+    Testing::ClickCenter(Control(panel, 3312));
+    Type(panel.VolumeInput().GetEditWindow(), "3");
+    Type(panel.PriceInput().GetEditWindow(), "3005");
+    const std::string prepared = Shows(panel);
+    EXPECT_EQ("rb2410 卖出 开仓 3 3005", prepared);
+
+    Dispatcher::CDispatcherAgentWindow list("ListCtrl报价表");
+    const CVxStructQuote quote = *core->GetQuote("m2409");
+    auto click = [&](const char* gesture) {
+        list.Post(ListGesture::Topic<CVxStructQuote>(gesture).AddItem(Item("ColName", "卖价")), CVxParam(quote));
+    };
+    auto doubleClick = [&] {
+        list.Send(CTopic(Item("GUI_CurrentInstrument", "ChangeTo")), CVxParam(CVxTypeInstrumentID("m2409")));
+        click(ListGesture::kLeftClicked);
+        click(ListGesture::kDoubleClicked);
+        Testing::Pump();
+    };
+    doubleClick();
+    ASSERT_EQ(1u, confirm.asked.size());
+    EXPECT_EQ(prepared, Shows(panel));
+    ASSERT_FALSE(current.empty());
+    EXPECT_EQ("rb2410", current.back());  // the panel's instrument is made current again
+
+    // Confirmed, the gesture's fill stays.
+    confirm.answer = IDOK;
+    doubleClick();
+    const std::string filled = Shows(panel);
+    EXPECT_EQ("m2409 买入", filled.substr(0, filled.find(" 买入") + 7));
+
+    // A single click, then the trader's own volume: not taken back by a double click
+    // refused later, nor is the fill of a click longer than a double click's time ago.
+    click(ListGesture::kLeftClicked);
+    Testing::Pump();
+    Type(panel.VolumeInput().GetEditWindow(), "4");
+    const std::string edited = Shows(panel);
+    panel.UndoGesture(std::chrono::steady_clock::now());
+    EXPECT_EQ(edited, Shows(panel));
+    click(ListGesture::kLeftClicked);
+    Testing::Pump();
+    const std::string earlier = Shows(panel);
+    panel.UndoGesture(std::chrono::steady_clock::now() + std::chrono::milliseconds(GetDoubleClickTime()) +
+                      std::chrono::seconds(1));
+    EXPECT_EQ(earlier, Shows(panel));
 }
 
 TEST_F(Panels, KeyboardFlowMovesTypesAndOrders) {

@@ -1,5 +1,5 @@
-// The depth view's ladder: the history's bounds, the rows of each side with their age,
-// and the direction of the best prices.
+// The depth view's ladder: the rows of each side, the quotes it keeps and the direction
+// of the best prices.
 #include <gtest/gtest.h>
 
 #include "views/logic/DepthLadder.h"
@@ -26,42 +26,44 @@ std::vector<double> Prices(const std::vector<DepthLadder::Row>& rows) {
     return out;
 }
 
-TEST(DepthLadder, SidesStepBeyondTheRowAboveAndFadeWithAge) {
+// Each side is the newest quote's best level alone: an earlier quote's best price is no
+// longer in the book, however far beyond the newest one it lies.
+TEST(DepthLadder, SidesShowOnlyTheNewestQuotesBook) {
     DepthLadder::History history;
     double largest = 0;
-    auto empty = DepthLadder::BuildSide(history, true, true, largest);
+    auto empty = DepthLadder::BuildSide(history, true, largest);
     ASSERT_EQ(empty.size(), 1u);
     EXPECT_EQ(empty[0].record, nullptr);
     EXPECT_FALSE(empty[0].price.IsValid());
 
     for (double bid : {99.5, 99.9, 99.8, 100.0}) DepthLadder::AddQuote(history, Tick(bid, bid + 1, 0, 100.0));
-    largest = 0;
-    const auto bids = DepthLadder::BuildSide(history, true, true, largest);
-    EXPECT_EQ(Prices(bids), (std::vector<double>{100.0, 99.8, 99.5}));
-    EXPECT_EQ(bids[0].intensity, 256);
-    EXPECT_EQ(bids[1].intensity, 128 - 128 * 1 / 4);  // the second newest quote
-    EXPECT_EQ(bids[2].intensity, 128 - 128 * 3 / 4);
-    EXPECT_TRUE(bids[0].atLast);
-    EXPECT_FALSE(bids[1].atLast);
-    EXPECT_DOUBLE_EQ(largest, 100.0);
-    const auto asks = DepthLadder::BuildSide(history, false, true, largest);
-    EXPECT_EQ(Prices(asks), (std::vector<double>{101.0}));
-    EXPECT_EQ(DepthLadder::BuildSide(history, true, false, largest).size(), 1u);
-    EXPECT_EQ(DepthLadder::BestPriceDirection(history, true), 1);
-    EXPECT_EQ(DepthLadder::BestPriceDirection(history, false), 1);
+    DepthLadder::AddQuote(history, Tick(99.0, 105.0, 1, 100.0));  // the market moved away
+    const auto bids = DepthLadder::BuildSide(history, true, largest);
+    EXPECT_EQ(Prices(bids), (std::vector<double>{99.0}));
+    EXPECT_EQ(bids[0].record, &history.front());
+    EXPECT_FALSE(bids[0].atLast);
+    const auto asks = DepthLadder::BuildSide(history, false, largest);
+    EXPECT_EQ(Prices(asks), (std::vector<double>{105.0}));
+    EXPECT_EQ(asks[0].record, &history.front());
+    EXPECT_DOUBLE_EQ(largest, 99.0);  // the bid volume of the newest quote
 
-    DepthLadder::AddQuote(history, Tick(99, 100, 1));
-    EXPECT_EQ(DepthLadder::BestPriceDirection(history, true), -1);
+    DepthLadder::AddQuote(history, Tick(100.0, 100.5, 2, 100.0));
+    EXPECT_TRUE(DepthLadder::BuildSide(history, true, largest)[0].atLast);
 }
 
-TEST(DepthLadder, HistoryKeepsTwentyRecordsWithinTwentySeconds) {
+TEST(DepthLadder, TheBestPricesMoveAgainstThePreviousQuote) {
     DepthLadder::History history;
-    for (int i = 0; i < 25; ++i) DepthLadder::AddQuote(history, Tick(100 - i, 101, i / 10));
-    EXPECT_EQ(history.size(), 20u);
-    double largest = 0;
-    EXPECT_EQ(DepthLadder::BuildSide(history, true, true, largest).size(), 1u);  // prices rise toward the newest
-    DepthLadder::AddQuote(history, Tick(50, 51, 30));  // more than 20 s after the rest
+    DepthLadder::AddQuote(history, Tick(100, 101, 0));
+    EXPECT_EQ(DepthLadder::BestPriceDirection(history, true), 0);  // nothing to compare with
+    DepthLadder::AddQuote(history, Tick(100.5, 100.8, 1));
+    EXPECT_EQ(DepthLadder::BestPriceDirection(history, true), 1);
+    EXPECT_EQ(DepthLadder::BestPriceDirection(history, false), -1);
+    DepthLadder::AddQuote(history, Tick(100.5, 100.8, 2));
+    EXPECT_EQ(DepthLadder::BestPriceDirection(history, true), 0);
+    EXPECT_EQ(history.size(), 2u);  // the newest and the previous quote
+    DepthLadder::AddQuote(history, Tick(90, 91, 30));  // more than 20 s after the previous one
     EXPECT_EQ(history.size(), 1u);
+    EXPECT_EQ(DepthLadder::BestPriceDirection(history, true), 0);
 }
 
 }  // namespace

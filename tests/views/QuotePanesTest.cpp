@@ -304,19 +304,34 @@ TEST_F(QuotePanes, DepthViewFollowsQuotesOnlyWhileShown) {
     StoreQuote("rb2410", 3500, 3498, 3501);
     ASSERT_NE(pane.FindHistory("rb2410"), nullptr);
     EXPECT_EQ(pane.FindHistory("rb2410")->size(), 2u);
+    // Only the newest quote's book: the ask of 3502 left it.
+    Testing::PumpUntil([&] { return !pane.GetShownRows().empty(); });
+    const auto shown = [&] {
+        std::vector<std::string> rows;
+        for (const auto& row : pane.GetShownRows()) rows.push_back(row.label + " " + row.price + " " + row.volume);
+        return rows;
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"卖① 3501 7", "买① 3498 5"}));
 
-    // A click in the ask half hands the newest quote to the order service as "卖价".
+    // A click anywhere in the ask half hands the newest quote to the order service as
+    // "卖价"; one in the title band hands nothing.
     recorder.Listen(CTopic(Item("ListCtrl", "MouseAction")));
     Testing::SendMouse(pane.m_hWnd, WM_MOUSEMOVE, 250, 60);
     Testing::PumpUntil([&] { return pane.GetHoverSide() != CViewQuoteDeep::kNoSide; });
     EXPECT_EQ(pane.GetHoverSide(), CViewQuoteDeep::kAskSide);
+    Testing::SendMouse(pane.m_hWnd, WM_LBUTTONDOWN, 250, 5, MK_LBUTTON);
     Testing::SendMouse(pane.m_hWnd, WM_LBUTTONDOWN, 250, 60, MK_LBUTTON);
     ASSERT_TRUE(Testing::PumpUntil([&] { return !recorder.got.empty(); }));
+    ASSERT_EQ(recorder.got.size(), 1u);
     EXPECT_EQ(recorder.got[0].topic.GetValue("ColName"), "卖价");
     ASSERT_NE(recorder.got[0].param.get<CVxStructQuote>(), nullptr);
     EXPECT_EQ(recorder.got[0].param.get<CVxStructQuote>()->AskPrice1.value, 3501);
-    Testing::SendMouse(pane.m_hWnd, WM_LBUTTONDOWN, 250, 5, MK_LBUTTON);  // the title band switches levels
-    EXPECT_FALSE(pane.IsMultiLevel());
+    // A double click in the bid half after the book moved on sends the quote of that moment.
+    StoreQuote("rb2410", 3500, 3497, 3500);
+    Testing::SendMouse(pane.m_hWnd, WM_LBUTTONDBLCLK, 250, 250, MK_LBUTTON);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return recorder.got.size() == 2; }));
+    EXPECT_EQ(recorder.got[1].topic.GetValue("ColName"), "买价");
+    EXPECT_EQ(recorder.got[1].param.get<CVxStructQuote>()->BidPrice1.value, 3497);
 }
 
 TEST_F(QuotePanes, InstrumentListSortsOnceAndAsksOneRateAtATime) {

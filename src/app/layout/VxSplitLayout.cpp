@@ -368,9 +368,15 @@ void CVxSplitLayout::CyclePaneFocus(int delta) {
     if (it == views.end()) return;
     const int count = static_cast<int>(views.size());
     const int index = static_cast<int>(it - views.begin());
-    const HWND next = views[static_cast<size_t>(((index + delta) % count + count) % count)];
-    Platform::SetFocus(next);
-    m_pSplitPane->ActivateClientView(next);
+    FocusView(views[static_cast<size_t>(((index + delta) % count + count) % count)]);
+}
+
+bool CVxSplitLayout::FocusView(HWND view) {
+    // Shown first: a hidden view has no control that could take the keyboard, and it
+    // would stay on the view's own window, where no key works.
+    if (!m_pSplitPane || !m_pSplitPane->ActivateClientView(view)) return false;
+    Platform::SetFocus(view);
+    return true;
 }
 
 void CVxSplitLayout::SetFocusedPane(HWND pane) {

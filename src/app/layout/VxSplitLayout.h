@@ -79,8 +79,12 @@ public:
     void PopOutView(Platform::HWND view, int x, int y);
     // Repaints every tab strip when the focus moved, so their colours follow it.
     void RefreshTabStrips();
-    // Focuses the next (+1) or previous (-1) docked view in layout order.
+    // Focuses the next (+1) or previous (-1) docked view in layout order (FocusView).
     void CyclePaneFocus(int delta);
+    // Brings a docked view's tab to the front and gives it the keyboard, which the view
+    // hands to its first control that takes it (its list, an order panel's first field);
+    // false when the view is not docked.
+    bool FocusView(Platform::HWND view);
     // A pane got the keyboard focus: it keeps the focus by preference from now on, also
     // across rebuilds, and the split pane gives it the focus when activated.
     void SetFocusedPane(Platform::HWND pane);

@@ -1,6 +1,7 @@
 // The notice shown while the trading front is lost: a small top-most window over the
-// main frame saying that the connection is being restored. The main frame shows it on
-// ("GUI_Message", "FrontDisconnected") and hides it on "TradeLoginSuccess".
+// main frame saying that the connection is being restored; it never takes the keyboard.
+// The main frame shows it on ("GUI_Message", "FrontDisconnected") and hides it on
+// "TradeLoginSuccess", or on "LoginAbandoned" when the login dialog gave an attempt up.
 #pragma once
 
 #include "skin/SkinDialog.h"

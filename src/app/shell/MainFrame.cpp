@@ -163,9 +163,11 @@ LRESULT CMainFrame::OnCreate() {
     Subscribe(CTopic(Item("GUI_Message", "FrontDisconnected")), boost::function<void()>([this] {
                   if (m_Manager.m_pDlgConnecting) ::Platform::ShowWindow(m_Manager.m_pDlgConnecting->m_hWnd, SW_SHOW);
               }));
-    Subscribe(CTopic(Item("GUI_Message", "TradeLoginSuccess")), boost::function<void()>([this] {
-                  if (m_Manager.m_pDlgConnecting) ::Platform::ShowWindow(m_Manager.m_pDlgConnecting->m_hWnd, SW_HIDE);
-              }));
+    for (const char* ended : {"TradeLoginSuccess", "LoginAbandoned"}) {
+        Subscribe(CTopic(Item("GUI_Message", ended)), boost::function<void()>([this] {
+                      if (m_Manager.m_pDlgConnecting) ::Platform::ShowWindow(m_Manager.m_pDlgConnecting->m_hWnd, SW_HIDE);
+                  }));
+    }
     return 0;
 }
 

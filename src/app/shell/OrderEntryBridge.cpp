@@ -49,8 +49,7 @@ bool COrderEntryBridge::SelectCustomGroupTab(const std::string& name) {
 void COrderEntryBridge::ActivatePane(const std::string& name) {
     const HWND view = m_Manager.PaneWindow(name);
     if (!view) return;
-    DockSplitTab::SplitPane* split = m_Manager.m_pSplitLayout ? m_Manager.m_pSplitLayout->GetSplitPane() : nullptr;
-    if (!split || !split->ActivateClientView(view)) SetFocus(view);
+    if (!m_Manager.m_pSplitLayout || !m_Manager.m_pSplitLayout->FocusView(view)) SetFocus(view);
 }
 
 void COrderEntryBridge::FocusPaneByFastKey(int delta) {

@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/ModalRun.h"
 #include "platform/ui/UiPrivate.h"
 
 namespace Platform {
@@ -579,6 +580,7 @@ INT_PTR CDialogImplRoot::DoModalImpl(int idd, HWND parent, LPARAM initParam) {
         m_bModal = false;
         return 0;
     }
+    const CModalRun run;
     PushModalDialog(dlg);
     if (!m_bEnded) {
         ShowWindow(dlg, SW_SHOW);

@@ -23,6 +23,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/GdiPrivate.h"
+#include "platform/ui/ModalRun.h"
 #include "platform/ui/UiPrivate.h"
 
 namespace Platform {
@@ -46,6 +47,7 @@ auto RunModalNative(HWND owner, Fn fn) {
     HWND top = owner ? GetAncestor(owner, GA_ROOT) : 0;
     bool disabled = top && IsWindowEnabled(top) && !EnableWindow(top, FALSE);
     RequestDrain();
+    const CModalRun run;
     auto result = fn();
     if (disabled && IsWindow(top)) EnableWindow(top, TRUE);
     return result;

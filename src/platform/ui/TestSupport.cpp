@@ -294,11 +294,13 @@ static void Deliver(QWidget* target, QMouseEvent* event) {
 }
 
 // A press on a window of an inactive top-level window activates it first, as the desktop
-// does (unless a modal dialog of the program blocks it).
+// does (unless a modal dialog of the program blocks it, or the window takes no keyboard:
+// WS_EX_NOACTIVATE).
 static void ActivateForPress(HWND hwnd, UINT msg) {
     if (msg != WM_LBUTTONDOWN && msg != WM_RBUTTONDOWN && msg != WM_MBUTTONDOWN && msg != WM_LBUTTONDBLCLK) return;
     const HWND top = GetAncestor(hwnd, GA_ROOT);
     if (!top || GetActiveWindow() == top || !IsWindowEnabled(top)) return;
+    if (GetWindowLongPtr(top, GWL_EXSTYLE) & WS_EX_NOACTIVATE) return;
     SetActiveWindow(top);
 }
 

@@ -1138,6 +1138,14 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 }
 
 std::vector<HWND> GetChildWindows(HWND hwnd) {
+    if (hwnd == GetDesktopWindow()) {
+        // The desktop's children are the top-level windows, oldest first.
+        std::vector<HWND> tops;
+        for (const auto& [h, d] : Windows())
+            if (d && !d->parent) tops.push_back(h);
+        std::sort(tops.begin(), tops.end());
+        return tops;
+    }
     WindowData* d = Data(hwnd);
     return d ? d->children : std::vector<HWND>{};
 }

@@ -142,7 +142,8 @@ HWND GetWindow(HWND hwnd, UINT relation);
 HWND GetTopWindow(HWND hwnd);    // first child
 HWND GetDlgItem(HWND dlg, int id);  // a direct child with that id
 BOOL IsChild(HWND parent, HWND hwnd);  // any descendant
-std::vector<HWND> GetChildWindows(HWND hwnd);  // direct children, in z-order (top first)
+// Direct children, in z-order (top first); of GetDesktopWindow(), the top-level windows.
+std::vector<HWND> GetChildWindows(HWND hwnd);
 // The desktop stands for "no window" as a parent; it is not a window of the layer.
 HWND GetDesktopWindow();
 

@@ -24,33 +24,18 @@ void AddQuote(History& history, const CVxStructQuote& quote) {
     }
 }
 
-std::vector<Row> BuildSide(const History& history, bool bid, bool multiLevel, double& largest) {
-    std::vector<Row> rows;
-    if (history.empty()) {
-        rows.emplace_back();
-        return rows;
-    }
-    const int n = static_cast<int>(history.size());
-    const CVxTypePrice& last = history.front().LastPrice;
-    for (int k = 0; k < n; ++k) {
-        const CVxStructQuote& record = history[static_cast<std::size_t>(k)];
-        const CVxTypePrice& price = BestPrice(record, bid);
-        if (k > 0) {
-            if (!price.IsValid()) break;
-            const double previous = rows.back().price.value;
-            if (bid ? !(price.value < previous) : !(price.value > previous)) continue;
-        }
-        Row row;
-        row.price = price;
-        row.volume = bid ? record.BidVolume1 : record.AskVolume1;
-        row.atLast = price.value - last.value > -0.001 && price.value - last.value < 0.001;
-        row.intensity = k == 0 ? kFullIntensity : 128 - (128 * k) / n;
-        row.record = &record;
-        if (row.volume.IsValid() && row.volume.value > largest) largest = row.volume.value;
-        rows.push_back(row);
-        if (static_cast<int>(rows.size()) >= kMaxRows || !multiLevel) break;
-        if (k == 0 && !price.IsValid()) break;
-    }
+std::vector<Row> BuildSide(const History& history, bool bid, double& largest) {
+    std::vector<Row> rows(1);
+    if (history.empty()) return rows;
+    // Earlier quotes' best prices are gone from the book: only the newest one's levels show.
+    const CVxStructQuote& newest = history.front();
+    Row& row = rows.front();
+    row.price = BestPrice(newest, bid);
+    row.volume = bid ? newest.BidVolume1 : newest.AskVolume1;
+    const double fromLast = row.price.value - newest.LastPrice.value;
+    row.atLast = fromLast > -0.001 && fromLast < 0.001;
+    row.record = &newest;
+    if (row.volume.IsValid() && row.volume.value > largest) largest = row.volume.value;
     return rows;
 }
 

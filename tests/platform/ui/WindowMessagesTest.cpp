@@ -2,6 +2,8 @@
 // destruction messages in order and with the right parameters.
 #include "UiTestSupport.h"
 
+#include <algorithm>
+
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gdi.h"
 
@@ -191,6 +193,11 @@ TEST_F(WindowMessages, OwnedWindowsGoWithTheirOwnerAndFollowANewOne) {
     ASSERT_TRUE(first.Create(child, CRect(0, 0, 50, 50), "first", WS_POPUP, 0));
     ASSERT_TRUE(second.Create(child, CRect(0, 0, 50, 50), "second", WS_POPUP, 0));
     EXPECT_EQ(GetWindow(first, GW_OWNER), frame.m_hWnd);
+    // The desktop's children are the top-level windows, owned ones among them.
+    const std::vector<HWND> tops = GetChildWindows(GetDesktopWindow());
+    for (HWND top : {frame.m_hWnd, other.m_hWnd, first.m_hWnd, second.m_hWnd})
+        EXPECT_NE(std::find(tops.begin(), tops.end(), top), tops.end()) << GetWindowText(top);
+    EXPECT_EQ(std::find(tops.begin(), tops.end(), child.m_hWnd), tops.end());
     SetParent(second, other);
     EXPECT_EQ(GetWindow(second, GW_OWNER), other.m_hWnd);
 
