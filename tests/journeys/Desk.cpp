@@ -383,14 +383,22 @@ void Desk::AddStandardRequests() {
 bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine,
                        int timeoutSeconds) {
     std::vector<Terminal> terminals;
-    if (!StartTerminal(session, commandLine, terminals)) return false;
+    if (!StartTerminal(session, commandLine, program_, terminals)) return false;
     return Serve(terminals, timeoutSeconds);
 }
 
 bool Desk::RunTerminals(const std::vector<std::function<void(Trader&)>>& sessions, int timeoutSeconds) {
     std::vector<Terminal> terminals;
-    for (const auto& session : sessions) {
-        if (!StartTerminal(session, std::string(), terminals)) {
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        const auto& session = sessions[i];
+        // One terminal runs per user folder: each beyond the first runs from a copy of the
+        // program folder, its own user folder, as a second installation would.
+        std::string program = program_;
+        if (i > 0) {
+            program = program_ + "-" + std::to_string(i + 1);
+            if (!fs::exists(program)) fs::copy(program_, program, fs::copy_options::recursive);
+        }
+        if (!StartTerminal(session, std::string(), program, terminals)) {
             for (const Terminal& t : terminals) {
                 ::kill(t.pid, SIGKILL);
                 ::waitpid(t.pid, nullptr, 0);
@@ -403,7 +411,7 @@ bool Desk::RunTerminals(const std::vector<std::function<void(Trader&)>>& session
 }
 
 bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine,
-                         std::vector<Terminal>& terminals) {
+                         const std::string& program, std::vector<Terminal>& terminals) {
     int channel[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, channel) != 0) {
         ADD_FAILURE() << "no socket pair";
@@ -435,8 +443,8 @@ bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std:
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::setenv("XDG_RUNTIME_DIR", (temp_ + "/runtime").c_str(), 1);
         for (const auto& [name, value] : environment_) ::setenv(name.c_str(), value.c_str(), 1);
-        Utility::SetModuleFolder(program_);
-        Platform::AddDialogTemplateFolder(program_ + "/ui/dialogs");
+        Utility::SetModuleFolder(program);
+        Platform::AddDialogTemplateFolder(program + "/ui/dialogs");
         static char name[] = "vxterminal";
         static char* argv[] = {name, nullptr};
         qInstallMessageHandler(RecordQtMessage);  // before Qt starts, so that none of its words is missed

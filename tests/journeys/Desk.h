@@ -10,7 +10,8 @@
 // desktop) and runs the session's gestures on its GUI thread; this process keeps the
 // broker and answers the child's requests to it (a price moved, the front dropped, the
 // broker's own records, the desktop session ended) until the child ends. RunTerminals
-// runs several such terminals at once. A failed check in the child is printed there and
+// runs several such terminals at once, each on a user folder of its own (one terminal
+// runs per user folder). A failed check in the child is printed there and
 // fails the journey here, and so does any warning Qt gives in the child.
 #pragma once
 
@@ -94,9 +95,10 @@ private:
         bool ended = false;
         int status = 0;
     };
-    // Forks a terminal process running the session; false (nothing started) on failure.
+    // Forks a terminal process running the session from the program folder; false
+    // (nothing started) on failure.
     bool StartTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine,
-                       std::vector<Terminal>& terminals);
+                       const std::string& program, std::vector<Terminal>& terminals);
     // Answers the terminals' requests until all have ended; false when any failed.
     bool Serve(std::vector<Terminal>& terminals, int timeoutSeconds);
     void PrepareProgramFolder();
