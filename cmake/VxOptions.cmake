@@ -29,7 +29,8 @@ endfunction()
 
 # vx_test(name SOURCES... DEPS ... [LABELS ...]): one GoogleTest executable registered
 # with CTest, one CTest test per test case. The label "timezone" marks tests that CI
-# runs again under a second time zone.
+# runs again under a second time zone. Windows of tests are off-screen unless a test
+# chooses a display itself: the program never falls back to off-screen on its own.
 function(vx_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -37,7 +38,7 @@ function(vx_test name)
   target_compile_definitions(${name} PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300 LABELS "${A_LABELS}")
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS "${A_LABELS}")
 endfunction()
 
 # vx_bench(name SOURCES... DEPS ...): one Google Benchmark program.

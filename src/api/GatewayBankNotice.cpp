@@ -66,7 +66,10 @@ void CThostApiGateway::OnTransferResult(const CThostApiRecordBatch& batch) {
     const auto* field = batch.FirstField<CThostFtdcRspTransferField>();
     // Results of other terminals' transfers are not shown; those of any login of this run are.
     if (!field || !IsOwnSession(field->SessionID)) return;
-    ShowMessageBox(FromApiText(field->ErrorMsg), field->ErrorID == 0 ? "转账成功" : "转账失败");
+    // Which way and how much, before the broker's words: the trader sees what was moved.
+    const std::string what = CVxEnumTradeCode(Api::TradeCodeFromApi(field->TradeCode)).ToString() + " " +
+                             CVxTypeMoney(field->TradeAmount).ToString() + " 元";
+    ShowMessageBox(what + "\n" + FromApiText(field->ErrorMsg), field->ErrorID == 0 ? "转账成功" : "转账失败");
     // The money moved: the account's deposits and withdrawals are asked for again, so the
     // balance and the available money the trader sees (and the order checks use) follow.
     if (field->ErrorID == 0) ReqQryTradingAccount(CTopic());

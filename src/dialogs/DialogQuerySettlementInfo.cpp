@@ -5,7 +5,6 @@
 #include "log/Logger.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Shell.h"
-#include "settings/Folders.h"
 
 using namespace Platform;
 
@@ -61,23 +60,12 @@ LRESULT CDialogQuerySettlementInfo::OnSave(WORD, WORD, HWND, BOOL&) {
 
 LRESULT CDialogQuerySettlementInfo::OnPrint(WORD, WORD, HWND, BOOL&) {
     if (m_Text.empty()) return 0;
-    // The trader is told what became of the statement: printed, or why not and where the
-    // file is.
-    const std::string path = Utility::GetUserTempFilePath(m_Date.ToString() + ".txt");
-    std::string error = "没有可用的私有临时目录";
-    if (path.empty() || !WriteFileAtomic(path, m_Text, &error, 0600)) {
-        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), GetAgentName(), "结算单打印文件写入失败：" + error);
-        MessageBox(m_hWnd, "无法打印：结算单的打印文件写入失败（" + error + "）。", "错误", MB_ICONERROR);
-        return 0;
-    }
-    const INT_PTR result = ShellExecute(0, "print", path, std::string(), std::string(), SW_SHOW);
-    if (result > 32) {
-        MessageBox(m_hWnd, "结算单已交给打印程序打印。\n打印的文件：" + path, "提示", MB_ICONINFORMATION);
-        return 0;
-    }
-    const std::string why = result == SE_ERR_NOASSOC ? "本机没有可用的打印程序" : "打印程序无法启动";
-    VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), GetAgentName(), "结算单无法打印：" + why);
-    MessageBox(m_hWnd, "无法打印：" + why + "。\n结算单已保存为：" + path, "错误", MB_ICONERROR);
+    // The desktop's printing: a preview, and the print dialog's choice of printer.
+    PRINTTEXT request;
+    request.hwndOwner = m_hWnd;
+    request.title = "结算单_" + m_Date.ToString();
+    request.text = m_Text;
+    PrintText(&request);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // The settlement statement query: the broker's statement of a past day or month,
-// fetched through the user-function graph, read, saved as "结算单_<date>.txt" and printed.
+// fetched through the user-function graph, read, saved as "结算单_<date>.txt" and printed
+// through the desktop's printing (preview and print dialog).
 #pragma once
 
 #include <string>

@@ -163,6 +163,9 @@ void CDialogTransferMoney::Transfer(bool toBank) {
     if (!BuildTransferRequest(request)) return;
     auto& send = toBank ? Calls().futureToBank : Calls().bankToFuture;
     if (send) send(RequesterTopic(), request, RoundAmount(amount));
+    // The passwords went with the request: they are not left in the fields.
+    Dialogs::ClearPasswordInput(m_FundPassword);
+    Dialogs::ClearPasswordInput(m_BankPassword);
 }
 
 LRESULT CDialogTransferMoney::OnFutureToBank(WORD, WORD, HWND, BOOL&) {
@@ -192,6 +195,7 @@ void CDialogTransferMoney::OnTransferSerials(const std::vector<VxDataType::CVxSt
     // A record whose key is listed already replaces that row in its place.
     m_List->DeleteAllItems();
     for (const auto& row : rows) m_List->AddItem(row);
+    m_List->FitColumns();
     SetWidth(kExpandedWidth);
 }
 

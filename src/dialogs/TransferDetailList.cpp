@@ -15,5 +15,14 @@ bool CVxListCtrlTransferDetail::Attach(Platform::HWND placeholder) {
               ListCtrl::ITEM_FLAGS_RIGHT);
     AddColumn("交易时间", &CVxStructTransferDetail::TradeDateTime, 90);
     AddColumn("信息", &CVxStructTransferDetail::ErrorMsg, 90);
+    FitColumns();
     return true;
+}
+
+void CVxListCtrlTransferDetail::FitColumns() {
+    for (int position = 0; position < GetColumnCount(); ++position) {
+        const int made = GetColumnWidth(position);
+        AutoSizeColumn(position);
+        if (GetColumnWidth(position) < made) SetColumnWidth(position, made);
+    }
 }

@@ -17,4 +17,7 @@ public:
     // Takes over the dialog's placeholder control as a skinned list and adds the columns;
     // false when the placeholder cannot be taken.
     bool Attach(Platform::HWND placeholder);
+    // Widens every column that cuts its title or one of its cells (never narrower than it
+    // was made): the titles and the transfers read whole.
+    void FitColumns();
 };

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "settings/Folders.h"
+#include "settings/Config.h"
 #include "xmltie/TiXmlTie.h"
 #include "xmltie/XmlDocument.h"
 
@@ -72,7 +72,9 @@ Utility::TieList FileTies(BrokerFile& file) {
 
 }  // namespace
 
-std::string GetBrokerFilePath() { return Utility::GetModulePath("brokers.xml"); }
+std::string GetBrokerFilePath() { return CConfig::GetInstance().GetBrokerListPath(); }
+
+std::string GetUserBrokerFilePath() { return CConfig::GetInstance().GetUserFilePath("brokers.xml"); }
 
 bool ReadBrokerFile(const std::string& path, BrokerFile& file, std::string* error) {
     TiXmlDocument doc;

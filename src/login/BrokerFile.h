@@ -18,8 +18,12 @@ struct BrokerFile {
     std::vector<std::pair<std::string, std::string>> rootAttributes;
 };
 
-// The program folder's "brokers.xml".
+// The server list the login box and the server dialog read: the trader's own in the user
+// folder once saved there, else the shipped one (CConfigBase::GetBrokerListPath).
 std::string GetBrokerFilePath();
+// Where the server dialog writes the trader's server list: "brokers.xml" in the user
+// folder (an installed, read-only program folder is never written).
+std::string GetUserBrokerFilePath();
 
 // Reads every element below the root into a fresh broker stored under its key (a later
 // broker with the same key replaces an earlier one). False, with `file` untouched and the

@@ -68,6 +68,12 @@ LRESULT CDialogLogin::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     Subscribe<void(const CTopic&, const std::string&)>(
         CTopic(Item("GUI_DialogLogin", "Progress")),
         [this](const CTopic& topic, const std::string& text) { OnProgress(topic, text); });
+    Subscribe<void(const CTopic&)>(CTopic(Item("GUI_Message", "FrontDisconnected")), [this](const CTopic&) {
+        if (!m_bAttemptOpen || m_bConnected || m_LocalServerDownHint.empty()) return;
+        Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
+             CVxParam(boost::make_tuple(m_LocalServerDownHint, std::string("提示"))));
+        m_LocalServerDownHint.clear();
+    });
     return TRUE;
 }
 
@@ -117,7 +123,9 @@ LRESULT CDialogLogin::OnServerSelChange(WORD, WORD, HWND, BOOL&) {
     }
     {
         CDialogServerConfig serverConfig;
+        m_pServerDialog = &serverConfig;
         serverConfig.DoModal(m_hWnd);
+        m_pServerDialog = nullptr;
     }
     LoadBrokers();
     servers.SetCurSel(m_nRememberedServer >= 0 && m_nRememberedServer < servers.GetCount() - 1 ? m_nRememberedServer : 0);
@@ -162,6 +170,7 @@ void CDialogLogin::OnLogin() {
     if (!BuildLoginRequest(m_Brokers, config.m_ServerGroupID, ProxySettings::FromConfig(config), request)) return;
 
     m_BrokerID = request.broker->BrokerID;
+    m_LocalServerDownHint = LocalServerDownHint(request);
     ApplyBrokerRules(*request.broker, CVxCore::GetInstance());
     if (m_fnSetTitleBarText) m_fnSetTitleBarText(request.broker->TitleBarText);
 

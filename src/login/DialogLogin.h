@@ -16,6 +16,8 @@
 #include "skin/PasswordInput.h"
 #include "skin/SkinDialog.h"
 
+class CDialogServerConfig;
+
 class CVxNodeManager;
 
 class CDialogLogin : public Skin::CSkinDialog<CDialogLogin> {
@@ -64,6 +66,9 @@ public:
 
     const std::vector<BrokerConfig>& GetBrokers() const { return m_Brokers; }
     long GetLoginInstance() const { return m_LoginInstance; }
+    // The server-configuration dialog while its modal run from the server choice lasts;
+    // null otherwise.
+    CDialogServerConfig* GetRunningServerDialog() const { return m_pServerDialog; }
 
     BEGIN_MSG_MAP(CDialogLogin)
         CHAIN_MSG_MAP(SkinDialog)
@@ -115,6 +120,10 @@ private:
     long m_TimeoutTimer = 0;
     long m_DeadlineTimer = 0;
     bool m_bAttemptOpen = false;  // from the request until its success, failure or time-out
+    // What to say, once per attempt, when the attempt's servers on this machine are not
+    // there (empty: nothing to say).
+    std::string m_LocalServerDownHint;
+    CDialogServerConfig* m_pServerDialog = nullptr;
     // The server choice entry selected before the server-configuration entry was picked.
     int m_nRememberedServer = 0;
     bool m_bServerRemembered = false;

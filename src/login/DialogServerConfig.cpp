@@ -368,9 +368,9 @@ LRESULT CDialogServerConfig::OnDeleteBroker(WORD, WORD, HWND, BOOL&) {
 
 void CDialogServerConfig::WriteBrokers(const BrokerFile& file) {
     std::string error;
-    if (WriteBrokerFile(GetBrokerFilePath(), file, &error)) return;
+    if (WriteBrokerFile(GetUserBrokerFilePath(), file, &error)) return;
     VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", "保存服务器配置失败: " + error);
-    MessageBox(m_hWnd, "保存失败！", "错误", MB_OK | MB_ICONERROR);
+    MessageBox(m_hWnd, "保存失败！\n" + error, "错误", MB_OK | MB_ICONERROR);
 }
 
 LRESULT CDialogServerConfig::OnOK(WORD, WORD, HWND) {

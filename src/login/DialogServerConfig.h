@@ -2,7 +2,8 @@
 // broker by broker (code and name), group by group (the group list) and address by
 // address (the trading and market-data lists, edited in place by double clicks), with a
 // connection test per address list. OK keeps the proxy settings in the settings record
-// and writes brokers.xml when it changed; Cancel keeps nothing.
+// and writes brokers.xml when it changed (the trader's own, in the user folder, read in
+// place of the shipped one from then on); Cancel keeps nothing.
 #pragma once
 
 #include <string>

@@ -3,11 +3,15 @@
 
 #include <boost/tuple/tuple.hpp>
 
+#include <unistd.h>
+
 #include <cctype>
 
 #include "core/VxCore.h"
 #include "datatype/VxTypes.h"
 #include "settings/Config.h"
+#include "settings/Folders.h"
+#include "tradeapi/FrontAddress.h"
 #include "vxnodes/VxNode.h"
 #include "vxnodes/VxNodeManager.h"
 
@@ -53,6 +57,19 @@ std::string ViaProxy(const std::string& address, const ProxySettings& proxy) {
 }
 
 }  // namespace
+
+std::string LocalServerDownHint(const LoginRequest& request) {
+    if (request.tradingFronts.empty()) return std::string();
+    for (const std::string& text : request.tradingFronts) {
+        const auto front = TradeApi::ParseFrontAddress(text);
+        if (!front || front->ViaProxy()) return std::string();
+        const std::string& host = front->host;
+        if (host != "localhost" && host != "::1" && host.rfind("127.", 0) != 0) return std::string();
+    }
+    const std::string broker = Utility::GetModulePath("vxsimbroker");
+    if (::access(broker.c_str(), X_OK) != 0) return std::string();
+    return "本机的服务器没有运行：使用模拟柜台时，请先在终端中运行 " + broker + "，再登录。";
+}
 
 ProxySettings ProxySettings::FromConfig(const CConfig& config) {
     ProxySettings proxy;

@@ -71,6 +71,11 @@ bool BuildLoginRequest(const std::vector<BrokerConfig>& brokers, int groupIndex,
 VxDataType::CVxParam MakeLoginPayload(const LoginRequest& request, const std::string& userID,
                                       const std::string& password, const std::string& oneTimePassword);
 
+// When a login to servers on this machine finds nobody there, one line on starting the
+// simulated broker that ships beside the program (its path in the program folder);
+// empty when the trading fronts are elsewhere or no simulated broker ships here.
+std::string LocalServerDownHint(const LoginRequest& request);
+
 // Hands the broker's float-profit and margin algorithms and CZCE discount flag to the
 // trading core and sets the old-risk-formula flag.
 void ApplyBrokerRules(const BrokerConfig& broker, CVxCore& core);

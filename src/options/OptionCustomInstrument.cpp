@@ -22,10 +22,11 @@ void COptionCustomInstrument::InitPage() {
     for (const char* name : {"上海期货", "大连期货", "郑州期货", "中金所"}) exchanges.AddString(name);
     AttachList(m_AllList, GetDlgItem(1094));
     m_AllList.AddColumn("合约代码", &CVxStructInstrument::InstrumentID, 80);
-    m_AllList.AddColumn("合约名称", &CVxStructInstrument::InstrumentName, 87);
+    // Wide enough for the longest names ("精对苯二甲酸705").
+    m_AllList.AddColumn("合约名称", &CVxStructInstrument::InstrumentName, 124);
     AttachList(m_GroupList, GetDlgItem(5001));
     m_GroupList.AddColumn("自选合约代码", &CVxStructInstrument::InstrumentID, 104);
-    m_GroupList.AddColumn("合约名称", &CVxStructInstrument::InstrumentName, 87);
+    m_GroupList.AddColumn("合约名称", &CVxStructInstrument::InstrumentName, 124);
     m_GroupList.AddColumn("报价块", &CVxStructInstrument::IsTrading, 75, ListCtrl::ITEM_FORMAT_CHECKBOX);
     if (m_Input.SubclassWindow(GetDlgItem(5002))) m_Input.AttachToEdit();
     exchanges.SetCurSel(0);

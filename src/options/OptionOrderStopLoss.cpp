@@ -7,6 +7,7 @@
 #include "listctrl/ListGestures.h"
 #include "options/PageLists.h"
 #include "platform/ui/Controls.h"
+#include "skin/ReadableColour.h"
 
 namespace Option {
 
@@ -69,7 +70,8 @@ void COptionOrderStopLoss::ApplyServerMode() {
 
 HBRUSH COptionOrderStopLoss::OnCtlColor(UINT message, HDC dc, HWND control, int dialogId) {
     HBRUSH brush = CSkinDialogBase::OnCtlColor(message, dc, control, dialogId);
-    if (message == WM_CTLCOLORSTATIC && Platform::GetDlgCtrlID(control) == 1370) SetTextColor(dc, RGB(204, 0, 0));
+    if (message == WM_CTLCOLORSTATIC && Platform::GetDlgCtrlID(control) == 1370)
+        SetTextColor(dc, Skin::ReadableOn(RGB(204, 0, 0), Skin::ControlBackground(brush, dialogId)));
     return brush;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Window.h"
 #include "settings/Config.h"
+#include "skin/ReadableColour.h"
 #include "skin/SkinBmpBtn.h"
 #include "skin/SkinElement.h"
 #include "skin/SkinGdi.h"
@@ -260,7 +261,7 @@ HBRUSH CViewInsertOrderVertical::OnCtlColor(UINT message, HDC dc, HWND control, 
     const int id = ::Platform::GetDlgCtrlID(control);
     if (control == m_hDirection) {
         HBRUSH brush = CSkinDialogBase::OnCtlColor(message, dc, control, dialogId);
-        SetTextColor(dc, buy ? RGB(240, 0, 0) : RGB(0, 128, 0));
+        SetTextColor(dc, Skin::ReadableOn(buy ? RGB(240, 0, 0) : RGB(0, 128, 0), Skin::ControlBackground(brush, dialogId)));
         return brush;
     }
     if (message == WM_CTLCOLORSTATIC && id > 0 && id < IDC_HINT) {
@@ -272,7 +273,8 @@ HBRUSH CViewInsertOrderVertical::OnCtlColor(UINT message, HDC dc, HWND control, 
 
 bool CViewInsertOrderVertical::PaintBackground(HDC dc, int dialogId, const RECT& rc) {
     HBRUSH background = nullptr;
-    if (!Skin::FindBrush(Skin::CSkinElement::FindChildById(dialogId), "bgbrush", background))
+    if (!Skin::FindBrushInElements(Skin::CSkinElement::FindChildById(dialogId), "bgbrush", background,
+                                   Skin::FindSection("dialog")))
         background = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     FillRect(dc, &rc, background);
     // The direction's colour behind the fields, which reach to the right edge.
@@ -284,7 +286,7 @@ bool CViewInsertOrderVertical::PaintBackground(HDC dc, int dialogId, const RECT&
     const RECT hint = WindowRectIn(GetDlgItem(IDC_HINT), m_hWnd), funds = WindowRectIn(GetDlgItem(IDC_FUNDS), m_hWnd);
     RECT figures{std::min(hint.left, funds.left) - 2, std::min(hint.top, funds.top) - 2,
                  std::max(hint.right, funds.right) + 2, std::max(hint.bottom, funds.bottom) + 2};
-    FillRect(dc, &figures, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    // The figures framed on the panel's own background, on which the scheme's texts read.
     DrawEdge(dc, &figures, EDGE_ETCHED, BF_RECT);
     return true;
 }

@@ -1,6 +1,8 @@
 // Constants file, update address and per-user folder of the settings record.
 #include "settings/ConfigBase.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "log/Logger.h"
@@ -43,9 +45,14 @@ CConfigBase::CConfigBase(bool load) {
 
     Utility::TieList brokers;
     Utility::AddAttributeTie(brokers, "UpgradeURL", UpgradeURL, std::string());
-    Utility::LoadTiesFromFile(Utility::GetModulePath("brokers.xml"), brokers);
+    Utility::LoadTiesFromFile(GetBrokerListPath(), brokers);
 
     BuildListColumnTables();
 }
 
 std::string CConfigBase::GetUserFilePath(const std::string& name) const { return Utility::GetUserFolderPath(AppID, name); }
+
+std::string CConfigBase::GetBrokerListPath() const {
+    const std::string own = GetUserFilePath("brokers.xml");
+    return ::access(own.c_str(), F_OK) == 0 ? own : Utility::GetModulePath("brokers.xml");
+}

@@ -26,11 +26,15 @@ public:
 
     // The per-user file folder plus name (see Utility::GetUserFolderPath).
     std::string GetUserFilePath(const std::string& name) const;
+    // The server list the terminal reads: the trader's own brokers.xml in the user folder
+    // once the server dialog saved one there, else the shipped one in the program folder.
+    std::string GetBrokerListPath() const;
 
     std::string UpgradeURL;
     std::string AppID;
     std::string DefVerFull;
-    // The locale of Qt's own dialogs and controls; empty: the desktop's when it is Chinese.
+    // The locale of Qt's own dialogs and controls; empty: the desktop's when it is Chinese,
+    // else zh_CN.
     std::string QtLanguage;
     std::vector<VxDataType::CVxStructProductAlias> ProductShortChinese;
     std::vector<VxDataType::CVxStructProductAlias> ProductNameAlias;

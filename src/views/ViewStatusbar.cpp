@@ -7,6 +7,7 @@
 #include "core/VxCore.h"
 #include "datatype/VxDateTime.h"
 #include "platform/MessageCore.h"
+#include "skin/ReadableColour.h"
 #include "views/ViewLog.h"
 
 using namespace Platform;
@@ -169,11 +170,13 @@ COLORREF CViewStatusbar::ClockColor(int phase, std::int64_t clock, std::int64_t 
 HBRUSH CViewStatusbar::OnCtlColor(UINT message, HDC dc, HWND control, int dialogId) {
     HBRUSH brush = CSkinDialogBase::OnCtlColor(message, dc, control, dialogId);
     const int id = ::Platform::GetDlgCtrlID(control);
-    if (id == kTradeStar) SetTextColor(dc, m_TradeState == kTradeOnline ? kGreen : kRed);
-    else if (id == kQuoteStar) SetTextColor(dc, m_QuoteState == "行情: 在线" ? kGreen : kRed);
+    // The states' colours, readable on the scheme's background.
+    auto state = [&](COLORREF colour) { SetTextColor(dc, Skin::ReadableOn(colour, Skin::ControlBackground(brush, dialogId))); };
+    if (id == kTradeStar) state(m_TradeState == kTradeOnline ? kGreen : kRed);
+    else if (id == kQuoteStar) state(m_QuoteState == "行情: 在线" ? kGreen : kRed);
     else if (id >= kFirstClock && id < kFirstClock + 4) {
         const int exchange = id - kFirstClock + 1;
-        SetTextColor(dc, ClockColor(PhaseOf(exchange), m_Clocks[exchange - 1], m_CloseTime, m_bBlink));
+        state(ClockColor(PhaseOf(exchange), m_Clocks[exchange - 1], m_CloseTime, m_bBlink));
     }
     return brush;
 }

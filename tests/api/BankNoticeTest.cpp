@@ -174,6 +174,8 @@ TEST_F(BankNotice, TransferResultsOfEveryOwnLoginAreShown) {
             CThostFtdcRspTransferField f{};
             f.SessionID = session;
             f.ErrorID = error;
+            std::strcpy(f.TradeCode, "202001");
+            f.TradeAmount = 12345.6;
             std::strcpy(f.ErrorMsg, "ok");
             spi.OnRtnFromBankToFutureByFuture(&f);
         });
@@ -187,7 +189,7 @@ TEST_F(BankNotice, TransferResultsOfEveryOwnLoginAreShown) {
     const auto boxes = Boxes("GUI_MESSAGEBOX");
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].second, "转账成功");
-    EXPECT_EQ(boxes[0].first, "ok");
+    EXPECT_EQ(boxes[0].first, "银行资金转期货 12,345.60 元\nok") << "which way and how much, then the broker's words";
     EXPECT_EQ(boxes[1].second, "转账失败");
     EXPECT_EQ(boxes[2].second, "转账成功");
 }

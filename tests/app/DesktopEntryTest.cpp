@@ -1,15 +1,23 @@
-// The terminal on the desktop: the language of Qt's own dialogs, the desktop entry
-// (valid by desktop-file-validate, with the product's name and the shipped icon) and the
-// one product name in every shipped text that names the product.
+// The terminal on the desktop: the language of Qt's own dialogs, the program's icon in
+// every size and the one product name in every shipped text that names the product.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <QApplication>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTimer>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "ScopedEnv.h"
+#include "TempDir.h"
 #include "app/shell/DesktopIdentity.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Shell.h"
+#include "settings/ConfigBase.h"
 #include "platform/TextCodec.h"
 #include "settings/ProductName.h"
 
@@ -24,46 +32,52 @@ std::string ReadText(const fs::path& path) {
     return text.str();
 }
 
-// The value of a key of the desktop entry's main group.
-std::string EntryValue(const std::string& entry, const std::string& key) {
-    std::istringstream lines(entry);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-    }
-    return std::string();
-}
-
-TEST(Desktop, QtsOwnDialogsFollowTheConstantsElseAChineseDesktop) {
+TEST(Desktop, QtsOwnDialogsAreChineseWhateverTheDesktopsLanguage) {
     struct Case {
         const char* configured;
         const char* desktop;
         const char* expected;
     };
     const Case cases[] = {
-        {"", "zh_CN", "zh_CN"}, {"", "zh_TW", "zh_TW"}, {"", "en_US", ""},    {"", "", ""},
+        {"", "zh_CN", "zh_CN"}, {"", "zh_TW", "zh_TW"}, {"", "en_US", "zh_CN"}, {"", "", "zh_CN"}, {"", "de_DE", "zh_CN"},
         {"zh_CN", "en_US", "zh_CN"}, {"zh_CN", "", "zh_CN"}, {"zh_TW", "zh_CN", "zh_TW"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AppShell::QtTranslationLocale(c.configured, c.desktop), c.expected) << c.configured << "|" << c.desktop;
 }
 
-TEST(Desktop, TheDesktopEntryIsValidAndNamesTheProductAndItsIcon) {
-    const std::string path = VX_DESKTOP_ENTRY;
-    ASSERT_TRUE(fs::exists(path)) << path;
-    // desktop-file-validate (desktop-file-utils) prints nothing for a valid entry.
-    FILE* check = popen(("desktop-file-validate '" + path + "' 2>&1").c_str(), "r");
-    ASSERT_NE(check, nullptr);
-    std::string report;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, check)) report += buffer;
-    const int status = pclose(check);
-    EXPECT_EQ(status, 0) << "desktop-file-validate is installed (desktop-file-utils) and accepts the entry\n" << report;
-    EXPECT_EQ(report, "");
+// On a desktop in English, Qt's own dialogs are in Chinese as the program's texts are, and
+// a file dialog proposing a name opens in the user's documents folder, not in the folder
+// the program was started from.
+TEST(Desktop, AFileDialogOnAnEnglishDesktopIsChineseAndOpensInTheDocumentsFolder) {
+    const VxTest::TempDir home;
+    fs::create_directory(home.path / "Documents");
+    const VxTest::ScopedEnv h("HOME", home.path.string()), config("XDG_CONFIG_HOME", home / ".config"),
+        all("LC_ALL", ""), messages("LC_MESSAGES", ""), language("LANGUAGE", ""), lang("LANG", "en_US.UTF-8");
+    ASSERT_TRUE(Platform::InitUiApplication());
+    const CConfigBase constants(false);  // no language named: the desktop's decides
+    AppShell::PrepareDesktop(constants);
 
-    const std::string entry = ReadText(path);
-    EXPECT_EQ(EntryValue(entry, "Name"), Utility::kProductName);
-    EXPECT_EQ(EntryValue(entry, "Icon"), AppShell::kDesktopEntry);
-    EXPECT_EQ(fs::path(EntryValue(entry, "Exec")).filename(), "vxterminal");
+    QString folder;
+    QStringList buttons;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        folder = dialog->directory().absolutePath();
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>()) buttons << button->text();
+        dialog->reject();
+    });
+    poll.start(50);
+    Platform::CFileDialog save(Platform::FALSE, "csv", "委托.csv", Platform::OFN_OVERWRITEPROMPT, "CSV 文件 (*.csv)|*.csv|", 0);
+    EXPECT_EQ(save.DoModal(), Platform::IDCANCEL);
+    EXPECT_EQ(folder.toStdString(), (home.path / "Documents").string());
+    EXPECT_TRUE(buttons.join("|").contains(QStringLiteral("取消"))) << buttons.join("|").toStdString();
+}
+
+// The desktop entry (checked where it is installed, by the install journey) names this
+// icon; the desktop picks the size it shows.
+TEST(Desktop, TheProgramsIconComesInEverySizeTheDesktopAsksFor) {
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const std::string side = std::to_string(size);
         EXPECT_TRUE(fs::exists(fs::path(VX_SOURCE_DIR) / "resources/icons/hicolor" / (side + "x" + side) / "apps" /

@@ -222,12 +222,15 @@ TEST_F(Terminal, FrameGeometryDepthPaneTrayAndTheUnsentOrdersWarning) {
     frame.GetWindowRect(&normal);
     EXPECT_EQ(config.m_MainFrameWidth, normal.Width());
 
-    // Minimised to the tray: hidden (this desktop has no tray, so no icon).
+    // Minimised to the tray on a desktop without one (as here): minimised as usual rather
+    // than hidden with nothing to bring it back.
     config.m_MinimizeToTray = true;
     frame.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    EXPECT_FALSE(frame.IsWindowVisible());
+    Testing::Pump();
+    EXPECT_TRUE(frame.IsWindowVisible());
+    EXPECT_TRUE(IsIconic(frame));
     config.m_MinimizeToTray = false;
-    frame.ShowMainWindow(SW_SHOW);
+    frame.ShowMainWindow(SW_RESTORE);
 
     // Waiting parked orders turn the exit question into a warning; cancelled, nothing changes.
     VxDataType::CVxStructOrder parked;

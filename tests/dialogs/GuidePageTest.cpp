@@ -60,13 +60,18 @@ TEST(GuidePage, ARadioButtonIsTheOneChoiceOfItsGroupAndACheckBoxTogglesAlone) {
               (std::set<std::string>{"y"}));
 }
 
-TEST(GuidePage, ChoicesAreShownAsMarkLinksInTheirPlaces) {
+// Each choice is a link around the view's picture of a radio button or check box, ticked
+// or not, with its mark as the picture's alternative text.
+TEST(GuidePage, ChoicesAreShownAsControlPictureLinksInTheirPlaces) {
     const CGuidePage page(R"(<p><input type="radio" name="A" value="x"> X</p><p><input type="radio" name="A" value="y"> Y</p>)"
                           R"(<p><input type="checkbox" name="A" value="z"> Z</p><input name="q">)");
-    EXPECT_EQ(page.Render({"y", "z"}),
-              R"(<p><a href="choice:0">○</a> X</p><p><a href="choice:1">●</a> Y</p>)"
-              R"(<p><a href="choice:2">■</a> Z</p><input name="q">)");
-    EXPECT_EQ(page.Render({}).find("■"), std::string::npos);
+    auto link = [](int choice, const std::string& picture, const std::string& mark) {
+        return "<a href=\"choice:" + std::to_string(choice) + "\"><img src=\"control:" + picture + "\" alt=\"" + mark +
+               "\" style=\"vertical-align: middle\"/></a>";
+    };
+    EXPECT_EQ(page.Render({"y", "z"}), "<p>" + link(0, "radio", "○") + " X</p><p>" + link(1, "radio-checked", "●") +
+                                           " Y</p><p>" + link(2, "checkbox-checked", "■") + R"( Z</p><input name="q">)");
+    EXPECT_EQ(page.Render({}).find("-checked"), std::string::npos);
     EXPECT_EQ(CGuidePage("<p>无选项</p>").Render({"x"}), "<p>无选项</p>");
 }
 

@@ -1,13 +1,14 @@
-// The settlement statement query on the UI layer (off-screen): 打印 writes the shown
-// statement into the private temporary folder, hands it to the printing program and tells
-// the trader what happened, printed or not.
+// The settlement statement query on the UI layer (off-screen): 打印 hands the shown
+// statement to the desktop's printing, which shows it in a print preview with the print
+// dialog (the choice of printer) behind its print button.
 #include <gtest/gtest.h>
 
 #include <boost/function.hpp>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 
 #include "TempDir.h"
 #include "dialogs/DialogCommon.h"
@@ -51,12 +52,7 @@ public:
     void OnInput(CVxNodeInPin*, const CTopic&, const CVxParam&) override { LastId() = GetId(); }
 };
 
-struct Box {
-    std::string text;
-    std::string caption;
-};
-
-TEST(SettlementQuery, PrintSaysWhatBecameOfTheStatement) {
+TEST(SettlementQuery, PrintShowsTheStatementInThePrintPreview) {
     static VxTest::TempDir temp;  // the private temporary folder lives below it
     ::setenv("TMPDIR", temp.path.c_str(), 1);
     InitUiApplication();
@@ -69,20 +65,19 @@ TEST(SettlementQuery, PrintSaysWhatBecameOfTheStatement) {
 
     CDialogQuerySettlementInfo dialog;
     ASSERT_TRUE(dialog.Create(0));
-    std::vector<Box> boxes;
-    SetMessageBoxTestHook([&](const std::string& text, const std::string& caption, UINT) {
-        boxes.push_back({text, caption});
-        return static_cast<int>(IDOK);
+    std::vector<PRINTTEXT> printed;
+    SetCommonDialogTestHook([&](CommonDialogRequest& request) {
+        if (request.kind == CommonDialogRequest::Print) printed.push_back(*request.print);
+        return request.kind == CommonDialogRequest::Print;
     });
-    std::vector<std::string> printed;
-    INT_PTR answer = 42;
+    std::vector<std::string> started;
     SetShellExecuteTestHook([&](const std::string& verb, const std::string& file, const std::string&) {
-        if (verb == "print") printed.push_back(file);
-        return answer;
+        started.push_back(verb + " " + file);
+        return INT_PTR(42);
     });
 
     dialog.SendMessage(WM_COMMAND, 4);  // nothing shown yet: nothing happens
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(printed.empty());
     dialog.Query(VxDataType::CVxTypeDate("20240603"));
     Dispatcher::CDispatcherAgentWindow graph("TestGraph");
     graph.Post(Dispatcher::set_of(Item("GUI_DialogQrySettlementInfo", "Show"),
@@ -92,24 +87,29 @@ TEST(SettlementQuery, PrintSaysWhatBecameOfTheStatement) {
 
     dialog.SendMessage(WM_COMMAND, 4);
     ASSERT_EQ(printed.size(), 1u);
-    EXPECT_EQ(std::filesystem::path(printed[0]).filename(), "20240603.txt");
-    std::ifstream file(printed[0]);
-    std::stringstream content;
-    content << file.rdbuf();
-    EXPECT_EQ(content.str(), "交易日期：20240603");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, "提示");
-    EXPECT_NE(boxes[0].text.find("已交给打印程序打印"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(printed[0].title, "结算单_20240603");
+    EXPECT_EQ(printed[0].text, "交易日期：20240603");
+    EXPECT_EQ(printed[0].hwndOwner, dialog.m_hWnd);
+    EXPECT_TRUE(started.empty()) << "no printing command runs: " << started.front();
 
-    answer = SE_ERR_NOASSOC;  // no printing program on this machine
+    // Without the hook: Qt Print Support's preview, with its pages laid out.
+    SetCommonDialogTestHook(nullptr);
+    QString title;
+    int pages = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!preview) return;
+        title = preview->windowTitle();
+        if (auto* view = preview->findChild<QPrintPreviewWidget*>()) pages = view->pageCount();
+        preview->reject();
+    });
+    poll.start(50);
     dialog.SendMessage(WM_COMMAND, 4);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].caption, "错误");
-    EXPECT_NE(boxes[1].text.find("没有可用的打印程序"), std::string::npos) << boxes[1].text;
-    EXPECT_NE(boxes[1].text.find(printed[0]), std::string::npos) << "where the statement is";
+    EXPECT_EQ(title.toStdString(), "打印预览 - 结算单_20240603");
+    EXPECT_EQ(pages, 1);
 
     SetShellExecuteTestHook(nullptr);
-    SetMessageBoxTestHook(nullptr);
     Dialogs::SetNodeManager(nullptr);
 }
 

@@ -46,6 +46,7 @@ TEST(Account, MoneyGoesFromTheBankToTheFuturesAccountAndBack) {
         HWND banks = GetDlgItem(dialog, 10011);
         ASSERT_TRUE(trader.WaitFor([&] { return CComboBox(banks).GetCount() > 0; }, 5000)) << "no bank to choose";
         EXPECT_EQ(ComboTexts(banks), std::vector<std::string>{"工商银行(****0001)"});
+        std::string shown;  // the last transfer's message
         auto transfer = [&](const std::string& button, const std::string& amount) {
             trader.ChooseInCombo(banks, "工商银行(****0001)");
             trader.TypeInto(GetDlgItem(dialog, 7704), "123456");
@@ -53,9 +54,13 @@ TEST(Account, MoneyGoesFromTheBankToTheFuturesAccountAndBack) {
             trader.TypeInto(GetDlgItem(dialog, 7705), amount);
             trader.ClickButton(dialog, button);
             ASSERT_TRUE(trader.WaitForMessage("转账成功", 10000)) << trader.ShownMessage();
+            shown = trader.ShownMessage();
+            // The passwords are not left in the fields once the transfer went out.
+            for (int field : {7704, 7712}) EXPECT_EQ(Trader::Text(GetWindow(GetDlgItem(dialog, field), GW_CHILD)), "") << field;
             trader.CloseMessages();
         };
         transfer("银行资金转期货账户", "10000");
+        EXPECT_EQ(shown.rfind("转账成功: 银行资金转期货 10,000.00 元\n", 0), 0u) << shown;
         EXPECT_EQ(trader.BrokerFunds("000001", "deposit"), 10000);
         transfer("期货账户资金转银行", "2500.50");
         EXPECT_EQ(trader.BrokerFunds("000001", "withdraw"), 2500.5);
@@ -72,6 +77,7 @@ TEST(Account, MoneyGoesFromTheBankToTheFuturesAccountAndBack) {
                         Trader::Cell(list, r, "银行账号"));
         EXPECT_EQ(rows, (std::multiset<std::string>{"银行资金转期货 10,000.00 6222020200000000001",
                                                    "期货资金转银行 2,500.50 6222020200000000001"}));
+        EXPECT_EQ(Trader::CutTexts(list), "") << "every title and transfer reads whole";
         trader.Picture(dialog, "transfer");
         trader.ClickButton(dialog, "取消");
         EXPECT_FALSE(IsWindowVisible(dialog));

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,7 @@
 #include "DeskChannel.h"
 #include "ShippedFiles.h"
 #include "Trader.h"
+#include "app/shell/TerminalInstance.h"
 #include "app/shell/TerminalProcess.h"
 #include "app/shell/VxManager.h"
 #include "platform/AtomicFile.h"
@@ -72,6 +75,29 @@ int FreePort() {
     return port;
 }
 
+// The unprivileged user root's terminal runs as.
+constexpr uid_t kNobody = 65534;
+
+// Takes write permission away from a folder and everything in it.
+void MakeReadOnly(const fs::path& folder) {
+    const auto strip = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (!entry.is_symlink()) fs::permissions(entry.path(), strip, fs::perm_options::remove);
+    fs::permissions(folder, strip, fs::perm_options::remove);
+}
+
+// Gives the folder and everything in it to the user.
+void GiveTo(const fs::path& folder, uid_t user) {
+    ::chown(folder.c_str(), user, user);
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) ::lchown(entry.path().c_str(), user, user);
+}
+
+// Lets others through the folders leading to a path (they keep their own modes inside).
+void OpenPathTo(fs::path path) {
+    for (path = path.parent_path(); !path.empty() && path != path.root_path(); path = path.parent_path())
+        fs::permissions(path, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+}
+
 std::string Number(double value) {
     std::ostringstream out;
     out.precision(15);
@@ -112,6 +138,7 @@ Desk::Desk(Options options) : options_(std::move(options)) {
     fs::create_directories(temp_ + "/runtime");
     fs::permissions(temp_ + "/runtime", fs::perms::owner_all);
     fs::remove_all(output_);
+    if (!options_.installedProgram.empty()) program_ = options_.installedProgram;
     StartDisplay();
     if (options_.startBroker) {
         StartBroker();
@@ -120,11 +147,19 @@ Desk::Desk(Options options) : options_(std::move(options)) {
         mdPort_ = FreePort();
     }
     PrepareProgramFolder();
+    if (::geteuid() == 0 && !options_.installedProgram.empty()) HandFoldersToTheTerminalUser();
     AddStandardRequests();
 }
 
 Desk::~Desk() {
     StopBroker();
+    // The installed folder is the caller's again, to remove.
+    if (!options_.installedProgram.empty()) {
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(program_, ec))
+            if (!entry.is_symlink()) fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ec);
+        fs::permissions(program_, fs::perms::owner_write, fs::perm_options::add, ec);
+    }
     if (displayPid_ > 0) {
         ::kill(displayPid_, SIGTERM);
         ::waitpid(displayPid_, nullptr, 0);
@@ -156,8 +191,23 @@ void Desk::StartDisplay() {
 }
 
 void Desk::PrepareProgramFolder() {
+    if (!options_.installedProgram.empty()) {
+        MakeReadOnly(program_);
+        return;
+    }
     VxTest::CopyShippedFiles(program_, "tcp://127.0.0.1:" + std::to_string(tradePort_),
                              "tcp://127.0.0.1:" + std::to_string(mdPort_));
+}
+
+void Desk::HandFoldersToTheTerminalUser() {
+    fs::create_directories(output_);
+    for (const std::string& folder : {home_, temp_, output_}) GiveTo(folder, kNobody);
+    for (const std::string& path : {home_, output_, program_}) OpenPathTo(path);
+}
+
+std::string Desk::UserFile(const std::string& name) const {
+    if (options_.installedProgram.empty()) return program_ + "/" + name;
+    return home_ + "/.local/share/VxTerminal/" + name;  // the shipped application id
 }
 
 void Desk::StartBroker() {
@@ -333,14 +383,22 @@ void Desk::AddStandardRequests() {
 bool Desk::RunTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine,
                        int timeoutSeconds) {
     std::vector<Terminal> terminals;
-    if (!StartTerminal(session, commandLine, terminals)) return false;
+    if (!StartTerminal(session, commandLine, program_, terminals)) return false;
     return Serve(terminals, timeoutSeconds);
 }
 
 bool Desk::RunTerminals(const std::vector<std::function<void(Trader&)>>& sessions, int timeoutSeconds) {
     std::vector<Terminal> terminals;
-    for (const auto& session : sessions) {
-        if (!StartTerminal(session, std::string(), terminals)) {
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        const auto& session = sessions[i];
+        // One terminal runs per user folder: each beyond the first runs from a copy of the
+        // program folder, its own user folder, as a second installation would.
+        std::string program = program_;
+        if (i > 0) {
+            program = program_ + "-" + std::to_string(i + 1);
+            if (!fs::exists(program)) fs::copy(program_, program, fs::copy_options::recursive);
+        }
+        if (!StartTerminal(session, std::string(), program, terminals)) {
             for (const Terminal& t : terminals) {
                 ::kill(t.pid, SIGKILL);
                 ::waitpid(t.pid, nullptr, 0);
@@ -353,7 +411,7 @@ bool Desk::RunTerminals(const std::vector<std::function<void(Trader&)>>& session
 }
 
 bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine,
-                         std::vector<Terminal>& terminals) {
+                         const std::string& program, std::vector<Terminal>& terminals) {
     int channel[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, channel) != 0) {
         ADD_FAILURE() << "no socket pair";
@@ -369,6 +427,14 @@ bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std:
     if (pid == 0) {
         // ------------------------------------------------ the terminal process
         CloseInheritedDescriptors(channel[1]);
+        if (::geteuid() == 0 && !options_.installedProgram.empty()) {
+            // As a trader's own user, for whom the installed folder is read-only.
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+                std::fprintf(stderr, "cannot run the terminal as nobody: %s\n", std::strerror(errno));
+                ::_exit(1);
+            }
+            ::prctl(PR_SET_DUMPABLE, 1);  // as before the change of user (debuggers, sanitizers)
+        }
         ::setenv("HOME", home_.c_str(), 1);
         ::setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
@@ -376,18 +442,28 @@ bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std:
         ::setenv("DISPLAY", display_.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::setenv("XDG_RUNTIME_DIR", (temp_ + "/runtime").c_str(), 1);
-        Utility::SetModuleFolder(program_);
-        Platform::AddDialogTemplateFolder(program_ + "/ui/dialogs");
+        for (const auto& [name, value] : environment_) ::setenv(name.c_str(), value.c_str(), 1);
+        Utility::SetModuleFolder(program);
+        Platform::AddDialogTemplateFolder(program + "/ui/dialogs");
         static char name[] = "vxterminal";
         static char* argv[] = {name, nullptr};
         qInstallMessageHandler(RecordQtMessage);  // before Qt starts, so that none of its words is missed
         Platform::InitUiApplication(1, argv);
         PrepareTerminalProcess();
+        // The user folder is this terminal's, as the program claims it.
+        AppShell::CTerminalInstance instance;
+        int refused = 0;
+        if (!AppShell::ClaimTerminalFolder(instance, refused)) {
+            ADD_FAILURE() << "another terminal holds the desk's user folder";
+            std::fflush(stdout);
+            ::_exit(1);
+        }
         // The desk's speaker: it records what the terminal sounds.
         auto speaker = std::make_shared<Platform::CSoundRecorder>();
         Platform::SetSoundPlayer(speaker);
         {
             CVxManager manager;
+            instance.AnswerLaterStarts([&manager] { AppShell::BringTerminalForward(manager); });
             Trader trader(manager, channel[1], output_, *speaker);
             QTimer::singleShot(0, [&] {
                 session(trader);
@@ -396,6 +472,7 @@ bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std:
                 Platform::PostQuitMessage(0);
             });
             manager.Run(commandLine);
+            instance.StopAnswering();
         }
         for (const std::string& warning : QtWarnings()) ADD_FAILURE() << "Qt warned: " << warning;
         // A warning fails the session also where failures are only collected, not counted.

@@ -1,5 +1,7 @@
 // A trader's desk for journeys: a private program folder holding exactly the shipped
-// files (only the broker list points at this desk's broker), private home, data and
+// files (only the broker list points at this desk's broker) or an installed copy's
+// program folder, read-only and as installed (its broker list names the shipped
+// ports: the trader edits the server list), private home, data and
 // temporary folders, a display of its own (an X server without a screen, Xvfb), a
 // simulated broker on free ports that keeps its days in a folder of its own, and the
 // terminal run as a process of its own for each session of the day.
@@ -8,7 +10,8 @@
 // desktop) and runs the session's gestures on its GUI thread; this process keeps the
 // broker and answers the child's requests to it (a price moved, the front dropped, the
 // broker's own records, the desktop session ended) until the child ends. RunTerminals
-// runs several such terminals at once. A failed check in the child is printed there and
+// runs several such terminals at once, each on a user folder of its own (one terminal
+// runs per user folder). A failed check in the child is printed there and
 // fails the journey here, and so does any warning Qt gives in the child.
 #pragma once
 
@@ -40,6 +43,10 @@ public:
         // The broker's trading day, fixed so that the day's dates are the same whenever
         // a journey runs (a Monday; the last trading day before it is 20261211).
         std::string tradingDay = "20261214";
+        // An installed program folder to run from instead of a private copy. The desk
+        // makes it read-only; a desk run by root runs the terminal as the unprivileged
+        // user "nobody", for whom read-only holds.
+        std::string installedProgram;
     };
     Desk();
     explicit Desk(Options options);
@@ -63,11 +70,20 @@ public:
     // Settles the broker's day and begins the next trading day.
     void RollToNextDay();
 
+    // An environment variable of the next terminal processes (QT_SCALE_FACTOR, say).
+    void SetTerminalEnvironment(const std::string& name, const std::string& value) { environment_[name] = value; }
+
     // Adds a request the terminal process may make (before RunTerminal).
     void OnRequest(const std::string& name, DeskRequest handler) { requests_[name] = std::move(handler); }
 
     const std::string& ProgramFolder() const { return program_; }
-    std::string UserFile(const std::string& name) const { return program_ + "/" + name; }
+    // A file of the user folder: the program folder of a private copy, the data folder's
+    // "VxTerminal" beside an installed copy.
+    std::string UserFile(const std::string& name) const;
+    // The broker's fronts, as the server dialog takes them ("127.0.0.1", port).
+    int TradePort() const { return tradePort_; }
+    int MdPort() const { return mdPort_; }
+
     const std::string& OutputFolder() const { return output_; }
 
 private:
@@ -79,13 +95,16 @@ private:
         bool ended = false;
         int status = 0;
     };
-    // Forks a terminal process running the session; false (nothing started) on failure.
+    // Forks a terminal process running the session from the program folder; false
+    // (nothing started) on failure.
     bool StartTerminal(const std::function<void(Trader&)>& session, const std::string& commandLine,
-                       std::vector<Terminal>& terminals);
+                       const std::string& program, std::vector<Terminal>& terminals);
     // Answers the terminals' requests until all have ended; false when any failed.
     bool Serve(std::vector<Terminal>& terminals, int timeoutSeconds);
     void PrepareProgramFolder();
     void StartDisplay();
+    // Root's terminal runs as "nobody": the desk's folders become its own.
+    void HandFoldersToTheTerminalUser();
     void AddStandardRequests();
 
     Options options_;
@@ -98,6 +117,7 @@ private:
     std::unique_ptr<Sim::Broker> broker_;
     std::map<std::string, DeskRequest> requests_;
     std::map<std::string, std::string> notes_;
+    std::map<std::string, std::string> environment_;
 };
 
 }  // namespace Journey

@@ -6,11 +6,14 @@
 #include "Desk.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
+#include "dialogs/DialogHTML.h"
 #include "options/DialogOption.h"
+#include "options/OptionCustomInstrument.h"
 #include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 #include "skin/SkinBmpBtn.h"
 #include "views/ViewOrderAlive.h"
+#include "views/ViewQuoteList.h"
 
 namespace {
 
@@ -85,6 +88,51 @@ TEST(Texts, TheOptionsTipLineSpeaksOfTheShownPageAndTheFontButtonShowsItsFontWho
         EXPECT_LE(Skin::PushCaptionWidth(fontButton, caption), button.right) << "\"" << caption << "\" overflows";
         trader.Picture(options, "font-button");
         trader.ClickButton(options, "取消");
+        trader.Quit();
+    }));
+}
+
+// The instrument names read whole: in the quote table and in both lists of the custom
+// instruments' page, beside its scroll bar.
+TEST(Texts, InstrumentNamesReadWholeInTheQuoteTableAndTheOptionsLists) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        trader.ShowPane("报价表");
+        auto& quotes = trader.App().m_pViewQuoteList->List();
+        ASSERT_TRUE(trader.WaitFor([&] { return quotes.GetItemCount() > 0; }));
+        EXPECT_EQ(Trader::CutTexts(quotes), "");
+        HWND options = trader.OpenOptions({"自选合约"});
+        auto* page = dynamic_cast<Option::COptionCustomInstrument*>(trader.App().m_pDlgOption->GetCurrentPage());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(Trader::CutTexts(page->GetAllList()), "");
+        EXPECT_EQ(Trader::CutTexts(page->GetGroupList()), "");
+        trader.ClickButton(options, "取消");
+        trader.Quit();
+    }));
+}
+
+// At the log-in the broker's notices come in front of the main window, their 关闭 button
+// inside the box; the window's title keeps the account's name through 选项设置 → 确定.
+TEST(Texts, TheNoticeComesInFrontAndTheTitleKeepsTheAccount) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        HWND frame = trader.MainFrame();
+        HWND notice = trader.App().m_pDlgHTML->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(notice) != FALSE; }, 5000)) << "no notice at the log-in";
+        // The desktop keeps it above the main window (its transient parent there).
+        EXPECT_EQ(Testing::DesktopOwner(notice), frame) << "the notice can go behind the main window";
+        RECT client{};
+        GetClientRect(notice, &client);
+        const RECT close = WindowRectIn(Trader::FindChildByText(notice, "关闭"), notice);
+        EXPECT_LE(close.bottom, client.bottom - 4) << "the 关闭 button sits on the box's bottom edge";
+
+        const std::string title = Trader::Text(frame);
+        EXPECT_NE(title.find(" - "), std::string::npos) << "no account name in the title: " << title;
+        HWND options = trader.OpenOptions({"显示", "常规"});
+        trader.ClickButton(options, "确定");
+        EXPECT_EQ(Trader::Text(frame), title);
         trader.Quit();
     }));
 }

@@ -163,6 +163,10 @@ Trader::Trader(CVxManager& manager, int deskChannel, std::string outputFolder, P
             PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
         });
     });
+    AnswerMenusFromPaths();
+}
+
+void Trader::AnswerMenusFromPaths() {
     SetMenuTestHook([](HMENU menu, HWND) -> UINT {
         if (PendingMenus().empty()) {
             ADD_FAILURE() << "a menu the journey did not expect";
@@ -173,6 +177,17 @@ Trader::Trader(CVxManager& manager, int deskChannel, std::string outputFolder, P
         const UINT command = CommandAt(menu, path, 0);
         EXPECT_NE(command, 0u) << "no menu item " << path.back();
         return command;
+    });
+}
+
+void Trader::PressInMenus(const std::vector<std::pair<UINT, UINT>>& keys) {
+    std::string names;
+    for (const auto& [vk, mods] : keys) names += " " + std::to_string(vk) + (mods ? "+" + std::to_string(mods) : "");
+    Note("keys into the menus:" + names);
+    SetMenuTestHook(nullptr);  // the menus themselves, worked by the keys
+    Testing::PressKeysInPopupMenus(keys, [this](bool pressed) {
+        EXPECT_TRUE(pressed) << "no menu was open for the keys";
+        AnswerMenusFromPaths();
     });
 }
 
@@ -488,6 +503,38 @@ RECT Trader::CellRect(ListCtrl::CListImpl& list, int row, const std::string& cap
         }
     }
     return rc;
+}
+
+std::string Trader::CutTexts(ListCtrl::CListImpl& list) {
+    HDC dc = GetDC(list.m_hWnd);
+    HGDIOBJ old = SelectObject(dc, list.GetListFontHandle());
+    auto width = [&](const std::string& text) {
+        SIZE size{};
+        GetTextExtentPoint32(dc, text, &size);
+        return static_cast<int>(size.cx);
+    };
+    RECT view{};
+    list.GetListClientRect(&view);  // the rows' area, without the scroll bars
+    int total = 0;
+    for (int p = 0; p < list.GetColumnCount(); ++p) total += std::max(0, list.GetColumnWidth(p));
+    std::string cut;
+    for (int p = 0; p < list.GetColumnCount(); ++p) {
+        ListCtrl::CListColumn column;
+        if (!list.GetColumn(p, column) || column.width <= 0) continue;
+        if (width(column.title) + 8 > column.width) cut += column.title + ": the title\n";
+        for (int r = 0; r < list.GetItemCount(); ++r) {
+            RECT cell{};
+            if (!list.GetCellRect(r, p, cell)) continue;
+            const std::string text = list.GetItemText(r, column.index);
+            if (text.empty()) continue;
+            // Cut by its column, or by the right edge of a list that cannot scroll further.
+            const bool past = cell.right > view.right && total <= view.right - view.left;
+            if (width(text) + 4 > column.width || past) cut += column.title + ": " + text + "\n";
+        }
+    }
+    SelectObject(dc, old);
+    ReleaseDC(list.m_hWnd, dc);
+    return cut;
 }
 
 // ---------------------------------------------------------------- the desk

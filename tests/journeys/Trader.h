@@ -94,6 +94,9 @@ public:
     void ChooseMenu(const std::vector<std::string>& path);
     // The next popup menu (a context menu) is answered with the item at this path.
     void AnswerNextMenu(const std::vector<std::string>& path);
+    // The next menus are worked with the keyboard only: the keys (vk, MOD_* flags) go one
+    // after another into the menus as they open (call before the key that opens the first).
+    void PressInMenus(const std::vector<std::pair<UINT, UINT>>& keys);
 
     // ---------------------------------------------------------------- dialogs and boxes
     // The next modal dialog to be shown runs `work` inside its own loop; work closes it.
@@ -131,6 +134,10 @@ public:
     static int FindRow(ListCtrl::CListImpl& list, const std::string& column, const std::string& text);
     // Where a row's cell is drawn, in the list window's client coordinates.
     static Platform::RECT CellRect(ListCtrl::CListImpl& list, int row, const std::string& column);
+    // The column titles and cells the list draws cut (by a column narrower than their text,
+    // or by the edge of a list that cannot scroll on to them), as "column: text" lines;
+    // empty when all read whole.
+    static std::string CutTexts(ListCtrl::CListImpl& list);
 
     // ---------------------------------------------------------------- trading screens
     // A banner figure ("冻结保证金") as a number (thousands separators dropped).
@@ -175,6 +182,8 @@ public:
     void Quit();
 
 private:
+    // Menus are answered from the journey's paths (ChooseMenu, AnswerNextMenu).
+    void AnswerMenusFromPaths();
     static bool IsItemShown(Platform::CTreeViewCtrl& tree, Platform::HTREEITEM item);
     // Whether a click at the point reaches the window (no window covers it on the
     // desktop); the journey fails where it does not.

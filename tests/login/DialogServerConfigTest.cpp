@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "LoginUiFixture.h"
+#include "ScopedEnv.h"
+#include "platform/AtomicFile.h"
 #include "login/DialogServerConfig.h"
 
 using namespace LoginTest;
@@ -389,9 +391,47 @@ TEST_F(ServerDialog, FailedWriteTellsTheUser) {
     Type(CDialogServerConfig::IDC_BROKER_NAME, "甲");
     Ok();
     ASSERT_EQ(boxes.size(), 1u) << "written without asking, and failing";
-    EXPECT_EQ(boxes[0].text, "保存失败！");
+    // The box says why, naming the file.
+    EXPECT_EQ(boxes[0].text.rfind("保存失败！\n", 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(BrokersPath()), std::string::npos) << boxes[0].text;
     EXPECT_EQ(boxes[0].caption, "错误");
     std::filesystem::remove_all(BrokersPath());
+}
+
+// An installed copy: the program folder cannot be written, so the user folder is in the
+// data folder. The edited list is saved there, the shipped one stays as it was, and the
+// saved list is what the dialog and the login box read from then on.
+TEST_F(ServerDialog, AnInstalledCopyKeepsTheEditedListInTheUserFolder) {
+    VxTest::TempDir installed, data;
+    // Root writes into read-only folders; a "config" that is not a folder keeps the
+    // program folder from being the user folder all the same.
+    ASSERT_TRUE(WriteFileAtomic(installed / "config", "not a folder"));
+    WriteGbkFile(installed / "brokers.xml", BrokerFileText(kTwoBrokers, std::string()));
+    std::string shipped, after;
+    ASSERT_TRUE(ReadWholeFile(installed / "brokers.xml", shipped));
+    VxTest::ScopedEnv xdg("XDG_DATA_HOME", data.path.string());
+    Utility::SetModuleFolder(installed.path.string());
+    const std::string own = CConfig::GetInstance().GetUserFilePath("brokers.xml");
+    ASSERT_EQ(own.rfind(data.path.string(), 0), 0u) << own;
+
+    Open();
+    ChooseBroker("甲(0001)");
+    Type(CDialogServerConfig::IDC_BROKER_NAME, "丙");
+    Ok();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "服务器配置已发生改动，是否保存？");
+    ASSERT_TRUE(ReadWholeFile(installed / "brokers.xml", after));
+    EXPECT_EQ(after, shipped) << "the program folder is never written";
+    BrokerFile saved;
+    ASSERT_TRUE(ReadBrokerFile(own, saved));
+    BrokerConfig renamed;
+    EXPECT_TRUE(saved.brokers.Find("丙(0001)", renamed));
+    EXPECT_EQ(GetBrokerFilePath(), own);
+    Open();
+    EXPECT_EQ(Entries(CDialogServerConfig::IDC_BROKER), (std::vector<std::string>{"丙(0001)", "乙(0002)"}));
+    dialog.reset();
+
+    Utility::SetModuleFolder(ProgramFolder().path.string());
 }
 
 namespace {

@@ -6,10 +6,15 @@
 
 #include <boost/tuple/tuple.hpp>
 
+#include <filesystem>
+
+#include "TempDir.h"
 #include "VxTestNodes.h"
 #include "core/VxCore.h"
 #include "datatype/VxTypes.h"
 #include "login/LoginRequest.h"
+#include "platform/AtomicFile.h"
+#include "settings/Folders.h"
 #include "tradeapi/FrontAddress.h"
 #include "vxnodes/NodesUserAction.h"
 #include "vxnodes/VxNodeManager.h"
@@ -197,4 +202,38 @@ TEST(LoginRequest, PayloadFitsTheLoginGraphsFirstNode) {
     EXPECT_EQ(info->get<2>().ToString(), "secret");
     EXPECT_EQ(info->get<3>().ToString(), "9");
     Platform::PumpMessages();
+}
+
+// Servers on this machine that nobody answers: the trader is told in one line how to start
+// the simulated broker that ships beside the program, and only then.
+TEST(LoginRequest, ServersOnThisMachineGetTheHintToStartTheSimulatedBroker) {
+    const VxTest::TempDir program;
+    const std::string before = Utility::GetModulePath(std::string());
+    Utility::SetModuleFolder(program.path.string());
+    const std::string broker = program / "vxsimbroker";
+    const std::string hint = "本机的服务器没有运行：使用模拟柜台时，请先在终端中运行 " + broker + "，再登录。";
+    struct Case {
+        std::vector<std::string> fronts;
+        bool hinted;
+    };
+    const Case cases[] = {
+        {{"tcp://127.0.0.1:41205"}, true},
+        {{"tcp://localhost:41205", "tcp://127.0.0.2:41206"}, true},
+        {{"tcp://127.0.0.1:41205", "tcp://10.0.0.1:41205"}, false},
+        {{"tcp://10.0.0.1:41205"}, false},
+        {{"socks5://tcp://127.0.0.1:41205/u:p@10.0.0.9:1080"}, false},
+        {{}, false},
+    };
+    ASSERT_TRUE(Platform::WriteFileAtomic(broker, "#!/bin/sh\n", nullptr, 0755));
+    for (const Case& c : cases) {
+        LoginRequest request;
+        request.tradingFronts = c.fronts;
+        EXPECT_EQ(LocalServerDownHint(request), c.hinted ? hint : std::string()) << ::testing::PrintToString(c.fronts);
+    }
+    // No simulated broker beside the program: nothing to advise.
+    std::filesystem::remove(broker);
+    LoginRequest local;
+    local.tradingFronts = {"tcp://127.0.0.1:41205"};
+    EXPECT_EQ(LocalServerDownHint(local), "");
+    Utility::SetModuleFolder(before);
 }

@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(Confirmation, SizedToTheTextPlacedWhereLeftAndClearsOnlyOnOK) {
-    // One request: centred on the screen, width from its line, one line high.
+    // One request: centred on the screen, as wide as its line or its title, one line high.
     AnswerWith(IDCANCEL, true);
     PanelOrder(2);
     EXPECT_EQ("确认下单: 价格 3000.00, 开仓 买 rb2410 2手", caption);
@@ -55,7 +55,13 @@ TEST_F(Confirmation, SizedToTheTextPlacedWhereLeftAndClearsOnlyOnOK) {
                            CVxTypeVolume(2.0), CVxEnumOrderPriceType::LimitPrice, '1');
     std::string line;
     request.GetDescription(line);
-    EXPECT_EQ(static_cast<long>(Platform::GbkLength(line) * 8 + 30), shown.right - shown.left);
+    // Wide enough for the line, and for the whole title in the desktop's title bar.
+    EXPECT_GE(shown.right - shown.left, static_cast<long>(Platform::GbkLength(line) * 8 + 30));
+    SIZE title{};
+    HDC dc = GetDC(0);
+    GetTextExtentPoint32(dc, caption, &title);
+    ReleaseDC(0, dc);
+    EXPECT_GE(shown.right - shown.left, title.cx + 100);
     EXPECT_EQ(106, shown.bottom - shown.top);
     EXPECT_TRUE(checkBoxShown);
     // The check box lies whole inside the narrowed dialog, left of the buttons.

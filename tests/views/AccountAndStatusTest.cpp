@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "PaneFixture.h"
+#include "TextContrast.h"
 #include "log/Logger.h"
 #include "skin/SkinGdi.h"
 #include "views/ViewBanner.h"
@@ -209,20 +210,28 @@ TEST_F(AccountAndStatus, StatusBarFollowsConnectionsAndExchangeClocks) {
         recorder.Post(CTopic(Item("GUI_Message", event)));
     ASSERT_TRUE(Testing::PumpUntil([&] { return bar.GetTradeState() == "交易: 在线"; }));
     EXPECT_EQ(bar.GetQuoteState(), "行情: 未登录");  // connected, login pending or failed
+    // The stars are green when online, red otherwise, in a shade that reads on the bar.
     auto textColor = [&](int id) {
         CClientDC dc(bar);
         bar.OnCtlColor(WM_CTLCOLORSTATIC, dc, bar.GetDlgItem(id), CViewStatusbar::IDD);
         return GetTextColor(dc);
     };
-    EXPECT_EQ(textColor(CViewStatusbar::kTradeStar), RGB(0, 255, 0));
-    EXPECT_EQ(textColor(CViewStatusbar::kQuoteStar), RGB(255, 0, 0));
+    auto shade = [&](int id) {
+        const COLORREF c = textColor(id), back = Testing::GetWindowPixel(bar.GetDlgItem(id), 0, 0);
+        EXPECT_GE(VxTest::ContrastRatio(c, back), 4.5) << id << " " << std::hex << c << " on " << back;
+        return GetGValue(c) > GetRValue(c) && GetGValue(c) > GetBValue(c)   ? "green"
+               : GetRValue(c) > GetGValue(c) && GetRValue(c) > GetBValue(c) ? "red"
+                                                                             : "other";
+    };
+    EXPECT_STREQ(shade(CViewStatusbar::kTradeStar), "green");
+    EXPECT_STREQ(shade(CViewStatusbar::kQuoteStar), "red");
 
     recorder.Post(CTopic(Item("GUI_Message", "FrontDisconnected")));
     ASSERT_TRUE(Testing::PumpUntil([&] { return bar.GetTradeState() == "交易: 断线"; }));
     const std::string line = bar.GetEventLine();
     EXPECT_TRUE(std::regex_match(line, std::regex("\\d\\d:\\d\\d:\\d\\d\t交易服务器连接中断\n"))) << line;
     EXPECT_EQ(GetDlgItemText(bar, CViewStatusbar::kEventLine), line);
-    EXPECT_EQ(textColor(CViewStatusbar::kTradeStar), RGB(255, 0, 0));
+    EXPECT_STREQ(shade(CViewStatusbar::kTradeStar), "red");
     // The star's tooltip follows the state at the next tick of the clocks.
     HWND star = bar.GetDlgItem(CViewStatusbar::kTradeStar);
     EXPECT_TRUE(Testing::PumpUntil([&] { return Testing::HoverForToolTip(star, 2, 2) == "交易: 断线"; }));

@@ -1,6 +1,8 @@
 // The command bar: menu captions, popups, group tabs and run-time menu items.
 #include "app/shell/CommandBar.h"
 
+#include <cctype>
+
 #include "app/layout/VxSplitLayout.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/MainMenu.h"
@@ -169,16 +171,35 @@ LRESULT CVxCommandBarCtrl::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&) {
 }
 
 void CVxCommandBarCtrl::OpenPopup(int index) {
-    HMENU popup = GetSubMenu(m_hMenu, index);
-    if (!popup || index >= static_cast<int>(m_Captions.size())) return;
-    m_nHot = index;
-    Invalidate();
-    POINT pt{m_Captions[index].left, m_Captions[index].bottom};
-    ClientToScreen(&pt);
-    // Commands arrive at the frame as WM_COMMAND; the frame hands 35001..35501 back here.
-    TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN, pt.x, pt.y, 0, m_Frame.m_hWnd);
+    const int count = static_cast<int>(m_Captions.size());
+    UINT chosen = 0;
+    // Left and Right on an open popup go on to the neighbouring caption's, round the bar.
+    for (int step = 0; index >= 0 && index < count; index = (index + step + count) % count) {
+        HMENU popup = GetSubMenu(m_hMenu, index);
+        if (!popup) break;
+        m_nHot = index;
+        Invalidate();
+        POINT pt{m_Captions[index].left, m_Captions[index].bottom};
+        ClientToScreen(&pt);
+        chosen = TrackMenuBarPopup(popup, pt.x, pt.y, m_Frame.m_hWnd, &step);
+        if (!step) break;
+    }
     m_nHot = -1;
     Invalidate();
+    // Commands arrive at the frame as WM_COMMAND; the frame hands 35001..35501 back here.
+    if (chosen) ::Platform::PostMessage(m_Frame.m_hWnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+}
+
+int CVxCommandBarCtrl::FindAccessKey(UINT vk) const {
+    for (int i = 0; i < GetMenuItemCount(m_hMenu); ++i) {
+        const std::string text = GetMenuString(m_hMenu, static_cast<UINT>(i), MF_BYPOSITION);
+        for (std::size_t at = text.find('&'); at != std::string::npos && at + 1 < text.size(); at = text.find('&', at + 2)) {
+            if (text[at + 1] == '&') continue;  // "&&" is an ampersand
+            if (static_cast<UINT>(std::toupper(static_cast<unsigned char>(text[at + 1]))) == vk) return i;
+            break;
+        }
+    }
+    return -1;
 }
 
 void CVxCommandBarCtrl::ApplySettings(const CSettingsChangeFlags* flags) {

@@ -1,5 +1,6 @@
 // The command bar: the band at the top of the main window that carries the menu (one
-// caption per popup, opened by a click) and, at its right end, one tab per custom
+// caption per popup, opened by a click or by the keyboard: Alt with the caption's access
+// key, F10 for the first) and, at its right end, one tab per custom
 // instrument group (a click makes that group current). It keeps the saved-configuration
 // submenu and adds menu items at run time ("GUI_MAINFRAME"/"AddMenuItem"); such an item
 // posts a topic of the caller's choosing when chosen.
@@ -52,8 +53,11 @@ public:
     bool AddMenuItem(const std::string& path, const Dispatcher::CTopic& topic);
     // Commands 35001..35501: a run-time item's topic, or a saved configuration.
     void OnMenuItemCommand(int id);
-    // Opens the popup of the caption at index (as a click does).
+    // Opens the popup of the caption at index (as a click does); Left and Right on it move
+    // to the neighbouring popups.
     void OpenPopup(int index);
+    // The caption whose access key (the letter after "&") is the key; -1 when none.
+    int FindAccessKey(Platform::UINT vk) const;
     // The caption rectangles, in client coordinates.
     const std::vector<Platform::RECT>& GetCaptionRects() const { return m_Captions; }
 

@@ -1,5 +1,5 @@
-// The terminal on a (Chinese) Linux desktop: the names the desktop knows it by and the
-// language of Qt's own dialogs and controls.
+// The terminal on a Linux desktop: the names the desktop knows it by and the language of
+// Qt's own dialogs and controls (Chinese, as the program's own texts).
 #pragma once
 
 #include <string>
@@ -11,8 +11,12 @@ namespace AppShell {
 // The name of the program's desktop entry (vxterminal.desktop) and of its icon.
 inline constexpr char kDesktopEntry[] = "vxterminal";
 
-// The locale whose translations Qt's own dialogs use: the one the constants name, else the
-// desktop's language when it is Chinese; empty (Qt's own English) otherwise.
+// The locale of the program's own texts, for Qt's dialogs on a desktop in another language.
+inline constexpr char kChineseLocale[] = "zh_CN";
+
+// The locale whose translations Qt's own dialogs and controls use: the one the constants
+// name, else the desktop's language when it is Chinese, else kChineseLocale: they are in
+// Chinese as the rest of the program is, whatever the desktop's language.
 std::string QtTranslationLocale(const std::string& configured, const std::string& desktopLanguage);
 // Tells the desktop the product name and the desktop entry, and loads Qt's translations
 // for QtTranslationLocale (a missing translation is logged and leaves Qt's English).

@@ -12,6 +12,7 @@
 #include "app/shell/CommandBar.h"
 #include "app/shell/DialogConnecting.h"
 #include "app/shell/MainMenu.h"
+#include "app/shell/ProgramVersion.h"
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
 #include "dialogs/DialogChangePassword.h"
@@ -55,7 +56,7 @@ private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
         Skin::SetProgramIcon(m_hWnd);
         CStatic(GetDlgItem(kIconId)).SetBitmap(Skin::ProgramIcon(32));
-        SetDlgItemText(1240, std::string("版本:") + kVersionNumber + ", 内部版本" + kBuildText + "_" + m_VersionFull);
+        SetDlgItemText(1240, AppShell::VersionLine(m_VersionFull));
         CenterWindow(GetParent());
         return TRUE;
     }
@@ -64,8 +65,6 @@ private:
         return 0;
     }
     static constexpr int kIconId = 1241;  // the picture of the program's icon
-    static constexpr const char* kVersionNumber = "2.5.4";
-    static constexpr const char* kBuildText = "254";
     std::string m_VersionFull;
 };
 
@@ -117,15 +116,9 @@ BOOL CMainFrame::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lPa
     case WM_COMMAND:
         return OnCommand(LOWORD(wParam)) ? TRUE : FALSE;
     case WM_SYSCOMMAND:
-        if (wParam == SC_MINIMIZE && m_Config.m_MinimizeToTray) {
-            ShowMainWindow(SW_HIDE);
-            if (!m_bTrayInstalled) {
-                m_Tray.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-                m_bTrayInstalled = Shell_NotifyIcon(NIM_ADD, &m_Tray) != FALSE;
-            }
-            return TRUE;
-        }
-        return FALSE;
+        // Minimized to the tray only where the desktop has one to bring it back from;
+        // elsewhere (a desktop without a tray) minimized as usual.
+        return wParam == SC_MINIMIZE && m_Config.m_MinimizeToTray && HideInTray() ? TRUE : FALSE;
     case WM_TIMER:
         if (wParam != static_cast<WPARAM>(CScreenLock::kTimerId)) return FALSE;
         m_ScreenLock.OnTimer(m_Manager.m_LastActivity, GetTickCount(), m_Config.m_AutoLockTime, m_bFirstShown, m_hWnd);
@@ -184,7 +177,23 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
         SendMessage(WM_COMMAND, MainMenu::ID_LOCK, 0);
         return TRUE;
     }
+    if (pMsg->message == WM_SYSKEYDOWN) return OpenMenuByKey(*pMsg) ? TRUE : FALSE;
     return FALSE;
+}
+
+bool CMainFrame::OpenMenuByKey(const MSG& msg) {
+    // In the main window or the popped-out pane (a dialog's Alt keys are its own), while
+    // no modal dialog holds the program; with Ctrl or Shift the keys are something else.
+    if (!IsWindowEnabled() || (GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_SHIFT) & 0x8000)) return false;
+    const HWND root = ::Platform::GetAncestor(msg.hwnd, GA_ROOT);
+    const CVxSplitLayout* layout = m_Manager.m_pSplitLayout;
+    const CVxSplitLayoutPopupFrame* popped = layout ? layout->GetPopupFrame() : nullptr;
+    if (root != m_hWnd && !(popped && popped->IsWindow() && root == popped->m_hWnd)) return false;
+    const UINT vk = static_cast<UINT>(msg.wParam);
+    const int popup = vk == VK_F10 ? 0 : m_pCommandBar->FindAccessKey(vk);
+    if (popup < 0) return false;
+    m_pCommandBar->OpenPopup(popup);
+    return true;
 }
 
 bool CMainFrame::IsProgramWindow(HWND hwnd) const {
@@ -248,6 +257,8 @@ void CMainFrame::ApplySettings(const CSettingsChangeFlags* flags) {
         UpdateLayout();
         if (layout) layout->ApplyLayout();
         if (!flags || flags->bReset) CenterWindow();
+        // A size stored on another screen, or at another scale, fits this one.
+        ::Platform::FitWindowToWorkArea(m_hWnd);
         // An amount of transparency, kept within what the options offer.
         const int alpha = std::clamp(m_Config.m_LayeredWindowAlpha, 0, kLayeredAlphaLimit);
         const DWORD exStyle = GetWindowExStyle(m_hWnd);
@@ -321,6 +332,16 @@ void CMainFrame::CloseWithoutAsking() {
 
 void CMainFrame::OnShowWindow(bool shown) {
     if (shown) RemoveTrayIcon();
+}
+
+bool CMainFrame::HideInTray() {
+    if (!m_bTrayInstalled) {
+        m_Tray.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+        m_bTrayInstalled = Shell_NotifyIcon(NIM_ADD, &m_Tray) != FALSE;
+    }
+    if (!m_bTrayInstalled) return false;
+    ShowMainWindow(SW_HIDE);
+    return true;
 }
 
 void CMainFrame::RemoveTrayIcon() {

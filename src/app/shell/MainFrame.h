@@ -53,8 +53,8 @@ public:
     // keeps the layout in the settings and destroys the window, which ends the loop.
     void CloseWithoutAsking();
 
-    // Ctrl+L gives the lock command.
-    // Ctrl+L in any window of the program (IsProgramWindow) locks it.
+    // Ctrl+L in any window of the program (IsProgramWindow) locks it; Alt with a menu's
+    // access key, or F10, opens that menu (the first) of the command bar.
     Platform::BOOL PreTranslateMessage(Platform::MSG* pMsg) override;
     bool IsProgramWindow(Platform::HWND hwnd) const;
 
@@ -87,6 +87,10 @@ private:
     void ShowAbout();
     void ShowHelp();
     void RemoveTrayIcon();
+    // Hides the window behind a tray icon; false (nothing done) without a tray.
+    bool HideInTray();
+    // A menu opened by the keyboard from the main window or the popped-out pane.
+    bool OpenMenuByKey(const Platform::MSG& msg);
 
     CVxManager& m_Manager;
     CConfig& m_Config;

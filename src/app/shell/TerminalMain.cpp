@@ -1,14 +1,18 @@
-// vxterminal: the trading terminal. Prepares the process (the UI application, the
-// settings' error box, the browser and one-time-password hooks, the dialog templates'
-// placeholder classes, the program's names and language on the desktop), hands over to
-// the updater when a downloaded update is complete, and runs the application manager
-// until the main window closes.
+// vxterminal: the trading terminal. Answers "--help" and "--version", says so and ends
+// when there is no display, prepares the process (the UI application, the settings'
+// error box, the browser and one-time-password hooks, the dialog templates' placeholder
+// classes, the program's names and language on the desktop), gives way to a terminal
+// already running on the same user folder, hands over to the updater when a downloaded
+// update is complete, and runs the application manager until the main window closes.
 // The command line goes to the manager unchanged ("-NodeEdit=<library>" pieces name
 // node-editor plug-ins, which the manager loads).
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <string>
 
+#include "app/shell/CommandLineOptions.h"
+#include "app/shell/TerminalInstance.h"
 #include "app/shell/TerminalProcess.h"
 #include "app/shell/UpgradeHandOver.h"
 #include "app/shell/VxManager.h"
@@ -16,8 +20,17 @@
 #include "settings/Config.h"
 
 int main(int argc, char** argv) {
+    if (const auto answered = AppShell::AnswerInformationOptions(argc, argv)) return *answered;
+    const std::string noDisplay = Platform::DisplayProblem();
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "vxterminal: %s\n", noDisplay.c_str());
+        return 1;
+    }
     Platform::InitUiApplication(argc, argv);
     PrepareTerminalProcess();
+    AppShell::CTerminalInstance instance;
+    int refused = 0;
+    if (!AppShell::ClaimTerminalFolder(instance, refused)) return refused;
 
     // The updater hand-over reads the application id: the settings load here.
     const std::string appId = CConfig::GetInstance().AppID;
@@ -33,9 +46,11 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         CVxManager manager;
+        instance.AnswerLaterStarts([&manager] { AppShell::BringTerminalForward(manager); });
         // A higher priority when the system grants it; ordinary otherwise.
         setpriority(PRIO_PROCESS, 0, -5);
         result = manager.Run(commandLine);
+        instance.StopAnswering();
     }
     return result;
 }

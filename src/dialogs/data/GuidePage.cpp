@@ -137,9 +137,11 @@ std::string CGuidePage::Render(const std::set<std::string>& ticked) const {
     for (std::size_t i = 0; i < m_Choices.size(); ++i) {
         const CGuideChoice& choice = m_Choices[i];
         const bool on = ticked.count(choice.item) != 0;
+        const std::string picture = std::string(choice.exclusive ? "radio" : "checkbox") + (on ? "-checked" : "");
         const char* mark = choice.exclusive ? (on ? "●" : "○") : (on ? "■" : "□");
         html += m_Html.substr(at, choice.begin - at);
-        html += "<a href=\"choice:" + std::to_string(i) + "\">" + mark + "</a>";
+        html += "<a href=\"choice:" + std::to_string(i) + "\"><img src=\"control:" + picture + "\" alt=\"" + mark +
+                "\" style=\"vertical-align: middle\"/></a>";
         at = choice.end;
     }
     html += m_Html.substr(at);

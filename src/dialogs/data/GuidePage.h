@@ -2,8 +2,9 @@
 // radio buttons, each standing for the item of its value attribute. A check box is
 // ticked and unticked on its own; the radio buttons of a page are one either-or group,
 // so ticking one unticks the others. The HTML view shows no forms, so the page is shown
-// with each choice replaced by a mark that is a link "choice:<number>" (the choice's
-// place on the page): "■"/"□" for a check box, "●"/"○" for a radio button.
+// with each choice replaced by a link "choice:<number>" (the choice's place on the page)
+// around the HTML view's picture of a check box or radio button ("control:checkbox",
+// "control:radio-checked", ...), whose alternative text is the mark "■"/"□" or "●"/"○".
 #pragma once
 
 #include <cstddef>

@@ -34,7 +34,9 @@ std::string NoticePage(const std::string& body) {
            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\" />"
            "<meta http-equiv=\"Content-Language\" content=\"zh-cn\" />"
            "<style type=\"text/css\">"
-           "body{margin: 20px;width: 640px;font-size: 16px;font-family: 宋体;background-color: #ece9d8;line-height:22px;}"
+           // The page's own text colour goes with its own background, whatever the view's scheme.
+           "body{margin: 20px;width: 640px;font-size: 16px;font-family: 宋体;background-color: #ece9d8;color: #000000;"
+           "line-height:22px;}"
            "</style></head><body>" +
            body + "</body></html>";
 }

@@ -6,13 +6,14 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFont>
+#include <QPalette>
 #include <QTimer>
 #include <QTimerEvent>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 
+#include "platform/ui/Gdi.h"
 #include "platform/ui/UiPrivate.h"
 #include "platform/ui/Window.h"
 
@@ -149,10 +150,6 @@ using namespace UiPrivate;
 
 bool InitUiApplication(int argc, char** argv) {
     if (g_app) return true;
-    // Without a display named anywhere, run off-screen rather than abort.
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    }
     static std::vector<std::string> args;
     static std::vector<char*> argvCopy;
     static int argcCopy = 0;
@@ -178,6 +175,13 @@ bool InitUiApplication(int argc, char** argv) {
     QFont appFont(chinese);
     appFont.setPixelSize(12);
     QApplication::setFont(appFont);
+    // Selections in the system's highlight colours, under which white text stands out.
+    QPalette palette = QApplication::palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, ToQColor(GetSysColor(COLOR_HIGHLIGHT)));
+        palette.setColor(group, QPalette::HighlightedText, ToQColor(GetSysColor(COLOR_HIGHLIGHTTEXT)));
+    }
+    QApplication::setPalette(palette);
     g_pump = new Pump;
     RegisterStandardClasses();
     RegisterControlClasses();

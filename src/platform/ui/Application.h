@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/WinTypes.h"
@@ -14,10 +15,15 @@ namespace Platform {
 
 // Creates the application object once (later calls do nothing) on the calling thread,
 // which becomes the GUI thread. Registers the built-in window classes, the Chinese font
-// fall-backs and the core's wake-up hook. The display comes from QT_QPA_PLATFORM
-// ("offscreen" for tests; chosen too when no display is named at all). Returns false
-// when another application object exists already (nobody else may make one).
+// fall-backs and the core's wake-up hook. The display is the desktop's (DISPLAY,
+// WAYLAND_DISPLAY) unless QT_QPA_PLATFORM names a platform: tests choose "offscreen"
+// there, the program never does. Returns false when another application object exists
+// already (nobody else may make one).
 bool InitUiApplication(int argc = 0, char** argv = nullptr);
+// Why the program cannot show windows, in a sentence for the user; empty when a display
+// can be reached (or a platform was named in QT_QPA_PLATFORM). A program asks before
+// InitUiApplication, which without a display ends the process.
+std::string DisplayProblem();
 bool IsUiApplicationRunning();
 
 class CMessageFilter {

@@ -13,7 +13,13 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTabBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QStyle>
+#include <QPainter>
+#include <QStyleOptionButton>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
@@ -1036,6 +1042,28 @@ void DocumentComplete(QTextBrowser* b, const std::string& url) {
     NotifyParent(*wd, &nm.hdr, HVN_DOCUMENTCOMPLETE);
 }
 
+// The view's text as it reads: the pictures of check boxes and radio buttons as the
+// marks "□", "■", "○" and "●".
+std::string HtmlText(QTextBrowser* b) {
+    QString text;
+    for (QTextBlock block = b->document()->begin(); block.isValid(); block = block.next()) {
+        if (block != b->document()->begin()) text += QLatin1Char('\n');
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isImageFormat()) {
+                text += fragment.text();
+                continue;
+            }
+            const QString name = format.toImageFormat().name();
+            const bool on = name.endsWith(QStringLiteral("-checked"));
+            if (name.startsWith(QStringLiteral("control:radio"))) text += on ? QStringLiteral("●") : QStringLiteral("○");
+            else if (name.startsWith(QStringLiteral("control:checkbox"))) text += on ? QStringLiteral("■") : QStringLiteral("□");
+        }
+    }
+    return FromQ(text);
+}
+
 LRESULT HtmlProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     WindowData* d = nullptr;
     auto* b = WidgetOf<QTextBrowser>(h, &d);
@@ -1064,14 +1092,38 @@ LRESULT HtmlProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         DocumentComplete(b, FromQ(url.toString()));
         return TRUE;
     }
-    case WM_GETTEXT: return CopyTextOut(FromQ(b->toPlainText()), w, l);
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(FromQ(b->toPlainText()).size());
+    case WM_GETTEXT: return CopyTextOut(HtmlText(b), w, l);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(HtmlText(b).size());
     default: return DefWindowProc(h, m, w, l);
     }
 }
 
+// The HTML view: it draws the pictures "control:..." as the desktop's style draws a check
+// box or a radio button, in the view's own colours.
+class HtmlBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int type, const QUrl& name) override {
+        if (type != QTextDocument::ImageResource || name.scheme() != QStringLiteral("control"))
+            return QTextBrowser::loadResource(type, name);
+        const QString what = name.path();
+        const bool radio = what.startsWith(QStringLiteral("radio"));
+        QStyleOptionButton option;
+        option.initFrom(this);
+        option.state = QStyle::State_Enabled | (what.endsWith(QStringLiteral("-checked")) ? QStyle::State_On : QStyle::State_Off);
+        const int w = style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, &option, this);
+        const int h = style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorHeight : QStyle::PM_IndicatorHeight, &option, this);
+        option.rect = QRect(0, 0, w, h);
+        QPixmap picture(w, h);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        style()->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+        return picture;
+    }
+};
+
 QWidget* MakeHtml(WindowData& d, QWidget* parent) {
-    auto* b = new QTextBrowser(parent);
+    auto* b = new HtmlBrowser(parent);
     b->setOpenLinks(false);
     b->setOpenExternalLinks(false);
     if (!(d.style & WS_BORDER) && !(d.exStyle & WS_EX_CLIENTEDGE)) b->setFrameStyle(QFrame::NoFrame);

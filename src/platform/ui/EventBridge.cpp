@@ -368,7 +368,12 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
     case QEvent::Move: {
         bool r = Base(receiver, e);
         WindowData* d = DataOfWidget(receiver);
-        if (d && d->frame == receiver && d->created && !d->destroying) LayoutAndReport(*d);
+        if (d && d->frame == receiver && d->created && !d->destroying) {
+            // The desktop framed the window after it was fitted: it fits again, frame and all.
+            if (d->keepInWorkArea && d->frame->windowHandle() && d->frame->windowHandle()->frameMargins() != d->fittedFrame)
+                FitWindowToWorkArea(d->hwnd);
+            if ((d = DataOfWidget(receiver))) LayoutAndReport(*d);
+        }
         return r;
     }
     case QEvent::Close: {
@@ -637,26 +642,33 @@ void ApplyCtlColor(WindowData& d, UINT ctlMsg) {
     QPalette before = pal;
     bool changed = attrs.st.text != text0 || brush || attrs.st.bk != bk0;
     if (!changed && !w->property("vxColoured").toBool()) return;
-    QColor text = ToQColor(attrs.st.text);
+    QColor text = TextColor(ToQColor(attrs.st.text));
     pal.setColor(QPalette::WindowText, text);
     pal.setColor(QPalette::Text, text);
     pal.setColor(QPalette::ButtonText, text);
     COLORREF bc;
     if (brush && BrushColor(brush, bc)) {
         QColor bg = ToQColor(bc);
-        pal.setColor(QPalette::Window, bg);
-        pal.setColor(QPalette::Base, bg);
-        pal.setColor(QPalette::Button, bg);
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button})
+            pal.setColor(role, bg);
         if (!w->autoFillBackground()) w->setAutoFillBackground(true);
     } else if (brush || attrs.st.bkMode == TRANSPARENT) {
         if (w->autoFillBackground()) w->setAutoFillBackground(false);
         pal.setColor(QPalette::Base, Qt::transparent);
         pal.setColor(QPalette::Window, Qt::transparent);
+    } else if (attrs.st.text != text0 && attrs.st.bk != bk0) {
+        // A text colour and a background colour but no brush: the fields the control fills
+        // itself (a read-only edit or a date coloured as a static) take that background, so
+        // that a light text is never left on the plain white.
+        if (w->autoFillBackground()) w->setAutoFillBackground(false);
+        const QColor bg = ToQColor(attrs.st.bk);
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button})
+            pal.setColor(role, bg);
     } else {
         // No brush: the plain background, also where an earlier skin gave one.
         if (w->autoFillBackground()) w->setAutoFillBackground(false);
         const QPalette plain = QApplication::palette(w);
-        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button})
             pal.setColor(role, plain.color(role));
     }
     w->setProperty("vxColoured", true);

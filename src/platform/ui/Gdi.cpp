@@ -28,7 +28,7 @@ constexpr SysColorEntry kSysColors[] = {
     {COLOR_MENU, RGB(240, 240, 240)},          {COLOR_WINDOW, RGB(255, 255, 255)},
     {COLOR_WINDOWFRAME, RGB(100, 100, 100)},   {COLOR_MENUTEXT, RGB(0, 0, 0)},
     {COLOR_WINDOWTEXT, RGB(0, 0, 0)},          {COLOR_CAPTIONTEXT, RGB(0, 0, 0)},
-    {COLOR_APPWORKSPACE, RGB(171, 171, 171)},  {COLOR_HIGHLIGHT, RGB(0, 120, 215)},
+    {COLOR_APPWORKSPACE, RGB(171, 171, 171)},  {COLOR_HIGHLIGHT, RGB(0, 102, 204)},
     {COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255)}, {COLOR_BTNFACE, RGB(240, 240, 240)},
     {COLOR_BTNSHADOW, RGB(160, 160, 160)},     {COLOR_GRAYTEXT, RGB(109, 109, 109)},
     {COLOR_BTNTEXT, RGB(0, 0, 0)},             {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)},
@@ -543,6 +543,8 @@ COLORREF SetTextColor(HDC dc, COLORREF c) {
     std::swap(d->st.text, c);
     return c;
 }
+bool GetBrushColor(HBRUSH brush, COLORREF* colour) { return colour && BrushColor(brush, *colour); }
+
 COLORREF GetTextColor(HDC dc) { return Dc(dc) ? Dc(dc)->st.text : CLR_INVALID; }
 COLORREF SetBkColor(HDC dc, COLORREF c) {
     DcData* d = Dc(dc);
@@ -1034,7 +1036,7 @@ int DrawText(HDC dc, const std::string& text, int count, RECT* rc, UINT format) 
             p.setClipRect(r, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         if (d->st.bkMode == OPAQUE) p.fillRect(bounds.intersected(r), ToQColor(d->st.bk));
         p.setFont(font);
-        p.setPen(ToQColor(d->st.text));
+        p.setPen(TextColor(ToQColor(d->st.text)));
         if (single) p.drawStaticText(bounds.topLeft(), laid->text);
         else p.drawText(r, flags, s);
         p.restore();
@@ -1065,7 +1067,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rc, const std::s
         else if (d->st.align & TA_BOTTOM) top = y - fm.height();
         if (d->st.bkMode == OPAQUE && !(options & ETO_OPAQUE)) p.fillRect(QRect(left, top, w, fm.height()), ToQColor(d->st.bk));
         p.setFont(font);
-        p.setPen(ToQColor(d->st.text));
+        p.setPen(TextColor(ToQColor(d->st.text)));
         p.drawStaticText(QPoint(left, top), laid.text);
     }
     p.restore();

@@ -156,6 +156,8 @@ constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 COLORREF SetTextColor(HDC dc, COLORREF c);
 COLORREF GetTextColor(HDC dc);
+// The colour of a solid brush (a stock or a made one); false for a null or pattern brush.
+bool GetBrushColor(HBRUSH brush, COLORREF* colour);
 COLORREF SetBkColor(HDC dc, COLORREF c);
 COLORREF GetBkColor(HDC dc);
 int SetBkMode(HDC dc, int mode);

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -295,30 +296,69 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
 
 void SetMenuTestHook(std::function<UINT(HMENU, HWND)> hook) { g_menuHook = std::move(hook); }
 
+namespace {
+
+// Left and Right on a menu bar's popup: the popup closes and the step is kept.
+class MenuBarKeys : public QObject {
+public:
+    MenuBarKeys(QMenu* menu, int* step) : menu_(menu), step_(step) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched != menu_ || e->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        const QAction* active = menu_->activeAction();
+        if (key == Qt::Key_Left || (key == Qt::Key_Right && !(active && active->menu() && active->isEnabled()))) {
+            *step_ = key == Qt::Key_Left ? -1 : 1;
+            menu_->close();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QMenu* menu_;
+    int* step_;
+};
+
+// Shows the menu at the point as the flags align it and runs it; the command chosen.
+UINT_PTR RunMenu(MenuData* m, UINT flags, int x, int y, HWND owner, int* step) {
+    UINT_PTR chosen = 0;
+    QMenu q;
+    Fill(&q, m, owner, &chosen);
+    MenuBarKeys keys(&q, step);
+    if (step) q.installEventFilter(&keys);
+    QSize size = q.sizeHint();
+    int left = x, top = y;
+    if (flags & TPM_RIGHTALIGN) left = x - size.width();
+    else if ((flags & TPM_CENTERALIGN) == TPM_CENTERALIGN) left = x - size.width() / 2;
+    if (flags & TPM_BOTTOMALIGN) top = y - size.height();
+    else if (flags & TPM_VCENTERALIGN) top = y - size.height() / 2;
+    RequestDrain();
+    q.exec(QPoint(left, top));
+    return chosen;
+}
+
+}  // namespace
+
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
     MenuData* m = M(menu);
     if (!m) return FALSE;
     EnsureApplication();
     if (owner) Platform::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     if (!M(menu)) return FALSE;
-    UINT_PTR chosen = 0;
-    if (g_menuHook) {
-        chosen = g_menuHook(menu, owner);
-    } else {
-        QMenu q;
-        Fill(&q, m, owner, &chosen);
-        QSize size = q.sizeHint();
-        int left = x, top = y;
-        if (flags & TPM_RIGHTALIGN) left = x - size.width();
-        else if ((flags & TPM_CENTERALIGN) == TPM_CENTERALIGN) left = x - size.width() / 2;
-        if (flags & TPM_BOTTOMALIGN) top = y - size.height();
-        else if (flags & TPM_VCENTERALIGN) top = y - size.height() / 2;
-        RequestDrain();
-        q.exec(QPoint(left, top));
-    }
+    const UINT_PTR chosen = g_menuHook ? g_menuHook(menu, owner) : RunMenu(m, flags, x, y, owner, nullptr);
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
     if (chosen && owner && !(flags & TPM_NONOTIFY)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(chosen), 0), 0);
     return chosen ? TRUE : FALSE;
+}
+
+UINT TrackMenuBarPopup(HMENU menu, int x, int y, HWND owner, int* step) {
+    *step = 0;
+    MenuData* m = M(menu);
+    if (!m) return 0;
+    EnsureApplication();
+    if (owner) Platform::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    if (!(m = M(menu))) return 0;
+    return static_cast<UINT>(g_menuHook ? g_menuHook(menu, owner) : RunMenu(m, TPM_LEFTALIGN | TPM_TOPALIGN, x, y, owner, step));
 }
 
 BOOL SetMenu(HWND hwnd, HMENU menu) {

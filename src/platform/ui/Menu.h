@@ -70,6 +70,10 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags);  // (UINT)-1 when not foun
 // delivered). With TPM_RETURNCMD returns the chosen command (0 when dismissed);
 // otherwise posts WM_COMMAND (id, 0) to the owner and returns whether one was chosen.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rc = nullptr);
+// A menu bar's popup, shown as TrackPopupMenu with TPM_RETURNCMD does, where Left and
+// Right on the popup itself (not in a submenu; Right where no submenu opens) close it and
+// are answered in `step` (-1, +1; 0 otherwise), so that the bar opens its neighbour.
+UINT TrackMenuBarPopup(HMENU menu, int x, int y, HWND owner, int* step);
 
 // The menu bar of a top-level window; commands arrive as posted WM_COMMAND. The window
 // owns the menu from then on (destroyed with it or when replaced).

@@ -6,9 +6,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextDocument>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -66,6 +71,14 @@ QString QtFilter(const std::string& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
+// The folder a file dialog opens in: the one asked for, else the user's documents folder
+// when there is one, else the home folder (never the program's working folder).
+QString StartFolder(const std::string& initialDir) {
+    if (!initialDir.empty()) return ToQ(initialDir);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 BOOL FileDialog(OPENFILENAME* ofn, bool open) {
     if (!ofn) return FALSE;
     if (g_dialogHook) {
@@ -80,7 +93,7 @@ BOOL FileDialog(OPENFILENAME* ofn, bool open) {
         QString selected = ofn->nFilterIndex >= 1 && static_cast<int>(ofn->nFilterIndex) <= list.size()
                                ? list[static_cast<int>(ofn->nFilterIndex) - 1] : QString();
         QString start = ToQ(ofn->file);
-        if (!ofn->initialDir.empty() && QFileInfo(start).isRelative()) start = QDir(ToQ(ofn->initialDir)).filePath(start);
+        if (QFileInfo(start).isRelative()) start = QDir(StartFolder(ofn->initialDir)).filePath(start);
         QFileDialog::Options opts = QFileDialog::DontUseNativeDialog;
         if (!(ofn->flags & OFN_OVERWRITEPROMPT)) opts |= QFileDialog::DontConfirmOverwrite;
         QString caption = ToQ(ofn->title);
@@ -92,6 +105,28 @@ BOOL FileDialog(OPENFILENAME* ofn, bool open) {
         int idx = list.indexOf(selected);
         if (idx >= 0) ofn->nFilterIndex = static_cast<DWORD>(idx + 1);
         return TRUE;
+    });
+}
+
+BOOL PrintPreview(PRINTTEXT* request) {
+    if (!request) return FALSE;
+    if (g_dialogHook) {
+        CommonDialogRequest r;
+        r.kind = CommonDialogRequest::Print;
+        r.print = request;
+        return g_dialogHook(r) ? TRUE : FALSE;
+    }
+    return RunModalNative(request->hwndOwner, [&]() -> BOOL {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(ToQ(request->title));
+        QTextDocument document;
+        document.setDefaultFont(QFont(QStringLiteral("新宋体"), 9));  // the fixed-width face
+        document.setPlainText(ToQ(request->text));
+        QPrintPreviewDialog preview(&printer, OwnerWidget(request->hwndOwner));
+        preview.setWindowTitle(ToQ("打印预览 - " + request->title));
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) { document.print(target); });
+        // The preview ends accepted once its print button printed through the print dialog.
+        return preview.exec() == QDialog::Accepted ? TRUE : FALSE;
     });
 }
 
@@ -154,6 +189,10 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
             if (id == IDCANCEL || made.size() == 1) box.setEscapeButton(button);
         }
         if (type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        // Wide enough for its title in the desktop's title bar.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                          grid->rowCount(), 0, 1, grid->columnCount());
         box.exec();
         for (auto& [button, id] : made) {
             if (box.clickedButton() == button) return id;
@@ -167,6 +206,7 @@ void SetMessageBoxTestHook(std::function<int(const std::string&, const std::stri
 }
 
 BOOL GetOpenFileName(OPENFILENAME* ofn) { return FileDialog(ofn, true); }
+BOOL PrintText(PRINTTEXT* request) { return PrintPreview(request); }
 BOOL GetSaveFileName(OPENFILENAME* ofn) { return FileDialog(ofn, false); }
 
 BOOL ChooseColor(CHOOSECOLOR* cc) {
@@ -317,12 +357,6 @@ INT_PTR ShellExecute(HWND, const std::string& verb, const std::string& file, con
         target = QDir(ToQ(dir)).filePath(target);
     }
     bool isUrl = target.contains(QStringLiteral("://")) || target.startsWith(QStringLiteral("mailto:"));
-    if (verb == "print") {
-        if (isUrl || !QFileInfo::exists(target)) return SE_ERR_FNF;
-        QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
-        if (lp.isEmpty()) return SE_ERR_NOASSOC;
-        return QProcess::startDetached(lp, {target}) ? 42 : SE_ERR_NOASSOC;
-    }
     if (!verb.empty() && verb != "open") return SE_ERR_NOASSOC;
     QUrl url;
     if (isUrl) {

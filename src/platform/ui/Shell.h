@@ -61,6 +61,8 @@ struct OPENFILENAME {
     std::string filter;
     DWORD nFilterIndex = 1;  // 1-based
     std::string file;        // in: proposed name or path; out: the chosen path
+    // Where a proposed name without folder is: empty means the user's documents folder
+    // (the home folder when there is none), never the program's working folder.
     std::string initialDir;
     std::string title;
     std::string defExt;      // added when the typed name has no extension
@@ -89,12 +91,25 @@ struct CHOOSEFONT {
 };
 BOOL ChooseFont(CHOOSEFONT* cf);
 
+// A plain text to print (a settlement statement): laid out in a fixed-width face, line by
+// line, over as many pages as it takes.
+struct PRINTTEXT {
+    HWND hwndOwner = 0;
+    std::string title;  // the document's name (print queue, PDF file)
+    std::string text;
+};
+// Prints through the desktop's printing: a preview of the pages, whose print button opens
+// the print dialog (printer choice, copies, pages, printing to a PDF file). TRUE when the
+// text was printed; FALSE when the preview was closed without printing.
+BOOL PrintText(PRINTTEXT* request);
+
 // What a test hook of the common dialogs sees and answers.
 struct CommonDialogRequest {
-    enum Kind { OpenFile, SaveFile, Color, Font } kind = OpenFile;
+    enum Kind { OpenFile, SaveFile, Color, Font, Print } kind = OpenFile;
     OPENFILENAME* file = nullptr;
     CHOOSECOLOR* color = nullptr;
     CHOOSEFONT* font = nullptr;
+    PRINTTEXT* print = nullptr;
 };
 // Tests: while set, the common dialogs ask the hook, which fills the record's out
 // fields and answers true for OK.
@@ -228,9 +243,9 @@ bool LoadQtTranslations(const std::string& locale);
 // ---- opening things ------------------------------------------------------------------------
 constexpr int SE_ERR_FNF = 2;
 constexpr int SE_ERR_NOASSOC = 31;
-// verb "open" (or empty): a web address or a file with the desktop's handler; "print":
-// a text file to the printing command when there is one. Returns > 32 on success,
-// SE_ERR_FNF for a missing file, SE_ERR_NOASSOC when nothing can open it.
+// verb "open" (or empty): a web address or a file with the desktop's handler (printing is
+// PrintText's). Returns > 32 on success, SE_ERR_FNF for a missing file, SE_ERR_NOASSOC
+// when nothing can open it (or for another verb).
 INT_PTR ShellExecute(HWND owner, const std::string& verb, const std::string& file, const std::string& params,
                      const std::string& dir, int show);
 // Starts a program with an argument list (no shell); false when it cannot start.

@@ -21,6 +21,7 @@
 #include <QTextBlock>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
@@ -130,6 +131,72 @@ HBITMAP CaptureWindow(HWND hwnd) {
                 if (!shape.contains(QPoint(x, y) + offset)) picture.setPixel(x, y, 0);
     }
     return BitmapFromImage(picture);
+}
+
+namespace {
+
+// A widget drawn with every text (its own drawing, the controls' texts, also selected
+// and disabled ones) in the marker colour; the palettes are put back afterwards.
+QImage GrabTextMarked(QWidget* root, COLORREF marker, const std::function<QImage()>& grab) {
+    struct Kept {
+        QPointer<QWidget> widget;
+        QPalette palette;
+        bool own;
+    };
+    std::vector<Kept> kept;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    const QColor colour = ToQColor(marker);
+    for (QWidget* w : widgets) {
+        kept.push_back({w, w->palette(), w->testAttribute(Qt::WA_SetPalette)});
+        QPalette marked = w->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText,
+                                             QPalette::BrightText, QPalette::PlaceholderText, QPalette::ToolTipText,
+                                             QPalette::Link, QPalette::LinkVisited})
+                marked.setColor(group, role, colour);
+        w->setPalette(marked);
+    }
+    SetTextMarker(colour);
+    const QImage picture = grab();
+    SetTextMarker(QColor());
+    for (const Kept& k : kept)
+        if (k.widget) k.widget->setPalette(k.own ? k.palette : QPalette());
+    return picture;
+}
+
+QImage GrabPopup(QWidget* popup) { return popup->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+}  // namespace
+
+HBITMAP CaptureWindowTextMarked(HWND hwnd, COLORREF marker) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->client) return nullptr;
+    ProcessPendingEvents();
+    if (!(d = Data(hwnd))) return nullptr;
+    HBITMAP picture = nullptr;
+    GrabTextMarked(d->client, marker, [&] {
+        picture = CaptureWindow(hwnd);
+        return QImage();
+    });
+    return picture;
+}
+
+HBITMAP CaptureOpenPopup() {
+    ProcessPendingEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup ? BitmapFromImage(GrabPopup(popup)) : nullptr;
+}
+
+HBITMAP CaptureOpenPopupTextMarked(COLORREF marker) {
+    ProcessPendingEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup ? BitmapFromImage(GrabTextMarked(popup, marker, [popup] { return GrabPopup(popup); })) : nullptr;
+}
+
+void CloseOpenPopup() {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    ProcessPendingEvents();
 }
 
 COLORREF GetWindowPixel(HWND hwnd, int x, int y) {
@@ -311,6 +378,42 @@ void PressKey(HWND hwnd, UINT vk, UINT mods) {
     SendKeyUp(hwnd, vk, mods);
 }
 
+void PressKeysInPopupMenus(const std::vector<std::pair<UINT, UINT>>& keys, std::function<void(bool)> done,
+                           int timeoutMs) {
+    EnsureApplication();
+    if (keys.empty()) {
+        done(true);
+        return;
+    }
+    auto* timer = new QTimer(qApp);
+    auto next = std::make_shared<std::size_t>(0);
+    auto waited = std::make_shared<int>(0);
+    constexpr int kTick = 50;
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* menu = QApplication::activePopupWidget();
+        if (!qobject_cast<QMenu*>(menu)) {
+            *waited += kTick;
+            if (*waited < timeoutMs) return;
+            timer->deleteLater();
+            timer->stop();
+            done(false);
+            return;
+        }
+        *waited = 0;
+        const auto [vk, mods] = keys[*next];
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            Qt::KeyboardModifiers m = Modifiers(mods, 0);
+            QKeyEvent e(type, QtKeyFromVirtualKey(vk), m, KeyText(vk, mods));
+            if (QWidget* open = QApplication::activePopupWidget()) QApplication::sendEvent(open, &e);
+        }
+        if (++*next < keys.size()) return;
+        timer->stop();
+        timer->deleteLater();
+        done(true);
+    });
+    timer->start(kTick);
+}
+
 void TypeText(HWND hwnd, const std::string& utf8) {
     QString text = ToQ(utf8);
     for (QChar c : text) {
@@ -480,6 +583,11 @@ void MinimizeFromTitleBar(HWND hwnd) {
 void MaximizeFromTitleBar(HWND hwnd) {
     WindowData* d = Data(hwnd);
     if (d && d->frame && d->frame->isWindow()) d->frame->setWindowState(Qt::WindowMaximized);
+}
+
+void RestoreFromTitleBar(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (d && d->frame && d->frame->isWindow()) d->frame->setWindowState(Qt::WindowNoState);
 }
 
 HWND DesktopOwner(HWND hwnd) {

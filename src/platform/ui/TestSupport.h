@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/WinTypes.h"
@@ -20,6 +21,15 @@ HBITMAP CaptureWindow(HWND hwnd);
 // One pixel of the client area (0x00BBGGRR), CLR_INVALID outside (also outside the
 // shape of a shaped window, which its picture leaves transparent).
 COLORREF GetWindowPixel(HWND hwnd, int x, int y);
+// The window drawn as CaptureWindow draws it, but with every text (its own drawing, the
+// controls' texts, also selected and disabled ones) in the marker colour: the pixels in
+// which the two pictures differ are the texts' and their background is the rest.
+HBITMAP CaptureWindowTextMarked(HWND hwnd, COLORREF marker);
+// The same two pictures of the popup open now (a date field's calendar, a menu); null
+// when none is open.
+HBITMAP CaptureOpenPopup();
+HBITMAP CaptureOpenPopupTextMarked(COLORREF marker);
+void CloseOpenPopup();
 // Writes the window's picture as PNG; false on failure.
 bool SaveWindowImage(HWND hwnd, const std::string& pngPath);
 // One pixel of the client area as the screen shows it now: what was last painted there,
@@ -47,6 +57,14 @@ void SendKeyDown(HWND hwnd, UINT vk, UINT mods = 0);
 void SendKeyUp(HWND hwnd, UINT vk, UINT mods = 0);
 void PressKey(HWND hwnd, UINT vk, UINT mods = 0);  // down and up, with its character
 void TypeText(HWND hwnd, const std::string& utf8);  // each character as a key press
+// Presses keys (vk, MOD_* flags) one after another into the popup menus the program
+// shows, as a desktop gives the keyboard to an open menu: each key waits until a popup
+// menu is open and goes to it (after Left or Right along a menu bar, which close one menu
+// and open the next, the next key goes to the new one). Returns at once: the keys go in
+// from the loops that run meanwhile (the menus' own). Then done(true) after the last
+// key, or done(false) when no menu was open for timeoutMs.
+void PressKeysInPopupMenus(const std::vector<std::pair<UINT, UINT>>& keys, std::function<void(bool)> done,
+                           int timeoutMs = 10000);
 
 // The client point in the middle of the first link to `href` that an HTML view shows
 // (to click it); false when it shows no such link.
@@ -81,6 +99,8 @@ std::string HoverForToolTip(HWND hwnd, int x, int y);
 // Minimizes or maximizes a top-level window as its title bar's buttons do.
 void MinimizeFromTitleBar(HWND hwnd);
 void MaximizeFromTitleBar(HWND hwnd);
+// Brings a minimized or maximized window back to its normal size as the title bar does.
+void RestoreFromTitleBar(HWND hwnd);
 // The top-level window the desktop keeps this one above (its transient parent on the
 // desktop); 0 when none.
 HWND DesktopOwner(HWND hwnd);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
@@ -95,6 +96,10 @@ struct WindowData {
     bool changingState = false;  // ShowWindow is minimizing, maximizing or restoring
     bool notifyVisibility = false;  // WM_VISIBILITYCHANGED wanted
     bool toldVisible = false;       // what it was last told (or was when it asked)
+    // FitWindowToWorkArea placed the window: it fits again once the desktop's frame is
+    // known (its widths when it last fitted).
+    bool keepInWorkArea = false;
+    QMargins fittedFrame;
     bool ownsWidget = true;      // false for a widget that belongs to another control
     bool topDisabled = false;  // EnableWindow(FALSE) of a top-level window
     bool destroying = false;
@@ -172,6 +177,13 @@ LRESULT NotifyParent(WindowData& d, NMHDR* hdr, UINT code);
 QString ToQ(const std::string& s);
 std::string FromQ(const QString& s);
 QColor ToQColor(COLORREF c);
+// The colour text is drawn in: its own, or, while a test marks the texts of a picture
+// (Testing::CaptureWindowTextMarked), the marker colour.
+QColor TextColor(const QColor& own);
+// How wide a window must be for the desktop's title bar to show its whole title beside the
+// window's icon and buttons.
+int TitleBarWidth(const QString& title);
+void SetTextMarker(const QColor& marker);  // an invalid colour ends the marking
 COLORREF FromQColor(const QColor& c);
 QRect ToQRect(const RECT& rc);
 RECT FromQRect(const QRect& r);

@@ -2,6 +2,7 @@
 // the window operations (show, move, text, parent, z-order, enable, focus, capture,
 // invalidation, layered alpha).
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
@@ -147,6 +148,23 @@ void LayoutAndReport(WindowData& d) {
 QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 std::string FromQ(const QString& s) { return s.toStdString(); }
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+namespace {
+QColor g_textMarker;  // invalid: texts in their own colours
+}  // namespace
+
+QColor TextColor(const QColor& own) { return g_textMarker.isValid() ? g_textMarker : own; }
+
+int TitleBarWidth(const QString& title) {
+    // The title in a desktop's usual title face (the program's, bold, a little larger),
+    // with room for the icon on the left and three buttons on the right.
+    constexpr int kIconAndButtons = 140;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPixelSize(std::max(font.pixelSize(), 14));
+    return QFontMetrics(font).horizontalAdvance(title) + kIconAndButtons;
+}
+void SetTextMarker(const QColor& marker) { g_textMarker = marker; }
 COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 QRect ToQRect(const RECT& rc) { return QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top); }
 RECT FromQRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
@@ -733,6 +751,15 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     if (!d.frame) return wasVisible;
     if (!wasVisible) ApplyMinMax(d);
     if (!wasVisible) KeepAboveOwner(d);
+    if (!wasVisible && f->isWindow() && (d.style & WS_CAPTION) == WS_CAPTION && !f->isMaximized()) {
+        // Wide enough for its title: a narrow dialog's title bar would cut it to "错…".
+        const int wanted = TitleBarWidth(f->windowTitle());
+        if (!f->windowTitle().isEmpty() && f->width() < wanted) {
+            RECT rc{};
+            GetWindowRect(hwnd, &rc);  // where the window was placed, it stays
+            SetWindowPos(hwnd, 0, 0, 0, wanted, rc.bottom - rc.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
     if (!d.frame) return wasVisible;
     d.style |= WS_VISIBLE;
     bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE || (d.exStyle & WS_EX_NOACTIVATE);
@@ -870,6 +897,38 @@ BOOL GetWindowRect(HWND hwnd, RECT* rc) {
     if (!d || !d->frame || !rc) return FALSE;
     QPoint tl = d->frame->isWindow() ? d->frame->geometry().topLeft() : d->frame->mapToGlobal(QPoint(0, 0));
     *rc = RECT{tl.x(), tl.y(), tl.x() + d->frame->width(), tl.y() + d->frame->height()};
+    return TRUE;
+}
+
+RECT FitRectToArea(const RECT& window, const RECT& frame, const RECT& area) {
+    RECT r = window;
+    const int frameWidth = frame.left + frame.right, frameHeight = frame.top + frame.bottom;
+    r.right = r.left + std::max(0, std::min<int>(r.right - r.left, area.right - area.left - frameWidth));
+    r.bottom = r.top + std::max(0, std::min<int>(r.bottom - r.top, area.bottom - area.top - frameHeight));
+    // The outer rectangle's left and top edge within the area.
+    const int outerLeft = std::max<int>(area.left, std::min<int>(r.left - frame.left, area.right - (r.right - r.left) - frameWidth));
+    const int outerTop = std::max<int>(area.top, std::min<int>(r.top - frame.top, area.bottom - (r.bottom - r.top) - frameHeight));
+    const int dx = outerLeft + frame.left - r.left, dy = outerTop + frame.top - r.top;
+    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+BOOL FitWindowToWorkArea(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->frame || !d->frame->isWindow()) return FALSE;
+    QWidget* f = d->frame;
+    d->keepInWorkArea = true;
+    if (f->isMaximized() || f->isMinimized() || f->isFullScreen()) return TRUE;
+    const QMargins margins = f->windowHandle() ? f->windowHandle()->frameMargins() : QMargins();
+    d->fittedFrame = margins;
+    QScreen* screen = QGuiApplication::screenAt(f->geometry().center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return TRUE;
+    const RECT now = FromQRect(f->geometry());
+    const RECT fitted = FitRectToArea(now, RECT{margins.left(), margins.top(), margins.right(), margins.bottom()},
+                                      FromQRect(screen->availableGeometry()));
+    if (fitted.left != now.left || fitted.top != now.top || fitted.right != now.right || fitted.bottom != now.bottom)
+        SetWindowPos(hwnd, 0, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
 }
 

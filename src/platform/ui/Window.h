@@ -104,6 +104,15 @@ BOOL IsWindowEnabled(HWND hwnd);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint = TRUE);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL GetWindowRect(HWND hwnd, RECT* rc);  // screen coordinates
+// Keeps a top-level window, the desktop's frame around it (title bar, borders) included,
+// inside the work area of the screen it is on (the primary one when it is on none):
+// too large, it shrinks to fit; partly outside, it moves in. A frame the desktop adds
+// only once the window is shown is taken into account then too. False for a child
+// window or an unknown one.
+BOOL FitWindowToWorkArea(HWND hwnd);
+// The arithmetic of FitWindowToWorkArea: the window's rectangle (without its frame) made
+// to fit, with its frame of these widths (left, top, right, bottom), inside the area.
+RECT FitRectToArea(const RECT& window, const RECT& frame, const RECT& area);
 BOOL GetClientRect(HWND hwnd, RECT* rc);
 BOOL ClientToScreen(HWND hwnd, POINT* pt);
 BOOL ScreenToClient(HWND hwnd, POINT* pt);

@@ -764,5 +764,32 @@ TEST_F(Controls, TextAndHtmlViewsShowWhatTheyAreGiven) {
     EXPECT_FALSE(shows(RGB(255, 0, 0)));
 }
 
+// A page's "control:" pictures are the desktop's own check boxes and radio buttons, at
+// their full size (not a character's), and read as their marks.
+TEST_F(Controls, HtmlViewsShowCheckBoxesAndRadioButtonsOfTheDesktop) {
+    CHtmlView html;
+    ASSERT_TRUE(html.Create(parent, CRect(10, 10, 300, 100), "", WS_VISIBLE, 0, 603));
+    html.SetHtml(R"(<p><img src="control:checkbox-checked"/> 甲 <img src="control:radio"/> 乙</p>)");
+    EXPECT_EQ(html.GetWindowText(), "■ 甲 ○ 乙");
+    html.SetHtml("<p>空</p>");
+    CBitmap empty(Testing::CaptureWindow(html));
+    html.SetHtml(R"(<p><img src="control:checkbox-checked"/></p>)");
+    CBitmap shown(Testing::CaptureWindow(html));
+    // Where the picture differs from the empty page: the check box.
+    SIZE size{};
+    shown.GetSize(size);
+    RECT box{size.cx, size.cy, 0, 0};
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x)
+            if (GetBitmapPixel(shown, x, y) != GetBitmapPixel(empty, x, y)) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    EXPECT_GE(box.right - box.left, 12);
+    EXPECT_GE(box.bottom - box.top, 12);
+}
+
 }  // namespace
 }  // namespace UiTest

@@ -2,10 +2,16 @@
 // disabled meanwhile, nested loops delivering, navigation, data exchange and failures.
 #include "UiTestSupport.h"
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
 #include <thread>
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/Shell.h"
 
 namespace UiTest {
 namespace {
@@ -257,6 +263,39 @@ TEST_F(Dialogs, ChildDialogsArePagesInsideTheirHost) {
     EXPECT_EQ(rc.right - rc.left, 120);
     EXPECT_EQ(GetClassName(page), "#32770");
     page.DestroyWindow();
+}
+
+// A window with a title bar is shown at least as wide as its title with the title bar's
+// icon and buttons beside it, a dialog of the program's and a message box alike: the
+// desktop cuts no title to "错…".
+TEST_F(Dialogs, WindowsAreShownWideEnoughForTheirTitles) {
+    const std::string title = "确认下单: 价格 3836, 开仓 买 rb2705 2手";
+    auto wideEnough = [&](int width, const std::string& text) {
+        SIZE size{};
+        HDC dc = GetDC(0);
+        GetTextExtentPoint32(dc, text, &size);
+        ReleaseDC(0, dc);
+        return width >= size.cx + 100;
+    };
+    CRecorderWindow narrow;
+    ASSERT_TRUE(narrow.Create(0, CRect(300, 300, 400, 360), title, WS_OVERLAPPEDWINDOW));
+    narrow.ShowWindow(SW_SHOW);
+    RECT rc{};
+    narrow.GetWindowRect(&rc);
+    EXPECT_TRUE(wideEnough(rc.right - rc.left, title)) << rc.right - rc.left;
+    narrow.DestroyWindow();
+
+    int boxWidth = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            boxWidth = box->width();
+            box->close();
+        }
+    });
+    poll.start(50);
+    MessageBox(owner, "不能为空", "错误", MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(wideEnough(boxWidth, "错误")) << boxWidth;
 }
 
 }  // namespace

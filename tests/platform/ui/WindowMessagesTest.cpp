@@ -367,5 +367,32 @@ TEST_F(WindowMessages, MinimizingAsksTheWindowFirst) {
     tray.DestroyWindow();
 }
 
+// A window stored on a larger screen, or at a smaller scale, is made to fit the work
+// area with the desktop's frame (a title bar of 30, borders of 4) included: never wider or
+// taller than the area, its title bar never above it, nothing past its edges.
+TEST(FitToWorkArea, TheWindowAndItsFrameStayInsideTheArea) {
+    const RECT area{0, 0, 800, 500}, frame{4, 30, 4, 4}, none{0, 0, 0, 0};
+    struct Case {
+        RECT window, frame, expected;
+    };
+    const Case cases[] = {
+        {{-240, -150, 1040, 650}, none, {0, 0, 800, 500}},        // 1280 by 800 centred at twice the scale
+        {{-240, -150, 1040, 650}, frame, {4, 30, 796, 496}},
+        {{100, 0, 700, 480}, frame, {100, 30, 700, 496}},         // its title bar above the area, too tall with it
+        {{100, 100, 400, 300}, frame, {100, 100, 400, 300}},      // inside: unchanged
+        {{700, 450, 900, 550}, frame, {596, 396, 796, 496}},      // past the right and bottom edges
+    };
+    for (const Case& c : cases) {
+        const RECT got = FitRectToArea(c.window, c.frame, area);
+        EXPECT_EQ((std::vector<LONG>{got.left, got.top, got.right, got.bottom}),
+                  (std::vector<LONG>{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}))
+            << c.window.left << "," << c.window.top;
+    }
+    // The work area need not start at 0 (a panel at the top or the left).
+    const RECT shifted = FitRectToArea(RECT{0, 0, 300, 200}, frame, RECT{60, 28, 860, 528});
+    EXPECT_EQ(shifted.left, 64);
+    EXPECT_EQ(shifted.top, 58);
+}
+
 }  // namespace
 }  // namespace UiTest

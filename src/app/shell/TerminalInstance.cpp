@@ -1,0 +1,200 @@
+// The user folder's one terminal: the lock, the socket later starts knock on, and
+// bringing the windows forward.
+#include "app/shell/TerminalInstance.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "app/shell/MainFrame.h"
+#include "app/shell/VxManager.h"
+#include "log/Logger.h"
+#include "login/DialogLogin.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Window.h"
+#include "settings/Config.h"
+#include "settings/Folders.h"
+#include "settings/ProductName.h"
+
+namespace AppShell {
+
+namespace {
+
+constexpr Platform::UINT kComeForward = Platform::WM_APP + 0x29;
+constexpr char kKnock[] = "forward\n";
+constexpr char kAnswer[] = "ok\n";
+
+void LogWarning(const std::string& text) {
+    VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", text);
+}
+
+// The socket of the terminal holding a user folder: one per folder, in the user's
+// private temporary folder (a short name: socket paths are limited to 107 bytes).
+std::string SocketPath(const std::string& userFolder) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char c : userFolder) hash = (hash ^ c) * 1099511628211ull;
+    char name[40];
+    std::snprintf(name, sizeof name, "instance-%016llx", static_cast<unsigned long long>(hash));
+    return Utility::GetUserTempFilePath(name);
+}
+
+bool SocketAddress(const std::string& path, sockaddr_un& address) {
+    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// Asks the terminal listening at the path to come forward; true when it answered.
+bool Knock(const std::string& path) {
+    sockaddr_un address;
+    if (!SocketAddress(path, address)) return false;
+    // The holder may have taken the folder a moment ago and not listen yet.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    do {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (s < 0) return false;
+        if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            char answer[sizeof kAnswer] = {};
+            pollfd p{s, POLLIN, 0};
+            const bool answered = ::write(s, kKnock, sizeof kKnock - 1) == static_cast<ssize_t>(sizeof kKnock - 1) &&
+                                  ::poll(&p, 1, 3000) > 0 && ::read(s, answer, sizeof answer - 1) > 0 &&
+                                  std::strcmp(answer, kAnswer) == 0;
+            ::close(s);
+            return answered;
+        }
+        ::close(s);
+        ::usleep(100 * 1000);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+}  // namespace
+
+CTerminalInstance::~CTerminalInstance() {
+    if (m_Server.joinable()) {
+        const char stop = 0;
+        if (::write(m_Wake[1], &stop, 1) < 0) {
+        }
+        m_Server.join();
+    }
+    for (int fd : {m_Wake[0], m_Wake[1], m_Listener})
+        if (fd >= 0) ::close(fd);
+    if (m_Listener >= 0) ::unlink(m_SocketPath.c_str());
+    if (m_Window) Platform::DestroyWindow(m_Window);
+    if (m_LockFile >= 0) ::close(m_LockFile);  // closing gives the lock up
+}
+
+CTerminalInstance::Claim CTerminalInstance::ClaimUserFolder(const std::string& userFolder) {
+    const std::string lock = userFolder + "vxterminal.lock";
+    m_LockFile = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_LockFile < 0) {
+        LogWarning("无法打开 " + lock + ": " + std::strerror(errno) + ", 不能确认是否已有终端使用此用户目录");
+        return Claim::Failed;
+    }
+    m_SocketPath = SocketPath(userFolder);
+    if (::flock(m_LockFile, LOCK_EX | LOCK_NB) == 0) return Claim::Taken;
+    ::close(m_LockFile);
+    m_LockFile = -1;
+    return Knock(m_SocketPath) ? Claim::Forwarded : Claim::Unanswered;
+}
+
+void CTerminalInstance::AnswerLaterStarts(std::function<void()> comeForward) {
+    sockaddr_un address;
+    if (m_LockFile < 0 || !SocketAddress(m_SocketPath, address)) {
+        LogWarning("没有可用的私有临时目录, 再次启动时无法切换到本终端");
+        return;
+    }
+    m_ComeForward = std::move(comeForward);
+    m_Window = Platform::CreateWindow([this](Platform::HWND, Platform::UINT message, Platform::WPARAM, Platform::LPARAM) {
+        if (message == kComeForward && m_ComeForward) m_ComeForward();
+        return Platform::LRESULT(0);
+    });
+    // The lock is ours: a socket left there was a terminal that ended without removing it.
+    ::unlink(m_SocketPath.c_str());
+    m_Listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_Listener < 0 || ::bind(m_Listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_Listener, 4) != 0 || ::pipe2(m_Wake, O_CLOEXEC) != 0) {
+        LogWarning("无法在 " + m_SocketPath + " 等候再次启动: " + std::strerror(errno));
+        return;
+    }
+    m_Server = std::thread([this] { Serve(); });
+}
+
+void CTerminalInstance::Serve() {
+    for (;;) {
+        pollfd p[2] = {{m_Listener, POLLIN, 0}, {m_Wake[0], POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (p[1].revents) return;
+        const int client = ::accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) continue;
+        char knock[sizeof kKnock] = {};
+        pollfd c{client, POLLIN, 0};
+        if (::poll(&c, 1, 3000) > 0 && ::read(client, knock, sizeof knock - 1) > 0 && std::strcmp(knock, kKnock) == 0) {
+            Platform::PostMessage(m_Window, kComeForward, 0, 0);
+            if (::write(client, kAnswer, sizeof kAnswer - 1) < 0) {
+            }
+        }
+        ::close(client);
+    }
+}
+
+void BringTerminalForward(CVxManager& manager) {
+    using namespace Platform;
+    CMainFrame* frame = manager.m_pMainFrame;
+    HWND target = manager.m_pDlgLogin && manager.m_pDlgLogin->IsWindow() ? manager.m_pDlgLogin->m_hWnd : 0;
+    if (frame && frame->IsWindow() && frame->IsFirstShown()) {
+        target = frame->m_hWnd;
+        if (IsWindowEnabled(target)) {
+            frame->ShowMainWindow(IsIconic(target) ? SW_RESTORE : SW_SHOW);  // from an icon or the tray
+        } else {
+            // A modal window over the frame (the lock screen above all) comes forward
+            // instead: the frame stays as that window keeps it.
+            for (HWND window : GetChildWindows(GetDesktopWindow()))
+                if (window != target && IsWindowVisible(window) && IsWindowEnabled(window) &&
+                    GetAncestor(window, GA_ROOTOWNER) == frame->m_hWnd) {
+                    target = window;
+                    break;
+                }
+        }
+    } else if (target) {
+        ShowWindow(target, SW_SHOWNORMAL);
+    }
+    if (target) SetForegroundWindow(target);
+}
+
+bool ClaimTerminalFolder(CTerminalInstance& instance, int& exitCode) {
+    const std::string folder = CConfig::GetInstance().GetUserFilePath(std::string());
+    switch (instance.ClaimUserFolder(folder)) {
+    case CTerminalInstance::Claim::Taken:
+    case CTerminalInstance::Claim::Failed:
+        return true;
+    case CTerminalInstance::Claim::Forwarded:
+        std::fprintf(stderr, "vxterminal: %s已在运行（用户目录 %s），已切换到该终端。\n", Utility::kProductName,
+                     folder.c_str());
+        exitCode = 0;
+        return false;
+    case CTerminalInstance::Claim::Unanswered:
+        break;
+    }
+    const std::string text = std::string(Utility::kProductName) + "已在运行（用户目录 " + folder +
+                             "），不能再启动一个。\n请切换到已运行的终端。";
+    std::fprintf(stderr, "vxterminal: %s\n", text.c_str());
+    Platform::MessageBox(0, text, "提示", Platform::MB_OK | Platform::MB_ICONINFORMATION);
+    exitCode = 1;
+    return false;
+}
+
+}  // namespace AppShell

@@ -1,0 +1,63 @@
+// One terminal per user folder. The first terminal started on a user folder holds a lock
+// on "vxterminal.lock" there for its whole life and answers on a socket in the user's
+// private temporary folder; a second start on the same folder asks it to come forward
+// and ends before it logs in or writes any file, so two copies never write each other's
+// settings, skin or cache.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/MessageCore.h"
+
+class CVxManager;
+
+namespace AppShell {
+
+class CTerminalInstance {
+public:
+    enum class Claim {
+        Taken,       // this process has the user folder
+        Forwarded,   // another terminal has it and was asked to come forward
+        Unanswered,  // another terminal has it and did not answer
+        Failed,      // the lock file cannot be opened (logged); the program goes on
+    };
+
+    CTerminalInstance() = default;
+    ~CTerminalInstance();
+    CTerminalInstance(const CTerminalInstance&) = delete;
+    CTerminalInstance& operator=(const CTerminalInstance&) = delete;
+
+    // Claims the user folder (a path ending in '/') for this process.
+    Claim ClaimUserFolder(const std::string& userFolder);
+    // After Taken: each later start on the folder runs comeForward on the calling (GUI)
+    // thread. Without a private temporary folder nobody can be answered (logged).
+    void AnswerLaterStarts(std::function<void()> comeForward);
+    // Later starts are still told that this terminal has the folder, but nothing comes
+    // forward any more (the windows are going: the program is ending).
+    void StopAnswering() { m_ComeForward = nullptr; }
+
+private:
+    void Serve();
+
+    int m_LockFile = -1;
+    int m_Listener = -1;
+    int m_Wake[2] = {-1, -1};
+    std::string m_SocketPath;
+    std::thread m_Server;
+    Platform::HWND m_Window = 0;
+    std::function<void()> m_ComeForward;
+};
+
+// Brings the terminal's window to the front: the main window once it has been shown
+// (restored from the tray or from an icon), otherwise the login dialog.
+void BringTerminalForward(CVxManager& manager);
+
+// Claims the user folder of the settings for this process as the program does: true
+// when it may go on; false when another terminal has the folder, after saying so on
+// standard error (and in a message box when that terminal did not answer), with the
+// exit code the program ends with (0 when the other terminal came forward).
+bool ClaimTerminalFolder(CTerminalInstance& instance, int& exitCode);
+
+}  // namespace AppShell

@@ -1,0 +1,36 @@
+// Whether the program has a display to show its windows on, asked before the application
+// object exists: Qt itself ends the process with an abort when its platform cannot start.
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+#include "platform/ui/Application.h"
+
+namespace Platform {
+
+namespace {
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+}  // namespace
+
+std::string DisplayProblem() {
+    // A platform chosen explicitly (the tests choose "offscreen") is Qt's to start.
+    if (IsSet("QT_QPA_PLATFORM")) return std::string();
+    if (IsSet("DISPLAY")) {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        const bool reached = connection && !xcb_connection_has_error(connection);
+        if (connection) xcb_disconnect(connection);
+        if (reached) return std::string();
+        // A Wayland desktop may still take the program without its X server.
+        if (IsSet("WAYLAND_DISPLAY")) return std::string();
+        return std::string("无法连接图形显示 ") + std::getenv("DISPLAY") + "，请在桌面环境中启动本程序。";
+    }
+    if (IsSet("WAYLAND_DISPLAY")) return std::string();
+    return "本程序需要图形显示（没有设置 DISPLAY 或 WAYLAND_DISPLAY），请在桌面环境中启动本程序。";
+}
+
+}  // namespace Platform

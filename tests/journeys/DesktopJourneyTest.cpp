@@ -1,0 +1,157 @@
+// Journeys of the terminal on a trader's own desktop: the menus worked by keyboard alone
+// (Alt with a menu's access key, F10, the arrows and Enter), "最小化到托盘" on a desktop
+// without a system tray, and a second start on the same user folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "Desk.h"
+#include "Trader.h"
+#include "app/shell/CommandBar.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/VxManager.h"
+#include "dialogs/DialogChangePassword.h"
+#include "options/DialogOption.h"
+#include "platform/ui/TestSupport.h"
+#include "platform/ui/Window.h"
+#include "settings/ProductName.h"
+
+namespace {
+
+using namespace Journey;
+using namespace Platform;
+namespace fs = std::filesystem;
+
+TEST(Desktop, TheMenusAnswerTheirAccessKeysAndF10) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        HWND frame = trader.MainFrame();
+        HWND options = trader.App().m_pDlgOption->m_hWnd;
+        HWND password = trader.App().m_pDlgChangePassword->m_hWnd;
+        ASSERT_FALSE(IsWindowVisible(options));
+
+        // Alt+O opens 选项; Up comes round to its last item, 选项设置; Enter runs it.
+        trader.PressInMenus({{VK_UP, 0}, {VK_RETURN, 0}});
+        trader.Press('O', MOD_ALT, frame);
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(options) != FALSE; }, 5000)) << "选项设置 did not open";
+        trader.ClickButton(options, "取消");
+
+        // F10 opens the first menu, 系统; Right goes on to 银期转账 and Left back; the
+        // item's own access key P chooses 修改密码.
+        ASSERT_FALSE(IsWindowVisible(password));
+        trader.PressInMenus({{VK_RIGHT, 0}, {VK_LEFT, 0}, {'P', 0}});
+        trader.Press(VK_F10, 0, frame);
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(password) != FALSE; }, 5000)) << "修改密码 did not open";
+        trader.ClickButton(password, "取消");
+
+        // Esc closes a menu without a command.
+        trader.PressInMenus({{VK_ESCAPE, 0}});
+        trader.Press('F', MOD_ALT, frame);
+        trader.Wait(300);
+        EXPECT_FALSE(IsWindowVisible(options) || IsWindowVisible(password));
+        trader.Quit();
+    }));
+}
+
+TEST(Desktop, MinimizingToTheTrayWithoutATrayMinimizesAsUsual) {
+    Desk desk;  // Xvfb: a desktop without a system tray, as stock GNOME
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        HWND options = trader.OpenOptions({"显示", "常规"});
+        HWND page = trader.App().m_pDlgOption->GetCurrentPage()->GetPageWindow();
+        trader.ClickButton(page, "最小化到托盘");
+        trader.ClickButton(options, "确定");
+        HWND frame = trader.MainFrame();
+        Testing::MinimizeFromTitleBar(frame);
+        trader.Wait(300);
+        EXPECT_TRUE(IsIconic(frame)) << "minimized, so the desktop's task list brings it back";
+        EXPECT_TRUE(IsWindowVisible(frame)) << "not hidden with nothing to bring it back";
+        ShowWindow(frame, SW_RESTORE);  // as the task list does
+        EXPECT_TRUE(trader.WaitFor([&] { return !IsIconic(frame); }, 5000));
+        trader.Quit();
+    }));
+}
+
+// The files a terminal writes in its user folder, with the time each was last written.
+std::map<std::string, fs::file_time_type> UserFiles(const Desk& desk) {
+    std::map<std::string, fs::file_time_type> files;
+    for (const char* name : {"config.xml", "skin.xml", "datas.xml"}) {
+        std::error_code ec;
+        const auto written = fs::last_write_time(desk.UserFile(name), ec);
+        if (!ec) files[name] = written;
+    }
+    return files;
+}
+
+TEST(Desktop, ASecondStartOnTheSameUserFolderBringsTheRunningTerminalForward) {
+    Desk desk;
+    // The program beside the shipped files, as installed: its user folder is the desk's.
+    fs::copy_file(VX_TERMINAL_PROGRAM, desk.ProgramFolder() + "/vxterminal");
+    // A first session leaves the user's files, so that their rewriting would show.
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        trader.Quit();
+    }));
+    const auto before = UserFiles(desk);
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        HWND frame = trader.MainFrame();
+        Testing::MinimizeFromTitleBar(frame);
+        ASSERT_TRUE(trader.WaitFor([&] { return IsIconic(frame) != FALSE; }, 5000));
+
+        // Started again from the desktop (the same user, the same folders).
+        FILE* second = ::popen(("timeout 60 '" + desk.ProgramFolder() + "/vxterminal' 2>&1").c_str(), "r");
+        ASSERT_NE(second, nullptr);
+        std::string said;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, second)) said += buffer;
+        const int status = ::pclose(second);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second start did not give way: " << said;
+        EXPECT_NE(said.find(std::string(Utility::kProductName) + "已在运行"), std::string::npos) << said;
+        EXPECT_TRUE(trader.WaitFor([&] { return !IsIconic(frame) && IsWindowVisible(frame); }, 5000))
+            << "the running terminal did not come forward";
+        EXPECT_EQ(UserFiles(desk), before) << "the second start wrote the first one's files";
+        trader.Quit();
+    }));
+}
+
+// Whether the window lies wholly inside the area.
+::testing::AssertionResult Inside(HWND window, const RECT& area, const std::string& name) {
+    RECT rc{};
+    GetWindowRect(window, &rc);
+    if (rc.left >= area.left && rc.top >= area.top && rc.right <= area.right && rc.bottom <= area.bottom && rc.right > rc.left)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << " at " << rc.left << "," << rc.top << " " << rc.right - rc.left << "x"
+                                         << rc.bottom - rc.top << ", the screen's work area " << area.right - area.left
+                                         << "x" << area.bottom - area.top;
+}
+
+TEST(Desktop, AWindowSavedAtOneScaleFitsTheScreenAtAnother) {
+    Desk desk;  // a screen of 1600 by 1000
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        Testing::RestoreFromTitleBar(trader.MainFrame());  // from maximized to its size of 1280 by 800
+        trader.Wait(300);
+        trader.Quit();
+    }));
+    // The same screen at twice the scale: 800 by 500 of the program's units.
+    desk.SetTerminalEnvironment("QT_SCALE_FACTOR", "2");
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        RECT area{};
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+        EXPECT_EQ(area.right - area.left, 800);
+        EXPECT_TRUE(Inside(trader.MainFrame(), area, "the main window"));
+        EXPECT_TRUE(Inside(trader.App().m_pMainFrame->GetCommandBar().m_hWnd, area, "the menu"));
+        for (const char* pane : {"资金账户", "标准下单板"}) EXPECT_TRUE(Inside(trader.App().PaneWindow(pane), area, pane));
+        trader.Quit();
+    }));
+}
+
+}  // namespace
