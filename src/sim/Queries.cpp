@@ -164,6 +164,7 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
         CThostFtdcQryDepthMarketDataField q{};
         f.Field(q);
         std::vector<CThostFtdcDepthMarketDataField> out;
+        if (q.InstrumentID[0] == 0) out.reserve(universe.Size());
         for (const Instrument& in : universe.All()) {
             if (!Matches(q.InstrumentID, in.id)) continue;
             core.CatchUp(in.index);

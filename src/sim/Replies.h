@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/Errors.h"
@@ -23,7 +24,7 @@ void ReplyList(Peer& peer, TradeApi::Wire::Msg msg, int requestId, const std::ve
     for (std::size_t i = 0; i < fields.size(); ++i)
         TradeApi::Wire::AppendFrame(frames, msg, requestId, i + 1 == fields.size(), 0, nullptr, &fields[i]);
     if (fields.empty()) TradeApi::Wire::AppendFrame(frames, msg, requestId, true, 0, nullptr, nullptr);
-    peer.Send(frames);
+    peer.SendOwned(std::move(frames));
 }
 
 }  // namespace Sim
