@@ -240,9 +240,7 @@ void CVxCore::SetAllInited() {
     m_pQueue->Enable();
     // Positions opened by replayed trades want their quotes.
     RefreshPositionSubscriber();
-    // The list is copied into the publication: only when a view takes it.
-    const CTopic instruments = Service("GUI_REFRESHDATA", "Instruments");
-    if (m_pAgent->Reaches(instruments)) m_pAgent->Send(instruments, CVxParam(Instruments()));
+    m_pAgent->Send(Service("GUI_REFRESHDATA", "Instruments"), CVxParam(Instruments()));
     PublishRefreshData();
     m_pAgent->Send(Service("GUI_REFRESHDATA", "ALL_INITED"));
 }
