@@ -1,6 +1,8 @@
 // The quote table and the current instrument.
 #include "views/ViewQuoteList.h"
 
+#include <chrono>
+
 #include <boost/function.hpp>
 #include <boost/tuple/tuple.hpp>
 
@@ -33,6 +35,7 @@ LRESULT CViewQuoteList::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_List.Invalidate(FALSE);
     m_List.m_bSingleSelect = 1;
     m_List.Invalidate(FALSE);
+    Platform::NotifyVisibility(m_hWnd, TRUE);
     Subscribe(Views::RefreshTopic("Quote"), boost::function<void(const std::set<const CVxStructQuote*>&)>(
                                                 [this](const std::set<const CVxStructQuote*>& q) { OnRefreshQuote(q); }));
     Subscribe(CTopic(Item("GUI_CurrentInstrument", "SetCurInst")),
@@ -79,6 +82,7 @@ void CViewQuoteList::BroadcastApplySettings(CSettingsChangeFlags* flags) {
             if (m_List.GetCount() > 0 && m_List.GetItems().Find(current) < 0) current = m_List.GetRowAt(0)->InstrumentID;
             OnSetCurInst(current);
         }
+        m_bBehind = false;
     }
     if (flags) CSkinDialogBase::BroadcastApplySettings(flags);
 }
@@ -131,10 +135,31 @@ void CViewQuoteList::MoveCurInst(int step) {
     }
 }
 
+LRESULT CViewQuoteList::OnVisibilityChanged(UINT, WPARAM shown, LPARAM, BOOL&) {
+    if (shown && m_bBehind) CatchUp();
+    return 0;
+}
+
+// Shown again, the rows take the core's quotes at once, without the marks of a change:
+// what changed while the table was not seen did not change just now.
+void CViewQuoteList::CatchUp() {
+    m_bBehind = false;
+    for (int row = 0; row < m_List.GetCount(); ++row) {
+        if (const CVxStructQuote* quote = Views::LookupQuote(*this, m_List.GetRowAt(row)->InstrumentID))
+            m_List.UpdateItem(*quote);
+    }
+    m_List.ClearDueHighlights(std::chrono::steady_clock::time_point::max());
+}
+
 // The changed cells are painted with the next paint pass, once for every refresh that
-// came meanwhile.
+// came meanwhile. While the table is not on the screen refreshes only note that it is
+// behind.
 void CViewQuoteList::OnRefreshQuote(const std::set<const CVxStructQuote*>& quotes) {
     if (!CurrentGroup()) return;
+    if (!IsWindowVisible()) {
+        m_bBehind = m_bBehind || m_List.GetCount() > 0;
+        return;
+    }
     const int rows = m_List.GetCount();
     if (quotes.size() <= static_cast<std::size_t>(rows) || !CVxCore::HasInstance()) {
         for (const CVxStructQuote* quote : quotes) {

@@ -4,6 +4,8 @@
 // group as a temporary last row ("QuoteTempInst"); it keeps the current instrument
 // selected, moves it to the previous or next instrument on request, announces a row the
 // user chose ("ChangeTo") and is the only writer of the settings' current instrument.
+// While the table is not on the screen (its tab or pop-out hidden) it leaves the rows as
+// they are and takes the core's quotes when shown again.
 #pragma once
 
 #include <set>
@@ -24,6 +26,7 @@ public:
         MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitDialog)
         MESSAGE_HANDLER(Platform::WM_SIZE, OnSize)
         NOTIFY_HANDLER(3101, ListCtrl::LCN_SELECTED, OnRowChanged)
+        MESSAGE_HANDLER(Platform::WM_VISIBILITYCHANGED, OnVisibilityChanged)
     END_MSG_MAP()
 
     // Reloads the group (everything, or the custom-instruments flag), then passes given
@@ -43,6 +46,9 @@ private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
     Platform::LRESULT OnSize(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL& handled);
     Platform::LRESULT OnRowChanged(int, Platform::NMHDR* header, BOOL&);
+    Platform::LRESULT OnVisibilityChanged(Platform::UINT, Platform::WPARAM shown, Platform::LPARAM, BOOL&);
+    // Gives every row the core's quote of its instrument (after refreshes it missed).
+    void CatchUp();
     // A row of the instrument from the core's quote, or with no numbers yet.
     void AddQuoteRow(const VxDataType::CVxTypeInstrumentID& id);
     // The current group; null when the settings have none of that name.
@@ -52,4 +58,6 @@ private:
     VxDataType::CVxTypeInstrumentID m_TempInstrument;
     int m_nChangingRow = -1;
     Platform::CDialogResize m_Layout;
+    // Refreshes came while the table was not on the screen.
+    bool m_bBehind = false;
 };

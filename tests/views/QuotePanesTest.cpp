@@ -1,8 +1,9 @@
 // The quote panes off-screen, fed by the core's refresh topics: the quote table with the
 // current instrument (group rows, temporary row, previous/next, a click announcing the
 // row), the quote tiles (grid, exceptions, clicks without a second click on a double
-// click), the depth ladder's subscription by visibility, the instrument list's sort
-// and paced rate queries, and a tick repainting only the cells it changed.
+// click), the quote table and tiles catching up when shown after they were hidden, the
+// depth ladder's subscription by visibility, the instrument list's sort and paced rate
+// queries, and a tick repainting only the cells it changed.
 #include <chrono>
 #include <functional>
 
@@ -254,6 +255,59 @@ TEST_F(QuotePanes, HiddenTilesCatchUpWhenShown) {
         // Shown, it follows the refreshes again.
         StoreQuote("rb2410", ++price);
         EXPECT_EQ(rb.GetItemText(1), std::to_string(static_cast<int>(price))) << way.name;
+    }
+}
+
+// A quote table that is not on the screen leaves its rows as they are, and shows the
+// core's quotes as soon as it is shown, without marking them as just changed; shown, it
+// follows the refreshes again.
+TEST_F(QuotePanes, HiddenQuoteTableCatchesUpWhenShown) {
+    auto list = std::make_shared<Skin::CSkinElement>();
+    auto last = std::make_shared<Skin::CSkinElement>();
+    last->m_Colors["TextUpdate"] = RGB(224, 0, 0);
+    list->m_Children["最新价"] = last;
+    skin.m_Children["3101"] = list;
+    StoreQuote("rb2410", 3500);
+    StoreQuote("m2409", 3100);
+    SetGroup({"rb2410", "m2409"});
+    UseAllColumns("ListCtrl报价表", CConfig::GetInstance().m_QuoteColumnInfo);
+    CViewQuoteList pane;
+    Show(pane, 900, 300);
+    pane.BroadcastApplySettings(nullptr);
+    CVxListCtrlQuote& quotes = pane.List();
+    const int lastPrice = quotes.FindColumnByTitle("最新价");
+    ASSERT_GE(lastPrice, 0);
+    auto shownLast = [&](int row) { return quotes.GetItemText(row, quotes.GetColumnIndex(lastPrice)); };
+    auto marked = [&](int row) {
+        COLORREF background = 0, text = 0;
+        quotes.GetItemColors(row, lastPrice, background, text);
+        return text == RGB(224, 0, 0);
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> hide, show;
+    } ways[] = {
+        {"its own window", [&] { pane.ShowWindow(SW_HIDE); }, [&] { pane.ShowWindow(SW_SHOW); }},
+        {"the frame around it", [&] { host.ShowWindow(SW_HIDE); }, [&] { host.ShowWindow(SW_SHOW); }},
+    };
+    double price = 3500;
+    for (const Way& way : ways) {
+        ASSERT_TRUE(Testing::PumpUntil([&] { return !marked(0) && !marked(1); })) << way.name;
+        const std::string before = shownLast(0);
+        way.hide();
+        Testing::Pump();
+        StoreQuote("rb2410", ++price);
+        StoreQuote("m2409", price - 400);
+        StoreQuote("rb2410", ++price);
+        EXPECT_EQ(shownLast(0), before) << way.name;
+        way.show();
+        Testing::Pump();
+        EXPECT_EQ(shownLast(0), std::to_string(static_cast<int>(price))) << way.name;
+        EXPECT_EQ(shownLast(1), std::to_string(static_cast<int>(price) - 401)) << way.name;
+        EXPECT_FALSE(marked(0) || marked(1)) << way.name;
+        StoreQuote("rb2410", ++price);
+        EXPECT_EQ(shownLast(0), std::to_string(static_cast<int>(price))) << way.name;
+        EXPECT_TRUE(marked(0)) << way.name;
     }
 }
 
