@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPanes.h"
 #include "ShippedProgram.h"
 #include "core/VxCore.h"
 #include "platform/ui/TestSupport.h"
@@ -30,68 +31,6 @@
 using namespace VxDataType;
 
 namespace {
-
-class CHost : public Platform::CWindowImpl<CHost, Platform::CWindow, Platform::CFrameWinTraits> {
-public:
-    DECLARE_WND_CLASS("VxIdleBenchHost")
-    BEGIN_MSG_MAP(CHost)
-    END_MSG_MAP()
-};
-
-CVxStructInstrument Instrument(const CVxTypeInstrumentID& id, int index) {
-    CVxStructInstrument instrument;
-    instrument.InstrumentID = id;
-    const std::string text = id.ToString();
-    instrument.ProductID = text.substr(0, text.find_first_of("0123456789"));
-    instrument.ExchangeID = 1 + index % 4;
-    instrument.VolumeMultiple = CVxTypeMultiple(10);
-    instrument.PriceTick = CVxTypePrice(1.0);
-    instrument.Normalize();
-    return instrument;
-}
-
-// The core after a login: the instruments with quotes and margin rates, and long
-// positions in the first three.
-void MakeCore(const std::vector<CVxTypeInstrumentID>& ids) {
-    CVxCore& core = CVxCore::CreateInstance(nullptr, std::string());
-    core.SetTradingDay(CVxTypeDateTime("20240603", "00:00:00", 3));
-    std::vector<CVxStructInstrument> instruments;
-    std::vector<CVxStructQuote> quotes;
-    std::vector<CVxStructMarginRate> rates;
-    std::vector<CVxStructPositionDetail> details;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        instruments.push_back(Instrument(ids[i], static_cast<int>(i)));
-        CVxStructQuote quote;
-        quote.InstrumentID = ids[i];
-        quote.LastPrice = quote.PreSettlementPrice = CVxTypePrice(3000);
-        quote.UpperLimitPrice = CVxTypePrice(3300);
-        quote.LowerLimitPrice = CVxTypePrice(2700);
-        quotes.push_back(quote);
-        CVxStructMarginRate rate;
-        rate.IsValid = 1;
-        rate.InstrumentID = ids[i];
-        rate.LongMarginRatioByMoney = rate.ShortMarginRatioByMoney = 0.1;
-        rate.LongMarginRatioByVolume = rate.ShortMarginRatioByVolume = 0;
-        rates.push_back(rate);
-        if (i < 3) {
-            CVxStructPositionDetail detail;
-            detail.InstrumentID = ids[i];
-            detail.ExchangeID = instruments.back().ExchangeID;
-            detail.Direction = CVxEnumDirection::Buy;
-            detail.Volume.value = detail.OpenVolume.value = 2;
-            detail.OpenPrice.value = 3000;
-            detail.OpenDateTime = CVxTypeDateTime("20240531", "14:00:00", 6);
-            detail.TradeID = "Y" + std::to_string(i);
-            details.push_back(detail);
-        }
-    }
-    core.SetInstruments(instruments);
-    CVxStructAccount account;
-    account.PreBalance.value = 1000000;
-    core.ApplySnapshot(quotes, account, details);
-    core.ApplyMarginRates(rates);
-    core.SetAllInited();
-}
 
 // The quote of an instrument in a round: the price walks a few ticks, the volume grows.
 CVxStructQuote Tick(const CVxTypeInstrumentID& id, std::size_t index, long round) {
@@ -133,9 +72,9 @@ void BM_IdleTerminalTicks(benchmark::State& state) {
         return;
     }
     ids = group->second.Instruments;
-    MakeCore(ids);
+    LogInBenchCore(CVxCore::CreateInstance(nullptr, std::string()), ids);
 
-    CHost host;
+    CBenchHost host;
     host.Create(0, Platform::RECT{0, 0, 1600, 1000}, "bench");
     host.ShowWindow(Platform::SW_SHOW);
     {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../api/BenchMdFeed.h"
+#include "BenchPanes.h"
 #include "ShippedProgram.h"
 #include "api/ApiGateway.h"
 #include "core/VxCore.h"
@@ -24,13 +25,6 @@ namespace {
 
 constexpr int kInstruments = 20000;
 
-class CHost : public Platform::CWindowImpl<CHost, Platform::CWindow, Platform::CFrameWinTraits> {
-public:
-    DECLARE_WND_CLASS("VxBurstBenchHost")
-    BEGIN_MSG_MAP(CHost)
-    END_MSG_MAP()
-};
-
 const char* const kExchanges[] = {"SHFE", "DCE", "CZCE", "CFFEX"};
 
 // The main group's instruments first, then others up to 20,000.
@@ -39,55 +33,6 @@ std::vector<std::string> MarketIds(const std::vector<CVxTypeInstrumentID>& group
     for (const CVxTypeInstrumentID& id : group) ids.push_back(id.ToString());
     for (int i = 0; static_cast<int>(ids.size()) < kInstruments; ++i) ids.push_back("x" + std::to_string(100000 + i));
     return ids;
-}
-
-// Logged in: the instruments (exchange by index) with quotes and margin rates, long
-// positions in the first three.
-void LogIn(CVxCore& core, const std::vector<std::string>& ids) {
-    core.SetTradingDay(CVxTypeDateTime("20240105", "00:00:00", 3));
-    std::vector<CVxStructInstrument> instruments;
-    std::vector<CVxStructQuote> quotes;
-    std::vector<CVxStructMarginRate> rates;
-    std::vector<CVxStructPositionDetail> details;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        CVxStructInstrument instrument;
-        instrument.InstrumentID = ids[i];
-        instrument.ProductID = ids[i].substr(0, ids[i].find_first_of("0123456789"));
-        instrument.ExchangeID = static_cast<int>(1 + i % 4);
-        instrument.VolumeMultiple = CVxTypeMultiple(10);
-        instrument.PriceTick = CVxTypePrice(1.0);
-        instrument.Normalize();
-        instruments.push_back(instrument);
-        CVxStructQuote quote;
-        quote.InstrumentID = ids[i];
-        quote.LastPrice = quote.PreSettlementPrice = CVxTypePrice(3000);
-        quote.UpperLimitPrice = CVxTypePrice(3300);
-        quote.LowerLimitPrice = CVxTypePrice(2700);
-        quotes.push_back(quote);
-        CVxStructMarginRate rate;
-        rate.IsValid = 1;
-        rate.InstrumentID = ids[i];
-        rate.LongMarginRatioByMoney = rate.ShortMarginRatioByMoney = 0.1;
-        rate.LongMarginRatioByVolume = rate.ShortMarginRatioByVolume = 0;
-        rates.push_back(rate);
-        if (i < 3) {
-            CVxStructPositionDetail detail;
-            detail.InstrumentID = ids[i];
-            detail.ExchangeID = instrument.ExchangeID;
-            detail.Direction = CVxEnumDirection::Buy;
-            detail.Volume.value = detail.OpenVolume.value = 2;
-            detail.OpenPrice.value = 3000;
-            detail.OpenDateTime = CVxTypeDateTime("20240104", "14:00:00", 6);
-            detail.TradeID = "Y" + std::to_string(i);
-            details.push_back(detail);
-        }
-    }
-    core.SetInstruments(instruments);
-    CVxStructAccount account;
-    account.PreBalance.value = 1000000;
-    core.ApplySnapshot(quotes, account, details);
-    core.ApplyMarginRates(rates);
-    core.SetAllInited();
 }
 
 // One burst of the given day volume: the ticks called back on an API thread, handled and
@@ -124,10 +69,10 @@ void BM_WholeMarketBurst(benchmark::State& state) {
     BenchMdFactory factory;
     CVxCore& core = CVxCore::CreateInstance(&factory, std::string());
     core.GetGateway()->CreateMdApi(false);
-    LogIn(core, ids);
+    LogInBenchCore(core, std::vector<CVxTypeInstrumentID>(ids.begin(), ids.end()));
     TradeApi::CThostFtdcMdSpi* spi = factory.md->Spi();
 
-    CHost host;
+    CBenchHost host;
     host.Create(0, Platform::RECT{0, 0, 1600, 1000}, "bench");
     host.ShowWindow(Platform::SW_SHOW);
     {

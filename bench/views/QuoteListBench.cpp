@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPanes.h"
 #include "core/VxCore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
@@ -27,13 +28,6 @@ namespace {
 
 constexpr int kRows = 500;
 constexpr int kUpdates = 200;
-
-class CHost : public Platform::CWindowImpl<CHost, Platform::CWindow, Platform::CFrameWinTraits> {
-public:
-    DECLARE_WND_CLASS("VxQuoteBenchHost")
-    BEGIN_MSG_MAP(CHost)
-    END_MSG_MAP()
-};
 
 std::string InstrumentOf(int i) { return "ag" + std::to_string(2000 + i); }
 
@@ -77,7 +71,7 @@ void BM_QuoteUpdates200Into500(benchmark::State& state) {
     auto& columns = config.m_ListCtrlColumns["ListCtrl报价表"];
     for (const auto& column : config.m_QuoteColumnInfo) columns.push_back({column.Caption, 70});
 
-    CHost host;
+    CBenchHost host;
     host.Create(0, Platform::RECT{0, 0, 1400, 800}, "bench");
     host.ShowWindow(Platform::SW_SHOW);
     {
