@@ -30,6 +30,15 @@ protected:
         config.m_CustomInstruments.Set(group);
         config.m_CurrentCustomGroup = "自选";
     }
+    // The two ways a pane leaves the screen: its own window hidden, or the frame around it.
+    struct HideWay {
+        const char* name;
+        std::function<void()> hide, show;
+    };
+    std::vector<HideWay> WaysToHide(CWindow& pane) {
+        return {{"its own window", [&pane] { pane.ShowWindow(SW_HIDE); }, [&pane] { pane.ShowWindow(SW_SHOW); }},
+                {"the frame around it", [this] { host.ShowWindow(SW_HIDE); }, [this] { host.ShowWindow(SW_SHOW); }}};
+    }
     template <class List>
     static std::vector<std::string> Rows(List& list) {
         std::vector<std::string> ids;
@@ -229,15 +238,8 @@ TEST_F(QuotePanes, HiddenTilesCatchUpWhenShown) {
     ASSERT_EQ(pane.Tiles().size(), 2u);
     CControlQuoteBlock& rb = *pane.Tiles()[0];
     CControlQuoteBlock& m = *pane.Tiles()[1];
-    struct Way {
-        const char* name;
-        std::function<void()> hide, show;
-    } ways[] = {
-        {"its own window", [&] { pane.ShowWindow(SW_HIDE); }, [&] { pane.ShowWindow(SW_SHOW); }},
-        {"the frame around it", [&] { host.ShowWindow(SW_HIDE); }, [&] { host.ShowWindow(SW_SHOW); }},
-    };
     double price = 3500;
-    for (const Way& way : ways) {
+    for (const HideWay& way : WaysToHide(pane)) {
         ASSERT_TRUE(Testing::PumpUntil([&] { return rb.IsSettled(); })) << way.name;
         const std::string shown = rb.GetItemText(1);
         way.hide();
@@ -283,15 +285,8 @@ TEST_F(QuotePanes, HiddenQuoteTableCatchesUpWhenShown) {
         quotes.GetItemColors(row, lastPrice, background, text);
         return text == RGB(224, 0, 0);
     };
-    struct Way {
-        const char* name;
-        std::function<void()> hide, show;
-    } ways[] = {
-        {"its own window", [&] { pane.ShowWindow(SW_HIDE); }, [&] { pane.ShowWindow(SW_SHOW); }},
-        {"the frame around it", [&] { host.ShowWindow(SW_HIDE); }, [&] { host.ShowWindow(SW_SHOW); }},
-    };
     double price = 3500;
-    for (const Way& way : ways) {
+    for (const HideWay& way : WaysToHide(pane)) {
         ASSERT_TRUE(Testing::PumpUntil([&] { return !marked(0) && !marked(1); })) << way.name;
         const std::string before = shownLast(0);
         way.hide();
