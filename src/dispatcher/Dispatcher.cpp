@@ -164,6 +164,7 @@ CStampCache::Entry& CStampCache::Add(const CTopic& topic, std::uint64_t fingerpr
     Entry& entry = entries_[next_];
     next_ = (next_ + 1) % entries_.size();
     entry.fingerprint = fingerprint;
+    entry.revision = topic.Revision();
     entry.topic = std::make_shared<const CTopic>(topic.CopyWithItem(stamp_.key, stamp_.value));
     entry.generation = 0;
     entry.reached.clear();
@@ -262,11 +263,19 @@ void CDispatcher::Impl::Match(const IndexNode& node, ItemView::Iterator from, It
 
 CStampCache::Entry* CDispatcher::Impl::Reach(const CTopic& topic, CStampCache& stamps, const std::string& target,
                                             long chain) {
+    auto remembered = [&](const CStampCache::Entry* e) {
+        return e->generation == generation && e->chain == chain && e->target == target;
+    };
+    CStampCache::Entry* entry = stamps.Find(topic.Revision());
+    if (entry && remembered(entry)) return entry->reached.empty() ? nullptr : entry;
     ItemView view(topic, &stamps.Stamp(), stamps.StampHash());
-    CStampCache::Entry* entry =
-        stamps.Find(view.Fingerprint(), [&view](const CTopic& stamped) { return view.SameItems(stamped); });
-    if (entry && entry->generation == generation && entry->chain == chain && entry->target == target)
-        return entry->reached.empty() ? nullptr : entry;
+    if (!entry) {
+        entry = stamps.Find(view.Fingerprint(), [&view](const CTopic& stamped) { return view.SameItems(stamped); });
+        if (entry) {
+            entry->revision = topic.Revision();
+            if (remembered(entry)) return entry->reached.empty() ? nullptr : entry;
+        }
+    }
     view.Hash();
     reached.clear();
     Match(index, view.begin(), view.end(), target, chain, reached);
