@@ -3,12 +3,13 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/RingQueue.h"
 
 namespace Platform {
 namespace detail {
@@ -55,7 +56,7 @@ struct Timer {
 struct detail::ThreadQueue {
     std::mutex mutex;
     std::condition_variable ready;
-    std::deque<Queued> incoming;
+    RingQueue<Queued> incoming;
     // Whether `incoming` holds messages: written under the mutex, read by the owning
     // thread without it.
     std::atomic<bool> pending{false};
@@ -63,7 +64,7 @@ struct detail::ThreadQueue {
     std::function<void()> wakeUp;  // written by the owning thread under the mutex
 
     // owning thread only
-    std::deque<Queued> local;
+    RingQueue<Queued> local;
     std::multimap<Clock::time_point, Timer> timers;
 };
 
@@ -204,19 +205,12 @@ bool DestroyWindow(HWND hwnd) {
     // the lock, since releasing one may post again.
     ThreadQueue& q = *rec->queue;
     std::vector<Queued> dropped;
-    auto drain = [&](std::deque<Queued>& from) {
-        std::deque<Queued> kept;
-        for (auto& item : from) {
-            if (item.msg.hwnd == hwnd) dropped.push_back(std::move(item));
-            else kept.push_back(std::move(item));
-        }
-        from.swap(kept);
-    };
-    drain(q.local);
+    auto forWindow = [hwnd](const Queued& item) { return item.msg.hwnd == hwnd; };
+    q.local.MoveOutIf(forWindow, dropped);
     {
         std::lock_guard<std::mutex> lock(q.mutex);
         rec->alive = false;
-        drain(q.incoming);
+        q.incoming.MoveOutIf(forWindow, dropped);
         q.pending.store(!q.incoming.empty(), std::memory_order_relaxed);
     }
     rec->proc = nullptr;  // a running call has its own copy; post targets may keep the record
