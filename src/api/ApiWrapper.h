@@ -128,6 +128,8 @@ private:
     void OnApiRecord(CThostApiRecordPtr record);
     // Keeps the batch's records that nothing else holds, for TakeSpareRecord.
     void Recycle(CThostApiRecordBatch& batch);
+    // Makes the records kept so far spares for the API threads.
+    void HandBackSpares();
     void DropBatchesOf(int source);
     void ReapReleaseThreads(bool all);
 

@@ -359,6 +359,12 @@ long long NextTimerDelay() {
     return left.count() < 0 ? 0 : left.count();
 }
 
+std::size_t QueuedMessageCount() {
+    ThreadQueue& q = OwnQueue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    return q.local.size() + q.incoming.size();
+}
+
 void SetWakeUpHook(std::function<void()> hook) {
     ThreadQueue& q = OwnQueue();
     std::lock_guard<std::mutex> lock(q.mutex);

@@ -51,7 +51,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kKeptSlots = 4096;
+    static constexpr std::size_t kKeptSlots = 32768;
 
     void Grow() {
         std::vector<T> larger(slots_.empty() ? 16 : slots_.size() * 2);
