@@ -138,7 +138,7 @@ constexpr std::size_t kSpareHandBack = 64;
 // Messages the handling of a batch may leave waiting (deliveries of what was handled)
 // before they are let run ahead of the batch's other records: what they hold is then
 // given back as the burst goes, and their receivers see the first records sooner.
-constexpr std::size_t kQueuedBeforeYield = 256;
+constexpr std::size_t kQueuedBeforeYield = 192;
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "dispatcher/SubCallback.h"
+#include "platform/SpareBlocks.h"
 
 namespace Dispatcher {
 
@@ -48,69 +49,6 @@ constexpr long kCallCounterStart = 20000;
 // the call ids handed out less these; a count of its own would cost every post one
 // more atomic operation.
 std::atomic<long> g_releasedPayloads{0};
-
-// Memory of released publications, kept by the thread that released them (the
-// receiving GUI thread, which also posts most) for its next posts: a burst of
-// thousands of posts waiting in a queue then takes nothing from the allocator. The
-// list itself needs no destruction, so a publication released while the thread ends
-// (a queue emptied at its exit) still finds it; the closer gives the blocks back then.
-class SpareBlocks {
-public:
-    static void* Take(std::size_t size) {
-        Blocks& spare = t_spare;
-        if (size == spare.size && spare.count > 0) return spare.blocks[--spare.count];
-        return ::operator new(size);
-    }
-    static void Give(void* block, std::size_t size) {
-        Blocks& spare = t_spare;
-        if (!spare.closed && spare.count < kKept && (spare.count == 0 || size == spare.size)) {
-            static thread_local Closer closer;  // gives the blocks back when the thread ends
-            (void)closer;
-            spare.size = size;
-            spare.blocks[spare.count++] = block;
-            return;
-        }
-        ::operator delete(block);
-    }
-
-private:
-    static constexpr std::size_t kKept = 1024;
-    struct Blocks {
-        void* blocks[kKept];
-        std::size_t count;
-        std::size_t size;
-        bool closed;
-    };
-    struct Closer {
-        ~Closer() {
-            Blocks& spare = t_spare;
-            while (spare.count > 0) ::operator delete(spare.blocks[--spare.count]);
-            spare.closed = true;
-        }
-    };
-    static thread_local Blocks t_spare;
-};
-
-thread_local SpareBlocks::Blocks SpareBlocks::t_spare{};
-
-// Hands out the memory of shared publications from the spare blocks.
-template <class T>
-struct SpareAllocator {
-    using value_type = T;
-    SpareAllocator() = default;
-    template <class U>
-    SpareAllocator(const SpareAllocator<U>&) {}
-    T* allocate(std::size_t n) { return static_cast<T*>(SpareBlocks::Take(n * sizeof(T))); }
-    void deallocate(T* block, std::size_t n) { SpareBlocks::Give(block, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const SpareAllocator<U>&) const {
-        return true;
-    }
-    template <class U>
-    bool operator!=(const SpareAllocator<U>&) const {
-        return false;
-    }
-};
 
 // One posted publication. Every queued delivery holds a share of it (the message
 // core's payload), so it lives exactly as long as some delivery may still run.
@@ -354,7 +292,7 @@ CStampCache::Entry* CDispatcher::Impl::Reach(const CTopic& topic, CStampCache& s
 long CDispatcher::Impl::PostTo(const std::vector<Subscription*>& to, std::shared_ptr<const CTopic> topic,
                                VxDataType::CVxParam& param) {
     const long callId = ++callCounter;
-    auto publication = std::allocate_shared<PostedPayload>(SpareAllocator<PostedPayload>(), callId, std::move(topic));
+    auto publication = std::allocate_shared<PostedPayload>(Platform::SpareAllocator<PostedPayload>(), callId, std::move(topic));
     publication->param.swap(param);
     long count = 0;
     for (const Subscription* s : to) {
