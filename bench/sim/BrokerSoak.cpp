@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "MarketOrder.h"
 #include "TempFolder.h"
 #include "platform/TextCodec.h"
 #include "tradeapi/TradeApi.h"
@@ -58,24 +59,10 @@ public:
 
     // One market order: a close of a held lot when there is one to close, else an open.
     void SendOrder() {
-        CThostFtdcInputOrderField f{};
-        std::snprintf(f.BrokerID, sizeof f.BrokerID, "9999");
-        std::snprintf(f.InvestorID, sizeof f.InvestorID, "%s", investor_.c_str());
-        std::snprintf(f.InstrumentID, sizeof f.InstrumentID, "%s", instrument_.c_str());
         int ref = ++nextRef_;
-        std::snprintf(f.OrderRef, sizeof f.OrderRef, "%d", ref);
         bool close = closable_.load() > 0;
         if (close) --closable_;
-        f.Direction = close ? Direction::Sell : Direction::Buy;
-        f.CombOffsetFlag[0] = close ? OffsetFlag::CloseToday : OffsetFlag::Open;
-        f.CombHedgeFlag[0] = HedgeFlag::Speculation;
-        f.OrderPriceType = OrderPriceType::AnyPrice;
-        f.TimeCondition = TimeCondition::IOC;
-        f.VolumeCondition = VolumeCondition::Any;
-        f.VolumeTotalOriginal = 1;
-        f.MinVolume = 1;
-        f.ContingentCondition = ContingentCondition::Immediately;
-        f.ForceCloseReason = ForceCloseReason::NotForceClose;
+        CThostFtdcInputOrderField f = OneLotMarketOrder(investor_, instrument_, ref, close);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             sentAt_.push_back(Clock::now());

@@ -225,13 +225,8 @@ TEST_F(Terminal, EveryDialogAndPaneReadsInBothSchemes) {
 
     // Lists with rows: quotes of a group, a position and a working order.
     CConfig& config = CConfig::GetInstance();
-    std::vector<VxDataType::CVxTypeInstrumentID> ids;
-    for (const auto& [id, instrument] : CVxCore::GetInstance().Instruments())
-        if (instrument.ProductClass.code == VxDataType::CVxEnumProductClass::Futures && ids.size() < 8) ids.push_back(id);
+    const std::vector<VxDataType::CVxTypeInstrumentID> ids = ShowQuotesAndOneTrade(manager, 8);
     ASSERT_FALSE(ids.empty());
-    ShowInGroup(manager, ids);
-    BuyAtTheCounterPrice(manager, ids.front(), 1);
-    Testing::PumpUntil([] { return false; }, 1500);
 
     std::map<std::string, std::string> schemes;
     ASSERT_TRUE(Option::ReadSkinFileSchemes(Utility::GetModulePath("config/skinfiles.xml"), schemes));

@@ -116,6 +116,19 @@ inline void BuyAtTheCounterPrice(CVxManager& manager, const VxDataType::CVxTypeI
                                               VxDataType::CVxEnumHedgeFlag::Speculation);
 }
 
+// Lists with rows to look at: quotes of the first `count` futures in the current group and
+// one lot bought of the first (a position, a trade); the instruments shown.
+inline std::vector<VxDataType::CVxTypeInstrumentID> ShowQuotesAndOneTrade(CVxManager& manager, std::size_t count) {
+    std::vector<VxDataType::CVxTypeInstrumentID> ids;
+    for (const auto& [id, instrument] : CVxCore::GetInstance().Instruments())
+        if (instrument.ProductClass.code == VxDataType::CVxEnumProductClass::Futures && ids.size() < count) ids.push_back(id);
+    if (ids.empty()) return ids;
+    ShowInGroup(manager, ids);
+    BuyAtTheCounterPrice(manager, ids.front(), 1);
+    Testing::PumpUntil([] { return false; }, 1500);
+    return ids;
+}
+
 // Records what reaches the logger "GLOBAL".
 class CLogRecorder : public VxLog::CLoggerHandleBase {
 public:

@@ -243,14 +243,8 @@ TEST_F(Terminal, PicturesOfTheMainWindowInEachSchemeAndOfItsDialogs) {
 
     // Quotes of a few instruments in the current group, and one trade.
     CConfig& config = CConfig::GetInstance();
-    std::vector<VxDataType::CVxTypeInstrumentID> ids;
-    for (const auto& [id, instrument] : CVxCore::GetInstance().Instruments()) {
-        if (instrument.ProductClass.code == VxDataType::CVxEnumProductClass::Futures && ids.size() < 12) ids.push_back(id);
-    }
+    const std::vector<VxDataType::CVxTypeInstrumentID> ids = ShowQuotesAndOneTrade(manager, 12);
     ASSERT_FALSE(ids.empty());
-    ShowInGroup(manager, ids);
-    BuyAtTheCounterPrice(manager, ids.front(), 1);
-    Testing::PumpUntil([] { return false; }, 1500);
 
     std::map<std::string, std::string> schemes;
     ASSERT_TRUE(Option::ReadSkinFileSchemes(Utility::GetModulePath("config/skinfiles.xml"), schemes));

@@ -2,7 +2,6 @@
 #include "Desk.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "DeskChannel.h"
+#include "FreePort.h"
 #include "ShippedFiles.h"
 #include "Trader.h"
 #include "app/shell/TerminalInstance.h"
@@ -44,6 +44,7 @@
 namespace Journey {
 
 namespace fs = std::filesystem;
+using VxTest::FreePort;
 
 namespace {
 
@@ -60,20 +61,6 @@ void CloseInheritedDescriptors(int keep) {
     for (int fd : inherited) ::close(fd);  // the listing's own descriptor is gone already
 }
 
-// A port nobody listens on now.
-int FreePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(s);
-    return port;
-}
 
 // The unprivileged user root's terminal runs as.
 constexpr uid_t kNobody = 65534;

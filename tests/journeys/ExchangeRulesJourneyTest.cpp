@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Desk.h"
+#include "StatementCells.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogSettlementInfo.h"
@@ -38,17 +39,7 @@ std::vector<std::string> StatementRow(const std::string& statement, const std::v
         bool all = line.find('|') != std::string::npos;
         for (const std::string& w : words) all = all && line.find(w) != std::string::npos;
         if (!all) continue;
-        std::vector<std::string> cells;
-        std::string cell;
-        for (char ch : line + "|") {
-            if (ch == '|' || ch == ' ' || ch == '\r') {
-                if (!cell.empty()) cells.push_back(cell);
-                cell.clear();
-            } else {
-                cell += ch;
-            }
-        }
-        return cells;
+        return VxTest::StatementCells(line);
     }
     return {};
 }

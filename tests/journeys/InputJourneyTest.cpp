@@ -54,6 +54,18 @@ std::string PanelShows(HWND panel) {
     return shown;
 }
 
+// The keys a trader types on after the instrument (F2 sell, F3 open, volume 3), and the
+// check that the panel took them all (its price is left out).
+void TypeSellOpenThree(Trader& trader, HWND panel) {
+    trader.Press(VK_F2);
+    trader.Press(VK_TAB);
+    trader.Press(VK_F3);
+    trader.Press(VK_TAB);
+    trader.Type("3");
+    const std::string shown = PanelShows(panel);
+    EXPECT_EQ(shown.substr(0, shown.rfind(' ')), "rb2705 卖出 开仓 3") << "the keys went elsewhere";
+}
+
 // A keyboard-first order: the trader types the instrument and moves on with Tab; a fill of
 // an earlier order is announced meanwhile. The keys that follow (F2 sell, F3 open, the
 // volume) still go to the panel, and the order sent is the one typed.
@@ -76,13 +88,7 @@ TEST(Input, AFillAnnouncedWhileTheTraderTypesTakesNoneOfTheKeys) {
                   "ok");
         ASSERT_TRUE(trader.WaitForMessage("成交通知")) << "no notice of the fill";
         trader.Wait(300);
-        trader.Press(VK_F2);
-        trader.Press(VK_TAB);
-        trader.Press(VK_F3);
-        trader.Press(VK_TAB);
-        trader.Type("3");
-        const std::string shown = PanelShows(panel);
-        EXPECT_EQ(shown.substr(0, shown.rfind(' ')), "rb2705 卖出 开仓 3") << "the keys went elsewhere";
+        TypeSellOpenThree(trader, panel);
 
         const std::string price = Trader::PriceText(q.bid + 30 * q.tick, q.tick);
         trader.TypeInto(GetDlgItem(panel, 3303), price);
@@ -150,13 +156,7 @@ TEST(Input, TheSameInvestorAtTwoTerminalsEachShowsTheNoticeOnceAndKeepsTheKeys) 
         ASSERT_TRUE(noted(trader, "filled"));
         EXPECT_TRUE(trader.WaitForMessage("成交通知")) << "the account's fill is not announced here";
         trader.Wait(300);
-        trader.Press(VK_F2);
-        trader.Press(VK_TAB);
-        trader.Press(VK_F3);
-        trader.Press(VK_TAB);
-        trader.Type("3");
-        const std::string shown = PanelShows(panel);
-        EXPECT_EQ(shown.substr(0, shown.rfind(' ')), "rb2705 卖出 开仓 3") << "the keys went elsewhere";
+        TypeSellOpenThree(trader, panel);
         EXPECT_EQ(CountMessages(trader, "成交通知"), 1);
         note(trader, "second done");
         trader.Quit();

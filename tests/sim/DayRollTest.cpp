@@ -2,10 +2,7 @@
 // configured time (market time, so also under --speed), orders wait until the new day's
 // statement is confirmed, a restarted broker goes on with the day's market, and a broker
 // killed during the day settles it at the last prices it had.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,26 +10,14 @@
 #include <iterator>
 #include <thread>
 
+#include "FreePort.h"
 #include "TradingHelpers.h"
 
 using namespace SimTest;
 using namespace TradeApi;
+using VxTest::FreePort;
 
 namespace {
-
-int FreePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(s);
-    return port;
-}
 
 CThostFtdcDepthMarketDataField QuoteOf(TraderClient& c, const std::string& instrument) {
     auto quotes = Fields<CThostFtdcDepthMarketDataField>(c.Ask("OnRspQryDepthMarketData", [&](int id) {

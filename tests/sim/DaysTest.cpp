@@ -7,6 +7,7 @@
 #include <sstream>
 #include <set>
 
+#include "StatementCells.h"
 #include "TradingHelpers.h"
 
 using namespace SimTest;
@@ -33,16 +34,7 @@ std::vector<std::vector<std::string>> TableRows(const std::string& statement, co
     while (std::getline(lines, line)) {
         for (const char* other : {"资金状况", "成交记录", "平仓明细", "持仓明细"})
             if (line.find(other) != std::string::npos) return rows;
-        std::vector<std::string> cells;
-        std::string cell;
-        for (char ch : line + "|") {
-            if (ch == '|' || ch == ' ' || ch == '\r') {
-                if (!cell.empty()) cells.push_back(cell);
-                cell.clear();
-            } else {
-                cell += ch;
-            }
-        }
+        const std::vector<std::string> cells = VxTest::StatementCells(line);
         if (titles == 0) {
             if (cells.size() > 3) titles = cells.size();
         } else if (cells.size() == titles) {
