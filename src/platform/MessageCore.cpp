@@ -144,8 +144,7 @@ bool Take(ThreadQueue& q, Queued& out, bool block) {
         }
         if (q.local.empty()) FireDueTimers(q);
         if (!q.local.empty()) {
-            out = std::move(q.local.front());
-            q.local.pop_front();
+            out = q.local.TakeFront();
             return true;
         }
         if (!block) return false;

@@ -20,15 +20,15 @@ public:
         slots_[(head_ + count_) & (slots_.size() - 1)] = std::move(item);
         ++count_;
     }
-    T& front() { return slots_[head_]; }
-    // Drops the front item; the queue's memory goes once it is empty and large.
-    void pop_front() {
-        slots_[head_] = T();
+    // Takes the front item out; the queue's memory goes once it is empty and large.
+    T TakeFront() {
+        T item = std::move(slots_[head_]);
         head_ = (head_ + 1) & (slots_.size() - 1);
         if (--count_ == 0) {
             head_ = 0;
             if (slots_.size() > kKeptSlots) slots_ = std::vector<T>();
         }
+        return item;
     }
     void swap(RingQueue& other) noexcept {
         slots_.swap(other.slots_);
@@ -40,12 +40,11 @@ public:
     void MoveOutIf(Take take, std::vector<T>& out) {
         RingQueue kept;
         while (!empty()) {
-            T& item = front();
+            T item = TakeFront();
             if (take(item))
                 out.push_back(std::move(item));
             else
                 kept.push_back(std::move(item));
-            pop_front();
         }
         swap(kept);
     }
