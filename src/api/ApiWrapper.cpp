@@ -173,7 +173,7 @@ void CThostApiWrapper::Enqueue(CThostApiRecordPtr record) {
 }
 
 CThostApiRecordPtr CThostApiWrapper::TakeSpareRecord() {
-    std::lock_guard<std::mutex> lock(m_InboxLock);
+    std::lock_guard<std::mutex> lock(m_SpareLock);
     if (m_SpareRecords.empty()) return nullptr;
     CThostApiRecordPtr record = std::move(m_SpareRecords.back());
     m_SpareRecords.pop_back();
@@ -216,7 +216,7 @@ Platform::LRESULT CThostApiWrapper::OnApiRecords() {
 void CThostApiWrapper::HandBackSpares() {
     if (m_Recycled.empty()) return;
     {
-        std::lock_guard<std::mutex> lock(m_InboxLock);
+        std::lock_guard<std::mutex> lock(m_SpareLock);
         for (CThostApiRecordPtr& record : m_Recycled) {
             if (m_SpareRecords.size() >= kMaxSpareRecords) break;
             m_SpareRecords.push_back(std::move(record));
