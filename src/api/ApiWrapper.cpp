@@ -161,12 +161,16 @@ void CThostApiWrapper::PostOwnRecord(CThostApiRecordPtr record) {
 
 void CThostApiWrapper::Enqueue(CThostApiRecordPtr record) {
     ++m_nPendingRecords;
+    // A record of an answer whose last record is still to come is of no use to the GUI
+    // thread before that one: such records wake the window once per batch, not once each,
+    // so a large snapshot crosses in batches. Any other record wakes it at once.
+    const bool partial = record->m_nRequestID != 0 && !record->m_bIsLast;
     bool wake;
     {
         std::lock_guard<std::mutex> lock(m_InboxLock);
         m_Inbox.push_back(std::move(record));
-        wake = !m_bWakePosted;
-        m_bWakePosted = true;
+        wake = !m_bWakePosted && (!partial || m_Inbox.size() >= kRecordsPerWake);
+        if (wake) m_bWakePosted = true;
     }
     // A window that is gone takes nothing more: what waits is freed with the wrapper.
     if (wake) Platform::PostMessage(m_hWnd, WM_API_RECORD, 0, 0);

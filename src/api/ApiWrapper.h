@@ -32,6 +32,10 @@ constexpr Platform::UINT WM_API_RECORD = 2025;
 // The API threads pause before posting while more records than this wait (ticks never).
 constexpr int kPendingRecordThreshold = 256;
 
+// Records of an unfinished answer wake the window once this many wait (well below the
+// pause above, so the API threads do not pause on a batch the window was not woken for).
+constexpr std::size_t kRecordsPerWake = 64;
+
 // The source of records the gateway makes itself; API objects are numbered from 1.
 constexpr int kOwnSource = 0;
 
@@ -120,7 +124,8 @@ protected:
     std::map<std::pair<int, int>, CThostApiRecordBatch> m_mapBatches;
 
 private:
-    // Appends the record to the inbox, waking the window when it is the first.
+    // Appends the record to the inbox, waking the window unless it is awake or the record
+    // waits for more of its answer.
     void Enqueue(CThostApiRecordPtr record);
     // Takes the inbox and handles its records in order; a loop nested in a handler
     // carries on with the same records, so none overtakes another.

@@ -2,7 +2,8 @@
 // margin and commission rates with their pending look-ups.
 #include "core/CoreStorage.h"
 
-#include <map>
+#include <algorithm>
+#include <vector>
 
 #include "core/KeyOrder.h"
 #include "core/RecordLink.h"
@@ -56,14 +57,28 @@ void CCoreStorage::AddProductID(const Instrument& instrument) {
 }
 
 void CCoreStorage::SetInstruments(const std::vector<Instrument>& instruments) {
-    std::map<InstrumentID, const Instrument*> incoming;
-    for (const Instrument& instrument : instruments) incoming[instrument.InstrumentID] = &instrument;
+    // The list in id order, the last of a repeated id counting. A sorted array of
+    // pointers: a list of every instrument of the market is not copied into a tree.
+    auto byID = [](const Instrument* a, const Instrument* b) { return a->InstrumentID < b->InstrumentID; };
+    std::vector<const Instrument*> incoming;
+    incoming.reserve(instruments.size());
+    for (const Instrument& instrument : instruments) incoming.push_back(&instrument);
+    std::stable_sort(incoming.begin(), incoming.end(), byID);
+    auto last = std::unique(incoming.rbegin(), incoming.rend(), [](const Instrument* a, const Instrument* b) {
+        return a->InstrumentID == b->InstrumentID;
+    });
+    incoming.erase(incoming.begin(), last.base());
+    auto listed = [&incoming](const InstrumentID& id) {
+        auto it = std::lower_bound(incoming.begin(), incoming.end(), id,
+                                   [](const Instrument* a, const InstrumentID& b) { return a->InstrumentID < b; });
+        return it != incoming.end() && (*it)->InstrumentID == id;
+    };
 
     // Orders, positions, quotes and views point at instruments no longer listed: keep
     // those records aside, unlisted, instead of erasing them.
     for (auto it = m_Instruments.begin(); it != m_Instruments.end();) {
         auto next = std::next(it);
-        if (!incoming.count(it->first)) {
+        if (!listed(it->first)) {
             it->second.IsTrading = 0;
             m_DroppedInstruments.insert(m_Instruments.extract(it));
         }
@@ -71,7 +86,8 @@ void CCoreStorage::SetInstruments(const std::vector<Instrument>& instruments) {
     }
     m_ProductIDs.clear();
     ++m_InstrumentGeneration;
-    for (const auto& [id, source] : incoming) StoreInstrument(*source);
+    m_InstrumentIndex.reserve(m_InstrumentIndex.size() + incoming.size());
+    for (const Instrument* source : incoming) StoreInstrument(*source);
 }
 
 void CCoreStorage::ClearRateLists() {

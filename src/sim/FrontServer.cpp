@@ -52,16 +52,8 @@ public:
         Read();
     }
 
-    void Send(std::string_view frames) override {
-        if (closed_ || frames.empty()) return;
-        if (!answering_ && CappedBytes() + frames.size() > limits_.maxUnsentBytes) {
-            Close("the client reads too slowly (" + std::to_string(queued_ - written_) + " bytes unsent)");
-            return;
-        }
-        pending_.append(frames.data(), frames.size());
-        queued_ += frames.size();
-        if (!holding_) Write();
-    }
+    void Send(std::string_view frames) override { Queue(frames, nullptr); }
+    void SendOwned(std::string&& frames) override { Queue(frames, &frames); }
 
     void BeginAnswer(bool query) override {
         answering_ = true;
@@ -141,6 +133,22 @@ public:
     }
 
 private:
+    // Queues frames; owned is their own buffer when it may be taken over.
+    void Queue(std::string_view frames, std::string* owned) {
+        if (closed_ || frames.empty()) return;
+        const std::size_t size = frames.size();
+        if (!answering_ && CappedBytes() + size > limits_.maxUnsentBytes) {
+            Close("the client reads too slowly (" + std::to_string(queued_ - written_) + " bytes unsent)");
+            return;
+        }
+        if (owned && pending_.empty())
+            pending_.swap(*owned);
+        else
+            pending_.append(frames.data(), size);
+        queued_ += size;
+        if (!holding_) Write();
+    }
+
     void Read() {
         auto self = shared_from_this();
         socket_.async_read_some(asio::buffer(buffer_), [self](const error_code& ec, std::size_t n) {

@@ -32,6 +32,9 @@ public:
     // Queues frames; nothing happens once the peer is closed. Past the cap of unsent
     // bytes the peer is closed instead.
     virtual void Send(std::string_view frames) = 0;
+    // The same for frames built for this peer alone: their buffer may be taken over
+    // instead of copied (a large answer is queued without a second copy).
+    virtual void SendOwned(std::string&& frames) { Send(frames); }
     // What is sent from BeginAnswer to EndAnswer answers something the client asked for
     // (a query, or the replay of its private flow at login): it is not held against the
     // cap. A query's answer counts as a query in flight until its last byte is written.

@@ -152,25 +152,27 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
     case Msg::ReqQryInstrument: {
         CThostFtdcQryInstrumentField q{};
         f.Field(q);
-        std::vector<CThostFtdcInstrumentField> out;
-        out.reserve(universe.Size());
+        std::vector<const Instrument*> listed;
+        listed.reserve(universe.Size());
         for (const Instrument& in : universe.All())
             if (Matches(q.InstrumentID, in.id) && Matches(q.ExchangeID, in.exchange) && Matches(q.ProductID, in.productId))
-                out.push_back(InstrumentField(in));
-        ReplyList(peer, Msg::RspQryInstrument, id, out);
+                listed.push_back(&in);
+        ReplyEach<CThostFtdcInstrumentField>(
+            peer, Msg::RspQryInstrument, id, listed.size(),
+            [&listed](std::size_t i, CThostFtdcInstrumentField& field) { field = InstrumentField(*listed[i]); });
         return true;
     }
     case Msg::ReqQryDepthMarketData: {
         CThostFtdcQryDepthMarketDataField q{};
         f.Field(q);
-        std::vector<CThostFtdcDepthMarketDataField> out;
-        for (const Instrument& in : universe.All()) {
-            if (!Matches(q.InstrumentID, in.id)) continue;
-            core.CatchUp(in.index);
-            out.emplace_back();
-            market.Fill(in.index, out.back());
-        }
-        ReplyList(peer, Msg::RspQryDepthMarketData, id, out);
+        std::vector<int> listed;
+        for (const Instrument& in : universe.All())
+            if (Matches(q.InstrumentID, in.id)) listed.push_back(in.index);
+        ReplyEach<CThostFtdcDepthMarketDataField>(peer, Msg::RspQryDepthMarketData, id, listed.size(),
+                                                  [&](std::size_t i, CThostFtdcDepthMarketDataField& field) {
+                                                      core.CatchUp(listed[i]);
+                                                      market.Fill(listed[i], field);
+                                                  });
         return true;
     }
     case Msg::ReqQrySettlementInfo: {

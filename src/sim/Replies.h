@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/Errors.h"
@@ -16,14 +17,24 @@ void Reply(Peer& peer, TradeApi::Wire::Msg msg, int requestId, const void* field
 void ReplyError(Peer& peer, TradeApi::Wire::Msg msg, int requestId, const ErrorCode& error,
                 const void* field = nullptr);
 
+// The same for a list made while it is sent: fill(i, field) fills the i-th of count
+// fields, so a list of the whole market is never held twice.
+template <class T, class Fill>
+void ReplyEach(Peer& peer, TradeApi::Wire::Msg msg, int requestId, std::size_t count, Fill fill) {
+    std::string frames;
+    frames.reserve(count * (sizeof(T) + TradeApi::Wire::kHeaderBytes) + 64);
+    for (std::size_t i = 0; i < count; ++i) {
+        T field{};
+        fill(i, field);
+        TradeApi::Wire::AppendFrame(frames, msg, requestId, i + 1 == count, 0, nullptr, &field);
+    }
+    if (count == 0) TradeApi::Wire::AppendFrame(frames, msg, requestId, true, 0, nullptr, nullptr);
+    peer.SendOwned(std::move(frames));
+}
+
 template <class T>
 void ReplyList(Peer& peer, TradeApi::Wire::Msg msg, int requestId, const std::vector<T>& fields) {
-    std::string frames;
-    frames.reserve(fields.size() * (sizeof(T) + TradeApi::Wire::kHeaderBytes) + 64);
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        TradeApi::Wire::AppendFrame(frames, msg, requestId, i + 1 == fields.size(), 0, nullptr, &fields[i]);
-    if (fields.empty()) TradeApi::Wire::AppendFrame(frames, msg, requestId, true, 0, nullptr, nullptr);
-    peer.Send(frames);
+    ReplyEach<T>(peer, msg, requestId, fields.size(), [&fields](std::size_t i, T& field) { field = fields[i]; });
 }
 
 }  // namespace Sim

@@ -223,7 +223,7 @@ void TradeFront::SendFlows(Peer& peer, Session& s) {
         peer.Close("the private flow cannot be read back from the journal");
         return;
     }
-    peer.Send(flow);
+    peer.SendOwned(std::move(flow));
 }
 
 void TradeFront::Logout(Peer& peer, Session& s, const DecodedFrame& f) {

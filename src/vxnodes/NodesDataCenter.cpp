@@ -71,8 +71,15 @@ void DATACENTER_All::SetSnapTrades(const std::vector<CVxStructTrade>& trades) {
 }
 
 void DATACENTER_All::SetSnapQuotes(const std::vector<CVxStructQuote>& quotes) {
+    // The largest part, a quote of every instrument: when it completes the snapshot it is
+    // handed over as the pin brings it, and kept only while other parts are to come.
+    arrived_[kQuotes] = true;
+    if (AllArrived()) {
+        std::vector<CVxStructQuote>().swap(quotes_);  // an earlier copy is not needed
+        HandOver(quotes);
+        return;
+    }
     quotes_ = quotes;
-    Arrived(kQuotes);
 }
 
 void DATACENTER_All::SetMarginRates(const std::vector<CVxStructMarginRate>& rates) {
@@ -89,15 +96,20 @@ void DATACENTER_All::SetCommissionRates(const std::vector<CVxStructCommissionRat
 
 void DATACENTER_All::Arrived(Part part) {
     arrived_[part] = true;
-    // Only the account's arrival, or an arrival after it, can complete the snapshot.
-    if (!arrived_[kAccount]) return;
-    for (bool arrived : arrived_)
-        if (!arrived) return;
-    HandOver();
-    for (bool& arrived : arrived_) arrived = false;
+    if (!AllArrived()) return;
+    // The kept quotes are let go once handed over: the core holds its own.
+    std::vector<CVxStructQuote> quotes;
+    quotes.swap(quotes_);
+    HandOver(quotes);
 }
 
-void DATACENTER_All::HandOver() {
+bool DATACENTER_All::AllArrived() const {
+    for (bool arrived : arrived_)
+        if (!arrived) return false;
+    return true;
+}
+
+void DATACENTER_All::HandOver(const std::vector<CVxStructQuote>& quotes) {
     CVxCore& core = CVxCore::GetInstance();
     // Records keep their addresses while split-off records are appended: the pairing
     // holds references to them.
@@ -105,8 +117,9 @@ void DATACENTER_All::HandOver() {
     SnapshotLegs::PairCombinationLegs(working, combines_,
                                       [&core](const CVxTypeTradeID& id) { return core.MakeComTradeID(id); });
     SnapshotLegs::DateTodaysDetails(working, trades_, core.GetTradingDay());
-    core.ApplySnapshot(quotes_, account_, std::vector<CVxStructPositionDetail>(working.begin(), working.end()));
+    core.ApplySnapshot(quotes, account_, std::vector<CVxStructPositionDetail>(working.begin(), working.end()));
     FireOutPin("SetSnapshotOK", CVxParam());
+    for (bool& arrived : arrived_) arrived = false;
 }
 
 // ---- DATACENTER_SetInited.

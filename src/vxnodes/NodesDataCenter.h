@@ -41,7 +41,9 @@ private:
     void SetCommissionRates(const std::vector<VxDataType::CVxStructCommissionRate>& rates);
     // Marks the part arrived and hands the snapshot over once all six are there.
     void Arrived(Part part);
-    void HandOver();
+    bool AllArrived() const;
+    // Hands the kept parts and these quotes to the core; then the parts are awaited anew.
+    void HandOver(const std::vector<VxDataType::CVxStructQuote>& quotes);
 
     VxDataType::CVxStructAccount account_;
     std::vector<VxDataType::CVxStructPositionDetail> details_;

@@ -170,6 +170,52 @@ TEST_F(Marshalling, BatchesOfTwoApiObjectsWithOneRequestIdStayApart) {
     EXPECT_EQ(InvestorsOf(wrapper->batches[1]), (std::vector<std::string>{"T1", "T2"}));
 }
 
+// The window drains its inbox after every record, as a GUI thread keeping up with the
+// network does: the records of an unfinished answer still wake it only once per batch,
+// while an event wakes it at once, and the answer is handed over whole and in order.
+TEST_F(Marshalling, APartlyArrivedAnswerWakesTheWindowOncePerBatch) {
+    auto drain = [] {
+        int wakes = 0;
+        Platform::MSG msg;
+        while (Platform::PeekMessage(msg)) {
+            wakes += msg.message == Api::WM_API_RECORD;
+            Platform::DispatchMessage(msg);
+        }
+        return wakes;
+    };
+    const int partial = 3 * static_cast<int>(Api::kRecordsPerWake) + 10;
+    int wakes = 0;
+    for (int i = 0; i < partial; ++i) {
+        factory.Trader()->Callback([i](CThostFtdcTraderSpi& spi) {
+            CThostFtdcInvestorField f = Investor(std::to_string(i).c_str());
+            spi.OnRspQryInvestor(&f, nullptr, 20, false);
+        });
+        factory.Trader()->Flush();
+        wakes += drain();
+    }
+    EXPECT_EQ(wakes, 3);
+    EXPECT_TRUE(wrapper->batches.empty());
+
+    factory.Trader()->Callback([](CThostFtdcTraderSpi& spi) { spi.OnFrontDisconnected(4097); });
+    factory.Trader()->Flush();
+    EXPECT_EQ(drain(), 1);
+    ASSERT_EQ(wrapper->batches.size(), 1u);
+    EXPECT_EQ(wrapper->batches[0].First().m_nType, Api::kOnFrontDisconnected);
+
+    factory.Trader()->Callback([](CThostFtdcTraderSpi& spi) {
+        CThostFtdcInvestorField f = Investor("last");
+        spi.OnRspQryInvestor(&f, nullptr, 20, true);
+    });
+    factory.Trader()->Flush();
+    EXPECT_EQ(drain(), 1);
+    ASSERT_EQ(wrapper->batches.size(), 2u);
+    std::vector<std::string> expected;
+    for (int i = 0; i < partial; ++i) expected.push_back(std::to_string(i));
+    expected.push_back("last");
+    EXPECT_EQ(InvestorsOf(wrapper->batches[1]), expected);
+    EXPECT_EQ(wrapper->PendingRecords(), 0);
+}
+
 TEST_F(Marshalling, AHandlerThatIsNotCurrentPostsNothing) {
     Api::CThostMdSpiHandler stale(wrapper.get(), 999);
     CThostFtdcDepthMarketDataField tick{};

@@ -244,6 +244,14 @@ TEST_F(Storage, InstrumentListKeepsDroppedInstrumentsForTheirRecords) {
     storage.SetInstruments({rb, ag, spread});
     EXPECT_EQ(agStored, &storage.Instruments().at("ag2412"));
     EXPECT_EQ(1, agStored->IsTrading);
+
+    // An id listed twice is stored once, as its later entry says.
+    CVxStructInstrument agAgain = ag;
+    agAgain.VolumeMultiple = CVxTypeMultiple(15);
+    storage.SetInstruments({ag, spread, agAgain, rb});
+    EXPECT_EQ(3u, storage.Instruments().size());
+    EXPECT_EQ(agStored, storage.FindInstrument("ag2412"));
+    EXPECT_EQ(15, agStored->VolumeMultiple.value);
 }
 
 TEST_F(Storage, UnknownIdsGetDefaultRecords) {

@@ -86,6 +86,38 @@ TEST_F(DataCenterNodes, TheSnapshotIsHandedOverOnceAllSixPartsArrived) {
     EXPECT_EQ(HandOvers(), 3);
 }
 
+TEST_F(DataCenterNodes, TheQuotesReachTheCoreWhetherTheyArriveLastOrFirst) {
+    Call("SetInitData", CVxParam(std::vector<CVxStructInstrument>{Instrument("rb2405")}));
+    auto quotes = [](double last) {
+        std::vector<CVxStructQuote> list(1);
+        list[0].InstrumentID = "rb2405";
+        list[0].LastPrice = CVxTypePrice(last);
+        list[0].Volume = CVxTypeVolume(10);
+        return list;
+    };
+    // The quotes complete the snapshot.
+    Call("SetSnapAccount", CVxParam(CVxStructAccount()));
+    Call("SetSnapPositionDetails", CVxParam(std::vector<CVxStructPositionDetail>()));
+    Call("SetSnapPositionCombines", CVxParam(std::vector<CVxStructPositionDetail>()));
+    Call("SetSnapOrders", CVxParam(std::vector<CVxStructOrder>()));
+    Call("SetSnapTrades", CVxParam(std::vector<CVxStructTrade>()));
+    Call("SetSnapQuotes", CVxParam(quotes(3800)));
+    ASSERT_EQ(HandOvers(), 1);
+    ASSERT_NE(Core().GetQuote(CVxTypeInstrumentID("rb2405")), nullptr);
+    EXPECT_DOUBLE_EQ(Core().GetQuote(CVxTypeInstrumentID("rb2405"))->LastPrice.value, 3800);
+
+    // The quotes wait for the account; an earlier list of them is not handed over again.
+    Call("SetSnapQuotes", CVxParam(quotes(3900)));
+    Call("SetSnapPositionDetails", CVxParam(std::vector<CVxStructPositionDetail>()));
+    Call("SetSnapPositionCombines", CVxParam(std::vector<CVxStructPositionDetail>()));
+    Call("SetSnapOrders", CVxParam(std::vector<CVxStructOrder>()));
+    Call("SetSnapTrades", CVxParam(std::vector<CVxStructTrade>()));
+    EXPECT_EQ(HandOvers(), 1);
+    Call("SetSnapAccount", CVxParam(CVxStructAccount()));
+    ASSERT_EQ(HandOvers(), 2);
+    EXPECT_DOUBLE_EQ(Core().GetQuote(CVxTypeInstrumentID("rb2405"))->LastPrice.value, 3900);
+}
+
 TEST_F(DataCenterNodes, TheCoreBuildsPositionsFromTheHandedDetails) {
     Call("SetInitData", CVxParam(std::vector<CVxStructInstrument>{Instrument("rb2405")}));
     CVxStructPositionDetail detail;
