@@ -128,8 +128,17 @@ void CThostApiWrapper::SetLoginInfo(const std::string& broker, const std::string
 
 namespace {
 
-// Spare records kept at most: enough for a stream of ticks, little after a large snapshot.
-constexpr std::size_t kMaxSpareRecords = 256;
+// Spare records kept at most: enough for the ticks of a whole-market burst waiting at
+// once (about 4.5 MB of them), so a burst takes and gives back no memory on either
+// thread; fewer are kept when fewer waited at once.
+constexpr std::size_t kMaxSpareRecords = 8192;
+// Records handled that are handed back to the API threads at a time while a batch of
+// the inbox is still being handled, so a long burst reuses its own records.
+constexpr std::size_t kSpareHandBack = 64;
+// Messages the handling of a batch may leave waiting (deliveries of what was handled)
+// before they are let run ahead of the batch's other records: what they hold is then
+// given back as the burst goes, and their receivers see the first records sooner.
+constexpr std::size_t kQueuedBeforeYield = 192;
 
 }  // namespace
 
@@ -168,7 +177,7 @@ void CThostApiWrapper::Enqueue(CThostApiRecordPtr record) {
 }
 
 CThostApiRecordPtr CThostApiWrapper::TakeSpareRecord() {
-    std::lock_guard<std::mutex> lock(m_InboxLock);
+    std::lock_guard<std::mutex> lock(m_SpareLock);
     if (m_SpareRecords.empty()) return nullptr;
     CThostApiRecordPtr record = std::move(m_SpareRecords.back());
     m_SpareRecords.pop_back();
@@ -191,20 +200,33 @@ Platform::LRESULT CThostApiWrapper::OnApiRecords() {
         // handler takes them too.
         m_bWakePosted = false;
     }
+    std::size_t handled = 0;
     while (m_nNextReceived < m_Received.size()) {
         CThostApiRecordPtr record = std::move(m_Received[m_nNextReceived++]);
         --m_nPendingRecords;
         if (record) OnApiRecord(std::move(record));
+        if (++handled % kSpareHandBack != 0) continue;
+        HandBackSpares();
+        if (m_nNextReceived < m_Received.size() && Platform::QueuedMessageCount() > kQueuedBeforeYield) {
+            // The rest comes after the messages waiting now, in order.
+            Platform::PostMessage(m_hWnd, WM_API_RECORD, 0, 0);
+            break;
+        }
     }
-    if (!m_Recycled.empty()) {
-        std::lock_guard<std::mutex> lock(m_InboxLock);
+    HandBackSpares();
+    return 1;
+}
+
+void CThostApiWrapper::HandBackSpares() {
+    if (m_Recycled.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(m_SpareLock);
         for (CThostApiRecordPtr& record : m_Recycled) {
             if (m_SpareRecords.size() >= kMaxSpareRecords) break;
             m_SpareRecords.push_back(std::move(record));
         }
     }
     m_Recycled.clear();
-    return 1;
 }
 
 void CThostApiWrapper::OnApiRecord(CThostApiRecordPtr record) {

@@ -133,6 +133,8 @@ private:
     void OnApiRecord(CThostApiRecordPtr record);
     // Keeps the batch's records that nothing else holds, for TakeSpareRecord.
     void Recycle(CThostApiRecordBatch& batch);
+    // Makes the records kept so far spares for the API threads.
+    void HandBackSpares();
     void DropBatchesOf(int source);
     void ReapReleaseThreads(bool all);
 
@@ -146,9 +148,12 @@ private:
     };
     std::vector<ReleaseThread> m_ReleaseThreads;
 
-    std::mutex m_InboxLock;  // the inbox, the wake-up flag and the spare records
+    std::mutex m_InboxLock;  // the inbox and the wake-up flag
     std::vector<CThostApiRecordPtr> m_Inbox;
     bool m_bWakePosted = false;
+    // A lock of their own: an API thread taking a spare does not wait for the GUI
+    // thread taking the inbox, nor the other way round.
+    std::mutex m_SpareLock;
     std::vector<CThostApiRecordPtr> m_SpareRecords;
     // GUI thread: the records taken from the inbox, handled up to m_nNextReceived; the
     // records handled that become spares once those taken are done; a batch of one

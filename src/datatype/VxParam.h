@@ -2,11 +2,14 @@
 // the checked cast that reads it back.
 #pragma once
 
+#include <cstddef>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
 
 #include <boost/throw_exception.hpp>
+
+#include "platform/SpareBlocks.h"
 
 namespace VxDataType {
 
@@ -17,8 +20,12 @@ public:
 
 class CVxParam {
 public:
+    // Held values take their memory from the spare blocks of the thread (see
+    // SpareBlocks.h): a published value is made and released for every tick.
     class placeholder {
     public:
+        static void* operator new(std::size_t size) { return Platform::TakeBlock(size); }
+        static void operator delete(void* block, std::size_t size) { Platform::GiveBlock(block, size); }
         virtual ~placeholder() = default;
         virtual const std::type_info& type() const = 0;
         virtual placeholder* clone() const = 0;
@@ -26,6 +33,8 @@ public:
 
     template <typename T>
     class holder : public placeholder {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "a spare block is aligned as new aligns");
+
     public:
         explicit holder(const T& value) : held(value) {}
         explicit holder(T&& value) : held(std::move(value)) {}

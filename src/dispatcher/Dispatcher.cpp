@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "dispatcher/SubCallback.h"
+#include "platform/SpareBlocks.h"
 
 namespace Dispatcher {
 
@@ -164,6 +165,7 @@ CStampCache::Entry& CStampCache::Add(const CTopic& topic, std::uint64_t fingerpr
     Entry& entry = entries_[next_];
     next_ = (next_ + 1) % entries_.size();
     entry.fingerprint = fingerprint;
+    entry.revision = topic.Revision();
     entry.topic = std::make_shared<const CTopic>(topic.CopyWithItem(stamp_.key, stamp_.value));
     entry.generation = 0;
     entry.reached.clear();
@@ -262,11 +264,19 @@ void CDispatcher::Impl::Match(const IndexNode& node, ItemView::Iterator from, It
 
 CStampCache::Entry* CDispatcher::Impl::Reach(const CTopic& topic, CStampCache& stamps, const std::string& target,
                                             long chain) {
+    auto remembered = [&](const CStampCache::Entry* e) {
+        return e->generation == generation && e->chain == chain && e->target == target;
+    };
+    CStampCache::Entry* entry = stamps.Find(topic.Revision());
+    if (entry && remembered(entry)) return entry->reached.empty() ? nullptr : entry;
     ItemView view(topic, &stamps.Stamp(), stamps.StampHash());
-    CStampCache::Entry* entry =
-        stamps.Find(view.Fingerprint(), [&view](const CTopic& stamped) { return view.SameItems(stamped); });
-    if (entry && entry->generation == generation && entry->chain == chain && entry->target == target)
-        return entry->reached.empty() ? nullptr : entry;
+    if (!entry) {
+        entry = stamps.Find(view.Fingerprint(), [&view](const CTopic& stamped) { return view.SameItems(stamped); });
+        if (entry) {
+            entry->revision = topic.Revision();
+            if (remembered(entry)) return entry->reached.empty() ? nullptr : entry;
+        }
+    }
     view.Hash();
     reached.clear();
     Match(index, view.begin(), view.end(), target, chain, reached);
@@ -282,7 +292,7 @@ CStampCache::Entry* CDispatcher::Impl::Reach(const CTopic& topic, CStampCache& s
 long CDispatcher::Impl::PostTo(const std::vector<Subscription*>& to, std::shared_ptr<const CTopic> topic,
                                VxDataType::CVxParam& param) {
     const long callId = ++callCounter;
-    auto publication = std::make_shared<PostedPayload>(callId, std::move(topic));
+    auto publication = std::allocate_shared<PostedPayload>(Platform::SpareAllocator<PostedPayload>(), callId, std::move(topic));
     publication->param.swap(param);
     long count = 0;
     for (const Subscription* s : to) {

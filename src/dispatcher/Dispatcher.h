@@ -38,7 +38,9 @@ struct SentDelivery {
 // The topics one agent published lately, each kept stamped with ("_AgentName", the
 // agent's name, 0) and with the subscriptions it reached. Publishing a topic again
 // copies nothing, and matches nothing while no subscription was made or removed
-// meanwhile; a topic that reaches nobody is never copied. Used on the agent's thread.
+// meanwhile; a topic that reaches nobody is never copied. A topic of the revision last
+// published with an entry is known without a look at its items. Used on the agent's
+// thread.
 class CStampCache {
 public:
     explicit CStampCache(const std::string& agentName);
@@ -49,6 +51,7 @@ private:
     friend class CDispatcher;
     struct Entry {
         std::uint64_t fingerprint = 0;
+        std::uint64_t revision = 0;  // of the published topic the entry was last found for
         std::shared_ptr<const CTopic> topic;  // stamped; null for an unused entry
         // What the topic reached with `target` and `chain` while the dispatcher's
         // subscriptions were at `generation` (0: nothing remembered).
@@ -62,6 +65,13 @@ private:
     Entry* Find(std::uint64_t fingerprint, Same same) {
         for (Entry& entry : entries_) {
             if (entry.topic && entry.fingerprint == fingerprint && same(*entry.topic)) return &entry;
+        }
+        return nullptr;
+    }
+    // The entry last found for a topic of that revision, or null.
+    Entry* Find(std::uint64_t revision) {
+        for (Entry& entry : entries_) {
+            if (entry.revision == revision && entry.topic) return &entry;
         }
         return nullptr;
     }

@@ -1,7 +1,14 @@
 // Item and topic operations and their text forms.
 #include "dispatcher/Topic.h"
 
+#include <atomic>
+
 namespace Dispatcher {
+
+std::uint64_t CTopic::NextRevision() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 std::string Item::ToString() const {
     std::string s = "Item(\"" + key + "\", \"" + value + "\"";
@@ -38,10 +45,8 @@ CTopic& CTopic::SetItem(const std::string& key, const std::string& value, int nu
             it = items_.erase(it);
         }
     }
-    if (first == items_.end()) {
-        items_.insert(Item(key, value, number));
-        return *this;
-    }
+    if (first == items_.end()) return AddItem(Item(key, value, number));
+    revision_ = NextRevision();
     auto node = items_.extract(first);
     node.value().value = value;
     node.value().number = number;
@@ -53,13 +58,12 @@ CTopic CTopic::CopyWithout(const std::string& key) const {
     CTopic out;
     for (const Item& item : items_)
         if (item.key != key) out.items_.insert(out.items_.end(), item);
+    if (!out.items_.empty()) out.revision_ = NextRevision();
     return out;
 }
 
 CTopic CTopic::CopyWithItem(const std::string& key, const std::string& value) const {
-    CTopic out = CopyWithout(key);
-    out.items_.insert(Item(key, value, 0));
-    return out;
+    return CopyWithout(key).AddItem(Item(key, value, 0));
 }
 
 bool CTopic::IsSubsetOf(const CTopic& other) const {

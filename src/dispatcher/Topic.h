@@ -1,6 +1,7 @@
 // Topic items and topics: the addresses of publications, sends and subscriptions.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -32,10 +33,21 @@ public:
     using Items = std::set<Item>;
 
     CTopic() = default;
-    CTopic(const Item& item) { items_.insert(item); }  // implicit: an item is a one-item topic
+    CTopic(const Item& item) : revision_(NextRevision()) { items_.insert(item); }  // implicit: an item is a one-item topic
+    CTopic(const CTopic&) = default;
+    CTopic& operator=(const CTopic&) = default;
+    // The topic moved from is left empty.
+    CTopic(CTopic&& other) noexcept : items_(std::move(other.items_)), revision_(other.revision_) { other.Clear(); }
+    CTopic& operator=(CTopic&& other) noexcept {
+        items_ = std::move(other.items_);
+        revision_ = other.revision_;
+        other.Clear();
+        return *this;
+    }
 
     CTopic& AddItem(const Item& item) {
         items_.insert(item);
+        revision_ = NextRevision();
         return *this;
     }
     bool HasKey(const std::string& key) const;
@@ -61,10 +73,20 @@ public:
     const Items& items() const { return items_; }
     bool empty() const { return items_.empty(); }
     std::size_t size() const { return items_.size(); }
+    // Taken anew from a process-wide sequence whenever the items change, and kept by a
+    // copy: two topics of the same revision hold the same items (0: no items). A
+    // publisher's kept copy of a topic is recognised by it without comparing items.
+    std::uint64_t Revision() const { return revision_; }
 
 private:
+    static std::uint64_t NextRevision();
+    void Clear() {
+        items_.clear();
+        revision_ = 0;
+    }
     const Item* FirstWithKey(const std::string& key) const;
     Items items_;
+    std::uint64_t revision_ = 0;
 };
 
 CTopic set_of(const Item& a);

@@ -3,12 +3,13 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/RingQueue.h"
 
 namespace Platform {
 namespace detail {
@@ -55,7 +56,7 @@ struct Timer {
 struct detail::ThreadQueue {
     std::mutex mutex;
     std::condition_variable ready;
-    std::deque<Queued> incoming;
+    RingQueue<Queued> incoming;
     // Whether `incoming` holds messages: written under the mutex, read by the owning
     // thread without it.
     std::atomic<bool> pending{false};
@@ -63,7 +64,7 @@ struct detail::ThreadQueue {
     std::function<void()> wakeUp;  // written by the owning thread under the mutex
 
     // owning thread only
-    std::deque<Queued> local;
+    RingQueue<Queued> local;
     std::multimap<Clock::time_point, Timer> timers;
 };
 
@@ -143,8 +144,7 @@ bool Take(ThreadQueue& q, Queued& out, bool block) {
         }
         if (q.local.empty()) FireDueTimers(q);
         if (!q.local.empty()) {
-            out = std::move(q.local.front());
-            q.local.pop_front();
+            out = q.local.TakeFront();
             return true;
         }
         if (!block) return false;
@@ -204,19 +204,12 @@ bool DestroyWindow(HWND hwnd) {
     // the lock, since releasing one may post again.
     ThreadQueue& q = *rec->queue;
     std::vector<Queued> dropped;
-    auto drain = [&](std::deque<Queued>& from) {
-        std::deque<Queued> kept;
-        for (auto& item : from) {
-            if (item.msg.hwnd == hwnd) dropped.push_back(std::move(item));
-            else kept.push_back(std::move(item));
-        }
-        from.swap(kept);
-    };
-    drain(q.local);
+    auto forWindow = [hwnd](const Queued& item) { return item.msg.hwnd == hwnd; };
+    q.local.MoveOutIf(forWindow, dropped);
     {
         std::lock_guard<std::mutex> lock(q.mutex);
         rec->alive = false;
-        drain(q.incoming);
+        q.incoming.MoveOutIf(forWindow, dropped);
         q.pending.store(!q.incoming.empty(), std::memory_order_relaxed);
     }
     rec->proc = nullptr;  // a running call has its own copy; post targets may keep the record
@@ -363,6 +356,12 @@ long long NextTimerDelay() {
     if (q.timers.empty()) return -1;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(q.timers.begin()->first - Clock::now());
     return left.count() < 0 ? 0 : left.count();
+}
+
+std::size_t QueuedMessageCount() {
+    ThreadQueue& q = OwnQueue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    return q.local.size() + q.incoming.size();
 }
 
 void SetWakeUpHook(std::function<void()> hook) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -101,6 +102,9 @@ bool SetTimer(HWND hwnd, WPARAM id, unsigned intervalMs);
 bool KillTimer(HWND hwnd, WPARAM id);
 // Milliseconds until this thread's next timer is due (0 when overdue), or -1 when none.
 long long NextTimerDelay();
+// How many posted messages wait in this thread's queue: a handler working through a
+// long batch lets them run first when it has queued many.
+std::size_t QueuedMessageCount();
 
 // Called from any thread when this thread's queue needs draining (a message arrived in
 // an empty queue, or a timer was set). A GUI event loop wakes itself through it and

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -375,6 +376,58 @@ TEST(MarshallingSpares, ARecordUsedAgainHoldsOnlyWhatItsNewCallbackGave) {
         EXPECT_EQ(wrapper.seen[i].error, 0) << i;
         EXPECT_EQ(wrapper.seen[i].requestId, 0) << i;
     }
+}
+
+// A handler that posts a message for each tick (as a publisher of every tick does):
+// in a burst longer than the queue is let grow, the messages of the ticks handled run
+// before the later ticks are handled, and every tick and message comes in order.
+TEST(MarshallingBurst, MessagesQueuedByABurstsTicksRunBeforeItsLaterTicks) {
+    struct PostingWrapper : Api::CThostApiWrapper {
+        using CThostApiWrapper::CThostApiWrapper;
+        void OnApiMessage(const CThostApiRecordBatch& batch) override {
+            const int volume = batch.FirstField<CThostFtdcDepthMarketDataField>()->Volume;
+            events.push_back("tick " + std::to_string(volume));
+            Platform::PostMessage(receiver, Platform::WM_USER, static_cast<Platform::WPARAM>(volume), 0);
+        }
+        Platform::HWND receiver = 0;
+        std::vector<std::string> events;
+    };
+    FakeApiFactory factory;
+    PostingWrapper wrapper(&factory);
+    wrapper.receiver = Platform::CreateWindow([&](Platform::HWND, Platform::UINT message, Platform::WPARAM w,
+                                                  Platform::LPARAM) -> Platform::LRESULT {
+        if (message == Platform::WM_USER) wrapper.events.push_back("message " + std::to_string(w));
+        return 0;
+    });
+    wrapper.CreateMdApi(false);
+    const int burst = 3000;
+    factory.Md()->Callback([](CThostFtdcMdSpi& spi) {
+        for (int i = 0; i < burst; ++i) {
+            CThostFtdcDepthMarketDataField tick{};
+            std::strcpy(tick.InstrumentID, "rb2505");
+            tick.Volume = i;
+            spi.OnRtnDepthMarketData(&tick);
+        }
+    });
+    factory.Md()->Flush();
+    Platform::PumpMessages();
+
+    std::vector<int> ticks, messages;
+    std::size_t firstMessage = wrapper.events.size(), lastTick = 0;
+    for (std::size_t k = 0; k < wrapper.events.size(); ++k) {
+        const std::string& e = wrapper.events[k];
+        const bool tick = e.rfind("tick ", 0) == 0;
+        (tick ? ticks : messages).push_back(std::stoi(e.substr(e.find(' ') + 1)));
+        if (tick) lastTick = k;
+        else firstMessage = std::min(firstMessage, k);
+    }
+    std::vector<int> expected(burst);
+    for (int i = 0; i < burst; ++i) expected[i] = i;
+    EXPECT_EQ(ticks, expected);
+    EXPECT_EQ(messages, expected);
+    EXPECT_LT(firstMessage, lastTick) << "the first ticks' messages waited for the whole burst";
+    EXPECT_EQ(wrapper.PendingRecords(), 0);
+    Platform::DestroyWindow(wrapper.receiver);
 }
 
 TEST(MarshallingLifetime, RecordsStillQueuedWhenTheWrapperGoesAreNeverHandled) {

@@ -189,6 +189,33 @@ TEST(Agent, ATopicUsedAgainForEachInstrumentKeepsEachDeliverysOwn) {
     }
 }
 
+// Topic objects moved away, copied and changed between publications: each publication
+// reaches and carries exactly the items its topic holds then.
+TEST(Agent, TopicsMovedOrCopiedBetweenPublicationsCarryTheirOwnItems) {
+    Probe sender("sender"), r("r");
+    r.Listen(kTopic, "got");
+    CTopic t = set_of(kEvent, Item("InstrumentID", "a"));
+    EXPECT_EQ(sender.Post(t), 1);
+    CTopic kept = std::move(t);
+    EXPECT_EQ(sender.Post(t), 0) << "a topic moved from holds nothing";  // NOLINT(bugprone-use-after-move)
+    EXPECT_FALSE(sender.Reaches(t));
+    t.AddItem(kEvent);
+    EXPECT_EQ(sender.Post(t), 1);
+    CTopic copy = kept;
+    copy.SetItem("InstrumentID", "b");
+    EXPECT_EQ(sender.Post(copy), 1);
+    EXPECT_EQ(sender.Post(kept), 1);
+    Pump();
+    const Item stamp("_AgentName", "sender");
+    const std::vector<CTopic> expected = {
+        set_of(kEvent, Item("InstrumentID", "a"), stamp),
+        set_of(kEvent, stamp),
+        set_of(kEvent, Item("InstrumentID", "b"), stamp),
+        set_of(kEvent, Item("InstrumentID", "a"), stamp),
+    };
+    EXPECT_EQ(r.topics, expected);
+}
+
 // What a topic reached is remembered only while no subscription is made or removed.
 TEST(Agent, ReachesFollowsSubscriptionsMadeAndRemovedAfterAPublication) {
     Probe sender("sender"), r("r");

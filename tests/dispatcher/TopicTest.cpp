@@ -113,3 +113,36 @@ TEST(Topic, TextForms) {
     EXPECT_EQ(set_of(Item("b", "2"), Item("a", "1", -1)).ToString(),
               "set_of( Item(\"a\", \"1\", -1), Item(\"b\", \"2\") )");
 }
+
+// A revision names the items: a copy keeps its original's, each change takes a new one,
+// and a topic moved from is empty, with the empty topic's revision.
+TEST(Topic, RevisionFollowsTheItems) {
+    CTopic a = set_of(Item("K", "1"), Item("L", "1"));
+    const CTopic copy = a;
+    EXPECT_EQ(copy.Revision(), a.Revision());
+    EXPECT_NE(a.Revision(), set_of(Item("K", "1"), Item("L", "1")).Revision()) << "built again";
+
+    std::vector<std::uint64_t> seen{a.Revision()};
+    a.SetItem("K", "2");
+    seen.push_back(a.Revision());
+    a.AddItem(Item("M", "1"));
+    seen.push_back(a.Revision());
+    const CTopic without = a.CopyWithout("M");
+    seen.push_back(without.Revision());
+    const CTopic with = a.CopyWithItem("K", "3");
+    seen.push_back(with.Revision());
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        for (std::size_t j = i + 1; j < seen.size(); ++j) EXPECT_NE(seen[i], seen[j]) << i << " " << j;
+    EXPECT_EQ(copy.Revision(), seen[0]) << "the copy did not change";
+
+    CTopic moved = std::move(a);
+    EXPECT_EQ(moved.Revision(), seen[2]);
+    EXPECT_TRUE(a.empty());  // NOLINT(bugprone-use-after-move): what a moved-from topic holds
+    EXPECT_EQ(a.Revision(), CTopic().Revision());
+    CTopic assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.Revision(), seen[2]);
+    EXPECT_TRUE(moved.empty());  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(moved.Revision(), CTopic().Revision());
+    EXPECT_EQ(CTopic().CopyWithout("K").Revision(), CTopic().Revision());
+}

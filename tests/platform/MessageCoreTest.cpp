@@ -118,6 +118,31 @@ TEST(MessageCore, PayloadIsVisibleDuringDispatchAndReleasedAfter) {
     DestroyWindow(w);
 }
 
+// Messages taken while others are posted, so the queue runs round its memory and grows
+// from the middle of it; then one window of two goes with its messages queued among
+// the other's: the other's stay, in order, and the gone window's payloads are released.
+TEST(MessageCore, AQueueTakenWhilePostedKeepsOrderAsItGrowsAndLosesAWindow) {
+    Recorder kept, gone;
+    HWND w = kept.Create(), g = gone.Create();
+    WPARAM next = 0;
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 10 << round; ++i) {
+            PostMessage(w, WM_USER, next++, 0);
+            PostMessage(g, WM_USER, 0, 0, std::make_shared<Counted>());
+        }
+        MSG msg;
+        for (int i = 0; i < 7 && PeekMessage(msg); ++i) DispatchMessage(msg);
+    }
+    const std::size_t before = kept.seen.size();
+    DestroyWindow(g);
+    EXPECT_EQ(Counted::live, 0);
+    PumpMessages();
+    ASSERT_EQ(kept.seen.size(), next);
+    for (WPARAM i = 0; i < next; ++i) EXPECT_EQ(kept.seen[i].second, i);
+    EXPECT_LT(before, kept.seen.size());
+    DestroyWindow(w);
+}
+
 TEST(MessageCore, PayloadsForDestroyedWindowsAreReleasedWithoutDelivery) {
     int delivered = 0;
     HWND w = CreateWindow([&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
