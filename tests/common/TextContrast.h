@@ -92,13 +92,18 @@ inline std::vector<TextSpot> FindTextSpots(Platform::HBITMAP plain, Platform::HB
             spot.box.right = std::max<int>(spot.box.right, at % w + 1);
             spot.box.bottom = std::max<int>(spot.box.bottom, at / w + 1);
         }
-        // A spot drawn only on its box's edges is a control's plain frame (drawn in the
+        // A spot drawn only along its box's edges (and their shaded corners), around an
+        // empty inside taller than a line of text, is a control's plain frame (drawn in the
         // window-text colour, so the marker paints it too), not a text.
+        constexpr int kEdge = 2, kLeastInside = 8;
         const bool frameOnly = std::all_of(members.begin(), members.end(), [&](int at) {
             const int x = at % w, y = at / w;
-            return x == spot.box.left || x == spot.box.right - 1 || y == spot.box.top || y == spot.box.bottom - 1;
+            return x < spot.box.left + kEdge || x >= spot.box.right - kEdge || y < spot.box.top + kEdge ||
+                   y >= spot.box.bottom - kEdge;
         });
-        if (frameOnly && spot.box.right - spot.box.left > 2 && spot.box.bottom - spot.box.top > 2) continue;
+        if (frameOnly && spot.box.right - spot.box.left - 2 * kEdge > kLeastInside &&
+            spot.box.bottom - spot.box.top - 2 * kEdge > kLeastInside)
+            continue;
         std::map<Platform::COLORREF, int> around;
         for (int y = std::max<int>(0, spot.box.top - 2); y < std::min<int>(h, spot.box.bottom + 2); ++y)
             for (int x = std::max<int>(0, spot.box.left - 2); x < std::min<int>(w, spot.box.right + 2); ++x)
