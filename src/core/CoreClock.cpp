@@ -1,7 +1,6 @@
 // The exchange clock (the local clock plus each exchange's offset, published every half
 // second) and the exchanges' trading statuses.
 #include <boost/bind/bind.hpp>
-#include <ctime>
 
 #include "core/VxCore.h"
 #include "dispatcher/DispatcherAgent.h"
@@ -28,8 +27,7 @@ void CVxCore::SetExchangeTimeOffset(CVxEnumExchangeType exchange, int seconds) {
 
 void CVxCore::PublishExchangeTime() {
     CVxTypeDateTime& now = m_ClockRecords[0];
-    now.time = static_cast<std::int64_t>(std::time(nullptr));
-    now.milliseconds = 0;
+    now.SetNow();  // the clock every other "now" of the program reads
     for (int exchange = 1; exchange <= 4; ++exchange) {
         m_ClockRecords[exchange].time = now.time + static_cast<std::int64_t>(m_ExchangeTimeOffsets[exchange]);
     }
@@ -41,8 +39,7 @@ void CVxCore::PublishExchangeTime() {
 
 void CVxCore::GetExchangeTime(CVxEnumExchangeType exchange, CVxTypeDateTime* out) {
     CVxTypeDateTime& now = m_ClockRecords[0];
-    now.time = static_cast<std::int64_t>(std::time(nullptr));
-    now.milliseconds = 0;
+    now.SetNow();  // the clock every other "now" of the program reads
     if (out && IsExchange(exchange.code)) {
         out->time = now.time + static_cast<std::int64_t>(m_ExchangeTimeOffsets[exchange.code]);
     }
