@@ -25,11 +25,6 @@ double Luminance(Platform::COLORREF c) {
            0.0722 * channel(Platform::GetBValue(c));
 }
 
-double Contrast(Platform::COLORREF a, Platform::COLORREF b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return la > lb ? (la + 0.05) / (lb + 0.05) : (lb + 0.05) / (la + 0.05);
-}
-
 Platform::COLORREF Mix(Platform::COLORREF from, Platform::COLORREF to, double t) {
     auto channel = [t](unsigned a, unsigned b) { return static_cast<unsigned>(std::lround(a + (double(b) - a) * t)); };
     return Platform::RGB(channel(Platform::GetRValue(from), Platform::GetRValue(to)),
@@ -39,13 +34,18 @@ Platform::COLORREF Mix(Platform::COLORREF from, Platform::COLORREF to, double t)
 
 }  // namespace
 
+double ContrastRatio(Platform::COLORREF a, Platform::COLORREF b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return la > lb ? (la + 0.05) / (lb + 0.05) : (lb + 0.05) / (la + 0.05);
+}
+
 Platform::COLORREF ReadableOn(Platform::COLORREF colour, Platform::COLORREF background) {
-    if (Contrast(colour, background) >= kLeastContrast) return colour;
+    if (ContrastRatio(colour, background) >= kLeastContrast) return colour;
     // Towards black on a light background, towards white on a dark one.
     const Platform::COLORREF end = Luminance(background) > 0.18 ? Platform::RGB(0, 0, 0) : Platform::RGB(255, 255, 255);
     for (int step = 1; step <= 40; ++step) {
         const Platform::COLORREF mixed = Mix(colour, end, step / 40.0);
-        if (Contrast(mixed, background) >= kAimedContrast) return mixed;
+        if (ContrastRatio(mixed, background) >= kAimedContrast) return mixed;
     }
     return end;
 }

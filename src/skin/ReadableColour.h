@@ -8,6 +8,10 @@
 
 namespace Skin {
 
+// The contrast ratio of two colours as the accessibility guidelines (WCAG 2) define it:
+// (L1 + 0.05) / (L2 + 0.05) of their relative luminances, from 1 to 21.
+double ContrastRatio(Platform::COLORREF a, Platform::COLORREF b);
+
 // The text colour to draw `colour` with on `background`: the colour itself when it stands
 // out enough already.
 Platform::COLORREF ReadableOn(Platform::COLORREF colour, Platform::COLORREF background);

@@ -3,31 +3,19 @@
 // pixels the two differ in are the texts'; grouped into spots (a word, a label), each
 // spot's text colour is its pixel that stands out most from the spot's background (the
 // commonest colour around it that is no text), and its contrast ratio is the one of the
-// accessibility guidelines (WCAG 2): (L1 + 0.05) / (L2 + 0.05) of the relative luminances.
+// accessibility guidelines (Skin::ContrastRatio).
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <vector>
 
 #include "platform/ui/Gdi.h"
+#include "skin/ReadableColour.h"
 
 namespace VxTest {
 
-inline double RelativeLuminance(Platform::COLORREF c) {
-    auto channel = [](unsigned v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(Platform::GetRValue(c)) + 0.7152 * channel(Platform::GetGValue(c)) +
-           0.0722 * channel(Platform::GetBValue(c));
-}
-
-inline double ContrastRatio(Platform::COLORREF a, Platform::COLORREF b) {
-    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using Skin::ContrastRatio;
 
 struct TextSpot {
     Platform::RECT box{};  // the text's pixels, in the picture

@@ -27,6 +27,13 @@ namespace {
 using namespace Journey;
 using namespace Platform;
 
+// A buy of one rb2705 at the price, sent from the order panel; whether it then rests at the
+// exchange (status 3, nothing traded, one left).
+bool RestABuy(Trader& trader, const std::string& price) {
+    trader.OrderByPanel("rb2705", "买入", "开仓", 1, price);
+    return trader.WaitFor([&] { return trader.AskDesk("Orders", {"000001"}).find(" 3 0 1 ") != std::string::npos; });
+}
+
 // The price of the broker's last order of the investor ("instrument status traded total
 // price" a line).
 double LastOrderPrice(Trader& trader) {
@@ -75,8 +82,7 @@ TEST(Input, AFillAnnouncedWhileTheTraderTypesTakesNoneOfTheKeys) {
         trader.LogIn();
         const Trader::BrokerQuote q = trader.Quote("rb2705");
         const std::string resting = Trader::PriceText(q.bid - 10 * q.tick, q.tick);
-        trader.OrderByPanel("rb2705", "买入", "开仓", 1, resting);
-        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Orders", {"000001"}).find(" 3 0 1 ") != std::string::npos; }))
+        ASSERT_TRUE(RestABuy(trader, resting))
             << trader.AskDesk("Orders", {"000001"});
 
         HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
@@ -131,8 +137,7 @@ TEST(Input, TheSameInvestorAtTwoTerminalsEachShowsTheNoticeOnceAndKeepsTheKeys) 
         ASSERT_TRUE(noted(trader, "second logged in"));
         const Trader::BrokerQuote q = trader.Quote("rb2705");
         const std::string resting = Trader::PriceText(q.bid - 10 * q.tick, q.tick);
-        trader.OrderByPanel("rb2705", "买入", "开仓", 1, resting);
-        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Orders", {"000001"}).find(" 3 0 1 ") != std::string::npos; }));
+        ASSERT_TRUE(RestABuy(trader, resting));
         note(trader, "order rests");
         ASSERT_TRUE(noted(trader, "second types"));
         ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", resting, Trader::PriceText(q.bid - 11 * q.tick, q.tick), "30",
@@ -173,8 +178,7 @@ TEST(Input, AClickIntoTheConditionsPriceFieldTypesThereWhileAFillIsAnnounced) {
         trader.LogIn();
         const Trader::BrokerQuote q = trader.Quote("rb2705");
         const std::string resting = Trader::PriceText(q.bid - 10 * q.tick, q.tick);
-        trader.OrderByPanel("rb2705", "买入", "开仓", 1, resting);
-        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Orders", {"000001"}).find(" 3 0 1 ") != std::string::npos; }));
+        ASSERT_TRUE(RestABuy(trader, resting));
 
         HWND panel = trader.FillOrderPanel("rb2705", "卖出", "开仓", 2, Trader::PriceText(q.bid - 30 * q.tick, q.tick));
         const std::string trigger = Trader::PriceText(q.bid - 30 * q.tick, q.tick);
