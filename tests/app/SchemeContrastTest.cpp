@@ -345,12 +345,7 @@ TEST_F(Terminal, EveryDialogAndPaneReadsInBothSchemes) {
             input.Run(frame);
         });
         modal("condition", CDialogOrderCondition::IDD, [&] {
-            VxDataType::CVxStructOrder order;
-            order.InstrumentID = ids.front();
-            order.Direction = VxDataType::CVxEnumDirection::Buy;
-            order.Offset = VxDataType::CVxEnumOffsetFlag::Open;
-            order.Price = VxDataType::CVxDescriptorPrice(VxDataType::CVxTypePrice(3500));
-            order.Volume = VxDataType::CVxDescriptorVolume(VxDataType::CVxTypeVolume(1));
+            VxDataType::CVxStructOrder order = OneLotBuyAt3500(ids.front());
             CDialogOrderCondition condition(&order);
             condition.DoModal(frame);
         });

@@ -129,6 +129,17 @@ inline std::vector<VxDataType::CVxTypeInstrumentID> ShowQuotesAndOneTrade(CVxMan
     return ids;
 }
 
+// An order to open one lot long at 3500, as the order dialogs take it.
+inline VxDataType::CVxStructOrder OneLotBuyAt3500(const VxDataType::CVxTypeInstrumentID& id) {
+    VxDataType::CVxStructOrder order;
+    order.InstrumentID = id;
+    order.Direction = VxDataType::CVxEnumDirection::Buy;
+    order.Offset = VxDataType::CVxEnumOffsetFlag::Open;
+    order.Price = VxDataType::CVxDescriptorPrice(VxDataType::CVxTypePrice(3500));
+    order.Volume = VxDataType::CVxDescriptorVolume(VxDataType::CVxTypeVolume(1));
+    return order;
+}
+
 // Records what reaches the logger "GLOBAL".
 class CLogRecorder : public VxLog::CLoggerHandleBase {
 public:

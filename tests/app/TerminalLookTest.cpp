@@ -285,12 +285,7 @@ TEST_F(Terminal, PicturesOfTheMainWindowInEachSchemeAndOfItsDialogs) {
         EXPECT_TRUE(Testing::SaveWindowImage(options, (out / ("vxterminal-options-" + scheme + ".png")).string()));
         Testing::ClickCenter(GetDlgItem(options, IDCANCEL));
         picture("condition");
-        VxDataType::CVxStructOrder order;
-        order.InstrumentID = ids.front();
-        order.Direction = VxDataType::CVxEnumDirection::Buy;
-        order.Offset = VxDataType::CVxEnumOffsetFlag::Open;
-        order.Price = VxDataType::CVxDescriptorPrice(VxDataType::CVxTypePrice(3500));
-        order.Volume = VxDataType::CVxDescriptorVolume(VxDataType::CVxTypeVolume(1));
+        VxDataType::CVxStructOrder order = OneLotBuyAt3500(ids.front());
         CDialogOrderCondition condition(&order);
         condition.DoModal(frame);
         SetModalDialogHook(nullptr);
