@@ -240,7 +240,9 @@ void CVxCore::SetAllInited() {
     m_pQueue->Enable();
     // Positions opened by replayed trades want their quotes.
     RefreshPositionSubscriber();
-    m_pAgent->Send(Service("GUI_REFRESHDATA", "Instruments"), CVxParam(Instruments()));
+    // Sent, not posted: the views read the core's own list while it is sent, instead of
+    // a copy of every instrument of the market.
+    m_pAgent->Send(Service("GUI_REFRESHDATA", "Instruments"), CVxParam::Referring(Instruments()));
     PublishRefreshData();
     m_pAgent->Send(Service("GUI_REFRESHDATA", "ALL_INITED"));
 }

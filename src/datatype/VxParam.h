@@ -1,5 +1,6 @@
-// Type-erased parameter value carried by every publication, send and node pin, and
-// the checked cast that reads it back.
+// Type-erased parameter value carried by every publication, send and node pin (held, or
+// referred to for a synchronous send of a large value), and the checked cast that reads
+// it back.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,7 @@ public:
         virtual ~placeholder() = default;
         virtual const std::type_info& type() const = 0;
         virtual placeholder* clone() const = 0;
+        void* address = nullptr;  // of the held value, or of the one referred to
     };
 
     template <typename T>
@@ -36,11 +38,22 @@ public:
         static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "a spare block is aligned as new aligns");
 
     public:
-        explicit holder(const T& value) : held(value) {}
-        explicit holder(T&& value) : held(std::move(value)) {}
+        explicit holder(const T& value) : held(value) { address = &held; }
+        explicit holder(T&& value) : held(std::move(value)) { address = &held; }
+        holder(const holder&) = delete;  // its address would be the other's
+        holder& operator=(const holder&) = delete;
         const std::type_info& type() const override { return typeid(T); }
         placeholder* clone() const override { return new holder<T>(held); }
         T held;
+    };
+
+    // Refers to a value it does not own; a copy of the parameter owns a copy of it.
+    template <typename T>
+    class reference : public placeholder {
+    public:
+        explicit reference(const T& referred) { address = const_cast<T*>(&referred); }
+        const std::type_info& type() const override { return typeid(T); }
+        placeholder* clone() const override { return new holder<T>(*static_cast<const T*>(address)); }
     };
 
     CVxParam() = default;
@@ -50,6 +63,16 @@ public:
     template <typename T, typename = std::enable_if_t<!std::is_reference<T>::value && !std::is_const<T>::value &&
                                                       !std::is_same<T, CVxParam>::value>>
     CVxParam(T&& value) : content_(new holder<T>(std::move(value))) {}
+    // A parameter that refers to `value` instead of copying it, for a value too large to
+    // copy that outlives the parameter and every use of it (a synchronous send of a list
+    // the sender keeps). Receivers read it as a parameter holding a T; one that keeps the
+    // parameter keeps a copy of the value.
+    template <typename T>
+    static CVxParam Referring(const T& value) {
+        CVxParam param;
+        param.content_ = new reference<T>(value);
+        return param;
+    }
     CVxParam(const CVxParam& other) : content_(other.content_ ? other.content_->clone() : nullptr) {}
     CVxParam(CVxParam&& other) noexcept : content_(other.content_) { other.content_ = nullptr; }
     CVxParam& operator=(CVxParam other) {
@@ -62,16 +85,16 @@ public:
     bool empty() const { return content_ == nullptr; }
     const std::type_info& type() const { return content_ ? content_->type() : typeid(void); }
 
-    // The held value when it is exactly a T, otherwise null.
+    // The held (or referred) value when it is exactly a T, otherwise null.
     template <typename T>
     const T* get() const {
         if (!content_ || content_->type() != typeid(T)) return nullptr;
-        return &static_cast<holder<T>*>(content_)->held;
+        return static_cast<const T*>(content_->address);
     }
     template <typename T>
     T* get() {
         if (!content_ || content_->type() != typeid(T)) return nullptr;
-        return &static_cast<holder<T>*>(content_)->held;
+        return static_cast<T*>(content_->address);
     }
 
 private:

@@ -119,6 +119,32 @@ TEST_F(Startup, ReturnsWaitForTheSnapshotAndReplayInOrder) {
     EXPECT_DOUBLE_EQ(5, core->FindPosition(CVxStructPosition::Key("rb2410", 1, '1', 1))->Position.value);
 }
 
+// The views are sent the core's own instrument list, not a copy of the whole market; a
+// view that keeps what it was sent keeps a list of its own.
+TEST_F(Startup, TheInstrumentListIsSentWithoutACopy) {
+    LoadInstruments();
+    const CCoreStorage::InstrumentList* seen = nullptr;
+    std::size_t seenSize = 0;
+    recorder.Subscribe<void(const CCoreStorage::InstrumentList&)>(
+        CTopic(Item("GUI_REFRESHDATA", "Instruments", kServiceInt)), [&](const CCoreStorage::InstrumentList& list) {
+            seen = &list;
+            seenSize = list.size();
+        });
+    recorder.Listen("GUI_REFRESHDATA", "Instruments", kServiceInt);
+    Snapshot(CVxStructAccount());
+    core->SetAllInited();
+    EXPECT_EQ(&core->Instruments(), seen);
+    EXPECT_EQ(2u, seenSize);
+
+    core->SetInstruments({});
+    ASSERT_EQ(1u, recorder.got.size());
+    const auto* kept = param_cast<CCoreStorage::InstrumentList>(&recorder.got.front().param);
+    ASSERT_NE(nullptr, kept);
+    EXPECT_NE(&core->Instruments(), kept);
+    ASSERT_EQ(2u, kept->size());
+    EXPECT_EQ(1u, kept->count("IF2406"));
+}
+
 TEST_F(Startup, LiveTradesAreRefreshedBeforeTheyAreDelivered) {
     LoadInstruments();
     Snapshot(CVxStructAccount());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/tuple/tuple.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,4 +95,26 @@ TEST(VxParam, TemporariesAreMovedInAndNamedValuesCopied) {
     EXPECT_EQ(moved.type(), typeid(std::vector<int>));
     CVxParam again(std::move(moved));  // a parameter is moved as a parameter, not held in one
     EXPECT_EQ(again.type(), typeid(std::vector<int>));
+}
+
+// A referring parameter reads as one holding the value, without a copy of it; a copy of
+// the parameter (a receiver keeping it) owns a copy that outlives the referred value.
+TEST(VxParam, ReferringReadsTheValueItselfAndCopiesOwnACopy) {
+    CVxParam kept;
+    {
+        auto list = std::make_unique<std::vector<std::string>>(std::vector<std::string>{"a", "b"});
+        const CVxParam referring = CVxParam::Referring(*list);
+        EXPECT_EQ(referring.type(), typeid(std::vector<std::string>));
+        EXPECT_EQ(param_cast<std::vector<std::string>>(&referring), list.get());
+        EXPECT_EQ(param_cast<std::vector<std::string>>(referring), *list);
+        EXPECT_EQ(param_cast<std::vector<int>>(&referring), nullptr);
+        list->push_back("c");  // seen through the parameter: it is the value itself
+        EXPECT_EQ(param_cast<std::vector<std::string>>(&referring)->size(), 3u);
+
+        kept = referring;
+        EXPECT_NE(param_cast<std::vector<std::string>>(&kept), list.get());
+        list->clear();
+    }
+    ASSERT_NE(param_cast<std::vector<std::string>>(&kept), nullptr);
+    EXPECT_EQ(*param_cast<std::vector<std::string>>(&kept), (std::vector<std::string>{"a", "b", "c"}));
 }
