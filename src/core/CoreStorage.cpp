@@ -38,27 +38,35 @@ CCoreStorage::Order* CCoreStorage::StoreOrder(const Order& order) {
 }
 
 void CCoreStorage::IndexOrder(Order* order, const Order* before) {
-    if (before) {
-        // An entry of the order's former exchange number or instrument no longer applies.
-        OrderSysKey oldKey(before->OrderID, before->ExchangeID.code);
-        auto entry = m_OrdersBySysID.find(oldKey);
-        if (entry != m_OrdersBySysID.end() && entry->second == order &&
-            (before->OrderID != order->OrderID || before->ExchangeID != order->ExchangeID)) {
-            m_OrdersBySysID.erase(entry);
-        }
-        if (before->InstrumentID != order->InstrumentID) m_InstrumentOrders[before->InstrumentID].erase(order);
+    // An order stored again mostly keeps its number, instrument and type: its entries
+    // stay as they are, and only a change moves them.
+    const bool sameNumber = before && before->OrderID == order->OrderID && before->ExchangeID == order->ExchangeID;
+    if (before && !sameNumber) {
+        // The entry of the order's former exchange number no longer applies.
+        auto entry = m_OrdersBySysID.find(OrderSysKey(before->OrderID, before->ExchangeID.code));
+        if (entry != m_OrdersBySysID.end() && entry->second == order) m_OrdersBySysID.erase(entry);
     }
-    if (!order->OrderID.IsEmpty()) m_OrdersBySysID[OrderSysKey(order->OrderID, order->ExchangeID.code)] = order;
-    m_InstrumentOrders[order->InstrumentID].insert(order);
+    if (!order->OrderID.IsEmpty()) {
+        auto [entry, added] = m_OrdersBySysID.try_emplace(OrderSysKey(order->OrderID, order->ExchangeID.code), order);
+        if (!added) entry->second = order;  // the order stored last with the number
+    }
+    const bool sameInstrument = before && before->InstrumentID == order->InstrumentID;
+    if (!sameInstrument) {
+        if (before) m_InstrumentOrders[before->InstrumentID].erase(order);
+        m_InstrumentOrders[order->InstrumentID].insert(order);
+    }
     if (order->OrderType == CVxEnumOrderType::Combination) {
         m_CombinationOrders[order->UniqueID] = order;
-    } else {
+    } else if (before && before->OrderType == CVxEnumOrderType::Combination) {
         m_CombinationOrders.erase(order->UniqueID);
     }
 }
 
 CCoreStorage::Trade* CCoreStorage::StoreTrade(const Trade& trade) {
-    Trade* stored = m_Trades.Set(trade);
+    // One search, whether the trade is new or overwrites the one of its key.
+    auto [it, added] = m_Trades.try_emplace(trade.GetKey(), trade);
+    if (!added) it->second = trade;
+    Trade* stored = &it->second;
     m_InstrumentTrades[stored->InstrumentID].insert(stored);
     m_ChangedTrades.Insert(stored);
     return stored;
@@ -134,7 +142,8 @@ CCoreStorage::QuoteStoreResult CCoreStorage::StoreQuote(const Quote& quote) {
         *stored = quote;
         result.quote = stored;
     } else {
-        result.quote = m_QuoteIndex[quote.InstrumentID] = m_Quotes.Set(quote);
+        // New to the index, so new to the list: stored without a search for it first.
+        result.quote = m_QuoteIndex[quote.InstrumentID] = &m_Quotes.try_emplace(quote.InstrumentID, quote).first->second;
     }
     m_ChangedQuotes.Insert(result.quote);
     return result;

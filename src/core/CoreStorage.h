@@ -323,6 +323,9 @@ private:
         const std::uint64_t hash = CInstrumentIDHash()(id) ^ static_cast<std::uint64_t>(hedge.code);
         return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - kFoundMarginRateBits));
     }
+    // StoreInstrument with `at`, the first listed instrument whose id is not less than
+    // the instrument's; returns where it is stored.
+    InstrumentList::iterator StoreInstrumentAt(const Instrument& instrument, InstrumentList::iterator at);
     void IndexOrder(Order* order, const Order* before);
     void IndexDetail(Detail* detail);
     void UnindexDetail(Detail* detail, const Detail::Key& oldKey);

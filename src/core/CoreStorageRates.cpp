@@ -31,12 +31,24 @@ bool SameCommissionRatios(const CVxStructCommissionRate& a, const CVxStructCommi
 }  // namespace
 
 CCoreStorage::Instrument* CCoreStorage::StoreInstrument(const Instrument& instrument) {
-    // An instrument listed again after it was dropped returns with its address.
-    auto dropped = m_DroppedInstruments.find(instrument.InstrumentID);
-    if (dropped != m_DroppedInstruments.end()) m_Instruments.insert(m_DroppedInstruments.extract(dropped));
+    return &StoreInstrumentAt(instrument, m_Instruments.lower_bound(instrument.InstrumentID))->second;
+}
+
+CCoreStorage::InstrumentList::iterator CCoreStorage::StoreInstrumentAt(const Instrument& instrument,
+                                                                       InstrumentList::iterator at) {
+    const InstrumentID& id = instrument.InstrumentID;
+    if (at != m_Instruments.end() && at->first == id) {
+        at->second = instrument;
+    } else if (auto dropped = m_DroppedInstruments.find(id); dropped != m_DroppedInstruments.end()) {
+        // An instrument listed again after it was dropped returns with its address.
+        at = m_Instruments.insert(at, m_DroppedInstruments.extract(dropped));
+        at->second = instrument;
+    } else {
+        at = m_Instruments.emplace_hint(at, id, instrument);
+    }
 
     ++m_InstrumentGeneration;
-    Instrument* stored = m_InstrumentIndex[instrument.InstrumentID] = m_Instruments.Set(instrument);
+    Instrument* stored = m_InstrumentIndex[id] = &at->second;
     PrepareInstrument(*stored);
     stored->MarginRates = &m_MarginRates;
     stored->CommissionRates = &m_CommissionRates;
@@ -47,7 +59,7 @@ CCoreStorage::Instrument* CCoreStorage::StoreInstrument(const Instrument& instru
         }
     }
     AddProductID(*stored);
-    return stored;
+    return at;
 }
 
 void CCoreStorage::AddProductID(const Instrument& instrument) {
@@ -68,26 +80,29 @@ void CCoreStorage::SetInstruments(const std::vector<Instrument>& instruments) {
         return a->InstrumentID == b->InstrumentID;
     });
     incoming.erase(incoming.begin(), last.base());
-    auto listed = [&incoming](const InstrumentID& id) {
-        auto it = std::lower_bound(incoming.begin(), incoming.end(), id,
-                                   [](const Instrument* a, const InstrumentID& b) { return a->InstrumentID < b; });
-        return it != incoming.end() && (*it)->InstrumentID == id;
-    };
 
     // Orders, positions, quotes and views point at instruments no longer listed: keep
-    // those records aside, unlisted, instead of erasing them.
+    // those records aside, unlisted, instead of erasing them. Both lists are in id
+    // order: they are walked side by side.
+    auto next = incoming.begin();
     for (auto it = m_Instruments.begin(); it != m_Instruments.end();) {
-        auto next = std::next(it);
-        if (!listed(it->first)) {
+        while (next != incoming.end() && (*next)->InstrumentID < it->first) ++next;
+        auto following = std::next(it);
+        if (next == incoming.end() || (*next)->InstrumentID != it->first) {
             it->second.IsTrading = 0;
             m_DroppedInstruments.insert(m_Instruments.extract(it));
         }
-        it = next;
+        it = following;
     }
     m_ProductIDs.clear();
     ++m_InstrumentGeneration;
     m_InstrumentIndex.reserve(m_InstrumentIndex.size() + incoming.size());
-    for (const Instrument* source : incoming) StoreInstrument(*source);
+    // Each instrument goes beside the one stored before it, without a search.
+    auto at = m_Instruments.begin();
+    for (const Instrument* source : incoming) {
+        while (at != m_Instruments.end() && at->first < source->InstrumentID) ++at;
+        at = std::next(StoreInstrumentAt(*source, at));
+    }
 }
 
 void CCoreStorage::ClearRateLists() {
