@@ -254,6 +254,37 @@ TEST_F(Storage, InstrumentListKeepsDroppedInstrumentsForTheirRecords) {
     EXPECT_EQ(15, agStored->VolumeMultiple.value);
 }
 
+// A new list mixes ids kept, new ids before, between and after them, and ids dropped
+// between them: the list holds exactly the new ids in order, kept ones at their address.
+TEST_F(Storage, ANewInstrumentListInterleavesWithTheStoredOne) {
+    auto list = [](std::initializer_list<const char*> ids) {
+        std::vector<CVxStructInstrument> instruments;
+        for (const char* id : ids) {
+            CVxStructInstrument instrument;
+            instrument.InstrumentID = id;
+            instrument.ProductID = std::string(id).substr(0, 1);
+            instrument.IsTrading = 1;
+            instruments.push_back(instrument);
+        }
+        return instruments;
+    };
+    storage.SetInstruments(list({"c1", "e1", "g1", "i1"}));
+    const CVxStructInstrument* c1 = storage.FindInstrument("c1");
+    const CVxStructInstrument* g1 = storage.FindInstrument("g1");
+    storage.SetInstruments(list({"j1", "a1", "g1", "d1", "c1", "h1"}));
+    std::vector<std::string> ids;
+    for (const auto& [id, instrument] : storage.Instruments()) {
+        ids.push_back(id.ToString());
+        EXPECT_EQ(&instrument, storage.FindInstrument(id));
+    }
+    EXPECT_EQ((std::vector<std::string>{"a1", "c1", "d1", "g1", "h1", "j1"}), ids);
+    EXPECT_EQ(c1, &storage.Instruments().at("c1"));
+    EXPECT_EQ(g1, &storage.Instruments().at("g1"));
+    EXPECT_EQ((std::set<CVxTypeInstrumentID>{"a", "c", "d", "g", "h", "j"}), storage.ProductIDs());
+    EXPECT_EQ(0, storage.FindInstrument("e1")->IsTrading);  // dropped, kept aside
+    EXPECT_EQ(0u, storage.Instruments().count("i1"));
+}
+
 TEST_F(Storage, UnknownIdsGetDefaultRecords) {
     CVxStructInstrument* instrument = storage.GetOrCreateInstrument("zz9999");
     EXPECT_EQ(1, instrument->ExchangeID.code);
