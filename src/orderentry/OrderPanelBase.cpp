@@ -160,7 +160,13 @@ bool CViewInsertOrderBase::FocusControl(HWND window) {
         }
         if (IsChecked(window)) target = window;
     }
-    SetFocus(target);
+    // An input passes the focus on to its edit: the edit takes it directly, and where it
+    // has it already nothing moves (taking it away and giving it back changes nothing).
+    HWND edit = target;
+    if (target == m_InstrumentInput.m_hWnd) edit = m_InstrumentInput.GetEditWindow();
+    else if (target == m_PriceInput.m_hWnd) edit = m_PriceInput.GetEditWindow();
+    else if (target == m_VolumeInput.m_hWnd) edit = m_VolumeInput.GetEditWindow();
+    if (GetFocus() != edit) SetFocus(edit);
     RevealControl(target);
     return true;
 }
