@@ -154,6 +154,8 @@ private:
     // One tick up or down (the sign of position); only the own up-down (or none).
     void Step(Platform::HWND sender, int position, int code);
     void SetText(const std::string& text);
+    // The text as GetPrice reads it.
+    VxDataType::CVxTypePrice PriceOf(const std::string& text) const;
 
     VxDataType::CVxDescriptorPrice m_Descriptor;
     bool m_bTyped = false;
