@@ -46,7 +46,10 @@ BOOL CControlInstrumentInput::AttachToEdit() {
 }
 
 CVxTypeInstrumentID CControlInstrumentInput::GetInstrumentID() const {
-    std::u32string text = Skin::ToCodePoints(m_Edit.GetWindowText());
+    const std::string shown = m_Edit.GetWindowText();
+    // No more bytes than the limit: no more characters either.
+    if (shown.size() <= static_cast<std::size_t>(kMaxIdLength)) return CVxTypeInstrumentID(shown);
+    std::u32string text = Skin::ToCodePoints(shown);
     if (text.size() > static_cast<std::size_t>(kMaxIdLength)) text.resize(kMaxIdLength);
     return CVxTypeInstrumentID(Skin::ToUtf8(text));
 }
