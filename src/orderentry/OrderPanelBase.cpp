@@ -36,7 +36,12 @@ CViewInsertOrderBase::CViewInsertOrderBase() = default;
 
 CViewInsertOrderBase::~CViewInsertOrderBase() = default;
 
-Dispatcher::CDispatcherAgent& CViewInsertOrderBase::Agent() { return dynamic_cast<Dispatcher::CDispatcherAgent&>(*this); }
+Dispatcher::CDispatcherAgent& CViewInsertOrderBase::Agent() {
+    // Found once (the layout is complete by the first call): the cast costs a walk of the
+    // class tree.
+    if (!m_pAgent) m_pAgent = &dynamic_cast<Dispatcher::CDispatcherAgent&>(*this);
+    return *m_pAgent;
+}
 
 HWND CViewInsertOrderBase::PanelWindow() { return Agent().GetAgentWindow(); }
 

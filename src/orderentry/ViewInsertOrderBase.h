@@ -242,4 +242,6 @@ private:
         std::chrono::steady_clock::time_point when;
     };
     std::optional<CGestureChange> m_Gesture;
+    // The layout's agent part (Agent).
+    Dispatcher::CDispatcherAgent* m_pAgent = nullptr;
 };
