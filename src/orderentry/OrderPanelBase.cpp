@@ -165,13 +165,12 @@ bool CViewInsertOrderBase::FocusControl(HWND window) {
         }
         if (IsChecked(window)) target = window;
     }
-    // An input passes the focus on to its edit: the edit takes it directly, and where it
-    // has it already nothing moves (taking it away and giving it back changes nothing).
-    HWND edit = target;
-    if (target == m_InstrumentInput.m_hWnd) edit = m_InstrumentInput.GetEditWindow();
-    else if (target == m_PriceInput.m_hWnd) edit = m_PriceInput.GetEditWindow();
-    else if (target == m_VolumeInput.m_hWnd) edit = m_VolumeInput.GetEditWindow();
-    if (GetFocus() != edit) SetFocus(edit);
+    // An input is entered directly: where its edit has the focus already, the focus is not
+    // taken away and given back.
+    if (target == m_InstrumentInput.m_hWnd) m_InstrumentInput.TakeFocus();
+    else if (target == m_PriceInput.m_hWnd) m_PriceInput.TakeFocus();
+    else if (target == m_VolumeInput.m_hWnd) m_VolumeInput.TakeFocus();
+    else SetFocus(target);
     RevealControl(target);
     return true;
 }

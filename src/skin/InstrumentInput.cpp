@@ -169,10 +169,14 @@ LRESULT CControlInstrumentInput::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
 }
 
-LRESULT CControlInstrumentInput::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
-    m_Edit.SetFocus();
+void CControlInstrumentInput::TakeFocus() {
+    if (Platform::GetFocus() != m_Edit.m_hWnd) m_Edit.SetFocus();
     m_Edit.SetSel(0, -1);
     m_Edit.SendMessage(EM_SCROLLCARET);
+}
+
+LRESULT CControlInstrumentInput::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
+    TakeFocus();
     return 0;
 }
 

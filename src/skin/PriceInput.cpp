@@ -199,8 +199,14 @@ LRESULT CControlPriceInput::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
 }
 
+void CControlPriceInput::TakeFocus() {
+    // The edit applies the entry rule when the focus arrives.
+    if (Platform::GetFocus() != m_Edit.m_hWnd) m_Edit.SetFocus();
+    else m_Edit.EntryRule();
+}
+
 LRESULT CControlPriceInput::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
-    m_Edit.SetFocus();
+    TakeFocus();
     return 0;
 }
 

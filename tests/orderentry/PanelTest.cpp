@@ -113,7 +113,7 @@ TEST_F(Panels, TypedOrderGoesOutWithItsSixValuesAndTheQuestionsAsked) {
 
 // Orders one after another, each pressed as soon as its fields were typed (the field typed
 // last still has the focus): each order, as the service hears it and as its channel holds
-// it, carries what the panel showed at its press; then the instrument's edit has the focus.
+// it, carries what the panel showed at its press; then the instrument is selected in its edit.
 TEST_F(Panels, EachPressSendsWhatThePanelShowsAtThatMoment) {
     Config().m_PriceReturnMakeOrder = true;
     CViewInsertOrderStand panel;
@@ -159,7 +159,12 @@ TEST_F(Panels, EachPressSendsWhatThePanelShowsAtThatMoment) {
         EXPECT_EQ(shown, held.InstrumentID.ToString());
         EXPECT_DOUBLE_EQ(step.sentVolume, held.Volume.value);
         EXPECT_DOUBLE_EQ(step.sentPrice, held.Price.value);
-        EXPECT_EQ(instrument, GetFocus());  // ready for the next instrument
+        // Ready for the next instrument: the one shown is selected, so typing replaces it.
+        EXPECT_EQ(instrument, GetFocus());
+        int start = -1, end = -1;
+        SendMessage(instrument, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(0, start);
+        EXPECT_EQ(static_cast<int>(shown.size()), end);
     }
 }
 
