@@ -36,6 +36,14 @@ public:
     };
     using const_iterator = std::vector<Entry>::const_iterator;
 
+    // The entries point into the layout's own array of details, which a move carries
+    // along but a copy would not.
+    CInstrumentPositions() = default;
+    CInstrumentPositions(const CInstrumentPositions&) = delete;
+    CInstrumentPositions& operator=(const CInstrumentPositions&) = delete;
+    CInstrumentPositions(CInstrumentPositions&&) = default;
+    CInstrumentPositions& operator=(CInstrumentPositions&&) = default;
+
     // Adds the position with the index of its details unless it is there already.
     void insert(Position* position, const CPointerSet<Detail>* details) {
         auto it = std::lower_bound(sources_.begin(), sources_.end(), position,
