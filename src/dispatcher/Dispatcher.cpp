@@ -293,9 +293,6 @@ CStampCache::Entry* CDispatcher::Impl::Reach(const CTopic& topic, CStampCache& s
     CStampCache::Entry* entry = stamps.Find(topic.Revision());
     if (entry && remembered(entry)) return entry->reached.empty() ? nullptr : entry;
     ItemView view(topic, &stamps.Stamp(), stamps.StampHash());
-    // None of the items starts a subscription's path: the topic reaches nobody, known
-    // without a look for its stamped copy (the ticks of instruments nobody watches).
-    if (!view.AnyHash([this](std::uint64_t hash) { return MayStartAPath(hash); })) return nullptr;
     if (!entry) {
         entry = stamps.Find(view.Fingerprint(), [&view](const CTopic& stamped) { return view.SameItems(stamped); });
         if (entry) {
@@ -303,6 +300,9 @@ CStampCache::Entry* CDispatcher::Impl::Reach(const CTopic& topic, CStampCache& s
             if (remembered(entry)) return entry->reached.empty() ? nullptr : entry;
         }
     }
+    // None of the items starts a subscription's path: the topic reaches nobody, known
+    // without a match (the ticks of instruments nobody watches).
+    if (!view.AnyHash([this](std::uint64_t hash) { return MayStartAPath(hash); })) return nullptr;
     view.Hash();
     reached.clear();
     Match(index, view.begin(), view.end(), target, chain, reached);
