@@ -106,6 +106,7 @@ void CCoreStorage::IndexDetail(Detail* detail) {
     m_InstrumentDetails[detail->InstrumentID].insert(detail);
     m_PositionDetails[Position::Key(detail->InstrumentID, detail->Direction, detail->HedgeFlag, detail->ExchangeID)]
         .insert(detail);
+    if (CInstrumentPositions* positions = m_InstrumentPositions.find(detail->InstrumentID)) positions->MarkStale();
 }
 
 void CCoreStorage::UnindexDetail(Detail* detail, const Detail::Key& oldKey) {
@@ -116,6 +117,7 @@ void CCoreStorage::UnindexDetail(Detail* detail, const Detail::Key& oldKey) {
     auto byPosition = m_PositionDetails.find(
         Position::Key(detail->InstrumentID, detail->Direction, detail->HedgeFlag, detail->ExchangeID));
     if (byPosition != m_PositionDetails.end()) byPosition->second.erase(detail);
+    if (CInstrumentPositions* positions = m_InstrumentPositions.find(detail->InstrumentID)) positions->MarkStale();
 }
 
 CCoreStorage::Position* CCoreStorage::StorePosition(const Position& position) {
@@ -245,11 +247,13 @@ std::set<CCoreStorage::Detail*>& CCoreStorage::InstrumentPositionDetails(const I
     return m_InstrumentDetails[id];
 }
 
-const CInstrumentPositions& CCoreStorage::InstrumentPositions(const InstrumentID& id) const {
+const CInstrumentPositions& CCoreStorage::InstrumentPositions(const InstrumentID& id) {
     // Every quote asks, held or not: an instrument without positions leaves no entry.
     static const CInstrumentPositions kNone;
-    auto it = m_InstrumentPositions.find(id);
-    return it == m_InstrumentPositions.end() ? kNone : it->second;
+    CInstrumentPositions* positions = m_InstrumentPositions.find(id);
+    if (!positions) return kNone;
+    positions->Refresh();
+    return *positions;
 }
 
 const std::set<CCoreStorage::Quote*>& CCoreStorage::LegCombinationQuotes(const InstrumentID& legID) const {

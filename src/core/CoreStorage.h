@@ -19,6 +19,7 @@
 
 #include "core/ChangedSet.h"
 #include "core/InstrumentPositions.h"
+#include "core/InstrumentTable.h"
 #include "core/KeyOrder.h"
 #include "core/MarginDiscountCZCE.h"
 #include "core/PointerSet.h"
@@ -184,7 +185,8 @@ public:
     std::set<Order*>& InstrumentOrders(const InstrumentID& id);
     std::set<Trade*>& InstrumentTrades(const InstrumentID& id);
     std::set<Detail*>& InstrumentPositionDetails(const InstrumentID& id);
-    const CInstrumentPositions& InstrumentPositions(const InstrumentID& id) const;
+    // Laid out afresh when a detail of the instrument's positions came or went since.
+    const CInstrumentPositions& InstrumentPositions(const InstrumentID& id);
     // An empty set for an id that is no leg (nothing is added for it: every tick asks).
     const std::set<Quote*>& LegCombinationQuotes(const InstrumentID& legID) const;
     const CPointerSet<Detail>& PositionDetails(const Position::Key& key);
@@ -357,8 +359,7 @@ private:
     std::map<InstrumentID, std::set<Order*>, CInstrumentIDLess> m_InstrumentOrders;
     std::map<InstrumentID, std::set<Trade*>, CInstrumentIDLess> m_InstrumentTrades;
     std::map<InstrumentID, std::set<Detail*>, CInstrumentIDLess> m_InstrumentDetails;
-    std::unordered_map<InstrumentID, CInstrumentPositions, CInstrumentIDHash, CInstrumentIDEqual>
-        m_InstrumentPositions;
+    CInstrumentTable<CInstrumentPositions> m_InstrumentPositions;
     std::map<Position::Key, CPointerSet<Detail>, CPositionKeyLess> m_PositionDetails;
     std::map<Detail::Key, Detail*> m_CloseOrder;
     std::map<InstrumentID, std::set<Quote*>, CInstrumentIDLess> m_LegCombinationQuotes;

@@ -1,6 +1,9 @@
 // The positions held in one instrument, in address order (the order the passes sum them
-// in), each with the index of its details: the price pass walks them on every tick
-// without a look-up per position.
+// in), each with its details, all laid out in two arrays: the price pass walks them on
+// every tick without a look-up or a pointer chain per position. The storage names each
+// position with the live index of its details and marks the layout stale whenever a
+// detail joins or leaves one of those indexes; the layout is made again before the next
+// walk (Refresh), so a walk never sees details that are no longer the position's.
 #pragma once
 
 #include <algorithm>
@@ -15,23 +18,74 @@ public:
     using Position = VxDataType::CVxStructPosition;
     using Detail = VxDataType::CVxStructPositionDetail;
 
+    // The details of one position, in the order of its index.
+    class CDetails {
+    public:
+        CDetails(Detail* const* first, Detail* const* last) : first_(first), last_(last) {}
+        Detail* const* begin() const { return first_; }
+        Detail* const* end() const { return last_; }
+        std::size_t size() const { return static_cast<std::size_t>(last_ - first_); }
+
+    private:
+        Detail* const* first_;
+        Detail* const* last_;
+    };
     struct Entry {
         Position* position;
-        const CPointerSet<Detail>* details;
+        CDetails details;
     };
     using const_iterator = std::vector<Entry>::const_iterator;
 
+    // The entries point into the layout's own array of details, which a move carries
+    // along but a copy would not.
+    CInstrumentPositions() = default;
+    CInstrumentPositions(const CInstrumentPositions&) = delete;
+    CInstrumentPositions& operator=(const CInstrumentPositions&) = delete;
+    CInstrumentPositions(CInstrumentPositions&&) = default;
+    CInstrumentPositions& operator=(CInstrumentPositions&&) = default;
+
     // Adds the position with the index of its details unless it is there already.
     void insert(Position* position, const CPointerSet<Detail>* details) {
-        auto it = std::lower_bound(entries_.begin(), entries_.end(), position,
-                                   [](const Entry& entry, const Position* p) { return entry.position < p; });
-        if (it == entries_.end() || it->position != position) entries_.insert(it, Entry{position, details});
+        auto it = std::lower_bound(sources_.begin(), sources_.end(), position,
+                                   [](const Source& source, const Position* p) { return source.position < p; });
+        if (it != sources_.end() && it->position == position) return;
+        sources_.insert(it, Source{position, details});
+        stale_ = true;
     }
+    // A detail joined or left the index of one of the positions.
+    void MarkStale() { stale_ = true; }
+    // Lays the positions and their details out again when they changed since the last time.
+    void Refresh() {
+        if (!stale_) return;
+        std::size_t count = 0;
+        for (const Source& source : sources_) count += source.details->size();
+        details_.clear();
+        details_.reserve(count);
+        for (const Source& source : sources_) details_.insert(details_.end(), source.details->begin(), source.details->end());
+        entries_.clear();
+        entries_.reserve(sources_.size());
+        Detail* const* first = details_.data();
+        for (const Source& source : sources_) {
+            entries_.push_back(Entry{source.position, CDetails(first, first + source.details->size())});
+            first += source.details->size();
+        }
+        stale_ = false;
+    }
+
+    // The walk, as laid out by the last Refresh.
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     const_iterator begin() const { return entries_.begin(); }
     const_iterator end() const { return entries_.end(); }
 
 private:
+    struct Source {
+        Position* position;
+        const CPointerSet<Detail>* details;
+    };
+
+    std::vector<Source> sources_;
+    bool stale_ = false;
     std::vector<Entry> entries_;
+    std::vector<Detail*> details_;  // of the entries, one position after the other
 };

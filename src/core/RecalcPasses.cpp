@@ -32,7 +32,7 @@ struct CSharedValuation {
 // change of its margin; the change of the details' position profit is added to
 // positionProfit.
 double RevaluePosition(CAlgorithmRegistry& registry, CVxStructPosition& position,
-                       const CPointerSet<CVxStructPositionDetail>& details, const CVxTypePrice& price,
+                       const CInstrumentPositions::CDetails& details, const CVxTypePrice& price,
                        CSharedValuation& shared, double& positionProfit) {
     CCoreStorage& storage = registry.Storage();
     // The details of a position share its exchange: plain ones and combination legs
@@ -84,7 +84,7 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id,
             continue;
         }
         if (position->LastPrice == price) continue;
-        margin += RevaluePosition(registry, *position, *details, price, shared, positionProfit);
+        margin += RevaluePosition(registry, *position, details, price, shared, positionProfit);
         if (position->ExchangeID == CVxEnumExchangeType::CZCE) czceRevalued = true;
     }
     // The account takes the two changes (its other totals stay as they are).
@@ -100,7 +100,7 @@ void RecalcInstrumentMargins(CAlgorithmRegistry& registry, const CVxTypeInstrume
     CCoreStorage& storage = registry.Storage();
     for (const auto& [position, details] : storage.InstrumentPositions(id)) {
         double marginSum = 0.0;
-        for (CVxStructPositionDetail* detail : *details) {
+        for (CVxStructPositionDetail* detail : details) {
             CAlgorithm* algorithm =
                 registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
             if (!algorithm) continue;

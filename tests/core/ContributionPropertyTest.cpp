@@ -324,7 +324,8 @@ protected:
             auto entry = std::find_if(held.begin(), held.end(),
                                       [&p = p](const CInstrumentPositions::Entry& e) { return e.position == &p; });
             ASSERT_NE(held.end(), entry);
-            EXPECT_EQ(&storage.PositionDetails(key), entry->details);
+            const CPointerSet<CVxStructPositionDetail>& details = storage.PositionDetails(key);
+            EXPECT_TRUE(std::equal(details.begin(), details.end(), entry->details.begin(), entry->details.end()));
         }
     }
 

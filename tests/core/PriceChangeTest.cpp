@@ -90,6 +90,64 @@ TEST_F(PriceChange, AnUnusablePriceDropsProfitsFromTheAccount) {
     EXPECT_NEAR(0.0, storage.GetAccount().PositionProfit.value, 1e-9);
 }
 
+// Each held detail of the instrument is revalued once, under the position it belongs to:
+// every held detail at the price, every position's margin the sum of its details'.
+void ExpectWalkedAt(CCoreStorage& storage, const char* step, double price, const char* instrument = "rb2410") {
+    for (const auto& [key, position] : storage.Positions()) {
+        if (position.InstrumentID != CVxTypeInstrumentID(instrument)) continue;
+        double margin = 0;
+        for (const CVxStructPositionDetail* detail : storage.PositionDetails(key)) {
+            EXPECT_DOUBLE_EQ(price, detail->LastPrice.value) << step << " " << detail->TradeID.ToString();
+            margin += detail->Margin.value;
+        }
+        EXPECT_NEAR(margin, position.Margin.value, 1e-6) << step << " direction " << position.Direction.code
+                                                        << " hedge " << position.HedgeFlag.code;
+    }
+}
+
+// The pass walks the details as the positions hold them after every change of them since
+// the last tick: a new detail, one moved to another position, and the lists emptied and
+// filled again (a new trading day, a new login).
+TEST_F(PriceChange, TheNextTickWalksTheDetailsAsTheyAreNow) {
+    SetMarginRate("rb2410", 0.2, 0, 0.2, 0, CVxEnumHedgeFlag::Hedge);
+    MoveTo(3001);
+    ExpectWalkedAt(storage, "first tick", 3001);
+
+    CVxStructPositionDetail* d = ApplyDetail(Detail("rb2410", 1, 4, 3001, Today(), "4"));
+    MoveTo(3002);
+    ExpectWalkedAt(storage, "a new detail", 3002);
+    EXPECT_DOUBLE_EQ(4 * 10 * (3002 - 3001), d->PositionProfit.value);
+
+    CVxStructPositionDetail hedged = *b;
+    hedged.HedgeFlag = CVxEnumHedgeFlag::Hedge;
+    ASSERT_EQ(b, ApplyDetail(hedged, b));
+    MoveTo(3003);
+    ExpectWalkedAt(storage, "a detail moved to the hedge position", 3003);
+    const CVxStructPosition* hedge = FindPosition("rb2410", 1, 1, CVxEnumHedgeFlag::Hedge);
+    ASSERT_NE(nullptr, hedge);
+    EXPECT_NEAR(1 * 10 * 3003 * 0.2, hedge->Margin.value, 1e-6);
+
+    // Stored over as a detail of another instrument, d leaves this one's walk.
+    AddInstrument("rb2501", 1, 10);
+    SetQuote("rb2501", 3100, 3100);
+    CVxStructPositionDetail moved = *d;
+    moved.InstrumentID = "rb2501";
+    moved.Instrument = nullptr;
+    moved.Quote = nullptr;
+    ASSERT_EQ(d, ApplyDetail(moved, d));
+    MoveTo(3005);
+    ExpectWalkedAt(storage, "a detail moved to another instrument", 3005, "rb2410");
+    EXPECT_DOUBLE_EQ(3100, d->LastPrice.value);  // the last price of its new instrument
+
+    // The records of the old lists stay where they were, no longer revalued.
+    storage.ClearPositionLists();
+    CVxStructPositionDetail* e = ApplyDetail(Detail("rb2410", 2, 2, 3003, Today(), "5"));
+    MoveTo(3006);
+    ExpectWalkedAt(storage, "the lists filled again", 3006);
+    EXPECT_DOUBLE_EQ(3006, e->LastPrice.value);
+    for (const CVxStructPositionDetail* old : {a, b, c}) EXPECT_DOUBLE_EQ(3005, old->LastPrice.value);
+}
+
 TEST_F(PriceChange, CZCEDiscountFollowsTheMargins) {
     AddInstrument("SR409", 3, 10);
     SetQuote("SR409", 3000, 3000);
