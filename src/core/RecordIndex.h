@@ -3,8 +3,10 @@
 // hash beside its address: a look-up reads one slot (its neighbours share the cache
 // line) where a chained hash table reads a bucket, the node before the bucket's first
 // and that node, each at a random place. The id itself is compared on the record, which
-// the caller reads next anyway. Records are never taken out, as the lists they live in
-// never erase them.
+// the caller reads next anyway. A slot is sixteen bytes, a third of one that holds the
+// id too (CInstrumentTable, which keeps its values in place): the index of a whole
+// market's quotes stays small enough that a burst of ticks misses the cache less.
+// Records are never taken out, as the lists they live in never erase them.
 #pragma once
 
 #include <cstddef>
