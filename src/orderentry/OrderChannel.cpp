@@ -24,8 +24,8 @@ constexpr int kConfirmed = 1;  // IDOK
 
 void APP_STRATEGY_MakeOrderNormal::SetConfirmHandler(ConfirmHandler handler) { Handler() = std::move(handler); }
 
-APP_STRATEGY_MakeOrderNormal::APP_STRATEGY_MakeOrderNormal(bool factory, int id)
-    : CVxStrategy(factory, id, "MakeOrderNormal", "常规下单通道") {
+APP_STRATEGY_MakeOrderNormal::APP_STRATEGY_MakeOrderNormal(bool factory, int id, VxLog::CLogger* logger)
+    : CVxStrategy(factory, id, "MakeOrderNormal", "常规下单通道", logger) {
     if (factory) return;
     using Start = void(const std::string&, const CVxOrderActionPack&, CVxEnumOrderPackAction, bool*);
     Subscribe(InstanceCommand(-4, GetID()),

@@ -44,7 +44,8 @@ public:
         std::function<int(const std::string& description, const VxDataType::CVxOrderActionPack& pack, bool* flag)>;
     static void SetConfirmHandler(ConfirmHandler handler);
 
-    APP_STRATEGY_MakeOrderNormal(bool factory, int id);
+    // Without a logger (one made by the factory has the factory's) it asks for one.
+    APP_STRATEGY_MakeOrderNormal(bool factory, int id, VxLog::CLogger* logger = nullptr);
     ~APP_STRATEGY_MakeOrderNormal() override;
 
     // Starts the pack: confirmation when `confirm` is null or points to true (the dialog

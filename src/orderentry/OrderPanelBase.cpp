@@ -36,7 +36,12 @@ CViewInsertOrderBase::CViewInsertOrderBase() = default;
 
 CViewInsertOrderBase::~CViewInsertOrderBase() = default;
 
-Dispatcher::CDispatcherAgent& CViewInsertOrderBase::Agent() { return dynamic_cast<Dispatcher::CDispatcherAgent&>(*this); }
+Dispatcher::CDispatcherAgent& CViewInsertOrderBase::Agent() {
+    // Found once (the layout is complete by the first call): the cast costs a walk of the
+    // class tree.
+    if (!m_pAgent) m_pAgent = &dynamic_cast<Dispatcher::CDispatcherAgent&>(*this);
+    return *m_pAgent;
+}
 
 HWND CViewInsertOrderBase::PanelWindow() { return Agent().GetAgentWindow(); }
 
@@ -160,7 +165,12 @@ bool CViewInsertOrderBase::FocusControl(HWND window) {
         }
         if (IsChecked(window)) target = window;
     }
-    SetFocus(target);
+    // An input is entered directly: where its edit has the focus already, the focus is not
+    // taken away and given back.
+    if (target == m_InstrumentInput.m_hWnd) m_InstrumentInput.TakeFocus();
+    else if (target == m_PriceInput.m_hWnd) m_PriceInput.TakeFocus();
+    else if (target == m_VolumeInput.m_hWnd) m_VolumeInput.TakeFocus();
+    else SetFocus(target);
     RevealControl(target);
     return true;
 }

@@ -40,31 +40,33 @@ void CViewInsertOrderBase::OnOrderButton() {
     m_VolumeDescriptor.fixed = true;
 
     CVxCore* core = OrderPanel::Core();
+    bool asked = false;
     if (config.m_PriceLimit != 0 && price.kind == CVxDescriptorPrice::DescType::Limit) {
         if (const CVxStructQuote* quote = core ? core->GetQuote(instrument) : nullptr) {
             const double tick = quote->Instrument ? quote->Instrument->PriceTick.value : 0.0;
             const double delta = config.m_PriceLimit * tick;
             const double lower = quote->LastPrice.value - delta, upper = quote->LastPrice.value + delta;
             // The edges themselves pass.
-            if ((price.price.value < lower - 1e-9 || price.price.value > upper + 1e-9) &&
-                !AskToGoOn(PanelWindow(), "您的下单价格超过限制，是否继续下单？", "价格限制")) {
-                return;
+            if (price.price.value < lower - 1e-9 || price.price.value > upper + 1e-9) {
+                if (!AskToGoOn(PanelWindow(), "您的下单价格超过限制，是否继续下单？", "价格限制")) return;
+                asked = true;
             }
         }
     }
     if (config.m_VolumeLimit.IsValid() && !config.m_VolumeLimit.IsZero() && core) {
         CVxDescriptorVolume resolved = volume;
         if (core->ResolveVolumeDescriptor(resolved, instrument) &&
-            resolved.volume.value > config.m_VolumeLimit.value + 1e-9 &&
-            !AskToGoOn(PanelWindow(), "您的下单手数超过限制，是否继续下单？", "手数限制")) {
-            return;
+            resolved.volume.value > config.m_VolumeLimit.value + 1e-9) {
+            if (!AskToGoOn(PanelWindow(), "您的下单手数超过限制，是否继续下单？", "手数限制")) return;
+            asked = true;
         }
     }
 
     const CVxEnumHedgeFlag hedge = GetHedgeFlag();
     const CVxEnumOffsetFlag offset = GetOffsetFlag();
     const CVxEnumDirection direction = GetDirection();
-    instrument = m_InstrumentInput.GetInstrumentID();
+    // Only a question's message loop could have let the instrument shown change.
+    if (asked) instrument = m_InstrumentInput.GetInstrumentID();
     Agent().Send(CTopic(Dispatcher::Item(OrderTopics::kOrderAction, OrderTopics::kMakeOrderByPanel,
                                          OrderTopics::kServiceInt)),
                  CVxParam(boost::tuple<const CVxTypeInstrumentID&, CVxEnumDirection, CVxEnumOffsetFlag,

@@ -33,21 +33,26 @@ void CViewInsertOrderBase::RefreshOffsetFlag() {
     if (m_bBusy) return;
     m_ActionPack.m_Actions.clear();
     m_ActionPack.m_ErrorText.clear();
-    if (IsChecked(m_hAutoOffset)) {
-        CVxDescriptorPrice market;
-        market.kind = CVxDescriptorPrice::DescType::Market;
-        market.price = CVxTypePrice(0.0, 2);
-        PreparePack(m_InstrumentInput.GetInstrumentID(), GetDirection(), CVxEnumOffsetFlag::Auto, market,
-                    CurrentVolumeDescriptor(), GetHedgeFlag());
+    if (!IsChecked(m_hAutoOffset)) {
+        UpdatePreviewVisibility();
+        return;
     }
-    UpdatePreviewVisibility();
+    CVxDescriptorPrice market;
+    market.kind = CVxDescriptorPrice::DescType::Market;
+    market.price = CVxTypePrice(0.0, 2);
+    const CVxDescriptorVolume volume = CurrentVolumeDescriptor();
+    PreparePack(m_InstrumentInput.GetInstrumentID(), GetDirection(), CVxEnumOffsetFlag::Auto, market, volume,
+                GetHedgeFlag());
+    // A given volume is the number the input shows: it is not read again.
+    if (volume.kind == CVxDescriptorVolume::DescType::Given) UpdatePreviewVisibility(&volume.volume);
+    else UpdatePreviewVisibility();
 }
 
-void CViewInsertOrderBase::UpdatePreviewVisibility() {
+void CViewInsertOrderBase::UpdatePreviewVisibility(const CVxTypeVolume* shown) {
     const auto& actions = m_ActionPack.m_Actions;
     const std::size_t n = actions.size();
     const bool show = n > 1 || (CConfig::GetInstance().m_OffsetAutoOrderPanel && IsChecked(m_hAutoOffset)) ||
-                      (n == 1 && actions[0].Volume != m_VolumeInput.GetVolume());
+                      (n == 1 && actions[0].Volume != (shown ? *shown : m_VolumeInput.GetVolume()));
     if (show) {
         ShowPreview(SW_SHOW, SW_HIDE);
         return;

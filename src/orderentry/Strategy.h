@@ -7,6 +7,7 @@
 //   -12 factory: delete the instance of that id (long), posted by an instance that ends
 //   -2, -3 factory (with TID = INT_MAX): commands for all instances, none acts on them
 //   -6, -8 instance (with TID = its id): accepted and ignored
+// The factory asks for the logger once; the instances it makes take the factory's.
 #pragma once
 
 #include <boost/function.hpp>
@@ -21,10 +22,11 @@
 template <class T>
 class CVxStrategy : public Dispatcher::CDispatcherAgentWindow {
 public:
-    CVxStrategy(bool factory, int id, std::string name, std::string description)
-        : CDispatcherAgentWindow("CVxStrategy"), m_Name(std::move(name)), m_Description(std::move(description)),
-          m_ID(factory ? 0 : id), m_bFactory(factory) {
-        FetchLogger();
+    // Without a logger the logger service is asked for one.
+    CVxStrategy(bool factory, int id, std::string name, std::string description, VxLog::CLogger* logger = nullptr)
+        : CDispatcherAgentWindow("CVxStrategy"), m_pLogger(logger), m_Name(std::move(name)),
+          m_Description(std::move(description)), m_ID(factory ? 0 : id), m_bFactory(factory) {
+        if (!m_pLogger) FetchLogger();
         if (factory) SubscribeFactory();
         else SubscribeInstance();
     }
@@ -35,7 +37,7 @@ public:
     T* CreateInstance(int* id) {
         const int newID = Counter()++;
         if (id) *id = newID;
-        auto instance = std::make_unique<T>(false, newID);
+        auto instance = std::make_unique<T>(false, newID, m_pLogger);
         T* raw = instance.get();
         m_Instances[newID] = std::move(instance);
         return raw;

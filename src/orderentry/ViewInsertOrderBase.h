@@ -114,7 +114,9 @@ public:
     // ---- Preview, fill and clearing.
 
     void RefreshOffsetFlag();
-    void UpdatePreviewVisibility();
+    // Shows the preview or the offset list for the preview pack; `shown` is the volume the
+    // input shows when the caller has just read it.
+    void UpdatePreviewVisibility(const VxDataType::CVxTypeVolume* shown = nullptr);
     void SetOffsetFlag(VxDataType::CVxEnumOffsetFlag offset);
     void OnAutoOffsetButton();
     void OnAutoOffsetMenu();
@@ -240,4 +242,6 @@ private:
         std::chrono::steady_clock::time_point when;
     };
     std::optional<CGestureChange> m_Gesture;
+    // The layout's agent part (Agent).
+    Dispatcher::CDispatcherAgent* m_pAgent = nullptr;
 };

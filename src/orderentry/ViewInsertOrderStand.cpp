@@ -28,6 +28,7 @@ CViewInsertOrderStand::CViewInsertOrderStand(const std::string& paneName) : CSki
 LRESULT CViewInsertOrderStand::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_hDirection = GetDlgItem(IDC_BUY);
     m_hOffset = GetDlgItem(IDC_OPEN);
+    m_OffsetButtons = {GetDlgItem(IDC_OPEN), GetDlgItem(IDC_CLOSE_TODAY), GetDlgItem(IDC_CLOSE)};
     m_hHedge = GetDlgItem(IDC_HEDGE);
     AttachInputs(IDC_INSTRUMENT, IDC_PRICE, IDC_VOLUME);
     const int focusOrder[] = {IDC_INSTRUMENT, IDC_BUY, IDC_OPEN, IDC_VOLUME, IDC_PRICE, IDC_ORDER};
@@ -107,7 +108,7 @@ void CViewInsertOrderStand::ShowPreview(int previewShowCommand, int offsetShowCo
         SetDlgItemText(IDC_PREVIEW, text);
     }
     ::Platform::ShowWindow(GetDlgItem(IDC_PREVIEW), previewShowCommand);
-    for (int id : {IDC_OPEN, IDC_CLOSE_TODAY, IDC_CLOSE}) ::Platform::ShowWindow(GetDlgItem(id), offsetShowCommand);
+    for (HWND button : m_OffsetButtons) ::Platform::ShowWindow(button, offsetShowCommand);
     CVxCore* core = OrderPanel::Core();
     if (core && core->IsTradingLimitReached()) ::Platform::ShowWindow(GetDlgItem(IDC_CFFEX), offsetShowCommand);
 }
@@ -123,26 +124,26 @@ void CViewInsertOrderStand::SetDirection(CVxEnumDirection direction) {
 }
 
 CVxEnumDirection CViewInsertOrderStand::GetDirection() {
-    return ::Platform::IsDlgButtonChecked(m_hWnd, IDC_BUY) == BST_CHECKED ? CVxEnumDirection::Buy : CVxEnumDirection::Sell;
+    return IsChecked(m_hDirection) ? CVxEnumDirection::Buy : CVxEnumDirection::Sell;
 }
 
 void CViewInsertOrderStand::ShowOffsetFlag(CVxEnumOffsetFlag offset) {
-    int id = IDC_OPEN;
-    if (offset == CVxEnumOffsetFlag::Close) id = IDC_CLOSE;
-    else if (offset == CVxEnumOffsetFlag::CloseToday) id = IDC_CLOSE_TODAY;
+    std::size_t shown = 0;  // 开仓
+    if (offset == CVxEnumOffsetFlag::Close) shown = 2;
+    else if (offset == CVxEnumOffsetFlag::CloseToday) shown = 1;
     // A skinned button repaints at once when told its state, so only a button whose
     // state changes is told (the preview shows the same offset after most orders).
-    for (int button : {IDC_OPEN, IDC_CLOSE_TODAY, IDC_CLOSE}) {
-        const UINT state = button == id ? BST_CHECKED : BST_UNCHECKED;
-        if (::Platform::IsDlgButtonChecked(m_hWnd, button) != state) ::Platform::CheckDlgButton(m_hWnd, button, state);
+    for (std::size_t i = 0; i < m_OffsetButtons.size(); ++i) {
+        if (IsChecked(m_OffsetButtons[i]) != (i == shown)) SetChecked(m_OffsetButtons[i], i == shown);
     }
 }
 
 CVxEnumOffsetFlag CViewInsertOrderStand::GetShownOffsetFlag() {
-    if (!(::Platform::GetWindowStyle(GetDlgItem(IDC_OPEN)) & WS_VISIBLE)) return CVxEnumOffsetFlag::Auto;
-    if (::Platform::IsDlgButtonChecked(m_hWnd, IDC_OPEN) == BST_CHECKED) return CVxEnumOffsetFlag::Open;
-    if (::Platform::IsDlgButtonChecked(m_hWnd, IDC_CLOSE_TODAY) == BST_CHECKED) return CVxEnumOffsetFlag::CloseToday;
-    if (::Platform::IsDlgButtonChecked(m_hWnd, IDC_CLOSE) == BST_CHECKED) return CVxEnumOffsetFlag::Close;
+    if (!(::Platform::GetWindowStyle(m_OffsetButtons[0]) & WS_VISIBLE)) return CVxEnumOffsetFlag::Auto;
+    const int offsets[] = {CVxEnumOffsetFlag::Open, CVxEnumOffsetFlag::CloseToday, CVxEnumOffsetFlag::Close};
+    for (std::size_t i = 0; i < m_OffsetButtons.size(); ++i) {
+        if (IsChecked(m_OffsetButtons[i])) return offsets[i];
+    }
     return CVxEnumOffsetFlag::Auto;
 }
 
@@ -161,7 +162,11 @@ void CViewInsertOrderStand::OnPanelChanged() {
         core->GetMaxOrderVolume(m_InstrumentInput.GetInstrumentID(), GetDirection(), GetShownOffsetFlag().code,
                                 GetHedgeFlag(), m_PriceInput.GetPrice(), volume);
     }
-    SetDlgItemText(IDC_MAX_VOLUME, volume.ToString());
+    // The label is told only a figure that changed (a press or a tick seldom changes it).
+    std::string text = volume.ToString();
+    if (m_MaxVolumeShown == text) return;
+    SetDlgItemText(IDC_MAX_VOLUME, text);
+    m_MaxVolumeShown = std::move(text);
 }
 
 void CViewInsertOrderStand::UpdateCFFEXStat(CVxTypeVolume openVolume, int openCount, int cancelCount) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "orderentry/ViewInsertOrderBase.h"
@@ -57,4 +58,8 @@ private:
     Platform::POINT m_OffsetOrigin{};
     // Upper limit, ask 1, bid 1 and lower limit price: clickable labels.
     std::array<std::unique_ptr<CVxStatic>, 4> m_QuoteLabels;
+    // 开仓, 平今 and 平仓.
+    std::array<Platform::HWND, 3> m_OffsetButtons{};
+    // The largest orderable volume as the label shows it; none before the first.
+    std::optional<std::string> m_MaxVolumeShown;
 };

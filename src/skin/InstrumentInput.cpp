@@ -46,7 +46,10 @@ BOOL CControlInstrumentInput::AttachToEdit() {
 }
 
 CVxTypeInstrumentID CControlInstrumentInput::GetInstrumentID() const {
-    std::u32string text = Skin::ToCodePoints(m_Edit.GetWindowText());
+    const std::string shown = m_Edit.GetWindowText();
+    // No more bytes than the limit: no more characters either.
+    if (shown.size() <= static_cast<std::size_t>(kMaxIdLength)) return CVxTypeInstrumentID(shown);
+    std::u32string text = Skin::ToCodePoints(shown);
     if (text.size() > static_cast<std::size_t>(kMaxIdLength)) text.resize(kMaxIdLength);
     return CVxTypeInstrumentID(Skin::ToUtf8(text));
 }
@@ -166,10 +169,14 @@ LRESULT CControlInstrumentInput::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
 }
 
-LRESULT CControlInstrumentInput::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
-    m_Edit.SetFocus();
+void CControlInstrumentInput::TakeFocus() {
+    if (Platform::GetFocus() != m_Edit.m_hWnd) m_Edit.SetFocus();
     m_Edit.SetSel(0, -1);
     m_Edit.SendMessage(EM_SCROLLCARET);
+}
+
+LRESULT CControlInstrumentInput::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
+    TakeFocus();
     return 0;
 }
 

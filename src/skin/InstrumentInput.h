@@ -66,6 +66,9 @@ public:
     bool IsMatchList() const { return m_nMatchList != 0; }
     CControlSoftKeybd& GetSoftKeyboard() { return m_Keyboard; }
     Platform::HWND GetEditWindow() const { return m_Edit.m_hWnd; }
+    // Enters the field as the focus arriving does: the focus in the edit (where it is not
+    // already) and the whole text selected.
+    void TakeFocus();
 
     BEGIN_MSG_MAP(CControlInstrumentInput)
         {

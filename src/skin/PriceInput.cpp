@@ -126,8 +126,10 @@ void CControlPriceInput::SetPriceValue(const CVxTypePrice& price) {
     m_Edit.UpdateMarks();
 }
 
-CVxTypePrice CControlPriceInput::GetPrice() const {
-    const std::optional<double> value = Skin::ParseTypedNumber(m_Edit.GetWindowText());
+CVxTypePrice CControlPriceInput::GetPrice() const { return PriceOf(m_Edit.GetWindowText()); }
+
+CVxTypePrice CControlPriceInput::PriceOf(const std::string& text) const {
+    const std::optional<double> value = Skin::ParseTypedNumber(text);
     return CVxTypePrice(value ? *value : VxDataType::kNoValue, m_Descriptor.price.decimals, m_Descriptor.price.grouping);
 }
 
@@ -144,7 +146,7 @@ const CVxDescriptorPrice& CControlPriceInput::GetPriceDescriptor() {
     }
     m_Descriptor.kind = CVxDescriptorPrice::DescType::Limit;
     m_Descriptor.adjustment = 0;
-    m_Descriptor.price = GetPrice();
+    m_Descriptor.price = PriceOf(text);
     m_Descriptor.fixed = m_Descriptor.price.IsValid();
     return m_Descriptor;
 }
@@ -197,8 +199,14 @@ LRESULT CControlPriceInput::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
 }
 
+void CControlPriceInput::TakeFocus() {
+    // The edit applies the entry rule when the focus arrives.
+    if (Platform::GetFocus() != m_Edit.m_hWnd) m_Edit.SetFocus();
+    else m_Edit.EntryRule();
+}
+
 LRESULT CControlPriceInput::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
-    m_Edit.SetFocus();
+    TakeFocus();
     return 0;
 }
 

@@ -121,6 +121,9 @@ public:
     CControlSoftKeybd& GetSoftKeyboard() { return m_Keyboard; }
     Platform::HWND GetEditWindow() const { return m_Edit.m_hWnd; }
     Platform::HWND GetUpDownWindow() const { return m_hUpDown; }
+    // Enters the field as the focus arriving does: the focus in the edit (where it is not
+    // already) and the selection of the entry rule.
+    void TakeFocus();
     bool IsPlusMode() const { return m_Edit.m_bPlusMode; }
 
     BEGIN_MSG_MAP(CControlPriceInput)
@@ -154,6 +157,8 @@ private:
     // One tick up or down (the sign of position); only the own up-down (or none).
     void Step(Platform::HWND sender, int position, int code);
     void SetText(const std::string& text);
+    // The text as GetPrice reads it.
+    VxDataType::CVxTypePrice PriceOf(const std::string& text) const;
 
     VxDataType::CVxDescriptorPrice m_Descriptor;
     bool m_bTyped = false;

@@ -113,10 +113,14 @@ LRESULT CControlVolumeInput::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
 }
 
-LRESULT CControlVolumeInput::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
-    m_Edit.SetFocus();
+void CControlVolumeInput::TakeFocus() {
+    if (Platform::GetFocus() != m_Edit.m_hWnd) m_Edit.SetFocus();
     m_Edit.SetSel(0, -1);
     m_Edit.SendMessage(EM_SCROLLCARET);
+}
+
+LRESULT CControlVolumeInput::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
+    TakeFocus();
     return 0;
 }
 

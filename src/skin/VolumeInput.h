@@ -61,6 +61,9 @@ public:
     CControlSoftKeybd& GetSoftKeyboard() { return m_Keyboard; }
     Platform::HWND GetEditWindow() const { return m_Edit.m_hWnd; }
     Platform::HWND GetUpDownWindow() const { return m_hUpDown; }
+    // Enters the field as the focus arriving does: the focus in the edit (where it is not
+    // already) and the whole text selected.
+    void TakeFocus();
 
     BEGIN_MSG_MAP(CControlVolumeInput)
         MESSAGE_HANDLER(Platform::WM_CREATE, OnCreate)

@@ -111,6 +111,63 @@ TEST_F(Panels, TypedOrderGoesOutWithItsSixValuesAndTheQuestionsAsked) {
     EXPECT_EQ(4u, orders.size());
 }
 
+// Orders one after another, each pressed as soon as its fields were typed (the field typed
+// last still has the focus): each order, as the service hears it and as its channel holds
+// it, carries what the panel showed at its press; then the instrument is selected in its edit.
+TEST_F(Panels, EachPressSendsWhatThePanelShowsAtThatMoment) {
+    Config().m_PriceReturnMakeOrder = true;
+    CViewInsertOrderStand panel;
+    Open(panel);
+    const HWND instrument = panel.InstrumentInput().GetEditWindow(), price = panel.PriceInput().GetEditWindow(),
+               volume = panel.VolumeInput().GetEditWindow();
+    Type(instrument, "rb2410");
+    enum Press { EnterInPrice, CtrlEnterInFocus, ClickOrder };
+    const struct {
+        const char* instrument;  // typed first when set
+        int side;                // 3310 buy, 3311 sell
+        const char* volume;
+        const char* price;  // typed after the volume when set
+        Press press;
+        double sentVolume, sentPrice;
+    } steps[] = {
+        {nullptr, 3310, nullptr, "3002", EnterInPrice, 1, 3002},
+        {nullptr, 3310, "3", "2998", EnterInPrice, 3, 2998},
+        {nullptr, 3310, "5", nullptr, CtrlEnterInFocus, 5, 2998},
+        {nullptr, 3311, "2", "3004", ClickOrder, 2, 3004},
+        {"m2409", 3311, nullptr, nullptr, CtrlEnterInFocus, 1, 3499},  // the switch fills volume and bid
+        {nullptr, 3311, nullptr, "3507", EnterInPrice, 1, 3507},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const auto& step = steps[i];
+        SCOPED_TRACE(i);
+        if (step.instrument) Type(instrument, step.instrument);
+        if (IsDlgButtonChecked(panel, step.side) != BST_CHECKED) Testing::ClickCenter(Control(panel, step.side));
+        if (step.volume) Type(volume, step.volume);
+        if (step.price) Type(price, step.price);
+        if (step.press == EnterInPrice) Testing::PressKey(price, VK_RETURN);
+        else if (step.press == CtrlEnterInFocus) Testing::PressKey(GetFocus(), VK_RETURN, MOD_CONTROL);
+        else Testing::ClickCenter(Control(panel, 3320));
+        const std::string shown = step.instrument ? step.instrument : orders.empty() ? "rb2410" : orders.back().instrument;
+        ASSERT_EQ(i + 1, orders.size());
+        EXPECT_EQ(shown, orders[i].instrument);
+        EXPECT_EQ(step.side == 3310 ? CVxEnumDirection::Buy : CVxEnumDirection::Sell, orders[i].direction);
+        EXPECT_DOUBLE_EQ(step.sentVolume, orders[i].volume);
+        EXPECT_DOUBLE_EQ(step.sentPrice, orders[i].price);
+        ASSERT_EQ(i + 1, confirm.asked.size());
+        ASSERT_EQ(1u, confirm.asked[i].pack.m_Actions.size());
+        const CVxOrderAction& held = confirm.asked[i].pack.m_Actions[0];
+        EXPECT_EQ(shown, held.InstrumentID.ToString());
+        EXPECT_DOUBLE_EQ(step.sentVolume, held.Volume.value);
+        EXPECT_DOUBLE_EQ(step.sentPrice, held.Price.value);
+        // Ready for the next instrument: the one shown is selected, so typing replaces it.
+        EXPECT_EQ(instrument, GetFocus());
+        int start = -1, end = -1;
+        SendMessage(instrument, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(0, start);
+        EXPECT_EQ(static_cast<int>(shown.size()), end);
+    }
+}
+
 TEST_F(Panels, AutomaticOffsetPreviewsTheSplit) {
     CViewInsertOrderStand panel;
     Open(panel);

@@ -1001,6 +1001,14 @@ BOOL SetWindowText(HWND hwnd, const std::string& text) {
 }
 
 std::string GetWindowText(HWND hwnd) {
+    // A short text (most are) is read with one message: it is whole when it left room for
+    // the longest character (a longer text is cut at a character's end).
+    char shortText[128];
+    const LRESULT copied =
+        Platform::SendMessage(hwnd, WM_GETTEXT, sizeof shortText, reinterpret_cast<LPARAM>(shortText));
+    if (copied >= 0 && copied < static_cast<LRESULT>(sizeof shortText) - 4) {
+        return std::string(shortText, static_cast<std::size_t>(copied));
+    }
     LRESULT n = Platform::SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0);
     if (n <= 0) return std::string();
     std::string buf(static_cast<std::size_t>(n) + 1, '\0');

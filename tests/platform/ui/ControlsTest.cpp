@@ -60,6 +60,27 @@ TEST_F(Controls, EditReportsChangesAndFocusAndLimitsGbkBytes) {
 // EM_POSFROMCHAR names where the field draws each character: the first and the last
 // dark columns of the drawn text lie at the positions of its first character and of its
 // end, left- or right-aligned, and asking keeps the selection.
+// A text is read whole whatever its length, also where a character of several bytes
+// meets the end of a short buffer: in an edit, a static and a window's title.
+TEST_F(Controls, TextsOfEveryLengthAreReadWhole) {
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(parent, CRect(10, 10, 200, 34), "", WS_VISIBLE | WS_BORDER));
+    const HWND label = CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 10, 40, 200, 24, parent, 0);
+    ASSERT_TRUE(label);
+    for (const std::string unit : {"a", "中", "\xF0\x9F\x98\x80"}) {  // 1, 3 and 4 bytes
+        std::vector<int> lengths = {0, 1, 1000};
+        for (int length = 110; length <= 140; ++length) lengths.push_back(length);
+        for (int length : lengths) {
+            std::string text;
+            for (int i = 0; text.size() + unit.size() <= static_cast<std::size_t>(length); ++i) text += i % 2 ? unit : "x";
+            for (HWND window : {static_cast<HWND>(edit), label, static_cast<HWND>(parent)}) {
+                SetWindowText(window, text);
+                EXPECT_EQ(GetWindowText(window), text) << text.size() << " bytes";
+            }
+        }
+    }
+}
+
 TEST_F(Controls, EditNamesWhereItDrawsEachCharacter) {
     for (DWORD align : {DWORD(0), ES_RIGHT}) {
         CEdit edit;
