@@ -35,7 +35,7 @@ public:
     View() : CDispatcherAgentWindow("View") {
         Collect<CVxStructAccount>("Account");
         Collect<CVxStructOrder>("Order");
-        Collect<CVxStructQuote>("Quote");
+        Collect<CVxStructQuote, std::vector<const CVxStructQuote*>>("Quote");
         Collect<CVxStructTrade>("Trade");
         Collect<CVxStructPosition>("Position");
         Collect<CVxStructPositionDetail>("PositionDetail");
@@ -44,11 +44,10 @@ public:
     std::size_t received = 0;
 
 private:
-    template <class T>
+    template <class T, class Records = std::set<const T*>>
     void Collect(const char* name) {
-        Subscribe<void(const std::set<const T*>&)>(
-            CTopic(Item("GUI_REFRESHDATA", name, static_cast<int>(0x80000000u))),
-            [this](const std::set<const T*>& records) { received += records.size(); });
+        Subscribe<void(const Records&)>(CTopic(Item("GUI_REFRESHDATA", name, static_cast<int>(0x80000000u))),
+                                        [this](const Records& records) { received += records.size(); });
     }
 };
 

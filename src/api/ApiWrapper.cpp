@@ -2,7 +2,9 @@
 // records: posting with back-pressure on the API threads, batching on the GUI thread.
 #include "api/ApiWrapper.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "api/ApiFactory.h"
 #include "api/FlowFolder.h"
@@ -176,12 +178,11 @@ void CThostApiWrapper::Enqueue(CThostApiRecordPtr record) {
     if (wake) Platform::PostMessage(m_hWnd, WM_API_RECORD, 0, 0);
 }
 
-CThostApiRecordPtr CThostApiWrapper::TakeSpareRecord() {
+void CThostApiWrapper::TakeSpareRecords(std::vector<CThostApiRecordPtr>& out, std::size_t most) {
     std::lock_guard<std::mutex> lock(m_SpareLock);
-    if (m_SpareRecords.empty()) return nullptr;
-    CThostApiRecordPtr record = std::move(m_SpareRecords.back());
-    m_SpareRecords.pop_back();
-    return record;
+    const std::size_t n = std::min(most, m_SpareRecords.size());
+    out.insert(out.end(), std::make_move_iterator(m_SpareRecords.end() - n), std::make_move_iterator(m_SpareRecords.end()));
+    m_SpareRecords.resize(m_SpareRecords.size() - n);
 }
 
 Platform::LRESULT CThostApiWrapper::OnApiRecords() {

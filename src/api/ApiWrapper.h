@@ -36,6 +36,9 @@ constexpr int kPendingRecordThreshold = 256;
 // pause above, so the API threads do not pause on a batch the window was not woken for).
 constexpr std::size_t kRecordsPerWake = 64;
 
+// Spare records an API thread takes from the wrapper at a time.
+constexpr std::size_t kSpareBatch = 64;
+
 // The source of records the gateway makes itself; API objects are numbered from 1.
 constexpr int kOwnSource = 0;
 
@@ -71,9 +74,9 @@ public:
 
     // API threads: a handler's record. Dropped unless the handler is current.
     void PostRecord(const CThostSpiLink* handler, CThostApiRecordPtr record);
-    // API threads: a record handled earlier that nothing holds any more, or null; its
-    // fields are those it had.
-    CThostApiRecordPtr TakeSpareRecord();
+    // API threads: records handled earlier that nothing holds any more, up to `most` of
+    // them appended to `out`; their fields are those they had.
+    void TakeSpareRecords(std::vector<CThostApiRecordPtr>& out, std::size_t most);
     // GUI thread: a record the gateway makes itself (source kOwnSource), handled like an
     // API record once the current message has returned.
     void PostOwnRecord(CThostApiRecordPtr record);
@@ -131,7 +134,7 @@ private:
     // carries on with the same records, so none overtakes another.
     Platform::LRESULT OnApiRecords();
     void OnApiRecord(CThostApiRecordPtr record);
-    // Keeps the batch's records that nothing else holds, for TakeSpareRecord.
+    // Keeps the batch's records that nothing else holds, for TakeSpareRecords.
     void Recycle(CThostApiRecordBatch& batch);
     // Makes the records kept so far spares for the API threads.
     void HandBackSpares();

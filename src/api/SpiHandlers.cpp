@@ -12,9 +12,18 @@ namespace Api {
 // without); the parameter is set by the callers.
 CThostApiRecordPtr CThostSpiLink::MakeRecord(int type, const CThostFtdcRspInfoField* info, int requestId,
                                              bool isLast) {
+    // The wrapper's spares are taken a batch at a time into a stash of the calling API
+    // thread: one lock for many ticks instead of one each.
+    thread_local std::vector<CThostApiRecordPtr> stash;
     CThostApiWrapper* link = m_pLink.load();
-    CThostApiRecordPtr record = link ? link->TakeSpareRecord() : nullptr;
-    if (!record) record = std::make_shared<CThostApiRecord>();
+    if (stash.empty() && link) link->TakeSpareRecords(stash, kSpareBatch);
+    CThostApiRecordPtr record;
+    if (!stash.empty()) {
+        record = std::move(stash.back());
+        stash.pop_back();
+    } else {
+        record = std::make_shared<CThostApiRecord>();
+    }
     record->m_nType = type;
     record->m_nRequestID = requestId;
     record->m_bIsLast = isLast;

@@ -56,11 +56,17 @@ public:
     std::size_t size() const { return items_.size(); }
     // The records in the order they first changed.
     const std::vector<const T*>& Items() const { return items_; }
-    // The form the refresh topics carry; built from the sorted records, each placed at
-    // the end without a search (a burst of ticks changes thousands of quotes).
-    std::set<const T*> ToSet() const {
+    // The records in address order, the order of ToSet without a node per record: the
+    // form of the quotes' refresh, whose burst changes thousands of quotes.
+    std::vector<const T*> ToSortedVector() const {
         std::vector<const T*> sorted(items_);
         std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+    // The form the other refresh topics carry; built from the sorted records, each placed
+    // at the end without a search.
+    std::set<const T*> ToSet() const {
+        const std::vector<const T*> sorted = ToSortedVector();
         return std::set<const T*>(sorted.begin(), sorted.end());
     }
 

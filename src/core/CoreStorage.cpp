@@ -145,7 +145,8 @@ CCoreStorage::QuoteStoreResult CCoreStorage::StoreQuote(const Quote& quote) {
         result.quote = stored;
     } else {
         // New to the index, so new to the list: stored without a search for it first.
-        result.quote = m_QuoteIndex[quote.InstrumentID] = &m_Quotes.try_emplace(quote.InstrumentID, quote).first->second;
+        result.quote = &m_Quotes.try_emplace(quote.InstrumentID, quote).first->second;
+        m_QuoteIndex.Set(result.quote);
     }
     m_ChangedQuotes.Insert(result.quote);
     return result;
@@ -186,14 +187,11 @@ bool CCoreStorage::GetInstrument(const InstrumentID& id, Instrument& out) const 
     return true;
 }
 
-CCoreStorage::Quote* CCoreStorage::GetQuote(const InstrumentID& id) {
-    auto it = m_QuoteIndex.find(id);
-    return it == m_QuoteIndex.end() ? nullptr : it->second;
-}
+CCoreStorage::Quote* CCoreStorage::GetQuote(const InstrumentID& id) { return m_QuoteIndex.Find(id); }
 
 CVxTypePrice CCoreStorage::GetPreSettlementPrice(const InstrumentID& id) const {
-    auto it = m_QuoteIndex.find(id);
-    return it == m_QuoteIndex.end() ? CVxTypePrice(0.0, 2) : it->second->PreSettlementPrice;
+    const Quote* quote = m_QuoteIndex.Find(id);
+    return quote ? quote->PreSettlementPrice : CVxTypePrice(0.0, 2);
 }
 
 CCoreStorage::Detail* CCoreStorage::FindPositionDetail(const Detail::Key& key) {
@@ -220,7 +218,8 @@ CCoreStorage::Quote* CCoreStorage::GetOrCreateQuote(const InstrumentID& id) {
     Quote quote;
     quote.InstrumentID = id;
     LinkRecord(*this, quote);
-    Quote* stored = m_QuoteIndex[id] = m_Quotes.Set(quote);
+    Quote* stored = m_Quotes.Set(quote);
+    m_QuoteIndex.Set(stored);
     m_ChangedQuotes.Insert(stored);
     return stored;
 }

@@ -23,6 +23,7 @@
 #include "core/KeyOrder.h"
 #include "core/MarginDiscountCZCE.h"
 #include "core/PointerSet.h"
+#include "core/RecordIndex.h"
 #include "datatype/VxAccount.h"
 #include "datatype/VxMarket.h"
 #include "datatype/VxOrder.h"
@@ -344,7 +345,7 @@ private:
     // Every record is linked to its instrument and quote when it is stored: both lists
     // are looked up by id through hash indexes (records are never erased from them).
     std::unordered_map<InstrumentID, Instrument*, CInstrumentIDHash, CInstrumentIDEqual> m_InstrumentIndex;
-    std::unordered_map<InstrumentID, Quote*, CInstrumentIDHash, CInstrumentIDEqual> m_QuoteIndex;
+    CRecordIndex<Quote> m_QuoteIndex;
     OrderList m_Orders;
     TradeList m_Trades;
     PositionList m_Positions;

@@ -183,9 +183,9 @@ void CVxDataCenter::PostQuote(const Quote& quote) {
 
 void CVxDataCenter::OnQuote(const Quote& quote) {
     Quote copy = quote;
-    LinkRecord(*this, copy);
-    // The volume of the latest tick: the rise of the day's volume.
     const Quote* previous = GetQuote(copy.InstrumentID);
+    LinkRecord(*this, copy, previous ? previous->Instrument : nullptr);
+    // The volume of the latest tick: the rise of the day's volume.
     const Quote& last = previous ? *previous : NoQuote();
     if (!last.Volume.IsValid() || !copy.Volume.IsValid()) {
         copy.LastVolume = CVxTypeVolume(0.0);

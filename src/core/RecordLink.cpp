@@ -32,8 +32,8 @@ void LinkRecord(CCoreStorage& storage, CVxStructTrade& trade) {
     SetDecimals(trade.Price, instrument->PriceDecimals);
 }
 
-void LinkRecord(CCoreStorage& storage, CVxStructQuote& quote) {
-    CVxStructInstrument* instrument = storage.GetOrCreateInstrument(quote.InstrumentID);
+void LinkRecord(CCoreStorage& storage, CVxStructQuote& quote, CVxStructInstrument* instrument) {
+    if (!instrument) instrument = storage.GetOrCreateInstrument(quote.InstrumentID);
     quote.Instrument = instrument;
     quote.ExchangeID = instrument->ExchangeID;
     const int decimals = instrument->PriceDecimals;

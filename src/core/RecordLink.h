@@ -17,8 +17,11 @@ void LinkRecord(CCoreStorage& storage, VxDataType::CVxStructOrder& order);
 // Instrument reference, exchange; the price with the instrument's decimals.
 void LinkRecord(CCoreStorage& storage, VxDataType::CVxStructTrade& trade);
 // Instrument reference, exchange; ten prices with the instrument's decimals, the
-// turnover with none and grouping.
-void LinkRecord(CCoreStorage& storage, VxDataType::CVxStructQuote& quote);
+// turnover with none and grouping. A caller that holds the id's stored instrument
+// already (a tick finds it through the stored quote: an id's instrument record keeps its
+// address) passes it and saves the look-up.
+void LinkRecord(CCoreStorage& storage, VxDataType::CVxStructQuote& quote,
+                VxDataType::CVxStructInstrument* instrument = nullptr);
 // Instrument and quote references, exchange; average prices with 3 decimals.
 void LinkRecord(CCoreStorage& storage, VxDataType::CVxStructPosition& position);
 // Instrument and quote references, exchange, open price decimals; the today flag

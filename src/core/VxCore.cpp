@@ -270,7 +270,7 @@ void CVxCore::PublishRefreshData() {
     // the next flush instead of losing the marks.
     auto account = ChangedAccount().ToSet();
     auto orders = ChangedOrders().ToSet();
-    auto quotes = ChangedQuotes().ToSet();
+    auto quotes = ChangedQuotes().ToSortedVector();
     auto trades = ChangedTrades().ToSet();
     auto positions = ChangedPositions().ToSet();
     auto details = ChangedDetails().ToSet();

@@ -9,7 +9,9 @@
 //    | "GetQuotePtr" | "GetExchangeStatus", 0x80000000),
 //   ("CORE_TRADING", "CreateOrderGroup" | "CreateOrder" | "ReqOrderAction", 0x80000000),
 // and through what it publishes: ("GUI_REFRESHDATA", "Account" | "Order" | "Quote" | "Trade" |
-// "Position" | "PositionDetail" | "PositionCombine" | "Instruments" | "ALL_INITED", 0x80000000),
+// "Position" | "PositionDetail" | "PositionCombine" | "Instruments" | "ALL_INITED", 0x80000000)
+// (the changed records as a std::set of pointers; the quotes, thousands at a session's
+// open, as a std::vector of pointers in the same address order),
 // ("CORE_MSG", "OnExchangeTime" | "OnExchangeStatus" | "OnTrade" | "UpdateCFFEXStat", 1),
 // ("CORE_MARKETDATA", "OnQuote", 1), ("CORE_TRADING", <group notification>, 1) and the
 // gateway's return topics it passes on.

@@ -137,6 +137,15 @@ public:
         for (Entry& entry : items_)
             if (entry.hash == 0) entry.hash = ItemHash(*entry.item).value();
     }
+    // Whether `test` holds for the hash of some item; items are hashed only until it does.
+    template <class Test>
+    bool AnyHash(Test test) {
+        for (Entry& entry : items_) {
+            if (entry.hash == 0) entry.hash = ItemHash(*entry.item).value();
+            if (test(entry.hash)) return true;
+        }
+        return false;
+    }
     using Iterator = const Entry*;
     Iterator begin() const { return items_.data(); }
     Iterator end() const { return items_.data() + items_.size(); }
@@ -188,6 +197,14 @@ struct CDispatcher::Impl {
     // publication that is not among them starts no subscription's path, so most items
     // of a publication reaching nobody are passed over without a search of the root.
     std::unordered_map<std::uint64_t, int> rootHashes;
+    // The same counted by the hashes' top bits, so that most items absent from the root
+    // are known to be without a search of the map.
+    static constexpr int kRootFilterBits = 10;
+    std::array<int, std::size_t{1} << kRootFilterBits> rootFilter{};
+    static std::size_t RootFilterSlot(std::uint64_t hash) { return static_cast<std::size_t>(hash >> (64 - kRootFilterBits)); }
+    bool MayStartAPath(std::uint64_t hash) const {
+        return rootFilter[RootFilterSlot(hash)] != 0 && rootHashes.count(hash) != 0;
+    }
 
     mutable std::mutex nameLock;
     std::map<Platform::HWND, std::string> names;
@@ -220,7 +237,11 @@ void CDispatcher::Impl::Index(Subscription& s) {
         auto& child = node->children[item];
         if (!child) {
             child = std::make_unique<IndexNode>();
-            if (node == &index) ++rootHashes[ItemHash(item).value()];
+            if (node == &index) {
+                const std::uint64_t hash = ItemHash(item).value();
+                ++rootHashes[hash];
+                ++rootFilter[RootFilterSlot(hash)];
+            }
         }
         node = child.get();
     }
@@ -238,7 +259,9 @@ void CDispatcher::Impl::Unindex(const Subscription& s) {
         if (!node->subscribers.empty() || !node->children.empty()) break;
         path[depth - 1]->children.erase(*item);
         if (depth == 1) {
-            auto root = rootHashes.find(ItemHash(*item).value());
+            const std::uint64_t hash = ItemHash(*item).value();
+            --rootFilter[RootFilterSlot(hash)];
+            auto root = rootHashes.find(hash);
             if (--root->second == 0) rootHashes.erase(root);
         }
     }
@@ -250,7 +273,7 @@ void CDispatcher::Impl::Match(const IndexNode& node, ItemView::Iterator from, It
                               const std::string& target, long chain, std::vector<Subscription*>& out) const {
     if (node.children.empty()) return;
     for (auto it = from; it != end; ++it) {
-        if (&node == &index && rootHashes.count(it->hash) == 0) continue;
+        if (&node == &index && !MayStartAPath(it->hash)) continue;
         auto found = node.children.find(*it->item);
         if (found == node.children.end()) continue;
         const IndexNode& child = *found->second;
@@ -277,6 +300,9 @@ CStampCache::Entry* CDispatcher::Impl::Reach(const CTopic& topic, CStampCache& s
             if (remembered(entry)) return entry->reached.empty() ? nullptr : entry;
         }
     }
+    // None of the items starts a subscription's path: the topic reaches nobody, known
+    // without a match (the ticks of instruments nobody watches).
+    if (!view.AnyHash([this](std::uint64_t hash) { return MayStartAPath(hash); })) return nullptr;
     view.Hash();
     reached.clear();
     Match(index, view.begin(), view.end(), target, chain, reached);

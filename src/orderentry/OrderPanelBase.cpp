@@ -262,8 +262,8 @@ void CViewInsertOrderBase::SubscribeTopics() {
             }));
     }
     add(Item(OrderTopics::kRefreshData, "Quote", OrderTopics::kServiceInt),
-        boost::function<void(const std::set<const CVxStructQuote*>&)>(
-            [this](const std::set<const CVxStructQuote*>& quotes) { OnQuotesRefreshed(quotes); }));
+        boost::function<void(const std::vector<const CVxStructQuote*>&)>(
+            [this](const std::vector<const CVxStructQuote*>& quotes) { OnQuotesRefreshed(quotes); }));
     add(Item(OrderTopics::kRefreshData, "Trade", OrderTopics::kServiceInt),
         boost::function<void(const std::set<const CVxStructTrade*>&)>(
             [this](const std::set<const CVxStructTrade*>& trades) { OnTradesRefreshed(trades); }));

@@ -171,7 +171,7 @@ void CViewInsertOrderBase::SetPrice(CVxDescriptorPrice price) {
     }
 }
 
-void CViewInsertOrderBase::OnQuotesRefreshed(const std::set<const CVxStructQuote*>& quotes) {
+void CViewInsertOrderBase::OnQuotesRefreshed(const std::vector<const CVxStructQuote*>& quotes) {
     const CVxTypeInstrumentID instrument = m_InstrumentInput.GetInstrumentID();
     const CVxStructQuote* mine = nullptr;
     for (const CVxStructQuote* quote : quotes) {

@@ -149,7 +149,7 @@ public:
     bool ApplyPriceFollow(const VxDataType::CVxTypeInstrumentID& instrument);
     void OnDirectionChanged();
     void RefreshQuoteDisplay();
-    void OnQuotesRefreshed(const std::set<const VxDataType::CVxStructQuote*>& quotes);
+    void OnQuotesRefreshed(const std::vector<const VxDataType::CVxStructQuote*>& quotes);
 
     // ---- Read access for layouts and tests.
 

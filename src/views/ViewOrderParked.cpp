@@ -58,8 +58,8 @@ LRESULT CViewOrderParked::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_pNote->SubclassWindow(note);
     CheckDlgButton(3510, BST_CHECKED);
     SetFilter(CParkedOrderBook::kFilterAll);
-    Subscribe(Views::RefreshTopic("Quote"), boost::function<void(const std::set<const CVxStructQuote*>&)>(
-                                                [this](const std::set<const CVxStructQuote*>& q) { m_Book.OnRefreshQuote(q); }));
+    Subscribe(Views::RefreshTopic("Quote"), boost::function<void(const std::vector<const CVxStructQuote*>&)>(
+                                                [this](const std::vector<const CVxStructQuote*>& q) { m_Book.OnRefreshQuote(q); }));
     OrderPaneActions::SubscribeOrders(*this,
                                       [this](const std::vector<const CVxStructOrder*>& o) { m_Book.OnRefreshOrder(o); });
     Subscribe(CTopic(Item("CORE_MSG", "OnExchangeStatus", 1)),

@@ -25,8 +25,8 @@ int CViewQuoteBlock::ContentHeight(int count, int width) {
 
 LRESULT CViewQuoteBlock::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     Platform::NotifyVisibility(m_hWnd, TRUE);
-    Subscribe(Views::RefreshTopic("Quote"), boost::function<void(const std::set<const CVxStructQuote*>&)>(
-                                                [this](const std::set<const CVxStructQuote*>& q) { OnRefreshQuote(q); }));
+    Subscribe(Views::RefreshTopic("Quote"), boost::function<void(const std::vector<const CVxStructQuote*>&)>(
+                                                [this](const std::vector<const CVxStructQuote*>& q) { OnRefreshQuote(q); }));
     return TRUE;
 }
 
@@ -180,7 +180,7 @@ void CViewQuoteBlock::CatchUp() {
     }
 }
 
-void CViewQuoteBlock::OnRefreshQuote(const std::set<const CVxStructQuote*>& quotes) {
+void CViewQuoteBlock::OnRefreshQuote(const std::vector<const CVxStructQuote*>& quotes) {
     if (!IsWindowVisible()) {
         m_bBehind = m_bBehind || !m_Tiles.empty();
         return;

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -42,7 +41,7 @@ public:
     // Rebuilds the tiles (everything, or the custom-instruments flag); the children are
     // not told.
     void BroadcastApplySettings(CSettingsChangeFlags* flags) override;
-    void OnRefreshQuote(const std::set<const VxDataType::CVxStructQuote*>& quotes);
+    void OnRefreshQuote(const std::vector<const VxDataType::CVxStructQuote*>& quotes);
 
     // Where tile `index` sits in a view `width` pixels wide, and the height of the grid.
     static Platform::POINT TilePosition(int index, int width);

@@ -81,8 +81,8 @@ void CViewQuoteDeep::BroadcastApplySettings(CSettingsChangeFlags*) {
     const bool visible = it != config.m_PaneConfig.end() && it->second.IsVisible;
     if (visible && !m_nQuoteSubscription) {
         m_nQuoteSubscription =
-            Subscribe(Views::RefreshTopic("Quote"), boost::function<void(const std::set<const CVxStructQuote*>&)>(
-                                                        [this](const std::set<const CVxStructQuote*>& q) { OnRefreshQuote(q); }));
+            Subscribe(Views::RefreshTopic("Quote"), boost::function<void(const std::vector<const CVxStructQuote*>&)>(
+                                                        [this](const std::vector<const CVxStructQuote*>& q) { OnRefreshQuote(q); }));
     } else if (!visible && m_nQuoteSubscription) {
         Unsubscribe(m_nQuoteSubscription);
         m_nQuoteSubscription = 0;
@@ -95,7 +95,7 @@ const DepthLadder::History* CViewQuoteDeep::FindHistory(const CVxTypeInstrumentI
     return it == m_Histories.end() ? nullptr : &it->second;
 }
 
-void CViewQuoteDeep::OnRefreshQuote(const std::set<const CVxStructQuote*>& quotes) {
+void CViewQuoteDeep::OnRefreshQuote(const std::vector<const CVxStructQuote*>& quotes) {
     const CVxTypeInstrumentID& current = CConfig::GetInstance().m_InstrumentID;
     for (const CVxStructQuote* quote : quotes) {
         if (!quote) continue;

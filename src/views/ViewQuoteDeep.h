@@ -43,7 +43,7 @@ public:
 
     // Follows quotes while the pane is configured visible; repaints.
     void BroadcastApplySettings(CSettingsChangeFlags* flags) override;
-    void OnRefreshQuote(const std::set<const VxDataType::CVxStructQuote*>& quotes);
+    void OnRefreshQuote(const std::vector<const VxDataType::CVxStructQuote*>& quotes);
 
     bool IsSubscribed() const { return m_nQuoteSubscription != 0; }
     const DepthLadder::History* FindHistory(const VxDataType::CVxTypeInstrumentID& id) const;

@@ -1,6 +1,7 @@
 // The quote table and the current instrument.
 #include "views/ViewQuoteList.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <boost/function.hpp>
@@ -36,8 +37,8 @@ LRESULT CViewQuoteList::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_List.m_bSingleSelect = 1;
     m_List.Invalidate(FALSE);
     Platform::NotifyVisibility(m_hWnd, TRUE);
-    Subscribe(Views::RefreshTopic("Quote"), boost::function<void(const std::set<const CVxStructQuote*>&)>(
-                                                [this](const std::set<const CVxStructQuote*>& q) { OnRefreshQuote(q); }));
+    Subscribe(Views::RefreshTopic("Quote"), boost::function<void(const std::vector<const CVxStructQuote*>&)>(
+                                                [this](const std::vector<const CVxStructQuote*>& q) { OnRefreshQuote(q); }));
     Subscribe(CTopic(Item("GUI_CurrentInstrument", "SetCurInst")),
               boost::function<void(const CVxTypeInstrumentID&)>([this](const CVxTypeInstrumentID& id) { OnSetCurInst(id); }));
     Subscribe(CTopic(Item("GUI_CurrentInstrument", "ChangeToPrevious")), boost::function<void()>([this] { MoveCurInst(-1); }));
@@ -154,7 +155,7 @@ void CViewQuoteList::CatchUp() {
 // The changed cells are painted with the next paint pass, once for every refresh that
 // came meanwhile. While the table is not on the screen refreshes only note that it is
 // behind.
-void CViewQuoteList::OnRefreshQuote(const std::set<const CVxStructQuote*>& quotes) {
+void CViewQuoteList::OnRefreshQuote(const std::vector<const CVxStructQuote*>& quotes) {
     if (!CurrentGroup()) return;
     if (!IsWindowVisible()) {
         m_bBehind = m_bBehind || m_List.GetCount() > 0;
@@ -171,6 +172,6 @@ void CViewQuoteList::OnRefreshQuote(const std::set<const CVxStructQuote*>& quote
     CVxCore& core = CVxCore::GetInstance();
     for (int row = 0; row < rows; ++row) {
         const CVxStructQuote* quote = core.GetQuote(m_List.GetRowAt(row)->InstrumentID);
-        if (quote && quotes.count(quote)) m_List.UpdateItem(*quote);
+        if (quote && std::binary_search(quotes.begin(), quotes.end(), quote)) m_List.UpdateItem(*quote);
     }
 }

@@ -8,7 +8,7 @@
 // they are and takes the core's quotes when shown again.
 #pragma once
 
-#include <set>
+#include <vector>
 #include <string>
 
 #include "listctrl/TradingLists.h"
@@ -32,7 +32,7 @@ public:
     // Reloads the group (everything, or the custom-instruments flag), then passes given
     // flags on to the list.
     void BroadcastApplySettings(CSettingsChangeFlags* flags) override;
-    void OnRefreshQuote(const std::set<const VxDataType::CVxStructQuote*>& quotes);
+    void OnRefreshQuote(const std::vector<const VxDataType::CVxStructQuote*>& quotes);
     // Makes a known instrument current: selects its row, or shows it as the temporary row.
     void OnSetCurInst(const VxDataType::CVxTypeInstrumentID& id);
     // Moves the current instrument by one row (-1 up, +1 down), skipping rows of the

@@ -185,10 +185,10 @@ TEST_F(Startup, ABurstOfLiveQuotesIsRefreshedOnceWithTheLatestOfEach) {
     Pump();
     recorder.ListenRefresh();
     auto quoteRefreshes = [&] {
-        std::vector<std::set<const CVxStructQuote*>> sets;
+        std::vector<std::vector<const CVxStructQuote*>> sets;
         for (const Recorder::Got& got : recorder.got) {
             if (got.name != "Quote") continue;
-            const auto* set = param_cast<std::set<const CVxStructQuote*>>(&got.param);
+            const auto* set = param_cast<std::vector<const CVxStructQuote*>>(&got.param);
             EXPECT_NE(set, nullptr);
             if (set) sets.push_back(*set);
         }
@@ -204,6 +204,9 @@ TEST_F(Startup, ABurstOfLiveQuotesIsRefreshedOnceWithTheLatestOfEach) {
     Pump();
     auto sets = quoteRefreshes();
     ASSERT_EQ(sets.size(), 1u);
+    // Each quote once, in address order (as a set of the pointers would hold them).
+    ASSERT_EQ(sets[0].size(), 2u);
+    EXPECT_LT(sets[0][0], sets[0][1]);
     std::map<std::string, double> last;
     for (const CVxStructQuote* quote : sets[0]) last[quote->InstrumentID.ToString()] = quote->LastPrice.value;
     EXPECT_EQ(last, (std::map<std::string, double>{{"IF2406", 3510}, {"rb2410", 3040}}));

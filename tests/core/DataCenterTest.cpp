@@ -169,6 +169,39 @@ TEST_F(DataCenter, QuotesKeepTheLatestTicksVolume) {
     }
 }
 
+// A tick reaches its instrument through the quote stored before it: an instrument
+// unknown at the first tick, then listed with a tick of 0.2, and listed again with 0.05,
+// gives each later tick its decimals and exchange as listed then.
+TEST_F(DataCenter, TicksShowTheirInstrumentAsListedThen) {
+    CVxStructQuote tick;
+    tick.InstrumentID = "ni2501";
+    tick.LastPrice.value = 123450.2;
+    auto listed = [&](double priceTick, int exchange) {
+        CVxStructInstrument instrument;
+        instrument.InstrumentID = "ni2501";
+        instrument.ExchangeID = exchange;
+        instrument.PriceTick = CVxTypePrice(priceTick);
+        instrument.Normalize();
+        storage.StoreInstrument(instrument);
+    };
+    center.OnQuote(tick);
+    const CVxStructQuote* stored = storage.GetQuote("ni2501");
+    ASSERT_NE(nullptr, stored);
+    EXPECT_EQ(storage.FindInstrument("ni2501"), stored->Instrument);  // a default record
+    const struct {
+        double priceTick;
+        int exchange, decimals;
+    } listings[] = {{0.2, 1, 1}, {0.05, 2, 2}};
+    for (const auto& listing : listings) {
+        listed(listing.priceTick, listing.exchange);
+        center.OnQuote(tick);
+        EXPECT_EQ(stored, storage.GetQuote("ni2501"));
+        EXPECT_EQ(storage.FindInstrument("ni2501"), stored->Instrument) << listing.priceTick;
+        EXPECT_EQ(listing.decimals, stored->LastPrice.decimals) << listing.priceTick;
+        EXPECT_EQ(listing.exchange, stored->ExchangeID.code) << listing.priceTick;
+    }
+}
+
 TEST_F(DataCenter, QuotesRevalueOnlyOnARealPriceMove) {
     CVxStructPositionDetail* detail = ApplyDetail(Detail("rb2410", 1, 2, 3000, Today(), "D1"));
     CVxStructQuote quote = *storage.GetQuote("rb2410");

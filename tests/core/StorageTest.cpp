@@ -1,7 +1,7 @@
 // Core storage: keys, sequence numbers, the exchange-number index, the combination orders
 // by leg, quote change flags, pending rates, changed rates, the instrument list with
 // dropped instruments, changed sets, re-keyed details and the erasure of the position
-// lists.
+// lists, and the quotes of a whole market found by their ids.
 #include "CoreFixture.h"
 
 #include "core/ChangedSet.h"
@@ -90,6 +90,41 @@ TEST_F(Storage, QuoteChangeFlags) {
     const CVxTypePrice none = storage.GetPreSettlementPrice("ag2412");
     EXPECT_EQ(0.0, none.value);
     EXPECT_EQ(2, none.decimals);
+}
+
+// The quotes of a whole market, stored, some made by a look-up, then stored again: each id
+// finds its own record however many there are, ids alike in their first sixteen bytes
+// (long combination ids) included, and an id never stored finds none.
+TEST_F(Storage, EveryQuoteIsFoundByItsIdAmongAWholeMarket) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < 3000; ++i) ids.push_back("x" + std::to_string(100000 + i));
+    for (int i = 0; i < 40; ++i) ids.push_back("ab2409-ab2410-00" + std::to_string(i));  // alike in 16 bytes
+    std::vector<CVxStructQuote*> first;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i % 3 == 0) {
+            first.push_back(storage.GetOrCreateQuote(ids[i]));
+            continue;
+        }
+        CVxStructQuote quote;
+        quote.InstrumentID = ids[i];
+        quote.LastPrice.value = static_cast<double>(i);
+        first.push_back(storage.StoreQuote(quote).quote);
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        CVxStructQuote quote;
+        quote.InstrumentID = ids[i];
+        quote.LastPrice.value = 1000.0 + static_cast<double>(i);
+        EXPECT_EQ(first[i], storage.StoreQuote(quote).quote) << ids[i];
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const CVxStructQuote* found = storage.GetQuote(ids[i]);
+        ASSERT_EQ(first[i], found) << ids[i];
+        EXPECT_EQ(ids[i], found->InstrumentID.ToString());
+        EXPECT_EQ(1000.0 + static_cast<double>(i), found->LastPrice.value);
+    }
+    EXPECT_EQ(ids.size(), storage.Quotes().size());
+    for (const char* missing : {"x99999", "x103000", "ab2409-ab2410-0040", "ab2409-ab2410-00", ""})
+        EXPECT_EQ(nullptr, storage.GetQuote(missing)) << missing;
 }
 
 // The combination orders with a leg, in order-key order: an order that stops being a

@@ -236,6 +236,42 @@ TEST(Agent, ReachesFollowsSubscriptionsMadeAndRemovedAfterAPublication) {
     EXPECT_EQ(r.got, (std::vector<std::string>{"one"}));
 }
 
+// A tick topic given instrument after instrument, reaching nobody, then subscribed by
+// topics whose paths start at each of its items in turn (the sender's stamp among them),
+// and by two sharing one start of which one goes: it reaches exactly while some
+// subscription is a part of it.
+TEST(Agent, ATopicReachesWhileASubscriptionStartingAtAnyOfItsItemsIsMade) {
+    Probe sender("sender"), r("r");
+    CTopic tick(kEvent);
+    auto reaches = [&](const std::string& instrument) {
+        tick.SetItem("InstrumentID", instrument);
+        return sender.Reaches(tick);
+    };
+    for (int i = 0; i < 40; ++i) EXPECT_FALSE(reaches("x" + std::to_string(i)));
+    const CTopic starts[] = {
+        CTopic(kEvent),
+        CTopic(Item("InstrumentID", "x7")),
+        CTopic(Item("_AgentName", "sender")),
+        set_of(Item("InstrumentID", "x7"), Item("_AgentName", "sender")),
+    };
+    for (const CTopic& start : starts) {
+        const long id = r.Listen(start, "start");
+        EXPECT_TRUE(reaches("x7")) << start.ToString();
+        EXPECT_EQ(reaches("x8"), start.HasKey("TEST") || !start.HasKey("InstrumentID")) << start.ToString();
+        r.Unsubscribe(id);
+        EXPECT_FALSE(reaches("x7")) << start.ToString();
+    }
+    const long first = r.Listen(set_of(Item("InstrumentID", "x7"), Item("other", "1")), "first");
+    const long second = r.Listen(CTopic(Item("InstrumentID", "x7")), "second");
+    r.Unsubscribe(first);
+    EXPECT_TRUE(reaches("x7"));
+    EXPECT_EQ(sender.Post(tick), 1);
+    Pump();
+    EXPECT_EQ(r.got, (std::vector<std::string>{"second"}));
+    r.Unsubscribe(second);
+    EXPECT_FALSE(reaches("x7"));
+}
+
 // The first receiver of a send publishes other topics through the sending agent; the
 // later receivers still get the send's own topic.
 TEST(Agent, SendKeepsItsTopicWhileReceiversPublish) {

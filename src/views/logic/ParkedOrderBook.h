@@ -59,7 +59,7 @@ public:
     // whose condition holds while trading is down is armed (已触发待发) and goes out,
     // priced from the quotes then, once trading is back (SendArmed). Nothing is tested
     // while another trading day is being loaded: its quotes are not yet the day's.
-    void OnRefreshQuote(const std::set<const VxDataType::CVxStructQuote*>& quotes);
+    void OnRefreshQuote(const std::vector<const VxDataType::CVxStructQuote*>& quotes);
     // Trading is back, or the day is loaded: the armed rows go out.
     void SendArmed();
     // Another trading day is being loaded (the core published "NewTradingDay"): the rows of

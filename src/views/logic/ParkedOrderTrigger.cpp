@@ -152,7 +152,7 @@ void CParkedOrderBook::SendArmed() {
     for (const CVxStructOrder& row : armed) SendOrder(row, CancelsFirst(row, row.Quote));
 }
 
-void CParkedOrderBook::OnRefreshQuote(const std::set<const CVxStructQuote*>& quotes) {
+void CParkedOrderBook::OnRefreshQuote(const std::vector<const CVxStructQuote*>& quotes) {
     if (m_bDayLoading) return;
     for (const CVxStructQuote* quote : quotes) {
         if (!quote) continue;
