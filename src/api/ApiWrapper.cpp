@@ -141,6 +141,23 @@ constexpr std::size_t kSpareHandBack = 64;
 // before they are let run ahead of the batch's other records: what they hold is then
 // given back as the burst goes, and their receivers see the first records sooner.
 constexpr std::size_t kQueuedBeforeYield = 192;
+// Records handled before one whose loading starts.
+constexpr std::size_t kPrefetchAhead = 8;
+
+// The records come from the API threads, whose processor wrote them last: reading
+// each only when it is handled waits for its lines one after another. The loading
+// of a record starts kPrefetchAhead records before it is handled, and that of its
+// field (found through the record, loaded by then) half as many before.
+void PrefetchAhead(const std::vector<CThostApiRecordPtr>& records, std::size_t next) {
+    constexpr std::size_t kLine = 64;
+    if (next + kPrefetchAhead < records.size() && records[next + kPrefetchAhead]) {
+        // The shared pointer's counts lie just before the record.
+        const char* record = reinterpret_cast<const char*>(records[next + kPrefetchAhead].get()) - 16;
+        for (std::size_t at = 0; at < sizeof(CThostApiRecord) + 16; at += kLine) __builtin_prefetch(record + at);
+    }
+    const std::size_t near = next + kPrefetchAhead / 2;
+    if (near < records.size() && records[near]) records[near]->m_Param.Prefetch(sizeof(TradeApi::CThostFtdcDepthMarketDataField) + 16);
+}
 
 }  // namespace
 
@@ -201,12 +218,18 @@ Platform::LRESULT CThostApiWrapper::OnApiRecords() {
         // handler takes them too.
         m_bWakePosted = false;
     }
-    std::size_t handled = 0;
+    // The pending count falls once per group of records handled, not once per record:
+    // the API threads raise it for every record, and a count both threads change for
+    // every record would move between their processors each time.
+    int uncounted = 0;
     while (m_nNextReceived < m_Received.size()) {
+        PrefetchAhead(m_Received, m_nNextReceived);
         CThostApiRecordPtr record = std::move(m_Received[m_nNextReceived++]);
-        --m_nPendingRecords;
+        ++uncounted;
         if (record) OnApiRecord(std::move(record));
-        if (++handled % kSpareHandBack != 0) continue;
+        if (uncounted < static_cast<int>(kSpareHandBack)) continue;
+        m_nPendingRecords.fetch_sub(uncounted);
+        uncounted = 0;
         HandBackSpares();
         if (m_nNextReceived < m_Received.size() && Platform::QueuedMessageCount() > kQueuedBeforeYield) {
             // The rest comes after the messages waiting now, in order.
@@ -214,6 +237,7 @@ Platform::LRESULT CThostApiWrapper::OnApiRecords() {
             break;
         }
     }
+    m_nPendingRecords.fetch_sub(uncounted);
     HandBackSpares();
     return 1;
 }

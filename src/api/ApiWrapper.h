@@ -121,7 +121,6 @@ protected:
     TradeApi::CThostFtdcMdApi* m_pMdApi = nullptr;
     bool m_bMdInited = false;
     bool m_bMdConnected = false;
-    std::atomic<int> m_nPendingRecords{0};
     int m_nNextRequestID = 10;
     // Batches being collected, by (source serial, request id).
     std::map<std::pair<int, int>, CThostApiRecordBatch> m_mapBatches;
@@ -151,17 +150,21 @@ private:
     };
     std::vector<ReleaseThread> m_ReleaseThreads;
 
+    // What an API thread changes for every record starts a cache line of its own, and
+    // so do the spares and the GUI thread's records: a line written by both threads for
+    // every record would move between their processors each time.
+    alignas(64) std::atomic<int> m_nPendingRecords{0};
     std::mutex m_InboxLock;  // the inbox and the wake-up flag
     std::vector<CThostApiRecordPtr> m_Inbox;
     bool m_bWakePosted = false;
     // A lock of their own: an API thread taking a spare does not wait for the GUI
     // thread taking the inbox, nor the other way round.
-    std::mutex m_SpareLock;
+    alignas(64) std::mutex m_SpareLock;
     std::vector<CThostApiRecordPtr> m_SpareRecords;
     // GUI thread: the records taken from the inbox, handled up to m_nNextReceived; the
     // records handled that become spares once those taken are done; a batch of one
     // record used again when handling is not nested.
-    std::vector<CThostApiRecordPtr> m_Received;
+    alignas(64) std::vector<CThostApiRecordPtr> m_Received;
     std::size_t m_nNextReceived = 0;
     std::vector<CThostApiRecordPtr> m_Recycled;
     CThostApiRecordBatch m_Single;

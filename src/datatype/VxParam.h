@@ -97,6 +97,14 @@ public:
         return static_cast<T*>(content_->address);
     }
 
+    // Starts loading the first `bytes` of the held value's block into the cache, for a
+    // reader that needs it soon; reads and changes nothing.
+    void Prefetch(std::size_t bytes) const {
+        const char* block = reinterpret_cast<const char*>(content_);
+        if (!block) return;
+        for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(block + at);
+    }
+
 private:
     placeholder* content_ = nullptr;
 };
