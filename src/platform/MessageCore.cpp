@@ -110,8 +110,14 @@ bool Enqueue(ThreadQueue& q, Queued&& item) {
 // The payload of a refused message is released as the item goes, outside the lock.
 bool Post(WindowRec& rec, MSG&& msg) {
     ThreadQueue& q = *rec.queue;
-    if (t_queue.get() != &q || q.pending.load(std::memory_order_acquire))
-        return Enqueue(q, Queued{std::move(msg), &rec});
+    if (t_queue.get() != &q) return Enqueue(q, Queued{std::move(msg), &rec});
+    if (q.pending.load(std::memory_order_acquire)) {
+        // What other threads posted first goes behind the local messages once, so this
+        // post and the owning thread's next ones need no lock while nothing else arrives.
+        std::lock_guard<std::mutex> lock(q.mutex);
+        while (!q.incoming.empty()) q.local.push_back(q.incoming.TakeFront());
+        q.pending.store(false, std::memory_order_relaxed);
+    }
     // The owning thread, with nothing from other threads waiting.
     if (!rec.alive) return false;
     const bool wasEmpty = q.local.empty();
