@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <iterator>
 
 #include "api/ApiFactory.h"
 #include "api/FlowFolder.h"
 #include "api/SpiHandlers.h"
+#include "platform/BriefLock.h"
 
 namespace Api {
 
@@ -141,23 +143,11 @@ constexpr std::size_t kSpareHandBack = 64;
 // before they are let run ahead of the batch's other records: what they hold is then
 // given back as the burst goes, and their receivers see the first records sooner.
 constexpr std::size_t kQueuedBeforeYield = 192;
-// Records handled before one whose loading starts.
-constexpr std::size_t kPrefetchAhead = 8;
-
 // The records come from the API threads, whose processor wrote them last: reading
-// each only when it is handled waits for its lines one after another. The loading
-// of a record starts kPrefetchAhead records before it is handled, and that of its
-// field (found through the record, loaded by then) half as many before.
-void PrefetchAhead(const std::vector<CThostApiRecordPtr>& records, std::size_t next) {
-    constexpr std::size_t kLine = 64;
-    if (next + kPrefetchAhead < records.size() && records[next + kPrefetchAhead]) {
-        // The shared pointer's counts lie just before the record.
-        const char* record = reinterpret_cast<const char*>(records[next + kPrefetchAhead].get()) - 16;
-        for (std::size_t at = 0; at < sizeof(CThostApiRecord) + 16; at += kLine) __builtin_prefetch(record + at);
-    }
-    const std::size_t near = next + kPrefetchAhead / 2;
-    if (near < records.size() && records[near]) records[near]->m_Param.Prefetch(sizeof(TradeApi::CThostFtdcDepthMarketDataField) + 16);
-}
+// each only when it is handled waits for its lines one after another. The loading of
+// a record starts this many records before it is handled, and that of its field
+// (found through the record, loaded by then) half as many before.
+constexpr std::size_t kPrefetchAhead = 8;
 
 }  // namespace
 
@@ -186,7 +176,7 @@ void CThostApiWrapper::Enqueue(CThostApiRecordPtr record) {
     const bool partial = record->m_nRequestID != 0 && !record->m_bIsLast;
     bool wake;
     {
-        std::lock_guard<std::mutex> lock(m_InboxLock);
+        const auto lock = Platform::LockBriefly(m_InboxLock);
         m_Inbox.push_back(std::move(record));
         wake = !m_bWakePosted && (!partial || m_Inbox.size() >= kRecordsPerWake);
         if (wake) m_bWakePosted = true;
@@ -203,27 +193,40 @@ void CThostApiWrapper::TakeSpareRecords(std::vector<CThostApiRecordPtr>& out, st
 }
 
 Platform::LRESULT CThostApiWrapper::OnApiRecords() {
+    // The lock is held for a swap only: an API thread posting meanwhile waits for no
+    // copying, and seldom has to sleep on the lock.
     {
-        std::lock_guard<std::mutex> lock(m_InboxLock);
-        if (m_nNextReceived == m_Received.size()) {
-            m_Received.clear();
-            m_nNextReceived = 0;
-            m_Received.swap(m_Inbox);
-        } else {
-            m_Received.insert(m_Received.end(), std::make_move_iterator(m_Inbox.begin()),
-                              std::make_move_iterator(m_Inbox.end()));
-            m_Inbox.clear();
-        }
+        const auto lock = Platform::LockBriefly(m_InboxLock);
+        m_Taken.swap(m_Inbox);
         // Records arriving from now on wake the window again, so a loop nested in a
         // handler takes them too.
         m_bWakePosted = false;
+    }
+    if (m_nNextReceived == m_Received.size()) {
+        m_Received.clear();
+        m_nNextReceived = 0;
+        m_Received.swap(m_Taken);
+    } else {
+        m_Received.insert(m_Received.end(), std::make_move_iterator(m_Taken.begin()),
+                          std::make_move_iterator(m_Taken.end()));
+        m_Taken.clear();
     }
     // The pending count falls once per group of records handled, not once per record:
     // the API threads raise it for every record, and a count both threads change for
     // every record would move between their processors each time.
     int uncounted = 0;
     while (m_nNextReceived < m_Received.size()) {
-        PrefetchAhead(m_Received, m_nNextReceived);
+        // Written here, not in a function of its own: a call that only prefetches is
+        // taken for one without effect and dropped by the compiler.
+        if (m_nNextReceived + kPrefetchAhead < m_Received.size())
+            if (const CThostApiRecord* ahead = m_Received[m_nNextReceived + kPrefetchAhead].get()) {
+                // From the shared pointer's counts, which lie just before the record.
+                const auto* block = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(ahead) - 16);
+                for (std::size_t at = 0; at < sizeof(CThostApiRecord) + 16; at += 64) __builtin_prefetch(block + at);
+            }
+        if (m_nNextReceived + kPrefetchAhead / 2 < m_Received.size())
+            if (const CThostApiRecord* near = m_Received[m_nNextReceived + kPrefetchAhead / 2].get())
+                near->m_Param.Prefetch(sizeof(TradeApi::CThostFtdcDepthMarketDataField) + 16);
         CThostApiRecordPtr record = std::move(m_Received[m_nNextReceived++]);
         ++uncounted;
         if (record) OnApiRecord(std::move(record));

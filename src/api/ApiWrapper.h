@@ -161,10 +161,12 @@ private:
     // thread taking the inbox, nor the other way round.
     alignas(64) std::mutex m_SpareLock;
     std::vector<CThostApiRecordPtr> m_SpareRecords;
-    // GUI thread: the records taken from the inbox, handled up to m_nNextReceived; the
-    // records handled that become spares once those taken are done; a batch of one
-    // record used again when handling is not nested.
-    alignas(64) std::vector<CThostApiRecordPtr> m_Received;
+    // GUI thread: the inbox just taken (an empty vector given to the API threads in its
+    // place); the records taken, handled up to m_nNextReceived; the records handled
+    // that become spares once those taken are done; a batch of one record used again
+    // when handling is not nested.
+    alignas(64) std::vector<CThostApiRecordPtr> m_Taken;
+    std::vector<CThostApiRecordPtr> m_Received;
     std::size_t m_nNextReceived = 0;
     std::vector<CThostApiRecordPtr> m_Recycled;
     CThostApiRecordBatch m_Single;
