@@ -430,6 +430,50 @@ TEST(MarshallingBurst, MessagesQueuedByABurstsTicksRunBeforeItsLaterTicks) {
     Platform::DestroyWindow(wrapper.receiver);
 }
 
+// Ticks keep coming from the API thread while the GUI thread handles the earlier ones
+// and posts a message for each: the inbox is taken while it is being filled, and the
+// window's own posts meet the API thread's wake-ups. Every tick and every message comes
+// once and in order, and no record stays counted as waiting.
+TEST(MarshallingBurst, TicksArrivingWhileEarlierOnesAreHandledComeOnceInOrder) {
+    struct PostingWrapper : Api::CThostApiWrapper {
+        using CThostApiWrapper::CThostApiWrapper;
+        void OnApiMessage(const CThostApiRecordBatch& batch) override {
+            ticks.push_back(batch.FirstField<CThostFtdcDepthMarketDataField>()->Volume);
+            Platform::PostMessage(receiver, Platform::WM_USER, static_cast<Platform::WPARAM>(ticks.back()), 0);
+        }
+        Platform::HWND receiver = 0;
+        std::vector<int> ticks, messages;
+    };
+    FakeApiFactory factory;
+    PostingWrapper wrapper(&factory);
+    wrapper.receiver = Platform::CreateWindow([&](Platform::HWND, Platform::UINT message, Platform::WPARAM w,
+                                                  Platform::LPARAM) -> Platform::LRESULT {
+        if (message == Platform::WM_USER) wrapper.messages.push_back(static_cast<int>(w));
+        return 0;
+    });
+    wrapper.CreateMdApi(false);
+    const int burst = 20000;
+    factory.Md()->Callback([](CThostFtdcMdSpi& spi) {
+        for (int i = 0; i < burst; ++i) {
+            CThostFtdcDepthMarketDataField tick{};
+            std::strcpy(tick.InstrumentID, "rb2505");
+            tick.Volume = i;
+            spi.OnRtnDepthMarketData(&tick);
+        }
+    });
+    EXPECT_TRUE(Platform::PumpUntil([&] { return wrapper.messages.size() >= static_cast<std::size_t>(burst); },
+                                    std::chrono::seconds(30)));
+    factory.Md()->Flush();
+    Platform::PumpMessages();
+
+    std::vector<int> expected(burst);
+    for (int i = 0; i < burst; ++i) expected[i] = i;
+    EXPECT_EQ(wrapper.ticks, expected);
+    EXPECT_EQ(wrapper.messages, expected);
+    EXPECT_EQ(wrapper.PendingRecords(), 0);
+    Platform::DestroyWindow(wrapper.receiver);
+}
+
 TEST(MarshallingLifetime, RecordsStillQueuedWhenTheWrapperGoesAreNeverHandled) {
     FakeApiFactory factory;
     auto wrapper = std::make_unique<RecordingWrapper>(&factory);
