@@ -1,6 +1,8 @@
 // Releasing the allocator's free memory.
 #include "platform/FreeMemory.h"
 
+#include <cstdlib>  // defines __GLIBC__ on the GNU C library
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

@@ -44,6 +44,9 @@ public:
         address_ = ec ? "?" : ep.address().to_string();
         remote_ = ec ? "?" : address_ + ":" + std::to_string(ep.port());
         socket_.set_option(tcp::no_delay(true), ec);
+        // WriteNow writes without waiting; the asynchronous reads and writes do not depend
+        // on this.
+        socket_.non_blocking(true, ec);
         lastReceived_ = lastSent_ = loginSince_ = Clock::now();
     }
 
@@ -146,7 +149,10 @@ private:
         else
             pending_.append(frames.data(), size);
         queued_ += size;
-        if (!holding_) Write();
+        if (!holding_)
+            Write();
+        else if (pending_.size() >= kWriteChunk)
+            WriteNow();
     }
 
     void Read() {
@@ -219,16 +225,44 @@ private:
                 self->Close("write failed: " + ec.message());
                 return;
             }
-            self->lastSent_ = Clock::now();
-            self->inflightAt_ += n;
-            self->written_ += n;
-            while (!self->answers_.empty() && self->answers_.front().end <= self->written_) self->answers_.pop_front();
+            self->Written(n);
             if (self->readPaused_ && self->queued_ - self->written_ <= self->limits_.ReadPauseBytes() / 2) {
                 self->readPaused_ = false;
                 self->Serve();
             }
             self->Write();
         });
+    }
+
+    // While the frames of a read are still being answered, a long answer queued in pieces
+    // goes out as far as the socket takes it at once, so that the client starts reading
+    // it before its end is made. Nothing is waited for; the rest goes out with Write.
+    void WriteNow() {
+        if (writing_ || closed_ || gated_ || (gate_ && gate_->Closed())) return;
+        error_code ec;
+        while (true) {
+            if (inflightAt_ == inflight_.size()) {
+                if (pending_.empty()) return;
+                inflight_.clear();
+                inflight_.swap(pending_);
+                inflightAt_ = 0;
+            }
+            std::size_t n = socket_.write_some(asio::buffer(inflight_.data() + inflightAt_, inflight_.size() - inflightAt_), ec);
+            if (ec == asio::error::would_block || ec == asio::error::try_again) return;
+            if (ec) {
+                Close("write failed: " + ec.message());
+                return;
+            }
+            Written(n);
+        }
+    }
+
+    // Counts n more bytes of inflight_ as written.
+    void Written(std::size_t n) {
+        lastSent_ = Clock::now();
+        inflightAt_ += n;
+        written_ += n;
+        while (!answers_.empty() && answers_.front().end <= written_) answers_.pop_front();
     }
 
     // Bytes queued from `start` to `end` (counted since the connection opened).

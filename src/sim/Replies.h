@@ -2,6 +2,7 @@
 // as one batch with the last frame marked (an empty list is one frame without field).
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,19 +18,29 @@ void Reply(Peer& peer, TradeApi::Wire::Msg msg, int requestId, const void* field
 void ReplyError(Peer& peer, TradeApi::Wire::Msg msg, int requestId, const ErrorCode& error,
                 const void* field = nullptr);
 
+// What a long list is handed to the peer in, as it is made: its first records can leave
+// while the rest is being built.
+constexpr std::size_t kReplyPieceBytes = 256 * 1024;
+
 // The same for a list made while it is sent: fill(i, field) fills the i-th of count
 // fields, so a list of the whole market is never held twice.
 template <class T, class Fill>
 void ReplyEach(Peer& peer, TradeApi::Wire::Msg msg, int requestId, std::size_t count, Fill fill) {
+    constexpr std::size_t kFrameBytes = sizeof(T) + TradeApi::Wire::kHeaderBytes;
+    constexpr std::size_t kPieceFrames = kReplyPieceBytes / kFrameBytes + 1;
     std::string frames;
-    frames.reserve(count * (sizeof(T) + TradeApi::Wire::kHeaderBytes) + 64);
     for (std::size_t i = 0; i < count; ++i) {
+        if (frames.empty()) frames.reserve(std::min(count - i, kPieceFrames) * kFrameBytes + 64);
         T field{};
         fill(i, field);
         TradeApi::Wire::AppendFrame(frames, msg, requestId, i + 1 == count, 0, nullptr, &field);
+        if (frames.size() >= kReplyPieceBytes) {
+            peer.SendOwned(std::move(frames));
+            frames.clear();
+        }
     }
     if (count == 0) TradeApi::Wire::AppendFrame(frames, msg, requestId, true, 0, nullptr, nullptr);
-    peer.SendOwned(std::move(frames));
+    if (!frames.empty()) peer.SendOwned(std::move(frames));
 }
 
 template <class T>
