@@ -42,6 +42,23 @@ struct RecordingWrapper : Api::CThostApiWrapper {
     std::function<void()> during;  // runs once, inside the next batch's handling
 };
 
+// One instrument ticking `count` times, each tick's volume its number.
+void TickBurst(CThostFtdcMdSpi& spi, int count) {
+    for (int i = 0; i < count; ++i) {
+        CThostFtdcDepthMarketDataField tick{};
+        std::strcpy(tick.InstrumentID, "rb2505");
+        tick.Volume = i;
+        spi.OnRtnDepthMarketData(&tick);
+    }
+}
+
+// 0, 1, ... count - 1: the volumes of a burst, in the order they were sent.
+std::vector<int> Numbered(int count) {
+    std::vector<int> numbers(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) numbers[static_cast<std::size_t>(i)] = i;
+    return numbers;
+}
+
 CThostFtdcInvestorField Investor(const char* id) {
     CThostFtdcInvestorField f{};
     std::strcpy(f.InvestorID, id);
@@ -401,14 +418,7 @@ TEST(MarshallingBurst, MessagesQueuedByABurstsTicksRunBeforeItsLaterTicks) {
     });
     wrapper.CreateMdApi(false);
     const int burst = 3000;
-    factory.Md()->Callback([](CThostFtdcMdSpi& spi) {
-        for (int i = 0; i < burst; ++i) {
-            CThostFtdcDepthMarketDataField tick{};
-            std::strcpy(tick.InstrumentID, "rb2505");
-            tick.Volume = i;
-            spi.OnRtnDepthMarketData(&tick);
-        }
-    });
+    factory.Md()->Callback([](CThostFtdcMdSpi& spi) { TickBurst(spi, burst); });
     factory.Md()->Flush();
     Platform::PumpMessages();
 
@@ -421,8 +431,7 @@ TEST(MarshallingBurst, MessagesQueuedByABurstsTicksRunBeforeItsLaterTicks) {
         if (tick) lastTick = k;
         else firstMessage = std::min(firstMessage, k);
     }
-    std::vector<int> expected(burst);
-    for (int i = 0; i < burst; ++i) expected[i] = i;
+    const std::vector<int> expected = Numbered(burst);
     EXPECT_EQ(ticks, expected);
     EXPECT_EQ(messages, expected);
     EXPECT_LT(firstMessage, lastTick) << "the first ticks' messages waited for the whole burst";
@@ -453,21 +462,13 @@ TEST(MarshallingBurst, TicksArrivingWhileEarlierOnesAreHandledComeOnceInOrder) {
     });
     wrapper.CreateMdApi(false);
     const int burst = 20000;
-    factory.Md()->Callback([](CThostFtdcMdSpi& spi) {
-        for (int i = 0; i < burst; ++i) {
-            CThostFtdcDepthMarketDataField tick{};
-            std::strcpy(tick.InstrumentID, "rb2505");
-            tick.Volume = i;
-            spi.OnRtnDepthMarketData(&tick);
-        }
-    });
+    factory.Md()->Callback([](CThostFtdcMdSpi& spi) { TickBurst(spi, burst); });
     EXPECT_TRUE(Platform::PumpUntil([&] { return wrapper.messages.size() >= static_cast<std::size_t>(burst); },
                                     std::chrono::seconds(30)));
     factory.Md()->Flush();
     Platform::PumpMessages();
 
-    std::vector<int> expected(burst);
-    for (int i = 0; i < burst; ++i) expected[i] = i;
+    const std::vector<int> expected = Numbered(burst);
     EXPECT_EQ(wrapper.ticks, expected);
     EXPECT_EQ(wrapper.messages, expected);
     EXPECT_EQ(wrapper.PendingRecords(), 0);
