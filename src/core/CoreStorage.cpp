@@ -46,10 +46,8 @@ void CCoreStorage::IndexOrder(Order* order, const Order* before) {
         auto entry = m_OrdersBySysID.find(OrderSysKey(before->OrderID, before->ExchangeID.code));
         if (entry != m_OrdersBySysID.end() && entry->second == order) m_OrdersBySysID.erase(entry);
     }
-    if (!order->OrderID.IsEmpty()) {
-        auto [entry, added] = m_OrdersBySysID.try_emplace(OrderSysKey(order->OrderID, order->ExchangeID.code), order);
-        if (!added) entry->second = order;  // the order stored last with the number
-    }
+    // The order stored last with the number.
+    if (!order->OrderID.IsEmpty()) m_OrdersBySysID[OrderSysKey(order->OrderID, order->ExchangeID.code)] = order;
     const bool sameInstrument = before && before->InstrumentID == order->InstrumentID;
     if (!sameInstrument) {
         if (before) m_InstrumentOrders[before->InstrumentID].erase(order);
@@ -63,10 +61,7 @@ void CCoreStorage::IndexOrder(Order* order, const Order* before) {
 }
 
 CCoreStorage::Trade* CCoreStorage::StoreTrade(const Trade& trade) {
-    // One search, whether the trade is new or overwrites the one of its key.
-    auto [it, added] = m_Trades.try_emplace(trade.GetKey(), trade);
-    if (!added) it->second = trade;
-    Trade* stored = &it->second;
+    Trade* stored = m_Trades.Set(trade);
     m_InstrumentTrades[stored->InstrumentID].insert(stored);
     m_ChangedTrades.Insert(stored);
     return stored;
@@ -144,8 +139,7 @@ CCoreStorage::QuoteStoreResult CCoreStorage::StoreQuote(const Quote& quote) {
         *stored = quote;
         result.quote = stored;
     } else {
-        // New to the index, so new to the list: stored without a search for it first.
-        result.quote = &m_Quotes.try_emplace(quote.InstrumentID, quote).first->second;
+        result.quote = m_Quotes.Set(quote);
         m_QuoteIndex.Set(result.quote);
     }
     m_ChangedQuotes.Insert(result.quote);

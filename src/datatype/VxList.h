@@ -17,15 +17,11 @@ public:
     };
 
     // Stores the record under its key (overwriting in place when present) and returns
-    // its stored address, valid until that key is erased.
+    // its stored address, valid until that key is erased. One search either way.
     T* Set(const T& record) {
-        Key key = (record.*GetKeyFn)();
-        auto it = Base::find(key);
-        if (it != Base::end()) {
-            it->second = record;
-            return &it->second;
-        }
-        return &Base::emplace(std::move(key), record).first->second;
+        auto [it, added] = Base::try_emplace((record.*GetKeyFn)(), record);
+        if (!added) it->second = record;
+        return &it->second;
     }
 
     bool Find(const Key& key, T& out) const {
