@@ -41,11 +41,17 @@ function(vx_test name)
                        PROPERTIES TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS "${A_LABELS}")
 endfunction()
 
-# vx_bench(name SOURCES... DEPS ...): one Google Benchmark program.
+# vx_bench(name SOURCES... DEPS ... [BROKER]): one Google Benchmark program. Those of
+# the terminal's code run with the heap set up as the terminal sets it up; BROKER ones
+# measure the simulated broker, which keeps the C library's own.
 function(vx_bench name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  cmake_parse_arguments(A "BROKER" "" "SOURCES;DEPS" ${ARGN})
+  if(A_BROKER)
+    add_executable(${name} ${A_SOURCES})
+  else()
+    add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/bench/OneHeapSetup.cpp)
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_DEPS} vxplatform benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
 # vx_fuzz(name SOURCES... DEPS ...): one libFuzzer target.

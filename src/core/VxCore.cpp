@@ -9,7 +9,6 @@
 #include "core/CoreLog.h"
 #include "core/PendingUpdateQueue.h"
 #include "dispatcher/DispatcherAgent.h"
-#include "platform/FreeMemory.h"
 #include "settings/Config.h"
 
 using namespace VxDataType;
@@ -246,9 +245,6 @@ void CVxCore::SetAllInited() {
     m_pAgent->Send(Service("GUI_REFRESHDATA", "Instruments"), CVxParam::Referring(Instruments()));
     PublishRefreshData();
     m_pAgent->Send(Service("GUI_REFRESHDATA", "ALL_INITED"));
-    // The log-in's answers are handled and gone: the memory they took goes back to the
-    // system instead of staying with the threads that received them.
-    Platform::ReleaseFreeMemory();
 }
 
 void CVxCore::ReloadDay(bool newDay) {

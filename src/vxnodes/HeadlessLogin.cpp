@@ -16,6 +16,7 @@
 #include "datatype/VxTypes.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "platform/MessageCore.h"
+#include "platform/OneHeap.h"
 #include "sim/Broker.h"
 #include "vxnodes/VxNodeFactory.h"
 
@@ -216,6 +217,7 @@ int Run(Options options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Platform::UseOneHeap();  // before any thread starts
     Options options;
     if (int status = ReadOptions(argc, argv, options)) return status < 0 ? 0 : status;
     return Run(std::move(options));
