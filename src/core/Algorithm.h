@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "core/AlgorithmValues.h"
 #include "datatype/VxAccount.h"
 #include "datatype/VxMarket.h"
 #include "datatype/VxOrder.h"
@@ -102,7 +103,17 @@ public:
     struct CMarginPriceRule {
         enum Source { PreSettlement, OpenPrice, Quoted } today = Quoted;
         Price quoted;  // with Quoted; unset when the algorithm is unknown
-        const Price& Of(const Detail& detail) const;
+        const Price& Of(const Detail& detail) const {
+            if (detail.PositionDate != VxDataType::CVxEnumPositionDate::Today) return detail.PreSettlementPrice;
+            switch (today) {
+                case PreSettlement:
+                    return detail.PreSettlementPrice;
+                case OpenPrice:
+                    return detail.OpenPrice;
+                default:
+                    return quoted;
+            }
+        }
     };
     // The rule for the details of the instrument of this quote (none: null).
     CMarginPriceRule MarginPriceRule(const VxDataType::CVxStructQuote* quote) const;
@@ -116,12 +127,19 @@ public:
         double multiple = 0.0;   // the instrument's
         CMarginPriceRule marginPrice;
     };
-    CDetailValuation ValuationOf(const Position& position, const Price& price);
+    // The records a valuation looks up: the position's instrument and margin rate.
+    struct CValuationRecords {
+        const VxDataType::CVxStructInstrument* instrument = nullptr;
+        const VxDataType::CVxStructMarginRate* rate = nullptr;
+    };
+    CValuationRecords ValuationRecordsOf(const Position& position);
+    // The valuation at the price with those records (the pass keeps them from tick to tick).
+    CDetailValuation ValuationOf(const Position& position, const Price& price, const CValuationRecords& records) const;
     // The price pass on one open detail of the position: its last price becomes `price`;
     // its position profit (the change added to positionProfit), float profit and margin
     // (the change added to margin) are recomputed in place, as the Calc operations do.
-    // The caller marks the detail changed.
-    void RevalueDetail(Detail& detail, const Price& price, const CDetailValuation& shared, double& positionProfit,
+    // The caller marks the detail changed. Inline: the pass runs it for every detail.
+    inline void RevalueDetail(Detail& detail, const Price& price, const CDetailValuation& shared, double& positionProfit,
                        double& margin);
     // The price pass on a position after its details, its last price the tick's: its
     // position and float profits, as CalcPositionProfit and CalcPositionFloatProfit give
@@ -142,7 +160,9 @@ public:
 
 protected:
     // The margin of one open detail at its margin price, with its instrument and margin
-    // rate given (0 and false without either); delta as the calculations above.
+    // rate given (0 and false without either); delta as the calculations above. An
+    // algorithm's own rule may change the margin of combination legs only: plain details
+    // are margined by the plain formula (the price pass relies on it).
     virtual bool DetailMargin(const Detail& detail, const VxDataType::CVxStructInstrument* instrument,
                               const VxDataType::CVxStructMarginRate* rate, const Price& price, Money& out,
                               double& delta);
@@ -160,6 +180,26 @@ protected:
     CCoreStorage& m_Storage;
     CAlgorithmRegistry* m_pRegistry;
 };
+
+inline void CAlgorithm::RevalueDetail(Detail& detail, const Price& price, const CDetailValuation& shared,
+                                      double& positionProfit, double& margin) {
+    detail.LastPrice = price;
+    double unused = 0.0;
+    // Each calculation reads the value it replaces before it writes its result. The
+    // profits take `price` itself: reading back the field just copied would wait for
+    // the copy to land.
+    AlgorithmValues::DetailProfit(detail, shared.priced, shared.multiple, price.value, detail.PositionPrice,
+                                  detail.PositionProfit, detail.PositionProfit, positionProfit);
+    AlgorithmValues::DetailProfit(detail, shared.priced, shared.multiple, price.value, detail.OpenPrice,
+                                  detail.FloatProfit, detail.FloatProfit, unused);
+    // Only the rules of combination legs differ from the plain margin (see DetailMargin).
+    if (detail.CombineType == VxDataType::CVxEnumPositionDetailCombineType::CombinationLeg) {
+        DetailMargin(detail, shared.instrument, shared.rate, shared.marginPrice.Of(detail), detail.Margin, margin);
+    } else {
+        AlgorithmValues::PlainDetailMargin(detail, shared.instrument, shared.rate, shared.marginPrice.Of(detail),
+                                           detail.Margin, margin);
+    }
+}
 
 // Futures: the frozen amounts of working orders. The exchange differences live in the
 // shared operations (SHFE close today, CZCE margin discount).

@@ -2,53 +2,24 @@
 #include <algorithm>
 
 #include "core/Algorithm.h"
+#include "core/AlgorithmValues.h"
 #include "core/Amount.h"
 #include "core/CoreStorage.h"
 
 using namespace VxDataType;
+using namespace AlgorithmValues;
 
 namespace {
-
-// A usable, non-zero price.
-bool IsPriced(const CVxTypePrice& price) { return price.IsValid() && !price.IsZero(); }
 
 bool IsWorking(const CVxStructOrder& order) {
     return order.OrderStatus == CVxEnumOrderStatus::PartTraded || order.OrderStatus == CVxEnumOrderStatus::NoTrade;
 }
 
-// ratio by volume × volume + volume × multiple × price × ratio by money; the price is
-// needed only when the ratio by money is not zero.
-inline bool RatioValue(double byMoney, double byVolume, const CVxTypePrice& price, double volume, double multiple,
-                       double& value) {
-    value = byVolume * volume;
-    if (!IsZeroNumber(byMoney)) {
-        if (!price.IsValid()) return false;
-        value += volume * multiple * price.value * byMoney;
-    }
-    return IsValidNumber(value);
-}
-
-// volume × multiple × (last − reference), the other way round for a short; the
-// reference must be usable (the last price is known to be).
-inline bool ProfitAt(CVxEnumDirection direction, double volume, double multiple, double last,
-                     const CVxTypePrice& reference, double& value) {
-    if (!IsPriced(reference)) return false;
-    const double difference = direction == CVxEnumDirection::Buy ? last - reference.value : reference.value - last;
-    value = volume * multiple * difference;
-    return IsValidNumber(value);
-}
-
-// The same with an instrument and a last price that must be usable too.
+// ProfitAt with an instrument and a last price that must be usable too.
 inline bool ProfitValue(CVxEnumDirection direction, double volume, const CVxStructInstrument* instrument,
                         const CVxTypePrice& last, const CVxTypePrice& reference, double& value) {
     return instrument && IsPriced(last) &&
            ProfitAt(direction, volume, instrument->VolumeMultiple.value, last.value, reference, value);
-}
-
-// The money of a computation: 0 when it failed.
-inline bool Result(CVxTypeMoney& out, bool computed, double value) {
-    out = CVxTypeMoney(computed ? value : 0.0);
-    return computed;
 }
 
 // The commission of `volume` contracts at the ratios of the offset (open, close today,
@@ -79,25 +50,10 @@ bool ProfitFormula(CVxTypeMoney& out, CVxEnumDirection direction, const CVxTypeV
     return Result(out, computed, value);
 }
 
-// A detail's profit at the last price against a reference price into `out`, when
-// `priced` tells that the instrument (of the multiple) and the last price are usable; the
-// change from what the detail held (`held`, read first: `out` may be that same field)
-// added to delta.
-inline bool DetailProfit(const CVxStructPositionDetail& detail, bool priced, double multiple, double last,
-                         const CVxTypePrice& reference, const CVxTypeMoney& held, CVxTypeMoney& out, double& delta) {
-    const double previous = Amount(held);
-    double value = 0.0;
-    const bool computed =
-        priced && ProfitAt(detail.Direction, detail.Volume.value, multiple, last, reference, value);
-    Result(out, computed, value);
-    delta += out.value - previous;
-    return computed;
-}
-
-// The same for a detail valued on its own.
-inline bool DetailProfit(const CVxStructPositionDetail& detail, const CVxStructInstrument* instrument,
-                         const CVxTypePrice& reference, const CVxTypeMoney& held, CVxTypeMoney& out,
-                         double& delta) {
+// DetailProfit for a detail valued on its own.
+inline bool OwnDetailProfit(const CVxStructPositionDetail& detail, const CVxStructInstrument* instrument,
+                            const CVxTypePrice& reference, const CVxTypeMoney& held, CVxTypeMoney& out,
+                            double& delta) {
     return DetailProfit(detail, instrument && IsPriced(detail.LastPrice),
                         instrument ? instrument->VolumeMultiple.value : 0.0, detail.LastPrice.value, reference, held,
                         out, delta);
@@ -113,22 +69,6 @@ const CVxStructInstrument* CAlgorithm::InstrumentOf(const CVxTypeInstrumentID& i
 const CVxStructQuote* CAlgorithm::QuoteOf(const CVxTypeInstrumentID& id, const CVxStructQuote* linked) const {
     return linked ? linked : m_Storage.GetQuote(id);
 }
-
-namespace {
-
-// The margin formula with the long (direction 1) or short (2) ratios.
-inline bool MarginValue(CVxEnumDirection direction, const CVxTypePrice& price, double volume, double multiple,
-                        const CVxStructMarginRate& rate, double& value) {
-    if (direction == CVxEnumDirection::Buy) {
-        return RatioValue(rate.LongMarginRatioByMoney, rate.LongMarginRatioByVolume, price, volume, multiple, value);
-    }
-    if (direction == CVxEnumDirection::Sell) {
-        return RatioValue(rate.ShortMarginRatioByMoney, rate.ShortMarginRatioByVolume, price, volume, multiple, value);
-    }
-    return false;
-}
-
-}  // namespace
 
 bool CAlgorithm::CalcMargin(Money& out, CVxEnumDirection direction, const Price& price, const CVxTypeVolume& volume,
                             const CVxTypeMultiple& multiple, const CVxStructMarginRate& rate) {
@@ -172,18 +112,6 @@ CAlgorithm::CMarginPriceRule CAlgorithm::MarginPriceRule(const CVxStructQuote* q
             break;
     }
     return rule;
-}
-
-const CAlgorithm::Price& CAlgorithm::CMarginPriceRule::Of(const Detail& detail) const {
-    if (detail.PositionDate != CVxEnumPositionDate::Today) return detail.PreSettlementPrice;
-    switch (today) {
-        case PreSettlement:
-            return detail.PreSettlementPrice;
-        case OpenPrice:
-            return detail.OpenPrice;
-        default:
-            return quoted;
-    }
 }
 
 CAlgorithm::Price CAlgorithm::MarginPrice(const Detail& detail) const {
@@ -251,39 +179,25 @@ bool CAlgorithm::CalcDetailMargin(const Detail& detail, Money& out, double& delt
 
 bool CAlgorithm::DetailMargin(const Detail& detail, const CVxStructInstrument* instrument,
                               const CVxStructMarginRate* rate, const Price& price, Money& out, double& delta) {
-    const double previous = Amount(detail.Margin);
-    double value = 0.0;
-    const bool computed = rate && instrument &&
-                          MarginValue(detail.Direction, price, detail.Volume.value, instrument->VolumeMultiple.value,
-                                      *rate, value);
-    Result(out, computed, value);
-    // Also when nothing could be computed: the margin then drops to 0.
-    delta += out.value - previous;
-    return computed;
+    return PlainDetailMargin(detail, instrument, rate, price, out, delta);
 }
 
-CAlgorithm::CDetailValuation CAlgorithm::ValuationOf(const Position& position, const Price& price) {
+CAlgorithm::CValuationRecords CAlgorithm::ValuationRecordsOf(const Position& position) {
+    CValuationRecords records;
+    records.instrument = InstrumentOf(position.InstrumentID, position.Instrument);
+    records.rate = m_Storage.FindMarginRate(position.InstrumentID, position.HedgeFlag);
+    return records;
+}
+
+CAlgorithm::CDetailValuation CAlgorithm::ValuationOf(const Position& position, const Price& price,
+                                                     const CValuationRecords& records) const {
     CDetailValuation shared;
-    shared.instrument = InstrumentOf(position.InstrumentID, position.Instrument);
-    shared.rate = m_Storage.FindMarginRate(position.InstrumentID, position.HedgeFlag);
+    shared.instrument = records.instrument;
+    shared.rate = records.rate;
     shared.priced = shared.instrument && IsPriced(price);
     shared.multiple = shared.instrument ? shared.instrument->VolumeMultiple.value : 0.0;
     shared.marginPrice = MarginPriceRule(QuoteOf(position.InstrumentID, position.Quote));
     return shared;
-}
-
-void CAlgorithm::RevalueDetail(Detail& detail, const Price& price, const CDetailValuation& shared,
-                               double& positionProfit, double& margin) {
-    detail.LastPrice = price;
-    double unused = 0.0;
-    // Each calculation reads the value it replaces before it writes its result. The
-    // profits take `price` itself: reading back the field just copied would wait for
-    // the copy to land.
-    DetailProfit(detail, shared.priced, shared.multiple, price.value, detail.PositionPrice, detail.PositionProfit,
-                 detail.PositionProfit, positionProfit);
-    DetailProfit(detail, shared.priced, shared.multiple, price.value, detail.OpenPrice, detail.FloatProfit,
-                 detail.FloatProfit, unused);
-    DetailMargin(detail, shared.instrument, shared.rate, shared.marginPrice.Of(detail), detail.Margin, margin);
 }
 
 void CAlgorithm::RevaluePositionProfits(Position& position, const CDetailValuation& shared) {
@@ -337,13 +251,13 @@ bool CAlgorithm::CalcTradeCommission(const Trade& trade, Money& out, double& del
 // The profit operations move the delta also when they fail: the caller stores the 0, so
 // the account must drop the old value with it.
 bool CAlgorithm::CalcDetailPositionProfit(const Detail& detail, Money& out, double& delta) {
-    return DetailProfit(detail, InstrumentOf(detail.InstrumentID, detail.Instrument), detail.PositionPrice,
-                        detail.PositionProfit, out, delta);
+    return OwnDetailProfit(detail, InstrumentOf(detail.InstrumentID, detail.Instrument), detail.PositionPrice,
+                           detail.PositionProfit, out, delta);
 }
 
 bool CAlgorithm::CalcDetailFloatProfit(const Detail& detail, Money& out, double& delta) {
-    return DetailProfit(detail, InstrumentOf(detail.InstrumentID, detail.Instrument), detail.OpenPrice,
-                        detail.FloatProfit, out, delta);
+    return OwnDetailProfit(detail, InstrumentOf(detail.InstrumentID, detail.Instrument), detail.OpenPrice,
+                           detail.FloatProfit, out, delta);
 }
 
 bool CAlgorithm::CalcPositionProfit(const Position& position, Money& out, double& delta) {

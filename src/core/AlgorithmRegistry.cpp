@@ -20,18 +20,12 @@ CAlgorithmRegistry::CAlgorithmRegistry(CCoreStorage& storage) : m_Storage(storag
 
 CAlgorithmRegistry::~CAlgorithmRegistry() = default;
 
-CAlgorithm* CAlgorithmRegistry::Find(unsigned key) const {
-    return key < m_Algorithms.size() ? m_Algorithms[key].get() : nullptr;
-}
-
-CAlgorithm* CAlgorithmRegistry::FindOrLog(unsigned key, const char* what, const CVxTypeInstrumentID& id) {
-    CAlgorithm* algorithm = Find(key);
-    if (!algorithm && m_ReportedKeys.insert(key).second) {
+void CAlgorithmRegistry::LogMissing(unsigned key, const char* what, const CVxTypeInstrumentID& id) {
+    if (m_ReportedKeys.insert(key).second) {
         VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "CORE",
                                    std::string("没有计算方法 ") + std::to_string(key) + ", 忽略" + what + " " +
                                        id.ToString() + " 及同类记录");
     }
-    return algorithm;
 }
 
 namespace {

@@ -24,12 +24,18 @@ public:
     CAlgorithmRegistry& operator=(const CAlgorithmRegistry&) = delete;
 
     // The object of a key, or null; never adds an entry.
-    CAlgorithm* Find(unsigned key) const;
+    CAlgorithm* Find(unsigned key) const { return key < m_Algorithms.size() ? m_Algorithms[key].get() : nullptr; }
     // The same, logging the first miss of each key (what: the record's kind, for the log).
-    CAlgorithm* FindOrLog(unsigned key, const char* what, const VxDataType::CVxTypeInstrumentID& id);
+    CAlgorithm* FindOrLog(unsigned key, const char* what, const VxDataType::CVxTypeInstrumentID& id) {
+        CAlgorithm* algorithm = Find(key);
+        if (!algorithm) LogMissing(key, what, id);
+        return algorithm;
+    }
     CCoreStorage& Storage() const { return m_Storage; }
 
 private:
+    void LogMissing(unsigned key, const char* what, const VxDataType::CVxTypeInstrumentID& id);
+
     CCoreStorage& m_Storage;
     // Indexed by key: every registered key is below 40.
     std::array<std::unique_ptr<CAlgorithm>, 40> m_Algorithms;

@@ -274,6 +274,8 @@ public:
     // Stores the rates that are new, replace an invalid one or differ in a ratio, and
     // returns them in input order.
     std::vector<MarginRate> StoreChangedMarginRates(const std::vector<MarginRate>& rates);
+    // Advances whenever a margin rate is stored or the rates are cleared.
+    unsigned MarginRateGeneration() const { return m_MarginRateGeneration; }
     std::vector<CommissionRate> StoreChangedCommissionRates(const std::vector<CommissionRate>& rates);
     void RemovePendingMarginRate(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge);
     void RemovePendingCommissionRate(const InstrumentID& id);
@@ -394,6 +396,7 @@ private:
     std::set<InstrumentID> m_PendingCommissionRates;
     int m_ComTradeIDCounter = 0x10000;
     unsigned m_InstrumentGeneration = 0;
+    unsigned m_MarginRateGeneration = 0;
     unsigned m_HeldGeneration = 0;
     CMarginDiscountCZCE m_MarginDiscountCZCE;
 

@@ -106,6 +106,7 @@ void CCoreStorage::SetInstruments(const std::vector<Instrument>& instruments) {
 }
 
 void CCoreStorage::ClearRateLists() {
+    ++m_MarginRateGeneration;
     m_FoundMarginRates.fill(nullptr);
     m_MarginRateIndex.clear();
     m_MarginRates.clear();
@@ -163,7 +164,10 @@ std::vector<CCoreStorage::MarginRate> CCoreStorage::StoreChangedMarginRates(cons
         m_MarginRateIndex[rate.GetKey()] = m_MarginRates.Set(rate);
         changed.push_back(rate);
     }
-    if (!changed.empty()) m_FoundMarginRates.fill(nullptr);
+    if (!changed.empty()) {
+        ++m_MarginRateGeneration;
+        m_FoundMarginRates.fill(nullptr);
+    }
     return changed;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/PointerSet.h"
+#include "datatype/VxMarket.h"
 #include "datatype/VxPosition.h"
 
 class CInstrumentPositions {
@@ -30,9 +31,23 @@ public:
         Detail* const* first_;
         Detail* const* last_;
     };
+    // What the price pass looked up for a position, its instrument and margin rate, with
+    // the storage's generations of instruments and margin rates and the position's own
+    // link to its instrument they were found at: they are looked up again when any of
+    // those moved, and at every walk while the rate found is missing or invalid. A new
+    // layout starts without.
+    struct CLookUps {
+        bool kept = false;
+        unsigned instrumentGeneration = 0;
+        unsigned marginRateGeneration = 0;
+        const VxDataType::CVxStructInstrument* linked = nullptr;
+        const VxDataType::CVxStructInstrument* instrument = nullptr;
+        const VxDataType::CVxStructMarginRate* rate = nullptr;
+    };
     struct Entry {
         Position* position;
         CDetails details;
+        mutable CLookUps lookUps;  // the pass's, not part of the layout
     };
     using const_iterator = std::vector<Entry>::const_iterator;
 
@@ -66,7 +81,7 @@ public:
         entries_.reserve(sources_.size());
         Detail* const* first = details_.data();
         for (const Source& source : sources_) {
-            entries_.push_back(Entry{source.position, CDetails(first, first + source.details->size())});
+            entries_.push_back(Entry{source.position, CDetails(first, first + source.details->size()), CLookUps()});
             first += source.details->size();
         }
         stale_ = false;

@@ -81,8 +81,8 @@ bool CMarginDiscountCZCE::Recompute(CCoreStorage& storage, const InstrumentID& i
     auto byKey = [&keyLess](const Pair& a, const Pair& b) { return keyLess(a.longSide, b.longSide); };
     m_Fresh.clear();
     Pair pair;
-    for (const auto& [position, details] : storage.InstrumentPositions(id)) {
-        if (PairOf(storage, *position, pair)) m_Fresh.push_back(pair);
+    for (const CInstrumentPositions::Entry& entry : storage.InstrumentPositions(id)) {
+        if (PairOf(storage, *entry.position, pair)) m_Fresh.push_back(pair);
     }
     std::sort(m_Fresh.begin(), m_Fresh.end(), byKey);
 

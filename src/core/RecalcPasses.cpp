@@ -12,17 +12,38 @@ using namespace VxDataType;
 
 namespace {
 
+// The instrument and margin rate of the entry's position, kept in its layout entry from
+// tick to tick; looked up again as CInstrumentPositions::CLookUps says (a missing or
+// invalid rate every time, as the look-up marks it pending for the rate query).
+CAlgorithm::CValuationRecords RecordsOf(CAlgorithm& algorithm, const CCoreStorage& storage,
+                                        const CInstrumentPositions::Entry& entry) {
+    CInstrumentPositions::CLookUps& kept = entry.lookUps;
+    const CVxStructPosition& position = *entry.position;
+    if (kept.kept && kept.linked == position.Instrument && kept.instrumentGeneration == storage.InstrumentGeneration() &&
+        kept.marginRateGeneration == storage.MarginRateGeneration()) {
+        return CAlgorithm::CValuationRecords{kept.instrument, kept.rate};
+    }
+    const CAlgorithm::CValuationRecords records = algorithm.ValuationRecordsOf(position);
+    kept.kept = records.rate && records.rate->IsValid;
+    kept.instrumentGeneration = storage.InstrumentGeneration();
+    kept.marginRateGeneration = storage.MarginRateGeneration();
+    kept.linked = position.Instrument;
+    kept.instrument = records.instrument;
+    kept.rate = records.rate;
+    return records;
+}
+
 // What the positions of one instrument share at the tick's price: found at the first
 // detail revalued, and kept for the instrument's other positions of the same hedge flag.
 struct CSharedValuation {
     CAlgorithm::CDetailValuation valuation;
     int hedge = -1;  // the hedge flag it was found for; -1 before
 
-    const CAlgorithm::CDetailValuation& For(CAlgorithm& algorithm, const CVxStructPosition& position,
-                                            const CVxTypePrice& price) {
-        if (hedge != position.HedgeFlag.code) {
-            valuation = algorithm.ValuationOf(position, price);
-            hedge = position.HedgeFlag.code;
+    const CAlgorithm::CDetailValuation& For(CAlgorithm& algorithm, const CCoreStorage& storage,
+                                            const CInstrumentPositions::Entry& entry, const CVxTypePrice& price) {
+        if (hedge != entry.position->HedgeFlag.code) {
+            valuation = algorithm.ValuationOf(*entry.position, price, RecordsOf(algorithm, storage, entry));
+            hedge = entry.position->HedgeFlag.code;
         }
         return valuation;
     }
@@ -31,22 +52,22 @@ struct CSharedValuation {
 // Revalues the details of a held position at the price, then the position. Returns the
 // change of its margin; the change of the details' position profit is added to
 // positionProfit.
-double RevaluePosition(CAlgorithmRegistry& registry, CVxStructPosition& position,
-                       const CInstrumentPositions::CDetails& details, const CVxTypePrice& price,
-                       CSharedValuation& shared, double& positionProfit) {
+double RevaluePosition(CAlgorithmRegistry& registry, const CInstrumentPositions::Entry& entry,
+                       const CVxTypePrice& price, CSharedValuation& shared, double& positionProfit) {
     CCoreStorage& storage = registry.Storage();
+    CVxStructPosition& position = *entry.position;
     // The details of a position share its exchange: plain ones and combination legs
     // have one algorithm each, looked up once.
     CAlgorithm* algorithms[2] = {nullptr, nullptr};
     const CAlgorithm::CDetailValuation* valuation = nullptr;
     double marginSum = 0.0;
-    for (CVxStructPositionDetail* detail : details) {
+    for (CVxStructPositionDetail* detail : entry.details) {
         if (detail->LastPrice == price || detail->Volume.IsZero()) continue;
         const bool leg = detail->CombineType == CVxEnumPositionDetailCombineType::CombinationLeg;
         CAlgorithm*& algorithm = algorithms[leg ? 1 : 0];
         if (!algorithm) algorithm = registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
         if (!algorithm) continue;
-        if (!valuation) valuation = &shared.For(*algorithm, position, price);
+        if (!valuation) valuation = &shared.For(*algorithm, storage, entry, price);
         algorithm->RevalueDetail(*detail, price, *valuation, positionProfit, marginSum);
         storage.MarkDetailChanged(detail);
     }
@@ -76,7 +97,8 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id,
     double margin = 0.0;
     bool czceRevalued = false;
     CSharedValuation shared;
-    for (const auto& [position, details] : storage.InstrumentPositions(id)) {
+    for (const CInstrumentPositions::Entry& entry : storage.InstrumentPositions(id)) {
+        CVxStructPosition* position = entry.position;
         if (position->Position.IsZero()) {
             // Not revalued, but its last price follows: a detail opened later must not be
             // skipped when the price comes back to the one this position last saw.
@@ -84,7 +106,7 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id,
             continue;
         }
         if (position->LastPrice == price) continue;
-        margin += RevaluePosition(registry, *position, details, price, shared, positionProfit);
+        margin += RevaluePosition(registry, entry, price, shared, positionProfit);
         if (position->ExchangeID == CVxEnumExchangeType::CZCE) czceRevalued = true;
     }
     // The account takes the two changes (its other totals stay as they are).
@@ -98,9 +120,10 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id,
 
 void RecalcInstrumentMargins(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id, CVxStructAccount& delta) {
     CCoreStorage& storage = registry.Storage();
-    for (const auto& [position, details] : storage.InstrumentPositions(id)) {
+    for (const CInstrumentPositions::Entry& entry : storage.InstrumentPositions(id)) {
+        CVxStructPosition* position = entry.position;
         double marginSum = 0.0;
-        for (CVxStructPositionDetail* detail : details) {
+        for (CVxStructPositionDetail* detail : entry.details) {
             CAlgorithm* algorithm =
                 registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
             if (!algorithm) continue;

@@ -2,6 +2,8 @@
 // margin change carried into positions and the account, and what it skips.
 #include "CoreFixture.h"
 
+#include <functional>
+
 #include "core/RecalcPasses.h"
 
 namespace CoreTest {
@@ -146,6 +148,70 @@ TEST_F(PriceChange, TheNextTickWalksTheDetailsAsTheyAreNow) {
     ExpectWalkedAt(storage, "the lists filled again", 3006);
     EXPECT_DOUBLE_EQ(3006, e->LastPrice.value);
     for (const CVxStructPositionDetail* old : {a, b, c}) EXPECT_DOUBLE_EQ(3005, old->LastPrice.value);
+}
+
+// What a tick found for the positions (their margin rate, the margin algorithm, their
+// instrument) may change before the next one: each tick values with what holds then.
+TEST_F(PriceChange, EachTickValuesWithTheRatesAndInstrumentsAsTheyAreThen) {
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        double longMargin;   // of a: 2 lots opened today
+        double shortMargin;  // of c: 3 lots opened before, at the previous settlement 3000
+        double multiple;
+    } steps[] = {
+        {"the rate changed", [this] { SetMarginRate("rb2410", 0.2, 0, 0.15, 0); },
+         2 * 10 * 3002 * 0.2, 3 * 10 * 3000 * 0.15, 10},
+        {"the rates cleared", [this] { storage.ClearRateLists(); }, 0, 0, 10},
+        {"a rate stored again", [this] { SetMarginRate("rb2410", 0.1, 5, 0.1, 5); },
+         2 * 5 + 2 * 10 * 3004 * 0.1, 3 * 5 + 3 * 10 * 3000 * 0.1, 10},
+        {"the margin algorithm changed", [this] { storage.SetMarginAlgorithm(CVxEnumMarginAlgorithm::PreSettlement); },
+         2 * 5 + 2 * 10 * 3000 * 0.1, 3 * 5 + 3 * 10 * 3000 * 0.1, 10},
+        {"the instrument stored again", [this] { AddInstrument("rb2410", 1, 5); },
+         2 * 5 + 2 * 5 * 3000 * 0.1, 3 * 5 + 3 * 5 * 3000 * 0.1, 5},
+    };
+    MoveTo(3001);
+    double price = 3001;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        MoveTo(++price);
+        EXPECT_NEAR(step.longMargin, a->Margin.value, 1e-9);
+        EXPECT_NEAR(step.shortMargin, c->Margin.value, 1e-9);
+        EXPECT_NEAR(2 * step.multiple * (price - 2990), a->PositionProfit.value, 1e-9);
+        EXPECT_NEAR(a->Margin.value + b->Margin.value, FindPosition("rb2410", 1, 1)->Margin.value, 1e-9);
+        EXPECT_NEAR(a->Margin.value + b->Margin.value + c->Margin.value, storage.GetAccount().CurrMargin.value,
+                    1e-9);
+    }
+}
+
+// A missing or invalid margin rate is asked for again after every tick that needed it,
+// also when the ticks before found a valid one.
+TEST_F(PriceChange, AMissingOrInvalidRateIsAskedForAtEveryTick) {
+    const CVxStructMarginRate::Key key("rb2410", CVxEnumHedgeFlag::Speculation);
+    CVxStructMarginRate invalid = storage.MarginRates().at(key);
+    invalid.IsValid = 0;
+    invalid.LongMarginRatioByMoney = 0.3;
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } cases[] = {
+        {"no rate", [this] { storage.ClearRateLists(); }},
+        {"an invalid rate", [this, &invalid] { storage.StoreChangedMarginRates({invalid}); }},
+    };
+    double price = 3000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        SetMarginRate("rb2410", 0.1, 0, 0.1, 0);
+        MoveTo(++price);
+        ASSERT_TRUE(storage.PendingMarginRates().empty());
+        c.apply();
+        for (int tick = 0; tick < 2; ++tick) {
+            MoveTo(++price);
+            EXPECT_EQ(1u, storage.PendingMarginRates().count(key)) << "tick " << tick;
+            storage.RemovePendingMarginRate("rb2410", CVxEnumHedgeFlag::Speculation);
+        }
+    }
 }
 
 TEST_F(PriceChange, CZCEDiscountFollowsTheMargins) {

@@ -1,0 +1,88 @@
+// The value formulas of the algorithms (margins, profits and the money they store),
+// inline: the price pass runs them for every detail on every tick, the calculations of
+// single records share them.
+#pragma once
+
+#include "core/Amount.h"
+#include "datatype/VxMarket.h"
+#include "datatype/VxPosition.h"
+
+namespace AlgorithmValues {
+
+// A usable, non-zero price.
+inline bool IsPriced(const VxDataType::CVxTypePrice& price) { return price.IsValid() && !price.IsZero(); }
+
+// ratio by volume × volume + volume × multiple × price × ratio by money; the price is
+// needed only when the ratio by money is not zero.
+inline bool RatioValue(double byMoney, double byVolume, const VxDataType::CVxTypePrice& price, double volume,
+                       double multiple, double& value) {
+    value = byVolume * volume;
+    if (!VxDataType::IsZeroNumber(byMoney)) {
+        if (!price.IsValid()) return false;
+        value += volume * multiple * price.value * byMoney;
+    }
+    return VxDataType::IsValidNumber(value);
+}
+
+// The margin formula with the long (direction 1) or short (2) ratios.
+inline bool MarginValue(VxDataType::CVxEnumDirection direction, const VxDataType::CVxTypePrice& price, double volume,
+                        double multiple, const VxDataType::CVxStructMarginRate& rate, double& value) {
+    if (direction == VxDataType::CVxEnumDirection::Buy) {
+        return RatioValue(rate.LongMarginRatioByMoney, rate.LongMarginRatioByVolume, price, volume, multiple, value);
+    }
+    if (direction == VxDataType::CVxEnumDirection::Sell) {
+        return RatioValue(rate.ShortMarginRatioByMoney, rate.ShortMarginRatioByVolume, price, volume, multiple, value);
+    }
+    return false;
+}
+
+// volume × multiple × (last − reference), the other way round for a short; the
+// reference must be usable (the last price is known to be).
+inline bool ProfitAt(VxDataType::CVxEnumDirection direction, double volume, double multiple, double last,
+                     const VxDataType::CVxTypePrice& reference, double& value) {
+    if (!IsPriced(reference)) return false;
+    const double difference =
+        direction == VxDataType::CVxEnumDirection::Buy ? last - reference.value : reference.value - last;
+    value = volume * multiple * difference;
+    return VxDataType::IsValidNumber(value);
+}
+
+// The money of a computation: 0 when it failed.
+inline bool Result(VxDataType::CVxTypeMoney& out, bool computed, double value) {
+    out = VxDataType::CVxTypeMoney(computed ? value : 0.0);
+    return computed;
+}
+
+// A detail's profit at the last price against a reference price into `out`, when
+// `priced` tells that the instrument (of the multiple) and the last price are usable; the
+// change from what the detail held (`held`, read first: `out` may be that same field)
+// added to delta.
+inline bool DetailProfit(const VxDataType::CVxStructPositionDetail& detail, bool priced, double multiple, double last,
+                         const VxDataType::CVxTypePrice& reference, const VxDataType::CVxTypeMoney& held,
+                         VxDataType::CVxTypeMoney& out, double& delta) {
+    const double previous = Amount(held);
+    double value = 0.0;
+    const bool computed = priced && ProfitAt(detail.Direction, detail.Volume.value, multiple, last, reference, value);
+    Result(out, computed, value);
+    delta += out.value - previous;
+    return computed;
+}
+
+// The margin of one open detail at `price` with the instrument's multiple and the margin
+// rate (0 and false without an instrument or a rate); delta as DetailProfit.
+inline bool PlainDetailMargin(const VxDataType::CVxStructPositionDetail& detail,
+                              const VxDataType::CVxStructInstrument* instrument,
+                              const VxDataType::CVxStructMarginRate* rate, const VxDataType::CVxTypePrice& price,
+                              VxDataType::CVxTypeMoney& out, double& delta) {
+    const double previous = Amount(detail.Margin);
+    double value = 0.0;
+    const bool computed = rate && instrument &&
+                          MarginValue(detail.Direction, price, detail.Volume.value, instrument->VolumeMultiple.value,
+                                      *rate, value);
+    Result(out, computed, value);
+    // Also when nothing could be computed: the margin then drops to 0.
+    delta += out.value - previous;
+    return computed;
+}
+
+}  // namespace AlgorithmValues
