@@ -144,7 +144,7 @@ public:
     // The price pass on a position after its details, its last price the tick's: its
     // position and float profits, as CalcPositionProfit and CalcPositionFloatProfit give
     // them, with the instrument and the price test its details share.
-    void RevaluePositionProfits(Position& position, const CDetailValuation& shared);
+    inline void RevaluePositionProfits(Position& position, const CDetailValuation& shared);
 
     // The price a detail is margined at, by its date and the broker's margin algorithm;
     // unset when the algorithm is unknown.
@@ -183,15 +183,17 @@ protected:
 
 inline void CAlgorithm::RevalueDetail(Detail& detail, const Price& price, const CDetailValuation& shared,
                                       double& positionProfit, double& margin) {
+    using AlgorithmValues::DetailProfitInto;
     detail.LastPrice = price;
-    double unused = 0.0;
     // Each calculation reads the value it replaces before it writes its result. The
     // profits take `price` itself: reading back the field just copied would wait for
-    // the copy to land.
-    AlgorithmValues::DetailProfit(detail, shared.priced, shared.multiple, price.value, detail.PositionPrice,
-                                  detail.PositionProfit, detail.PositionProfit, positionProfit);
-    AlgorithmValues::DetailProfit(detail, shared.priced, shared.multiple, price.value, detail.OpenPrice,
-                                  detail.FloatProfit, detail.FloatProfit, unused);
+    // the copy to land. Both share the detail's volume × multiple.
+    const bool buy = detail.Direction == VxDataType::CVxEnumDirection::Buy;
+    const double volumeMultiple = detail.Volume.value * shared.multiple;
+    const double previousProfit = Amount(detail.PositionProfit);
+    DetailProfitInto(shared.priced, buy, volumeMultiple, price.value, detail.PositionPrice, detail.PositionProfit);
+    positionProfit += detail.PositionProfit.value - previousProfit;
+    DetailProfitInto(shared.priced, buy, volumeMultiple, price.value, detail.OpenPrice, detail.FloatProfit);
     // Only the rules of combination legs differ from the plain margin (see DetailMargin).
     if (detail.CombineType == VxDataType::CVxEnumPositionDetailCombineType::CombinationLeg) {
         DetailMargin(detail, shared.instrument, shared.rate, shared.marginPrice.Of(detail), detail.Margin, margin);
@@ -199,6 +201,20 @@ inline void CAlgorithm::RevalueDetail(Detail& detail, const Price& price, const 
         AlgorithmValues::PlainDetailMargin(detail, shared.instrument, shared.rate, shared.marginPrice.Of(detail),
                                            detail.Margin, margin);
     }
+}
+
+inline void CAlgorithm::RevaluePositionProfits(Position& position, const CDetailValuation& shared) {
+    using AlgorithmValues::ProfitAt;
+    using AlgorithmValues::Result;
+    const double last = position.LastPrice.value;
+    const double volume = position.Position.value;
+    double value = 0.0;
+    bool computed =
+        shared.priced && ProfitAt(position.Direction, volume, shared.multiple, last, position.PositionPrice, value);
+    Result(position.PositionProfit, computed, value);
+    value = 0.0;
+    computed = shared.priced && ProfitAt(position.Direction, volume, shared.multiple, last, position.OpenPrice, value);
+    Result(position.FloatProfit, computed, value);
 }
 
 // Futures: the frozen amounts of working orders. The exchange differences live in the

@@ -200,18 +200,6 @@ CAlgorithm::CDetailValuation CAlgorithm::ValuationOf(const Position& position, c
     return shared;
 }
 
-void CAlgorithm::RevaluePositionProfits(Position& position, const CDetailValuation& shared) {
-    const double last = position.LastPrice.value;
-    const double volume = position.Position.value;
-    double value = 0.0;
-    bool computed =
-        shared.priced && ProfitAt(position.Direction, volume, shared.multiple, last, position.PositionPrice, value);
-    Result(position.PositionProfit, computed, value);
-    value = 0.0;
-    computed = shared.priced && ProfitAt(position.Direction, volume, shared.multiple, last, position.OpenPrice, value);
-    Result(position.FloatProfit, computed, value);
-}
-
 bool CAlgorithm::CalcTradeCommission(const Trade& trade, Money& out, double& delta) {
     const double previous = Amount(trade.Commission);
     out = Money(0.0);

@@ -28,25 +28,6 @@ void CAlgorithmRegistry::LogMissing(unsigned key, const char* what, const CVxTyp
     }
 }
 
-namespace {
-
-unsigned ClassAndExchangeKey(const CVxStructInstrument* instrument, int exchange) {
-    const int productClass = instrument ? instrument->ProductClass.code : 0;
-    const bool known = productClass == CVxEnumProductClass::Futures ||
-                       productClass == CVxEnumProductClass::Combination || (exchange >= 1 && exchange <= 4);
-    return known ? static_cast<unsigned>(productClass * 10 + exchange) : 11u;
-}
-
-}  // namespace
-
-unsigned OrderAlgorithmKey(const CVxStructOrder& order) {
-    return ClassAndExchangeKey(order.Instrument, order.ExchangeID.code);
-}
-
-unsigned PositionAlgorithmKey(const CVxStructPosition& position) {
-    return ClassAndExchangeKey(position.Instrument, position.ExchangeID.code);
-}
-
 unsigned TradeAlgorithmKey(const CVxStructTrade& trade) {
     const bool leg = trade.TradeType == CVxEnumTradeType::CombinationDerived;
     return static_cast<unsigned>(trade.ExchangeID.code + (leg ? 30 : 10));

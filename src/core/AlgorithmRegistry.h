@@ -42,10 +42,22 @@ private:
     std::set<unsigned> m_ReportedKeys;
 };
 
-// Product class of the order's instrument × 10 + exchange when the class is 1 or 3 or
-// the exchange is 1..4, else 11. Reads the linked instrument (class 0 without one).
-unsigned OrderAlgorithmKey(const VxDataType::CVxStructOrder& order);
-unsigned PositionAlgorithmKey(const VxDataType::CVxStructPosition& position);
+// Product class of the instrument × 10 + exchange when the class is 1 or 3 or the
+// exchange is 1..4, else 11 (class 0 without an instrument).
+inline unsigned ClassAndExchangeKey(const VxDataType::CVxStructInstrument* instrument, int exchange) {
+    const int productClass = instrument ? instrument->ProductClass.code : 0;
+    const bool known = productClass == VxDataType::CVxEnumProductClass::Futures ||
+                       productClass == VxDataType::CVxEnumProductClass::Combination || (exchange >= 1 && exchange <= 4);
+    return known ? static_cast<unsigned>(productClass * 10 + exchange) : 11u;
+}
+// The key of the order's or the position's linked instrument and exchange. Inline: the
+// price pass asks for every position on every tick.
+inline unsigned OrderAlgorithmKey(const VxDataType::CVxStructOrder& order) {
+    return ClassAndExchangeKey(order.Instrument, order.ExchangeID.code);
+}
+inline unsigned PositionAlgorithmKey(const VxDataType::CVxStructPosition& position) {
+    return ClassAndExchangeKey(position.Instrument, position.ExchangeID.code);
+}
 // Exchange + 30 for a leg fill of a combination (trade type 5), else exchange + 10.
 unsigned TradeAlgorithmKey(const VxDataType::CVxStructTrade& trade);
 // Exchange + 30 for a combination leg (combine type 4), else exchange + 10.

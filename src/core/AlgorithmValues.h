@@ -53,17 +53,25 @@ inline bool Result(VxDataType::CVxTypeMoney& out, bool computed, double value) {
     return computed;
 }
 
-// A detail's profit at the last price against a reference price into `out`, when
-// `priced` tells that the instrument (of the multiple) and the last price are usable; the
-// change from what the detail held (`held`, read first: `out` may be that same field)
-// added to delta.
+// A detail's profit, volume × multiple (`volumeMultiple`) × (last − reference), the
+// other way round for a short, into `out`; 0 unless `priced` tells that the instrument
+// and the last price are usable, the reference is usable and the result valid, as
+// ProfitAt. Worked out first and then kept or not: the price pass makes it twice for
+// every detail without a jump to guess.
+inline bool DetailProfitInto(bool priced, bool buy, double volumeMultiple, double last,
+                             const VxDataType::CVxTypePrice& reference, VxDataType::CVxTypeMoney& out) {
+    const double value = volumeMultiple * (buy ? last - reference.value : reference.value - last);
+    return Result(out, priced && IsPriced(reference) && VxDataType::IsValidNumber(value), value);
+}
+
+// The same for the detail and the multiple, with the change from what the detail held
+// (`held`, read first: `out` may be that same field) added to delta.
 inline bool DetailProfit(const VxDataType::CVxStructPositionDetail& detail, bool priced, double multiple, double last,
                          const VxDataType::CVxTypePrice& reference, const VxDataType::CVxTypeMoney& held,
                          VxDataType::CVxTypeMoney& out, double& delta) {
     const double previous = Amount(held);
-    double value = 0.0;
-    const bool computed = priced && ProfitAt(detail.Direction, detail.Volume.value, multiple, last, reference, value);
-    Result(out, computed, value);
+    const bool computed = DetailProfitInto(priced, detail.Direction == VxDataType::CVxEnumDirection::Buy,
+                                           detail.Volume.value * multiple, last, reference, out);
     delta += out.value - previous;
     return computed;
 }

@@ -71,7 +71,17 @@ public:
     void MarkStale() { stale_ = true; }
     // Lays the positions and their details out again when they changed since the last time.
     void Refresh() {
-        if (!stale_) return;
+        if (stale_) LayOut();
+    }
+
+    // The walk, as laid out by the last Refresh.
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+
+private:
+    void LayOut() {
         std::size_t count = 0;
         for (const Source& source : sources_) count += source.details->size();
         details_.clear();
@@ -87,13 +97,6 @@ public:
         stale_ = false;
     }
 
-    // The walk, as laid out by the last Refresh.
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    const_iterator begin() const { return entries_.begin(); }
-    const_iterator end() const { return entries_.end(); }
-
-private:
     struct Source {
         Position* position;
         const CPointerSet<Detail>* details;
