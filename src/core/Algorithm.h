@@ -139,8 +139,8 @@ public:
     // its position profit (the change added to positionProfit), float profit and margin
     // (the change added to margin) are recomputed in place, as the Calc operations do.
     // The caller marks the detail changed. Inline: the pass runs it for every detail.
-    inline void RevalueDetail(Detail& detail, const Price& price, const CDetailValuation& shared, double& positionProfit,
-                       double& margin);
+    inline void RevalueDetail(Detail& detail, const Price& price, const CDetailValuation& shared,
+                              double& positionProfit, double& margin);
     // The price pass on a position after its details, its last price the tick's: its
     // position and float profits, as CalcPositionProfit and CalcPositionFloatProfit give
     // them, with the instrument and the price test its details share.

@@ -19,7 +19,8 @@ CAlgorithm::CValuationRecords RecordsOf(CAlgorithm& algorithm, const CCoreStorag
                                         const CInstrumentPositions::Entry& entry) {
     CInstrumentPositions::CLookUps& kept = entry.lookUps;
     const CVxStructPosition& position = *entry.position;
-    if (kept.kept && kept.linked == position.Instrument && kept.instrumentGeneration == storage.InstrumentGeneration() &&
+    if (kept.kept && kept.linked == position.Instrument &&
+        kept.instrumentGeneration == storage.InstrumentGeneration() &&
         kept.marginRateGeneration == storage.MarginRateGeneration()) {
         return CAlgorithm::CValuationRecords{kept.instrument, kept.rate};
     }
