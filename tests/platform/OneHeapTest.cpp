@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/OneHeap.h"
+#include "Sanitizer.h"
 
 namespace {
 
@@ -21,17 +22,6 @@ double ResidentMB() {
     long size = 0, resident = 0;
     statm >> size >> resident;
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
-
-bool UnderSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
 }
 
 constexpr int kRecords = 64 * 1024;  // 64 MB of records of 1,000 bytes
@@ -70,7 +60,7 @@ TEST(OneHeap, RecordsFreedHereAfterAnotherThreadMadeThemAreTakenAgain) {
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "only the GNU C library has a heap per thread to turn off";
 #endif
-    if (UnderSanitizer()) GTEST_SKIP() << "the sanitizers have an allocator of their own";
+    if (VxTest::UnderSanitizer()) GTEST_SKIP() << "the sanitizers have an allocator of their own";
     // A fresh process running this test alone: no other test's threads have heaps yet.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ReuseAcrossThreads(), testing::ExitedWithCode(0), "");

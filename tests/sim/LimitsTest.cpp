@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "RawClient.h"
+#include "Sanitizer.h"
 #include "TradingHelpers.h"
 #include "sim/LoginThrottle.h"
 
@@ -32,20 +33,6 @@ int LoggedInSocket(int port, Wire::FrameDecoder& decoder, int receiveBuffer = 0)
     if (fd < 0 || !SendAll(fd, HelloFrame() + LoginFrame())) return -1;
     ReadUntil(fd, decoder, Wire::Msg::RspUserLogin);
     return fd;
-}
-
-// The sanitizers' runtime checks an object's dynamic type by writing its memory into a
-// pipe, so with every descriptor taken it reports sound objects as broken: running out
-// of descriptors can only be tested without it.
-bool SanitizerRuntimeNeedsDescriptors() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
 }
 
 double CpuSeconds() {
@@ -252,7 +239,10 @@ TEST_F(BrokerTest, ConnectionsAreCappedAndMustLogInInTime) {
 // after a pause instead of at once (no spinning), and takes the waiting client once
 // descriptors are free again.
 TEST_F(BrokerTest, RunningOutOfFileDescriptorsPausesTheAcceptsAndRecovers) {
-    if (SanitizerRuntimeNeedsDescriptors()) GTEST_SKIP() << "the sanitizers need descriptors of their own";
+    // The sanitizers' runtime checks an object's dynamic type by writing its memory into a
+    // pipe, so with every descriptor taken it reports sound objects as broken: running out
+    // of descriptors can only be tested without it.
+    if (VxTest::UnderSanitizer()) GTEST_SKIP() << "the sanitizers need descriptors of their own";
     LogCapture log;
     StartBroker();
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
