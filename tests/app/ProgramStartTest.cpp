@@ -1,13 +1,23 @@
 // The program vxterminal as started from a shell: "--version" and "--help" print and end
-// it, and without a display it says it needs one and ends with an error instead of
-// running where nobody sees it.
+// it, without a display it says it needs one and ends with an error instead of running
+// where nobody sees it, and once running all its threads allocate from one heap.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "settings/ProductName.h"
+#include "Sanitizer.h"
 
 namespace {
 
@@ -52,4 +62,77 @@ TEST(Program, VersionAndHelpPrintWithoutADisplay) {
     for (const char* option : {"--help", "--version", "-NodeEdit="}) EXPECT_NE(help.text.find(option), std::string::npos) << option;
 }
 
+// The heaps of their own that threads of the process took: the C library reserves each
+// as 64 MB of anonymous memory on a 64 MB boundary, in pieces that add up to exactly that.
+int ThreadHeaps(pid_t pid) {
+    struct Mapping {
+        unsigned long from, to;
+        bool anonymous;
+    };
+    std::vector<Mapping> maps;
+    std::ifstream file("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, path;
+        fields >> range >> perms >> offset >> device >> inode >> path;
+        const auto dash = range.find('-');
+        maps.push_back({std::stoul(range.substr(0, dash), nullptr, 16), std::stoul(range.substr(dash + 1), nullptr, 16),
+                        path.empty()});
+    }
+    constexpr unsigned long kHeap = 64ul << 20;
+    int heaps = 0;
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        if (!maps[i].anonymous || maps[i].from % kHeap != 0) continue;
+        unsigned long end = maps[i].to;
+        for (std::size_t j = i + 1; end - maps[i].from < kHeap && j < maps.size() && maps[j].anonymous && maps[j].from == end; ++j)
+            end = maps[j].to;
+        if (end - maps[i].from == kHeap) ++heaps;
+    }
+    return heaps;
+}
+
+int Threads(pid_t pid) {
+    int count = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        ++count;
+    return count;
+}
+
 }  // namespace
+
+// The records the API threads make are freed by the GUI thread: with a heap per thread
+// they would stay where the GUI never takes them again.
+TEST(Program, EveryThreadOfTheRunningTerminalAllocatesFromOneHeap) {
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "only the GNU C library gives threads heaps of their own";
+#endif
+    if (VxTest::UnderSanitizer()) GTEST_SKIP() << "the sanitizers have an allocator of their own";
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / ("vxheap" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::execl(VX_TERMINAL, "vxterminal", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Up to the login dialog, with the UI's, the dispatcher's and the timers' threads
+    // running and allocating.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Threads(pid) < 5 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int threads = Threads(pid);
+    const int heaps = ThreadHeaps(pid);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::filesystem::remove_all(home);
+    EXPECT_GE(threads, 5) << "the terminal did not start its threads";
+    EXPECT_EQ(heaps, 0) << "threads of the terminal took heaps of their own";
+}
