@@ -1,55 +1,37 @@
 // The set of stored records changed since the last refresh publication: each record
 // once, however often it changed. The price-change pass marks thousands of records per
-// tick, several times each, so membership is an open-addressing table of pointers that
-// allocates only when it grows and keeps its room across clears.
+// tick, several times each, so membership is the record's own change mark (its
+// ChangeMark member) holding the set's round: adding and asking are one compare, and
+// clearing starts a new round rather than visiting the records.
 #pragma once
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <vector>
 
+#include "datatype/VxChangeMark.h"
+
 template <class T>
 class CChangedSet {
 public:
+    CChangedSet() = default;
+    // A copy would share the round, and so the marks, of the records it names.
+    CChangedSet(const CChangedSet&) = delete;
+    CChangedSet& operator=(const CChangedSet&) = delete;
+
     // Adds the record unless it is already in the set.
     void Insert(const T* record) {
-        // Setters of one record follow each other: the record marked last is the
-        // commonest repeat.
-        if (!items_.empty() && items_.back() == record) return;
-        if (items_.size() * 2 >= slots_.size()) Grow();
-        std::size_t i = SlotOf(record);
-        while (slots_[i]) {
-            if (slots_[i] == record) return;
-            i = (i + 1) & (slots_.size() - 1);
-        }
-        slots_[i] = record;
+        if (record->ChangeMark.round == round_) return;
+        record->ChangeMark.round = round_;
         items_.push_back(record);
     }
 
-    bool Contains(const T* record) const {
-        if (slots_.empty()) return false;
-        for (std::size_t i = SlotOf(record); slots_[i]; i = (i + 1) & (slots_.size() - 1)) {
-            if (slots_[i] == record) return true;
-        }
-        return false;
-    }
+    bool Contains(const T* record) const { return record->ChangeMark.round == round_; }
 
     void Clear() {
-        if (items_.size() * 8 >= slots_.size()) {
-            // Much of the table is in use: wiping it all is quicker than finding each item.
-            std::fill(slots_.begin(), slots_.end(), nullptr);
-        } else {
-            // Every filled slot holds one of the items, so clearing the items' slots
-            // empties the table; probe chains need not survive since nothing stays behind.
-            for (const T* record : items_) {
-                std::size_t i = SlotOf(record);
-                while (slots_[i] != record) i = (i + 1) & (slots_.size() - 1);
-                slots_[i] = nullptr;
-            }
-        }
         items_.clear();
+        if (++round_ % VxDataType::CVxChangeMark::kBlock == 0) round_ = VxDataType::CVxChangeMark::NewBlock();
     }
 
     bool empty() const { return items_.empty(); }
@@ -71,21 +53,6 @@ public:
     }
 
 private:
-    std::size_t SlotOf(const T* record) const {
-        auto bits = reinterpret_cast<std::uintptr_t>(record);
-        return static_cast<std::size_t>(((bits >> 4) * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
-    }
-
-    void Grow() {
-        const std::size_t size = slots_.empty() ? 64 : slots_.size() * 2;
-        slots_.assign(size, nullptr);
-        for (const T* record : items_) {
-            std::size_t i = SlotOf(record);
-            while (slots_[i]) i = (i + 1) & (size - 1);
-            slots_[i] = record;
-        }
-    }
-
-    std::vector<const T*> slots_;  // power-of-two size, at most half full
+    std::uint64_t round_ = VxDataType::CVxChangeMark::NewBlock();
     std::vector<const T*> items_;
 };

@@ -2,12 +2,14 @@
 // broker's rules for counting floating profit.
 #pragma once
 
+#include "datatype/VxChangeMark.h"
 #include "datatype/VxEnums.h"
 #include "datatype/VxTypes.h"
 
 namespace VxDataType {
 
 struct CVxStructAccount {
+    mutable CVxChangeMark ChangeMark;  // of the storage's changed sets
     int FromApi = 0;  // the figures came from the API's account reply
     CVxEnumFloatProfitAlgorithm FloatProfitAlgorithm = CVxEnumFloatProfitAlgorithm::LossOnly;
     int CloseProfitAvailable = 1;  // close profit counts as available funds

@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+#include "datatype/VxChangeMark.h"
 #include "datatype/VxEnums.h"
 #include "datatype/VxList.h"
 #include "datatype/VxTypes.h"
@@ -105,6 +106,7 @@ bool ParseCombinationLegs(const CVxStructInstrument& instrument, CVxTypeInstrume
 
 // The latest market data of one instrument.
 struct CVxStructQuote {
+    mutable CVxChangeMark ChangeMark;  // of the storage's changed sets
     CVxTypeDateTime LocalTime;
     CVxTypeInstrumentID InstrumentID;
     CVxEnumExchangeType ExchangeID = CVxEnumExchangeType::SHFE;

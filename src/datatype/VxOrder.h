@@ -38,6 +38,7 @@ public:
 // what was asked). Action, SubmitStatus and OrderStatus together decide every text and
 // predicate below.
 struct CVxStructOrder {
+    mutable CVxChangeMark ChangeMark;  // of the storage's changed sets
     CVxOrderUniqueID UniqueID;
     int SessionID = 0;  // -1 when the API gives 0
     int FrontID = 0;

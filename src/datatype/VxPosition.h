@@ -5,6 +5,7 @@
 
 #include <tuple>
 
+#include "datatype/VxChangeMark.h"
 #include "datatype/VxEnums.h"
 #include "datatype/VxList.h"
 #include "datatype/VxMarket.h"
@@ -21,6 +22,7 @@ struct CVxStructTrade {
     // The key under which the trade summary adds trades up.
     using StatKey = std::tuple<CVxTypeInstrumentID, CVxEnumDirection, CVxEnumOffsetFlag, CVxEnumHedgeFlag>;
 
+    mutable CVxChangeMark ChangeMark;  // of the storage's changed sets
     CVxTypeInstrumentID InstrumentID;
     CVxEnumExchangeType ExchangeID = CVxEnumExchangeType::SHFE;
     CVxTypeTradeID TradeID;
@@ -62,6 +64,7 @@ struct CVxStructPosition {
     CVxTypeMoney FloatProfit;
     CVxTypeMoney PositionProfit;
     CVxTypeMoney Margin;
+    mutable CVxChangeMark ChangeMark;  // of the storage's changed sets
     CVxStructQuote* Quote = nullptr;            // not owned
     CVxStructInstrument* Instrument = nullptr;  // not owned
     CVxTypeVolume YdPosition;  // as the API gave it at the start of the day
@@ -135,6 +138,7 @@ struct CVxStructPositionDetail {
     CVxTypePrice PositionPrice;  // the price it is held at (see UpdatePositionPrice)
     CVxTypePrice OpenPrice;
     CVxTypePrice PreSettlementPrice;
+    mutable CVxChangeMark ChangeMark;  // of the storage's changed sets
     CVxStructQuote* Quote = nullptr;            // not owned
     CVxStructInstrument* Instrument = nullptr;  // not owned
     CVxTypeInstrumentID InstrumentID;
@@ -163,6 +167,7 @@ struct CVxStructPositionDetail {
 struct CVxStructPositionCombine {
     using Key = std::tuple<CVxTypeInstrumentID, CVxEnumDirection, CVxEnumHedgeFlag>;
 
+    mutable CVxChangeMark ChangeMark;  // of the storage's changed sets
     CVxTypeInstrumentID InstrumentID;
     CVxTypeInstrumentID Leg1InstrumentID;
     CVxTypeInstrumentID Leg2InstrumentID;

@@ -11,9 +11,14 @@ namespace {
 
 class Storage : public CoreFixture {};
 
-TEST(ChangedSet, HoldsEachRecordOnceAcrossGrowthAndClears) {
-    std::vector<int> records(1000);
-    CChangedSet<int> set;
+// A record as the changed sets know it: anything with a change mark.
+struct Marked {
+    mutable CVxChangeMark ChangeMark;
+};
+
+TEST(ChangedSet, HoldsEachRecordOnceAcrossClears) {
+    std::vector<Marked> records(1000);
+    CChangedSet<Marked> set;
     for (int round = 0; round < 3; ++round) {
         for (int pass = 0; pass < 2; ++pass) {
             for (std::size_t i = round; i < records.size(); i += 2) set.Insert(&records[i]);
@@ -28,6 +33,32 @@ TEST(ChangedSet, HoldsEachRecordOnceAcrossGrowthAndClears) {
         EXPECT_TRUE(set.empty());
         EXPECT_FALSE(set.Contains(&records[round]));
     }
+}
+
+// The mark is the record's where it lies: copying values in or out of a held record, or
+// holding it in another set, never makes a set take a record for one it holds.
+TEST(ChangedSet, CopiesAndOtherSetsDoNotShareTheMark) {
+    CChangedSet<CVxStructPositionDetail> set;
+    CChangedSet<CVxStructPositionDetail> other;
+    CVxStructPositionDetail held;
+    CVxStructPositionDetail apart;
+    set.Insert(&held);
+
+    const CVxStructPositionDetail copy = held;
+    EXPECT_FALSE(set.Contains(&copy));
+    apart = held;
+    EXPECT_FALSE(set.Contains(&apart));
+    held = apart;  // the values of a record not held, stored over a held one
+    EXPECT_TRUE(set.Contains(&held));
+    set.Insert(&held);
+    EXPECT_EQ(1u, set.size());
+
+    EXPECT_FALSE(other.Contains(&held));
+    other.Insert(&apart);
+    EXPECT_FALSE(set.Contains(&apart));
+    set.Clear();
+    EXPECT_TRUE(other.Contains(&apart));
+    EXPECT_FALSE(set.Contains(&held));
 }
 
 TEST_F(Storage, OrderSequenceNumbersAndExchangeNumbers) {
