@@ -127,12 +127,13 @@ public:
         double multiple = 0.0;   // the instrument's
         CMarginPriceRule marginPrice;
     };
-    // The records a valuation looks up: the position's instrument and margin rate.
+    // What a valuation looks up: the position's instrument (its linked one, or the one of
+    // its id), margin rate and the instrument's multiple (0 without an instrument).
     struct CValuationRecords {
         const VxDataType::CVxStructInstrument* instrument = nullptr;
         const VxDataType::CVxStructMarginRate* rate = nullptr;
+        double multiple = 0.0;
     };
-    CValuationRecords ValuationRecordsOf(const Position& position);
     // The valuation at the price with those records (the pass keeps them from tick to tick).
     CDetailValuation ValuationOf(const Position& position, const Price& price, const CValuationRecords& records) const;
     // The price pass on one open detail of the position: its last price becomes `price`;

@@ -182,20 +182,13 @@ bool CAlgorithm::DetailMargin(const Detail& detail, const CVxStructInstrument* i
     return PlainDetailMargin(detail, instrument, rate, price, out, delta);
 }
 
-CAlgorithm::CValuationRecords CAlgorithm::ValuationRecordsOf(const Position& position) {
-    CValuationRecords records;
-    records.instrument = InstrumentOf(position.InstrumentID, position.Instrument);
-    records.rate = m_Storage.FindMarginRate(position.InstrumentID, position.HedgeFlag);
-    return records;
-}
-
 CAlgorithm::CDetailValuation CAlgorithm::ValuationOf(const Position& position, const Price& price,
                                                      const CValuationRecords& records) const {
     CDetailValuation shared;
     shared.instrument = records.instrument;
     shared.rate = records.rate;
     shared.priced = shared.instrument && IsPriced(price);
-    shared.multiple = shared.instrument ? shared.instrument->VolumeMultiple.value : 0.0;
+    shared.multiple = records.multiple;
     shared.marginPrice = MarginPriceRule(QuoteOf(position.InstrumentID, position.Quote));
     return shared;
 }

@@ -33,11 +33,6 @@ unsigned TradeAlgorithmKey(const CVxStructTrade& trade) {
     return static_cast<unsigned>(trade.ExchangeID.code + (leg ? 30 : 10));
 }
 
-unsigned DetailAlgorithmKey(const CVxStructPositionDetail& detail) {
-    const bool leg = detail.CombineType == CVxEnumPositionDetailCombineType::CombinationLeg;
-    return static_cast<unsigned>(detail.ExchangeID.code + (leg ? 30 : 10));
-}
-
 CVxStructOrder* RegistryApplyOrder(CAlgorithmRegistry& registry, CVxStructOrder* stored, const CVxStructOrder& order) {
     CVxStructOrder copy = order;
     if (!copy.Instrument) LinkRecord(registry.Storage(), copy);

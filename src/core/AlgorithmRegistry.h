@@ -60,8 +60,12 @@ inline unsigned PositionAlgorithmKey(const VxDataType::CVxStructPosition& positi
 }
 // Exchange + 30 for a leg fill of a combination (trade type 5), else exchange + 10.
 unsigned TradeAlgorithmKey(const VxDataType::CVxStructTrade& trade);
-// Exchange + 30 for a combination leg (combine type 4), else exchange + 10.
-unsigned DetailAlgorithmKey(const VxDataType::CVxStructPositionDetail& detail);
+// Exchange + 30 for a combination leg (combine type 4), else exchange + 10. Inline: the
+// price pass asks for the details of every position on every tick.
+inline unsigned DetailAlgorithmKey(const VxDataType::CVxStructPositionDetail& detail) {
+    const bool leg = detail.CombineType == VxDataType::CVxEnumPositionDetailCombineType::CombinationLeg;
+    return static_cast<unsigned>(detail.ExchangeID.code + (leg ? 30 : 10));
+}
 
 // Hands a copy of the order (linked when it is not) to its algorithm's ApplyOrder with
 // skip-finished set. Without an algorithm for its key the order is skipped and logged:

@@ -250,15 +250,6 @@ std::set<CCoreStorage::Detail*>& CCoreStorage::InstrumentPositionDetails(const I
     return m_InstrumentDetails[id];
 }
 
-const CInstrumentPositions& CCoreStorage::InstrumentPositions(const InstrumentID& id) {
-    // Every quote asks, held or not: an instrument without positions leaves no entry.
-    static const CInstrumentPositions kNone;
-    CInstrumentPositions* positions = m_InstrumentPositions.find(id);
-    if (!positions) return kNone;
-    positions->Refresh();
-    return *positions;
-}
-
 const std::set<CCoreStorage::Quote*>& CCoreStorage::LegCombinationQuotes(const InstrumentID& legID) const {
     static const std::set<Quote*> kNone;
     auto it = m_LegCombinationQuotes.find(legID);

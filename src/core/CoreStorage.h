@@ -186,7 +186,15 @@ public:
     std::set<Trade*>& InstrumentTrades(const InstrumentID& id);
     std::set<Detail*>& InstrumentPositionDetails(const InstrumentID& id);
     // Laid out afresh when a detail of the instrument's positions came or went since.
-    const CInstrumentPositions& InstrumentPositions(const InstrumentID& id);
+    // Inline: every quote asks, held or not (an instrument without positions leaves no
+    // entry).
+    const CInstrumentPositions& InstrumentPositions(const InstrumentID& id) {
+        static const CInstrumentPositions kNone;
+        CInstrumentPositions* positions = m_InstrumentPositions.find(id);
+        if (!positions) return kNone;
+        positions->Refresh();
+        return *positions;
+    }
     // An empty set for an id that is no leg (nothing is added for it: every tick asks).
     const std::set<Quote*>& LegCombinationQuotes(const InstrumentID& legID) const;
     const CPointerSet<Detail>& PositionDetails(const Position::Key& key);

@@ -31,11 +31,12 @@ public:
         Detail* const* first_;
         Detail* const* last_;
     };
-    // What the price pass looked up for a position, its instrument and margin rate, with
-    // the storage's generations of instruments and margin rates and the position's own
-    // link to its instrument they were found at: they are looked up again when any of
-    // those moved, and at every walk while the rate found is missing or invalid. A new
-    // layout starts without.
+    // What the price pass looked up for a position: its instrument and margin rate, the
+    // instrument's multiple and the position's algorithm key (of its linked instrument's
+    // product class and its exchange), with the storage's generations of instruments and
+    // margin rates and the position's own link to its instrument they were found at:
+    // they are looked up again when any of those moved, and at every walk while the rate
+    // found is missing or invalid. A new layout starts without.
     struct CLookUps {
         bool kept = false;
         unsigned instrumentGeneration = 0;
@@ -43,6 +44,8 @@ public:
         const VxDataType::CVxStructInstrument* linked = nullptr;
         const VxDataType::CVxStructInstrument* instrument = nullptr;
         const VxDataType::CVxStructMarginRate* rate = nullptr;
+        double multiple = 0.0;
+        unsigned algorithmKey = 0;
     };
     struct Entry {
         Position* position;

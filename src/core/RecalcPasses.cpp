@@ -12,26 +12,26 @@ using namespace VxDataType;
 
 namespace {
 
-// The instrument and margin rate of the entry's position, kept in its layout entry from
-// tick to tick; looked up again as CInstrumentPositions::CLookUps says (a missing or
-// invalid rate every time, as the look-up marks it pending for the rate query).
-CAlgorithm::CValuationRecords RecordsOf(CAlgorithm& algorithm, const CCoreStorage& storage,
-                                        const CInstrumentPositions::Entry& entry) {
+// What the pass looks up for the entry's position, kept in its layout entry from tick to
+// tick; looked up again as CInstrumentPositions::CLookUps says (a missing or invalid rate
+// every time, as the look-up marks it pending for the rate query).
+const CInstrumentPositions::CLookUps& LookUpsOf(CCoreStorage& storage, const CInstrumentPositions::Entry& entry) {
     CInstrumentPositions::CLookUps& kept = entry.lookUps;
     const CVxStructPosition& position = *entry.position;
     if (kept.kept && kept.linked == position.Instrument &&
         kept.instrumentGeneration == storage.InstrumentGeneration() &&
         kept.marginRateGeneration == storage.MarginRateGeneration()) {
-        return CAlgorithm::CValuationRecords{kept.instrument, kept.rate};
+        return kept;
     }
-    const CAlgorithm::CValuationRecords records = algorithm.ValuationRecordsOf(position);
-    kept.kept = records.rate && records.rate->IsValid;
+    kept.instrument = position.Instrument ? position.Instrument : storage.FindInstrument(position.InstrumentID);
+    kept.rate = storage.FindMarginRate(position.InstrumentID, position.HedgeFlag);
+    kept.multiple = kept.instrument ? kept.instrument->VolumeMultiple.value : 0.0;
+    kept.algorithmKey = PositionAlgorithmKey(position);
+    kept.kept = kept.rate && kept.rate->IsValid;
     kept.instrumentGeneration = storage.InstrumentGeneration();
     kept.marginRateGeneration = storage.MarginRateGeneration();
     kept.linked = position.Instrument;
-    kept.instrument = records.instrument;
-    kept.rate = records.rate;
-    return records;
+    return kept;
 }
 
 // What the positions of one instrument share at the tick's price: found at the first
@@ -40,13 +40,33 @@ struct CSharedValuation {
     CAlgorithm::CDetailValuation valuation;
     int hedge = -1;  // the hedge flag it was found for; -1 before
 
-    const CAlgorithm::CDetailValuation& For(CAlgorithm& algorithm, const CCoreStorage& storage,
-                                            const CInstrumentPositions::Entry& entry, const CVxTypePrice& price) {
-        if (hedge != entry.position->HedgeFlag.code) {
-            valuation = algorithm.ValuationOf(*entry.position, price, RecordsOf(algorithm, storage, entry));
-            hedge = entry.position->HedgeFlag.code;
+    const CAlgorithm::CDetailValuation& For(CAlgorithm& algorithm, const CVxStructPosition& position,
+                                            const CInstrumentPositions::CLookUps& kept, const CVxTypePrice& price) {
+        if (hedge != position.HedgeFlag.code) {
+            valuation = algorithm.ValuationOf(position, price, {kept.instrument, kept.rate, kept.multiple});
+            hedge = position.HedgeFlag.code;
         }
         return valuation;
+    }
+};
+
+// The algorithms of the details of one instrument's positions. A position's details are
+// indexed under its exchange, and plain ones and combination legs have one algorithm
+// each per exchange: looked up at the first detail that needs one, and again only for a
+// position of another exchange.
+struct CDetailAlgorithms {
+    int exchange = -1;  // of the position they were found for
+    CAlgorithm* found[2] = {nullptr, nullptr};  // plain, leg
+
+    void ForPosition(const CVxStructPosition& position) {
+        if (exchange == position.ExchangeID.code) return;
+        exchange = position.ExchangeID.code;
+        found[0] = found[1] = nullptr;
+    }
+    CAlgorithm* Of(CAlgorithmRegistry& registry, const CVxStructPositionDetail& detail) {
+        CAlgorithm*& algorithm = found[detail.CombineType == CVxEnumPositionDetailCombineType::CombinationLeg ? 1 : 0];
+        if (!algorithm) algorithm = registry.FindOrLog(DetailAlgorithmKey(detail), "持仓明细", detail.InstrumentID);
+        return algorithm;
     }
 };
 
@@ -54,26 +74,24 @@ struct CSharedValuation {
 // change of its margin; the change of the details' position profit is added to
 // positionProfit.
 double RevaluePosition(CAlgorithmRegistry& registry, const CInstrumentPositions::Entry& entry,
-                       const CVxTypePrice& price, CSharedValuation& shared, double& positionProfit) {
+                       const CVxTypePrice& price, CSharedValuation& shared, CDetailAlgorithms& algorithms,
+                       double& positionProfit) {
     CCoreStorage& storage = registry.Storage();
     CVxStructPosition& position = *entry.position;
-    // The details of a position share its exchange: plain ones and combination legs
-    // have one algorithm each, looked up once.
-    CAlgorithm* algorithms[2] = {nullptr, nullptr};
+    const CInstrumentPositions::CLookUps& kept = LookUpsOf(storage, entry);
+    algorithms.ForPosition(position);
     const CAlgorithm::CDetailValuation* valuation = nullptr;
     double marginSum = 0.0;
     for (CVxStructPositionDetail* detail : entry.details) {
         if (detail->LastPrice == price || detail->Volume.IsZero()) continue;
-        const bool leg = detail->CombineType == CVxEnumPositionDetailCombineType::CombinationLeg;
-        CAlgorithm*& algorithm = algorithms[leg ? 1 : 0];
-        if (!algorithm) algorithm = registry.FindOrLog(DetailAlgorithmKey(*detail), "持仓明细", detail->InstrumentID);
+        CAlgorithm* algorithm = algorithms.Of(registry, *detail);
         if (!algorithm) continue;
-        if (!valuation) valuation = &shared.For(*algorithm, storage, entry, price);
+        if (!valuation) valuation = &shared.For(*algorithm, position, kept, price);
         algorithm->RevalueDetail(*detail, price, *valuation, positionProfit, marginSum);
         storage.MarkDetailChanged(detail);
     }
     storage.SetPositionLastPrice(&position, price);
-    if (CAlgorithm* algorithm = registry.FindOrLog(PositionAlgorithmKey(position), "持仓", position.InstrumentID)) {
+    if (CAlgorithm* algorithm = registry.FindOrLog(kept.algorithmKey, "持仓", position.InstrumentID)) {
         if (shared.hedge != -1) {
             // The instrument and the price test do not depend on the hedge flag.
             algorithm->RevaluePositionProfits(position, shared.valuation);
@@ -98,6 +116,7 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id,
     double margin = 0.0;
     bool czceRevalued = false;
     CSharedValuation shared;
+    CDetailAlgorithms algorithms;
     for (const CInstrumentPositions::Entry& entry : storage.InstrumentPositions(id)) {
         CVxStructPosition* position = entry.position;
         if (position->Position.IsZero()) {
@@ -107,7 +126,7 @@ void OnPriceChanged(CAlgorithmRegistry& registry, const CVxTypeInstrumentID& id,
             continue;
         }
         if (position->LastPrice == price) continue;
-        margin += RevaluePosition(registry, entry, price, shared, positionProfit);
+        margin += RevaluePosition(registry, entry, price, shared, algorithms, positionProfit);
         if (position->ExchangeID == CVxEnumExchangeType::CZCE) czceRevalued = true;
     }
     // The account takes the two changes (its other totals stay as they are).

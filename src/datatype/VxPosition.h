@@ -126,6 +126,7 @@ struct CVxStructPositionDetail {
 
     // What the price pass reads and writes on every tick comes first, together, so that
     // revaluing a detail touches as few cache lines as can be.
+    mutable CVxChangeMark ChangeMark;  // of the storage's changed sets
     CVxEnumPositionDate PositionDate = CVxEnumPositionDate::Today;
     CVxEnumDirection Direction = CVxEnumDirection::Buy;
     CVxEnumPositionDetailCombineType CombineType = CVxEnumPositionDetailCombineType::Plain;
@@ -138,7 +139,6 @@ struct CVxStructPositionDetail {
     CVxTypePrice PositionPrice;  // the price it is held at (see UpdatePositionPrice)
     CVxTypePrice OpenPrice;
     CVxTypePrice PreSettlementPrice;
-    mutable CVxChangeMark ChangeMark;  // of the storage's changed sets
     CVxStructQuote* Quote = nullptr;            // not owned
     CVxStructInstrument* Instrument = nullptr;  // not owned
     CVxTypeInstrumentID InstrumentID;
