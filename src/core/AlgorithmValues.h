@@ -9,8 +9,12 @@
 
 namespace AlgorithmValues {
 
+// Both conditions, each worked out whatever the other is: the price pass tests several
+// per detail, and a test that always runs is cheaper than a jump to guess.
+inline bool Both(bool a, bool b) { return a & b; }
+
 // A usable, non-zero price.
-inline bool IsPriced(const VxDataType::CVxTypePrice& price) { return price.IsValid() & !price.IsZero(); }
+inline bool IsPriced(const VxDataType::CVxTypePrice& price) { return Both(price.IsValid(), !price.IsZero()); }
 
 // ratio by volume × volume + volume × multiple × price × ratio by money; the price is
 // needed only when the ratio by money is not zero.
@@ -61,7 +65,7 @@ inline bool Result(VxDataType::CVxTypeMoney& out, bool computed, double value) {
 inline bool DetailProfitInto(bool priced, bool buy, double volumeMultiple, double last,
                              const VxDataType::CVxTypePrice& reference, VxDataType::CVxTypeMoney& out) {
     const double value = volumeMultiple * (buy ? last - reference.value : reference.value - last);
-    return Result(out, priced & IsPriced(reference) & VxDataType::IsValidNumber(value), value);
+    return Result(out, Both(Both(priced, IsPriced(reference)), VxDataType::IsValidNumber(value)), value);
 }
 
 // The same for the detail and the multiple, with the change from what the detail held
