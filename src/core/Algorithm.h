@@ -205,17 +205,13 @@ inline void CAlgorithm::RevalueDetail(Detail& detail, const Price& price, const 
 }
 
 inline void CAlgorithm::RevaluePositionProfits(Position& position, const CDetailValuation& shared) {
-    using AlgorithmValues::ProfitAt;
-    using AlgorithmValues::Result;
+    // The position's profits are the detail formula on its whole volume.
+    using AlgorithmValues::DetailProfitInto;
+    const bool buy = position.Direction == VxDataType::CVxEnumDirection::Buy;
+    const double volumeMultiple = position.Position.value * shared.multiple;
     const double last = position.LastPrice.value;
-    const double volume = position.Position.value;
-    double value = 0.0;
-    bool computed =
-        shared.priced && ProfitAt(position.Direction, volume, shared.multiple, last, position.PositionPrice, value);
-    Result(position.PositionProfit, computed, value);
-    value = 0.0;
-    computed = shared.priced && ProfitAt(position.Direction, volume, shared.multiple, last, position.OpenPrice, value);
-    Result(position.FloatProfit, computed, value);
+    DetailProfitInto(shared.priced, buy, volumeMultiple, last, position.PositionPrice, position.PositionProfit);
+    DetailProfitInto(shared.priced, buy, volumeMultiple, last, position.OpenPrice, position.FloatProfit);
 }
 
 // Futures: the frozen amounts of working orders. The exchange differences live in the

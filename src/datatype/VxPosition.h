@@ -57,6 +57,9 @@ struct CVxStructPosition {
     CVxEnumHedgeFlag HedgeFlag = CVxEnumHedgeFlag::Speculation;
     CVxEnumExchangeType ExchangeID = CVxEnumExchangeType::SHFE;
     bool FromApi = false;
+    mutable CVxChangeMark ChangeMark;  // of the storage's changed sets
+    CVxStructQuote* Quote = nullptr;            // not owned
+    CVxStructInstrument* Instrument = nullptr;  // not owned
     CVxTypeVolume Position{0};
     CVxTypePrice LastPrice;
     CVxTypePrice OpenPrice;
@@ -64,9 +67,6 @@ struct CVxStructPosition {
     CVxTypeMoney FloatProfit;
     CVxTypeMoney PositionProfit;
     CVxTypeMoney Margin;
-    mutable CVxChangeMark ChangeMark;  // of the storage's changed sets
-    CVxStructQuote* Quote = nullptr;            // not owned
-    CVxStructInstrument* Instrument = nullptr;  // not owned
     CVxTypeVolume YdPosition;  // as the API gave it at the start of the day
     CVxTypeVolume YdVolume{0};
     CVxTypeVolume TodayVolume{0};
