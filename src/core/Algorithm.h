@@ -184,17 +184,16 @@ protected:
 
 inline void CAlgorithm::RevalueDetail(Detail& detail, const Price& price, const CDetailValuation& shared,
                                       double& positionProfit, double& margin) {
-    using AlgorithmValues::DetailProfitInto;
+    using AlgorithmValues::ProfitInto;
     detail.LastPrice = price;
     // Each calculation reads the value it replaces before it writes its result. The
     // profits take `price` itself: reading back the field just copied would wait for
     // the copy to land. Both share the detail's volume × multiple.
     const bool buy = detail.Direction == VxDataType::CVxEnumDirection::Buy;
     const double volumeMultiple = detail.Volume.value * shared.multiple;
-    const double previousProfit = Amount(detail.PositionProfit);
-    DetailProfitInto(shared.priced, buy, volumeMultiple, price.value, detail.PositionPrice, detail.PositionProfit);
-    positionProfit += detail.PositionProfit.value - previousProfit;
-    DetailProfitInto(shared.priced, buy, volumeMultiple, price.value, detail.OpenPrice, detail.FloatProfit);
+    AlgorithmValues::ProfitChange(shared.priced, buy, volumeMultiple, price.value, detail.PositionPrice,
+                                  detail.PositionProfit, detail.PositionProfit, positionProfit);
+    ProfitInto(shared.priced, buy, volumeMultiple, price.value, detail.OpenPrice, detail.FloatProfit);
     // Only the rules of combination legs differ from the plain margin (see DetailMargin).
     if (detail.CombineType == VxDataType::CVxEnumPositionDetailCombineType::CombinationLeg) {
         DetailMargin(detail, shared.instrument, shared.rate, shared.marginPrice.Of(detail), detail.Margin, margin);
@@ -206,12 +205,12 @@ inline void CAlgorithm::RevalueDetail(Detail& detail, const Price& price, const 
 
 inline void CAlgorithm::RevaluePositionProfits(Position& position, const CDetailValuation& shared) {
     // The position's profits are the detail formula on its whole volume.
-    using AlgorithmValues::DetailProfitInto;
+    using AlgorithmValues::ProfitInto;
     const bool buy = position.Direction == VxDataType::CVxEnumDirection::Buy;
     const double volumeMultiple = position.Position.value * shared.multiple;
     const double last = position.LastPrice.value;
-    DetailProfitInto(shared.priced, buy, volumeMultiple, last, position.PositionPrice, position.PositionProfit);
-    DetailProfitInto(shared.priced, buy, volumeMultiple, last, position.OpenPrice, position.FloatProfit);
+    ProfitInto(shared.priced, buy, volumeMultiple, last, position.PositionPrice, position.PositionProfit);
+    ProfitInto(shared.priced, buy, volumeMultiple, last, position.OpenPrice, position.FloatProfit);
 }
 
 // Futures: the frozen amounts of working orders. The exchange differences live in the

@@ -15,13 +15,6 @@ bool IsWorking(const CVxStructOrder& order) {
     return order.OrderStatus == CVxEnumOrderStatus::PartTraded || order.OrderStatus == CVxEnumOrderStatus::NoTrade;
 }
 
-// ProfitAt with an instrument and a last price that must be usable too.
-inline bool ProfitValue(CVxEnumDirection direction, double volume, const CVxStructInstrument* instrument,
-                        const CVxTypePrice& last, const CVxTypePrice& reference, double& value) {
-    return instrument && IsPriced(last) &&
-           ProfitAt(direction, volume, instrument->VolumeMultiple.value, last.value, reference, value);
-}
-
 // The commission of `volume` contracts at the ratios of the offset (open, close today,
 // or close for any other close), before rounding; false for an automatic or unknown
 // offset and as RatioValue.
@@ -45,18 +38,17 @@ bool CommissionValue(CVxEnumOffsetFlag offset, const CVxTypePrice& price, double
 
 bool ProfitFormula(CVxTypeMoney& out, CVxEnumDirection direction, const CVxTypeVolume& volume,
                    const CVxStructInstrument* instrument, const CVxTypePrice& last, const CVxTypePrice& reference) {
-    double value = 0.0;
-    const bool computed = ProfitValue(direction, volume.value, instrument, last, reference, value);
-    return Result(out, computed, value);
+    return ProfitInto(instrument && IsPriced(last), direction == CVxEnumDirection::Buy,
+                      volume.value * MultipleOf(instrument), last.value, reference, out);
 }
 
-// DetailProfit for a detail valued on its own.
+// ProfitChange for a detail valued on its own.
 inline bool OwnDetailProfit(const CVxStructPositionDetail& detail, const CVxStructInstrument* instrument,
                             const CVxTypePrice& reference, const CVxTypeMoney& held, CVxTypeMoney& out,
                             double& delta) {
-    return DetailProfit(detail, instrument && IsPriced(detail.LastPrice),
-                        instrument ? instrument->VolumeMultiple.value : 0.0, detail.LastPrice.value, reference, held,
-                        out, delta);
+    return ProfitChange(instrument && IsPriced(detail.LastPrice), detail.Direction == CVxEnumDirection::Buy,
+                        detail.Volume.value * MultipleOf(instrument), detail.LastPrice.value, reference, held, out,
+                        delta);
 }
 
 }  // namespace

@@ -13,6 +13,11 @@ namespace AlgorithmValues {
 // per detail, and a test that always runs is cheaper than a jump to guess.
 inline bool Both(bool a, bool b) { return a & b; }
 
+// The multiple of the instrument, 0 without one (a profit or margin is then not computed).
+inline double MultipleOf(const VxDataType::CVxStructInstrument* instrument) {
+    return instrument ? instrument->VolumeMultiple.value : 0.0;
+}
+
 // A usable, non-zero price.
 inline bool IsPriced(const VxDataType::CVxTypePrice& price) { return Both(price.IsValid(), !price.IsZero()); }
 
@@ -40,48 +45,36 @@ inline bool MarginValue(VxDataType::CVxEnumDirection direction, const VxDataType
     return false;
 }
 
-// volume × multiple × (last − reference), the other way round for a short; the
-// reference must be usable (the last price is known to be).
-inline bool ProfitAt(VxDataType::CVxEnumDirection direction, double volume, double multiple, double last,
-                     const VxDataType::CVxTypePrice& reference, double& value) {
-    if (!IsPriced(reference)) return false;
-    const double difference =
-        direction == VxDataType::CVxEnumDirection::Buy ? last - reference.value : reference.value - last;
-    value = volume * multiple * difference;
-    return VxDataType::IsValidNumber(value);
-}
-
 // The money of a computation: 0 when it failed.
 inline bool Result(VxDataType::CVxTypeMoney& out, bool computed, double value) {
     out = VxDataType::CVxTypeMoney(computed ? value : 0.0);
     return computed;
 }
 
-// A detail's profit, volume × multiple (`volumeMultiple`) × (last − reference), the
-// other way round for a short, into `out`; 0 unless `priced` tells that the instrument
-// and the last price are usable, the reference is usable and the result valid, as
-// ProfitAt. Worked out first and then kept or not: the price pass makes it twice for
-// every detail without a jump to guess.
-inline bool DetailProfitInto(bool priced, bool buy, double volumeMultiple, double last,
-                             const VxDataType::CVxTypePrice& reference, VxDataType::CVxTypeMoney& out) {
+// A profit of a position or a detail, volume × multiple (`volumeMultiple`) × (last −
+// reference), the other way round for a short, into `out`; 0 unless `priced` tells that
+// the instrument and the last price are usable, the reference is usable and the result
+// valid. Worked out first and then kept or not: the price pass makes it twice for every
+// detail without a jump to guess.
+inline bool ProfitInto(bool priced, bool buy, double volumeMultiple, double last,
+                       const VxDataType::CVxTypePrice& reference, VxDataType::CVxTypeMoney& out) {
     const double value = volumeMultiple * (buy ? last - reference.value : reference.value - last);
     return Result(out, Both(Both(priced, IsPriced(reference)), VxDataType::IsValidNumber(value)), value);
 }
 
-// The same for the detail and the multiple, with the change from what the detail held
-// (`held`, read first: `out` may be that same field) added to delta.
-inline bool DetailProfit(const VxDataType::CVxStructPositionDetail& detail, bool priced, double multiple, double last,
+// The same, with the change from what the record held (`held`, read first: `out` may be
+// that same field) added to delta.
+inline bool ProfitChange(bool priced, bool buy, double volumeMultiple, double last,
                          const VxDataType::CVxTypePrice& reference, const VxDataType::CVxTypeMoney& held,
                          VxDataType::CVxTypeMoney& out, double& delta) {
     const double previous = Amount(held);
-    const bool computed = DetailProfitInto(priced, detail.Direction == VxDataType::CVxEnumDirection::Buy,
-                                           detail.Volume.value * multiple, last, reference, out);
+    const bool computed = ProfitInto(priced, buy, volumeMultiple, last, reference, out);
     delta += out.value - previous;
     return computed;
 }
 
 // The margin of one open detail at `price` with the instrument's multiple and the margin
-// rate (0 and false without an instrument or a rate); delta as DetailProfit.
+// rate (0 and false without an instrument or a rate); delta as ProfitChange.
 inline bool PlainDetailMargin(const VxDataType::CVxStructPositionDetail& detail,
                               const VxDataType::CVxStructInstrument* instrument,
                               const VxDataType::CVxStructMarginRate* rate, const VxDataType::CVxTypePrice& price,

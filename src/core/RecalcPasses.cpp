@@ -6,6 +6,7 @@
 
 #include "core/Algorithm.h"
 #include "core/AlgorithmRegistry.h"
+#include "core/AlgorithmValues.h"
 #include "core/CoreStorage.h"
 
 using namespace VxDataType;
@@ -25,7 +26,7 @@ const CInstrumentPositions::CLookUps& LookUpsOf(CCoreStorage& storage, const CIn
     }
     kept.instrument = position.Instrument ? position.Instrument : storage.FindInstrument(position.InstrumentID);
     kept.rate = storage.FindMarginRate(position.InstrumentID, position.HedgeFlag);
-    kept.multiple = kept.instrument ? kept.instrument->VolumeMultiple.value : 0.0;
+    kept.multiple = AlgorithmValues::MultipleOf(kept.instrument);
     kept.algorithmKey = PositionAlgorithmKey(position);
     kept.kept = kept.rate && kept.rate->IsValid;
     kept.instrumentGeneration = storage.InstrumentGeneration();
