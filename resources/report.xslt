@@ -1,6 +1,7 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!-- Turns Report_User.xml into the report page: the days missing from the period with
-     the reason, the account summary with the parts of its total profit and the equity
+     the reason, the weekdays without a statement in years the trading calendar does not
+     cover, the account summary with the parts of its total profit and the equity
      curve (the picture ReportCurve.png the program draws from the AccountHis points
      beside the file), the closed lots, the lots held at the end and the trade statistics
      per instrument and side. The lots' profits are measured from their open prices.
@@ -16,6 +17,7 @@
       <p>投资者：<xsl:value-of select="Summary/Investor/@id"/>　<xsl:value-of select="Summary/Investor/@name"/>
         　报告期：<xsl:value-of select="Summary/Reportperiod"/></p>
       <xsl:apply-templates select="Summary/MissingDays"/>
+      <xsl:apply-templates select="Summary/UncoveredDays"/>
       <xsl:apply-templates select="Account"/>
       <xsl:apply-templates select="ClosedPositions"/>
       <xsl:apply-templates select="ActivePositions"/>
@@ -25,6 +27,17 @@
 
   <xsl:template match="MissingDays">
     <h3>缺少结算单的日期（共 <xsl:value-of select="count(Day)"/> 天，报告中未含这些日期）</h3>
+    <table border="1" cellspacing="0" cellpadding="3">
+      <tr><th>日期</th><th>原因</th></tr>
+      <xsl:for-each select="Day">
+        <tr><td><xsl:value-of select="@date"/></td><td><xsl:value-of select="@reason"/></td></tr>
+      </xsl:for-each>
+    </table>
+  </xsl:template>
+
+  <xsl:template match="UncoveredDays">
+    <h3>交易日历未收录的日期（共 <xsl:value-of select="count(Day)"/> 天，报告中未含这些日期）</h3>
+    <p>交易日历不含这些日期所在年份的休市安排，无法判断这些没有结算单的工作日是否为交易日。在用户目录的 TradingCalendar.xml 中加入该年的休市日即可。</p>
     <table border="1" cellspacing="0" cellpadding="3">
       <tr><th>日期</th><th>原因</th></tr>
       <xsl:for-each select="Day">

@@ -120,7 +120,11 @@ void CThostApiGateway::PublishFirstStage(const CThostApiRecordBatch& batch) {
                 batch, "OnRtnInstrumentStatus",
                 [this](const CThostFtdcInstrumentStatusField& f, CVxStructInstrumentStatus& r) {
                     ConvertInstrumentStatus(f, r);
-                    m_pCore->OnExchangeStatus(r.ExchangeID, r.InstrumentStatus);
+                    // A return naming a product tells that product's status (which may
+                    // differ from its exchange's, as at night): only the exchange's own
+                    // return is the exchange's status.
+                    if (r.InstrumentID.ToString().empty())
+                        m_pCore->OnExchangeStatus(r.ExchangeID, r.InstrumentStatus);
                 });
             break;
         case kOnRtnTradingNotice:

@@ -3,15 +3,17 @@
 // the time-out, and writing and showing the report.
 #include "dialogs/DialogReport.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "calendar/TradingCalendar.h"
 #include "core/VxCore.h"
 #include "dialogs/ReportCurve.h"
 #include "dialogs/data/ReportDocument.h"
 #include "dialogs/data/ReportPage.h"
 #include "dialogs/data/SettlementTextParser.h"
 #include "dialogs/data/TextTools.h"
-#include "dialogs/data/TradingCalendar.h"
 #include "log/Logger.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Controls.h"
@@ -42,6 +44,21 @@ CVxTypeDateTime StartOfDay(CVxTypeDateTime day) {
     day.milliseconds = 0;
     day.kind = CVxTypeDateTime::KindCompactDate;
     return day;
+}
+
+// The exchanges' calendar the broker keeps too: the shipped one, then the trader's own
+// additions from the user folder. A file that cannot be read is logged and left out.
+Calendar::TradingCalendar LoadCalendar() {
+    Calendar::TradingCalendar calendar;
+    std::string error;
+    if (!calendar.Load(Utility::GetModulePath("config/TradingCalendar.xml"), error))
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "TradingCalendar",
+                                   "交易日历无法读取，只按周末计算非交易日：" + error);
+    const std::string own = CConfig::GetInstance().GetUserFilePath(Calendar::kUserCalendarFile);
+    if (::access(own.c_str(), F_OK) == 0 && !calendar.Load(own, error))
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "TradingCalendar",
+                                   "用户目录中的交易日历无法读取，未采用：" + error);
+    return calendar;
 }
 
 // The core's trading day, or today when there is no core.
@@ -254,12 +271,16 @@ void CDialogReport::WriteReport() {
     context.closedLots = config.m_bReportClosedPostion;
     context.positions = config.m_bReportPositionDetail;
     context.tradeStat = config.m_bReportTradeStat;
-    // Only a trading day lacks its statement: weekends and the exchanges' holidays have none.
-    TradingCalendar calendar;
-    calendar.Load(Utility::GetModulePath("config/TradingCalendar.xml"));
-    for (const auto& [day, outcome] : m_Days)
-        if (!outcome.statement && calendar.IsTradingDay(day))
-            context.missingDays.push_back({DateOfDay(day).Format("%Y%m%d"), outcome.reason});
+    // Only a trading day lacks its statement: weekends and the exchanges' holidays have
+    // none. A weekday of a year the calendar does not cover may be either: it is named
+    // as such, not as missing.
+    const Calendar::TradingCalendar calendar = LoadCalendar();
+    for (const auto& [day, outcome] : m_Days) {
+        if (outcome.statement || Calendar::IsWeekend(day)) continue;
+        const ReportMissingDay missing{DateOfDay(day).Format("%Y%m%d"), outcome.reason};
+        if (!calendar.Covers(day)) context.uncoveredDays.push_back(missing);
+        else if (calendar.IsTradingDay(day)) context.missingDays.push_back(missing);
+    }
     if (core) {
         context.investorId = core->GetInvestor().InvestorID.ToString();
         context.investorName = core->GetInvestor().InvestorName.ToString();

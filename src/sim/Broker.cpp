@@ -147,7 +147,7 @@ void Broker::AdvanceTime(TimeMs milliseconds) {
 }
 
 void Broker::RollToNextDay() {
-    impl_->Call([&] { impl_->core.RollTo(NextWorkingDay(impl_->core.TradingDay())); });
+    impl_->Call([&] { impl_->core.RollTo(NextTradingDay(impl_->core.TradingDay(), impl_->core.GetCalendar())); });
 }
 
 bool Broker::SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask, int askVolume) {

@@ -57,7 +57,7 @@ public:
 
     // Moves the manual clock on and takes the market steps that became due.
     void AdvanceTime(TimeMs milliseconds);
-    // Settles the day now and begins the next working day, as at the evening's change of
+    // Settles the day now and begins the next trading day, as at the evening's change of
     // trading day: both fronts drop their clients, who connect again to the new day.
     void RollToNextDay();
     // Puts an instrument's book where a caller wants it; false for an unknown instrument.

@@ -14,6 +14,7 @@
 #include "sim/Settlement.h"
 #include "sim/SimLog.h"
 #include "sim/TradingEngine.h"
+#include "sim/TradingHours.h"
 #include "tradeapi/TradeApiCodes.h"
 
 namespace Sim {
@@ -32,13 +33,6 @@ constexpr std::chrono::seconds kMarketSavePeriod{2};
 constexpr int kMarketSaveShare = 20;
 const char* const kExchanges[] = {"SHFE", "DCE", "CZCE", "CFFEX"};
 
-// Whether an exchange trades at a China time of day (minutes since midnight).
-bool InSession(const std::string& exchange, int minutes) {
-    auto in = [minutes](int h1, int m1, int h2, int m2) { return minutes >= h1 * 60 + m1 && minutes < h2 * 60 + m2; };
-    if (exchange == "CFFEX") return in(9, 30, 11, 30) || in(13, 0, 15, 0);
-    return in(9, 0, 10, 15) || in(10, 30, 11, 30) || in(13, 30, 15, 0) || in(21, 0, 23, 0);
-}
-
 }  // namespace
 
 BrokerCore::BrokerCore(SimConfig config, CoreOptions options, SimClock clock)
@@ -52,17 +46,28 @@ BrokerCore::BrokerCore(SimConfig config, CoreOptions options, SimClock clock)
 BrokerCore::~BrokerCore() = default;
 
 bool BrokerCore::Open(std::string& error) {
-    tradingDay_ = options_.tradingDay.empty() ? TradingDayOf(Now(), options_.dayRollMinute) : options_.tradingDay;
-    if (!IsValidDate(tradingDay_)) {
-        error = "not a trading day: " + tradingDay_;
+    const Calendar::TradingCalendar& calendar = options_.calendar;
+    tradingDay_ = options_.tradingDay;
+    if (tradingDay_.empty()) tradingDay_ = TradingDayOf(Now(), calendar, options_.dayRollMinute);
+    std::int64_t day = 0;
+    const bool date = Calendar::ParseDay(tradingDay_, day);
+    if (!date || !calendar.IsTradingDay(day)) {
+        const std::string holiday = date ? calendar.HolidayOf(day) : "";
+        error = "not a trading day: " + tradingDay_ + (holiday.empty() ? "" : " (" + holiday + ")");
         return false;
     }
+    NoteCalendarCovers(tradingDay_);
     StartMarket(tradingDay_, Now(), PreviousPrices(tradingDay_));
     RestoreMarket();
     for (const char* ex : kExchanges) {
         exchangeStatus_[ex] = InstrumentStatus::Continous;
         statusSince_[ex] = Now();
     }
+    for (const ProductHours& hours : AllProductHours()) {
+        productStatus_[hours.product] = productShown_[hours.product] = InstrumentStatus::Continous;
+        statusSince_[hours.product] = Now();
+    }
+    RefreshInstrumentTrades();
     UpdateTradingHours();
     // The days kept for today are read back together; the other accounts start in turn.
     std::vector<std::string> last;
@@ -108,6 +113,7 @@ void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart,
     watchCount_.assign(universe_->Size(), 0);
     watchPos_.assign(universe_->Size(), -1);
     watched_.clear();
+    RefreshInstrumentTrades();
     sysIds_.clear();
     tradeIds_.clear();
     localIds_.clear();
@@ -155,7 +161,7 @@ std::unordered_map<std::string, double> BrokerCore::PreviousPrices(const std::st
     // The nearest earlier day with prices, a few weeks back at most.
     std::string d = day;
     for (int i = 0; i < 30 && store_.Enabled(); ++i) {
-        d = PreviousWorkingDay(d);
+        d = PreviousTradingDay(d, options_.calendar);
         if (store_.LoadPrices(config_.brokerId, d, prices)) break;
     }
     return prices;
@@ -173,8 +179,8 @@ bool BrokerCore::StartAccount(Account& account, const std::string& last, std::st
             error = "cannot keep investor " + id + " in " + options_.dataDir + " (see the log above)";
             return false;
         }
-        // A first statement: the account opened with its deposit on the previous working day.
-        std::string openingDay = PreviousWorkingDay(tradingDay_);
+        // A first statement: the account opened with its deposit on the previous trading day.
+        std::string openingDay = PreviousTradingDay(tradingDay_, options_.calendar);
         std::string text = Platform::Utf8ToGbk(OpeningStatement(config_, account, openingDay, DateText(Now())));
         statements_[{id, openingDay}] = text;
         store_.SaveStatement(broker, id, openingDay, text);
@@ -251,6 +257,7 @@ void BrokerCore::Settle(Account& account, const std::unordered_map<std::string, 
 void BrokerCore::RollTo(const std::string& day) {
     if (day <= tradingDay_) return;
     Log("the trading day changes from " + tradingDay_ + " to " + day);
+    NoteCalendarCovers(day);
     if (closeSessions_) closeSessions_("the trading day changes");
     SaveMarket();
     std::unordered_map<std::string, double> prices = market_->SettlementPrices();
@@ -472,7 +479,7 @@ void BrokerCore::Tick() {
     }
     if (market_->Changed() && std::chrono::steady_clock::now() >= nextMarketSave_) SaveMarket();
     if (options_.tradingDay.empty()) {
-        std::string day = TradingDayOf(Now(), options_.dayRollMinute);
+        std::string day = TradingDayOf(Now(), options_.calendar, options_.dayRollMinute);
         if (day > tradingDay_) RollTo(day);
     }
     UpdateTradingHours();
@@ -497,43 +504,109 @@ char BrokerCore::ExchangeStatus(const std::string& exchange) const {
     return it == exchangeStatus_.end() ? InstrumentStatus::NoTrading : it->second;
 }
 
+char BrokerCore::ProductStatus(const Instrument& instrument) const {
+    auto it = productStatus_.find(instrument.productId);
+    return it == productStatus_.end() ? ExchangeStatus(instrument.exchange) : it->second;
+}
+
+bool BrokerCore::InstrumentTrades(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < instrumentTrades_.size() &&
+           instrumentTrades_[static_cast<std::size_t>(index)];
+}
+
+void BrokerCore::RefreshInstrumentTrades() {
+    if (!universe_) return;
+    instrumentTrades_.assign(universe_->Size(), 0);
+    for (const Instrument& in : universe_->All())
+        instrumentTrades_[static_cast<std::size_t>(in.index)] = ProductStatus(in) == InstrumentStatus::Continous;
+}
+
+CThostFtdcInstrumentStatusField BrokerCore::StatusField(const std::string& exchange, const std::string& product,
+                                                        char status) const {
+    CThostFtdcInstrumentStatusField f{};
+    SetText(f.ExchangeID, exchange);
+    SetText(f.ExchangeInstID, product);
+    SetText(f.InstrumentID, product);
+    SetText(f.SettlementGroupID, "00000001");
+    f.InstrumentStatus = status;
+    f.TradingSegmentSN = 1;
+    auto since = statusSince_.find(product.empty() ? exchange : product);
+    SetText(f.EnterTime, TimeText(since == statusSince_.end() ? Now() : since->second));
+    f.EnterReason = '1';
+    return f;
+}
+
 std::vector<CThostFtdcInstrumentStatusField> BrokerCore::StatusFields() const {
     std::vector<CThostFtdcInstrumentStatusField> out;
-    for (const auto& [exchange, status] : exchangeStatus_) {
-        CThostFtdcInstrumentStatusField f{};
-        SetText(f.ExchangeID, exchange);
-        SetText(f.SettlementGroupID, "00000001");
-        f.InstrumentStatus = status;
-        f.TradingSegmentSN = 1;
-        auto since = statusSince_.find(exchange);
-        SetText(f.EnterTime, TimeText(since == statusSince_.end() ? Now() : since->second));
-        f.EnterReason = '1';
-        out.push_back(f);
+    for (const auto& [exchange, status] : exchangeStatus_) out.push_back(StatusField(exchange, "", status));
+    for (const ProductHours& hours : AllProductHours()) {
+        auto it = productStatus_.find(hours.product);
+        if (it != productStatus_.end() && it->second != ExchangeStatus(hours.exchange))
+            out.push_back(StatusField(hours.exchange, hours.product, it->second));
     }
     return out;
 }
 
 void BrokerCore::SetExchangeStatus(const std::string& exchange, char status) {
-    if (ExchangeStatus(exchange) == status && exchangeStatus_.count(exchange)) return;
-    exchangeStatus_[exchange] = status;
-    statusSince_[exchange] = Now();
-    for (const CThostFtdcInstrumentStatusField& f : StatusFields()) {
-        if (exchange != f.ExchangeID) continue;
-        std::string frame;
-        Wire::AppendFrame(frame, Msg::RtnInstrumentStatus, 0, true, 0, nullptr, &f);
-        for (auto& kv : attached_) kv.first->Send(frame);
+    std::map<std::string, char> products;
+    for (const ProductHours& hours : AllProductHours())
+        if (exchange == hours.exchange) products[hours.product] = status;
+    ApplyStatuses({{exchange, status}}, products);
+}
+
+void BrokerCore::ApplyStatuses(const std::map<std::string, char>& exchanges,
+                               const std::map<std::string, char>& products) {
+    std::string frames;
+    auto send = [&frames](const CThostFtdcInstrumentStatusField& f) {
+        Wire::AppendFrame(frames, Msg::RtnInstrumentStatus, 0, true, 0, nullptr, &f);
+    };
+    bool changed = false;
+    for (const auto& [exchange, status] : exchanges) {
+        auto it = exchangeStatus_.find(exchange);
+        if (it != exchangeStatus_.end() && it->second == status) continue;
+        exchangeStatus_[exchange] = status;
+        statusSince_[exchange] = Now();
+        changed = true;
+        send(StatusField(exchange, "", status));
+        // The exchange's return speaks for each of its products.
+        for (const ProductHours& hours : AllProductHours())
+            if (exchange == hours.exchange) productShown_[hours.product] = status;
     }
+    for (const auto& [product, status] : products) {
+        if (productStatus_[product] != status) {
+            productStatus_[product] = status;
+            statusSince_[product] = Now();
+            changed = true;
+        }
+        if (productShown_[product] == status) continue;
+        productShown_[product] = status;
+        if (const ProductHours* hours = HoursOf(product)) send(StatusField(hours->exchange, product, status));
+    }
+    if (!changed) return;
+    RefreshInstrumentTrades();
+    if (!frames.empty())
+        for (auto& kv : attached_) kv.first->Send(frames);
 }
 
 void BrokerCore::UpdateTradingHours() {
     if (!options_.tradingHours) return;
-    ChinaClockTime c = ToChina(Now());
-    int minutes = c.hour * 60 + c.minute;
-    bool weekday = c.weekday >= 1 && c.weekday <= 5;
-    for (const char* ex : kExchanges) {
-        char status = weekday && InSession(ex, minutes) ? InstrumentStatus::Continous : InstrumentStatus::NoTrading;
-        SetExchangeStatus(ex, status);
+    const MarketMoment moment = MarketMoment::At(Now(), options_.calendar);
+    std::map<std::string, char> exchanges, products;
+    for (const char* ex : kExchanges) exchanges[ex] = InstrumentStatus::NoTrading;
+    for (const ProductHours& hours : AllProductHours()) {
+        const bool trades = Trades(hours, moment);
+        products[hours.product] = trades ? InstrumentStatus::Continous : InstrumentStatus::NoTrading;
+        if (trades) exchanges[hours.exchange] = InstrumentStatus::Continous;
     }
+    ApplyStatuses(exchanges, products);
+}
+
+void BrokerCore::NoteCalendarCovers(const std::string& day) {
+    std::int64_t d;
+    if (!Calendar::ParseDay(day, d) || options_.calendar.Covers(d)) return;
+    if (!uncoveredYears_.insert(Calendar::YearOf(d)).second) return;
+    Log("the trading calendar does not cover " + day.substr(0, 4) +
+        ": its weekdays count as trading days (the year's holidays go into TradingCalendar.xml in the user folder)");
 }
 
 // ---------------------------------------------------------------- numbering

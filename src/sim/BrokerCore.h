@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "calendar/TradingCalendar.h"
 #include "sim/Account.h"
 #include "sim/AccountStore.h"
 #include "sim/DayReader.h"
@@ -39,7 +40,9 @@ struct CoreOptions {
     std::uint64_t seed = 20240101;
     std::string tradingDay;       // "": the trading day of the clock, rolling with it
     int dayRollMinute = kDefaultDayRollMinute;  // when the day rolls (minutes since midnight, China time)
-    bool tradingHours = false;    // false: every exchange trades all the time
+    Calendar::TradingCalendar calendar;  // the exchanges' holidays (none known: every weekday trades)
+    bool tradingHours = false;    // false: every exchange trades all the time; true: each
+                                  // product in its own sessions (TradingHours.h)
     bool recover = false;         // a damaged journal: go on from its records before the damage
     bool syncWrites = false;      // every record on the disk before it counts (see AccountStore)
 };
@@ -59,6 +62,7 @@ public:
     SimClock& Clock() { return clock_; }
     TimeMs Now() const { return clock_.Now(); }
     const std::string& TradingDay() const { return tradingDay_; }
+    const Calendar::TradingCalendar& GetCalendar() const { return options_.calendar; }
     const Universe& GetUniverse() const { return *universe_; }
     Market& GetMarket() { return *market_; }
     TradingEngine& Engine() { return *engine_; }
@@ -83,8 +87,20 @@ public:
     bool SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask, int askVolume);
 
     // ------------------------------------------------------------ exchanges
+    // The trading status of an exchange (continuous while any of its products trades)
+    // and of an instrument's product. The status returns name an exchange (no
+    // InstrumentID) or a product (its id in InstrumentID): a product's status is the
+    // latest return that names it or its exchange, so a product's own return goes out
+    // only when its status differs from its exchange's.
     char ExchangeStatus(const std::string& exchange) const;
+    char ProductStatus(const Instrument& instrument) const;
+    // Whether the instrument's product trades now (its orders are matched).
+    bool InstrumentTrades(int index) const;
+    // Puts an exchange and all its products in a status (until the trading hours, when
+    // they are on, say otherwise).
     void SetExchangeStatus(const std::string& exchange, char status);
+    // What a client that logs in now is told: every exchange, then each product whose
+    // status differs from its exchange's.
     std::vector<TradeApi::CThostFtdcInstrumentStatusField> StatusFields() const;
 
     // ------------------------------------------------------------ accounts and sessions
@@ -179,7 +195,15 @@ private:
     std::unordered_map<std::string, double> PreviousPrices(const std::string& day) const;
     // Today's exchange numbers go on after those a kept day used.
     void NoteCounters(const DayCounters& counters);
+    // The statuses the products' hours give now (trading hours on).
     void UpdateTradingHours();
+    // Takes new statuses of exchanges and products and sends the returns they need.
+    void ApplyStatuses(const std::map<std::string, char>& exchanges, const std::map<std::string, char>& products);
+    TradeApi::CThostFtdcInstrumentStatusField StatusField(const std::string& exchange, const std::string& product,
+                                                          char status) const;
+    void RefreshInstrumentTrades();
+    // Logs once per year that the calendar does not know the day's holidays.
+    void NoteCalendarCovers(const std::string& day);
 
     SimConfig config_;
     CoreOptions options_;
@@ -197,7 +221,11 @@ private:
     std::unordered_map<Peer*, Account*> attached_;
     std::map<std::string, std::vector<Peer*>> peersByInvestor_;
     std::map<std::string, char> exchangeStatus_;
-    std::map<std::string, TimeMs> statusSince_;
+    std::map<std::string, char> productStatus_;
+    std::map<std::string, char> productShown_;     // what the returns sent so far say of each product
+    std::map<std::string, TimeMs> statusSince_;    // by exchange and by product
+    std::vector<char> instrumentTrades_;           // by instrument index
+    std::set<int> uncoveredYears_;                 // years the calendar does not know, logged
     std::vector<int> watchCount_, watched_, watchPos_;
     std::function<void(int)> quoteListener_;
     std::function<void(const std::string&)> closeSessions_;

@@ -9,38 +9,7 @@ namespace {
 constexpr TimeMs kDayMs = 86400000;
 constexpr TimeMs kChinaOffsetMs = 8 * 3600 * 1000;
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-std::int64_t DaysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe) + static_cast<int>(era) * 400 + (m <= 2);
-}
-
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-std::string AddWorkingDays(const std::string& date, int step) {
-    TimeMs t;
-    if (!ParseDate(date, t)) return date;
-    do {
-        t += step * kDayMs;
-    } while (ToChina(t).weekday == 0 || ToChina(t).weekday == 6);
-    return DateText(t);
-}
 
 }  // namespace
 
@@ -49,17 +18,17 @@ ChinaClockTime ToChina(TimeMs t) {
     std::int64_t days = FloorDiv(local, kDayMs);
     TimeMs ms = local - days * kDayMs;
     ChinaClockTime c{};
-    CivilFromDays(days, c.year, c.month, c.day);
+    Calendar::DateOf(days, c.year, c.month, c.day);
     c.hour = static_cast<int>(ms / 3600000);
     c.minute = static_cast<int>(ms / 60000 % 60);
     c.second = static_cast<int>(ms / 1000 % 60);
     c.millisecond = static_cast<int>(ms % 1000);
-    c.weekday = static_cast<int>(((days % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
+    c.weekday = Calendar::WeekdayOf(days);
     return c;
 }
 
 TimeMs FromChina(int year, int month, int day, int hour, int minute, int second) {
-    return DaysFromCivil(year, month, day) * kDayMs + ((hour * 60 + minute) * 60 + second) * 1000LL -
+    return Calendar::DayOf(year, month, day) * kDayMs + ((hour * 60 + minute) * 60 + second) * 1000LL -
            kChinaOffsetMs;
 }
 
@@ -112,14 +81,21 @@ bool IsValidDate(const std::string& text) {
     return ParseDate(text, t);
 }
 
-std::string NextWorkingDay(const std::string& date) { return AddWorkingDays(date, 1); }
-std::string PreviousWorkingDay(const std::string& date) { return AddWorkingDays(date, -1); }
+std::string NextTradingDay(const std::string& date, const Calendar::TradingCalendar& calendar) {
+    std::int64_t day;
+    return Calendar::ParseDay(date, day) ? Calendar::DayText(calendar.NextTradingDay(day)) : date;
+}
 
-std::string TradingDayOf(TimeMs t, int rollMinute) {
-    ChinaClockTime c = ToChina(t);
-    std::string date = DateText(t);
-    if (c.hour * 60 + c.minute >= rollMinute || c.weekday == 0 || c.weekday == 6) return NextWorkingDay(date);
-    return date;
+std::string PreviousTradingDay(const std::string& date, const Calendar::TradingCalendar& calendar) {
+    std::int64_t day;
+    return Calendar::ParseDay(date, day) ? Calendar::DayText(calendar.PreviousTradingDay(day)) : date;
+}
+
+std::string TradingDayOf(TimeMs t, const Calendar::TradingCalendar& calendar, int rollMinute) {
+    const ChinaClockTime c = ToChina(t);
+    const std::int64_t day = Calendar::DayOf(c.year, c.month, c.day);
+    const bool rolled = c.hour * 60 + c.minute >= rollMinute || !calendar.IsTradingDay(day);
+    return Calendar::DayText(rolled ? calendar.NextTradingDay(day) : day);
 }
 
 }  // namespace Sim

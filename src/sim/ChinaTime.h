@@ -1,10 +1,12 @@
 // Exchange time: China Standard Time (UTC+8, no daylight saving) whatever the machine's
 // time zone, as dates "YYYYMMDD" and times "HH:MM:SS", and the trading day a moment
-// belongs to (the night session belongs to the next working day).
+// belongs to (the night session belongs to the next trading day).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "calendar/TradingCalendar.h"
 
 namespace Sim {
 
@@ -29,14 +31,15 @@ std::string TimeText(TimeMs t);  // "HH:MM:SS"
 bool ParseDate(const std::string& text, TimeMs& midnight);
 bool IsValidDate(const std::string& text);
 
-// Working days are Monday to Friday (holidays are not modelled).
-std::string NextWorkingDay(const std::string& date);
-std::string PreviousWorkingDay(const std::string& date);
+// The trading days of the exchanges' calendar around a date "YYYYMMDD" (the date as it
+// is when it is no date).
+std::string NextTradingDay(const std::string& date, const Calendar::TradingCalendar& calendar);
+std::string PreviousTradingDay(const std::string& date, const Calendar::TradingCalendar& calendar);
 
 // Counters change the trading day in the evening, before the night session: from then
-// (minutes since midnight, China time) a moment belongs to the next working day; on a
-// weekend to the next Monday.
+// (minutes since midnight, China time) a moment belongs to the next trading day; on a
+// weekend or a holiday to the first trading day after it.
 constexpr int kDefaultDayRollMinute = 20 * 60;
-std::string TradingDayOf(TimeMs t, int rollMinute = kDefaultDayRollMinute);
+std::string TradingDayOf(TimeMs t, const Calendar::TradingCalendar& calendar, int rollMinute = kDefaultDayRollMinute);
 
 }  // namespace Sim

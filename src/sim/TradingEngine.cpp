@@ -169,7 +169,7 @@ void TradingEngine::Accept(Account& account, const SessionRef& session, const CT
 
     // The exchange's own checks, worded as the exchanges word their rejections.
     const char* refusal = nullptr;
-    if (core_.ExchangeStatus(inst.exchange) != InstrumentStatus::Continous)
+    if (core_.ProductStatus(inst) != InstrumentStatus::Continous)
         refusal = "当前状态禁止此项操作";
     else if (volume > (anyPrice ? inst.maxMarketVolume : inst.maxLimitVolume))
         refusal = anyPrice ? "报单数量超过市价单最大下单量" : "报单数量超过限价单最大下单量";
@@ -327,6 +327,9 @@ void TradingEngine::Clear() {
 }
 
 void TradingEngine::OnQuote(int instrument) {
+    // Outside its product's sessions an instrument's orders wait, and so do the
+    // conditions on it.
+    if (!core_.InstrumentTrades(instrument)) return;
     CheckConditions(instrument);
     auto it = book_.find(instrument);
     if (it == book_.end()) return;

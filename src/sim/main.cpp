@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "calendar/TradingCalendar.h"
 #include "sim/Broker.h"
 #include "sim/SimLog.h"
 
@@ -40,12 +41,17 @@ Options:
                           option series added up to N when larger (default 0)
   --seed N                seed of the quotes' random walk (default 20240101)
   --trading-day YYYYMMDD  a fixed trading day (default: the day of the clock in China
-                          time, the next working day from the roll time on)
+                          time, the next trading day from the roll time on)
   --roll-time HH:MM       China time at which the running broker settles the day and
                           begins the next trading day, dropping its clients, who connect
                           again (default 20:00, before the night session)
   --speed X               market time runs X times as fast as the clock (default 1)
-  --trading-hours         exchanges trade only in their sessions (default: always)
+  --trading-hours         each product trades only in its own sessions, day and
+                          night, on the trading days of the calendar (default: every
+                          exchange trades at all hours)
+  --calendar FILE         further years of exchange holidays, or corrections, in the
+                          form of config/TradingCalendar.xml (default: the terminal's
+                          own TradingCalendar.xml beside the program, when there is one)
   --query-limit N         queries a session may have waiting for answers (default 1);
                           one more is refused with error 90 (query not ready)
   --max-connections N     clients each front serves at once; more are refused
@@ -89,13 +95,31 @@ int Fail(const std::string& message) {
     return 2;
 }
 
+// The exchanges' calendar the terminal reads too: the shipped one, then the trader's own
+// additions. False with a message when a file that is there cannot be read.
+bool LoadCalendar(std::string own, Calendar::TradingCalendar& calendar, std::string& error) {
+    const std::string shipped = ProgramFolder() + "/config/TradingCalendar.xml";
+    if (::access(shipped.c_str(), F_OK) != 0)
+        Sim::Log("no trading calendar at " + shipped + ": only weekends are closed");
+    else if (!calendar.Load(shipped, error))
+        return false;
+    const std::string beside = ProgramFolder() + "/" + Calendar::kUserCalendarFile;
+    if (own.empty() && ::access(beside.c_str(), F_OK) == 0) own = beside;
+    if (!own.empty() && !calendar.Load(own, error)) return false;
+    std::string years;
+    for (int year : calendar.Years()) years += " " + std::to_string(year);
+    Sim::Log("trading calendar:" + (years.empty() ? std::string(" no year") : years) +
+             (own.empty() ? "" : " (with " + own + ")"));
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Sim::BrokerOptions options;
     options.tradePort = 41205;
     options.mdPort = 41213;
-    std::string configFile;
+    std::string configFile, calendarFile;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -109,14 +133,16 @@ int main(int argc, char** argv) {
             options.core.syncWrites = true;
         } else if (arg == "--recover") {
             options.core.recover = true;
-        } else if (arg == "--config" || arg == "--data" || arg == "--listen" || arg == "--trading-day" ||
-                   arg == "--roll-time" || arg == "--trade-port" || arg == "--md-port" || arg == "--universe" ||
-                   arg == "--seed" || arg == "--speed" || arg == "--query-limit" || arg == "--max-connections" ||
-                   arg == "--login-timeout") {
+        } else if (arg == "--config" || arg == "--calendar" || arg == "--data" || arg == "--listen" ||
+                   arg == "--trading-day" || arg == "--roll-time" || arg == "--trade-port" || arg == "--md-port" ||
+                   arg == "--universe" || arg == "--seed" || arg == "--speed" || arg == "--query-limit" ||
+                   arg == "--max-connections" || arg == "--login-timeout") {
             const char* v = value();
             if (!v) return Fail(arg + " needs a value (see --help)");
             if (arg == "--config") {
                 configFile = v;
+            } else if (arg == "--calendar") {
+                calendarFile = v;
             } else if (arg == "--data") {
                 options.core.dataDir = v;
             } else if (arg == "--listen") {
@@ -162,6 +188,7 @@ int main(int argc, char** argv) {
     }
     if (!configFile.empty() && !Sim::LoadConfig(configFile, options.config, error)) return Fail(error);
     Sim::Log(configFile.empty() ? "built-in configuration" : "configuration " + configFile);
+    if (!LoadCalendar(calendarFile, options.core.calendar, error)) return Fail(error);
 
     // Each client and each open journal takes a file descriptor: as many as allowed.
     rlimit files{};

@@ -622,6 +622,53 @@ TEST_F(ReportDialog, EveryDayIsAnsweredOnceAndTheMissingTradingDaysAreNamedWithT
     EXPECT_TRUE(texts.empty());
 }
 
+// A period into the year after the calendar's last: its weekdays without a statement may
+// be holidays, so they are named as days the calendar does not cover, not as missing.
+// The trader's own calendar file in the user folder then makes them known.
+TEST_F(ReportDialog, DaysOfAYearTheCalendarDoesNotCoverAreNotCalledMissingUntilItsFileAddsThem) {
+    VxTest::TempDir folder;
+    std::filesystem::copy(std::string(VX_SOURCE_DIR) + "/resources/config", folder / "config",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(std::string(VX_SOURCE_DIR) + "/resources/report.xslt", folder / "report.xslt");
+    Utility::SetModuleFolder(folder.path.string());  // the user folder too: it may be written
+    // The trading day after the period: every day of it is asked for.
+    CVxCore::Shutdown();
+    CVxCore::CreateInstance(nullptr, "");
+    VxDataType::CVxTypeDateTime tradingDay;
+    tradingDay.SetDateFromText("20270111");
+    CVxCore::GetInstance().SetTradingDay(tradingDay);
+    auto run = [&] {
+        FakeUserFunction::Calls().clear();
+        Testing::ClickCenter(GetDlgItem(report, 1238));
+        Pick(8003, 2026, 12, 28);
+        Pick(8004, 2027, 1, 10);
+        Testing::ClickCenter(GetDlgItem(report, IDOK));
+        // The broker's statements end with 2026.
+        const std::size_t asked = AnswerAll(0, [&](const FakeUserFunction::Call& call) {
+            if (Day(call) <= "20261231") AnswerStatement(call);
+            else Answer(call, CVxParam(VxDataType::CVxTypeSettlementInfo("")));
+        });
+        EXPECT_EQ(asked, 14u);
+        EXPECT_TRUE(Testing::PumpUntil([&] { return report.Received() == 14; }));
+        return Page();
+    };
+    const std::string uncovered = run();
+    EXPECT_NE(uncovered.find("交易日历未收录的日期（共 6 天"), std::string::npos) << uncovered;
+    for (const char* day : {"20270101", "20270104", "20270108"})
+        EXPECT_NE(uncovered.find(day), std::string::npos) << day;
+    EXPECT_EQ(uncovered.find("20270102"), std::string::npos);  // weekends stay closed
+    EXPECT_EQ(uncovered.find("缺少结算单"), std::string::npos);
+
+    ASSERT_TRUE(Platform::WriteFileAtomic(
+        folder / "TradingCalendar.xml",
+        "<calendar><year value='2027'><closed from='20270101' to='20270103' name='元旦'/></year></calendar>"));
+    const std::string known = run();
+    EXPECT_NE(known.find("缺少结算单的日期（共 5 天"), std::string::npos) << known;
+    EXPECT_EQ(known.find("20270101"), std::string::npos);
+    EXPECT_EQ(known.find("交易日历未收录"), std::string::npos);
+    CVxCore::Shutdown();
+}
+
 TEST_F(ReportDialog, ARunGivesUpAtItsTimeOutWhichGrowsWithTheDays) {
     EXPECT_GT(CDialogReport::AnswerTimeout(31), CDialogReport::AnswerTimeout(7));
     CDialogReport::SetAnswerTimeout(0.3, 0.01);

@@ -2,7 +2,7 @@
 // profits and the results per instrument, which statement gives the lots held, the
 // totals of days of the broker's statements adding up to the fen, the XML file's
 // sections, prices, missing days and escaping, and the page the shipped style sheet
-// makes of it (and what a style sheet may not do); the exchanges' trading days.
+// makes of it (and what a style sheet may not do).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +13,6 @@
 #include "dialogs/data/ReportDocument.h"
 #include "dialogs/data/ReportPage.h"
 #include "dialogs/data/SettlementTextParser.h"
-#include "dialogs/data/TradingCalendar.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
 #include "sim/Account.h"
@@ -424,6 +423,7 @@ TEST(ReportPage, TheShippedStyleSheetShowsFiguresCurveAndMissingDays) {
     context.fromText = "20240101";
     context.toText = "20240105";
     context.missingDays = {{"20240102", "查询失败：调用API出错"}, {"20240103", "无结算单 <&>"}};
+    context.uncoveredDays = {{"20270104", "无结算单"}};
     context.completeLot = [](CVxStructCloseDetail& lot) { lot.OpenPrice.decimals = lot.TradePrice.decimals = 0; };
     context.completeDetail = [](CVxStructPositionDetail& d, CVxTypePrice& current) {
         d.OpenPrice.decimals = 0;
@@ -442,6 +442,10 @@ TEST(ReportPage, TheShippedStyleSheetShowsFiguresCurveAndMissingDays) {
     EXPECT_NE(h.find("共 2 天"), std::string::npos);
     EXPECT_NE(h.find("<td>20240102</td>\n<td>查询失败：调用API出错</td>"), std::string::npos);
     EXPECT_NE(h.find("<td>无结算单 &lt;&amp;&gt;</td>"), std::string::npos);
+    // Apart from them, the weekdays of a year the calendar does not cover.
+    EXPECT_NE(xml.find("<UncoveredDays>\t\t\t   <Day date='20270104' reason='无结算单'/>"), std::string::npos);
+    EXPECT_NE(h.find("交易日历未收录的日期（共 1 天"), std::string::npos);
+    EXPECT_NE(h.find("<td>20270104</td>"), std::string::npos);
     // The figures, the curve's picture and range, the lots.
     EXPECT_NE(h.find("<td align=\"right\">1,000,000.00</td>"), std::string::npos);
     EXPECT_NE(h.find("<img src=\"ReportCurve.png\""), std::string::npos);
@@ -462,6 +466,7 @@ TEST(ReportPage, TheShippedStyleSheetShowsFiguresCurveAndMissingDays) {
     EXPECT_NE(bare.html.find("账户概要"), std::string::npos);
     EXPECT_EQ(bare.html.find("<img"), std::string::npos);
     EXPECT_EQ(bare.html.find("缺少结算单"), std::string::npos);
+    EXPECT_EQ(bare.html.find("交易日历未收录"), std::string::npos);
 }
 
 TEST(ReportPage, BrokenFilesAndForbiddenStyleSheetsGiveNoPage) {
@@ -504,30 +509,3 @@ TEST(ReportPage, BrokenFilesAndForbiddenStyleSheetsGiveNoPage) {
     EXPECT_NE(error.find("none.xslt"), std::string::npos);
 }
 
-// Trading days: Monday to Friday but the exchanges' holidays of the years the shipped
-// calendar knows; in other years, or without a readable calendar, every weekday.
-TEST(TradingDays, WeekendsAndTheExchangesHolidaysAreNoTradingDays) {
-    auto day = [](const char* yyyymmdd) { return Date(yyyymmdd).Day(); };
-    TradingCalendar shipped;
-    ASSERT_TRUE(shipped.Load(VX_SOURCE_DIR "/resources/config/TradingCalendar.xml"));
-    const struct {
-        const char* date;
-        bool trading;
-    } days[] = {
-        {"20261211", true},  {"20261212", false}, {"20261213", false}, {"20261214", true},   // a weekend
-        {"20240101", false}, {"20240209", false}, {"20240219", true},                         // holidays of 2024
-        {"20251008", false}, {"20251009", true},  {"20260216", false}, {"20261007", false},  // of 2025 and 2026
-        {"20270101", true},                                                                  // a year not listed
-    };
-    for (const auto& d : days) EXPECT_EQ(shipped.IsTradingDay(day(d.date)), d.trading) << d.date;
-
-    VxTest::TempDir folder;
-    const std::string bad = folder / "calendar.xml";
-    ASSERT_TRUE(Platform::WriteFileAtomic(bad, "<calendar><closed><item from='20241301' to='20241301'/></closed></calendar>"));
-    for (const std::string& path : {bad, folder / "none.xml"}) {
-        TradingCalendar calendar;
-        EXPECT_FALSE(calendar.Load(path));
-        EXPECT_TRUE(calendar.IsTradingDay(day("20240101")));
-        EXPECT_FALSE(calendar.IsTradingDay(day("20240106")));
-    }
-}

@@ -1,5 +1,6 @@
 // Journeys of reports: a traded day read back from its statement the next day, the
-// report of a week with the days it cannot have, and five trading days across a weekend
+// report of a week with the days it cannot have, a week of a year the trading calendar
+// does not cover until the trader adds it, and five trading days across a weekend
 // whose report adds up to the broker's statements, with dates typed and picked in the
 // calendar.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "dialogs/DialogReport.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "dialogs/ReportCurve.h"
+#include "platform/AtomicFile.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Window.h"
 #include "settings/Folders.h"
@@ -129,6 +131,43 @@ TEST(Reports, TheWeeksReportFromTheMenuShowsItsCurveAndNamesTheDaysItMisses) {
             EXPECT_EQ(message.find("结算单"), std::string::npos) << "a box per day: " << message;
         trader.CloseMessages();
         trader.ClickButton(dialog, "关闭");
+        trader.Quit();
+    }));
+}
+
+// A week of the year after the calendar's last: its weekdays without a statement may be
+// holidays, so the report names them as days the calendar does not cover. Once the
+// trader's own calendar file in the user folder names the year's holidays, they are
+// trading days the report misses.
+TEST(Reports, AWeekPastTheCalendarsLastYearIsNamedAsNotCoveredUntilTheTraderAddsTheYear) {
+    Desk::Options options;
+    options.tradingDay = "20270111";  // a Monday
+    Desk desk(options);
+    auto weekReport = [](Trader& trader) {
+        trader.LogIn();
+        HWND dialog = trader.App().m_pDlgReport->m_hWnd;
+        HWND page = GetDlgItem(dialog, 8001);
+        trader.ChooseMenu({"系统", "交易报告", "最近一周报告"});
+        EXPECT_TRUE(trader.WaitFor([&] { return Trader::Text(page).find("期末权益") != std::string::npos; }, 20000))
+            << Trader::Text(page);
+        trader.Picture(dialog, "week-past-the-calendar");
+        return Trader::Text(page);
+    };
+    // The broker has the opening statement of Friday 20270108 only.
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        const std::string text = weekReport(trader);
+        EXPECT_NE(text.find("交易日历未收录的日期（共 4 天"), std::string::npos) << text;
+        EXPECT_NE(text.find("20270104"), std::string::npos) << text;
+        EXPECT_EQ(text.find("缺少结算单"), std::string::npos) << text;
+        trader.Quit();
+    }));
+    ASSERT_TRUE(Platform::WriteFileAtomic(
+        desk.UserFile("TradingCalendar.xml"),
+        "<calendar><year value='2027'><closed from='20270101' to='20270103' name='元旦'/></year></calendar>"));
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        const std::string text = weekReport(trader);
+        EXPECT_NE(text.find("缺少结算单的日期（共 4 天"), std::string::npos) << text;
+        EXPECT_EQ(text.find("交易日历未收录"), std::string::npos) << text;
         trader.Quit();
     }));
 }

@@ -28,21 +28,37 @@ TEST(ChinaTime, DatesAndTimesAreChinaTimeWhateverTheMachinesZone) {
     EXPECT_FALSE(IsValidDate("2024x102"));
 }
 
-TEST(ChinaTime, TheNightSessionBelongsToTheNextWorkingDay) {
+TEST(ChinaTime, TheNightSessionBelongsToTheNextTradingDay) {
+    Calendar::TradingCalendar shipped;
+    std::string error;
+    ASSERT_TRUE(shipped.Load(VX_SOURCE_DIR "/resources/config/TradingCalendar.xml", error)) << error;
+    const Calendar::TradingCalendar weekdays;  // no holidays known
     struct Case {
-        int day, hour, minute;
+        const Calendar::TradingCalendar& calendar;
+        int year, month, day, hour, minute;
         const char* tradingDay;
     } cases[] = {
-        {2, 10, 0, "20240102"},   // Tuesday morning
-        {2, 19, 59, "20240102"},  // before the night session
-        {2, 20, 0, "20240103"},   // the night session
-        {5, 21, 0, "20240108"},   // Friday night -> Monday
-        {6, 10, 0, "20240108"},   // Saturday
-        {7, 23, 0, "20240108"},   // Sunday night
+        {weekdays, 2024, 1, 2, 10, 0, "20240102"},   // Tuesday morning
+        {weekdays, 2024, 1, 2, 19, 59, "20240102"},  // before the night session
+        {weekdays, 2024, 1, 2, 20, 0, "20240103"},   // the night session
+        {weekdays, 2024, 1, 5, 21, 0, "20240108"},   // Friday night -> Monday
+        {weekdays, 2024, 1, 6, 10, 0, "20240108"},   // Saturday
+        {weekdays, 2024, 1, 7, 23, 0, "20240108"},   // Sunday night
+        {weekdays, 2024, 1, 1, 10, 0, "20240101"},   // a holiday no calendar names
+        {shipped, 2024, 1, 1, 10, 0, "20240102"},    // 元旦
+        {shipped, 2026, 9, 24, 19, 59, "20260924"},
+        {shipped, 2026, 9, 24, 20, 0, "20260928"},   // the evening before 中秋 rolls past it
+        {shipped, 2026, 9, 26, 12, 0, "20260928"},
+        {shipped, 2026, 9, 30, 20, 0, "20261008"},   // and before 国庆
+        {shipped, 2026, 12, 31, 20, 0, "20270101"},  // a year the calendar does not cover: weekdays
     };
-    for (const Case& k : cases) EXPECT_EQ(TradingDayOf(FromChina(2024, 1, k.day, k.hour, k.minute)), k.tradingDay) << k.day;
-    EXPECT_EQ(NextWorkingDay("20240105"), "20240108");
-    EXPECT_EQ(PreviousWorkingDay("20240108"), "20240105");
+    for (const Case& k : cases)
+        EXPECT_EQ(TradingDayOf(FromChina(k.year, k.month, k.day, k.hour, k.minute), k.calendar), k.tradingDay)
+            << k.year << "-" << k.month << "-" << k.day << " " << k.hour << ":" << k.minute;
+    EXPECT_EQ(NextTradingDay("20240105", weekdays), "20240108");
+    EXPECT_EQ(PreviousTradingDay("20240108", weekdays), "20240105");
+    EXPECT_EQ(PreviousTradingDay("20240102", shipped), "20231229");
+    EXPECT_EQ(NextTradingDay("2024010", shipped), "2024010");  // no date stays as it is
 }
 
 TEST(Universe, MainProductsOfFourExchangesWithCombinationsAndExactSizes) {

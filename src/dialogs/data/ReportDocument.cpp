@@ -84,14 +84,16 @@ void XmlHeader(std::string& out, const ReportContext& c) {
     out += kA;
     out += Element("Reportperiod", c.fromText + "-" + c.toText);
     out += kA;
-    if (!c.missingDays.empty()) {
-        out += "<MissingDays>";
+    for (const auto& [element, days] :
+         {std::pair{"MissingDays", &c.missingDays}, std::pair{"UncoveredDays", &c.uncoveredDays}}) {
+        if (days->empty()) continue;
+        out += std::string("<") + element + ">";
         out += kA;
-        for (const ReportMissingDay& day : c.missingDays) {
+        for (const ReportMissingDay& day : *days) {
             out += "<Day date='" + EscapeMarkup(day.date) + "' reason='" + EscapeMarkup(day.reason) + "'/>";
             out += kA;
         }
-        out += "</MissingDays>";
+        out += std::string("</") + element + ">";
         out += kA;
     }
     out += "</Summary>";

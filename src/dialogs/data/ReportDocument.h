@@ -1,7 +1,8 @@
 // The written report: the XML file "Report_User.xml" with "report.xslt" beside it, which
 // turns it into the page the trader sees. The lots are completed by the trading core and
 // every value is escaped. Days of the period whose statement is missing are listed with
-// the reason, so that the page can name them.
+// the reason, so that the page can name them, and apart from them the weekdays without a
+// statement in a year the trading calendar does not cover (which may be holidays).
 #pragma once
 
 #include <functional>
@@ -26,6 +27,7 @@ struct ReportContext {
     bool positions = true;
     bool tradeStat = true;
     std::vector<ReportMissingDay> missingDays;  // in date order; none: not written
+    std::vector<ReportMissingDay> uncoveredDays;  // the same, of years the calendar does not cover
     // Exchange and price decimals of a closed lot from its instrument.
     std::function<void(VxDataType::CVxStructCloseDetail&)> completeLot;
     // Exchange and price decimals of an open lot and of the price it is valued at, which

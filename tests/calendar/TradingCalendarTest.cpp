@@ -1,0 +1,172 @@
+// The exchanges' trading calendar: the shipped years' holidays, the next and previous
+// trading days across weekends and holidays, the evenings without a night session, a
+// year the calendar does not cover, the trader's own file adding or correcting a year,
+// and files that are no calendar refused whole.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TempDir.h"
+#include "calendar/TradingCalendar.h"
+#include "platform/AtomicFile.h"
+
+using namespace Calendar;
+
+namespace {
+
+std::int64_t D(const char* yyyymmdd) {
+    std::int64_t day = 0;
+    EXPECT_TRUE(ParseDay(yyyymmdd, day)) << yyyymmdd;
+    return day;
+}
+
+TradingCalendar Shipped() {
+    TradingCalendar calendar;
+    std::string error;
+    EXPECT_TRUE(calendar.Load(VX_SOURCE_DIR "/resources/config/TradingCalendar.xml", error)) << error;
+    return calendar;
+}
+
+// A year of the trader's own: 2027 with its New Year's closure.
+const char* const kOwn2027 =
+    "<calendar><year value='2027'><closed from='20270101' to='20270103' name='元旦'/></year></calendar>";
+
+}  // namespace
+
+TEST(CalendarDays, DatesAndWeekdaysAreCountedFrom1970) {
+    EXPECT_EQ(D("19700101"), 0);
+    EXPECT_EQ(WeekdayOf(D("19700101")), 4);   // a Thursday
+    EXPECT_EQ(WeekdayOf(D("19691231")), 3);   // before 1970 too
+    EXPECT_EQ(WeekdayOf(D("20261225")), 5);   // a Friday
+    for (std::int64_t day = D("19991225"); day < D("20300110"); ++day) {
+        int y, m, d;
+        DateOf(day, y, m, d);
+        ASSERT_EQ(DayOf(y, m, d), day);
+        ASSERT_EQ(D(DayText(day).c_str()), day);
+    }
+    std::int64_t day = 0;
+    for (const char* wrong : {"20230229", "20241301", "20240100", "2024010", "2024x102", ""})
+        EXPECT_FALSE(ParseDay(wrong, day)) << wrong;
+    EXPECT_TRUE(ParseDay("20240229", day));
+}
+
+TEST(TradingCalendar, TheShippedYearsCloseTheExchangesHolidaysAndWeekends) {
+    const TradingCalendar calendar = Shipped();
+    EXPECT_EQ(calendar.Years(), (std::vector<int>{2024, 2025, 2026}));
+    const struct {
+        const char* date;
+        bool trading;
+        const char* holiday;
+    } days[] = {
+        {"20261211", true, ""},       {"20261212", false, ""},      {"20261213", false, ""},  // a weekend
+        {"20240101", false, "元旦"},  {"20240209", false, "春节"},  {"20240219", true, ""},   // 除夕 of 2024 closed
+        {"20251008", false, "国庆节、中秋节"}, {"20251009", true, ""},
+        {"20260102", false, "元旦"},  {"20260105", true, ""},       {"20260216", false, "春节"},
+        {"20260924", true, ""},       {"20260925", false, "中秋节"}, {"20260928", true, ""},
+        {"20261007", false, "国庆节"}, {"20261008", true, ""},      {"20261231", true, ""},
+    };
+    for (const auto& d : days) {
+        EXPECT_TRUE(calendar.Covers(D(d.date))) << d.date;
+        EXPECT_EQ(calendar.IsTradingDay(D(d.date)), d.trading) << d.date;
+        EXPECT_EQ(calendar.HolidayOf(D(d.date)), d.holiday) << d.date;
+    }
+    // A year no file names: not covered; its weekdays count, its weekends do not.
+    EXPECT_FALSE(calendar.Covers(D("20270101")));
+    EXPECT_TRUE(calendar.IsTradingDay(D("20270101")));
+    EXPECT_FALSE(calendar.IsTradingDay(D("20270102")));
+    EXPECT_FALSE(calendar.Covers(D("20231229")));
+}
+
+TEST(TradingCalendar, TheNextTradingDayIsTheNextOpenDayAndHolidayEvesHoldNoNightSession) {
+    const TradingCalendar calendar = Shipped();
+    TradingCalendar with2027 = Shipped();
+    std::string error;
+    ASSERT_TRUE(with2027.Parse(kOwn2027, error)) << error;
+    const struct {
+        const TradingCalendar* calendar;
+        const char *day, *next, *previous;
+        bool night;  // the day's evening holds the night session
+    } cases[] = {
+        {&calendar, "20261211", "20261214", "20261210", true},   // a Friday: its night belongs to Monday
+        {&calendar, "20260924", "20260928", "20260923", false},  // Thursday before 中秋 (Friday to Sunday)
+        {&calendar, "20260923", "20260924", "20260922", true},
+        {&calendar, "20260928", "20260929", "20260924", true},   // the first day back trades its night
+        {&calendar, "20260403", "20260407", "20260402", false},  // Friday before 清明 (Saturday to Monday)
+        {&calendar, "20260618", "20260622", "20260617", false},  // Thursday before 端午 (Friday to Sunday)
+        {&calendar, "20260930", "20261008", "20260929", false},  // before 国庆
+        {&calendar, "20261002", "20261008", "20260930", false},  // a holiday holds none
+        {&calendar, "20260105", "20260106", "20251231", true},
+        {&calendar, "20251231", "20260105", "20251230", false},  // before 元旦 2026
+        {&calendar, "20240208", "20240219", "20240207", false},  // before the closure on 除夕 2024
+        // The year after the calendar's last: its weekdays count, so New Year's Day too,
+        // until the year's holidays are added.
+        {&calendar, "20261231", "20270101", "20261230", true},
+        {&with2027, "20261231", "20270104", "20261230", false},
+        {&with2027, "20270104", "20270105", "20261231", true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.day);
+        EXPECT_EQ(DayText(k.calendar->NextTradingDay(D(k.day))), k.next);
+        EXPECT_EQ(DayText(k.calendar->PreviousTradingDay(D(k.day))), k.previous);
+        EXPECT_EQ(k.calendar->HoldsNightSession(D(k.day)), k.night);
+    }
+}
+
+TEST(TradingCalendar, TheTradersOwnFileAddsAYearOrReplacesOne) {
+    VxTest::TempDir folder;
+    const std::string own = folder / kUserCalendarFile;
+    ASSERT_TRUE(Platform::WriteFileAtomic(
+        own, "<?xml version='1.0' encoding='UTF-8'?>\n<calendar>\n"
+             "  <year value='2027'><closed from='20270101' to='20270103' name='元旦'/></year>\n"
+             "  <year value='2026'><closed from='20261001' to='20261008' name='国庆节'/></year>\n"
+             "</calendar>\n"));
+    TradingCalendar calendar = Shipped();
+    std::string error;
+    ASSERT_TRUE(calendar.Load(own, error)) << error;
+    EXPECT_EQ(calendar.Years(), (std::vector<int>{2024, 2025, 2026, 2027}));
+    EXPECT_TRUE(calendar.Covers(D("20270601")));
+    EXPECT_EQ(calendar.HolidayOf(D("20270101")), "元旦");
+    // 2026 is the file's now, whole: its longer 国庆, and no 中秋 any more.
+    EXPECT_FALSE(calendar.IsTradingDay(D("20261008")));
+    EXPECT_TRUE(calendar.IsTradingDay(D("20260925")));
+    EXPECT_TRUE(calendar.IsTradingDay(D("20250930")));  // other years stay
+}
+
+TEST(TradingCalendar, AFileThatIsNoCalendarIsRefusedWholeAndSaysWhy) {
+    const struct {
+        const char* xml;
+        const char* said;
+    } cases[] = {
+        {"<calendar><year value='2027'>", "not valid XML"},
+        {"<closed/>", "root element"},
+        {"<calendar/>", "names no year"},
+        {"<calendar><year value='27'/></calendar>", "<year value=\"27\">"},
+        {"<calendar><item from='20270101' to='20270101'/></calendar>", "<item"},
+        {"<calendar><year value='2027'/><year value='2027'/></calendar>", "named twice (line 1)"},
+        {"<calendar><year value='2027'><closed from='20271301' to='20271301'/></year></calendar>", "20271301"},
+        {"<calendar><year value='2027'><closed from='20270105' to='20270101'/></year></calendar>", "20270105"},
+        {"<calendar><year value='2027'><closed from='20270101' to='20270301'/></year></calendar>", "20270301"},
+        {"<calendar><year value='2027'><closed from='20260101' to='20260101'/></year></calendar>", "of 2027"},
+        {"<calendar><year value='2027'><holiday from='20270101' to='20270101'/></year></calendar>", "<holiday"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.xml);
+        TradingCalendar calendar = Shipped();
+        // A good year before the fault in the same file is not taken either.
+        std::string xml = k.xml;
+        if (xml.rfind("<calendar><year value='2027'>", 0) == 0 && xml.find("</calendar>") != std::string::npos)
+            xml.insert(std::string("<calendar>").size(), "<year value='2028'/>");
+        std::string error;
+        EXPECT_FALSE(calendar.Parse(xml, error));
+        EXPECT_NE(error.find(k.said), std::string::npos) << error;
+        EXPECT_EQ(calendar.Years(), (std::vector<int>{2024, 2025, 2026}));
+    }
+    TradingCalendar calendar;
+    std::string error;
+    EXPECT_FALSE(calendar.Load("/nonexistent/TradingCalendar.xml", error));
+    EXPECT_NE(error.find("/nonexistent/TradingCalendar.xml"), std::string::npos);
+    EXPECT_TRUE(calendar.Years().empty());
+    // Without a calendar only weekends are closed.
+    EXPECT_TRUE(calendar.IsTradingDay(D("20240101")));
+    EXPECT_FALSE(calendar.IsTradingDay(D("20240106")));
+}
