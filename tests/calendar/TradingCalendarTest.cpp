@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ShippedCalendar.h"
 #include "TempDir.h"
 #include "calendar/TradingCalendar.h"
 #include "platform/AtomicFile.h"
@@ -18,13 +19,6 @@ std::int64_t D(const char* yyyymmdd) {
     std::int64_t day = 0;
     EXPECT_TRUE(ParseDay(yyyymmdd, day)) << yyyymmdd;
     return day;
-}
-
-TradingCalendar Shipped() {
-    TradingCalendar calendar;
-    std::string error;
-    EXPECT_TRUE(calendar.Load(VX_SOURCE_DIR "/resources/config/TradingCalendar.xml", error)) << error;
-    return calendar;
 }
 
 // A year of the trader's own: 2027 with its New Year's closure.
@@ -51,7 +45,7 @@ TEST(CalendarDays, DatesAndWeekdaysAreCountedFrom1970) {
 }
 
 TEST(TradingCalendar, TheShippedYearsCloseTheExchangesHolidaysAndWeekends) {
-    const TradingCalendar calendar = Shipped();
+    const TradingCalendar calendar = VxTest::ShippedCalendar();
     EXPECT_EQ(calendar.Years(), (std::vector<int>{2024, 2025, 2026}));
     const struct {
         const char* date;
@@ -78,8 +72,8 @@ TEST(TradingCalendar, TheShippedYearsCloseTheExchangesHolidaysAndWeekends) {
 }
 
 TEST(TradingCalendar, TheNextTradingDayIsTheNextOpenDayAndHolidayEvesHoldNoNightSession) {
-    const TradingCalendar calendar = Shipped();
-    TradingCalendar with2027 = Shipped();
+    const TradingCalendar calendar = VxTest::ShippedCalendar();
+    TradingCalendar with2027 = VxTest::ShippedCalendar();
     std::string error;
     ASSERT_TRUE(with2027.Parse(kOwn2027, error)) << error;
     const struct {
@@ -120,7 +114,7 @@ TEST(TradingCalendar, TheTradersOwnFileAddsAYearOrReplacesOne) {
              "  <year value='2027'><closed from='20270101' to='20270103' name='元旦'/></year>\n"
              "  <year value='2026'><closed from='20261001' to='20261008' name='国庆节'/></year>\n"
              "</calendar>\n"));
-    TradingCalendar calendar = Shipped();
+    TradingCalendar calendar = VxTest::ShippedCalendar();
     std::string error;
     ASSERT_TRUE(calendar.Load(own, error)) << error;
     EXPECT_EQ(calendar.Years(), (std::vector<int>{2024, 2025, 2026, 2027}));
@@ -151,7 +145,7 @@ TEST(TradingCalendar, AFileThatIsNoCalendarIsRefusedWholeAndSaysWhy) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.xml);
-        TradingCalendar calendar = Shipped();
+        TradingCalendar calendar = VxTest::ShippedCalendar();
         // A good year before the fault in the same file is not taken either.
         std::string xml = k.xml;
         if (xml.rfind("<calendar><year value='2027'>", 0) == 0 && xml.find("</calendar>") != std::string::npos)

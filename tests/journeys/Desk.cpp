@@ -25,6 +25,7 @@
 
 #include "DeskChannel.h"
 #include "FreePort.h"
+#include "ShippedCalendar.h"
 #include "ShippedFiles.h"
 #include "Trader.h"
 #include "app/shell/TerminalInstance.h"
@@ -202,7 +203,7 @@ void Desk::StartBroker() {
     Sim::BrokerOptions options;
     std::string error;
     ASSERT_TRUE(Sim::LoadConfig(VX_SOURCE_DIR "/resources/sim/simbroker.xml", options.config, error)) << error;
-    ASSERT_TRUE(options.core.calendar.Load(VX_SOURCE_DIR "/resources/config/TradingCalendar.xml", error)) << error;
+    options.core.calendar = VxTest::ShippedCalendar();
     options.core.dataDir = brokerData_;
     options.core.tradingDay = options_.tradingDay;
     options.tradePort = tradePort_;

@@ -5,6 +5,7 @@
 // holiday is refused.
 #include <mutex>
 
+#include "ShippedCalendar.h"
 #include "TempDir.h"
 #include "TradingHelpers.h"
 #include "platform/AtomicFile.h"
@@ -12,13 +13,6 @@
 using namespace SimTest;
 
 namespace {
-
-Calendar::TradingCalendar Shipped() {
-    Calendar::TradingCalendar calendar;
-    std::string error;
-    EXPECT_TRUE(calendar.Load(VX_SOURCE_DIR "/resources/config/TradingCalendar.xml", error)) << error;
-    return calendar;
-}
 
 class HolidayRollTest : public BrokerTest {
 protected:
@@ -50,7 +44,7 @@ protected:
 }  // namespace
 
 TEST_F(HolidayRollTest, TheEveningBeforeAHolidayRollsPastItAndTheHolidayHasNoStatement) {
-    StartAt(Sim::FromChina(2026, 9, 24, 10, 0), Shipped());
+    StartAt(Sim::FromChina(2026, 9, 24, 10, 0), VxTest::ShippedCalendar());
     EXPECT_EQ(broker->TradingDay(), "20260924");
     EXPECT_EQ(DayAt(Sim::FromChina(2026, 9, 24, 20, 0)), "20260928");  // 中秋 is Friday to Sunday
     EXPECT_EQ(DayAt(Sim::FromChina(2026, 9, 25, 20, 0)), "20260928");
@@ -74,7 +68,7 @@ TEST_F(HolidayRollTest, TheNewYearRollsToTheFirstTradingDayTheCalendarKnows) {
         std::lock_guard<std::mutex> lock(mutex);
         lines.push_back(line);
     });
-    StartAt(Sim::FromChina(2026, 12, 31, 10, 0), Shipped());
+    StartAt(Sim::FromChina(2026, 12, 31, 10, 0), VxTest::ShippedCalendar());
     EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 31, 20, 0)), "20270101");
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -91,7 +85,7 @@ TEST_F(HolidayRollTest, TheNewYearRollsToTheFirstTradingDayTheCalendarKnows) {
     const std::string own = folder / Calendar::kUserCalendarFile;
     ASSERT_TRUE(Platform::WriteFileAtomic(
         own, "<calendar><year value='2027'><closed from='20270101' to='20270103' name='元旦'/></year></calendar>"));
-    Calendar::TradingCalendar calendar = Shipped();
+    Calendar::TradingCalendar calendar = VxTest::ShippedCalendar();
     std::string error;
     ASSERT_TRUE(calendar.Load(own, error)) << error;
     DataFolder fresh;
@@ -118,7 +112,7 @@ TEST_F(HolidayRollTest, AFixedTradingDayThatIsAHolidayOrAWeekendIsRefused) {
     };
     for (const auto& k : cases) {
         Sim::BrokerOptions o = Options();
-        o.core.calendar = Shipped();
+        o.core.calendar = VxTest::ShippedCalendar();
         o.core.tradingDay = k.day;
         Sim::Broker refused(o);
         std::string error;

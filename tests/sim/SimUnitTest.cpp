@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "ShippedCalendar.h"
 #include "sim/ChinaTime.h"
 #include "sim/Market.h"
 #include "sim/SimConfig.h"
@@ -29,9 +30,7 @@ TEST(ChinaTime, DatesAndTimesAreChinaTimeWhateverTheMachinesZone) {
 }
 
 TEST(ChinaTime, TheNightSessionBelongsToTheNextTradingDay) {
-    Calendar::TradingCalendar shipped;
-    std::string error;
-    ASSERT_TRUE(shipped.Load(VX_SOURCE_DIR "/resources/config/TradingCalendar.xml", error)) << error;
+    const Calendar::TradingCalendar shipped = VxTest::ShippedCalendar();
     const Calendar::TradingCalendar weekdays;  // no holidays known
     struct Case {
         const Calendar::TradingCalendar& calendar;

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "ShippedCalendar.h"
 #include "TradingHelpers.h"
 #include "sim/TradingHours.h"
 #include "sim/Universe.h"
@@ -25,8 +26,7 @@ protected:
         Sim::BrokerOptions o = Options();
         o.clockStart = start;
         o.core.tradingHours = true;
-        std::string error;
-        ASSERT_TRUE(o.core.calendar.Load(VX_SOURCE_DIR "/resources/config/TradingCalendar.xml", error)) << error;
+        o.core.calendar = VxTest::ShippedCalendar();
         o.config.investors[0].initialDeposit = 1e9;  // every order taken is covered
         StartBroker(o);
         client = LoggedIn();
@@ -81,10 +81,25 @@ protected:
         return {taken, shown};
     }
 
-    // Checks one moment: the products taking orders and the exchanges trading, each a
-    // space-separated list.
-    void Expect(Sim::TimeMs t, const std::string& what, const std::string& products, const std::string& exchanges) {
-        SCOPED_TRACE(what);
+    // A moment of a month: the products taking orders and the exchanges trading then,
+    // each a space-separated list.
+    struct Moment {
+        int day, hour, minute;
+        const char* products;
+        const char* exchanges;
+    };
+
+    // Checks the moments of the month one after the other.
+    void Expect(int year, int month, std::initializer_list<Moment> moments) {
+        for (const Moment& m : moments) {
+            SCOPED_TRACE(std::to_string(m.day) + " " + std::to_string(m.hour) + ":" + std::to_string(m.minute));
+            Expect(Sim::FromChina(year, month, m.day, m.hour, m.minute), m.products, m.exchanges);
+        }
+    }
+
+    // One moment: exactly the products listed take orders and are shown trading, and
+    // exactly the exchanges listed are shown trading.
+    void Expect(Sim::TimeMs t, const std::string& products, const std::string& exchanges) {
         const auto [taken, shown] = At(t);
         std::string takenText;
         for (const char* p : kProducts)
@@ -113,11 +128,7 @@ protected:
 TEST_F(TradingHoursTest, EachProductTakesOrdersAndIsShownTradingOnlyInItsOwnSessions) {
     clock = Sim::FromChina(2026, 12, 8, 20, 30);
     StartAt(clock);
-    const struct {
-        int day, hour, minute;
-        const char* products;
-        const char* exchanges;
-    } moments[] = {
+    Expect(2026, 12, {
         {8, 20, 59, "", ""},
         {8, 21, 0, "cu au rb m SR", "SHFE DCE CZCE"},
         {8, 22, 59, "cu au rb m SR", "SHFE DCE CZCE"},
@@ -130,11 +141,7 @@ TEST_F(TradingHoursTest, EachProductTakesOrdersAndIsShownTradingOnlyInItsOwnSess
         {9, 15, 0, "T", "CFFEX"},      // treasury futures trade to 15:15
         {9, 15, 14, "T", "CFFEX"},
         {9, 15, 15, "", ""},
-    };
-    for (const auto& m : moments) {
-        const std::string what = std::to_string(m.day) + " " + std::to_string(m.hour) + ":" + std::to_string(m.minute);
-        Expect(Sim::FromChina(2026, 12, m.day, m.hour, m.minute), what, m.products, m.exchanges);
-    }
+    });
     EXPECT_EQ(broker->TradingDay(), "20261209");
 }
 
@@ -144,21 +151,13 @@ TEST_F(TradingHoursTest, TheEveningBeforeAHolidayAndTheHolidayHoldNoSession) {
     clock = Sim::FromChina(2026, 9, 24, 20, 30);
     StartAt(clock);
     EXPECT_EQ(broker->TradingDay(), "20260928");
-    const struct {
-        int day, hour, minute;
-        const char* products;
-        const char* exchanges;
-    } moments[] = {
+    Expect(2026, 9, {
         {24, 21, 0, "", ""},
         {25, 0, 30, "", ""},
         {25, 10, 0, "", ""},
         {27, 21, 0, "", ""},
         {28, 10, 0, "cu au rb wr m jd SR AP IF T", "SHFE DCE CZCE CFFEX"},
-    };
-    for (const auto& m : moments) {
-        const std::string what = std::to_string(m.day) + " " + std::to_string(m.hour) + ":" + std::to_string(m.minute);
-        Expect(Sim::FromChina(2026, 9, m.day, m.hour, m.minute), what, m.products, m.exchanges);
-    }
+    });
 }
 
 TEST(TradingHours, EveryFutureProductListedHasItsHoursAtItsExchange) {
