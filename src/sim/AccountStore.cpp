@@ -727,6 +727,25 @@ bool AccountStore::SaveStatement(const std::string& broker, const std::string& i
                       "the statement of " + day + " for " + investor, error);
 }
 
+void AccountStore::AddChecksToEarlierStatements(const std::string& broker) {
+    if (!Enabled()) return;
+    const fs::path folder = root_ + "/" + broker;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (!DayOfFile(entry.path(), ".journals").empty()) return;
+    for (const auto& investor : fs::directory_iterator(folder, ec)) {
+        std::error_code inner;
+        for (const auto& entry : fs::directory_iterator(investor.path(), inner)) {
+            const std::string day = DayOfFile(entry.path(), ".statement");
+            const std::string path = entry.path().string();
+            std::string text, error;
+            if (day.empty() || !ReadStoredFile(path, text, error) || text.rfind(StatementKind(""), 0) == 0) continue;
+            if (WriteWhole(path, WithCheck(StatementKind(day), text), path))
+                Log(path + " was written before statements carried a check: it is kept with one now, as it was");
+        }
+    }
+}
+
 bool AccountStore::LoadStatement(const std::string& broker, const std::string& investor, const std::string& day,
                                  std::string& gbkText, bool& exists, std::string& error) const {
     exists = false;

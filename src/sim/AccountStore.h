@@ -107,6 +107,11 @@ public:
 
     bool SaveStatement(const std::string& broker, const std::string& investor, const std::string& day,
                        const std::string& gbkText, std::string* error = nullptr);
+    // Statements written before they carried a check get one, as they are (logged): in a
+    // data folder where no count of journals was ever kept (a broker of an earlier
+    // version kept it), every statement without its check line. Anywhere else such a
+    // statement is damaged and stays as it is.
+    void AddChecksToEarlierStatements(const std::string& broker);
     // False with `exists` false (and `error` naming the file) when there is no statement
     // of the day; false with the reason (logged) when it cannot be read or is not whole,
     // as written for that day.

@@ -64,6 +64,7 @@ bool BrokerCore::Open(std::string& error) {
         statusSince_[ex] = Now();
     }
     UpdateTradingHours();
+    store_.AddChecksToEarlierStatements(config_.brokerId);
     // The days kept for today are read back together; the other accounts start in turn.
     std::vector<std::string> last;
     std::vector<DayRead> today;

@@ -4,14 +4,13 @@
 // broker killed between any two records comes back with every order matching its trades,
 // a full disk refuses what cannot be written and loses nothing that was acknowledged, and
 // damaged passwords or day starts are refused, never read as the defaults.
-#include <sys/resource.h>
-
-#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <random>
 
+#include "FileSizeLimit.h"
 #include "RawClient.h"
 #include "TradingHelpers.h"
 
@@ -48,27 +47,6 @@ std::vector<std::size_t> RecordStarts(const std::string& journal) {
     starts.push_back(journal.size());
     return starts;
 }
-
-// Files of this process may grow only up to `bytes` while it lives, as on a full disk
-// (a write past it fails with EFBIG instead of raising SIGXFSZ).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(std::uintmax_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved_;
-        small.rlim_cur = static_cast<rlim_t>(bytes);
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, handler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*handler_)(int) = nullptr;
-};
 
 // Orders, trades and positions as a restarted client sees them after the flow replay.
 struct Book {
@@ -522,4 +500,87 @@ TEST_F(DurabilityTest, DamagedPasswordsOrDayStartAreRefusedNeverReadAsDefaults) 
     ASSERT_TRUE(c.WaitConnected());
     EXPECT_EQ(c.Login("000001", "654321").ErrorId(), 0);
     EXPECT_NEAR(Funds(c).PreBalance, 1000000, 1e-6);
+}
+
+// A statement is served only as it was kept: one cut short, with a flipped bit, grown,
+// of random bytes, of another day or without its check is refused with an error, and the
+// log names the file; a missing one is an error too, never another day's statement served
+// as the latest. In a data folder of a broker that kept no counts of its journals (an
+// earlier version), statements without their check are taken as they are, once.
+TEST_F(DurabilityTest, ADamagedOrMissingStatementIsRefusedNeverServed) {
+    StartBroker(Day(2, data.Path()));
+    LoggedIn()->Release();
+    Restart(Day(3, data.Path()));  // settles the 2nd: statements of the 1st (the opening) and the 2nd
+    auto c = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);
+    const std::string kept = StatementOf(*c, "");
+    ASSERT_NE(kept.find("日期 Date：20240102"), std::string::npos);
+    c->Release();
+    broker->Stop();
+    broker.reset();
+    const std::string folder = data.Path() + "/9999/000001/";
+    const std::string path = folder + "20240102.statement", good = ReadBytes(path);
+    std::mt19937 random(5);
+    std::string noise(good.size(), '\0');
+    for (char& b : noise) b = static_cast<char>(random());
+    struct Case {
+        const char* what;
+        std::optional<std::string> file;  // none: the file is gone
+    } cases[] = {
+        {"cut short", good.substr(0, good.size() - 100)},
+        {"a flipped bit", [&] {
+             std::string b = good;
+             b[b.size() / 2] ^= 0x20;
+             return b;
+         }()},
+        {"grown", good + "\n"},
+        {"random bytes", noise},
+        {"empty", std::string()},
+        {"the opening statement in its place", ReadBytes(folder + "20240101.statement")},
+        {"without its check line", good.substr(good.find('\n') + 1)},
+        {"missing", std::nullopt},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove(path);
+        if (k.file) WriteBytes(path, *k.file);
+        LogCapture log;
+        StartBroker(Day(3, data.Path()));
+        auto client = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);
+        for (const char* day : {"", "20240102"}) {
+            auto answer = client->Ask("OnRspQrySettlementInfo", [&](int id) {
+                CThostFtdcQrySettlementInfoField f{};
+                Put(f.TradingDay, day);
+                return client->api->ReqQrySettlementInfo(&f, id);
+            });
+            ASSERT_EQ(answer.size(), 1u) << "day \"" << day << "\"";
+            EXPECT_EQ(answer[0].ErrorId(), 1098) << "day \"" << day << "\"";
+            EXPECT_TRUE(answer[0].field.empty()) << "day \"" << day << "\"";
+        }
+        EXPECT_TRUE(log.Contains(path)) << "the log names the file";
+        EXPECT_EQ(fs::exists(path), k.file.has_value());
+        if (k.file) {
+            EXPECT_EQ(ReadBytes(path), *k.file) << "the file is left as it is";
+        }
+        client->Release();
+        broker->Stop();
+        broker.reset();
+    }
+    WriteBytes(path, good);
+    StartBroker(Day(3, data.Path()));
+    EXPECT_EQ(StatementOf(*LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false), ""), kept);
+    broker->Stop();
+    broker.reset();
+
+    // As an earlier version left the folder: no counts, statements without their check.
+    for (const char* day : {"20240101", "20240102"}) {
+        const std::string statement = folder + day + ".statement", checked = ReadBytes(statement);
+        WriteBytes(statement, checked.substr(checked.find('\n') + 1));
+    }
+    for (const auto& entry : fs::directory_iterator(data.Path() + "/9999"))
+        if (entry.path().extension() == ".journals") fs::remove(entry.path());
+    LogCapture log;
+    StartBroker(Day(3, data.Path()));
+    EXPECT_TRUE(log.Contains(path + " was written before statements carried a check"));
+    EXPECT_EQ(ReadBytes(path), good);
+    EXPECT_EQ(StatementOf(*LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false), ""), kept);
 }
