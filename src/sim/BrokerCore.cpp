@@ -355,12 +355,13 @@ bool BrokerCore::Statement(const Account& account, const std::string& day, std::
     if (foundDay.empty() || foundDay >= tradingDay_) return false;  // not settled yet
     bool exists = false;
     if (store_.LoadStatement(broker, account.Id(), foundDay, text, exists, problem)) return true;
-    if (!exists && (day.empty() || store_.HasDay(broker, account.Id(), foundDay))) {
-        problem = "the statement of " + foundDay + " for investor " + account.Id() + " is not served: " + problem;
-        Log(problem);
-    } else if (!exists) {
-        problem.clear();  // a day the account did not have
+    if (exists) return false;  // damaged (logged)
+    if (!store_.HasDay(broker, account.Id(), foundDay)) {
+        problem.clear();  // a day the account did not have: no statement to serve
+        return false;
     }
+    problem = "the statement of " + foundDay + " for investor " + account.Id() + " is not served: " + problem;
+    Log(problem);
     return false;
 }
 
