@@ -2,8 +2,8 @@
 // order (each a market order traded at once: its three order returns and its trade), and
 // how long a broker restarted on that day takes to read it back. Memory is counted as the
 // heap in use and as resident memory. The orders go straight
-// to the broker's trading engine, spread over a hundred investors, half of them opening
-// a lot and half closing it.
+// to the broker's trading engine, spread over a hundred investors who each confirmed the
+// day's statement first, half of them opening a lot and half closing it.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>

@@ -528,7 +528,7 @@ bool AccountStore::LoadJournal(const std::string& broker, const std::string& inv
     }
     if (scan.end == RecordScan::End::Interrupted) {
         Log(path + ": dropping " + std::to_string(size - good) + " bytes after the last whole record (" + scan.why +
-            ", an interrupted write of a record never acknowledged)");
+            ", an interrupted write of a record not counted as acknowledged)");
         if (::truncate(path.c_str(), static_cast<off_t>(good)) != 0) {
             error = "cannot cut " + path + " back to its whole records: " + std::strerror(errno);
             return false;

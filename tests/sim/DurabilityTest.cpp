@@ -206,22 +206,25 @@ TEST_F(DurabilityTest, ZerosOverMoreThanTheLastRecordAreDamage) {
     ThirtyOrders();
     const std::string whole = ReadBytes(Journal()), counts = ReadBytes(Counts());
     const std::vector<std::size_t> starts = RecordStarts(whole);
-    const std::size_t records = starts.size() - 1;
+    const std::size_t records = starts.size() - 1;  // the confirmation, then an order each
     ASSERT_GT(records, 25u);
+    const std::size_t half = (starts[records] - starts[records - 1]) / 2;
     struct Case {
         const char* what;
-        std::size_t zeroed;  // records zeroed at the end
+        std::size_t record;  // the first record zeroed, up to the end
+        std::size_t into;    // from this byte of it
         bool counted;        // the count of acknowledged records was kept after them
         bool starts;         // without --recover
     } cases[] = {
-        {"the last record, not counted", 1, false, true},
-        {"the last two records, not counted", 2, false, false},
-        {"the last record, counted", 1, true, false},
-        {"the last 20 records", 20, true, false},
+        {"the last record, not counted", records - 1, 0, false, true},
+        {"the second half of the last record, not counted", records - 1, half, false, true},
+        {"the last two records, not counted", records - 2, 0, false, false},
+        {"the last record, counted", records - 1, 0, true, false},
+        {"the last 20 records", records - 20, 0, true, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const std::size_t from = starts[records - k.zeroed];
+        const std::size_t from = starts[k.record] + k.into;
         std::string zeroed = whole.substr(0, from) + std::string(whole.size() - from, '\0');
         WriteBytes(Journal(), zeroed);
         if (k.counted)
@@ -233,7 +236,7 @@ TEST_F(DurabilityTest, ZerosOverMoreThanTheLastRecordAreDamage) {
         EXPECT_EQ(b.Start(error), k.starts) << error;
         b.Stop();
         if (k.starts) {
-            EXPECT_EQ(ReadBytes(Journal()), whole.substr(0, from));
+            EXPECT_EQ(ReadBytes(Journal()), whole.substr(0, starts[k.record]));
             continue;
         }
         EXPECT_NE(error.find(Journal() + " is damaged at byte " + std::to_string(from)), std::string::npos) << error;
@@ -245,7 +248,7 @@ TEST_F(DurabilityTest, ZerosOverMoreThanTheLastRecordAreDamage) {
         StartBroker(o);
         EXPECT_EQ(ReadBytes(Journal() + ".damaged-1"), zeroed);
         auto c = LoggedIn();
-        ASSERT_TRUE(c->rec.WaitCount("OnRtnOrder", 2 * (30 - k.zeroed)));
+        ASSERT_TRUE(c->rec.WaitCount("OnRtnOrder", 2 * (k.record - 1)));
         broker->Stop();
         broker.reset();
         fs::remove(Journal() + ".damaged-1");
