@@ -2,8 +2,8 @@
 // order (each a market order traded at once: its three order returns and its trade), and
 // how long a broker restarted on that day takes to read it back. Memory is counted as the
 // heap in use and as resident memory. The orders go straight
-// to the broker's trading engine, spread over a hundred investors, half of them opening
-// a lot and half closing it.
+// to the broker's trading engine, spread over a hundred investors who each confirmed the
+// day's statement first, half of them opening a lot and half closing it.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -98,10 +98,18 @@ void BM_ADayOfOrdersInMemoryAndRestart(benchmark::State& state) {
             core->SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
             NullPeer peer;
             std::vector<Sim::SessionRef> sessions(kInvestors);
+            bool confirmed = true;
             for (int i = 0; i < kInvestors; ++i) {
                 sessions[i].frontId = 1;
                 sessions[i].sessionId = i + 1;
                 sessions[i].userId = "B" + std::to_string(i + 1);
+                // Orders are taken once the day's statement is confirmed.
+                CThostFtdcSettlementInfoConfirmField confirmation{};
+                confirmed = confirmed && core->ConfirmSettlement(*core->FindAccount(sessions[i].userId), confirmation);
+            }
+            if (!confirmed) {
+                state.SkipWithError("the statements could not be confirmed");
+                break;
             }
             CThostFtdcInputOrderField in{};
             std::snprintf(in.BrokerID, sizeof in.BrokerID, "9999");
@@ -129,7 +137,12 @@ void BM_ADayOfOrdersInMemoryAndRestart(benchmark::State& state) {
             }
             perOrder = static_cast<double>(HeapInUse() - before) / static_cast<double>(orders);
             residentPerOrder = static_cast<double>(Resident() - residentBefore) / static_cast<double>(orders);
+            const std::size_t traded = core->FindAccount("B1")->Trades().size();
             core->Close();
+            if (traded != static_cast<std::size_t>(orders / kInvestors)) {
+                state.SkipWithError("orders were refused instead of traded");
+                break;
+            }
         }
         auto start = std::chrono::steady_clock::now();
         auto again = OpenCore(folder);

@@ -143,6 +143,19 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+// A failure to write: told in `error` when one is given, otherwise logged.
+bool Failed(const std::string& message, std::string* error) {
+    if (error)
+        *error = message;
+    else
+        Log(message);
+    return false;
+}
+
+// What the check lines of the broker's files of text name.
+std::string StatementKind(const std::string& day) { return "vxsim-statement\t" + day; }
+std::string CountsKind(const std::string& day) { return "vxsim-journals\t" + day; }
+
 // Writes all of `data` at the end of the file; false with errno set when it could not.
 bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -175,13 +188,10 @@ std::string AccountStore::Folder(const std::string& broker, const std::string& i
     return root_ + "/" + broker + "/" + investor;
 }
 
-bool AccountStore::EnsureFolder(const std::string& path) {
+bool AccountStore::EnsureFolder(const std::string& path, std::string* error) {
     std::error_code ec;
     fs::create_directories(path, ec);
-    if (ec) {
-        Log("cannot create the folder " + path + ": " + ec.message());
-        return false;
-    }
+    if (ec) return Failed("cannot create the folder " + path + ": " + ec.message(), error);
     ::chmod(path.c_str(), 0700);
     return true;
 }
@@ -194,12 +204,10 @@ void AccountStore::SyncFolder(const std::string& path) const {
     ::close(fd);
 }
 
-bool AccountStore::WriteWhole(const std::string& path, std::string_view data, const std::string& what) {
-    std::string error;
-    if (!Platform::WriteFileAtomic(path, data, &error, 0600)) {
-        Log("cannot save " + what + ": " + error);
-        return false;
-    }
+bool AccountStore::WriteWhole(const std::string& path, std::string_view data, const std::string& what,
+                              std::string* error) {
+    std::string why;
+    if (!Platform::WriteFileAtomic(path, data, &why, 0600)) return Failed("cannot save " + what + ": " + why, error);
     SyncFolder(path);
     return true;
 }
@@ -261,6 +269,27 @@ std::string AccountStore::LatestDay(const std::string& broker, const std::string
         if (!day.empty() && day <= upTo && day > best) best = day;
     }
     return best;
+}
+
+std::string AccountStore::LatestDayBefore(const std::string& broker, const std::string& investor,
+                                          const std::string& day) const {
+    if (!Enabled()) return "";
+    std::string best;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(Folder(broker, investor), ec)) {
+        for (const char* ext : {".sod", ".journal", ".statement"}) {
+            std::string found = DayOfFile(entry.path(), ext);
+            if (!found.empty() && found < day && found > best) best = found;
+        }
+    }
+    return best;
+}
+
+bool AccountStore::HasDay(const std::string& broker, const std::string& investor, const std::string& day) const {
+    if (!Enabled()) return false;
+    const std::string stem = Folder(broker, investor) + "/" + day;
+    std::error_code ec;
+    return fs::exists(stem + ".sod", ec) || fs::exists(stem + ".journal", ec);
 }
 
 bool AccountStore::LoadStart(const std::string& broker, const std::string& investor, const std::string& day,
@@ -325,10 +354,10 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
 
 bool AccountStore::SaveStart(const std::string& broker, const std::string& investor, const std::string& day,
                              double preBalance, const std::vector<Detail>& details,
-                             const std::map<std::string, double>& bankBalances) {
+                             const std::map<std::string, double>& bankBalances, std::string* error) {
     if (!Enabled()) return true;
     std::string folder = Folder(broker, investor);
-    if (!EnsureFolder(folder)) return false;
+    if (!EnsureFolder(folder, error)) return false;
     std::string frames;
     CThostFtdcTradingAccountField a{};
     SetText(a.BrokerID, broker);
@@ -357,7 +386,59 @@ bool AccountStore::SaveStart(const std::string& broker, const std::string& inves
     }
     std::string data;
     AppendRecord(data, frames);
-    return WriteWhole(folder + "/" + day + ".sod", data, "the start of " + day + " for " + investor);
+    return WriteWhole(folder + "/" + day + ".sod", data, "the start of " + day + " for " + investor, error);
+}
+
+std::string AccountStore::CountsPath(const std::string& broker, const std::string& day) const {
+    return root_ + "/" + broker + "/" + day + ".journals";
+}
+
+AccountStore::DayCounts& AccountStore::CountsOf(const std::string& broker, const std::string& day) {
+    DayCounts& counts = counts_[broker + "/" + day];
+    if (counts.read) return counts;
+    counts.read = true;
+    counts.path = CountsPath(broker, day);
+    counts.kind = CountsKind(day);
+    std::error_code ec;
+    if (!fs::exists(counts.path, ec)) {
+        counts.missing = true;
+        return counts;
+    }
+    std::string data, why;
+    std::string_view body;
+    if (!ReadStoredFile(counts.path, data, why)) {
+        counts.damage = why;
+        return counts;
+    }
+    if (!CheckedBody(counts.kind, data, body, why)) {
+        counts.damage = counts.path + " is damaged: " + why;
+        return counts;
+    }
+    std::istringstream lines{std::string(body)};
+    std::string investor;
+    Extent e;
+    while (lines >> investor >> e.records >> e.bytes) counts.journals[investor] = e;
+    if (!lines.eof()) {
+        counts.journals.clear();
+        counts.damage = counts.path + " is damaged: a line that is not an investor's count";
+    }
+    return counts;
+}
+
+bool AccountStore::KeepJournalCounts(std::string* error) {
+    std::lock_guard<std::mutex> lock(countsMutex_);
+    for (auto& [key, counts] : counts_) {
+        if (!counts.changed) continue;
+        std::string body;
+        for (const auto& [investor, e] : counts.journals)
+            body += investor + "\t" + std::to_string(e.records) + "\t" + std::to_string(e.bytes) + "\n";
+        if (!EnsureFolder(FolderOf(counts.path), error) ||
+            !WriteWhole(counts.path, WithCheck(counts.kind, body), "the counts of the journals in " + counts.path,
+                        error))
+            return false;
+        counts.changed = false;
+    }
+    return true;
 }
 
 bool AccountStore::LoadJournal(const std::string& broker, const std::string& investor, const std::string& day,
@@ -365,7 +446,49 @@ bool AccountStore::LoadJournal(const std::string& broker, const std::string& inv
     if (!Enabled()) return true;
     std::string path = Folder(broker, investor) + "/" + day + ".journal";
     std::error_code ec;
-    if (!fs::exists(path, ec)) return true;
+    const bool exists = fs::exists(path, ec);
+    Extent acknowledged;
+    {
+        std::lock_guard<std::mutex> lock(countsMutex_);
+        DayCounts& counts = CountsOf(broker, day);
+        if (!counts.damage.empty()) {
+            if (!recover) {
+                error = counts.damage + ". The file is left as it is. Start the broker with --recover to check the "
+                        "journals of " + day + " by their records alone; the file is then written again";
+                return false;
+            }
+            Log(counts.damage + ": the journals of " + day + " are checked by their records alone");
+            counts.damage.clear();
+            counts.changed = true;
+        } else if (counts.missing && exists) {
+            Log("no count of the records acknowledged on " + day + " (" + counts.path +
+                " is missing): its journals are checked by their records alone");
+            counts.missing = false;
+        }
+        auto it = counts.journals.find(investor);
+        if (it != counts.journals.end()) acknowledged = it->second;
+    }
+    // What was read is what counts from now on.
+    auto keep = [&](Extent found) {
+        std::lock_guard<std::mutex> lock(countsMutex_);
+        DayCounts& counts = CountsOf(broker, day);
+        Extent& kept = counts.journals[investor];
+        counts.changed = counts.changed || kept.records != found.records || kept.bytes != found.bytes;
+        kept = found;
+    };
+    const std::string acknowledgedText =
+        std::to_string(acknowledged.records) + " records (" + std::to_string(acknowledged.bytes) + " bytes)";
+    if (!exists) {
+        if (acknowledged.records == 0) return true;
+        const std::string what = path + " is missing, yet " + acknowledgedText + " of it were acknowledged";
+        if (!recover) {
+            error = what + ". Start the broker with --recover to go on without them";
+            return false;
+        }
+        Log(what + ": going on without them");
+        keep({});
+        return true;
+    }
     StoredFile file(path, kMaxJournalBytes, error);
     if (!file.Open()) return false;
     // Read in pieces; a record cut by a piece's end (at most a record's bytes) is checked
@@ -388,19 +511,24 @@ bool AccountStore::LoadJournal(const std::string& broker, const std::string& inv
             [&](std::string_view frame, std::size_t at) { visit(frame, base + at); }, largest);
         records += scan.records;
         largest = scan.largest;
-        const bool atEnd = read == size;
-        if (scan.end == RecordScan::End::Damaged || (scan.end != RecordScan::End::Clean && atEnd)) break;
+        if (scan.end == RecordScan::End::Damaged || read == size) break;
         base += scan.goodBytes;
         held -= scan.goodBytes;
         std::memmove(piece.get(), piece.get() + scan.goodBytes, held);
-        if (atEnd) break;
     }
     scan.records = records;
     const std::uint64_t good = base + scan.goodBytes;
     const std::string offset = std::to_string(good);
+    // A record that an interrupted write left may be dropped only when it was never
+    // acknowledged: whole records fewer than those acknowledged are damage.
+    if (scan.end != RecordScan::End::Damaged && (records < acknowledged.records || good < acknowledged.bytes)) {
+        scan.why = (scan.end == RecordScan::End::Clean ? std::string("the file ends") : scan.why) + " where " +
+                   acknowledgedText + " were acknowledged";
+        scan.end = RecordScan::End::Damaged;
+    }
     if (scan.end == RecordScan::End::Interrupted) {
         Log(path + ": dropping " + std::to_string(size - good) + " bytes after the last whole record (" + scan.why +
-            ", an interrupted write)");
+            ", an interrupted write of a record not counted as acknowledged)");
         if (::truncate(path.c_str(), static_cast<off_t>(good)) != 0) {
             error = "cannot cut " + path + " back to its whole records: " + std::strerror(errno);
             return false;
@@ -431,6 +559,7 @@ bool AccountStore::LoadJournal(const std::string& broker, const std::string& inv
         Log(what + ": going on from those records; the damaged file is kept as " + aside + " (" +
             std::to_string(size - good) + " bytes were not read)");
     }
+    keep({records, good});
     return true;
 }
 
@@ -497,6 +626,11 @@ bool AccountStore::Append(const std::string& broker, const std::string& investor
     std::string path = Folder(broker, investor) + "/" + day + ".journal";
     Journal* j = OpenJournal(path, true);
     if (!j) return false;
+    if (!j->acknowledged) {
+        std::lock_guard<std::mutex> lock(countsMutex_);
+        j->day = &CountsOf(broker, day);
+        j->acknowledged = &j->day->journals[investor];
+    }
     std::uint64_t start = j->size + 8;  // after the record's head
     std::string record;
     AppendRecord(record, frames);
@@ -535,6 +669,10 @@ bool AccountStore::WriteRecord(Journal& j, const std::string& path, const std::s
     if (ok) {
         j.size += record.size();
         j.unflushed = sync_ && deferSync_;
+        if (j.unflushed)
+            ++j.unflushedRecords;  // acknowledged once flushed
+        else
+            Acknowledge(j, 1);
         if (j.failures > 0) Log(path + " is written again after " + std::to_string(j.failures) + " failed writes");
         j.failures = 0;
         return true;
@@ -552,12 +690,23 @@ bool AccountStore::WriteRecord(Journal& j, const std::string& path, const std::s
     return false;
 }
 
+void AccountStore::Acknowledge(Journal& j, std::uint64_t records) {
+    if (!j.acknowledged || records == 0) return;
+    j.acknowledged->records += records;
+    j.acknowledged->bytes = j.size;
+    j.day->changed = true;
+}
+
 bool AccountStore::FlushJournals() {
     bool ok = true;
     for (auto& [path, j] : journals_) {
         if (!j.unflushed) continue;
         j.unflushed = false;
-        if (::fdatasync(j.fd) == 0) continue;
+        if (::fdatasync(j.fd) == 0) {
+            Acknowledge(j, j.unflushedRecords);
+            j.unflushedRecords = 0;
+            continue;
+        }
         // What was written may not survive an operating-system crash; nothing more is.
         Log("cannot flush " + path + " to the disk: " + std::strerror(errno) +
             "; its last records may not survive an operating-system crash, and nothing more is written to it");
@@ -570,22 +719,57 @@ bool AccountStore::FlushJournals() {
 // ---------------------------------------------------------------- statements and prices
 
 bool AccountStore::SaveStatement(const std::string& broker, const std::string& investor, const std::string& day,
-                                 const std::string& gbkText) {
+                                 const std::string& gbkText, std::string* error) {
     if (!Enabled()) return true;
     std::string folder = Folder(broker, investor);
-    if (!EnsureFolder(folder)) return false;
-    return WriteWhole(folder + "/" + day + ".statement", gbkText, "the statement of " + day + " for " + investor);
+    if (!EnsureFolder(folder, error)) return false;
+    return WriteWhole(folder + "/" + day + ".statement", WithCheck(StatementKind(day), gbkText),
+                      "the statement of " + day + " for " + investor, error);
+}
+
+void AccountStore::AddChecksToEarlierStatements(const std::string& broker) {
+    if (!Enabled()) return;
+    const fs::path folder = root_ + "/" + broker;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (!DayOfFile(entry.path(), ".journals").empty()) return;
+    for (const auto& investor : fs::directory_iterator(folder, ec)) {
+        std::error_code inner;
+        for (const auto& entry : fs::directory_iterator(investor.path(), inner)) {
+            const std::string day = DayOfFile(entry.path(), ".statement");
+            const std::string path = entry.path().string();
+            std::string text, error;
+            if (day.empty() || !ReadStoredFile(path, text, error) || text.rfind(StatementKind(""), 0) == 0) continue;
+            if (WriteWhole(path, WithCheck(StatementKind(day), text), path))
+                Log(path + " was written before statements carried a check: it is kept with one now, as it was");
+        }
+    }
 }
 
 bool AccountStore::LoadStatement(const std::string& broker, const std::string& investor, const std::string& day,
-                                 std::string& gbkText) const {
+                                 std::string& gbkText, bool& exists, std::string& error) const {
+    exists = false;
     if (!Enabled()) return false;
     std::string path = Folder(broker, investor) + "/" + day + ".statement";
-    std::string error;
-    if (!fs::exists(path)) return false;
-    if (ReadStoredFile(path, gbkText, error)) return true;
-    Log(error);
-    return false;
+    std::error_code ec;
+    exists = fs::exists(path, ec);
+    if (!exists) {
+        error = path + " is missing";
+        return false;
+    }
+    std::string data, why;
+    std::string_view body;
+    if (!ReadStoredFile(path, data, error)) {
+        Log(error);
+        return false;
+    }
+    if (!CheckedBody(StatementKind(day), data, body, why)) {
+        error = path + " is damaged: " + why + "; it is not served";
+        Log(error);
+        return false;
+    }
+    gbkText.assign(body);
+    return true;
 }
 
 std::vector<std::string> AccountStore::StatementDays(const std::string& broker, const std::string& investor) const {
@@ -601,10 +785,10 @@ std::vector<std::string> AccountStore::StatementDays(const std::string& broker, 
 }
 
 bool AccountStore::SavePrices(const std::string& broker, const std::string& day,
-                              const std::unordered_map<std::string, double>& prices) {
+                              const std::unordered_map<std::string, double>& prices, std::string* error) {
     if (!Enabled()) return true;
     std::string folder = root_ + "/" + broker + "/market";
-    if (!EnsureFolder(folder)) return false;
+    if (!EnsureFolder(folder, error)) return false;
     std::map<std::string, double> sorted(prices.begin(), prices.end());
     std::string data;
     char buf[64];
@@ -612,7 +796,7 @@ bool AccountStore::SavePrices(const std::string& broker, const std::string& day,
         std::snprintf(buf, sizeof buf, "\t%.10g\n", price);
         data += id + buf;
     }
-    return WriteWhole(folder + "/" + day + ".prices", data, "the prices of " + day);
+    return WriteWhole(folder + "/" + day + ".prices", data, "the prices of " + day, error);
 }
 
 bool AccountStore::LoadPrices(const std::string& broker, const std::string& day,

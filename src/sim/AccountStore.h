@@ -8,10 +8,13 @@
 //                     a last record cut short by a crash is dropped when the day is read
 //                     back, damage anywhere else stops the broker. The private flow is
 //                     read back from here when a client replays it
-//   <day>.statement   the settlement statement of the day (GBK)
-// and per broker <data>/<broker>/market/<day>.prices, the settlement prices of a day.
-// credentials.dat and the .sod files are one checked record each; damage in them is
-// refused, never read as defaults. A file that is not a regular file (a device, say), or
+//   <day>.statement   the settlement statement of the day (GBK) after its check line
+// and per broker <data>/<broker>/market/<day>.prices, the settlement prices of a day, and
+// <data>/<broker>/<day>.journals, how many records (and bytes) of each investor's journal
+// of the day were acknowledged, with its check line: kept every few seconds, at the
+// change of day and at the end, so that a journal found shorter than that is damage,
+// not an interrupted write. credentials.dat and the .sod files are one checked record
+// each; damage in them is refused, never read as defaults. A file that is not a regular file (a device, say), or
 // larger than any the broker writes, is refused with a message rather than read. Without
 // a data folder nothing is written and every read finds nothing.
 #pragma once
@@ -20,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +61,10 @@ public:
     // Flushes the journals appended to since the last flush; false (logged) when one
     // could not be flushed, and then no more is appended to it.
     bool FlushJournals();
+    // Writes the counts of acknowledged records of every day whose journals changed since
+    // they were last written. False when one could not be written: logged, or told in
+    // `error` when one is given (so are the failures of the other Save functions).
+    bool KeepJournalCounts(std::string* error = nullptr);
 
     // Sets the account's passwords from its file; a missing file changes nothing. False
     // (with the reason) when the file is damaged.
@@ -65,20 +73,27 @@ public:
 
     // The latest day (not after `upTo`) with a start or journal file, or "".
     std::string LatestDay(const std::string& broker, const std::string& investor, const std::string& upTo) const;
+    // The latest day before `day` with a start, journal or statement: the day whose
+    // statement is the latest one; "" when there is none.
+    std::string LatestDayBefore(const std::string& broker, const std::string& investor, const std::string& day) const;
+    // Whether the investor has a start or a journal of the day.
+    bool HasDay(const std::string& broker, const std::string& investor, const std::string& day) const;
     // False (with the reason) when the start is missing or damaged.
     bool LoadStart(const std::string& broker, const std::string& investor, const std::string& day,
                    double& preBalance, std::vector<Detail>& details, std::map<std::string, double>& bankBalances,
                    std::string& error) const;
     bool SaveStart(const std::string& broker, const std::string& investor, const std::string& day,
                    double preBalance, const std::vector<Detail>& details,
-                   const std::map<std::string, double>& bankBalances);
+                   const std::map<std::string, double>& bankBalances, std::string* error = nullptr);
 
     // Hands the frames of the day's journal to `visit` in order. A last record that an
-    // interrupted write left is dropped (logged, and the file cut back so that appends
-    // follow the whole records). Damage before the end: false with a message naming the
-    // file and the offset, the file left as it is; with `recover`, the records before the
-    // damage are kept, the damaged file is set aside as "<day>.journal.damaged-<n>" and
-    // the day goes on from those records (logged).
+    // interrupted write left, and that was not acknowledged, is dropped (logged, and the
+    // file cut back so that appends follow the whole records). Damage before the end, or
+    // fewer records than were acknowledged (a journal cut, zeroed or missing), or a
+    // damaged file of counts: false with a message naming the file and the offset, the
+    // file left as it is; with `recover`, the records before the damage are kept, the
+    // damaged file is set aside as "<day>.journal.damaged-<n>" and the day goes on from
+    // those records (logged).
     bool LoadJournal(const std::string& broker, const std::string& investor, const std::string& day, bool recover,
                      const JournalVisitor& visit, std::string& error);
     // Appends one record holding `frames`; false (logged) when it could not be written
@@ -91,14 +106,22 @@ public:
                      std::uint64_t offset, std::size_t size, std::string& out);
 
     bool SaveStatement(const std::string& broker, const std::string& investor, const std::string& day,
-                       const std::string& gbkText);
+                       const std::string& gbkText, std::string* error = nullptr);
+    // Statements written before they carried a check get one, as they are (logged): in a
+    // data folder where no count of journals was ever kept (a broker of an earlier
+    // version kept it), every statement without its check line. Anywhere else such a
+    // statement is damaged and stays as it is.
+    void AddChecksToEarlierStatements(const std::string& broker);
+    // False with `exists` false (and `error` naming the file) when there is no statement
+    // of the day; false with the reason (logged) when it cannot be read or is not whole,
+    // as written for that day.
     bool LoadStatement(const std::string& broker, const std::string& investor, const std::string& day,
-                       std::string& gbkText) const;
-    // Days with a statement, ascending.
+                       std::string& gbkText, bool& exists, std::string& error) const;
+    // Days with a statement file, ascending.
     std::vector<std::string> StatementDays(const std::string& broker, const std::string& investor) const;
 
     bool SavePrices(const std::string& broker, const std::string& day,
-                    const std::unordered_map<std::string, double>& prices);
+                    const std::unordered_map<std::string, double>& prices, std::string* error = nullptr);
     bool LoadPrices(const std::string& broker, const std::string& day,
                     std::unordered_map<std::string, double>& prices) const;
 
@@ -106,12 +129,29 @@ public:
     void CloseFiles();
 
 private:
+    // How much of a journal was acknowledged.
+    struct Extent {
+        std::uint64_t records = 0, bytes = 0;
+    };
+    // The acknowledged extents of one day's journals, by investor, and the file that
+    // keeps them.
+    struct DayCounts {
+        std::map<std::string, Extent> journals;
+        std::string path, kind;
+        bool read = false;     // the file was read (or found missing)
+        bool missing = false;  // not there when read, and not yet said so
+        bool changed = false;  // since the file was written
+        std::string damage;    // why the file could not be read
+    };
     struct Journal {
         int fd = -1;
         std::uint64_t size = 0;  // bytes of whole records
         bool broken = false;     // a failed write could not be taken back: no more appends
         bool unflushed = false;  // appended to since the last flush (deferred flushes)
         int failures = 0;        // writes failed in a row
+        std::uint64_t unflushedRecords = 0;
+        Extent* acknowledged = nullptr;  // in `day`, once appended to
+        DayCounts* day = nullptr;
     };
 
     std::string Folder(const std::string& broker, const std::string& investor) const;
@@ -119,16 +159,25 @@ private:
     Journal* OpenJournal(const std::string& path, bool create);
     // Replaces the file by its first `bytes` (written aside, then renamed over it).
     bool ReplaceWithPrefix(const std::string& path, std::uint64_t bytes, std::string& error);
-    bool EnsureFolder(const std::string& path);
-    // Replaces a whole file atomically (mode 0600); false, logged with `what`, on failure.
-    bool WriteWhole(const std::string& path, std::string_view data, const std::string& what);
+    bool EnsureFolder(const std::string& path, std::string* error = nullptr);
+    // Replaces a whole file atomically (mode 0600); false on failure, logged with `what`
+    // or told in `error`.
+    bool WriteWhole(const std::string& path, std::string_view data, const std::string& what,
+                    std::string* error = nullptr);
     bool WriteRecord(Journal& journal, const std::string& path, const std::string& record);
     void SyncFolder(const std::string& path) const;
+    std::string CountsPath(const std::string& broker, const std::string& day) const;
+    // The day's counts, read from their file the first time (the caller holds countsMutex_).
+    DayCounts& CountsOf(const std::string& broker, const std::string& day);
+    // The journal's last `records` records count as acknowledged.
+    static void Acknowledge(Journal& journal, std::uint64_t records);
 
     std::string root_;
     bool sync_ = false;
     bool deferSync_ = false;
     std::map<std::string, Journal> journals_;  // open journal files by path
+    std::map<std::string, DayCounts> counts_;  // by "<broker>/<day>"
+    std::mutex countsMutex_;                   // days are read back on several threads
 };
 
 }  // namespace Sim

@@ -58,7 +58,8 @@ public:
     // Moves the manual clock on and takes the market steps that became due.
     void AdvanceTime(TimeMs milliseconds);
     // Settles the day now and begins the next trading day, as at the evening's change of
-    // trading day: both fronts drop their clients, who connect again to the new day.
+    // trading day: both fronts drop their clients, who connect again to the new day. A
+    // settlement the disk does not take waits (BrokerCore::RollTo).
     void RollToNextDay();
     // Puts an instrument's book where a caller wants it; false for an unknown instrument.
     bool SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask, int askVolume);

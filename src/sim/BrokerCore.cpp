@@ -69,6 +69,7 @@ bool BrokerCore::Open(std::string& error) {
     }
     RefreshInstrumentTrades();
     UpdateTradingHours();
+    store_.AddChecksToEarlierStatements(config_.brokerId);
     // The days kept for today are read back together; the other accounts start in turn.
     std::vector<std::string> last;
     std::vector<DayRead> today;
@@ -91,6 +92,8 @@ bool BrokerCore::Open(std::string& error) {
     }
     for (std::size_t i = 0; i < accounts_.size(); ++i)
         if (last[i] != tradingDay_ && !StartAccount(*accounts_[i], last[i], error)) return false;
+    // What was read (a journal recovered, say) is what the counts say from now on.
+    if (!store_.KeepJournalCounts(&error)) return false;
     Log("trading day " + tradingDay_ + ", " + std::to_string(universe_->Size()) + " instruments, " +
         std::to_string(accounts_.size()) + " investors" +
         (store_.Enabled() ? ", data in " + options_.dataDir : ", nothing kept on disk"));
@@ -98,8 +101,13 @@ bool BrokerCore::Open(std::string& error) {
 }
 
 void BrokerCore::Close() {
-    if (market_) SaveMarket();
+    // A change of day that waits keeps the prices it settles at, for the next start.
+    if (roll_)
+        store_.SavePrices(config_.brokerId, tradingDay_, roll_->prices);
+    else if (market_)
+        SaveMarket();
     store_.FlushJournals();
+    store_.KeepJournalCounts();
     store_.CloseFiles();
 }
 
@@ -174,16 +182,17 @@ bool BrokerCore::StartAccount(Account& account, const std::string& last, std::st
     const std::string& id = account.Id();
     if (last.empty()) {
         account.BeginDay(tradingDay_, account.Config().initialDeposit, {});
-        if (!store_.SaveStart(broker, id, tradingDay_, account.PreBalance(), {}, account.bankBalances) ||
+        // A first statement: the account opened with its deposit on the previous trading day.
+        // It is on disk before the day's start, which makes the account one that exists.
+        std::string openingDay = PreviousTradingDay(tradingDay_, options_.calendar);
+        std::string text = Platform::Utf8ToGbk(OpeningStatement(config_, account, openingDay, DateText(Now())));
+        if (!store_.SaveStatement(broker, id, openingDay, text) ||
+            !store_.SaveStart(broker, id, tradingDay_, account.PreBalance(), {}, account.bankBalances) ||
             !store_.SaveCredentials(account)) {
             error = "cannot keep investor " + id + " in " + options_.dataDir + " (see the log above)";
             return false;
         }
-        // A first statement: the account opened with its deposit on the previous trading day.
-        std::string openingDay = PreviousTradingDay(tradingDay_, options_.calendar);
-        std::string text = Platform::Utf8ToGbk(OpeningStatement(config_, account, openingDay, DateText(Now())));
-        statements_[{id, openingDay}] = text;
-        store_.SaveStatement(broker, id, openingDay, text);
+        if (!store_.Enabled()) statements_[{id, openingDay}] = text;
         return true;
     }
     // An earlier day that was never settled: replay it in its own market, settle it at its
@@ -202,7 +211,11 @@ bool BrokerCore::StartAccount(Account& account, const std::string& last, std::st
             Log("no prices kept for " + last + ": investor " + id + " is settled at the previous settlement prices");
             for (const Instrument& in : universe_->All()) prices[in.id] = market_->Get(in.index).preSettlement;
         }
-        Settle(account, prices, tradingDay_);
+        Settled settled = Settle(account, prices, *todayUniverse);
+        if (KeepSettled(account, tradingDay_, settled, error))
+            BeginNextDay(account, tradingDay_, settled);
+        else
+            error = "cannot settle " + last + " for investor " + id + ": " + error;
     }
     universe_ = std::move(todayUniverse);
     market_ = std::move(todayMarket);
@@ -223,16 +236,11 @@ void BrokerCore::NoteCounters(const DayCounters& counters) {
     brokerOrderSeq_ = std::max(brokerOrderSeq_, counters.brokerOrderSeq);
 }
 
-void BrokerCore::Settle(Account& account, const std::unordered_map<std::string, double>& prices,
-                        const std::string& nextDay) {
-    const std::string day = account.TradingDay();
-    std::string text = Platform::Utf8ToGbk(DailyStatement(config_, account, *universe_, prices, DateText(Now())));
-    statements_[{account.Id(), day}] = text;
-    store_.SaveStatement(config_.brokerId, account.Id(), day, text);
-
-    Universe next = Universe::Build(nextDay, options_.universeSize);
-    double balance = SettledBalance(account, *universe_, prices);
-    std::vector<Detail> carried;
+BrokerCore::Settled BrokerCore::Settle(const Account& account, const std::unordered_map<std::string, double>& prices,
+                                       const Universe& next) const {
+    Settled s;
+    s.statement = Platform::Utf8ToGbk(DailyStatement(config_, account, *universe_, prices, DateText(Now())));
+    s.balance = SettledBalance(account, *universe_, prices);
     for (const Detail& d : account.Details()) {
         if (d.volume == 0) continue;
         auto it = prices.find(d.instrument);
@@ -244,28 +252,67 @@ void BrokerCore::Settle(Account& account, const std::unordered_map<std::string, 
         }
         Detail c = d;
         c.lastSettlement = settle;
-        carried.push_back(c);
+        s.carried.push_back(c);
     }
-    account.BeginDay(nextDay, balance, carried);
-    if (!store_.SaveStart(config_.brokerId, account.Id(), nextDay, balance, account.StartDetails(),
-                          account.bankBalances)) {
-        // Nothing of the new day counts until its start is on disk (tried again then).
-        unsavedStarts_.insert(account.Id());
-    }
+    return s;
+}
+
+bool BrokerCore::KeepSettled(const Account& account, const std::string& nextDay, Settled& s, std::string& error) {
+    const std::string& broker = config_.brokerId;
+    if (!s.statementKept)
+        s.statementKept = store_.SaveStatement(broker, account.Id(), account.TradingDay(), s.statement, &error);
+    if (s.statementKept && !s.startKept)
+        s.startKept =
+            store_.SaveStart(broker, account.Id(), nextDay, s.balance, s.carried, account.bankBalances, &error);
+    return s.statementKept && s.startKept;
+}
+
+void BrokerCore::BeginNextDay(Account& account, const std::string& nextDay, Settled& s) {
+    if (!store_.Enabled()) statements_[{account.Id(), account.TradingDay()}] = std::move(s.statement);
+    account.BeginDay(nextDay, s.balance, std::move(s.carried));
 }
 
 void BrokerCore::RollTo(const std::string& day) {
-    if (day <= tradingDay_) return;
+    if (roll_ || day <= tradingDay_) return;  // a change of day that waits is tried at each tick
     Log("the trading day changes from " + tradingDay_ + " to " + day);
     NoteCalendarCovers(day);
+    Roll roll;
+    roll.day = day;
+    roll.prices = market_->SettlementPrices();
+    const Universe next = Universe::Build(day, options_.universeSize);
+    for (auto& account : accounts_) roll.accounts.push_back(Settle(*account, roll.prices, next));
+    roll_ = std::move(roll);
+    TryRoll();
+}
+
+void BrokerCore::TryRoll() {
+    Roll& roll = *roll_;
+    // The day's prices first (a broker started again settles at them), then each account's
+    // statement and next start: a day whose next start is on disk is settled.
+    std::string error;
+    bool kept = store_.KeepJournalCounts(&error);
+    if (kept && !roll.pricesKept)
+        kept = roll.pricesKept = store_.SavePrices(config_.brokerId, tradingDay_, roll.prices, &error);
+    for (std::size_t i = 0; kept && i < accounts_.size(); ++i)
+        kept = KeepSettled(*accounts_[i], roll.day, roll.accounts[i], error);
+    if (!kept) {
+        if (roll.failures++ == 0 || roll.failures % 100 == 0)
+            Log("the trading day " + tradingDay_ + " cannot be settled: " + error + " (" +
+                std::to_string(roll.failures) + " attempts). The broker stays on " + tradingDay_ +
+                " and refuses every change of the accounts until the settlement is on disk; it tries again at "
+                "each tick, and nothing of it is served before");
+        return;
+    }
+    if (roll.failures > 0)
+        Log("the settlement of " + tradingDay_ + " is on disk after " + std::to_string(roll.failures) +
+            " failed attempts");
+    Roll done = std::move(roll);
+    roll_.reset();
     if (closeSessions_) closeSessions_("the trading day changes");
-    SaveMarket();
-    std::unordered_map<std::string, double> prices = market_->SettlementPrices();
-    for (auto& account : accounts_) Settle(*account, prices, day);
-    tradingDay_ = day;
-    // The new day's market starts from the prices the accounts were settled at, kept on
-    // disk or not.
-    StartMarket(day, Now(), prices);
+    for (std::size_t i = 0; i < accounts_.size(); ++i) BeginNextDay(*accounts_[i], done.day, done.accounts[i]);
+    tradingDay_ = done.day;
+    // The new day's market starts from the prices the accounts were settled at.
+    StartMarket(done.day, Now(), done.prices);
 }
 
 Account* BrokerCore::FindAccount(const std::string& investor) {
@@ -293,24 +340,36 @@ std::vector<Account*> BrokerCore::Accounts() {
 }
 
 bool BrokerCore::Statement(const Account& account, const std::string& day, std::string& foundDay,
-                           std::string& text) const {
-    std::string wanted = day;
-    if (wanted.empty()) {
-        // The latest statement before today.
-        for (const auto& kv : statements_)
-            if (kv.first.first == account.Id() && kv.first.second < tradingDay_ && kv.first.second > wanted)
-                wanted = kv.first.second;
-        for (const std::string& d : store_.StatementDays(config_.brokerId, account.Id()))
-            if (d < tradingDay_ && d > wanted) wanted = d;
-        if (wanted.empty()) return false;
-    }
-    foundDay = wanted;
-    auto it = statements_.find({account.Id(), wanted});
-    if (it != statements_.end()) {
+                           std::string& text, std::string& problem) const {
+    problem.clear();
+    if (!store_.Enabled()) {
+        foundDay = day;
+        if (day.empty()) {
+            // The latest statement before today.
+            for (const auto& kv : statements_)
+                if (kv.first.first == account.Id() && kv.first.second < tradingDay_ && kv.first.second > foundDay)
+                    foundDay = kv.first.second;
+        }
+        auto it = statements_.find({account.Id(), foundDay});
+        if (it == statements_.end()) return false;
         text = it->second;
         return true;
     }
-    return store_.LoadStatement(config_.brokerId, account.Id(), wanted, text);
+    // Only what is on disk is served, checked: the latest statement is the one of the
+    // account's latest day before today, never an older one in its place.
+    const std::string& broker = config_.brokerId;
+    foundDay = day.empty() ? store_.LatestDayBefore(broker, account.Id(), tradingDay_) : day;
+    if (foundDay.empty() || foundDay >= tradingDay_) return false;  // not settled yet
+    bool exists = false;
+    if (store_.LoadStatement(broker, account.Id(), foundDay, text, exists, problem)) return true;
+    if (exists) return false;  // damaged (logged)
+    if (!store_.HasDay(broker, account.Id(), foundDay)) {
+        problem.clear();  // a day the account did not have: no statement to serve
+        return false;
+    }
+    problem = "the statement of " + foundDay + " for investor " + account.Id() + " is not served: " + problem;
+    Log(problem);
+    return false;
 }
 
 // ---------------------------------------------------------------- sessions and flows
@@ -362,7 +421,7 @@ bool BrokerCore::Commit(Account& account) {
     if (flow.Written() == flow.Size()) return true;
     std::string frames = flow.Unwritten();
     std::optional<std::uint64_t> at;
-    if (!StartStored(account) || !Append(account, frames, &at)) {
+    if (!Append(account, frames, &at)) {
         Rollback(account);
         return false;
     }
@@ -389,22 +448,24 @@ bool BrokerCore::FlowFrames(const Account& account, std::size_t from, std::strin
                                frames);
 }
 
-bool BrokerCore::StartStored(Account& account) {
-    if (!unsavedStarts_.count(account.Id())) return true;
-    if (!store_.SaveStart(config_.brokerId, account.Id(), account.TradingDay(), account.PreBalance(),
-                          account.StartDetails(), account.bankBalances))
-        return false;
-    unsavedStarts_.erase(account.Id());
-    return true;
-}
-
 bool BrokerCore::Record(Account& account, Msg msg, const void* field) {
     std::string frame;
     Wire::AppendFrame(frame, msg, 0, true, 0, nullptr, field);
-    return StartStored(account) && Append(account, frame);
+    return Append(account, frame);
+}
+
+bool BrokerCore::ConfirmSettlement(Account& account, CThostFtdcSettlementInfoConfirmField& c) {
+    SetText(c.BrokerID, config_.brokerId);
+    SetText(c.InvestorID, account.Id());
+    SetText(c.ConfirmDate, DateText(Now()));
+    SetText(c.ConfirmTime, TimeText(Now()));
+    if (!Record(account, Msg::RspSettlementInfoConfirm, &c)) return false;
+    account.ApplyConfirmation(c);
+    return true;
 }
 
 bool BrokerCore::Append(Account& account, std::string_view frames, std::optional<std::uint64_t>* at) {
+    if (roll_) return false;  // the day is being settled
     if (!store_.Append(config_.brokerId, account.Id(), account.TradingDay(), frames, at)) return false;
     if (options_.syncWrites && scheduleFlush_ && !flushScheduled_) {
         flushScheduled_ = true;
@@ -460,6 +521,14 @@ void BrokerCore::Watch(int index, int delta) {
 }
 
 void BrokerCore::Tick() {
+    if (roll_) {
+        // The market stands still at the prices the day is settled at until it is on disk.
+        TryRoll();
+        if (roll_) {
+            refusedLogins_.Flush();
+            return;
+        }
+    }
     std::int64_t due = CurrentStep();
     // After a long pause (a suspended machine) the steps in between are taken without
     // publishing each of them.
@@ -477,7 +546,12 @@ void BrokerCore::Tick() {
             engine_->OnQuote(i);
         }
     }
-    if (market_->Changed() && std::chrono::steady_clock::now() >= nextMarketSave_) SaveMarket();
+    const auto now = std::chrono::steady_clock::now();
+    if (market_->Changed() && now >= nextMarketSave_) SaveMarket();
+    if (now >= nextCountsSave_) {
+        nextCountsSave_ = now + kMarketSavePeriod;
+        store_.KeepJournalCounts();
+    }
     if (options_.tradingDay.empty()) {
         std::string day = TradingDayOf(Now(), options_.calendar, options_.dayRollMinute);
         if (day > tradingDay_) RollTo(day);

@@ -55,7 +55,8 @@ public:
     // Loads or creates every account and starts the trading day; false with a message
     // when a stored file cannot be read.
     bool Open(std::string& error);
-    // Writes what is kept at shutdown (today's prices) and closes files.
+    // Writes what is kept at shutdown (today's prices, or those of a change of day that
+    // waits for the disk) and closes files.
     void Close();
 
     const SimConfig& Config() const { return config_; }
@@ -139,6 +140,9 @@ public:
     // Records a non-flow event of the account's day (a transfer, a confirmation) before
     // it is applied; false when it could not be written, and then it must not happen.
     bool Record(Account& account, TradeApi::Wire::Msg msg, const void* field);
+    // The account confirms the statement its day began from, now: `confirmation` is
+    // filled, recorded and applied; false when it could not be written.
+    bool ConfirmSettlement(Account& account, TradeApi::CThostFtdcSettlementInfoConfirmField& confirmation);
     // With `syncWrites`, the journals are flushed to the disk in groups: after a record is
     // written, `schedule` is called once until FlushJournals runs; the caller holds every
     // answer back until then. Without a scheduler each record is flushed as it is written.
@@ -146,13 +150,21 @@ public:
     void FlushJournals();
     bool SaveCredentials(Account& account);
 
-    // The settlement statement of a day in GBK; an empty day asks for the latest one
-    // before today. False when there is none; `foundDay` names the day found.
-    bool Statement(const Account& account, const std::string& day, std::string& foundDay, std::string& text) const;
+    // The settlement statement of a day in GBK as it was kept; an empty day asks for the
+    // latest one before today. False when there is none (a day not settled, a day the
+    // account did not have); false with `problem` (logged) when the day's statement should
+    // be there but is missing or damaged. `foundDay` names the day.
+    bool Statement(const Account& account, const std::string& day, std::string& foundDay, std::string& text,
+                   std::string& problem) const;
 
-    // Changes to the next trading day now: settles every account, closes the trading
-    // sessions and starts the new day's market.
+    // Changes to the next trading day now: settles every account at the market's prices,
+    // and once the settlement (the day's prices, every statement and every next day's
+    // start) is on disk, closes the trading sessions and starts the new day's market.
+    // Until then the broker stays on its day with its market standing still, refuses
+    // every change of the accounts and tries the writes again at each tick (logged).
     void RollTo(const std::string& tradingDay);
+    // A change of day is waiting for the disk.
+    bool Rolling() const { return roll_.has_value(); }
 
     // Exchange-wide numbers of the day.
     std::string NextOrderSysId(const std::string& exchange);
@@ -165,6 +177,23 @@ public:
     static std::string TraderIdOf(const std::string& exchange);
 
 private:
+    // An account's day settled: its statement (GBK) and the start of its next day, and
+    // which of them are on disk.
+    struct Settled {
+        std::string statement;
+        double balance = 0;
+        std::vector<Detail> carried;
+        bool statementKept = false, startKept = false;
+    };
+    // A change of day made but not yet on disk.
+    struct Roll {
+        std::string day;  // the next trading day
+        std::unordered_map<std::string, double> prices;
+        bool pricesKept = false;
+        std::vector<Settled> accounts;  // as accounts_
+        int failures = 0;
+    };
+
     // The day's market from the previous day's settlement prices.
     void StartMarket(const std::string& day, TimeMs dayStart, const std::unordered_map<std::string, double>& settlements);
     // The day's market as it was kept (MarketState): goes on from there, the steps since
@@ -184,14 +213,20 @@ private:
     bool Commit(Account& account);
     // Takes back the change being made and its returns.
     void Rollback(Account& account);
-    // The day's start is on disk (written again now if an earlier write failed).
-    bool StartStored(Account& account);
     // Appends to the account's journal of the day, and has a flush scheduled; `at` is
-    // where the frames went in the file.
+    // where the frames went in the file. Refused while a change of day waits.
     bool Append(Account& account, std::string_view frames, std::optional<std::uint64_t>* at = nullptr);
-    // Settles the account's current day at `prices` and begins `nextDay`.
-    void Settle(Account& account, const std::unordered_map<std::string, double>& prices,
-                const std::string& nextDay);
+    // Settles the account's current day at `prices`; `next` is the universe of the next day.
+    Settled Settle(const Account& account, const std::unordered_map<std::string, double>& prices,
+                   const Universe& next) const;
+    // Writes what of the settlement is not on disk yet: the statement, then the start of
+    // `nextDay`. False with what failed.
+    bool KeepSettled(const Account& account, const std::string& nextDay, Settled& settled, std::string& error);
+    // The account's next day begins from its settlement.
+    void BeginNextDay(Account& account, const std::string& nextDay, Settled& settled);
+    // Writes what of the waiting change of day is not on disk yet and, once all of it is,
+    // begins the new day.
+    void TryRoll();
     std::unordered_map<std::string, double> PreviousPrices(const std::string& day) const;
     // Today's exchange numbers go on after those a kept day used.
     void NoteCounters(const DayCounters& counters);
@@ -216,6 +251,7 @@ private:
     TimeMs dayStart_ = 0;
     std::int64_t lastStep_ = 0;
     std::chrono::steady_clock::time_point nextMarketSave_{};
+    std::chrono::steady_clock::time_point nextCountsSave_{};
     std::vector<std::unique_ptr<Account>> accounts_;
     std::unordered_map<std::string, Account*> accountById_;
     std::unordered_map<Peer*, Account*> attached_;
@@ -229,8 +265,9 @@ private:
     std::vector<int> watchCount_, watched_, watchPos_;
     std::function<void(int)> quoteListener_;
     std::function<void(const std::string&)> closeSessions_;
-    std::map<std::pair<std::string, std::string>, std::string> statements_;  // (investor, day) -> GBK
-    std::set<std::string> unsavedStarts_;  // investors whose day start could not be written
+    // Without a data folder: (investor, day) -> the statement in GBK.
+    std::map<std::pair<std::string, std::string>, std::string> statements_;
+    std::optional<Roll> roll_;
     LoginThrottle logins_;
     LimitedLog refusedLogins_{"refused logins"};
     Account* changing_ = nullptr;

@@ -178,9 +178,14 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
     case Msg::ReqQrySettlementInfo: {
         CThostFtdcQrySettlementInfoField q{};
         f.Field(q);
-        std::string day, text;
+        std::string day, text, problem;
         std::vector<CThostFtdcSettlementInfoField> out;
-        if (core.Statement(account, q.TradingDay, day, text)) {
+        const bool found = core.Statement(account, q.TradingDay, day, text, problem);
+        if (!problem.empty()) {
+            ReplyError(peer, Msg::RspQrySettlementInfo, id, Error::StatementUnreadable);
+            return true;
+        }
+        if (found) {
             CThostFtdcSettlementInfoField piece{};
             SetText(piece.TradingDay, day);
             piece.SettlementID = 1;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -159,15 +160,18 @@ RecordScan ScanRecords(std::string_view data, const FrameVisitor& visit, std::si
         return scan;
     };
     auto interruptedOrDamaged = [&](std::size_t extent, const std::string& why) {
-        // Only the last record can be one whose write was cut short.
-        return stop(at + extent >= size ? RecordScan::End::Interrupted : RecordScan::End::Damaged, why);
+        // Only the last record can be one whose write was cut short, and what such a write
+        // did not reach reads as zeros: its checksum among them.
+        const bool torn = at + extent >= size && ReadU32(p + at + extent - 4) == 0;
+        return stop(torn ? RecordScan::End::Interrupted : RecordScan::End::Damaged, why);
     };
     while (at < size) {
         std::size_t left = size - at;
         // An interrupted write that extended the file without its bytes reads as zeros, as
-        // many as it was writing; more zeros than any record is damage.
+        // many as it was writing; more zeros than one record is damage.
         if (AllZero(p + at, left)) {
-            if (left <= std::max(largest, kTornZerosAlways)) return stop(RecordScan::End::Interrupted, "zeros up to the end");
+            if (left <= (largest ? largest : kTornZerosFirst))
+                return stop(RecordScan::End::Interrupted, "zeros up to the end");
             return stop(RecordScan::End::Damaged, std::to_string(left) + " bytes of zeros up to the end, more than a record");
         }
         if (left < 4) return stop(RecordScan::End::Interrupted, "a record cut short");
@@ -201,6 +205,42 @@ RecordScan ScanRecords(std::string_view data, const FrameVisitor& visit, std::si
         at += extent;
     }
     return stop(RecordScan::End::Clean, "");
+}
+
+std::string WithCheck(std::string_view kind, std::string_view body) {
+    char numbers[40];
+    std::snprintf(numbers, sizeof numbers, "\t%zu\t%08x\n", body.size(),
+                  static_cast<unsigned>(Crc32(body.data(), body.size())));
+    std::string out;
+    out.reserve(kind.size() + 40 + body.size());
+    out.append(kind).append(numbers).append(body);
+    return out;
+}
+
+bool CheckedBody(std::string_view kind, std::string_view file, std::string_view& body, std::string& why) {
+    const std::size_t lineEnd = file.find('\n');
+    const std::string_view line = file.substr(0, lineEnd);
+    unsigned long long bytes = 0;
+    unsigned crc = 0;
+    int used = 0;
+    const std::string numbers(line.substr(std::min(line.size(), kind.size())));
+    if (lineEnd == std::string_view::npos || line.substr(0, kind.size()) != kind ||
+        std::sscanf(numbers.c_str(), "\t%llu\t%8x%n", &bytes, &crc, &used) != 2 ||
+        static_cast<std::size_t>(used) != numbers.size()) {
+        why = "it does not begin with the check line of " + std::string(kind);
+        return false;
+    }
+    body = file.substr(lineEnd + 1);
+    if (body.size() != bytes) {
+        why = "it holds " + std::to_string(body.size()) + " bytes after its check line where " + std::to_string(bytes) +
+              " were written";
+        return false;
+    }
+    if (Crc32(body.data(), body.size()) != crc) {
+        why = "its checksum fails";
+        return false;
+    }
+    return true;
 }
 
 bool SplitFrames(std::string_view data, std::vector<std::string>& frames) {

@@ -284,17 +284,11 @@ void TradeFront::UpdateFundPassword(Peer& peer, Session& s, const DecodedFrame& 
 }
 
 void TradeFront::ConfirmSettlement(Peer& peer, Session& s, const DecodedFrame& f) {
-    Account& a = *s.account;
     CThostFtdcSettlementInfoConfirmField c{};
-    SetText(c.BrokerID, core_.Config().brokerId);
-    SetText(c.InvestorID, a.Id());
-    SetText(c.ConfirmDate, DateText(core_.Now()));
-    SetText(c.ConfirmTime, TimeText(core_.Now()));
-    if (!core_.Record(a, Msg::RspSettlementInfoConfirm, &c)) {
+    if (!core_.ConfirmSettlement(*s.account, c)) {
         ReplyError(peer, Msg::RspSettlementInfoConfirm, f.requestId, Error::NotStored, &c);
         return;
     }
-    a.ApplyConfirmation(c);
     CThostFtdcRspInfoField ok = RspInfo(Error::None);
     Reply(peer, Msg::RspSettlementInfoConfirm, f.requestId, &c, &ok);
 }

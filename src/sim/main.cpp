@@ -31,8 +31,9 @@ Options:
                           acknowledged (default: a killed broker loses nothing, an
                           operating-system crash may lose the last changes)
   --recover               start although a day's journal in the data folder is
-                          damaged: go on from its records before the damage and keep
-                          the damaged file as <day>.journal.damaged-<n>
+                          damaged or shorter than its count of acknowledged records:
+                          go on from its records before the damage and keep the
+                          damaged file as <day>.journal.damaged-<n>
   --listen ADDRESS        address of both fronts (default 127.0.0.1)
   --trade-port N          trading front port (default 41205)
   --md-port N             market-data front port (default 41213)

@@ -25,7 +25,6 @@
 #include "dialogs/DialogSettlementInfo.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "login/DialogLogin.h"
-#include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
@@ -83,14 +82,13 @@ std::string SettledDay(const char* day, double& balance, const std::vector<Sim::
 // of it sold, the rest sold the next day; Monday is a holiday) and the start of the
 // trading day with the balance they end with.
 void KeepAccount(const std::string& dataDir) {
-    const std::string folder = dataDir + "/9999/000001";
-    fs::create_directories(folder);
+    Sim::AccountStore store(dataDir);
     double balance = 1000000;
-    ASSERT_TRUE(WriteFileAtomic(folder + "/20240102.statement",
-                                SettledDay("20240102", balance, {},
-                                           {Trade("20240102", '0', '0', 3801, 3, "11"),
-                                            Trade("20240102", '1', '3', 3811, 1, "12")},
-                                           3810)));
+    ASSERT_TRUE(store.SaveStatement("9999", "000001", "20240102",
+                                    SettledDay("20240102", balance, {},
+                                               {Trade("20240102", '0', '0', 3801, 3, "11"),
+                                                Trade("20240102", '1', '3', 3811, 1, "12")},
+                                               3810)));
     Sim::Detail held;
     held.instrument = "rb2405";
     held.exchange = "SHFE";
@@ -99,14 +97,14 @@ void KeepAccount(const std::string& dataDir) {
     held.volume = held.openVolume = 2;
     held.openPrice = 3801;
     held.lastSettlement = 3810;
-    ASSERT_TRUE(WriteFileAtomic(folder + "/20240103.statement",
-                                SettledDay("20240103", balance, {held}, {Trade("20240103", '1', '1', 3790, 2, "21")},
-                                           3795)));
-    ASSERT_TRUE(WriteFileAtomic(folder + "/20240104.statement", SettledDay("20240104", balance, {}, {}, 3780)));
-    ASSERT_TRUE(WriteFileAtomic(folder + "/20240105.statement", SettledDay("20240105", balance, {}, {}, 3785)));
+    ASSERT_TRUE(store.SaveStatement("9999", "000001", "20240103",
+                                    SettledDay("20240103", balance, {held},
+                                               {Trade("20240103", '1', '1', 3790, 2, "21")}, 3795)));
+    ASSERT_TRUE(store.SaveStatement("9999", "000001", "20240104", SettledDay("20240104", balance, {}, {}, 3780)));
+    ASSERT_TRUE(store.SaveStatement("9999", "000001", "20240105", SettledDay("20240105", balance, {}, {}, 3785)));
     const Sim::SimConfig config = Sim::DefaultConfig();
     const Sim::Account account(config.investors[0], config.brokerId);
-    ASSERT_TRUE(Sim::AccountStore(dataDir).SaveStart("9999", "000001", kTradingDay, balance, {}, account.bankBalances));
+    ASSERT_TRUE(store.SaveStart("9999", "000001", kTradingDay, balance, {}, account.bankBalances));
 }
 
 class ReportShell : public TerminalTest::Terminal {

@@ -352,11 +352,12 @@ void Desk::AddStandardRequests() {
     OnRequest("Recall", [this](const std::vector<std::string>& args) { return notes_[args.at(0)]; });
     OnRequest("TradingDay", [this](const std::vector<std::string>&) { return broker_->TradingDay(); });
     // The broker's settlement statement of an investor's day as it sends it (read as
-    // UTF-8); empty when it has none.
+    // UTF-8); empty when it has none or refuses it.
     OnRequest("Statement", [this](const std::vector<std::string>& args) {
-        std::string text, found;
+        std::string text, found, problem;
         broker_->Run([&](Sim::BrokerCore& core) {
-            if (Sim::Account* account = core.FindAccount(args.at(0))) core.Statement(*account, args.at(1), found, text);
+            if (Sim::Account* account = core.FindAccount(args.at(0)))
+                core.Statement(*account, args.at(1), found, text, problem);
         });
         return Platform::GbkToUtf8(text);
     });

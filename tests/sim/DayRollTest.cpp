@@ -1,7 +1,8 @@
 // The broker's day as a counter's: the trading day rolls while the broker runs at the
 // configured time (market time, so also under --speed), orders wait until the new day's
-// statement is confirmed, a restarted broker goes on with the day's market, and a broker
-// killed during the day settles it at the last prices it had.
+// statement is confirmed, a restarted broker goes on with the day's market, a broker
+// killed during the day settles it at the last prices it had, and a day whose settlement
+// cannot be written stays the broker's day until it is.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +11,9 @@
 #include <iterator>
 #include <thread>
 
+#include "FileSizeLimit.h"
 #include "FreePort.h"
+#include "RawClient.h"
 #include "TradingHelpers.h"
 
 using namespace SimTest;
@@ -199,4 +202,86 @@ TEST_F(DaysTest, ABrokerKilledDuringTheDaySettlesItAtItsLastPrices) {
     ASSERT_EQ(lots.size(), 1u);
     EXPECT_DOUBLE_EQ(lots[0].LastSettlementPrice, lastSeen);
     EXPECT_DOUBLE_EQ(QuoteOf(*c, kInstrument).PreSettlementPrice, lastSeen);
+}
+
+// With the data folder full at the change of day, the broker stays on its day and says
+// why: the day's statement is not served (the latest is still the one the day began
+// from) and nothing more is taken. Once the disk takes the files, the day is settled at
+// the prices of the change, not at later quotes, and what the trader then confirms is what
+// a restarted broker serves.
+TEST_F(DaysTest, AFullDiskAtTheChangeOfDayKeepsTheDayUntilItsSettlementIsKept) {
+    LogCapture log;
+    StartBroker(Day(2, data.Path()));
+    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    auto c = LoggedIn();
+    std::string bought = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 2});
+    ASSERT_TRUE(WaitTrades(*c, bought, 1));
+    const double commission = Funds(*c).Commission;
+    broker->SetQuote("rb2405", 3810, 3809, 10, 3811, 10);  // the change of day comes at these prices
+    const std::string opening = StatementOf(*c, "");
+    ASSERT_NE(opening.find("日期 Date：20240101"), std::string::npos);
+    {
+        FileSizeLimit full(64);
+        broker->RollToNextDay();
+        EXPECT_TRUE(log.Contains("the trading day 20240102 cannot be settled"));
+        EXPECT_EQ(broker->TradingDay(), "20240102");
+        EXPECT_EQ(StatementOf(*c, ""), opening);
+        EXPECT_EQ(StatementOf(*c, "20240102"), "");
+        EXPECT_EQ(Refusal(*c, {"rb2405", Direction::Sell, OffsetFlag::CloseToday, 3809, 1}).first, 1099);
+        broker->SetQuote("rb2405", 3700, 3699, 10, 3701, 10);  // later quotes change nothing of it
+        broker->AdvanceTime(1000);                              // tried again: still full
+        EXPECT_EQ(broker->TradingDay(), "20240102");
+        EXPECT_EQ(c->rec.Count("OnFrontDisconnected"), 0u) << "the day's sessions go on";
+    }
+    broker->AdvanceTime(1000);
+    EXPECT_TRUE(log.Contains("the settlement of 20240102 is on disk after"));
+    EXPECT_EQ(broker->TradingDay(), "20240103");
+    ASSERT_TRUE(c->rec.WaitCount("OnFrontDisconnected", 1));
+    ASSERT_TRUE(c->WaitConnected(2));
+    ASSERT_EQ(c->Login().ErrorId(), 0);
+    const std::string settled = StatementOf(*c, "");
+    EXPECT_NE(settled.find("日期 Date：20240102"), std::string::npos);
+    EXPECT_NEAR(SummaryValue(settled, "持仓盯市盈亏 MTM P/L："), (3810 - 3801) * 2 * 10, 0.005);
+    const double carried = SummaryValue(settled, "期末结存 Balance c/f：");
+    EXPECT_NEAR(carried, 1000000 - commission + (3810 - 3801) * 2 * 10, 0.005);
+    Confirm(*c);
+    EXPECT_NEAR(Funds(*c).PreBalance, carried, 1e-6);
+    c->Release();
+
+    Restart(Day(3, data.Path()));
+    auto again = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);  // confirmed before the restart
+    EXPECT_EQ(StatementOf(*again, ""), settled);
+    EXPECT_NEAR(Funds(*again).PreBalance, carried, 1e-6);
+    std::string sold = Send(*again, {"rb2405", Direction::Sell, OffsetFlag::Close, 3700, 1});
+    EXPECT_TRUE(WaitTrades(*again, sold, 1)) << "the confirmation of the kept statement holds";
+}
+
+// A broker stopped while its change of day waits for the disk keeps the prices of the
+// change when the disk takes them again; started on the next day it settles the day at
+// them, once: a second start serves the very same statement.
+TEST_F(DaysTest, ABrokerStoppedWhileItsChangeOfDayWaitsSettlesTheDayOnceAtItsPrices) {
+    StartBroker(Day(2, data.Path()));
+    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    auto c = LoggedIn();
+    std::string bought = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 2});
+    ASSERT_TRUE(WaitTrades(*c, bought, 1));
+    broker->SetQuote("rb2405", 3810, 3809, 10, 3811, 10);
+    {
+        FileSizeLimit full(64);
+        broker->RollToNextDay();
+        ASSERT_EQ(broker->TradingDay(), "20240102");
+        broker->SetQuote("rb2405", 3700, 3699, 10, 3701, 10);
+    }
+    c->Release();
+    Restart(Day(3, data.Path()));
+    c = LoggedIn();
+    const std::string settled = StatementOf(*c, "");
+    EXPECT_NE(settled.find("日期 Date：20240102"), std::string::npos);
+    EXPECT_NEAR(SummaryValue(settled, "持仓盯市盈亏 MTM P/L："), (3810 - 3801) * 2 * 10, 0.005);
+    EXPECT_NEAR(Funds(*c).PreBalance, SummaryValue(settled, "期末结存 Balance c/f："), 1e-6);
+    c->Release();
+
+    Restart(Day(3, data.Path()));
+    c = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);
+    EXPECT_EQ(StatementOf(*c, ""), settled);
 }

@@ -1,16 +1,16 @@
 // What the broker keeps when its files are damaged or cannot be written: damage inside a
-// journal stops the broker with the file and the offset (and --recover goes on from the
-// records before it), a broker killed between any two records comes back with every
-// order matching its trades, a full disk refuses what cannot be written and loses nothing
-// that was acknowledged, and damaged passwords or day starts are refused, never read as
-// the defaults.
-#include <sys/resource.h>
-
-#include <csignal>
+// journal, or a journal holding fewer records than were acknowledged, stops the broker
+// with the file and the offset (and --recover goes on from the records before it), a
+// broker killed between any two records comes back with every order matching its trades,
+// a full disk refuses what cannot be written and loses nothing that was acknowledged, and
+// damaged passwords or day starts are refused, never read as the defaults.
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <random>
 
+#include "FileSizeLimit.h"
 #include "RawClient.h"
 #include "TradingHelpers.h"
 
@@ -48,27 +48,6 @@ std::vector<std::size_t> RecordStarts(const std::string& journal) {
     return starts;
 }
 
-// Files of this process may grow only up to `bytes` while it lives, as on a full disk
-// (a write past it fails with EFBIG instead of raising SIGXFSZ).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(std::uintmax_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved_;
-        small.rlim_cur = static_cast<rlim_t>(bytes);
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, handler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*handler_)(int) = nullptr;
-};
-
 // Orders, trades and positions as a restarted client sees them after the flow replay.
 struct Book {
     std::map<std::string, int> traded;       // OrderRef -> VolumeTraded of its last return
@@ -80,6 +59,25 @@ struct Book {
 class DurabilityTest : public DaysTest {
 protected:
     std::string Journal() const { return data.Path() + "/9999/000001/20240102.journal"; }
+    // How many records of the day's journals were acknowledged.
+    std::string Counts() const { return data.Path() + "/9999/20240102.journals"; }
+    // The counts as a broker killed before it kept them leaves them: none.
+    void KilledBeforeTheCountsWereKept() { fs::remove(Counts()); }
+
+    // A day of thirty orders that rest, each one record of the journal.
+    void ThirtyOrders() {
+        StartBroker(Day(2, data.Path()));
+        broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+        {
+            auto c = LoggedIn();
+            for (int i = 0; i < 30; ++i) {
+                std::string ref = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
+                ASSERT_TRUE(WaitStatus(*c, ref, OrderStatus::NoTradeQueueing));
+            }
+        }
+        broker->Stop();
+        broker.reset();
+    }
 
     // A day with fills made at once, a fill of a resting order, a close and an
     // immediate-or-cancel remainder.
@@ -137,6 +135,7 @@ TEST_F(DurabilityTest, KilledAfterAnyRecordEveryOrderMatchesItsTrades) {
     for (std::size_t cut : starts) {
         SCOPED_TRACE("journal cut after byte " + std::to_string(cut));
         WriteBytes(Journal(), whole.substr(0, cut));
+        KilledBeforeTheCountsWereKept();
         StartBroker(Day(2, data.Path()));
         Book b = Read();
         for (const auto& [ref, traded] : b.traded) EXPECT_EQ(traded, b.tradeVolume[ref]) << "order " << ref;
@@ -146,9 +145,10 @@ TEST_F(DurabilityTest, KilledAfterAnyRecordEveryOrderMatchesItsTrades) {
     }
 }
 
-// Damage before the last record stops the broker with the file and the offset and leaves
-// the file as it was; --recover goes on from the records before the damage and keeps
-// the damaged file aside. A damaged last record is what an interrupted write leaves.
+// Damage anywhere in a journal stops the broker with the file and the offset and leaves
+// the file as it was, even where nothing counted the records (a broker killed before it
+// kept their count): an interrupted write never flips a bit. --recover goes on from the
+// records before the damage and keeps the damaged file aside.
 TEST_F(DurabilityTest, DamageInsideTheJournalStopsTheBrokerUntilRecovered) {
     TradeADay();
     const std::string whole = ReadBytes(Journal());
@@ -158,12 +158,12 @@ TEST_F(DurabilityTest, DamageInsideTheJournalStopsTheBrokerUntilRecovered) {
         const char* what;
         std::size_t record;  // the record damaged
         std::size_t at;      // the byte flipped, from its start
-        bool starts;         // without --recover
     } cases[] = {
-        {"the first record's head", 0, 1, false},
-        {"a middle record's frames", records / 2, 30, false},
-        {"the record before the last one's checksum", records - 2, 0, false},
-        {"the last record", records - 1, 30, true},
+        {"the first record's head", 0, 1},
+        {"a middle record's frames", records / 2, 30},
+        {"the record before the last one's checksum", records - 2, 0},
+        {"the last record's frames", records - 1, 30},
+        {"the last record's checksum", records - 1, 0},
     };
     for (Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -171,20 +171,16 @@ TEST_F(DurabilityTest, DamageInsideTheJournalStopsTheBrokerUntilRecovered) {
         std::string damaged = whole;
         damaged[starts[k.record] + k.at] ^= 0x10;
         WriteBytes(Journal(), damaged);
+        KilledBeforeTheCountsWereKept();
         {
             Sim::Broker b(Day(2, data.Path()));
             std::string error;
-            EXPECT_EQ(b.Start(error), k.starts) << error;
-            if (!k.starts) {
-                EXPECT_NE(error.find(Journal()), std::string::npos) << error;
-                EXPECT_NE(error.find("damaged at byte " + std::to_string(starts[k.record])), std::string::npos) << error;
-                EXPECT_NE(error.find("--recover"), std::string::npos) << error;
-                EXPECT_EQ(ReadBytes(Journal()), damaged) << "the file is left as it was";
-            } else {
-                EXPECT_EQ(ReadBytes(Journal()), whole.substr(0, starts[k.record]));
-            }
+            EXPECT_FALSE(b.Start(error));
+            EXPECT_NE(error.find(Journal()), std::string::npos) << error;
+            EXPECT_NE(error.find("damaged at byte " + std::to_string(starts[k.record])), std::string::npos) << error;
+            EXPECT_NE(error.find("--recover"), std::string::npos) << error;
+            EXPECT_EQ(ReadBytes(Journal()), damaged) << "the file is left as it was";
         }
-        if (k.starts) continue;
 
         LogCapture log;
         Sim::BrokerOptions o = Day(2, data.Path());
@@ -201,41 +197,46 @@ TEST_F(DurabilityTest, DamageInsideTheJournalStopsTheBrokerUntilRecovered) {
     }
 }
 
-// Zeros where the last record was are what a write the file's end outran leaves: they are
-// cut off. Zeros over many records are damage like any other: the broker stops, and
-// --recover keeps the file aside.
+// Zeros where the last record was are what a write the file's end outran leaves (an
+// operating-system crash): they are cut off when nothing says that record was
+// acknowledged, as when the broker was killed before it kept the count of its records.
+// Zeros over more than one record, or over a record the count says was acknowledged, are
+// damage like any other: the broker stops, and --recover keeps the file aside.
 TEST_F(DurabilityTest, ZerosOverMoreThanTheLastRecordAreDamage) {
-    StartBroker(Day(2, data.Path()));
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
-    {
-        auto c = LoggedIn();
-        for (int i = 0; i < 30; ++i) {
-            std::string ref = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
-            ASSERT_TRUE(WaitStatus(*c, ref, OrderStatus::NoTradeQueueing));
-        }
-    }
-    broker->Stop();
-    broker.reset();
-    const std::string whole = ReadBytes(Journal());
+    ThirtyOrders();
+    const std::string whole = ReadBytes(Journal()), counts = ReadBytes(Counts());
     const std::vector<std::size_t> starts = RecordStarts(whole);
-    const std::size_t records = starts.size() - 1;
+    const std::size_t records = starts.size() - 1;  // the confirmation, then an order each
     ASSERT_GT(records, 25u);
+    const std::size_t half = (starts[records] - starts[records - 1]) / 2;
     struct Case {
         const char* what;
-        std::size_t zeroed;  // records zeroed at the end
+        std::size_t record;  // the first record zeroed, up to the end
+        std::size_t into;    // from this byte of it
+        bool counted;        // the count of acknowledged records was kept after them
         bool starts;         // without --recover
-    } cases[] = {{"the last record", 1, true}, {"the last 20 records", 20, false}};
+    } cases[] = {
+        {"the last record, not counted", records - 1, 0, false, true},
+        {"the second half of the last record, not counted", records - 1, half, false, true},
+        {"the last two records, not counted", records - 2, 0, false, false},
+        {"the last record, counted", records - 1, 0, true, false},
+        {"the last 20 records", records - 20, 0, true, false},
+    };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const std::size_t from = starts[records - k.zeroed];
+        const std::size_t from = starts[k.record] + k.into;
         std::string zeroed = whole.substr(0, from) + std::string(whole.size() - from, '\0');
         WriteBytes(Journal(), zeroed);
+        if (k.counted)
+            WriteBytes(Counts(), counts);
+        else
+            KilledBeforeTheCountsWereKept();
         Sim::Broker b(Day(2, data.Path()));
         std::string error;
         EXPECT_EQ(b.Start(error), k.starts) << error;
         b.Stop();
         if (k.starts) {
-            EXPECT_EQ(ReadBytes(Journal()), whole.substr(0, from));
+            EXPECT_EQ(ReadBytes(Journal()), whole.substr(0, starts[k.record]));
             continue;
         }
         EXPECT_NE(error.find(Journal() + " is damaged at byte " + std::to_string(from)), std::string::npos) << error;
@@ -247,9 +248,84 @@ TEST_F(DurabilityTest, ZerosOverMoreThanTheLastRecordAreDamage) {
         StartBroker(o);
         EXPECT_EQ(ReadBytes(Journal() + ".damaged-1"), zeroed);
         auto c = LoggedIn();
-        ASSERT_TRUE(c->rec.WaitCount("OnRtnOrder", 2 * (30 - k.zeroed)));
+        ASSERT_TRUE(c->rec.WaitCount("OnRtnOrder", 2 * (k.record - 1)));
         broker->Stop();
         broker.reset();
+        fs::remove(Journal() + ".damaged-1");
+    }
+}
+
+// The count of acknowledged records kept beside the journals: a journal found with fewer
+// whole records than it says (a bit flipped in the last record, cut at a record's
+// boundary or inside its last record, gone) stops the broker with the file and the
+// offset, and so does a damaged count. --recover goes on from the records there, keeps a
+// damaged journal aside and counts again, so that the next start goes on without it.
+TEST_F(DurabilityTest, AcknowledgedRecordsAreNeverDroppedWithoutAWord) {
+    ThirtyOrders();
+    const std::string whole = ReadBytes(Journal()), counts = ReadBytes(Counts());
+    const std::vector<std::size_t> starts = RecordStarts(whole);
+    const std::size_t records = starts.size() - 1;
+    ASSERT_GT(records, 25u);
+    auto flip = [](std::string bytes, std::size_t at) {
+        bytes[at] ^= 0x04;
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::optional<std::string> journal, counts;  // none: the file is gone
+        std::size_t kept;                            // records before the damage
+        std::string says;                            // in the message, with the file's name
+    } cases[] = {
+        {"a bit flipped in the last record", flip(whole, starts[records - 1] + 30), counts, records - 1,
+         Journal() + " is damaged at byte " + std::to_string(starts[records - 1]) + " of " +
+             std::to_string(whole.size()) + " (a record whose checksum fails)"},
+        {"cut five records short", whole.substr(0, starts[records - 5]), counts, records - 5,
+         Journal() + " is damaged at byte " + std::to_string(starts[records - 5]) + " of " +
+             std::to_string(starts[records - 5]) + " (the file ends where " + std::to_string(records) + " records"},
+        {"cut inside its last record", whole.substr(0, starts[records - 1] + 9), counts, records - 1,
+         Journal() + " is damaged at byte " + std::to_string(starts[records - 1]) + " of " +
+             std::to_string(starts[records - 1] + 9) + " (a record cut short where " + std::to_string(records) +
+             " records"},
+        {"gone", std::nullopt, counts, 0, Journal() + " is missing, yet " + std::to_string(records) + " records"},
+        {"its count damaged", whole, flip(counts, counts.find('\n') + 3), records, Counts() + " is damaged"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove(Journal());
+        if (k.journal) WriteBytes(Journal(), *k.journal);
+        WriteBytes(Counts(), *k.counts);
+        {
+            Sim::Broker b(Day(2, data.Path()));
+            std::string error;
+            EXPECT_FALSE(b.Start(error));
+            EXPECT_NE(error.find(k.says), std::string::npos) << error;
+            EXPECT_NE(error.find("--recover"), std::string::npos) << error;
+            EXPECT_EQ(fs::exists(Journal()), k.journal.has_value());
+            if (k.journal) {
+                EXPECT_EQ(ReadBytes(Journal()), *k.journal) << "the file is left as it is";
+            }
+            EXPECT_EQ(ReadBytes(Counts()), *k.counts);
+        }
+        LogCapture log;
+        Sim::BrokerOptions o = Day(2, data.Path());
+        o.core.recover = true;
+        StartBroker(o);
+        EXPECT_TRUE(log.Contains(k.says));
+        const bool damagedJournal = k.journal && k.kept < records;
+        if (damagedJournal) {
+            EXPECT_EQ(ReadBytes(Journal() + ".damaged-1"), *k.journal);
+        }
+        {
+            auto c = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);
+            // The first record is the confirmation, each other one an order's two returns;
+            // the query's answer comes after the returns.
+            Funds(*c);
+            EXPECT_EQ(c->rec.All("OnRtnOrder").size(), k.kept > 0 ? 2 * (k.kept - 1) : 0);
+        }
+        Restart(Day(2, data.Path()));  // without --recover: the journal is what is counted
+        broker->Stop();
+        broker.reset();
+        fs::remove(Journal() + ".damaged-1");
     }
 }
 
@@ -427,4 +503,87 @@ TEST_F(DurabilityTest, DamagedPasswordsOrDayStartAreRefusedNeverReadAsDefaults) 
     ASSERT_TRUE(c.WaitConnected());
     EXPECT_EQ(c.Login("000001", "654321").ErrorId(), 0);
     EXPECT_NEAR(Funds(c).PreBalance, 1000000, 1e-6);
+}
+
+// A statement is served only as it was kept: one cut short, with a flipped bit, grown,
+// of random bytes, of another day or without its check is refused with an error, and the
+// log names the file; a missing one is an error too, never another day's statement served
+// as the latest. In a data folder of a broker that kept no counts of its journals (an
+// earlier version), statements without their check are taken as they are, once.
+TEST_F(DurabilityTest, ADamagedOrMissingStatementIsRefusedNeverServed) {
+    StartBroker(Day(2, data.Path()));
+    LoggedIn()->Release();
+    Restart(Day(3, data.Path()));  // settles the 2nd: statements of the 1st (the opening) and the 2nd
+    auto c = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);
+    const std::string kept = StatementOf(*c, "");
+    ASSERT_NE(kept.find("日期 Date：20240102"), std::string::npos);
+    c->Release();
+    broker->Stop();
+    broker.reset();
+    const std::string folder = data.Path() + "/9999/000001/";
+    const std::string path = folder + "20240102.statement", good = ReadBytes(path);
+    std::mt19937 random(5);
+    std::string noise(good.size(), '\0');
+    for (char& b : noise) b = static_cast<char>(random());
+    struct Case {
+        const char* what;
+        std::optional<std::string> file;  // none: the file is gone
+    } cases[] = {
+        {"cut short", good.substr(0, good.size() - 100)},
+        {"a flipped bit", [&] {
+             std::string b = good;
+             b[b.size() / 2] ^= 0x20;
+             return b;
+         }()},
+        {"grown", good + "\n"},
+        {"random bytes", noise},
+        {"empty", std::string()},
+        {"the opening statement in its place", ReadBytes(folder + "20240101.statement")},
+        {"without its check line", good.substr(good.find('\n') + 1)},
+        {"missing", std::nullopt},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove(path);
+        if (k.file) WriteBytes(path, *k.file);
+        LogCapture log;
+        StartBroker(Day(3, data.Path()));
+        auto client = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);
+        for (const char* day : {"", "20240102"}) {
+            auto answer = client->Ask("OnRspQrySettlementInfo", [&](int id) {
+                CThostFtdcQrySettlementInfoField f{};
+                Put(f.TradingDay, day);
+                return client->api->ReqQrySettlementInfo(&f, id);
+            });
+            ASSERT_EQ(answer.size(), 1u) << "day \"" << day << "\"";
+            EXPECT_EQ(answer[0].ErrorId(), 1098) << "day \"" << day << "\"";
+            EXPECT_TRUE(answer[0].field.empty()) << "day \"" << day << "\"";
+        }
+        EXPECT_TRUE(log.Contains(path)) << "the log names the file";
+        EXPECT_EQ(fs::exists(path), k.file.has_value());
+        if (k.file) {
+            EXPECT_EQ(ReadBytes(path), *k.file) << "the file is left as it is";
+        }
+        client->Release();
+        broker->Stop();
+        broker.reset();
+    }
+    WriteBytes(path, good);
+    StartBroker(Day(3, data.Path()));
+    EXPECT_EQ(StatementOf(*LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false), ""), kept);
+    broker->Stop();
+    broker.reset();
+
+    // As an earlier version left the folder: no counts, statements without their check.
+    for (const char* day : {"20240101", "20240102"}) {
+        const std::string statement = folder + day + ".statement", checked = ReadBytes(statement);
+        WriteBytes(statement, checked.substr(checked.find('\n') + 1));
+    }
+    for (const auto& entry : fs::directory_iterator(data.Path() + "/9999"))
+        if (entry.path().extension() == ".journals") fs::remove(entry.path());
+    LogCapture log;
+    StartBroker(Day(3, data.Path()));
+    EXPECT_TRUE(log.Contains(path + " was written before statements carried a check"));
+    EXPECT_EQ(ReadBytes(path), good);
+    EXPECT_EQ(StatementOf(*LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false), ""), kept);
 }
