@@ -265,7 +265,7 @@ TEST(Week, AKilledTerminalTellsAtTheNextStartWhichLocalOrdersWereLost) {
         trader.LogIn();
         ASSERT_TRUE(trader.WaitForMessage("已失效")) << trader.ShownMessage();
         const std::string told = trader.ShownMessage();
-        EXPECT_NE(told.find("上次运行没有正常退出"), std::string::npos) << told;
+        EXPECT_NE(told.find("上次运行结束时以下本地预埋单和条件单尚未发出"), std::string::npos) << told;
         EXPECT_NE(told.find("条件单(本地) rb2705"), std::string::npos) << told;
         EXPECT_NE(told.find("预埋单 m2705"), std::string::npos) << told;
         EXPECT_EQ(LoggedLines(trader, "本地单已失效"), 2);

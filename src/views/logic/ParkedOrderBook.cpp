@@ -81,6 +81,7 @@ void CParkedOrderBook::OnRefreshOrder(const std::vector<const CVxStructOrder*>& 
     for (const CVxStructOrder* order : orders) {
         if (!order) continue;
         OnCancelBeforeRow(*order);
+        OnInsertOfRow(*order);
         if (order->OrderKind == CVxEnumOrderKind::Ordinary) continue;
         if (IsRefusedServerOrder(*order)) {
             // The order never rests at the broker: its row says so instead of vanishing.
@@ -100,6 +101,8 @@ void CParkedOrderBook::OnRefreshOrder(const std::vector<const CVxStructOrder*>& 
 void CParkedOrderBook::OnNewTradingDay() {
     m_bDayLoading = true;
     m_CancelsBeforeRows.clear();
+    m_pSent->rowOf.clear();
+    m_pSent->rowsOut.clear();
     std::vector<CVxOrderUniqueID> old;
     for (int i = 0; i < m_Host.GetRowCount(); ++i) {
         const CVxStructOrder& row = m_Host.GetRow(i);
