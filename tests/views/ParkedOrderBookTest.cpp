@@ -61,7 +61,7 @@ TEST_F(ParkedBook, ServerConditionalOrdersGoToTheCoreAndFollowItsRefreshes) {
     }();
     book.OnRefreshOrder({&waiting, &ordinary});
     ASSERT_EQ(host.rows.size(), 1u);
-    EXPECT_EQ(host.rows[0].GetParkedStateText(), "未发送");
+    EXPECT_EQ(host.rows[0].GetParkedStateText(), "服务器等待触发");
 
     CVxStructOrder triggered = waiting;
     triggered.OrderStatus = CVxEnumOrderStatus::Touched;
@@ -478,6 +478,22 @@ TEST_F(ParkedBook, ACancelFirstThatNeverReachedTradingArmsTheRowAgain) {
     EXPECT_NE(host.events.back().find("未能发出 (交易服务器连接中断, 撤单未发出)"), std::string::npos) << host.events.back();
     book.SendArmed();
     EXPECT_EQ(host.packs.size(), 2u);
+}
+
+// The server conditional orders still waiting when the trading day ends expire at the
+// broker: the trader is told which (the log and a notice), not left to find them gone.
+TEST_F(ParkedBook, ServerOrdersExpiringWithTheDayAreNamed) {
+    host.rows.push_back(ServerOrder(2, "rb2410", CVxEnumOrderStatus::NotTouched));
+    host.rows.push_back(ServerOrder(3, "IF2406", CVxEnumOrderStatus::Touched));
+    book.OnNewTradingDay();
+    EXPECT_TRUE(host.rows.empty());
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("交易日结束, 以下服务器条件单已失效"), std::string::npos) << host.errors[0];
+    EXPECT_NE(host.errors[0].find("rb2410"), std::string::npos) << host.errors[0];
+    EXPECT_EQ(host.errors[0].find("IF2406"), std::string::npos) << "a triggered one did not expire";
+    book.OnDayLoaded();
+    book.OnNewTradingDay();
+    EXPECT_EQ(host.errors.size(), 1u) << "told twice";
 }
 
 // While another trading day is loaded nothing fires on the quotes coming in; local rows

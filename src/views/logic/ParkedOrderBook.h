@@ -67,7 +67,8 @@ public:
     // Trading is back, the statement confirmed, or the day is loaded: the armed rows go out.
     void SendArmed();
     // Another trading day is being loaded (the core published "NewTradingDay"): the rows of
-    // the old day's server conditional orders leave, local rows stay and wait for the new
+    // the old day's server conditional orders leave (those still waiting expired with the
+    // day, and the trader is told which), local rows stay and wait for the new
     // day's quotes, which OnDayLoaded ("ALL_INITED") lets through again.
     void OnNewTradingDay();
     void OnDayLoaded();
