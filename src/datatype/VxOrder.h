@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -150,6 +151,9 @@ struct CVxOrderAction {
 struct CVxOrderActionPack {
     std::vector<CVxOrderAction> m_Actions;
     std::string m_ErrorText;
+    // Told of the trading core's order made for each insert as it goes out, so that the
+    // pack's maker can follow its own orders (empty: nobody follows them).
+    std::function<void(const CVxStructOrder& created)> m_InsertCreated;
 };
 
 // A volume an insert can carry to the trading API: a whole number of lots (within 1e-10)

@@ -70,7 +70,8 @@ std::string CVxStructOrder::GetStateText() const {
 
 std::string CVxStructOrder::GetParkedStateText() const {
     if (OrderKind == CVxEnumOrderKind::ServerCondition) {
-        if (OrderStatus == CVxEnumOrderStatus::NotTouched) return "未发送";
+        // It waits at the broker, not in the terminal: it is not lost when the terminal closes.
+        if (OrderStatus == CVxEnumOrderStatus::NotTouched) return "服务器等待触发";
         if (OrderStatus == CVxEnumOrderStatus::Touched) return "已发送";
     }
     return ParkedStatus.ToString();

@@ -143,7 +143,10 @@ bool CDialogTransferMoney::BuildTransferRequest(CVxStructTransferRequest& reques
 LRESULT CDialogTransferMoney::OnQueryBankBalance(WORD, WORD, HWND, BOOL&) {
     DoDataExchange(true);
     CVxStructTransferRequest request;
-    if (BuildTransferRequest(request) && Calls().queryBankBalance) Calls().queryBankBalance(RequesterTopic(), request);
+    if (BuildTransferRequest(request) && Calls().queryBankBalance) {
+        m_bAsked = true;
+        Calls().queryBankBalance(RequesterTopic(), request);
+    }
     return 0;
 }
 
@@ -162,7 +165,10 @@ void CDialogTransferMoney::Transfer(bool toBank) {
     CVxStructTransferRequest request;
     if (!BuildTransferRequest(request)) return;
     auto& send = toBank ? Calls().futureToBank : Calls().bankToFuture;
-    if (send) send(RequesterTopic(), request, RoundAmount(amount));
+    if (send) {
+        m_bAsked = true;
+        send(RequesterTopic(), request, RoundAmount(amount));
+    }
     // The passwords went with the request: they are not left in the fields.
     Dialogs::ClearPasswordInput(m_FundPassword);
     Dialogs::ClearPasswordInput(m_BankPassword);
@@ -181,8 +187,10 @@ LRESULT CDialogTransferMoney::OnBankToFuture(WORD, WORD, HWND, BOOL&) {
 LRESULT CDialogTransferMoney::OnQueryTransferDetail(WORD, WORD, HWND, BOOL&) {
     DoDataExchange(true);
     CVxStructTransferRequest request;
-    if (BuildTransferRequest(request) && Calls().queryTransferSerials)
+    if (BuildTransferRequest(request) && Calls().queryTransferSerials) {
+        m_bAsked = true;
         Calls().queryTransferSerials(RequesterTopic(), request);
+    }
     return 0;
 }
 
@@ -206,6 +214,10 @@ void CDialogTransferMoney::SetWidth(int width) {
 }
 
 void CDialogTransferMoney::ShowGatewayError(const VxDataType::CVxTypeMsg& message) {
+    // Only a bank operation the trader asked for reports its failure: requests of the same
+    // names that failed with a lost connection at a reconnection or a day change were not his.
+    if (!m_bAsked) return;
+    m_bAsked = false;
     Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
          VxDataType::CVxParam(boost::tuple<std::string, std::string>(message.text, "银期操作失败")));
 }

@@ -82,6 +82,8 @@ private:
 
     std::unique_ptr<CVxListCtrlTransferDetail> m_List;
     unsigned m_nBank = 0;
+    // The trader asked for a bank operation whose failure has not been reported yet.
+    bool m_bAsked = false;
     unsigned m_nCurrency = 0;
     CControlPasswordInput m_FundPassword;
     CControlPasswordInput m_BankPassword;

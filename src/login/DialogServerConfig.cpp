@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "log/Logger.h"
@@ -27,11 +28,25 @@ int FindEntry(const CComboBox& box, const std::string& text) {
 
 bool SetAddressCell(FrontServer& row, const std::string& text) {
     SetAddressText(row, text);
+    row.typed = true;
     return true;
 }
 
+// The last text the port cell refused, told once the edit is done (the list asks the
+// cell rule while its editor closes, no time for a box).
+std::optional<std::string>& RefusedPort() {
+    static std::optional<std::string> text;
+    return text;
+}
+
 bool SetPortCell(FrontServer& row, const std::string& text) {
+    // A port that is none is refused and the row keeps its own, never made 0 and dropped.
+    if (!IsPortText(text)) {
+        RefusedPort() = text;
+        return false;
+    }
     SetPortText(row, text);
+    row.typed = true;
     return true;
 }
 
@@ -373,10 +388,33 @@ void CDialogServerConfig::WriteBrokers(const BrokerFile& file) {
     MessageBox(m_hWnd, "保存失败！\n" + error, "错误", MB_OK | MB_ICONERROR);
 }
 
+LRESULT CDialogServerConfig::OnFrontEdited(int, NMHDR*, BOOL&) {
+    if (!RefusedPort()) return 0;
+    const std::string text = *RefusedPort();
+    RefusedPort().reset();
+    MessageBox(m_hWnd, "端口 \"" + text + "\" 无效: 端口须为1到65535之间的整数。该行保留原来的端口。", "错误",
+               MB_OK | MB_ICONERROR);
+    return 0;
+}
+
+bool CDialogServerConfig::FrontPortsComplete() {
+    for (const FrontList* list : {&m_TradingList, &m_MarketDataList}) {
+        for (int d = 0; d < list->GetCount(); ++d) {
+            const FrontServer& row = *list->GetRowAt(d);
+            // A stored address without a port is tidied away as before; a typed one is not.
+            if (!row.typed || row.address.empty() || row.port != 0) continue;
+            MessageBox(m_hWnd, "服务器地址 " + row.address + " 没有有效的端口(1-65535), 请填写端口或删除该行。", "错误",
+                       MB_OK | MB_ICONERROR);
+            return false;
+        }
+    }
+    return true;
+}
+
 LRESULT CDialogServerConfig::OnOK(WORD, WORD, HWND) {
-    // An incomplete proxy, or a code and name that name another broker: the dialog stays
-    // open with the edits.
-    if (!ProxySettingsComplete() || !ApplyCurrentBroker()) return 0;
+    // An incomplete proxy, a typed address without a port (it would be dropped), or a code
+    // and name that name another broker: the dialog stays open with the edits.
+    if (!ProxySettingsComplete() || !FrontPortsComplete() || !ApplyCurrentBroker()) return 0;
     SaveProxySettings();
     m_File.brokers.erase(kEmptyBrokerKey);
 

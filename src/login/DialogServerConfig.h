@@ -75,6 +75,8 @@ public:
         COMMAND_HANDLER(IDC_DELETE_MARKET_DATA, Platform::BN_CLICKED, OnAddressCommand)
         COMMAND_HANDLER(IDC_TEST_MARKET_DATA, Platform::BN_CLICKED, OnAddressCommand)
         NOTIFY_HANDLER(IDC_GROUPS, ListCtrl::LCN_SELECTED, OnGroupSelected)
+        NOTIFY_HANDLER(IDC_TRADING, ListCtrl::LCN_MODIFIED, OnFrontEdited)
+        NOTIFY_HANDLER(IDC_MARKET_DATA, ListCtrl::LCN_MODIFIED, OnFrontEdited)
     END_MSG_MAP()
 
 private:
@@ -88,6 +90,11 @@ private:
     Platform::LRESULT OnDeleteGroups(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
     Platform::LRESULT OnAddressCommand(Platform::WORD, Platform::WORD id, Platform::HWND, Platform::BOOL&);
     Platform::LRESULT OnGroupSelected(int, Platform::NMHDR* header, Platform::BOOL&);
+    // An address row's cell was edited: a refused port is told.
+    Platform::LRESULT OnFrontEdited(int, Platform::NMHDR*, Platform::BOOL&);
+    // Every shown address row typed here has a port; otherwise the trader is told which
+    // has none.
+    bool FrontPortsComplete();
 
     void LoadProxySettings();
     void SaveProxySettings();

@@ -1,6 +1,8 @@
 // The address and port rules of the server dialog's address rows.
 #include "login/FrontServer.h"
 
+#include <string>
+
 #include "datatype/VxConvert.h"
 
 const char FrontServer::kUntested[] = "未测试";
@@ -35,6 +37,14 @@ void SetAddressText(FrontServer& row, const std::string& text) {
 void SetPortText(FrontServer& row, const std::string& text) {
     if (text != VxDataType::IntToText(row.port)) row.status = FrontServer::kUntested;
     row.port = VxDataType::TextToUShort(text);
+}
+
+bool IsPortText(const std::string& text) {
+    if (text.empty() || text.size() > 5) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    const int port = std::stoi(text);
+    return port >= 1 && port <= 65535;
 }
 
 std::string FrontServer::GetPortText() const { return VxDataType::IntToText(port); }

@@ -14,6 +14,7 @@ struct FrontServer {
     std::string address;      // host name or IPv4 address, without port
     unsigned short port = 0;  // 0: none
     std::string status = kUntested;
+    bool typed = false;  // its address or port was typed in the dialog (not only read)
     // Filled only in the copy a connection test carries: which address list of the
     // dialog the row is in, which showing of a group it belongs to, and the window the
     // result goes to.
@@ -40,6 +41,8 @@ void SetAddressText(FrontServer& row, const std::string& text);
 // The port rule: "未测试" when the text differs from the port shown; the port becomes the
 // text's number, 0 when it is no number from 0 to 65535.
 void SetPortText(FrontServer& row, const std::string& text);
+// A text the port cell takes: digits only, a number from 1 to 65535.
+bool IsPortText(const std::string& text);
 // The stored form: address ":" port, e.g. 10.0.0.1:41205.
 std::string GetAddressText(const FrontServer& row);
 // A fresh row made from a stored address text.

@@ -102,6 +102,7 @@ void APP_STRATEGY_MakeOrderNormal::SendRequest(std::size_t index) {
             Finish();
             return;
         }
+        if (m_Pack.m_InsertCreated) m_Pack.m_InsertCreated(*request.Order);
         Send(orderAction, CVxParam(boost::tuple<const CVxStructOrder*, CVxEnumOrderAction>(
                               request.Order, CVxEnumOrderAction::Insert)));
     } else if (request.Action == CVxEnumOrderAction::Cancel && request.Order) {

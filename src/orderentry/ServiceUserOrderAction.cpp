@@ -21,6 +21,10 @@ using Dispatcher::Item;
 
 namespace {
 
+// What a refused pack says while the session waits for the day's statement.
+constexpr const char* kStatementWaitsOrderNotSent = "结算单等待确认, 报单未发出: 请先确认结算单";
+constexpr const char* kStatementWaitsCancelNotSent = "结算单等待确认, 撤单未发出: 请先确认结算单";
+
 CTopic OrderService(const char* name) { return CTopic(Item(OrderTopics::kOrderAction, name, OrderTopics::kServiceInt)); }
 
 CTopic QuoteBlockGesture(const char* gesture) {
@@ -64,11 +68,19 @@ void ServiceUserOrderAction::Subscribe() {
                                 boost::function<void(const CVxDescriptorOrderAlive&)>(
                                     [this](const CVxDescriptorOrderAlive& d) { CancelOrderByDescriptor(d); }));
     // The trading connection as the status bar shows it: down from a lost front until the
-    // next login.
-    CDispatcherAgent::Subscribe(CTopic(Item(OrderTopics::kGuiMessage, "FrontDisconnected")),
-                                boost::function<void()>([this] { m_bTradeDown = true; }));
+    // next login, which waits for the day's statement when the login shows it.
+    CDispatcherAgent::Subscribe(CTopic(Item(OrderTopics::kGuiMessage, "FrontDisconnected")), boost::function<void()>([this] {
+                                    m_bTradeDown = true;
+                                    m_bStatementShown = false;
+                                }));
     CDispatcherAgent::Subscribe(CTopic(Item(OrderTopics::kGuiMessage, "TradeLoginSuccess")),
                                 boost::function<void()>([this] { m_bTradeDown = false; }));
+    CDispatcherAgent::Subscribe(CTopic(Item("GUI_DialogSettlementInfo", "Show")),
+                                boost::function<void()>([this] { m_bStatementShown = true; }));
+    for (const char* answer : {"ClickedConfirm", "ClickedCancel"}) {
+        CDispatcherAgent::Subscribe(CTopic(Item("GUI_DialogSettlementInfo", answer)),
+                                    boost::function<void()>([this] { m_bStatementShown = false; }));
+    }
 
     CConfig& config = *m_pConfig;
     using namespace ListGesture;
@@ -205,7 +217,9 @@ bool ServiceUserOrderAction::MakeOrderPack(const CVxOrderActionPack& pack, const
         const bool cancelsOnly = std::none_of(pack.m_Actions.begin(), pack.m_Actions.end(), [](const CVxOrderAction& a) {
             return a.Action == CVxEnumOrderAction::Insert;
         });
-        const std::string reason = cancelsOnly ? kTradeDownCancelNotSent : kTradeDownOrderNotSent;
+        // Logged in again, the session waits for the new day's statement to be confirmed.
+        const std::string reason = m_bStatementShown ? (cancelsOnly ? kStatementWaitsCancelNotSent : kStatementWaitsOrderNotSent)
+                                                     : (cancelsOnly ? kTradeDownCancelNotSent : kTradeDownOrderNotSent);
         VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "ORDER", reason + " (" + description + ")");
         ShowError(reason);
         return false;

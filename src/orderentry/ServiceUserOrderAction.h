@@ -160,4 +160,6 @@ private:
     APP_STRATEGY_MakeOrderNormal* m_pPrepared = nullptr;
     // The trading front was lost and is not logged in again: packs are refused.
     bool m_bTradeDown = false;
+    // The statement of a log-in is shown and not answered yet.
+    bool m_bStatementShown = false;
 };

@@ -50,6 +50,13 @@ std::string ToUtf8(const std::u32string& text) {
     return out;
 }
 
+void RefuseTyping(HWND edit, const std::string& why) {
+    MessageBeep(0);
+    CEdit(edit).ShowBalloonTip("", why);
+}
+
+bool IsTypingRefused(HWND edit) { return !EditBalloonTipText(edit).empty(); }
+
 void GetEditSelection(HWND edit, int& start, int& end) {
     start = end = 0;
     SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));

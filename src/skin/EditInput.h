@@ -1,6 +1,6 @@
 // Helpers of the input controls around their inner edit fields: a character entered as
-// if typed (the soft keyboards' keys), text as characters, and the strict reading of a
-// number typed by the user.
+// if typed (the soft keyboards' keys), a refusal shown, text as characters, and the
+// strict reading of a number typed by the user.
 #pragma once
 
 #include <optional>
@@ -23,6 +23,12 @@ std::string ToUtf8(char32_t ch);
 
 // The selection of an edit field in characters: [start, end).
 void GetEditSelection(Platform::HWND edit, int& start, int& end);
+
+// Refuses what was typed into an input's edit field, visibly: a beep and a tip under the
+// field that says why (the field then takes no characters until the trader edits it).
+void RefuseTyping(Platform::HWND edit, const std::string& why);
+// Whether the field shows such a refusal now.
+bool IsTypingRefused(Platform::HWND edit);
 
 // The number the whole text stands for: optional blanks around, thousands separators
 // allowed; nothing for an empty text, "-", "." or any other text.

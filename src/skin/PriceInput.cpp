@@ -2,6 +2,7 @@
 // the plus mode and its marks, and the soft keyboard's keys.
 #include "skin/PriceInput.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "settings/Config.h"
@@ -221,6 +222,10 @@ LRESULT CControlPriceInput::OnSetFont(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 }
 
 LRESULT CControlPriceInput::OnCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    if (HIWORD(wParam) == EN_MAXTEXT && static_cast<HWND>(lParam) == m_Edit.m_hWnd) {
+        Skin::RefuseTyping(m_Edit.m_hWnd, "价格最多" + std::to_string(kMaxChars) + "个字符");
+        return 0;
+    }
     if (HIWORD(wParam) != EN_CHANGE || static_cast<HWND>(lParam) != m_Edit.m_hWnd) {
         handled = FALSE;
         return 0;
@@ -325,10 +330,36 @@ void CControlPriceInput::CEditPrice::PlusModeChar(char32_t ch) {
     }
 }
 
+std::string CControlPriceInput::CEditPrice::DecimalsRefusal(char32_t ch) const {
+    if (!IsDigit(ch) || m_Owner.m_InstrumentSource.empty()) return std::string();
+    const VxDataType::CVxStructInstrument* record = Skin::QueryInstrument(m_Owner, m_Owner.m_InstrumentSource());
+    if (!record) return std::string();
+    // The text the digit would make, replacing the selection.
+    std::u32string text = Skin::ToCodePoints(GetWindowText());
+    int start = 0, end = 0;
+    Skin::GetEditSelection(m_hWnd, start, end);
+    start = std::clamp(start, 0, static_cast<int>(text.size()));
+    end = std::clamp(end, start, static_cast<int>(text.size()));
+    text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), 1, ch);
+    const std::size_t point = text.find(U'.');
+    if (point == std::u32string::npos || static_cast<int>(text.size() - point - 1) <= record->PriceDecimals)
+        return std::string();
+    return record->PriceDecimals == 0
+               ? "价格不能有小数 (最小变动价位 " + record->PriceTick.ToString() + ")"
+               : "价格最多" + std::to_string(record->PriceDecimals) + "位小数 (最小变动价位 " +
+                     record->PriceTick.ToString() + ")";
+}
+
 void CControlPriceInput::CEditPrice::TypeChar(char32_t ch, bool soft) {
     CControlPriceInput& owner = m_Owner;
     HWND self = m_hWnd;
     if (!soft) owner.m_Keyboard.Hide();
+    // While a refusal shows, Enter or Esc only closes it and nothing else is typed.
+    if ((ch == '\r' || ch == 0x1B) && HideBalloonTip()) return;
+    if (ch >= 0x20 && Skin::IsTypingRefused(self)) {
+        Platform::MessageBeep(0);
+        return;
+    }
     if (!owner.m_bNoMarketPrice && ch == '*') {
         EndPlusMode();
         SetWindowText("市价");
@@ -337,7 +368,17 @@ void CControlPriceInput::CEditPrice::TypeChar(char32_t ch, bool soft) {
     }
     if (m_bPlusMode) PlusModeChar(ch);
     const bool passes = IsDigit(ch) || ch == '-' || ch == '.' || ch < 0x20 || ch >= 0x80;
-    if (!passes) return;
+    if (!passes) {
+        Skin::RefuseTyping(self, "价格只能输入数字、小数点和负号");
+        return;
+    }
+    if (!m_bPlusMode) {
+        const std::string refusal = DecimalsRefusal(ch);
+        if (!refusal.empty()) {
+            Skin::RefuseTyping(self, refusal);
+            return;
+        }
+    }
     owner.m_bTyped = true;
     // Printable characters are entered here, so the change is reported while this runs;
     // control keys (Backspace) keep the field's own handling.

@@ -3,6 +3,8 @@
 // soft keyboard with the digits, "-", ".", "←", "清零" and "市价". It holds a price
 // descriptor, so the host can show either a number or a way of choosing the price
 // ("对手价"), and reads back either a typed number or a price kind. "*" puts in "市价".
+// A letter, a digit past the instrument's decimals and an eighth character are refused
+// with a beep and a tip saying why.
 // With the setting m_bPriceInputPlus, typed digits replace the shown price's trailing
 // digits from the right ("plus mode"), marked by a line under the field: silver under
 // what is still to be replaced, red under what was replaced.
@@ -48,6 +50,9 @@ public:
         // Runs the typing rules for one character and enters it when they let it pass;
         // soft: it comes from the soft keyboard rather than the physical one.
         void TypeChar(char32_t ch, bool soft);
+        // Why a digit typed now would be refused: more decimals than the instrument's
+        // price tick has ("" when it may be typed, or without an instrument record).
+        std::string DecimalsRefusal(char32_t ch) const;
         // What the field shows on entry: the last character selected in plus mode, the
         // whole text otherwise.
         void EntryRule();

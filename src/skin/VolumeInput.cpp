@@ -12,6 +12,8 @@ using VxDataType::CVxTypeVolume;
 namespace {
 
 constexpr int kMaxDigits = 5;
+constexpr const char* kWholeLotsOnly = "只能输入整数手数";
+constexpr const char* kTooManyDigits = "手数最多5位数 (99999手)";
 constexpr int kPresetKeys = 9;
 constexpr int kStepRange = 10000;
 
@@ -135,9 +137,10 @@ LRESULT CControlVolumeInput::OnSetFont(UINT, WPARAM wParam, LPARAM lParam, BOOL&
 }
 
 LRESULT CControlVolumeInput::OnCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-    if (HIWORD(wParam) == EN_CHANGE && static_cast<HWND>(lParam) == m_Edit.m_hWnd) {
-        Platform::SendMessage(GetParent(), WM_INPUT_VOLUME_CHANGED, 0, 0);
-    }
+    if (static_cast<HWND>(lParam) != m_Edit.m_hWnd) return 0;
+    if (HIWORD(wParam) == EN_CHANGE) Platform::SendMessage(GetParent(), WM_INPUT_VOLUME_CHANGED, 0, 0);
+    // A sixth digit is refused as visibly as a character that is no digit.
+    if (HIWORD(wParam) == EN_MAXTEXT) Skin::RefuseTyping(m_Edit.m_hWnd, kTooManyDigits);
     return 0;
 }
 
@@ -182,7 +185,16 @@ LRESULT CControlVolumeInput::CEditVolume::OnRButtonDown(UINT, WPARAM, LPARAM, BO
 }
 
 LRESULT CControlVolumeInput::CEditVolume::OnChar(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
-    m_Owner.OnTyped(static_cast<char32_t>(wParam));
+    const auto ch = static_cast<char32_t>(wParam);
+    // Enter or Esc while a refusal shows only closes it: the trader sees the volume kept
+    // before anything goes out with it.
+    if ((ch == '\r' || ch == 0x1B) && HideBalloonTip()) return 0;
+    // "3.7", "1e50" or "-5" is never read as 37, 150 or 5: the field says why it refuses.
+    if (ch >= 0x20 && (ch < '0' || ch > '9') && !Skin::IsTypingRefused(m_hWnd)) {
+        Skin::RefuseTyping(m_hWnd, kWholeLotsOnly);
+        return 0;
+    }
+    m_Owner.OnTyped(ch);
     handled = FALSE;
     return 0;
 }

@@ -1,5 +1,6 @@
 // The volume input: a right-aligned digits-only edit field (at most 5 digits, so 0 to
-// 99999 contracts), an up-down control that steps by 1, the mouse wheel doing the same,
+// 99999 contracts) that refuses any other character and a sixth digit with a beep and a
+// tip saying why, an up-down control that steps by 1, the mouse wheel doing the same,
 // and a soft keyboard of nine preset volumes from the settings. It holds the volume as
 // a typed volume and hands it out as a value or as a volume descriptor (kind 指定).
 // It is created as a window of its own class "VxVolumeControl", or fills a placeholder

@@ -5,6 +5,7 @@
 #include <boost/function.hpp>
 #include <boost/tuple/tuple.hpp>
 
+#include "api/ApiGateway.h"
 #include "core/VxCore.h"
 #include "log/Logger.h"
 #include "settings/Config.h"
@@ -41,10 +42,11 @@ CViewOrderParked::CViewOrderParked(const std::string& paneName)
       m_StopOrders(m_Book) {}
 
 CViewOrderParked::~CViewOrderParked() {
-    // The list goes before the book's host does; its rows are dropped with it. A clean
-    // exit (the main frame warned of waiting orders) leaves nothing to tell.
+    // Whatever ends the session (an exit the trader confirmed, a desktop logout), the
+    // orders still unsent stay in the file for the next start to tell.
+    if (m_pKeeper && m_List.IsWindow()) KeepNow();
+    // The list goes before the book's host does; its rows are dropped with it.
     if (m_List.IsWindow()) m_List.DestroyWindow();
-    if (m_pKeeper) m_pKeeper->Forget();
 }
 
 LRESULT CViewOrderParked::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
@@ -72,9 +74,18 @@ LRESULT CViewOrderParked::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
                   TellLostOrders();
                   Later([this] { m_Book.OnDayLoaded(); });
               }));
-    Subscribe(CTopic(Item("GUI_Message", "FrontDisconnected")), boost::function<void()>([this] { m_bTradeDown = true; }));
+    Subscribe(CTopic(Item("GUI_Message", "FrontDisconnected")), boost::function<void()>([this] {
+                  m_bTradeDown = true;
+                  m_bStatementWaits = false;
+              }));
     Subscribe(CTopic(Item("GUI_Message", "TradeLoginSuccess")), boost::function<void()>([this] {
                   m_bTradeDown = false;
+                  Later([this] { m_Book.SendArmed(); });
+              }));
+    // The statement shown at a log-in, until it is confirmed; refused, it still waits.
+    Subscribe(CTopic(Item("GUI_DialogSettlementInfo", "Show")), boost::function<void()>([this] { m_bStatementWaits = true; }));
+    Subscribe(CTopic(Item("GUI_DialogSettlementInfo", "ClickedConfirm")), boost::function<void()>([this] {
+                  m_bStatementWaits = false;
                   Later([this] { m_Book.SendArmed(); });
               }));
     m_pKeeper = std::make_unique<CLocalOrderKeeper>(CConfig::GetInstance().GetUserFilePath("localorders.txt"));
@@ -206,7 +217,19 @@ bool CViewOrderParked::MakeOrderPack(CVxOrderActionPack& pack, const std::string
 }
 
 bool CViewOrderParked::IsTradingReady() {
-    return !m_bTradeDown && CVxCore::HasInstance() && CVxCore::GetInstance().IsAllInited();
+    return !m_bTradeDown && !m_bStatementWaits && CVxCore::HasInstance() && CVxCore::GetInstance().IsAllInited();
+}
+
+std::string CViewOrderParked::TradingWait() {
+    if (m_bStatementWaits) return "结算单等待确认, 确认后发出";
+    if (m_bTradeDown) return "交易服务器连接中断, 连接恢复后发出";
+    return "交易日数据加载中, 加载后发出";
+}
+
+bool CViewOrderParked::NeverReachedTrading(const CVxStructOrder& refused) {
+    // The broker's error while the day's statement is not confirmed (CTP's own number).
+    constexpr int kStatementNotConfirmed = 42;
+    return refused.StatusMsg.code == kGatewayApiFailed || refused.StatusMsg.code == kStatementNotConfirmed;
 }
 
 void CViewOrderParked::LogEvent(const std::string& text) {
@@ -222,20 +245,24 @@ void CViewOrderParked::ScheduleKeep() {
     m_bKeepScheduled = true;
     Later([this] {
         m_bKeepScheduled = false;
-        // Orders lost before and not told yet stay in the file until they are.
-        std::vector<std::string> lines = m_LostOrders;
-        for (int i = 0; i < GetRowCount(); ++i)
-            if (IsKeptLocalOrder(GetRow(i))) lines.push_back(DescribeLocalOrder(GetRow(i)));
-        m_pKeeper->Keep(lines);
+        KeepNow();
     });
+}
+
+void CViewOrderParked::KeepNow() {
+    // Orders lost before and not told yet stay in the file until they are.
+    std::vector<std::string> lines = m_LostOrders;
+    for (int i = 0; i < GetRowCount(); ++i)
+        if (IsKeptLocalOrder(GetRow(i))) lines.push_back(DescribeLocalOrder(GetRow(i)));
+    m_pKeeper->Keep(lines);
 }
 
 void CViewOrderParked::TellLostOrders() {
     if (m_LostOrders.empty()) return;
-    std::string text = "上次运行没有正常退出, 当时等待发出的以下本地预埋单和条件单已失效, 没有发出:\n";
+    std::string text = "上次运行结束时以下本地预埋单和条件单尚未发出, 已失效:\n";
     for (const std::string& line : m_LostOrders) {
         text += line + "\n";
-        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "ORDER", "上次运行未正常退出, 本地单已失效: " + line);
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "ORDER", "上次运行结束时未发出, 本地单已失效: " + line);
     }
     text += "如仍需要, 请重新下达。";
     Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),

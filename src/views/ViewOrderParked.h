@@ -3,8 +3,8 @@
 // builds for positions) and the conditional orders resting at the broker. Its list is the
 // only store of local orders; they are lost when the program ends (the note says so, and
 // the main frame asks AllOrdersSent before quitting), and the waiting ones are kept on
-// disk only so that the next start tells which were lost when the program ended without
-// a clean exit. The book (views/logic) decides what happens; this pane gives it the
+// disk only so that the next start tells which were lost when the program ended with
+// some of them unsent. The book (views/logic) decides what happens; this pane gives it the
 // list, the trading core and the order service.
 #pragma once
 
@@ -107,6 +107,8 @@ private:
     void PrepareMarketPrice(VxDataType::CVxStructOrder& order) override;
     void SubmitServerOrder(const VxDataType::CVxStructOrder& order) override;
     bool IsTradingReady() override;
+    std::string TradingWait() override;
+    bool NeverReachedTrading(const VxDataType::CVxStructOrder& refused) override;
     void PrepareMakeOrder(VxDataType::CVxOrderActionPack& pack, const VxDataType::CVxStructOrder& row) override;
     bool MakeOrderPack(VxDataType::CVxOrderActionPack& pack, const std::string& description, bool* confirm,
                        int packAction) override;
@@ -118,8 +120,10 @@ private:
     void Later(std::function<void()> work);
     // The waiting local orders go to the keeper once the current changes are done.
     void ScheduleKeep();
+    // The waiting local orders, and those lost before and not told yet, to the keeper now.
+    void KeepNow();
     // The first time the day is loaded: the trader is told of the orders the last session
-    // lost, if it ended without a clean exit.
+    // left unsent when it ended.
     void TellLostOrders();
 
     CVxListCtrlParkedOrder m_List;
@@ -135,4 +139,6 @@ private:
     // The trading connection as the order service sees it: down from a lost front until
     // the next login.
     bool m_bTradeDown = false;
+    // The day's statement is shown, or was not confirmed: the broker takes no order.
+    bool m_bStatementWaits = false;
 };

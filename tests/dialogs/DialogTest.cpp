@@ -376,10 +376,21 @@ TEST_F(Dialogs, TransferChecksItsInputsAndSendsTheRequests) {
     recorder->Subscribe(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
                         boost::function<void(const std::string&, const std::string&)>(
                             [&](const std::string& text, const std::string& title) { shown.push_back(title + ":" + text); }));
-    gateway.Post(Dispatcher::set_of(Item("CThostApiGatewayError", "ReqFromBankToFutureByFuture"), Item("RequestID", "", 0)),
-                 CVxParam(CVxTypeMsg("调用API出错", 10002)));
+    const auto fail = [&] {
+        gateway.Post(Dispatcher::set_of(Item("CThostApiGatewayError", "ReqFromBankToFutureByFuture"), Item("RequestID", "", 0)),
+                     CVxParam(CVxTypeMsg("调用API出错", 10002)));
+    };
+    fail();
     ASSERT_TRUE(Testing::PumpUntil([&] { return shown.size() == 1; }));
     EXPECT_EQ(shown[0], "银期操作失败:调用API出错");
+    // A failure nobody asked for since (a reconnection failing requests of the same names)
+    // pops up nothing.
+    bool done = false;
+    recorder->Subscribe(CTopic(Item("TestDone", "", 0)), boost::function<void()>([&] { done = true; }));
+    fail();
+    recorder->Post(CTopic(Item("TestDone", "", 0)));  // delivered after the failure
+    ASSERT_TRUE(Testing::PumpUntil([&] { return done; }));
+    EXPECT_EQ(shown.size(), 1u) << "a failure the trader did not ask for was shown";
     CDialogTransferMoney::SetGatewayCalls(TransferGatewayCalls());
 }
 

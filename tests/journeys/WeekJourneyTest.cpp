@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "orderentry/DialogOrderCondition.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/ui/Window.h"
+#include "settings/Config.h"
 #include "views/ViewLog.h"
 #include "views/ViewOrderParked.h"
 #include "views/ViewPosition.h"
@@ -242,6 +244,66 @@ TEST(Week, AConditionalOrderTriggeredBeforeTradingIsBackGoesOutOnceItIs) {
     }));
 }
 
+// A parked order "当重新进入交易状态时" whose exchange trades again while the new day's
+// statement waits for confirmation (the evening's reconnection) is not sent to be refused
+// and lost: it waits armed and goes out once the statement is confirmed.
+TEST(Week, AParkedOrderMetWhileTheNewDaysStatementWaitsGoesOutOnceTradingIsBack) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        EXPECT_EQ(trader.AskDesk("ExchangeStatus", {"SHFE", "1"}), "ok");
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        HWND panel = trader.FillOrderPanel("rb2705", "买入", "开仓", 1, Trader::PriceText(q.bid - 10 * q.tick, q.tick));
+        KeepLocally(trader, panel, "预埋(本地)，当重新进入交易状态时");
+        auto& kept = trader.App().m_pViewOrderParked->List();
+        ASSERT_TRUE(trader.WaitFor([&] { return kept.GetItemCount() == 1; }, 5000)) << "no kept order";
+        EXPECT_EQ(Trader::Cell(kept, 0, "状态"), "未发送");
+        trader.CloseMessages();
+
+        // The evening: the fronts drop and come back on the new day; its statement waits.
+        EXPECT_EQ(trader.AskDesk("RollDay"), "20261215");
+        HWND statement = trader.App().m_pDlgSettlementInfo->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(statement); }, 60000)) << "no statement of the day";
+        EXPECT_EQ(trader.AskDesk("ExchangeStatus", {"SHFE", "2"}), "ok");
+        ASSERT_TRUE(trader.WaitFor([&] { return Trader::Cell(kept, 0, "状态") == "已触发待发"; }, 10000))
+            << "the order was consumed: " << Trader::Cell(kept, 0, "状态");
+        EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), "");
+        EXPECT_GE(LoggedLines(trader, "结算单等待确认, 确认后发出"), 1);
+
+        trader.ClickButton(statement, "确认");
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Orders", {"000001"}).find("rb2705") != std::string::npos; }))
+            << "not sent once trading was back";
+        EXPECT_TRUE(trader.WaitFor([&] { return Trader::Cell(kept, 0, "状态") == "已发送"; })) << Trader::Cell(kept, 0, "状态");
+        trader.CloseMessages();
+        trader.Quit();
+    }));
+}
+
+// The desktop logs out while a parked order waits: the next start tells the trader which
+// local orders were left unsent, as after a kill.
+TEST(Week, ALogoutWithALocalOrderWaitingIsToldAtTheNextStart) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        HWND panel = trader.FillOrderPanel("m2705", "买入", "开仓", 2, "3000");
+        KeepLocally(trader, panel, "预埋(本地)，手动发出");
+        const std::string kept = CConfig::GetInstance().GetUserFilePath("localorders.txt");
+        ASSERT_TRUE(trader.WaitFor([&] { return std::filesystem::exists(kept); }, 5000)) << "the order was not kept";
+        HWND frame = trader.MainFrame();
+        trader.AskDesk("EndSession");
+        EXPECT_TRUE(trader.WaitFor([&] { return !IsWindow(frame); }, 10000)) << "the terminal did not end";
+    }));
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        ASSERT_TRUE(trader.WaitForMessage("已失效")) << trader.ShownMessage();
+        const std::string told = trader.ShownMessage();
+        EXPECT_NE(told.find("预埋单 m2705"), std::string::npos) << told;
+        EXPECT_EQ(LoggedLines(trader, "本地单已失效"), 1);
+        trader.CloseMessages();
+        trader.Quit();
+    }));
+}
+
 // A terminal killed while it holds a local stop order and a parked order: the next start
 // tells the trader which of them were lost.
 TEST(Week, AKilledTerminalTellsAtTheNextStartWhichLocalOrdersWereLost) {
@@ -265,7 +327,7 @@ TEST(Week, AKilledTerminalTellsAtTheNextStartWhichLocalOrdersWereLost) {
         trader.LogIn();
         ASSERT_TRUE(trader.WaitForMessage("已失效")) << trader.ShownMessage();
         const std::string told = trader.ShownMessage();
-        EXPECT_NE(told.find("上次运行没有正常退出"), std::string::npos) << told;
+        EXPECT_NE(told.find("上次运行结束时以下本地预埋单和条件单尚未发出"), std::string::npos) << told;
         EXPECT_NE(told.find("条件单(本地) rb2705"), std::string::npos) << told;
         EXPECT_NE(told.find("预埋单 m2705"), std::string::npos) << told;
         EXPECT_EQ(LoggedLines(trader, "本地单已失效"), 2);

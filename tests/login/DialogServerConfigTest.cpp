@@ -221,6 +221,42 @@ TEST_F(ServerDialog, EditedBrokersGroupsAndAddressesAreWritten) {
     EXPECT_EQ(file.brokers.At("乙(0002)").Servers[0].Trading, std::vector<std::string>{"10.0.1.1:1"});
 }
 
+// A port that is none (99999, a letter, nothing) is refused with a message and the row
+// keeps its port; an address left without a port keeps the dialog open on 确定 instead of
+// being dropped from the list written.
+TEST_F(ServerDialog, APortThatIsNoneIsRefusedAndTheRowKept) {
+    WriteBrokers(kTwoBrokers);
+    Open();
+    ChooseBroker("甲(0001)");
+    auto& trading = dialog->GetTradingList();
+    for (const char* text : {"99999", "0", "65536", "4120x", ""}) {
+        SCOPED_TRACE(text);
+        boxes.clear();
+        EXPECT_FALSE(trading.SetItemText(0, kPortColumn, text));
+        NMHDR edited{trading.m_hWnd, CDialogServerConfig::IDC_TRADING, static_cast<UINT>(ListCtrl::LCN_MODIFIED)};
+        SendMessage(*dialog, WM_NOTIFY, CDialogServerConfig::IDC_TRADING, reinterpret_cast<LPARAM>(&edited));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "端口 \"" + std::string(text) + "\" 无效: 端口须为1到65535之间的整数。该行保留原来的端口。");
+        EXPECT_EQ(Rows(trading)[0], "tcp://10.0.0.1:41205 未测试");
+    }
+    ASSERT_TRUE(trading.SetItemText(0, kPortColumn, "65535"));
+    EXPECT_EQ(Rows(trading)[0], "tcp://10.0.0.1:65535 未测试");
+
+    Press(CDialogServerConfig::IDC_ADD_TRADING);
+    ASSERT_TRUE(trading.SetItemText(2, kAddressColumn, "10.0.0.9"));
+    boxes.clear();
+    Ok();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "服务器地址 10.0.0.9 没有有效的端口(1-65535), 请填写端口或删除该行。");
+    EXPECT_TRUE(dialog->IsWindowVisible()) << "closed with the row dropped";
+    ASSERT_TRUE(trading.SetItemText(2, kPortColumn, "41300"));
+    boxes.clear();
+    Ok();
+    const BrokerFile file = ReadBack();
+    EXPECT_EQ(file.brokers.At("甲(0001)").Servers[0].Trading,
+              (std::vector<std::string>{"tcp://10.0.0.1:65535", "udp://10.0.0.2:41205", "10.0.0.9:41300"}));
+}
+
 TEST_F(ServerDialog, RenameOntoAnotherBrokerIsRefusedAndKeepsTheEdits) {
     WriteBrokers(kTwoBrokers);
     const std::string before = ReadFileBytes(BrokersPath());

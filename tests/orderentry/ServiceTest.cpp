@@ -126,7 +126,8 @@ TEST_F(Service, PanelOrderConfirmsSendsOrShowsTheRefusal) {
 }
 
 // From a lost trading front until the next login nothing is confirmed or sent: the trader
-// is told at once that the connection is down and the order (or cancel) was not sent.
+// is told at once that the connection is down and the order (or cancel) was not sent, or,
+// once logged in again, that the new day's statement waits for confirmation.
 TEST_F(Service, WhileTheTradingFrontIsDownOrdersAndCancelsAreRefusedAtOnce) {
     ConfirmRecorder confirm;
     confirm.answer = 1;
@@ -153,10 +154,16 @@ TEST_F(Service, WhileTheTradingFrontIsDownOrdersAndCancelsAreRefusedAtOnce) {
     cancel();
     connection("FrontConnected");  // connected again, not yet logged in
     order();
+    gui.Post(CTopic(Item("GUI_DialogSettlementInfo", "Show")));  // logged in: the new day's statement
+    Pump();
+    order();
+    cancel();
     EXPECT_TRUE(confirm.asked.empty());
     EXPECT_TRUE(recorder->sent.empty());
     EXPECT_EQ((std::vector<std::string>{"错误:交易服务器连接中断, 报单未发出", "错误:交易服务器连接中断, 撤单未发出",
-                                        "错误:交易服务器连接中断, 报单未发出"}),
+                                        "错误:交易服务器连接中断, 报单未发出",
+                                        "错误:结算单等待确认, 报单未发出: 请先确认结算单",
+                                        "错误:结算单等待确认, 撤单未发出: 请先确认结算单"}),
               recorder->boxes);
 
     connection("TradeLoginSuccess");

@@ -5,6 +5,7 @@
 #include "skin/VolumeInput.h"
 
 #include "FakeCore.h"
+#include "platform/ui/Sound.h"
 #include "SkinTestSupport.h"
 
 namespace SkinTest {
@@ -155,8 +156,18 @@ TEST_F(PriceInput, TypingRules) {
     HWND edit = price.GetEditWindow();
     SetFocus(edit);
     SendMessage(edit, EM_SETSEL, 0, -1);
+    const auto speaker = std::make_shared<CSoundRecorder>();
+    SetSoundPlayer(speaker);
+    // A letter is refused with a beep and a tip, and nothing typed after it joins the price.
     Testing::TypeText(edit, "12a.5");
-    EXPECT_EQ("12.5", GetWindowText(edit)) << "letters are dropped";
+    EXPECT_EQ("12", GetWindowText(edit));
+    EXPECT_EQ("价格只能输入数字、小数点和负号", EditBalloonTipText(edit));
+    EXPECT_EQ(3u, speaker->Events().size()) << "a beep for the letter and each character after it";
+    SetSoundPlayer(nullptr);
+    Testing::PressKey(edit, VK_BACK);
+    EXPECT_EQ("", EditBalloonTipText(edit)) << "Backspace takes up the typing again";
+    Testing::TypeText(edit, "2.5");
+    EXPECT_EQ("12.5", GetWindowText(edit));
     EXPECT_EQ(1u, parent.Of(WM_INPUT_PRICE_CHANGED).back().w);
 
     Testing::TypeText(edit, "*");
@@ -181,6 +192,45 @@ TEST_F(PriceInput, TypingRules) {
     SendMessage(limitOnly.GetEditWindow(), EM_SETSEL, 0, -1);
     Testing::TypeText(limitOnly.GetEditWindow(), "8*");
     EXPECT_EQ("8", GetWindowText(limitOnly.GetEditWindow()));
+    EXPECT_FALSE(EditBalloonTipText(limitOnly.GetEditWindow()).empty()) << "refused in silence";
+}
+
+// A digit past the decimals of the instrument's price tick is refused and says why; so is
+// an eighth character. Enter while the refusal shows only closes it.
+TEST_F(PriceInput, DecimalsBeyondTheTickAndTheLengthAreRefusedVisibly) {
+    FakeCore core;
+    core.Add("ag2406", "ag", "白银2406", 0.2);
+    core.Add("rb2410", "rb", "螺纹钢2410", 1);
+    std::string instrument = "ag2406";
+    CControlPriceInput price;
+    Attach(price, 1251);
+    price.m_InstrumentSource = [&instrument] { return VxDataType::CVxTypeInstrumentID(instrument); };
+    HWND edit = price.GetEditWindow();
+    const struct Case {
+        const char* instrument;
+        const char* typed;
+        const char* shown;
+        const char* tip;
+    } cases[] = {
+        {"ag2406", "3.2", "3.2", ""},
+        {"ag2406", "3.25", "3.2", "价格最多1位小数 (最小变动价位 0.2)"},
+        {"rb2410", "3800.5", "3800.", "价格不能有小数 (最小变动价位 1)"},
+        {"rb2410", "12345678", "1234567", "价格最多7个字符"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        instrument = c.instrument;
+        price.SetPriceValue(CVxTypePrice(0, 0));
+        SetFocus(edit);
+        SendMessage(edit, EM_SETSEL, 0, -1);
+        Testing::TypeText(edit, c.typed);
+        EXPECT_EQ(c.shown, GetWindowText(edit));
+        EXPECT_EQ(c.tip, EditBalloonTipText(edit));
+        const int ends = parent.Count(WM_EDIT_KEY_END);
+        Testing::PressKey(edit, VK_RETURN);
+        EXPECT_EQ(parent.Count(WM_EDIT_KEY_END), ends + (*c.tip ? 0 : 1)) << "Enter went on past a refusal";
+        EXPECT_EQ("", EditBalloonTipText(edit));
+    }
 }
 
 TEST_F(PriceInput, PlusModeReplacesTrailingDigits) {
@@ -349,12 +399,60 @@ TEST_F(VolumeInput, PresetKeysStepsAndTyping) {
 
     // Digits only, at most five; Enter goes to the parent too.
     SendMessage(edit, EM_SETSEL, 0, -1);
-    Testing::TypeText(edit, "12a3456");
-    EXPECT_EQ("12345", GetWindowText(edit));
+    Testing::TypeText(edit, "12345");
     EXPECT_DOUBLE_EQ(12345, volume.GetVolumeDescriptor().volume.value);
     Testing::PressKey(edit, VK_RETURN);
     ASSERT_EQ(1, parent.Count(WM_EDIT_KEY_END));
     EXPECT_EQ(13u, parent.Of(WM_EDIT_KEY_END)[0].w);
+}
+
+// What the field cannot take is refused with a beep and a tip, and nothing typed after it
+// joins the volume: "3.7" stays 3, never 37; a sixth digit is refused likewise. Enter or
+// Esc while the tip shows only closes it; Backspace takes up the typing again.
+TEST_F(VolumeInput, WhatTheFieldCannotTakeIsRefusedVisiblyNeverTurnedIntoAnotherNumber) {
+    CControlVolumeInput volume;
+    Attach(volume, 3001);
+    HWND edit = volume.GetEditWindow();
+    const struct Case {
+        const char* typed;
+        const char* shown;
+        const char* tip;
+    } cases[] = {
+        {"3.7", "3", "只能输入整数手数"},
+        {"1e50", "1", "只能输入整数手数"},
+        {"-5", "", "只能输入整数手数"},
+        {"123456", "12345", "手数最多5位数 (99999手)"},
+        {"37", "37", ""},
+    };
+    const auto speaker = std::make_shared<CSoundRecorder>();
+    SetSoundPlayer(speaker);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetFocus(edit);
+        SetWindowText(edit, "");
+        speaker->Clear();
+        Testing::TypeText(edit, c.typed);
+        EXPECT_EQ(c.shown, GetWindowText(edit));
+        EXPECT_EQ(c.tip, EditBalloonTipText(edit));
+        EXPECT_EQ(*c.tip != 0, !speaker->Events().empty()) << "a refusal beeps";
+        for (UINT key : {VK_RETURN, VK_ESCAPE}) {
+            const int ends = parent.Count(WM_EDIT_KEY_END);
+            Testing::PressKey(edit, key);
+            EXPECT_EQ(parent.Count(WM_EDIT_KEY_END), ends + (*c.tip && key == VK_RETURN ? 0 : 1))
+                << "went on past the refusal";
+            EXPECT_EQ("", EditBalloonTipText(edit));
+        }
+        EXPECT_EQ(c.shown, GetWindowText(edit));
+    }
+    SetSoundPlayer(nullptr);
+
+    // Backspace closes the tip and the trader types on.
+    SetWindowText(edit, "");
+    Testing::TypeText(edit, "3.");
+    Testing::PressKey(edit, VK_BACK);
+    EXPECT_EQ("", EditBalloonTipText(edit));
+    Testing::TypeText(edit, "7");
+    EXPECT_EQ("7", GetWindowText(edit));
 }
 
 }  // namespace

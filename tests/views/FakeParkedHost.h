@@ -3,6 +3,7 @@
 // the core and the order service.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -84,6 +85,11 @@ public:
     }
     void SubmitServerOrder(const CVxStructOrder& order) override { submitted.push_back(order); }
     bool IsTradingReady() override { return tradingReady; }
+    std::string TradingWait() override { return "交易服务器连接中断, 连接恢复后发出"; }
+    // As the pane: the gateway's "the API did not send it" and the broker's unconfirmed statement.
+    bool NeverReachedTrading(const CVxStructOrder& refused) override {
+        return refused.StatusMsg.code == 10002 || refused.StatusMsg.code == 42;
+    }
 
     // ---- order service
     void PrepareMakeOrder(CVxOrderActionPack& pack, const CVxStructOrder& row) override {
@@ -96,7 +102,21 @@ public:
     }
     bool MakeOrderPack(CVxOrderActionPack& pack, const std::string& description, bool* confirm, int action) override {
         packs.push_back({pack, description, confirm ? *confirm : true, action});
-        return !refusePacks;
+        if (refusePacks) return false;
+        // The channel makes the first insert's order at once when nothing goes before it.
+        if (!pack.m_Actions.empty() && pack.m_Actions[0].Action == CVxEnumOrderAction::Insert && pack.m_InsertCreated)
+            pack.m_InsertCreated(CreateInsert(pack.m_Actions[0]));
+        return true;
+    }
+    // The core's order for an insert as the channel makes it (numbered from 0x9000).
+    const CVxStructOrder& CreateInsert(const CVxOrderAction& insert) {
+        CVxStructOrder& order = createdOrders.emplace_back();
+        order.UniqueID = CVxOrderUniqueID(0x9000 + static_cast<unsigned>(createdOrders.size()));
+        order.InstrumentID = insert.InstrumentID;
+        order.Direction = insert.Direction;
+        order.Offset = insert.Offset;
+        order.Action = CVxEnumOrderAction::Insert;
+        return order;
     }
     void ReportError(const std::string& text) override { errors.push_back(text); }
     void LogEvent(const std::string& text) override { events.push_back(text); }
@@ -128,6 +148,7 @@ public:
     std::vector<CVxDescriptorOrderAlive> selections;
     std::vector<CVxStructOrder> submitted;
     std::vector<SentPack> packs;
+    std::deque<CVxStructOrder> createdOrders;  // the inserts' orders, as the core made them
     std::vector<std::string> errors;
     std::vector<std::string> events;
     std::string prepareError;

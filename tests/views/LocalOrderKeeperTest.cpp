@@ -1,5 +1,5 @@
-// The local orders kept on disk while they wait: what a session that ends without a clean
-// exit leaves for the next start to tell, and nothing after a clean exit.
+// The local orders kept on disk while they wait: what a session that ends with orders
+// unsent leaves for the next start to tell, and nothing once none waits.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +13,7 @@ using namespace ViewsTest;
 
 namespace {
 
-TEST(LocalOrderKeeper, WaitingOrdersAreKeptUntilACleanExitAndReadBackByTheNextStart) {
+TEST(LocalOrderKeeper, WaitingOrdersAreKeptUntilNoneWaitsAndReadBackByTheNextStart) {
     VxTest::TempDir dir;
     const std::string path = dir / "localorders.txt";
     CVxStructOrder stop = ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490);
@@ -39,13 +39,12 @@ TEST(LocalOrderKeeper, WaitingOrdersAreKeptUntilACleanExitAndReadBackByTheNextSt
     }
     CLocalOrderKeeper next(path);
     EXPECT_EQ(next.ReadLost(), (std::vector<std::string>{line, DescribeLocalOrder(parked)}));
-    next.Keep({});
-    EXPECT_FALSE(std::filesystem::exists(path));
     next.Keep({line});
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    next.Forget();  // a clean exit
+    next.Keep({});  // none waits: nothing is left to tell
+    EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(CLocalOrderKeeper(path).ReadLost().empty());
 }
 

@@ -61,7 +61,7 @@ TEST_F(ParkedBook, ServerConditionalOrdersGoToTheCoreAndFollowItsRefreshes) {
     }();
     book.OnRefreshOrder({&waiting, &ordinary});
     ASSERT_EQ(host.rows.size(), 1u);
-    EXPECT_EQ(host.rows[0].GetParkedStateText(), "未发送");
+    EXPECT_EQ(host.rows[0].GetParkedStateText(), "服务器等待触发");
 
     CVxStructOrder triggered = waiting;
     triggered.OrderStatus = CVxEnumOrderStatus::Touched;
@@ -339,7 +339,7 @@ TEST_F(ParkedBook, FailedPreparationSendsNothingAndDiscardsTheRow) {
     EXPECT_EQ(host.errors.size(), 1u);
 }
 
-// A triggered row whose pack the order service refuses (the trading front is down, say)
+// A triggered row whose pack the order service refuses (its own checks, say)
 // reads as discarded, not as sent, and is not sent again on the next quote; the service
 // told the trader why, so the book adds no box of its own.
 TEST_F(ParkedBook, ARowWhosePackTheServiceRefusesIsDiscardedNotShownAsSent) {
@@ -386,6 +386,114 @@ TEST_F(ParkedBook, AConditionMetWhileTradingIsDownIsArmedAndGoesOutOnceTradingIs
     book.SendArmed();
     Quote("rb2410", 3470);
     EXPECT_EQ(host.packs.size(), 1u) << "sent twice";
+}
+
+// A parked order whose exchange trades again, or one sent by hand, while trading is not
+// ready (a reconnection, a statement waiting) is not sent to be refused and lost: it
+// waits armed and goes out once trading is ready.
+TEST_F(ParkedBook, ARowSentWhileTradingIsNotReadyWaitsArmedAndGoesOutOnceItIs) {
+    Add(LocalRow(1, "rb2410", CVxEnumOrderKind::ParkedOther));
+    Add(LocalRow(2, "rb2410", CVxEnumOrderKind::Parked));
+    host.tradingReady = false;
+    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
+    book.SendNow({*host.Row(2)});
+    EXPECT_TRUE(host.packs.empty());
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::Armed);
+    EXPECT_EQ(State(2), CVxEnumParkedStatus::Armed);
+    EXPECT_FALSE(book.AllOrdersSent());
+    ASSERT_EQ(host.events.size(), 2u);
+    EXPECT_NE(host.events[0].find("报单未发出, 交易服务器连接中断, 连接恢复后发出"), std::string::npos) << host.events[0];
+    EXPECT_TRUE(host.errors.empty());
+
+    host.tradingReady = true;
+    book.SendArmed();
+    EXPECT_EQ(host.packs.size(), 2u);
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::SentFromPane);
+    EXPECT_EQ(State(2), CVxEnumParkedStatus::SentFromPane);
+}
+
+// A sent row none of whose orders reached trading (its first insert refused because the
+// session was down or its statement not confirmed) waits armed again and goes out once
+// trading is back; one refused by the broker for another reason, or one part of which
+// went out already, is not sent again.
+TEST_F(ParkedBook, ASentRowWhoseFirstInsertNeverReachedTradingIsArmedAgain) {
+    const struct Case {
+        const char* name;
+        bool firstAccepted;
+        int code;
+        const char* text;
+        int state;
+    } cases[] = {
+        {"the API did not send it", false, 10002, "交易服务器连接中断, 报单未发出", CVxEnumParkedStatus::Armed},
+        {"lost with the connection", false, 10002, "交易连接中断, 经纪公司未收到此委托", CVxEnumParkedStatus::Armed},
+        {"the statement is not confirmed", false, 42, "CTP:结算结果未确认", CVxEnumParkedStatus::Armed},
+        {"refused by the broker", false, 31, "CTP:资金不足", CVxEnumParkedStatus::SentFromPane},
+        {"the second leg after the first went out", true, 10002, "调用API出错", CVxEnumParkedStatus::SentFromPane},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeParkedHost host;
+        CParkedOrderBook book(host, config);
+        host.rows.push_back(LocalRow(1, "rb2410", CVxEnumOrderKind::Parked));
+        book.SendNow({host.rows[0]});
+        ASSERT_EQ(host.packs.size(), 1u);
+        ASSERT_EQ(host.createdOrders.size(), 1u);
+        CVxStructOrder insert = host.createdOrders[0];
+        if (c.firstAccepted) {
+            insert.SubmitStatus = CVxEnumOrderSubmitStatus::Accepted;
+            insert.OrderStatus = CVxEnumOrderStatus::NoTrade;
+            book.OnRefreshOrder({&insert});
+            insert = host.CreateInsert(host.packs[0].pack.m_Actions[0]);
+            host.packs[0].pack.m_InsertCreated(insert);
+        }
+        insert.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
+        insert.StatusMsg = CVxTypeMsg(c.text, c.code);
+        book.OnRefreshOrder({&insert});
+        EXPECT_EQ(host.Row(1)->ParkedStatus.code, c.state);
+        EXPECT_TRUE(host.errors.empty());  // the refusal itself is told as any refused order's
+        book.SendArmed();
+        EXPECT_EQ(host.packs.size(), c.state == CVxEnumParkedStatus::Armed ? 2u : 1u);
+        EXPECT_EQ(host.Row(1)->ParkedStatus.code, CVxEnumParkedStatus::SentFromPane);
+    }
+}
+
+// A triggered stop whose cancel-first never reached trading is armed again, not discarded.
+TEST_F(ParkedBook, ACancelFirstThatNeverReachedTradingArmsTheRowAgain) {
+    config.m_bCancelOrderBeforeStopLoss = true;
+    SetStop(config, "rb", 10, 0, 0);
+    CVxStructOrder working = ServerOrder(50, "rb2410", CVxEnumOrderStatus::NoTrade);
+    working.OrderKind = CVxEnumOrderKind::Ordinary;
+    host.coreOrders[50] = working;
+    Add(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
+    Quote("rb2410", 3485);
+    ASSERT_EQ(host.packs.size(), 1u);
+    CVxStructOrder refused = host.coreOrders[50];
+    refused.Action = CVxEnumOrderAction::Cancel;
+    refused.SubmitStatus = CVxEnumOrderSubmitStatus::CancelRejected;
+    refused.StatusMsg = CVxTypeMsg("交易服务器连接中断, 撤单未发出", 10002);
+    book.OnRefreshOrder({&refused});
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::Armed);
+    EXPECT_TRUE(host.errors.empty());
+    ASSERT_FALSE(host.events.empty());
+    EXPECT_NE(host.events.back().find("未能发出 (交易服务器连接中断, 撤单未发出)"), std::string::npos) << host.events.back();
+    book.SendArmed();
+    EXPECT_EQ(host.packs.size(), 2u);
+}
+
+// The server conditional orders still waiting when the trading day ends expire at the
+// broker: the trader is told which (the log and a notice), not left to find them gone.
+TEST_F(ParkedBook, ServerOrdersExpiringWithTheDayAreNamed) {
+    host.rows.push_back(ServerOrder(2, "rb2410", CVxEnumOrderStatus::NotTouched));
+    host.rows.push_back(ServerOrder(3, "IF2406", CVxEnumOrderStatus::Touched));
+    book.OnNewTradingDay();
+    EXPECT_TRUE(host.rows.empty());
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("交易日结束, 以下服务器条件单已失效"), std::string::npos) << host.errors[0];
+    EXPECT_NE(host.errors[0].find("rb2410"), std::string::npos) << host.errors[0];
+    EXPECT_EQ(host.errors[0].find("IF2406"), std::string::npos) << "a triggered one did not expire";
+    book.OnDayLoaded();
+    book.OnNewTradingDay();
+    EXPECT_EQ(host.errors.size(), 1u) << "told twice";
 }
 
 // While another trading day is loaded nothing fires on the quotes coming in; local rows

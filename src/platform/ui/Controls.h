@@ -104,6 +104,18 @@ constexpr UINT EN_KILLFOCUS = 0x200;
 constexpr UINT EN_CHANGE = 0x300;
 constexpr UINT EN_UPDATE = 0x400;
 constexpr UINT EN_MAXTEXT = 0x501;
+// A balloon tip under the field saying why it refused what was typed (lParam: the tip);
+// while it shows the field takes no characters, until Backspace, Delete, a caret key, a
+// click, a new text or the loss of the focus closes it. EM_HIDEBALLOONTIP closes it and
+// answers TRUE when one was shown.
+constexpr UINT EM_SHOWBALLOONTIP = 0x1503;
+constexpr UINT EM_HIDEBALLOONTIP = 0x1504;
+struct EDITBALLOONTIP {
+    DWORD cbStruct = sizeof(EDITBALLOONTIP);
+    const char* pszTitle = nullptr;
+    const char* pszText = nullptr;
+    int ttiIcon = 0;
+};
 
 // ---- combo box ----------------------------------------------------------------------------
 constexpr UINT CB_GETEDITSEL = 0x140;
@@ -482,7 +494,12 @@ public:
     void Cut() { SendMessage(WM_CUT); }
     void Paste() { SendMessage(WM_PASTE); }
     BOOL Undo() { return static_cast<BOOL>(SendMessage(EM_UNDO)); }
+    BOOL ShowBalloonTip(const std::string& title, const std::string& text);
+    BOOL HideBalloonTip() { return static_cast<BOOL>(SendMessage(EM_HIDEBALLOONTIP)); }
 };
+
+// The text of the balloon tip an edit field shows now ("" when none).
+std::string EditBalloonTipText(HWND edit);
 
 class CComboBox : public CWindow {
 public:

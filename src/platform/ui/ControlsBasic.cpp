@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <QToolTip>
 #include <algorithm>
 #include <cstring>
 
@@ -309,9 +310,47 @@ struct EditState : ControlState {
     QString lastGood;
     bool quiet = false;         // our own corrections: no notification
     bool programmatic = false;  // WM_SETTEXT: notified, but not limited
+    QPointer<QLabel> tip;       // the balloon tip under the field (EM_SHOWBALLOONTIP)
 };
 
 EditState* EditStateOf(WindowData* d) { return d ? static_cast<EditState*>(d->control.get()) : nullptr; }
+
+// ---- the balloon tip: why the field refused what was typed ----
+// While it shows, the field takes no more characters (each is refused with a beep), so
+// that what is typed after a refused character never joins the text as another number:
+// Backspace, Delete, a caret key, a click, a new text or leaving the field close it.
+
+void ShowTip(QWidget* field, EditState& st, const QString& title, const QString& text) {
+    if (!st.tip) {
+        st.tip = new QLabel(field, Qt::ToolTip);  // goes with the field
+        st.tip->setAttribute(Qt::WA_ShowWithoutActivating);
+        st.tip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        st.tip->setTextFormat(Qt::PlainText);
+        st.tip->setFrameStyle(QFrame::Box | QFrame::Plain);
+        st.tip->setMargin(4);
+        st.tip->setAutoFillBackground(true);
+        st.tip->setPalette(QToolTip::palette());
+    }
+    st.tip->setText(title.isEmpty() ? text : title + QLatin1Char('\n') + text);
+    st.tip->adjustSize();
+    st.tip->move(field->mapToGlobal(QPoint(0, field->height())));
+    st.tip->show();
+    st.tip->raise();
+}
+
+bool HideTip(EditState* st) {
+    if (!st || !st->tip || !st->tip->isVisible()) return false;
+    st->tip->hide();
+    return true;
+}
+
+bool IsTipShown(const EditState* st) { return st && st->tip && st->tip->isVisible(); }
+
+// A digits-only field refusing a character, as the desktop's own does.
+void RefuseNonDigit(QWidget* field, EditState& st) {
+    MessageBeep(0);
+    ShowTip(field, st, QStringLiteral("不能接受的字符"), QStringLiteral("只能在此处输入数字。"));
+}
 
 QString EditText(QWidget* w) {
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
@@ -358,6 +397,14 @@ void EditChanged(QWidget* w) {
             NotifyParentCommand(*d, EN_MAXTEXT);
             return;
         }
+        // Pasted text too: a digits-only field never holds anything else.
+        if ((d->style & ES_NUMBER) && std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isDigit(); })) {
+            st->quiet = true;
+            SetEditText(w, st->lastGood);
+            st->quiet = false;
+            RefuseNonDigit(w, *st);
+            return;
+        }
     }
     st->lastGood = text;
     NotifyParentCommand(*d, EN_CHANGE);
@@ -392,6 +439,7 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (!st || (!line && !multi)) return DefWindowProc(h, m, w, l);
     switch (m) {
     case WM_SETTEXT:
+        HideTip(st);
         st->programmatic = true;
         SetEditText(widget, ToQ(TextArg(l)));
         if (WindowData* again = Data(h)) {
@@ -507,17 +555,37 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (multi ? DLGC_WANTALLKEYS : 0);
     case WM_CHAR:
-        if ((d->style & ES_NUMBER) && w >= 0x20 && !(w >= '0' && w <= '9')) {
+        if (w >= 0x20 && IsTipShown(st)) {
             MessageBeep(0);
             return 0;
         }
+        if ((d->style & ES_NUMBER) && w >= 0x20 && !(w >= '0' && w <= '9')) {
+            RefuseNonDigit(widget, *st);
+            return 0;
+        }
+        if (w == VK_BACK) HideTip(st);
         return DefWindowProc(h, m, w, l);
+    case WM_KEYDOWN:
+        if (w == VK_BACK || w == VK_DELETE || w == VK_LEFT || w == VK_RIGHT || w == VK_HOME || w == VK_END) HideTip(st);
+        return DefWindowProc(h, m, w, l);
+    case WM_LBUTTONDOWN:
+        HideTip(st);
+        return DefWindowProc(h, m, w, l);
+    case EM_SHOWBALLOONTIP: {
+        const auto* tip = reinterpret_cast<const EDITBALLOONTIP*>(l);
+        if (!tip) return FALSE;
+        ShowTip(widget, *st, ToQ(tip->pszTitle ? tip->pszTitle : ""), ToQ(tip->pszText ? tip->pszText : ""));
+        return TRUE;
+    }
+    case EM_HIDEBALLOONTIP:
+        return HideTip(st) ? TRUE : FALSE;
     case WM_SETFOCUS: {
         LRESULT r = DefWindowProc(h, m, w, l);
         if (WindowData* again = Data(h)) NotifyParentCommand(*again, EN_SETFOCUS);
         return r;
     }
     case WM_KILLFOCUS: {
+        HideTip(st);
         LRESULT r = DefWindowProc(h, m, w, l);
         if (WindowData* again = Data(h)) NotifyParentCommand(*again, EN_KILLFOCUS);
         return r;
@@ -592,6 +660,18 @@ void RegisterControlClasses() {
 
 void CEdit::GetSel(int& start, int& end) const {
     SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+}
+
+BOOL CEdit::ShowBalloonTip(const std::string& title, const std::string& text) {
+    EDITBALLOONTIP tip;
+    tip.pszTitle = title.c_str();
+    tip.pszText = text.c_str();
+    return static_cast<BOOL>(SendMessage(EM_SHOWBALLOONTIP, 0, reinterpret_cast<LPARAM>(&tip)));
+}
+
+std::string EditBalloonTipText(HWND edit) {
+    const UiPrivate::EditState* st = UiPrivate::EditStateOf(UiPrivate::Data(edit));
+    return UiPrivate::IsTipShown(st) ? UiPrivate::FromQ(st->tip->text()) : std::string();
 }
 
 }  // namespace Platform

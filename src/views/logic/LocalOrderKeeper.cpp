@@ -54,9 +54,3 @@ void CLocalOrderKeeper::Keep(const std::vector<std::string>& lines) {
                                    "本地预埋单和条件单无法记录到 " + m_Path + ": " + error);
     m_bFailed = true;
 }
-
-void CLocalOrderKeeper::Forget() {
-    std::remove(m_Path.c_str());
-    m_Kept.clear();
-    m_bWritten = true;
-}

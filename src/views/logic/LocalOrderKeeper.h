@@ -1,9 +1,10 @@
-// The local orders of a session kept on disk while they wait, so that a session that
-// ends without a clean exit (killed, crashed, power lost) is told at the next start which
-// of them were lost. Only what they were is kept, to be told, not restored: restored, a
-// trigger would fire on a market and a position nobody watched in between (the next
-// start may be another trading day, the position closed elsewhere), so the trader enters
-// again what he still wants. A clean exit removes the file; its own warning stays.
+// The local orders of a session kept on disk while they wait, so that whatever ends the
+// session with some of them unsent (an exit, a desktop logout, a kill, a crash, a power
+// cut) the next start tells which of them were lost. Only what they were is kept, to be
+// told, not restored: restored, a trigger would fire on a market and a position nobody
+// watched in between (the next start may be another trading day, the position closed
+// elsewhere), so the trader enters again what he still wants. The file goes once none
+// waits.
 #pragma once
 
 #include <string>
@@ -20,15 +21,13 @@ class CLocalOrderKeeper {
 public:
     explicit CLocalOrderKeeper(std::string path) : m_Path(std::move(path)) {}
 
-    // What the last session left waiting, read once at the start: empty after a clean
-    // exit. The file stays until the next Keep, so that the lost orders are told even when
+    // What the last session left waiting, read once at the start: empty when it ended
+    // with none. The file stays until the next Keep, so that the lost orders are told even when
     // this session also ends before it could tell them.
     std::vector<std::string> ReadLost() const;
     // The descriptions of the orders waiting now; written when they changed (no file when
     // none waits). A failed write is logged once.
     void Keep(const std::vector<std::string>& lines);
-    // A clean exit: nothing is left to tell.
-    void Forget();
 
 private:
     std::string m_Path;

@@ -81,6 +81,7 @@ void CParkedOrderBook::OnRefreshOrder(const std::vector<const CVxStructOrder*>& 
     for (const CVxStructOrder* order : orders) {
         if (!order) continue;
         OnCancelBeforeRow(*order);
+        OnInsertOfRow(*order);
         if (order->OrderKind == CVxEnumOrderKind::Ordinary) continue;
         if (IsRefusedServerOrder(*order)) {
             // The order never rests at the broker: its row says so instead of vanishing.
@@ -100,12 +101,22 @@ void CParkedOrderBook::OnRefreshOrder(const std::vector<const CVxStructOrder*>& 
 void CParkedOrderBook::OnNewTradingDay() {
     m_bDayLoading = true;
     m_CancelsBeforeRows.clear();
+    m_pSent->rowOf.clear();
+    m_pSent->rowsOut.clear();
     std::vector<CVxOrderUniqueID> old;
+    std::string expired;
     for (int i = 0; i < m_Host.GetRowCount(); ++i) {
         const CVxStructOrder& row = m_Host.GetRow(i);
-        if (row.OrderKind == CVxEnumOrderKind::ServerCondition) old.push_back(row.UniqueID);
+        if (row.OrderKind != CVxEnumOrderKind::ServerCondition) continue;
+        old.push_back(row.UniqueID);
+        if (row.OrderStatus == CVxEnumOrderStatus::NotTouched) {
+            expired += "\n" + row.InstrumentID.ToString() + " " + row.Direction.ToString() + " " + row.Offset.ToString() +
+                       " " + row.Volume.ToString() + "手 " + row.GetConditionText();
+        }
     }
     for (const CVxOrderUniqueID& id : old) m_Host.DeleteRow(id);
+    // Waiting at the broker, they ended with its trading day.
+    if (!expired.empty()) m_Host.ReportError("交易日结束, 以下服务器条件单已失效, 没有触发:" + expired);
 }
 
 void CParkedOrderBook::OnDayLoaded() {

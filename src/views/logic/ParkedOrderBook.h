@@ -7,6 +7,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,7 +46,10 @@ public:
     // direction are cancelled first, then the prepared inserts go one after another; the
     // row reads 已发送. A row whose preparation yields no insert sends nothing (not even
     // the cancels), reads 已废弃, and the reason is shown and logged; so does a row one of
-    // whose cancels is rejected, as its inserts then never go out.
+    // whose cancels is rejected, as its inserts then never go out. While trading is not
+    // ready the row is armed instead (已触发待发) and goes out once it is (SendArmed); so
+    // is a sent row none of whose orders reached trading (a cancel or its first insert
+    // came back refused for a session down or a statement waiting).
     void SendOrder(const VxDataType::CVxStructOrder& row, bool cancelFirst);
 
     // The core's order refresh (in sequence): rows of orders of every kind but ordinary
@@ -60,10 +64,11 @@ public:
     // priced from the quotes then, once trading is back (SendArmed). Nothing is tested
     // while another trading day is being loaded: its quotes are not yet the day's.
     void OnRefreshQuote(const std::vector<const VxDataType::CVxStructQuote*>& quotes);
-    // Trading is back, or the day is loaded: the armed rows go out.
+    // Trading is back, the statement confirmed, or the day is loaded: the armed rows go out.
     void SendArmed();
     // Another trading day is being loaded (the core published "NewTradingDay"): the rows of
-    // the old day's server conditional orders leave, local rows stay and wait for the new
+    // the old day's server conditional orders leave (those still waiting expired with the
+    // day, and the trader is told which), local rows stay and wait for the new
     // day's quotes, which OnDayLoaded ("ALL_INITED") lets through again.
     void OnNewTradingDay();
     void OnDayLoaded();
@@ -92,7 +97,13 @@ public:
 private:
     // Whether sending the row cancels the working closing orders of its instrument first.
     bool CancelsFirst(const VxDataType::CVxStructOrder& row, const VxDataType::CVxStructQuote* quote) const;
-    void Arm(const VxDataType::CVxStructOrder& row);
+    // The row waits, armed, for trading; the log says what happened and what it waits for.
+    void Arm(const VxDataType::CVxStructOrder& row, const std::string& what);
+    // Follows the inserts sent for rows: a row whose first insert comes back refused
+    // without reaching trading is armed again; once one was accepted the row went out.
+    void OnInsertOfRow(const VxDataType::CVxStructOrder& order);
+    // Arms the sent row with this id again (nothing of it reached trading).
+    void Rearm(const VxDataType::CVxOrderUniqueID& rowId, const std::string& why);
     // Moves the trigger of a waiting stop row toward the market (never back).
     void TrailStop(const VxDataType::CVxStructOrder& row, const VxDataType::CVxStructQuote& quote);
     const VxDataType::CVxStructInstrument* InstrumentOf(const VxDataType::CVxStructQuote& quote) const;
@@ -105,5 +116,12 @@ private:
     const CConfig& m_Config;
     // Working orders being cancelled before a sent row's inserts: the row's id by theirs.
     std::map<VxDataType::CVxOrderUniqueID, VxDataType::CVxOrderUniqueID> m_CancelsBeforeRows;
+    // The inserts of sent rows: the row's id by the insert's, and the rows one of whose
+    // inserts was accepted. Shared with the packs under way, which tell of their inserts.
+    struct SentInserts {
+        std::map<VxDataType::CVxOrderUniqueID, VxDataType::CVxOrderUniqueID> rowOf;
+        std::set<VxDataType::CVxOrderUniqueID> rowsOut;
+    };
+    std::shared_ptr<SentInserts> m_pSent = std::make_shared<SentInserts>();
     bool m_bDayLoading = false;
 };

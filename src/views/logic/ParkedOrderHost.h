@@ -40,8 +40,16 @@ public:
     // Hands a server conditional order to the core: "CreateOrder", then "ReqOrderAction"
     // (insert) when an order came back.
     virtual void SubmitServerOrder(const VxDataType::CVxStructOrder& order) = 0;
-    // Orders can go out now: the trading front is logged in and the day is loaded.
+    // Orders can go out now: the trading front is logged in, the day's statement is
+    // confirmed and the day is loaded.
     virtual bool IsTradingReady() = 0;
+    // While trading is not ready: what it waits for and when armed rows go out
+    // ("交易服务器连接中断, 连接恢复后发出").
+    virtual std::string TradingWait() = 0;
+    // An order or cancel came back refused without having reached a logged-in session
+    // whose statement is confirmed (the API did not send it, or the broker waits for the
+    // statement's confirmation): nothing of it happened, and it may go out again later.
+    virtual bool NeverReachedTrading(const VxDataType::CVxStructOrder& refused) = 0;
 
     // ---- the order service
 

@@ -49,6 +49,11 @@ bool CParkedOrderBook::FindRowStopSetting(const CVxStructOrder& row, const CVxSt
 }
 
 void CParkedOrderBook::SendOrder(const CVxStructOrder& row, bool cancelFirst) {
+    if (!m_Host.IsTradingReady()) {
+        // Sent now, it would be refused and lost: it waits for trading instead.
+        Arm(row, "报单未发出");
+        return;
+    }
     CVxOrderActionPack pack;
     if (cancelFirst) {
         CVxDescriptorOrderAlive descriptor;
@@ -72,6 +77,9 @@ void CParkedOrderBook::SendOrder(const CVxStructOrder& row, bool cancelFirst) {
     // The inserts go out only once every cancel before them succeeded.
     for (const CVxOrderAction& cancel : pack.m_Actions) m_CancelsBeforeRows[cancel.Order->UniqueID] = row.UniqueID;
     pack.m_Actions.insert(pack.m_Actions.end(), inserts.m_Actions.begin(), inserts.m_Actions.end());
+    pack.m_InsertCreated = [sent = m_pSent, rowId = row.UniqueID](const CVxStructOrder& created) {
+        sent->rowOf[created.UniqueID] = rowId;
+    };
     bool confirm = false;
     CVxStructOrder after = row;
     if (!m_Host.MakeOrderPack(pack, "发出条件单", &confirm, 1)) {
@@ -108,6 +116,10 @@ void CParkedOrderBook::OnCancelBeforeRow(const CVxStructOrder& order) {
     for (auto it = m_CancelsBeforeRows.begin(); it != m_CancelsBeforeRows.end();) {
         it = it->second == rowId ? m_CancelsBeforeRows.erase(it) : std::next(it);
     }
+    if (m_Host.NeverReachedTrading(order)) {
+        Rearm(rowId, order.StatusMsg.text);
+        return;
+    }
     for (int i = 0; i < m_Host.GetRowCount(); ++i) {
         const CVxStructOrder& row = m_Host.GetRow(i);
         if (row.UniqueID != rowId || row.ParkedStatus != CVxEnumParkedStatus::SentFromPane) continue;
@@ -134,12 +146,39 @@ bool CParkedOrderBook::CancelsFirst(const CVxStructOrder& row, const CVxStructQu
            FindRowStopSetting(row, quote, setting);
 }
 
-void CParkedOrderBook::Arm(const CVxStructOrder& row) {
+void CParkedOrderBook::Arm(const CVxStructOrder& row, const std::string& what) {
     CVxStructOrder armed = row;
     armed.ParkedStatus = CVxEnumParkedStatus::Armed;
     m_Host.UpsertRow(armed);
-    m_Host.LogEvent(row.GetKindText() + " " + row.InstrumentID.ToString() + " " + row.GetConditionText() +
-                    ": 条件已满足, 交易服务器连接中断, 连接恢复后发出");
+    // A refusal may come in before the news that trading went down.
+    const std::string wait = m_Host.IsTradingReady() ? "交易恢复后发出" : m_Host.TradingWait();
+    m_Host.LogEvent(row.GetKindText() + " " + row.InstrumentID.ToString() + " " + row.GetConditionText() + ": " + what +
+                    ", " + wait);
+}
+
+void CParkedOrderBook::OnInsertOfRow(const CVxStructOrder& order) {
+    SentInserts& sent = *m_pSent;
+    auto it = sent.rowOf.find(order.UniqueID);
+    if (it == sent.rowOf.end() || order.Action != CVxEnumOrderAction::Insert) return;
+    const CVxOrderUniqueID rowId = it->second;
+    if (order.IsRequestSucceeded()) {
+        sent.rowOf.erase(it);
+        sent.rowsOut.insert(rowId);
+        return;
+    }
+    if (!order.IsFailed()) return;
+    sent.rowOf.erase(it);
+    // Once a part of the row went out, sending it again would order that part twice.
+    if (sent.rowsOut.count(rowId) == 0 && m_Host.NeverReachedTrading(order)) Rearm(rowId, order.StatusMsg.text);
+}
+
+void CParkedOrderBook::Rearm(const CVxOrderUniqueID& rowId, const std::string& why) {
+    for (int i = 0; i < m_Host.GetRowCount(); ++i) {
+        const CVxStructOrder& row = m_Host.GetRow(i);
+        if (row.UniqueID != rowId || row.ParkedStatus != CVxEnumParkedStatus::SentFromPane) continue;
+        Arm(CVxStructOrder(row), "未能发出 (" + why + ")");
+        return;
+    }
 }
 
 void CParkedOrderBook::SendArmed() {
@@ -171,7 +210,7 @@ void CParkedOrderBook::OnRefreshQuote(const std::vector<const CVxStructQuote*>& 
                 continue;
             }
             if (!m_Host.IsTradingReady()) {
-                Arm(row);
+                Arm(row, "条件已满足");
                 continue;
             }
             SendOrder(row, CancelsFirst(row, quote));

@@ -52,8 +52,20 @@ TEST_F(Controls, EditReportsChangesAndFocusAndLimitsGbkBytes) {
 
     CEdit number;
     ASSERT_TRUE(number.Create(parent, CRect(10, 40, 200, 64), "", WS_VISIBLE | ES_NUMBER | WS_TABSTOP, 0, 102));
+    // A refused character says why, and nothing typed after it joins the number until the
+    // trader edits (Backspace here); a text that is no number is refused when pasted too.
     Testing::TypeText(number, "1a2.");
+    EXPECT_EQ(number.GetWindowText(), "1");
+    EXPECT_EQ(EditBalloonTipText(number), "不能接受的字符\n只能在此处输入数字。");
+    Testing::PressKey(number, VK_BACK);
+    EXPECT_EQ(EditBalloonTipText(number), "");
+    Testing::TypeText(number, "12");
     EXPECT_EQ(number.GetWindowText(), "12");
+    number.ReplaceSel("3.7");
+    EXPECT_EQ(number.GetWindowText(), "12");
+    EXPECT_NE(EditBalloonTipText(number), "");
+    EXPECT_TRUE(number.HideBalloonTip());
+    EXPECT_FALSE(number.HideBalloonTip()) << "none shown";
     EXPECT_EQ(parent.Commands(101).back(), EN_KILLFOCUS);
 }
 
