@@ -298,6 +298,7 @@ TEST_F(TradingPanes, OrderListsFindTypedSequenceNumbers) {
 TEST_F(TradingPanes, ParkedOrdersWaitForTheirRoads) {
     UseAllColumns("ListCtrl预埋单", CConfig::GetInstance().m_ParkedOrderColumnInfo);
     CFakeOrderService service;
+    core->SetAllInited();  // the day is loaded: trading is ready for the rows that go out
     CViewOrderParked pane;
     Show(pane);
     EXPECT_TRUE(pane.AllOrdersSent());
@@ -344,7 +345,10 @@ TEST_F(TradingPanes, ParkedOrdersWaitForTheirRoads) {
     EXPECT_FALSE(IsWindowEnabled(pane.GetDlgItem(3503)));
     EXPECT_TRUE(pane.AllOrdersSent());
     pane.SendMessage(WM_COMMAND, 3504);  // 清空已发送
-    EXPECT_EQ(list.GetCount(), 0);
+    // The local rows are gone; the server order stays as the core's record (refused here,
+    // where there is no trading API).
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetRowAt(0)->OrderKind, CVxEnumOrderKind::ServerCondition);
 }
 
 // Another trading day empties the day's lists; they fill again with the new day's records,
