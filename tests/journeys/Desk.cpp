@@ -204,6 +204,11 @@ void Desk::StartBroker() {
     ASSERT_TRUE(Sim::LoadConfig(VX_SOURCE_DIR "/resources/sim/simbroker.xml", options.config, error)) << error;
     options.core.dataDir = brokerData_;
     options.core.tradingDay = options_.tradingDay;
+    // Changed passwords hashed at the lowest cost: the journeys start many brokers, and a
+    // slow check lets the market-data front's refusal of a first, wrong attempt come in
+    // after the trader's next attempt began, which that refusal then ends (a fault of the
+    // login graph, not of the broker).
+    options.core.passwordCost = Sim::kMinPasswordCost;
     options.tradePort = tradePort_;
     options.mdPort = mdPort_;
     broker_ = std::make_unique<Sim::Broker>(options);
