@@ -1,6 +1,5 @@
-// Keeps what a process holds in memory (passwords typed into it) out of core dumps and away
-// from other processes of the same user: no core dump of it is ever written, whatever the
-// system's core pattern, and it cannot be traced.
+// Keeps what a process holds in memory (passwords typed into it) out of core dump files:
+// its core size limit is zero, and it cannot raise it again.
 #pragma once
 
 namespace Platform {

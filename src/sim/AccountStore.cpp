@@ -286,11 +286,9 @@ bool AccountStore::LoadCredentials(Account& account, std::string& error) {
         if (msg == Msg::RspUserPasswordUpdate) {
             CThostFtdcUserPasswordUpdateField f{};
             if (FieldOf(frame, f)) account.password = Secret::Configured(f.NewPassword);
-            std::memset(&f, 0, sizeof f);
         } else if (msg == Msg::RspTradingAccountPasswordUpdate) {
             CThostFtdcTradingAccountPasswordUpdateField f{};
             if (FieldOf(frame, f)) account.fundPassword = Secret::Configured(f.NewPassword);
-            std::memset(&f, 0, sizeof f);
         }
     }
     if (!SaveCredentials(account)) {

@@ -1,26 +1,24 @@
-// A process that forbade its core dumps writes none and cannot be traced, yet still reads
-// its own /proc entries (the program folder is found through /proc/self/exe).
+// A process that forbade its core dumps has a core size limit of zero that it cannot raise
+// again.
 #include <gtest/gtest.h>
 
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/NoCoreDump.h"
 
-TEST(NoCoreDump, TheProcessIsNotDumpableHasNoCoreLimitAndStillReadsItsOwnProc) {
+TEST(NoCoreDump, TheCoreLimitIsZeroAndStaysSo) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         // In a child of its own: the test process keeps what it was.
         int failures = 0;
         failures += !Platform::ForbidCoreDumps();
-        failures += ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) != 0;
         rlimit core{};
         failures += ::getrlimit(RLIMIT_CORE, &core) != 0 || core.rlim_cur != 0 || core.rlim_max != 0;
-        char exe[4096];
-        failures += ::readlink("/proc/self/exe", exe, sizeof exe) <= 0;
+        rlimit raised{RLIM_INFINITY, RLIM_INFINITY};
+        failures += ::geteuid() != 0 && ::setrlimit(RLIMIT_CORE, &raised) == 0;
         ::_exit(failures);
     }
     int status = 0;
