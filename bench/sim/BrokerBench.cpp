@@ -18,6 +18,7 @@
 #include "TempFolder.h"
 #include "sim/Broker.h"
 #include "sim/SimLog.h"
+#include "tradeapi/ClientOptions.h"
 #include "tradeapi/TradeApi.h"
 
 using namespace TradeApi;
@@ -179,13 +180,17 @@ void BM_MarketDataToOneClient(benchmark::State& state) {
 BENCHMARK(BM_MarketDataToOneClient)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One order at a time, from insertion to its trade return: buy to open, sell to close
-// today, against a book deep enough never to run dry.
+// today, against a book deep enough never to run dry. The client library's flow control
+// checks every order, with a rate it never reaches.
 void BM_OrderRoundTrip(benchmark::State& state) {
     auto broker = StartBroker(0);
     broker->SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
     OrderTrader spi;
     CBenchTempFolder folder;
+    const RequestLimits saved = GetRequestLimits();
+    SetRequestLimits({saved.ordersInFlight, 1000000});
     auto* api = CThostFtdcTraderApi::CreateFtdcTraderApi(folder.Flow("orders_").c_str());
+    SetRequestLimits(saved);
     ConnectAndLogIn(api, spi, broker->TradeFront());
     CThostFtdcInputOrderField order{};
     std::strcpy(order.BrokerID, "9999");

@@ -23,6 +23,7 @@
 #include "MarketOrder.h"
 #include "TempFolder.h"
 #include "platform/TextCodec.h"
+#include "tradeapi/ClientOptions.h"
 #include "tradeapi/TradeApi.h"
 
 using namespace TradeApi;
@@ -223,6 +224,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The soak loads the broker as hard as it is asked to: the client library's flow
+    // control, which would refuse most of it at the call, is off.
+    SetRequestLimits({0, 0});
     InstrumentList list;
     list.investor = o.prefix + "1";
     list.password = o.password;

@@ -3,8 +3,10 @@
 # its trading front, one after another, each printing its figures (and, for the password
 # guesses, what they added to the broker's log):
 #   wrong passwords of one investor from one address, then from ever other addresses;
-#   guesses after floods of unknown names; 500 connections of one address that never log
-#   in before a real login; refusals on a full disk after a day of 11,400 orders.
+#   guesses after floods of unknown names; the guesses one core checks against a stolen
+#   password hash; connections that never log in (125 from the trader's own address, 520
+#   from ever other addresses) before a real login from 127.0.0.1, and how long it took;
+#   refusals on a full disk after a day of 11,400 orders.
 #
 #   bench/sim/abuse.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
@@ -46,5 +48,7 @@ logged() {
 logged guess --investor S1 --seconds "$seconds"
 logged guess --investor S2 --seconds "$seconds" --rotate
 logged flood --investor S3 --seconds "$seconds"
-abuse slots --investor S4 --password p --count 500
+"$build/bench/sim/bench_sim_abuse" hash --seconds "$seconds"
+abuse slots --investor S4 --password p --count 125
+abuse slots --investor S4 --password p --count 520 --rotate
 abuse full-disk --investor S5 --password p --pid "$broker" --journal "$work/data/9999/S5/20240102.journal"

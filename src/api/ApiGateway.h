@@ -36,6 +36,9 @@ constexpr int kGatewayEmptyField = 10000;    // "Empty Field": an answer without
 // not logged in comes back refused with.
 constexpr const char* kTradeDownOrderNotSent = "交易服务器连接中断, 报单未发出";
 constexpr const char* kTradeDownCancelNotSent = "交易服务器连接中断, 撤单未发出";
+// The causes of an order or a cancel the API's flow control refused at the call.
+constexpr const char* kTooManyPendingNotSent = "未处理请求超过许可数";
+constexpr const char* kTooManyPerSecondNotSent = "发送请求过快";
 
 class CThostApiGateway : public Api::CThostApiWrapper, public Dispatcher::CDispatcherAgent {
 public:
@@ -179,6 +182,10 @@ private:
     // would: a record of the given type with the error (the reason, or the code's own
     // text), handled once this call returned.
     void PostOrderRejection(int type, int requestId, int code, const std::string& reason = std::string());
+    // What the trader is told of an order or a cancel the API did not send (`result`: what
+    // its call returned): that the front is down, or the flow control's cause; "" for the
+    // standard text.
+    std::string NotSentReason(int result, bool cancel) const;
 
     // ---- Response side (GatewayResponses.cpp).
     void PublishFirstStage(const Api::CThostApiRecordBatch& batch);

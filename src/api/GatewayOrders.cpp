@@ -59,8 +59,7 @@ void CThostApiGateway::ReqOrderInsert(const CTopic& topic, const CTopic& asker, 
     stored.OrderRef = Api::FromApiText(field.OrderRef);
     const int result = m_pTraderApi ? m_pTraderApi->ReqOrderInsert(&field, reference) : kGatewayApiFailed;
     if (ReportRequestError("ReqOrderInsert", result, reference))
-        PostOrderRejection(Api::kOnRspOrderInsert, reference, kGatewayApiFailed,
-                           m_bTradeLoggedIn ? std::string() : kTradeDownOrderNotSent);
+        PostOrderRejection(Api::kOnRspOrderInsert, reference, kGatewayApiFailed, NotSentReason(result, false));
     else
         m_InsertsInFlight.insert(OrderKey(reference, stored.SessionID));
 }
@@ -90,8 +89,15 @@ void CThostApiGateway::ReqOrderAction(const CTopic& topic, const CTopic& asker, 
     m_OrderRequests[key] = order;
     const int result = m_pTraderApi ? m_pTraderApi->ReqOrderAction(&field, id) : kGatewayApiFailed;
     if (ReportRequestError("ReqOrderAction", result, id))
-        PostOrderRejection(Api::kOnRspOrderAction, id, kGatewayApiFailed,
-                           m_bTradeLoggedIn ? std::string() : kTradeDownCancelNotSent);
+        PostOrderRejection(Api::kOnRspOrderAction, id, kGatewayApiFailed, NotSentReason(result, true));
+}
+
+std::string CThostApiGateway::NotSentReason(int result, bool cancel) const {
+    if (!m_bTradeLoggedIn) return cancel ? kTradeDownCancelNotSent : kTradeDownOrderNotSent;
+    const char* cause = result == TradeApi::kTooManyPending     ? kTooManyPendingNotSent
+                        : result == TradeApi::kTooManyPerSecond ? kTooManyPerSecondNotSent
+                                                                 : nullptr;
+    return cause ? std::string(cause) + (cancel ? ", 撤单未发出" : ", 报单未发出") : std::string();
 }
 
 void CThostApiGateway::PostOrderRejection(int type, int requestId, int code, const std::string& reason) {

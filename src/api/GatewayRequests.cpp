@@ -8,8 +8,10 @@
 #include "api/RecordConvert.h"
 #include "api/TraderCall.h"
 
+using Api::MakeSecretCall;
 using Api::MakeTraderCall;
 using Api::ToApiText;
+using Api::WipeField;
 using Dispatcher::CTopic;
 using Dispatcher::Item;
 using TradeApi::CThostFtdcTraderApi;
@@ -74,7 +76,8 @@ void CThostApiGateway::ReqUserLogin(const CTopic& topic) {
     ToApiText(field.Password, m_Password, 40);
     ToApiText(field.OneTimePassword, m_OneTimePassword, 40);
     const int id = NewRequestID(topic, ApiSide::Trader);
-    SendTraderRequest("ReqUserLogin", id, MakeTraderCall(&CThostFtdcTraderApi::ReqUserLogin, field, id));
+    SendTraderRequest("ReqUserLogin", id, MakeSecretCall(&CThostFtdcTraderApi::ReqUserLogin, field, id));
+    WipeField(field);
 }
 
 void CThostApiGateway::ReqMdUserLogin(const CTopic& topic) {
@@ -84,7 +87,9 @@ void CThostApiGateway::ReqMdUserLogin(const CTopic& topic) {
     ToApiText(field.Password, m_Password, 40);
     ToApiText(field.UserProductInfo, "Vx v8120", 10);
     const int id = NewRequestID(topic, ApiSide::Md);
-    ReportRequestError("MdReqUserLogin", m_pMdApi ? m_pMdApi->ReqUserLogin(&field, id) : kGatewayApiFailed, id);
+    const int result = m_pMdApi ? m_pMdApi->ReqUserLogin(&field, id) : kGatewayApiFailed;
+    WipeField(field);
+    ReportRequestError("MdReqUserLogin", result, id);
 }
 
 // ---- Queries of the investor's records.
@@ -260,7 +265,8 @@ void CThostApiGateway::ReqUserPasswordUpdate(const CTopic& topic, const CVxTypeP
     ToApiText(field.NewPassword, newPassword.View(), 40);
     const int id = NewRequestID(topic, ApiSide::Trader);
     SendTraderRequest("ReqUserPasswordUpdate", id,
-                      MakeTraderCall(&CThostFtdcTraderApi::ReqUserPasswordUpdate, field, id));
+                      MakeSecretCall(&CThostFtdcTraderApi::ReqUserPasswordUpdate, field, id));
+    WipeField(field);
 }
 
 void CThostApiGateway::ReqTradingAccountPasswordUpdate(const CTopic& topic, const CVxTypePassword& oldPassword,
@@ -272,5 +278,6 @@ void CThostApiGateway::ReqTradingAccountPasswordUpdate(const CTopic& topic, cons
     ToApiText(field.NewPassword, newPassword.View(), 40);
     const int id = NewRequestID(topic, ApiSide::Trader);
     SendTraderRequest("ReqTradingAccountPasswordUpdate", id,
-                      MakeTraderCall(&CThostFtdcTraderApi::ReqTradingAccountPasswordUpdate, field, id));
+                      MakeSecretCall(&CThostFtdcTraderApi::ReqTradingAccountPasswordUpdate, field, id));
+    WipeField(field);
 }

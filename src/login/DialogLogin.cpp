@@ -176,6 +176,11 @@ void CDialogLogin::OnLogin() {
 
     const CVxParam payload =
         MakeLoginPayload(request, m_UserID.ToString(), m_PasswordInput.GetPassword().ToString(), m_OneTimePassword.ToString());
+    // The password is on its way: the dialog keeps no copy of it (a failed attempt asks
+    // for it again).
+    Platform::SetWindowText(m_PasswordInput.GetEditWindow(), "");
+    m_OneTimePassword = VxDataType::CVxTypePassword();
+    SetDlgItemText(IDC_ONE_TIME_PASSWORD, "");
     // A new attempt: its own connection report, its own time-out.
     m_bConnected = 0;
     m_LoginInstance = StartLoginGraph(Nodes(), m_LoginInstance, payload);

@@ -61,7 +61,9 @@ int Multiple(const Universe& u, const std::string& id) {
 }  // namespace
 
 Account::Account(const InvestorConfig& config, const std::string& brokerId)
-    : password(config.password), fundPassword(config.fundPassword), config_(config), brokerId_(brokerId) {
+    : password(Secret::Configured(config.password)),
+      fundPassword(Secret::Configured(config.fundPassword)),
+      config_(config), brokerId_(brokerId) {
     for (const BankAccountConfig& b : config.bankAccounts) bankBalances[b.account] = b.balance;
 }
 

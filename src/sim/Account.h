@@ -17,6 +17,7 @@
 #include "sim/FlowLog.h"
 #include "sim/Market.h"
 #include "sim/OrderStore.h"
+#include "sim/PasswordHash.h"
 #include "sim/SimConfig.h"
 #include "sim/Universe.h"
 #include "tradeapi/TradeApiStruct.h"
@@ -88,7 +89,7 @@ public:
 
     // Credentials outlive trading days; bank balances are kept with each day's start and
     // moved by the day's transfers.
-    std::string password, fundPassword;
+    Secret password, fundPassword;
     std::map<std::string, double> bankBalances;  // by bank account number
 
     // ------------------------------------------------------------ the day

@@ -213,47 +213,110 @@ bool AccountStore::WriteWhole(const std::string& path, std::string_view data, co
 }
 
 // ---------------------------------------------------------------- credentials
+//
+// credentials.dat holds the two passwords as salted hashes, in lines of text:
+//   vxsim credentials 2
+//   password <hash>
+//   fund <hash>
+//   check <CRC-32 of the lines above, 8 hex digits>
+// A file of the earlier form (one record of password-update frames, or the frames alone,
+// holding the passwords in clear) is read once and replaced by the hashes.
 
-bool AccountStore::LoadCredentials(Account& account, std::string& error) const {
+namespace {
+
+constexpr std::string_view kCredentialsHead = "vxsim credentials 2\n";
+
+std::string CredentialsText(const Account& account) {
+    std::string text(kCredentialsHead);
+    text += "password " + account.password.Hash() + "\n";
+    text += "fund " + account.fundPassword.Hash() + "\n";
+    char check[32];
+    std::snprintf(check, sizeof check, "check %08x\n", static_cast<unsigned>(Crc32(text.data(), text.size())));
+    return text + check;
+}
+
+// Reads the hashes of the text form; false (with the reason) when it is damaged.
+bool ParseCredentials(const std::string& data, std::string& password, std::string& fund, std::string& why) {
+    const std::size_t checkAt = data.rfind("check ");
+    unsigned crc = 0;
+    char end = 0;
+    if (checkAt == std::string::npos || data.size() - checkAt != 15 || data.back() != '\n' ||
+        std::sscanf(data.c_str() + checkAt, "check %8x%c", &crc, &end) != 2 || end != '\n' ||
+        Crc32(data.data(), checkAt) != crc) {
+        why = "its check does not match";
+        return false;
+    }
+    std::istringstream lines(data.substr(kCredentialsHead.size(), checkAt - kCredentialsHead.size()));
+    std::string key, value;
+    while (lines >> key >> value) {
+        if (key == "password") password = value;
+        else if (key == "fund") fund = value;
+    }
+    if (!IsPasswordHash(password) || !IsPasswordHash(fund)) {
+        why = "a password hash is missing or malformed";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AccountStore::LoadCredentials(Account& account, std::string& error) {
     if (!Enabled()) return true;
+    const std::string path = Folder(account.BrokerId(), account.Id()) + "/credentials.dat";
+    const std::string remedy = "; the passwords cannot be known. Remove the file to go back to the passwords of the "
+                               "configuration file";
+    std::string data;
+    if (!fs::exists(path)) return true;
+    if (!ReadStoredFile(path, data, error)) {
+        error += remedy;
+        return false;
+    }
+    if (data.compare(0, kCredentialsHead.size(), kCredentialsHead) == 0) {
+        std::string password, fund, why;
+        if (!ParseCredentials(data, password, fund, why)) {
+            error = path + " is damaged: " + why + remedy;
+            return false;
+        }
+        account.password = Secret::Hashed(password);
+        account.fundPassword = Secret::Hashed(fund);
+        return true;
+    }
+    // The earlier form, in clear: hashed now, and the file replaced by the hashes.
     std::vector<std::string> frames;
     bool exists = false;
-    std::string path = Folder(account.BrokerId(), account.Id()) + "/credentials.dat";
     if (!ReadRecordFile(path, frames, exists, error)) {
-        if (!exists) return true;
-        error += "; the passwords cannot be known. Remove the file to go back to the passwords of the "
-                 "configuration file";
+        error += remedy;
         return false;
     }
     for (const std::string& frame : frames) {
         Msg msg = MsgOf(frame);
         if (msg == Msg::RspUserPasswordUpdate) {
             CThostFtdcUserPasswordUpdateField f{};
-            if (FieldOf(frame, f)) account.password = f.NewPassword;
+            if (FieldOf(frame, f)) account.password = Secret::Configured(f.NewPassword);
         } else if (msg == Msg::RspTradingAccountPasswordUpdate) {
             CThostFtdcTradingAccountPasswordUpdateField f{};
-            if (FieldOf(frame, f)) account.fundPassword = f.NewPassword;
+            if (FieldOf(frame, f)) account.fundPassword = Secret::Configured(f.NewPassword);
         }
     }
+    if (!SaveCredentials(account)) {
+        error = "cannot replace the passwords in clear of " + path + " by their hashes (see the log above)";
+        return false;
+    }
+    Log("the passwords of " + account.Id() + " in " + path + " were kept in clear: replaced by salted hashes");
     return true;
 }
 
-bool AccountStore::SaveCredentials(const Account& account) {
+bool AccountStore::SaveCredentials(Account& account) {
     if (!Enabled()) return true;
+    std::string why;
+    if (!account.password.Harden(passwordCost_, &why) || !account.fundPassword.Harden(passwordCost_, &why)) {
+        Log("cannot save the credentials of " + account.Id() + ": " + why);
+        return false;
+    }
     std::string folder = Folder(account.BrokerId(), account.Id());
     if (!EnsureFolder(folder)) return false;
-    std::string frames;
-    CThostFtdcUserPasswordUpdateField p{};
-    SetText(p.UserID, account.Id());
-    SetText(p.NewPassword, account.password);
-    Wire::AppendFrame(frames, Msg::RspUserPasswordUpdate, 0, true, 0, nullptr, &p);
-    CThostFtdcTradingAccountPasswordUpdateField fp{};
-    SetText(fp.AccountID, account.Id());
-    SetText(fp.NewPassword, account.fundPassword);
-    Wire::AppendFrame(frames, Msg::RspTradingAccountPasswordUpdate, 0, true, 0, nullptr, &fp);
-    std::string data;
-    AppendRecord(data, frames);
-    return WriteWhole(folder + "/credentials.dat", data, "the credentials of " + account.Id());
+    return WriteWhole(folder + "/credentials.dat", CredentialsText(account), "the credentials of " + account.Id());
 }
 
 // ---------------------------------------------------------------- days

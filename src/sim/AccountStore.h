@@ -1,5 +1,6 @@
 // The broker's data folder. Per investor (folder <data>/<broker>/<investor>/):
-//   credentials.dat   passwords (replaced atomically on change)
+//   credentials.dat   the passwords changed by the trader, as salted hashes (replaced
+//                     atomically on change)
 //   <day>.sod         the day's start: balance, open lots and the bank accounts'
 //                     balances (written atomically once)
 //   <day>.journal     the day's events in order: private-flow frames, transfers,
@@ -13,8 +14,8 @@
 // <data>/<broker>/<day>.journals, how many records (and bytes) of each investor's journal
 // of the day were acknowledged, with its check line: kept every few seconds, at the
 // change of day and at the end, so that a journal found shorter than that is damage,
-// not an interrupted write. credentials.dat and the .sod files are one checked record
-// each; damage in them is refused, never read as defaults. A file that is not a regular file (a device, say), or
+// not an interrupted write. The .sod files are one checked record each, credentials.dat
+// lines with a check; damage in them is refused, never read as defaults. A file that is not a regular file (a device, say), or
 // larger than any the broker writes, is refused with a message rather than read. Without
 // a data folder nothing is written and every read finds nothing.
 #pragma once
@@ -66,10 +67,14 @@ public:
     // `error` when one is given (so are the failures of the other Save functions).
     bool KeepJournalCounts(std::string* error = nullptr);
 
+    // yescrypt's cost of the hashes made from now on (PasswordHash.h).
+    void SetPasswordCost(int cost) { passwordCost_ = cost; }
     // Sets the account's passwords from its file; a missing file changes nothing. False
-    // (with the reason) when the file is damaged.
-    bool LoadCredentials(Account& account, std::string& error) const;
-    bool SaveCredentials(const Account& account);
+    // (with the reason) when the file is damaged. A file that keeps them in clear (as
+    // written before hashes) is replaced by their hashes.
+    bool LoadCredentials(Account& account, std::string& error);
+    // Writes the account's passwords as hashes (hashing those still in clear).
+    bool SaveCredentials(Account& account);
 
     // The latest day (not after `upTo`) with a start or journal file, or "".
     std::string LatestDay(const std::string& broker, const std::string& investor, const std::string& upTo) const;
@@ -175,6 +180,7 @@ private:
     std::string root_;
     bool sync_ = false;
     bool deferSync_ = false;
+    int passwordCost_ = kDefaultPasswordCost;
     std::map<std::string, Journal> journals_;  // open journal files by path
     std::map<std::string, DayCounts> counts_;  // by "<broker>/<day>"
     std::mutex countsMutex_;                   // days are read back on several threads

@@ -28,7 +28,7 @@ const BankAccountConfig* RegisteredAccount(const Account& account, const char* b
 // Passwords are checked as the request's flags ask ('0': not checked).
 const ErrorCode* CheckPasswords(const Account& account, const BankAccountConfig& bank, char bankPwdFlag,
                                 const char* bankPassword, char secuPwdFlag, const char* password) {
-    if (secuPwdFlag != '0' && account.fundPassword != password) return &Error::FundPasswordWrong;
+    if (secuPwdFlag != '0' && !account.fundPassword.Matches(password)) return &Error::FundPasswordWrong;
     if (bankPwdFlag != '0' && bank.password != bankPassword) return &Error::BankPasswordWrong;
     return nullptr;
 }

@@ -38,6 +38,7 @@ const char* const kExchanges[] = {"SHFE", "DCE", "CZCE", "CFFEX"};
 BrokerCore::BrokerCore(SimConfig config, CoreOptions options, SimClock clock)
     : config_(std::move(config)), options_(std::move(options)), clock_(clock), store_(options_.dataDir) {
     store_.SetSyncWrites(options_.syncWrites);
+    store_.SetPasswordCost(options_.passwordCost);
     engine_ = std::make_unique<TradingEngine>(*this);
     std::random_device rd;
     sessionBase_ = static_cast<int>(rd() % 1000000000u) + 1;
@@ -187,8 +188,7 @@ bool BrokerCore::StartAccount(Account& account, const std::string& last, std::st
         std::string openingDay = PreviousTradingDay(tradingDay_, options_.calendar);
         std::string text = Platform::Utf8ToGbk(OpeningStatement(config_, account, openingDay, DateText(Now())));
         if (!store_.SaveStatement(broker, id, openingDay, text) ||
-            !store_.SaveStart(broker, id, tradingDay_, account.PreBalance(), {}, account.bankBalances) ||
-            !store_.SaveCredentials(account)) {
+            !store_.SaveStart(broker, id, tradingDay_, account.PreBalance(), {}, account.bankBalances)) {
             error = "cannot keep investor " + id + " in " + options_.dataDir + " (see the log above)";
             return false;
         }
@@ -325,7 +325,7 @@ const ErrorCode* BrokerCore::CheckLogin(const CThostFtdcReqUserLoginField& reque
     if (!logins_.Allowed(user)) return &Error::LoginLocked;
     account = FindAccount(user);
     // An unknown user and a wrong password get the same answer, as a counter gives it.
-    if (config_.brokerId != request.BrokerID || !account || account->password != request.Password) {
+    if (config_.brokerId != request.BrokerID || !account || !account->password.Matches(request.Password)) {
         logins_.Failed(user, account != nullptr);
         account = nullptr;
         return &Error::InvalidLogin;
@@ -484,7 +484,19 @@ void BrokerCore::FlushJournals() {
     store_.FlushJournals();
 }
 
-bool BrokerCore::SaveCredentials(Account& account) { return store_.SaveCredentials(account); }
+bool BrokerCore::ChangePassword(Account& account, Secret Account::*which, const char* newPassword) {
+    Secret fresh = Secret::Configured(newPassword);
+    std::string why;
+    if (!fresh.Harden(options_.passwordCost, &why)) {
+        Log("cannot change a password of " + account.Id() + ": " + why);
+        return false;
+    }
+    Secret old = std::move(account.*which);
+    account.*which = std::move(fresh);
+    if (store_.SaveCredentials(account)) return true;
+    account.*which = std::move(old);
+    return false;
+}
 
 // ---------------------------------------------------------------- market time
 

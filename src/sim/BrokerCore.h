@@ -45,6 +45,7 @@ struct CoreOptions {
                                   // product in its own sessions (TradingHours.h)
     bool recover = false;         // a damaged journal: go on from its records before the damage
     bool syncWrites = false;      // every record on the disk before it counts (see AccountStore)
+    int passwordCost = kDefaultPasswordCost;  // of the passwords' hashes (PasswordHash.h)
 };
 
 class BrokerCore {
@@ -148,7 +149,10 @@ public:
     // answer back until then. Without a scheduler each record is flushed as it is written.
     void SetFlushScheduler(std::function<void()> schedule);
     void FlushJournals();
-    bool SaveCredentials(Account& account);
+    // Sets one of the account's passwords (`which`: &Account::password or
+    // &Account::fundPassword) and keeps its hash; false, with nothing changed, when it
+    // cannot be kept.
+    bool ChangePassword(Account& account, Secret Account::*which, const char* newPassword);
 
     // The settlement statement of a day in GBK as it was kept; an empty day asks for the
     // latest one before today. False when there is none (a day not settled, a day the

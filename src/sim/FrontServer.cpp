@@ -80,6 +80,8 @@ public:
         loginSince_ = Clock::now();
     }
     bool LoggedIn() const { return loggedIn_; }
+    // Since when it has been connected, or logged out, without logging in.
+    Clock::time_point WaitingSince() const { return loginSince_; }
 
     std::string Address() const override { return address_; }
 
@@ -351,14 +353,11 @@ struct FrontServer::Impl {
             error_code ec2;
             auto remote = socket.remote_endpoint(ec2);
             std::string address = ec2 ? "?" : remote.address().to_string();
-            std::size_t waiting = NotLoggedInFrom(address);
             if (shut) {
                 error_code ignored;
                 socket.close(ignored);
-            } else if (peers.size() >= limits.maxConnections) {
-                Refuse(socket, address, std::to_string(peers.size()) + " clients are connected, the most allowed");
-            } else if (waiting >= limits.MaxNotLoggedInPerAddress()) {
-                Refuse(socket, address, std::to_string(waiting) + " of its clients have not logged in, the most allowed");
+            } else if (std::size_t open = 0; !MakeRoomFor(address, open)) {
+                Refuse(socket, address, std::to_string(open) + " clients are connected, the most allowed, all logged in");
             } else {
                 std::uint64_t id = nextId++;
                 auto peer = std::make_shared<TcpPeer>(id, std::move(socket), protocol, name, limits, gate, connectionLines,
@@ -371,10 +370,31 @@ struct FrontServer::Impl {
         });
     }
 
-    std::size_t NotLoggedInFrom(const std::string& address) const {
-        return static_cast<std::size_t>(std::count_if(peers.begin(), peers.end(), [&](const auto& p) {
-            return !p.second->LoggedIn() && !p.second->Closed() && p.second->Address() == address;
-        }));
+    // At the front's limit, or at the limit of the address for clients not logged in, the
+    // oldest client not logged in (of that address, or of any) is closed to make room, so
+    // that connections held open without logging in never keep a real login out. False
+    // when the front is full of logged-in clients; `open` is set to the clients connected.
+    bool MakeRoomFor(const std::string& address, std::size_t& open) {
+        std::size_t waiting = 0;
+        std::shared_ptr<TcpPeer> oldest, oldestOfAddress;
+        for (const auto& p : peers) {
+            const std::shared_ptr<TcpPeer>& peer = p.second;
+            if (peer->Closed()) continue;
+            ++open;
+            if (peer->LoggedIn()) continue;
+            if (!oldest || peer->WaitingSince() < oldest->WaitingSince()) oldest = peer;
+            if (peer->Address() != address) continue;
+            ++waiting;
+            if (!oldestOfAddress || peer->WaitingSince() < oldestOfAddress->WaitingSince()) oldestOfAddress = peer;
+        }
+        if (waiting >= limits.MaxNotLoggedInPerAddress()) {
+            oldestOfAddress->Close("not logged in, the oldest of " + std::to_string(waiting) +
+                                   " such clients of its address: room for a newer one");
+        } else if (open >= limits.maxConnections) {
+            if (!oldest) return false;
+            oldest->Close("not logged in, the oldest such client of a full front: room for a newer one");
+        }
+        return true;
     }
 
     // Closes a connection at once.

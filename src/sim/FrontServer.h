@@ -1,5 +1,6 @@
 // A front's TCP side: accepts clients on one port (at most a set number at a time, fewer
-// of one address that have not logged in, and pausing after a failed accept), splits
+// of one address that have not logged in, the oldest of those not logged in making room
+// for a new one, and pausing after a failed accept), splits
 // their bytes into checked frames for the front's protocol, queues what the protocol
 // sends, keeps heartbeats, reads a client no faster than it takes what it is sent, and
 // drops a client that sends malformed frames, falls silent, has not logged in within a
@@ -87,7 +88,8 @@ struct FrontLimits {
     int loginTimeoutSeconds = 60;            // 0: no time-out
 
     // Clients of one address that have not logged in: a quarter of the connections, so
-    // that one address cannot take every slot before a real login.
+    // that one address cannot take every slot before a real login (beyond it, its oldest
+    // such client is closed for the new one).
     std::size_t MaxNotLoggedInPerAddress() const { return std::max<std::size_t>(1, maxConnections / 4); }
     // A client's requests are not read while this much is unsent to it (read again once
     // half of it went out): one that sends faster than it reads is slowed, not closed.

@@ -243,18 +243,13 @@ void TradeFront::UpdatePassword(Peer& peer, Session& s, const DecodedFrame& f) {
     Account& a = *s.account;
     if (a.Id() != req.UserID) {
         ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::NoPrivilege, &req);
-    } else if (a.password != req.OldPassword) {
+    } else if (!a.password.Matches(req.OldPassword)) {
         ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::OldPasswordMismatch, &req);
     } else if (req.NewPassword[0] == 0) {
         ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::EmptyPassword, &req);
+    } else if (!core_.ChangePassword(a, &Account::password, req.NewPassword)) {
+        ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::NotStored, &req);
     } else {
-        std::string old = a.password;
-        a.password = req.NewPassword;
-        if (!core_.SaveCredentials(a)) {
-            a.password = old;
-            ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::NotStored, &req);
-            return;
-        }
         CThostFtdcRspInfoField ok = RspInfo(Error::None);
         Reply(peer, Msg::RspUserPasswordUpdate, f.requestId, &req, &ok);
     }
@@ -266,18 +261,13 @@ void TradeFront::UpdateFundPassword(Peer& peer, Session& s, const DecodedFrame& 
     Account& a = *s.account;
     if (a.Id() != req.AccountID) {
         ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::NoPrivilege, &req);
-    } else if (a.fundPassword != req.OldPassword) {
+    } else if (!a.fundPassword.Matches(req.OldPassword)) {
         ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::OldPasswordMismatch, &req);
     } else if (req.NewPassword[0] == 0) {
         ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::EmptyPassword, &req);
+    } else if (!core_.ChangePassword(a, &Account::fundPassword, req.NewPassword)) {
+        ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::NotStored, &req);
     } else {
-        std::string old = a.fundPassword;
-        a.fundPassword = req.NewPassword;
-        if (!core_.SaveCredentials(a)) {
-            a.fundPassword = old;
-            ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::NotStored, &req);
-            return;
-        }
         CThostFtdcRspInfoField ok = RspInfo(Error::None);
         Reply(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, &req, &ok);
     }

@@ -55,11 +55,15 @@ Options:
                           own TradingCalendar.xml beside the program, when there is one)
   --query-limit N         queries a session may have waiting for answers (default 1);
                           one more is refused with error 90 (query not ready)
-  --max-connections N     clients each front serves at once; more are refused
-                          (default 500), and so are those of one address beyond a
-                          quarter of N that have not logged in
+  --max-connections N     clients each front serves at once (default 500); of one
+                          address at most a quarter of N that have not logged in.
+                          Beyond either, the oldest client not logged in is closed
+                          for the new one; with all of them logged in, it is refused
   --login-timeout S       seconds a client may stay connected without logging in
                           (default 60; 0: no limit)
+  --password-cost N       work of the salted hash (yescrypt) that keeps a changed
+                          password, 1 to 11, each step about twice the last (default 4:
+                          a few dozen guesses a second on one core)
   --help                  this text
 )";
 
@@ -137,7 +141,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--config" || arg == "--calendar" || arg == "--data" || arg == "--listen" ||
                    arg == "--trading-day" || arg == "--roll-time" || arg == "--trade-port" || arg == "--md-port" ||
                    arg == "--universe" || arg == "--seed" || arg == "--speed" || arg == "--query-limit" ||
-                   arg == "--max-connections" || arg == "--login-timeout") {
+                   arg == "--max-connections" || arg == "--login-timeout" || arg == "--password-cost") {
             const char* v = value();
             if (!v) return Fail(arg + " needs a value (see --help)");
             if (arg == "--config") {
@@ -168,6 +172,11 @@ int main(int argc, char** argv) {
             } else if (arg == "--max-connections") {
                 if (!Number(v, 1, 100000, n)) return Fail("--max-connections takes 1 to 100000");
                 options.maxConnections = static_cast<std::size_t>(n);
+            } else if (arg == "--password-cost") {
+                if (!Number(v, Sim::kMinPasswordCost, Sim::kMaxPasswordCost, n))
+                    return Fail("--password-cost takes " + std::to_string(Sim::kMinPasswordCost) + " to " +
+                                std::to_string(Sim::kMaxPasswordCost));
+                options.core.passwordCost = static_cast<int>(n);
             } else if (arg == "--login-timeout") {
                 if (!Number(v, 0, 86400, n)) return Fail("--login-timeout takes 0 to 86400 seconds");
                 options.loginTimeoutSeconds = static_cast<int>(n);

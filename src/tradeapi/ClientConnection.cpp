@@ -208,14 +208,24 @@ bool ClientConnection::OnIoThread() const {
 }
 
 bool ClientConnection::Send(std::string frame) {
+    return Send(std::move(frame), [] { return kRequestSent; }) == kRequestSent;
+}
+
+void ClientConnection::WithSendLock(const std::function<void()>& f) {
+    std::lock_guard<std::mutex> lock(impl_->writeMutex);
+    f();
+}
+
+int ClientConnection::Send(std::string frame, const std::function<int()>& admit) {
     Impl* d = impl_.get();
     std::lock_guard<std::mutex> lock(d->writeMutex);
-    if (!d->open) return false;
+    if (!d->open) return kNotConnected;
+    if (int refused = admit()) return refused;
     // With nothing queued the caller writes at once (the socket is not closed while the
     // lock is held); what the socket does not take goes through the I/O thread.
     if (!d->writing && d->pending.empty() && d->directFd >= 0) {
         ssize_t n = ::send(d->directFd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n == static_cast<ssize_t>(frame.size())) return true;
+        if (n == static_cast<ssize_t>(frame.size())) return kRequestSent;
         if (n > 0) frame.erase(0, static_cast<std::size_t>(n));
     }
     d->pending += frame;
@@ -223,7 +233,7 @@ bool ClientConnection::Send(std::string frame) {
         d->writing = true;
         asio::post(d->ioc, [d] { d->DoWrite(); });
     }
-    return true;
+    return kRequestSent;
 }
 
 bool ClientConnection::Connected() const {

@@ -52,6 +52,11 @@ public:
 
     // Queues a frame; false when no front is connected (nothing is queued then).
     bool Send(std::string frame);
+    // The same when `admit`, run under the lock every send takes and only while a front
+    // is connected, returns 0; returns what it returned, or kNotConnected.
+    int Send(std::string frame, const std::function<int()>& admit);
+    // Runs `f` under that lock (to change what `admit` looks at from another thread).
+    void WithSendLock(const std::function<void()>& f);
     bool Connected() const;
 
 private:

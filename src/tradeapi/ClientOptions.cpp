@@ -9,10 +9,22 @@ namespace TradeApi {
 namespace {
 
 std::atomic<int> g_reconnectDelay{1000};
+std::mutex g_limitsMutex;
+RequestLimits g_limits;
 std::mutex g_logMutex;
 LogHandler g_logHandler;
 
 }  // namespace
+
+void SetRequestLimits(RequestLimits limits) {
+    std::lock_guard<std::mutex> lock(g_limitsMutex);
+    g_limits = limits;
+}
+
+RequestLimits GetRequestLimits() {
+    std::lock_guard<std::mutex> lock(g_limitsMutex);
+    return g_limits;
+}
 
 void SetReconnectDelay(int milliseconds) { g_reconnectDelay = milliseconds < 10 ? 10 : milliseconds; }
 

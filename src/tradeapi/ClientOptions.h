@@ -1,12 +1,28 @@
-// Process-wide settings of the client library: how long it waits before it connects
-// again after a front was lost or could not be reached, and where it writes its log
-// lines (malformed frames, dropped connections). Set them before creating API objects.
+// Process-wide settings of the client library: the flow control of orders, how long it
+// waits before it connects again after a front was lost or could not be reached, and where
+// it writes its log lines (malformed frames, dropped connections). Set them before
+// creating API objects.
 #pragma once
 
 #include <functional>
 #include <string>
 
 namespace TradeApi {
+
+// How many orders a trader API object may have waiting for the front's first answer, and
+// how many orders and cancels it may send in any one second (0: no limit). Beyond them the
+// request call returns kTooManyPending (-2) or kTooManyPerSecond (-3) and sends nothing,
+// as a vendor's API and a counter's flow control refuse them. The default of six a second
+// is the orders-and-requests flux a counter's trading front is commonly set to (the
+// counter's API manual, "报单流控、查询流控和会话数控制": FTDMaxCommFlux, six a second in its
+// example), and six orders in flight are what that rate lets out in a second. Read when an
+// API object is created.
+struct RequestLimits {
+    int ordersInFlight = 6;
+    int perSecond = 6;
+};
+void SetRequestLimits(RequestLimits limits);
+RequestLimits GetRequestLimits();
 
 // Default 1000 ms; values below 10 ms count as 10 ms.
 void SetReconnectDelay(int milliseconds);

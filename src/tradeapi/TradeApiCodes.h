@@ -8,8 +8,8 @@ namespace TradeApi {
 enum RequestResult : int {
     kRequestSent = 0,
     kNotConnected = -1,        // no front connection
-    kTooManyPending = -2,      // a query is already waiting for its answer
-    kTooManyPerSecond = -3,    // reserved: the front limits the rate of requests
+    kTooManyPending = -2,      // as many queries, or orders, wait for their answers as allowed
+    kTooManyPerSecond = -3,    // as many orders and cancels went out in the last second as allowed
 };
 
 // Reasons passed to OnFrontDisconnected.

@@ -1,6 +1,7 @@
 // The trader API object: requests become frames to the trading front, frames from it
 // become callbacks, one query may wait for its answer at a time (as many as the front
-// allows), and the private flow's position is kept in the flow file for resuming.
+// allows), orders and cancels keep to the flow control of RequestLimiter, and the private
+// flow's position is kept in the flow file for resuming.
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "tradeapi/ClientConnection.h"
 #include "tradeapi/ClientOptions.h"
 #include "tradeapi/FlowFile.h"
+#include "tradeapi/RequestLimiter.h"
 #include "tradeapi/TradeApi.h"
 
 namespace TradeApi {
@@ -32,7 +34,7 @@ bool IsAnswer(Msg msg) {
 class TraderApiImpl final : public CThostFtdcTraderApi, private ClientConnection::Handler {
 public:
     explicit TraderApiImpl(const char* flowPath)
-        : conn_(*this, "trader"), flowPath_(flowPath ? flowPath : "") {}
+        : conn_(*this, "trader"), limiter_(GetRequestLimits()), flowPath_(flowPath ? flowPath : "") {}
 
     void Release() override {
         released_ = true;
@@ -131,6 +133,12 @@ private:
         }
         std::string frame;
         Wire::AppendFrame(frame, msg, requestId, true, 0, nullptr, field);
+        if (msg == Msg::ReqOrderInsert || msg == Msg::ReqOrderAction) {
+            const bool order = msg == Msg::ReqOrderInsert;
+            const auto now = RequestLimiter::Clock::now();
+            // Under the lock the send takes anyway: the check adds none of its own.
+            return conn_.Send(std::move(frame), [&] { return limiter_.Admit(order, requestId, now); });
+        }
         if (!Wire::InfoOf(msg)->query) return conn_.Send(std::move(frame)) ? kRequestSent : kNotConnected;
         std::lock_guard<std::mutex> lock(mutex_);
         if (static_cast<int>(pendingQueries_.size()) >= maxQueries_) return kTooManyPending;
@@ -176,6 +184,8 @@ private:
             maxQueries_ = hello.MaxQueriesInFlight > 0 ? hello.MaxQueriesInFlight : 1;
             pendingQueries_.clear();
         }
+        session_ = {0, 0};
+        conn_.WithSendLock([this] { limiter_.Reset(); });
         if (auto* spi = Spi()) spi->OnFrontConnected();
     }
 
@@ -200,6 +210,7 @@ private:
             pendingQueries_.erase(f.requestId);
         }
         if (f.msg == Msg::RspUserLogin) NoteLogin(f);
+        if (f.msg == Msg::RspOrderInsert) OrderAnswered(f.requestId);
         if (f.sequence > 0 && IsPrivateFlow(f.msg)) {
             std::lock_guard<std::mutex> lock(mutex_);
             if (flowKnown_ && static_cast<int>(f.sequence) > flow_.sequence) {
@@ -210,9 +221,16 @@ private:
         Dispatch(f);
     }
 
+    // The front's first answer to an order of this object: its refusal, or a return of
+    // this session naming its request.
+    void OrderAnswered(int requestId) {
+        if (requestId != 0) conn_.WithSendLock([&] { limiter_.Answered(requestId); });
+    }
+
     void NoteLogin(const DecodedFrame& f) {
         CThostFtdcRspUserLoginField login{};
         if (f.rspInfo.ErrorID != 0 || !f.Field(login)) return;
+        session_ = {login.FrontID, login.SessionID};
         std::lock_guard<std::mutex> lock(mutex_);
         std::memcpy(tradingDay_, login.TradingDay, sizeof tradingDay_);
         FlowPosition now{login.TradingDay, login.BrokerID, login.UserID, 0};
@@ -228,7 +246,7 @@ private:
 
     void Dispatch(const DecodedFrame& f) {
         CThostFtdcTraderSpi* spi = Spi();
-        if (!spi) return;
+        if (!spi && f.msg != Msg::RtnOrder) return;  // an order return also counts for the flow control
         CThostFtdcRspInfoField info = f.rspInfo;
         CThostFtdcRspInfoField* pInfo = f.hasRspInfo ? &info : nullptr;
         switch (f.msg) {
@@ -290,7 +308,13 @@ private:
             RSP(RspQueryInvestorOpenPosition, CThostFtdcInvestorPositionDetailField, OnRspQueryInvestorOpenPosition)
             RSP(RspQueryInvestorOpenCombinePosition, CThostFtdcInvestorPositionCombineDetailField,
                 OnRspQueryInvestorOpenCombinePosition)
-            RTN(RtnOrder, CThostFtdcOrderField, OnRtnOrder)
+        case Msg::RtnOrder: {
+            CThostFtdcOrderField v{};
+            if (!f.Field(v)) break;
+            if (v.FrontID == session_.first && v.SessionID == session_.second) OrderAnswered(v.RequestID);
+            if (spi) spi->OnRtnOrder(&v);
+            break;
+        }
             RTN(RtnTrade, CThostFtdcTradeField, OnRtnTrade)
             ERRRTN(ErrRtnOrderInsert, CThostFtdcInputOrderField, OnErrRtnOrderInsert)
             ERRRTN(ErrRtnOrderAction, CThostFtdcOrderActionField, OnErrRtnOrderAction)
@@ -316,6 +340,8 @@ private:
     }
 
     ClientConnection conn_;
+    RequestLimiter limiter_;               // guarded by conn_'s send lock
+    std::pair<int, int> session_{0, 0};    // front and session of the login (I/O thread)
     std::atomic<CThostFtdcTraderSpi*> spi_{nullptr};
     std::atomic<bool> released_{false};
     int privateResume_ = kResumeRestart;

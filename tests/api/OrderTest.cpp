@@ -100,6 +100,34 @@ TEST_F(Orders, AnInsertThatCannotBeIssuedComesBackRejected) {
     EXPECT_TRUE(handed.order.IsFailed());
 }
 
+// The API's flow control refuses at the call: the order or cancel comes back refused,
+// saying why it was not sent.
+TEST_F(Orders, AnOrderOrACancelTheFlowControlRefusesComesBackNamingTheCause) {
+    struct Case {
+        int result;
+        const char* order;
+        const char* cancel;
+    } cases[] = {
+        {TradeApi::kTooManyPending, "未处理请求超过许可数, 报单未发出", "未处理请求超过许可数, 撤单未发出"},
+        {TradeApi::kTooManyPerSecond, "发送请求过快, 报单未发出", "发送请求过快, 撤单未发出"},
+    };
+    unsigned next = 16390;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.result);
+        TraderJournal().results["ReqOrderInsert"] = k.result;
+        TraderJournal().results["ReqOrderAction"] = k.result;
+        core.orders.clear();
+        gateway->ReqOrderInsertOrAction(Asker(5), Request(next));
+        gateway->ReqOrderInsertOrAction(Asker(6), Request(next - 5, CVxEnumOrderAction::Cancel));
+        next += 1;
+        Settle();
+        ASSERT_EQ(core.orders.size(), 2u);
+        for (const auto& handed : core.orders) EXPECT_TRUE(handed.order.IsFailed()) << handed.order.StatusMsg.text;
+        EXPECT_EQ(core.orders[0].order.StatusMsg.text, k.order);
+        EXPECT_EQ(core.orders[1].order.StatusMsg.text, k.cancel);
+    }
+}
+
 TEST_F(Orders, WhileTheTradingFrontIsDownAnOrderAndACancelComeBackSayingSo) {
     gateway->ReqOrderInsertOrAction(Asker(5), Request(16385));
     Trader([](auto& spi) { spi.OnFrontDisconnected(0x1001); });

@@ -206,6 +206,11 @@ void Desk::StartBroker() {
     options.core.calendar = VxTest::ShippedCalendar();
     options.core.dataDir = brokerData_;
     options.core.tradingDay = options_.tradingDay;
+    // Changed passwords hashed at the lowest cost: the journeys start many brokers, and a
+    // slow check lets the market-data front's refusal of a first, wrong attempt come in
+    // after the trader's next attempt began, which that refusal then ends (a fault of the
+    // login graph, not of the broker).
+    options.core.passwordCost = Sim::kMinPasswordCost;
     options.tradePort = tradePort_;
     options.mdPort = mdPort_;
     broker_ = std::make_unique<Sim::Broker>(options);

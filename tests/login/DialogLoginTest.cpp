@@ -163,6 +163,7 @@ TEST_F(LoginDialog, LoginRunsTheGraphAndFollowsItsReports) {
     EXPECT_EQ(CConfig::GetInstance().m_LoginUserID.ToString(), "000001") << "remembered before the graph answers";
     EXPECT_FALSE(InputsEnabled());
     EXPECT_EQ(Status(), "正在连接服务器...");
+    EXPECT_EQ(GetWindowText(PasswordEdit()), "") << "the password sent, the dialog keeps no copy of it";
     const long first = dialog->GetLoginInstance();
     EXPECT_EQ(first, LoginCalls()[0].instance);
 

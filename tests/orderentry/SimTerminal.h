@@ -22,7 +22,12 @@ namespace OrderTest {
 
 class SimTerminal : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { TradeApi::SetReconnectDelay(20); }
+    // The end-to-end tests send their orders in bursts: the client library's own flow
+    // control (tested with the library) is off.
+    static void SetUpTestSuite() {
+        TradeApi::SetReconnectDelay(20);
+        TradeApi::SetRequestLimits({0, 0});
+    }
 
     void SetUp() override {
         CConfig& config = CConfig::GetInstance();

@@ -1,6 +1,9 @@
 // Bank-futures transfers (both ways, the bank balance, the transfer list and each kind
 // of refusal) and password changes, kept across a restart of the broker.
+#include "RawClient.h"
 #include "TradingHelpers.h"
+#include "platform/AtomicFile.h"
+#include "sim/Records.h"
 
 using namespace SimTest;
 using namespace TradeApi;
@@ -41,6 +44,58 @@ CThostFtdcReqQueryAccountField BalanceQuery(const std::string& bankPassword, cha
     Put(f.BankPassWord, bankPassword);
     Put(f.CurrencyID, "RMB");
     return f;
+}
+
+Event UpdatePassword(TraderClient& c, const std::string& oldPassword, const std::string& newPassword) {
+    auto a = c.Ask("OnRspUserPasswordUpdate", [&](int id) {
+        CThostFtdcUserPasswordUpdateField f{};
+        Put(f.BrokerID, "9999");
+        Put(f.UserID, "000001");
+        Put(f.OldPassword, oldPassword);
+        Put(f.NewPassword, newPassword);
+        return c.api->ReqUserPasswordUpdate(&f, id);
+    });
+    return a.empty() ? Event{} : a[0];
+}
+
+int UpdateFundPassword(TraderClient& c, const std::string& oldPassword, const std::string& newPassword) {
+    auto a = c.Ask("OnRspTradingAccountPasswordUpdate", [&](int id) {
+        CThostFtdcTradingAccountPasswordUpdateField f{};
+        Put(f.BrokerID, "9999");
+        Put(f.AccountID, "000001");
+        Put(f.OldPassword, oldPassword);
+        Put(f.NewPassword, newPassword);
+        return c.api->ReqTradingAccountPasswordUpdate(&f, id);
+    });
+    return a.empty() ? -1 : a[0].ErrorId();
+}
+
+// What the data folder keeps of investor 000001's passwords.
+std::string StoredCredentials(const std::string& folder) {
+    std::string text;
+    Platform::ReadWholeFile(folder + "/9999/000001/credentials.dat", text);
+    return text;
+}
+
+// The error of a transfer of 10 yuan to the futures account with the fund password: of its
+// refusal, or of the bank's answer (-1: neither came).
+int TransferError(TraderClient& c, const std::string& fundPassword) {
+    auto transfer = Transfer("202001", 10, fundPassword);
+    const std::size_t before = c.rec.Count("OnRtnFromBankToFutureByFuture");
+    const int id = c.NextId();
+    if (c.api->ReqFromBankToFutureByFuture(&transfer, id) != 0) return -1;
+    c.rec.WaitFor([&](const std::vector<Event>& ev) {
+        std::size_t done = 0;
+        for (const Event& e : ev) {
+            if (e.name == "OnRspFromBankToFutureByFuture" && e.requestId == id) return true;
+            done += e.name == "OnRtnFromBankToFutureByFuture";
+        }
+        return done > before;
+    });
+    for (const Event& e : c.rec.All("OnRspFromBankToFutureByFuture"))
+        if (e.requestId == id) return e.ErrorId();
+    auto done = c.rec.All("OnRtnFromBankToFutureByFuture");
+    return done.size() > before ? done.back().As<CThostFtdcRspTransferField>().ErrorID : -1;
 }
 
 }  // namespace
@@ -146,43 +201,25 @@ TEST_F(DaysTest, TransfersBothWaysTheBankBalanceAndTheRefusals) {
 TEST_F(DaysTest, PasswordChangesAreCheckedAndKept) {
     StartBroker(Day(2, data.Path()));
     auto c = LoggedIn();
-    auto update = [&](const std::string& oldPassword, const std::string& newPassword) {
-        auto a = c->Ask("OnRspUserPasswordUpdate", [&](int id) {
-            CThostFtdcUserPasswordUpdateField f{};
-            Put(f.BrokerID, "9999");
-            Put(f.UserID, "000001");
-            Put(f.OldPassword, oldPassword);
-            Put(f.NewPassword, newPassword);
-            return c->api->ReqUserPasswordUpdate(&f, id);
-        });
-        return a.empty() ? Event{} : a[0];
-    };
-    auto updateFund = [&](const std::string& oldPassword, const std::string& newPassword) {
-        auto a = c->Ask("OnRspTradingAccountPasswordUpdate", [&](int id) {
-            CThostFtdcTradingAccountPasswordUpdateField f{};
-            Put(f.BrokerID, "9999");
-            Put(f.AccountID, "000001");
-            Put(f.OldPassword, oldPassword);
-            Put(f.NewPassword, newPassword);
-            return c->api->ReqTradingAccountPasswordUpdate(&f, id);
-        });
-        return a.empty() ? -1 : a[0].ErrorId();
-    };
-    Event wrong = update("111111", "abc123");
+    Event wrong = UpdatePassword(*c, "111111", "abc123");
     EXPECT_EQ(wrong.ErrorId(), 14);
     EXPECT_EQ(wrong.ErrorText(), "CTP:原口令不匹配");
-    EXPECT_EQ(update("123456", "").ErrorId(), 131);
-    Event ok = update("123456", "abc123");
+    EXPECT_EQ(UpdatePassword(*c, "123456", "").ErrorId(), 131);
+    Event ok = UpdatePassword(*c, "123456", "abc123");
     EXPECT_EQ(ok.ErrorId(), 0);
     EXPECT_STREQ(ok.As<CThostFtdcUserPasswordUpdateField>().NewPassword, "abc123");
-    EXPECT_EQ(updateFund("000000", "fund99"), 14);
-    EXPECT_EQ(updateFund("123456", "fund99"), 0);
+    EXPECT_EQ(UpdateFundPassword(*c, "000000", "fund99"), 14);
+    EXPECT_EQ(UpdateFundPassword(*c, "123456", "fund99"), 0);
 
     // The fund password now guards the transfers.
-    auto old = Transfer("202001", 10, "123456");
-    auto refused = c->Ask("OnRspFromBankToFutureByFuture", [&](int id) { return c->api->ReqFromBankToFutureByFuture(&old, id); });
-    ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(refused[0].ErrorId(), 132);
+    EXPECT_EQ(TransferError(*c, "123456"), 132);
+
+    // Kept as hashes, never in clear.
+    const std::string kept = StoredCredentials(data.Path());
+    EXPECT_EQ(kept.find("abc123"), std::string::npos);
+    EXPECT_EQ(kept.find("fund99"), std::string::npos);
+    EXPECT_NE(kept.find("password $y$"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("fund $y$"), std::string::npos) << kept;
 
     // Both passwords outlive the broker.
     c->Release();
@@ -191,8 +228,61 @@ TEST_F(DaysTest, PasswordChangesAreCheckedAndKept) {
     ASSERT_TRUE(again.WaitConnected());
     EXPECT_EQ(again.Login("000001", "123456").ErrorId(), 3);
     EXPECT_EQ(again.Login("000001", "abc123").ErrorId(), 0);
-    auto fresh = Transfer("202001", 10, "fund99");
-    again.api->ReqFromBankToFutureByFuture(&fresh, again.NextId());
-    ASSERT_TRUE(again.rec.WaitCount("OnRtnFromBankToFutureByFuture", 1));
-    EXPECT_EQ(again.rec.All("OnRtnFromBankToFutureByFuture")[0].As<CThostFtdcRspTransferField>().ErrorID, 0);
+    EXPECT_EQ(TransferError(again, "fund99"), 0);
+}
+
+// A credentials file kept in clear by an earlier broker (one record of password-update
+// frames, or those frames alone) is read once and replaced by salted hashes; its passwords
+// still log in and guard the transfers, and both can be changed again.
+TEST_F(DaysTest, CredentialsKeptInClearAreReplacedByHashes) {
+    for (bool headed : {true, false}) {
+        SCOPED_TRACE(headed ? "a checked record" : "the frames alone");
+        DataFolder folder;
+        StartBroker(Day(2, folder.Path()));
+        broker->Stop();
+        broker.reset();
+        const std::string path = folder.Path() + "/9999/000001/credentials.dat";
+        std::string frames;
+        CThostFtdcUserPasswordUpdateField p{};
+        Put(p.UserID, "000001");
+        Put(p.NewPassword, "clear1");
+        Wire::AppendFrame(frames, Wire::Msg::RspUserPasswordUpdate, 0, true, 0, nullptr, &p);
+        CThostFtdcTradingAccountPasswordUpdateField f{};
+        Put(f.AccountID, "000001");
+        Put(f.NewPassword, "clear2");
+        Wire::AppendFrame(frames, Wire::Msg::RspTradingAccountPasswordUpdate, 0, true, 0, nullptr, &f);
+        std::string file;
+        if (headed)
+            Sim::AppendRecord(file, frames);
+        else
+            file = frames;
+        std::string error;
+        ASSERT_TRUE(Platform::WriteFileAtomic(path, file, &error, 0600)) << error;
+
+        LogCapture log;
+        StartBroker(Day(2, folder.Path()));
+        EXPECT_TRUE(log.Contains("were kept in clear: replaced by salted hashes"));
+        const std::string kept = StoredCredentials(folder.Path());
+        EXPECT_EQ(kept.find("clear"), std::string::npos) << kept;
+        EXPECT_NE(kept.find("password $y$"), std::string::npos) << kept;
+        {
+            TraderClient c(broker->TradeFront());
+            ASSERT_TRUE(c.WaitConnected());
+            EXPECT_EQ(c.Login("000001", "123456").ErrorId(), 3) << "the configured password no longer";
+            EXPECT_EQ(c.Login("000001", "clear1").ErrorId(), 0);
+            EXPECT_EQ(TransferError(c, "123456"), 132);
+            EXPECT_EQ(TransferError(c, "clear2"), 0);
+            EXPECT_EQ(UpdatePassword(c, "clear1", "next1").ErrorId(), 0);
+            EXPECT_EQ(UpdateFundPassword(c, "clear2", "next2"), 0);
+        }
+        Restart(Day(2, folder.Path()));
+        EXPECT_EQ(StoredCredentials(folder.Path()).find("next"), std::string::npos);
+        TraderClient c(broker->TradeFront());
+        ASSERT_TRUE(c.WaitConnected());
+        EXPECT_EQ(c.Login("000001", "clear1").ErrorId(), 3);
+        EXPECT_EQ(c.Login("000001", "next1").ErrorId(), 0);
+        EXPECT_EQ(TransferError(c, "next2"), 0);
+        broker->Stop();
+        broker.reset();
+    }
 }

@@ -60,7 +60,12 @@ private:
 
 class BrokerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { TradeApi::SetReconnectDelay(20); }
+    // The broker is tested with bursts of orders: the client library's own flow control
+    // (tested with the library) is off.
+    static void SetUpTestSuite() {
+        TradeApi::SetReconnectDelay(20);
+        TradeApi::SetRequestLimits({0, 0});
+    }
 
     Sim::BrokerOptions Options() {
         Sim::BrokerOptions o;

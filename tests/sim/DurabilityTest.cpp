@@ -468,8 +468,8 @@ TEST_F(DurabilityTest, DamagedPasswordsOrDayStartAreRefusedNeverReadAsDefaults) 
         const char* what;
         std::function<std::string(std::string)> damage;
     } cases[] = {
-        {"credentials.dat", "a flipped bit in the new password", [](std::string b) {
-             b[b.find("654321")] ^= 1;
+        {"credentials.dat", "a flipped bit in the new password's hash", [](std::string b) {
+             b[b.find("password $y$") + 30] ^= 1;
              return b;
          }},
         {"credentials.dat", "cut in half", [](std::string b) { return b.substr(0, b.size() / 2); }},
@@ -493,11 +493,10 @@ TEST_F(DurabilityTest, DamagedPasswordsOrDayStartAreRefusedNeverReadAsDefaults) 
         WriteBytes(folder + k.file, good[k.file]);
     }
 
-    // The form written before the checksum: the frames alone.
-    for (const char* name : {"credentials.dat", "20240102.sod"}) {
-        const std::string& record = good[name];
-        WriteBytes(folder + name, record.substr(8, record.size() - 12));
-    }
+    // The form written before the checksum: the frames alone (credentials in that form are
+    // read by AccountServicesTest's conversion).
+    const std::string& record = good["20240102.sod"];
+    WriteBytes(folder + "20240102.sod", record.substr(8, record.size() - 12));
     StartBroker(Day(2, data.Path()));
     TraderClient c(broker->TradeFront());
     ASSERT_TRUE(c.WaitConnected());

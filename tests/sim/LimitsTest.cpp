@@ -157,8 +157,9 @@ TEST_F(BrokerTest, AClientSendingFasterThanItReadsIsSlowedNotClosed) {
 }
 
 // Clients of one address that have not logged in hold at most a share of a front's
-// connections: one address holding open connections without logging in leaves room
-// for a real login from another, and a login of its own makes room again.
+// connections: beyond it the oldest of them is closed for the new one, so one address
+// holding open connections without logging in leaves room for a real login from
+// another, and a login of its own counts no longer against it.
 TEST_F(BrokerTest, ConnectionsNotLoggedInOfOneAddressLeaveRoomForOthers) {
     LogCapture log;
     Sim::BrokerOptions o = Options();
@@ -167,10 +168,10 @@ TEST_F(BrokerTest, ConnectionsNotLoggedInOfOneAddressLeaveRoomForOthers) {
     const int port = broker->TradePort();
     std::vector<int> idle;
     for (int i = 0; i < 8; ++i) idle.push_back(ConnectTo(port));
-    EXPECT_TRUE(log.WaitFor("127.0.0.1 refused: 2 of its clients have not logged in"));
-    std::size_t closed = 0;
-    for (int fd : idle) closed += ClosedByPeer(fd, 300);
-    EXPECT_EQ(closed, 6u) << "a quarter of the front's connections for those not logged in";
+    EXPECT_TRUE(log.WaitFor("the oldest of 2 such clients of its address"));
+    for (std::size_t i = 0; i < idle.size(); ++i) {
+        EXPECT_EQ(ClosedByPeer(idle[i], 300), i < 6) << "a quarter of the front for those not logged in, the newest kept";
+    }
 
     Wire::FrameDecoder decoder;
     int other = ConnectTo(port, 0, "127.0.0.2");
@@ -180,22 +181,70 @@ TEST_F(BrokerTest, ConnectionsNotLoggedInOfOneAddressLeaveRoomForOthers) {
     ASSERT_FALSE(login.empty());
     EXPECT_EQ(login.back().rspInfo.ErrorID, 0);
 
-    // A login from the crowded address counts no longer against it.
+    // A login from the crowded address counts no longer against it: the next connection
+    // closes none.
     Wire::FrameDecoder mine;
-    int open = -1;
-    for (int fd : idle)
-        if (!ClosedByPeer(fd, 100)) open = fd;
-    ASSERT_GE(open, 0);
-    ASSERT_TRUE(SendAll(open, HelloFrame() + LoginFrame()));
-    ASSERT_FALSE(ReadUntil(open, mine, Wire::Msg::RspUserLogin).empty());
+    ASSERT_TRUE(SendAll(idle[6], HelloFrame() + LoginFrame()));
+    ASSERT_FALSE(ReadUntil(idle[6], mine, Wire::Msg::RspUserLogin).empty());
     int next = ConnectTo(port);
     EXPECT_FALSE(ClosedByPeer(next, 300));
+    EXPECT_FALSE(ClosedByPeer(idle[7], 300));
     for (int fd : idle) ::close(fd);
     ::close(next);
     ::close(other);
 }
 
-// Connections beyond the cap are closed at once (and said in the log); one that has not
+// The n-th address of 127.0.0.0/8 after 127.0.0.1.
+std::string LoopbackAddress(unsigned n) {
+    n += 2;
+    return "127." + std::to_string(n >> 16 & 255) + "." + std::to_string(n >> 8 & 255) + "." + std::to_string(n & 255);
+}
+
+// Connections that never log in hold no slot a real login needs, whether they sit idle or
+// send a frame slowly, from the trader's own address or from many filling the front: the
+// new connection takes the place of the oldest of them, and the trader who logs in at
+// once is answered.
+TEST_F(BrokerTest, ConnectionsThatNeverLogInNeverKeepARealLoginOut) {
+    struct Case {
+        const char* what;
+        int count;
+        bool rotate;     // from ever other addresses of the loopback network
+        bool slowloris;  // each says hello and sends the start of a login, never its end
+    } cases[] = {
+        {"a quarter of the front, idle, from the trader's own address", 125, false, false},
+        {"a quarter of the front, each sending a frame slowly, from the trader's own address", 125, false, true},
+        {"more than the front holds, from other addresses", 520, true, false},
+    };
+    StartBroker();  // 500 connections a front
+    const int port = broker->TradePort();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<int> idle;
+        for (int i = 0; i < k.count; ++i) {
+            std::string source = k.rotate ? LoopbackAddress(static_cast<unsigned>(i)) : "127.0.0.1";
+            idle.push_back(ConnectTo(port, 0, source.c_str()));
+            ASSERT_GE(idle.back(), 0);
+            if (k.slowloris) {
+                ASSERT_TRUE(SendAll(idle.back(), HelloFrame() + LoginFrame().substr(0, 10)));
+            }
+        }
+        Wire::FrameDecoder decoder;
+        int trader = ConnectTo(port);
+        ASSERT_GE(trader, 0);
+        ASSERT_TRUE(SendAll(trader, HelloFrame() + LoginFrame()));
+        // From the trader's own address, answered within a second (a front full of other
+        // addresses' connections takes longer to go through).
+        auto login = ReadUntil(trader, decoder, Wire::Msg::RspUserLogin, k.rotate ? 20000 : 1000);
+        ASSERT_FALSE(login.empty()) << "no answer";
+        EXPECT_EQ(login.back().msg, Wire::Msg::RspUserLogin);
+        EXPECT_EQ(login.back().rspInfo.ErrorID, 0);
+        ::close(trader);
+        for (int fd : idle) ::close(fd);
+    }
+}
+
+// Connections beyond the cap take the place of the oldest that has not logged in (said
+// in the log); with every client logged in, one more is closed at once. One that has not
 // logged in within the time-out is closed, one that has is kept.
 TEST_F(BrokerTest, ConnectionsAreCappedAndMustLogInInTime) {
     LogCapture log;
@@ -210,22 +259,36 @@ TEST_F(BrokerTest, ConnectionsAreCappedAndMustLogInInTime) {
     // From addresses of their own: one address holds fewer connections before logging in.
     int idle[2] = {ConnectTo(broker->TradePort(), 0, "127.0.0.2"), ConnectTo(broker->TradePort(), 0, "127.0.0.3")};
     ASSERT_TRUE(SendAll(idle[0], HelloFrame()));  // said hello, never logs in
-    int beyond = ConnectTo(broker->TradePort(), 0, "127.0.0.4");
+    int newest = ConnectTo(broker->TradePort(), 0, "127.0.0.4");
+    EXPECT_TRUE(ClosedByPeer(idle[0], 5000)) << "the oldest not logged in makes room";
+    EXPECT_TRUE(log.WaitFor("the oldest such client of a full front"));
+    ::close(idle[0]);
+    // With every client logged in the front takes no more.
+    Wire::FrameDecoder d1, d2;
+    ASSERT_TRUE(SendAll(idle[1], HelloFrame() + LoginFrame()));
+    ASSERT_TRUE(SendAll(newest, HelloFrame() + LoginFrame()));
+    ASSERT_FALSE(ReadUntil(idle[1], d1, Wire::Msg::RspUserLogin).empty());
+    ASSERT_FALSE(ReadUntil(newest, d2, Wire::Msg::RspUserLogin).empty());
+    int beyond = ConnectTo(broker->TradePort(), 0, "127.0.0.5");
     EXPECT_TRUE(ClosedByPeer(beyond, 5000));
-    EXPECT_TRUE(log.WaitFor("refused: 3 clients are connected, the most allowed"));
+    EXPECT_TRUE(log.WaitFor("refused: 3 clients are connected, the most allowed, all logged in"));
     ::close(beyond);
+    ::close(idle[1]);
+    ::close(newest);
+    for (int i = 0; i < 500 && log.Count("closed: disconnected") < 2; ++i) ::usleep(10000);
 
-    // The idle ones go after the time-out, though one keeps sending heartbeats.
+    // An idle one goes after the time-out, though it keeps sending heartbeats.
+    int slow = ConnectTo(broker->TradePort(), 0, "127.0.0.6");
+    ASSERT_TRUE(SendAll(slow, HelloFrame()));
     std::string beat;
     Wire::AppendFrame(beat, Wire::Msg::Heartbeat, 0, true, 0, nullptr, nullptr);
     for (int i = 0; i < 30 && !log.Contains("not logged in within 1 s"); ++i) {
-        SendAll(idle[0], beat);
+        SendAll(slow, beat);
         SendAll(loggedIn, beat);
         ::usleep(100000);
     }
-    EXPECT_TRUE(ClosedByPeer(idle[0], 5000));
-    EXPECT_TRUE(ClosedByPeer(idle[1], 5000));
-    for (int fd : idle) ::close(fd);
+    EXPECT_TRUE(ClosedByPeer(slow, 5000));
+    ::close(slow);
     // The logged-in one still gets answers, and room was made for another.
     ASSERT_TRUE(SendAll(loggedIn, QueryFrame(7)));
     auto answer = ReadUntil(loggedIn, decoder, Wire::Msg::RspQryInvestor);

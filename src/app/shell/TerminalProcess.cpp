@@ -7,6 +7,7 @@
 #include "app/shell/GeneralInputDlg.h"
 #include "dialogs/data/TextTools.h"
 #include "platform/AtomicFile.h"
+#include "platform/NoCoreDump.h"
 #include "platform/ui/Shell.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
@@ -24,6 +25,8 @@ bool OpenUrlThroughPrivatePage(const std::string& url) {
 }
 
 void PrepareTerminalProcess() {
+    // Passwords typed into the terminal never reach a core dump.
+    Platform::ForbidCoreDumps();
     // Errors while the settings load are shown to the user.
     CConfigBase::SetErrorReporter([](const std::string& text, const std::string& caption) {
         Platform::MessageBox(0, text, caption, Platform::MB_ICONERROR);

@@ -1,4 +1,5 @@
-// What the terminal's process sets up before its application manager runs: errors while
+// What the terminal's process sets up before its application manager runs: no core dump
+// of it (passwords are typed into it), errors while
 // the settings load shown in a message box, the desktop's browser for web addresses, the
 // one-time-password prompt, the window classes the dialog templates name, the end of
 // the desktop session (a signal closes the terminal as its exit does), and the program's
