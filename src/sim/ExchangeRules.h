@@ -11,10 +11,11 @@ namespace Sim {
 //   SHFE (and INE) keep today's and earlier lots apart: 平今 takes only lots opened
 //   today, 平仓 and 平昨 only earlier ones (TodayOnly, EarlierOnly).
 //   DCE, CZCE and CFFEX close first opened, first closed: the earlier lots, then today's,
-//   whatever the offset (OldestFirst). For CFFEX this is what real CFFEX statements show
-//   (their 平仓明细 close the oldest lot first while a lot opened that day is still held:
-//   IM2410 statements of 24 September 2024, compared trade by trade in a public analysis
-//   of them), and what brokers describe for DCE, CZCE and CFFEX alike.
+//   whatever the offset (OldestFirst). For CFFEX real statements decided it: their 平仓
+//   明细 show the oldest lot closed while a lot opened that day is still held (IM2410
+//   statements of 24 September 2024, 81 closes compared one by one in a public analysis
+//   of real statements); brokers describe the same ("国内四家交易所的平仓顺序统一规则为先开
+//   先平").
 // Within each group the lots go in the order they were opened.
 enum class CloseOrder { TodayOnly, EarlierOnly, OldestFirst };
 
@@ -23,9 +24,9 @@ CloseOrder CloseOrderOf(const std::string& exchange, char offset);
 // How many lots of a close are charged at the close-today rate:
 //   SHFE, DCE and CZCE charge each lot it took by the day that lot was opened.
 //   CFFEX counts close-today volume trade by trade in time order, "先平当日新开仓，再平历
-//   史仓" (CFFEX's answer to the question how close-today volume is counted): a close is
-//   close-today for as many lots as the day's opens on that side that no earlier close
-//   counted, whichever lots it took (CountsTheDaysOpens).
+//   史仓" (CFFEX's answer on how close-today volume is counted, its FAQ no. 21454): a
+//   close is close-today for as many lots as the day's opens on that side that no
+//   earlier close counted, whichever lots it took (CountsTheDaysOpens).
 bool CountsTheDaysOpens(const std::string& exchange);
 
 // An amount of money in whole fen, halves rounded away from zero: a counter charges each

@@ -65,6 +65,7 @@ TEST(Universe, MainProductsOfFourExchangesWithCombinationsAndExactSizes) {
     EXPECT_GT(u.Size(), 300u);
     ASSERT_NE(u.Find("SP m2401&m2403"), nullptr);
     EXPECT_EQ(u.Find("TF2403")->multiple, 10000);
+    EXPECT_DOUBLE_EQ(u.Find("TS2403")->tick, 0.005);  // 2-year treasury futures: 0.005 yuan
 
     Universe big = Universe::Build("20240102", 20000);
     EXPECT_EQ(big.Size(), 20000u);
@@ -111,7 +112,8 @@ TEST(Universe, ListedMonthsAndLastTradingDaysAsTheExchangesSetThem) {
         }
     }
     // Stock index futures settle on their last trading day.
-    const Instrument* index = Universe::Build("20261216").Find("IF2612");
+    const Universe december = Universe::Build("20261216");
+    const Instrument* index = december.Find("IF2612");
     ASSERT_NE(index, nullptr);
     EXPECT_EQ(index->startDelivDate, "20261218");
     EXPECT_EQ(index->endDelivDate, "20261218");
