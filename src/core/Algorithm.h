@@ -53,9 +53,10 @@ public:
     virtual bool OpenPosition(const Trade& trade);
     // A trade that closes: takes the open details of the opposite side in its exchange's
     // close order (SHFE: a close-today only today's, any other close only older ones;
-    // CFFEX: today's first, then older ones; DCE and CZCE: oldest first), records each
-    // closed slice, and notes on the trade how many of the lots it closed were opened
-    // today and earlier; false when the details ran out before the trade's volume.
+    // DCE, CZCE and CFFEX: oldest first), records each closed slice, and notes on the
+    // trade how many of the lots it closed count as opened today and earlier (CFFEX: as
+    // many as are left of the day's opens count as today's); false when the details ran
+    // out before the trade's volume.
     virtual bool ClosePosition(Trade& trade);
 
     // ---- Calculations.

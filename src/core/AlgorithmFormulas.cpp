@@ -192,11 +192,11 @@ bool CAlgorithm::CalcTradeCommission(const Trade& trade, Money& out, double& del
     const CVxStructInstrument* instrument = InstrumentOf(trade.InstrumentID, trade.Instrument);
     bool computed = m_Storage.FindCommissionRate(rate, trade.InstrumentID) && instrument;
     if (computed) {
-        // A close is charged by the lots it took: those opened on the trading day at the
-        // close-today ratios, earlier ones at the close ratios, whatever its offset flag
-        // (which only tells SHFE which lots to take); volume that took no lot, and a close
-        // whose lots are not known, at the ratios of its offset. One fee per trade, in
-        // whole fen.
+        // A close is charged by the lots it took: those counted as opened on the trading
+        // day at the close-today ratios, earlier ones at the close ratios, whatever its
+        // offset flag (which only tells SHFE which lots to take); volume that took no lot,
+        // and a close whose lots are not known, at the ratios of its offset. One fee per
+        // trade, in whole fen.
         const bool split = trade.Offset != CVxEnumOffsetFlag::Open && trade.ClosedTodayVolume.IsValid() &&
                            trade.ClosedEarlierVolume.IsValid();
         const double today = split ? trade.ClosedTodayVolume.value : 0.0;

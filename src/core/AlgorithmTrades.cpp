@@ -18,16 +18,15 @@ namespace {
 // every date, oldest first), by the exchange's rules:
 // - SHFE keeps today's and earlier positions apart: 平今 takes only details opened today,
 //   any other close only earlier ones.
-// - CFFEX counts close-today volume trade by trade in time order, "先平当日新开仓，再平历史
-//   仓": whatever the offset, a close takes today's details first, then earlier ones.
-// - DCE and CZCE close first opened, first closed, whatever the offset.
+// - DCE, CZCE and CFFEX close first opened, first closed, whatever the offset. For CFFEX
+//   real statements decided it: their 平仓明细 show the oldest lot closed while a lot
+//   opened that day is still held (IM2410, 24 September 2024, 81 closes compared one by
+//   one in a public analysis of real statements); how many lots are charged as closed
+//   today is counted apart from which lots go (the end of ClosePosition).
 std::vector<int> CloseDatePasses(const CVxStructTrade& trade) {
     if (trade.ExchangeID == CVxEnumExchangeType::SHFE) {
         return {trade.Offset == CVxEnumOffsetFlag::CloseToday ? CVxEnumPositionDate::Today
                                                                : CVxEnumPositionDate::History};
-    }
-    if (trade.ExchangeID == CVxEnumExchangeType::CFFEX) {
-        return {CVxEnumPositionDate::Today, CVxEnumPositionDate::History};
     }
     return {-1};
 }
@@ -143,6 +142,17 @@ bool CAlgorithm::ClosePosition(Trade& trade) {
         ApplyDetail(reduced, detail);
         m_Storage.StoreCloseDetail(slice);
         remaining -= closed;
+    }
+    // CFFEX counts close-today volume trade by trade in time order, "先平当日新开仓，再平历史
+    // 仓" (CFFEX's answer on how close-today volume is counted, its FAQ no. 21454): as many
+    // of the lots closed as are left of the day's opens on that side, whichever were taken.
+    if (trade.ExchangeID == CVxEnumExchangeType::CFFEX) {
+        const Position* position =
+            m_Storage.FindPosition(Position::Key(trade.InstrumentID, held, trade.HedgeFlag, trade.ExchangeID));
+        const double opens = position ? position->TodayOpenRemain.value : 0.0;
+        const double closed = today + earlier;
+        today = std::min(closed, std::max(opens, 0.0));
+        earlier = closed - today;
     }
     trade.ClosedTodayVolume = CVxTypeVolume(today);
     trade.ClosedEarlierVolume = CVxTypeVolume(earlier);

@@ -103,9 +103,16 @@ public:
                              bool useTotals, VxDataType::CVxEnumHedgeFlag hedge, const VxDataType::CVxTypePrice& price,
                              VxDataType::CVxTypeVolume& closeToday, VxDataType::CVxTypeVolume& close,
                              VxDataType::CVxTypeVolume& open);
+    // The largest volume the order panel offers: what GetOrderableVolumes finds, each of
+    // its orders no larger than the exchange takes in one at the market (`market`) or at
+    // a limit price.
     bool GetMaxOrderVolume(const InstrumentID& id, VxDataType::CVxEnumDirection direction, int mode,
-                           VxDataType::CVxEnumHedgeFlag hedge, const VxDataType::CVxTypePrice& price,
+                           VxDataType::CVxEnumHedgeFlag hedge, const VxDataType::CVxTypePrice& price, bool market,
                            VxDataType::CVxTypeVolume& volume);
+    // The most lots the exchange takes in one order of the instrument: its market order
+    // limit when a market order goes out at the market, else its limit order limit;
+    // unbounded when the instrument gives none.
+    double MostLotsInOneOrder(const Instrument& instrument, bool market);
     // Splits an automatic-offset order into close-today, close and open volumes by the
     // settings' close choice, and tells whether working orders are to be cancelled first.
     bool SplitAutoOffset(const Instrument& instrument, VxDataType::CVxEnumDirection direction,
@@ -139,6 +146,9 @@ private:
     void ApplyTradeToOrder(const Trade& trade);
     void RecomputeCombinationQuotes(const InstrumentID& legID);
     void PostQuote(const Quote& quote);
+    // A market order of the instrument goes out as a limit order at the day's limit
+    // price: its exchange takes no market orders and the settings ask for it.
+    bool SendsMarketAsLimit(const Instrument* instrument, const Quote* quote) const;
 
     CAlgorithmRegistry m_Registry{*this};
     CTradingDayStat m_StatCFFEX;

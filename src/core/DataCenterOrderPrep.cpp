@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "core/DataCenter.h"
@@ -86,7 +87,7 @@ bool CVxDataCenter::PrepareOrderPrice(CVxEnumOrderPriceType& priceType, CVxEnumO
     }
     const Instrument* instrument = FindInstrument(id);
     const Quote* quote = GetQuote(id);
-    if (instrument && !instrument->NotSHFE && CConfig::GetInstance().m_SimMarketPrice && quote) {
+    if (SendsMarketAsLimit(instrument, quote)) {
         // No market orders on this exchange: a limit order at the day's limit price.
         priceType = CVxEnumOrderPriceType::LimitPrice;
         timeCondition = CVxEnumOrderTimeConditionType::Today;
@@ -194,21 +195,35 @@ bool CVxDataCenter::GetOrderableVolumes(const InstrumentID& id, CVxEnumDirection
     double count = std::floor(GetAccount().GetAvailable().value / perContract + 1e-10);
     if (!IsValidNumber(count)) return false;
     // And no more than the exchange takes in one limit order.
-    const double most = instrument->MaxLimitOrderVolume.value;
-    if (IsValidNumber(most) && most >= 1 && count > most) count = most;
-    open = CVxTypeVolume(count);
+    open = CVxTypeVolume(std::min(count, MostLotsInOneOrder(*instrument, false)));
     return true;
 }
 
+bool CVxDataCenter::SendsMarketAsLimit(const Instrument* instrument, const Quote* quote) const {
+    return instrument && !instrument->NotSHFE && CConfig::GetInstance().m_SimMarketPrice && quote;
+}
+
+double CVxDataCenter::MostLotsInOneOrder(const Instrument& instrument, bool market) {
+    const bool atMarket = market && !SendsMarketAsLimit(&instrument, GetQuote(instrument.InstrumentID));
+    const double most = atMarket ? instrument.MaxMarketOrderVolume.value : instrument.MaxLimitOrderVolume.value;
+    return IsValidNumber(most) && most >= 1 ? most : std::numeric_limits<double>::infinity();
+}
+
 bool CVxDataCenter::GetMaxOrderVolume(const InstrumentID& id, CVxEnumDirection direction, int mode,
-                                      CVxEnumHedgeFlag hedge, const CVxTypePrice& price, CVxTypeVolume& volume) {
+                                      CVxEnumHedgeFlag hedge, const CVxTypePrice& price, bool market,
+                                      CVxTypeVolume& volume) {
     const CConfig& config = CConfig::GetInstance();
     const bool useTotals = config.m_DefualtCloseVolumeSelect == 0 ||
                            (config.m_DefualtCloseVolumeSelect == 1 && config.m_bAltSwitchAutoClose && AltKeyDown());
     CVxTypeVolume closeToday, close, open;
     const bool result = GetOrderableVolumes(id, direction, mode, useTotals, hedge, price, closeToday, close, open);
     if (result) {
-        volume = CVxTypeVolume(closeToday.value + close.value + open.value, closeToday.decimals, closeToday.grouping);
+        // Each order the panel would send (close today, close, open) no larger than the
+        // exchange takes in one.
+        const double most = MostLotsInOneOrder(*FindInstrument(id), market);
+        double total = 0;
+        for (const CVxTypeVolume* part : {&closeToday, &close, &open}) total += std::min(part->value, most);
+        volume = CVxTypeVolume(total, closeToday.decimals, closeToday.grouping);
         if (volume.value < 0) volume.value = 0;
     }
     return result;

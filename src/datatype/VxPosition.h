@@ -37,8 +37,9 @@ struct CVxStructTrade {
     CVxFixedText<12> OrderRef;
     CVxTypeMoney Commission;  // computed by the trading core
     // Of a closing trade, once the core closed lots with it: how many of the lots it
-    // closed were opened on the trading day and how many earlier (the commission is
-    // charged by them); unset before.
+    // closed count as opened on the trading day and how many earlier (the commission is
+    // charged by them; CFFEX counts by the day's opens, not by the lots taken); unset
+    // before.
     CVxTypeVolume ClosedTodayVolume;
     CVxTypeVolume ClosedEarlierVolume;
     CVxStructInstrument* Instrument = nullptr;  // not owned

@@ -67,6 +67,17 @@ const CVxStructInstrument* CViewInsertOrderBase::CoreInstrument(const CVxTypeIns
     return it == core->Instruments().end() ? nullptr : &it->second;
 }
 
+bool CViewInsertOrderBase::MaxOrderVolume(int offset, CVxTypeVolume& volume) {
+    CVxCore* core = OrderPanel::Core();
+    if (!core) return false;
+    const std::string shown = Platform::GetWindowText(m_PriceInput.GetEditWindow());
+    int kind = 0;
+    const bool market =
+        CVxDescriptorPrice::DescTypeFromString(shown, kind) && kind == CVxDescriptorPrice::DescType::Market;
+    return core->GetMaxOrderVolume(m_InstrumentInput.GetInstrumentID(), GetDirection(), offset, GetHedgeFlag(),
+                                   m_PriceInput.GetPrice(), market, volume);
+}
+
 // ---- Virtual operations without a field of their own.
 
 void CViewInsertOrderBase::ShowQuote(const CVxStructQuote&) {}

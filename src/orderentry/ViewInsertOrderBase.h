@@ -193,6 +193,10 @@ protected:
     std::vector<std::string> PreviewSummaries() const;
     const VxDataType::CVxStructQuote* CoreQuote(const VxDataType::CVxTypeInstrumentID& instrument);
     const VxDataType::CVxStructInstrument* CoreInstrument(const VxDataType::CVxTypeInstrumentID& instrument);
+    // The core's largest volume for the panel's instrument, direction and hedge flag with
+    // the offset mode, at the price shown (at the market when it shows 市价); false when
+    // the core has none.
+    bool MaxOrderVolume(int offset, VxDataType::CVxTypeVolume& volume);
 
     std::map<std::string, std::vector<Platform::HWND>> m_Groups;
     std::vector<Platform::HWND> m_FocusOrder;

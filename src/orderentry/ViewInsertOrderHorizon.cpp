@@ -153,10 +153,7 @@ void CViewInsertOrderHorizon::ShowPreview(int previewShowCommand, int offsetShow
 
 void CViewInsertOrderHorizon::OnPanelChanged() {
     CVxTypeVolume volume;
-    CVxCore* core = OrderPanel::Core();
-    const bool known = core && core->GetMaxOrderVolume(m_InstrumentInput.GetInstrumentID(), GetDirection(),
-                                                        GetShownOffsetFlag().code, GetHedgeFlag(),
-                                                        m_PriceInput.GetPrice(), volume);
+    const bool known = MaxOrderVolume(GetShownOffsetFlag().code, volume);
     SetDlgItemText(IDC_VOLUME_LABEL, known && volume.IsValid() ? "手数<=" + volume.ToString() : "手数");
 }
 

@@ -158,10 +158,7 @@ void CViewInsertOrderStand::ShowQuote(const CVxStructQuote& quote) {
 
 void CViewInsertOrderStand::OnPanelChanged() {
     CVxTypeVolume volume;
-    if (CVxCore* core = OrderPanel::Core()) {
-        core->GetMaxOrderVolume(m_InstrumentInput.GetInstrumentID(), GetDirection(), GetShownOffsetFlag().code,
-                                GetHedgeFlag(), m_PriceInput.GetPrice(), volume);
-    }
+    MaxOrderVolume(GetShownOffsetFlag().code, volume);
     // The label is told only a figure that changed (a press or a tick seldom changes it).
     std::string text = volume.ToString();
     if (m_MaxVolumeShown == text) return;

@@ -219,15 +219,11 @@ void CViewInsertOrderVertical::SetDirection(CVxEnumDirection direction) {
 }
 
 void CViewInsertOrderVertical::OnPanelChanged() {
-    const CVxTypeInstrumentID instrument = m_InstrumentInput.GetInstrumentID();
-    CVxCore* core = OrderPanel::Core();
-    if (instrument.IsEmpty() || !core) return;
+    if (m_InstrumentInput.GetInstrumentID().IsEmpty() || !OrderPanel::Core()) return;
     CVxTypeVolume open, close, closeToday;
-    const CVxTypePrice price = m_PriceInput.GetPrice();
-    core->GetMaxOrderVolume(instrument, GetDirection(), CVxEnumOffsetFlag::Open, GetHedgeFlag(), price, open);
-    core->GetMaxOrderVolume(instrument, GetDirection(), CVxEnumOffsetFlag::Close, GetHedgeFlag(), price, close);
-    core->GetMaxOrderVolume(instrument, GetDirection(), CVxEnumOffsetFlag::CloseToday, GetHedgeFlag(), price,
-                            closeToday);
+    MaxOrderVolume(CVxEnumOffsetFlag::Open, open);
+    MaxOrderVolume(CVxEnumOffsetFlag::Close, close);
+    MaxOrderVolume(CVxEnumOffsetFlag::CloseToday, closeToday);
     m_OpenText = "可开手数：" + open.ToString();
     m_CloseText = " 可平/今：" + close.ToString() + "/" + closeToday.ToString();
     SetDlgItemText(IDC_OPENABLE, m_OpenText);

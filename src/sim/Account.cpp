@@ -91,6 +91,7 @@ void Account::BeginDay(const std::string& tradingDay, double preBalance, std::ve
     deposit_ = withdraw_ = closeProfit_ = commission_ = 0;
     frozenMargin_ = frozenCommission_ = 0;
     pendingClose_.clear();
+    daysOpens_.clear();
 }
 
 // ---------------------------------------------------------------- orders
@@ -180,11 +181,15 @@ void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Univ
         d.openPrice = trade.Price;
         d.lastSettlement = in ? market.Get(in->index).preSettlement : trade.Price;
         d.today = true;
+        if (CountsTheDaysOpens(d.exchange)) daysOpens_[PositionKey{d.instrument, d.direction, d.hedge}] += d.volume;
         details_.push_back(std::move(d));
     } else {
-        // The lots the exchange closes, each charged by its own day (ExchangeRules.h); the
-        // trade's fee is the sum, in whole fen.
+        // The lots the exchange closes, each charged by its own day or, where the exchange
+        // counts close today by the day's opens, that count at the close-today rate and the
+        // rest at the close rate (ExchangeRules.h); the trade's fee is the sum, in whole fen.
         char held = Opposite(trade.Direction);
+        const bool byOpens = CountsTheDaysOpens(trade.ExchangeID);
+        int* opens = byOpens ? &daysOpens_[PositionKey{trade.InstrumentID, held, trade.HedgeFlag}] : nullptr;
         int left = trade.Volume;
         double fee = 0;
         auto take = [&](bool todayLots) {
@@ -196,7 +201,9 @@ void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Univ
                 int c = std::min(left, d.volume);
                 double byDate = Fen((trade.Price - d.Reference()) * c * multiple * Sign(d.direction));
                 double byTrade = Fen((trade.Price - d.openPrice) * c * multiple * Sign(d.direction));
-                if (in) fee += Fee(*in, d.today ? Code::OffsetFlag::CloseToday : Code::OffsetFlag::Close, trade.Price, c);
+                if (in && !byOpens) {
+                    fee += Fee(*in, d.today ? Code::OffsetFlag::CloseToday : Code::OffsetFlag::Close, trade.Price, c);
+                }
                 d.volume -= c;
                 d.closeVolume += c;
                 d.closeAmount += trade.Price * c * multiple;
@@ -212,8 +219,15 @@ void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Univ
         switch (CloseOrderOf(trade.ExchangeID, offset)) {
         case CloseOrder::TodayOnly: take(true); break;
         case CloseOrder::EarlierOnly: take(false); break;
-        case CloseOrder::TodayFirst: take(true); take(false); break;
         case CloseOrder::OldestFirst: take(false); take(true); break;
+        }
+        if (opens) {
+            const int closedToday = std::min(trade.Volume - left, *opens);
+            *opens -= closedToday;
+            if (in) {
+                fee += Fee(*in, Code::OffsetFlag::CloseToday, trade.Price, closedToday) +
+                       Fee(*in, Code::OffsetFlag::Close, trade.Price, trade.Volume - left - closedToday);
+            }
         }
         // Volume that found no lot (the counter's checks keep it from happening) is charged
         // at the rate of its offset.
@@ -477,6 +491,7 @@ void Account::Save() {
     saved_.frozenMargin = frozenMargin_;
     saved_.frozenCommission = frozenCommission_;
     saved_.pendingClose = pendingClose_;
+    saved_.daysOpens = daysOpens_;
     orders_.Save();
 }
 
@@ -496,6 +511,7 @@ void Account::Undo() {
     frozenMargin_ = saved_.frozenMargin;
     frozenCommission_ = saved_.frozenCommission;
     pendingClose_ = std::move(saved_.pendingClose);
+    daysOpens_ = std::move(saved_.daysOpens);
     orders_.Undo();
     saved_ = {};
 }

@@ -168,6 +168,7 @@ private:
         double closeProfit = 0, commission = 0;
         double frozenMargin = 0, frozenCommission = 0;
         std::map<PositionKey, std::pair<int, int>> pendingClose;
+        std::map<PositionKey, int> daysOpens;
     };
 
     InvestorConfig config_;
@@ -189,6 +190,9 @@ private:
     double frozenMargin_ = 0, frozenCommission_ = 0;
     // Volumes held by working close orders: position key -> (today, yesterday).
     std::map<PositionKey, std::pair<int, int>> pendingClose_;
+    // Where the exchange counts close today by the day's opens (CFFEX): the lots opened
+    // today on each side that no close has counted yet.
+    std::map<PositionKey, int> daysOpens_;
     Savepoint saved_;
 };
 

@@ -1,4 +1,4 @@
-// The close order of each exchange and the rounding to whole fen.
+// The close order and close-today count of each exchange and the rounding to whole fen.
 #include "sim/ExchangeRules.h"
 
 #include <cmath>
@@ -10,9 +10,10 @@ namespace Sim {
 CloseOrder CloseOrderOf(const std::string& exchange, char offset) {
     if (exchange == "SHFE" || exchange == "INE")
         return offset == TradeApi::OffsetFlag::CloseToday ? CloseOrder::TodayOnly : CloseOrder::EarlierOnly;
-    if (exchange == "CFFEX") return CloseOrder::TodayFirst;
     return CloseOrder::OldestFirst;
 }
+
+bool CountsTheDaysOpens(const std::string& exchange) { return exchange == "CFFEX"; }
 
 double Fen(double amount) {
     // A millionth of a fen more than half is taken as half: a product of prices and

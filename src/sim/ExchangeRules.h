@@ -1,5 +1,6 @@
 // The exchanges' rules that the broker's money follows: which open lots a close takes,
-// in what order, and at which rate; and fees in whole fen.
+// in what order, how many of its lots are charged at the close-today rate; and fees in
+// whole fen.
 #pragma once
 
 #include <string>
@@ -9,16 +10,24 @@ namespace Sim {
 // Which lots of a position a closing trade takes and in what order:
 //   SHFE (and INE) keep today's and earlier lots apart: 平今 takes only lots opened
 //   today, 平仓 and 平昨 only earlier ones (TodayOnly, EarlierOnly).
-//   CFFEX counts its close-today volume trade by trade in time order, "先平当日新开仓，
-//   再平历史仓": whatever the offset, a close takes the lots opened that day first, then
-//   the earlier ones (TodayFirst).
-//   DCE and CZCE close first opened, first closed: the earlier lots, then today's, whatever
-//   the offset (OldestFirst).
-// Within each group the lots go in the order they were opened. A lot opened today is
-// charged at the close-today rate, an earlier one at the close rate, on every exchange.
-enum class CloseOrder { TodayOnly, EarlierOnly, TodayFirst, OldestFirst };
+//   DCE, CZCE and CFFEX close first opened, first closed: the earlier lots, then today's,
+//   whatever the offset (OldestFirst). For CFFEX real statements decided it: their 平仓
+//   明细 show the oldest lot closed while a lot opened that day is still held (IM2410
+//   statements of 24 September 2024, 81 closes compared one by one in a public analysis
+//   of real statements); brokers describe the same ("国内四家交易所的平仓顺序统一规则为先开
+//   先平").
+// Within each group the lots go in the order they were opened.
+enum class CloseOrder { TodayOnly, EarlierOnly, OldestFirst };
 
 CloseOrder CloseOrderOf(const std::string& exchange, char offset);
+
+// How many lots of a close are charged at the close-today rate:
+//   SHFE, DCE and CZCE charge each lot it took by the day that lot was opened.
+//   CFFEX counts close-today volume trade by trade in time order, "先平当日新开仓，再平历
+//   史仓" (CFFEX's answer on how close-today volume is counted, its FAQ no. 21454): a
+//   close is close-today for as many lots as the day's opens on that side that no
+//   earlier close counted, whichever lots it took (CountsTheDaysOpens).
+bool CountsTheDaysOpens(const std::string& exchange);
 
 // An amount of money in whole fen, halves rounded away from zero: a counter charges each
 // trade's commission in whole fen, and every figure of a statement is one.

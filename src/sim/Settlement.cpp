@@ -169,7 +169,15 @@ int MultipleOf(const Universe& u, const std::string& id) {
 double Sign(char direction) { return direction == Code::Direction::Buy ? 1.0 : -1.0; }
 
 const char* Side(char direction) { return direction == Code::Direction::Buy ? "买" : "卖"; }
-const char* Hedge(char hedge) { return hedge == Code::HedgeFlag::Hedge ? "保" : "投"; }
+// The hedge flag as real statements print it in their 投/保 columns (投机---Speculation
+// 套保---Hedge 套利---Arbitrage).
+const char* Hedge(char hedge) {
+    switch (hedge) {
+    case Code::HedgeFlag::Hedge: return "套保";
+    case Code::HedgeFlag::Arbitrage: return "套利";
+    default: return "投机";
+    }
+}
 
 const char* OffsetText(char offset) {
     switch (offset) {
@@ -178,6 +186,28 @@ const char* OffsetText(char offset) {
     case Code::OffsetFlag::ForceClose: return "强平";
     default: return "平";
     }
+}
+
+// The day's transfers, one line each ("出入金明细"), as real statements list them
+// between the account summary and the trades; no section on a day without any.
+std::string TransfersText(const Account& account) {
+    Table table({{"发生日期", "Date", 8}, {"出入金类型", "Type", 24}, {"入金", "Deposit", 16},
+                 {"出金", "Withdrawal", 16}, {"说明", "Note", 42}});
+    std::string rows;
+    int count = 0;
+    double in = 0, out = 0;
+    for (const auto& t : account.Transfers()) {
+        if (t.ErrorID != 0) continue;
+        const bool deposit = std::string(t.TradeCode) == "202001";
+        if (!deposit && std::string(t.TradeCode) != "202002") continue;
+        (deposit ? in : out) += t.TradeAmount;
+        ++count;
+        rows += table.Row({t.TradingDay, "银期转账", Amount(deposit ? t.TradeAmount : 0),
+                           Amount(deposit ? 0 : t.TradeAmount), deposit ? "银期转账入金" : "银期转账出金"});
+    }
+    if (count == 0) return "";
+    return table.Head("出入金明细", "Deposit/Withdrawal") + rows + table.Rule() +
+           table.Row({"共" + std::to_string(count) + "条", "", Amount(in), Amount(out), ""}) + table.Rule() + "\n\n";
 }
 
 }  // namespace
@@ -227,7 +257,7 @@ std::string DailyStatement(const SimConfig& config, const Account& account, cons
     }
     s.balance = SettledBalance(account, universe, settlement);
 
-    std::string out = Header(config, account, day, created) + SummaryText(s);
+    std::string out = Header(config, account, day, created) + SummaryText(s) + TransfersText(account);
 
     Table trades({{"成交日期", "Date", 8}, {"交易所", "Exchange", 8}, {"品种", "Product", 16}, {"合约", "Instrument", 16},
                   {"买/卖", "B/S", 5}, {"投/保", "S/H", 5}, {"成交价", "Price", 12}, {"手数", "Lots", 6},

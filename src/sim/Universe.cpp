@@ -6,11 +6,11 @@
 
 #include "platform/TextCodec.h"
 #include "sim/ChinaTime.h"
+#include "sim/ContractMonths.h"
+#include "sim/OrderLimits.h"
 
 namespace Sim {
 namespace {
-
-enum class Months { All, Odd, Index, Bond };
 
 struct Product {
     const char* exchange;
@@ -26,6 +26,13 @@ struct Product {
     Months months;
 };
 
+// The exchanges' contract tables give the multiples and ticks (TS: 最小变动价位 0.005元,
+// CFFEX's 2-year treasury futures contract) and the months (ContractMonths.cpp). Fees:
+// CFFEX charges IF, IH, IC and IM 2.3 of 10000 of the amount to close today from 20
+// March 2023 (中金所《关于调整股指期货手续费标准的通知》, 17 March 2023) and the open and
+// close fee of 0.23 of 10000; CZCE charges methanol (MA) by the lot, 2 yuan a lot and 6 to
+// close today (its methanol fee notices set yuan a lot, 郑商函〔2018〕476号 among them).
+
 // clang-format off
 const Product kProducts[] = {
     {"SHFE", "cu", "铜", 5, 10, 68000, 0.10, 0.07, 0.00005, 0, 0.00005, 0, 0.0001, 0, Months::All},
@@ -34,47 +41,47 @@ const Product kProducts[] = {
     {"SHFE", "pb", "铅", 5, 5, 16000, 0.10, 0.07, 0.00004, 0, 0.00004, 0, 0, 0, Months::All},
     {"SHFE", "ni", "镍", 1, 10, 130000, 0.12, 0.08, 0, 3, 0, 3, 0, 3, Months::All},
     {"SHFE", "sn", "锡", 1, 10, 210000, 0.12, 0.08, 0, 3, 0, 3, 0, 3, Months::All},
-    {"SHFE", "au", "黄金", 1000, 0.02, 470, 0.08, 0.06, 0, 10, 0, 10, 0, 0, Months::All},
+    {"SHFE", "au", "黄金", 1000, 0.02, 470, 0.08, 0.06, 0, 10, 0, 10, 0, 0, Months::Gold},
     {"SHFE", "ag", "白银", 15, 1, 5800, 0.09, 0.07, 0.00005, 0, 0.00005, 0, 0.00005, 0, Months::All},
     {"SHFE", "rb", "螺纹钢", 10, 1, 3800, 0.10, 0.07, 0.0001, 0, 0.0001, 0, 0.0001, 0, Months::All},
     {"SHFE", "hc", "热轧卷板", 10, 1, 3900, 0.10, 0.07, 0.0001, 0, 0.0001, 0, 0.0001, 0, Months::All},
     {"SHFE", "wr", "线材", 10, 1, 4200, 0.10, 0.07, 0.00004, 0, 0.00004, 0, 0, 0, Months::All},
-    {"SHFE", "ru", "天然橡胶", 10, 5, 13500, 0.10, 0.07, 0, 3, 0, 3, 0, 3, Months::All},
+    {"SHFE", "ru", "天然橡胶", 10, 5, 13500, 0.10, 0.07, 0, 3, 0, 3, 0, 3, Months::Rubber},
     {"SHFE", "fu", "燃料油", 10, 1, 3100, 0.10, 0.07, 0.00005, 0, 0.00005, 0, 0, 0, Months::All},
-    {"SHFE", "bu", "石油沥青", 10, 1, 3600, 0.10, 0.07, 0.0001, 0, 0.0001, 0, 0.0003, 0, Months::All},
+    {"SHFE", "bu", "石油沥青", 10, 1, 3600, 0.10, 0.07, 0.0001, 0, 0.0001, 0, 0.0003, 0, Months::Bitumen},
     {"SHFE", "sp", "纸浆", 10, 2, 5800, 0.09, 0.07, 0.00005, 0, 0.00005, 0, 0, 0, Months::All},
     {"SHFE", "ss", "不锈钢", 5, 5, 14000, 0.09, 0.07, 0, 2, 0, 2, 0, 0, Months::All},
     {"DCE", "a", "黄大豆1号", 10, 1, 4800, 0.08, 0.06, 0, 2, 0, 2, 0, 2, Months::Odd},
-    {"DCE", "b", "黄大豆2号", 10, 1, 4000, 0.08, 0.06, 0, 1, 0, 1, 0, 1, Months::Odd},
-    {"DCE", "m", "豆粕", 10, 1, 3300, 0.08, 0.06, 0, 1.5, 0, 1.5, 0, 1.5, Months::Odd},
-    {"DCE", "y", "豆油", 10, 2, 7800, 0.08, 0.06, 0, 2.5, 0, 2.5, 0, 2.5, Months::Odd},
-    {"DCE", "p", "棕榈油", 10, 2, 7500, 0.09, 0.07, 0, 2.5, 0, 2.5, 0, 2.5, Months::Odd},
+    {"DCE", "b", "黄大豆2号", 10, 1, 4000, 0.08, 0.06, 0, 1, 0, 1, 0, 1, Months::All},
+    {"DCE", "m", "豆粕", 10, 1, 3300, 0.08, 0.06, 0, 1.5, 0, 1.5, 0, 1.5, Months::MealAndOil},
+    {"DCE", "y", "豆油", 10, 2, 7800, 0.08, 0.06, 0, 2.5, 0, 2.5, 0, 2.5, Months::MealAndOil},
+    {"DCE", "p", "棕榈油", 10, 2, 7500, 0.09, 0.07, 0, 2.5, 0, 2.5, 0, 2.5, Months::All},
     {"DCE", "c", "黄玉米", 10, 1, 2400, 0.08, 0.05, 0, 1.2, 0, 1.2, 0, 1.2, Months::Odd},
     {"DCE", "cs", "玉米淀粉", 10, 1, 2800, 0.07, 0.05, 0, 1.5, 0, 1.5, 0, 1.5, Months::Odd},
-    {"DCE", "l", "线型低密度聚乙烯", 5, 1, 8200, 0.08, 0.06, 0, 1, 0, 1, 0, 1, Months::Odd},
-    {"DCE", "v", "聚氯乙烯", 5, 1, 5900, 0.08, 0.06, 0, 1, 0, 1, 0, 1, Months::Odd},
-    {"DCE", "pp", "聚丙烯", 5, 1, 7500, 0.08, 0.06, 0, 1, 0, 1, 0, 1, Months::Odd},
-    {"DCE", "j", "焦炭", 100, 0.5, 2200, 0.20, 0.09, 0.0001, 0, 0.0001, 0, 0.00014, 0, Months::Odd},
-    {"DCE", "jm", "焦煤", 60, 0.5, 1600, 0.20, 0.09, 0.0001, 0, 0.0001, 0, 0.0003, 0, Months::Odd},
-    {"DCE", "i", "铁矿石", 100, 0.5, 900, 0.13, 0.11, 0.0001, 0, 0.0001, 0, 0.0002, 0, Months::Odd},
-    {"DCE", "eg", "乙二醇", 10, 1, 4500, 0.08, 0.07, 0, 3, 0, 3, 0, 3, Months::Odd},
-    {"DCE", "jd", "鸡蛋", 10, 1, 4000, 0.09, 0.07, 0.00015, 0, 0.00015, 0, 0.00015, 0, Months::Odd},
+    {"DCE", "l", "线型低密度聚乙烯", 5, 1, 8200, 0.08, 0.06, 0, 1, 0, 1, 0, 1, Months::All},
+    {"DCE", "v", "聚氯乙烯", 5, 1, 5900, 0.08, 0.06, 0, 1, 0, 1, 0, 1, Months::All},
+    {"DCE", "pp", "聚丙烯", 5, 1, 7500, 0.08, 0.06, 0, 1, 0, 1, 0, 1, Months::All},
+    {"DCE", "j", "焦炭", 100, 0.5, 2200, 0.20, 0.09, 0.0001, 0, 0.0001, 0, 0.00014, 0, Months::All},
+    {"DCE", "jm", "焦煤", 60, 0.5, 1600, 0.20, 0.09, 0.0001, 0, 0.0001, 0, 0.0003, 0, Months::All},
+    {"DCE", "i", "铁矿石", 100, 0.5, 900, 0.13, 0.11, 0.0001, 0, 0.0001, 0, 0.0002, 0, Months::All},
+    {"DCE", "eg", "乙二醇", 10, 1, 4500, 0.08, 0.07, 0, 3, 0, 3, 0, 3, Months::All},
+    {"DCE", "jd", "鸡蛋", 10, 1, 4000, 0.09, 0.07, 0.00015, 0, 0.00015, 0, 0.00015, 0, Months::All},
     {"CZCE", "SR", "白砂糖", 10, 1, 6400, 0.07, 0.05, 0, 3, 0, 3, 0, 0, Months::Odd},
     {"CZCE", "CF", "一号棉花", 5, 5, 15500, 0.07, 0.05, 0, 4.3, 0, 4.3, 0, 0, Months::Odd},
-    {"CZCE", "TA", "精对苯二甲酸", 5, 2, 5900, 0.07, 0.06, 0, 3, 0, 3, 0, 0, Months::Odd},
-    {"CZCE", "MA", "甲醇", 10, 1, 2500, 0.08, 0.07, 0.0001, 0, 0.0001, 0, 0.0001, 0, Months::Odd},
+    {"CZCE", "TA", "精对苯二甲酸", 5, 2, 5900, 0.07, 0.06, 0, 3, 0, 3, 0, 0, Months::All},
+    {"CZCE", "MA", "甲醇", 10, 1, 2500, 0.08, 0.07, 0, 2, 0, 2, 0, 6, Months::All},
     {"CZCE", "OI", "菜籽油", 10, 1, 8500, 0.09, 0.07, 0, 2, 0, 2, 0, 2, Months::Odd},
-    {"CZCE", "RM", "菜籽粕", 10, 1, 2700, 0.09, 0.07, 0, 1.5, 0, 1.5, 0, 1.5, Months::Odd},
-    {"CZCE", "FG", "玻璃", 20, 1, 1600, 0.09, 0.07, 0, 6, 0, 6, 0, 6, Months::Odd},
-    {"CZCE", "SA", "纯碱", 20, 1, 2000, 0.09, 0.07, 0, 3.5, 0, 3.5, 0, 3.5, Months::Odd},
-    {"CZCE", "AP", "苹果", 10, 1, 8000, 0.10, 0.08, 0, 5, 0, 5, 0, 20, Months::Odd},
-    {"CZCE", "SF", "硅铁", 5, 2, 7000, 0.12, 0.08, 0, 3, 0, 3, 0, 3, Months::Odd},
-    {"CZCE", "SM", "锰硅", 5, 2, 6500, 0.12, 0.08, 0, 3, 0, 3, 0, 3, Months::Odd},
-    {"CFFEX", "IF", "沪深300股指", 300, 0.2, 3500, 0.12, 0.10, 0.000023, 0, 0.000023, 0, 0.000345, 0, Months::Index},
-    {"CFFEX", "IH", "上证50股指", 300, 0.2, 2400, 0.12, 0.10, 0.000023, 0, 0.000023, 0, 0.000345, 0, Months::Index},
-    {"CFFEX", "IC", "中证500股指", 200, 0.2, 5300, 0.14, 0.10, 0.000023, 0, 0.000023, 0, 0.000345, 0, Months::Index},
-    {"CFFEX", "IM", "中证1000股指", 200, 0.2, 5800, 0.15, 0.10, 0.000023, 0, 0.000023, 0, 0.000345, 0, Months::Index},
-    {"CFFEX", "TS", "2年期国债", 20000, 0.002, 101, 0.005, 0.005, 0, 3, 0, 3, 0, 0, Months::Bond},
+    {"CZCE", "RM", "菜籽粕", 10, 1, 2700, 0.09, 0.07, 0, 1.5, 0, 1.5, 0, 1.5, Months::RapeMeal},
+    {"CZCE", "FG", "玻璃", 20, 1, 1600, 0.09, 0.07, 0, 6, 0, 6, 0, 6, Months::All},
+    {"CZCE", "SA", "纯碱", 20, 1, 2000, 0.09, 0.07, 0, 3.5, 0, 3.5, 0, 3.5, Months::All},
+    {"CZCE", "AP", "苹果", 10, 1, 8000, 0.10, 0.08, 0, 5, 0, 5, 0, 20, Months::Apple},
+    {"CZCE", "SF", "硅铁", 5, 2, 7000, 0.12, 0.08, 0, 3, 0, 3, 0, 3, Months::All},
+    {"CZCE", "SM", "锰硅", 5, 2, 6500, 0.12, 0.08, 0, 3, 0, 3, 0, 3, Months::All},
+    {"CFFEX", "IF", "沪深300股指", 300, 0.2, 3500, 0.12, 0.10, 0.000023, 0, 0.000023, 0, 0.00023, 0, Months::Index},
+    {"CFFEX", "IH", "上证50股指", 300, 0.2, 2400, 0.12, 0.10, 0.000023, 0, 0.000023, 0, 0.00023, 0, Months::Index},
+    {"CFFEX", "IC", "中证500股指", 200, 0.2, 5300, 0.14, 0.10, 0.000023, 0, 0.000023, 0, 0.00023, 0, Months::Index},
+    {"CFFEX", "IM", "中证1000股指", 200, 0.2, 5800, 0.15, 0.10, 0.000023, 0, 0.000023, 0, 0.00023, 0, Months::Index},
+    {"CFFEX", "TS", "2年期国债", 20000, 0.005, 101, 0.005, 0.005, 0, 3, 0, 3, 0, 0, Months::Bond},
     {"CFFEX", "TF", "5年期国债", 10000, 0.005, 101.5, 0.012, 0.012, 0, 3, 0, 3, 0, 0, Months::Bond},
     {"CFFEX", "T", "10年期国债", 10000, 0.005, 103, 0.02, 0.02, 0, 3, 0, 3, 0, 0, Months::Bond},
 };
@@ -83,59 +90,20 @@ const Product kProducts[] = {
 // Option series are written on the nearest futures of these products.
 const char* const kOptionProducts[] = {"cu", "au", "ru", "m", "c", "i", "SR", "CF", "TA", "IF"};
 
-struct Month {
-    int year, month;
-};
-
-Month AddMonths(Month m, int n) {
-    int total = m.year * 12 + (m.month - 1) + n;
-    return {total / 12, total % 12 + 1};
-}
-
-std::vector<Month> ListedMonths(const Product& p, Month first) {
-    std::vector<Month> out;
-    switch (p.months) {
-    case Months::All:
-        for (int i = 0; i < 12; ++i) out.push_back(AddMonths(first, i));
-        break;
-    case Months::Odd:
-        for (int i = 0; out.size() < 6; ++i) {
-            Month m = AddMonths(first, i);
-            if (m.month % 2 == 1) out.push_back(m);
-        }
-        break;
-    case Months::Index:
-        out.push_back(first);
-        out.push_back(AddMonths(first, 1));
-        for (int i = 2; out.size() < 4; ++i) {
-            Month m = AddMonths(first, i);
-            if (m.month % 3 == 0) out.push_back(m);
-        }
-        break;
-    case Months::Bond:
-        for (int i = 1; out.size() < 3; ++i) {
-            Month m = AddMonths(first, i);
-            if (m.month % 3 == 0) out.push_back(m);
-        }
-        break;
-    }
-    return out;
-}
-
 std::string Format(const char* fmt, int a, int b) {
     char buf[32];
     std::snprintf(buf, sizeof buf, fmt, a, b);
     return buf;
 }
 
-std::string MonthCode(const std::string& exchange, Month m) {
-    if (exchange == "CZCE") return Format("%d%02d", m.year % 10, m.month);
-    return Format("%02d%02d", m.year % 100, m.month);
+std::string MonthCode(const std::string& exchange, int year, int month) {
+    if (exchange == "CZCE") return Format("%d%02d", year % 10, month);
+    return Format("%02d%02d", year % 100, month);
 }
 
-std::string DateOf(Month m, int day) {
+std::string DateOf(int year, int month, int day) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d", m.year, m.month, day);
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", year, month, day);
     return buf;
 }
 
@@ -180,13 +148,6 @@ const Instrument* Universe::Find(const std::string& id) const {
 
 Universe Universe::Build(const std::string& tradingDay, std::size_t size) {
     Universe u;
-    TimeMs t = 0;
-    ParseDate(tradingDay, t);
-    ChinaClockTime day = ToChina(t);
-    // Contracts expire mid-month: after the 15th the current month is gone.
-    Month first = {day.year, day.month};
-    if (day.day > 15) first = AddMonths(first, 1);
-
     auto add = [&u](Instrument in) {
         in.index = static_cast<int>(u.instruments_.size());
         in.decimals = TickDecimals(in.tick);
@@ -196,13 +157,14 @@ Universe Universe::Build(const std::string& tradingDay, std::size_t size) {
     };
 
     for (const Product& p : kProducts) {
-        std::vector<Month> months = ListedMonths(p, first);
+        const std::vector<ListedMonth> months = ListedMonths(p.exchange, p.months, tradingDay);
+        const OrderLimits limits = OrderLimitsOf(p.exchange, p.id);
         for (std::size_t i = 0; i < months.size(); ++i) {
-            Month m = months[i];
+            const ListedMonth& m = months[i];
             Instrument in;
             in.exchange = p.exchange;
             in.productId = p.id;
-            std::string code = MonthCode(p.exchange, m);
+            std::string code = MonthCode(p.exchange, m.year, m.month);
             in.id = p.id + code;
             in.name = p.name + code;
             in.productClass = '1';
@@ -210,10 +172,16 @@ Universe Universe::Build(const std::string& tradingDay, std::size_t size) {
             in.tick = p.tick;
             in.deliveryYear = m.year;
             in.deliveryMonth = m.month;
-            in.openDate = DateOf(AddMonths(m, -12), 16);
-            in.expireDate = DateOf(m, 15);
-            in.startDelivDate = DateOf(m, 16);
-            in.endDelivDate = DateOf(m, 20);
+            in.openDate = DateOf(m.year - 1, m.month, 16);
+            in.expireDate = m.lastTradingDay;
+            // Stock index futures settle in cash on the last trading day; the others
+            // deliver over the trading days after it.
+            in.startDelivDate = p.months == Months::Index ? m.lastTradingDay : NextWorkingDay(m.lastTradingDay);
+            in.endDelivDate = p.months == Months::Index
+                                  ? m.lastTradingDay
+                                  : NextWorkingDay(NextWorkingDay(in.startDelivDate));
+            in.maxLimitVolume = limits.limit;
+            in.maxMarketVolume = limits.market;
             // Later months trade a little higher.
             in.referencePrice = RoundToTick(p.price * (1 + 0.003 * static_cast<double>(i)), p.tick);
             in.limitRatio = p.limit;
@@ -244,7 +212,7 @@ Universe Universe::Build(const std::string& tradingDay, std::size_t size) {
         bool czce = c.exchange == "CZCE";
         c.productId = czce ? "SPD" : "SP";
         c.id = c.productId + " " + near->id + "&" + far->id;
-        c.name = near->name.substr(0, near->name.size() - MonthCode(c.exchange, {near->deliveryYear, near->deliveryMonth}).size()) + "跨期";
+        c.name = near->name.substr(0, near->name.size() - MonthCode(c.exchange, near->deliveryYear, near->deliveryMonth).size()) + "跨期";
         c.productClass = '3';
         c.referencePrice = RoundToTick(near->referencePrice - far->referencePrice, c.tick);
         c.leg1 = near->index;

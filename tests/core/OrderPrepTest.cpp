@@ -210,7 +210,8 @@ TEST_F(OrderPrep, OrderableVolumes) {
     EXPECT_GT(open.value, 0);
     CVxTypeVolume maximum;
     Config().m_DefualtCloseVolumeSelect = 0;
-    EXPECT_TRUE(center.GetMaxOrderVolume("rb2410", 1, CVxEnumOffsetFlag::Auto, '1', CVxTypePrice(5000.0), maximum));
+    EXPECT_TRUE(
+        center.GetMaxOrderVolume("rb2410", 1, CVxEnumOffsetFlag::Auto, '1', CVxTypePrice(5000.0), false, maximum));
     EXPECT_DOUBLE_EQ(1 + 5 + open.value, maximum.value);
 }
 
@@ -244,8 +245,50 @@ TEST_F(OrderPrep, VolumesAndOffsetsAsTheBrokerTakesThem) {
     ApplyDetail(Detail("m2409", 2, 1, 5000, Today(), "D1"));
     ApplyDetail(Detail("m2409", 2, 2, 5000, Yesterday(), "Y1"));
     CVxTypeVolume most;
-    EXPECT_TRUE(center.GetMaxOrderVolume("m2409", 1, CVxEnumOffsetFlag::CloseToday, '1', CVxTypePrice(), most));
+    EXPECT_TRUE(center.GetMaxOrderVolume("m2409", 1, CVxEnumOffsetFlag::CloseToday, '1', CVxTypePrice(), false, most));
     EXPECT_DOUBLE_EQ(3, most.value);
+}
+
+// The panels' largest volume is what the orders they send can carry at the exchange: a
+// limit order's lots, a market order's where it goes out at the market (not where it is
+// sent as a limit order at the limit price), for a close as for an open.
+TEST_F(OrderPrep, TheLargestVolumeIsWhatEachOrderCanCarry) {
+    CVxStructInstrument rb = *center.FindInstrument("rb2410");
+    rb.MaxLimitOrderVolume = CVxTypeVolume(500.0);
+    rb.MaxMarketOrderVolume = CVxTypeVolume(60.0);
+    storage.StoreInstrument(rb);
+    CVxStructAccount rich;
+    rich.PreBalance.value = 1e9;
+    storage.SetAccount(rich);
+    ApplyDetail(Detail("rb2410", 2, 700, 5000, Yesterday(), "Y1"));  // a buy closes these 700 first
+    const struct {
+        const char* what;
+        int offset;
+        bool market, sentAtLimitPrice;
+        double most;
+    } cases[] = {
+        {"open at a limit price", CVxEnumOffsetFlag::Open, false, false, 500},
+        {"open at the market", CVxEnumOffsetFlag::Open, true, false, 60},
+        {"open at the market sent at the limit price", CVxEnumOffsetFlag::Open, true, true, 500},
+        {"close at a limit price", CVxEnumOffsetFlag::Close, false, false, 500},
+        {"close at the market", CVxEnumOffsetFlag::Close, true, false, 60},
+        {"automatic: a close and an open, each one order", CVxEnumOffsetFlag::Auto, false, false, 1000},
+        {"automatic at the market", CVxEnumOffsetFlag::Auto, true, false, 120},
+    };
+    for (const auto& c : cases) {
+        Config().m_SimMarketPrice = c.sentAtLimitPrice;
+        CVxTypeVolume most;
+        EXPECT_TRUE(center.GetMaxOrderVolume("rb2410", 1, c.offset, '1', CVxTypePrice(5000.0), c.market, most))
+            << c.what;
+        EXPECT_DOUBLE_EQ(c.most, most.value) << c.what;
+    }
+    // Without limits from the instrument, only the money and the position bound it.
+    rb.MaxLimitOrderVolume = CVxTypeVolume();
+    rb.MaxMarketOrderVolume = CVxTypeVolume();
+    storage.StoreInstrument(rb);
+    CVxTypeVolume most;
+    EXPECT_TRUE(center.GetMaxOrderVolume("rb2410", 1, CVxEnumOffsetFlag::Close, '1', CVxTypePrice(5000.0), true, most));
+    EXPECT_DOUBLE_EQ(700, most.value);
 }
 
 TEST_F(OrderPrep, AutoOffsetSplit) {

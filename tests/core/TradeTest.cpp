@@ -154,8 +154,34 @@ TEST_F(Trades, CloseCommissionFollowsTheOffset) {
     EXPECT_DOUBLE_EQ(18, storage.GetAccount().Commission.value);
 }
 
+// Two closes of one lot each after a lot was bought today, both taking the older lot
+// first: CFFEX charges the first at the close-today ratio (the day's open not yet
+// counted) and the second, which takes today's lot, at the close ratio; DCE charges each
+// by its lot's day. Fees and profits as worked out below (3.0305, 6.061; 305, 255).
+TEST_F(Trades, CffexCountsCloseTodayByTheDaysOpensOthersByTheLotsDay) {
+    const struct {
+        const char* id;
+        double firstFee, secondFee;
+    } cases[] = {{"IF2406", 6.06, 3.03}, {"m2409", 3.03, 6.06}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ApplyDetail(Detail(c.id, 1, 1, 2990, Yesterday(), "Y1"));
+        ApplyTrade(Trade(c.id, "D1", 1, CVxEnumOffsetFlag::Open, 1, 3005, Today("09:30:00")));
+        const CVxStructTrade* first = ApplyTrade(Trade(c.id, "C1", 2, CVxEnumOffsetFlag::Close, 1, 3030.5));
+        ASSERT_NE(nullptr, first);
+        EXPECT_DOUBLE_EQ(c.firstFee, first->Commission.value);
+        const CVxStructTrade* second = ApplyTrade(Trade(c.id, "C2", 2, CVxEnumOffsetFlag::Close, 1, 3030.5));
+        ASSERT_NE(nullptr, second);
+        EXPECT_DOUBLE_EQ(c.secondFee, second->Commission.value);
+        std::vector<double> profits;
+        for (const CVxStructCloseDetail& slice : storage.CloseDetails())
+            if (slice.InstrumentID == c.id) profits.push_back(slice.CloseProfit.value);
+        EXPECT_EQ((std::vector<double>{305, 255}), profits);
+    }
+}
+
 // What a close takes and costs, from one lot held since the day before (opened at 2990,
-// settled at 3000) and one opened today at 3005, closed at 3030.5 with multiple 10: a lot
+// settled at 3000) and one bought today at 3005, closed at 3030.5 with multiple 10: a lot
 // costs 3.0305 at the close ratio 0.0001 and 6.061 at the close-today ratio 0.0002; one
 // fee per trade, in whole fen. Close profit 305 on the older lot, 255 on today's.
 struct CloseCase {
@@ -171,11 +197,12 @@ class ExchangeCloses : public Trades, public ::testing::WithParamInterface<Close
 TEST_P(ExchangeCloses, TakeTheExchangesLotsAtTheirDaysRatios) {
     const CloseCase& c = GetParam();
     ApplyDetail(Detail(c.id, 1, 1, 2990, Yesterday(), "Y1"));
-    ApplyDetail(Detail(c.id, 1, 1, 3005, Today("09:30:00"), "D1"));
+    const CVxStructTrade* open = ApplyTrade(Trade(c.id, "D1", 1, CVxEnumOffsetFlag::Open, 1, 3005, Today("09:30:00")));
+    ASSERT_NE(nullptr, open);
     const CVxStructTrade* trade = ApplyTrade(Trade(c.id, "C1", 2, c.offset, c.volume, 3030.5));
     ASSERT_NE(nullptr, trade);
     EXPECT_DOUBLE_EQ(c.fee, trade->Commission.value);
-    EXPECT_DOUBLE_EQ(c.fee, storage.GetAccount().Commission.value);
+    EXPECT_DOUBLE_EQ(open->Commission.value + c.fee, storage.GetAccount().Commission.value);
     double closeProfit = 0;
     for (const CVxStructCloseDetail& slice : storage.CloseDetails()) closeProfit += slice.CloseProfit.value;
     EXPECT_DOUBLE_EQ(c.closeProfit, closeProfit);
@@ -198,7 +225,7 @@ TEST_P(ExchangeCloses, TakeTheExchangesLotsAtTheirDaysRatios) {
     EXPECT_DOUBLE_EQ(0, trade->Commission.value);
     rates(0.0001, 0.0002);
     EXPECT_DOUBLE_EQ(c.fee, trade->Commission.value);
-    EXPECT_DOUBLE_EQ(c.fee, storage.GetAccount().Commission.value);
+    EXPECT_DOUBLE_EQ(open->Commission.value + c.fee, storage.GetAccount().Commission.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,9 +234,10 @@ INSTANTIATE_TEST_SUITE_P(
         // SHFE: 平今 only today's lot, 平仓 only the older one.
         CloseCase{"rb2410", 1, CVxEnumOffsetFlag::CloseToday, 1, 6.06, 255, 1, 0},
         CloseCase{"rb2410", 1, CVxEnumOffsetFlag::Close, 1, 3.03, 305, 0, 1},
-        // CFFEX: today's lot first, whatever the offset.
-        CloseCase{"IF2406", 4, CVxEnumOffsetFlag::Close, 1, 6.06, 255, 1, 0},
-        CloseCase{"IF2406", 4, CVxEnumOffsetFlag::CloseToday, 1, 6.06, 255, 1, 0},
+        // CFFEX: the older lot first, whatever the offset, charged at the close-today
+        // ratio while the lot bought today is not yet counted.
+        CloseCase{"IF2406", 4, CVxEnumOffsetFlag::Close, 1, 6.06, 305, 0, 1},
+        CloseCase{"IF2406", 4, CVxEnumOffsetFlag::CloseToday, 1, 6.06, 305, 0, 1},
         CloseCase{"IF2406", 4, CVxEnumOffsetFlag::Close, 2, 9.09, 560, 0, 0},
         // DCE and CZCE: first opened, first closed, whatever the offset.
         CloseCase{"m2409", 2, CVxEnumOffsetFlag::CloseToday, 1, 3.03, 305, 0, 1},

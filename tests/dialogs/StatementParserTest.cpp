@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 
+#include "StatementCells.h"
 #include "dialogs/data/SettlementTextParser.h"
 #include "platform/TextCodec.h"
 #include "sim/Account.h"
@@ -116,6 +118,67 @@ TEST(StatementParser, ReadsTheSimulatedBrokersStatement) {
     EXPECT_EQ(lot.TradePrice.value, 3301);
     EXPECT_NEAR(lot.CloseProfit.value, -20, 0.005);
     EXPECT_EQ(lot.TradeIDs[0].ToString(), "2");  // the close table comes before the lots
+}
+
+// The simulated broker's statement of a day with transfers and a hedging lot: one line
+// per transfer that moved money (deposit 10000, withdrawal 3000; a refused one is no
+// line), the hedge flags spelled out as real statements print them, and the reader
+// still takes the net figure of the summary and each lot's flag.
+TEST(StatementParser, TransfersAndSpelledOutHedgeFlags) {
+    const Sim::SimConfig config = Sim::DefaultConfig();
+    const Sim::Universe universe = Sim::Universe::Build("20240102");
+    const Sim::Market market(universe, 7, "20240102", {{"rb2405", 3795.0}}, 0);
+    Sim::Account account(config.investors[0], config.brokerId);
+    account.BeginDay("20240102", 1000000, {});
+    auto transfer = [&](const char* code, double amount, int error) {
+        TradeApi::CThostFtdcTransferSerialField t{};
+        std::strcpy(t.TradeCode, code);
+        std::strcpy(t.TradingDay, "20240102");
+        t.TradeAmount = amount;
+        t.ErrorID = error;
+        account.ApplyTransfer(t);
+    };
+    transfer("202001", 10000, 0);
+    transfer("202002", 3000, 0);
+    transfer("202001", 500, 136);  // the bank refused it
+    TradeApi::CThostFtdcTradeField hedging = Trade("rb2405", "SHFE", '0', '0', 3801, 1, "11");
+    hedging.HedgeFlag = '3';
+    account.ApplyTrade(hedging, universe, market);
+    account.ApplyTrade(Trade("rb2405", "SHFE", '1', '0', 3800, 2, "12"), universe, market);
+    const std::string statement =
+        Sim::DailyStatement(config, account, universe, {{"rb2405", 3810.0}}, "20240103");
+
+    // The section's rows, split at "|" and blanks: date, type, deposit, withdrawal, note.
+    const std::size_t section = statement.find("出入金明细 Deposit/Withdrawal");
+    ASSERT_NE(section, std::string::npos) << statement;
+    ASSERT_LT(section, statement.find("成交记录"));
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(statement.substr(section, statement.find("成交记录") - section));
+    for (std::string line; std::getline(lines, line);) {
+        const std::vector<std::string> cells = VxTest::StatementCells(line);
+        if (cells.size() == 5 && cells[0] == "20240102") rows.push_back(cells);
+    }
+    ASSERT_EQ(rows.size(), 2u) << statement;
+    EXPECT_EQ(rows[0][2], "10000.00");
+    EXPECT_EQ(rows[0][3], "0.00");
+    EXPECT_EQ(rows[1][2], "0.00");
+    EXPECT_EQ(rows[1][3], "3000.00");
+    EXPECT_NE(statement.find("|共2条"), std::string::npos);
+    EXPECT_NE(statement.find("投机"), std::string::npos);
+    EXPECT_NE(statement.find("套保"), std::string::npos);
+
+    SettlementTextParser parser(Aliases{});
+    parser.Parse(Platform::Utf8ToGbk(statement));
+    ASSERT_TRUE(parser.HasAccount());
+    EXPECT_NEAR(parser.Account().Deposit.value, 7000, 0.005);
+    ASSERT_EQ(parser.Positions().size(), 2u);
+    EXPECT_EQ(parser.Positions()[0].HedgeFlag.code, CVxEnumHedgeFlag::Hedge);
+    EXPECT_EQ(parser.Positions()[1].HedgeFlag.code, CVxEnumHedgeFlag::Speculation);
+
+    // A day without transfers has no such section.
+    Sim::Account quiet(config.investors[0], config.brokerId);
+    quiet.BeginDay("20240102", 1000000, {});
+    EXPECT_EQ(Sim::DailyStatement(config, quiet, universe, {}, "20240103").find("出入金明细"), std::string::npos);
 }
 
 TEST(StatementParser, HandMadeStatements) {

@@ -62,8 +62,9 @@ TEST(ExchangeRules, ACffexCloseOfYesterdaysLotAndTodaysIsChargedAsTheExchangeCou
         ASSERT_TRUE(trader.WaitFor([&] { return Trader::Cell(positions, 0, "总持仓") == "2"; })) << "no second lot";
         EXPECT_EQ(Trader::Cell(positions, 0, "今仓"), "1");
 
-        // Both lots in one close: CFFEX takes the lot bought today first, at the
-        // close-today rate, then yesterday's at the close rate.
+        // Both lots in one close: CFFEX takes yesterday's lot first, then today's, and
+        // charges one lot (the day's one open) at the close-today rate, one at the close
+        // rate.
         q = trader.Quote("IF2701");
         trader.OrderByPanel("IF2701", "卖出", "平仓", 2, Trader::PriceText(q.bid - 2 * q.tick, q.tick));
         ASSERT_TRUE(trader.WaitFor([&] { return positions.GetItemCount() == 0; })) << "the position stayed";
@@ -73,8 +74,8 @@ TEST(ExchangeRules, ACffexCloseOfYesterdaysLotAndTodaysIsChargedAsTheExchangeCou
         ASSERT_TRUE(trader.WaitFor([&] { return Money(Trader::Cell(trades, row, "手续费")) > 0; }));
         const double fee = Money(Trader::Cell(trades, row, "手续费"));
         const double price = Money(Trader::Cell(trades, row, "成交价格"));
-        // One lot at 0.000345 and one at 0.000023 of 300 × the price, one fee in whole fen.
-        EXPECT_NEAR(fee, std::floor(price * 300 * (0.000345 + 0.000023) * 100 + 0.5) / 100, 1e-6) << price;
+        // One lot at 0.00023 and one at 0.000023 of 300 × the price, one fee in whole fen.
+        EXPECT_NEAR(fee, std::floor(price * 300 * (0.00023 + 0.000023) * 100 + 0.5) / 100, 1e-6) << price;
         // The broker charged the same.
         std::istringstream charged(trader.AskDesk("Trades", {"000001"}));
         std::string instrument, offset, volume, tradePrice, commission;
@@ -133,7 +134,7 @@ TEST(ExchangeRules, EachRefusalSaysWhyAndKeepsTheTimeItWasRefusedAt) {
             bool aboveLimit;  // priced a tick above the day's upper limit, else at the bid
             const char* why;
         } cases[] = {
-            {"c2705", "买入", "开仓", 501, false, "已撤单报单被拒绝DCE:报单数量超过限价单最大下单量"},
+            {"TS2703", "买入", "开仓", 51, false, "已撤单报单被拒绝CFFEX:报单数量超过限价单最大下单量"},
             {"rb2705", "卖出", "平今", 1, false, "CTP:平今仓位不足"},
             {"m2705", "卖出", "平仓", 1, false, "CTP:平仓量超过持仓量"},
             {"rb2705", "买入", "开仓", 1, true, "已撤单报单被拒绝SHFE:价格超出涨停板"},

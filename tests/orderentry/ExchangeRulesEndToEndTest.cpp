@@ -2,9 +2,10 @@
 // on one day, the terminal started on the next, a lot bought that day, then a close of
 // the kind the exchange takes. The broker's fee and close profit, the terminal's, and the
 // position's yesterday and today volumes in the terminal agree with the exchange's rules:
-// SHFE closes 平今 from today's lots and 平仓 from earlier ones; CFFEX takes today's lots
-// first whatever the offset; DCE and CZCE close first opened, first closed; a lot opened
-// that day is charged at the close-today rate, an earlier one at the close rate.
+// SHFE closes 平今 from today's lots and 平仓 from earlier ones; DCE, CZCE and CFFEX close
+// first opened, first closed whatever the offset; a lot opened that day is charged at
+// the close-today rate, an earlier one at the close rate, except that CFFEX charges at
+// the close-today rate as many lots as are left of the day's opens, whichever it took.
 #include "SimTerminal.h"
 #include "sim/BrokerCore.h"
 
@@ -24,18 +25,22 @@ struct CloseCase {
     double fee, closeProfit, earlierLeft, todayLeft;
 };
 
-// IF 3523.4 × 300 × 0.000345 (close today) = 364.6719, × 0.000023 (close) = 24.31146,
-// both in one trade 388.98336; jm 1625.5 × 60 × 0.0001 = 9.753, with × 0.0003 = 29.259
-// 39.012; AP 5 (close) and 20 (close today) a lot; cu 68330 × 5 × 0.0001 = 34.165 and ×
-// 0.00005 = 17.0825. Close profit against today's open price, or the settlement price.
+// IF 3523.4 × 300 × 0.00023 (close today) = 243.1146, × 0.000023 (close) = 24.31146,
+// both in one trade 267.42606; jm 1625.5 × 60 × 0.0001 = 9.753, with × 0.0003 = 29.259
+// 39.012; AP 5 (close) and 20 (close today) a lot; MA 2 (close) and 6 (close today) a
+// lot; cu 68330 × 5 × 0.0001 = 34.165 and × 0.00005 = 17.0825. Close profit against
+// today's open price, or the settlement price: IF (3523.4 - 3510) × 300 = 4020 for the
+// lot held from before, (3523.4 - 3520) × 300 = 1020 for today's; MA (2533 - 2510) × 10 =
+// 230 and (2533 - 2520) × 10 = 130.
 const CloseCase kCases[] = {
     {"cu2405", CVxEnumExchangeType::SHFE, CVxEnumOffsetFlag::CloseToday, 1, true, 68000, 68100, 68200, 68330, 10,
      34.17, 650, 1, 0},
     {"cu2406", CVxEnumExchangeType::SHFE, CVxEnumOffsetFlag::Close, 1, true, 68000, 68100, 68200, 68330, 10, 17.08,
      1150, 0, 1},
-    {"IF2401", CVxEnumExchangeType::CFFEX, CVxEnumOffsetFlag::Close, 1, true, 3500, 3510, 3520, 3523.4, 0.2, 364.67,
-     1020, 1, 0},
-    {"IF2402", CVxEnumExchangeType::CFFEX, CVxEnumOffsetFlag::Close, 2, true, 3500, 3510, 3520, 3523.4, 0.2, 388.98,
+    // The lot held from before goes, charged at the close-today rate: a lot was bought today.
+    {"IF2401", CVxEnumExchangeType::CFFEX, CVxEnumOffsetFlag::Close, 1, true, 3500, 3510, 3520, 3523.4, 0.2, 243.11,
+     4020, 0, 1},
+    {"IF2402", CVxEnumExchangeType::CFFEX, CVxEnumOffsetFlag::Close, 2, true, 3500, 3510, 3520, 3523.4, 0.2, 267.43,
      5040, 0, 0},
     // The trader's 平今 goes out as 平仓, as CFFEX takes it; with no lot bought that day
     // it closes the earlier one at the close rate.
@@ -46,7 +51,9 @@ const CloseCase kCases[] = {
     {"jm2407", CVxEnumExchangeType::DCE, CVxEnumOffsetFlag::Close, 2, true, 1600, 1610, 1620, 1625.5, 0.5, 39.01,
      1260, 0, 0},
     {"AP405", CVxEnumExchangeType::CZCE, CVxEnumOffsetFlag::Close, 1, true, 8000, 8010, 8020, 8033, 1, 5, 230, 0, 1},
-    {"AP407", CVxEnumExchangeType::CZCE, CVxEnumOffsetFlag::Close, 2, true, 8000, 8010, 8020, 8033, 1, 25, 360, 0, 0},
+    {"AP410", CVxEnumExchangeType::CZCE, CVxEnumOffsetFlag::Close, 2, true, 8000, 8010, 8020, 8033, 1, 25, 360, 0, 0},
+    // Methanol is charged by the lot.
+    {"MA405", CVxEnumExchangeType::CZCE, CVxEnumOffsetFlag::Close, 2, true, 2500, 2510, 2520, 2533, 1, 8, 360, 0, 0},
 };
 
 class ExchangeRules : public SimTerminal {

@@ -392,6 +392,30 @@ TEST_F(Panels, HorizontalBarPlacesGroupsAndButtonRowBySettings) {
     EXPECT_EQ((std::vector<std::string>{"下单/下单板"}), shell.options);
 }
 
+// The largest volume the standard panel shows is no more than one order carries at the
+// exchange: at a price, what the money opens (some hundreds of lots, within the 500 of a
+// limit order); at the market (typed "*"), the 60 of a market order, unless the market
+// order goes out as a limit order at the limit price.
+TEST_F(Panels, TheLargestVolumeShownIsWhatOneOrderCarriesAtTheExchange) {
+    CVxCore::GetInstance().FindInstrument("rb2410")->MaxMarketOrderVolume = CVxTypeVolume(60);
+    Config().m_SimMarketPrice = false;
+    CViewInsertOrderStand panel;
+    Open(panel);
+    Type(panel.InstrumentInput().GetEditWindow(), "rb2410");
+    EXPECT_EQ("3001", GetWindowText(panel.PriceInput().GetEditWindow()));
+    const std::string byMoney = GetWindowText(Control(panel, 3327));
+    EXPECT_GT(std::stoi(byMoney), 60);
+    EXPECT_LT(std::stoi(byMoney), 500);
+    Type(panel.PriceInput().GetEditWindow(), "*");
+    EXPECT_EQ("市价", GetWindowText(panel.PriceInput().GetEditWindow()));
+    EXPECT_EQ("60", GetWindowText(Control(panel, 3327)));
+    Type(panel.PriceInput().GetEditWindow(), "3001");
+    EXPECT_EQ(byMoney, GetWindowText(Control(panel, 3327)));
+    Config().m_SimMarketPrice = true;
+    Type(panel.PriceInput().GetEditWindow(), "*");
+    EXPECT_GT(std::stoi(GetWindowText(Control(panel, 3327))), 60);  // what the money opens at the last price
+}
+
 TEST_F(Panels, VerticalBarShowsFiguresAndPreviewLines) {
     CViewInsertOrderVertical panel;
     Open(panel);

@@ -40,6 +40,7 @@ protected:
         options.core.dataDir = data_;
         options.manualClock = true;
         options.clockStart = Sim::FromChina(2024, 1, 2, 10, 0, 0);
+        options.config.investors[0].initialDeposit = firstDeposit;
         broker = std::make_unique<Sim::Broker>(std::move(options));
         std::string error;
         ASSERT_TRUE(broker->Start(error)) << error;
@@ -103,6 +104,8 @@ protected:
     bool ChannelsDone() { return service->ChannelFactory().Instances().size() == 1; }
     static CVxCore& Core() { return CVxCore::GetInstance(); }
 
+    // The demo investor's first deposit; a fixture may set another before SetUp.
+    double firstDeposit = 1000000;
     std::unique_ptr<Sim::Broker> broker;
     std::unique_ptr<CVxNodeFactory> factory;
     std::unique_ptr<ServiceUserOrderAction> service;

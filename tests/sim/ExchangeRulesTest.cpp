@@ -27,9 +27,65 @@ TEST(ExchangeRules, FeesAreChargedInWholeFenHalvesUp) {
     }
 }
 
-// What each close took, from one lot opened the day before (at `old`, settled at `settle`)
-// and one opened today (at `fresh`), closed at `price`: the trade's fee and close profit,
-// and the lots left (earlier, today).
+// An account of 20240103 holding one lot of the instrument bought the day before (at
+// `old`, settled at `settle`), and the trades made on it.
+class OneLotHeld {
+public:
+    OneLotHeld(const char* exchange, const char* instrument, double old, double settle)
+        : exchange_(exchange), instrument_(instrument), universe_(Universe::Build(day_)),
+          market_(universe_, 1, day_, {{instrument, settle}}, 0), account_(Investor(), "9999") {
+        Detail held;
+        held.instrument = instrument;
+        held.exchange = exchange;
+        held.direction = Direction::Buy;
+        held.openDate = "20240102";
+        held.tradeId = "1";
+        held.volume = 1;
+        held.openPrice = old;
+        held.lastSettlement = settle;
+        account_.BeginDay(day_, 1000000, {held});
+    }
+    const Instrument* Find() const { return universe_.Find(instrument_); }
+    // The trade's fee and close profit.
+    TradeInfo Trade(char direction, char offset, int volume, double price) {
+        CThostFtdcTradeField t{};
+        std::strcpy(t.InstrumentID, instrument_);
+        std::strcpy(t.ExchangeID, exchange_);
+        std::snprintf(t.TradeID, sizeof t.TradeID, "%d", ++trades_ + 1);
+        std::strcpy(t.TradingDay, day_);
+        t.Direction = direction;
+        t.OffsetFlag = offset;
+        t.HedgeFlag = HedgeFlag::Speculation;
+        t.Price = price;
+        t.Volume = volume;
+        account_.ApplyTrade(t, universe_, market_);
+        return account_.Trades().back();
+    }
+    // The lots left: opened earlier, opened today.
+    std::pair<int, int> Left() const {
+        int earlier = 0, today = 0;
+        for (const Detail& d : account_.Details()) (d.today ? today : earlier) += d.volume;
+        return {earlier, today};
+    }
+
+private:
+    static InvestorConfig Investor() {
+        InvestorConfig investor;
+        investor.id = "000001";
+        return investor;
+    }
+    static constexpr const char* day_ = "20240103";
+    const char* exchange_;
+    const char* instrument_;
+    Universe universe_;
+    Market market_;
+    Account account_;
+    int trades_ = 0;
+};
+
+// What each close took, from one lot opened the day before and one opened today (at
+// `fresh`), closed at `price`: the trade's fee and close profit, and the lots left
+// (earlier, today).
 struct CloseCase {
     const char* exchange;
     const char* instrument;
@@ -45,63 +101,30 @@ class ExchangeCloses : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(ExchangeCloses, TakeTheExchangesLotsAtTheirDaysRates) {
     const CloseCase& c = GetParam();
-    const std::string day = "20240103";
-    Universe universe = Universe::Build(day);
-    const Instrument* in = universe.Find(c.instrument);
-    ASSERT_NE(in, nullptr) << c.instrument;
-    ASSERT_EQ(in->exchange, c.exchange);
-    Market market(universe, 1, day, {{c.instrument, c.settle}}, 0);
-
-    InvestorConfig investor;
-    investor.id = "000001";
-    Account account(investor, "9999");
-    Detail held;
-    held.instrument = c.instrument;
-    held.exchange = c.exchange;
-    held.direction = Direction::Buy;
-    held.openDate = "20240102";
-    held.tradeId = "1";
-    held.volume = 1;
-    held.openPrice = c.old;
-    held.lastSettlement = c.settle;
-    account.BeginDay(day, 1000000, {held});
-
-    auto trade = [&](char direction, char offset, int volume, double price, const char* id) {
-        CThostFtdcTradeField t{};
-        std::strcpy(t.InstrumentID, c.instrument);
-        std::strcpy(t.ExchangeID, c.exchange);
-        std::strcpy(t.TradeID, id);
-        std::strcpy(t.TradingDay, day.c_str());
-        t.Direction = direction;
-        t.OffsetFlag = offset;
-        t.HedgeFlag = HedgeFlag::Speculation;
-        t.Price = price;
-        t.Volume = volume;
-        account.ApplyTrade(t, universe, market);
-    };
-    if (c.openedToday) trade(Direction::Buy, OffsetFlag::Open, 1, c.fresh, "2");
-    trade(Direction::Sell, c.offset, c.volume, c.price, "3");
-
-    const TradeInfo& close = account.Trades().back();
+    OneLotHeld account(c.exchange, c.instrument, c.old, c.settle);
+    ASSERT_NE(account.Find(), nullptr) << c.instrument;
+    ASSERT_EQ(account.Find()->exchange, c.exchange);
+    if (c.openedToday) account.Trade(Direction::Buy, OffsetFlag::Open, 1, c.fresh);
+    const TradeInfo close = account.Trade(Direction::Sell, c.offset, c.volume, c.price);
     EXPECT_DOUBLE_EQ(close.commission, c.fee);
     EXPECT_DOUBLE_EQ(close.closeProfitByDate, c.closeProfit);
-    int earlier = 0, today = 0;
-    for (const Detail& d : account.Details()) (d.today ? today : earlier) += d.volume;
-    EXPECT_EQ(earlier, c.earlierLeft);
-    EXPECT_EQ(today, c.todayLeft);
+    EXPECT_EQ(account.Left(), std::make_pair(c.earlierLeft, c.todayLeft));
 }
 
-// Fees by hand: IF 3523.4 × 300 × 0.000345 (close today) = 364.6719, × 0.000023 (close) =
-// 24.31146, both 388.98336; jm 1625.5 × 60 × 0.0003 = 29.259, × 0.0001 = 9.753, both
+// Fees by hand: IF 3523.4 × 300 × 0.00023 (close today) = 243.1146, × 0.000023 (close) =
+// 24.31146, both 267.42606; jm 1625.5 × 60 × 0.0003 = 29.259, × 0.0001 = 9.753, both
 // 39.012; AP 20 (close today) and 5 a lot; cu 68330 × 5 × 0.0001 = 34.165, × 0.00005 =
-// 17.0825. Close profit against the open price today, the settlement price before.
+// 17.0825. Close profit against the open price today, the settlement price before:
+// (3523.4 - 3510) × 300 = 4020 for the IF lot held from before, (3523.4 - 3520) × 300 =
+// 1020 for today's.
 INSTANTIATE_TEST_SUITE_P(
     EachExchange, ExchangeCloses,
     ::testing::Values(
-        // CFFEX: today's lot first, whatever the offset; without one the older lot at the close rate.
-        CloseCase{"CFFEX", "IF2401", OffsetFlag::Close, 1, true, 3500, 3510, 3520, 3523.4, 364.67, 1020, 1, 0},
-        CloseCase{"CFFEX", "IF2401", OffsetFlag::CloseToday, 1, true, 3500, 3510, 3520, 3523.4, 364.67, 1020, 1, 0},
-        CloseCase{"CFFEX", "IF2401", OffsetFlag::Close, 2, true, 3500, 3510, 3520, 3523.4, 388.98, 5040, 0, 0},
+        // CFFEX: the older lot first whatever the offset, charged at the close-today rate
+        // while a lot opened today is not yet counted; without one at the close rate.
+        CloseCase{"CFFEX", "IF2401", OffsetFlag::Close, 1, true, 3500, 3510, 3520, 3523.4, 243.11, 4020, 0, 1},
+        CloseCase{"CFFEX", "IF2401", OffsetFlag::CloseToday, 1, true, 3500, 3510, 3520, 3523.4, 243.11, 4020, 0, 1},
+        CloseCase{"CFFEX", "IF2401", OffsetFlag::Close, 2, true, 3500, 3510, 3520, 3523.4, 267.43, 5040, 0, 0},
         CloseCase{"CFFEX", "IF2401", OffsetFlag::CloseToday, 1, false, 3500, 3510, 3520, 3523.4, 24.31, 4020, 0, 0},
         // DCE and CZCE: first opened, first closed, whatever the offset.
         CloseCase{"DCE", "jm2405", OffsetFlag::Close, 1, true, 1600, 1610, 1620, 1625.5, 9.75, 930, 0, 1},
@@ -120,5 +143,34 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                          : "Close") +
                std::to_string(c.volume) + (c.openedToday ? "" : "_NothingOpenedToday");
     });
+
+// Two closes of one lot each after a lot was bought today: both exchanges close the lot
+// held from before first. CFFEX charges the first close at the close-today rate (the
+// day's open is still uncounted) and the second, which takes today's lot, at the close
+// rate; DCE charges each lot by the day it was opened. Fees as worked out above.
+TEST(ExchangeRules, CffexCountsCloseTodayByTheDaysOpensOthersByTheLotsAge) {
+    const struct {
+        const char* exchange;
+        const char* instrument;
+        double old, settle, fresh, price;
+        double firstFee, firstProfit, secondFee, secondProfit;
+    } cases[] = {
+        {"CFFEX", "IF2401", 3500, 3510, 3520, 3523.4, 243.11, 4020, 24.31, 1020},
+        {"DCE", "jm2405", 1600, 1610, 1620, 1625.5, 9.75, 930, 29.26, 330},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exchange);
+        OneLotHeld account(c.exchange, c.instrument, c.old, c.settle);
+        account.Trade(Direction::Buy, OffsetFlag::Open, 1, c.fresh);
+        const TradeInfo first = account.Trade(Direction::Sell, OffsetFlag::Close, 1, c.price);
+        EXPECT_DOUBLE_EQ(first.commission, c.firstFee);
+        EXPECT_DOUBLE_EQ(first.closeProfitByDate, c.firstProfit);
+        EXPECT_EQ(account.Left(), std::make_pair(0, 1));
+        const TradeInfo second = account.Trade(Direction::Sell, OffsetFlag::Close, 1, c.price);
+        EXPECT_DOUBLE_EQ(second.commission, c.secondFee);
+        EXPECT_DOUBLE_EQ(second.closeProfitByDate, c.secondProfit);
+        EXPECT_EQ(account.Left(), std::make_pair(0, 0));
+    }
+}
 
 }  // namespace

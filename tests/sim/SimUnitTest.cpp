@@ -80,6 +80,7 @@ TEST(Universe, MainProductsOfFourExchangesWithCombinationsAndExactSizes) {
     EXPECT_GT(u.Size(), 300u);
     ASSERT_NE(u.Find("SP m2401&m2403"), nullptr);
     EXPECT_EQ(u.Find("TF2403")->multiple, 10000);
+    EXPECT_DOUBLE_EQ(u.Find("TS2403")->tick, 0.005);  // 2-year treasury futures: 0.005 yuan
 
     Universe big = Universe::Build("20240102", 20000);
     EXPECT_EQ(big.Size(), 20000u);
@@ -90,6 +91,60 @@ TEST(Universe, MainProductsOfFourExchangesWithCombinationsAndExactSizes) {
     // Listed months move on mid-month.
     EXPECT_NE(Universe::Build("20240116").Find("rb2402"), nullptr);
     EXPECT_EQ(Universe::Build("20240116").Find("rb2401"), nullptr);
+}
+
+// Each product lists the months its exchange lists, each up to its last trading day: IF
+// to the third Friday (18 December 2026), treasury futures to the second Friday (11
+// December), SHFE to the 15th or the trading day after it (15 June 2024 was a Saturday),
+// DCE and CZCE to the 10th trading day (12 January 2024).
+TEST(Universe, ListedMonthsAndLastTradingDaysAsTheExchangesSetThem) {
+    const struct {
+        const char* day;
+        const char* id;
+        bool listed;
+        const char* lastTradingDay;
+    } cases[] = {
+        {"20261216", "IF2612", true, "20261218"}, {"20261218", "IF2612", true, "20261218"},
+        {"20261221", "IF2612", false, ""},        {"20261221", "IF2703", true, "20270319"},
+        {"20261211", "T2612", true, "20261211"},  {"20261214", "T2612", false, ""},
+        {"20261214", "TS2709", true, "20270910"}, {"20240614", "cu2406", true, "20240617"},
+        {"20240617", "cu2406", true, "20240617"}, {"20240618", "cu2406", false, ""},
+        {"20240112", "c2401", true, "20240112"},  {"20240115", "c2401", false, ""},
+        {"20240115", "c2501", true, "20250114"},  {"20240102", "m2406", false, ""},
+        {"20240102", "m2408", true, "20240814"},  {"20240102", "RM408", true, "20240814"}, 
+        {"20240102", "RM412", false, ""},         {"20240102", "AP410", true, "20241014"},
+        {"20240102", "AP407", false, ""},         {"20240102", "ru2402", false, ""},
+        {"20240102", "ru2412", false, ""},        {"20240102", "au2405", false, ""},
+        {"20240102", "au2412", true, "20241216"}, {"20240102", "jm2402", true, "20240214"},
+        {"20240102", "MA402", true, "20240214"},
+    };
+    for (const auto& c : cases) {
+        const Universe u = Universe::Build(c.day);
+        const Instrument* in = u.Find(c.id);
+        EXPECT_EQ(in != nullptr, c.listed) << c.day << " " << c.id;
+        if (in && c.listed) {
+            EXPECT_EQ(in->expireDate, c.lastTradingDay) << c.day << " " << c.id;
+        }
+    }
+    // Stock index futures settle on their last trading day.
+    const Universe december = Universe::Build("20261216");
+    const Instrument* index = december.Find("IF2612");
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->startDelivDate, "20261218");
+    EXPECT_EQ(index->endDelivDate, "20261218");
+    // What a product lists on one day, nearest first.
+    auto months = [](const char* day, const char* product) {
+        std::string out;
+        const Universe u = Universe::Build(day);
+        for (const Instrument& in : u.All())
+            if (in.IsFuture() && in.productId == product) out += in.id.substr(in.productId.size()) + " ";
+        return out;
+    };
+    EXPECT_EQ(months("20240102", "m"), "2401 2403 2405 2407 2408 2409 2411 2412 ");
+    EXPECT_EQ(months("20240116", "au"), "2402 2403 2404 2406 2408 2410 2412 2502 ");
+    EXPECT_EQ(months("20240102", "IF"), "2401 2402 2403 2406 ");
+    EXPECT_EQ(months("20240102", "TS"), "2403 2406 2409 ");
+    EXPECT_EQ(months("20240102", "SR"), "401 403 405 407 409 411 ");
 }
 
 TEST(Universe, TickArithmetic) {

@@ -282,11 +282,10 @@ TEST_F(TradingTest, EveryRefusalCarriesItsErrorIdAndText) {
         {"price above the limit", {"rb2405", Direction::Buy, OffsetFlag::Open, 9000, 1}, "已撤单报单被拒绝SHFE:价格超出涨停板"},
         {"price of zero", {"IF2401", Direction::Buy, OffsetFlag::Open, 0, 1}, "已撤单报单被拒绝CFFEX:价格跌破跌停板"},
         // More lots than the exchange takes in one order (money for them is there).
-        {"too many lots", {"c2405", Direction::Buy, OffsetFlag::Open, 2401, 501}, "已撤单报单被拒绝DCE:报单数量超过限价单最大下单量"},
-        {"too many lots at the market", {"c2405", Direction::Buy, OffsetFlag::Open, 0, 101, OrderPriceType::AnyPrice},
-         "已撤单报单被拒绝DCE:报单数量超过市价单最大下单量"},
+        {"too many lots", {"TS2403", Direction::Buy, OffsetFlag::Open, 101, 51}, "已撤单报单被拒绝CFFEX:报单数量超过限价单最大下单量"},
+        {"too many lots at the market", {"rb2405", Direction::Buy, OffsetFlag::Open, 0, 61, OrderPriceType::AnyPrice},
+         "已撤单报单被拒绝SHFE:报单数量超过市价单最大下单量"},
     };
-    ASSERT_TRUE(broker->SetQuote("c2405", 2400, 2399, 10, 2401, 10));
     for (const Exchange& k : exchange) {
         std::string ref = Send(c, k.order);
         ASSERT_TRUE(WaitStatus(c, ref, OrderStatus::Canceled)) << k.what;

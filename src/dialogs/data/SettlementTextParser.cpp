@@ -209,6 +209,12 @@ void SetDateCell(CVxTypeDateTime& date, const std::string& cell) {
     date.kind = CVxTypeDateTime::KindCompactDate;
 }
 
+// "保" (short) and "套保" (as statements spell it out beside "投机") are hedging; any other
+// text is speculation.
+CVxEnumHedgeFlag HedgeFlagFromText(const std::string& cell) {
+    return cell == "保" || cell == "套保" ? CVxEnumHedgeFlag::Hedge : CVxEnumHedgeFlag::Speculation;
+}
+
 CVxEnumExchangeType ExchangeFromText(const std::string& cell) {
     CVxEnumExchangeType exchange;
     exchange.FromString(cell);
@@ -363,7 +369,7 @@ void SettlementTextParser::ReadPositionRow(const std::vector<std::string>& cells
         else if (SameTitle(title, "品种")) detail.InstrumentID = CVxTypeInstrumentID(ProductCode(cell));
         else if (SameTitle(title, "交割期")) AppendDelivery(detail.InstrumentID, detail.ExchangeID, cell);
         else if (SameTitle(title, "开仓日期")) SetDateCell(detail.OpenDateTime, cell);
-        else if (SameTitle(title, "投保")) detail.HedgeFlag = cell == "保" ? CVxEnumHedgeFlag::Hedge : CVxEnumHedgeFlag::Speculation;
+        else if (SameTitle(title, "投保")) detail.HedgeFlag = HedgeFlagFromText(cell);
         else if (SameTitle(title, "买卖")) detail.Direction = cell == "买" ? CVxEnumDirection::Buy : CVxEnumDirection::Sell;
         else if (SameTitle(title, "持仓量")) detail.Volume.value = DialogText::ReadAmount(cell);
         else if (SameTitle(title, "开仓价")) detail.OpenPrice.value = DialogText::ReadAmount(cell);
@@ -397,7 +403,7 @@ void SettlementTextParser::ReadCloseRow(const std::vector<std::string>& cells) {
         else if (SameTitle(title, "品种")) lot.InstrumentID = CVxTypeInstrumentID(ProductCode(cell));
         else if (SameTitle(title, "交割期")) AppendDelivery(lot.InstrumentID, lot.ExchangeID, cell);
         else if (SameTitle(title, "买卖")) lot.Direction = cell == "买" ? CVxEnumDirection::Buy : CVxEnumDirection::Sell;
-        else if (SameTitle(title, "投保")) lot.HedgeFlag = cell == "保" ? CVxEnumHedgeFlag::Hedge : CVxEnumHedgeFlag::Speculation;
+        else if (SameTitle(title, "投保")) lot.HedgeFlag = HedgeFlagFromText(cell);
         else if (SameTitle(title, "手数")) lot.Volume.value = DialogText::ReadAmount(cell);
         else if (SameTitle(title, "开仓价")) lot.OpenPrice.value = DialogText::ReadAmount(cell);
         else if (SameTitle(title, "昨结算")) lot.PreSettlementPrice.value = DialogText::ReadAmount(cell);

@@ -1,0 +1,48 @@
+// The exchanges' limits on one order's lots:
+//   SHFE: 限价指令每次最大下单量 500 lots and 市价指令 60 lots for futures, from 6 July 2026
+//     (上海期货交易所《关于市价指令上线及有关交易指令下单量的通知》, 上期发〔2026〕242号; until
+//     then SHFE took no market orders).
+//   DCE: 1000 lots at a limit price and at the market, jd 300 and j 500 for both, as a CTP
+//     counter's instrument answers (MaxLimitOrderVolume, MaxMarketOrderVolume) carried them
+//     in May 2022.
+//   CZCE: 1000 lots at a limit price and 200 at the market (the contract rules of its newer
+//     products, 瓶片 2024 and 丙烯 2025, say so), SR, CF and TA 500 at the market, as the same
+//     counter's answers carried them.
+//   CFFEX: stock index futures 20 and 10 (the same counter's answers for IF, IH, IC);
+//     treasury futures 50 and 30 (中金所发〔2023〕21号 for the 30-year bond, the family's
+//     figures).
+#include "sim/OrderLimits.h"
+
+namespace Sim {
+namespace {
+
+struct ProductLimits {
+    const char* exchange;
+    const char* product;  // empty: the exchange's other products
+    OrderLimits limits;
+};
+
+const ProductLimits kLimits[] = {
+    {"SHFE", "", {500, 60}},
+    {"DCE", "j", {500, 500}},
+    {"DCE", "jd", {300, 300}},
+    {"DCE", "", {1000, 1000}},
+    {"CZCE", "SR", {1000, 500}},
+    {"CZCE", "CF", {1000, 500}},
+    {"CZCE", "TA", {1000, 500}},
+    {"CZCE", "", {1000, 200}},
+    {"CFFEX", "TS", {50, 30}},
+    {"CFFEX", "TF", {50, 30}},
+    {"CFFEX", "T", {50, 30}},
+    {"CFFEX", "", {20, 10}},
+};
+
+}  // namespace
+
+OrderLimits OrderLimitsOf(const std::string& exchange, const std::string& product) {
+    for (const ProductLimits& p : kLimits)
+        if (exchange == p.exchange && (product == p.product || !*p.product)) return p.limits;
+    return {};
+}
+
+}  // namespace Sim
