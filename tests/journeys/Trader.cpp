@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -227,6 +228,12 @@ HWND Trader::FindTopLevel(const std::string& caption) {
     return 0;
 }
 
+bool Trader::ShownAbove(HWND upper, HWND lower) {
+    const std::vector<HWND> stack = Testing::DesktopStackingOrder();
+    const auto at = [&](HWND window) { return std::find(stack.begin(), stack.end(), window); };
+    return at(upper) != stack.end() && at(lower) != stack.end() && at(upper) > at(lower);
+}
+
 std::string Trader::Text(HWND window) { return GetWindowText(window); }
 
 // ---------------------------------------------------------------- mouse and keys
@@ -425,8 +432,10 @@ std::vector<std::string> Trader::TakeBoxTexts() {
 
 // ---------------------------------------------------------------- the message window
 
+HWND Trader::MessageWindow() const { return manager_.m_pDlgMessageBox->m_hWnd; }
+
 std::string Trader::ShownMessage() const {
-    HWND box = manager_.m_pDlgMessageBox->m_hWnd;
+    HWND box = MessageWindow();
     if (!IsWindowVisible(box)) return std::string();
     std::string title = GetWindowText(box);
     // "(2/3) 错误" reads as its title.
@@ -675,6 +684,10 @@ void Trader::TypeLogin(const std::string& user, const std::string& password) {
 
 void Trader::LogIn(const std::string& user, const std::string& password) {
     TypeLogin(user, password);
+    ReachTheTradingScreen();
+}
+
+void Trader::ReachTheTradingScreen() {
     HWND login = LoginDialog();
     HWND settlement = manager_.m_pDlgSettlementInfo->m_hWnd;
     const std::size_t boxesBefore = boxes_.size();

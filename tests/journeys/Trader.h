@@ -58,6 +58,8 @@ public:
     static HWND FindChildByText(HWND parent, const std::string& text);
     // The shown top-level window whose caption is `caption` (0 when none).
     static HWND FindTopLevel(const std::string& caption);
+    // Whether the desktop shows `upper` over `lower` in its stack of windows (both shown).
+    static bool ShownAbove(HWND upper, HWND lower);
     static std::string Text(HWND window);
 
     // ---------------------------------------------------------------- mouse and keys
@@ -120,6 +122,7 @@ public:
     // buttons from the newest back to the oldest; waiting for a message that contains a
     // text; closing it with 确定.
     std::string ShownMessage() const;
+    HWND MessageWindow() const;
     std::vector<std::string> ReadMessages();
     bool WaitForMessage(const std::string& fragment, int timeoutMs = 20000);
     void CloseMessages();
@@ -178,6 +181,8 @@ public:
     // Logs in and gets to the trading screen: the settlement statement is confirmed and a
     // first-run guide is finished on the way when they come.
     void LogIn(const std::string& user = "000001", const std::string& password = "123456");
+    // The part of LogIn after the login was asked for, however the trader asked.
+    void ReachTheTradingScreen();
     // Quits through 系统 > 退出, answering the question with yes.
     void Quit();
 
