@@ -14,6 +14,7 @@
 #include "Trader.h"
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogHTML.h"
+#include "dialogs/DialogMessageBox.h"
 #include "orderentry/DialogOrderCondition.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/ui/Dialog.h"
@@ -232,7 +233,10 @@ TEST(Input, AClickIntoTheConditionsPriceFieldTypesThereWhileAFillIsAnnounced) {
                                                   resting, "30"}),
                       "ok");
             EXPECT_TRUE(trader.WaitFor([&] { return trader.AskDesk("TradeCount", {"000001"}) == "1"; }));
-            trader.Wait(500);  // the fill has reached the terminal
+            // The fill's notice has reached the terminal, and waits.
+            const auto& queue = trader.App().m_pDlgMessageBox->Queue();
+            EXPECT_TRUE(trader.WaitFor([&] { return !queue.empty() && queue.back().title == "成交通知"; }))
+                << "the fill was never announced";
             EXPECT_EQ(trader.ShownMessage(), "") << "a notice over the dialog";
             trader.TypeInto(GetDlgItem(dialog, CDialogOrderCondition::IDC_TRIGGER), trigger);
             EXPECT_EQ(Trader::Text(GetWindow(GetDlgItem(dialog, CDialogOrderCondition::IDC_TRIGGER), GW_CHILD)), trigger);
@@ -363,14 +367,17 @@ TEST(Input, EscOnAGesturesConfirmationLeavesThePanelAsItWas) {
         ASSERT_GE(row, 0);
         const RECT cell = Trader::CellRect(quotes, row, "卖价");
         std::string asked;
+        HWND question = 0;
         trader.WhenDialog([&](HWND dialog) {
             asked = Trader::Text(dialog);
+            question = dialog;
             trader.Press(VK_ESCAPE);
         });
         trader.DoubleClickAt(quotes.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
         ASSERT_TRUE(trader.WaitFor([&] { return !asked.empty(); })) << "no confirmation";
         EXPECT_NE(asked.find("cu2705"), std::string::npos) << asked;
-        trader.Wait(300);
+        ASSERT_TRUE(trader.WaitFor([&] { return !IsWindow(question) || !IsWindowVisible(question); }))
+            << "Esc did not end the confirmation";
         EXPECT_EQ(PanelShows(panel), ready);
         EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), "") << "an order went out";
 

@@ -64,11 +64,11 @@ TEST(LogIn, TheFirstStartShowsTheStatementAndTheGuideAndTheNextStartNeither) {
         EXPECT_TRUE(trader.Opened().empty()) << trader.Opened().front();
         trader.Quit();
     }));
-    // The next start of the same day: straight to the trading screen.
+    // The next start of the same day: straight to the trading screen (the statement
+    // would come before it, the guide with its first show).
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.TypeLogin("000001", "123456");
         ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.MainFrame()); }, 30000));
-        trader.Wait(1000);
         EXPECT_FALSE(IsWindowVisible(trader.App().m_pDlgSettlementInfo->m_hWnd)) << "the statement again";
         EXPECT_FALSE(IsWindowVisible(trader.App().m_pDlgGuide->m_hWnd)) << "the guide again";
         trader.Quit();

@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <boost/function.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -23,6 +25,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
+#include "dispatcher/DispatcherAgent.h"
 #include "dialogs/DialogGuide.h"
 #include "dialogs/DialogMessageBox.h"
 #include "dialogs/DialogSettlementInfo.h"
@@ -186,9 +189,11 @@ void Trader::PressInMenus(const std::vector<std::pair<UINT, UINT>>& keys) {
     for (const auto& [vk, mods] : keys) names += " " + std::to_string(vk) + (mods ? "+" + std::to_string(mods) : "");
     Note("keys into the menus:" + names);
     SetMenuTestHook(nullptr);  // the menus themselves, worked by the keys
+    pressingInMenus_ = true;
     Testing::PressKeysInPopupMenus(keys, [this](bool pressed) {
         EXPECT_TRUE(pressed) << "no menu was open for the keys";
         AnswerMenusFromPaths();
+        pressingInMenus_ = false;
     });
 }
 
@@ -207,6 +212,18 @@ Trader::~Trader() {
 bool Trader::WaitFor(const std::function<bool()>& done, int timeoutMs) { return Testing::PumpUntil(done, timeoutMs); }
 
 void Trader::Wait(int ms) { Testing::PumpUntil([] { return false; }, ms); }
+
+void Trader::HandleQueued() {
+    constexpr int kHops = 3;
+    Dispatcher::CDispatcherAgentWindow echo("JourneyEcho");
+    const Dispatcher::CTopic topic(Dispatcher::Item("JourneyEcho", "Back"));
+    int back = 0;
+    echo.Subscribe(topic, boost::function<void()>([&] {
+                       if (++back < kHops) echo.Post(topic);
+                   }));
+    echo.Post(topic);
+    EXPECT_TRUE(WaitFor([&] { return back >= kHops; })) << "the terminal did not get through its queue";
+}
 
 // ---------------------------------------------------------------- windows
 

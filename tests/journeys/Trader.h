@@ -50,6 +50,10 @@ public:
     bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000);
     // Lets the terminal run for a while (quotes arrive, timers fire).
     void Wait(int ms);
+    // Runs the terminal until what is queued for it now has been handled, and what that
+    // queues in turn (the notice a refresh raises): a note sent through its queue comes
+    // back three times over. What has not reached the terminal yet is not waited for.
+    void HandleQueued();
 
     // ---------------------------------------------------------------- windows
     HWND MainFrame() const;
@@ -99,6 +103,8 @@ public:
     // The next menus are worked with the keyboard only: the keys (vk, MOD_* flags) go one
     // after another into the menus as they open (call before the key that opens the first).
     void PressInMenus(const std::vector<std::pair<UINT, UINT>>& keys);
+    // Whether keys given to PressInMenus still wait for their menus.
+    bool PressingInMenus() const { return pressingInMenus_; }
 
     // ---------------------------------------------------------------- dialogs and boxes
     // The next modal dialog to be shown runs `work` inside its own loop; work closes it.
@@ -202,6 +208,7 @@ private:
     std::vector<std::string> opened_;
     std::size_t boxesTaken_ = 0;
     std::function<int(const Box&)> policy_;
+    bool pressingInMenus_ = false;
 };
 
 }  // namespace Journey
