@@ -86,8 +86,9 @@ void CNoticeHold::TakeKeyboardWhenQuiet() {
     // The keyboard stays where it is when it is in another program or in a notice, and
     // a newer notice takes it rather than this one.
     const HWND active = GetActiveWindow();
-    const bool newest = Wanted().back() == this;
-    const bool inNotice = std::any_of(Wanted().begin(), Wanted().end(), [active](const CNoticeHold* n) { return n->Window() == active; });
+    const bool newest = !Wanted().empty() && Wanted().back() == this;
+    const bool inNotice =
+        std::any_of(Wanted().begin(), Wanted().end(), [active](const CNoticeHold* n) { return n->Window() == active; });
     if (!active || inNotice || !newest) {
         m_bTakeKeyboard = false;
         return;

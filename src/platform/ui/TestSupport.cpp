@@ -313,8 +313,8 @@ void SendMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {
 }
 
 void PostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {
-    // The press activates its window before it is queued: the activation may wait for the
-    // desktop, and no queued input may be handled meanwhile.
+    // The press activates its window before it is queued: the activation may run the loop
+    // while it waits for the desktop, which must not handle the press before it.
     ActivateForPress(hwnd, msg);
     QWidget* target = nullptr;
     std::shared_ptr<QMouseEvent> e = MouseEvent(hwnd, msg, x, y, keys, target);
