@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (under two time zones where
 # time zones matter). Usage: scripts/test.sh [build folder]
+# It ends by listing every test that passed only on its second run: such a test is
+# flaky, and is to be mended, not retried.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
@@ -14,9 +16,34 @@ export QT_QPA_PLATFORM=offscreen
 # The journeys and window tests drive real windows in real time: on a loaded machine a
 # step can come late, so a test that fails runs once more; one failing twice fails.
 retry="--repeat until-pass:2"
-TZ=Asia/Shanghai ctest -j"$jobs" $retry --output-on-failure
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+status=0
+# Runs ctest with the arguments, its output kept in the named log as well.
+run() {
+  local log=$1; shift
+  ctest "$@" 2>&1 | tee "$logs/$log" || status=1
+}
+# The tests of a run that failed once and then passed: ctest prints a line
+# "Test #N: NAME ... <result>" for each run of a test.
+passed_on_retry() {
+  awk 'match($0, /Test +#[0-9]+: [^ ]+ /) {
+         name = substr($0, RSTART, RLENGTH); sub(/^Test +#[0-9]+: /, "", name); sub(/ $/, "", name)
+         if ($0 ~ / Passed /) passed[name] = 1; else failed[name] = 1
+       }
+       END { for (n in failed) if (n in passed) print n }' "$logs/$1" | sort
+}
+TZ=Asia/Shanghai run main -j"$jobs" $retry --output-on-failure
 # Tests of dates and exchange times run once more with the machine in another zone.
 if ctest -N -L timezone | grep -q "Total Tests: [1-9]"; then
-  TZ=UTC ctest -j"$jobs" $retry --output-on-failure -L timezone
+  TZ=UTC run utc -j"$jobs" $retry --output-on-failure -L timezone
 fi
 echo "build and tests: $(( $(date +%s) - start )) s"
+flaky=$( (passed_on_retry main; [ -f "$logs/utc" ] && passed_on_retry utc | sed 's/$/ (TZ=UTC)/') || true)
+if [ -n "$flaky" ]; then
+  echo "passed only on their second run (flaky, to be mended):"
+  echo "$flaky" | sed 's/^/  /'
+else
+  echo "no test needed a second run"
+fi
+exit $status

@@ -10,7 +10,7 @@ using namespace Platform;
 using Dispatcher::CTopic;
 using Dispatcher::Item;
 
-CDialogHTML::CDialogHTML() : CSkinDialog("CDialogHTML"), m_Hold(m_hWnd) {}
+CDialogHTML::CDialogHTML() : CSkinDialog("CDialogHTML"), m_Hold(*this, *this) {}
 
 LRESULT CDialogHTML::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_hBrowser = GetDlgItem(1224);

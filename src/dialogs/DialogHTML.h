@@ -2,7 +2,8 @@
 // notices ("AppendHTML") collected until the box is closed. Each display writes the
 // whole page to notice.html or tdnotice.html in the private temporary folder and shows
 // that file in the HTML view (a text browser: no scripts, no remote loads). Like every
-// notice window it never takes the keyboard and waits while a modal run goes on.
+// notice window it takes no key being typed and waits while a modal run goes on
+// (CNoticeHold).
 #pragma once
 
 #include <set>

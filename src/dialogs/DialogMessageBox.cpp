@@ -11,7 +11,7 @@ using namespace Platform;
 using Dispatcher::CTopic;
 using Dispatcher::Item;
 
-CDialogMessageBox::CDialogMessageBox() : CSkinDialog("CDialogMessageBox"), m_Hold(m_hWnd) {}
+CDialogMessageBox::CDialogMessageBox() : CSkinDialog("CDialogMessageBox"), m_Hold(*this, *this) {}
 
 CDialogMessageBox::~CDialogMessageBox() { m_Queue.clear(); }
 
@@ -29,6 +29,7 @@ LRESULT CDialogMessageBox::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
                              [this](const std::string& text, const std::string& title, bool* flag) {
                                  ShowTextWithCheck(text, title, flag);
                              }));
+    Subscribe(CTopic(Item("GUI_MESSAGEBOX", "Close", 2)), boost::function<void()>([this] { OnOK(0, IDOK, 0); }));
     return TRUE;
 }
 

@@ -2,10 +2,14 @@
 // anywhere reach the user ("GUI_MESSAGEBOX" with "ShowMsg", "ShowText" and
 // "ShowTextWithCheck"). It queues every message, shows the newest at once with its
 // place in the queue, pages back and forth, offers "不再提示…" for messages that carry a
-// settings flag, and forgets the queue when closed. Messages come at any time (a fill
-// while the trader types an order): the box never takes the keyboard, and while the
-// trader answers a question of the program (a dialog run modally) it waits, so that it
-// never covers that question.
+// settings flag, and forgets the queue when closed: repeated notices stack here, one
+// key or click clears them all. Messages come at any time (a fill while the trader types
+// an order): the box takes no key being typed, takes the keyboard once typing rests
+// (Enter or Esc closes it then), is closed by Esc from the trading screen beneath it, and
+// while the trader answers a question of the program (a dialog run modally) it waits, so
+// that it never covers that question (CNoticeHold). ("GUI_MESSAGEBOX", "Close", 2) closes
+// it as the trader would: the login box sends it when a new attempt answers the errors of
+// the last one.
 #pragma once
 
 #include <string>

@@ -169,6 +169,8 @@ void CDialogLogin::OnLogin() {
     LoginRequest request;
     if (!BuildLoginRequest(m_Brokers, config.m_ServerGroupID, ProxySettings::FromConfig(config), request)) return;
 
+    // A new attempt answers the errors of the last one: their box goes.
+    Post(CTopic(Item("GUI_MESSAGEBOX", "Close", 2)));
     m_BrokerID = request.broker->BrokerID;
     m_LocalServerDownHint = LocalServerDownHint(request);
     ApplyBrokerRules(*request.broker, CVxCore::GetInstance());

@@ -2,8 +2,9 @@
 // (its last entry opens the server-configuration dialog), the user code, the trading
 // password with its on-screen digit pad, the one-time password, "保存账号", and the
 // progress of the login graph it starts. It hides itself when the login succeeds and
-// enables its inputs again when the login fails or times out; "退出" and Esc end the
-// program.
+// enables its inputs again when the login fails or times out; a new attempt closes the
+// message box that told why the last one failed. "退出" and Esc end the program (Esc
+// while a message is shown closes the message instead, see CNoticeHold).
 #pragma once
 
 #include <functional>
@@ -64,6 +65,8 @@ public:
     // The login did not end in time after its connection: it is abandoned.
     void OnLoginDeadline();
 
+    // A login asked for is under way (not yet succeeded, failed or given up).
+    bool IsAttemptOpen() const { return m_bAttemptOpen; }
     const std::vector<BrokerConfig>& GetBrokers() const { return m_Brokers; }
     long GetLoginInstance() const { return m_LoginInstance; }
     // The server-configuration dialog while its modal run from the server choice lasts;

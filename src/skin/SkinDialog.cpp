@@ -274,12 +274,12 @@ bool CSkinDialogBase::OnDrawItem(int controlId, const DRAWITEMSTRUCT* item) {
 }
 
 void CSkinDialogBase::OnShowWindow(bool shown) {
-    if (shown) {
-        HWND focus = GetFocus();
-        if (focus != m_hDialog && !IsChild(m_hDialog, focus)) m_hFocusRestore = focus;
-    } else {
-        PostMessage(m_hDialog, WM_RESTORE_FOCUS, 0, 0);
-    }
+    if (shown) KeepFocusToRestore(GetFocus());
+    else PostMessage(m_hDialog, WM_RESTORE_FOCUS, 0, 0);
+}
+
+void CSkinDialogBase::KeepFocusToRestore(HWND window) {
+    if (window != m_hDialog && !IsChild(m_hDialog, window)) m_hFocusRestore = window;
 }
 
 void CSkinDialogBase::RestoreFocus() {

@@ -66,6 +66,9 @@ public:
     // A picture from the skin for an owner-drawn control; true when drawn.
     bool OnDrawItem(int controlId, const Platform::DRAWITEMSTRUCT* item);
     void OnShowWindow(bool shown);
+    // The window gets the keyboard back when the dialog goes: the one that holds it when
+    // the dialog is shown, or one that a dialog taking the keyboard later names.
+    void KeepFocusToRestore(Platform::HWND window);
     // Gives the focus back to the window that had it before the dialog was shown, when the
     // focus left with the dialog.
     void RestoreFocus();

@@ -2,7 +2,7 @@
 // message box's queue and prompt check box, the password change's checks and request,
 // the settlement confirmation's answers, the columns of a statement in both statement
 // dialogs, the transfer's checks and requests and its list of transfers, the account
-// text of the text box and the HTML notice box's pages.
+// text of the text box and the HTML notice box's pages; Esc beneath the notices.
 #include <gtest/gtest.h>
 
 #include <boost/function.hpp>
@@ -28,6 +28,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/ModalRun.h"
 #include "platform/ui/TestSupport.h"
+#include "platform/ui/WindowImpl.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
 #include "vxnodes/VxNodeManager.h"
@@ -184,6 +185,55 @@ TEST_F(Dialogs, MessageBoxWaitsWhileAQuestionRunsModally) {
         const CModalRun question;
     }
     EXPECT_FALSE(box.IsWindowVisible());
+}
+
+// A window of its own (it has no owner: a trading screen, a login box) counting the Esc
+// keys that reach it.
+class EscCounter : public CWindowImpl<EscCounter> {
+public:
+    BEGIN_MSG_MAP(EscCounter)
+        MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+    END_MSG_MAP()
+    int escapes = 0;
+
+private:
+    LRESULT OnKeyDown(UINT, WPARAM key, LPARAM, BOOL&) {
+        escapes += key == VK_ESCAPE;
+        return 0;
+    }
+};
+
+// Esc typed in the window beneath closes the newest notice, with every message it holds,
+// and goes no further; the next Esc the next notice; with none shown Esc is the window's.
+// The login box's new attempt closes the box as the trader would.
+TEST_F(Dialogs, EscBeneathTheNoticesClosesTheNewestAndGoesNoFurther) {
+    EscCounter screen;
+    ASSERT_TRUE(screen.Create(0, RECT{0, 0, 400, 300}, "screen", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    CDialogMessageBox older, newer;
+    ASSERT_TRUE(older.Create(screen));
+    ASSERT_TRUE(newer.Create(screen));
+    older.ShowText("您输入的合约代码有误", "错误");
+    for (const char* title : {"下单失败", "下单失败", "成交通知"}) newer.ShowText("rb2705", title);
+    const auto escInTheScreen = [&] {
+        SetFocus(screen);
+        Testing::PressKey(screen, VK_ESCAPE);
+    };
+    escInTheScreen();
+    EXPECT_FALSE(newer.IsWindowVisible());
+    EXPECT_TRUE(newer.Queue().empty());
+    EXPECT_TRUE(older.IsWindowVisible());
+    EXPECT_EQ(screen.escapes, 0);
+    escInTheScreen();
+    EXPECT_FALSE(older.IsWindowVisible());
+    EXPECT_EQ(screen.escapes, 0);
+    escInTheScreen();
+    EXPECT_EQ(screen.escapes, 1);
+
+    older.ShowText("CTP:不合法的登录", "错误");
+    Dispatcher::CDispatcherAgentWindow login("TestLogin");
+    login.Post(CTopic(Item("GUI_MESSAGEBOX", "Close", 2)));
+    EXPECT_TRUE(Testing::PumpUntil([&] { return !older.IsWindowVisible(); }));
+    EXPECT_TRUE(older.Queue().empty());
 }
 
 TEST_F(Dialogs, PasswordChangeChecksTheEntriesThenCallsTheGraph) {

@@ -2,9 +2,14 @@
 // automatic stop-loss.
 #include <gtest/gtest.h>
 
+#include <boost/function.hpp>
+
+#include <vector>
+
 #include "Desk.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
+#include "dispatcher/DispatcherAgent.h"
 #include "options/DialogOption.h"
 #include "options/OptionOrderStopLoss.h"
 #include "orderentry/DialogOrderCondition.h"
@@ -12,6 +17,7 @@
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Window.h"
+#include "views/PaneSupport.h"
 #include "views/ViewOrderParked.h"
 #include "views/ViewPosition.h"
 
@@ -19,6 +25,7 @@ namespace {
 
 using namespace Journey;
 using namespace Platform;
+using VxDataType::CVxStructQuote;
 
 HWND FindWindowOfClass(HWND parent, const std::string& cls) {
     for (HWND child : GetChildWindows(parent)) {
@@ -65,7 +72,19 @@ TEST(KeptOrders, AConditionalOrderWaitsForItsPriceThenGoesOut) {
         EXPECT_EQ(Trader::Cell(kept, 0, "触发条件"), condition);
         EXPECT_EQ(Trader::Cell(kept, 0, "报单价格"), limit);
         EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), "");
-        trader.Wait(1500);
+        // The terminal weighs the condition at each quote it is handed: two handed since
+        // (the first weighed by the time the second comes), neither near the trigger.
+        Dispatcher::CDispatcherAgentWindow quotes("JourneyQuotes");
+        int handed = 0;
+        quotes.Subscribe(Views::RefreshTopic("Quote"),
+                         boost::function<void(const std::vector<const CVxStructQuote*>&)>(
+                             [&](const std::vector<const CVxStructQuote*>& batch) {
+                                 for (const CVxStructQuote* quote : batch)
+                                     if (quote && quote->InstrumentID.ToString() == "rb2705") ++handed;
+                             }));
+        ASSERT_TRUE(trader.WaitFor([&] { return handed >= 2; })) << "no quotes of rb2705";
+        trader.HandleQueued();
+        EXPECT_EQ(Trader::Cell(kept, 0, "状态"), "未发送") << "sent before its price";
         EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), "") << "sent before its price";
 
         // The price falls through the trigger: the order goes out and fills.

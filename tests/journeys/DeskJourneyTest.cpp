@@ -22,8 +22,7 @@ TEST(Desk, TheLockHidesTheScreenUntilTheLoginPasswordAndKeepsTheWindowAsItWas) {
         trader.LogIn();
         HWND frame = trader.MainFrame();
         Testing::MaximizeFromTitleBar(frame);
-        trader.Wait(300);
-        ASSERT_TRUE(IsZoomed(frame));
+        ASSERT_TRUE(trader.WaitFor([&] { return IsZoomed(frame) != FALSE; }, 5000));
         bool locked = false;
         trader.WhenDialog([&](HWND lock) {
             locked = true;
@@ -58,8 +57,7 @@ TEST(Desk, ALogoutWhileTheScreenIsLockedEndsTheTerminalAsItsExitDoes) {
         trader.LogIn();
         HWND frame = trader.MainFrame();
         Testing::MaximizeFromTitleBar(frame);
-        trader.Wait(300);
-        ASSERT_TRUE(IsZoomed(frame));
+        ASSERT_TRUE(trader.WaitFor([&] { return IsZoomed(frame) != FALSE; }, 5000));
         bool locked = false;
         trader.WhenDialog([&](HWND) {
             locked = true;

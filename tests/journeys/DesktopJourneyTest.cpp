@@ -52,7 +52,8 @@ TEST(Desktop, TheMenusAnswerTheirAccessKeysAndF10) {
         // Esc closes a menu without a command.
         trader.PressInMenus({{VK_ESCAPE, 0}});
         trader.Press('F', MOD_ALT, frame);
-        trader.Wait(300);
+        ASSERT_TRUE(trader.WaitFor([&] { return !trader.PressingInMenus(); }, 15000)) << "no menu took the Esc";
+        trader.HandleQueued();  // a command the menu gave would have been handled
         EXPECT_FALSE(IsWindowVisible(options) || IsWindowVisible(password));
         trader.Quit();
     }));
@@ -68,8 +69,8 @@ TEST(Desktop, MinimizingToTheTrayWithoutATrayMinimizesAsUsual) {
         trader.ClickButton(options, "确定");
         HWND frame = trader.MainFrame();
         Testing::MinimizeFromTitleBar(frame);
-        trader.Wait(300);
-        EXPECT_TRUE(IsIconic(frame)) << "minimized, so the desktop's task list brings it back";
+        EXPECT_TRUE(trader.WaitFor([&] { return IsIconic(frame) != FALSE; }, 5000))
+            << "minimized, so the desktop's task list brings it back";
         EXPECT_TRUE(IsWindowVisible(frame)) << "not hidden with nothing to bring it back";
         ShowWindow(frame, SW_RESTORE);  // as the task list does
         EXPECT_TRUE(trader.WaitFor([&] { return !IsIconic(frame); }, 5000));
@@ -137,7 +138,7 @@ TEST(Desktop, AWindowSavedAtOneScaleFitsTheScreenAtAnother) {
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
         Testing::RestoreFromTitleBar(trader.MainFrame());  // from maximized to its size of 1280 by 800
-        trader.Wait(300);
+        EXPECT_TRUE(trader.WaitFor([&] { return !IsZoomed(trader.MainFrame()); }, 5000));
         trader.Quit();
     }));
     // The same screen at twice the scale: 800 by 500 of the program's units.

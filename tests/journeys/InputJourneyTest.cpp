@@ -1,17 +1,20 @@
 // Journeys of where the trader's keys and clicks go: a notice that comes while the trader
 // types takes none of the keys, also when it comes from a second terminal of the same
-// investor on the same desktop; Ctrl+Tab gives the keyboard to the next pane's list or
+// investor on the same desktop, and takes the keyboard once the trader rests; Ctrl+Tab gives the keyboard to the next pane's list or
 // panel; the depth ladder orders only at the book as it is; a gesture whose confirmation
 // is refused leaves the order panel as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "Desk.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
+#include "dialogs/DialogHTML.h"
+#include "dialogs/DialogMessageBox.h"
 #include "orderentry/DialogOrderCondition.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/ui/Dialog.h"
@@ -61,21 +64,39 @@ std::string PanelShows(HWND panel) {
     return shown;
 }
 
-// The keys a trader types on after the instrument (F2 sell, F3 open, volume 3), and the
-// check that the panel took them all (its price is left out).
-void TypeSellOpenThree(Trader& trader, HWND panel) {
-    trader.Press(VK_F2);
-    trader.Press(VK_TAB);
-    trader.Press(VK_F3);
-    trader.Press(VK_TAB);
-    trader.Type("3");
-    const std::string shown = PanelShows(panel);
-    EXPECT_EQ(shown.substr(0, shown.rfind(' ')), "rb2705 卖出 开仓 3") << "the keys went elsewhere";
+// A trader who goes on typing an order while a notice comes: after the instrument and
+// its Tab, F2 (sell), Tab, F3 (open), Tab, the volume 3, Tab and the price, one key after
+// another with no rest between them (far less than the rest after which a notice takes
+// the keyboard). Until `announced` holds the trader goes on correcting the price (typing
+// it over); once it holds, the price is typed over once more. True when it held.
+bool TypeOnWhileANoticeComes(Trader& trader, const std::string& price, const std::function<bool()>& announced) {
+    bool came = false;
+    const auto key = [&](UINT vk, UINT mods = 0) {
+        trader.Press(vk, mods);
+        came = came || trader.WaitFor(announced, 100);
+    };
+    const auto typePrice = [&] {
+        key(VK_HOME);
+        key(VK_END, MOD_SHIFT);
+        for (char digit : price) key(static_cast<UINT>(digit == '.' ? VK_DECIMAL : digit));
+    };
+    for (UINT vk : {VK_F2, VK_TAB, VK_F3, VK_TAB, UINT('3'), VK_TAB}) key(vk);
+    typePrice();
+    for (int again = 0; again < 200 && !came; ++again) typePrice();
+    if (came) typePrice();
+    return came;
 }
 
-// A keyboard-first order: the trader types the instrument and moves on with Tab; a fill of
-// an earlier order is announced meanwhile. The keys that follow (F2 sell, F3 open, the
-// volume) still go to the panel, and the order sent is the one typed.
+// The keys the trader typed are all in the panel: the order sells 3 rb2705 to open at the price.
+void ExpectTheTypedOrder(HWND panel, const std::string& price) {
+    EXPECT_EQ(PanelShows(panel), "rb2705 卖出 开仓 3 " + price) << "the keys went elsewhere";
+}
+
+// A keyboard-first order: the trader types the instrument and goes on with Tab; a fill of
+// an earlier order is announced meanwhile. None of the keys that follow go to the notice:
+// the order on the panel is the one typed. Once the trader stops typing the notice takes
+// the keyboard; Esc closes it, the keyboard is back in the panel's price, and the panel is
+// as typed: the order sent is that one.
 TEST(Input, AFillAnnouncedWhileTheTraderTypesTakesNoneOfTheKeys) {
     Desk desk;
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
@@ -86,18 +107,29 @@ TEST(Input, AFillAnnouncedWhileTheTraderTypesTakesNoneOfTheKeys) {
             << trader.AskDesk("Orders", {"000001"});
 
         HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
+        HWND message = trader.MessageWindow();
         trader.TypeInto(GetDlgItem(panel, 3301), "rb2705");
         trader.Press(VK_TAB);
         // The market comes down to the resting order: it fills, and the fill is announced.
         ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", resting, Trader::PriceText(q.bid - 11 * q.tick, q.tick), "30",
                                               resting, "30"}),
                   "ok");
-        ASSERT_TRUE(trader.WaitForMessage("成交通知")) << "no notice of the fill";
-        trader.Wait(300);
-        TypeSellOpenThree(trader, panel);
-
         const std::string price = Trader::PriceText(q.bid + 30 * q.tick, q.tick);
-        trader.TypeInto(GetDlgItem(panel, 3303), price);
+        ASSERT_TRUE(TypeOnWhileANoticeComes(trader, price, [&] { return trader.ShownMessage().rfind("成交通知", 0) == 0; }))
+            << "no notice of the fill";
+        ExpectTheTypedOrder(panel, price);
+        EXPECT_NE(GetActiveWindow(), message) << "the notice took the keyboard while the trader typed";
+        EXPECT_EQ(Trader::Text(message), "成交通知") << "one notice, no other";
+
+        ASSERT_TRUE(trader.WaitFor([&] { return GetActiveWindow() == message; }, 10000))
+            << "the notice never took the keyboard once the trader stopped typing";
+        trader.Press(VK_ESCAPE);
+        EXPECT_FALSE(IsWindowVisible(message)) << "Esc did not close the notice";
+        HWND priceField = GetDlgItem(panel, 3303);
+        EXPECT_TRUE(trader.WaitFor([&] { return IsChild(priceField, GetFocus()); }, 5000))
+            << "the keyboard did not go back to the price";
+        ExpectTheTypedOrder(panel, price);
+
         std::string confirmation;
         trader.ConfirmNext(&confirmation);
         trader.Press(VK_RETURN, MOD_CONTROL);
@@ -106,12 +138,6 @@ TEST(Input, AFillAnnouncedWhileTheTraderTypesTakesNoneOfTheKeys) {
         EXPECT_TRUE(trader.WaitFor([&] {
             return trader.AskDesk("Orders", {"000001"}).find("rb2705 3 0 3 " + price) != std::string::npos;
         })) << trader.AskDesk("Orders", {"000001"});
-        // The notice is there to read, once.
-        const std::vector<std::string> messages = trader.ReadMessages();
-        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
-                                [](const std::string& m) { return m.rfind("成交通知", 0) == 0; }),
-                  1)
-            << ::testing::PrintToString(messages);
         trader.Quit();
     }));
 }
@@ -123,9 +149,21 @@ long CountMessages(Trader& trader, const std::string& title) {
                          [&](const std::string& m) { return m.rfind(title + ":", 0) == 0; });
 }
 
-// The same investor at two terminals on one desktop: an order of the first fills while
-// the trader types an order in the second. Each terminal shows the fill's notice once, and
-// no notice takes the keys typed in the second terminal.
+// The trading notices a log-in brings are read and closed, as a trader does before
+// turning to another terminal: back in the trading screen (a click into the quote table),
+// Esc closes the newest notice.
+void CloseTheLogInsNotices(Trader& trader) {
+    HWND notices = trader.App().m_pDlgHTML->m_hWnd;
+    ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(notices); }, 10000)) << "no notices at the log-in";
+    trader.Click(trader.App().m_pViewQuoteList->List().m_hWnd);
+    trader.Press(VK_ESCAPE);
+    EXPECT_FALSE(IsWindowVisible(notices)) << "Esc in the trading screen left the notices open";
+}
+
+// The same investor at two terminals on one desktop, logged in one after the other: an
+// order of the first fills while the trader types an order in the second. Each terminal
+// shows the fill's notice once, and no notice takes the keys typed in the second
+// terminal, nor does the first terminal take the desktop's keyboard.
 TEST(Input, TheSameInvestorAtTwoTerminalsEachShowsTheNoticeOnceAndKeepsTheKeys) {
     Desk desk;
     const auto noted = [](Trader& trader, const std::string& what) {
@@ -134,6 +172,8 @@ TEST(Input, TheSameInvestorAtTwoTerminalsEachShowsTheNoticeOnceAndKeepsTheKeys) 
     const auto note = [](Trader& trader, const std::string& what) { trader.AskDesk("Note", {what, "yes"}); };
     const std::function<void(Trader&)> first = [&](Trader& trader) {
         trader.LogIn();
+        CloseTheLogInsNotices(trader);
+        note(trader, "first logged in");
         ASSERT_TRUE(noted(trader, "second logged in"));
         const Trader::BrokerQuote q = trader.Quote("rb2705");
         const std::string resting = Trader::PriceText(q.bid - 10 * q.tick, q.tick);
@@ -150,18 +190,21 @@ TEST(Input, TheSameInvestorAtTwoTerminalsEachShowsTheNoticeOnceAndKeepsTheKeys) 
         trader.Quit();
     };
     const std::function<void(Trader&)> second = [&](Trader& trader) {
+        ASSERT_TRUE(noted(trader, "first logged in"));
         trader.LogIn();
+        CloseTheLogInsNotices(trader);
         note(trader, "second logged in");
         ASSERT_TRUE(noted(trader, "order rests"));
-        trader.Wait(500);  // the first terminal's confirmation has left the desktop's keyboard
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const std::string price = Trader::PriceText(q.bid + 30 * q.tick, q.tick);
         HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
         trader.TypeInto(GetDlgItem(panel, 3301), "rb2705");
         trader.Press(VK_TAB);
         note(trader, "second types");
-        ASSERT_TRUE(noted(trader, "filled"));
-        EXPECT_TRUE(trader.WaitForMessage("成交通知")) << "the account's fill is not announced here";
-        trader.Wait(300);
-        TypeSellOpenThree(trader, panel);
+        EXPECT_TRUE(TypeOnWhileANoticeComes(trader, price, [&] { return trader.ShownMessage().rfind("成交通知", 0) == 0; }))
+            << "the account's fill is not announced here";
+        ExpectTheTypedOrder(panel, price);
+        EXPECT_EQ(GetAncestor(GetFocus(), GA_ROOT), trader.MainFrame()) << "the keyboard left the trading screen";
         EXPECT_EQ(CountMessages(trader, "成交通知"), 1);
         note(trader, "second done");
         trader.Quit();
@@ -190,7 +233,10 @@ TEST(Input, AClickIntoTheConditionsPriceFieldTypesThereWhileAFillIsAnnounced) {
                                                   resting, "30"}),
                       "ok");
             EXPECT_TRUE(trader.WaitFor([&] { return trader.AskDesk("TradeCount", {"000001"}) == "1"; }));
-            trader.Wait(500);  // the fill has reached the terminal
+            // The fill's notice has reached the terminal, and waits.
+            const auto& queue = trader.App().m_pDlgMessageBox->Queue();
+            EXPECT_TRUE(trader.WaitFor([&] { return !queue.empty() && queue.back().title == "成交通知"; }))
+                << "the fill was never announced";
             EXPECT_EQ(trader.ShownMessage(), "") << "a notice over the dialog";
             trader.TypeInto(GetDlgItem(dialog, CDialogOrderCondition::IDC_TRIGGER), trigger);
             EXPECT_EQ(Trader::Text(GetWindow(GetDlgItem(dialog, CDialogOrderCondition::IDC_TRIGGER), GW_CHILD)), trigger);
@@ -321,14 +367,17 @@ TEST(Input, EscOnAGesturesConfirmationLeavesThePanelAsItWas) {
         ASSERT_GE(row, 0);
         const RECT cell = Trader::CellRect(quotes, row, "卖价");
         std::string asked;
+        HWND question = 0;
         trader.WhenDialog([&](HWND dialog) {
             asked = Trader::Text(dialog);
+            question = dialog;
             trader.Press(VK_ESCAPE);
         });
         trader.DoubleClickAt(quotes.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
         ASSERT_TRUE(trader.WaitFor([&] { return !asked.empty(); })) << "no confirmation";
         EXPECT_NE(asked.find("cu2705"), std::string::npos) << asked;
-        trader.Wait(300);
+        ASSERT_TRUE(trader.WaitFor([&] { return !IsWindow(question) || !IsWindowVisible(question); }))
+            << "Esc did not end the confirmation";
         EXPECT_EQ(PanelShows(panel), ready);
         EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), "") << "an order went out";
 

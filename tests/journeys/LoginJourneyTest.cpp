@@ -1,6 +1,10 @@
 // Journeys of the log-in: a first start and the next one, a wrong password, a broker
-// that is down.
+// that is down; where the windows of the log-in open, and the keys that close its messages.
 #include <gtest/gtest.h>
+
+#include <boost/function.hpp>
+
+#include <tuple>
 
 #include "Desk.h"
 #include "Trader.h"
@@ -8,6 +12,9 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogGuide.h"
+#include "dialogs/DialogHTML.h"
+#include "dialogs/DialogTextBox.h"
+#include "dispatcher/DispatcherAgent.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "login/DialogLogin.h"
 #include "platform/ui/TestSupport.h"
@@ -34,11 +41,18 @@ TEST(LogIn, TheFirstStartShowsTheStatementAndTheGuideAndTheNextStartNeither) {
         ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Confirmed", {"000001"}) == "yes"; }, 10000))
             << "the broker never heard of the confirmation";
 
-        // Then the trading screen, and the guide over it on a first start.
+        // Then the trading screen, and the guide over it on a first start, with the
+        // broker's notice and the day's trading notices: all above the trading screen in
+        // the desktop's stack, not only shown.
         ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.MainFrame()); }, 30000));
         HWND guide = trader.App().m_pDlgGuide->m_hWnd;
         ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(guide); }, 5000)) << "no first-run guide";
+        const HWND notices[] = {trader.App().m_pDlgTextBox->m_hWnd, trader.App().m_pDlgHTML->m_hWnd};
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(notices[0]) && IsWindowVisible(notices[1]); }, 10000))
+            << "the log-in's notices did not come";
         Testing::MaximizeFromTitleBar(trader.MainFrame());  // the trader wants the whole screen first
+        for (HWND window : {guide, notices[0], notices[1]})
+            EXPECT_TRUE(Trader::ShownAbove(window, trader.MainFrame())) << "\"" << Trader::Text(window) << "\" opened under the trading screen";
         for (int page = 0; page < 10 && IsWindowVisible(GetDlgItem(guide, 1246)); ++page)
             trader.ClickButton(guide, "下一步 >");
         trader.ClickButton(guide, "完成");
@@ -50,28 +64,67 @@ TEST(LogIn, TheFirstStartShowsTheStatementAndTheGuideAndTheNextStartNeither) {
         EXPECT_TRUE(trader.Opened().empty()) << trader.Opened().front();
         trader.Quit();
     }));
-    // The next start of the same day: straight to the trading screen.
+    // The next start of the same day: straight to the trading screen (the statement
+    // would come before it, the guide with its first show).
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.TypeLogin("000001", "123456");
         ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.MainFrame()); }, 30000));
-        trader.Wait(1000);
         EXPECT_FALSE(IsWindowVisible(trader.App().m_pDlgSettlementInfo->m_hWnd)) << "the statement again";
         EXPECT_FALSE(IsWindowVisible(trader.App().m_pDlgGuide->m_hWnd)) << "the guide again";
         trader.Quit();
     }));
 }
 
+// A wrong password: the broker's reason comes in a message that holds the keyboard, so
+// Esc or Enter closes it and the keyboard goes back to the login box, which stays (Esc
+// there would ask to quit, and Enter would answer that question). Esc typed into the
+// login box while the message is shown closes the message too. A message left open goes
+// when the next attempt starts: none is left over the trading screen. (The broker counts
+// an attempt's refusals at both fronts and makes a user code wait after three: each
+// attempt here is another code's.)
 TEST(LogIn, AWrongPasswordShowsTheBrokersReasonAndTheRightOneGetsIn) {
     Desk desk;
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
-        trader.TypeLogin("000001", "654321");
-        ASSERT_TRUE(trader.WaitForMessage("不合法的登录")) << "nothing told the trader why: " << trader.ShownMessage();
         HWND login = trader.LoginDialog();
-        EXPECT_EQ(GetDlgItemText(login, CDialogLogin::IDC_STATUS), "未登录");
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(login, CDialogLogin::IDC_LOGIN)));
-        EXPECT_EQ(GetDlgItemText(login, CDialogLogin::IDC_USER), "000001");
-        trader.CloseMessages();
-        trader.LogIn("000001", "123456");
+        HWND message = trader.MessageWindow();
+        HWND user = GetDlgItem(login, CDialogLogin::IDC_USER);
+        const auto refused = [&](const std::string& investor) {
+            trader.TypeLogin(investor, "654321");
+            ASSERT_TRUE(trader.WaitForMessage("不合法的登录")) << "nothing told the trader why: " << trader.ShownMessage();
+            EXPECT_EQ(GetDlgItemText(login, CDialogLogin::IDC_STATUS), "未登录");
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(login, CDialogLogin::IDC_LOGIN)));
+            EXPECT_EQ(GetDlgItemText(login, CDialogLogin::IDC_USER), investor);
+        };
+        const auto closedAndStaying = [&](const std::string& how) {
+            EXPECT_FALSE(IsWindowVisible(message)) << how << " left the message open";
+            EXPECT_TRUE(IsWindowVisible(login)) << how << " closed the login box";
+            EXPECT_TRUE(trader.Boxes().empty()) << how << " asked: " << trader.Boxes().back().text;
+        };
+        for (const auto& [investor, key, name] : {std::tuple<const char*, UINT, const char*>{"000002", VK_ESCAPE, "Esc"},
+                                                  {"000003", VK_RETURN, "Enter"}}) {
+            refused(investor);
+            ASSERT_TRUE(trader.WaitFor([&] { return GetActiveWindow() == message; }, 5000))
+                << "the message does not hold the keyboard";
+            trader.Press(key);
+            closedAndStaying(name);
+            EXPECT_TRUE(trader.WaitFor([&] { return GetAncestor(GetFocus(), GA_ROOT) == login; }, 5000))
+                << "the keyboard did not go back to the login box after " << name;
+        }
+        refused("000004");
+        trader.Click(user);  // back in the login box
+        ASSERT_EQ(GetFocus(), user);
+        trader.Press(VK_ESCAPE);
+        closedAndStaying("Esc in the login box");
+
+        // The message left open, the trader types the right password in the login box
+        // (the message covers the password field: Tab leads there) and logs in with Enter.
+        refused("000001");
+        trader.TypeInto(user, "000001");
+        trader.Press(VK_TAB);
+        trader.Type("123456");
+        trader.Press(VK_RETURN);
+        trader.ReachTheTradingScreen();
+        EXPECT_EQ(trader.ShownMessage(), "") << "a message of the log-in stayed over the trading screen";
         trader.Quit();
     }));
 }
@@ -92,6 +145,16 @@ TEST(LogIn, ABrokerThatIsDownIsToldThenTheLoginTimesOutAndLaterGetsIn) {
         EXPECT_EQ(trader.ShownMessage(), "错误: 连接服务器超时！\n请检查网络或选择其他服务器重新登录。");
         EXPECT_EQ(GetDlgItemText(login, CDialogLogin::IDC_STATUS), "未登录");
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(login, CDialogLogin::IDC_LOGIN)));
+        EXPECT_FALSE(IsWindowVisible(lost)) << "the note of the given-up attempt stayed";
+        // The terminal goes on trying the front (the library reports each round that finds
+        // it down); nobody waits for that now: the always-on-top note stays away, from the
+        // message as from the login box.
+        Dispatcher::CDispatcherAgentWindow frontEvents("JourneyFrontEvents");
+        int roundsLost = 0;
+        frontEvents.Subscribe(Dispatcher::CTopic(Dispatcher::Item("GUI_Message", "FrontDisconnected")),
+                              boost::function<void()>([&] { ++roundsLost; }));
+        ASSERT_TRUE(trader.WaitFor([&] { return roundsLost >= 2; }, 20000)) << "the terminal stopped trying the front";
+        EXPECT_FALSE(IsWindowVisible(lost)) << "the note came back over the login box";
         trader.CloseMessages();
 
         // The broker comes up; the next try gets in and the notice goes.

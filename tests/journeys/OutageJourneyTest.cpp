@@ -51,4 +51,27 @@ TEST(Outage, AnOrderWhileTheTradingFrontIsDownIsRefusedAtOnceAndNothingReachesTh
     }));
 }
 
+// A message waits for the trader when the trading front drops: the always-on-top note of
+// the lost connection comes over the trading screen but under the message, so that it
+// covers nothing that waits for an answer.
+TEST(Outage, TheNoteOfTheLostConnectionStaysUnderAMessageThatWaitsForAnAnswer) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
+        trader.TypeInto(GetDlgItem(panel, 3301), "zz2705");
+        trader.ClickButton(panel, "下单");
+        ASSERT_TRUE(trader.WaitForMessage("合约代码有误", 5000)) << "no message: " << trader.ShownMessage();
+        EXPECT_EQ(trader.AskDesk("StopBroker"), "ok");
+        HWND lost = trader.App().m_pDlgConnecting->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(lost); }, 20000)) << "the terminal did not notice";
+        EXPECT_TRUE(Trader::ShownAbove(lost, trader.MainFrame())) << "the note is under the trading screen";
+        EXPECT_TRUE(Trader::ShownAbove(trader.MessageWindow(), lost)) << "the note covers the message";
+        trader.CloseMessages();
+        EXPECT_EQ(trader.AskDesk("StartBroker"), "ok");
+        EXPECT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(lost); }, 60000)) << "not logged in again";
+        trader.Quit();
+    }));
+}
+
 }  // namespace

@@ -72,7 +72,7 @@ TEST(Restart, TheSameDayComesBackAsItWasAndNothingIsAnnouncedAgain) {
         ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 0; }));
         ASSERT_TRUE(trader.WaitFor([&] { return trader.App().m_pViewPosition->PositionList().GetItemCount() == 1; }));
         EXPECT_TRUE(trader.BannerMatchesBroker());
-        trader.Wait(500);  // nothing more comes
+        trader.HandleQueued();  // what the returns raised has come
         const std::vector<std::string> messages = trader.ReadMessages();
         int tradeNotices = 0;
         for (const std::string& m : messages) tradeNotices += m.rfind("成交通知", 0) == 0;
@@ -88,8 +88,10 @@ TEST(Restart, TheSameDayComesBackAsItWasAndNothingIsAnnouncedAgain) {
         trader.LogIn();
         const std::size_t soundsAtLogin = trader.Speaker().Events().size();
         EXPECT_TRUE(trader.BannerMatchesBroker());
-        trader.Wait(1500);  // time for any announcement to come
-        EXPECT_EQ(Book(trader), trader.AskDesk("Recall", {"book"}));
+        // The day's returns have come back (the book is the day's), and what they raised.
+        const std::string book = trader.AskDesk("Recall", {"book"});
+        EXPECT_TRUE(trader.WaitFor([&] { return Book(trader) == book; })) << Book(trader);
+        trader.HandleQueued();
         EXPECT_TRUE(trader.ReadMessages().empty()) << "announced again: " << trader.ShownMessage();
         EXPECT_EQ(trader.Speaker().Events().size(), soundsAtLogin) << "sounded again";
         EXPECT_TRUE(OrderEvents(trader).empty()) << "the day's orders told again: " << OrderEvents(trader).front();

@@ -62,14 +62,14 @@ TEST(Texts, TheOptionsTipLineSpeaksOfTheShownPageAndTheFontButtonShowsItsFontWho
         HWND shortNames = GetDlgItem(trader.App().m_pDlgOption->GetCurrentPage()->GetPageWindow(), 1183);
         ASSERT_NE(shortNames, 0);
         Testing::PostMouse(shortNames, WM_MOUSEMOVE, 5, 5, 0);
-        trader.Wait(100);
-        EXPECT_EQ(Trader::Text(tipLine), "◆比如：玉米可以输入ym回车") << "no tip for the hovered box";
+        EXPECT_TRUE(trader.WaitFor([&] { return Trader::Text(tipLine) == "◆比如：玉米可以输入ym回车"; }, 5000))
+            << "no tip for the hovered box: " << Trader::Text(tipLine);
 
         // Another page from the tree: its controls have not been hovered, so no tip shows.
         HWND tree = GetDlgItem(options, 1152);
         Testing::PostMouse(tree, WM_MOUSEMOVE, 20, 20, 0);
         trader.ChooseInTree(tree, {"显示", "表格字体颜色"});
-        trader.Wait(100);
+        trader.HandleQueued();  // the page has changed, with all the moves of the mouse
         EXPECT_EQ(Trader::Text(tipLine), "") << "the tip line kept the other page's tip";
 
         // A font with a long name: the caption stands on one line of the button, the size
@@ -79,7 +79,7 @@ TEST(Texts, TheOptionsTipLineSpeaksOfTheShownPageAndTheFontButtonShowsItsFontWho
         ASSERT_NE(fontButton, 0);
         trader.AnswerNextFontDialog("WenQuanYi Micro Hei Mono", 16);
         trader.Click(fontButton);
-        trader.Wait(100);
+        EXPECT_TRUE(trader.WaitFor([&] { return Trader::Text(fontButton).rfind("字体: WenQuanYi", 0) == 0; }, 5000));
         const std::string caption = Trader::Text(fontButton);
         EXPECT_EQ(caption.rfind("字体: WenQuanYi", 0), 0u) << caption;
         EXPECT_EQ(caption.substr(caption.size() - 4), "(12)") << caption;

@@ -6,6 +6,9 @@
 
 #include <QTimer>
 
+#include <boost/function.hpp>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -22,6 +25,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
+#include "dispatcher/DispatcherAgent.h"
 #include "dialogs/DialogGuide.h"
 #include "dialogs/DialogMessageBox.h"
 #include "dialogs/DialogSettlementInfo.h"
@@ -185,9 +189,11 @@ void Trader::PressInMenus(const std::vector<std::pair<UINT, UINT>>& keys) {
     for (const auto& [vk, mods] : keys) names += " " + std::to_string(vk) + (mods ? "+" + std::to_string(mods) : "");
     Note("keys into the menus:" + names);
     SetMenuTestHook(nullptr);  // the menus themselves, worked by the keys
+    pressingInMenus_ = true;
     Testing::PressKeysInPopupMenus(keys, [this](bool pressed) {
         EXPECT_TRUE(pressed) << "no menu was open for the keys";
         AnswerMenusFromPaths();
+        pressingInMenus_ = false;
     });
 }
 
@@ -207,6 +213,18 @@ bool Trader::WaitFor(const std::function<bool()>& done, int timeoutMs) { return 
 
 void Trader::Wait(int ms) { Testing::PumpUntil([] { return false; }, ms); }
 
+void Trader::HandleQueued() {
+    constexpr int kHops = 3;
+    Dispatcher::CDispatcherAgentWindow echo("JourneyEcho");
+    const Dispatcher::CTopic topic(Dispatcher::Item("JourneyEcho", "Back"));
+    int back = 0;
+    echo.Subscribe(topic, boost::function<void()>([&] {
+                       if (++back < kHops) echo.Post(topic);
+                   }));
+    echo.Post(topic);
+    EXPECT_TRUE(WaitFor([&] { return back >= kHops; })) << "the terminal did not get through its queue";
+}
+
 // ---------------------------------------------------------------- windows
 
 HWND Trader::MainFrame() const { return manager_.m_pMainFrame ? manager_.m_pMainFrame->m_hWnd : 0; }
@@ -225,6 +243,12 @@ HWND Trader::FindTopLevel(const std::string& caption) {
     for (HWND window : GetChildWindows(GetDesktopWindow()))
         if (IsWindowVisible(window) && GetWindowText(window) == caption) return window;
     return 0;
+}
+
+bool Trader::ShownAbove(HWND upper, HWND lower) {
+    const std::vector<HWND> stack = Testing::DesktopStackingOrder();
+    const auto at = [&](HWND window) { return std::find(stack.begin(), stack.end(), window); };
+    return at(upper) != stack.end() && at(lower) != stack.end() && at(upper) > at(lower);
 }
 
 std::string Trader::Text(HWND window) { return GetWindowText(window); }
@@ -425,8 +449,10 @@ std::vector<std::string> Trader::TakeBoxTexts() {
 
 // ---------------------------------------------------------------- the message window
 
+HWND Trader::MessageWindow() const { return manager_.m_pDlgMessageBox->m_hWnd; }
+
 std::string Trader::ShownMessage() const {
-    HWND box = manager_.m_pDlgMessageBox->m_hWnd;
+    HWND box = MessageWindow();
     if (!IsWindowVisible(box)) return std::string();
     std::string title = GetWindowText(box);
     // "(2/3) 错误" reads as its title.
@@ -675,6 +701,10 @@ void Trader::TypeLogin(const std::string& user, const std::string& password) {
 
 void Trader::LogIn(const std::string& user, const std::string& password) {
     TypeLogin(user, password);
+    ReachTheTradingScreen();
+}
+
+void Trader::ReachTheTradingScreen() {
     HWND login = LoginDialog();
     HWND settlement = manager_.m_pDlgSettlementInfo->m_hWnd;
     const std::size_t boxesBefore = boxes_.size();

@@ -50,6 +50,10 @@ public:
     bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000);
     // Lets the terminal run for a while (quotes arrive, timers fire).
     void Wait(int ms);
+    // Runs the terminal until what is queued for it now has been handled, and what that
+    // queues in turn (the notice a refresh raises): a note sent through its queue comes
+    // back three times over. What has not reached the terminal yet is not waited for.
+    void HandleQueued();
 
     // ---------------------------------------------------------------- windows
     HWND MainFrame() const;
@@ -58,6 +62,8 @@ public:
     static HWND FindChildByText(HWND parent, const std::string& text);
     // The shown top-level window whose caption is `caption` (0 when none).
     static HWND FindTopLevel(const std::string& caption);
+    // Whether the desktop shows `upper` over `lower` in its stack of windows (both shown).
+    static bool ShownAbove(HWND upper, HWND lower);
     static std::string Text(HWND window);
 
     // ---------------------------------------------------------------- mouse and keys
@@ -97,6 +103,8 @@ public:
     // The next menus are worked with the keyboard only: the keys (vk, MOD_* flags) go one
     // after another into the menus as they open (call before the key that opens the first).
     void PressInMenus(const std::vector<std::pair<UINT, UINT>>& keys);
+    // Whether keys given to PressInMenus still wait for their menus.
+    bool PressingInMenus() const { return pressingInMenus_; }
 
     // ---------------------------------------------------------------- dialogs and boxes
     // The next modal dialog to be shown runs `work` inside its own loop; work closes it.
@@ -120,6 +128,7 @@ public:
     // buttons from the newest back to the oldest; waiting for a message that contains a
     // text; closing it with 确定.
     std::string ShownMessage() const;
+    HWND MessageWindow() const;
     std::vector<std::string> ReadMessages();
     bool WaitForMessage(const std::string& fragment, int timeoutMs = 20000);
     void CloseMessages();
@@ -178,6 +187,8 @@ public:
     // Logs in and gets to the trading screen: the settlement statement is confirmed and a
     // first-run guide is finished on the way when they come.
     void LogIn(const std::string& user = "000001", const std::string& password = "123456");
+    // The part of LogIn after the login was asked for, however the trader asked.
+    void ReachTheTradingScreen();
     // Quits through 系统 > 退出, answering the question with yes.
     void Quit();
 
@@ -197,6 +208,7 @@ private:
     std::vector<std::string> opened_;
     std::size_t boxesTaken_ = 0;
     std::function<int(const Box&)> policy_;
+    bool pressingInMenus_ = false;
 };
 
 }  // namespace Journey

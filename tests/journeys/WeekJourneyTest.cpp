@@ -339,7 +339,7 @@ TEST(Week, AKilledTerminalTellsAtTheNextStartWhichLocalOrdersWereLost) {
     // Told once: a clean exit leaves nothing to tell.
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
-        trader.Wait(1500);
+        trader.HandleQueued();  // the start-up's word on lost orders would have come
         EXPECT_EQ(trader.ShownMessage().find("已失效"), std::string::npos) << trader.ShownMessage();
         trader.CloseMessages();
         trader.Quit();

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "PaneFixture.h"
+#include "dispatcher/MarkEnds.h"
 #include "log/Logger.h"
 #include "views/ViewInstrument.h"
 #include "views/ViewQuoteBlock.h"
@@ -335,18 +336,21 @@ TEST_F(QuotePanes, TilesFollowTheGroupAndClickOncePerGesture) {
     ASSERT_TRUE(Testing::PumpUntil([&] { return rb.IsSettled(); }));
 
     // A tile ticked again while it shows its update pictures keeps them until the end
-    // of the later tick, not of the first.
+    // of the later tick, not of the first: it settles no sooner than the pictures' time
+    // after the later tick (a slow machine only settles it later).
     using Clock = std::chrono::steady_clock;
     StoreQuote("rb2410", 3502);
     const Clock::time_point first = Clock::now();
     Testing::PumpUntil([&] { return Clock::now() > first + std::chrono::milliseconds(250); });
-    StoreQuote("rb2410", 3503);
     const Clock::time_point second = Clock::now();
-    Testing::PumpUntil([&] { return Clock::now() > first + std::chrono::milliseconds(600); });
-    if (Clock::now() < second + std::chrono::milliseconds(450)) {  // not on a stalled machine
-        EXPECT_FALSE(rb.IsSettled());
-    }
-    ASSERT_TRUE(Testing::PumpUntil([&] { return rb.IsSettled(); }));
+    StoreQuote("rb2410", 3503);
+    Clock::time_point settled{};
+    ASSERT_TRUE(Testing::PumpUntil([&] {
+        settled = Clock::now();
+        return rb.IsSettled();
+    }));
+    EXPECT_GE(settled - second, Dispatcher::CMarkEnds<CVxTypeInstrumentID>::kMarkTime)
+        << "settled at the end of the first tick's pictures";
 
     recorder.Listen(CTopic(Item("QuoteBlock", "MouseAction")));
     const int below = CControlQuoteBlock::kBandHeight + 10;

@@ -1,7 +1,10 @@
 // The notice shown while the trading front is lost: a small top-most window over the
-// main frame saying that the connection is being restored; it never takes the keyboard.
-// The main frame shows it on ("GUI_Message", "FrontDisconnected") and hides it on
-// "TradeLoginSuccess", or on "LoginAbandoned" when the login dialog gave an attempt up.
+// main frame saying that the connection is being restored; it never takes the keyboard,
+// and it stays under the program's boxes that wait for an answer. The main frame shows it
+// on ("GUI_Message", "FrontDisconnected") while a reconnection is awaited (a login
+// attempt runs, or the trading screen is up) and hides it on "TradeLoginSuccess", or on
+// "LoginAbandoned" when the login dialog gave an attempt up: the retries that go on then
+// wait for nobody, and the login box must stay in reach.
 #pragma once
 
 #include "skin/SkinDialog.h"

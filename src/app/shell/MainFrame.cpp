@@ -22,6 +22,7 @@
 #include "dialogs/DialogQuerySettlementInfo.h"
 #include "dialogs/DialogReport.h"
 #include "dialogs/DialogTransferMoney.h"
+#include "login/DialogLogin.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
@@ -161,7 +162,12 @@ LRESULT CMainFrame::OnCreate() {
     Subscribe(CTopic(Item("GUI_MainFrame", "Quit")),
               boost::function<void()>([this] { ::Platform::PostMessage(m_hWnd, WM_CLOSE, 0, 0); }));
     Subscribe(CTopic(Item("GUI_Message", "FrontDisconnected")), boost::function<void()>([this] {
-                  if (m_Manager.m_pDlgConnecting) ::Platform::ShowWindow(m_Manager.m_pDlgConnecting->m_hWnd, SW_SHOW);
+                  // Only while the trader waits for a connection: a login under way or the
+                  // trading screen. After a login given up the library's retries go on, and
+                  // the always-on-top note would cover the login box for nothing.
+                  const bool awaited = m_bFirstShown || (m_Manager.m_pDlgLogin && m_Manager.m_pDlgLogin->IsAttemptOpen());
+                  if (m_Manager.m_pDlgConnecting && awaited)
+                      ::Platform::ShowWindow(m_Manager.m_pDlgConnecting->m_hWnd, SW_SHOW);
               }));
     for (const char* ended : {"TradeLoginSuccess", "LoginAbandoned"}) {
         Subscribe(CTopic(Item("GUI_Message", ended)), boost::function<void()>([this] {

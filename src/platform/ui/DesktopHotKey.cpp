@@ -4,7 +4,8 @@
 // through a native event filter and fire the hot key as an in-program one does. Grabs
 // are made for the key with and without Caps Lock and Num Lock. Where the desktop
 // offers no such grab (Wayland, off-screen) or refuses it (another program holds the
-// key), the in-program key of EventBridge.cpp is all there is.
+// key), the in-program key of EventBridge.cpp is all there is. The layer's other uses of
+// X11 reach Qt's connection through X11Connection, here.
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
@@ -40,12 +41,6 @@ struct Grab {
 std::map<std::pair<unsigned, UINT>, Grab>& Grabs() {  // (modifiers, vk)
     static auto* grabs = new std::map<std::pair<unsigned, UINT>, Grab>;  // lives as long as the process
     return *grabs;
-}
-
-xcb_connection_t* Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    return connection && !xcb_connection_has_error(connection) ? connection : nullptr;
 }
 
 std::vector<xcb_window_t> Roots(xcb_connection_t* connection) {
@@ -149,8 +144,14 @@ void InstallFilterOnce() {
 
 }  // namespace
 
+xcb_connection_t* X11Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    return connection && !xcb_connection_has_error(connection) ? connection : nullptr;
+}
+
 bool GrabDesktopHotKey(unsigned modifiers, UINT vk) {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection) return false;
     const xcb_keysym_t symbol = KeySymOf(vk);
     Grab grab{symbol ? KeyCodesOf(connection, symbol) : std::vector<xcb_keycode_t>(), MaskOf(modifiers)};
@@ -183,7 +184,7 @@ bool GrabDesktopHotKey(unsigned modifiers, UINT vk) {
 void UngrabDesktopHotKey(unsigned modifiers, UINT vk) {
     auto it = Grabs().find({modifiers, vk});
     if (it == Grabs().end()) return;
-    if (xcb_connection_t* connection = Connection()) Ungrab(connection, it->second);
+    if (xcb_connection_t* connection = X11Connection()) Ungrab(connection, it->second);
     Grabs().erase(it);
 }
 

@@ -75,6 +75,7 @@ Qt::KeyboardModifiers g_inputModifiers;
 Qt::MouseButtons g_inputButtons;
 std::set<UINT> g_keysDown;
 HWND g_focus = 0;
+DWORD g_lastInputTick = 0;
 QPoint g_lastMessagePos;
 QPointer<QWidget> g_cursorWidget;
 
@@ -131,6 +132,7 @@ private:
 bool VxApplication::OnMouse(QWidget* w, QMouseEvent* e) {
     WindowData* d = NearestWindow(w);
     if (!d || !d->created || d->destroying) return Base(w, e);
+    if (e->type() != QEvent::MouseMove) g_lastInputTick = GetTickCount();
     HWND target = d->hwnd;
     if (HWND cap = GetCapture()) target = cap;
     // Scroll bars and the menu bar of a plain window are not its client area.
@@ -207,6 +209,7 @@ bool VxApplication::OnMouse(QWidget* w, QMouseEvent* e) {
 bool VxApplication::OnWheel(QWidget* w, QWheelEvent* e) {
     WindowData* d = NearestWindow(w);
     if (!d || !d->created || d->destroying) return Base(w, e);
+    g_lastInputTick = GetTickCount();
     if (TopLevelBlocked(d->hwnd) || !d->client->isEnabled()) return true;
     QPoint global = e->globalPosition().toPoint();
     SetLastMessagePos(global);
@@ -229,6 +232,7 @@ bool VxApplication::OnWheel(QWidget* w, QWheelEvent* e) {
 bool VxApplication::OnKey(QWidget* w, QKeyEvent* e) {
     WindowData* d = NearestWindow(w);
     if (!d || !d->created || d->destroying) return Base(w, e);
+    g_lastInputTick = GetTickCount();
     HWND hwnd = d->hwnd;
     if (TopLevelBlocked(hwnd) || !d->client->isEnabled()) return true;
     bool down = e->type() == QEvent::KeyPress;
@@ -898,6 +902,8 @@ short GetAsyncKeyState(int vk) {
 DWORD GetMessagePos() {
     return static_cast<DWORD>(MAKELPARAM(static_cast<unsigned>(g_lastMessagePos.x()), static_cast<unsigned>(g_lastMessagePos.y())));
 }
+
+DWORD GetLastInputTick() { return g_lastInputTick; }
 
 DWORD GetTickCount() {
     static QElapsedTimer timer = [] {

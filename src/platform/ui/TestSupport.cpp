@@ -295,13 +295,15 @@ static void Deliver(QWidget* target, QMouseEvent* event) {
 
 // A press on a window of an inactive top-level window activates it first, as the desktop
 // does (unless a modal dialog of the program blocks it, or the window takes no keyboard:
-// WS_EX_NOACTIVATE).
+// WS_EX_NOACTIVATE). On X11 the desktop's keyboard comes to it too, at the moment of the
+// press: another program (a second terminal) that took it earlier keeps nothing of it.
 static void ActivateForPress(HWND hwnd, UINT msg) {
     if (msg != WM_LBUTTONDOWN && msg != WM_RBUTTONDOWN && msg != WM_MBUTTONDOWN && msg != WM_LBUTTONDBLCLK) return;
     const HWND top = GetAncestor(hwnd, GA_ROOT);
-    if (!top || GetActiveWindow() == top || !IsWindowEnabled(top)) return;
+    if (!top || !IsWindowEnabled(top)) return;
     if (GetWindowLongPtr(top, GWL_EXSTYLE) & WS_EX_NOACTIVATE) return;
-    SetActiveWindow(top);
+    GiveDesktopKeyboard(top);
+    if (GetActiveWindow() != top) SetActiveWindow(top);
 }
 
 void SendMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {
@@ -311,14 +313,15 @@ void SendMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {
 }
 
 void PostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {
+    // The press activates its window before it is queued: the activation may run the loop
+    // while it waits for the desktop, which must not handle the press before it.
+    ActivateForPress(hwnd, msg);
     QWidget* target = nullptr;
     std::shared_ptr<QMouseEvent> e = MouseEvent(hwnd, msg, x, y, keys, target);
     if (!e) return;
     QPointer<QWidget> receiver(target);
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [hwnd, msg, receiver, e] {
-            ActivateForPress(hwnd, msg);
+        QCoreApplication::instance(), [receiver, e] {
             if (receiver) Deliver(receiver, e.get());
         },
         Qt::QueuedConnection);
@@ -588,6 +591,12 @@ void MaximizeFromTitleBar(HWND hwnd) {
 void RestoreFromTitleBar(HWND hwnd) {
     WindowData* d = Data(hwnd);
     if (d && d->frame && d->frame->isWindow()) d->frame->setWindowState(Qt::WindowNoState);
+}
+
+std::vector<HWND> DesktopStackingOrder() {
+    std::vector<HWND> order;
+    if (!DesktopStack(order)) order = NotedStacking();
+    return order;
 }
 
 HWND DesktopOwner(HWND hwnd) {

@@ -104,6 +104,10 @@ void RestoreFromTitleBar(HWND hwnd);
 // The top-level window the desktop keeps this one above (its transient parent on the
 // desktop); 0 when none.
 HWND DesktopOwner(HWND hwnd);
+// The program's shown top-level windows as the desktop stacks them, bottom first: the X
+// server's own order on X11 (a desktop without a window manager, as tests run), the order
+// in which the layer put them on top elsewhere.
+std::vector<HWND> DesktopStackingOrder();
 
 // Invalidation of a window's client area: from RecordInvalidations on, every rectangle
 // invalidated in the window (InvalidateRect; the whole client area for none) is kept,

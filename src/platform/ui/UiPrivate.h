@@ -20,6 +20,7 @@
 class QMenuBar;
 class QScrollBar;
 class QPainter;
+struct xcb_connection_t;
 
 namespace Platform {
 class CMessageLoop;
@@ -104,6 +105,9 @@ struct WindowData {
     bool topDisabled = false;  // EnableWindow(FALSE) of a top-level window
     bool destroying = false;
     bool created = false;
+    // When the layer last put this top-level window on top of the desktop's stack (a
+    // number that grows with every such move; 0: never).
+    unsigned long long stackedAt = 0;
     LONG_PTR userData = 0;
     LONG_PTR msgResult = 0;
     QSize reportedSize{-1, -1};
@@ -219,6 +223,26 @@ bool HandleHotKey(UINT vk, unsigned modifiers);  // true: a hot key fired
 // now delivers it to the program wherever the keyboard is; and its release.
 bool GrabDesktopHotKey(unsigned modifiers, UINT vk);
 void UngrabDesktopHotKey(unsigned modifiers, UINT vk);
+
+// The X11 connection Qt holds; null off X11 (off-screen, Wayland) or when it broke.
+xcb_connection_t* X11Connection();
+
+// The stack of top-level windows (Stacking.cpp). RaiseOnDesktop puts a shown top-level
+// window on top (an off-screen platform has no stack: it is only noted); KeepStacking
+// then puts back over it what must stay above it: the windows it owns, and for a window
+// that takes no keyboard (WS_EX_NOACTIVATE: a panel that only tells something) the
+// windows of its owner that do (a box waiting for an answer).
+void RaiseOnDesktop(WindowData& d);
+void KeepStacking(HWND hwnd);
+// The shown top-level windows bottom first, in the order the layer put them on top.
+std::vector<HWND> NotedStacking();
+// What the test helpers do as an X11 desktop does (TestDesktop.cpp); false off X11. The
+// keyboard given to a clicked top-level window at the moment of the click, once the
+// program has heard of it (it runs the loop meanwhile); the shown
+// top-level windows as the X server stacks them, bottom first (a desktop without a
+// window manager, as the tests run).
+bool GiveDesktopKeyboard(HWND top);
+bool DesktopStack(std::vector<HWND>& bottomFirst);
 
 // Modal dialog navigation: the innermost modal dialog whose keys IsDialogMessage sees.
 void PushModalDialog(HWND dlg);

@@ -325,9 +325,13 @@ LRESULT TearDown(HWND hwnd, WPARAM w, LPARAM l) {
 }
 
 // Activation is at once, as callers expect right after showing a window (the desktop
-// confirms it later).
-void ActivateNow(QWidget* f) {
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) f->raise();
+// confirms it later). The window comes on top, with what must stay above it.
+void ActivateNow(WindowData& d) {
+    const QPointer<QWidget> f = d.frame;
+    const HWND hwnd = d.hwnd;
+    RaiseOnDesktop(d);
+    KeepStacking(hwnd);
+    if (!Data(hwnd) || !f) return;
     f->activateWindow();
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
     if (f->isVisible()) QApplication::setActiveWindow(f);
@@ -784,7 +788,14 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         default: f->show(); break;
         }
         d.changingState = false;
-        if (!noActivate) ActivateNow(f);
+        // Shown, it comes on top (a desktop without a window manager would leave it
+        // where it was in the stack, under the window it belongs to).
+        if (!noActivate) {
+            ActivateNow(d);
+        } else if (!wasVisible) {
+            RaiseOnDesktop(d);
+            KeepStacking(hwnd);
+        }
     } else {
         f->show();
     }
@@ -860,7 +871,14 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
                 }
             }
         } else if (after == HWND_TOP) {
-            if (!f->isWindow() || QGuiApplication::platformName() != QLatin1String("offscreen")) f->raise();
+            if (f->isWindow()) {
+                RaiseOnDesktop(*d);
+                KeepStacking(hwnd);
+            } else {
+                f->raise();
+            }
+            d = Data(hwnd);
+            if (!d || !d->frame) return FALSE;
         } else if (after == HWND_BOTTOM) {
             f->lower();
         } else if (WindowData* a = Data(after)) {
@@ -1173,11 +1191,13 @@ HWND SetFocus(HWND hwnd) {
     WindowData* d = Data(hwnd);
     if (!d || !d->client) return old;
     if (d->destroying) return old;
-    QWidget* target = d->client;
+    QPointer<QWidget> target = d->client.data();
     if (QWidget* proxy = target->focusProxy()) target = proxy;
     QWidget* top = target->window();
     if (top && !top->isActiveWindow() && top->isVisible() && !top->testAttribute(Qt::WA_ShowWithoutActivating)) {
-        top->activateWindow();
+        // Its top-level window becomes the active one, at once, as SetActiveWindow makes it.
+        if (WindowData* topData = DataOfWidget(top)) ActivateNow(*topData);
+        if (!Data(hwnd) || !target) return old;
     }
     target->setFocus(Qt::OtherFocusReason);
     return old;
@@ -1192,7 +1212,7 @@ HWND GetActiveWindow() {
 HWND SetActiveWindow(HWND hwnd) {
     HWND old = GetActiveWindow();
     WindowData* d = Data(GetAncestor(hwnd, GA_ROOT));
-    if (d && d->frame) ActivateNow(d->frame);
+    if (d && d->frame) ActivateNow(*d);
     return old;
 }
 

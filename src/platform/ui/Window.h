@@ -266,6 +266,9 @@ short GetAsyncKeyState(int vk);
 // Screen position of the last message taken from the queue or input event translated.
 DWORD GetMessagePos();
 DWORD GetTickCount();
+// The tick (GetTickCount) of the last key, mouse button or wheel turn the program's
+// windows received; 0 while none came.
+DWORD GetLastInputTick();
 int GetSystemMetrics(int index);
 COLORREF GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);

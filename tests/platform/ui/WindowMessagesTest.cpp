@@ -209,6 +209,32 @@ TEST_F(WindowMessages, OwnedWindowsGoWithTheirOwnerAndFollowANewOne) {
     EXPECT_FALSE(IsWindow(secondHandle));
 }
 
+// Where the desktop stacks the top-level windows (off-screen: the order in which the
+// layer put them on top). A window shown comes on top; the windows a window owns come
+// back over it when it is brought forward; a window that takes no keyboard (a note)
+// stays under the windows of its owner that take it (a box waiting for an answer).
+TEST_F(WindowMessages, OwnedWindowsStayAboveTheirOwnerAndANoteUnderTheBoxesBesideIt) {
+    CRecorderWindow box, note;
+    ASSERT_TRUE(box.Create(frame, CRect(0, 0, 80, 40), "box", WS_POPUP | WS_CAPTION, 0));
+    ASSERT_TRUE(note.Create(frame, CRect(0, 0, 80, 40), "note", WS_POPUP, WS_EX_TOPMOST | WS_EX_NOACTIVATE));
+    const auto order = [] {
+        std::vector<std::string> names;
+        for (HWND window : Testing::DesktopStackingOrder()) names.push_back(GetWindowText(window));
+        return names;
+    };
+    ShowWindow(box, SW_SHOWNA);
+    EXPECT_EQ(order(), (std::vector<std::string>{"frame", "box"}));
+    SetActiveWindow(frame);
+    EXPECT_EQ(order(), (std::vector<std::string>{"frame", "box"})) << "the box went under its owner";
+    ShowWindow(note, SW_SHOW);
+    EXPECT_EQ(order(), (std::vector<std::string>{"frame", "note", "box"})) << "the note covers the box";
+    SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(order(), (std::vector<std::string>{"frame", "note", "box"}));
+    ShowWindow(box, SW_HIDE);
+    ShowWindow(box, SW_SHOWNA);
+    EXPECT_EQ(order(), (std::vector<std::string>{"frame", "note", "box"}));
+}
+
 TEST_F(WindowMessages, HiddenAndDisabledStateFollowsStyles) {
     child.ShowWindow(SW_HIDE);
     EXPECT_FALSE(child.IsWindowVisible());
