@@ -114,7 +114,7 @@ void BrokerCore::Close() {
 
 void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart,
                              const std::unordered_map<std::string, double>& settlements) {
-    universe_ = std::make_unique<Universe>(Universe::Build(day, options_.universeSize));
+    universe_ = std::make_unique<Universe>(Universe::Build(day, options_.universeSize, options_.calendar));
     market_ = std::make_unique<Market>(*universe_, options_.seed, day, settlements, dayStart);
     engine_->Clear();
     dayStart_ = dayStart;
@@ -199,7 +199,7 @@ bool BrokerCore::StartAccount(Account& account, const std::string& last, std::st
     // last known prices and start today from it.
     auto todayUniverse = std::move(universe_);
     auto todayMarket = std::move(market_);
-    universe_ = std::make_unique<Universe>(Universe::Build(last, options_.universeSize));
+    universe_ = std::make_unique<Universe>(Universe::Build(last, options_.universeSize, options_.calendar));
     market_ = std::make_unique<Market>(*universe_, options_.seed, last, PreviousPrices(last), dayStart_);
     std::vector<DayRead> read{{&account, {}, {}}};
     ReadDays(store_, broker, last, options_.recover, *universe_, *market_, read);
@@ -279,7 +279,7 @@ void BrokerCore::RollTo(const std::string& day) {
     Roll roll;
     roll.day = day;
     roll.prices = market_->SettlementPrices();
-    const Universe next = Universe::Build(day, options_.universeSize);
+    const Universe next = Universe::Build(day, options_.universeSize, options_.calendar);
     for (auto& account : accounts_) roll.accounts.push_back(Settle(*account, roll.prices, next));
     roll_ = std::move(roll);
     TryRoll();

@@ -31,22 +31,22 @@ YearMonth AddMonths(YearMonth m, int n) {
 }
 
 // The day itself when it is a trading day, else the next one.
-std::string TradingDayFrom(int year, int month, int day) {
-    return NextWorkingDay(DateText(FromChina(year, month, day) - 86400000));
+std::string TradingDayFrom(int year, int month, int day, const Calendar::TradingCalendar& calendar) {
+    return NextTradingDay(DateText(FromChina(year, month, day) - 86400000), calendar);
 }
 
 // The n-th trading day of the month.
-std::string NthTradingDay(int year, int month, int n) {
-    std::string day = TradingDayFrom(year, month, 1);
-    for (int i = 1; i < n; ++i) day = NextWorkingDay(day);
+std::string NthTradingDay(int year, int month, int n, const Calendar::TradingCalendar& calendar) {
+    std::string day = TradingDayFrom(year, month, 1, calendar);
+    for (int i = 1; i < n; ++i) day = NextTradingDay(day, calendar);
     return day;
 }
 
 // The n-th Friday of the month, or the next trading day when it is none.
-std::string NthFriday(int year, int month, int n) {
+std::string NthFriday(int year, int month, int n, const Calendar::TradingCalendar& calendar) {
     const int firstWeekday = ToChina(FromChina(year, month, 1)).weekday;
     const int firstFriday = 1 + (5 - firstWeekday + 7) % 7;
-    return TradingDayFrom(year, month, firstFriday + 7 * (n - 1));
+    return TradingDayFrom(year, month, firstFriday + 7 * (n - 1), calendar);
 }
 
 bool InSet(int month, std::initializer_list<int> months) {
@@ -76,19 +76,21 @@ bool Listed(Months months, int month, int ahead) {
 
 }  // namespace
 
-std::string LastTradingDay(const std::string& exchange, Months months, int year, int month) {
-    if (months == Months::Index) return NthFriday(year, month, 3);
-    if (months == Months::Bond) return NthFriday(year, month, 2);
-    if (exchange == "SHFE") return TradingDayFrom(year, month, 15);
-    return NthTradingDay(year, month, 10);
+std::string LastTradingDay(const std::string& exchange, Months months, int year, int month,
+                           const Calendar::TradingCalendar& calendar) {
+    if (months == Months::Index) return NthFriday(year, month, 3, calendar);
+    if (months == Months::Bond) return NthFriday(year, month, 2, calendar);
+    if (exchange == "SHFE") return TradingDayFrom(year, month, 15, calendar);
+    return NthTradingDay(year, month, 10, calendar);
 }
 
-std::vector<ListedMonth> ListedMonths(const std::string& exchange, Months months, const std::string& tradingDay) {
+std::vector<ListedMonth> ListedMonths(const std::string& exchange, Months months, const std::string& tradingDay,
+                                      const Calendar::TradingCalendar& calendar) {
     TimeMs t = 0;
     ParseDate(tradingDay, t);
     const ChinaClockTime day = ToChina(t);
     auto listed = [&](YearMonth m) {
-        return ListedMonth{m.year, m.month, LastTradingDay(exchange, months, m.year, m.month)};
+        return ListedMonth{m.year, m.month, LastTradingDay(exchange, months, m.year, m.month, calendar)};
     };
     std::vector<ListedMonth> out;
     if (months == Months::Bond) {

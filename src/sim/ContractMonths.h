@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "calendar/TradingCalendar.h"
+
 namespace Sim {
 
 // The months a product's contracts are listed for.
@@ -27,10 +29,13 @@ struct ListedMonth {
 };
 
 // The months of the exchange's product listed on the trading day (YYYYMMDD), nearest
-// first: a month stays listed up to and including its last trading day.
-std::vector<ListedMonth> ListedMonths(const std::string& exchange, Months months, const std::string& tradingDay);
+// first: a month stays listed up to and including its last trading day. The exchanges'
+// days are the calendar's (weekdays only in a year it does not cover).
+std::vector<ListedMonth> ListedMonths(const std::string& exchange, Months months, const std::string& tradingDay,
+                                      const Calendar::TradingCalendar& calendar);
 
 // The last trading day of a month's contract on the exchange.
-std::string LastTradingDay(const std::string& exchange, Months months, int year, int month);
+std::string LastTradingDay(const std::string& exchange, Months months, int year, int month,
+                           const Calendar::TradingCalendar& calendar);
 
 }  // namespace Sim

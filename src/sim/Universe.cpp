@@ -146,7 +146,7 @@ const Instrument* Universe::Find(const std::string& id) const {
     return it == byId_.end() ? nullptr : &instruments_[static_cast<std::size_t>(it->second)];
 }
 
-Universe Universe::Build(const std::string& tradingDay, std::size_t size) {
+Universe Universe::Build(const std::string& tradingDay, std::size_t size, const Calendar::TradingCalendar& calendar) {
     Universe u;
     auto add = [&u](Instrument in) {
         in.index = static_cast<int>(u.instruments_.size());
@@ -157,7 +157,7 @@ Universe Universe::Build(const std::string& tradingDay, std::size_t size) {
     };
 
     for (const Product& p : kProducts) {
-        const std::vector<ListedMonth> months = ListedMonths(p.exchange, p.months, tradingDay);
+        const std::vector<ListedMonth> months = ListedMonths(p.exchange, p.months, tradingDay, calendar);
         const OrderLimits limits = OrderLimitsOf(p.exchange, p.id);
         for (std::size_t i = 0; i < months.size(); ++i) {
             const ListedMonth& m = months[i];
@@ -176,10 +176,11 @@ Universe Universe::Build(const std::string& tradingDay, std::size_t size) {
             in.expireDate = m.lastTradingDay;
             // Stock index futures settle in cash on the last trading day; the others
             // deliver over the trading days after it.
-            in.startDelivDate = p.months == Months::Index ? m.lastTradingDay : NextWorkingDay(m.lastTradingDay);
+            in.startDelivDate =
+                p.months == Months::Index ? m.lastTradingDay : NextTradingDay(m.lastTradingDay, calendar);
             in.endDelivDate = p.months == Months::Index
                                   ? m.lastTradingDay
-                                  : NextWorkingDay(NextWorkingDay(in.startDelivDate));
+                                  : NextTradingDay(NextTradingDay(in.startDelivDate, calendar), calendar);
             in.maxLimitVolume = limits.limit;
             in.maxMarketVolume = limits.market;
             // Later months trade a little higher.

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "calendar/TradingCalendar.h"
+
 namespace Sim {
 
 struct Instrument {
@@ -50,8 +52,10 @@ class Universe {
 public:
     // The universe of a trading day ("YYYYMMDD"): the futures of the next months and the
     // combinations; when `size` is larger than that, option series fill it up to exactly
-    // `size` instruments.
-    static Universe Build(const std::string& tradingDay, std::size_t size = 0);
+    // `size` instruments. Last trading and delivery days fall on the calendar's trading
+    // days (weekdays only where it has no year).
+    static Universe Build(const std::string& tradingDay, std::size_t size = 0,
+                          const Calendar::TradingCalendar& calendar = Calendar::TradingCalendar());
 
     const std::vector<Instrument>& All() const { return instruments_; }
     std::size_t Size() const { return instruments_.size(); }

@@ -145,6 +145,13 @@ TEST(Universe, ListedMonthsAndLastTradingDaysAsTheExchangesSetThem) {
     EXPECT_EQ(months("20240102", "IF"), "2401 2402 2403 2406 ");
     EXPECT_EQ(months("20240102", "TS"), "2403 2406 2409 ");
     EXPECT_EQ(months("20240102", "SR"), "401 403 405 407 409 411 ");
+    // Holidays move the last trading day: 15 February 2026 falls in the Spring Festival
+    // closure (15 to 23 February), so cu2602 trades to the 24th, not the 16th.
+    const Universe spring = Universe::Build("20260213", 0, VxTest::ShippedCalendar());
+    const Instrument* cu = spring.Find("cu2602");
+    ASSERT_NE(cu, nullptr);
+    EXPECT_EQ(cu->expireDate, "20260224");
+    EXPECT_EQ(cu->startDelivDate, "20260225");
 }
 
 TEST(Universe, TickArithmetic) {
