@@ -4,6 +4,7 @@
 #include <boost/function.hpp>
 #include <cstdio>
 
+#include "core/VxCore.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gdi.h"
@@ -79,6 +80,25 @@ VxDataType::CVxTypeDate PickerDate(HWND picker, bool monthOnly) {
     if (monthOnly) std::snprintf(text, sizeof text, "%4d%02d", st.wYear, st.wMonth);
     else std::snprintf(text, sizeof text, "%4d%02d%02d", st.wYear, st.wMonth, st.wDay);
     return VxDataType::CVxTypeDate(std::string(text).substr(0, 8));
+}
+
+void ShowPickerDay(HWND picker, const VxDataType::CVxTypeDateTime& day) {
+    const std::tm t = day.ToTm();
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(t.tm_year + 1900);
+    st.wMonth = static_cast<WORD>(t.tm_mon + 1);
+    st.wDay = static_cast<WORD>(t.tm_mday);
+    CDateTimePickerCtrl(picker).SetSystemTime(GDT_VALID, &st);
+}
+
+VxDataType::CVxTypeDateTime TradingDay() {
+    VxDataType::CVxTypeDateTime day;
+    if (CVxCore::HasInstance()) day = CVxCore::GetInstance().GetTradingDay();
+    else day.SetNow();
+    day.SetTime(0, 0, 0);
+    day.milliseconds = 0;
+    day.kind = VxDataType::CVxTypeDateTime::KindCompactDate;
+    return day;
 }
 
 void CResizeLayout::Init(HWND dialog, const std::vector<std::pair<int, unsigned>>& controls) {

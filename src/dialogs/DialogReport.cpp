@@ -44,14 +44,6 @@ CVxTypeDateTime StartOfDay(CVxTypeDateTime day) {
     return day;
 }
 
-// The core's trading day, or today when there is no core.
-CVxTypeDateTime TradingDay() {
-    CVxTypeDateTime day;
-    if (CVxCore::HasInstance()) day = CVxCore::GetInstance().GetTradingDay();
-    else day.SetNow();
-    return StartOfDay(day);
-}
-
 }  // namespace
 
 CDialogReport::CDialogReport() : CSkinDialog("CDialogReport") {}
@@ -86,7 +78,7 @@ void CDialogReport::ShowDialog() {
     DoDataExchange(false);
     // Before the first report the fields show the day a report of today covers, not the
     // machine's date.
-    if (m_nRun == 0) ShowRange(TradingDay(), TradingDay());
+    if (m_nRun == 0) ShowRange(Dialogs::TradingDay(), Dialogs::TradingDay());
     Dialogs::ShowCentred(m_hWnd);
 }
 
@@ -97,14 +89,8 @@ void CDialogReport::QuickReport(int period) {
 }
 
 void CDialogReport::ShowRange(const CVxTypeDateTime& from, const CVxTypeDateTime& to) {
-    for (const auto& [id, day] : {std::make_pair(8003, from), std::make_pair(8004, to)}) {
-        const std::tm t = day.ToTm();
-        SYSTEMTIME st{};
-        st.wYear = static_cast<WORD>(t.tm_year + 1900);
-        st.wMonth = static_cast<WORD>(t.tm_mon + 1);
-        st.wDay = static_cast<WORD>(t.tm_mday);
-        CDateTimePickerCtrl(GetDlgItem(id)).SetSystemTime(GDT_VALID, &st);
-    }
+    Dialogs::ShowPickerDay(GetDlgItem(8003), from);
+    Dialogs::ShowPickerDay(GetDlgItem(8004), to);
 }
 
 CVxTypeDateTime CDialogReport::PickerDay(int id) const {
@@ -143,7 +129,7 @@ void CDialogReport::UpdateReport() {
     m_bWritten = false;
     m_nAwaited = m_nReceived = m_nInFlight = 0;
     DoDataExchange(true);
-    const CVxTypeDateTime tradingDay = TradingDay();
+    const CVxTypeDateTime tradingDay = Dialogs::TradingDay();
     CHtmlView(GetDlgItem(8001)).SetHtml(std::string());
     switch (m_nPeriod) {
     case 1: m_From = CVxTypeDateTime(tradingDay.time - 7 * kDay, 0, CVxTypeDateTime::KindCompactDate), m_To = tradingDay; break;

@@ -520,6 +520,12 @@ TEST(TradingDays, WeekendsAndTheExchangesHolidaysAreNoTradingDays) {
         {"20270101", true},                                                                  // a year not listed
     };
     for (const auto& d : days) EXPECT_EQ(shipped.IsTradingDay(day(d.date)), d.trading) << d.date;
+    // The last trading day before a day: over a weekend, over a holiday, and the day before.
+    const struct {
+        const char* date;
+        const char* previous;
+    } before[] = {{"20261214", "20261211"}, {"20261213", "20261211"}, {"20261008", "20260930"}, {"20261210", "20261209"}};
+    for (const auto& b : before) EXPECT_EQ(shipped.PreviousTradingDay(day(b.date)), day(b.previous)) << b.date;
 
     VxTest::TempDir folder;
     const std::string bad = folder / "calendar.xml";

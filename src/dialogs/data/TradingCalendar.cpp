@@ -60,3 +60,9 @@ bool TradingCalendar::IsTradingDay(std::int64_t day) const {
         if (s.first <= day && day <= s.last) return false;
     return true;
 }
+
+std::int64_t TradingCalendar::PreviousTradingDay(std::int64_t day) const {
+    for (std::int64_t before = day - 1; before >= day - 366; --before)
+        if (IsTradingDay(before)) return before;
+    return day - 1;
+}

@@ -26,6 +26,9 @@ public:
     bool Load(const std::string& path);
     // Days are China calendar days counted from 1970-01-01 (CVxTypeDateTime::Day).
     bool IsTradingDay(std::int64_t day) const;
+    // The last trading day before the day (the day before it when a whole year back has
+    // none, which no calendar of the exchanges has).
+    std::int64_t PreviousTradingDay(std::int64_t day) const;
 
 private:
     struct Stretch {
