@@ -219,6 +219,16 @@ void AppendTabOrder(HWND parent, std::vector<HWND>& out) {
     }
 }
 
+// The letter after the "&" of a control's text (upper case); 0 when it has none.
+UINT MnemonicOf(HWND h) {
+    const std::string text = GetWindowText(h);
+    for (std::size_t at = text.find('&'); at != std::string::npos && at + 1 < text.size(); at = text.find('&', at + 2)) {
+        if (text[at + 1] == '&') continue;  // "&&" is an ampersand
+        return static_cast<UINT>(std::toupper(static_cast<unsigned char>(text[at + 1])));
+    }
+    return 0;
+}
+
 // The dialog whose Tab order a key in `dlg` walks: a child dialog marked as a control
 // (DS_CONTROL) takes part in the Tab order of the dialog around it.
 HWND NavigationRoot(HWND dlg) {
@@ -505,8 +515,47 @@ HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous) {
     return ctl;
 }
 
+namespace {
+
+// Alt and a letter: the control of the dialog whose text marks that letter. A button is
+// pressed (a check box or radio button also takes the keyboard), a label gives the
+// keyboard to the control after it; where several controls mark the letter, the keyboard
+// goes on to the next of them and nothing is pressed. False when none marks it.
+bool AnswerMnemonic(HWND dlg, HWND focus, UINT vk) {
+    const HWND root = NavigationRoot(dlg);
+    std::vector<HWND> order;
+    AppendTabOrder(root, order);
+    auto at = std::find(order.begin(), order.end(), focus);
+    std::rotate(order.begin(), at == order.end() ? order.begin() : at + 1, order.end());
+    std::vector<HWND> marked;
+    for (HWND h : order) {
+        if (!IsControlParent(h) && IsWindowVisible(h) && IsWindowEnabled(h) && MnemonicOf(h) == vk) marked.push_back(h);
+    }
+    if (marked.empty()) return false;
+    const HWND target = marked.front();
+    const LRESULT code = Platform::SendMessage(target, WM_GETDLGCODE, 0, 0);
+    if (marked.size() > 1) {
+        SetFocus(target);
+    } else if (code & DLGC_STATIC) {
+        if (HWND next = GetNextDlgTabItem(root, target, FALSE)) SetFocus(next);
+    } else if (code & DLGC_BUTTON) {
+        if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) SetFocus(target);
+        Platform::SendMessage(target, BM_CLICK, 0, 0);
+    } else {
+        SetFocus(target);
+    }
+    return true;
+}
+
+}  // namespace
+
 BOOL IsDialogMessage(HWND dlg, MSG* msg) {
     if (!msg || !IsWindow(dlg) || (msg->hwnd != dlg && !IsChild(dlg, msg->hwnd))) return FALSE;
+    if (msg->message == WM_SYSKEYDOWN && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0) {
+        const UINT vk = static_cast<UINT>(msg->wParam);
+        const bool letter = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9');
+        if (letter && AnswerMnemonic(dlg, msg->hwnd, vk)) return TRUE;
+    }
     if (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) {
         LRESULT code = Platform::SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
         UINT vk = static_cast<UINT>(msg->wParam);
