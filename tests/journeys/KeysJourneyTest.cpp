@@ -1,6 +1,7 @@
 // Journeys of a trader who works the dialogs by keys alone: a local conditional order set
 // with Tab, Shift+Tab, the arrows and Enter; a condition left with Esc or 取消 that says it
-// was not set; an option on a page of the options dialog changed and saved.
+// was not set; an option on a page of the options dialog changed and saved; the menus,
+// Ctrl+Tab and a pane's button letter.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +10,8 @@
 #include "Desk.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
+#include "dialogs/DialogCommon.h"
+#include "dialogs/DialogQuerySettlementInfo.h"
 #include "options/DialogOption.h"
 #include "settings/Config.h"
 #include "orderentry/DialogOrderCondition.h"
@@ -162,6 +165,51 @@ TEST(Keys, AnOptionOnAPageIsChangedAndSavedByKeys) {
     std::stringstream text;
     text << file.rdbuf();
     EXPECT_NE(text.str().find("<m_bModifyOrder>1</m_bModifyOrder>"), std::string::npos) << "not saved";
+}
+
+// Alt+F marks the menu's first item, so Down and Enter open 查历史结算单, which offers the
+// last trading day (Friday 11 December before Monday 14 December). A parked order made by
+// keys is sent with Alt+Q, the letter of 预埋单's 立即发出, after Ctrl+Tab brought the keys
+// there without stopping in the status bar.
+TEST(Keys, MenusCtrlTabAndAPanesLetterWorkByKeys) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        HWND statements = trader.App().m_pDlgQuerySettlementInfo->m_hWnd;
+        trader.PressInMenus({{VK_DOWN, 0}, {VK_RETURN, 0}});
+        trader.Press('F', MOD_ALT, trader.MainFrame());
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(statements) != FALSE; }, 5000)) << "查历史结算单 did not open";
+        EXPECT_EQ(Dialogs::PickerDate(GetDlgItem(statements, 1099), false).ToString(), "20261211");
+        trader.Press(VK_ESCAPE, 0, GetDlgItem(statements, 1099));
+        EXPECT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(statements); }, 5000));
+
+        // A parked order, sent by hand: Enter on the first kind.
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        HWND panel = trader.FillOrderPanel("rb2705", "买入", "开仓", 1, Trader::PriceText(q.bid - 10 * q.tick, q.tick));
+        ToTheParkedButton(trader, panel);
+        trader.WhenDialog([&](HWND) {
+            ASSERT_TRUE(trader.WaitFor([&] { return Focused() == C::IDC_PARKED; }, 5000));
+            trader.Press(VK_RETURN);
+        });
+        trader.Press(VK_RETURN);
+        auto& kept = trader.App().m_pViewOrderParked->List();
+        ASSERT_TRUE(trader.WaitFor([&] { return kept.GetItemCount() == 1; }, 5000)) << "no parked order";
+        EXPECT_EQ(Trader::Cell(kept, 0, "状态"), "未发送");
+
+        const HWND parked = trader.App().PaneWindow("预埋单"), status = trader.App().PaneWindow("状态栏");
+        for (int step = 0; step < 15 && !IsChild(parked, GetFocus()); ++step) {
+            trader.Press(VK_TAB, MOD_CONTROL);
+            EXPECT_FALSE(GetFocus() == status || IsChild(status, GetFocus())) << "Ctrl+Tab stopped in the status bar";
+        }
+        ASSERT_TRUE(IsChild(parked, GetFocus())) << "Ctrl+Tab never reached 预埋单";
+        EXPECT_EQ(GetFocus(), kept.m_hWnd);
+        trader.Press(VK_DOWN);  // the row
+        trader.Press('Q', MOD_ALT);
+        EXPECT_TRUE(trader.WaitFor([&] { return !trader.AskDesk("Orders", {"000001"}).empty(); }, 10000))
+            << "Alt+Q did not send the parked order";
+        EXPECT_TRUE(trader.WaitFor([&] { return Trader::Cell(kept, 0, "状态") == "已发送"; }, 5000));
+        trader.Quit();
+    }));
 }
 
 }  // namespace
