@@ -1,12 +1,18 @@
 // Shared pieces of the account and information dialogs.
 #include "dialogs/DialogCommon.h"
 
+#include <unistd.h>
+
 #include <boost/function.hpp>
 #include <cstdio>
 
+#include "core/VxCore.h"
 #include "dispatcher/DispatcherAgent.h"
+#include "log/Logger.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gdi.h"
+#include "settings/Config.h"
+#include "settings/Folders.h"
 #include "skin/PasswordInput.h"
 #include "vxnodes/VxNodeFactory.h"
 
@@ -79,6 +85,38 @@ VxDataType::CVxTypeDate PickerDate(HWND picker, bool monthOnly) {
     if (monthOnly) std::snprintf(text, sizeof text, "%4d%02d", st.wYear, st.wMonth);
     else std::snprintf(text, sizeof text, "%4d%02d%02d", st.wYear, st.wMonth, st.wDay);
     return VxDataType::CVxTypeDate(std::string(text).substr(0, 8));
+}
+
+void ShowPickerDay(HWND picker, const VxDataType::CVxTypeDateTime& day) {
+    const std::tm t = day.ToTm();
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(t.tm_year + 1900);
+    st.wMonth = static_cast<WORD>(t.tm_mon + 1);
+    st.wDay = static_cast<WORD>(t.tm_mday);
+    CDateTimePickerCtrl(picker).SetSystemTime(GDT_VALID, &st);
+}
+
+VxDataType::CVxTypeDateTime TradingDay() {
+    VxDataType::CVxTypeDateTime day;
+    if (CVxCore::HasInstance()) day = CVxCore::GetInstance().GetTradingDay();
+    else day.SetNow();
+    day.SetTime(0, 0, 0);
+    day.milliseconds = 0;
+    day.kind = VxDataType::CVxTypeDateTime::KindCompactDate;
+    return day;
+}
+
+Calendar::TradingCalendar LoadTradingCalendar() {
+    Calendar::TradingCalendar calendar;
+    std::string error;
+    if (!calendar.Load(Utility::GetModulePath("config/TradingCalendar.xml"), error))
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "TradingCalendar",
+                                   "交易日历无法读取，只按周末计算非交易日：" + error);
+    const std::string own = CConfig::GetInstance().GetUserFilePath(Calendar::kUserCalendarFile);
+    if (::access(own.c_str(), F_OK) == 0 && !calendar.Load(own, error))
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "TradingCalendar",
+                                   "用户目录中的交易日历无法读取，未采用：" + error);
+    return calendar;
 }
 
 void CResizeLayout::Init(HWND dialog, const std::vector<std::pair<int, unsigned>>& controls) {

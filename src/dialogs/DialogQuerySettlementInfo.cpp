@@ -18,7 +18,19 @@ LRESULT CDialogQuerySettlementInfo::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     return TRUE;
 }
 
+LRESULT CDialogQuerySettlementInfo::OnShowWindow(UINT, WPARAM shown, LPARAM, BOOL& handled) {
+    handled = FALSE;
+    if (!shown || m_bQueried) return 0;
+    const Calendar::TradingCalendar calendar = Dialogs::LoadTradingCalendar();
+    const VxDataType::CVxTypeDateTime today = Dialogs::TradingDay();
+    const std::int64_t last = calendar.PreviousTradingDay(today.Day());
+    Dialogs::ShowPickerDay(m_hPicker, VxDataType::CVxTypeDateTime(today.time - (today.Day() - last) * 86400, 0,
+                                                                  VxDataType::CVxTypeDateTime::KindCompactDate));
+    return 0;
+}
+
 void CDialogQuerySettlementInfo::Query(const VxDataType::CVxTypeDate& date) {
+    m_bQueried = true;
     Dialogs::QueryStatement(*this, date, [this, date](const VxDataType::CVxTypeSettlementInfo& text) {
         m_Date = date;
         m_Text = text;

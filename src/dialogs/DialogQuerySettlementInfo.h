@@ -18,6 +18,7 @@ public:
     BEGIN_MSG_MAP(CDialogQuerySettlementInfo)
         CHAIN_MSG_MAP(SkinDialog)
         MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitDialog)
+        MESSAGE_HANDLER(Platform::WM_SHOWWINDOW, OnShowWindow)
         MESSAGE_HANDLER(Platform::WM_SIZE, OnSize)
         MESSAGE_HANDLER(Platform::WM_GETMINMAXINFO, OnGetMinMaxInfo)
         COMMAND_HANDLER(3, 0, OnQueryMonth)
@@ -35,6 +36,9 @@ public:
 
 private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
+    // Until the first query the date shown is the last trading day, the latest day with
+    // a statement, not the machine's date (a weekend or a holiday has none).
+    Platform::LRESULT OnShowWindow(Platform::UINT, Platform::WPARAM shown, Platform::LPARAM, Platform::BOOL& handled);
     Platform::LRESULT OnSize(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
     Platform::LRESULT OnGetMinMaxInfo(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
     Platform::LRESULT OnQueryMonth(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
@@ -45,4 +49,5 @@ private:
     Platform::HWND m_hPicker = 0;
     std::string m_Text;
     VxDataType::CVxTypeDate m_Date;
+    bool m_bQueried = false;
 };

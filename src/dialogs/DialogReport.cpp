@@ -3,7 +3,6 @@
 // the time-out, and writing and showing the report.
 #include "dialogs/DialogReport.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -46,29 +45,6 @@ CVxTypeDateTime StartOfDay(CVxTypeDateTime day) {
     return day;
 }
 
-// The exchanges' calendar the broker keeps too: the shipped one, then the trader's own
-// additions from the user folder. A file that cannot be read is logged and left out.
-Calendar::TradingCalendar LoadCalendar() {
-    Calendar::TradingCalendar calendar;
-    std::string error;
-    if (!calendar.Load(Utility::GetModulePath("config/TradingCalendar.xml"), error))
-        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "TradingCalendar",
-                                   "交易日历无法读取，只按周末计算非交易日：" + error);
-    const std::string own = CConfig::GetInstance().GetUserFilePath(Calendar::kUserCalendarFile);
-    if (::access(own.c_str(), F_OK) == 0 && !calendar.Load(own, error))
-        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "TradingCalendar",
-                                   "用户目录中的交易日历无法读取，未采用：" + error);
-    return calendar;
-}
-
-// The core's trading day, or today when there is no core.
-CVxTypeDateTime TradingDay() {
-    CVxTypeDateTime day;
-    if (CVxCore::HasInstance()) day = CVxCore::GetInstance().GetTradingDay();
-    else day.SetNow();
-    return StartOfDay(day);
-}
-
 }  // namespace
 
 CDialogReport::CDialogReport() : CSkinDialog("CDialogReport") {}
@@ -103,7 +79,7 @@ void CDialogReport::ShowDialog() {
     DoDataExchange(false);
     // Before the first report the fields show the day a report of today covers, not the
     // machine's date.
-    if (m_nRun == 0) ShowRange(TradingDay(), TradingDay());
+    if (m_nRun == 0) ShowRange(Dialogs::TradingDay(), Dialogs::TradingDay());
     Dialogs::ShowCentred(m_hWnd);
 }
 
@@ -114,14 +90,8 @@ void CDialogReport::QuickReport(int period) {
 }
 
 void CDialogReport::ShowRange(const CVxTypeDateTime& from, const CVxTypeDateTime& to) {
-    for (const auto& [id, day] : {std::make_pair(8003, from), std::make_pair(8004, to)}) {
-        const std::tm t = day.ToTm();
-        SYSTEMTIME st{};
-        st.wYear = static_cast<WORD>(t.tm_year + 1900);
-        st.wMonth = static_cast<WORD>(t.tm_mon + 1);
-        st.wDay = static_cast<WORD>(t.tm_mday);
-        CDateTimePickerCtrl(GetDlgItem(id)).SetSystemTime(GDT_VALID, &st);
-    }
+    Dialogs::ShowPickerDay(GetDlgItem(8003), from);
+    Dialogs::ShowPickerDay(GetDlgItem(8004), to);
 }
 
 CVxTypeDateTime CDialogReport::PickerDay(int id) const {
@@ -160,7 +130,7 @@ void CDialogReport::UpdateReport() {
     m_bWritten = false;
     m_nAwaited = m_nReceived = m_nInFlight = 0;
     DoDataExchange(true);
-    const CVxTypeDateTime tradingDay = TradingDay();
+    const CVxTypeDateTime tradingDay = Dialogs::TradingDay();
     CHtmlView(GetDlgItem(8001)).SetHtml(std::string());
     switch (m_nPeriod) {
     case 1: m_From = CVxTypeDateTime(tradingDay.time - 7 * kDay, 0, CVxTypeDateTime::KindCompactDate), m_To = tradingDay; break;
@@ -274,7 +244,7 @@ void CDialogReport::WriteReport() {
     // Only a trading day lacks its statement: weekends and the exchanges' holidays have
     // none. A weekday of a year the calendar does not cover may be either: it is named
     // as such, not as missing.
-    const Calendar::TradingCalendar calendar = LoadCalendar();
+    const Calendar::TradingCalendar calendar = Dialogs::LoadTradingCalendar();
     for (const auto& [day, outcome] : m_Days) {
         if (outcome.statement || Calendar::IsWeekend(day)) continue;
         const ReportMissingDay missing{DateOfDay(day).Format("%Y%m%d"), outcome.reason};

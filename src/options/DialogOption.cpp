@@ -154,16 +154,34 @@ bool CDialogOption::SelectPath(const std::string& path) {
     return false;
 }
 
-LRESULT CDialogOption::OnSelChanged(int, NMHDR*, BOOL&) {
+LRESULT CDialogOption::OnSelChanged(int, NMHDR* header, BOOL&) {
     HTREEITEM item = m_Tree.GetSelectedItem();
     if (!item) return 0;
-    const LPARAM data = m_Tree.GetItemData(item);
-    if (data > 0 && static_cast<std::size_t>(data) <= m_Pages.size()) {
-        ShowPageObject(m_Pages[static_cast<std::size_t>(data) - 1].get());
-    } else if (HTREEITEM child = m_Tree.GetChildItem(item)) {
+    if (CVxOptionPageBase* page = PageOf(item)) {
+        ShowPageObject(page);
+        return 0;
+    }
+    HTREEITEM child = m_Tree.GetChildItem(item);
+    if (!child) return 0;
+    // Up and Down walk every node: a node without a page reached by the keys keeps the
+    // selection and shows the page of its first child; a click or a path selects that child.
+    if (reinterpret_cast<const NMTREEVIEW*>(header)->action != TVC_BYKEYBOARD) {
         m_Tree.SelectItem(child);
+        return 0;
+    }
+    for (; child; child = m_Tree.GetChildItem(child)) {
+        if (CVxOptionPageBase* page = PageOf(child)) {
+            ShowPageObject(page);
+            break;
+        }
     }
     return 0;
+}
+
+CVxOptionPageBase* CDialogOption::PageOf(HTREEITEM item) {
+    const LPARAM data = m_Tree.GetItemData(item);
+    return data > 0 && static_cast<std::size_t>(data) <= m_Pages.size() ? m_Pages[static_cast<std::size_t>(data) - 1].get()
+                                                                          : nullptr;
 }
 
 void CDialogOption::ShowPageObject(CVxOptionPageBase* page) {
@@ -172,6 +190,8 @@ void CDialogOption::ShowPageObject(CVxOptionPageBase* page) {
         Platform::ShowWindow(m_pCurrentPage->GetPageWindow(), SW_HIDE);
     }
     page->CreatePage(m_hWnd);
+    // Tab goes from the tree into the page, then on to the buttons.
+    Platform::SetWindowPos(page->GetPageWindow(), m_Tree, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     page->LoadFromConfig(*m_pWorking);
     // The tip line speaks of the page's own controls only: another page's tip goes.
     Platform::SetDlgItemText(m_hWnd, Option::IDC_OPTION_TIP, std::string());

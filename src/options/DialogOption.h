@@ -81,6 +81,8 @@ private:
     Platform::HTREEITEM AddNode(const std::string& caption, Platform::HTREEITEM parent,
                                 std::unique_ptr<Option::CVxOptionPageBase> page);
     void ShowPageObject(Option::CVxOptionPageBase* page);
+    // The page of a tree node, or null for a node without one.
+    Option::CVxOptionPageBase* PageOf(Platform::HTREEITEM item);
 
     CConfig& m_Live;
     Platform::CTreeViewCtrl m_Tree;

@@ -65,6 +65,9 @@ public:
     void CreatePage(Platform::HWND parent) override {
         if (this->IsWindow()) return;
         if (!this->Create(parent)) return;
+        // A control of the options dialog: its controls take part in the dialog's Tab order.
+        this->ModifyStyle(0, Platform::DS_CONTROL);
+        this->ModifyStyleEx(0, Platform::WS_EX_CONTROLPARENT);
         PlacePage(m_hWnd, parent);
     }
     Platform::HWND GetPageWindow() const override { return m_hWnd; }

@@ -146,7 +146,27 @@ LRESULT CDialogOrderCondition::OnOK(WORD, WORD, HWND) {
     return 0;
 }
 
+bool CDialogOrderCondition::OnKeyDown(UINT virtualKey) {
+    const HWND focus = ::Platform::GetFocus();
+    if (!focus || !m_TriggerPrice.IsWindow() || !::Platform::IsChild(m_TriggerPrice, focus)) return false;
+    if (virtualKey == VK_TAB) {
+        const bool back = ::Platform::GetKeyState(VK_SHIFT) < 0;
+        if (HWND next = GetNextDlgTabItem(m_hWnd, m_TriggerPrice, back)) ::Platform::SetFocus(next);
+        return true;
+    }
+    if (virtualKey == VK_RETURN) {
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+        return true;
+    }
+    return false;
+}
+
 LRESULT CDialogOrderCondition::OnCancel(WORD, WORD, HWND) {
+    ReadChoices();
+    if (m_nChoice == 2 && MessageBox(m_hWnd, "条件单还未设置：关闭后不会有这笔条件单。\n确定放弃吗？", "提示",
+                                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+        return 0;
+    }
     m_nModalResult = IDCANCEL;
     if (m_bModal) EndModal();
     return 0;

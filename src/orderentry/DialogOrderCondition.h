@@ -28,7 +28,12 @@ public:
         COMMAND_RANGE_HANDLER(IDC_PARKED, IDC_CONDITION, OnChoiceClicked)
     END_MSG_MAP()
 
+    // The trigger price field takes every key: Tab and Shift+Tab move on from it as from
+    // any control, and Enter there submits the dialog as Enter does elsewhere.
+    bool OnKeyDown(Platform::UINT virtualKey) override;
     Platform::LRESULT OnOK(Platform::WORD, Platform::WORD, Platform::HWND) override;
+    // Leaving with the condition chosen asks first: the order the trader set up would not
+    // exist, so the question says so and the dialog stays unless the trader confirms.
     Platform::LRESULT OnCancel(Platform::WORD, Platform::WORD, Platform::HWND) override;
 
     int GetChoice() const { return m_nChoice; }

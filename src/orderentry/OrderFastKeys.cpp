@@ -161,6 +161,12 @@ bool ServiceUserOrderAction::OnOrderActionKey(Platform::HWND focus, const CMulti
     std::vector<CVxStructOrder> selected;
     const OrderEntry::OrderListArea area = shell.GetSelectedOrders(focus, selected);
     const CVxStructOrder* first = selected.empty() ? nullptr : &selected.front();
+    // A key that acts on the selected order finds none: it says so rather than swallowing
+    // the key, so the trader does not take the order for cancelled or modified.
+    const auto noSelection = [&] {
+        ShowError(entry->Action.ToString() + "：没有选中的委托单，请先在未成交单或所有委托单中选中委托单");
+        return true;
+    };
 
     using Kind = CVxDescriptorOrderAlive::DescType;
     CVxDescriptorOrderAlive descriptor;
@@ -169,7 +175,7 @@ bool ServiceUserOrderAction::OnOrderActionKey(Platform::HWND focus, const CMulti
         case CVxEnumUserOrderAction::CancelLast: descriptor.kind = Kind::Latest; break;
         case CVxEnumUserOrderAction::CancelAll: descriptor.kind = Kind::All; break;
         case CVxEnumUserOrderAction::CancelSelected:
-            if (!first) return true;
+            if (!first) return noSelection();
             descriptor.kind = Kind::GivenIds;
             descriptor.ids.push_back(first->UniqueID);
             break;
@@ -177,14 +183,15 @@ bool ServiceUserOrderAction::OnOrderActionKey(Platform::HWND focus, const CMulti
             descriptor = CVxDescriptorOrderAlive::ByInstrument(first ? first->InstrumentID : config.m_InstrumentID);
             break;
         case CVxEnumUserOrderAction::CancelByDirection:
-            if (!first) return true;
+            if (!first) return noSelection();
             descriptor = CVxDescriptorOrderAlive::ByDirection(first->Direction);
             break;
         case CVxEnumUserOrderAction::CancelByInstrumentAndDirection:
-            if (!first) return true;
+            if (!first) return noSelection();
             descriptor = CVxDescriptorOrderAlive::ByInstrumentAndDirection(first->InstrumentID, first->Direction);
             break;
         case CVxEnumUserOrderAction::ModifyToOpposite:
+            if (!first) return noSelection();
             for (const CVxStructOrder& order : selected) {
                 // The opposite best price of the order's quote as the core holds it;
                 // an order without one is left alone.
@@ -202,10 +209,12 @@ bool ServiceUserOrderAction::OnOrderActionKey(Platform::HWND focus, const CMulti
             }
             return true;
         case CVxEnumUserOrderAction::ModifyPrice:
-            if (first) shell.StartOrderListEdit(area, "报单价格");
+            if (!first) return noSelection();
+            shell.StartOrderListEdit(area, "报单价格");
             return true;
         case CVxEnumUserOrderAction::ModifyVolume:
-            if (first) shell.StartOrderListEdit(area, "未成交手数");
+            if (!first) return noSelection();
+            shell.StartOrderListEdit(area, "未成交手数");
             return true;
         default:
             return true;

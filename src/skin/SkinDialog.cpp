@@ -149,7 +149,9 @@ BOOL CSkinDialogBase::PreTranslateMessage(MSG* pMsg) {
             called = true;
         }
         if (called && handled == 0) {
-            RestoreFocus();
+            // The keyboard goes back only when the dialog is gone: one that stays (a
+            // refused OK, a cancel the trader took back) keeps it.
+            if (!IsWindow(dlg) || !IsWindowVisible(dlg) || m_bEnding) RestoreFocus();
             return TRUE;
         }
     } else if (pMsg->message == WM_MOUSEMOVE) {
@@ -320,6 +322,7 @@ int CSkinDialogBase::DoModal(HWND ownerWindow) {
         ownLoop.AddMessageFilter(this);
     }
     m_pRunningLoop = loop;
+    m_bEnding = false;
     m_bInModalLoop = true;
     loop->Run();
     m_bInModalLoop = false;
@@ -332,6 +335,9 @@ int CSkinDialogBase::DoModal(HWND ownerWindow) {
     return m_nModalResult;
 }
 
-void CSkinDialogBase::EndModal() { PostQuitMessage(0); }
+void CSkinDialogBase::EndModal() {
+    m_bEnding = true;
+    PostQuitMessage(0);
+}
 
 }  // namespace Skin

@@ -98,6 +98,7 @@ private:
     void OnDestroyDialog();
 
     bool m_bInModalLoop = false;
+    bool m_bEnding = false;  // EndModal was called in this modal run
     Platform::CMessageLoop* m_pRunningLoop = nullptr;
 };
 

@@ -224,8 +224,11 @@ TEST_F(SplitLayout, APaneDraggedOutFloatsInTheFrameAndClosingItDocksItBack) {
 
 TEST_F(SplitLayout, AShownPaneDocksRightOfItsNeighbourAndFocusCyclesInLayoutOrder) {
     views[OrderPanel].m_min = SIZE{150, 0};
-    Show({"报价表", "持仓"});
-    Apply(Split(1, 400, Leaf({"报价表"}), Leaf({"持仓"})));
+    // The panes have a field that takes the keyboard; the status bar, docked below, none.
+    for (int view : {Quotes, OrderPanel, Positions})
+        CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 5, 5, 40, 20, views[view], 1);
+    Show({"报价表", "持仓", "状态栏"});
+    Apply(Split(2, 500, Split(1, 400, Leaf({"报价表"}), Leaf({"持仓"})), Leaf({"状态栏"})));
     // Made visible after the rebuild, then shown beside the quotes.
     Show({"标准下单板"});
     layout->ShowPane(views[OrderPanel], views[Quotes]);
@@ -239,7 +242,8 @@ TEST_F(SplitLayout, AShownPaneDocksRightOfItsNeighbourAndFocusCyclesInLayoutOrde
     EXPECT_EQ(split->GetSplitterPos(), 400 - 150);
     EXPECT_EQ(Docking().GetActiveClientView(), views[Quotes].m_hWnd);
 
-    // Layout order: quotes, order panel, positions; the ends wrap round.
+    // Layout order: quotes, order panel, positions, (status bar); the ends wrap round and
+    // the status bar, where no key works, is passed over.
     struct Step {
         int delta;
         int focused;

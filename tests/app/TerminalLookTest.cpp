@@ -157,10 +157,10 @@ TEST_F(Terminal, CtrlLLocksFromEveryWindowOfTheProgram) {
 
 // A colour scheme chosen in the options (显示/常规, 全局配色方案) reaches the tab strip of
 // every docked pane at once, as the screen shows it (no fresh rendering, so a strip left
-// unpainted after the change would show its old colours): in the dark scheme the skin's
-// "SplitPane" background and selected-tab face (the focus keys in the pane holding the
-// keyboard), and after the light scheme, which has no such section, again the colours
-// derived from the system's.
+// unpainted after the change would show its old colours): the skin's "SplitPane"
+// background and selected-tab face (the focus keys in the pane holding the keyboard), dark
+// in the dark scheme; in the light scheme, which sets only the focus keys, the colours
+// derived from the system's elsewhere. In both the pane holding the keyboard shows it.
 TEST_F(Terminal, TheSchemeChosenInTheOptionsReachesEveryTabStripAtOnceAndBack) {
     CVxManager manager;
     manager.CreateObjects();
@@ -200,7 +200,9 @@ TEST_F(Terminal, TheSchemeChosenInTheOptionsReachesEveryTabStripAtOnceAndBack) {
     for (const char* file : {"skin_dark.xml", "skin_normal.xml"}) {
         const bool inDark = std::string(file) == "skin_dark.xml";
         choose(files[file]);
-        ASSERT_EQ(Skin::FindSection("SplitPane") != nullptr, inDark) << file;
+        ASSERT_NE(Skin::FindSection("SplitPane"), nullptr) << file;
+        EXPECT_NE(skinned("clrSelectedTab", true, false, 0), skinned("clrSelectedTab", false, false, GetSysColor(COLOR_BTNFACE)))
+            << file << ": the selected tab of the pane holding the keyboard looks as any other";
         int strips = 0;
         for (const auto& [window, pane] : manager.m_pSplitLayout->GetSplitPane()->GetPanes()) {
             DockSplitTab::TabControl& tabs = pane->GetTabControl();

@@ -542,6 +542,63 @@ TEST_F(Dialogs, GuideStepsThroughTheShippedPagesAndBack) {
     std::filesystem::remove_all(folder);
 }
 
+// The guide by keys: Tab reaches the page's choices (its links) one after the other and
+// goes on to the buttons after the last; Space or Enter ticks the choice the keyboard is
+// on, which keeps the keyboard; the buttons are pressed with Space.
+TEST_F(Dialogs, TheGuidesChoicesAreReachedAndTickedByKeys) {
+    const std::string folder = ::testing::TempDir() + "vxguide_keys_" + std::to_string(::getpid()) + "/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(std::string(VX_SOURCE_DIR) + "/resources/config", folder + "config");
+    Utility::SetModuleFolder(folder);
+
+    CDialogGuide guide;
+    ASSERT_TRUE(guide.Create(0));
+    guide.Start();
+    SetActiveWindow(guide);
+    const HWND finish = GetDlgItem(guide, 1247), view = GetDlgItem(guide, 1224);
+    ASSERT_TRUE(Testing::PumpUntil([&] {
+        SetFocus(finish);
+        return GetFocus() == finish;
+    }));
+    auto press = [](UINT vk, UINT mods = 0) {
+        Testing::PressKey(GetFocus(), vk, mods);
+        Testing::Pump();
+    };
+    press(VK_TAB);
+    ASSERT_EQ(GetFocus(), view) << "Tab does not reach the page";
+    press(VK_SPACE);
+    EXPECT_EQ(guide.PageTicks(), (std::set<std::string>{"normal"}));
+    EXPECT_EQ(GetFocus(), view);
+    press(VK_RETURN);
+    EXPECT_TRUE(guide.PageTicks().empty()) << "the keyboard left the choice when the page was shown again";
+    press(VK_SPACE);
+    press(VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(guide, IDCANCEL)) << "the page's one choice is its last";
+    press(VK_TAB);
+    ASSERT_EQ(GetFocus(), GetDlgItem(guide, 1246));
+    press(VK_SPACE);
+    ASSERT_EQ(guide.Current().page, "order");
+
+    // Backwards into the page: its last choice first, then the one before it.
+    press(VK_TAB, MOD_SHIFT);
+    press(VK_TAB, MOD_SHIFT);
+    press(VK_TAB, MOD_SHIFT);
+    ASSERT_EQ(GetFocus(), view);
+    press(VK_SPACE);
+    EXPECT_EQ(guide.PageTicks(), (std::set<std::string>{"noconfirm"}));
+    press(VK_TAB, MOD_SHIFT);
+    press(VK_SPACE);
+    EXPECT_EQ(guide.PageTicks(), (std::set<std::string>{"confirm"}));
+    press(VK_TAB, MOD_SHIFT);
+    EXPECT_EQ(GetFocus(), finish);
+    press(VK_TAB, MOD_SHIFT);
+    press(VK_SPACE);
+    ASSERT_EQ(guide.Current().page, "prompt");
+    EXPECT_EQ(guide.Current().collected, (std::set<std::string>{"order_confirm", "skin_normal"}));
+    std::filesystem::remove_all(folder);
+}
+
 // The report dialog over the shipped style sheet, with the user-function graph standing
 // in: answers are posted as the graph posts them.
 class ReportDialog : public Dialogs {

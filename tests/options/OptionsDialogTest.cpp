@@ -52,6 +52,77 @@ TEST_F(OptionsFixture, PathsSelectPagesAndPagesAskForOthers) {
     EXPECT_TRUE(applied.empty());
 }
 
+// By keys alone: Tab goes from the tree through the page shown to the buttons and round,
+// Shift+Tab back; Up and Down in the tree pass every node, those without a page too; an
+// option ticked with Space and OK pressed with Space is applied.
+TEST_F(OptionsFixture, KeysReachTreePageAndButtonsAndTheTreeWalksEveryNode) {
+    Open("撤单及改单/常规");
+    SetActiveWindow(dialog->m_hWnd);
+    const HWND tree = dialog->GetTree();
+    ASSERT_TRUE(Testing::PumpUntil([&] {
+        SetFocus(tree);
+        return GetFocus() == tree;
+    }));
+    auto press = [](UINT vk, UINT mods = 0) {
+        Testing::PressKey(GetFocus(), vk, mods);
+        Testing::Pump();
+    };
+    auto walk = [&](UINT mods) {
+        std::vector<int> ids;
+        for (int i = 0; i < 8; ++i) {
+            press(VK_TAB, mods);
+            ids.push_back(GetFocus() == tree ? 1152 : GetDlgCtrlID(GetFocus()));
+        }
+        return ids;
+    };
+    EXPECT_EQ(walk(0), (std::vector<int>{1178, 1112, 1269, 1113, 1116, IDOK, IDCANCEL, 1152}));
+    EXPECT_EQ(walk(MOD_SHIFT), (std::vector<int>{IDCANCEL, IDOK, 1116, 1113, 1269, 1112, 1178, 1152}));
+
+    // Clicked into the page, Tab goes on out of it.
+    Testing::ClickCenter(PageItem(1116));
+    press(VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog->m_hWnd, IDOK));
+
+    // 启用改单功能 turned over with Space, then OK with Space.
+    const bool before = live.m_bModifyOrder;
+    for (int i = 0; i < 8 && GetFocus() != PageItem(1113); ++i) press(VK_TAB);
+    ASSERT_EQ(GetFocus(), PageItem(1113));
+    press(VK_SPACE);
+    for (int i = 0; i < 8 && GetFocus() != GetDlgItem(dialog->m_hWnd, IDOK); ++i) press(VK_TAB);
+    press(VK_SPACE);
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_EQ(live.m_bModifyOrder, !before);
+    ASSERT_EQ(applied.size(), 1u);
+
+    // Down from the first node to the last shown, then Up back to the first.
+    Open("自选合约");
+    SetActiveWindow(dialog->m_hWnd);
+    ASSERT_TRUE(Testing::PumpUntil([&] {
+        SetFocus(tree);
+        return GetFocus() == tree;
+    }));
+    const std::vector<std::string> nodes = {"自选合约", "下单", "常规", "默认手数", "自动开平", "数量倍率", "下单板",
+                                            "键盘快速下单", "鼠标快速下单", "自动止损", "撤单及改单", "常规",
+                                            "键盘快速撤改单", "显示", "常规", "表格字体颜色", "风险管理", "提示及反馈",
+                                            "表格设置"};
+    std::vector<std::string> down{SelectedCaption()}, up;
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        press(VK_DOWN);
+        down.push_back(SelectedCaption());
+    }
+    up.push_back(SelectedCaption());
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        press(VK_UP);
+        up.push_back(SelectedCaption());
+    }
+    EXPECT_EQ(down, nodes);
+    EXPECT_EQ(up, std::vector<std::string>(nodes.rbegin(), nodes.rend()));
+    // On a node without a page the page of its first child shows.
+    press(VK_DOWN);
+    EXPECT_EQ(SelectedCaption(), "下单");
+    EXPECT_TRUE(Current<Option::COptionOrderGeneral>());
+}
+
 }  // namespace
 }  // namespace OptionTest
 

@@ -535,6 +535,52 @@ TEST_F(Service, OtherKeysSwitchTabsPanesMultiplesAndCancel) {
     EXPECT_EQ(2u, confirm.asked.size());
 }
 
+// A key that acts on the selected order with none selected (after a modification the
+// working list has none) says so instead of taking the key without a word.
+TEST_F(Service, OrderActionKeysOnTheSelectedOrderSayWhenNoneIsSelected) {
+    ConfirmRecorder confirm;
+    Config().m_bEnableOrderActionFastkey = true;
+    Config().m_bModifyOrder = true;
+    using A = CVxEnumUserOrderAction;
+    const int actions[] = {A::CancelSelected, A::CancelByDirection, A::CancelByInstrumentAndDirection,
+                           A::ModifyToOpposite, A::ModifyPrice, A::ModifyVolume};
+    int code = 60;
+    for (const auto action : actions) {
+        CVxStructOrderActionFastKey key;
+        key.KeyCode = CMultiKey(++code, false, false, false);
+        key.Action = action;
+        Config().m_OrderActionFastKeys.clear();
+        Config().m_OrderActionFastKeys.Set(key);
+        recorder->boxes.clear();
+        shell.selected.clear();
+        bool handled = false;
+        service->OnFastKey(7, code, false, false, false, &handled);
+        Pump();
+        EXPECT_TRUE(handled);
+        ASSERT_EQ(recorder->boxes.size(), 1u) << key.Action.ToString();
+        EXPECT_EQ(recorder->boxes[0], "错误:" + key.Action.ToString() + "：没有选中的委托单，请先在未成交单或所有委托单中选中委托单");
+    }
+    EXPECT_TRUE(confirm.asked.empty());
+    EXPECT_TRUE(shell.calls.empty());
+
+    // With the order selected, 撤销选中单 cancels it without a word.
+    const CVxStructOrder a = *Return(0xE001, "rb2410", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open,
+                                     CVxEnumOrderStatus::NoTrade, 1, 2990);
+    CVxStructOrderActionFastKey cancel;
+    cancel.KeyCode = CMultiKey(120, false, false, false);
+    cancel.Action = CVxEnumUserOrderAction::CancelSelected;
+    Config().m_OrderActionFastKeys.clear();
+    Config().m_OrderActionFastKeys.Set(cancel);
+    recorder->boxes.clear();
+    shell.selected = {a};
+    bool handled = false;
+    service->OnFastKey(7, 120, false, false, false, &handled);
+    Pump();
+    EXPECT_TRUE(recorder->boxes.empty());
+    ASSERT_EQ(confirm.asked.size(), 1u);
+    EXPECT_EQ(Summary(confirm.asked[0].pack), "撤单57345");
+}
+
 TEST_F(Service, APackMadeWhileAConfirmationIsShownGoesOutOnItsOwn) {
     // A triggered order prepared while the trader reads a confirmation: both packs go out
     // whole, each from its own channel.

@@ -220,6 +220,69 @@ TEST_F(SkinDialogs, ModalRunEndsWithEnterOrEscAndLocksTheOwner) {
     owner.DestroyWindow();
 }
 
+// A pane of a window: a skinned child dialog with a label, a field, a button and a
+// check box marked with letters, counting its button's presses.
+class CLetterPane : public Skin::CSkinDialog<CLetterPane> {
+public:
+    enum { IDD = 7991 };
+    CLetterPane() : CSkinDialog("CLetterPane") {}
+    BEGIN_MSG_MAP(CLetterPane)
+        CHAIN_MSG_MAP(SkinDialog)
+        COMMAND_ID_HANDLER(3009, OnQuery)
+    END_MSG_MAP()
+    LRESULT OnQuery(WORD, WORD, HWND, BOOL&) { return ++presses, 0; }
+    int presses = 0;
+};
+
+// Alt and a letter answer the pane holding the keyboard, also where another pane of the
+// same window marks the same letter: its button is pressed, its check box ticked, its
+// label gives the keyboard to the field after it.
+TEST_F(SkinDialogs, AltAndALetterAnswerThePaneHoldingTheKeyboard) {
+    static CMessageLoop loop;  // the thread's loop, whose filters give the panes their keys
+    if (!AppModule().GetMessageLoop()) AppModule().AddMessageLoop(&loop);
+    std::string error;
+    ASSERT_TRUE(RegisterDialogTemplate(
+        R"xml(<dialog id="7991" width="200" height="100" units="px" style="WS_CHILD">
+             <control id="1001" class="Static" text="用户(&amp;U):" x="5" y="5" width="50" height="20"/>
+             <control id="1003" class="Edit" style="WS_TABSTOP" x="60" y="5" width="80" height="20"/>
+             <control id="3009" class="Button" style="WS_TABSTOP" text="查询(&amp;Q)" x="5" y="35" width="80" height="24"/>
+             <control id="1006" class="Button" style="BS_AUTOCHECKBOX|WS_TABSTOP" text="记住(&amp;R)" x="5" y="65" width="80" height="20"/>
+           </dialog>)xml",
+        &error))
+        << error;
+    CRecorder window;
+    ASSERT_TRUE(window.Create(0, RECT{0, 0, 420, 120}, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    CLetterPane left, right;
+    ASSERT_TRUE(left.Create(window));
+    ASSERT_TRUE(right.Create(window));
+    right.MoveWindow(210, 0, 200, 100);
+    left.ShowWindow(SW_SHOW);
+    right.ShowWindow(SW_SHOW);
+    SetActiveWindow(window);
+    auto focusIn = [](HWND field) {
+        return Testing::PumpUntil([&] {
+            SetFocus(field);
+            return GetFocus() == field;
+        });
+    };
+    ASSERT_TRUE(focusIn(left.GetDlgItem(1003)));
+    Testing::PressKey(GetFocus(), 'Q', MOD_ALT);
+    EXPECT_EQ(left.presses, 1);
+    EXPECT_EQ(right.presses, 0);
+
+    ASSERT_TRUE(focusIn(right.GetDlgItem(1003)));
+    Testing::PressKey(GetFocus(), 'Q', MOD_ALT);
+    EXPECT_EQ(left.presses, 1);
+    EXPECT_EQ(right.presses, 1);
+    Testing::PressKey(GetFocus(), 'R', MOD_ALT);
+    EXPECT_EQ(SendDlgItemMessage(right, 1006, BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(SendDlgItemMessage(left, 1006, BM_GETCHECK, 0, 0), 0);
+    EXPECT_EQ(GetFocus(), right.GetDlgItem(1006));
+    Testing::PressKey(GetFocus(), 'U', MOD_ALT);
+    EXPECT_EQ(GetFocus(), right.GetDlgItem(1003));
+    window.DestroyWindow();
+}
+
 TEST_F(SkinDialogs, DialogThatCannotBeMadeGivesZeroAndFreesTheOwner) {
     CRecorder owner;
     ASSERT_TRUE(owner.Create(0, RECT{0, 0, 200, 100}, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE));

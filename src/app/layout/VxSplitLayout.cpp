@@ -357,6 +357,25 @@ void CVxSplitLayout::CollectViews(HWND hwnd, std::vector<HWND>& out) const {
     }
 }
 
+namespace {
+
+// Whether a view has a control the trader can see that takes the keyboard (a list, a
+// field, a button inside the view): a view without one (the status bar) is no stop for
+// Ctrl+Tab, since no key would work there.
+bool TakesKeys(HWND view) {
+    RECT client{};
+    GetClientRect(view, &client);
+    for (HWND child : GetChildWindows(view)) {
+        const DWORD style = GetWindowStyle(child);
+        if (!(style & WS_TABSTOP) || !(style & WS_VISIBLE) || !IsWindowEnabled(child)) continue;
+        const RECT rc = WindowRectIn(child, view);
+        if (rc.left < client.right && rc.right > client.left && rc.top < client.bottom && rc.bottom > client.top) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void CVxSplitLayout::CyclePaneFocus(int delta) {
     if (!m_pSplitPane) return;
     std::vector<HWND> views;
@@ -368,7 +387,13 @@ void CVxSplitLayout::CyclePaneFocus(int delta) {
     if (it == views.end()) return;
     const int count = static_cast<int>(views.size());
     const int index = static_cast<int>(it - views.begin());
-    FocusView(views[static_cast<size_t>(((index + delta) % count + count) % count)]);
+    for (int step = 1; step < count; ++step) {
+        const HWND next = views[static_cast<size_t>(((index + step * delta) % count + count) % count)];
+        if (TakesKeys(next)) {
+            FocusView(next);
+            return;
+        }
+    }
 }
 
 bool CVxSplitLayout::FocusView(HWND view) {

@@ -79,7 +79,8 @@ public:
     void PopOutView(Platform::HWND view, int x, int y);
     // Repaints every tab strip when the focus moved, so their colours follow it.
     void RefreshTabStrips();
-    // Focuses the next (+1) or previous (-1) docked view in layout order (FocusView).
+    // Focuses the next (+1) or previous (-1) docked view in layout order (FocusView),
+    // passing over views without a control that takes the keyboard.
     void CyclePaneFocus(int delta);
     // Brings a docked view's tab to the front and gives it the keyboard, which the view
     // hands to its first control that takes it (its list, an order panel's first field);

@@ -170,7 +170,7 @@ LRESULT CVxCommandBarCtrl::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&) {
     return 0;
 }
 
-void CVxCommandBarCtrl::OpenPopup(int index) {
+void CVxCommandBarCtrl::OpenPopup(int index, bool byKeys) {
     const int count = static_cast<int>(m_Captions.size());
     UINT chosen = 0;
     // Left and Right on an open popup go on to the neighbouring caption's, round the bar.
@@ -181,8 +181,9 @@ void CVxCommandBarCtrl::OpenPopup(int index) {
         Invalidate();
         POINT pt{m_Captions[index].left, m_Captions[index].bottom};
         ClientToScreen(&pt);
-        chosen = TrackMenuBarPopup(popup, pt.x, pt.y, m_Frame.m_hWnd, &step);
+        chosen = TrackMenuBarPopup(popup, pt.x, pt.y, m_Frame.m_hWnd, &step, byKeys);
         if (!step) break;
+        byKeys = true;  // Left or Right went on to the neighbour
     }
     m_nHot = -1;
     Invalidate();

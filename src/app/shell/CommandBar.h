@@ -53,9 +53,9 @@ public:
     bool AddMenuItem(const std::string& path, const Dispatcher::CTopic& topic);
     // Commands 35001..35501: a run-time item's topic, or a saved configuration.
     void OnMenuItemCommand(int id);
-    // Opens the popup of the caption at index (as a click does); Left and Right on it move
-    // to the neighbouring popups.
-    void OpenPopup(int index);
+    // Opens the popup of the caption at index (as a click does; by the keyboard with its
+    // first item marked); Left and Right on it move to the neighbouring popups.
+    void OpenPopup(int index, bool byKeys = false);
     // The caption whose access key (the letter after "&") is the key; -1 when none.
     int FindAccessKey(Platform::UINT vk) const;
     // The caption rectangles, in client coordinates.

@@ -198,7 +198,7 @@ bool CMainFrame::OpenMenuByKey(const MSG& msg) {
     const UINT vk = static_cast<UINT>(msg.wParam);
     const int popup = vk == VK_F10 ? 0 : m_pCommandBar->FindAccessKey(vk);
     if (popup < 0) return false;
-    m_pCommandBar->OpenPopup(popup);
+    m_pCommandBar->OpenPopup(popup, true);
     return true;
 }
 

@@ -434,7 +434,8 @@ struct CHARFORMAT {
 // ---- HTML view -------------------------------------------------------------------------------
 // A simple HTML viewer (no scripts, no web engine): local files and text. Its pages may show
 // the desktop's own check boxes and radio buttons as pictures: <img src="control:checkbox">,
-// "control:checkbox-checked", "control:radio" and "control:radio-checked".
+// "control:checkbox-checked", "control:radio" and "control:radio-checked". In a dialog Tab
+// walks its links before going on, and Enter or Space follows the link it is on.
 constexpr UINT HVM_SETHTML = WM_USER + 300;     // lParam const char* HTML
 constexpr UINT HVM_APPENDHTML = WM_USER + 301;  // lParam const char* HTML
 constexpr UINT HVM_NAVIGATE = WM_USER + 302;    // lParam const char* file path or file: URL; TRUE on success

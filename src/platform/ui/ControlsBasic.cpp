@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -182,6 +183,14 @@ void UncheckGroup(HWND button) {
     }
 }
 
+// The button's text, its "&" letter underlined. The letter is answered by the dialog
+// holding the keyboard (Alt and the letter, as its dialog navigation does), not by a
+// shortcut of the whole window, which two panes' buttons of one letter would share.
+void SetButtonText(QAbstractButton* b, const QString& text) {
+    b->setText(text);
+    b->setShortcut(QKeySequence());
+}
+
 LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     WindowData* d = Data(h);
     QAbstractButton* b = ButtonOf(d);
@@ -189,7 +198,7 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     DWORD type = d ? d->style & BS_TYPEMASK : 0;
     switch (m) {
     case WM_SETTEXT:
-        if (b) b->setText(ToQ(TextArg(l)));
+        if (b) SetButtonText(b, ToQ(TextArg(l)));
         if (group) group->setTitle(StripMnemonic(ToQ(TextArg(l))));
         return DefWindowProc(h, m, w, l);
     case BM_GETCHECK: {
@@ -292,6 +301,7 @@ QWidget* MakeButton(WindowData& d, QWidget* parent) {
         break;
     }
     }
+    SetButtonText(b, text);
     b->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(b, &QAbstractButton::clicked, b, [b] {
         WindowData* wd = DataOfWidget(b);

@@ -1064,16 +1064,132 @@ std::string HtmlText(QTextBrowser* b) {
     return FromQ(text);
 }
 
+// A link of the page: where its text begins and ends, and where it leads.
+struct HtmlLink {
+    int begin = 0, end = 0;
+    QString href;
+};
+
+// The page's links in reading order.
+std::vector<HtmlLink> HtmlLinks(QTextBrowser* b) {
+    std::vector<HtmlLink> links;
+    for (QTextBlock block = b->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isAnchor() || format.anchorHref().isEmpty()) continue;
+            const int begin = fragment.position(), end = begin + fragment.length();
+            if (!links.empty() && links.back().end == begin && links.back().href == format.anchorHref()) links.back().end = end;
+            else links.push_back({begin, end, format.anchorHref()});
+        }
+    }
+    return links;
+}
+
+// The link that has the keyboard: the one the view's selection covers; -1 for none.
+int KeyboardLink(QTextBrowser* b, const std::vector<HtmlLink>& links) {
+    const QTextCursor cursor = b->textCursor();
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (cursor.selectionStart() == links[i].begin && cursor.selectionEnd() == links[i].end) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The link Tab (or Shift+Tab) goes to from the keyboard's link; -1 when Tab leaves the view.
+int NextLink(QTextBrowser* b, const std::vector<HtmlLink>& links, bool back) {
+    const int at = KeyboardLink(b, links), n = static_cast<int>(links.size());
+    const int next = at < 0 ? (back ? n - 1 : 0) : at + (back ? -1 : 1);
+    return next >= 0 && next < n ? next : -1;
+}
+
+// Gives the keyboard to a link (selected, as the view shows the link it is on) or, with
+// -1, to none.
+void SelectLink(QTextBrowser* b, const std::vector<HtmlLink>& links, int index) {
+    QTextCursor cursor = b->textCursor();
+    if (index < 0) {
+        cursor.clearSelection();
+    } else {
+        cursor.setPosition(links[static_cast<std::size_t>(index)].begin);
+        cursor.setPosition(links[static_cast<std::size_t>(index)].end, QTextCursor::KeepAnchor);
+    }
+    b->setTextCursor(cursor);
+    if (index >= 0) b->ensureCursorVisible();
+}
+
+// A link clicked or pressed: the parent is asked first; a page of the view's folder is
+// shown in the view, anything else opened by the desktop.
+void FollowLink(QTextBrowser* b, const QUrl& url) {
+    WindowData* wd = DataOfWidget(b);
+    if (!Alive(wd)) return;
+    NMHTMLVIEW nm;
+    nm.url = FromQ(url.toString());
+    HWND hwnd = wd->hwnd;
+    if (NotifyParent(*wd, &nm.hdr, HVN_LINKCLICKED) || !Data(hwnd)) return;
+    if (url.isLocalFile() || url.isRelative()) {
+        QUrl resolved = b->source().resolved(url);
+        if (resolved.isLocalFile() && QFile::exists(resolved.toLocalFile())) {
+            b->setSource(resolved);
+            DocumentComplete(b, FromQ(resolved.toString()));
+        }
+        return;
+    }
+    ShellExecute(hwnd, "open", FromQ(url.toString()), std::string(), std::string(), SW_SHOWNORMAL);
+}
+
 LRESULT HtmlProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     WindowData* d = nullptr;
     auto* b = WidgetOf<QTextBrowser>(h, &d);
     if (!b) return DefWindowProc(h, m, w, l);
     switch (m) {
     case WM_SETTEXT:
-    case HVM_SETHTML:
+    case HVM_SETHTML: {
+        // The page written again (a choice ticked) keeps the keyboard on the same link.
+        const std::vector<HtmlLink> before = HtmlLinks(b);
+        const int at = GetFocus() == h ? KeyboardLink(b, before) : -1;
+        const QString href = at >= 0 ? before[static_cast<std::size_t>(at)].href : QString();
         b->setHtml(ToQ(TextArg(l)));
+        if (!href.isEmpty()) {
+            const std::vector<HtmlLink> links = HtmlLinks(b);
+            for (std::size_t i = 0; i < links.size(); ++i) {
+                if (links[i].href == href) {
+                    SelectLink(b, links, static_cast<int>(i));
+                    break;
+                }
+            }
+        }
         DocumentComplete(b, std::string());
         return TRUE;
+    }
+    // The keyboard walks the page's links: Tab and Shift+Tab from link to link, and on out
+    // of the view after the last; Enter or Space follows the link it is on.
+    case WM_GETDLGCODE: {
+        LRESULT code = DLGC_WANTARROWS;
+        const std::vector<HtmlLink> links = HtmlLinks(b);
+        if (w == VK_TAB && NextLink(b, links, GetKeyState(VK_SHIFT) < 0) >= 0) code |= DLGC_WANTTAB;
+        if (w == VK_RETURN && KeyboardLink(b, links) >= 0) code |= DLGC_WANTALLKEYS;
+        return code;
+    }
+    case WM_SETFOCUS: {
+        DefWindowProc(h, m, w, l);
+        const std::vector<HtmlLink> links = HtmlLinks(b);
+        if (Data(h) && KeyboardLink(b, links) < 0 && !links.empty()) {
+            SelectLink(b, links, GetKeyState(VK_SHIFT) < 0 ? static_cast<int>(links.size()) - 1 : 0);
+        }
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        const std::vector<HtmlLink> links = HtmlLinks(b);
+        if (w == VK_TAB) {
+            SelectLink(b, links, NextLink(b, links, GetKeyState(VK_SHIFT) < 0));
+            return 0;
+        }
+        const int at = KeyboardLink(b, links);
+        if ((w == VK_RETURN || w == VK_SPACE) && at >= 0) {
+            FollowLink(b, QUrl(links[static_cast<std::size_t>(at)].href));
+            return 0;
+        }
+        return DefWindowProc(h, m, w, l);
+    }
     case HVM_APPENDHTML: {
         QTextCursor c = b->textCursor();
         c.movePosition(QTextCursor::End);
@@ -1128,23 +1244,7 @@ QWidget* MakeHtml(WindowData& d, QWidget* parent) {
     b->setOpenExternalLinks(false);
     if (!(d.style & WS_BORDER) && !(d.exStyle & WS_EX_CLIENTEDGE)) b->setFrameStyle(QFrame::NoFrame);
     if (!d.text.empty()) b->setHtml(ToQ(d.text));
-    QObject::connect(b, &QTextBrowser::anchorClicked, b, [b](const QUrl& url) {
-        WindowData* wd = DataOfWidget(b);
-        if (!Alive(wd)) return;
-        NMHTMLVIEW nm;
-        nm.url = FromQ(url.toString());
-        HWND hwnd = wd->hwnd;
-        if (NotifyParent(*wd, &nm.hdr, HVN_LINKCLICKED) || !Data(hwnd)) return;
-        if (url.isLocalFile() || url.isRelative()) {
-            QUrl resolved = b->source().resolved(url);
-            if (resolved.isLocalFile() && QFile::exists(resolved.toLocalFile())) {
-                b->setSource(resolved);
-                DocumentComplete(b, FromQ(resolved.toString()));
-            }
-            return;
-        }
-        ShellExecute(hwnd, "open", FromQ(url.toString()), std::string(), std::string(), SW_SHOWNORMAL);
-    });
+    QObject::connect(b, &QTextBrowser::anchorClicked, b, [b](const QUrl& url) { FollowLink(b, url); });
     return b;
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "platform/AtomicFile.h"
 #include "platform/ui/Application.h"
@@ -180,8 +181,61 @@ HFONT DialogFont(const DialogTemplate& t) {
     return f;
 }
 
-bool CanTakeFocus(HWND h) {
-    return IsWindowVisible(h) && IsWindowEnabled(h) && (GetWindowStyle(h) & WS_TABSTOP);
+bool IsRadioButton(HWND h) { return (Platform::SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0; }
+
+bool IsChecked(HWND h) { return Platform::SendMessage(h, BM_GETCHECK, 0, 0) == static_cast<LRESULT>(BST_CHECKED); }
+
+// The checked button of a radio button's group, or 0 when none of them is checked.
+HWND CheckedInGroup(HWND dlg, HWND radio) {
+    if (IsChecked(radio)) return radio;
+    std::set<HWND> seen{radio};
+    for (HWND h = GetNextDlgGroupItem(dlg, radio, FALSE); h && seen.insert(h).second; h = GetNextDlgGroupItem(dlg, h, FALSE)) {
+        if (IsRadioButton(h) && IsChecked(h)) return h;
+    }
+    return 0;
+}
+
+// A tab stop takes the keyboard from Tab. A group of radio buttons is one stop, on its
+// checked button (on the one marked as a tab stop while none is checked), so Tab enters
+// the group on the trader's choice and leaves it in one step.
+bool IsTabStop(HWND h) {
+    if (!IsWindowVisible(h) || !IsWindowEnabled(h)) return false;
+    if (!IsRadioButton(h)) return (GetWindowStyle(h) & WS_TABSTOP) != 0;
+    const HWND checked = CheckedInGroup(GetParent(h), h);
+    return checked ? checked == h : (GetWindowStyle(h) & WS_TABSTOP) != 0;
+}
+
+bool IsControlParent(HWND h) {
+    return (GetWindowStyle(h) & WS_CHILD) && (GetWindowExStyle(h) & WS_EX_CONTROLPARENT) && IsWindowVisible(h) &&
+           IsWindowEnabled(h);
+}
+
+// The dialog's windows in Tab order: its children, and in place of a child that is a
+// control parent (a child dialog) that child followed by its own windows.
+void AppendTabOrder(HWND parent, std::vector<HWND>& out) {
+    for (HWND child : GetChildWindows(parent)) {
+        out.push_back(child);
+        if (IsControlParent(child)) AppendTabOrder(child, out);
+    }
+}
+
+// The letter after the "&" of a control's text (upper case); 0 when it has none.
+UINT MnemonicOf(HWND h) {
+    const std::string text = GetWindowText(h);
+    for (std::size_t at = text.find('&'); at != std::string::npos && at + 1 < text.size(); at = text.find('&', at + 2)) {
+        if (text[at + 1] == '&') continue;  // "&&" is an ampersand
+        return static_cast<UINT>(std::toupper(static_cast<unsigned char>(text[at + 1])));
+    }
+    return 0;
+}
+
+// The dialog whose Tab order a key in `dlg` walks: a child dialog marked as a control
+// (DS_CONTROL) takes part in the Tab order of the dialog around it.
+HWND NavigationRoot(HWND dlg) {
+    while ((GetWindowStyle(dlg) & (WS_CHILD | DS_CONTROL)) == (WS_CHILD | DS_CONTROL) && StateOf(GetParent(dlg))) {
+        dlg = GetParent(dlg);
+    }
+    return dlg;
 }
 
 }  // namespace
@@ -352,7 +406,10 @@ HWND CreateDialogParam(int templateId, HWND parent, WindowProc proc, LPARAM init
         y += origin.y;
     }
     SetProcForNextWindow(std::move(proc));
-    HWND dlg = CreateWindowEx(t.exStyle, "#32770", t.caption, t.style & ~WS_VISIBLE, x, y, w, h, owner);
+    // A dialog made as a control of another is a control parent: its controls take part
+    // in the Tab order of the dialog around it.
+    const DWORD exStyle = (t.style & DS_CONTROL) ? t.exStyle | WS_EX_CONTROLPARENT : t.exStyle;
+    HWND dlg = CreateWindowEx(exStyle, "#32770", t.caption, t.style & ~WS_VISIBLE, x, y, w, h, owner);
     SetProcForNextWindow(WindowProc{});
     if (!dlg) return 0;
     if (WindowData* d = Data(dlg)) {
@@ -425,17 +482,18 @@ LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // ---- navigation ----------------------------------------------------------------------------
 
 HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) {
+    std::vector<HWND> order;
+    AppendTabOrder(dlg, order);
+    if (order.empty()) return 0;
     // A window inside a control of the dialog (the edit field of an input control) moves
     // on from that control.
-    while (ctl && GetParent(ctl) != dlg && IsChild(dlg, ctl)) ctl = GetParent(ctl);
-    std::vector<HWND> kids = GetChildWindows(dlg);
-    if (kids.empty()) return 0;
-    if (previous) std::reverse(kids.begin(), kids.end());
-    auto it = std::find(kids.begin(), kids.end(), ctl);
-    std::size_t start = it == kids.end() ? 0 : static_cast<std::size_t>(it - kids.begin()) + 1;
-    for (std::size_t k = 0; k < kids.size(); ++k) {
-        HWND h = kids[(start + k) % kids.size()];
-        if (CanTakeFocus(h)) return h;
+    while (ctl && IsChild(dlg, ctl) && std::find(order.begin(), order.end(), ctl) == order.end()) ctl = GetParent(ctl);
+    if (previous) std::reverse(order.begin(), order.end());
+    auto it = std::find(order.begin(), order.end(), ctl);
+    std::size_t start = it == order.end() ? 0 : static_cast<std::size_t>(it - order.begin()) + 1;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        HWND h = order[(start + k) % order.size()];
+        if (!IsControlParent(h) && IsTabStop(h)) return h;
     }
     return 0;
 }
@@ -457,8 +515,47 @@ HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous) {
     return ctl;
 }
 
+namespace {
+
+// Alt and a letter: the control of the dialog whose text marks that letter. A button is
+// pressed (a check box or radio button also takes the keyboard), a label gives the
+// keyboard to the control after it; where several controls mark the letter, the keyboard
+// goes on to the next of them and nothing is pressed. False when none marks it.
+bool AnswerMnemonic(HWND dlg, HWND focus, UINT vk) {
+    const HWND root = NavigationRoot(dlg);
+    std::vector<HWND> order;
+    AppendTabOrder(root, order);
+    auto at = std::find(order.begin(), order.end(), focus);
+    std::rotate(order.begin(), at == order.end() ? order.begin() : at + 1, order.end());
+    std::vector<HWND> marked;
+    for (HWND h : order) {
+        if (!IsControlParent(h) && IsWindowVisible(h) && IsWindowEnabled(h) && MnemonicOf(h) == vk) marked.push_back(h);
+    }
+    if (marked.empty()) return false;
+    const HWND target = marked.front();
+    const LRESULT code = Platform::SendMessage(target, WM_GETDLGCODE, 0, 0);
+    if (marked.size() > 1) {
+        SetFocus(target);
+    } else if (code & DLGC_STATIC) {
+        if (HWND next = GetNextDlgTabItem(root, target, FALSE)) SetFocus(next);
+    } else if (code & DLGC_BUTTON) {
+        if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) SetFocus(target);
+        Platform::SendMessage(target, BM_CLICK, 0, 0);
+    } else {
+        SetFocus(target);
+    }
+    return true;
+}
+
+}  // namespace
+
 BOOL IsDialogMessage(HWND dlg, MSG* msg) {
     if (!msg || !IsWindow(dlg) || (msg->hwnd != dlg && !IsChild(dlg, msg->hwnd))) return FALSE;
+    if (msg->message == WM_SYSKEYDOWN && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0) {
+        const UINT vk = static_cast<UINT>(msg->wParam);
+        const bool letter = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9');
+        if (letter && AnswerMnemonic(dlg, msg->hwnd, vk)) return TRUE;
+    }
     if (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) {
         LRESULT code = Platform::SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
         UINT vk = static_cast<UINT>(msg->wParam);
@@ -468,15 +565,17 @@ BOOL IsDialogMessage(HWND dlg, MSG* msg) {
         } else if (!(code & DLGC_WANTALLKEYS)) {
             bool shift = GetKeyState(VK_SHIFT) < 0;
             switch (vk) {
-            case VK_TAB:
+            case VK_TAB: {
                 if (code & DLGC_WANTTAB) break;
-                if (HWND next = GetNextDlgTabItem(dlg, msg->hwnd == dlg ? 0 : msg->hwnd, shift)) {
+                const HWND root = NavigationRoot(dlg);
+                if (HWND next = GetNextDlgTabItem(root, msg->hwnd == root ? 0 : msg->hwnd, shift)) {
                     SetFocus(next);
                     if (Platform::SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) {
                         Platform::SendMessage(next, EM_SETSEL, 0, -1);
                     }
                 }
                 return TRUE;
+            }
             case VK_LEFT:
             case VK_UP:
             case VK_RIGHT:

@@ -1,7 +1,9 @@
 // Dialogs from templates: the template files (one XML file per dialog id), dialog
 // creation with its controls and WM_INITDIALOG, CDialogImpl with modal (nested loop,
 // owner disabled meanwhile) and modeless runs, EndDialog, dialog navigation
-// (IsDialogMessage: Tab, arrows in groups, Enter and Esc), and a small data exchange.
+// (IsDialogMessage: Tab, arrows in groups, Enter and Esc, Alt and a control's letter; a
+// child dialog made as a control, DS_CONTROL, takes part in its host's Tab order), and a
+// small data exchange.
 #pragma once
 
 #include <functional>

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
 #include <set>
 
 #include "platform/ui/Application.h"
@@ -319,13 +320,25 @@ private:
     int* step_;
 };
 
-// Shows the menu at the point as the flags align it and runs it; the command chosen.
-UINT_PTR RunMenu(MenuData* m, UINT flags, int x, int y, HWND owner, int* step) {
+// Shows the menu at the point as the flags align it and runs it; the command chosen. A
+// menu opened by the keyboard has its first item marked, so Enter chooses it at once.
+UINT_PTR RunMenu(MenuData* m, UINT flags, int x, int y, HWND owner, int* step, bool byKeys = false) {
     UINT_PTR chosen = 0;
     QMenu q;
     Fill(&q, m, owner, &chosen);
     MenuBarKeys keys(&q, step);
     if (step) q.installEventFilter(&keys);
+    if (byKeys) {
+        QTimer::singleShot(0, &q, [&q] {
+            if (q.activeAction()) return;
+            for (QAction* action : q.actions()) {
+                if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+                    q.setActiveAction(action);
+                    break;
+                }
+            }
+        });
+    }
     QSize size = q.sizeHint();
     int left = x, top = y;
     if (flags & TPM_RIGHTALIGN) left = x - size.width();
@@ -351,14 +364,14 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     return chosen ? TRUE : FALSE;
 }
 
-UINT TrackMenuBarPopup(HMENU menu, int x, int y, HWND owner, int* step) {
+UINT TrackMenuBarPopup(HMENU menu, int x, int y, HWND owner, int* step, bool byKeys) {
     *step = 0;
     MenuData* m = M(menu);
     if (!m) return 0;
     EnsureApplication();
     if (owner) Platform::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     if (!(m = M(menu))) return 0;
-    return static_cast<UINT>(g_menuHook ? g_menuHook(menu, owner) : RunMenu(m, TPM_LEFTALIGN | TPM_TOPALIGN, x, y, owner, step));
+    return static_cast<UINT>(g_menuHook ? g_menuHook(menu, owner) : RunMenu(m, TPM_LEFTALIGN | TPM_TOPALIGN, x, y, owner, step, byKeys));
 }
 
 BOOL SetMenu(HWND hwnd, HMENU menu) {

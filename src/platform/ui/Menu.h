@@ -73,7 +73,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 // A menu bar's popup, shown as TrackPopupMenu with TPM_RETURNCMD does, where Left and
 // Right on the popup itself (not in a submenu; Right where no submenu opens) close it and
 // are answered in `step` (-1, +1; 0 otherwise), so that the bar opens its neighbour.
-UINT TrackMenuBarPopup(HMENU menu, int x, int y, HWND owner, int* step);
+// Opened by the keyboard (byKeys), the popup shows with its first item marked.
+UINT TrackMenuBarPopup(HMENU menu, int x, int y, HWND owner, int* step, bool byKeys = false);
 
 // The menu bar of a top-level window; commands arrive as posted WM_COMMAND. The window
 // owns the menu from then on (destroyed with it or when replaced).

@@ -265,6 +265,62 @@ TEST_F(Dialogs, ChildDialogsArePagesInsideTheirHost) {
     page.DestroyWindow();
 }
 
+// A page inside a dialog (a child dialog made as a control) is one with its host for Tab:
+// its controls come where the page stands among the host's, a radio group is one stop on
+// its checked button, a hidden page is passed over, and Tab in the page moves on out of it.
+TEST_F(Dialogs, APagesControlsTakePartInItsHostsTabOrder) {
+    std::string error;
+    ASSERT_TRUE(RegisterDialogTemplate(
+        R"(<dialog id="7904" width="200" height="60" units="px" style="WS_CHILD|DS_CONTROL">
+             <control id="11" class="Button" style="BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP" text="甲" x="5" y="5" width="40" height="20"/>
+             <control id="12" class="Button" style="BS_AUTORADIOBUTTON" text="乙" x="50" y="5" width="40" height="20"/>
+             <control id="13" class="Button" style="BS_AUTOCHECKBOX|WS_TABSTOP|WS_GROUP" text="丙" x="95" y="5" width="40" height="20"/>
+           </dialog>)",
+        &error))
+        << error;
+    CTestDialog host;
+    ASSERT_TRUE(host.Create(owner));
+    host.ShowWindow(SW_SHOW);
+    class CTabPage : public CDialogImpl<CTabPage> {
+    public:
+        enum { IDD = 7904 };
+        BEGIN_MSG_MAP(CTabPage)
+        END_MSG_MAP()
+    } page;
+    ASSERT_TRUE(page.Create(host));
+    EXPECT_TRUE(GetWindowExStyle(page) & WS_EX_CONTROLPARENT);
+    // After the host's user field, before its check box.
+    SetWindowPos(page, host.GetDlgItem(kUser), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    page.ShowWindow(SW_SHOW);
+    CheckRadioButton(page, 11, 12, 12);
+
+    auto walk = [&](HWND from, BOOL previous) {
+        std::vector<int> ids;
+        HWND at = from;
+        for (int i = 0; i < 8; ++i) {
+            at = GetNextDlgTabItem(host, at, previous);
+            ids.push_back(GetDlgCtrlID(at));
+        }
+        return ids;
+    };
+    const HWND user = host.GetDlgItem(kUser);
+    EXPECT_EQ(walk(user, FALSE), (std::vector<int>{12, 13, kRemember, kServer, kPlaceholder, IDOK, IDCANCEL, kUser}));
+    EXPECT_EQ(walk(user, TRUE), (std::vector<int>{IDCANCEL, IDOK, kPlaceholder, kServer, kRemember, 13, 12, kUser}));
+    // From the group's other button too, Tab leaves the group in one step.
+    EXPECT_EQ(GetNextDlgTabItem(host, page.GetDlgItem(11), TRUE), user);
+
+    // Tab in the page, handled by the page's own dialog navigation, goes on in the host.
+    SetFocus(page.GetDlgItem(13));
+    MSG tab{page.GetDlgItem(13), WM_KEYDOWN, VK_TAB, 0, nullptr};
+    EXPECT_TRUE(IsDialogMessage(page, &tab));
+    EXPECT_EQ(GetFocus(), host.GetDlgItem(kRemember));
+
+    page.ShowWindow(SW_HIDE);
+    EXPECT_EQ(GetNextDlgTabItem(host, user, FALSE), host.GetDlgItem(kRemember));
+    page.DestroyWindow();
+    host.DestroyWindow();
+}
+
 // A window with a title bar is shown at least as wide as its title with the title bar's
 // icon and buttons beside it, a dialog of the program's and a message box alike: the
 // desktop cuts no title to "错…".

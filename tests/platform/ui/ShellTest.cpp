@@ -75,6 +75,27 @@ TEST_F(Shell, PopupMenusAreBuiltInspectedAndAnsweredByTheHook) {
     EXPECT_EQ(menu.GetMenuState(1101, MF_BYCOMMAND), static_cast<UINT>(-1));
 }
 
+// A menu bar's popup opened by the keyboard marks its first item (past separators and
+// grayed items), so Enter at once chooses it; opened by the mouse it marks none.
+TEST_F(Shell, AMenuBarPopupOpenedByTheKeyboardMarksItsFirstItem) {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING | MF_GRAYED, 3001, "保证金监控中心");
+    menu.AppendMenu(MF_STRING, 3002, "查历史结算单");
+    menu.AppendMenu(MF_STRING, 3003, "退出(&Q)");
+    for (const bool byKeys : {true, false}) {
+        bool pressed = false;
+        Testing::PressKeysInPopupMenus({{VK_RETURN, 0}}, [&](bool ok) {
+            pressed = ok;
+            Testing::CloseOpenPopup();  // when Enter chose nothing
+        });
+        int step = 0;
+        EXPECT_EQ(TrackMenuBarPopup(menu, 100, 100, owner, &step, byKeys), byKeys ? 3002u : 0u) << byKeys;
+        EXPECT_TRUE(pressed);
+    }
+}
+
 TEST_F(Shell, AMenuBarTakesRoomFromTheClientArea) {
     RECT before;
     owner.GetClientRect(&before);
