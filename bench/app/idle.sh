@@ -11,6 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}; seconds=${2:-60}; group=${3:-0}
+# The programs it runs, built (or brought up to date) in that folder first.
+scripts/build.sh "$build" -- vxsimbroker bench_app_idle >&2
 shift $(( $# < 3 ? $# : 3 ))
 [ "${1:-}" = "--" ] && shift
 work=$(mktemp -d)
@@ -31,6 +33,7 @@ port=$(( 42000 + RANDOM % 10000 ))
 broker=$!
 pids+=("$broker")
 for _ in $(seq 1 100); do grep -q "trading front tcp" "$work/broker.log" 2>/dev/null && break; sleep 0.1; done
+grep -q "trading front tcp" "$work/broker.log" || { cat "$work/broker.log"; echo "idle.sh: the broker did not start" >&2; exit 1; }
 
 cp -r resources "$work/program"
 sed -i "s#tcp://127.0.0.1:41205#tcp://127.0.0.1:$port#; s#tcp://127.0.0.1:41213#tcp://127.0.0.1:$(( port + 1 ))#" \
@@ -43,7 +46,7 @@ terminal=$!
 pids+=("$terminal")
 for _ in $(seq 1 1200); do
   grep -q "logged in" "$work/terminal.log" && break
-  kill -0 "$terminal" 2>/dev/null || { cat "$work/terminal.log"; echo "idle.sh: the terminal ended" >&2; exit 1; }
+  kill -0 "$terminal" 2>/dev/null || { cat "$work/terminal.log"; echo "idle.sh: the terminal ended before it logged in" >&2; exit 1; }
   sleep 0.1
 done
 grep -q "logged in" "$work/terminal.log" || { cat "$work/terminal.log"; echo "idle.sh: no login" >&2; exit 1; }

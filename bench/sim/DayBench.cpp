@@ -102,6 +102,16 @@ void BM_ADayOfOrdersInMemoryAndRestart(benchmark::State& state) {
                 sessions[i].frontId = 1;
                 sessions[i].sessionId = i + 1;
                 sessions[i].userId = "B" + std::to_string(i + 1);
+                // Orders are refused until the investor confirmed the day's statement.
+                Sim::Account* account = core->FindAccount(sessions[i].userId);
+                CThostFtdcSettlementInfoConfirmField confirm{};
+                std::snprintf(confirm.BrokerID, sizeof confirm.BrokerID, "9999");
+                std::snprintf(confirm.InvestorID, sizeof confirm.InvestorID, "%s", sessions[i].userId.c_str());
+                if (!core->Record(*account, Wire::Msg::RspSettlementInfoConfirm, &confirm)) {
+                    state.SkipWithError("the confirmation could not be written");
+                    break;
+                }
+                account->ApplyConfirmation(confirm);
             }
             CThostFtdcInputOrderField in{};
             std::snprintf(in.BrokerID, sizeof in.BrokerID, "9999");

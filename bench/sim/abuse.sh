@@ -2,7 +2,7 @@
 # The abuse drivers: one vxsimbroker with a data folder, then bench_sim_abuse's attacks on
 # its trading front, one after another, each printing its figures (and, for the password
 # guesses, what they added to the broker's log):
-#   wrong passwords of one investor from one address, then from ever other addresses;
+#   wrong passwords of one investor from one address, then from a new address each time;
 #   guesses after floods of unknown names; 500 connections of one address that never log
 #   in before a real login; refusals on a full disk after a day of 11,400 orders.
 #
@@ -10,6 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}; seconds=${2:-10}
+# The programs it runs, built (or brought up to date) in that folder first.
+scripts/build.sh "$build" -- vxsimbroker bench_sim_abuse >&2
 work=$(mktemp -d)
 trap 'kill "$broker" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 

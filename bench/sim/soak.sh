@@ -8,6 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}; sessions=${2:-200}; rate=${3:-10000}; seconds=${4:-60}
+# The programs it runs, built (or brought up to date) in that folder first.
+scripts/build.sh "$build" -- vxsimbroker bench_sim_soak >&2
 shift $(( $# < 4 ? $# : 4 ))
 [ "${1:-}" = "--" ] && shift
 work=$(mktemp -d)
