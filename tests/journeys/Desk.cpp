@@ -237,6 +237,12 @@ Desk::CommandOutput Desk::Install() {
     return RunAsTrader("cmake --install '" VX_BINARY_DIR "' --prefix '" + home_ + "/.local'");
 }
 
+bool Desk::TraderReadsTheBuild() {
+    return RunAsTrader("test -r '" VX_BINARY_DIR "/cmake_install.cmake' && test -r '" VX_SOURCE_DIR
+                       "/resources/brokers.xml'")
+               .status == 0;
+}
+
 void Desk::StartBroker() {
     if (broker_) return;
     Sim::BrokerOptions options;

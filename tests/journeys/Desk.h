@@ -90,6 +90,9 @@ public:
     CommandOutput RunAsTrader(const std::string& command);
     // The install of the README: "cmake --install <build> --prefix ~/.local", as the trader.
     CommandOutput Install();
+    // Whether the trader's user may read the build and the sources it installs from; a
+    // machine where it may not has no way to install as that user.
+    bool TraderReadsTheBuild();
     // The next terminals answer the message boxes of their start (before a session's own
     // policy) with this policy instead of the first button.
     void AnswerStartBoxes(std::function<int(const Box&)> policy) { startBoxes_ = std::move(policy); }

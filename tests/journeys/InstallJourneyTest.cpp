@@ -141,19 +141,11 @@ std::string Listing(const fs::path& folder) {
     return out.str();
 }
 
-// The journey needs the build readable by the trader's user; a machine where it is not
-// has no way to run it.
-bool TraderReadsTheBuild(Desk& desk) {
-    const auto check = desk.RunAsTrader("test -r '" VX_BINARY_DIR "/cmake_install.cmake' && test -r '" VX_SOURCE_DIR
-                                        "/resources/brokers.xml'");
-    return check.status == 0;
-}
-
 TEST(Install, TheTradersOwnInstallKeepsTheTradersServerListAcrossAnUpdate) {
     Desk::Options options;
     options.installed = true;
     Desk desk(options);
-    if (!TraderReadsTheBuild(desk))
+    if (!desk.TraderReadsTheBuild())
         GTEST_SKIP() << "the unprivileged user cannot read " VX_BINARY_DIR " and " VX_SOURCE_DIR
                         ", so it cannot install from them here";
     const fs::path prefix = desk.Home() + "/.local";
@@ -275,7 +267,7 @@ TEST(Install, AnInstallOverACopyThatKeptTheTradersFilesBesideItMovesThemToTheUse
     options.installed = true;
     options.startBroker = false;
     Desk desk(options);
-    if (!TraderReadsTheBuild(desk))
+    if (!desk.TraderReadsTheBuild())
         GTEST_SKIP() << "the unprivileged user cannot read " VX_BINARY_DIR ", so it cannot install from it here";
     const fs::path program = desk.ProgramFolder();
     const std::string user = desk.Home() + "/.local/share/VxTerminal";
