@@ -27,12 +27,14 @@ exec 3>&-
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=":$(head -n1 "$work/display")"
 
-port=$(( 42000 + RANDOM % 10000 ))
+# Above the ephemeral ports (32768 to 60999) that outgoing connections take.
+port=$(( 61000 + RANDOM % 4000 ))
 "$build/bin/vxsimbroker" --data "$work/broker" --trade-port "$port" --md-port $(( port + 1 )) "$@" \
   2> "$work/broker.log" > /dev/null &
 broker=$!
 pids+=("$broker")
-for _ in $(seq 1 100); do grep -q "trading front tcp" "$work/broker.log" 2>/dev/null && break; sleep 0.1; done
+# Up to 30 s for the broker to listen (a loaded machine is slow to start it).
+for _ in $(seq 1 300); do grep -q "trading front tcp" "$work/broker.log" 2>/dev/null && break; sleep 0.1; done
 grep -q "trading front tcp" "$work/broker.log" || { cat "$work/broker.log"; echo "idle.sh: the broker did not start" >&2; exit 1; }
 
 cp -r resources "$work/program"

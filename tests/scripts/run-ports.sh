@@ -27,7 +27,7 @@ skip_unless_shipped_ports_free
 
 # Another program on 41205: a copy of the broker under another name, listening there.
 cp "$broker" "$work/portholder"
-"$work/portholder" --trade-port 41205 --md-port $(( 42000 + RANDOM % 10000 )) > "$work/holder.log" 2>&1 &
+"$work/portholder" --trade-port 41205 --md-port $(( 61000 + RANDOM % 4000 )) > "$work/holder.log" 2>&1 &
 holder=$!
 pids+=("$holder")
 wait_for_text "$work/holder.log" "trading front tcp://127.0.0.1:41205" 30 || { cat "$work/holder.log"; exit 1; }
