@@ -6,8 +6,12 @@ dir=$1; shift
 options=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
 [ $# -gt 0 ] && shift
-# A compiler cache, when the machine has one, makes rebuilds of other folders cheap.
-command -v ccache >/dev/null && options=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache "${options[@]}")
+# A compiler cache, when the machine has one, makes rebuilds of other folders cheap; with
+# paths relative to the checkout, also those of another copy of it (the README's test).
+if command -v ccache >/dev/null; then
+  options=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache "${options[@]}")
+  export CCACHE_BASEDIR=$PWD
+fi
 cmake -S . -B "$dir" -G Ninja "${options[@]}" >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build "$dir" --target "$@"

@@ -1,22 +1,80 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the simulated broker and then the terminal.
+# Installs what is missing, builds the programs (also those the README's later commands
+# use: vxlogin, and the adapter library the install takes), starts the simulated broker
+# and then the terminal. When the broker's ports are held by another program it says by
+# which and stops; when this checkout's broker already runs it starts no second one, and
+# the terminal brings a terminal already running forward.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # Only the programs; the folder stays the one the test command builds.
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -- vxsimbroker vxterminal
-bin=build/bin
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -- vxsimbroker vxterminal ThostApi vxlogin
+bin=$PWD/build/bin
+ports=(41205 41213)  # the trading and market-data fronts of the shipped server list
+
+# The socket inode of whatever listens on the loopback port (empty when nothing does).
+listening_inode() {
+  local hex
+  hex=$(printf '%04X' "$1")
+  awk -v port=":$hex" '$4 == "0A" && substr($2, length($2) - 4) == port { print $10; exit }' \
+    /proc/net/tcp /proc/net/tcp6 2>/dev/null
+}
+# The descriptors, among those of the given /proc/<pid> folders, that are the socket.
+sockets() {
+  local inode=$1; shift
+  find "${@/%//fd}" -maxdepth 1 -lname "socket:\[$inode\]" 2>/dev/null || true
+}
+# Whether the process holds the socket.
+holds() { [ -n "$(sockets "$2" "/proc/$1")" ]; }
+# The process listening on the port: its pid, "?" when it is not one this user may see,
+# empty when nothing listens.
+listener() {
+  local inode found
+  inode=$(listening_inode "$1")
+  [ -n "$inode" ] || return 0
+  found=$(sockets "$inode" /proc/[0-9]* | head -n1)
+  found=${found#/proc/}
+  echo "${found%%/*}" | sed 's/^$/?/'
+}
+program_of() { local exe; exe=$(readlink "/proc/$1/exe" 2>/dev/null) || true; echo "${exe% (deleted)}"; }
+
+for port in "${ports[@]}"; do
+  holder=$(listener "$port")
+  [ -n "$holder" ] || continue
+  if [ "$holder" != "?" ] && [ "$(program_of "$holder")" = "$bin/vxsimbroker" ]; then
+    # This checkout's broker: the terminal goes to it, or brings its terminal forward.
+    echo "run.sh: the simulated broker of this checkout already runs (pid $holder); starting no second one."
+    exec "$bin/vxterminal" "$@"
+  fi
+  if [ "$holder" = "?" ]; then
+    what="a program of another user"
+  else
+    what="$(cat "/proc/$holder/comm" 2>/dev/null) (pid $holder, $(program_of "$holder"))"
+  fi
+  echo "run.sh: port $port is held by $what, so the simulated broker cannot listen there; the terminal is not started." >&2
+  exit 1
+done
+
 "$bin/vxsimbroker" --data "${XDG_DATA_HOME:-$HOME/.local/share}/vxsimbroker" &
 broker=$!
 trap 'kill $broker 2>/dev/null || true' EXIT
-# The terminal starts once the broker's trading front answers; a broker that could not
-# start (its reason is printed above) stops here.
-for _ in $(seq 50); do
+# The terminal starts once this broker itself listens on both fronts; a broker that could
+# not start (its reason is printed above) stops here.
+for _ in $(seq 100); do
   if ! kill -0 "$broker" 2>/dev/null; then
     echo "run.sh: the simulated broker could not start (see its message above); the terminal is not started." >&2
     exit 1
   fi
-  if (exec 3<>/dev/tcp/127.0.0.1/41205) 2>/dev/null; then break; fi
+  ready=yes
+  for port in "${ports[@]}"; do
+    inode=$(listening_inode "$port")
+    if [ -z "$inode" ] || ! holds "$broker" "$inode"; then ready=no; fi
+  done
+  [ "$ready" = yes ] && break
   sleep 0.1
 done
+if [ "$ready" != yes ]; then
+  echo "run.sh: the simulated broker did not listen on ports ${ports[*]} within 10 s; the terminal is not started." >&2
+  exit 1
+fi
 "$bin/vxterminal" "$@"

@@ -11,6 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}; seconds=${2:-60}; group=${3:-0}
+# The programs it runs, built (or brought up to date) in that folder first.
+scripts/build.sh "$build" -- vxsimbroker bench_app_idle >&2
 shift $(( $# < 3 ? $# : 3 ))
 [ "${1:-}" = "--" ] && shift
 work=$(mktemp -d)
@@ -25,12 +27,15 @@ exec 3>&-
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=":$(head -n1 "$work/display")"
 
-port=$(( 42000 + RANDOM % 10000 ))
+# Above the ephemeral ports (32768 to 60999) that outgoing connections take.
+port=$(( 61000 + RANDOM % 4000 ))
 "$build/bin/vxsimbroker" --data "$work/broker" --trade-port "$port" --md-port $(( port + 1 )) "$@" \
   2> "$work/broker.log" > /dev/null &
 broker=$!
 pids+=("$broker")
-for _ in $(seq 1 100); do grep -q "trading front tcp" "$work/broker.log" 2>/dev/null && break; sleep 0.1; done
+# Up to 30 s for the broker to listen (a loaded machine is slow to start it).
+for _ in $(seq 1 300); do grep -q "trading front tcp" "$work/broker.log" 2>/dev/null && break; sleep 0.1; done
+grep -q "trading front tcp" "$work/broker.log" || { cat "$work/broker.log"; echo "idle.sh: the broker did not start" >&2; exit 1; }
 
 cp -r resources "$work/program"
 sed -i "s#tcp://127.0.0.1:41205#tcp://127.0.0.1:$port#; s#tcp://127.0.0.1:41213#tcp://127.0.0.1:$(( port + 1 ))#" \
@@ -43,7 +48,7 @@ terminal=$!
 pids+=("$terminal")
 for _ in $(seq 1 1200); do
   grep -q "logged in" "$work/terminal.log" && break
-  kill -0 "$terminal" 2>/dev/null || { cat "$work/terminal.log"; echo "idle.sh: the terminal ended" >&2; exit 1; }
+  kill -0 "$terminal" 2>/dev/null || { cat "$work/terminal.log"; echo "idle.sh: the terminal ended before it logged in" >&2; exit 1; }
   sleep 0.1
 done
 grep -q "logged in" "$work/terminal.log" || { cat "$work/terminal.log"; echo "idle.sh: no login" >&2; exit 1; }

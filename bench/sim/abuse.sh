@@ -2,16 +2,18 @@
 # The abuse drivers: one vxsimbroker with a data folder, then bench_sim_abuse's attacks on
 # its trading front, one after another, each printing its figures (and, for the password
 # guesses, what they added to the broker's log):
-#   wrong passwords of one investor from one address, then from ever other addresses;
+#   wrong passwords of one investor from one address, then from a new address each time;
 #   guesses after floods of unknown names; the guesses one core checks against a stolen
 #   password hash; connections that never log in (125 from the trader's own address, 520
-#   from ever other addresses) before a real login from 127.0.0.1, and how long it took;
-#   refusals on a full disk after a day of 11,400 orders.
+#   from a new address each time) before a real login from 127.0.0.1, and how long it
+#   took; refusals on a full disk after a day of 11,400 orders.
 #
 #   bench/sim/abuse.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}; seconds=${2:-10}
+# The programs it runs, built (or brought up to date) in that folder first.
+scripts/build.sh "$build" -- vxsimbroker bench_sim_abuse >&2
 work=$(mktemp -d)
 trap 'kill "$broker" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 
@@ -22,9 +24,10 @@ trap 'kill "$broker" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$wor
   echo '</SimBroker>'
 } > "$work/abuse.xml"
 
-# Two free ports (nothing answers on them).
+# Two free ports (nothing answers on them), above the ephemeral ports (32768 to 60999)
+# that outgoing connections take.
 while :; do
-  port=$(( 42000 + RANDOM % 10000 ))
+  port=$(( 61000 + RANDOM % 4000 ))
   ! (: > "/dev/tcp/127.0.0.1/$port") 2>/dev/null && ! (: > "/dev/tcp/127.0.0.1/$(( port + 1 ))") 2>/dev/null && break
 done
 # A journal past the file size limit fails its write (as on a full disk) instead of
@@ -32,7 +35,8 @@ done
 (trap '' XFSZ; exec "$build/bin/vxsimbroker" --config "$work/abuse.xml" --data "$work/data" --trading-day 20240102 \
   --trade-port "$port" --md-port $(( port + 1 ))) 2> "$work/broker.log" > /dev/null &
 broker=$!
-for _ in $(seq 1 100); do grep -q "trading front tcp" "$work/broker.log" 2>/dev/null && break; sleep 0.1; done
+# Up to 30 s for the broker to listen (a loaded machine is slow to start it).
+for _ in $(seq 1 300); do grep -q "trading front tcp" "$work/broker.log" 2>/dev/null && break; sleep 0.1; done
 grep -q "trading front tcp" "$work/broker.log" || { cat "$work/broker.log"; exit 1; }
 
 abuse() { "$build/bench/sim/bench_sim_abuse" "$@" --port "$port"; }

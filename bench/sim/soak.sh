@@ -8,6 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}; sessions=${2:-200}; rate=${3:-10000}; seconds=${4:-60}
+# The programs it runs, built (or brought up to date) in that folder first.
+scripts/build.sh "$build" -- vxsimbroker bench_sim_soak >&2
 shift $(( $# < 4 ? $# : 4 ))
 [ "${1:-}" = "--" ] && shift
 work=$(mktemp -d)
@@ -20,16 +22,19 @@ trap 'kill "$broker" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$wor
   echo '</SimBroker>'
 } > "$work/soak.xml"
 
-# Two free ports (nothing answers on them).
+# Two free ports (nothing answers on them), above the ephemeral ports (32768 to 60999)
+# that outgoing connections take.
 while :; do
-  port=$(( 42000 + RANDOM % 10000 ))
+  port=$(( 61000 + RANDOM % 4000 ))
   ! (: > "/dev/tcp/127.0.0.1/$port") 2>/dev/null && ! (: > "/dev/tcp/127.0.0.1/$(( port + 1 ))") 2>/dev/null && break
 done
 "$build/bin/vxsimbroker" --config "$work/soak.xml" --data "$work/data" --trading-day 20240102 \
   --trade-port "$port" --md-port $(( port + 1 )) "$@" 2> "$work/broker.log" > /dev/null &
 broker=$!
 rss() { awk '/VmRSS/ { print $2 }' "/proc/$broker/status"; }
-for _ in $(seq 1 100); do grep -q "trading front tcp" "$work/broker.log" 2>/dev/null && break; sleep 0.1; done
+# Up to 30 s for the broker to listen (a loaded machine is slow to start it).
+for _ in $(seq 1 300); do grep -q "trading front tcp" "$work/broker.log" 2>/dev/null && break; sleep 0.1; done
+grep -q "trading front tcp" "$work/broker.log" || { cat "$work/broker.log"; echo "soak.sh: the broker did not start" >&2; exit 1; }
 
 "$build/bench/sim/bench_sim_soak" --front "tcp://127.0.0.1:$port" --sessions "$sessions" --rate "$rate" \
   --seconds "$seconds" > "$work/load.txt" &

@@ -96,9 +96,10 @@ std::string GetTimeText(bool withDate, bool withMilliseconds) {
         static const Utility::CHighResolutionClock clock;
         clock.GetTime(seconds, ms);
     }
-    std::time_t t = static_cast<std::time_t>(seconds);
+    // China Standard Time has no daylight saving: UTC plus eight hours.
+    std::time_t t = static_cast<std::time_t>(seconds + 8 * 3600);
     std::tm tm {};
-    localtime_r(&t, &tm);
+    gmtime_r(&t, &tm);
     char buf[100];
     if (withDate && withMilliseconds)
         std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1,
@@ -115,6 +116,8 @@ std::string GetTimeText(bool withDate, bool withMilliseconds) {
 
 std::string FormatRecord(int level, const std::string& text, const std::string& loggerName) {
     std::string line = GetTimeText(true, true);
+    line += ' ';
+    line += kTimeZoneText;
     line += '\t';
     line += loggerName;
     line += '\t';

@@ -80,12 +80,15 @@ private:
 
 std::string GetLevelName(int level);
 
-// The current local time: "YYYY/MM/DD HH:MM:SS.mmm" with both flags, without
-// milliseconds or date as the flags say.
+// The current time in China (UTC+8), as the exchanges and every clock of the screen
+// keep it, whatever the machine's zone: "YYYY/MM/DD HH:MM:SS.mmm" with both flags,
+// without milliseconds or date as the flags say.
 std::string GetTimeText(bool withDate, bool withMilliseconds);
+// The zone of those times, as a log file names it.
+inline constexpr char kTimeZoneText[] = "+08:00";
 
-// One log line: time, logger name, level name and text separated by tabs, ending in a
-// newline. Line breaks inside the text are written as "\n" and "\r" so that a record is
+// One log line: time (China time, with its zone), logger name, level name and text
+// separated by tabs, ending in a newline. Line breaks inside the text are written as "\n" and "\r" so that a record is
 // always one line.
 std::string FormatRecord(int level, const std::string& text, const std::string& loggerName);
 

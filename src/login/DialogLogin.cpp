@@ -81,7 +81,9 @@ void CDialogLogin::LoadBrokers() {
     std::string error;
     if (!LoadBrokerList(GetBrokerFilePath(), m_Brokers, &error)) {
         VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", "读取服务器配置失败: " + error);
-        if (MessageBox(m_hWnd, "读取服务器配置失败, 是否退出程序？", "错误", MB_OKCANCEL | MB_ICONERROR) == IDOK) {
+        // The error names the file and, for a file that does not parse, the line and why.
+        if (MessageBox(m_hWnd, "读取服务器配置失败:\n" + error + "\n\n是否退出程序？", "错误", MB_OKCANCEL | MB_ICONERROR) ==
+            IDOK) {
             PostQuit();
             return;
         }

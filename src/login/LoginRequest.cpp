@@ -68,7 +68,10 @@ std::string LocalServerDownHint(const LoginRequest& request) {
     }
     const std::string broker = Utility::GetModulePath("vxsimbroker");
     if (::access(broker.c_str(), X_OK) != 0) return std::string();
-    return "本机的服务器没有运行：使用模拟柜台时，请先在终端中运行 " + broker + "，再登录。";
+    // The command of the README: a broker started with a data folder keeps the accounts'
+    // days across restarts.
+    return "本机的服务器没有运行：使用模拟柜台时，请先在终端中运行 " + broker + " --data " +
+           Utility::GetDataHomePath("vxsimbroker") + "，再登录。";
 }
 
 ProxySettings ProxySettings::FromConfig(const CConfig& config) {

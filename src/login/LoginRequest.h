@@ -72,7 +72,8 @@ VxDataType::CVxParam MakeLoginPayload(const LoginRequest& request, const std::st
                                       const std::string& password, const std::string& oneTimePassword);
 
 // When a login to servers on this machine finds nobody there, one line on starting the
-// simulated broker that ships beside the program (its path in the program folder);
+// simulated broker that ships beside the program (its path in the program folder, with
+// the data folder $XDG_DATA_HOME/vxsimbroker that keeps its accounts' days);
 // empty when the trading fronts are elsewhere or no simulated broker ships here.
 std::string LocalServerDownHint(const LoginRequest& request);
 

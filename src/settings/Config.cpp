@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "log/Logger.h"
 #include "settings/Folders.h"
@@ -65,6 +67,12 @@ CConfig::CConfig(bool load) : CConfigBase(load) {
     if (!skinRead) LoadSkinFile(Utility::GetModulePath("config/skin_normal.xml"));
     if (configRead || skinRead) UpgradeSettings();
     Version = kCurrentVersion;
+    const std::string folderProblem = Utility::UserFolderProblem(AppID);
+    if (!folderProblem.empty()) {
+        LogWarning(folderProblem);
+        m_StartNotices.push_back("设置无法保存：" + folderProblem +
+                                 "。\n本次运行中对设置、界面布局和服务器列表的修改都不会保存。");
+    }
 }
 
 bool CConfig::LoadUserFile(const std::string& path, bool skin) {
@@ -72,18 +80,22 @@ bool CConfig::LoadUserFile(const std::string& path, bool skin) {
     bool ok = false;
     if (skin) {
         ok = LoadSkinFile(path);
-        if (!ok) error = path + ": the skin file cannot be read";
+        if (!ok) error = "无法解析";
     } else {
         ok = LoadFile(path, &error);
     }
     if (ok || !Exists(path)) return ok;
     // The file is there but unreadable: keep it for the user instead of overwriting it
     // with the defaults at the next save.
+    if (error.rfind(path + ": ", 0) == 0) error.erase(0, path.size() + 2);
     const std::string bad = path + ".bad";
-    if (std::rename(path.c_str(), bad.c_str()) == 0)
-        LogWarning("设置文件无法读取, 已改名为 " + bad + ", 使用默认设置 (" + error + ")");
-    else
-        LogWarning("设置文件无法读取, 使用默认设置 (" + error + ")");
+    const bool kept = std::rename(path.c_str(), bad.c_str()) == 0;
+    const std::string keptText = kept ? "已改名保留为 " + bad : "也不能改名保留 (" + std::string(std::strerror(errno)) + ")";
+    LogWarning((skin ? "配色方案文件 " : "设置文件 ") + path + " 无法读取 (" + error + "), " + keptText + ", 使用默认设置");
+    m_StartNotices.push_back(
+        skin ? "配色方案文件 " + path + " 无法读取，" + keptText + "。\n本次启动使用标准配色方案。"
+             : "设置文件 " + path + " 无法读取（" + error + "），" + keptText +
+                   "。\n本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。");
     return false;
 }
 
@@ -112,9 +124,12 @@ bool CConfig::Save(std::vector<std::string>* failures) {
         if (failures) failures->push_back(what + ": " + error);
         ok = false;
     };
+    // A user folder that cannot take files is the cause to name, not the missing file.
+    const std::string folderProblem = Utility::UserFolderProblem(AppID);
     std::string error;
-    if (!SaveFile(GetUserFilePath("config.xml"), &error)) fail("保存设置失败", error);
-    if (!SaveSkinFile(GetUserFilePath("skin.xml"), &error)) fail("保存配色方案失败", error);
+    if (!SaveFile(GetUserFilePath("config.xml"), &error)) fail("保存设置失败", folderProblem.empty() ? error : folderProblem);
+    if (!SaveSkinFile(GetUserFilePath("skin.xml"), &error))
+        fail("保存配色方案失败", folderProblem.empty() ? error : folderProblem);
     return ok;
 }
 

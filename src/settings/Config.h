@@ -53,6 +53,11 @@ public:
     // Brings settings written by older versions up to date; run by the constructor.
     void UpgradeSettings();
 
+    // What the loading found wrong that the trader must be told when the first window
+    // shows: a user file that could not be read (kept as NAME.bad, defaults in its place),
+    // a user folder that cannot take the user's files (nothing will be saved).
+    const std::vector<std::string>& GetStartNotices() const { return m_StartNotices; }
+
     Skin::CSkinElement m_SkinElement;
     // Layout.
     CSplitterLayoutInfo m_SplitterLayout;
@@ -174,6 +179,9 @@ public:
     std::set<std::string> m_HelpNicks;
 
 private:
-    // Loads a user file; one that exists but cannot be read is kept as NAME.bad and logged.
+    // Loads a user file; one that exists but cannot be read is kept as NAME.bad, logged
+    // and told at start.
     bool LoadUserFile(const std::string& path, bool skin);
+
+    std::vector<std::string> m_StartNotices;
 };

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "platform/AtomicFile.h"
@@ -17,6 +18,7 @@
 namespace Utility {
 
 const char kFallbackAppFolder[] = "VxTerminal";
+const char kInstalledMarker[] = "vxterminal.installed";
 
 namespace {
 
@@ -72,13 +74,40 @@ std::string DataHome() {
     return WithSlash(h.empty() ? "/tmp" : h) + ".local/share/";
 }
 
-// Creates the folder and any missing parents with the given mode.
-void MakeFolders(const std::string& folder, mode_t mode) {
-    for (std::size_t at = 1; at != std::string::npos; at = folder.find('/', at + 1)) {
-        std::string part = folder.substr(0, at);
-        if (!part.empty()) ::mkdir(part.c_str(), mode);
+// The application-data subfolder of an application id: one plain folder name; anything
+// that could leave the data folder is refused.
+std::string AppFolder(const std::string& subfolder) {
+    const bool plain = !subfolder.empty() && subfolder != "." && subfolder != ".." &&
+                       subfolder.find_first_of("/\\") == std::string::npos;
+    return DataHome() + (plain ? subfolder : kFallbackAppFolder);
+}
+
+// Creates the folder and any missing parents with the given mode. On failure, the
+// folder that could not be made and the error.
+bool MakeFolders(const std::string& folder, mode_t mode, std::string* failed = nullptr, int* error = nullptr) {
+    for (std::size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+        const std::string part = folder.substr(0, at);
+        if (!part.empty() && ::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
+            if (failed) *failed = part;
+            if (error) *error = errno;
+            return false;
+        }
+        if (at == std::string::npos) return true;
     }
-    ::mkdir(folder.c_str(), mode);
+}
+
+// Why a folder could not be made or written in `where`, as the trader reads it.
+std::string ReasonText(int error, const std::string& where) {
+    switch (error) {
+    case EACCES:
+    case EPERM: return "在 " + where + " 中没有写入权限";
+    case EROFS: return where + " 所在的文件系统只读";
+    case ENOSPC:
+    case EDQUOT: return where + " 所在的磁盘已满";
+    case EEXIST:
+    case ENOTDIR: return where + " 不是文件夹";
+    default: return where + ": " + std::strerror(error);
+    }
 }
 
 bool StartsWithBytes(const std::string& s, const char* magic, std::size_t n) {
@@ -104,14 +133,13 @@ std::string GetUserTempFilePath(const std::string& name) {
 }
 
 std::string GetAppDataPath(const std::string& subfolder, const std::string& name) {
-    // One plain folder name; anything that could leave the data folder is refused.
-    const bool plain = !subfolder.empty() && subfolder != "." && subfolder != ".." &&
-                       subfolder.find_first_of("/\\") == std::string::npos;
-    const std::string folder = DataHome() + (plain ? subfolder : kFallbackAppFolder);
+    const std::string folder = AppFolder(subfolder);
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) MakeFolders(folder, 0700);
     return folder + "/" + Normalised(name);
 }
+
+std::string GetDataHomePath(const std::string& name) { return DataHome() + Normalised(name); }
 
 bool CanWriteFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -128,11 +156,30 @@ std::string GetUserFolderPath(const std::string& appId, const std::string& name)
         std::unique_lock<std::mutex> lock(s.mutex);
         if (s.userFolderIsModule < 0) {
             if (s.moduleFolder.empty()) s.moduleFolder = ExecutableFolder();
-            s.userFolderIsModule = CanWriteFile(s.moduleFolder + "config/d.tmp") ? 1 : 0;
+            const bool installed = ::access((s.moduleFolder + kInstalledMarker).c_str(), F_OK) == 0;
+            s.userFolderIsModule = !installed && CanWriteFile(s.moduleFolder + "config/d.tmp") ? 1 : 0;
         }
         inModule = s.userFolderIsModule == 1;
     }
     return inModule ? GetModulePath(name) : GetAppDataPath(appId, name);
+}
+
+std::string UserFolderProblem(const std::string& appId) {
+    const std::string path = GetUserFolderPath(appId, std::string());
+    if (path == GetModulePath(std::string())) return std::string();  // the probe wrote there
+    const std::string folder = AppFolder(appId);
+    std::string failed;
+    int error = 0;
+    if (!MakeFolders(folder, 0700, &failed, &error)) {
+        const std::string parent = failed.substr(0, failed.rfind('/'));
+        return "不能创建用户文件夹 " + folder + "（" + ReasonText(error, parent.empty() ? "/" : parent) + "）";
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return "不能使用用户文件夹 " + folder + "（" + ReasonText(ENOTDIR, folder) + "）";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "不能使用用户文件夹 " + folder + "（" + ReasonText(errno, folder) + "）";
+    return std::string();
 }
 
 bool LoadBitmapFile(const std::string& path, std::string& bytes) {

@@ -12,6 +12,11 @@ namespace Utility {
 // that user files never land loose in the shared data folder.
 extern const char kFallbackAppFolder[];
 
+// The file the install rule puts into the program folder it makes. A copy made by the
+// install keeps the user's files in the application-data folder whatever the program
+// folder's permissions, so an update never replaces a file the trader saved.
+extern const char kInstalledMarker[];
+
 // The program folder plus name. The program folder is the executable's folder unless
 // SetModuleFolder chose another.
 std::string GetModulePath(const std::string& name);
@@ -31,9 +36,17 @@ std::string GetUserTempFilePath(const std::string& name);
 // means kFallbackAppFolder.
 std::string GetAppDataPath(const std::string& subfolder, const std::string& name);
 
-// The per-user file folder plus name: the program folder when "config/d.tmp" can be
-// created there (probed once), otherwise the application-data subfolder of appId.
+// $XDG_DATA_HOME (default ~/.local/share) plus name, creating nothing.
+std::string GetDataHomePath(const std::string& name);
+
+// The per-user file folder plus name: the program folder when the copy runs where it was
+// built (no kInstalledMarker beside it) and "config/d.tmp" can be created there (probed
+// once), otherwise the application-data subfolder of appId.
 std::string GetUserFolderPath(const std::string& appId, const std::string& name);
+// Why the user folder of appId cannot take the user's files, in the trader's words, naming
+// the folder and the cause ("不能创建用户文件夹 ...（在 /home/u 中没有写入权限）");
+// empty when it can. Creates the folder when it is missing, as GetAppDataPath does.
+std::string UserFolderProblem(const std::string& appId);
 
 // Creates (or truncates) the file, closes and deletes it; false when it cannot be created.
 bool CanWriteFile(const std::string& path);

@@ -1,11 +1,12 @@
-// The broker's log lines, stamped with the local wall-clock time, and the limit on floods
+// The broker's log lines, stamped with the wall-clock time in China, and the limit on floods
 // of lines of one kind.
 #include "sim/SimLog.h"
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <mutex>
+
+#include "sim/ChinaTime.h"
 
 namespace Sim {
 namespace {
@@ -26,12 +27,12 @@ void Log(const std::string& line) {
         g_sink(line);
         return;
     }
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &tm);
-    std::fprintf(stderr, "%s vxsimbroker: %s\n", stamp, line.c_str());
+    // Stamped in China time, the exchanges' and the terminal's, whatever the machine's zone.
+    const ChinaClockTime t = ToChina(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count());
+    std::fprintf(stderr, "%04d/%02d/%02d %02d:%02d:%02d +08:00 vxsimbroker: %s\n", t.year, t.month, t.day, t.hour,
+                 t.minute, t.second, line.c_str());
 }
 
 void LimitedLog::Say(const std::string& line, Clock::time_point now) {

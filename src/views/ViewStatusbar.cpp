@@ -22,6 +22,8 @@ constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kLightBlue = RGB(136, 136, 255);
 const int kLabelIds[7] = {1257, 1255, 1256, 1258, 1259, 1260, 1261};
 const char* const kExchangeTips[4] = {"上期所: ", "大商所: ", "郑商所: ", "中金所: "};
+// Each clock names its exchange before its time.
+const char* const kClockLabels[4] = {"上期 ", "大商 ", "郑商 ", "中金 "};
 const char kTradeOnline[] = "交易: 在线";
 const char kTradeUnconfirmed[] = "交易: 结算单未确认";
 
@@ -144,7 +146,7 @@ void CViewStatusbar::Tick() {
         CVxTypeDateTime clock = Now();
         if (CVxCore::HasInstance()) CVxCore::GetInstance().GetExchangeTime(exchange, &clock);
         m_Clocks[exchange - 1] = clock.time;
-        SetDlgItemText(kFirstClock + exchange - 1, clock.ToString());
+        SetDlgItemText(kFirstClock + exchange - 1, kClockLabels[exchange - 1] + clock.ToString());
     }
     SetDlgItemText(kTradeStar, "★");
     SetDlgItemText(kQuoteStar, "★");

@@ -1,6 +1,7 @@
 // The pane "状态栏": the newest event of the program's log (click it for the event log
 // window), two stars for the trading and market-data connections (green online, red
-// otherwise) and the four exchange clocks (SHFE, DCE, CZCE, CFFEX) in exchange time,
+// otherwise) and the four exchange clocks (SHFE, DCE, CZCE, CFFEX, each named "上期",
+// "大商", "郑商", "中金" before its time) in exchange time,
 // light blue while the exchange trades, flashing in the last minute before 15:00 and
 // red otherwise. It is a log sink of "GLOBAL" and logs the connection and trading-phase
 // changes itself.

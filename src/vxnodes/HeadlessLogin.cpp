@@ -27,21 +27,21 @@ using namespace VxDataType;
 
 namespace {
 
-const char* kUsage = R"(Usage: vxlogin [options]
-Logs in to a broker through the login graph and prints what the terminal loaded.
-  --front ADDRESS         trading front, may be repeated (default tcp://127.0.0.1:41205)
-  --md-front ADDRESS      market-data front, may be repeated (default tcp://127.0.0.1:41213)
-  --broker ID             broker id (default 9999)
-  --user ID               investor id (default 000001)
-  --password TEXT         trading password (default: the demo account's); the environment
-                          variable VX_PASSWORD, when set, is used instead of the default
-  --one-time-password TEXT
-  --sim                   start a simulated broker in this process on free ports and log
-                          in to it (the fronts given are then ignored)
-  --confirm-settlement    confirm the day's settlement statement when it is shown
-  --timeout SECONDS       give up after this long (default 60)
-  --help                  this text
-Exit status: 0 logged in, 1 the login failed, 2 the program could not run.
+const char* kUsage = R"(用法: vxlogin [选项]
+通过登录流程图登录期货公司，并列出终端载入的内容。
+  --front 地址            交易前置，可重复（默认 tcp://127.0.0.1:41205）
+  --md-front 地址         行情前置，可重复（默认 tcp://127.0.0.1:41213）
+  --broker 代码           期货公司代码（默认 9999）
+  --user 代码             投资者代码（默认 000001）
+  --password 密码         交易密码（默认：演示账户的密码）；设置了环境变量
+                          VX_PASSWORD 时用它代替默认密码
+  --one-time-password 密码
+                          动态口令
+  --sim                   在本进程中以空闲端口启动模拟柜台并登录（此时不用所给的前置）
+  --confirm-settlement    显示结算单时确认
+  --timeout 秒数          超过这段时间就放弃（默认 60）
+  --help                  显示本说明
+退出码: 0 已登录，1 登录失败，2 程序无法运行。
 )";
 
 struct Options {
@@ -73,7 +73,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
             options.confirmSettlement = true;
             continue;
         }
-        if (i + 1 >= argc) return Fail("unknown option or missing value: " + arg + " (see --help)");
+        if (i + 1 >= argc) return Fail("未知选项或缺少取值: " + arg + "（见 --help）");
         const std::string value = argv[++i];
         if (arg == "--front")
             options.tradeFronts.push_back(value);
@@ -90,10 +90,10 @@ int ReadOptions(int argc, char** argv, Options& options) {
         else if (arg == "--timeout") {
             char* end = nullptr;
             const long seconds = std::strtol(value.c_str(), &end, 10);
-            if (*end || seconds < 1 || seconds > 3600) return Fail("--timeout takes 1 to 3600 seconds");
+            if (*end || seconds < 1 || seconds > 3600) return Fail("--timeout 的取值为 1 到 3600 秒");
             options.timeoutSeconds = static_cast<int>(seconds);
         } else
-            return Fail("unknown option " + arg + " (see --help)");
+            return Fail("未知选项 " + arg + "（见 --help）");
     }
     if (options.tradeFronts.empty()) options.tradeFronts.push_back("tcp://127.0.0.1:41205");
     if (options.mdFronts.empty()) options.mdFronts.push_back("tcp://127.0.0.1:41213");
@@ -150,14 +150,14 @@ void PrintLoaded(bool ratesArrived) {
     CVxCore& core = CVxCore::GetInstance();
     int positions = 0;
     for (const auto& entry : core.Positions()) positions += !entry.second.Position.IsZero();
-    std::printf("instruments: %zu\n", core.Instruments().size());
-    std::printf("positions: %d\n", positions);
-    std::printf("orders: %zu\n", core.Orders().size());
-    std::printf("trades: %zu\n", core.Trades().size());
+    std::printf("合约: %zu\n", core.Instruments().size());
+    std::printf("持仓: %d\n", positions);
+    std::printf("报单: %zu\n", core.Orders().size());
+    std::printf("成交: %zu\n", core.Trades().size());
     const CVxStructAccount& account = core.GetAccount();
-    std::printf("balance: %s (static %s, available %s)%s\n", account.GetDynamicEquity().ToString().c_str(),
+    std::printf("动态权益: %s（静态权益 %s，可用资金 %s）%s\n", account.GetDynamicEquity().ToString().c_str(),
                 account.GetStaticEquity().ToString().c_str(), account.GetAvailable().ToString().c_str(),
-                ratesArrived ? "" : " preliminary: not every margin and commission rate has arrived");
+                ratesArrived ? "" : " 初步数字：尚未收到全部保证金率和手续费率");
 }
 
 int Run(Options options) {
@@ -165,17 +165,17 @@ int Run(Options options) {
     if (options.sim) {
         broker = std::make_unique<Sim::Broker>(Sim::BrokerOptions());
         std::string error;
-        if (!broker->Start(error)) return Fail("cannot start the simulated broker: " + error);
+        if (!broker->Start(error)) return Fail("无法启动模拟柜台: " + error);
         options.tradeFronts = {broker->TradeFront()};
         options.mdFronts = {broker->MdFront()};
-        std::printf("simulated broker at %s and %s\n", broker->TradeFront().c_str(), broker->MdFront().c_str());
+        std::printf("模拟柜台: 交易前置 %s，行情前置 %s\n", broker->TradeFront().c_str(), broker->MdFront().c_str());
     }
 
     // No cache file: a headless login leaves the user's files alone.
     CVxCore::CreateInstance(nullptr, "");
     CVxNodeFactory* factory = CVxNodeFactory::GetInstance();
     if (!factory->GetGraphFileError().empty())
-        return Fail("cannot read the node graphs: " + factory->GetGraphFileError());
+        return Fail("无法读取节点图: " + factory->GetGraphFileError());
 
     Dispatcher::CDispatcherAgentWindow windows("vxlogin");
     Outcome outcome;
@@ -184,17 +184,17 @@ int Run(Options options) {
                                          CVxTypeUserID(options.user), CVxTypePassword(options.password),
                                          CVxTypePassword(options.oneTimePassword));
     CVxNode* instance = factory->CreateAndCall("LOGIN_Process", "Login", CVxParam(login), CTopic(), "", nullptr);
-    if (!instance) return Fail("the node graphs have no \"LOGIN_Process\"");
+    if (!instance) return Fail("节点图中没有 \"LOGIN_Process\"");
     const long id = instance->GetId();
 
     int status = 1;
     if (!PumpUntil([&] { return outcome.done; }, options.timeoutSeconds)) {
-        std::printf("LoginFailed: 登录超时 (%d 秒)\n", options.timeoutSeconds);
+        std::printf("登录失败: 登录超时 (%d 秒)\n", options.timeoutSeconds);
     } else if (!outcome.success) {
-        std::printf("LoginFailed: %s (%d)\n", outcome.error.text.c_str(), outcome.error.code);
+        std::printf("登录失败: %s (%d)\n", outcome.error.text.c_str(), outcome.error.code);
     } else {
         status = 0;
-        std::printf("LoginSuccess\n");
+        std::printf("登录成功\n");
         // The graph shows the statement right after the login when it is not confirmed.
         PumpUntil([&] { return outcome.statementShown || !factory->FindInstance(id); }, 5);
         if (outcome.statementShown && options.confirmSettlement) {

@@ -18,6 +18,26 @@ bool Fail(std::string* error, const std::string& text) {
     return false;
 }
 
+// The parser's error as the trader reads it.
+std::string ParseErrorText(int id) {
+    switch (id) {
+    case TiXmlBase::TIXML_ERROR_OPENING_FILE: return "无法打开文件";
+    case TiXmlBase::TIXML_ERROR_PARSING_ELEMENT: return "元素写法有误";
+    case TiXmlBase::TIXML_ERROR_FAILED_TO_READ_ELEMENT_NAME: return "元素名写法有误";
+    case TiXmlBase::TIXML_ERROR_READING_ELEMENT_VALUE: return "元素内容写法有误";
+    case TiXmlBase::TIXML_ERROR_READING_ATTRIBUTES: return "属性写法有误";
+    case TiXmlBase::TIXML_ERROR_PARSING_EMPTY: return "空元素写法有误";
+    case TiXmlBase::TIXML_ERROR_READING_END_TAG: return "结束标记与开始标记不符";
+    case TiXmlBase::TIXML_ERROR_PARSING_UNKNOWN: return "无法识别的内容";
+    case TiXmlBase::TIXML_ERROR_PARSING_COMMENT: return "注释写法有误";
+    case TiXmlBase::TIXML_ERROR_PARSING_DECLARATION: return "XML 声明写法有误";
+    case TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY: return "文件是空的";
+    case TiXmlBase::TIXML_ERROR_EMBEDDED_NULL: return "文件中有空字符";
+    case TiXmlBase::TIXML_ERROR_PARSING_CDATA: return "CDATA 段写法有误";
+    default: return "XML 格式有误";
+    }
+}
+
 bool StartsWith(const std::string& s, std::size_t at, const char* prefix) { return s.compare(at, std::strlen(prefix), prefix) == 0; }
 
 bool IsNameStart(unsigned char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80; }
@@ -190,16 +210,16 @@ bool ParseXml(const std::string& text, TiXmlDocument& doc, std::string* error) {
     std::string checked = text;
     SanitizeUtf8(checked);
     if (!NestingWithin(checked, kMaxXmlDepth))
-        return Fail(error, "elements nested deeper than " + std::to_string(kMaxXmlDepth));
+        return Fail(error, "元素嵌套超过 " + std::to_string(kMaxXmlDepth) + " 层");
     doc.Parse(checked.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) {
-        std::string reason = doc.ErrorDesc() ? doc.ErrorDesc() : "parse error";
-        reason += " at line " + std::to_string(doc.ErrorRow()) + ", column " + std::to_string(doc.ErrorCol());
+        const std::string reason = "第 " + std::to_string(doc.ErrorRow()) + " 行第 " + std::to_string(doc.ErrorCol()) +
+                                   " 列: " + ParseErrorText(doc.ErrorId());
         doc.Clear();
         return Fail(error, reason);
     }
     // A file cut short after its declaration parses, but it is no document.
-    if (!doc.RootElement()) return Fail(error, "no root element");
+    if (!doc.RootElement()) return Fail(error, "没有根元素");
     return true;
 }
 

@@ -16,8 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "settings/ProductName.h"
 #include "Sanitizer.h"
+#include "TempDir.h"
+#include "settings/ProductName.h"
 
 namespace {
 
@@ -50,6 +51,15 @@ TEST(Program, WithoutADisplayItSaysSoAndEnds) {
     const Output unreachable = RunProgram(std::string(kNoDisplay) + " DISPLAY=:97", "");
     EXPECT_EQ(unreachable.exitCode, 1) << unreachable.text;
     EXPECT_EQ(unreachable.text, "vxterminal: 无法连接图形显示 :97，请在桌面环境中启动本程序。\n");
+    // A Wayland desktop without Xwayland: what to do, in the program's words.
+    const std::string xwayland = "本程序通过 X11 显示窗口，而这里只有 Wayland 显示 wayland-97：请在桌面设置中启用 "
+                                 "Xwayland（设置 DISPLAY），或在 X11 会话中启动本程序。\n";
+    const Output wayland = RunProgram(std::string(kNoDisplay) + " WAYLAND_DISPLAY=wayland-97", "");
+    EXPECT_EQ(wayland.exitCode, 1) << wayland.text;
+    EXPECT_EQ(wayland.text, "vxterminal: " + xwayland);
+    const Output both = RunProgram(std::string(kNoDisplay) + " DISPLAY=:97 WAYLAND_DISPLAY=wayland-97", "");
+    EXPECT_EQ(both.exitCode, 1) << both.text;
+    EXPECT_EQ(both.text, "vxterminal: 无法连接图形显示 :97，" + xwayland);
 }
 
 TEST(Program, VersionAndHelpPrintWithoutADisplay) {
@@ -109,16 +119,22 @@ TEST(Program, EveryThreadOfTheRunningTerminalAllocatesFromOneHeap) {
     GTEST_SKIP() << "only the GNU C library gives threads heaps of their own";
 #endif
     if (VxTest::UnderSanitizer()) GTEST_SKIP() << "the sanitizers have an allocator of their own";
-    const std::filesystem::path home = std::filesystem::temp_directory_path() / ("vxheap" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
+    const VxTest::TempDir home;
+    // The program beside the shipped files in a folder of its own: its user files go
+    // there, never into the build's program folder (a trader's own run of it).
+    const std::filesystem::path program = home.path / "program";
+    std::filesystem::copy(std::filesystem::path(VX_SOURCE_DIR) / "resources", program,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(VX_TERMINAL, program / "vxterminal");
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        ::setenv("HOME", home.path.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home.path / "data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home.path / "config").c_str(), 1);
+        ::setenv("TMPDIR", home.path.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::execl(VX_TERMINAL, "vxterminal", static_cast<char*>(nullptr));
+        ::execl((program / "vxterminal").c_str(), "vxterminal", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     // Up to the login dialog, with the UI's, the dispatcher's and the timers' threads
@@ -132,7 +148,9 @@ TEST(Program, EveryThreadOfTheRunningTerminalAllocatesFromOneHeap) {
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    std::filesystem::remove_all(home);
+    EXPECT_TRUE(std::filesystem::exists(program / "vxterminal.lock")) << "the run's user files are the copy's";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "a desktop's logout ends the terminal as its exit does, with status 0: " << status;
     EXPECT_GE(threads, 5) << "the terminal did not start its threads";
     EXPECT_EQ(heaps, 0) << "threads of the terminal took heaps of their own";
 }

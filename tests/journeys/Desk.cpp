@@ -2,6 +2,7 @@
 #include "Desk.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
@@ -63,15 +64,18 @@ void CloseInheritedDescriptors(int keep) {
 }
 
 
-// The unprivileged user root's terminal runs as.
+// The unprivileged user root's trader is.
 constexpr uid_t kNobody = 65534;
 
-// Takes write permission away from a folder and everything in it.
-void MakeReadOnly(const fs::path& folder) {
-    const auto strip = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (!entry.is_symlink()) fs::permissions(entry.path(), strip, fs::perm_options::remove);
-    fs::permissions(folder, strip, fs::perm_options::remove);
+// The request with which a terminal hands the desk a message box it showed.
+constexpr char kShownBox[] = "ShownBox";
+
+// Becomes the unprivileged user; false when that failed. Only system calls: it runs
+// between a fork and an exec.
+bool BecomeNobody() {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) return false;
+    ::prctl(PR_SET_DUMPABLE, 1);  // as before the change of user (debuggers, sanitizers)
+    return true;
 }
 
 // Gives the folder and everything in it to the user.
@@ -126,7 +130,7 @@ Desk::Desk(Options options) : options_(std::move(options)) {
     fs::create_directories(temp_ + "/runtime");
     fs::permissions(temp_ + "/runtime", fs::perms::owner_all);
     fs::remove_all(output_);
-    if (!options_.installedProgram.empty()) program_ = options_.installedProgram;
+    if (options_.installed) program_ = home_ + "/.local/lib/vxterminal";
     StartDisplay();
     if (options_.startBroker) {
         StartBroker();
@@ -135,19 +139,18 @@ Desk::Desk(Options options) : options_(std::move(options)) {
         mdPort_ = FreePort();
     }
     PrepareProgramFolder();
-    if (::geteuid() == 0 && !options_.installedProgram.empty()) HandFoldersToTheTerminalUser();
+    if (AsNobody()) HandFoldersToTheTerminalUser();
     AddStandardRequests();
 }
 
 Desk::~Desk() {
     StopBroker();
-    // The installed folder is the caller's again, to remove.
-    if (!options_.installedProgram.empty()) {
-        std::error_code ec;
-        for (const auto& entry : fs::recursive_directory_iterator(program_, ec))
-            if (!entry.is_symlink()) fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ec);
-        fs::permissions(program_, fs::perms::owner_write, fs::perm_options::add, ec);
-    }
+    // A journey may have taken write permission away in the home: it is given back, so
+    // that the folders can be removed.
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(home_, ec))
+        if (entry.is_directory(ec) && !entry.is_symlink(ec))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
     if (displayPid_ > 0) {
         ::kill(displayPid_, SIGTERM);
         ::waitpid(displayPid_, nullptr, 0);
@@ -179,10 +182,7 @@ void Desk::StartDisplay() {
 }
 
 void Desk::PrepareProgramFolder() {
-    if (!options_.installedProgram.empty()) {
-        MakeReadOnly(program_);
-        return;
-    }
+    if (options_.installed) return;  // Install() makes it
     VxTest::CopyShippedFiles(program_, "tcp://127.0.0.1:" + std::to_string(tradePort_),
                              "tcp://127.0.0.1:" + std::to_string(mdPort_));
 }
@@ -190,12 +190,58 @@ void Desk::PrepareProgramFolder() {
 void Desk::HandFoldersToTheTerminalUser() {
     fs::create_directories(output_);
     for (const std::string& folder : {home_, temp_, output_}) GiveTo(folder, kNobody);
-    for (const std::string& path : {home_, output_, program_}) OpenPathTo(path);
+    for (const std::string& path : {home_, output_}) OpenPathTo(path);
 }
 
+bool Desk::AsNobody() const { return ::geteuid() == 0 && options_.installed; }
+
 std::string Desk::UserFile(const std::string& name) const {
-    if (options_.installedProgram.empty()) return program_ + "/" + name;
+    if (!options_.installed) return program_ + "/" + name;
     return home_ + "/.local/share/VxTerminal/" + name;  // the shipped application id
+}
+
+Desk::CommandOutput Desk::RunAsTrader(const std::string& command) {
+    CommandOutput out;
+    // The environment is made before the fork: the child only makes system calls.
+    std::vector<std::string> settings{"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/.local/share",
+                                      "XDG_CONFIG_HOME=" + home_ + "/.config", "TMPDIR=" + temp_};
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name != "HOME" && name != "XDG_DATA_HOME" && name != "XDG_CONFIG_HOME" && name != "TMPDIR")
+            settings.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : settings) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return out;
+    const bool asNobody = AsNobody();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipe[1], 1);
+        ::dup2(pipe[1], 2);
+        if ((asNobody && !BecomeNobody()) || ::chdir(home_.c_str()) != 0) ::_exit(126);
+        ::execle("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr), envp.data());
+        ::_exit(127);
+    }
+    ::close(pipe[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) out.text.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe[0]);
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) out.status = WEXITSTATUS(status);
+    return out;
+}
+
+Desk::CommandOutput Desk::Install() {
+    return RunAsTrader("cmake --install '" VX_BINARY_DIR "' --prefix '" + home_ + "/.local'");
+}
+
+bool Desk::TraderReadsTheBuild() {
+    return RunAsTrader("test -r '" VX_BINARY_DIR "/cmake_install.cmake' && test -r '" VX_SOURCE_DIR
+                       "/resources/brokers.xml'")
+               .status == 0;
 }
 
 void Desk::StartBroker() {
@@ -422,13 +468,10 @@ bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std:
     if (pid == 0) {
         // ------------------------------------------------ the terminal process
         CloseInheritedDescriptors(channel[1]);
-        if (::geteuid() == 0 && !options_.installedProgram.empty()) {
-            // As a trader's own user, for whom the installed folder is read-only.
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-                std::fprintf(stderr, "cannot run the terminal as nobody: %s\n", std::strerror(errno));
-                ::_exit(1);
-            }
-            ::prctl(PR_SET_DUMPABLE, 1);  // as before the change of user (debuggers, sanitizers)
+        if (AsNobody() && !BecomeNobody()) {
+            // As the trader's own user, who installed the copy.
+            std::fprintf(stderr, "cannot run the terminal as nobody: %s\n", std::strerror(errno));
+            ::_exit(1);
         }
         ::setenv("HOME", home_.c_str(), 1);
         ::setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
@@ -460,6 +503,7 @@ bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std:
             CVxManager manager;
             instance.AnswerLaterStarts([&manager] { AppShell::BringTerminalForward(manager); });
             Trader trader(manager, channel[1], output_, *speaker);
+            if (startBoxes_) trader.AnswerBoxes(startBoxes_);
             QTimer::singleShot(0, [&] {
                 session(trader);
                 // The program's loop ends here: the trader quit (and the quit was taken by a
@@ -468,6 +512,9 @@ bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std:
             });
             manager.Run(commandLine);
             instance.StopAnswering();
+            // The end's own boxes (saves that failed) are answered and kept too.
+            manager.Shutdown();
+            for (const Box& box : trader.Boxes()) trader.AskDesk(kShownBox, {box.caption + ": " + box.text});
         }
         for (const std::string& warning : QtWarnings()) ADD_FAILURE() << "Qt warned: " << warning;
         // A warning fails the session also where failures are only collected, not counted.
@@ -516,6 +563,11 @@ bool Desk::Serve(std::vector<Terminal>& terminals, int timeoutSeconds) {
                     continue;
                 }
                 terminal_ = t.pid;
+                if (request.front() == kShownBox) {
+                    shownBoxes_.push_back(request.at(1));
+                    DeskChannel::WriteLine(t.channel, {"ok"});
+                    continue;
+                }
                 if (request.front() == kKillTerminal) {
                     // The end of a session that is not left cleanly (killed, crashed, the
                     // power lost): it is given no answer.

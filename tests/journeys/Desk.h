@@ -1,8 +1,8 @@
 // A trader's desk for journeys: a private program folder holding exactly the shipped
-// files (only the broker list points at this desk's broker) or an installed copy's
-// program folder, read-only and as installed (its broker list names the shipped
-// ports: the trader edits the server list), private home, data and
-// temporary folders, a display of its own (an X server without a screen, Xvfb), a
+// files (only the broker list points at this desk's broker) or the trader's own installed
+// copy (cmake --install to ~/.local of the desk's home, by the trader's own unprivileged
+// user; its broker list names the shipped ports: the trader edits the server list),
+// private home, data and temporary folders, a display of its own (an X server without a screen, Xvfb), a
 // simulated broker on free ports that keeps its days in a folder of its own, and the
 // terminal run as a process of its own for each session of the day.
 //
@@ -12,7 +12,8 @@
 // broker's own records, the desktop session ended) until the child ends. RunTerminals
 // runs several such terminals at once, each on a user folder of its own (one terminal
 // runs per user folder). A failed check in the child is printed there and
-// fails the journey here, and so does any warning Qt gives in the child.
+// fails the journey here, and so does any warning Qt gives in the child. The message
+// boxes every terminal showed, to its very end, are kept (ShownBoxes).
 #pragma once
 
 #include <functional>
@@ -27,6 +28,7 @@
 namespace Journey {
 
 class Trader;
+struct Box;
 
 // What the terminal process may ask of the desk: a request name and its arguments, the
 // answer as text.
@@ -43,10 +45,16 @@ public:
         // The broker's trading day, fixed so that the day's dates are the same whenever
         // a journey runs (a Monday; the last trading day before it is 20261211).
         std::string tradingDay = "20261214";
-        // An installed program folder to run from instead of a private copy. The desk
-        // makes it read-only; a desk run by root runs the terminal as the unprivileged
-        // user "nobody", for whom read-only holds.
-        std::string installedProgram;
+        // The trader's own installed copy instead of a private program folder: Install()
+        // makes it, and the terminal runs from it, as the trader's user. That user is an
+        // unprivileged one: a desk run by root uses "nobody".
+        bool installed = false;
+    };
+    // What a command printed (standard output and error) and its exit status (-1 when
+    // it did not end normally).
+    struct CommandOutput {
+        std::string text;
+        int status = -1;
     };
     Desk();
     explicit Desk(Options options);
@@ -77,6 +85,19 @@ public:
     void OnRequest(const std::string& name, DeskRequest handler) { requests_[name] = std::move(handler); }
 
     const std::string& ProgramFolder() const { return program_; }
+    const std::string& Home() const { return home_; }
+    // Runs a shell command as the trader's user, in the desk's home with its folders.
+    CommandOutput RunAsTrader(const std::string& command);
+    // The install of the README: "cmake --install <build> --prefix ~/.local", as the trader.
+    CommandOutput Install();
+    // Whether the trader's user may read the build and the sources it installs from; a
+    // machine where it may not has no way to install as that user.
+    bool TraderReadsTheBuild();
+    // The next terminals answer the message boxes of their start (before a session's own
+    // policy) with this policy instead of the first button.
+    void AnswerStartBoxes(std::function<int(const Box&)> policy) { startBoxes_ = std::move(policy); }
+    // "caption: text" of every message box the terminals showed, in order.
+    const std::vector<std::string>& ShownBoxes() const { return shownBoxes_; }
     // A file of the user folder: the program folder of a private copy, the data folder's
     // "VxTerminal" beside an installed copy.
     std::string UserFile(const std::string& name) const;
@@ -103,8 +124,10 @@ private:
     bool Serve(std::vector<Terminal>& terminals, int timeoutSeconds);
     void PrepareProgramFolder();
     void StartDisplay();
-    // Root's terminal runs as "nobody": the desk's folders become its own.
+    // Root's trader is "nobody": the desk's folders become its own.
     void HandFoldersToTheTerminalUser();
+    // Whether the terminal and the trader's commands run as "nobody".
+    bool AsNobody() const;
     void AddStandardRequests();
 
     Options options_;
@@ -118,6 +141,8 @@ private:
     std::map<std::string, DeskRequest> requests_;
     std::map<std::string, std::string> notes_;
     std::map<std::string, std::string> environment_;
+    std::function<int(const Box&)> startBoxes_;
+    std::vector<std::string> shownBoxes_;
 };
 
 }  // namespace Journey

@@ -1,6 +1,7 @@
-// Journeys of the terminal on a trader's own desktop: the menus worked by keyboard alone
-// (Alt with a menu's access key, F10, the arrows and Enter), "最小化到托盘" on a desktop
-// without a system tray, and a second start on the same user folder.
+// Journeys of the terminal on a trader's own desktop: title bars as the program set them,
+// the menus worked by keyboard alone (Alt with a menu's access key, F10, the arrows and
+// Enter), "最小化到托盘" on a desktop without a system tray, and a second start on the same
+// user folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -25,6 +26,25 @@ namespace {
 using namespace Journey;
 using namespace Platform;
 namespace fs = std::filesystem;
+
+// The desktop's title bars read what the program set, with no name added: after a
+// broker's title, which names the product, the product stands there once.
+TEST(Desktop, TitleBarsShowTheProductOnce) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        HWND login = trader.LoginDialog();
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(login) != FALSE; }));
+        EXPECT_EQ(Testing::DesktopTitle(login), GetWindowText(login));
+        trader.LogIn();
+        HWND frame = trader.MainFrame();
+        const std::string title = Testing::DesktopTitle(frame);
+        EXPECT_EQ(title, GetWindowText(frame));
+        const std::string product = Utility::kProductName;
+        EXPECT_NE(title.find(product), std::string::npos) << title;
+        EXPECT_EQ(title.find(product), title.rfind(product)) << title;
+        trader.Quit();
+    }));
+}
 
 TEST(Desktop, TheMenusAnswerTheirAccessKeysAndF10) {
     Desk desk;

@@ -1,21 +1,29 @@
-// A trader's own installed copy: "cmake --install" to a staging prefix installs exactly the
-// programs and the shipped files, with commands on the PATH and a desktop entry (valid by
-// desktop-file-validate) that names the installed command; the installed program says its
-// version; and run from its read-only program folder it saves an edited server list in the
-// user folder and logs in with it.
+// The trader's own installed copy, as the README has it: "cmake --install build --prefix
+// ~/.local" run by the trader's own (unprivileged) user installs exactly the programs and
+// the shipped files, marked as an installed copy, with commands on the PATH and a desktop
+// entry (valid by desktop-file-validate) that names the installed command; the installed
+// program says its version. Run from its program folder, which its user may write, it
+// saves an edited server list in the user folder and logs in with it; the next install
+// (an update) leaves the trader's list and the program folder as they were. An install
+// over a copy that kept the trader's files beside the programs moves them to the user
+// folder first.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "Desk.h"
+#include "ShippedPortsLock.h"
 #include "TempDir.h"
 #include "Trader.h"
 #include "app/shell/DesktopIdentity.h"
@@ -96,24 +104,75 @@ void EditCell(Trader& trader, ListCtrl::CListImpl& list, const std::string& colu
     trader.Press(VK_RETURN);
 }
 
-TEST(Install, AStagedInstallHoldsTheShippedFilesAndRunsReadOnlyWithTheTradersOwnServerList) {
-    const VxTest::TempDir stage;
-    const fs::path prefix = stage.path / "usr";
-    const Output install = RunCommand("cmake --install '" VX_BINARY_DIR "' --prefix '" + prefix.string() + "'");
-    ASSERT_EQ(install.status, 0) << install.text;
+// The text with every run of white space (CMake folds long messages) as one space.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        const bool space = c == ' ' || c == '\n' || c == '\t';
+        if (!space) line += c;
+        else if (!line.empty() && line.back() != ' ') line += ' ';
+    }
+    return line;
+}
 
-    // Exactly the programs, the shipped files, the commands, the entry and the icons.
+// Every file below the folder (links as themselves) with its mode and bytes: two equal
+// pictures mean nothing there was added, removed or rewritten.
+std::map<std::string, std::string> Picture(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::ostringstream kept;
+        kept << std::oct << static_cast<unsigned>(entry.symlink_status().permissions()) << " ";
+        if (entry.is_symlink()) kept << "-> " << fs::read_symlink(entry.path()).string();
+        else if (!entry.is_directory()) kept << ReadText(entry.path());
+        files[entry.path().lexically_relative(folder).string()] = kept.str();
+    }
+    return files;
+}
+
+// The listing a trader would look at: mode, size and name a line.
+std::string Listing(const fs::path& folder) {
+    std::ostringstream out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const bool file = entry.is_regular_file() && !entry.is_symlink();
+        out << std::oct << static_cast<unsigned>(entry.symlink_status().permissions()) << std::dec << " "
+            << (file ? std::to_string(entry.file_size()) : entry.is_symlink() ? "link" : "folder") << " "
+            << entry.path().lexically_relative(folder).string() << "\n";
+    }
+    return out.str();
+}
+
+TEST(Install, TheTradersOwnInstallKeepsTheTradersServerListAcrossAnUpdate) {
+    Desk::Options options;
+    options.installed = true;
+    Desk desk(options);
+    if (!desk.TraderReadsTheBuild())
+        GTEST_SKIP() << "the unprivileged user cannot read " VX_BINARY_DIR " and " VX_SOURCE_DIR
+                        ", so it cannot install from them here";
+    const fs::path prefix = desk.Home() + "/.local";
+    const fs::path program = desk.ProgramFolder();
+    const Desk::CommandOutput install = desk.Install();
+    ASSERT_EQ(install.status, 0) << install.text;
+    // By the trader's own user, not root, who may write into the program folder.
+    struct stat made {};
+    ASSERT_EQ(::stat(program.c_str(), &made), 0);
+    EXPECT_NE(made.st_uid, 0u) << "the install ran as root";
+    EXPECT_EQ(desk.RunAsTrader("test -w '" + program.string() + "'").status, 0);
+
+    // Exactly the programs, the shipped files, the mark of an installed copy, the commands,
+    // the entry and the icons (once: the program folder's "icons" is a link to them).
     const fs::path resources = fs::path(VX_SOURCE_DIR) / "resources";
     std::set<std::string> shipped;
     for (const std::string& file : FilesBelow(resources)) {
         if (file == "CMakeLists.txt") continue;
-        shipped.insert("lib/vxterminal/" + file);
-        if (file.rfind("icons/hicolor/", 0) == 0) shipped.insert("share/" + file);
+        shipped.insert((file.rfind("icons/", 0) == 0 ? "share/" : "lib/vxterminal/") + file);
     }
-    for (const char* program : {"vxterminal", "vxsimbroker", "ThostApi.so"}) shipped.insert(std::string("lib/vxterminal/") + program);
+    for (const char* program : {"vxterminal", "vxsimbroker", "ThostApi.so", "vxterminal.installed", "icons"})
+        shipped.insert(std::string("lib/vxterminal/") + program);
     for (const char* command : {"vxterminal", "vxsimbroker"}) shipped.insert(std::string("bin/") + command);
     shipped.insert("share/applications/vxterminal.desktop");
     EXPECT_EQ(FilesBelow(prefix), shipped);
+    EXPECT_EQ(fs::read_symlink(program / "icons"), "../../share/icons");
+    EXPECT_EQ(::access((program / "brokers.xml").c_str(), R_OK), 0);
 
     // The desktop entry is valid and names the installed command and the shipped icon.
     const fs::path entryPath = prefix / "share/applications/vxterminal.desktop";
@@ -129,27 +188,30 @@ TEST(Install, AStagedInstallHoldsTheShippedFilesAndRunsReadOnlyWithTheTradersOwn
     EXPECT_EQ(fs::read_symlink(command), "../lib/vxterminal/vxterminal");
 
     // The command on the PATH says what it is.
-    const Output version = RunCommand("'" + command + "' --version");
+    const Desk::CommandOutput version = desk.RunAsTrader("'" + command + "' --version");
     EXPECT_EQ(version.status, 0) << version.text;
     EXPECT_EQ(version.text.rfind(std::string(Utility::kProductName) + " (vxterminal) 版本:", 0), 0u) << version.text;
 
-    // The installed program from its read-only folder: the trader points the shipped
-    // server at the desk's broker through the server dialog, then logs in with it.
-    Desk::Options options;
-    options.installedProgram = (prefix / "lib/vxterminal").string();
-    Desk desk(options);
+    const auto installed = Picture(program);
+    std::printf("the program folder as installed:\n%s", Listing(program).c_str());
+
+    // The installed program, from a program folder its user may write: the trader points
+    // the shipped server at the desk's broker through the server dialog, then logs in
+    // with it.
     const std::string trade = std::to_string(desk.TradePort()), md = std::to_string(desk.MdPort());
+    std::optional<VxTest::ShippedPortsLock> shippedPorts(std::in_place);
     const bool shippedPortFree = !Listening(41205);
     EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
         HWND login = trader.LoginDialog();
         ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(login); }, 10000));
         if (shippedPortFree) {
             // Nobody serves the shipped server here: the trader is told how to start the
-            // simulated broker, in one line.
+            // simulated broker, in one line, with the data folder that keeps its days.
             trader.TypeLogin("000001", "123456");
             ASSERT_TRUE(trader.WaitForMessage("vxsimbroker", 20000)) << trader.ShownMessage();
             EXPECT_EQ(trader.ShownMessage(), "提示: 本机的服务器没有运行：使用模拟柜台时，请先在终端中运行 " +
-                                                 options.installedProgram + "/vxsimbroker，再登录。");
+                                                 program.string() + "/vxsimbroker --data " + desk.Home() +
+                                                 "/.local/share/vxsimbroker，再登录。");
             ASSERT_TRUE(trader.WaitForMessage("连接服务器超时！", 30000));
             trader.CloseMessages();
         }
@@ -167,9 +229,10 @@ TEST(Install, AStagedInstallHoldsTheShippedFilesAndRunsReadOnlyWithTheTradersOwn
         trader.LogIn("000001", "123456");
         trader.Quit();
     }));
+    shippedPorts.reset();
 
-    // The edited list is the trader's own, in the user folder; the installed one is as shipped.
-    EXPECT_EQ(ReadText(prefix / "lib/vxterminal/brokers.xml"), ReadText(resources / "brokers.xml"));
+    // The edited list is the trader's own, in the user folder; the program folder is as
+    // installed although its user could write there.
     BrokerFile own;
     ASSERT_TRUE(ReadBrokerFile(desk.UserFile("brokers.xml"), own));
     ASSERT_EQ(own.brokers.size(), 1u);
@@ -178,7 +241,62 @@ TEST(Install, AStagedInstallHoldsTheShippedFilesAndRunsReadOnlyWithTheTradersOwn
     EXPECT_EQ(broker.Servers[0].Trading, std::vector<std::string>{"tcp://127.0.0.1:" + trade});
     EXPECT_EQ(broker.Servers[0].MarketData, std::vector<std::string>{"tcp://127.0.0.1:" + md});
     EXPECT_TRUE(fs::exists(desk.UserFile("config.xml")));
-    EXPECT_EQ(FilesBelow(prefix), shipped) << "the run wrote nothing into the installed copy";
+    EXPECT_EQ(Picture(program), installed) << "the run wrote into the installed copy";
+    const std::string saved = ReadText(desk.UserFile("brokers.xml"));
+
+    // The update: the same install again replaces nothing of the trader's.
+    const Desk::CommandOutput update = desk.Install();
+    ASSERT_EQ(update.status, 0) << update.text;
+    EXPECT_EQ(Picture(program), installed) << "the update changed the program folder";
+    std::printf("the program folder after the update:\n%s", Listing(program).c_str());
+    EXPECT_EQ(ReadText(desk.UserFile("brokers.xml")), saved) << "the update replaced the trader's server list";
+
+    // The updated copy logs in with the trader's list.
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn("000001", "123456");
+        trader.Quit();
+    }));
+}
+
+// A copy installed before its program folder was marked kept the trader's files beside the
+// programs, the server dialog's list over the shipped one: the next install moves them to
+// the user folder before copying, and a file the user folder holds already stops it before
+// anything is copied.
+TEST(Install, AnInstallOverACopyThatKeptTheTradersFilesBesideItMovesThemToTheUserFolder) {
+    Desk::Options options;
+    options.installed = true;
+    options.startBroker = false;
+    Desk desk(options);
+    if (!desk.TraderReadsTheBuild())
+        GTEST_SKIP() << "the unprivileged user cannot read " VX_BINARY_DIR ", so it cannot install from it here";
+    const fs::path program = desk.ProgramFolder();
+    const std::string user = desk.Home() + "/.local/share/VxTerminal";
+    ASSERT_EQ(desk.RunAsTrader("mkdir -p '" + program.string() + "/icons/hicolor' && cd '" + program.string() +
+                               "' && echo '<root/>' > brokers.xml && echo settings > config.xml && echo mine > mine.vxcfg")
+                  .status,
+              0);
+    ASSERT_EQ(desk.RunAsTrader("mkdir -p '" + user + "' && echo theirs > '" + user + "/mine.vxcfg'").status, 0);
+    const Desk::CommandOutput refused = desk.Install();
+    EXPECT_NE(refused.status, 0) << refused.text;
+    EXPECT_NE(OneLine(refused.text).find("The trader's mine.vxcfg is both in " + program.string() +
+                                         " (kept there by an earlier copy) and in " + user + "; nothing was installed."),
+              std::string::npos)
+        << refused.text;
+    EXPECT_FALSE(fs::exists(program / "vxterminal")) << "nothing is copied";
+    EXPECT_EQ(ReadText(program / "brokers.xml"), "<root/>\n");
+
+    fs::remove(user + "/mine.vxcfg");
+    const Desk::CommandOutput install = desk.Install();
+    ASSERT_EQ(install.status, 0) << install.text;
+    for (const auto& [name, text] : {std::make_pair("brokers.xml", "<root/>\n"), std::make_pair("config.xml", "settings\n"),
+                                     std::make_pair("mine.vxcfg", "mine\n")}) {
+        EXPECT_EQ(ReadText(user + "/" + name), text) << name;
+        EXPECT_NE(install.text.find(std::string("Moved the trader's ") + name), std::string::npos) << install.text;
+    }
+    EXPECT_EQ(ReadText(program / "brokers.xml"), ReadText(fs::path(VX_SOURCE_DIR) / "resources/brokers.xml"));
+    EXPECT_FALSE(fs::exists(program / "config.xml"));
+    EXPECT_TRUE(fs::is_symlink(program / "icons"));
+    EXPECT_TRUE(fs::exists(program / "vxterminal.installed"));
 }
 
 }  // namespace

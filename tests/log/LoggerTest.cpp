@@ -50,15 +50,11 @@ struct FixedClock {
         });
     }
     ~FixedClock() { SetTimeSource(nullptr); }
-    // The expected time text, in whatever zone the machine is set to.
-    static std::string Text() {
-        std::time_t t = kSeconds;
-        std::tm tm {};
-        localtime_r(&t, &tm);
-        char buf[64];
-        std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &tm);
-        return std::string(buf) + ".007";
-    }
+    // The expected time text: 2023-11-14 22:13:20 UTC is this in China, whatever zone
+    // the machine is set to.
+    static std::string Text() { return "2023/11/15 06:13:20.007"; }
+    // The stamp of a log file's line, which names the zone.
+    static std::string FileStamp() { return Text() + " +08:00"; }
 };
 
 
@@ -134,10 +130,10 @@ TEST(Logger, OwnedHandlesAreDeletedOnceAtTheEnd) {
 
 TEST(Logger, LineFormatWithAFixedClock) {
     FixedClock clock;
-    EXPECT_EQ(FormatRecord(20, "买入\t1手", "ORDER"), FixedClock::Text() + "\tORDER\t信息\t买入\t1手\n");
-    EXPECT_EQ(FormatRecord(25, "", "X"), FixedClock::Text() + "\tX\t无效\t\n");
+    EXPECT_EQ(FormatRecord(20, "买入\t1手", "ORDER"), FixedClock::FileStamp() + "\tORDER\t信息\t买入\t1手\n");
+    EXPECT_EQ(FormatRecord(25, "", "X"), FixedClock::FileStamp() + "\tX\t无效\t\n");
     // Line breaks inside a text cannot start a new line.
-    EXPECT_EQ(FormatRecord(30, "a\nb\r\nc", "SYSTEM"), FixedClock::Text() + "\tSYSTEM\t警告\ta\\nb\\r\\nc\n");
+    EXPECT_EQ(FormatRecord(30, "a\nb\r\nc", "SYSTEM"), FixedClock::FileStamp() + "\tSYSTEM\t警告\ta\\nb\\r\\nc\n");
     const std::string t = FixedClock::Text();
     EXPECT_EQ(GetTimeText(true, false), t.substr(0, 19));
     EXPECT_EQ(GetTimeText(false, true), t.substr(11));
@@ -162,8 +158,8 @@ TEST(LoggerHandleFile, AppendsOneLinePerRecordAndRetriesAfterFailures) {
 
     auto lines = Lines(file);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], FixedClock::Text() + "\tORDER\t信息\t报单\\n成功");
-    EXPECT_EQ(lines[1], FixedClock::Text() + "\tSYSTEM\t警告\t行情断开");
+    EXPECT_EQ(lines[0], FixedClock::FileStamp() + "\tORDER\t信息\t报单\\n成功");
+    EXPECT_EQ(lines[1], FixedClock::FileStamp() + "\tSYSTEM\t警告\t行情断开");
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -183,7 +179,7 @@ TEST(LoggerHandleFile, RecordsFromBeforeTheFileLogStartsAreWrittenWhenItStarts) 
     std::string early;
     {
         FixedClock clock;
-        early = FixedClock::Text();
+        early = FixedClock::FileStamp();
         CLogger::LogWarning(&logger, "SYSTEM", "设置文件无法读取, 已改名为 config.xml.bad");
         logger.Log(10, "debug, below the file's level", "SYSTEM", "");
     }

@@ -123,10 +123,12 @@ TEST_F(LoginDialog, ServerChoiceAndRememberedSettings) {
 }
 
 TEST_F(LoginDialog, UnreadableBrokerListAsksWhetherToQuit) {
-    WriteGbkFile(BrokersPath(), "<root><item>");
+    // A quote left out on the third line: the box names the file, the line and the fault.
+    WriteGbkFile(BrokersPath(), "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root>\n"
+                                "  <item BrokerID=\"1\" BrokerName=\"甲>\n  </item>\n</root>\n");
     Open();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "读取服务器配置失败, 是否退出程序？");
+    EXPECT_EQ(boxes[0].text, "读取服务器配置失败:\n" + BrokersPath() + ": 第 3 行第 22 列: 元素写法有误\n\n是否退出程序？");
     EXPECT_EQ(boxes[0].caption, "错误");
     EXPECT_EQ(boxes[0].type, MB_OKCANCEL | MB_ICONERROR);
     ASSERT_TRUE(Testing::PumpUntil([&] { return !peers.quits.empty(); }));

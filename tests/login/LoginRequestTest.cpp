@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "ScopedEnv.h"
 #include "TempDir.h"
 #include "VxTestNodes.h"
 #include "core/VxCore.h"
@@ -205,13 +206,16 @@ TEST(LoginRequest, PayloadFitsTheLoginGraphsFirstNode) {
 }
 
 // Servers on this machine that nobody answers: the trader is told in one line how to start
-// the simulated broker that ships beside the program, and only then.
+// the simulated broker that ships beside the program, with the data folder that keeps its
+// accounts' days, and only then.
 TEST(LoginRequest, ServersOnThisMachineGetTheHintToStartTheSimulatedBroker) {
-    const VxTest::TempDir program;
+    const VxTest::TempDir program, data;
+    const VxTest::ScopedEnv xdg("XDG_DATA_HOME", data.path.string());
     const std::string before = Utility::GetModulePath(std::string());
     Utility::SetModuleFolder(program.path.string());
     const std::string broker = program / "vxsimbroker";
-    const std::string hint = "本机的服务器没有运行：使用模拟柜台时，请先在终端中运行 " + broker + "，再登录。";
+    const std::string hint = "本机的服务器没有运行：使用模拟柜台时，请先在终端中运行 " + broker + " --data " +
+                             data / "vxsimbroker" + "，再登录。";
     struct Case {
         std::vector<std::string> fronts;
         bool hinted;

@@ -63,6 +63,7 @@ TEST_F(ConfigTest, FirstStartUsesTheShippedDefaultsAndWritesBothUserFiles) {
     Skin::CSkinElement* dialog = nullptr;
     EXPECT_TRUE(c.m_SkinElement.FindChild("dialog", dialog));  // the standard skin
     EXPECT_FALSE(fs::exists(UserFile("config.xml")));
+    EXPECT_TRUE(c.GetStartNotices().empty());
 
     ASSERT_TRUE(c.Save());
     EXPECT_EQ(ModeOf(UserFile("config.xml")), 0600u);
@@ -79,6 +80,22 @@ TEST_F(ConfigTest, UserFilesGoToTheDataFolderWhenTheProgramFolderIsReadOnly) {
     EXPECT_TRUE(fs::exists(data.path / "VxTerminal" / "config.xml"));
     EXPECT_TRUE(fs::exists(data.path / "VxTerminal" / "skin.xml"));
     EXPECT_FALSE(fs::exists(UserFile("config.xml")));
+}
+
+// A user folder that cannot be made is told at start, and a save at exit names it as the
+// cause, not the file it could not write.
+TEST_F(ConfigTest, AUserFolderThatCannotBeMadeIsToldAtStartAndNamedWhenSavingFails) {
+    UseDataFolder();
+    WriteBytes(data / "file", "");
+    ScopedEnv xdgFile("XDG_DATA_HOME", data / "file");
+    const std::string problem = "不能创建用户文件夹 " + data / "file/VxTerminal" + "（" + data / "file" + " 不是文件夹）";
+    CConfig c(true);
+    EXPECT_EQ(c.GetStartNotices(),
+              std::vector<std::string>{"设置无法保存：" + problem +
+                                       "。\n本次运行中对设置、界面布局和服务器列表的修改都不会保存。"});
+    std::vector<std::string> failures;
+    EXPECT_FALSE(c.Save(&failures));
+    EXPECT_EQ(failures, (std::vector<std::string>{"保存设置失败: " + problem, "保存配色方案失败: " + problem}));
 }
 
 TEST_F(ConfigTest, TheShippedDefaultsHoldEveryMemberInDeclarationOrder) {
@@ -220,6 +237,16 @@ TEST_F(ConfigTest, ABrokenSettingsFileIsKeptAsBadAndTheDefaultsAreUsed) {
         EXPECT_TRUE(c.m_SkinElement.FindChild("dialog", dialog));
         EXPECT_TRUE(log.Contains("config.xml.bad"));
         EXPECT_TRUE(log.Contains("skin.xml.bad"));
+        // The trader is told at start which file, kept where, and what was reset.
+        const std::vector<std::string>& notices = c.GetStartNotices();
+        ASSERT_EQ(notices.size(), 2u);
+        EXPECT_EQ(notices[0].rfind("设置文件 " + UserFile("config.xml") + " 无法读取（", 0), 0u) << notices[0];
+        EXPECT_NE(notices[0].find("），已改名保留为 " + UserFile("config.xml.bad") +
+                                  "。\n本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。"),
+                  std::string::npos)
+            << notices[0];
+        EXPECT_EQ(notices[1], "配色方案文件 " + UserFile("skin.xml") + " 无法读取，已改名保留为 " + UserFile("skin.xml.bad") +
+                                  "。\n本次启动使用标准配色方案。");
 
         ASSERT_TRUE(c.Save());
         EXPECT_EQ(ReadBytes(UserFile("config.xml.bad")), content);  // never overwritten
@@ -244,7 +271,7 @@ TEST_F(ConfigTest, ADamagedShippedDefaultFileIsToldAndTheStartUpWarningsReachThe
     const std::string log = ReadBytes(logs / "vxclient.log");
     EXPECT_NE(log.find("默认设置文件无法读取"), std::string::npos) << log;
     EXPECT_NE(log.find("config/default.xml"), std::string::npos) << log;
-    EXPECT_NE(log.find("已改名为 " + UserFile("config.xml.bad")), std::string::npos) << log;
+    EXPECT_NE(log.find("已改名保留为 " + UserFile("config.xml.bad")), std::string::npos) << log;
 }
 
 TEST_F(ConfigTest, AnInterruptedSaveLeavesThePreviousFile) {

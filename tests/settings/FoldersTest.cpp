@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "SettingsTestUtil.h"
 
 using namespace SettingsTest;
@@ -70,6 +72,71 @@ TEST(Folders, ReadOnlyProgramFolder) {
     EXPECT_EQ(Utility::GetUserFolderPath("VxTerm", "config.xml"), data / "VxTerm/config.xml");
     EXPECT_TRUE(fs::is_directory(data.path / "VxTerm"));
     fs::permissions(program.path / "config", fs::perms::owner_all);
+}
+
+// Makes the program folder's probe file impossible to create: a read-only "config", or
+// for root (who writes into read-only folders) a file in the folder's place.
+void BlockTheProbe(const fs::path& program) {
+    fs::remove_all(program / "config");
+    if (::geteuid() == 0) {
+        Platform::WriteFileAtomic((program / "config").string(), "not a folder");
+    } else {
+        fs::create_directory(program / "config");
+        fs::permissions(program / "config", fs::perms::owner_read | fs::perms::owner_exec);
+    }
+}
+
+// A copy run where it was built keeps the user's files beside it when it may write there;
+// a copy the install rule made keeps them in the data folder whatever its permissions.
+TEST(Folders, TheUserFolderFollowsHowTheCopyWasMade) {
+    struct Case {
+        const char* name;
+        bool installed, writable, beside;
+    } cases[] = {
+        {"built, writable", false, true, true},
+        {"built, read-only", false, false, false},
+        {"installed, writable", true, true, false},
+        {"installed, read-only", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir program, data;
+        ScopedEnv xdg("XDG_DATA_HOME", data.path.string());
+        fs::create_directory(program.path / "config");
+        if (c.installed) Platform::WriteFileAtomic(program / Utility::kInstalledMarker, "");
+        if (!c.writable) BlockTheProbe(program.path);
+        Utility::SetModuleFolder(program.path.string());
+        EXPECT_EQ(Utility::GetUserFolderPath("VxTerm", "brokers.xml"),
+                  c.beside ? program / "brokers.xml" : data / "VxTerm/brokers.xml");
+        EXPECT_EQ(Utility::UserFolderProblem("VxTerm"), "");
+        fs::permissions(program.path / "config", fs::perms::owner_all);
+    }
+}
+
+// A user folder that cannot be made or written is told with the folder and the cause.
+TEST(Folders, AUserFolderThatCannotTakeFilesIsToldWithItsCause) {
+    TempDir program, data;
+    BlockTheProbe(program.path);
+    Utility::SetModuleFolder(program.path.string());
+    {
+        // The data folder's place holds a file.
+        Platform::WriteFileAtomic(data / "file", "");
+        ScopedEnv xdg("XDG_DATA_HOME", data / "file");
+        EXPECT_EQ(Utility::UserFolderProblem("VxTerm"),
+                  "不能创建用户文件夹 " + data / "file/VxTerm" + "（" + data / "file" + " 不是文件夹）");
+    }
+    if (::geteuid() == 0) {
+        std::printf("the folder without write permission is left out: root writes into it\n");
+        return;
+    }
+    // A home folder the user may not write: the data folder cannot be made in it.
+    fs::create_directory(data.path / "home");
+    fs::permissions(data.path / "home", fs::perms::owner_read | fs::perms::owner_exec);
+    ScopedEnv xdg("XDG_DATA_HOME", "");
+    ScopedEnv home("HOME", data / "home");
+    EXPECT_EQ(Utility::UserFolderProblem("VxTerm"),
+              "不能创建用户文件夹 " + data / "home/.local/share/VxTerm" + "（在 " + data / "home" + " 中没有写入权限）");
+    fs::permissions(data.path / "home", fs::perms::owner_all);
 }
 
 TEST(Folders, DataFolderDefaultsToTheHomeFolder) {

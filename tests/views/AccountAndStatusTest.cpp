@@ -251,7 +251,21 @@ TEST_F(AccountAndStatus, StatusBarFollowsConnectionsAndExchangeClocks) {
     before.time += 3600;
     after.time += 3600;
     const std::string dce = GetDlgItemText(bar, CViewStatusbar::kFirstClock + 1);
-    EXPECT_TRUE(dce == before.ToString() || dce == after.ToString()) << dce;
+    EXPECT_TRUE(dce == "大商 " + before.ToString() || dce == "大商 " + after.ToString()) << dce;
+    // Every clock says whose it is, and shows whole.
+    const char* const names[] = {"上期 ", "大商 ", "郑商 ", "中金 "};
+    for (int i = 0; i < 4; ++i) {
+        const HWND clock = bar.GetDlgItem(CViewStatusbar::kFirstClock + i);
+        const std::string text = GetDlgItemText(bar, CViewStatusbar::kFirstClock + i);
+        EXPECT_EQ(text.rfind(names[i], 0), 0u) << text;
+        CClientDC dc(clock);
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(clock, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        GetTextExtentPoint32(dc, text, &size);
+        RECT rc{};
+        GetClientRect(clock, &rc);
+        EXPECT_LE(size.cx, rc.right) << text;
+    }
 
     // A click on the event line shows the event log at its last row.
     Testing::Click(bar.GetDlgItem(CViewStatusbar::kEventLine), 5, 5);

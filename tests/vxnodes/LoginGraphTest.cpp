@@ -433,6 +433,6 @@ TEST_F(LoginGraph, TheHeadlessLoginPrintsTheAvailableFundsTheBrokerHolds) {
     char buffer[4096];
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
     EXPECT_EQ(::pclose(pipe), 0) << out;
-    EXPECT_NE(out.find("available " + CVxTypeMoney(available).ToString() + ")\n"), std::string::npos) << out;
-    EXPECT_EQ(out.find("preliminary"), std::string::npos) << out;
+    EXPECT_NE(out.find("可用资金 " + CVxTypeMoney(available).ToString() + "）\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("初步"), std::string::npos) << out;
 }

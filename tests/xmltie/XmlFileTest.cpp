@@ -132,7 +132,7 @@ TEST(XmlFile, AFileThatCannotBeReadChangesNothing) {
     r.count = 42;
     std::string error;
     EXPECT_FALSE(Utility::LoadTiesFromString("<?xml version=\"1.0\" ?>", r.Ties(), &error));
-    EXPECT_EQ(error, "no root element");
+    EXPECT_EQ(error, "没有根元素");
     EXPECT_EQ(r.count, 42);
 }
 
@@ -190,7 +190,7 @@ TEST(XmlFile, NestingIsBounded) {
     EXPECT_TRUE(Utility::ParseXml(nested(Utility::kMaxXmlDepth, "<a>", "</a>"), doc));
     std::string error;
     EXPECT_FALSE(Utility::ParseXml(nested(Utility::kMaxXmlDepth + 1, "<a>", "</a>"), doc, &error));
-    EXPECT_NE(error.find("deeper"), std::string::npos);
+    EXPECT_NE(error.find("元素嵌套超过"), std::string::npos) << error;
     // Markup that could hide start tags from a careless count.
     for (const char* open : {"<a b=\"/>\">", "<a b='>'>", "<a>/>", "<a><?x?>", "<a><!x>"}) {
         EXPECT_FALSE(Utility::ParseXml(nested(100000, std::string(open), "</a>"), doc)) << open;

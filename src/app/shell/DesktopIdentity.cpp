@@ -4,7 +4,6 @@
 #include "log/Logger.h"
 #include "platform/ui/Shell.h"
 #include "settings/ConfigBase.h"
-#include "settings/ProductName.h"
 
 namespace AppShell {
 
@@ -14,7 +13,7 @@ std::string QtTranslationLocale(const std::string& configured, const std::string
 }
 
 void PrepareDesktop(const CConfigBase& config) {
-    Platform::SetApplicationIdentity(Utility::kProductName, kDesktopEntry);
+    Platform::SetApplicationIdentity(kDesktopEntry);
     const std::string locale = QtTranslationLocale(config.QtLanguage, Platform::DesktopLanguage());
     if (!Platform::LoadQtTranslations(locale)) {
         VxLog::CLogger::GetInstance()->Log(VxLog::LevelWarning, "Qt 的 " + locale + " 翻译无法读取, Qt 自带的对话框将显示英文",

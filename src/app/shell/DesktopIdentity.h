@@ -18,7 +18,7 @@ inline constexpr char kChineseLocale[] = "zh_CN";
 // name, else the desktop's language when it is Chinese, else kChineseLocale: they are in
 // Chinese as the rest of the program is, whatever the desktop's language.
 std::string QtTranslationLocale(const std::string& configured, const std::string& desktopLanguage);
-// Tells the desktop the product name and the desktop entry, and loads Qt's translations
+// Tells the desktop the desktop entry, and loads Qt's translations
 // for QtTranslationLocale (a missing translation is logged and leaves Qt's English).
 void PrepareDesktop(const CConfigBase& config);
 

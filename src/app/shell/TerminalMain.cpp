@@ -54,5 +54,7 @@ int main(int argc, char** argv) {
         result = manager.Run(commandLine);
         instance.StopAnswering();
     }
-    return result;
+    // The main frame ends the loop with the quit code 1 when the trader quits (or the
+    // desktop session ends); to a shell, and to run.sh, that is a normal end.
+    return result == 1 ? 0 : result;
 }

@@ -137,6 +137,10 @@ bool CVxManager::CreateWindows() {
         MessageBox(m_pDlgLogin ? m_pDlgLogin->m_hWnd : 0, "读取节点图文件 NodeGraphs.xml 失败, 无法登录:\n" + graphError,
                    "错误", MB_ICONERROR);
     }
+    // What the settings' loading found wrong (a damaged user file, a user folder nothing
+    // can be saved in), told over the login before the trader changes anything.
+    for (const std::string& notice : m_Config.GetStartNotices())
+        MessageBox(m_pDlgLogin ? m_pDlgLogin->m_hWnd : 0, notice, "警告", MB_ICONWARNING);
     return true;
 }
 

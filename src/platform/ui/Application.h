@@ -20,8 +20,9 @@ namespace Platform {
 // there, the program never does. Returns false when another application object exists
 // already (nobody else may make one).
 bool InitUiApplication(int argc = 0, char** argv = nullptr);
-// Why the program cannot show windows, in a sentence for the user; empty when a display
-// can be reached (or a platform was named in QT_QPA_PLATFORM). A program asks before
+// Why the program cannot show windows, in a sentence for the user; empty when an X
+// display can be reached (or a platform was named in QT_QPA_PLATFORM). A Wayland display
+// alone is told as such: the windows need X11 (Xwayland on a Wayland desktop). A program asks before
 // InitUiApplication, which without a display ends the process.
 std::string DisplayProblem();
 bool IsUiApplicationRunning();

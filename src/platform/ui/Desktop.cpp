@@ -124,9 +124,10 @@ std::string GetTimeFormat(DWORD flags, const SYSTEMTIME& st, const std::string& 
     return FromQ(QLocale(QLocale::Chinese, QLocale::China).toString(t, p));
 }
 
-void SetApplicationIdentity(const std::string& displayName, const std::string& desktopEntry) {
+void SetApplicationIdentity(const std::string& desktopEntry) {
     EnsureApplication();
-    QGuiApplication::setApplicationDisplayName(ToQ(displayName));
+    // No application display name: Qt would add it to every title that does not end with
+    // it, and the title bar would show the product twice after a broker's title.
     QGuiApplication::setDesktopFileName(ToQ(desktopEntry));
 }
 

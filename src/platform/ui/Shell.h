@@ -227,9 +227,10 @@ std::string GetDateFormat(DWORD flags, const SYSTEMTIME& st, const std::string& 
 std::string GetTimeFormat(DWORD flags, const SYSTEMTIME& st, const std::string& picture = std::string());
 
 // ---- the program on the desktop ------------------------------------------------------------
-// The names the desktop knows the program by: the name it shows (Qt's own dialogs and the
-// task bar use it) and its desktop entry (the file name without ".desktop").
-void SetApplicationIdentity(const std::string& displayName, const std::string& desktopEntry);
+// The name the desktop knows the program by: its desktop entry (the file name without
+// ".desktop"). A window's title is its window text as the program set it: no name of the
+// application is added to it.
+void SetApplicationIdentity(const std::string& desktopEntry);
 // The desktop's language from the environment (LC_ALL, LC_MESSAGES, LANG; the first of
 // LANGUAGE's list before them), such as "zh_CN"; empty when none is set ("C" and "POSIX"
 // count as none).

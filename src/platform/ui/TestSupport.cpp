@@ -26,6 +26,10 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <memory>
 
@@ -242,6 +246,28 @@ HBITMAP CaptureWindowIcon(HWND hwnd, int size) {
     const QIcon icon = d->frame->windowIcon();
     if (icon.isNull() || icon.cacheKey() == QApplication::windowIcon().cacheKey()) return nullptr;
     return BitmapFromImage(icon.pixmap(size, size).toImage());
+}
+
+std::string DesktopTitle(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!d || !d->frame || !d->frame->isWindow() || !connection) return std::string();
+    auto atom = [&](const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_window_t window = static_cast<xcb_window_t>(d->frame->winId());
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 4096),
+                               nullptr),
+        &std::free);
+    if (!reply) return std::string();
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
 std::vector<std::string> EditContextMenuTexts(HWND edit) {

@@ -39,6 +39,9 @@ COLORREF GetShownPixel(HWND hwnd, int x, int y);
 // The icon a top-level window shows (title bar, task entry) at that size, as a bitmap
 // owned by the caller; null when it shows none of its own.
 HBITMAP CaptureWindowIcon(HWND hwnd, int size);
+// The title an X11 desktop shows for a top-level window (its _NET_WM_NAME); empty when
+// there is none or no X display.
+std::string DesktopTitle(HWND hwnd);
 
 // Mouse input at a point of the window's client area. msg is WM_MOUSEMOVE,
 // WM_LBUTTONDOWN/UP/DBLCLK, WM_RBUTTONDOWN/UP or WM_MBUTTONDOWN/UP; keys are MK_* flags

@@ -1,0 +1,91 @@
+// Faults of a trader's set-up, told on screen with their cause: a damaged settings file
+// (kept as config.xml.bad, the defaults in its place), a server list with a typo (the
+// file, the line and the fault, and whether to quit), and a home in which the user folder
+// cannot be made (nothing will be saved, and why), at start and again at the end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Desk.h"
+#include "Trader.h"
+#include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+using namespace Journey;
+namespace fs = std::filesystem;
+
+std::string ReadText(const std::string& path) {
+    std::string text;
+    Platform::ReadWholeFile(path, text);
+    return text;
+}
+
+::testing::AssertionResult Shown(const Desk& desk, const std::string& box) {
+    for (const std::string& shown : desk.ShownBoxes())
+        if (shown == box) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure() << "not shown: " << box << "\nshown:";
+    for (const std::string& shown : desk.ShownBoxes()) failure << "\n  " << shown;
+    return failure;
+}
+
+TEST(Setup, ADamagedSettingsFileIsToldAtStartAndKeptAsBad) {
+    Desk desk;
+    const std::string config = desk.UserFile("config.xml");
+    const std::string broken =
+        "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root Version=\"250\">\n<m_AutoLockTime>9</m_AutoLockTime>\n"
+        "<m_RunTimes>3</m_RunTime>\n</root>\n";
+    ASSERT_TRUE(Platform::WriteFileAtomic(config, broken));
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        trader.Quit();
+    }));
+    EXPECT_TRUE(Shown(desk, "警告: 设置文件 " + config + " 无法读取（第 4 行第 14 列: 结束标记与开始标记不符），已改名保留为 " +
+                                config + ".bad。\n本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。"));
+    EXPECT_EQ(ReadText(config + ".bad"), broken);
+    EXPECT_TRUE(fs::exists(config)) << "the defaults are saved at the end";
+}
+
+TEST(Setup, AServerListWithATypoNamesTheFileTheLineAndTheFault) {
+    Desk desk;
+    // The trader left out a quote on the list's third line.
+    const std::string list = desk.ProgramFolder() + "/brokers.xml";
+    std::string text = Platform::GbkToUtf8(ReadText(list));
+    const std::size_t at = text.find("Hide=\"0\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 8, "Hide=\"0");
+    ASSERT_TRUE(Platform::WriteFileAtomic(list, Platform::Utf8ToGbk(text)));
+    // The trader answers "确定": the terminal ends by itself.
+    EXPECT_TRUE(desk.RunTerminal([](Trader&) {}));
+    ASSERT_FALSE(desk.ShownBoxes().empty());
+    EXPECT_EQ(desk.ShownBoxes().front(),
+              "错误: 读取服务器配置失败:\n" + list + ": 第 3 行第 106 列: 属性写法有误\n\n是否退出程序？");
+}
+
+TEST(Setup, AHomeWithoutRoomForTheUserFolderIsToldAtStartAndAtTheEnd) {
+    Desk::Options options;
+    options.installed = true;
+    options.startBroker = false;
+    Desk desk(options);
+    if (!desk.TraderReadsTheBuild())
+        GTEST_SKIP() << "the unprivileged user cannot read " VX_BINARY_DIR ", so it cannot install from it here";
+    const Desk::CommandOutput install = desk.Install();
+    ASSERT_EQ(install.status, 0) << install.text;
+    // The trader's data folder may not be written by the trader.
+    const std::string share = desk.Home() + "/.local/share";
+    ASSERT_EQ(desk.RunAsTrader("chmod a-w '" + share + "'").status, 0);
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        ASSERT_TRUE(trader.WaitFor([&] { return Platform::IsWindowVisible(trader.LoginDialog()) != Platform::FALSE; }));
+    }));
+    const std::string cause = "不能创建用户文件夹 " + share + "/VxTerminal（在 " + share + " 中没有写入权限）";
+    EXPECT_TRUE(Shown(desk, "警告: 设置无法保存：" + cause + "。\n本次运行中对设置、界面布局和服务器列表的修改都不会保存。"));
+    ASSERT_FALSE(desk.ShownBoxes().empty());
+    const std::string end = desk.ShownBoxes().back();
+    EXPECT_EQ(end.rfind("保存失败: 退出时未能保存:\n保存设置失败: " + cause + "\n保存配色方案失败: " + cause + "\n", 0), 0u)
+        << end;
+}
+
+}  // namespace

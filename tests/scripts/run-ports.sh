@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# run.sh and the simulated broker's ports, in the copy of the checkout the README test
+# built: with another program listening on the trading front's port, run.sh says in one
+# line which program holds it and stops, starting neither a broker nor the terminal; while
+# run.sh's own broker and terminal run, a second run.sh starts no second broker and the
+# running terminal comes forward.
+#   run-ports.sh COPY_DIR
+set -uo pipefail
+copy=$1
+. "$(dirname "$0")/common.sh"
+work=$copy.ports
+use_own_folders "$work"
+cd "$copy"
+broker=$PWD/build/bin/vxsimbroker terminal=$PWD/build/bin/vxterminal
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait' EXIT
+failures=0
+check() {
+  if ! eval "$1"; then
+    echo "FAILED: $2"
+    failures=$(( failures + 1 ))
+  fi
+}
+
+hold_shipped_ports
+skip_unless_shipped_ports_free
+
+# Another program on 41205: a copy of the broker under another name, listening there.
+cp "$broker" "$work/portholder"
+"$work/portholder" --trade-port 41205 --md-port $(( 61000 + RANDOM % 4000 )) > "$work/holder.log" 2>&1 &
+holder=$!
+pids+=("$holder")
+wait_for_text "$work/holder.log" "trading front tcp://127.0.0.1:41205" 30 || { cat "$work/holder.log"; exit 1; }
+scripts/run.sh --version > "$work/held.log" 2>&1
+status=$?
+cat "$work/held.log"
+check '[ "$status" -ne 0 ]' "run.sh ended with status 0 although it could not start its broker"
+check 'grep -qxF "run.sh: port 41205 is held by portholder (pid $holder, $work/portholder), so the simulated broker cannot listen there; the terminal is not started." "$work/held.log"' \
+  "run.sh did not say in one line what holds the port"
+check '! grep -q "(vxterminal) 版本:" "$work/held.log"' "the terminal was started"
+check '[ -z "$(processes_of "$broker")" ]' "a broker of this checkout was started"
+kill "$holder"
+wait "$holder" 2>/dev/null
+
+# run.sh's own broker and terminal on a display of their own; then run.sh again.
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 2> "$work/xvfb.log" &
+pids+=($!)
+exec 3>&-
+wait_for_text "$work/display" "[0-9]" 10 || { cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+scripts/run.sh > "$work/first.log" 2>&1 &
+first=$!
+pids+=("$first")
+# The terminal is up once it listens for later starts (its socket in the private
+# temporary folder).
+for _ in $(seq 1200); do
+  compgen -G "$TMPDIR/vxterminal-$(id -u)/instance-*" > /dev/null && break
+  kill -0 "$first" 2>/dev/null || break
+  sleep 0.1
+done
+running=$(processes_of "$terminal")
+check '[ -n "$running" ]' "the first run.sh started no terminal: $(cat "$work/first.log")"
+brokers=$(processes_of "$broker")
+scripts/run.sh > "$work/second.log" 2>&1
+status=$?
+cat "$work/second.log"
+check '[ "$status" -eq 0 ]' "the second run.sh ended with status $status"
+check 'grep -qF "run.sh: the simulated broker of this checkout already runs (pid $brokers); starting no second one." "$work/second.log"' \
+  "the second run.sh did not say that this checkout's broker runs"
+check 'grep -qF "已在运行（用户目录 $PWD/build/bin/），已切换到该终端。" "$work/second.log"' \
+  "the running terminal was not brought forward"
+check '[ "$(processes_of "$broker")" = "$brokers" ] && [ "$(processes_of "$terminal")" = "$running" ]' \
+  "the second run.sh left another broker or terminal running"
+
+# The first terminal ends as at a desktop's logout; its run.sh stops its broker then.
+[ -n "$running" ] && kill -TERM $running
+wait "$first"
+status=$?
+check '[ "$status" -eq 0 ]' "the first run.sh ended with status $status: $(tail -5 "$work/first.log")"
+check '[ -z "$(processes_of "$broker")" ]' "the first run.sh left its broker running"
+release_shipped_ports
+echo "$failures failed"
+[ "$failures" -eq 0 ]
