@@ -5,12 +5,12 @@ set -euo pipefail
 # libxcb1-dev and x11proto-dev: hot keys registered with an X11 desktop; xvfb: the X server
 # of the journeys and of the hot-key tests; libxcb-xtest0-dev: pressed keys in those tests.
 # qt6-translations-l10n: Qt's own dialogs in Chinese; desktop-file-utils: the check of
-# the desktop entry.
+# the desktop entry; poppler-utils: the text of printed pages (pdftotext) in the print test.
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libboost-dev libtinyxml-dev libxslt1-dev qt6-base-dev libxcb1-dev x11proto-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev xvfb libxcb-xtest0-dev
-  fonts-wqy-microhei fonts-wqy-zenhei tzdata desktop-file-utils
+  fonts-wqy-microhei fonts-wqy-zenhei tzdata desktop-file-utils poppler-utils
 )
 
 missing=()

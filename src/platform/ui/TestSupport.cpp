@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QImage>
@@ -31,6 +34,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/TextPages.h"
 #include "platform/ui/UiPrivate.h"
 #include "platform/ui/Window.h"
 
@@ -226,6 +230,14 @@ COLORREF GetShownPixel(HWND hwnd, int x, int y) {
     if (shown.isNull()) return CLR_INVALID;
     const QRgb c = shown.pixel(0, 0);
     return RGB(static_cast<unsigned>(qRed(c)), static_cast<unsigned>(qGreen(c)), static_cast<unsigned>(qBlue(c)));
+}
+
+bool PrintTextToPdf(const std::string& text, const std::string& pdfPath, bool landscape) {
+    EnsureApplication();
+    QPdfWriter pdf(ToQ(pdfPath));
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                  QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    return PaintTextPages(ToQ(text), &pdf);
 }
 
 bool SaveWindowImage(HWND hwnd, const std::string& pngPath) {

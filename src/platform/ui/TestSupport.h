@@ -40,6 +40,10 @@ COLORREF GetShownPixel(HWND hwnd, int x, int y);
 // owned by the caller; null when it shows none of its own.
 HBITMAP CaptureWindowIcon(HWND hwnd, int size);
 
+// The pages PrintText prints for the text, written as a PDF file of A4 pages (portrait,
+// or landscape); false when the file cannot be written.
+bool PrintTextToPdf(const std::string& text, const std::string& pdfPath, bool landscape = false);
+
 // Mouse input at a point of the window's client area. msg is WM_MOUSEMOVE,
 // WM_LBUTTONDOWN/UP/DBLCLK, WM_RBUTTONDOWN/UP or WM_MBUTTONDOWN/UP; keys are MK_* flags
 // of the buttons held and of Shift and Ctrl.
