@@ -123,6 +123,13 @@ HBITMAP CaptureWindow(HWND hwnd) {
     WindowData* d = Data(hwnd);
     if (!d || !d->client) return nullptr;
     ProcessPendingEvents();
+    // The controls in the colours their parents give now, as the screen repaints them
+    // after a change (a control paints its background before it asks for its colours).
+    std::vector<HWND> controls;
+    for (QWidget* w : d->client->findChildren<QWidget*>())
+        if (WindowData* child = DataOfWidget(w); child && child->client == w && child->isNative()) controls.push_back(child->hwnd);
+    for (HWND control : controls)
+        if (WindowData* child = Data(control)) ApplyControlColours(*child);
     d = Data(hwnd);
     if (!d) return nullptr;
     QImage picture = d->client->grab().toImage().convertToFormat(QImage::Format_ARGB32);
