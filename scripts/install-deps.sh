@@ -5,12 +5,14 @@ set -euo pipefail
 # libxcb1-dev and x11proto-dev: hot keys registered with an X11 desktop; xvfb: the X server
 # of the journeys and of the hot-key tests; libxcb-xtest0-dev: pressed keys in those tests.
 # qt6-translations-l10n: Qt's own dialogs in Chinese; desktop-file-utils: the check of
-# the desktop entry; poppler-utils: the text of printed pages (pdftotext) in the print test.
+# the desktop entry; poppler-utils: the text of printed pages (pdftotext) in the print test;
+# openbox and x11-utils: a window manager framing the windows of a journey, and its check.
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libboost-dev libtinyxml-dev libxslt1-dev qt6-base-dev libxcb1-dev x11proto-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev xvfb libxcb-xtest0-dev
   fonts-wqy-microhei fonts-wqy-zenhei tzdata desktop-file-utils poppler-utils
+  openbox x11-utils
 )
 
 missing=()

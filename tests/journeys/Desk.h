@@ -47,6 +47,10 @@ public:
         // makes it read-only; a desk run by root runs the terminal as the unprivileged
         // user "nobody", for whom read-only holds.
         std::string installedProgram;
+        // The display's screen, width x height.
+        std::string screen = "1600x1000";
+        // A window manager (openbox) frames the windows on the display, as a desktop does.
+        bool windowManager = false;
     };
     Desk();
     explicit Desk(Options options);
@@ -103,6 +107,7 @@ private:
     bool Serve(std::vector<Terminal>& terminals, int timeoutSeconds);
     void PrepareProgramFolder();
     void StartDisplay();
+    void StartWindowManager();
     // Root's terminal runs as "nobody": the desk's folders become its own.
     void HandFoldersToTheTerminalUser();
     void AddStandardRequests();
@@ -112,6 +117,7 @@ private:
     std::string program_, home_, temp_, brokerData_, output_;
     int tradePort_ = 0, mdPort_ = 0;
     int displayPid_ = 0;
+    int windowManagerPid_ = 0;
     int terminal_ = 0;  // the process of the session whose request is being answered
     std::string display_;
     std::unique_ptr<Sim::Broker> broker_;

@@ -239,6 +239,14 @@ COLORREF GetShownPixel(HWND hwnd, int x, int y) {
     return RGB(static_cast<unsigned>(qRed(c)), static_cast<unsigned>(qGreen(c)), static_cast<unsigned>(qBlue(c)));
 }
 
+RECT WindowFrameRect(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->frame) return RECT{};
+    ProcessPendingEvents();
+    if (!(d = Data(hwnd))) return RECT{};
+    return FromQRect(d->frame->frameGeometry());
+}
+
 bool PrintTextToPdf(const std::string& text, const std::string& pdfPath, bool landscape) {
     EnsureApplication();
     QPdfWriter pdf(ToQ(pdfPath));

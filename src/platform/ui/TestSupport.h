@@ -105,6 +105,9 @@ void MinimizeFromTitleBar(HWND hwnd);
 void MaximizeFromTitleBar(HWND hwnd);
 // Brings a minimized or maximized window back to its normal size as the title bar does.
 void RestoreFromTitleBar(HWND hwnd);
+// A top-level window's rectangle on the screen with the frame the desktop draws around it
+// (title bar, borders); the window's own rectangle while it has no frame.
+RECT WindowFrameRect(HWND hwnd);
 // The top-level window the desktop keeps this one above (its transient parent on the
 // desktop); 0 when none.
 HWND DesktopOwner(HWND hwnd);
