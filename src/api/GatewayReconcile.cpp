@@ -23,7 +23,7 @@ void LogOrderWarning(const std::string& text) {
 }
 
 std::string Describe(const CVxStructOrder& order) {
-    return order.InstrumentID.ToString() + " " + order.Direction.ToString() + " " + order.Offset.ToString() + " " +
+    return order.InstrumentID.ToString() + " " + order.Direction.ToWord() + " " + order.Offset.ToString() + " " +
            order.Volume.volume.ToString() + "手";
 }
 

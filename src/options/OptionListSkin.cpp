@@ -59,10 +59,9 @@ void COptionListSkin::InitPage() {
     for (const auto& entry : m_Schemes) schemes.AddString(entry.first);
     CreateItems(QuoteGroup(),
                 {{"ItemText", "文字"}, {"Background", "底色"}, {"colBgOddRow", "奇行底色"}, {"colBgEvenRow", "偶行底色"},
-                 {"合约", "合约"}, {"TextUpdate", "上涨色"}, {"TextUpdate2", "下跌色"}},
-                62);
+                 {"合约", "合约"}, {"TextUpdate", "上涨色"}, {"TextUpdate2", "下跌色"}});
     CreateItems(OtherGroup(),
-                {{"ItemText", "文字"}, {"Background", "底色"}, {"colBgOddRow", "奇行底色"}, {"colBgEvenRow", "偶行底色"}}, 230);
+                {{"ItemText", "文字"}, {"Background", "底色"}, {"colBgOddRow", "奇行底色"}, {"colBgEvenRow", "偶行底色"}});
     for (auto [upDown, edit] : {std::pair<int, int>{1323, 1901}, std::pair<int, int>{1325, 1902}}) {
         CUpDownCtrl pair(GetDlgItem(upDown));
         pair.SetBuddy(GetDlgItem(edit));
@@ -74,12 +73,15 @@ void COptionListSkin::InitPage() {
     for (CControlGroup& group : m_Groups) ShowElement(group, nullptr);
 }
 
-void COptionListSkin::CreateItems(CControlGroup& group, const std::vector<std::pair<const char*, const char*>>& items,
-                                  int firstY) {
+void COptionListSkin::CreateItems(CControlGroup& group, const std::vector<std::pair<const char*, const char*>>& items) {
     const WPARAM font = static_cast<WPARAM>(SendMessage(WM_GETFONT, 0, 0));
-    int x = 340;
-    int y = firstY;
-    for (const auto& [key, label] : items) {
+    // Three to a row inside the group, below its font button and row spacing.
+    constexpr int kColumn = 160, kRow = 34, kPerRow = 3, kBelow = 9;
+    const RECT fontButton = WindowRectIn(GetDlgItem(group.fontButton), m_hWnd);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& [key, label] = items[i];
+        const int x = fontButton.left - 4 + kColumn * static_cast<int>(i % kPerRow);
+        const int y = fontButton.bottom + kBelow + kRow * static_cast<int>(i / kPerRow);
         CColorItem item;
         item.key = key;
         item.label = label;
@@ -90,11 +92,6 @@ void COptionListSkin::CreateItems(CControlGroup& group, const std::vector<std::p
         item.button = std::make_unique<CColorButton>();
         item.button->SubclassWindow(button);
         group.items.push_back(std::move(item));
-        x += 160;
-        if (x > 480) {
-            x -= 480;
-            y += 48;
-        }
     }
 }
 

@@ -61,7 +61,7 @@ private:
     Platform::LRESULT OnSchemeChosen(Platform::WORD, Platform::WORD, Platform::HWND, BOOL&);
     Platform::LRESULT OnFontButton(Platform::WORD, Platform::WORD id, Platform::HWND, BOOL&);
 
-    void CreateItems(CControlGroup& group, const std::vector<std::pair<const char*, const char*>>& items, int firstY);
+    void CreateItems(CControlGroup& group, const std::vector<std::pair<const char*, const char*>>& items);
     void ShowElement(CControlGroup& group, const Skin::CSkinElement* element);
     void ShowFontText(const CControlGroup& group);
 

@@ -19,8 +19,7 @@ void COptionOrderActionKeyboard::InitPage() {
 }
 
 void COptionOrderActionKeyboard::OnLoad(CConfig& config) {
-    VxDataType::CVxStructPaneConfig pane;
-    if (config.m_PaneConfig.Find("未成交单", pane)) SetDlgItemText(1204, pane.FastKey.ToString());
+    SetDlgItemText(1204, PaneKeyText(config, "未成交单"));
     ReplaceRows(m_List, config.m_OrderActionFastKeys);
     ApplyEnable();
 }

@@ -26,8 +26,7 @@ void COptionOrderKeyboard::InitPage() {
 }
 
 void COptionOrderKeyboard::OnLoad(CConfig& config) {
-    VxDataType::CVxStructPaneConfig pane;
-    if (config.m_PaneConfig.Find("报价表", pane)) SetDlgItemText(1204, pane.FastKey.ToString());
+    SetDlgItemText(1204, PaneKeyText(config, "报价表"));
     ReplaceRows(m_List, config.m_OrderFastKeys);
     ApplyEnable();
 }

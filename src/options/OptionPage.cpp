@@ -24,4 +24,10 @@ void PlacePage(HWND page, HWND parent) {
     SetWindowPos(page, 0, rc.left + 10, 0, rc.right - rc.left + 20, rc.top - 4, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+std::string PaneKeyText(const CConfig& config, const std::string& pane) {
+    VxDataType::CVxStructPaneConfig found;
+    const std::string key = config.m_PaneConfig.Find(pane, found) ? found.FastKey.ToString() : std::string();
+    return key.find_first_not_of(' ') == std::string::npos ? "(未设置)" : key;  // no key reads as a blank
+}
+
 }  // namespace Option

@@ -34,6 +34,9 @@ void GotoPage(Platform::HWND page, const std::string& path);
 void ShowTip(Platform::HWND page, const std::string& tip);
 // Places a page window under the parent's separator line.
 void PlacePage(Platform::HWND page, Platform::HWND parent);
+// The key that brings a pane forward, as a page's steps name it ("1. 按 F4 键进入…"):
+// "(未设置)" when the pane has none, so that the step never reads "按　键".
+std::string PaneKeyText(const CConfig& config, const std::string& pane);
 
 class CVxOptionPageBase {
 public:

@@ -27,6 +27,9 @@ enum : int {
     IDC_HEDGE = 3906, IDC_HINT = 3910, IDC_FUNDS = 3911, IDC_OPENABLE = 3912, IDC_CLOSABLE = 3913,
 };
 
+// The direction's colours behind the fields when the scheme gives none ("bgBuy", "bgSell"
+// of the panel's skin element): a dark scheme gives dark tints, on which its light texts
+// and check boxes read. The direction list's text takes "textBuy" and "textSell".
 constexpr COLORREF kBuyColor = RGB(255, 208, 255);
 constexpr COLORREF kSellColor = RGB(186, 255, 196);
 
@@ -47,8 +50,7 @@ CViewInsertOrderVertical::CViewInsertOrderVertical(const std::string& paneName) 
 
 CViewInsertOrderVertical::~CViewInsertOrderVertical() {
     if (IsWindow()) DestroyWindow();
-    if (m_hBuyBrush) DeleteObject(m_hBuyBrush);
-    if (m_hSellBrush) DeleteObject(m_hSellBrush);
+    if (m_hDirectionBrush) DeleteObject(m_hDirectionBrush);
 }
 
 LRESULT CViewInsertOrderVertical::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
@@ -65,8 +67,6 @@ LRESULT CViewInsertOrderVertical::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     RegisterGroup(1200, IDC_VOLUME, 0);
     const int focusOrder[] = {IDC_INSTRUMENT, IDC_DIRECTION, IDC_OFFSET, IDC_PRICE, IDC_VOLUME, IDC_ORDER};
     for (int id : focusOrder) m_FocusOrder.push_back(GetDlgItem(id));
-    if (!m_hBuyBrush) m_hBuyBrush = CreateSolidBrush(kBuyColor);
-    if (!m_hSellBrush) m_hSellBrush = CreateSolidBrush(kSellColor);
     Dispatcher::CDispatcherAgent::Subscribe(
         Dispatcher::CTopic(Dispatcher::Item(OrderTopics::kRefreshData, "Account", OrderTopics::kServiceInt)),
         boost::function<void(const std::set<const CVxStructAccount*>&)>(
@@ -252,17 +252,38 @@ void CViewInsertOrderVertical::SetVolumeMultiple(const CVxTypeVolumeMultiple& mu
     }
 }
 
+HBRUSH CViewInsertOrderVertical::DirectionBrush() {
+    const bool buy = GetDirection() == CVxEnumDirection::Buy;
+    COLORREF colour = buy ? kBuyColor : kSellColor;
+    Skin::FindColor(Skin::CSkinElement::FindChildById(IDD), buy ? "bgBuy" : "bgSell", colour);
+    if (!m_hDirectionBrush || colour != m_DirectionColour) {
+        // The new brush is made before the old one goes, so that it never takes the old
+        // one's handle, by which the controls know what they painted with.
+        HBRUSH old = m_hDirectionBrush;
+        m_hDirectionBrush = CreateSolidBrush(colour);
+        m_DirectionColour = colour;
+        if (old) DeleteObject(old);
+    }
+    return m_hDirectionBrush;
+}
+
 HBRUSH CViewInsertOrderVertical::OnCtlColor(UINT message, HDC dc, HWND control, int dialogId) {
     const bool buy = GetDirection() == CVxEnumDirection::Buy;
     const int id = ::Platform::GetDlgCtrlID(control);
     if (control == m_hDirection) {
         HBRUSH brush = CSkinDialogBase::OnCtlColor(message, dc, control, dialogId);
-        SetTextColor(dc, Skin::ReadableOn(buy ? RGB(240, 0, 0) : RGB(0, 128, 0), Skin::ControlBackground(brush, dialogId)));
+        COLORREF colour = buy ? RGB(240, 0, 0) : RGB(0, 128, 0);
+        Skin::FindColor(Skin::CSkinElement::FindChildById(IDD), buy ? "textBuy" : "textSell", colour);
+        SetTextColor(dc, Skin::ReadableOn(colour, Skin::ControlBackground(brush, dialogId)));
         return brush;
     }
     if (message == WM_CTLCOLORSTATIC && id > 0 && id < IDC_HINT) {
-        SetBkColor(dc, buy ? kBuyColor : kSellColor);
-        return buy ? m_hBuyBrush : m_hSellBrush;
+        // The scheme's font and text colour, on the direction's colour.
+        CSkinDialogBase::OnCtlColor(message, dc, control, dialogId);
+        HBRUSH brush = DirectionBrush();
+        SetTextColor(dc, Skin::ReadableOn(GetTextColor(dc), m_DirectionColour));
+        SetBkColor(dc, m_DirectionColour);
+        return brush;
     }
     return CSkinDialogBase::OnCtlColor(message, dc, control, dialogId);
 }
@@ -277,7 +298,7 @@ bool CViewInsertOrderVertical::PaintBackground(HDC dc, int dialogId, const RECT&
     RECT client{};
     ::Platform::GetClientRect(m_hWnd, &client);
     RECT area{1, 1, client.right - 2, WindowRectIn(GetDlgItem(IDC_ORDER), m_hWnd).top - 2};
-    FillRect(dc, &area, GetDirection() == CVxEnumDirection::Buy ? m_hBuyBrush : m_hSellBrush);
+    FillRect(dc, &area, DirectionBrush());
     DrawEdge(dc, &area, EDGE_ETCHED, BF_RECT);
     const RECT hint = WindowRectIn(GetDlgItem(IDC_HINT), m_hWnd), funds = WindowRectIn(GetDlgItem(IDC_FUNDS), m_hWnd);
     RECT figures{std::min(hint.left, funds.left) - 2, std::min(hint.top, funds.top) - 2,

@@ -59,8 +59,10 @@ private:
     void OnAccountsRefreshed(const std::set<const VxDataType::CVxStructAccount*>& accounts);
 
     int m_nMinHeight = 200;
-    Platform::HBRUSH m_hBuyBrush = nullptr;
-    Platform::HBRUSH m_hSellBrush = nullptr;
+    // The direction's colour in the scheme shown, and its brush.
+    Platform::HBRUSH DirectionBrush();
+    Platform::HBRUSH m_hDirectionBrush = nullptr;
+    Platform::COLORREF m_DirectionColour = 0;
     std::string m_OpenText;
     std::string m_CloseText;
     std::string m_CounterText;

@@ -11,9 +11,10 @@ namespace Skin {
 namespace {
 
 constexpr double kLeastContrast = 4.5;
-// Aimed at when a colour is adjusted: a little to spare for a background a shade off the
-// one known here (Qt's window colour beside the system's button face).
-constexpr double kAimedContrast = 4.8;
+// Aimed at when a colour is adjusted: something to spare for a background a shade off the
+// one known here (Qt's window colour beside the system's button face) and for the smoothed
+// edges of thin strokes, which never reach the full colour.
+constexpr double kAimedContrast = 5.5;
 
 // Relative luminance and contrast ratio as the accessibility guidelines (WCAG 2) define them.
 double Luminance(Platform::COLORREF c) {

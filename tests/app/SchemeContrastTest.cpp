@@ -1,12 +1,17 @@
 // Every shipped dialog and pane is readable in both shipped colour schemes: pictured as the
 // screen shows it, each text stands out from its own background at a contrast ratio of at
-// least 4.5:1 (the accessibility guidelines' level for normal text). The test goes over
-// every dialog template of the program folder, logged in with positions and orders in the
-// lists, and over the calendars the date fields drop down. Pictures of a window that fails
-// land in the test's working folder ("contrast-<scheme>-<window>.png", and the same with
-// "-texts" with the texts marked).
+// least 4.5:1 (the accessibility guidelines' level for normal text), the text of a disabled
+// control at least 3:1, and the dark scheme draws its texts lighter than their backgrounds
+// (no light patches in it). The tab strips are pictured in every state a label takes (the
+// selected and the other tabs, with and without the keyboard in the pane, under the
+// pointer), and each check box shows its state: the mark of a checked box stands out from
+// the unchecked box at 3:1. The test goes over every dialog template of the program folder,
+// logged in with positions and orders in the lists, and over the calendars the date fields
+// drop down. Pictures of a window that fails land in the test's working folder
+// ("contrast-<scheme>-<window>.png", and the same with "-texts" with the texts marked).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -78,6 +83,7 @@ namespace TerminalTest {
 namespace {
 
 constexpr double kLeastContrast = 4.5;
+constexpr double kLeastDisabledContrast = 3.0;  // also a check box's mark against its box
 constexpr COLORREF kMarker = RGB(255, 0, 255);
 constexpr int kMarkHeight = 5, kMarkWidth = 4;
 
@@ -112,22 +118,40 @@ HWND ControlAt(HWND window, POINT pt) {
     return found;
 }
 
+// The check boxes among a window's descendants, shown ones only (a skinned box draws
+// itself, but answers as a check box to the dialog's keyboard handling).
+std::vector<HWND> CheckBoxes(HWND window) {
+    std::vector<HWND> boxes;
+    for (HWND child : GetChildWindows(window)) {
+        if (!IsWindowVisible(child)) continue;
+        if (GetClassName(child) == "Button" && SendMessage(child, WM_GETDLGCODE, 0, 0) == DLGC_BUTTON)
+            boxes.push_back(child);
+        const std::vector<HWND> inner = CheckBoxes(child);
+        boxes.insert(boxes.end(), inner.begin(), inner.end());
+    }
+    return boxes;
+}
+
+double Luminance(COLORREF c) { return Skin::ContrastRatio(c, RGB(0, 0, 0)); }
+
 // What the pictures of the windows showed, scheme by scheme.
 class Readings {
 public:
-    explicit Readings(std::string scheme) : scheme_(std::move(scheme)) {}
+    Readings(std::string scheme, bool dark) : scheme_(std::move(scheme)), dark_(dark) {}
 
-    // The texts of a window as the screen shows it.
-    void Window(HWND window, const std::string& name) {
+    // The texts of a window as the screen shows it; a pane is coloured by the scheme
+    // throughout (so the dark scheme shows no light patch in it).
+    void Window(HWND window, const std::string& name, bool pane = false) {
         ASSERT_TRUE(IsWindow(window)) << name;
         Testing::PumpUntil([] { return false; }, 50);
-        Judge(name, Testing::CaptureWindow(window), Testing::CaptureWindowTextMarked(window, kMarker), window);
+        Judge(name, Testing::CaptureWindow(window), Testing::CaptureWindowTextMarked(window, kMarker), window, pane);
+        for (HWND box : CheckBoxes(window)) JudgeCheckBox(name, box);
     }
     // The texts of the popup open now (a calendar).
     void Popup(const std::string& name) {
         HBITMAP plain = Testing::CaptureOpenPopup();
         ASSERT_NE(plain, nullptr) << name << ": no popup is open";
-        Judge(name, plain, Testing::CaptureOpenPopupTextMarked(kMarker), 0);
+        Judge(name, plain, Testing::CaptureOpenPopupTextMarked(kMarker), 0, false);
     }
     void Covered(int templateId) { covered_.insert(templateId); }
 
@@ -135,27 +159,28 @@ public:
     const std::set<int>& CoveredTemplates() const { return covered_; }
 
 private:
-    void Judge(const std::string& name, HBITMAP plain, HBITMAP marked, HWND window) {
+    void Judge(const std::string& name, HBITMAP plain, HBITMAP marked, HWND window, bool pane) {
         const std::vector<VxTest::TextSpot> spots = VxTest::FindTextSpots(plain, marked);
         bool failed = false;
         for (const VxTest::TextSpot& spot : spots) {
             // Marks thinner or lower than a character (the arrows of a tree or a drop-down)
             // are no text.
             const long width = spot.box.right - spot.box.left, height = spot.box.bottom - spot.box.top;
-            if (spot.ratio >= kLeastContrast || height <= kMarkHeight || width <= kMarkWidth) continue;
+            if (height <= kMarkHeight || width <= kMarkWidth) continue;
             HWND control = 0;
-            if (window) {
+            if (window)
                 control = ControlAt(window, POINT{(spot.box.left + spot.box.right) / 2, (spot.box.top + spot.box.bottom) / 2});
-                // Texts of a disabled control need not stand out (the guidelines exempt them).
-                if (!IsWindowEnabled(control)) continue;
-            }
+            // A disabled control's text reads dimmer, yet still stands out.
+            const double least = control && !IsWindowEnabled(control) ? kLeastDisabledContrast : kLeastContrast;
+            const bool lighter = Luminance(spot.text) > Luminance(spot.background);
+            if (spot.ratio >= least && (!dark_ || !pane || lighter)) continue;
             std::ostringstream fault;
             fault << scheme_ << " / " << name << ": ";
             if (control && control != window)
                 fault << "control " << GetDlgCtrlID(control) << " \"" << GetWindowText(control) << "\" ";
             fault << "text " << Hex(spot.text) << " on " << Hex(spot.background) << " at " << spot.box.left << ","
                   << spot.box.top << " " << spot.box.right - spot.box.left << "x" << spot.box.bottom - spot.box.top
-                  << ": " << spot.ratio << ":1";
+                  << ": " << spot.ratio << ":1" << (spot.ratio >= least ? ", darker than its background" : "");
             faults_.push_back(fault.str());
             failed = true;
         }
@@ -168,7 +193,34 @@ private:
         DeleteObject(marked);
     }
 
+    // The box pictured as it is and with its state turned over (and back): where the two
+    // differ is the mark, which must stand out from the unchecked box.
+    void JudgeCheckBox(const std::string& name, HWND box) {
+        const LRESULT state = SendMessage(box, BM_GETCHECK, 0, 0);
+        HBITMAP as = Testing::CaptureWindow(box);
+        SendMessage(box, BM_SETCHECK, state == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
+        HBITMAP turned = Testing::CaptureWindow(box);
+        SendMessage(box, BM_SETCHECK, static_cast<WPARAM>(state), 0);
+        HBITMAP checked = state == BST_CHECKED ? as : turned, unchecked = state == BST_CHECKED ? turned : as;
+        SIZE size{};
+        GetBitmapSize(checked, &size);
+        double best = 1;
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x)
+                best = std::max(best, Skin::ContrastRatio(GetBitmapPixel(checked, x, y), GetBitmapPixel(unchecked, x, y)));
+        if (best < kLeastDisabledContrast) {
+            std::ostringstream fault;
+            fault << scheme_ << " / " << name << ": check box " << GetDlgCtrlID(box) << " \"" << GetWindowText(box)
+                  << "\" shows its state at " << best << ":1";
+            faults_.push_back(fault.str());
+            SaveBitmapFile(checked, "contrast-" + scheme_ + "-" + name + "-box-" + std::to_string(GetDlgCtrlID(box)) + ".png");
+        }
+        DeleteObject(as);
+        DeleteObject(turned);
+    }
+
     std::string scheme_;
+    bool dark_;
     std::vector<std::string> faults_;
     std::set<int> covered_;
 };
@@ -240,7 +292,7 @@ TEST_F(Terminal, EveryDialogAndPaneReadsInBothSchemes) {
         ASSERT_TRUE(config.m_SkinElement.LoadFile(Utility::GetModulePath("config/" + file))) << schemeName;
         manager.ApplySettings(nullptr);
         Testing::PumpUntil([] { return false; }, 300);
-        Readings readings(fs::path(file).stem().string());
+        Readings readings(fs::path(file).stem().string(), file == "skin_dark.xml");
 
         // The panes, each in front.
         const std::map<std::string, int> paneTemplates = {
@@ -255,11 +307,28 @@ TEST_F(Terminal, EveryDialogAndPaneReadsInBothSchemes) {
         for (const auto& [pane, id] : paneTemplates) {
             HWND view = manager.PaneWindow(pane);
             const bool docked = BringPaneForward(manager, view);
-            readings.Window(view, pane);
+            readings.Window(view, pane, true);
             readings.Covered(id);
             if (!docked) ShowWindow(view, SW_HIDE);
         }
         readings.Window(frame, "main");
+        // Each tab strip with the keyboard in its pane, and with the pointer over each tab.
+        for (const auto& [window, pane] : manager.m_pSplitLayout->GetSplitPane()->GetPanes()) {
+            DockSplitTab::TabControl& tabs = pane->GetTabControl();
+            if (!tabs.IsWindowVisible() || tabs.GetItemCount() == 0) continue;
+            const std::string strip = "tabs of " + tabs.GetItem(0)->GetText();
+            SetFocus(pane->GetSelectedView());
+            ASSERT_TRUE(IsChild(*pane, GetFocus())) << strip;
+            readings.Window(tabs, strip + " with the keyboard", true);
+            for (int i = 0; i < tabs.GetItemCount(); ++i) {
+                RECT tab{};
+                ASSERT_TRUE(tabs.GetItemRect(i, tab));
+                Testing::SendMouse(tabs, WM_MOUSEMOVE, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+                readings.Window(tabs, strip + " pointer over " + tabs.GetItem(i)->GetText(), true);
+            }
+            Testing::SendMouse(tabs, WM_MOUSELEAVE, 0, 0);
+        }
+        SetFocus(frame);
 
         // The dialogs the manager keeps, shown one at a time.
         auto shown = [&](Skin::CSkinDialogBase* dialog, HWND window, const std::string& name, int id) {

@@ -131,7 +131,7 @@ TEST_F(PromptService, TradeNoticeAndSoundFollowTheSettings) {
         ASSERT_EQ(notices.size(), c.notice ? 1u : 0u) << c.sound;
         if (c.notice) {
             EXPECT_EQ(notices[0].title, "成交通知");
-            EXPECT_EQ(notices[0].text, "合约：IF2406\r\n买卖：买　\r\n开平：开仓\r\n成交量：1\r\n成交价：3500.20\r\n");
+            EXPECT_EQ(notices[0].text, "合约：IF2406\r\n买卖：买\r\n开平：开仓\r\n成交量：1\r\n成交价：3500.20\r\n");
             EXPECT_EQ(notices[0].flag, &config.m_bPromptTrade);  // "不再提示" clears the setting itself
         }
     }
@@ -166,7 +166,7 @@ TEST_F(PromptService, OrderResultsAreAnnouncedOncePerOrder) {
     std::vector<std::string> titles;
     for (const Notice& n : notices) titles.push_back(n.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"下单成功", "下单失败", "撤单成功"}));
-    EXPECT_EQ(notices[0].text, "合约：rb2405\r\n买卖：买　\r\n开平：开仓\r\n委托量：2\r\n委托价：3650.00\r\n备注：\n");
+    EXPECT_EQ(notices[0].text, "合约：rb2405\r\n买卖：买\r\n开平：开仓\r\n委托量：2\r\n委托价：3650.00\r\n备注：\n");
     EXPECT_EQ(sounds.played, (std::vector<std::string>{"beep0", "beep1", "c.wav"}));
 }
 
@@ -195,8 +195,8 @@ TEST_F(PromptService, FailuresAreLoggedWithTheirReasonAlsoWithoutTheirBox) {
     Testing::PumpUntil([] { return false; }, 100);
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(log.lines, (std::vector<std::string>{
-                             "下单失败: rb2405, 买　, 开仓, 2手, 3650.00, 原因: CTP:资金不足",
-                             "撤单失败: rb2405, 买　, 开仓, 2手, 3650.00, 原因: 交易服务器连接中断, 撤单未发出"}));
+                             "下单失败: rb2405, 买, 开仓, 2手, 3650.00, 原因: CTP:资金不足",
+                             "撤单失败: rb2405, 买, 开仓, 2手, 3650.00, 原因: 交易服务器连接中断, 撤单未发出"}));
 }
 
 // At a log-in the broker replays the day: what the core publishes before its day is

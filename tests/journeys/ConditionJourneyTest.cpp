@@ -71,6 +71,8 @@ TEST(KeptOrders, AConditionalOrderWaitsForItsPriceThenGoesOut) {
         EXPECT_EQ(Trader::Cell(kept, 0, "状态"), "未发送");
         EXPECT_EQ(Trader::Cell(kept, 0, "触发条件"), condition);
         EXPECT_EQ(Trader::Cell(kept, 0, "报单价格"), limit);
+        trader.ShowPane("预埋单");
+        EXPECT_EQ(Trader::CutTexts(kept), "") << "the row reads whole, its type too";
         EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), "");
         // The terminal weighs the condition at each quote it is handed: two handed since
         // (the first weighed by the time the second comes), neither near the trigger.

@@ -132,6 +132,7 @@ Desk::Desk(Options options) : options_(std::move(options)) {
     fs::remove_all(output_);
     if (options_.installed) program_ = home_ + "/.local/lib/vxterminal";
     StartDisplay();
+    if (options_.windowManager) StartWindowManager();
     if (options_.startBroker) {
         StartBroker();
     } else {
@@ -151,6 +152,10 @@ Desk::~Desk() {
     for (const auto& entry : fs::recursive_directory_iterator(home_, ec))
         if (entry.is_directory(ec) && !entry.is_symlink(ec))
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    if (windowManagerPid_ > 0) {
+        ::kill(windowManagerPid_, SIGTERM);
+        ::waitpid(windowManagerPid_, nullptr, 0);
+    }
     if (displayPid_ > 0) {
         ::kill(displayPid_, SIGTERM);
         ::waitpid(displayPid_, nullptr, 0);
@@ -166,7 +171,8 @@ void Desk::StartDisplay() {
     if (pid == 0) {
         ::close(ready[0]);
         const std::string fd = std::to_string(ready[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+        const std::string screen = options_.screen + "x24";
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                  "-noreset", static_cast<char*>(nullptr));
         std::fprintf(stderr, "cannot start Xvfb (the package xvfb): %s\n", std::strerror(errno));
         ::_exit(127);
@@ -179,6 +185,31 @@ void Desk::StartDisplay() {
     ::close(ready[0]);
     ASSERT_FALSE(number.empty()) << "no display: Xvfb did not start";
     display_ = ":" + number;
+}
+
+void Desk::StartWindowManager() {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        std::fprintf(stderr, "cannot start openbox (the package openbox): %s\n", std::strerror(errno));
+        ::_exit(127);
+    }
+    windowManagerPid_ = pid;
+    // It manages the screen once it has named itself on the root window.
+    const std::string ask = "DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
+    for (int tries = 0; tries < 200; ++tries) {
+        std::string answer;
+        if (FILE* out = ::popen(ask.c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, out)) answer += line;
+            ::pclose(out);
+        }
+        if (answer.find("window id") != std::string::npos) return;
+        ::usleep(50 * 1000);
+    }
+    FAIL() << "the window manager did not start";
 }
 
 void Desk::PrepareProgramFolder() {

@@ -49,6 +49,10 @@ public:
         // makes it, and the terminal runs from it, as the trader's user. That user is an
         // unprivileged one: a desk run by root uses "nobody".
         bool installed = false;
+        // The display's screen, width x height.
+        std::string screen = "1600x1000";
+        // A window manager (openbox) frames the windows on the display, as a desktop does.
+        bool windowManager = false;
     };
     // What a command printed (standard output and error) and its exit status (-1 when
     // it did not end normally).
@@ -124,6 +128,7 @@ private:
     bool Serve(std::vector<Terminal>& terminals, int timeoutSeconds);
     void PrepareProgramFolder();
     void StartDisplay();
+    void StartWindowManager();
     // Root's trader is "nobody": the desk's folders become its own.
     void HandFoldersToTheTerminalUser();
     // Whether the terminal and the trader's commands run as "nobody".
@@ -135,6 +140,7 @@ private:
     std::string program_, home_, temp_, brokerData_, output_;
     int tradePort_ = 0, mdPort_ = 0;
     int displayPid_ = 0;
+    int windowManagerPid_ = 0;
     int terminal_ = 0;  // the process of the session whose request is being answered
     std::string display_;
     std::unique_ptr<Sim::Broker> broker_;

@@ -1,7 +1,8 @@
 // Journeys of the terminal on a trader's own desktop: title bars as the program set them,
 // the menus worked by keyboard alone (Alt with a menu's access key, F10, the arrows and
-// Enter), "最小化到托盘" on a desktop without a system tray, and a second start on the same
-// user folder.
+// Enter), "最小化到托盘" on a desktop without a system tray, a second start on the same
+// user folder, and a window stored on a larger screen or at another scale fitting the
+// screen, the frame a window manager draws included.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,6 +18,7 @@
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogChangePassword.h"
 #include "options/DialogOption.h"
+#include "platform/AtomicFile.h"
 #include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 #include "settings/ProductName.h"
@@ -171,6 +173,45 @@ TEST(Desktop, AWindowSavedAtOneScaleFitsTheScreenAtAnother) {
         EXPECT_TRUE(Inside(trader.MainFrame(), area, "the main window"));
         EXPECT_TRUE(Inside(trader.App().m_pMainFrame->GetCommandBar().m_hWnd, area, "the menu"));
         for (const char* pane : {"资金账户", "标准下单板"}) EXPECT_TRUE(Inside(trader.App().PaneWindow(pane), area, pane));
+        trader.Quit();
+    }));
+}
+
+// A window a larger screen left at 1500 by 950 (not maximized), started on a screen of 1024
+// by 768 whose window manager frames it: the window with its frame, the title bar
+// included, lies inside the screen.
+TEST(Desktop, AWindowStoredLargerThanTheScreenFitsItFrameAndAll) {
+    Desk::Options options;
+    options.screen = "1024x768";
+    options.windowManager = true;
+    Desk desk(options);
+    const std::string settings = desk.UserFile("config/default.xml");
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(settings, text));
+    for (const auto& [from, to] : {std::pair{"<m_MainFrameWidth>1280<", "<m_MainFrameWidth>1500<"},
+                                   std::pair{"<m_MainFrameHeight>800<", "<m_MainFrameHeight>950<"},
+                                   std::pair{"<m_bMaximized>1<", "<m_bMaximized>0<"}}) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, std::string(from).size(), to);
+    }
+    ASSERT_TRUE(WriteFileAtomic(settings, text));
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        RECT area{}, window{}, framed{};
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+        EXPECT_EQ(area.right - area.left, 1024);
+        // Once the manager has framed it (its title bar above the window) and it has settled.
+        const bool inside = trader.WaitFor([&] {
+            GetWindowRect(trader.MainFrame(), &window);
+            framed = Testing::WindowFrameRect(trader.MainFrame());
+            return framed.top < window.top && framed.left >= area.left && framed.top >= area.top &&
+                   framed.right <= area.right && framed.bottom <= area.bottom;
+        }, 10000);
+        EXPECT_TRUE(inside) << "the framed window at " << framed.left << "," << framed.top << " "
+                            << framed.right - framed.left << "x" << framed.bottom - framed.top << " (the window at "
+                            << window.left << "," << window.top << "), the screen's work area "
+                            << area.right - area.left << "x" << area.bottom - area.top;
         trader.Quit();
     }));
 }

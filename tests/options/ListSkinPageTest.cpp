@@ -3,6 +3,7 @@
 // font reaches the lists' elements and their column styles (bold stays bold), colours
 // follow the header and selection rules, and a scheme of config/listskin.xml replaces
 // the elements it has.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -135,6 +136,43 @@ TEST_F(OptionsFixture, TheDarkSchemeIsOfferedAndTakenOnOk) {
     CSkinElement* pad = nullptr;
     ASSERT_TRUE(live.m_SkinElement.FindChild("ControlPassword", pad) && pad->FindBitmap("keybg", keys));
     EXPECT_EQ(keys->path, "skins/dark/keybg_password.png");
+}
+
+// Each colour item (its label and its button) sits inside its group's frame, below the
+// group's font button, and clear of every other item.
+TEST_F(OptionsFixture, TheColourItemsSitInsideTheirGroupsBelowTheFontButtons) {
+    Open("显示/表格字体颜色");
+    auto* page = Current<Option::COptionListSkin>();
+    ASSERT_TRUE(page);
+    const HWND window = page->GetPageWindow();
+    std::vector<RECT> frames;  // the group boxes, top to bottom
+    for (HWND child : GetChildWindows(window))
+        if (GetClassName(child) == "Button" && (GetWindowStyle(child) & BS_TYPEMASK) == BS_GROUPBOX)
+            frames.push_back(WindowRectIn(child, window));
+    std::sort(frames.begin(), frames.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
+    ASSERT_EQ(frames.size(), 2u);
+    constexpr int kTitle = 14;  // the group's title along its top edge
+    std::vector<std::pair<std::string, RECT>> placed;
+    for (int g = 0; g < 2; ++g) {
+        auto& group = g == 0 ? page->QuoteGroup() : page->OtherGroup();
+        const RECT frame = frames[static_cast<std::size_t>(g)];
+        const RECT font = WindowRectIn(PageItem(group.fontButton), window);
+        for (auto& item : group.items) {
+            for (const RECT rc : {WindowRectIn(item.labelWindow, window), WindowRectIn(item.button->m_hWnd, window)}) {
+                SCOPED_TRACE(item.label);
+                EXPECT_GT(rc.left, frame.left);
+                EXPECT_LT(rc.right, frame.right);
+                EXPECT_GT(rc.top, frame.top + kTitle);
+                EXPECT_LT(rc.bottom, frame.bottom);
+                EXPECT_GE(rc.top, font.bottom) << "beside the font button";
+                for (const auto& [other, at] : placed) {
+                    RECT both{};
+                    EXPECT_FALSE(IntersectRect(&both, &rc, &at)) << "over " << other;
+                }
+                placed.emplace_back(item.label, rc);
+            }
+        }
+    }
 }
 
 // The shipped scheme files parse, name their schemes, and name skin files that exist.

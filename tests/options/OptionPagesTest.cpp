@@ -4,6 +4,7 @@
 // and quote-block flags, the sound choices with their wave files, the general order
 // page's save rules, the automatic offset page's layout and the cancel keys page.
 #include <boost/function.hpp>
+#include <functional>
 
 #include "OptionTestSupport.h"
 #include "datatype/MultiKey.h"
@@ -405,6 +406,79 @@ TEST_F(OptionsFixture, TheAutomaticOffsetPageShowsTheAltSwitchOnlyWithTheDefault
     EXPECT_FALSE(IsWindowVisible(PageItem(1327)));
     EXPECT_TRUE(IsWindowVisible(PageItem(1326)));
     EXPECT_EQ(top(PageItem(1157)), altTop);
+}
+
+// Every static text of every page shows whole in its control, in the control's font: one
+// line fits its width, a text of several lines (a control two lines tall or more) fits its
+// height once wrapped at its width.
+TEST_F(OptionsFixture, EveryPagesStaticTextsFitTheirControls) {
+    Open("自选合约");
+    CTreeViewCtrl& tree = dialog->GetTree();
+    std::vector<HTREEITEM> items;
+    std::function<void(HTREEITEM)> collect = [&](HTREEITEM item) {
+        for (; item; item = tree.GetNextSiblingItem(item)) {
+            items.push_back(item);
+            collect(tree.GetChildItem(item));
+        }
+    };
+    collect(tree.GetRootItem());
+    ASSERT_GE(items.size(), 20u);
+    HDC dc = GetDC(0);
+    int measured = 0;
+    for (HTREEITEM item : items) {
+        tree.SelectItem(item);
+        Testing::Pump();
+        if (!dialog->GetCurrentPage()) continue;
+        const HWND page = dialog->GetCurrentPage()->GetPageWindow();
+        for (HWND child : GetChildWindows(page)) {
+            const std::string text = GetWindowText(child);
+            if (GetClassName(child) != "Static" || !IsWindowVisible(child) || text.empty()) continue;
+            RECT client{};
+            GetClientRect(child, &client);
+            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(child, WM_GETFONT, 0, 0)));
+            SIZE line{};
+            GetTextExtentPoint32(dc, "国", &line);
+            RECT wrapped{0, 0, client.right, 0};
+            DrawText(dc, text, -1, &wrapped, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            SIZE whole{};
+            GetTextExtentPoint32(dc, text, &whole);
+            SelectObject(dc, old);
+            const bool oneLine = client.bottom < 2 * line.cy && text.find('\n') == std::string::npos;
+            ++measured;
+            EXPECT_TRUE(oneLine ? whole.cx <= client.right : wrapped.bottom <= client.bottom)
+                << tree.GetItemText(item) << ": \"" << text << "\" takes " << whole.cx << "x" << wrapped.bottom
+                << " in " << client.right << "x" << client.bottom;
+        }
+    }
+    ReleaseDC(0, dc);
+    EXPECT_GT(measured, 50) << "the pages' texts were not found";
+}
+
+// The first step of both keyboard pages names the key that brings the pane forward; a
+// pane without a key reads "(未设置)", never "1. 按　　键进入".
+TEST_F(OptionsFixture, TheKeyboardPagesNameThePaneKeyOrSayThatNoneIsSet) {
+    struct Case {
+        std::string page, pane;
+        CMultiKey key;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"下单/键盘快速下单", "报价表", CMultiKey(VK_F3, false, false, false), CMultiKey(VK_F3, false, false, false).ToString()},
+        {"下单/键盘快速下单", "报价表", CMultiKey(), "(未设置)"},
+        {"撤单及改单/键盘快速撤改单", "未成交单", CMultiKey(VK_F4, true, false, false),
+         CMultiKey(VK_F4, true, false, false).ToString()},
+        {"撤单及改单/键盘快速撤改单", "未成交单", CMultiKey(), "(未设置)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page + " " + c.shown);
+        VxDataType::CVxStructPaneConfig pane;
+        pane.PaneName = c.pane;
+        pane.FastKey = c.key;
+        live.m_PaneConfig.Set(pane);
+        Open(c.page);
+        EXPECT_EQ(GetWindowText(PageItem(1204)), c.shown);
+        dialog.reset();
+    }
 }
 
 // 撤单及改单/键盘快速撤改单: the working-orders pane's key is named, "增加" makes one row

@@ -88,7 +88,7 @@ void ServiceUserPrompt::OnTrade(const CVxStructTrade* trade) {
     // history is not announced again.
     if (!trade || m_HistoryTrades.count(trade)) return;
     const std::string instrument = trade->InstrumentID.ToString();
-    const std::string direction = trade->Direction.ToString();
+    const std::string direction = trade->Direction.ToWord();
     const std::string offset = trade->Offset.ToString();
     const std::string volume = trade->Volume.ToString();
     const std::string price = trade->Price.ToString();
@@ -138,7 +138,7 @@ void ServiceUserPrompt::OnRefreshOrder(const std::set<const CVxStructOrder*>& or
     for (const CVxStructOrder* order : orders) {
         if (!order) continue;
         const std::string instrument = order->InstrumentID.ToString();
-        const std::string direction = order->Direction.ToString();
+        const std::string direction = order->Direction.ToWord();
         const std::string offset = order->Offset.ToString();
         const std::string volume = order->Volume.ToString();
         const std::string price = order->Price.ToString();

@@ -181,6 +181,9 @@ bool InitUiApplication(int argc, char** argv) {
         palette.setColor(group, QPalette::Highlight, ToQColor(GetSysColor(COLOR_HIGHLIGHT)));
         palette.setColor(group, QPalette::HighlightedText, ToQColor(GetSysColor(COLOR_HIGHLIGHTTEXT)));
     }
+    // Disabled texts read dimmer, yet stand out at 3:1 from the faces they are drawn on.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(0x76, 0x76, 0x76));
     QApplication::setPalette(palette);
     g_pump = new Pump;
     RegisterStandardClasses();

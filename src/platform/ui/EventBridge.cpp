@@ -302,17 +302,7 @@ bool VxApplication::OnKey(QWidget* w, QKeyEvent* e) {
 bool VxApplication::OnPaint(WindowData& d, QWidget* w, QPaintEvent* e) {
     HWND hwnd = d.hwnd;
     auto keep = Keep(hwnd);
-    if (d.isNative()) {
-        // Let the parent colour the control first.
-        UINT ctl = WM_CTLCOLORSTATIC;
-        const std::string& c = d.className;
-        if (c == "Edit" && ((d.style & ES_READONLY) || !IsWindowEnabled(hwnd))) ctl = WM_CTLCOLORSTATIC;
-        else if (IsEditClass(c) || c == "ComboBox") ctl = WM_CTLCOLOREDIT;
-        else if (c == "ListBox" || c == "SysTreeView32") ctl = WM_CTLCOLORLISTBOX;
-        else if (c == "Button" && ((d.style & BS_TYPEMASK) == BS_PUSHBUTTON || (d.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)) ctl = WM_CTLCOLORBTN;
-        else if (c == "ScrollBar") ctl = WM_CTLCOLORSCROLLBAR;
-        ApplyCtlColor(d, ctl);
-    }
+    if (d.isNative()) ApplyControlColours(d);  // the parent colours the control first
     d.pendingUpdate -= e->region();
     PaintContext pc;
     pc.region = e->region();
@@ -629,6 +619,17 @@ bool IsEditClass(const std::string& className) {
     return className == "Edit" || className == "RichEdit20W" || className == "RichEdit20A" || className == "RICHEDIT50W";
 }
 
+void ApplyControlColours(WindowData& d) {
+    UINT ctl = WM_CTLCOLORSTATIC;
+    const std::string& c = d.className;
+    if (c == "Edit" && ((d.style & ES_READONLY) || !IsWindowEnabled(d.hwnd))) ctl = WM_CTLCOLORSTATIC;
+    else if (IsEditClass(c) || c == "ComboBox") ctl = WM_CTLCOLOREDIT;
+    else if (c == "ListBox" || c == "SysTreeView32") ctl = WM_CTLCOLORLISTBOX;
+    else if (c == "Button" && ((d.style & BS_TYPEMASK) == BS_PUSHBUTTON || (d.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)) ctl = WM_CTLCOLORBTN;
+    else if (c == "ScrollBar") ctl = WM_CTLCOLORSCROLLBAR;
+    ApplyCtlColor(d, ctl);
+}
+
 void ApplyCtlColor(WindowData& d, UINT ctlMsg) {
     HWND parent = d.parent;
     QWidget* w = d.client;
@@ -676,7 +677,12 @@ void ApplyCtlColor(WindowData& d, UINT ctlMsg) {
             pal.setColor(role, plain.color(role));
     }
     w->setProperty("vxColoured", true);
-    if (pal != before) w->setPalette(pal);
+    if (pal != before) {
+        w->setPalette(pal);
+        // Asked while painting: the background was filled before the parent gave its colours,
+        // so the control paints once more in them.
+        QMetaObject::invokeMethod(w, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    }
     // A font the parent selects while colouring reaches static texts and buttons; an edit
     // draws in the font it was given (WM_SETFONT), so a read-only edit coloured as a static
     // (a statement in its fixed-width face) keeps its face.

@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QTextDocument>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGridLayout>
@@ -24,6 +23,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/GdiPrivate.h"
 #include "platform/ui/ModalRun.h"
+#include "platform/ui/TextPages.h"
 #include "platform/ui/UiPrivate.h"
 
 namespace Platform {
@@ -119,12 +119,12 @@ BOOL PrintPreview(PRINTTEXT* request) {
     return RunModalNative(request->hwndOwner, [&]() -> BOOL {
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(ToQ(request->title));
-        QTextDocument document;
-        document.setDefaultFont(QFont(QStringLiteral("新宋体"), 9));  // the fixed-width face
-        document.setPlainText(ToQ(request->text));
+        const QString text = ToQ(request->text);
         QPrintPreviewDialog preview(&printer, OwnerWidget(request->hwndOwner));
         preview.setWindowTitle(ToQ("打印预览 - " + request->title));
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) { document.print(target); });
+        // Laid out anew for the page size and orientation chosen in the preview.
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
+                         [&](QPrinter* target) { PaintTextPages(text, target); });
         // The preview ends accepted once its print button printed through the print dialog.
         return preview.exec() == QDialog::Accepted ? TRUE : FALSE;
     });

@@ -92,7 +92,8 @@ struct CHOOSEFONT {
 BOOL ChooseFont(CHOOSEFONT* cf);
 
 // A plain text to print (a settlement statement): laid out in a fixed-width face, line by
-// line, over as many pages as it takes.
+// line as it reads on screen, over as many pages as it takes; the face is made smaller
+// when the longest line would not fit the page's width, so that no line wraps.
 struct PRINTTEXT {
     HWND hwndOwner = 0;
     std::string title;  // the document's name (print queue, PDF file)

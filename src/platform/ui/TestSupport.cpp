@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QImage>
@@ -35,6 +38,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/TextPages.h"
 #include "platform/ui/UiPrivate.h"
 #include "platform/ui/Window.h"
 
@@ -123,6 +127,13 @@ HBITMAP CaptureWindow(HWND hwnd) {
     WindowData* d = Data(hwnd);
     if (!d || !d->client) return nullptr;
     ProcessPendingEvents();
+    // The controls in the colours their parents give now, as the screen repaints them
+    // after a change (a control paints its background before it asks for its colours).
+    std::vector<HWND> controls;
+    for (QWidget* w : d->client->findChildren<QWidget*>())
+        if (WindowData* child = DataOfWidget(w); child && child->client == w && child->isNative()) controls.push_back(child->hwnd);
+    for (HWND control : controls)
+        if (WindowData* child = Data(control)) ApplyControlColours(*child);
     d = Data(hwnd);
     if (!d) return nullptr;
     QImage picture = d->client->grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -230,6 +241,22 @@ COLORREF GetShownPixel(HWND hwnd, int x, int y) {
     if (shown.isNull()) return CLR_INVALID;
     const QRgb c = shown.pixel(0, 0);
     return RGB(static_cast<unsigned>(qRed(c)), static_cast<unsigned>(qGreen(c)), static_cast<unsigned>(qBlue(c)));
+}
+
+RECT WindowFrameRect(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->frame) return RECT{};
+    ProcessPendingEvents();
+    if (!(d = Data(hwnd))) return RECT{};
+    return FromQRect(d->frame->frameGeometry());
+}
+
+bool PrintTextToPdf(const std::string& text, const std::string& pdfPath, bool landscape) {
+    EnsureApplication();
+    QPdfWriter pdf(ToQ(pdfPath));
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                  QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    return PaintTextPages(ToQ(text), &pdf);
 }
 
 bool SaveWindowImage(HWND hwnd, const std::string& pngPath) {

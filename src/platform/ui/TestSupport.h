@@ -43,6 +43,10 @@ HBITMAP CaptureWindowIcon(HWND hwnd, int size);
 // there is none or no X display.
 std::string DesktopTitle(HWND hwnd);
 
+// The pages PrintText prints for the text, written as a PDF file of A4 pages (portrait,
+// or landscape); false when the file cannot be written.
+bool PrintTextToPdf(const std::string& text, const std::string& pdfPath, bool landscape = false);
+
 // Mouse input at a point of the window's client area. msg is WM_MOUSEMOVE,
 // WM_LBUTTONDOWN/UP/DBLCLK, WM_RBUTTONDOWN/UP or WM_MBUTTONDOWN/UP; keys are MK_* flags
 // of the buttons held and of Shift and Ctrl.
@@ -104,6 +108,9 @@ void MinimizeFromTitleBar(HWND hwnd);
 void MaximizeFromTitleBar(HWND hwnd);
 // Brings a minimized or maximized window back to its normal size as the title bar does.
 void RestoreFromTitleBar(HWND hwnd);
+// A top-level window's rectangle on the screen with the frame the desktop draws around it
+// (title bar, borders); the window's own rectangle while it has no frame.
+RECT WindowFrameRect(HWND hwnd);
 // The top-level window the desktop keeps this one above (its transient parent on the
 // desktop); 0 when none.
 HWND DesktopOwner(HWND hwnd);

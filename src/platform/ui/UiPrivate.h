@@ -172,6 +172,9 @@ void SetFrameGeometry(WindowData& d, const QRect& r);
 // The edit controls' classes (plain and rich).
 bool IsEditClass(const std::string& className);
 void ApplyCtlColor(WindowData& d, UINT ctlMsg);
+// The same with the message of the control's kind (WM_CTLCOLOREDIT for an edit field, ...),
+// as the control asks before it paints.
+void ApplyControlColours(WindowData& d);
 // Sends WM_COMMAND(id, code) from a control to its parent.
 void NotifyParentCommand(WindowData& d, UINT code);
 // Sends WM_NOTIFY with the header filled from the control; returns the answer.

@@ -947,6 +947,13 @@ BOOL FitWindowToWorkArea(HWND hwnd) {
     if (fitted.left != now.left || fitted.top != now.top || fitted.right != now.right || fitted.bottom != now.bottom)
         SetWindowPos(hwnd, 0, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+    // Before the desktop has framed the window its frame's widths are unknown: a position
+    // given for the window itself would be kept by the window manager, which then hangs the
+    // title bar above the area. So the frame's corner is placed there instead (the window
+    // manager puts the window below its title bar), and once framed the window fits again
+    // with the frame's widths.
+    if (margins.isNull() && f->windowHandle() && !(f->windowFlags() & Qt::FramelessWindowHint))
+        f->windowHandle()->setFramePosition(QPoint(fitted.left, fitted.top));
     return TRUE;
 }
 

@@ -153,7 +153,20 @@ HWND CSkinListCtrl::BeginNumericEdit(int position, const RECT& cell, int row, in
     CRect client;
     GetListClientRect(&client);
     const CRect c(cell);
-    CRect rc(c.left, c.top + 1, c.right + static_cast<int>(c.Height() * 0.72), c.bottom - 1);
+    // The up-down arrows take room beside the figure: inside the cell when the figure still
+    // fits beside them, so that the next column (报单时间 beside the volume) stays in view;
+    // a cell too narrow for both borrows the room from its right.
+    const int arrows = static_cast<int>(c.Height() * 0.72);
+    SIZE figure{};
+    if (HDC dc = Platform::GetDC(m_hWnd)) {
+        HGDIOBJ old = SelectObject(dc, m_hListFont);
+        GetTextExtentPoint32(dc, text, &figure);
+        SelectObject(dc, old);
+        Platform::ReleaseDC(m_hWnd, dc);
+    }
+    constexpr int kFigureMargins = 8;
+    const bool fits = c.Width() >= figure.cx + kFigureMargins + arrows;
+    CRect rc(c.left, c.top + 1, fits ? c.right : c.right + arrows, c.bottom - 1);
     rc.right = std::min(rc.right, client.right);
     auto instrument = [this] { return GetItemInstrumentID(CurrentEditRow()); };
     HWND window = input->Create(m_hWnd, rc, instrument);

@@ -110,7 +110,7 @@ void CParkedOrderBook::OnNewTradingDay() {
         if (row.OrderKind != CVxEnumOrderKind::ServerCondition) continue;
         old.push_back(row.UniqueID);
         if (row.OrderStatus == CVxEnumOrderStatus::NotTouched) {
-            expired += "\n" + row.InstrumentID.ToString() + " " + row.Direction.ToString() + " " + row.Offset.ToString() +
+            expired += "\n" + row.InstrumentID.ToString() + " " + row.Direction.ToWord() + " " + row.Offset.ToString() +
                        " " + row.Volume.ToString() + "手 " + row.GetConditionText();
         }
     }

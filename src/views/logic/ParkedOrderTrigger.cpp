@@ -99,7 +99,7 @@ void CParkedOrderBook::DiscardRow(const CVxStructOrder& row, const std::string& 
     CVxStructOrder after = row;
     after.ParkedStatus = CVxEnumParkedStatus::Discarded;
     m_Host.UpsertRow(after);
-    m_Host.ReportError(row.GetKindText() + " " + row.InstrumentID.ToString() + " " + row.Direction.ToString() + " " +
+    m_Host.ReportError(row.GetKindText() + " " + row.InstrumentID.ToString() + " " + row.Direction.ToWord() + " " +
                        row.Offset.ToString() + " " + row.Volume.ToString() + "手 未能发出: " + reason);
 }
 

@@ -194,13 +194,26 @@ TEST_F(ListNumericEdit, PriceAndVolumeInputsShowTheCellAndCommitByKey) {
     EXPECT_EQ(GetFocus(), priceInput->m_hWnd);
     EXPECT_DOUBLE_EQ(priceInput->shownValue, 3501.5);
     EXPECT_EQ(priceInput->shownDecimals, 2);
-    // The input lies over the cell, widened to the right.
+    // The input lies over the cell, its arrows inside it: the next column stays in view.
     RECT cell, input;
     list.GetCellRect(1, 1, cell);
     priceInput->GetWindowRect(&input);
     list.ScreenToClient(reinterpret_cast<POINT*>(&input));
+    list.ScreenToClient(reinterpret_cast<POINT*>(&input) + 1);
     EXPECT_EQ(input.left, cell.left);
     EXPECT_EQ(input.top, cell.top + 1);
+    EXPECT_EQ(input.right, cell.right);
+    Key(VK_ESCAPE);
+    // A cell too narrow for the figure and the arrows borrows their room from its right.
+    list.SetColumnWidth(1, 30);
+    Open(1, 1);
+    list.GetCellRect(1, 1, cell);
+    priceInput->GetWindowRect(&input);
+    list.ScreenToClient(reinterpret_cast<POINT*>(&input) + 1);
+    EXPECT_GT(input.right, cell.right);
+    Key(VK_ESCAPE);
+    list.SetColumnWidth(1, 90);
+    Open(1, 1);
 
     // Esc leaves the cell; Tab stores and moves on to the volume input.
     Type("9");
