@@ -27,6 +27,22 @@ function(vx_library name)
   endif()
 endfunction()
 
+# vx_light_test_code(target): the test code of a program is compiled lightly (the code
+# under test keeps the build's own optimisation, in its libraries), and the test
+# framework's and the standard library's headers are parsed once per program, not once
+# per file. With GCC the compiler cache needs the precompiled header named in the
+# preprocessed text to take such files (scripts/build.sh sets its sloppiness).
+function(vx_light_test_code name)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -fpch-preprocess)
+  endif()
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono>
+                            <functional> <map> <memory> <set> <string> <thread> <vector>)
+endfunction()
+
 # vx_test(name SOURCES... DEPS ... [LABELS ...]): one GoogleTest executable registered
 # with CTest, one CTest test per test case. The label "timezone" marks tests that CI
 # runs again under a second time zone. Windows of tests are off-screen unless a test
@@ -37,6 +53,7 @@ function(vx_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+  vx_light_test_code(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS "${A_LABELS}")
 endfunction()
@@ -49,7 +66,7 @@ function(vx_bench name)
   if(A_BROKER)
     add_executable(${name} ${A_SOURCES})
   else()
-    add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/bench/OneHeapSetup.cpp)
+    add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:vx_bench_one_heap>)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS} vxplatform benchmark::benchmark benchmark::benchmark_main)
 endfunction()
