@@ -1,8 +1,6 @@
 // Orders, equality and hashes for the storage's own indexes keyed by instrument id,
-// which the price-change pass and every record link look up. Fixed texts are zero-filled
-// past their end, so comparing whole fields orders them byte-wise like their texts
-// without measuring either; the first eight bytes (where ids nearly always differ) are
-// compared as one big-endian number.
+// which the price-change pass and every record link look up (the ids compare as their
+// fixed-text fields do: whole, eight bytes at a time).
 #pragma once
 
 #include <cstddef>
@@ -13,32 +11,11 @@
 #include "datatype/VxPosition.h"
 
 inline int CompareInstrumentID(const VxDataType::CVxTypeInstrumentID& a, const VxDataType::CVxTypeInstrumentID& b) {
-    static_assert(VxDataType::CVxTypeInstrumentID::kSize > 8, "ids hold more than eight bytes");
-    std::uint64_t x, y;
-    std::memcpy(&x, a.c_str(), 8);
-    std::memcpy(&y, b.c_str(), 8);
-    if (x != y) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        x = __builtin_bswap64(x);
-        y = __builtin_bswap64(y);
-#endif
-        return x < y ? -1 : 1;
-    }
-    return std::memcmp(a.c_str() + 8, b.c_str() + 8, VxDataType::CVxTypeInstrumentID::kSize - 8);
+    return VxDataType::CVxTypeInstrumentID::Compare(a, b);
 }
 
-// Equality as four eight-byte words (the last overlapping the third).
 inline bool SameInstrumentID(const VxDataType::CVxTypeInstrumentID& a, const VxDataType::CVxTypeInstrumentID& b) {
-    constexpr std::size_t kSize = VxDataType::CVxTypeInstrumentID::kSize;
-    static_assert(kSize > 24 && kSize <= 32, "ids fit four overlapping words");
-    std::uint64_t x[4], y[4];
-    for (std::size_t word = 0; word < 3; ++word) {
-        std::memcpy(&x[word], a.c_str() + 8 * word, 8);
-        std::memcpy(&y[word], b.c_str() + 8 * word, 8);
-    }
-    std::memcpy(&x[3], a.c_str() + kSize - 8, 8);
-    std::memcpy(&y[3], b.c_str() + kSize - 8, 8);
-    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+    return a == b;
 }
 
 struct CInstrumentIDEqual {

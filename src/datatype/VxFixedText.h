@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -42,16 +43,48 @@ public:
 
     // Byte-wise equality and order (as unsigned bytes). The field is zero-filled past its
     // text, so whole fields compare as their texts do, without measuring either (records
-    // are kept in maps by these fields).
+    // are kept in maps by these fields). Fields are compared eight bytes at a time, the
+    // last word overlapping the one before, each word read as a big-endian number.
+    static int Compare(const CVxFixedText& a, const CVxFixedText& b) {
+        if constexpr (kSize < 8) {
+            return std::memcmp(a.text_, b.text_, kSize);
+        } else {
+            for (std::size_t at = 0; at + 8 <= kSize; at += 8) {
+                if (const int order = CompareWord(a.text_ + at, b.text_ + at)) return order;
+            }
+            return kSize % 8 == 0 ? 0 : CompareWord(a.text_ + kSize - 8, b.text_ + kSize - 8);
+        }
+    }
     friend bool operator==(const CVxFixedText& a, const CVxFixedText& b) {
-        return std::memcmp(a.text_, b.text_, kSize) == 0;
+        if constexpr (kSize < 8) {
+            return std::memcmp(a.text_, b.text_, kSize) == 0;
+        } else {
+            std::uint64_t difference = 0;
+            for (std::size_t at = 0; at + 8 <= kSize; at += 8) difference |= Word(a.text_ + at) ^ Word(b.text_ + at);
+            if (kSize % 8 != 0) difference |= Word(a.text_ + kSize - 8) ^ Word(b.text_ + kSize - 8);
+            return difference == 0;
+        }
     }
     friend bool operator!=(const CVxFixedText& a, const CVxFixedText& b) { return !(a == b); }
-    friend bool operator<(const CVxFixedText& a, const CVxFixedText& b) {
-        return std::memcmp(a.text_, b.text_, kSize) < 0;
-    }
+    friend bool operator<(const CVxFixedText& a, const CVxFixedText& b) { return Compare(a, b) < 0; }
 
 private:
+    static std::uint64_t Word(const char* bytes) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
+    // -1, 0 or 1 as the eight bytes at a compare with those at b.
+    static int CompareWord(const char* a, const char* b) {
+        std::uint64_t x = Word(a), y = Word(b);
+        if (x == y) return 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+#endif
+        return x < y ? -1 : 1;
+    }
+
     char text_[kSize] = {};
 };
 

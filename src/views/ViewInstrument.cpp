@@ -23,6 +23,7 @@ LRESULT CViewInstrument::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_Layout.Init(m_hWnd, {{3700, CDialogResize::GrowXY}});
     m_List.AttachToControl(GetDlgItem(3700));
     m_List.m_bSelectFirstOnFocus = false;
+    Platform::NotifyVisibility(m_hWnd, TRUE);
     Subscribe(Views::RefreshTopic("Instruments"),
               boost::function<void(const InstrumentList&)>([this](const InstrumentList& l) { OnRefreshInstruments(l); }));
     for (const char* answer : {"OnRspQryInstrumentMarginRate", "OnRspQryInstrumentCommissionRate"}) {
@@ -38,12 +39,33 @@ LRESULT CViewInstrument::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
 }
 
+namespace {
+
+std::vector<const CVxStructInstrument*> RecordsOf(const InstrumentList& instruments) {
+    std::vector<const CVxStructInstrument*> records;
+    records.reserve(instruments.size());
+    for (const auto& entry : instruments) records.push_back(&entry.second);
+    return records;
+}
+
+}  // namespace
+
 void CViewInstrument::OnRefreshInstruments(const InstrumentList& instruments) {
     // A new list (a new login) gives every rate its tries again.
     m_RateTries.clear();
+    const bool coreList = CVxCore::HasInstance() && &instruments == &CVxCore::GetInstance().Instruments();
+    if (coreList && !IsWindowVisible()) {
+        m_Unseen.push_back(RecordsOf(instruments));
+        return;
+    }
+    CatchUp();
+    AddRows(RecordsOf(instruments));
+}
+
+void CViewInstrument::AddRows(const std::vector<const CVxStructInstrument*>& records) {
     const bool core = CVxCore::HasInstance();
-    for (const auto& entry : instruments) {
-        CVxStructInstrument row = entry.second;
+    for (const CVxStructInstrument* record : records) {
+        CVxStructInstrument row = *record;
         if (core) {
             row.MarginRates = &CVxCore::GetInstance().MarginRates();
             row.CommissionRates = &CVxCore::GetInstance().CommissionRates();
@@ -51,6 +73,17 @@ void CViewInstrument::OnRefreshInstruments(const InstrumentList& instruments) {
         m_List.UpdateItem(row, -1);
     }
     if (!m_bSortedOnce) SortOnce();
+}
+
+void CViewInstrument::CatchUp() {
+    std::vector<std::vector<const CVxStructInstrument*>> unseen;
+    unseen.swap(m_Unseen);
+    for (const auto& records : unseen) AddRows(records);
+}
+
+LRESULT CViewInstrument::OnVisibilityChanged(UINT, WPARAM shown, LPARAM, BOOL&) {
+    if (shown) CatchUp();
+    return 0;
 }
 
 void CViewInstrument::SortOnce() {

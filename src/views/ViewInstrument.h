@@ -4,7 +4,10 @@
 // gateway for one rate of the first marked row at a time (4 s poll, 0.21 s after an
 // answer, never two runs within 200 ms). One rate of an instrument is asked at most once
 // a second and at most kMaxRateTries times per instrument list; then the pane gives up
-// on it and logs so. Choosing a row makes its instrument current.
+// on it and logs so. Choosing a row makes its instrument current. A list the trading core
+// publishes while the pane is out of sight (behind another tab, or before the trading
+// screen opens) is taken into the rows when the pane comes on the screen: a market of
+// instruments is not copied into a list nobody looks at.
 #pragma once
 
 #include <chrono>
@@ -12,6 +15,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "listctrl/TradingLists.h"
 #include "platform/ui/DialogResize.h"
@@ -33,6 +37,7 @@ public:
         CHAIN_MSG_MAP(SkinDialog)
         MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitDialog)
         MESSAGE_HANDLER(Platform::WM_SIZE, OnSize)
+        MESSAGE_HANDLER(Platform::WM_VISIBILITYCHANGED, OnVisibilityChanged)
         NOTIFY_HANDLER(3700, ListCtrl::LCN_SELECTED, OnRowChanged)
     END_MSG_MAP()
 
@@ -51,6 +56,12 @@ public:
 private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL&);
     Platform::LRESULT OnSize(Platform::UINT, Platform::WPARAM, Platform::LPARAM, BOOL& handled);
+    Platform::LRESULT OnVisibilityChanged(Platform::UINT, Platform::WPARAM shown, Platform::LPARAM, BOOL&);
+    // Takes the instruments into the rows: a known one's row is replaced in place, a new
+    // one added at the end; the first list is sorted once.
+    void AddRows(const std::vector<const VxDataType::CVxStructInstrument*>& records);
+    // The lists published while out of sight, in order.
+    void CatchUp();
     Platform::LRESULT OnRowChanged(int, Platform::NMHDR* header, BOOL&);
     // Stable sorts of the rows by product class, then exchange, then instrument id.
     void SortOnce();
@@ -60,6 +71,9 @@ private:
     bool MayAskRate(const VxDataType::CVxTypeInstrumentID& id, RateKind kind, bool& missing, Clock::time_point now);
 
     CVxListCtrlInstrumentView m_List;
+    // Lists the core published while the pane was out of sight, in order: its own records,
+    // which it keeps at their addresses while it lives (longer than the pane).
+    std::vector<std::vector<const VxDataType::CVxStructInstrument*>> m_Unseen;
     Platform::CDialogResize m_Layout;
     bool m_bSortedOnce = false;
     Clock::time_point m_LastRun;

@@ -47,7 +47,6 @@ LRESULT CViewPosition::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
               }));
     CheckRadioButton(m_hWnd, 3410, 3412, 3410);
     ShowPositionList();
-    ScanStopLoss();
     return TRUE;
 }
 
@@ -83,6 +82,7 @@ void CViewPosition::OnRefreshPosition(const std::set<const CVxStructPosition*>& 
         }
         m_PositionList.UpdateItem(*record, row ? shown : InsertPosition(*record));
     }
+    PlanStopLossScan();
 }
 
 void CViewPosition::OnRefreshPositionDetail(const std::set<const CVxStructPositionDetail*>& details) {
@@ -93,6 +93,7 @@ void CViewPosition::OnRefreshPositionDetail(const std::set<const CVxStructPositi
         if (detail->Volume.IsZero()) m_DetailList.DeleteItem(detail->GetKey());
         else m_DetailList.UpdateItem(*detail);
     }
+    PlanStopLossScan();
 }
 
 void CViewPosition::OnRefreshPositionCombine(const std::set<const CVxStructPositionCombine*>& combines) {
@@ -207,5 +208,13 @@ void CViewPosition::ScanStopLoss() {
         row = *m_PositionList.GetRowAt(shown);
         return true;
     });
-    if (IsWindow()) Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([this] { ScanStopLoss(); }), 0.2);
+}
+
+void CViewPosition::PlanStopLossScan() {
+    if (m_StopLossScanTimer != 0 || !m_StopLoss.HasQueued() || !IsWindow()) return;
+    m_StopLossScanTimer = Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([this] {
+                                                                     m_StopLossScanTimer = 0;
+                                                                     ScanStopLoss();
+                                                                 }),
+                                                                 0.2);
 }

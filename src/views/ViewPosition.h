@@ -2,8 +2,9 @@
 // details, combined positions), a totals row of long and short volumes under the
 // positions, quick close (the selected positions closed at the bid or ask) and market
 // reverse (handed to the order service). It also hosts the automatic stop loss: its
-// refresh handlers queue the changes that matter and a 0.2-second scan hands them to the
-// stop-order builders of the pane "预埋单".
+// refresh handlers queue the changes that matter and a scan 0.2 seconds after the first
+// of them hands them to the stop-order builders of the pane "预埋单" (nothing queued, no
+// scan is due).
 #pragma once
 
 #include <set>
@@ -54,7 +55,7 @@ public:
     void QuickClosePosition();
     // Posts ("Position", "NegPosition") with the first selected position.
     void PostNegPosition();
-    // Hands the queues to the builders and arms the next scan in 0.2 seconds.
+    // Hands the queues to the builders.
     void ScanStopLoss();
 
     CVxListCtrlPosition& PositionList() { return m_PositionList; }
@@ -76,6 +77,10 @@ private:
     CVxListCtrlPositionDetail m_DetailList;
     CVxListCtrlPositionCombine m_CombineList;
     CStopLossQueue m_StopLoss;
+    // The scan due 0.2 seconds after a change was queued (0: none is due).
+    long m_StopLossScanTimer = 0;
+    // Sets the scan when something is queued and none is due.
+    void PlanStopLossScan();
     IStopOrderBuilder* m_pStopOrders = nullptr;
     Platform::CDialogResize m_Layout;
 };

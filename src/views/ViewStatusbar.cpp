@@ -93,6 +93,10 @@ LRESULT CViewStatusbar::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     Subscribe(CTopic(Item("GUI_HTMLBox", "AppendHTML")), boost::function<void(const std::string&)>([](const std::string& html) {
                   VxLog::CLogger::LogInfo(VxLog::CLogger::GetInstance(), "SYSTEM", html);
               }));
+    // The core publishes the four clocks together every half second: SHFE's says it did.
+    CTopic clock(Item("CORE_MSG", "OnExchangeTime", 1));
+    clock.AddItem(Item("ExchangeID", "", CVxEnumExchangeType::SHFE));
+    Subscribe(clock, boost::function<void()>([this] { Tick(); }));
     m_TradeState = "交易: 断线";
     m_QuoteState = "行情: 断线";
     Tick();
@@ -152,7 +156,6 @@ void CViewStatusbar::Tick() {
     SetDlgItemText(kQuoteStar, "★");
     // The connection stars and the clocks tell their state in their tooltips.
     for (int i = 1; i < 7; ++i) m_Labels[i]->SetToolTipText(GetLabelTip(kLabelIds[i]));
-    if (IsWindow()) Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([this] { Tick(); }), 0.5);
 }
 
 std::string CViewStatusbar::GetLabelTip(int id) const {

@@ -3,8 +3,9 @@
 // otherwise) and the four exchange clocks (SHFE, DCE, CZCE, CFFEX, each named "上期",
 // "大商", "郑商", "中金" before its time) in exchange time,
 // light blue while the exchange trades, flashing in the last minute before 15:00 and
-// red otherwise. It is a log sink of "GLOBAL" and logs the connection and trading-phase
-// changes itself.
+// red otherwise. The clocks tick with the trading core's exchange clock, which it
+// publishes every half second. It is a log sink of "GLOBAL" and logs the connection and
+// trading-phase changes itself.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +45,7 @@ public:
     void Write(int level, const std::string& text, const std::string& loggerName, const std::string& extra) override;
     // After the skin's colours: the stars by connection state, the clocks by phase.
     Platform::HBRUSH OnCtlColor(Platform::UINT message, Platform::HDC dc, Platform::HWND control, int dialogId) override;
-    // Recomputes the clocks and stars and arms the next tick in half a second.
+    // Recomputes the clocks and stars (at every publication of the exchange clock).
     void Tick();
 
     // The colour of an exchange clock: red unless the exchange trades ('2' or '3'); in the

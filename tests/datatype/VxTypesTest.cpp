@@ -215,6 +215,48 @@ TEST(FixedTexts, InstrumentIdsOrderByteWise) {
     EXPECT_FALSE(CVxTypeInstrumentID("rb2410") == CVxTypeInstrumentID("rb2410 "));
 }
 
+// Whole fields compare as their texts do as unsigned bytes, wherever in the field two
+// texts first differ (in its first eight bytes, further on, in its last bytes), in fields
+// shorter than eight bytes, one word long and a word and a bit.
+template <class Field>
+void ExpectOrderedAsTexts(const std::string& a, const std::string& b) {
+    const int texts = a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
+    const Field x(a), y(b);
+    const int fields = Field::Compare(x, y) < 0 ? -1 : Field::Compare(x, y) > 0 ? 1 : 0;
+    EXPECT_EQ(fields, texts) << a << " / " << b;
+    EXPECT_EQ(x < y, texts < 0) << a << " / " << b;
+    EXPECT_EQ(y < x, texts > 0) << a << " / " << b;
+    EXPECT_EQ(x == y, texts == 0) << a << " / " << b;
+}
+
+TEST(FixedTexts, WholeFieldsCompareAsTheirTextsDo) {
+    const std::string longest(CVxTypeInstrumentID::kLimit, 'x');
+    const std::pair<std::string, std::string> ids[] = {
+        {"rb2410", "rb2410"},
+        {"rb2410", "rb2411"},
+        {"SP a2409&a2501", "SP a2409&a2505"},         // apart past the first word
+        {"SP a2409&a2501", "SP a2409&a2501 "},        // one longer than the other
+        {longest, longest.substr(0, 30 - 1) + "y"},   // apart in the last byte
+        {longest.substr(0, 23) + "a", longest.substr(0, 23) + "b"},  // where the last word overlaps
+        {longest.substr(0, 26) + "a", longest.substr(0, 26) + "b"},  // in the last word only
+        {"\xe8\x9e\xba\xe7\xba\xb9", "zz"},             // bytes above 0x7f come last
+        {"", "a"},
+    };
+    for (const auto& [a, b] : ids) {
+        ExpectOrderedAsTexts<CVxTypeInstrumentID>(a, b);
+        ExpectOrderedAsTexts<CVxTypeInstrumentID>(b, a);
+    }
+    for (const auto& [a, b] : {std::pair<std::string, std::string>{"20240105", "20240106"}, {"20240105", "2024010"},
+                               {"20231231", "20240101"}, {"20240105", "20240105"}}) {
+        ExpectOrderedAsTexts<CVxTypeDate>(a, b);  // nine bytes
+        ExpectOrderedAsTexts<CVxTypeDate>(b, a);
+    }
+    for (const auto& [a, b] : {std::pair<std::string, std::string>{"001", "002"}, {"01", "001"}, {"\xe9\x93\xb6", "1"}}) {
+        ExpectOrderedAsTexts<CVxTypeBankID>(a, b);  // four bytes
+        ExpectOrderedAsTexts<CVxTypeBankID>(b, a);
+    }
+}
+
 TEST(FixedTexts, ExchangeNumbersSortByValueAndDropBlanks) {
     EXPECT_TRUE(CVxTypeOrderSysID("99") < CVxTypeOrderSysID("123"));
     EXPECT_TRUE(CVxTypeOrderSysID("123") < CVxTypeOrderSysID("124"));

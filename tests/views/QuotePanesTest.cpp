@@ -3,7 +3,8 @@
 // row), the quote tiles (grid, exceptions, clicks without a second click on a double
 // click), the quote table and tiles catching up when shown after they were hidden, the
 // depth ladder's subscription by visibility, the instrument list's sort and paced rate
-// queries, and a tick repainting only the cells it changed.
+// queries and the lists it takes when shown, and a tick repainting only the cells it
+// changed.
 #include <chrono>
 #include <functional>
 
@@ -493,6 +494,39 @@ TEST_F(QuotePanes, InstrumentListSortsOnceAndAsksOneRateAtATime) {
     ClickRow(list, 2);
     ASSERT_TRUE(Testing::PumpUntil([&] { return !recorder.got.empty(); }));
     EXPECT_EQ(*recorder.got[0].param.get<CVxTypeInstrumentID>(), CVxTypeInstrumentID("IF2406"));
+}
+
+// The core's own lists published while the instrument list is out of sight are taken into
+// its rows when it comes back, as if it had taken each as it came: the first sorted once,
+// a later one's new instruments after it, an instrument a later list no longer names kept.
+TEST_F(QuotePanes, InstrumentListTakesTheListsPublishedOutOfSightWhenShown) {
+    UseAllColumns("ListCtrl合约列表", CConfig::GetInstance().m_InstrumentColumnInfo);
+    std::vector<CVxStructInstrument> first, second;
+    for (const auto& entry : core->Instruments()) first.push_back(entry.second);
+    for (const CVxStructInstrument& instrument : first) {
+        if (instrument.InstrumentID != CVxTypeInstrumentID("m2409")) second.push_back(instrument);
+        if (instrument.InstrumentID != CVxTypeInstrumentID("rb2410")) continue;
+        second.push_back(instrument);
+        second.back().InstrumentID = "ag2412";
+        second.back().ProductID = "ag";
+    }
+    for (std::size_t way = 0; way < 2; ++way) {
+        core->SetInstruments(first);
+        CViewInstrument pane;
+        Show(pane);
+        const HideWay hiding = WaysToHide(pane)[way];
+        SCOPED_TRACE(hiding.name);
+        hiding.hide();
+        recorder.Send(Views::RefreshTopic("Instruments"), CVxParam::Referring(core->Instruments()));
+        EXPECT_EQ(pane.List().GetCount(), 0);  // nothing copied while nobody sees it
+        core->SetInstruments(second);
+        recorder.Send(Views::RefreshTopic("Instruments"), CVxParam::Referring(core->Instruments()));
+        hiding.show();
+        CViewInstrument::CVxListCtrlInstrumentView& list = pane.List();
+        EXPECT_EQ(Rows(list), (std::vector<std::string>{"rb2410", "m2409", "IF2406", "ag2412"}));
+        EXPECT_EQ(list.GetRowAt(2)->PriceTick.value, 0.2);
+        EXPECT_EQ(list.GetRowAt(3)->MarginRates, &core->MarginRates());
+    }
 }
 
 // Collects the log lines written while it exists.

@@ -1,8 +1,9 @@
 // The automatic stop loss's queues: the positions pane queues the position changes that
 // matter (whole positions, or new lots by open price) from its refresh handlers, and
-// every 0.2 seconds the scan hands what was queued to the stop-order builders, so that a
-// burst of fills costs one rebuild per position and period. Nothing is queued before the
-// core's start-up snapshot is complete or while no instrument has a stop setting.
+// 0.2 seconds after the first change queued the scan hands what was queued to the
+// stop-order builders, so that a burst of fills costs one rebuild per position and
+// period. Nothing is queued before the core's start-up snapshot is complete or while no
+// instrument has a stop setting.
 #pragma once
 
 #include <functional>
@@ -43,6 +44,7 @@ public:
     void Scan(IStopOrderBuilder* builder,
               const std::function<bool(const Key&, VxDataType::CVxStructPosition&)>& findRow);
 
+    bool HasQueued() const { return !m_Positions.empty() || !m_Lots.empty(); }
     const std::map<Key, VxDataType::CVxStructPosition>& PendingPositions() const { return m_Positions; }
     const std::map<Key, CStopLotGroups>& PendingLots() const { return m_Lots; }
 
