@@ -31,9 +31,12 @@ namespace {
 // Counts what arrives and lets the benchmark wait for a number of it.
 class Counter {
 public:
+    // The lock is only passed through (a waiter between its check and its sleep sees the
+    // new count); the waiter is woken after it is let go, so that it does not wake only to
+    // wait for the lock.
     void Add(std::atomic<long>& n, long by = 1) {
         n += by;
-        std::lock_guard<std::mutex> lock(m_);
+        { std::lock_guard<std::mutex> lock(m_); }
         cv_.notify_all();
     }
     bool Wait(const std::function<bool()>& done) {
@@ -87,9 +90,11 @@ public:
     void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField*) override { ++ticks; }
 };
 
-std::unique_ptr<Sim::Broker> StartBroker(std::size_t universe) {
+// Without a data folder the broker keeps nothing on disk (its private flows in memory).
+std::unique_ptr<Sim::Broker> StartBroker(std::size_t universe, const std::string& dataDir = "") {
     Sim::SetLogSink([](const std::string&) {});
     Sim::BrokerOptions o;
+    o.core.dataDir = dataDir;
     o.manualClock = true;
     o.clockStart = Sim::FromChina(2024, 1, 2, 10, 0, 0);
     o.core.universeSize = universe;
@@ -220,14 +225,16 @@ private:
     int ref_ = 0;
 };
 
-// A broker holding the book of rb2405, and a trader API logged in to it whose flow
-// control checks every order with a rate it never reaches.
+// A broker holding the book of rb2405 (journaled: with a data folder, each order's
+// change written to the account's journal before it is answered, as vxsimbroker --data
+// runs), and a trader API logged in to it whose flow control checks every order with a
+// rate it never reaches.
 struct OrderSetup {
-    std::unique_ptr<Sim::Broker> broker = StartBroker(0);
     CBenchTempFolder folder;
+    std::unique_ptr<Sim::Broker> broker;
     CThostFtdcTraderApi* api = nullptr;
 
-    explicit OrderSetup(Trader& spi) {
+    OrderSetup(Trader& spi, bool journaled) : broker(StartBroker(0, journaled ? folder.Flow("broker") : "")) {
         broker->SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
         const RequestLimits saved = GetRequestLimits();
         SetRequestLimits({saved.ordersInFlight, 1000000});
@@ -257,10 +264,11 @@ void ReportBesideFloor(benchmark::State& state, long roundTrips, std::chrono::st
 }
 
 // One order at a time, from insertion to its trade return on the API's thread, which
-// wakes the benchmark's thread to send the next.
-void BM_OrderRoundTrip(benchmark::State& state) {
+// wakes the benchmark's thread to send the next. The broker keeps nothing on disk, or
+// (BM_OrderRoundTripJournaled) writes each order's change to its journal first.
+void OrderRoundTrip(benchmark::State& state, bool journaled) {
     OrderTrader spi;
-    OrderSetup setup(spi);
+    OrderSetup setup(spi, journaled);
     OrderSender sender;
     long done = 0;
     const ProcessCounts before = ProcessCounts::Now();
@@ -279,7 +287,10 @@ void BM_OrderRoundTrip(benchmark::State& state) {
     state.SetItemsProcessed(done);
     ReportBesideFloor(state, done, took, before, after, sender.FrameBytes());
 }
+void BM_OrderRoundTrip(benchmark::State& state) { OrderRoundTrip(state, false); }
+void BM_OrderRoundTripJournaled(benchmark::State& state) { OrderRoundTrip(state, true); }
 BENCHMARK(BM_OrderRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_OrderRoundTripJournaled)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Sends the next order from the trade return of the last, on the API's own thread, as a
 // strategy answering a fill does; the benchmark's thread only waits for a batch's end.
@@ -303,7 +314,7 @@ public:
 void BM_OrderRoundTripFromCallback(benchmark::State& state) {
     constexpr long kBatch = 200;
     ChainTrader spi;
-    OrderSetup setup(spi);
+    OrderSetup setup(spi, false);
     spi.api = setup.api;
     long done = 0;
     const ProcessCounts before = ProcessCounts::Now();
