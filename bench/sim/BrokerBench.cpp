@@ -1,8 +1,9 @@
 // The simulated broker through the real client library over loopback: logging in and
-// receiving the whole instrument list of a 20,000-instrument universe, and market data
-// delivered to one client.
+// receiving the whole instrument list of a 20,000-instrument universe, market data
+// delivered to one client, and orders' round trips beside a loopback ping-pong.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,11 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackPingPong.h"
 #include "TempFolder.h"
 #include "sim/Broker.h"
 #include "sim/SimLog.h"
 #include "tradeapi/ClientOptions.h"
 #include "tradeapi/TradeApi.h"
+#include "tradeapi/Wire.h"
 
 using namespace TradeApi;
 
@@ -28,9 +31,12 @@ namespace {
 // Counts what arrives and lets the benchmark wait for a number of it.
 class Counter {
 public:
+    // The lock is only passed through (a waiter between its check and its sleep sees the
+    // new count); the waiter is woken after it is let go, so that it does not wake only to
+    // wait for the lock.
     void Add(std::atomic<long>& n, long by = 1) {
         n += by;
-        std::lock_guard<std::mutex> lock(m_);
+        { std::lock_guard<std::mutex> lock(m_); }
         cv_.notify_all();
     }
     bool Wait(const std::function<bool()>& done) {
@@ -84,9 +90,11 @@ public:
     void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField*) override { ++ticks; }
 };
 
-std::unique_ptr<Sim::Broker> StartBroker(std::size_t universe) {
+// Without a data folder the broker keeps nothing on disk (its private flows in memory).
+std::unique_ptr<Sim::Broker> StartBroker(std::size_t universe, const std::string& dataDir = "") {
     Sim::SetLogSink([](const std::string&) {});
     Sim::BrokerOptions o;
+    o.core.dataDir = dataDir;
     o.manualClock = true;
     o.clockStart = Sim::FromChina(2024, 1, 2, 10, 0, 0);
     o.core.universeSize = universe;
@@ -179,48 +187,170 @@ void BM_MarketDataToOneClient(benchmark::State& state) {
 }
 BENCHMARK(BM_MarketDataToOneClient)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One order at a time, from insertion to its trade return: buy to open, sell to close
-// today, against a book deep enough never to run dry. The client library's flow control
-// checks every order, with a rate it never reaches.
-void BM_OrderRoundTrip(benchmark::State& state) {
-    auto broker = StartBroker(0);
-    broker->SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
-    OrderTrader spi;
+// One order of the demo investor on rb2405 at a time, each the other side of the last:
+// buy to open, sell to close today, against a book deep enough never to run dry.
+class OrderSender {
+public:
+    OrderSender() {
+        std::strcpy(order_.BrokerID, "9999");
+        std::strcpy(order_.InvestorID, "000001");
+        std::strcpy(order_.InstrumentID, "rb2405");
+        order_.OrderPriceType = OrderPriceType::LimitPrice;
+        order_.CombHedgeFlag[0] = HedgeFlag::Speculation;
+        order_.VolumeTotalOriginal = 1;
+        order_.TimeCondition = TimeCondition::GFD;
+        order_.VolumeCondition = VolumeCondition::Any;
+        order_.ContingentCondition = ContingentCondition::Immediately;
+        order_.ForceCloseReason = ForceCloseReason::NotForceClose;
+    }
+
+    int Send(CThostFtdcTraderApi* api) {
+        bool buy = ref_ % 2 == 0;
+        order_.Direction = buy ? Direction::Buy : Direction::Sell;
+        order_.CombOffsetFlag[0] = buy ? OffsetFlag::Open : OffsetFlag::CloseToday;
+        order_.LimitPrice = buy ? 3801 : 3799;
+        std::snprintf(order_.OrderRef, sizeof order_.OrderRef, "%d", ++ref_);
+        return api->ReqOrderInsert(&order_, ref_);
+    }
+
+    // The bytes of one order on the wire.
+    std::size_t FrameBytes() const {
+        std::string frame;
+        Wire::AppendFrame(frame, Wire::Msg::ReqOrderInsert, ref_, true, 0, nullptr, &order_);
+        return frame.size();
+    }
+
+private:
+    CThostFtdcInputOrderField order_{};
+    int ref_ = 0;
+};
+
+// A broker holding the book of rb2405 (journaled: with a data folder, each order's
+// change written to the account's journal before it is answered, as vxsimbroker --data
+// runs), and a trader API logged in to it whose flow control checks every order with a
+// rate it never reaches.
+struct OrderSetup {
     CBenchTempFolder folder;
-    const RequestLimits saved = GetRequestLimits();
-    SetRequestLimits({saved.ordersInFlight, 1000000});
-    auto* api = CThostFtdcTraderApi::CreateFtdcTraderApi(folder.Flow("orders_").c_str());
-    SetRequestLimits(saved);
-    ConnectAndLogIn(api, spi, broker->TradeFront());
-    CThostFtdcInputOrderField order{};
-    std::strcpy(order.BrokerID, "9999");
-    std::strcpy(order.InvestorID, "000001");
-    std::strcpy(order.InstrumentID, "rb2405");
-    order.OrderPriceType = OrderPriceType::LimitPrice;
-    order.CombHedgeFlag[0] = HedgeFlag::Speculation;
-    order.VolumeTotalOriginal = 1;
-    order.TimeCondition = TimeCondition::GFD;
-    order.VolumeCondition = VolumeCondition::Any;
-    order.ContingentCondition = ContingentCondition::Immediately;
-    order.ForceCloseReason = ForceCloseReason::NotForceClose;
-    int ref = 0;
+    std::unique_ptr<Sim::Broker> broker;
+    CThostFtdcTraderApi* api = nullptr;
+
+    OrderSetup(Trader& spi, bool journaled) : broker(StartBroker(0, journaled ? folder.Flow("broker") : "")) {
+        broker->SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
+        const RequestLimits saved = GetRequestLimits();
+        SetRequestLimits({saved.ordersInFlight, 1000000});
+        api = CThostFtdcTraderApi::CreateFtdcTraderApi(folder.Flow("orders_").c_str());
+        SetRequestLimits(saved);
+        ConnectAndLogIn(api, spi, broker->TradeFront());
+    }
+    ~OrderSetup() { api->Release(); }
+};
+
+// Puts the round trips of a timed loop beside their floor, a loopback ping-pong of a
+// message of the order's size measured now over as many round trips (at most 50,000):
+// both rates, the share of the floor, and the process's context switches and page faults
+// per round trip in the loop.
+void ReportBesideFloor(benchmark::State& state, long roundTrips, std::chrono::steady_clock::duration took,
+                       const ProcessCounts& before, const ProcessCounts& after, std::size_t bytes) {
+    if (roundTrips <= 0) return;
+    const double n = static_cast<double>(roundTrips);
+    const double rate = n / std::chrono::duration<double>(took).count();
+    LoopbackPingPong floor(bytes);
+    const double floorRate = floor.Ok() ? floor.Rate(std::min(roundTrips, 50000L)) : 0;
+    state.counters["round trips/s"] = rate;
+    state.counters["floor/s"] = floorRate;
+    state.counters["of floor"] = floorRate > 0 ? rate / floorRate : 0;
+    state.counters["switches/rt"] = static_cast<double>(after.switches - before.switches) / n;
+    state.counters["faults/rt"] = static_cast<double>(after.pageFaults - before.pageFaults) / n;
+}
+
+// One order at a time, from insertion to its trade return on the API's thread, which
+// wakes the benchmark's thread to send the next. The broker keeps nothing on disk, or
+// (BM_OrderRoundTripJournaled) writes each order's change to its journal first.
+void OrderRoundTrip(benchmark::State& state, bool journaled) {
+    OrderTrader spi;
+    OrderSetup setup(spi, journaled);
+    OrderSender sender;
+    long done = 0;
+    const ProcessCounts before = ProcessCounts::Now();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        bool buy = ref % 2 == 0;
-        order.Direction = buy ? Direction::Buy : Direction::Sell;
-        order.CombOffsetFlag[0] = buy ? OffsetFlag::Open : OffsetFlag::CloseToday;
-        order.LimitPrice = buy ? 3801 : 3799;
-        std::snprintf(order.OrderRef, sizeof order.OrderRef, "%d", ++ref);
         long target = spi.trades + 1;
-        api->ReqOrderInsert(&order, ref);
+        sender.Send(setup.api);
         if (!spi.counter.Wait([&] { return spi.trades >= target; })) {
             state.SkipWithError("no trade return");
             break;
         }
+        ++done;
     }
+    const auto took = std::chrono::steady_clock::now() - start;
+    const ProcessCounts after = ProcessCounts::Now();
+    state.SetItemsProcessed(done);
+    ReportBesideFloor(state, done, took, before, after, sender.FrameBytes());
+}
+void BM_OrderRoundTrip(benchmark::State& state) { OrderRoundTrip(state, false); }
+void BM_OrderRoundTripJournaled(benchmark::State& state) { OrderRoundTrip(state, true); }
+BENCHMARK(BM_OrderRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_OrderRoundTripJournaled)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Sends the next order from the trade return of the last, on the API's own thread, as a
+// strategy answering a fill does; the benchmark's thread only waits for a batch's end.
+class ChainTrader : public Trader {
+public:
+    CThostFtdcTraderApi* api = nullptr;
+    OrderSender sender;
+    std::atomic<long> left{0}, batches{0}, refused{0};
+
+    void OnRtnTrade(CThostFtdcTradeField*) override {
+        if (left.fetch_sub(1) > 1) {
+            if (sender.Send(api) != 0) counter.Add(refused);
+        } else {
+            counter.Add(batches);
+        }
+    }
+};
+
+// Orders one after the other, each sent from the trade return of the one before: the
+// round trip with no thread of the caller's in it, as the ping-pong's sender has none.
+void BM_OrderRoundTripFromCallback(benchmark::State& state) {
+    constexpr long kBatch = 200;
+    ChainTrader spi;
+    OrderSetup setup(spi, false);
+    spi.api = setup.api;
+    long done = 0;
+    const ProcessCounts before = ProcessCounts::Now();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        long target = spi.batches + 1;
+        spi.left = kBatch;
+        spi.sender.Send(setup.api);
+        if (!spi.counter.Wait([&] { return spi.batches >= target || spi.refused > 0; }) || spi.refused > 0) {
+            state.SkipWithError("the orders stopped");
+            break;
+        }
+        done += kBatch;
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    const ProcessCounts after = ProcessCounts::Now();
+    state.SetItemsProcessed(done);
+    ReportBesideFloor(state, done, took, before, after, spi.sender.FrameBytes());
+}
+BENCHMARK(BM_OrderRoundTripFromCallback)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor on its own: the loopback ping-pong of a message of the order's size.
+void BM_LoopbackPingPong(benchmark::State& state) {
+    LoopbackPingPong pingPong(OrderSender().FrameBytes());
+    if (!pingPong.Ok()) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    for (auto _ : state)
+        if (pingPong.Rate(1) == 0) {
+            state.SkipWithError("the ping-pong broke off");
+            break;
+        }
     state.SetItemsProcessed(state.iterations());
     state.counters["round trips/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    api->Release();
 }
-BENCHMARK(BM_OrderRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LoopbackPingPong)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

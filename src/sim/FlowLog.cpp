@@ -1,6 +1,9 @@
 // The private flow's returns, in the journal or in memory.
 #include "sim/FlowLog.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "tradeapi/Wire.h"
 
 namespace Sim {
@@ -31,7 +34,7 @@ void FlowLog::MarkWritten(std::optional<std::uint64_t> offset) {
             places_.push_back(at);
             at += f.size();
         } else {
-            kept_.push_back(std::move(f));
+            Keep(f);
         }
     }
     unwritten_.clear();
@@ -41,13 +44,42 @@ void FlowLog::AddWritten(std::string_view frame, std::optional<std::uint64_t> of
     if (offset)
         places_.push_back(*offset);
     else
-        kept_.emplace_back(frame);
+        Keep(frame);
+}
+
+const std::string& FlowLog::ReferenceFor(std::string_view frame) {
+    for (const std::string& r : references_)
+        if (r.size() == frame.size()) return r;
+    references_.emplace_back(frame);
+    return references_.back();
+}
+
+void FlowLog::Keep(std::string_view frame) {
+    const std::string& reference = ReferenceFor(frame);
+    const std::size_t size = frame.size();
+    scratch_.assign(frame);
+    packed_.resize(4 + 2 * size);
+    auto* out = reinterpret_cast<unsigned char*>(&packed_[0]);
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(size >> (8 * i));
+    std::size_t n = 4 + PackBytes(reinterpret_cast<unsigned char*>(&scratch_[0]),
+                                  reinterpret_cast<const unsigned char*>(reference.data()), size, out + 4);
+    std::memcpy(kept_.Room(n), out, n);
 }
 
 bool FlowLog::Read(std::size_t from, const JournalReader& read, std::string& out) const {
     out.clear();
     // A day's returns are all in the journal or all kept here.
-    for (std::size_t i = from; i < kept_.size(); ++i) out += kept_[i];
+    for (std::size_t i = from; i < kept_.Size(); ++i) {
+        const unsigned char* p = kept_.At(i);
+        std::size_t size = 0;
+        for (int b = 3; b >= 0; --b) size = size << 8 | p[b];
+        const std::string& reference = *std::find_if(references_.begin(), references_.end(),
+                                                      [size](const std::string& r) { return r.size() == size; });
+        std::size_t at = out.size();
+        out.resize(at + size);
+        UnpackBytes(p + 4, reinterpret_cast<const unsigned char*>(reference.data()), size,
+                    reinterpret_cast<unsigned char*>(&out[at]));
+    }
     if (from >= places_.size()) return true;
     // One read from the first return wanted to the end of the last: the records' heads
     // and checksums, and journal records of other kinds, lie in between.
@@ -70,7 +102,8 @@ bool FlowLog::Read(std::size_t from, const JournalReader& read, std::string& out
 
 void FlowLog::Clear() {
     places_.clear();
-    kept_.clear();
+    kept_.Clear();
+    references_.clear();
     unwritten_.clear();
 }
 

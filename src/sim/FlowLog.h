@@ -1,8 +1,10 @@
 // The private flow of an account's day: its returns, numbered from 1 in the order they
 // were added. A return written to the day's journal is remembered only by where it lies
 // there, and read back from the journal when a client replays the flow; without a journal
-// (no data folder) it is kept in memory. Returns added during a change wait in memory
-// until the change is written, or are dropped with it.
+// (no data folder) it is kept in memory, packed: each return against the first kept one
+// of its length (returns of one kind have one length and mostly the same bytes), so that
+// a day of orders takes a tenth of the memory. Returns added during a change wait in
+// memory until the change is written, or are dropped with it.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/PackedFields.h"
+
 namespace Sim {
 
 class FlowLog {
@@ -21,7 +25,7 @@ public:
     using JournalReader = std::function<bool(std::uint64_t offset, std::size_t size, std::string& out)>;
 
     std::size_t Size() const { return Written() + unwritten_.size(); }
-    std::size_t Written() const { return places_.size() + kept_.size(); }
+    std::size_t Written() const { return places_.size() + kept_.Size(); }
 
     void Add(std::string frame) { unwritten_.push_back(std::move(frame)); }
     // The returns not yet written, one after the other.
@@ -38,8 +42,13 @@ public:
     void Clear();
 
 private:
+    void Keep(std::string_view frame);
+    const std::string& ReferenceFor(std::string_view frame);
+
     std::vector<std::uint64_t> places_;  // in the journal
-    std::vector<std::string> kept_;      // without a journal
+    PackedBlocks kept_;                  // without a journal: each its length (4 bytes), then packed
+    std::vector<std::string> references_;  // the first kept return of each length
+    std::string scratch_, packed_;  // room for packing one return
     std::vector<std::string> unwritten_;
 };
 

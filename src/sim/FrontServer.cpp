@@ -174,29 +174,40 @@ private:
     // Hands the frames read to the protocol until they run out, then reads more; stops
     // while the client owes too much of its replies (Write goes on once it took them).
     void Serve() {
-        // What the frames of one read cause for this client goes out in one write.
-        holding_ = true;
-        DecodedFrame frame;
-        while (!closed_) {
-            if (queued_ - written_ > limits_.ReadPauseBytes()) {
-                readPaused_ = true;
-                break;
+        for (;;) {
+            // What the frames of one read cause for this client goes out in one write.
+            holding_ = true;
+            DecodedFrame frame;
+            while (!closed_) {
+                if (queued_ - written_ > limits_.ReadPauseBytes()) {
+                    readPaused_ = true;
+                    break;
+                }
+                FrameDecoder::Result r = decoder_.Next(frame);
+                if (r == FrameDecoder::Result::NeedMore) break;
+                if (r == FrameDecoder::Result::Error) {
+                    Close("malformed frame: " + decoder_.Error());
+                    break;
+                }
+                if (frame.msg != TradeApi::Wire::Msg::Heartbeat) protocol_.OnFrame(*this, frame);
             }
-            FrameDecoder::Result r = decoder_.Next(frame);
-            if (r == FrameDecoder::Result::NeedMore) break;
-            if (r == FrameDecoder::Result::Error) {
-                Close("malformed frame: " + decoder_.Error());
-                break;
+            holding_ = false;
+            if (closed_) return;
+            Write(true);
+            if (!readPaused_) {
+                Read();
+                return;
             }
-            if (frame.msg != TradeApi::Wire::Msg::Heartbeat) protocol_.OnFrame(*this, frame);
+            // Paused, unless that write took enough; else the write that does reads on.
+            if (!ResumeReading()) return;
         }
-        holding_ = false;
-        if (closed_) return;
-        Write();
-        if (!readPaused_) Read();
     }
 
-    void Write() {
+    // Writes what is queued. `now` (the answers to one read, all queued): as much as the
+    // socket takes at once goes out here, without a round through the I/O loop. Otherwise,
+    // and for what the socket does not take, the I/O loop writes, and what is queued
+    // meanwhile goes out with it.
+    void Write(bool now = false) {
         if (writing_ || closed_) return;
         if (inflightAt_ == inflight_.size()) {
             if (pending_.empty()) return;
@@ -217,6 +228,19 @@ private:
             inflight_.swap(pending_);
             inflightAt_ = 0;
         }
+        if (now) {
+            error_code ec;
+            std::size_t took = socket_.write_some(asio::buffer(inflight_.data() + inflightAt_, inflight_.size() - inflightAt_), ec);
+            if (!ec) {
+                Written(took);
+                Write();
+                return;
+            }
+            if (ec != asio::error::would_block && ec != asio::error::try_again) {
+                Close("write failed: " + ec.message());
+                return;
+            }
+        }
         writing_ = true;
         std::size_t n = std::min(kWriteChunk, inflight_.size() - inflightAt_);
         auto self = shared_from_this();
@@ -228,12 +252,17 @@ private:
                 return;
             }
             self->Written(n);
-            if (self->readPaused_ && self->queued_ - self->written_ <= self->limits_.ReadPauseBytes() / 2) {
-                self->readPaused_ = false;
-                self->Serve();
-            }
+            if (self->ResumeReading()) self->Serve();
             self->Write();
         });
+    }
+
+    // A client whose reading was paused for owing too much is read again once it took
+    // half of it: true when that is now (reading is no longer paused).
+    bool ResumeReading() {
+        if (!readPaused_ || queued_ - written_ > limits_.ReadPauseBytes() / 2) return false;
+        readPaused_ = false;
+        return true;
     }
 
     // While the frames of a read are still being answered, a long answer queued in pieces

@@ -1,5 +1,5 @@
-// The packed form: the wire form XOR the reference's, as control bytes each followed by
-// what they say: 0..127 stands for 1..128 zero bytes (bytes equal to the reference's),
+// The packed form: the bytes XOR the reference's, as control bytes each followed by what
+// they say: 0..127 stands for 1..128 zero bytes (bytes equal to the reference's),
 // 128..255 for 1..128 bytes that follow as they are.
 #include "sim/PackedFields.h"
 
@@ -19,26 +19,22 @@ constexpr std::size_t kRun = 128;
 PackedFields::PackedFields(FieldId kind)
     : kind_(kind), wireSize_(TradeApi::Wire::SchemaOf(kind) ? TradeApi::Wire::SchemaOf(kind)->wireSize : 0) {}
 
-std::size_t PackedFields::Add(const void* field) {
-    wire_.clear();
-    TradeApi::Wire::EncodeField(kind_, field, wire_);
-    if (reference_.empty()) reference_ = wire_;
-    auto* w = reinterpret_cast<unsigned char*>(&wire_[0]);
-    const auto* r = reinterpret_cast<const unsigned char*>(reference_.data());
+std::size_t PackBytes(unsigned char* bytes, const unsigned char* reference, std::size_t size, unsigned char* out) {
+    unsigned char* w = bytes;
+    const unsigned char* r = reference;
     std::size_t i = 0;
-    for (std::uint64_t a, b; i + 8 <= wireSize_; i += 8) {
+    for (std::uint64_t a, b; i + 8 <= size; i += 8) {
         std::memcpy(&a, w + i, 8);
         std::memcpy(&b, r + i, 8);
         a ^= b;
         std::memcpy(w + i, &a, 8);
     }
-    for (; i < wireSize_; ++i) w[i] ^= r[i];
+    for (; i < size; ++i) w[i] ^= r[i];
     // At most one control byte per 128 bytes, and one per change between kinds of run.
-    unsigned char packed[2 * 8192];
     std::size_t n = 0;
-    for (std::size_t at = 0; at < wireSize_;) {
+    for (std::size_t at = 0; at < size;) {
         const bool zeros = w[at] == 0;
-        const std::size_t limit = std::min(wireSize_, at + kRun);
+        const std::size_t limit = std::min(size, at + kRun);
         std::size_t end = at + 1;
         if (zeros) {
             // Mostly long runs: eight bytes at a time.
@@ -48,42 +44,50 @@ std::size_t PackedFields::Add(const void* field) {
             while (end < limit && w[end] != 0) ++end;
         }
         const std::size_t run = end - at;
-        packed[n++] = static_cast<unsigned char>((zeros ? 0 : 128) + run - 1);
+        out[n++] = static_cast<unsigned char>((zeros ? 0 : 128) + run - 1);
         if (!zeros) {
-            std::memcpy(packed + n, w + at, run);
+            std::memcpy(out + n, w + at, run);
             n += run;
         }
         at += run;
     }
-    if (blocks_.empty() || used_ + n > kBlockBytes) {
-        blocks_.push_back(std::make_unique<unsigned char[]>(kBlockBytes));
-        used_ = 0;
-    }
-    std::memcpy(blocks_.back().get() + used_, packed, n);
-    starts_.push_back(static_cast<std::uint64_t>(blocks_.size() - 1) << 32 | used_);
-    used_ += n;
-    return starts_.size() - 1;
+    return n;
 }
 
-void PackedFields::Get(std::size_t index, void* field) const {
-    std::uint64_t start = starts_[index];
-    const unsigned char* p = blocks_[start >> 32].get() + (start & 0xFFFFFFFFu);
-    unsigned char wire[8192];
-    for (std::size_t at = 0; at < wireSize_;) {
+const unsigned char* UnpackBytes(const unsigned char* packed, const unsigned char* reference, std::size_t size,
+                                 unsigned char* bytes) {
+    const unsigned char* p = packed;
+    for (std::size_t at = 0; at < size;) {
         unsigned char c = *p++;
         std::size_t run = (c & 127u) + 1;
         if (c & 128u) {
-            for (std::size_t i = 0; i < run; ++i) wire[at + i] = static_cast<unsigned char>(p[i] ^ reference_[at + i]);
+            for (std::size_t i = 0; i < run; ++i) bytes[at + i] = static_cast<unsigned char>(p[i] ^ reference[at + i]);
             p += run;
         } else {
-            std::memcpy(wire + at, reference_.data() + at, run);
+            std::memcpy(bytes + at, reference + at, run);
         }
         at += run;
     }
-    TradeApi::Wire::DecodeField(kind_, wire, wireSize_, field);
+    return p;
 }
 
-void PackedFields::Truncate(std::size_t size) {
+unsigned char* PackedBlocks::Room(std::size_t n) {
+    if (blocks_.empty() || used_ + n > kBlockBytes) {
+        blocks_.push_back(std::make_unique<unsigned char[]>(std::max(kBlockBytes, n)));
+        used_ = 0;
+    }
+    starts_.push_back(static_cast<std::uint64_t>(blocks_.size() - 1) << 32 | used_);
+    unsigned char* at = blocks_.back().get() + used_;
+    used_ += n;
+    return at;
+}
+
+const unsigned char* PackedBlocks::At(std::size_t index) const {
+    std::uint64_t start = starts_[index];
+    return blocks_[start >> 32].get() + (start & 0xFFFFFFFFu);
+}
+
+void PackedBlocks::Truncate(std::size_t size) {
     if (size >= starts_.size()) return;
     if (size == 0) {
         Clear();
@@ -95,11 +99,37 @@ void PackedFields::Truncate(std::size_t size) {
     starts_.resize(size);
 }
 
-void PackedFields::Clear() {
-    reference_.clear();
+void PackedBlocks::Clear() {
     blocks_.clear();
     used_ = 0;
     starts_.clear();
+}
+
+std::size_t PackedFields::Add(const void* field) {
+    wire_.clear();
+    TradeApi::Wire::EncodeField(kind_, field, wire_);
+    if (reference_.empty()) reference_ = wire_;
+    unsigned char packed[2 * 8192];
+    std::size_t n = PackBytes(reinterpret_cast<unsigned char*>(&wire_[0]),
+                              reinterpret_cast<const unsigned char*>(reference_.data()), wireSize_, packed);
+    std::memcpy(blocks_.Room(n), packed, n);
+    return blocks_.Size() - 1;
+}
+
+void PackedFields::Get(std::size_t index, void* field) const {
+    unsigned char wire[8192];
+    UnpackBytes(blocks_.At(index), reinterpret_cast<const unsigned char*>(reference_.data()), wireSize_, wire);
+    TradeApi::Wire::DecodeField(kind_, wire, wireSize_, field);
+}
+
+void PackedFields::Truncate(std::size_t size) {
+    if (size == 0) reference_.clear();
+    blocks_.Truncate(size);
+}
+
+void PackedFields::Clear() {
+    reference_.clear();
+    blocks_.Clear();
 }
 
 }  // namespace Sim

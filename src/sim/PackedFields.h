@@ -15,11 +15,38 @@
 
 namespace Sim {
 
+// Packs `size` bytes against a reference of as many into `out` (room for 2 * size bytes),
+// returning the packed length; `bytes` is overwritten on the way.
+std::size_t PackBytes(unsigned char* bytes, const unsigned char* reference, std::size_t size, unsigned char* out);
+// Unpacks `size` bytes from `packed` against the same reference; returns where the packed
+// form ended.
+const unsigned char* UnpackBytes(const unsigned char* packed, const unsigned char* reference, std::size_t size,
+                                 unsigned char* bytes);
+
+// Packed records one after the other in blocks of their own, numbered from 0.
+class PackedBlocks {
+public:
+    std::size_t Size() const { return starts_.size(); }
+    // Room for the next record of at most n bytes.
+    unsigned char* Room(std::size_t n);
+    const unsigned char* At(std::size_t index) const;
+    // Forgets the records from `size` on.
+    void Truncate(std::size_t size);
+    void Clear();
+
+private:
+    static constexpr std::size_t kBlockBytes = 64 * 1024;
+
+    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+    std::size_t used_ = 0;                // bytes used of the last block
+    std::vector<std::uint64_t> starts_;   // block << 32 | offset of each record
+};
+
 class PackedFields {
 public:
     explicit PackedFields(TradeApi::Wire::FieldId kind);
 
-    std::size_t Size() const { return starts_.size(); }
+    std::size_t Size() const { return blocks_.Size(); }
     // Keeps a structure of the kind; returns its number.
     std::size_t Add(const void* field);
     // Fills `field` (a structure of the kind) with record `index`.
@@ -29,15 +56,11 @@ public:
     void Clear();
 
 private:
-    static constexpr std::size_t kBlockBytes = 64 * 1024;
-
     TradeApi::Wire::FieldId kind_;
     std::size_t wireSize_;
     std::string reference_;  // the wire form of the first record
-    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
-    std::size_t used_ = 0;                // bytes used of the last block
-    std::vector<std::uint64_t> starts_;   // block << 32 | offset of each record
-    std::string wire_;                    // room for one wire form
+    PackedBlocks blocks_;
+    std::string wire_;       // room for one wire form
 };
 
 }  // namespace Sim

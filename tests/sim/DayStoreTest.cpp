@@ -1,5 +1,5 @@
-// What the broker keeps of a day in memory: packed orders and trades read back as they
-// went in, and a change of an account taken back exactly (what a refused request leaves);
+// What the broker keeps of a day in memory: packed orders, trades and private-flow returns
+// read back as they went in, and a change of an account taken back exactly (what a refused request leaves);
 // and the checksum its records carry, however it is computed.
 #include <gtest/gtest.h>
 
@@ -9,10 +9,12 @@
 #include <random>
 
 #include "sim/Account.h"
+#include "sim/FlowLog.h"
 #include "sim/PackedFields.h"
 #include "sim/Records.h"
 #include "sim/SimConfig.h"
 #include "tradeapi/TradeApiCodes.h"
+#include "tradeapi/Wire.h"
 
 using namespace Sim;
 using namespace TradeApi;
@@ -105,6 +107,60 @@ TEST(PackedFields, RecordsReadBackAsTheyWentIn) {
     CThostFtdcOrderField back{};
     packed.Get(0, &back);
     EXPECT_EQ(std::string(back.OrderRef), "2");
+}
+
+// Returns kept without a journal are packed against the first of their length: a day's
+// flow of every kind of return (lengths and contents unlike the first, a refusal with its
+// error, a return kept as read back), returns dropped with a change, and a flow begun
+// again, read back byte for byte from every position, the journal never asked.
+TEST(FlowLog, ReturnsKeptInMemoryReadBackFromAnyPosition) {
+    CThostFtdcOrderField full = Order(3, OrderStatus::AllTraded, 2);
+    std::memset(full.StatusMsg, 'x', sizeof full.StatusMsg - 1);
+    full.StopPrice = std::numeric_limits<double>::quiet_NaN();
+    CThostFtdcRspInfoField refused{};
+    refused.ErrorID = 31;
+    Put(refused.ErrorMsg, "CTP:\xd7\xca\xbd\xf0\xb2\xbb\xd7\xe3");
+    const CThostFtdcOrderField orders[] = {Order(1, OrderStatus::NoTradeQueueing, 0, "1"),
+                                           Order(1, OrderStatus::AllTraded, 1, "1"), full, CThostFtdcOrderField{}};
+    const CThostFtdcTradeField trade = Trade(1, "T1", OffsetFlag::Open, Direction::Buy, 1, 3801);
+    auto frame = [](Wire::Msg msg, std::uint32_t sequence, const void* field, const CThostFtdcRspInfoField* info = nullptr) {
+        std::string f;
+        Wire::AppendFrame(f, msg, 0, true, sequence, info, field);
+        return f;
+    };
+    std::vector<std::string> kept = {frame(Wire::Msg::RtnOrder, 1, &orders[0]), frame(Wire::Msg::RtnOrder, 2, &orders[1]),
+                                     frame(Wire::Msg::RtnTrade, 3, &trade),
+                                     frame(Wire::Msg::ErrRtnOrderInsert, 4, &orders[2], &refused),
+                                     frame(Wire::Msg::RtnOrder, 5, &orders[2]), frame(Wire::Msg::RtnOrder, 6, &orders[3]),
+                                     frame(Wire::Msg::RtnTrade, 7, nullptr)};
+    FlowLog flow;
+    flow.AddWritten(kept[0], std::nullopt);
+    for (std::size_t i = 1; i < 4; ++i) flow.Add(kept[i]);
+    flow.MarkWritten(std::nullopt);
+    flow.Add(frame(Wire::Msg::RtnOrder, 5, &orders[0]));  // a change not written
+    flow.DropUnwritten();
+    for (std::size_t i = 4; i < kept.size(); ++i) flow.Add(kept[i]);
+    flow.MarkWritten(std::nullopt);
+    ASSERT_EQ(flow.Size(), kept.size());
+    int journalReads = 0;
+    const FlowLog::JournalReader journal = [&](std::uint64_t, std::size_t, std::string&) {
+        ++journalReads;
+        return false;
+    };
+    for (std::size_t from = 0; from <= kept.size(); ++from) {
+        std::string expected;
+        for (std::size_t i = from; i < kept.size(); ++i) expected += kept[i];
+        std::string out = "left over";
+        ASSERT_TRUE(flow.Read(from, journal, out)) << from;
+        EXPECT_EQ(out, expected) << from;
+    }
+    EXPECT_EQ(journalReads, 0);
+    flow.Clear();
+    flow.Add(kept[2]);
+    flow.MarkWritten(std::nullopt);
+    std::string out;
+    ASSERT_TRUE(flow.Read(0, journal, out));
+    EXPECT_EQ(out, kept[2]);
 }
 
 // A change that opened an order, finished another, traded and closed lots is taken back:
