@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <boost/container/small_vector.hpp>
-#include <boost/smart_ptr/intrusive_ptr.hpp>
 #include <boost/smart_ptr/make_local_shared.hpp>
 #include <chrono>
 #include <cmath>
@@ -281,6 +280,17 @@ struct CDispatcher::Impl {
     // then remembered when the topic has an entry or reaches someone). Null when it
     // reaches nobody. Takes the subscription lock only to match.
     CStampCache::Entry* Reach(const CTopic& topic, CStampCache& stamps, const std::string& target, long chain);
+    // Whether the entry remembers what a publication with `target` and `chain` reaches now.
+    // The cache is the agent's own, and the generation moves on under the lock before any
+    // other thread's subscription change is done: this is known without the lock (a change
+    // made meanwhile comes after the publication).
+    bool Remembers(const CStampCache::Entry& entry, const std::string& target, long chain) const {
+        return entry.generation == generation.load(std::memory_order_acquire) && entry.chain == chain &&
+               entry.target == target;
+    }
+    // Reach for a topic whose entry, if any (`entry`), remembers nothing that holds.
+    CStampCache::Entry* ReachAnew(const CTopic& topic, CStampCache& stamps, const std::string& target, long chain,
+                                  CStampCache::Entry* entry);
     void TimerLoop();
 };
 
@@ -340,21 +350,19 @@ void CDispatcher::Impl::Match(const IndexNode& node, ItemView::Iterator from, It
 
 CStampCache::Entry* CDispatcher::Impl::Reach(const CTopic& topic, CStampCache& stamps, const std::string& target,
                                             long chain) {
-    // The cache is the agent's own, and the generation moves on under the lock before
-    // any other thread's subscription change is done: what an entry remembers is known
-    // to hold without the lock (a change made meanwhile comes after this publication).
-    auto remembered = [&](const CStampCache::Entry* e) {
-        return e->generation == generation.load(std::memory_order_acquire) && e->chain == chain &&
-               e->target == target;
-    };
     CStampCache::Entry* entry = stamps.Find(topic.Revision());
-    if (entry && remembered(entry)) return entry->reached.empty() ? nullptr : entry;
+    if (entry && Remembers(*entry, target, chain)) return entry->reached.empty() ? nullptr : entry;
+    return ReachAnew(topic, stamps, target, chain, entry);
+}
+
+CStampCache::Entry* CDispatcher::Impl::ReachAnew(const CTopic& topic, CStampCache& stamps, const std::string& target,
+                                                long chain, CStampCache::Entry* entry) {
     ItemView view(topic, &stamps.Stamp(), stamps.StampHash());
     if (!entry) {
         entry = stamps.Find(view.Fingerprint(), [&view](const CTopic& stamped) { return view.SameItems(stamped); });
         if (entry) {
             entry->revision = topic.Revision();
-            if (remembered(entry)) return entry->reached.empty() ? nullptr : entry;
+            if (Remembers(*entry, target, chain)) return entry->reached.empty() ? nullptr : entry;
         }
     }
     std::lock_guard<std::mutex> lock(subscriptionLock);
@@ -376,26 +384,24 @@ CStampCache::Entry* CDispatcher::Impl::Reach(const CTopic& topic, CStampCache& s
 
 namespace {
 
-bool PostOne(const Platform::PostTarget& target, long id, const boost::intrusive_ptr<LocalPublication>& publication) {
-    return Platform::PostLocalMessage(target, WM_DISPATCH_POSTED, static_cast<Platform::WPARAM>(id),
-                                      publication->callId, publication);
+bool PostOne(const Platform::PostTarget& target, long id, long callId, const Platform::LocalShare& share) {
+    return Platform::PostLocalMessage(target, WM_DISPATCH_POSTED, static_cast<Platform::WPARAM>(id), callId, share);
 }
 
-bool PostOne(const Platform::PostTarget& target, long id, const std::shared_ptr<SharedPublication>& publication) {
-    return Platform::PostMessage(target, WM_DISPATCH_POSTED, static_cast<Platform::WPARAM>(id), publication->callId,
-                                 publication);
+bool PostOne(const Platform::PostTarget& target, long id, long callId, const Platform::Payload& share) {
+    return Platform::PostMessage(target, WM_DISPATCH_POSTED, static_cast<Platform::WPARAM>(id), callId, share);
 }
 
-// Posts one delivery of the publication to each receiver; the parameter goes back to
-// the caller when nothing was posted.
+// Posts one delivery of the publication to each receiver, each with a share of it; the
+// parameter goes back to the caller when nothing was posted.
 template <class Receivers, class Share>
-long PostEach(const Receivers& to, const Share& publication, VxDataType::CVxParam& param) {
-    publication->param.swap(param);
+long PostEach(const Receivers& to, const Share& share, Publication& publication, VxDataType::CVxParam& param) {
+    publication.param.swap(param);
     long count = 0;
     for (const auto& receiver : to) {
-        if (PostOne(TargetOf(receiver), IdOf(receiver), publication)) ++count;
+        if (PostOne(TargetOf(receiver), IdOf(receiver), publication.callId, share)) ++count;
     }
-    if (count == 0) publication->param.swap(param);
+    if (count == 0) publication.param.swap(param);
     return count;
 }
 
@@ -406,10 +412,14 @@ template <class Receivers, class LocalTopic, class SharedTopic>
 long PostTo(const Receivers& to, VxDataType::CVxParam& param, LocalTopic localTopic, SharedTopic sharedTopic) {
     const bool here = std::all_of(to.begin(), to.end(),
                                   [](const auto& receiver) { return TargetOf(receiver).IsOnThisThread(); });
-    if (here) return PostEach(to, boost::intrusive_ptr<LocalPublication>(new LocalPublication(localTopic())), param);
-    return PostEach(to,
-                    std::allocate_shared<SharedPublication>(Platform::SpareAllocator<SharedPublication>(), sharedTopic()),
-                    param);
+    if (here) {
+        auto* publication = new LocalPublication(localTopic());
+        const Platform::LocalShare share(publication);
+        return PostEach(to, share, *publication, param);
+    }
+    const Platform::Payload share =
+        std::allocate_shared<SharedPublication>(Platform::SpareAllocator<SharedPublication>(), sharedTopic());
+    return PostEach(to, share, *static_cast<SharedPublication*>(share.get()), param);
 }
 
 }  // namespace

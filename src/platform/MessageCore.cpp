@@ -135,20 +135,24 @@ bool Enqueue(ThreadQueue& q, Queued&& item) {
     return true;
 }
 
-// A post of the owning thread: no lock while no other thread's messages wait.
-bool PostHere(ThreadQueue& q, WindowRec& rec, MSG&& msg) {
-    if (q.pending.load(std::memory_order_acquire)) {
-        // What other threads posted first goes behind the local messages once, so this
-        // post and the owning thread's next ones need no lock while nothing else arrives.
-        std::lock_guard<std::mutex> lock(q.mutex);
-        while (!q.incoming.empty()) q.incoming.TakeFront(q.local.Append());
-        q.pending.store(false, std::memory_order_relaxed);
-    }
-    // The owning thread, with nothing from other threads waiting.
+// What other threads posted first goes behind the local messages once, so the owning
+// thread's next posts need no lock while nothing else arrives.
+[[gnu::noinline]] void TakeIncoming(ThreadQueue& q) {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    while (!q.incoming.empty()) q.incoming.TakeFront(q.local.Append());
+    q.pending.store(false, std::memory_order_relaxed);
+}
+
+// A post of the owning thread: no lock while no other thread's messages wait. `write`
+// fills the message in its slot at the back of the local queue, whose payloads were
+// moved out with the message last taken from it.
+template <class Write>
+bool PostHere(ThreadQueue& q, WindowRec& rec, Write write) {
+    if (q.pending.load(std::memory_order_acquire)) TakeIncoming(q);
     if (!rec.alive) return false;
     const bool wasEmpty = q.local.empty();
     Queued& slot = q.local.Append();
-    slot.msg = std::move(msg);
+    write(slot.msg);
     slot.rec = &rec;
     if (wasEmpty && q.wakeUp) q.wakeUp();
     return true;
@@ -158,7 +162,7 @@ bool PostHere(ThreadQueue& q, WindowRec& rec, MSG&& msg) {
 bool Post(WindowRec& rec, MSG&& msg) {
     ThreadQueue& q = *rec.queue;
     if (t_queue != &q) return Enqueue(q, Queued{std::move(msg), &rec});
-    return PostHere(q, rec, std::move(msg));
+    return PostHere(q, rec, [&msg](MSG& slot) { slot = std::move(msg); });
 }
 
 // Moves due timers into the local queue as WM_TIMER messages, earliest first.
@@ -174,9 +178,9 @@ void FireDueTimers(ThreadQueue& q) {
     }
 }
 
-// Takes the next message: local first, then the incoming batch, then due timers.
-// Blocks only when `block` is set.
-bool Take(ThreadQueue& q, Queued& out, bool block) {
+// Takes the next message when the local queue has none: the incoming batch, then due
+// timers. Blocks only when `block` is set.
+[[gnu::noinline]] bool TakeAfterLocal(ThreadQueue& q, Queued& out, bool block) {
     for (;;) {
         if (q.local.empty() && q.pending.load(std::memory_order_acquire)) {
             std::unique_lock<std::mutex> lock(q.mutex);
@@ -199,6 +203,19 @@ bool Take(ThreadQueue& q, Queued& out, bool block) {
         }
         q.waiting = false;
     }
+}
+
+// Takes the next message: local first, then the incoming batch, then due timers.
+bool Take(ThreadQueue& q, Queued& out, bool block) {
+    if (q.local.empty()) return TakeAfterLocal(q, out, block);
+    q.local.TakeFront(out);
+    return true;
+}
+
+// Lets go of what a dispatched message owned.
+void Release(Queued& item) {
+    item.msg.payload.reset();
+    item.msg.localPayload.reset();
 }
 
 // The procedure may destroy its own window while it runs: the record and the procedure
@@ -287,8 +304,10 @@ bool IsWindow(HWND hwnd) {
 }
 
 bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Payload payload) {
-    if (WindowRec* own = OwnWindow(hwnd))
-        return PostHere(*own->queue, *own, MSG{hwnd, message, wParam, lParam, std::move(payload), nullptr});
+    if (WindowRec* own = OwnWindow(hwnd)) {
+        return PostHere(*own->queue, *own,
+                        [&](MSG& slot) { slot = MSG{hwnd, message, wParam, lParam, std::move(payload), nullptr}; });
+    }
     const auto rec = Lookup(hwnd);
     return rec && Post(*rec, MSG{hwnd, message, wParam, lParam, std::move(payload), nullptr});
 }
@@ -306,9 +325,17 @@ bool PostMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM l
     return target.rec_ && Post(*target.rec_, MSG{target.hwnd_, message, wParam, lParam, std::move(payload), nullptr});
 }
 
-bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam, LocalShare payload) {
+bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam,
+                      const LocalShare& payload) {
     if (!target.IsOnThisThread()) return false;
-    return PostHere(*t_queue, *target.rec_, MSG{target.hwnd_, message, wParam, lParam, nullptr, std::move(payload)});
+    return PostHere(*t_queue, *target.rec_, [&](MSG& slot) {
+        slot.hwnd = target.hwnd_;
+        slot.message = message;
+        slot.wParam = wParam;
+        slot.lParam = lParam;
+        slot.payload.reset();
+        slot.localPayload = payload;
+    });
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -352,7 +379,7 @@ int RunMessageLoop() {
         Take(q, item, true);
         if (item.msg.message == WM_QUIT) return static_cast<int>(item.msg.wParam);
         DispatchQueued(item);
-        item = Queued{};
+        Release(item);
     }
 }
 
@@ -362,7 +389,7 @@ bool PumpMessages() {
     while (Take(q, item, false)) {
         if (item.msg.message == WM_QUIT) return false;
         DispatchQueued(item);
-        item = Queued{};
+        Release(item);
     }
     return true;
 }

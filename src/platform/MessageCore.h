@@ -83,7 +83,7 @@ private:
     friend PostTarget FindPostTarget(HWND hwnd);
     friend bool PostMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam, Payload payload);
     friend bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam,
-                                 LocalShare payload);
+                                 const LocalShare& payload);
     HWND hwnd_ = 0;
     std::shared_ptr<detail::WindowRec> rec_;
 };
@@ -91,10 +91,11 @@ private:
 // An empty target when the window is gone.
 PostTarget FindPostTarget(HWND hwnd);
 bool PostMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam, Payload payload = {});
-// A post from the window's own thread with a payload shared only on that thread; it
-// takes no lock while no other thread's messages wait. False, with the share released
-// at once, when the window is gone or belongs to another thread.
-bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam, LocalShare payload);
+// A post from the window's own thread with a share of a payload shared only on that
+// thread; it takes no lock while no other thread's messages wait. False, with no share
+// taken, when the window is gone or belongs to another thread.
+bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam,
+                      const LocalShare& payload);
 // Calls the window procedure at once; only the owning thread may send. Returns 0 for a
 // window that is gone or owned by another thread.
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
