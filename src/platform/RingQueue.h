@@ -55,7 +55,7 @@ public:
 private:
     static constexpr std::size_t kKeptSlots = 32768;
 
-    void Grow() {
+    [[gnu::noinline]] void Grow() {  // rare: kept out of the inline Append
         std::vector<T> larger(slots_.empty() ? 16 : slots_.size() * 2);
         for (std::size_t i = 0; i < count_; ++i) larger[i] = std::move(slots_[(head_ + i) & (slots_.size() - 1)]);
         slots_.swap(larger);
