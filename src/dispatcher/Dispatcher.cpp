@@ -73,13 +73,16 @@ thread_local PublicationCounts* t_counts = nullptr;
 
 PublicationCounts& Counts() { return t_counts ? *t_counts : AddThreadCounts(); }
 
-void AddOne(std::atomic<long>& count) { count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+// Counts one more on a count that only the calling thread writes.
+void AddOne(std::atomic<long>& count) {
+    count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 // The call id of a new publication of this thread.
 long NextCallId() {
     PublicationCounts& counts = Counts();
     const long made = counts.made.load(std::memory_order_relaxed);
-    AddOne(counts.made);
+    counts.made.store(made + 1, std::memory_order_relaxed);
     return counts.firstCallId + made;
 }
 

@@ -29,7 +29,9 @@ struct Closer {
 };
 
 // The size of the blocks a shelf keeps.
-std::size_t BlockSize(const Shelf& shelf) { return static_cast<std::size_t>(&shelf - t_shelves.shelf + 1) * kBlockGrain; }
+std::size_t BlockSize(const Shelf& shelf) {
+    return static_cast<std::size_t>(&shelf - t_shelves.shelf + 1) * kBlockGrain;
+}
 
 }  // namespace
 
