@@ -174,7 +174,7 @@ void FireDueTimers(ThreadQueue& q) {
         WindowRec* rec = OwnWindow(t.hwnd);
         if (!rec) continue;
         q.timers.emplace(now + t.interval, t);
-        q.local.push_back(Queued{MSG{t.hwnd, WM_TIMER, t.id, 0, nullptr, nullptr}, rec});
+        q.local.push_back(Queued{MSG{t.hwnd, WM_TIMER, t.id, 0, nullptr}, rec});
     }
 }
 
@@ -260,14 +260,14 @@ HWND CreateWindow(WindowProc proc) {
         g_registry.emplace(hwnd, rec);
     }
     t_queue->windows.emplace(hwnd, rec.get());
-    CallProc(*rec, MSG{hwnd, WM_CREATE, 0, 0, nullptr, nullptr});
+    CallProc(*rec, MSG{hwnd, WM_CREATE, 0, 0, nullptr});
     return hwnd;
 }
 
 bool DestroyWindow(HWND hwnd) {
     auto rec = Lookup(hwnd);
     if (!rec || rec->owner != std::this_thread::get_id() || !rec->alive) return false;
-    CallProc(*rec, MSG{hwnd, WM_DESTROY, 0, 0, nullptr, nullptr});
+    CallProc(*rec, MSG{hwnd, WM_DESTROY, 0, 0, nullptr});
     {
         std::lock_guard<std::mutex> lock(g_registryMutex);
         g_registry.erase(hwnd);
@@ -306,10 +306,10 @@ bool IsWindow(HWND hwnd) {
 bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Payload payload) {
     if (WindowRec* own = OwnWindow(hwnd)) {
         return PostHere(*own->queue, *own,
-                        [&](MSG& slot) { slot = MSG{hwnd, message, wParam, lParam, std::move(payload), nullptr}; });
+                        [&](MSG& slot) { slot = MSG{hwnd, message, wParam, lParam, std::move(payload)}; });
     }
     const auto rec = Lookup(hwnd);
-    return rec && Post(*rec, MSG{hwnd, message, wParam, lParam, std::move(payload), nullptr});
+    return rec && Post(*rec, MSG{hwnd, message, wParam, lParam, std::move(payload)});
 }
 
 PostTarget FindPostTarget(HWND hwnd) {
@@ -322,7 +322,7 @@ PostTarget FindPostTarget(HWND hwnd) {
 bool PostTarget::IsOnThisThread() const { return rec_ && rec_->queue.get() == t_queue; }
 
 bool PostMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam, Payload payload) {
-    return target.rec_ && Post(*target.rec_, MSG{target.hwnd_, message, wParam, lParam, std::move(payload), nullptr});
+    return target.rec_ && Post(*target.rec_, MSG{target.hwnd_, message, wParam, lParam, std::move(payload)});
 }
 
 bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam,
@@ -341,7 +341,7 @@ bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPA
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowRec* rec = OwnWindow(hwnd);
     if (!rec || !rec->alive) return 0;
-    return CallProc(*rec, MSG{hwnd, message, wParam, lParam, nullptr, nullptr});
+    return CallProc(*rec, MSG{hwnd, message, wParam, lParam, nullptr});
 }
 
 const Payload& CurrentPayload() { return t_currentMessage ? t_currentMessage->payload : kNoPayload; }
@@ -369,7 +369,7 @@ LRESULT DispatchMessage(const MSG& msg) {
 }
 
 void PostQuitMessage(int exitCode) {
-    Enqueue(OwnQueue(), Queued{MSG{0, WM_QUIT, static_cast<WPARAM>(exitCode), 0, nullptr, nullptr}, nullptr});
+    Enqueue(OwnQueue(), Queued{MSG{0, WM_QUIT, static_cast<WPARAM>(exitCode), 0, nullptr}, nullptr});
 }
 
 int RunMessageLoop() {

@@ -43,6 +43,10 @@ public:
 using LocalShare = boost::intrusive_ptr<LocalPayload>;
 
 struct MSG {
+    MSG() = default;
+    MSG(HWND h, UINT m, WPARAM w, LPARAM l, Payload p = {}, LocalShare local = {})
+        : hwnd(h), message(m), wParam(w), lParam(l), payload(std::move(p)), localPayload(std::move(local)) {}
+
     HWND hwnd = 0;
     UINT message = 0;
     WPARAM wParam = 0;
