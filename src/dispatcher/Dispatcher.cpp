@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <boost/container/small_vector.hpp>
+#include <boost/smart_ptr/make_local_shared.hpp>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -44,24 +45,82 @@ using Clock = std::chrono::steady_clock;
 using detail::Subscription;
 
 constexpr long kCallCounterStart = 20000;
+// Each thread that posts numbers its publications in a range of its own.
+constexpr long kCallIdsPerThread = 1L << 40;
 
-// Publications released so far. Each call id is one publication, so the live ones are
-// the call ids handed out less these; a count of its own would cost every post one
-// more atomic operation.
-std::atomic<long> g_releasedPayloads{0};
+// The publications one thread made and released. Only that thread writes its record, a
+// plain load and store that no other thread's post waits on; LivePayloadCount adds them
+// all up. Records stay for the life of the process: a publication may be released at
+// any time, even while a thread ends.
+struct PublicationCounts {
+    std::atomic<long> made{0};
+    std::atomic<long> released{0};
+    long firstCallId = 0;
+};
+
+std::mutex g_countsLock;
+std::vector<PublicationCounts*>* const g_counts = new std::vector<PublicationCounts*>;
+thread_local PublicationCounts* t_counts = nullptr;
+
+[[gnu::noinline]] PublicationCounts& AddThreadCounts() {
+    std::lock_guard<std::mutex> lock(g_countsLock);
+    auto* counts = new PublicationCounts;
+    counts->firstCallId = kCallCounterStart + 1 + static_cast<long>(g_counts->size()) * kCallIdsPerThread;
+    g_counts->push_back(counts);
+    t_counts = counts;
+    return *counts;
+}
+
+PublicationCounts& Counts() { return t_counts ? *t_counts : AddThreadCounts(); }
+
+// Counts one more on a count that only the calling thread writes.
+void AddOne(std::atomic<long>& count) {
+    count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+// The call id of a new publication of this thread.
+long NextCallId() {
+    PublicationCounts& counts = Counts();
+    const long made = counts.made.load(std::memory_order_relaxed);
+    counts.made.store(made + 1, std::memory_order_relaxed);
+    return counts.firstCallId + made;
+}
 
 // One posted publication. Every queued delivery holds a share of it (the message
 // core's payload), so it lives exactly as long as some delivery may still run.
-struct PostedPayload {
-    PostedPayload(long id, std::shared_ptr<const CTopic> t) : callId(id), topic(std::move(t)) {}
-    ~PostedPayload() { ++g_releasedPayloads; }
-    PostedPayload(const PostedPayload&) = delete;
-    PostedPayload& operator=(const PostedPayload&) = delete;
+struct Publication {
+    Publication(long id, const CTopic& t) : callId(id), topic(t) {}
+    ~Publication() { AddOne(Counts().released); }
+    Publication(const Publication&) = delete;
+    Publication& operator=(const Publication&) = delete;
 
     long callId;
     VxDataType::CVxParam param;
-    std::shared_ptr<const CTopic> topic;
+    const CTopic& topic;  // kept by the publication's own share of it
 };
+
+// A publication whose deliveries all run on the thread that posted it: it and its
+// topic are shared without atomic operations.
+struct LocalPublication final : Platform::LocalPayload, Publication {
+    explicit LocalPublication(boost::local_shared_ptr<const CTopic> t)
+        : Publication(NextCallId(), *t), keep(std::move(t)) {}
+    static void* operator new(std::size_t size) { return Platform::TakeBlock(size); }
+    static void operator delete(void* block, std::size_t size) { Platform::GiveBlock(block, size); }
+
+    boost::local_shared_ptr<const CTopic> keep;
+};
+
+// A publication with a delivery to another thread.
+struct SharedPublication final : Publication {
+    explicit SharedPublication(std::shared_ptr<const CTopic> t) : Publication(NextCallId(), *t), keep(std::move(t)) {}
+
+    std::shared_ptr<const CTopic> keep;
+};
+
+long IdOf(const Subscription* s) { return s->id; }
+long IdOf(const detail::Receiver& r) { return r.id; }
+const Platform::PostTarget& TargetOf(const Subscription* s) { return s->target; }
+const Platform::PostTarget& TargetOf(const detail::Receiver& r) { return r.target; }
 
 // Each subscription sits at the node reached by following its items in order.
 struct IndexNode {
@@ -175,7 +234,7 @@ CStampCache::Entry& CStampCache::Add(const CTopic& topic, std::uint64_t fingerpr
     next_ = (next_ + 1) % entries_.size();
     entry.fingerprint = fingerprint;
     entry.revision = topic.Revision();
-    entry.topic = std::make_shared<const CTopic>(topic.CopyWithItem(stamp_.key, stamp_.value));
+    entry.topic = boost::make_local_shared<const CTopic>(topic.CopyWithItem(stamp_.key, stamp_.value));
     entry.generation = 0;
     entry.reached.clear();
     return entry;
@@ -183,15 +242,15 @@ CStampCache::Entry& CStampCache::Add(const CTopic& topic, std::uint64_t fingerpr
 
 struct CDispatcher::Impl {
     std::atomic<long> subscriptionCounter{10000};
-    std::atomic<long> callCounter{kCallCounterStart};
     std::atomic<long> nodeCounter{30000};
 
     mutable std::mutex subscriptionLock;  // subscriptions, index, generation and the matching scratch
     std::map<long, Subscription> subscriptions;
     IndexNode index;
-    // Moves on whenever a subscription is made or removed: what an agent's stamped topic
-    // remembers having reached holds while it stays the same.
-    std::uint64_t generation = 1;
+    // Moves on, under the lock, whenever a subscription is made or removed: what an
+    // agent's stamped topic remembers having reached holds while it stays the same, and
+    // the agent reads it without the lock.
+    std::atomic<std::uint64_t> generation{1};
     std::vector<Subscription*> reached;
     // The hashes of the index root's items (how many items have each): an item of a
     // publication that is not among them starts no subscription's path, so most items
@@ -222,12 +281,19 @@ struct CDispatcher::Impl {
                long chain, std::vector<Subscription*>& out) const;
     // What an agent's topic reaches: remembered by its stamp-cache entry, or matched (and
     // then remembered when the topic has an entry or reaches someone). Null when it
-    // reaches nobody. Under the subscription lock.
+    // reaches nobody. Takes the subscription lock only to match.
     CStampCache::Entry* Reach(const CTopic& topic, CStampCache& stamps, const std::string& target, long chain);
-    // One publication shared by a delivery posted to each subscription; under the
-    // subscription lock. The parameter stays with the caller when nothing was posted.
-    long PostTo(const std::vector<Subscription*>& to, std::shared_ptr<const CTopic> topic,
-                VxDataType::CVxParam& param);
+    // Whether the entry remembers what a publication with `target` and `chain` reaches now.
+    // The cache is the agent's own, and the generation moves on under the lock before any
+    // other thread's subscription change is done: this is known without the lock (a change
+    // made meanwhile comes after the publication).
+    bool Remembers(const CStampCache::Entry& entry, const std::string& target, long chain) const {
+        return entry.generation == generation.load(std::memory_order_acquire) && entry.chain == chain &&
+               entry.target == target;
+    }
+    // Reach for a topic whose entry, if any (`entry`), remembers nothing that holds.
+    CStampCache::Entry* ReachAnew(const CTopic& topic, CStampCache& stamps, const std::string& target, long chain,
+                                  CStampCache::Entry* entry);
     void TimerLoop();
 };
 
@@ -287,19 +353,22 @@ void CDispatcher::Impl::Match(const IndexNode& node, ItemView::Iterator from, It
 
 CStampCache::Entry* CDispatcher::Impl::Reach(const CTopic& topic, CStampCache& stamps, const std::string& target,
                                             long chain) {
-    auto remembered = [&](const CStampCache::Entry* e) {
-        return e->generation == generation && e->chain == chain && e->target == target;
-    };
     CStampCache::Entry* entry = stamps.Find(topic.Revision());
-    if (entry && remembered(entry)) return entry->reached.empty() ? nullptr : entry;
+    if (entry && Remembers(*entry, target, chain)) return entry->reached.empty() ? nullptr : entry;
+    return ReachAnew(topic, stamps, target, chain, entry);
+}
+
+CStampCache::Entry* CDispatcher::Impl::ReachAnew(const CTopic& topic, CStampCache& stamps, const std::string& target,
+                                                long chain, CStampCache::Entry* entry) {
     ItemView view(topic, &stamps.Stamp(), stamps.StampHash());
     if (!entry) {
         entry = stamps.Find(view.Fingerprint(), [&view](const CTopic& stamped) { return view.SameItems(stamped); });
         if (entry) {
             entry->revision = topic.Revision();
-            if (remembered(entry)) return entry->reached.empty() ? nullptr : entry;
+            if (Remembers(*entry, target, chain)) return entry->reached.empty() ? nullptr : entry;
         }
     }
+    std::lock_guard<std::mutex> lock(subscriptionLock);
     // None of the items starts a subscription's path: the topic reaches nobody, known
     // without a match (the ticks of instruments nobody watches).
     if (!view.AnyHash([this](std::uint64_t hash) { return MayStartAPath(hash); })) return nullptr;
@@ -308,27 +377,55 @@ CStampCache::Entry* CDispatcher::Impl::Reach(const CTopic& topic, CStampCache& s
     Match(index, view.begin(), view.end(), target, chain, reached);
     if (reached.empty() && !entry) return nullptr;
     if (!entry) entry = &stamps.Add(topic, view.Fingerprint());
-    entry->generation = generation;
+    entry->generation = generation.load(std::memory_order_relaxed);
     entry->chain = chain;
     entry->target = target;
-    entry->reached.assign(reached.begin(), reached.end());
+    entry->reached.clear();
+    for (const Subscription* s : reached) entry->reached.push_back(detail::Receiver{s->id, s->target});
     return entry->reached.empty() ? nullptr : entry;
 }
 
-long CDispatcher::Impl::PostTo(const std::vector<Subscription*>& to, std::shared_ptr<const CTopic> topic,
-                               VxDataType::CVxParam& param) {
-    const long callId = ++callCounter;
-    auto publication = std::allocate_shared<PostedPayload>(Platform::SpareAllocator<PostedPayload>(), callId, std::move(topic));
-    publication->param.swap(param);
+namespace {
+
+bool PostOne(const Platform::PostTarget& target, long id, long callId, const Platform::LocalShare& share) {
+    return Platform::PostLocalMessage(target, WM_DISPATCH_POSTED, static_cast<Platform::WPARAM>(id), callId, share);
+}
+
+bool PostOne(const Platform::PostTarget& target, long id, long callId, const Platform::Payload& share) {
+    return Platform::PostMessage(target, WM_DISPATCH_POSTED, static_cast<Platform::WPARAM>(id), callId, share);
+}
+
+// Posts one delivery of the publication to each receiver, each with a share of it; the
+// parameter goes back to the caller when nothing was posted.
+template <class Receivers, class Share>
+long PostEach(const Receivers& to, const Share& share, Publication& publication, VxDataType::CVxParam& param) {
+    publication.param.swap(param);
     long count = 0;
-    for (const Subscription* s : to) {
-        if (Platform::PostMessage(s->target, WM_DISPATCH_POSTED, static_cast<Platform::WPARAM>(s->id), callId,
-                                  publication))
-            ++count;
+    for (const auto& receiver : to) {
+        if (PostOne(TargetOf(receiver), IdOf(receiver), publication.callId, share)) ++count;
     }
-    if (count == 0) publication->param.swap(param);
+    if (count == 0) publication.param.swap(param);
     return count;
 }
+
+// One publication shared by a delivery to each receiver: a local one when every
+// receiver is a window of this thread, a shared one otherwise. `localTopic()` and
+// `sharedTopic()` give it its share of the topic.
+template <class Receivers, class LocalTopic, class SharedTopic>
+long PostTo(const Receivers& to, VxDataType::CVxParam& param, LocalTopic localTopic, SharedTopic sharedTopic) {
+    const bool here = std::all_of(to.begin(), to.end(),
+                                  [](const auto& receiver) { return TargetOf(receiver).IsOnThisThread(); });
+    if (here) {
+        auto* publication = new LocalPublication(localTopic());
+        const Platform::LocalShare share(publication);
+        return PostEach(to, share, *publication, param);
+    }
+    const Platform::Payload share =
+        std::allocate_shared<SharedPublication>(Platform::SpareAllocator<SharedPublication>(), sharedTopic());
+    return PostEach(to, share, *static_cast<SharedPublication*>(share.get()), param);
+}
+
+}  // namespace
 
 void CDispatcher::Impl::TimerLoop() {
     std::unique_lock<std::mutex> lock(timerLock);
@@ -441,14 +538,18 @@ long CDispatcher::Post(const CTopic& topic, VxDataType::CVxParam& param, const s
     impl_->reached.clear();
     impl_->Match(impl_->index, view.begin(), view.end(), target, chain, impl_->reached);
     if (impl_->reached.empty()) return 0;
-    return impl_->PostTo(impl_->reached, std::make_shared<const CTopic>(topic), param);
+    return PostTo(
+        impl_->reached, param, [&topic] { return boost::make_local_shared<const CTopic>(topic); },
+        [&topic] { return std::make_shared<const CTopic>(topic); });
 }
 
 long CDispatcher::Post(const CTopic& topic, CStampCache& stamps, VxDataType::CVxParam& param,
                        const std::string& target, long chain) {
-    std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
     const CStampCache::Entry* entry = impl_->Reach(topic, stamps, target, chain);
-    return entry ? impl_->PostTo(entry->reached, entry->topic, param) : 0;
+    if (!entry) return 0;
+    return PostTo(
+        entry->reached, param, [entry] { return entry->topic; },
+        [entry] { return std::make_shared<const CTopic>(*entry->topic); });
 }
 
 namespace {
@@ -484,28 +585,29 @@ long CDispatcher::Send(const CTopic& topic, const VxDataType::CVxParam& param, c
 
 long CDispatcher::Send(const CTopic& topic, CStampCache& stamps, const VxDataType::CVxParam& param,
                        const std::string& target, long chain) {
+    const CStampCache::Entry* entry = impl_->Reach(topic, stamps, target, chain);
+    if (!entry) return 0;
     Receivers receivers;
-    std::shared_ptr<const CTopic> stamped;  // held: a receiver's own publications may replace the entry
-    {
-        std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
-        const CStampCache::Entry* entry = impl_->Reach(topic, stamps, target, chain);
-        if (!entry) return 0;
-        for (const Subscription* s : entry->reached) receivers.emplace_back(s->id, s->window);
-        stamped = entry->topic;
-    }
+    for (const detail::Receiver& r : entry->reached) receivers.emplace_back(r.id, r.target.hwnd());
+    // Held: a receiver's own publications may replace the entry.
+    const boost::local_shared_ptr<const CTopic> stamped = entry->topic;
     return SendTo(receivers, *stamped, param);
 }
 
 bool CDispatcher::Reaches(const CTopic& topic, CStampCache& stamps, const std::string& target, long chain) {
-    std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
     return impl_->Reach(topic, stamps, target, chain) != nullptr;
 }
 
 bool CDispatcher::Deliver(long callId, SubCallbackBase* callback) {
-    // Only the dispatcher posts WM_DISPATCH_POSTED with a payload, always a PostedPayload.
-    const auto* publication = static_cast<const PostedPayload*>(Platform::CurrentPayload().get());
+    // Only the dispatcher posts WM_DISPATCH_POSTED with a payload: a local publication
+    // or a shared one.
+    const Publication* publication;
+    if (const Platform::LocalPayload* local = Platform::CurrentLocalPayload())
+        publication = static_cast<const LocalPublication*>(local);
+    else
+        publication = static_cast<const SharedPublication*>(Platform::CurrentPayload().get());
     if (!publication || publication->callId != callId) return false;
-    callback->Invoke(&publication->param, *publication->topic);
+    callback->Invoke(&publication->param, publication->topic);
     return true;
 }
 
@@ -561,7 +663,11 @@ bool CDispatcher::HasAgentName(Platform::HWND window) const {
 }
 
 long CDispatcher::LivePayloadCount() const {
-    return impl_->callCounter.load() - kCallCounterStart - g_releasedPayloads.load();
+    std::lock_guard<std::mutex> lock(g_countsLock);
+    long live = 0;
+    for (const PublicationCounts* counts : *g_counts)
+        live += counts->made.load(std::memory_order_relaxed) - counts->released.load(std::memory_order_relaxed);
+    return live;
 }
 
 }  // namespace Dispatcher

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <boost/smart_ptr/local_shared_ptr.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,7 +22,14 @@ class CDispatcher;
 
 namespace detail {
 struct Subscription;
-}
+
+// Where a delivery of one subscription goes, copied out of the subscription table so
+// that it is used without the table's lock.
+struct Receiver {
+    long id;
+    Platform::PostTarget target;
+};
+}  // namespace detail
 
 // Window messages from the dispatcher to agent windows.
 // Posted: wParam = subscription or timer id, lParam = call id (0 for a timer); the
@@ -40,7 +48,7 @@ struct SentDelivery {
 // copies nothing, and matches nothing while no subscription was made or removed
 // meanwhile; a topic that reaches nobody is never copied. A topic of the revision last
 // published with an entry is known without a look at its items. Used on the agent's
-// thread.
+// thread alone, so what an entry remembers is read there without a lock.
 class CStampCache {
 public:
     explicit CStampCache(const std::string& agentName);
@@ -52,13 +60,15 @@ private:
     struct Entry {
         std::uint64_t fingerprint = 0;
         std::uint64_t revision = 0;  // of the published topic the entry was last found for
-        std::shared_ptr<const CTopic> topic;  // stamped; null for an unused entry
+        // Stamped; null for an unused entry. Shared without atomic operations with the
+        // publications whose deliveries all run on this thread.
+        boost::local_shared_ptr<const CTopic> topic;
         // What the topic reached with `target` and `chain` while the dispatcher's
         // subscriptions were at `generation` (0: nothing remembered).
         std::uint64_t generation = 0;
         std::string target;
         long chain = 0;
-        std::vector<detail::Subscription*> reached;
+        std::vector<detail::Receiver> reached;
     };
     // The entry with that fingerprint whose stamped topic `same` accepts, or null.
     template <class Same>

@@ -109,7 +109,8 @@ void CDispatcherAgent::RunEntry(long id, Run run) {
         Depth depth(*life);
         ran = run(callback.get());
     }
-    if (life->destroyed) return;
+    // Nothing is left to do for an unlimited entry that ran.
+    if (life->destroyed || (ran && !counted)) return;
 
     it = entries_.find(id);
     if (it == entries_.end()) return;

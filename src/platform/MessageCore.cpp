@@ -1,6 +1,7 @@
 // Window-message core: handle registry, per-thread queues, dispatch and timers.
 #include "platform/MessageCore.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -23,6 +24,9 @@ struct WindowRec {
     // Cleared by DestroyWindow on the owning thread under the queue's mutex; read there
     // freely, elsewhere under that mutex. A post to a window that is not alive fails.
     bool alive = true;
+    // Calls of the procedure running on the owning thread. A window destroyed by one of
+    // them keeps its procedure until the last returns.
+    int running = 0;
 };
 
 }  // namespace detail
@@ -52,7 +56,8 @@ struct Timer {
 // mutex; the owning thread moves the whole batch into `local` and takes from there,
 // so nested loops keep the order and the mutex is taken once per batch. The owning
 // thread's own posts go straight to `local` while `incoming` is empty: whatever
-// another thread posted before them is then already in `local`, ahead of them.
+// another thread posted before them is then already in `local`, ahead of them. Local
+// payloads are posted by the owning thread alone, so they only ever sit in `local`.
 struct detail::ThreadQueue {
     std::mutex mutex;
     std::condition_variable ready;
@@ -66,6 +71,11 @@ struct detail::ThreadQueue {
     // owning thread only
     RingQueue<Queued> local;
     std::multimap<Clock::time_point, Timer> timers;
+    // The live windows of the thread, found without the registry's lock by its own
+    // posts, sends and dispatches.
+    std::unordered_map<HWND, WindowRec*> windows;
+    // Destroyed windows whose procedure is still running, kept until it returns.
+    std::vector<std::shared_ptr<WindowRec>> retired;
 };
 
 namespace {
@@ -74,12 +84,22 @@ std::mutex g_registryMutex;
 std::unordered_map<HWND, std::shared_ptr<WindowRec>> g_registry;
 std::atomic<HWND> g_nextHandle{0x10000};
 
-thread_local std::shared_ptr<ThreadQueue> t_queue;
-thread_local const Payload* t_currentPayload = nullptr;
+// The calling thread's queue, once it has one; kept by t_queueKeeper, and read without
+// the guard of a thread_local that has a destructor.
+thread_local ThreadQueue* t_queue = nullptr;
+struct QueueKeeper {
+    std::shared_ptr<ThreadQueue> queue;
+    ~QueueKeeper() { t_queue = nullptr; }
+};
+thread_local QueueKeeper t_queueKeeper;
+thread_local const MSG* t_currentMessage = nullptr;  // posted, or sent without payloads
 const Payload kNoPayload;
 
 ThreadQueue& OwnQueue() {
-    if (!t_queue) t_queue = std::make_shared<ThreadQueue>();
+    if (!t_queue) {
+        t_queueKeeper.queue = std::make_shared<ThreadQueue>();
+        t_queue = t_queueKeeper.queue.get();
+    }
     return *t_queue;
 }
 
@@ -87,6 +107,14 @@ std::shared_ptr<WindowRec> Lookup(HWND hwnd) {
     std::lock_guard<std::mutex> lock(g_registryMutex);
     auto it = g_registry.find(hwnd);
     return it == g_registry.end() ? nullptr : it->second;
+}
+
+// A live window of the calling thread, or null. The record stays while the window
+// lives; a caller whose procedure may destroy the window does not touch it afterwards.
+WindowRec* OwnWindow(HWND hwnd) {
+    if (!t_queue) return nullptr;
+    auto it = t_queue->windows.find(hwnd);
+    return it == t_queue->windows.end() ? nullptr : it->second;
 }
 
 // False, with the item left to the caller, when its window is no longer alive.
@@ -107,23 +135,34 @@ bool Enqueue(ThreadQueue& q, Queued&& item) {
     return true;
 }
 
+// What other threads posted first goes behind the local messages once, so the owning
+// thread's next posts need no lock while nothing else arrives.
+[[gnu::noinline]] void TakeIncoming(ThreadQueue& q) {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    while (!q.incoming.empty()) q.incoming.TakeFront(q.local.Append());
+    q.pending.store(false, std::memory_order_relaxed);
+}
+
+// A post of the owning thread: no lock while no other thread's messages wait. `write`
+// fills the message in its slot at the back of the local queue, whose payloads were
+// moved out with the message last taken from it.
+template <class Write>
+bool PostHere(ThreadQueue& q, WindowRec& rec, Write write) {
+    if (q.pending.load(std::memory_order_acquire)) TakeIncoming(q);
+    if (!rec.alive) return false;
+    const bool wasEmpty = q.local.empty();
+    Queued& slot = q.local.Append();
+    write(slot.msg);
+    slot.rec = &rec;
+    if (wasEmpty && q.wakeUp) q.wakeUp();
+    return true;
+}
+
 // The payload of a refused message is released as the item goes, outside the lock.
 bool Post(WindowRec& rec, MSG&& msg) {
     ThreadQueue& q = *rec.queue;
-    if (t_queue.get() != &q) return Enqueue(q, Queued{std::move(msg), &rec});
-    if (q.pending.load(std::memory_order_acquire)) {
-        // What other threads posted first goes behind the local messages once, so this
-        // post and the owning thread's next ones need no lock while nothing else arrives.
-        std::lock_guard<std::mutex> lock(q.mutex);
-        while (!q.incoming.empty()) q.local.push_back(q.incoming.TakeFront());
-        q.pending.store(false, std::memory_order_relaxed);
-    }
-    // The owning thread, with nothing from other threads waiting.
-    if (!rec.alive) return false;
-    const bool wasEmpty = q.local.empty();
-    q.local.push_back(Queued{std::move(msg), &rec});
-    if (wasEmpty && q.wakeUp) q.wakeUp();
-    return true;
+    if (t_queue != &q) return Enqueue(q, Queued{std::move(msg), &rec});
+    return PostHere(q, rec, [&msg](MSG& slot) { slot = std::move(msg); });
 }
 
 // Moves due timers into the local queue as WM_TIMER messages, earliest first.
@@ -132,25 +171,25 @@ void FireDueTimers(ThreadQueue& q) {
     while (!q.timers.empty() && q.timers.begin()->first <= now) {
         Timer t = q.timers.begin()->second;
         q.timers.erase(q.timers.begin());
-        auto rec = Lookup(t.hwnd);
+        WindowRec* rec = OwnWindow(t.hwnd);
         if (!rec) continue;
         q.timers.emplace(now + t.interval, t);
-        q.local.push_back(Queued{MSG{t.hwnd, WM_TIMER, t.id, 0, nullptr}, rec.get()});
+        q.local.push_back(Queued{MSG{t.hwnd, WM_TIMER, t.id, 0, nullptr}, rec});
     }
 }
 
-// Takes the next message: local first, then the incoming batch, then due timers.
-// Blocks only when `block` is set.
-bool Take(ThreadQueue& q, Queued& out, bool block) {
+// Takes the next message when the local queue has none: the incoming batch, then due
+// timers. Blocks only when `block` is set.
+[[gnu::noinline]] bool TakeAfterLocal(ThreadQueue& q, Queued& out, bool block) {
     for (;;) {
-        if (q.local.empty()) {
+        if (q.local.empty() && q.pending.load(std::memory_order_acquire)) {
             std::unique_lock<std::mutex> lock(q.mutex);
             q.local.swap(q.incoming);
             q.pending.store(false, std::memory_order_relaxed);
         }
         if (q.local.empty()) FireDueTimers(q);
         if (!q.local.empty()) {
-            out = q.local.TakeFront();
+            q.local.TakeFront(out);
             return true;
         }
         if (!block) return false;
@@ -166,19 +205,45 @@ bool Take(ThreadQueue& q, Queued& out, bool block) {
     }
 }
 
-LRESULT CallProc(const WindowRec& rec, const MSG& msg, const Payload* payload) {
-    const Payload* saved = t_currentPayload;
-    t_currentPayload = payload;
-    // Copy the procedure: it may destroy its own window while it runs.
-    WindowProc proc = rec.proc;
-    LRESULT result = proc(msg.hwnd, msg.message, msg.wParam, msg.lParam);
-    t_currentPayload = saved;
-    return result;
+// Takes the next message: local first, then the incoming batch, then due timers.
+bool Take(ThreadQueue& q, Queued& out, bool block) {
+    if (q.local.empty()) return TakeAfterLocal(q, out, block);
+    q.local.TakeFront(out);
+    return true;
+}
+
+// Lets go of what a dispatched message owned.
+void Release(Queued& item) {
+    item.msg.payload.reset();
+    item.msg.localPayload.reset();
+}
+
+// The procedure may destroy its own window while it runs: the record and the procedure
+// then stay (DestroyWindow keeps them in `retired`) until the last running call returns,
+// and that call lets them go as the last thing it does.
+LRESULT CallProc(WindowRec& rec, const MSG& msg) {
+    struct Running {
+        WindowRec& rec;
+        const MSG* saved = t_currentMessage;
+        Running(WindowRec& r, const MSG& msg) : rec(r) {
+            t_currentMessage = &msg;
+            ++rec.running;
+        }
+        ~Running() {
+            t_currentMessage = saved;
+            if (--rec.running > 0 || rec.alive) return;
+            rec.proc = nullptr;
+            std::vector<std::shared_ptr<WindowRec>>& retired = rec.queue->retired;
+            retired.erase(std::find_if(retired.begin(), retired.end(),
+                                       [this](const std::shared_ptr<WindowRec>& r) { return r.get() == &rec; }));
+        }
+    } running(rec, msg);
+    return rec.proc(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
 LRESULT DispatchQueued(const Queued& item) {
     if (!item.rec || !item.rec->alive) return 0;
-    return CallProc(*item.rec, item.msg, &item.msg.payload);
+    return CallProc(*item.rec, item.msg);
 }
 
 }  // namespace
@@ -187,21 +252,22 @@ HWND CreateWindow(WindowProc proc) {
     auto rec = std::make_shared<WindowRec>();
     rec->proc = std::move(proc);
     OwnQueue();
-    rec->queue = t_queue;
+    rec->queue = t_queueKeeper.queue;
     rec->owner = std::this_thread::get_id();
     HWND hwnd = g_nextHandle.fetch_add(1);
     {
         std::lock_guard<std::mutex> lock(g_registryMutex);
         g_registry.emplace(hwnd, rec);
     }
-    CallProc(*rec, MSG{hwnd, WM_CREATE, 0, 0, nullptr}, &kNoPayload);
+    t_queue->windows.emplace(hwnd, rec.get());
+    CallProc(*rec, MSG{hwnd, WM_CREATE, 0, 0, nullptr});
     return hwnd;
 }
 
 bool DestroyWindow(HWND hwnd) {
     auto rec = Lookup(hwnd);
     if (!rec || rec->owner != std::this_thread::get_id() || !rec->alive) return false;
-    CallProc(*rec, MSG{hwnd, WM_DESTROY, 0, 0, nullptr}, &kNoPayload);
+    CallProc(*rec, MSG{hwnd, WM_DESTROY, 0, 0, nullptr});
     {
         std::lock_guard<std::mutex> lock(g_registryMutex);
         g_registry.erase(hwnd);
@@ -209,6 +275,7 @@ bool DestroyWindow(HWND hwnd) {
     // Retire the window and drop what is queued for it; payloads are released outside
     // the lock, since releasing one may post again.
     ThreadQueue& q = *rec->queue;
+    q.windows.erase(hwnd);
     std::vector<Queued> dropped;
     auto forWindow = [hwnd](const Queued& item) { return item.msg.hwnd == hwnd; };
     q.local.MoveOutIf(forWindow, dropped);
@@ -218,7 +285,11 @@ bool DestroyWindow(HWND hwnd) {
         q.incoming.MoveOutIf(forWindow, dropped);
         q.pending.store(!q.incoming.empty(), std::memory_order_relaxed);
     }
-    rec->proc = nullptr;  // a running call has its own copy; post targets may keep the record
+    // Post targets may keep the record, but not the procedure.
+    if (rec->running > 0)
+        q.retired.push_back(rec);
+    else
+        rec->proc = nullptr;
     for (auto it = q.timers.begin(); it != q.timers.end();) {
         it = it->second.hwnd == hwnd ? q.timers.erase(it) : std::next(it);
     }
@@ -233,6 +304,10 @@ bool IsWindow(HWND hwnd) {
 }
 
 bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Payload payload) {
+    if (WindowRec* own = OwnWindow(hwnd)) {
+        return PostHere(*own->queue, *own,
+                        [&](MSG& slot) { slot = MSG{hwnd, message, wParam, lParam, std::move(payload)}; });
+    }
     const auto rec = Lookup(hwnd);
     return rec && Post(*rec, MSG{hwnd, message, wParam, lParam, std::move(payload)});
 }
@@ -244,17 +319,34 @@ PostTarget FindPostTarget(HWND hwnd) {
     return target;
 }
 
+bool PostTarget::IsOnThisThread() const { return rec_ && rec_->queue.get() == t_queue; }
+
 bool PostMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam, Payload payload) {
     return target.rec_ && Post(*target.rec_, MSG{target.hwnd_, message, wParam, lParam, std::move(payload)});
 }
 
-LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto rec = Lookup(hwnd);
-    if (!rec || rec->owner != std::this_thread::get_id() || !rec->alive) return 0;
-    return CallProc(*rec, MSG{hwnd, message, wParam, lParam, nullptr}, &kNoPayload);
+bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam,
+                      const LocalShare& payload) {
+    if (!target.IsOnThisThread()) return false;
+    return PostHere(*t_queue, *target.rec_, [&](MSG& slot) {
+        slot.hwnd = target.hwnd_;
+        slot.message = message;
+        slot.wParam = wParam;
+        slot.lParam = lParam;
+        slot.payload.reset();
+        slot.localPayload = payload;
+    });
 }
 
-const Payload& CurrentPayload() { return t_currentPayload ? *t_currentPayload : kNoPayload; }
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowRec* rec = OwnWindow(hwnd);
+    if (!rec || !rec->alive) return 0;
+    return CallProc(*rec, MSG{hwnd, message, wParam, lParam, nullptr});
+}
+
+const Payload& CurrentPayload() { return t_currentMessage ? t_currentMessage->payload : kNoPayload; }
+
+const LocalPayload* CurrentLocalPayload() { return t_currentMessage ? t_currentMessage->localPayload.get() : nullptr; }
 
 bool GetMessage(MSG& msg) {
     Queued item;
@@ -271,10 +363,9 @@ bool PeekMessage(MSG& msg) {
 }
 
 LRESULT DispatchMessage(const MSG& msg) {
-    if (msg.hwnd == 0) return 0;
-    auto rec = Lookup(msg.hwnd);
-    if (!rec || rec->owner != std::this_thread::get_id() || !rec->alive) return 0;
-    return CallProc(*rec, msg, &msg.payload);
+    WindowRec* rec = OwnWindow(msg.hwnd);
+    if (!rec || !rec->alive) return 0;
+    return CallProc(*rec, msg);
 }
 
 void PostQuitMessage(int exitCode) {
@@ -288,7 +379,7 @@ int RunMessageLoop() {
         Take(q, item, true);
         if (item.msg.message == WM_QUIT) return static_cast<int>(item.msg.wParam);
         DispatchQueued(item);
-        item = Queued{};
+        Release(item);
     }
 }
 
@@ -298,7 +389,7 @@ bool PumpMessages() {
     while (Take(q, item, false)) {
         if (item.msg.message == WM_QUIT) return false;
         DispatchQueued(item);
-        item = Queued{};
+        Release(item);
     }
     return true;
 }

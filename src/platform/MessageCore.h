@@ -3,6 +3,8 @@
 // queue through the wake-up hook.
 #pragma once
 
+#include <boost/smart_ptr/intrusive_ptr.hpp>
+#include <boost/smart_ptr/intrusive_ref_counter.hpp>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -31,12 +33,26 @@ constexpr UINT WM_USER = 0x0400;
 // message was dispatched, or as soon as it knows the target window is gone.
 using Payload = std::shared_ptr<void>;
 
+// A payload shared only by messages to windows of the thread that made it: its shares
+// are counted without atomic operations, so it is posted (PostLocalMessage), read and
+// released on that thread alone. The core releases it as it releases a Payload.
+class LocalPayload : public boost::intrusive_ref_counter<LocalPayload, boost::thread_unsafe_counter> {
+public:
+    virtual ~LocalPayload() = default;
+};
+using LocalShare = boost::intrusive_ptr<LocalPayload>;
+
 struct MSG {
+    MSG() = default;
+    MSG(HWND h, UINT m, WPARAM w, LPARAM l, Payload p = {}, LocalShare local = {})
+        : hwnd(h), message(m), wParam(w), lParam(l), payload(std::move(p)), localPayload(std::move(local)) {}
+
     HWND hwnd = 0;
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     Payload payload;
+    LocalShare localPayload;
 };
 
 using WindowProc = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
@@ -63,10 +79,15 @@ class PostTarget {
 public:
     PostTarget() = default;  // no window: every post fails
     HWND hwnd() const { return hwnd_; }
+    // Whether the window belongs to the calling thread, so that a local payload may be
+    // posted to it.
+    bool IsOnThisThread() const;
 
 private:
     friend PostTarget FindPostTarget(HWND hwnd);
     friend bool PostMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam, Payload payload);
+    friend bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam,
+                                 const LocalShare& payload);
     HWND hwnd_ = 0;
     std::shared_ptr<detail::WindowRec> rec_;
 };
@@ -74,12 +95,19 @@ private:
 // An empty target when the window is gone.
 PostTarget FindPostTarget(HWND hwnd);
 bool PostMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam, Payload payload = {});
+// A post from the window's own thread with a share of a payload shared only on that
+// thread; it takes no lock while no other thread's messages wait. False, with no share
+// taken, when the window is gone or belongs to another thread.
+bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam,
+                      const LocalShare& payload);
 // Calls the window procedure at once; only the owning thread may send. Returns 0 for a
 // window that is gone or owned by another thread.
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The payload of the posted message whose procedure is running on this thread (empty
 // inside a sent message).
 const Payload& CurrentPayload();
+// The same for a local payload (null when the message has none).
+const LocalPayload* CurrentLocalPayload();
 
 // Message loop of the calling thread. GetMessage blocks until a message (or a due
 // timer) is there and returns false for WM_QUIT. Loops may be nested: a modal loop run

@@ -15,20 +15,22 @@ public:
     bool empty() const { return count_ == 0; }
     std::size_t size() const { return count_; }
 
-    void push_back(T&& item) {
+    void push_back(T&& item) { Append() = std::move(item); }
+    // A new slot at the back for the caller to fill: what was last moved out of it, or a
+    // new T (filling it in place spares moving a whole item in).
+    T& Append() {
         if (count_ == slots_.size()) Grow();
-        slots_[(head_ + count_) & (slots_.size() - 1)] = std::move(item);
-        ++count_;
+        return slots_[(head_ + count_++) & (slots_.size() - 1)];
     }
-    // Takes the front item out; the queue's memory goes once it is empty and large.
-    T TakeFront() {
-        T item = std::move(slots_[head_]);
+    // Moves the front item out into `out`; the queue's memory goes once it is empty and
+    // large.
+    void TakeFront(T& out) {
+        out = std::move(slots_[head_]);
         head_ = (head_ + 1) & (slots_.size() - 1);
         if (--count_ == 0) {
             head_ = 0;
             if (slots_.size() > kKeptSlots) slots_ = std::vector<T>();
         }
-        return item;
     }
     void swap(RingQueue& other) noexcept {
         slots_.swap(other.slots_);
@@ -40,7 +42,8 @@ public:
     void MoveOutIf(Take take, std::vector<T>& out) {
         RingQueue kept;
         while (!empty()) {
-            T item = TakeFront();
+            T item;
+            TakeFront(item);
             if (take(item))
                 out.push_back(std::move(item));
             else
@@ -52,7 +55,7 @@ public:
 private:
     static constexpr std::size_t kKeptSlots = 32768;
 
-    void Grow() {
+    [[gnu::noinline]] void Grow() {  // rare: kept out of the inline Append
         std::vector<T> larger(slots_.empty() ? 16 : slots_.size() * 2);
         for (std::size_t i = 0; i < count_; ++i) larger[i] = std::move(slots_[(head_ + i) & (slots_.size() - 1)]);
         slots_.swap(larger);

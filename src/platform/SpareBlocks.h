@@ -9,9 +9,52 @@
 
 namespace Platform {
 
-// A block of at least `size` bytes; give it back with the same size.
-void* TakeBlock(std::size_t size);
-void GiveBlock(void* block, std::size_t size) noexcept;
+namespace detail {
+
+constexpr std::size_t kBlockGrain = 32;
+constexpr std::size_t kLargestKeptBlock = 1024;
+
+struct Shelf {
+    void** blocks;         // null until the first block is kept, and once the thread ends
+    std::size_t count;
+    std::size_t capacity;  // of `blocks`; 0 while it is null
+};
+
+struct Shelves {
+    Shelf shelf[kLargestKeptBlock / kBlockGrain];
+    bool closed;
+};
+
+extern thread_local Shelves t_shelves;
+
+// The shelf of blocks of `size` bytes, or null for sizes that are not kept.
+inline Shelf* ShelfFor(std::size_t size) {
+    return size - 1 < kLargestKeptBlock ? &t_shelves.shelf[(size - 1) / kBlockGrain] : nullptr;
+}
+
+// What TakeBlock and GiveBlock do when the shelf cannot serve.
+void* TakeNewBlock(std::size_t size);
+void GiveBlockAway(void* block, std::size_t size) noexcept;
+
+}  // namespace detail
+
+// A block of at least `size` bytes; give it back with the same size. The usual case, a
+// shelf that has a block or room for one, is served inline: a block is taken and given
+// back for every message posted.
+inline void* TakeBlock(std::size_t size) {
+    detail::Shelf* shelf = detail::ShelfFor(size);
+    if (shelf && shelf->count > 0) return shelf->blocks[--shelf->count];
+    return detail::TakeNewBlock(size);
+}
+
+inline void GiveBlock(void* block, std::size_t size) noexcept {
+    detail::Shelf* shelf = detail::ShelfFor(size);
+    if (block && shelf && shelf->count < shelf->capacity) {
+        shelf->blocks[shelf->count++] = block;
+        return;
+    }
+    detail::GiveBlockAway(block, size);
+}
 
 // An allocator over TakeBlock and GiveBlock (for std::allocate_shared).
 template <class T>

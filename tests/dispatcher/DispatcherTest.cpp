@@ -317,3 +317,117 @@ TEST(Dispatcher, ConcurrentPostsKeepOrderAndReleaseEveryPayloadOnce) {
     EXPECT_EQ(Tracked::live, 0);
     EXPECT_EQ(D().LivePayloadCount(), live);
 }
+
+// A worker thread and this thread's agent post in turns, the agent only once it knows
+// the worker's post before has been made: every delivery comes after the posts made
+// before it by any thread, and each poster's come in its order.
+TEST(Dispatcher, OwnThreadPostsComeAfterWhatOtherThreadsPostedBefore) {
+    constexpr int kEach = 500;
+    Probe gui("gui"), receiver("receiver");
+    std::vector<std::pair<int, int>> seen;  // (poster, sequence)
+    receiver.Subscribe<void(const Tracked&)>(kShow, [&](const Tracked& t) { seen.emplace_back(t.poster, t.seq); });
+    std::atomic<int> posted{0};
+    std::thread worker([&] {
+        for (int i = 0; i < kEach; ++i) {
+            CVxParam param(Tracked(0, i));
+            EXPECT_EQ(D().Post(kShow, param, "", 0), 1);
+            posted = i + 1;
+            while (posted.load() != -(i + 1)) std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < kEach; ++i) {
+        while (posted.load() != i + 1) std::this_thread::yield();
+        EXPECT_EQ(gui.Post(kShow, CVxParam(Tracked(1, i))), 1);
+        posted = -(i + 1);
+        if (i % 7 == 0) Platform::PumpMessages();
+    }
+    worker.join();
+    Platform::PumpMessages();
+    ASSERT_EQ(seen.size(), 2u * kEach);
+    for (int i = 0; i < 2 * kEach; ++i) EXPECT_EQ(seen[i], std::make_pair(i % 2, i / 2)) << "delivery " << i;
+    EXPECT_EQ(Tracked::live, 0);
+}
+
+// One publication reaches five subscriptions of three agents on this thread; one agent
+// goes with its deliveries still queued. Every delivery reads the same value, which
+// lives until the last delivery has run and is then released exactly once.
+TEST(Dispatcher, APublicationOfManyDeliveriesIsReleasedOnceAfterTheLast) {
+    Probe sender("sender"), a("a"), b("b");
+    auto doomed = std::make_unique<Probe>("doomed");
+    std::vector<const Tracked*> read;
+    for (Probe* p : {&a, &b, &a, doomed.get(), &b}) {
+        p->Subscribe<void(const Tracked&)>(kShow, [&](const Tracked& t) {
+            read.push_back(&t);
+            EXPECT_EQ(Tracked::live, 1);
+        });
+    }
+    const long live = D().LivePayloadCount();
+    EXPECT_EQ(sender.Post(kShow, CVxParam(Tracked(0, 0))), 5);
+    EXPECT_EQ(D().LivePayloadCount(), live + 1);
+    doomed.reset();
+    Platform::MSG msg;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Platform::PeekMessage(msg));
+        Platform::DispatchMessage(msg);
+        msg = Platform::MSG{};
+        EXPECT_EQ(Tracked::live, 1) << "after delivery " << i;
+    }
+    Pump();
+    ASSERT_EQ(read.size(), 4u);
+    for (const Tracked* t : read) EXPECT_EQ(t, read[0]);
+    EXPECT_EQ(Tracked::live, 0);
+    EXPECT_EQ(D().LivePayloadCount(), live);
+}
+
+// What an agent's topic reached is remembered, so a post after a receiving window went
+// (its subscription left behind) uses the remembered receiver: nothing is posted, the
+// value is released, and no publication is left over.
+TEST(Dispatcher, APostToAWindowGoneMeanwhileReachesNothing) {
+    Probe sender("sender");
+    auto window = std::make_unique<CountingWindow>();
+    const long id = D().Subscribe(kShow, window->hwnd, 0);
+    const long live = D().LivePayloadCount();
+    EXPECT_EQ(sender.Post(kShow, CVxParam(Tracked(0, 0))), 1);
+    Pump();
+    EXPECT_EQ(window->count, 1);
+    window.reset();
+    EXPECT_TRUE(D().HasSubscription(id));
+    EXPECT_EQ(sender.Post(kShow, CVxParam(Tracked(0, 1))), 0);
+    EXPECT_EQ(Tracked::live, 0);
+    EXPECT_EQ(D().LivePayloadCount(), live);
+    D().Unsubscribe(id);
+}
+
+// An agent's publication that reaches a subscription of an agent on another thread as
+// well as one here: both get it, with the sender's stamp, each on its own thread, and
+// the value is released once, whichever thread lets go last.
+TEST(Dispatcher, APublicationReachingAnotherThreadIsSharedAcrossThreads) {
+    Probe sender("sender"), here("here");
+    std::vector<CTopic> gotHere;
+    here.Subscribe<void(const CTopic&, const Tracked&)>(kShow, [&](const CTopic& t, const Tracked& v) {
+        EXPECT_EQ(v.seq, 3);
+        gotHere.push_back(t);
+    });
+    std::atomic<bool> subscribed{false}, done{false};
+    CTopic gotThere;
+    const long live = D().LivePayloadCount();
+    std::thread worker([&] {
+        Probe there("there");
+        there.Subscribe<void(const CTopic&, const Tracked&)>(kShow, [&](const CTopic& t, const Tracked& v) {
+            EXPECT_EQ(v.seq, 3);
+            gotThere = t;
+            done = true;
+        });
+        subscribed = true;
+        EXPECT_TRUE(Platform::PumpUntil([&] { return done.load(); }, std::chrono::seconds(30)));
+    });
+    while (!subscribed) std::this_thread::yield();
+    EXPECT_EQ(sender.Post(kShow, CVxParam(Tracked(0, 3))), 2);
+    Pump();
+    worker.join();
+    const CTopic stamped = set_of(Item("GUI_MainFrame", "Show"), Item("_AgentName", "sender"));
+    EXPECT_EQ(gotHere, std::vector<CTopic>{stamped});
+    EXPECT_EQ(gotThere, stamped);
+    EXPECT_EQ(Tracked::live, 0);
+    EXPECT_EQ(D().LivePayloadCount(), live);
+}

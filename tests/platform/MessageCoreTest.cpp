@@ -21,6 +21,15 @@ struct Counted {
 };
 std::atomic<int> Counted::live{0};
 
+// A local payload that counts its live instances.
+struct CountedLocal : LocalPayload {
+    static int live;
+    explicit CountedLocal(int v) : value(v) { ++live; }
+    ~CountedLocal() override { --live; }
+    int value;
+};
+int CountedLocal::live = 0;
+
 struct Recorder {
     std::vector<std::pair<UINT, WPARAM>> seen;
     HWND Create() {
@@ -385,4 +394,91 @@ TEST(MessageCore, WindowDestroyedWhileOtherThreadsPost) {
     EXPECT_EQ(Counted::live, 0);
     // At most the posts under way when the window went were accepted afterwards.
     EXPECT_LE(accepted - acceptedBefore, 4);
+}
+
+// One local payload shared by messages to three windows of this thread, one of which
+// is destroyed with its message queued: each procedure sees it while it runs (and not
+// inside a send it makes), and it is released exactly once, when the last message goes.
+TEST(MessageCore, ALocalPayloadLivesUntilItsLastMessageIsDispatchedOrDropped) {
+    std::vector<int> seen;
+    auto procedure = [&](HWND h, UINT m, WPARAM, LPARAM) -> LRESULT {
+        if (m == WM_USER) {
+            const auto* payload = static_cast<const CountedLocal*>(CurrentLocalPayload());
+            seen.push_back(payload ? payload->value : -1);
+            EXPECT_EQ(CountedLocal::live, payload ? 1 : 0);
+            SendMessage(h, WM_USER + 1, 0, 0);
+            EXPECT_EQ(CurrentLocalPayload(), payload);  // restored after the send
+        } else if (m == WM_USER + 1) {
+            EXPECT_EQ(CurrentLocalPayload(), nullptr);
+        }
+        return 0;
+    };
+    HWND a = CreateWindow(procedure), b = CreateWindow(procedure), c = CreateWindow(procedure);
+    {
+        const LocalShare payload(new CountedLocal(7));
+        for (HWND w : {a, b, c}) EXPECT_TRUE(PostLocalMessage(FindPostTarget(w), WM_USER, 0, 0, payload));
+        EXPECT_TRUE(PostMessage(a, WM_USER, 0, 0));  // no payload of either kind
+    }
+    EXPECT_EQ(CountedLocal::live, 1);
+    DestroyWindow(b);
+    EXPECT_EQ(CountedLocal::live, 1);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(msg));
+    DispatchMessage(msg);
+    msg = MSG{};
+    EXPECT_EQ(CountedLocal::live, 1);
+    PumpMessages();
+    EXPECT_EQ(seen, (std::vector<int>{7, 7, -1}));
+    EXPECT_EQ(CountedLocal::live, 0);
+    DestroyWindow(a);
+    DestroyWindow(c);
+}
+
+// A local payload is refused, and released at once, for a window of another thread, a
+// window that is gone, no window, and from a thread that does not own the window.
+TEST(MessageCore, ALocalPayloadIsRefusedOffItsThread) {
+    Recorder here;
+    HWND own = here.Create();
+    HWND gone = here.Create();
+    DestroyWindow(gone);
+    PostTarget elsewhere;
+    std::thread([&] {
+        HWND w = CreateWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+        elsewhere = FindPostTarget(w);
+        EXPECT_FALSE(PostLocalMessage(FindPostTarget(own), WM_USER, 0, 0, LocalShare(new CountedLocal(1))));
+        EXPECT_TRUE(elsewhere.IsOnThisThread());
+        EXPECT_FALSE(FindPostTarget(own).IsOnThisThread());
+    }).join();
+    EXPECT_FALSE(elsewhere.IsOnThisThread());
+    for (const PostTarget& target : {elsewhere, FindPostTarget(gone), PostTarget()})
+        EXPECT_FALSE(PostLocalMessage(target, WM_USER, 0, 0, LocalShare(new CountedLocal(2))));
+    EXPECT_EQ(CountedLocal::live, 0);
+    PumpMessages();
+    EXPECT_TRUE(here.seen.empty());
+    DestroyWindow(own);
+}
+
+// A procedure that destroys its own window goes on running with what it holds (a heap
+// string here, which a freed procedure would lose under the sanitizer), also through a
+// send to itself before and after; the window is gone for everyone else at once.
+TEST(MessageCore, AProcedureThatDestroysItsWindowKeepsItsStateUntilItReturns) {
+    std::string trace;
+    const std::string held(64, 'h');
+    HWND w = CreateWindow([&trace, held](HWND h, UINT m, WPARAM wp, LPARAM) -> LRESULT {
+        if (m == WM_USER && wp == 0) {
+            EXPECT_EQ(SendMessage(h, WM_USER, 1, 0), 1);
+            DestroyWindow(h);
+            EXPECT_FALSE(IsWindow(h));
+            EXPECT_EQ(SendMessage(h, WM_USER, 1, 0), 0);
+            trace += held.substr(0, 1);
+        } else if (m == WM_USER && wp == 1) {
+            trace += "s";
+            return 1;
+        }
+        return 0;
+    });
+    PostMessage(w, WM_USER, 0, 0);
+    PumpMessages();
+    EXPECT_EQ(trace, "sh");
+    EXPECT_FALSE(PostMessage(w, WM_USER, 0, 0));
 }

@@ -113,13 +113,19 @@ for command in "${commands[@]}"; do
       printed "broker resident memory" ;;
     "bench/sim/abuse.sh [BUILD_DIR] [SECONDS]")
       step bench/sim/abuse.sh build 1 ;;
-    "cmake --build build --target bench_sim"|"cmake --build build --target bench_views_idle")
+    "cmake --build build --target bench_sim"|"cmake --build build --target bench_views_idle"|\
+    "cmake --build build --target bench_dispatcher")
       read -ra words <<< "$command"
       step "${words[@]}" ;;
     "build/bench/sim/bench_sim --benchmark_filter=ADay")
       # The smaller of its two days (the larger takes most of a minute).
       step build/bench/sim/bench_sim '--benchmark_filter=ADay.*/100000/'
       printed "restart s="
+      no_benchmark_error ;;
+    "build/bench/dispatcher/bench_dispatcher --benchmark_filter='BareRing|PostToOne'")
+      # The floor and the post, with the short minimum time of a check.
+      step build/bench/dispatcher/bench_dispatcher '--benchmark_filter=BareRing|PostToOne' --benchmark_min_time=0.01
+      printed "of_floor"
       no_benchmark_error ;;
     "bench/app/idle.sh [BUILD_DIR] [SECONDS] [GROUP] [-- broker options]")
       step bench/app/idle.sh build 2
