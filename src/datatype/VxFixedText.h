@@ -2,6 +2,8 @@
 // copy that never passes the field and cuts only at a UTF-8 character boundary.
 #pragma once
 
+#include <string.h>
+
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -50,6 +52,10 @@ public:
     friend bool operator<(const CVxFixedText& a, const CVxFixedText& b) {
         return std::memcmp(a.text_, b.text_, kSize) < 0;
     }
+
+protected:
+    // Overwrites the text in a way the compiler keeps (for fields that hold secrets).
+    void Wipe() { ::explicit_bzero(text_, kSize); }
 
 private:
     char text_[kSize] = {};

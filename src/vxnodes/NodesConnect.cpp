@@ -43,8 +43,9 @@ void API_SetLoginInfo::DeclarePins() {
 
 void API_SetLoginInfo::OnSetLoginInfo(const CVxTypeBrokerID& broker, const CVxTypeUserID& user,
                                       const CVxTypePassword& password, const CVxTypePassword& oneTimePassword) {
-    CVxCore::GetInstance().GetGateway()->SetLoginInfo(broker.ToString(), user.ToString(), password.ToString(),
-                                                      oneTimePassword.ToString());
+    // The passwords go over without a copy of their own.
+    CVxCore::GetInstance().GetGateway()->SetLoginInfo(broker.ToString(), user.ToString(), password.View(),
+                                                      oneTimePassword.View());
     FireOutPin("SetOK", CVxParam());
 }
 

@@ -52,15 +52,15 @@ TEST_F(RateNodes, LoginInformationGoesToTheGatewayOnlyAsAWholeTuple) {
     EXPECT_EQ(gateway.m_BrokerID, "9999");
     EXPECT_EQ(gateway.m_UserID, "000001");
     EXPECT_EQ(gateway.m_InvestorID, "000001");
-    EXPECT_EQ(gateway.m_Password, "secret");
-    EXPECT_EQ(gateway.m_OneTimePassword, "654321");
+    EXPECT_TRUE(gateway.m_Password.Equals("secret"));
+    EXPECT_TRUE(gateway.m_OneTimePassword.Equals("654321"));
 
     // Empty passwords replace the stored ones.
     pin->Call(CTopic(), CVxParam(boost::make_tuple(CVxTypeBrokerID("9999"), CVxTypeUserID("000001"),
                                                    CVxTypePassword(""), CVxTypePassword(""))));
     EXPECT_EQ(log.Pins(), (std::vector<std::string>{"SetOK", "SetOK"}));
-    EXPECT_EQ(gateway.m_Password, "");
-    EXPECT_EQ(gateway.m_OneTimePassword, "");
+    EXPECT_TRUE(gateway.m_Password.IsEmpty());
+    EXPECT_TRUE(gateway.m_OneTimePassword.IsEmpty());
 }
 
 TEST_F(ConnectNodes, ConnectSendsItsTagAndEveryLiveNodeHearsTheEvents) {
