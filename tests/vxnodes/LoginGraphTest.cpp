@@ -57,18 +57,18 @@ protected:
     }
 
     // Starts the login graph as the login dialog does.
-    void StartLogIn(const std::string& password) {
+    void StartLogIn(const std::string& password, const char* user = "000001") {
         windows.got.clear();
         const auto login = boost::make_tuple(std::vector<std::string>{broker->TradeFront()},
                                              std::vector<std::string>{broker->MdFront()}, CVxTypeBrokerID("9999"),
-                                             CVxTypeUserID("000001"), CVxTypePassword(password), CVxTypePassword(""));
+                                             CVxTypeUserID(user), CVxTypePassword(password), CVxTypePassword(""));
         CVxNode* instance = factory->CreateAndCall("LOGIN_Process", "Login", CVxParam(login), CTopic(), "", nullptr);
         EXPECT_NE(instance, nullptr);
         loginId = instance ? instance->GetId() : 0;
     }
     // True once the login reported success.
-    bool LogIn(const std::string& password) {
-        StartLogIn(password);
+    bool LogIn(const std::string& password, const char* user = "000001") {
+        StartLogIn(password, user);
         EXPECT_TRUE(Wait([&] { return Count("LoginSuccess") + Count("LoginFailed") > 0; }, 30));
         return Count("LoginSuccess") == 1;
     }
@@ -191,11 +191,14 @@ TEST_F(LoginGraph, AWrongPasswordFailsWithTheBrokersTextAndTheNextTryLogsIn) {
 // The market-data front checks a password as slowly as the trading front: the refusal of
 // a first attempt's market-data login can come after the trader started a second one.
 // Here the gateway sends a market-data login for the failed first attempt, with its
-// wrong password, just before the second attempt starts; the broker answers on the same
-// connection in order, so that refusal reaches the terminal while the second attempt
-// waits for its own market-data login. It must not end the second attempt.
+// wrong log-in, just before the second attempt starts; its refusal reaches the terminal
+// while the second attempt is under way (before its success, or after it while the
+// attempt waits for the day's statement to be answered). It must not end the second
+// attempt. (The first attempt names a user code the broker does not know: its failures,
+// three with the one sent here, make the broker pause that name's log-ins, not the
+// second attempt's.)
 TEST_F(LoginGraph, ALateRefusalOfAnEarlierAttemptDoesNotEndTheNextOne) {
-    EXPECT_FALSE(LogIn("wrong"));
+    EXPECT_FALSE(LogIn("wrong", "000009"));
     const long first = loginId;
     ASSERT_TRUE(Wait([&] { return factory->FindInstance(first) == nullptr; }));
     windows.Listen(CTopic(Item("CThostApiGatewayError", "MdOnRspUserLogin")));
@@ -205,17 +208,23 @@ TEST_F(LoginGraph, ALateRefusalOfAnEarlierAttemptDoesNotEndTheNextOne) {
     StartLogIn("123456");
     ASSERT_NE(loginId, first);
     ASSERT_TRUE(Wait([&] { return Count("LoginSuccess") + Count("LoginFailed") > 0; }, 30));
+    // The first attempt's refusal comes (before the second attempt's success, or after it
+    // while the second attempt still waits for the statement to be answered), and what it
+    // set off has been delivered once a message posted after it comes back.
+    const auto refusedFirst = [&] {
+        for (const auto& got : windows.got)
+            if (got.topic.items().count(Item("CThostApiGatewayError", "MdOnRspUserLogin")) && got.topic.GetTID() == first)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(Wait(refusedFirst)) << "the first attempt's market-data login was never refused";
+    ASSERT_NE(factory->FindInstance(loginId), nullptr);
+    windows.Listen(CTopic(Item("LoginGraphTest", "Marker")));
+    earlier.Post(CTopic(Item("LoginGraphTest", "Marker")));
+    ASSERT_TRUE(Wait([&] { return Count("Marker") == 1; }));
     EXPECT_EQ(Count("LoginFailed"), 0);
     EXPECT_EQ(Count("LoginSuccess"), 1);
     EXPECT_TRUE(Core().IsAllInited());
-    // The first attempt's refusal did come while the second attempt was under way.
-    bool refusedEarlierAttempt = false;
-    for (const auto& got : windows.got) {
-        if (got.topic.items().count(Item("GUI_Message", "LoginSuccess"))) break;
-        if (got.topic.items().count(Item("CThostApiGatewayError", "MdOnRspUserLogin")))
-            refusedEarlierAttempt = got.topic.GetTID() == first;
-    }
-    EXPECT_TRUE(refusedEarlierAttempt);
 }
 
 TEST_F(LoginGraph, ASecondLoginOnTheSameDaySeesTheSamePositions) {

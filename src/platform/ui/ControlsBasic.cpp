@@ -703,8 +703,10 @@ std::size_t CopyEditSecret(HWND edit, char* out, std::size_t size) {
         const QString text = line->text();
         for (qsizetype i = 0; i < text.size(); ++i) {
             char32_t c = text.at(i).unicode();
-            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-                c = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(++i).unicode());
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(i + 1).unicode());
+                ++i;
+            }
             char bytes[4];
             std::size_t length = 0;
             if (c < 0x80) {

@@ -85,7 +85,7 @@ TEST_F(Controls, EditReportsChangesAndFocusAndLimitsGbkBytes) {
 TEST_F(Controls, APasswordFieldIsReadWithoutCopiesAndItsBufferOverwrittenWhenWiped) {
     CEdit edit;
     ASSERT_TRUE(edit.Create(parent, CRect(10, 10, 200, 34), "", WS_VISIBLE | WS_BORDER | ES_PASSWORD, 0, 101));
-    const std::string typed = "pw中文\xF0\x9F\x98\x80z";  // 2 + 3 + 3 + 4 + 1 bytes
+    const std::string typed = "pw中文\xF0\x9F\x98\x80z";  // 2 + 3 + 3 + 4 + 1 bytes, 7 UTF-16 units
     edit.SetWindowText(typed);
     QLineEdit* line = nullptr;
     for (QWidget* widget : QApplication::allWidgets())
@@ -98,9 +98,11 @@ TEST_F(Controls, APasswordFieldIsReadWithoutCopiesAndItsBufferOverwrittenWhenWip
         const char* expected;
     } reads[] = {
         {64, "pw中文\xF0\x9F\x98\x80z"},
-        {14, "pw中文\xF0\x9F\x98\x80"},  // the last byte does not fit
-        {12, "pw中文"},                  // nor does the whole of the four-byte character
-        {5, "pw中"},
+        {14, "pw中文\xF0\x9F\x98\x80z"},  // 13 bytes and the terminator
+        {13, "pw中文\xF0\x9F\x98\x80"},   // the last byte does not fit
+        {12, "pw中文"},                   // nor does the whole of the four-byte character
+        {6, "pw中"},
+        {5, "pw"},
         {1, ""},
     };
     for (const auto& read : reads) {
@@ -112,7 +114,7 @@ TEST_F(Controls, APasswordFieldIsReadWithoutCopiesAndItsBufferOverwrittenWhenWip
     }
 
     const QString held = line->text();
-    ASSERT_EQ(held.size(), 8);
+    ASSERT_EQ(held.size(), 7);
     WipeEditSecret(edit);
     EXPECT_EQ(edit.GetWindowTextLength(), 0);
     EXPECT_TRUE(std::all_of(held.begin(), held.end(), [](QChar c) { return c.unicode() == 0; }))
