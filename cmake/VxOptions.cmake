@@ -1,5 +1,9 @@
 # Compiler warnings, sanitizers and fuzzing instrumentation shared by every target.
 add_compile_options(-Wall -Wextra)
+# Every symbol is bound at start: a symbol bound on its first call saves all vector
+# registers on the stack of the calling thread, and they may still hold bytes a copy of a
+# password went through (it also makes the relocated tables read-only, full RELRO).
+add_link_options(-Wl,-z,now)
 # Our threads (message core, dispatcher timer thread, API library threads).
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)

@@ -19,4 +19,22 @@ void ToApiText(char* field, std::size_t size, std::string_view utf8, std::size_t
     std::memcpy(field, gbk.data(), n);
 }
 
+void ToApiSecret(char* field, std::size_t size, const Platform::CMaskedSecret& secret, std::size_t maxBytes) {
+    if (size == 0) return;
+    std::memset(field, 0, size);
+    char clear[Platform::CMaskedSecret::kCapacity + 1];
+    secret.Unmask(clear);
+    std::string gbk = Platform::Utf8ToGbk(std::string_view(clear, ::strnlen(clear, sizeof clear)));
+    std::memcpy(field, gbk.data(), Platform::GbkPrefixLength(gbk, std::min(maxBytes, size - 1)));
+    Platform::WipeString(gbk);
+    Platform::WipeBytes(clear, sizeof clear);
+}
+
+Platform::CMaskedSecret FromApiSecret(const char* field, std::size_t size) {
+    std::string text = FromApiText(field, size);
+    Platform::CMaskedSecret secret(text);
+    Platform::WipeString(text);
+    return secret;
+}
+
 }  // namespace Api

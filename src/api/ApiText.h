@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/MaskedSecret.h"
+
 namespace Api {
 
 // The field's text up to its first zero (or its end), as UTF-8.
@@ -28,6 +30,22 @@ void ToApiText(char* field, std::size_t size, std::string_view utf8, std::size_t
 template <std::size_t N>
 void ToApiText(char (&field)[N], std::string_view utf8, std::size_t maxBytes = N - 1) {
     ToApiText(field, N, utf8, maxBytes);
+}
+
+// ToApiText for a masked secret: unmasked only into the field and into copies that are
+// overwritten once it is filled.
+void ToApiSecret(char* field, std::size_t size, const Platform::CMaskedSecret& secret, std::size_t maxBytes);
+template <std::size_t N>
+void ToApiSecret(char (&field)[N], const Platform::CMaskedSecret& secret, std::size_t maxBytes = N - 1) {
+    ToApiSecret(field, N, secret, maxBytes);
+}
+
+// A secret that came in a field (a new password the broker confirmed), masked; the
+// conversion's copy is overwritten.
+Platform::CMaskedSecret FromApiSecret(const char* field, std::size_t size);
+template <std::size_t N>
+Platform::CMaskedSecret FromApiSecret(const char (&field)[N]) {
+    return FromApiSecret(field, N);
 }
 
 }  // namespace Api

@@ -121,13 +121,13 @@ void CThostApiWrapper::ReapReleaseThreads(bool all) {
     }
 }
 
-void CThostApiWrapper::SetLoginInfo(const std::string& broker, const std::string& user, const std::string& password,
-                                    const std::string& oneTimePassword) {
+void CThostApiWrapper::SetLoginInfo(const std::string& broker, const std::string& user, std::string_view password,
+                                    std::string_view oneTimePassword) {
     m_BrokerID = broker;
     m_UserID = user;
     m_InvestorID = user;
-    m_Password = password;
-    m_OneTimePassword = oneTimePassword;
+    m_Password.Assign(password);
+    m_OneTimePassword.Assign(oneTimePassword);
 }
 
 namespace {

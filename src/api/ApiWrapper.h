@@ -11,11 +11,13 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "api/ApiRecord.h"
+#include "platform/MaskedSecret.h"
 #include "platform/MessageCore.h"
 #include "tradeapi/TradeApi.h"
 
@@ -65,9 +67,9 @@ public:
     // Releases the trader object without a successor (the pointer becomes null).
     void ReleaseTraderApi();
 
-    // broker, user (also the investor), password, one-time password.
-    void SetLoginInfo(const std::string& broker, const std::string& user, const std::string& password,
-                      const std::string& oneTimePassword);
+    // broker, user (also the investor), password, one-time password (both kept masked).
+    void SetLoginInfo(const std::string& broker, const std::string& user, std::string_view password,
+                      std::string_view oneTimePassword);
 
     // Each complete batch, on the GUI thread; the batch is destroyed after the call.
     virtual void OnApiMessage(const CThostApiRecordBatch& batch);
@@ -91,11 +93,12 @@ public:
     TradeApi::CThostFtdcMdApi* MdApi() const { return m_pMdApi; }
 
     // The login data and the fronts: read by the lock screen, the options page and a
-    // login node, written by the login flow.
+    // login node, written by the login flow. The passwords are kept (for the log-in again
+    // after a lost connection) only masked, and overwritten when the wrapper goes.
     std::string m_BrokerID;
     std::string m_UserID;
-    std::string m_Password;
-    std::string m_OneTimePassword;
+    Platform::CMaskedSecret m_Password;
+    Platform::CMaskedSecret m_OneTimePassword;
     std::string m_InvestorID;
     std::string m_TradingDay;
     std::vector<std::string> m_TradingFronts;

@@ -4,6 +4,7 @@
 #include "api/ApiText.h"
 #include "api/RecordConvert.h"
 #include "api/TraderCall.h"
+#include "platform/MaskedSecret.h"
 #include "platform/TextCodec.h"
 
 using Api::MakeTraderCall;
@@ -54,8 +55,11 @@ void CThostApiGateway::ReqQueryBankAccountMoneyByFuture(const CTopic& topic,
         ReportRequestError("ReqQueryBankAccountMoneyByFuture", kGatewayBadArgument, id);
         return;
     }
+    // The field holds both passwords: sent from here, then overwritten.
     SendTraderRequest("ReqQueryBankAccountMoneyByFuture", id,
-                      MakeTraderCall(&CThostFtdcTraderApi::ReqQueryBankAccountMoneyByFuture, field, id));
+                      Api::MakeSecretCall(&CThostFtdcTraderApi::ReqQueryBankAccountMoneyByFuture, field, id));
+    Api::WipeField(field);
+    Platform::ScrubStack();
 }
 
 void CThostApiGateway::ReqFromBankToFutureByFuture(const CTopic& topic, const CVxStructTransferRequest& request,
@@ -80,7 +84,9 @@ void CThostApiGateway::ReqTransfer(const CTopic& topic, const CVxStructTransferR
         return;
     }
     field.TradeAmount = amount;
-    SendTraderRequest(errorName, id, MakeTraderCall(method, field, id));
+    SendTraderRequest(errorName, id, Api::MakeSecretCall(method, field, id));
+    Api::WipeField(field);
+    Platform::ScrubStack();
 }
 
 void CThostApiGateway::ReqQryTransferSerial(const CTopic& topic, const CVxStructTransferRequest& request) {

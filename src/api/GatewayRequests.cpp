@@ -7,9 +7,11 @@
 #include "api/ApiText.h"
 #include "api/RecordConvert.h"
 #include "api/TraderCall.h"
+#include "platform/MaskedSecret.h"
 
 using Api::MakeSecretCall;
 using Api::MakeTraderCall;
+using Api::ToApiSecret;
 using Api::ToApiText;
 using Api::WipeField;
 using Dispatcher::CTopic;
@@ -73,22 +75,24 @@ void CThostApiGateway::ReqUserLogin(const CTopic& topic) {
     CThostFtdcReqUserLoginField field{};
     ToApiText(field.BrokerID, m_BrokerID, 10);
     ToApiText(field.UserID, m_UserID, 15);
-    ToApiText(field.Password, m_Password, 40);
-    ToApiText(field.OneTimePassword, m_OneTimePassword, 40);
+    ToApiSecret(field.Password, m_Password, 40);
+    ToApiSecret(field.OneTimePassword, m_OneTimePassword, 40);
     const int id = NewRequestID(topic, ApiSide::Trader);
     SendTraderRequest("ReqUserLogin", id, MakeSecretCall(&CThostFtdcTraderApi::ReqUserLogin, field, id));
     WipeField(field);
+    Platform::ScrubStack();
 }
 
 void CThostApiGateway::ReqMdUserLogin(const CTopic& topic) {
     CThostFtdcReqUserLoginField field{};
     ToApiText(field.BrokerID, m_BrokerID, 10);
     ToApiText(field.UserID, m_UserID, 15);
-    ToApiText(field.Password, m_Password, 40);
+    ToApiSecret(field.Password, m_Password, 40);
     ToApiText(field.UserProductInfo, "Vx v8120", 10);
     const int id = NewRequestID(topic, ApiSide::Md);
     const int result = m_pMdApi ? m_pMdApi->ReqUserLogin(&field, id) : kGatewayApiFailed;
     WipeField(field);
+    Platform::ScrubStack();
     ReportRequestError("MdReqUserLogin", result, id);
 }
 
@@ -267,6 +271,7 @@ void CThostApiGateway::ReqUserPasswordUpdate(const CTopic& topic, const CVxTypeP
     SendTraderRequest("ReqUserPasswordUpdate", id,
                       MakeSecretCall(&CThostFtdcTraderApi::ReqUserPasswordUpdate, field, id));
     WipeField(field);
+    Platform::ScrubStack();
 }
 
 void CThostApiGateway::ReqTradingAccountPasswordUpdate(const CTopic& topic, const CVxTypePassword& oldPassword,
@@ -280,4 +285,5 @@ void CThostApiGateway::ReqTradingAccountPasswordUpdate(const CTopic& topic, cons
     SendTraderRequest("ReqTradingAccountPasswordUpdate", id,
                       MakeSecretCall(&CThostFtdcTraderApi::ReqTradingAccountPasswordUpdate, field, id));
     WipeField(field);
+    Platform::ScrubStack();
 }

@@ -181,7 +181,7 @@ void CThostApiGateway::RunSecondStage(const CThostApiRecordBatch& batch) {
             break;
         case kOnRspUserPasswordUpdate:
             if (const auto* update = first.Field<CThostFtdcUserPasswordUpdateField>(); update && ok)
-                m_Password = FromApiText(update->NewPassword);
+                m_Password = Api::FromApiSecret(update->NewPassword);
             break;
         case kOnRspQryBrokerTradingParams:
             if (const auto* params = first.Field<CThostFtdcBrokerTradingParamsField>(); params && ok)

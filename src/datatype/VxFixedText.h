@@ -2,6 +2,8 @@
 // copy that never passes the field and cuts only at a UTF-8 character boundary.
 #pragma once
 
+#include <string.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -67,6 +69,10 @@ public:
     }
     friend bool operator!=(const CVxFixedText& a, const CVxFixedText& b) { return !(a == b); }
     friend bool operator<(const CVxFixedText& a, const CVxFixedText& b) { return Compare(a, b) < 0; }
+
+protected:
+    // Overwrites the text in a way the compiler keeps (for fields that hold secrets).
+    void Wipe() { ::explicit_bzero(text_, kSize); }
 
 private:
     static std::uint64_t Word(const char* bytes) {

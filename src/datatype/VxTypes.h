@@ -250,7 +250,16 @@ class CVxTypeUserProductInfo : public CVxFixedText<10> { public: using CVxFixedT
 class CVxTypeBrokerID : public CVxFixedText<10> { public: using CVxFixedText::CVxFixedText; };
 class CVxTypeUserID : public CVxFixedText<15> { public: using CVxFixedText::CVxFixedText; };
 class CVxTypeInvestorID : public CVxFixedText<12> { public: using CVxFixedText::CVxFixedText; };
-class CVxTypePassword : public CVxFixedText<40> { public: using CVxFixedText::CVxFixedText; };
+// A password: every copy (in a node's parameter, a message on its way, a dialog) is
+// overwritten when it goes.
+class CVxTypePassword : public CVxFixedText<40> {
+public:
+    using CVxFixedText::CVxFixedText;
+    CVxTypePassword() = default;
+    CVxTypePassword(const CVxTypePassword&) = default;
+    CVxTypePassword& operator=(const CVxTypePassword&) = default;
+    ~CVxTypePassword() { Wipe(); }
+};
 class CVxTypeBankID : public CVxFixedText<3> { public: using CVxFixedText::CVxFixedText; };
 class CVxTypeBankAccount : public CVxFixedText<40> { public: using CVxFixedText::CVxFixedText; };
 class CVxTypeBankSerial : public CVxFixedText<12> { public: using CVxFixedText::CVxFixedText; };

@@ -20,10 +20,14 @@ LRESULT CDialogChangePassword::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     return FALSE;
 }
 
-void CDialogChangePassword::Show() {
+void CDialogChangePassword::ClearInputs() {
     Dialogs::ClearPasswordInput(m_Old);
     Dialogs::ClearPasswordInput(m_New);
     Dialogs::ClearPasswordInput(m_Confirm);
+}
+
+void CDialogChangePassword::Show() {
+    ClearInputs();
     DDX_Radio(m_hWnd, 7105, m_nKind, FALSE);
     Dialogs::ShowCentred(m_hWnd);
 }
@@ -53,11 +57,13 @@ LRESULT CDialogChangePassword::OnOK(WORD, WORD, HWND) {
     }
     const VxDataType::CVxParam pair(boost::tuple<CVxTypePassword, CVxTypePassword>(m_Old.GetPassword(), newPassword));
     Dialogs::CallUserFunction(m_nKind == 0 ? "ReqChangePassword" : "ReqChangeAccountPassword", pair);
+    ClearInputs();
     ShowWindow(SW_HIDE);
     return 0;
 }
 
 LRESULT CDialogChangePassword::OnCancel(WORD, WORD, HWND) {
+    ClearInputs();
     ShowWindow(SW_HIDE);
     return 0;
 }

@@ -21,6 +21,7 @@ public:
     void Show();
 
     // Validates and sends the change ("ReqChangePassword" or "ReqChangeAccountPassword").
+    // Sent or cancelled, the dialog hides with its inputs emptied.
     Platform::LRESULT OnOK(Platform::WORD, Platform::WORD, Platform::HWND) override;
     Platform::LRESULT OnCancel(Platform::WORD, Platform::WORD, Platform::HWND) override;
     // Enter in a filled field moves on to the next field, then to OK.
@@ -30,6 +31,8 @@ public:
 
 private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
+    // Empties the three inputs, overwriting what they held.
+    void ClearInputs();
 
     CControlPasswordInput m_Old, m_New, m_Confirm;
     int m_nKind = 0;  // 0 trading password, 1 fund-account password

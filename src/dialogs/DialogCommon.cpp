@@ -161,8 +161,6 @@ void CResizeLayout::OnGetMinMaxInfo(LPARAM lParam, int maxTrackWidth) const {
     if (maxTrackWidth > 0) info->ptMaxTrackSize.x = maxTrackWidth;
 }
 
-void ClearPasswordInput(const CControlPasswordInput& input) {
-    if (input.GetEditWindow()) Platform::SetWindowText(input.GetEditWindow(), std::string());
-}
+void ClearPasswordInput(CControlPasswordInput& input) { input.Clear(); }
 
 }  // namespace Dialogs

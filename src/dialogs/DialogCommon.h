@@ -80,7 +80,7 @@ private:
     Platform::SIZE m_Window{0, 0};
 };
 
-// Empties a password input.
-void ClearPasswordInput(const CControlPasswordInput& input);
+// Empties a password input, overwriting what it held.
+void ClearPasswordInput(CControlPasswordInput& input);
 
 }  // namespace Dialogs

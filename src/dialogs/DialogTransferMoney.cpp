@@ -8,6 +8,7 @@
 #include "dialogs/DialogCommon.h"
 #include "dialogs/TransferDetailList.h"
 #include "dialogs/data/TransferInput.h"
+#include "platform/MaskedSecret.h"
 #include "platform/ui/Controls.h"
 
 using namespace Platform;
@@ -52,8 +53,12 @@ CTopic RequesterTopic() { return CTopic(Item("RequestID", "", 0)); }
 
 // The whole text typed into a password input, so that one the request cannot hold is
 // refused rather than cut.
+// The typed password; the caller overwrites it after use.
 std::string TypedPassword(const CControlPasswordInput& input) {
-    return input.GetEditWindow() ? Platform::GetWindowText(input.GetEditWindow()) : std::string();
+    char typed[4 * VxDataType::CVxTypePassword::kLimit + 1];
+    std::string password(typed, Platform::CopyEditSecret(input.GetEditWindow(), typed, sizeof typed));
+    Platform::WipeBytes(typed, sizeof typed);
+    return password;
 }
 
 }  // namespace
@@ -135,7 +140,10 @@ bool CDialogTransferMoney::BuildTransferRequest(CVxStructTransferRequest& reques
     input.bankPassword = TypedPassword(m_BankPassword);
     input.currency = m_LastCurrency;
     std::string error;
-    if (MakeTransferRequest(input, request, error)) return true;
+    const bool made = MakeTransferRequest(input, request, error);
+    Platform::WipeString(input.fundPassword);
+    Platform::WipeString(input.bankPassword);
+    if (made) return true;
     Dialogs::PostInputError(*this, error);
     return false;
 }
@@ -224,11 +232,18 @@ void CDialogTransferMoney::ShowGatewayError(const VxDataType::CVxTypeMsg& messag
 
 LRESULT CDialogTransferMoney::OnOK(WORD, WORD, HWND) {
     DoDataExchange(true);
-    ShowWindow(SW_HIDE);
+    HideWithoutPasswords();
     return 0;
 }
 
 LRESULT CDialogTransferMoney::OnCancel(WORD, WORD, HWND) {
-    ShowWindow(SW_HIDE);
+    HideWithoutPasswords();
     return 0;
+}
+
+void CDialogTransferMoney::HideWithoutPasswords() {
+    // A hidden dialog keeps no password typed into it.
+    Dialogs::ClearPasswordInput(m_FundPassword);
+    Dialogs::ClearPasswordInput(m_BankPassword);
+    ShowWindow(SW_HIDE);
 }

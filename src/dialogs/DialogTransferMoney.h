@@ -72,6 +72,8 @@ private:
     Platform::LRESULT OnQueryTransferDetail(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
     Platform::LRESULT OnHideDetail(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
     void FillBankList();
+    // Empties both password inputs, overwriting what they held, and hides.
+    void HideWithoutPasswords();
     // The request of the selected bank and currency; false (with the error shown) when
     // no bank is selected or a password does not fit the request.
     bool BuildTransferRequest(VxDataType::CVxStructTransferRequest& request);

@@ -179,10 +179,10 @@ void CDialogLogin::OnLogin() {
     if (m_fnSetTitleBarText) m_fnSetTitleBarText(request.broker->TitleBarText);
 
     const CVxParam payload =
-        MakeLoginPayload(request, m_UserID.ToString(), m_PasswordInput.GetPassword().ToString(), m_OneTimePassword.ToString());
+        MakeLoginPayload(request, m_UserID.ToString(), m_PasswordInput.GetPassword(), m_OneTimePassword);
     // The password is on its way: the dialog keeps no copy of it (a failed attempt asks
-    // for it again).
-    Platform::SetWindowText(m_PasswordInput.GetEditWindow(), "");
+    // for it again), and the field's own is overwritten.
+    m_PasswordInput.Clear();
     m_OneTimePassword = VxDataType::CVxTypePassword();
     SetDlgItemText(IDC_ONE_TIME_PASSWORD, "");
     // A new attempt: its own connection report, its own time-out.
@@ -262,7 +262,7 @@ void CDialogLogin::LoginFailed(const CTopic& topic) {
     KillLoginTimer();
     EnableInputs(true);
     Platform::SetFocus(GetDlgItem(IDC_USER));
-    Platform::SetWindowText(m_PasswordInput.GetEditWindow(), "");
+    m_PasswordInput.Clear();
     Progress(kNotLoggedIn);
     SetProgressPosition(0);
 }

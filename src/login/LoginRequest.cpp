@@ -135,11 +135,12 @@ bool BuildLoginRequest(const std::vector<BrokerConfig>& brokers, int groupIndex,
 }
 
 VxDataType::CVxParam MakeLoginPayload(const LoginRequest& request, const std::string& userID,
-                                      const std::string& password, const std::string& oneTimePassword) {
+                                      const VxDataType::CVxTypePassword& password,
+                                      const VxDataType::CVxTypePassword& oneTimePassword) {
     using namespace VxDataType;
     return CVxParam(boost::make_tuple(request.tradingFronts, request.marketDataFronts,
-                                      CVxTypeBrokerID(request.broker->BrokerID), CVxTypeUserID(userID),
-                                      CVxTypePassword(password), CVxTypePassword(oneTimePassword)));
+                                      CVxTypeBrokerID(request.broker->BrokerID), CVxTypeUserID(userID), password,
+                                      oneTimePassword));
 }
 
 void ApplyBrokerRules(const BrokerConfig& broker, CVxCore& core) {

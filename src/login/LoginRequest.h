@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datatype/VxParam.h"
+#include "datatype/VxTypes.h"
 #include "login/BrokerConfig.h"
 
 class CConfig;
@@ -69,7 +70,8 @@ bool BuildLoginRequest(const std::vector<BrokerConfig>& brokers, int groupIndex,
 // The in-pin "Login" payload: the tuple (trading fronts, market-data fronts, broker id of
 // at most 10 characters, user id, password, one-time password).
 VxDataType::CVxParam MakeLoginPayload(const LoginRequest& request, const std::string& userID,
-                                      const std::string& password, const std::string& oneTimePassword);
+                                      const VxDataType::CVxTypePassword& password,
+                                      const VxDataType::CVxTypePassword& oneTimePassword);
 
 // When a login to servers on this machine finds nobody there, one line on starting the
 // simulated broker that ships beside the program (its path in the program folder, with

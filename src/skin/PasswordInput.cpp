@@ -1,6 +1,8 @@
 // Password input: the masked edit, the shuffled digit pad and its keys.
 #include "skin/PasswordInput.h"
 
+#include <string.h>
+
 #include <random>
 
 #include "skin/EditInput.h"
@@ -45,9 +47,15 @@ BOOL CControlPasswordInput::Initialize() {
 }
 
 VxDataType::CVxTypePassword CControlPasswordInput::GetPassword() const {
-    std::u32string text = Skin::ToCodePoints(m_Edit.GetWindowText());
-    if (text.size() > static_cast<std::size_t>(kMaxPasswordLength)) text.resize(kMaxPasswordLength);
-    return VxDataType::CVxTypePassword(Skin::ToUtf8(text));
+    char typed[VxDataType::CVxTypePassword::kSize];
+    const std::size_t size = Platform::CopyEditSecret(m_Edit.m_hWnd, typed, sizeof typed);
+    VxDataType::CVxTypePassword password(std::string_view(typed, size));
+    ::explicit_bzero(typed, sizeof typed);
+    return password;
+}
+
+void CControlPasswordInput::Clear() {
+    if (m_Edit.IsWindow()) Platform::WipeEditSecret(m_Edit.m_hWnd);
 }
 
 void CControlPasswordInput::BuildKeys() {
@@ -73,6 +81,7 @@ void CControlPasswordInput::BuildKeys() {
 LRESULT CControlPasswordInput::OnCreate(UINT, WPARAM, LPARAM, BOOL&) { return Initialize() ? 0 : -1; }
 
 LRESULT CControlPasswordInput::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
+    Clear();
     if (m_Edit.IsWindow()) m_Edit.DestroyWindow();
     if (m_Keyboard.IsWindow()) m_Keyboard.DestroyWindow();
     handled = FALSE;
@@ -102,7 +111,7 @@ LRESULT CControlPasswordInput::OnCtlColorEdit(UINT message, WPARAM wParam, LPARA
 LRESULT CControlPasswordInput::OnKeyboardKey(UINT, WPARAM wParam, LPARAM, BOOL&) {
     if (wParam >= m_KeyCommands.size()) return 0;
     const std::string& command = m_KeyCommands[wParam];
-    if (command == "clear") m_Edit.SetWindowText("");
+    if (command == "clear") Clear();
     else if (command == "backspace") Skin::TypeIntoEdit(m_Edit, 8);
     else Skin::TypeIntoEdit(m_Edit, static_cast<char32_t>(command[0]));
     return 0;

@@ -40,8 +40,11 @@ public:
     // Builds the edit field and the keyboard window inside the control; false when the
     // edit cannot be made.
     BOOL Initialize();
-    // The typed password, at most 40 characters, the rest of the buffer zero.
+    // The typed password, at most 40 bytes cut at a character's end, the rest of the
+    // buffer zero; read without any other copy of it.
     VxDataType::CVxTypePassword GetPassword() const;
+    // Empties the field, overwriting its buffer of the password first.
+    void Clear();
     // The digit pad's key commands in key order: a digit, "backspace" or "clear".
     const std::vector<std::string>& GetKeyCommands() const { return m_KeyCommands; }
     CControlSoftKeybd& GetSoftKeyboard() { return m_Keyboard; }

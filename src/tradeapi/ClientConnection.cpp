@@ -2,6 +2,9 @@
 // frame reading, a write queue fed from any thread, heartbeats and reconnection.
 #include "tradeapi/ClientConnection.h"
 
+#include <string.h>
+
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -9,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -52,6 +56,25 @@ std::string Base64(const std::string& in) {
         out += '=';
     }
     return out;
+}
+
+// Frames carry passwords (log-ins, password changes, transfers): a frame's bytes are
+// overwritten once written or dropped, and a queue that grows leaves no copy behind.
+void Wipe(std::string& bytes) {
+    bytes.resize(bytes.capacity());
+    ::explicit_bzero(bytes.data(), bytes.size());
+    bytes.clear();
+}
+
+void Append(std::string& queue, std::string_view frame) {
+    if (queue.capacity() < queue.size() + frame.size()) {
+        std::string grown;
+        grown.reserve(std::max(queue.size() + frame.size(), 2 * queue.capacity()));
+        grown = queue;
+        Wipe(queue);
+        queue.swap(grown);
+    }
+    queue += frame;
 }
 
 }  // namespace
@@ -169,7 +192,7 @@ void ClientConnection::Stop(std::function<void()> afterExit) {
         std::lock_guard<std::mutex> lock(d->writeMutex);
         d->open = false;
         d->directFd = -1;
-        d->pending.clear();
+        Wipe(d->pending);
     }
     if (!d->started) {
         std::lock_guard<std::mutex> lock(d->exitMutex);
@@ -218,17 +241,22 @@ void ClientConnection::WithSendLock(const std::function<void()>& f) {
 
 int ClientConnection::Send(std::string frame, const std::function<int()>& admit) {
     Impl* d = impl_.get();
+    struct WipeOnReturn {
+        std::string& frame;
+        ~WipeOnReturn() { Wipe(frame); }
+    } wipe{frame};
     std::lock_guard<std::mutex> lock(d->writeMutex);
     if (!d->open) return kNotConnected;
     if (int refused = admit()) return refused;
     // With nothing queued the caller writes at once (the socket is not closed while the
     // lock is held); what the socket does not take goes through the I/O thread.
+    std::size_t sent = 0;
     if (!d->writing && d->pending.empty() && d->directFd >= 0) {
         ssize_t n = ::send(d->directFd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n == static_cast<ssize_t>(frame.size())) return kRequestSent;
-        if (n > 0) frame.erase(0, static_cast<std::size_t>(n));
+        if (n > 0) sent = static_cast<std::size_t>(n);
     }
-    d->pending += frame;
+    Append(d->pending, std::string_view(frame).substr(sent));
     if (!d->writing) {
         d->writing = true;
         asio::post(d->ioc, [d] { d->DoWrite(); });
@@ -528,7 +556,7 @@ void ClientConnection::Impl::OnRead(unsigned gen, const error_code& ec, std::siz
                 open = true;
                 directFd = socket->native_handle();
                 writing = false;
-                pending.clear();
+                Wipe(pending);
             }
             handler.OnConnected(hello);
         } else if (frame.msg != Wire::Msg::Heartbeat) {
@@ -546,7 +574,7 @@ void ClientConnection::Impl::Drop(int reason, const std::string& why) {
         open = false;
         directFd = -1;
         writing = false;
-        pending.clear();
+        Wipe(pending);
     }
     CloseSocket();
     ++generation;
@@ -573,6 +601,7 @@ void ClientConnection::Impl::DoWrite() {
     unsigned gen = generation;
     asio::async_write(*socket, asio::buffer(inflight), [this, gen](const error_code& ec, std::size_t) {
         writeActive = false;
+        Wipe(inflight);
         if (Stale(gen)) {
             DoWrite();  // a newer connection may have queued frames meanwhile
             return;
@@ -597,7 +626,7 @@ void ClientConnection::Impl::Tick() {
             std::string beat;
             Wire::AppendFrame(beat, Wire::Msg::Heartbeat, 0, true, 0, nullptr, nullptr);
             std::lock_guard<std::mutex> lock(writeMutex);
-            pending += beat;
+            Append(pending, beat);
             if (!writing) {
                 writing = true;
                 asio::post(ioc, [this] { DoWrite(); });

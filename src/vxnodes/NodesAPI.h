@@ -274,8 +274,8 @@ private:
     void DeclarePins();
 };
 
-// Asks for the market-data login; its out-pins fire on every market-data login answer
-// and error, whoever asked.
+// Asks for the market-data login; its out-pins fire on the answer and the error of its
+// own request (the gateway's answers carry the asker's "TID"), never on another's.
 class API_ReqMdUserLogin : public CLibraryNode<API_ReqMdUserLogin, CVxNodeMessage> {
 public:
     static constexpr NodeClassInfo kInfo{"API_ReqMdUserLogin", "用户登录行情请求", kApiHeader, 59};

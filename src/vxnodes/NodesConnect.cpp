@@ -1,5 +1,6 @@
 // The connection and login nodes: login information into the gateway, the connect
-// request with the gateway's connection events as out-pins, and the market-data login.
+// request with the gateway's connection events as out-pins, and the market-data login
+// with the answers to its own request as out-pins.
 #include "api/ApiGateway.h"
 #include "core/VxCore.h"
 #include "datatype/VxTypes.h"
@@ -42,8 +43,9 @@ void API_SetLoginInfo::DeclarePins() {
 
 void API_SetLoginInfo::OnSetLoginInfo(const CVxTypeBrokerID& broker, const CVxTypeUserID& user,
                                       const CVxTypePassword& password, const CVxTypePassword& oneTimePassword) {
-    CVxCore::GetInstance().GetGateway()->SetLoginInfo(broker.ToString(), user.ToString(), password.ToString(),
-                                                      oneTimePassword.ToString());
+    // The passwords go over without a copy of their own.
+    CVxCore::GetInstance().GetGateway()->SetLoginInfo(broker.ToString(), user.ToString(), password.View(),
+                                                      oneTimePassword.View());
     FireOutPin("SetOK", CVxParam());
 }
 
@@ -69,13 +71,17 @@ API_ReqMdUserLogin::API_ReqMdUserLogin(NodeAgent* agent, const std::string& name
 }
 
 void API_ReqMdUserLogin::DeclarePins() {
-    const CTopic request =
-        Dispatcher::set_of(Item("CThostApiGateway", "ReqMdUserLogin"), Item("TID", "", static_cast<int>(GetId())));
-    SendOnCall(this, DeclareInPin<void()>(this, "ReqMdUserLogin"), request);
-    DeclareEventPin(this, "MdOnRspUserLogin");
+    // The gateway answers with the asker's items, this node's "TID" among them. Only the
+    // answers to this node's own request fire its pins: the refusal of an earlier login
+    // attempt, arriving late (a slow password check), must not end the attempt under way.
+    const Item tag("TID", "", static_cast<int>(GetId()));
+    SendOnCall(this, DeclareInPin<void()>(this, "ReqMdUserLogin"),
+               Dispatcher::set_of(Item("CThostApiGateway", "ReqMdUserLogin"), tag));
+    DeclareOutPin<void()>(this, "MdOnRspUserLogin")
+        ->SubscribeTopic(Dispatcher::set_of(Item("CThostApiGateway", "MdOnRspUserLogin"), tag));
     CVxNodeOutPin* error = DeclareOutPin<void(CVxTypeMsg)>(this, "ERROR");
-    error->SubscribeTopic(CTopic(Item("CThostApiGatewayError", "MdOnRspUserLogin")));
+    error->SubscribeTopic(Dispatcher::set_of(Item("CThostApiGatewayError", "MdOnRspUserLogin"), tag));
     // A login the gateway could not send (no market-data API object, or the API refused
     // it) ends here too, rather than leaving the login waiting for an answer never sent.
-    error->SubscribeTopic(CTopic(Item("CThostApiGatewayError", "MdReqUserLogin")));
+    error->SubscribeTopic(Dispatcher::set_of(Item("CThostApiGatewayError", "MdReqUserLogin"), tag));
 }

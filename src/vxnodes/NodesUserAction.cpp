@@ -6,6 +6,7 @@
 #include "api/ApiGateway.h"
 #include "core/VxCore.h"
 #include "datatype/VxTypes.h"
+#include "platform/MaskedSecret.h"
 #include "vxnodes/NodeLog.h"
 #include "vxnodes/VxNodePinT.h"
 
@@ -130,7 +131,8 @@ void LOGIN_IsOneTimePasswordError::OnError(const CVxTypeMsg& arrived) {
         return;
     }
     if (!Prompt()("正在登录...", "动态密码:", password)) return;
-    CVxCore::GetInstance().GetGateway()->m_OneTimePassword = password;
+    CVxCore::GetInstance().GetGateway()->m_OneTimePassword.Assign(password);
+    Platform::WipeString(password);
     FireOutPin("OneTimePasswordError", CVxParam(error));
     firstError_ = false;
 }

@@ -116,7 +116,7 @@ TEST_F(Session, PasswordAndBrokerParameters) {
         spi.OnRspQryBrokerTradingParams(&p, nullptr, paramsId, true);
     });
     Settle();
-    EXPECT_EQ(gateway->m_Password, "n3w");
+    EXPECT_TRUE(gateway->m_Password.Equals("n3w"));
     EXPECT_EQ(core.floatProfit, '3');
     EXPECT_EQ(core.margin, '1');
     EXPECT_FALSE(core.closeProfitAvailable);

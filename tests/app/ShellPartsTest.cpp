@@ -89,7 +89,7 @@ TEST_F(ShellUi, LockUnlocksOnlyWithTheLoginPassword) {
     std::vector<bool> popFrame;
     lock.m_fnShowFrame = [&](int cmd) { shows.push_back(cmd); };
     lock.m_fnSetLocked = [&](bool locked) { popFrame.push_back(locked); };
-    lock.m_fnPassword = [] { return std::string("135790"); };
+    lock.m_fnIsPassword = [](const std::string& typed) { return typed == "135790"; };
     RecordBoxes();
 
     bool frameDisabledWhileLocked = false, secondLockRefused = false;
@@ -388,7 +388,7 @@ TEST_F(Snapshots, LockAndSavingDialogsShowTheProgramIcon) {
     CHostWindow frame;
     frame.CreateShown(400, 300);
     CScreenLock lock;
-    lock.m_fnPassword = [] { return std::string("1"); };
+    lock.m_fnIsPassword = [](const std::string& typed) { return typed == "1"; };
     bool lockShows = false;
     SetModalDialogHook([&](HWND dlg) {
         lockShows = shows(dlg);

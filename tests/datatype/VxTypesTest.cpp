@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 
@@ -190,6 +191,17 @@ TEST(FixedTexts, CutsOnlyAtCharacterBoundaries) {
     std::string message;
     for (int i = 0; i < 50; ++i) message += "错";
     EXPECT_EQ(CVxTypeErrmsg(message).View().size(), 40 * 3u);
+}
+
+// A password's copies (in parameters, messages, dialogs) overwrite their text when they
+// go; an id does not need to.
+TEST(FixedTexts, APasswordIsOverwrittenWhenItGoes) {
+    alignas(CVxTypePassword) unsigned char storage[sizeof(CVxTypePassword)];
+    const CVxTypePassword typed("the-password");
+    auto* copy = new (storage) CVxTypePassword(typed);
+    EXPECT_EQ(copy->View(), "the-password");
+    copy->~CVxTypePassword();
+    for (std::size_t i = 0; i < sizeof storage; ++i) ASSERT_EQ(storage[i], 0) << i;
 }
 
 TEST(FixedTexts, InstrumentDisplayOfCombinations) {

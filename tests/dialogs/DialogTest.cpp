@@ -286,6 +286,8 @@ TEST_F(Dialogs, PasswordChangeChecksTheEntriesThenCallsTheGraph) {
     EXPECT_EQ(pair->get<0>().ToString(), "old1");
     EXPECT_EQ(pair->get<1>().ToString(), forty);
     EXPECT_FALSE(dlg.IsWindowVisible());
+    // Sent, the passwords are not kept in the hidden dialog.
+    for (HWND edit : {oldEdit, newEdit, confirmEdit}) EXPECT_EQ(GetWindowText(edit), "");
 
     dlg.Show();  // the kind stays, the inputs are emptied
     EXPECT_EQ(CButton(GetDlgItem(dlg, 7106)).GetCheck(), static_cast<int>(BST_CHECKED));

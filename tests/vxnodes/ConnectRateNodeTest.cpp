@@ -1,6 +1,7 @@
 // Connection and login nodes, and the rate nodes: login information into the gateway,
-// connection events on every live connect node, the market-data login's refusal, rates
-// expanded from products to instruments, and the paced rate questions of the manager.
+// connection events on every live connect node, the market-data login's answers to its
+// own request only (never another attempt's), rates expanded from products to
+// instruments, and the paced rate questions of the manager.
 #include <boost/tuple/tuple.hpp>
 
 #include "LibraryFixture.h"
@@ -51,15 +52,15 @@ TEST_F(RateNodes, LoginInformationGoesToTheGatewayOnlyAsAWholeTuple) {
     EXPECT_EQ(gateway.m_BrokerID, "9999");
     EXPECT_EQ(gateway.m_UserID, "000001");
     EXPECT_EQ(gateway.m_InvestorID, "000001");
-    EXPECT_EQ(gateway.m_Password, "secret");
-    EXPECT_EQ(gateway.m_OneTimePassword, "654321");
+    EXPECT_TRUE(gateway.m_Password.Equals("secret"));
+    EXPECT_TRUE(gateway.m_OneTimePassword.Equals("654321"));
 
     // Empty passwords replace the stored ones.
     pin->Call(CTopic(), CVxParam(boost::make_tuple(CVxTypeBrokerID("9999"), CVxTypeUserID("000001"),
                                                    CVxTypePassword(""), CVxTypePassword(""))));
     EXPECT_EQ(log.Pins(), (std::vector<std::string>{"SetOK", "SetOK"}));
-    EXPECT_EQ(gateway.m_Password, "");
-    EXPECT_EQ(gateway.m_OneTimePassword, "");
+    EXPECT_TRUE(gateway.m_Password.IsEmpty());
+    EXPECT_TRUE(gateway.m_OneTimePassword.IsEmpty());
 }
 
 TEST_F(ConnectNodes, ConnectSendsItsTagAndEveryLiveNodeHearsTheEvents) {
@@ -93,12 +94,45 @@ TEST_F(ConnectNodes, MarketDataLoginEndsOnItsAnswerItsErrorAndARefusedSend) {
     ASSERT_EQ(gateway.requests.size(), 1u);
     EXPECT_EQ(gateway.requests[0].topic.GetTID(), node->GetId());
 
-    events.Post(CTopic(Item("CThostApiGateway", "MdOnRspUserLogin")));
-    events.Post(CTopic(Item("CThostApiGatewayError", "MdOnRspUserLogin")), CVxParam(CVxTypeMsg("CTP:不合法的登录", 3)));
-    events.Post(CTopic(Item("CThostApiGatewayError", "MdReqUserLogin")), CVxParam(CVxTypeMsg("调用API出错", 10002)));
+    const FakeGateway::Request& request = gateway.requests[0];
+    gateway.Reply(request, "MdOnRspUserLogin");
+    gateway.Error(request, "MdOnRspUserLogin", "CTP:不合法的登录", 3);
+    gateway.Error(request, "MdReqUserLogin", "调用API出错", 10002);
     Pump();
     EXPECT_EQ(log.Pins(), (std::vector<std::string>{"MdOnRspUserLogin", "ERROR", "ERROR"}));
     EXPECT_EQ(MessageOf(log.Last("ERROR"))->code, 10002);
+}
+
+// Two log-in attempts, one after the other: the answers to the first one's market-data
+// login (its refusal arriving late, after a slow password check) reach the first node
+// only, and answers nobody asked for reach neither.
+TEST_F(ConnectNodes, MarketDataLoginHearsOnlyTheAnswersToItsOwnRequest) {
+    gateway.Serve("ReqMdUserLogin");
+    FireLog& earlierLog = library.NewLog();
+    FireLog& currentLog = library.NewLog();
+    CVxNode* earlier = library.Make("API_ReqMdUserLogin", &earlierLog);
+    CVxNode* current = library.Make("API_ReqMdUserLogin", &currentLog);
+    earlier->GetInPin("ReqMdUserLogin")->Call(CTopic(), CVxParam());
+    current->GetInPin("ReqMdUserLogin")->Call(CTopic(), CVxParam());
+    ASSERT_EQ(gateway.requests.size(), 2u);
+    const FakeGateway::Request& stale = gateway.requests[0];
+    const FakeGateway::Request& own = gateway.requests[1];
+    EXPECT_EQ(stale.topic.GetTID(), earlier->GetId());
+    EXPECT_EQ(own.topic.GetTID(), current->GetId());
+
+    gateway.Error(stale, "MdOnRspUserLogin", "CTP:不合法的登录", 3);
+    gateway.Error(stale, "MdReqUserLogin", "调用API出错", 10002);
+    gateway.Reply(stale, "MdOnRspUserLogin");
+    events.Post(CTopic(Item("CThostApiGatewayError", "MdOnRspUserLogin")), CVxParam(CVxTypeMsg("CTP:不合法的登录", 3)));
+    events.Post(CTopic(Item("CThostApiGateway", "MdOnRspUserLogin")));
+    Pump();
+    EXPECT_EQ(currentLog.Pins(), std::vector<std::string>{});
+    EXPECT_EQ(earlierLog.Pins(), (std::vector<std::string>{"ERROR", "ERROR", "MdOnRspUserLogin"}));
+
+    gateway.Reply(own, "MdOnRspUserLogin");
+    Pump();
+    EXPECT_EQ(currentLog.Pins(), std::vector<std::string>{"MdOnRspUserLogin"});
+    EXPECT_EQ(earlierLog.fired.size(), 3u);
 }
 
 TEST_F(RateNodes, ProductRatesAreExpandedToTheirInstruments) {

@@ -347,7 +347,7 @@ TEST_F(LoginNodes, OneTimePasswordIsAskedOnlyOnAReconnection) {
     EXPECT_EQ(asked.count, 1);
     EXPECT_EQ(asked.caption, "正在登录...");
     EXPECT_EQ(asked.label, "动态密码:");
-    EXPECT_EQ(Core().GetGateway()->m_OneTimePassword, "778899");
+    EXPECT_TRUE(Core().GetGateway()->m_OneTimePassword.Equals("778899"));
     EXPECT_EQ(MessageOf(log.Last("OneTimePasswordError"))->code, 57);
 
     // A later one also reports the error; a cancelled question fires nothing more.
@@ -385,7 +385,7 @@ TEST_F(LoginNodes, AnInstanceDestroyedDuringTheQuestionLivesUntilItReturns) {
     node->GetInPin("In")->Call(CTopic(), CVxParam(CVxTypeMsg("CTP:动态令牌校验错误", 57)));
     EXPECT_FALSE(destroyedDuringQuestion);
     EXPECT_EQ(log.Pins(), std::vector<std::string>{"OneTimePasswordError"});
-    EXPECT_EQ(Core().GetGateway()->m_OneTimePassword, "1");
+    EXPECT_TRUE(Core().GetGateway()->m_OneTimePassword.Equals("1"));
     EXPECT_EQ(library.manager->FindInstance(id), nullptr);
     ASSERT_TRUE(Wait([&] { return hook.destroyed; }));
     SetOneTimePasswordPrompt(nullptr);

@@ -1,10 +1,10 @@
 // The shipped login graph end to end: the real node factory, trading core and gateway
 // against the simulated broker in-process. A login loads instruments, account and
 // positions and confirms the day's statement; a wrong password fails with the broker's
-// text and a second try logs in; a second login on the same day sees the same positions
-// and money; fronts that drop are logged in again by the front-event graphs; the user
-// functions change passwords and query the account and statements; the headless login
-// program prints the broker's own money.
+// text and a second try logs in, whatever answer to the first try comes late; a second
+// login on the same day sees the same positions and money; fronts that drop are logged
+// in again by the front-event graphs; the user functions change passwords and query the
+// account and statements; the headless login program prints the broker's own money.
 #include <boost/tuple/tuple.hpp>
 
 #include <cstdio>
@@ -56,15 +56,19 @@ protected:
         Pump();
     }
 
-    // Starts the login graph as the login dialog does; true once it reported success.
-    bool LogIn(const std::string& password) {
+    // Starts the login graph as the login dialog does.
+    void StartLogIn(const std::string& password, const char* user = "000001") {
         windows.got.clear();
         const auto login = boost::make_tuple(std::vector<std::string>{broker->TradeFront()},
                                              std::vector<std::string>{broker->MdFront()}, CVxTypeBrokerID("9999"),
-                                             CVxTypeUserID("000001"), CVxTypePassword(password), CVxTypePassword(""));
+                                             CVxTypeUserID(user), CVxTypePassword(password), CVxTypePassword(""));
         CVxNode* instance = factory->CreateAndCall("LOGIN_Process", "Login", CVxParam(login), CTopic(), "", nullptr);
         EXPECT_NE(instance, nullptr);
         loginId = instance ? instance->GetId() : 0;
+    }
+    // True once the login reported success.
+    bool LogIn(const std::string& password, const char* user = "000001") {
+        StartLogIn(password, user);
         EXPECT_TRUE(Wait([&] { return Count("LoginSuccess") + Count("LoginFailed") > 0; }, 30));
         return Count("LoginSuccess") == 1;
     }
@@ -181,6 +185,45 @@ TEST_F(LoginGraph, AWrongPasswordFailsWithTheBrokersTextAndTheNextTryLogsIn) {
 
     // Typed again, right: the fronts are already connected and the login goes on from there.
     ASSERT_TRUE(LogIn("123456"));
+    EXPECT_TRUE(Core().IsAllInited());
+}
+
+// The market-data front checks a password as slowly as the trading front: the refusal of
+// a first attempt's market-data login can come after the trader started a second one.
+// Here the gateway sends a market-data login for the failed first attempt, with its
+// wrong log-in, just before the second attempt starts; its refusal reaches the terminal
+// while the second attempt is under way (before its success, or after it while the
+// attempt waits for the day's statement to be answered). It must not end the second
+// attempt. (The first attempt names a user code the broker does not know: its failures,
+// three with the one sent here, make the broker pause that name's log-ins, not the
+// second attempt's.)
+TEST_F(LoginGraph, ALateRefusalOfAnEarlierAttemptDoesNotEndTheNextOne) {
+    EXPECT_FALSE(LogIn("wrong", "000009"));
+    const long first = loginId;
+    ASSERT_TRUE(Wait([&] { return factory->FindInstance(first) == nullptr; }));
+    windows.Listen(CTopic(Item("CThostApiGatewayError", "MdOnRspUserLogin")));
+
+    Dispatcher::CDispatcherAgentWindow earlier("EarlierAttempt");
+    earlier.Send(Dispatcher::set_of(Item("CThostApiGateway", "ReqMdUserLogin"), Item("TID", "", static_cast<int>(first))));
+    StartLogIn("123456");
+    ASSERT_NE(loginId, first);
+    ASSERT_TRUE(Wait([&] { return Count("LoginSuccess") + Count("LoginFailed") > 0; }, 30));
+    // The first attempt's refusal comes (before the second attempt's success, or after it
+    // while the second attempt still waits for the statement to be answered), and what it
+    // set off has been delivered once a message posted after it comes back.
+    const auto refusedFirst = [&] {
+        for (const auto& got : windows.got)
+            if (got.topic.items().count(Item("CThostApiGatewayError", "MdOnRspUserLogin")) && got.topic.GetTID() == first)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(Wait(refusedFirst)) << "the first attempt's market-data login was never refused";
+    ASSERT_NE(factory->FindInstance(loginId), nullptr);
+    windows.Listen(CTopic(Item("LoginGraphTest", "Marker")));
+    earlier.Post(CTopic(Item("LoginGraphTest", "Marker")));
+    ASSERT_TRUE(Wait([&] { return Count("Marker") == 1; }));
+    EXPECT_EQ(Count("LoginFailed"), 0);
+    EXPECT_EQ(Count("LoginSuccess"), 1);
     EXPECT_TRUE(Core().IsAllInited());
 }
 

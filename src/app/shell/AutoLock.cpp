@@ -3,13 +3,14 @@
 
 #include <cstdint>
 
+#include "platform/MaskedSecret.h"
 #include "platform/ui/Shell.h"
 #include "skin/ProgramIcon.h"
 
 using namespace Platform;
 
-CDialogAutoLock::CDialogAutoLock(std::function<std::string()> password)
-    : SkinDialog("自动锁定"), m_fnPassword(std::move(password)) {}
+CDialogAutoLock::CDialogAutoLock(std::function<bool(const std::string&)> isPassword)
+    : SkinDialog("自动锁定"), m_fnIsPassword(std::move(isPassword)) {}
 
 LRESULT CDialogAutoLock::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     Skin::SetProgramIcon(m_hWnd);
@@ -20,15 +21,16 @@ LRESULT CDialogAutoLock::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 LRESULT CDialogAutoLock::OnOK(WORD, WORD, HWND) {
-    const std::string typed = m_Password.GetPassword().ToString();
-    const std::string expected = m_fnPassword ? m_fnPassword() : std::string();
-    if (typed == expected) {
+    std::string typed = m_Password.GetPassword().ToString();
+    const bool right = m_fnIsPassword ? m_fnIsPassword(typed) : typed.empty();
+    Platform::WipeString(typed);
+    if (right) {
         m_nModalResult = 1;
         if (m_bModal) EndModal();
     } else {
         MessageBox(m_hWnd, "您输入的密码有误！", "错误", MB_ICONERROR);
         // The wrong password goes, so the next try starts from an empty field.
-        Platform::SetWindowText(m_Password.GetEditWindow(), std::string());
+        m_Password.Clear();
         Platform::SetFocus(m_Password.GetEditWindow());
     }
     return 0;
@@ -55,7 +57,7 @@ bool CScreenLock::Lock(HWND frame) {
     m_bLocked = true;
     if (m_fnSetLocked) m_fnSetLocked(true);
     {
-        CDialogAutoLock dialog(m_fnPassword);
+        CDialogAutoLock dialog(m_fnIsPassword);
         dialog.DoModal(frame);
     }
     if (m_fnSetLocked) m_fnSetLocked(false);

@@ -18,8 +18,9 @@ public:
     enum { IDD = 8200 };
     enum : int { IDC_LOCK_PASSWORD = 1208 };
 
-    // password: the password of the current login.
-    explicit CDialogAutoLock(std::function<std::string()> password);
+    // isPassword: whether a typed text is the password of the current login (asked
+    // without handing out a copy of that password).
+    explicit CDialogAutoLock(std::function<bool(const std::string&)> isPassword);
 
     BEGIN_MSG_MAP(CDialogAutoLock)
         CHAIN_MSG_MAP(SkinDialog)
@@ -34,7 +35,7 @@ public:
 private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
 
-    std::function<std::string()> m_fnPassword;
+    std::function<bool(const std::string&)> m_fnIsPassword;
     CControlPasswordInput m_Password;
 };
 
@@ -53,7 +54,7 @@ public:
     // What the lock does to the rest of the program.
     std::function<void(int showCommand)> m_fnShowFrame;  // SW_MINIMIZE, then SW_RESTORE
     std::function<void(bool locked)> m_fnSetLocked;     // the popped-out pane frame
-    std::function<std::string()> m_fnPassword;          // the current login's password
+    std::function<bool(const std::string&)> m_fnIsPassword;  // whether a text is the login's password
 
     // The timer check: locks when the idle limit passed and the frame has been shown;
     // in every case when the limit passed, the idle period starts again.

@@ -79,9 +79,9 @@ CMainFrame::CMainFrame(CVxManager& manager, CConfig& config)
         if (m_Manager.m_pSplitLayout && m_Manager.m_pSplitLayout->GetPopupFrame())
             m_Manager.m_pSplitLayout->GetPopupFrame()->SetLocked(locked);
     };
-    m_ScreenLock.m_fnPassword = [] {
-        if (!CVxCore::HasInstance() || !CVxCore::GetInstance().GetGateway()) return std::string();
-        return CVxCore::GetInstance().GetGateway()->m_Password;
+    m_ScreenLock.m_fnIsPassword = [](const std::string& typed) {
+        if (!CVxCore::HasInstance() || !CVxCore::GetInstance().GetGateway()) return typed.empty();
+        return CVxCore::GetInstance().GetGateway()->m_Password.Equals(typed);
     };
 }
 

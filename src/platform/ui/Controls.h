@@ -502,6 +502,13 @@ public:
 // The text of the balloon tip an edit field shows now ("" when none).
 std::string EditBalloonTipText(HWND edit);
 
+// For fields that hold a password. CopyEditSecret writes the field's text as UTF-8 into
+// `out` (at most `size` - 1 bytes, cut at a character's end, zero-terminated) without
+// any other copy of it; returns the bytes written. WipeEditSecret overwrites the
+// field's own buffer of the text, then empties the field.
+std::size_t CopyEditSecret(HWND edit, char* out, std::size_t size);
+void WipeEditSecret(HWND edit);
+
 class CComboBox : public CWindow {
 public:
     PLATFORM_CONTROL_BASICS(CComboBox, "ComboBox")

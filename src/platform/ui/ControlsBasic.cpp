@@ -13,6 +13,8 @@
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QToolTip>
+#include <string.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -682,6 +684,66 @@ BOOL CEdit::ShowBalloonTip(const std::string& title, const std::string& text) {
 std::string EditBalloonTipText(HWND edit) {
     const UiPrivate::EditState* st = UiPrivate::EditStateOf(UiPrivate::Data(edit));
     return UiPrivate::IsTipShown(st) ? UiPrivate::FromQ(st->tip->text()) : std::string();
+}
+
+namespace {
+
+QLineEdit* SecretLine(HWND edit) {
+    UiPrivate::WindowData* d = UiPrivate::Data(edit);
+    return d ? qobject_cast<QLineEdit*>(d->client.data()) : nullptr;
+}
+
+}  // namespace
+
+std::size_t CopyEditSecret(HWND edit, char* out, std::size_t size) {
+    if (size == 0) return 0;
+    std::size_t n = 0;
+    if (QLineEdit* line = SecretLine(edit)) {
+        // The field's own buffer, shared, read one character at a time.
+        const QString text = line->text();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            char32_t c = text.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(i + 1).unicode());
+                ++i;
+            }
+            char bytes[4];
+            std::size_t length = 0;
+            if (c < 0x80) {
+                bytes[length++] = static_cast<char>(c);
+            } else if (c < 0x800) {
+                bytes[length++] = static_cast<char>(0xC0 | (c >> 6));
+                bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                bytes[length++] = static_cast<char>(0xE0 | (c >> 12));
+                bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                bytes[length++] = static_cast<char>(0xF0 | (c >> 18));
+                bytes[length++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
+            }
+            if (n + length >= size) break;
+            std::memcpy(out + n, bytes, length);
+            n += length;
+            ::explicit_bzero(bytes, sizeof bytes);
+        }
+    }
+    out[n] = '\0';
+    return n;
+}
+
+void WipeEditSecret(HWND edit) {
+    QLineEdit* line = SecretLine(edit);
+    if (!line) return;
+    {
+        // Shares the field's buffer (and the copy kept of the last good text): overwritten
+        // in place, before the field lets it go.
+        const QString text = line->text();
+        ::explicit_bzero(const_cast<QChar*>(text.constData()), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    }
+    Platform::SetWindowText(edit, std::string());
 }
 
 }  // namespace Platform

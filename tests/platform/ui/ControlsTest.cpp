@@ -9,6 +9,12 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gdi.h"
 
+#include <QApplication>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cstring>
+
 namespace UiTest {
 namespace {
 
@@ -74,6 +80,47 @@ TEST_F(Controls, EditReportsChangesAndFocusAndLimitsGbkBytes) {
 // end, left- or right-aligned, and asking keeps the selection.
 // A text is read whole whatever its length, also where a character of several bytes
 // meets the end of a short buffer: in an edit, a static and a window's title.
+// A password field is read without copies and emptied with its buffer overwritten: the
+// field's own text (which the test shares, as Qt shares texts) is zeros afterwards.
+TEST_F(Controls, APasswordFieldIsReadWithoutCopiesAndItsBufferOverwrittenWhenWiped) {
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(parent, CRect(10, 10, 200, 34), "", WS_VISIBLE | WS_BORDER | ES_PASSWORD, 0, 101));
+    const std::string typed = "pw中文\xF0\x9F\x98\x80z";  // 2 + 3 + 3 + 4 + 1 bytes, 7 UTF-16 units
+    edit.SetWindowText(typed);
+    QLineEdit* line = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* candidate = qobject_cast<QLineEdit*>(widget); candidate && candidate->text() == QString::fromStdString(typed))
+            line = candidate;
+    ASSERT_NE(line, nullptr);
+
+    const struct {
+        std::size_t room;
+        const char* expected;
+    } reads[] = {
+        {64, "pw中文\xF0\x9F\x98\x80z"},
+        {14, "pw中文\xF0\x9F\x98\x80z"},  // 13 bytes and the terminator
+        {13, "pw中文\xF0\x9F\x98\x80"},   // the last byte does not fit
+        {12, "pw中文"},                   // nor does the whole of the four-byte character
+        {6, "pw中"},
+        {5, "pw"},
+        {1, ""},
+    };
+    for (const auto& read : reads) {
+        char out[64];
+        std::memset(out, 'x', sizeof out);
+        const std::size_t n = CopyEditSecret(edit, out, read.room);
+        EXPECT_EQ(std::string(out, n), read.expected) << read.room;
+        EXPECT_EQ(out[n], '\0') << read.room;
+    }
+
+    const QString held = line->text();
+    ASSERT_EQ(held.size(), 7);
+    WipeEditSecret(edit);
+    EXPECT_EQ(edit.GetWindowTextLength(), 0);
+    EXPECT_TRUE(std::all_of(held.begin(), held.end(), [](QChar c) { return c.unicode() == 0; }))
+        << "the field's buffer still holds " << held.toStdString();
+}
+
 TEST_F(Controls, TextsOfEveryLengthAreReadWhole) {
     CEdit edit;
     ASSERT_TRUE(edit.Create(parent, CRect(10, 10, 200, 34), "", WS_VISIBLE | WS_BORDER));
