@@ -1,6 +1,7 @@
 // Window-message core: handle registry, per-thread queues, dispatch and timers.
 #include "platform/MessageCore.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -348,13 +349,20 @@ bool SetTimer(HWND hwnd, WPARAM id, unsigned intervalMs) {
 
 bool KillTimer(HWND hwnd, WPARAM id) {
     ThreadQueue& q = OwnQueue();
-    for (auto it = q.timers.begin(); it != q.timers.end(); ++it) {
-        if (it->second.hwnd == hwnd && it->second.id == id) {
-            q.timers.erase(it);
-            return true;
-        }
+    auto it = std::find_if(q.timers.begin(), q.timers.end(),
+                           [&](const auto& timer) { return timer.second.hwnd == hwnd && timer.second.id == id; });
+    if (it == q.timers.end()) return false;
+    q.timers.erase(it);
+    // A round of due timers may have queued its WM_TIMER behind the message being handled
+    // (a late or busy loop finds several due at once): a killed timer never fires again.
+    // Due timers go to the owning thread's own queue only.
+    if (!q.local.empty()) {
+        std::vector<Queued> dropped;
+        q.local.MoveOutIf([&](const Queued& item) {
+            return item.msg.hwnd == hwnd && item.msg.message == WM_TIMER && item.msg.wParam == id;
+        }, dropped);
     }
-    return false;
+    return true;
 }
 
 long long NextTimerDelay() {
