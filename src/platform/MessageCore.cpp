@@ -127,12 +127,16 @@ bool Post(WindowRec& rec, MSG&& msg) {
     return true;
 }
 
-// Moves due timers into the local queue as WM_TIMER messages, earliest first.
+// Moves due timers into the local queue as WM_TIMER messages, earliest first, each once
+// a round: a timer of no interval is due again at once, and comes in the next round.
 void FireDueTimers(ThreadQueue& q) {
     auto now = Clock::now();
+    std::vector<Timer> due;
     while (!q.timers.empty() && q.timers.begin()->first <= now) {
-        Timer t = q.timers.begin()->second;
+        due.push_back(q.timers.begin()->second);
         q.timers.erase(q.timers.begin());
+    }
+    for (const Timer& t : due) {
         auto rec = Lookup(t.hwnd);
         if (!rec) continue;
         q.timers.emplace(now + t.interval, t);
