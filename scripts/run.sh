@@ -57,7 +57,10 @@ done
 
 "$bin/vxsimbroker" --data "${XDG_DATA_HOME:-$HOME/.local/share}/vxsimbroker" &
 broker=$!
-trap 'kill $broker 2>/dev/null || true' EXIT
+# The broker is stopped with the terminal, and waited for: it keeps its journals on the
+# way out, and until it has ended it holds the ports, so that a run.sh started right
+# after this one would take it for a broker that runs.
+trap 'kill $broker 2>/dev/null && wait $broker 2>/dev/null; true' EXIT
 # The terminal starts once this broker itself listens on both fronts; a broker that could
 # not start (its reason is printed above) stops here.
 for _ in $(seq 100); do

@@ -165,12 +165,16 @@ bool Post(WindowRec& rec, MSG&& msg) {
     return PostHere(q, rec, [&msg](MSG& slot) { slot = std::move(msg); });
 }
 
-// Moves due timers into the local queue as WM_TIMER messages, earliest first.
+// Moves due timers into the local queue as WM_TIMER messages, earliest first, each once
+// a round: a timer of no interval is due again at once, and comes in the next round.
 void FireDueTimers(ThreadQueue& q) {
     auto now = Clock::now();
+    std::vector<Timer> due;
     while (!q.timers.empty() && q.timers.begin()->first <= now) {
-        Timer t = q.timers.begin()->second;
+        due.push_back(q.timers.begin()->second);
         q.timers.erase(q.timers.begin());
+    }
+    for (const Timer& t : due) {
         WindowRec* rec = OwnWindow(t.hwnd);
         if (!rec) continue;
         q.timers.emplace(now + t.interval, t);
@@ -439,13 +443,20 @@ bool SetTimer(HWND hwnd, WPARAM id, unsigned intervalMs) {
 
 bool KillTimer(HWND hwnd, WPARAM id) {
     ThreadQueue& q = OwnQueue();
-    for (auto it = q.timers.begin(); it != q.timers.end(); ++it) {
-        if (it->second.hwnd == hwnd && it->second.id == id) {
-            q.timers.erase(it);
-            return true;
-        }
+    auto it = std::find_if(q.timers.begin(), q.timers.end(),
+                           [&](const auto& timer) { return timer.second.hwnd == hwnd && timer.second.id == id; });
+    if (it == q.timers.end()) return false;
+    q.timers.erase(it);
+    // A round of due timers may have queued its WM_TIMER behind the message being handled
+    // (a late or busy loop finds several due at once): a killed timer never fires again.
+    // Due timers go to the owning thread's own queue only.
+    if (!q.local.empty()) {
+        std::vector<Queued> dropped;
+        q.local.MoveOutIf([&](const Queued& item) {
+            return item.msg.hwnd == hwnd && item.msg.message == WM_TIMER && item.msg.wParam == id;
+        }, dropped);
     }
-    return false;
+    return true;
 }
 
 long long NextTimerDelay() {

@@ -125,7 +125,8 @@ bool PumpMessages();
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
 // Periodic window timers: WM_TIMER with wParam = id every interval, due timers in
-// deadline order. Setting an existing id restarts it. Owning thread only.
+// deadline order. Setting an existing id restarts it; a killed timer's WM_TIMER already
+// queued goes with it. Owning thread only.
 bool SetTimer(HWND hwnd, WPARAM id, unsigned intervalMs);
 bool KillTimer(HWND hwnd, WPARAM id);
 // Milliseconds until this thread's next timer is due (0 when overdue), or -1 when none.

@@ -11,6 +11,7 @@
 #include "app/shell/DialogConnecting.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
+#include "datatype/VxTypes.h"
 #include "dialogs/DialogGuide.h"
 #include "dialogs/DialogHTML.h"
 #include "dialogs/DialogTextBox.h"
@@ -77,8 +78,9 @@ TEST(LogIn, TheFirstStartShowsTheStatementAndTheGuideAndTheNextStartNeither) {
 
 // A wrong password: the broker's reason comes in a message that holds the keyboard, so
 // Esc or Enter closes it and the keyboard goes back to the login box, which stays (Esc
-// there would ask to quit, and Enter would answer that question). Esc typed into the
-// login box while the message is shown closes the message too. A message left open goes
+// there would ask to quit, and Enter would answer that question). A click in the login
+// box as the message shows keeps the keyboard there, and Esc typed into the login box
+// while the message is shown closes the message too. A message left open goes
 // when the next attempt starts: none is left over the trading screen. (The broker counts
 // an attempt's refusals at both fronts and makes a user code wait after three: each
 // attempt here is another code's.)
@@ -110,9 +112,27 @@ TEST(LogIn, AWrongPasswordShowsTheBrokersReasonAndTheRightOneGetsIn) {
             EXPECT_TRUE(trader.WaitFor([&] { return GetAncestor(GetFocus(), GA_ROOT) == login; }, 5000))
                 << "the keyboard did not go back to the login box after " << name;
         }
+        // The trader clicks the user field the moment the refusal shows, before the desktop
+        // has shown its message (on X11 it maps a window a moment after the program shows
+        // it): the message asked for the keyboard before the click, and once the desktop
+        // shows it, it must not take the keyboard from the field clicked since.
+        Dispatcher::CDispatcherAgentWindow shown("JourneyMessageShown");
+        bool clickedAsShown = false;
+        shown.Subscribe(Dispatcher::CTopic(Dispatcher::Item("GUI_MESSAGEBOX", "ShowMsg", 2)),
+                        boost::function<void(const VxDataType::CVxTypeMsg&)>([&](const VxDataType::CVxTypeMsg&) {
+                            if (clickedAsShown || !IsWindowVisible(message) || Testing::ShownByDesktop(message)) return;
+                            clickedAsShown = true;
+                            trader.Click(user);  // back in the login box
+                        }));
         refused("000004");
-        trader.Click(user);  // back in the login box
-        ASSERT_EQ(GetFocus(), user);
+        ASSERT_TRUE(clickedAsShown) << "the desktop showed the message before the click";
+        ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(message); }, 5000)) << "the message was not shown";
+        EXPECT_EQ(Testing::DesktopKeyboardWindow(), login) << "the message took the keyboard after the click";
+        trader.HandleQueued();
+        ASSERT_EQ(GetFocus(), user) << "the keyboard left the user field clicked after the message showed";
+        trader.Press(VK_END);
+        trader.Type("9");
+        EXPECT_EQ(GetDlgItemText(login, CDialogLogin::IDC_USER), "0000049") << "what the trader typed went elsewhere";
         trader.Press(VK_ESCAPE);
         closedAndStaying("Esc in the login box");
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -225,26 +226,58 @@ TEST(MessageCore, WindowDestroyingItselfInItsProcedure) {
     EXPECT_FALSE(IsWindow(w));
 }
 
+// Timer 3 is set first and then restarted with the longest interval: whenever the thread
+// stalls between the calls, the deadlines put it last, so the order holds on a busy
+// machine too. Timer 1 repeats. Once killed, none comes again: a message posted after
+// the kill is the next thing handled.
 TEST(MessageCore, TimersFireInDeadlineOrderAndRepeatUntilKilled) {
     Recorder r;
     HWND w = r.Create();
-    SetTimer(w, 3, 175);
+    SetTimer(w, 3, 50);
     SetTimer(w, 1, 100);
     SetTimer(w, 2, 150);
+    SetTimer(w, 3, 175);
     EXPECT_GE(NextTimerDelay(), 0);
-    EXPECT_TRUE(PumpUntil([&] { return r.seen.size() >= 3; }, 5s));
-    ASSERT_GE(r.seen.size(), 3u);
-    EXPECT_EQ(r.seen[0], std::make_pair(WM_TIMER, WPARAM(1)));
-    EXPECT_EQ(r.seen[1], std::make_pair(WM_TIMER, WPARAM(2)));
-    EXPECT_EQ(r.seen[2], std::make_pair(WM_TIMER, WPARAM(3)));
+    const auto firings = [&](WPARAM id) {
+        return std::count(r.seen.begin(), r.seen.end(), std::make_pair(UINT(WM_TIMER), id));
+    };
+    EXPECT_TRUE(PumpUntil([&] { return firings(3) >= 1 && firings(1) >= 2; }, 10s));
+    std::vector<WPARAM> firstFirings;
+    for (const auto& [message, id] : r.seen)
+        if (message == WM_TIMER && std::find(firstFirings.begin(), firstFirings.end(), id) == firstFirings.end())
+            firstFirings.push_back(id);
+    EXPECT_EQ(firstFirings, (std::vector<WPARAM>{1, 2, 3}));
+    EXPECT_GE(firings(1), 2) << "timer 1 did not repeat";
     EXPECT_TRUE(KillTimer(w, 1));
     EXPECT_TRUE(KillTimer(w, 2));
     EXPECT_TRUE(KillTimer(w, 3));
     EXPECT_FALSE(KillTimer(w, 3));
     EXPECT_EQ(NextTimerDelay(), -1);
     r.seen.clear();
-    PumpUntil([] { return false; }, 50ms);
-    EXPECT_TRUE(r.seen.empty());
+    PostMessage(w, WM_USER, 7, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !r.seen.empty(); }, 5s));
+    EXPECT_EQ(r.seen, (std::vector<std::pair<UINT, WPARAM>>{{WM_USER, 7}}));
+    DestroyWindow(w);
+}
+
+// Timers found due in one round are queued together; one that the handler of another
+// kills before its turn does not fire. A message the handler posts comes after them.
+TEST(MessageCore, ATimerKilledWhileItsRoundIsQueuedDoesNotFire) {
+    std::vector<std::pair<UINT, WPARAM>> seen;
+    HWND w = CreateWindow([&](HWND h, UINT m, WPARAM id, LPARAM) -> LRESULT {
+        if (m != WM_TIMER && m != WM_USER) return 0;
+        seen.emplace_back(m, id);
+        if (m == WM_TIMER) {
+            KillTimer(h, 1);
+            KillTimer(h, 2);
+            PostMessage(h, WM_USER, 0, 0);
+        }
+        return 0;
+    });
+    SetTimer(w, 1, 0);
+    SetTimer(w, 2, 0);  // both due at the first look
+    EXPECT_TRUE(PumpUntil([&] { return !seen.empty() && seen.back().first == WM_USER; }, 5s));
+    EXPECT_EQ(seen, (std::vector<std::pair<UINT, WPARAM>>{{WM_TIMER, 1}, {WM_USER, 0}}));
     DestroyWindow(w);
 }
 

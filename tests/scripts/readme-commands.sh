@@ -82,6 +82,10 @@ for command in "${commands[@]}"; do
   echo "=== $command"
   case "$command" in
     "scripts/run.sh")
+      # run.sh builds before it starts its broker. Its own build line runs first, before
+      # the shipped ports are taken, so that a journey waiting for them (it has a time
+      # limit) never waits for a whole build; run.sh then finds the programs built.
+      step bash -c "$(grep -m1 '^scripts/build.sh ' scripts/run.sh)"
       # The terminal answers --version and ends; run.sh stops its broker then.
       hold_shipped_ports
       skip_unless_shipped_ports_free

@@ -133,6 +133,7 @@ bool VxApplication::OnMouse(QWidget* w, QMouseEvent* e) {
     WindowData* d = NearestWindow(w);
     if (!d || !d->created || d->destroying) return Base(w, e);
     if (e->type() != QEvent::MouseMove) g_lastInputTick = GetTickCount();
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) NoteInputElsewhere(w);
     HWND target = d->hwnd;
     if (HWND cap = GetCapture()) target = cap;
     // Scroll bars and the menu bar of a plain window are not its client area.
@@ -233,6 +234,7 @@ bool VxApplication::OnKey(QWidget* w, QKeyEvent* e) {
     WindowData* d = NearestWindow(w);
     if (!d || !d->created || d->destroying) return Base(w, e);
     g_lastInputTick = GetTickCount();
+    if (e->type() == QEvent::KeyPress) NoteInputElsewhere(w);
     HWND hwnd = d->hwnd;
     if (TopLevelBlocked(hwnd) || !d->client->isEnabled()) return true;
     bool down = e->type() == QEvent::KeyPress;
@@ -351,6 +353,11 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
             return OnPaint(*d, static_cast<QWidget*>(receiver), static_cast<QPaintEvent*>(e));
         }
         break;
+    }
+    case QEvent::Expose: {
+        bool r = Base(receiver, e);
+        if (receiver->isWindowType()) ActivateOnceShown(static_cast<QWindow*>(receiver));
+        return r;
     }
     case QEvent::FocusIn:
     case QEvent::FocusOut: {

@@ -3,7 +3,8 @@
 // program, a second terminal, that took it earlier keeps nothing of it); the program's
 // own later requests for the keyboard carry the time of the last event it saw, which the
 // X server ignores when it lies before that moment, so the program's clock is moved on
-// too. And the stack of top-level windows is read from the X server itself.
+// too. The stack of top-level windows, and the window that has the keyboard, are read
+// from the X server itself.
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
@@ -79,6 +80,17 @@ bool GiveDesktopKeyboard(HWND top) {
     while (!filter.Seen() && waited.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QCoreApplication::instance()->removeNativeEventFilter(&filter);
     return true;
+}
+
+HWND DesktopKeyboard() {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection) return 0;
+    Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
+    if (!focus) return 0;
+    for (HWND hwnd : GetChildWindows(GetDesktopWindow()))
+        if (NativeWindow(hwnd) == focus->focus) return hwnd;
+    return 0;
 }
 
 bool DesktopStack(std::vector<HWND>& bottomFirst) {

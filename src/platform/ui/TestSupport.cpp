@@ -652,6 +652,14 @@ std::vector<HWND> DesktopStackingOrder() {
     return order;
 }
 
+bool ShownByDesktop(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    const QWindow* window = d && d->frame ? d->frame->windowHandle() : nullptr;
+    return window && window->isExposed();
+}
+
+HWND DesktopKeyboardWindow() { return DesktopKeyboard(); }
+
 HWND DesktopOwner(HWND hwnd) {
     WindowData* d = Data(hwnd);
     QWindow* window = d && d->frame ? d->frame->window()->windowHandle() : nullptr;

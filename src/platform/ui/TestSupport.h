@@ -118,6 +118,13 @@ HWND DesktopOwner(HWND hwnd);
 // server's own order on X11 (a desktop without a window manager, as tests run), the order
 // in which the layer put them on top elsewhere.
 std::vector<HWND> DesktopStackingOrder();
+// Whether the desktop shows the top-level window now (on X11 it maps a window a moment
+// after the program shows it), as the program has heard.
+bool ShownByDesktop(HWND hwnd);
+// The program's top-level window that has the desktop's keyboard, once the desktop has
+// carried out every request the program sent before; 0 when none of them has it or off
+// X11.
+HWND DesktopKeyboardWindow();
 
 // Invalidation of a window's client area: from RecordInvalidations on, every rectangle
 // invalidated in the window (InvalidateRect; the whole client area for none) is kept,

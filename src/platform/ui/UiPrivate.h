@@ -20,6 +20,7 @@
 class QMenuBar;
 class QScrollBar;
 class QPainter;
+class QWindow;
 struct xcb_connection_t;
 
 namespace Platform {
@@ -239,6 +240,12 @@ void RaiseOnDesktop(WindowData& d);
 void KeepStacking(HWND hwnd);
 // The shown top-level windows bottom first, in the order the layer put them on top.
 std::vector<HWND> NotedStacking();
+// A window activated before the desktop showed it (Window.cpp) gets the desktop's
+// keyboard once shown, unless the trader clicked or typed in another window meanwhile
+// (NoteInputElsewhere, from every press and key), or another window was activated: that
+// window keeps it. ActivateOnceShown runs as the desktop shows a window.
+void ActivateOnceShown(QWindow* window);
+void NoteInputElsewhere(QWidget* target);
 // What the test helpers do as an X11 desktop does (TestDesktop.cpp); false off X11. The
 // keyboard given to a clicked top-level window at the moment of the click, once the
 // program has heard of it (it runs the loop meanwhile); the shown
@@ -246,6 +253,9 @@ std::vector<HWND> NotedStacking();
 // window manager, as the tests run).
 bool GiveDesktopKeyboard(HWND top);
 bool DesktopStack(std::vector<HWND>& bottomFirst);
+// The top-level window that has the X server's keyboard (asked of the server, so after
+// every request sent before); 0 when another window has it or off X11.
+HWND DesktopKeyboard();
 
 // Modal dialog navigation: the innermost modal dialog whose keys IsDialogMessage sees.
 void PushModalDialog(HWND dlg);

@@ -324,14 +324,39 @@ LRESULT TearDown(HWND hwnd, WPARAM w, LPARAM l) {
     return result;
 }
 
+// The window activated before the desktop showed it, and the window the keyboard went to
+// since (see ActivateNow).
+struct AwaitedActivation {
+    QPointer<QWidget> frame;
+    QPointer<QWidget> since;
+};
+AwaitedActivation g_awaited;
+
+// Whether the desktop shows the window now. On X11 a window shown a moment ago is
+// mapped a little later; the toolkit keeps a request for its activation (this one, or
+// the one it makes itself when a control of the window takes the focus) until then, and
+// carries it out at the map whatever came in between.
+bool ShownByTheDesktop(QWidget& frame) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
+    const QWindow* window = frame.windowHandle();
+    return window && window->isExposed();
+}
+
 // Activation is at once, as callers expect right after showing a window (the desktop
-// confirms it later). The window comes on top, with what must stay above it.
+// confirms it later). The window comes on top, with what must stay above it. A window
+// the desktop does not show yet gets the desktop's keyboard when it is shown (the toolkit
+// asks for it then): when the trader clicked or typed in another window meanwhile, or
+// another window was activated, that one gets it back at once (ActivateOnceShown).
 void ActivateNow(WindowData& d) {
     const QPointer<QWidget> f = d.frame;
     const HWND hwnd = d.hwnd;
     RaiseOnDesktop(d);
     KeepStacking(hwnd);
     if (!Data(hwnd) || !f) return;
+    if (!ShownByTheDesktop(*f))
+        g_awaited = {f, nullptr};
+    else if (g_awaited.frame && g_awaited.frame != f)
+        g_awaited.since = f;
     f->activateWindow();
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
     if (f->isVisible()) QApplication::setActiveWindow(f);
@@ -404,6 +429,21 @@ void MakePlainWidgets(WindowData& d, QWidget* parentWidget, bool topLevel) {
 }
 
 }  // namespace
+
+void UiPrivate::ActivateOnceShown(QWindow* window) {
+    QWidget* frame = g_awaited.frame;
+    if (!frame || frame->windowHandle() != window || !window->isExposed()) return;
+    const QPointer<QWidget> since = g_awaited.since;
+    g_awaited = {};
+    // The toolkit has just asked the desktop to give the shown window the keyboard; this
+    // request comes after it.
+    if (since && since->isVisible() && since->window() == since) since->activateWindow();
+}
+
+void UiPrivate::NoteInputElsewhere(QWidget* target) {
+    if (!g_awaited.frame || !target || target->window() == g_awaited.frame) return;
+    g_awaited.since = target->window();
+}
 
 HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::string& text, DWORD style, int x, int y,
                     int width, int height, HWND parent, UINT_PTR id, void* createParam) {
