@@ -26,11 +26,24 @@ hold_shipped_ports
 skip_unless_shipped_ports_free
 
 # Another program on 41205: a copy of the broker under another name, listening there.
+# The shipped ports lie among the ephemeral ones: while the other tests run, one of their
+# outgoing connections may hold 41205, also for the minute it lingers closed (TIME-WAIT),
+# and a listener cannot take it then ("Address already in use" with nothing listening).
+# The holder tries again until it can, for up to 90 s.
 cp "$broker" "$work/portholder"
-"$work/portholder" --trade-port 41205 --md-port $(( 61000 + RANDOM % 4000 )) > "$work/holder.log" 2>&1 &
-holder=$!
+for attempt in $(seq 180); do
+  "$work/portholder" --trade-port 41205 --md-port $(( 61000 + RANDOM % 4000 )) > "$work/holder.log" 2>&1 &
+  holder=$!
+  until grep -q "trading front tcp://127.0.0.1:41205" "$work/holder.log" || ! kill -0 "$holder" 2>/dev/null; do
+    sleep 0.1
+  done
+  grep -q "trading front tcp://127.0.0.1:41205" "$work/holder.log" && break
+  wait "$holder"
+  grep -q "Address already in use" "$work/holder.log" && ! listening 41205 || { cat "$work/holder.log"; exit 1; }
+  sleep 0.5
+done
 pids+=("$holder")
-wait_for_text "$work/holder.log" "trading front tcp://127.0.0.1:41205" 30 || { cat "$work/holder.log"; exit 1; }
+grep -q "trading front tcp://127.0.0.1:41205" "$work/holder.log" || { cat "$work/holder.log"; exit 1; }
 scripts/run.sh --version > "$work/held.log" 2>&1
 status=$?
 cat "$work/held.log"
