@@ -220,9 +220,10 @@ void CDialogLogin::AbandonLogin(const std::string& text) {
     // The attempt is over: its graph goes, and anything it still reports is ignored.
     if (m_LoginInstance) Nodes().DestroyInstance(m_LoginInstance);
     m_LoginInstance = 0;
-    Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)), CVxParam(boost::make_tuple(text, std::string("错误"))));
-    // Nothing reconnects for this attempt any more: the note that says so goes.
+    // Nothing reconnects for this attempt any more: the note that says so goes, before
+    // the box that tells why appears, so that the box is never shown beside it.
     Post(CTopic(Item("GUI_Message", "LoginAbandoned")));
+    Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)), CVxParam(boost::make_tuple(text, std::string("错误"))));
     EnableInputs(true);
     Progress(kNotLoggedIn);
     SetProgressPosition(0);
