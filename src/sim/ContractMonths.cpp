@@ -1,5 +1,5 @@
-// Listed months and last trading days from the exchanges' contract specifications
-// (合约月份 and 最后交易日 of each product's contract table):
+// Listed months and last trading days as each product's contract table at its exchange sets
+// them (合约月份 and 最后交易日):
 //   SHFE: last trading day the 15th of the month, moved to the next trading day when it
 //     is none; cu, al, zn, pb, ni, sn, ss, ag, rb, hc, wr, fu, sp list 1-12月; ru lists
 //     1、3、4、5、6、7、8、9、10、11月; au lists 最近三个连续月份的合约以及最近13个月以内的双月

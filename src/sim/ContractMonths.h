@@ -1,5 +1,5 @@
 // The delivery months each product lists on a trading day and the last trading day of
-// each, as the exchanges' contract specifications set them.
+// each, as the exchanges' contract tables set them.
 #pragma once
 
 #include <string>
