@@ -45,6 +45,17 @@ using VxDataType::CVxTypePassword;
 
 namespace {
 
+// A program folder of this test's own named after it, holding the shipped config folder,
+// made the program's: the guide reads its pages there.
+std::string ShippedConfigFolder(const std::string& name) {
+    const std::string folder = ::testing::TempDir() + name + std::to_string(::getpid()) + "/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(std::string(VX_SOURCE_DIR) + "/resources/config", folder + "config");
+    Utility::SetModuleFolder(folder);
+    return folder;
+}
+
 // Stands in for the user-function graph: records the in-pin calls it receives.
 class FakeUserFunction : public CVxNode {
 public:
@@ -509,11 +520,7 @@ TEST_F(Dialogs, TransferListKeepsOneRowPerTransferAndWidensTheDialog) {
 }
 
 TEST_F(Dialogs, GuideStepsThroughTheShippedPagesAndBack) {
-    const std::string folder = ::testing::TempDir() + "vxguide_ui_" + std::to_string(::getpid()) + "/";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy(std::string(VX_SOURCE_DIR) + "/resources/config", folder + "config");
-    Utility::SetModuleFolder(folder);
+    const std::string folder = ShippedConfigFolder("vxguide_ui_");
 
     CDialogGuide guide;
     ASSERT_TRUE(guide.Create(0));
@@ -548,11 +555,7 @@ TEST_F(Dialogs, GuideStepsThroughTheShippedPagesAndBack) {
 // goes on to the buttons after the last; Space or Enter ticks the choice the keyboard is
 // on, which keeps the keyboard; the buttons are pressed with Space.
 TEST_F(Dialogs, TheGuidesChoicesAreReachedAndTickedByKeys) {
-    const std::string folder = ::testing::TempDir() + "vxguide_keys_" + std::to_string(::getpid()) + "/";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy(std::string(VX_SOURCE_DIR) + "/resources/config", folder + "config");
-    Utility::SetModuleFolder(folder);
+    const std::string folder = ShippedConfigFolder("vxguide_keys_");
 
     CDialogGuide guide;
     ASSERT_TRUE(guide.Create(0));

@@ -28,6 +28,17 @@ protected:
         host.rows.back().Quote = host.FindQuote(row.InstrumentID);
         return host.rows.back();
     }
+    // Stops of rb 10 ticks away that cancel the working closing orders first, and such
+    // orders working at the core under these ids.
+    void CancelFirstStopsOver(std::initializer_list<unsigned> working) {
+        config.m_bCancelOrderBeforeStopLoss = true;
+        SetStop(config, "rb", 10, 0, 0);
+        for (unsigned id : working) {
+            CVxStructOrder order = ServerOrder(id, "rb2410", CVxEnumOrderStatus::NoTrade);
+            order.OrderKind = CVxEnumOrderKind::Ordinary;
+            host.coreOrders[id] = order;
+        }
+    }
     double Trigger(unsigned id) const { return host.Row(id)->ConditionPrice.value; }
     int State(unsigned id) const { return host.Row(id)->ParkedStatus.code; }
 
@@ -253,11 +264,7 @@ TEST_F(ParkedBook, TrailingMovesStopTriggersTowardTheMarketOnly) {
 }
 
 TEST_F(ParkedBook, TriggeredStopCancelsWorkingClosingOrdersFirst) {
-    config.m_bCancelOrderBeforeStopLoss = true;
-    SetStop(config, "rb", 10, 0, 0);
-    CVxStructOrder working = ServerOrder(50, "rb2410", CVxEnumOrderStatus::NoTrade);
-    working.OrderKind = CVxEnumOrderKind::Ordinary;
-    host.coreOrders[50] = working;
+    CancelFirstStopsOver({50});
     Add(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
     Quote("rb2410", 3489);
     ASSERT_EQ(host.packs.size(), 1u);
@@ -270,13 +277,7 @@ TEST_F(ParkedBook, TriggeredStopCancelsWorkingClosingOrdersFirst) {
 }
 
 TEST_F(ParkedBook, ARejectedCancelBeforeATriggeredStopDiscardsTheRowAndTellsTheTrader) {
-    config.m_bCancelOrderBeforeStopLoss = true;
-    SetStop(config, "rb", 10, 0, 0);
-    for (unsigned id : {50u, 51u}) {
-        CVxStructOrder working = ServerOrder(id, "rb2410", CVxEnumOrderStatus::NoTrade);
-        working.OrderKind = CVxEnumOrderKind::Ordinary;
-        host.coreOrders[id] = working;
-    }
+    CancelFirstStopsOver({50, 51});
     Add(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
     Add(ConditionRow(2, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3480));
     Quote("rb2410", 3485);  // row 1 goes: its pack cancels 50 and 51, then closes
@@ -322,11 +323,7 @@ TEST_F(ParkedBook, ARefusedServerOrderStaysShownAsDiscarded) {
 }
 
 TEST_F(ParkedBook, FailedPreparationSendsNothingAndDiscardsTheRow) {
-    config.m_bCancelOrderBeforeStopLoss = true;
-    SetStop(config, "rb", 10, 0, 0);
-    CVxStructOrder working = ServerOrder(50, "rb2410", CVxEnumOrderStatus::NoTrade);
-    working.OrderKind = CVxEnumOrderKind::Ordinary;
-    host.coreOrders[50] = working;
+    CancelFirstStopsOver({50});
     host.prepareError = "下单价格错误!";
     Add(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
     Quote("rb2410", 3480);
@@ -459,11 +456,7 @@ TEST_F(ParkedBook, ASentRowWhoseFirstInsertNeverReachedTradingIsArmedAgain) {
 
 // A triggered stop whose cancel-first never reached trading is armed again, not discarded.
 TEST_F(ParkedBook, ACancelFirstThatNeverReachedTradingArmsTheRowAgain) {
-    config.m_bCancelOrderBeforeStopLoss = true;
-    SetStop(config, "rb", 10, 0, 0);
-    CVxStructOrder working = ServerOrder(50, "rb2410", CVxEnumOrderStatus::NoTrade);
-    working.OrderKind = CVxEnumOrderKind::Ordinary;
-    host.coreOrders[50] = working;
+    CancelFirstStopsOver({50});
     Add(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
     Quote("rb2410", 3485);
     ASSERT_EQ(host.packs.size(), 1u);
