@@ -1,4 +1,5 @@
-// A loopback TCP port nobody listens on now, for a test that starts a server on it.
+// Loopback TCP ports for tests that start servers: one nobody listens on now, and one held
+// for a server that is down.
 #pragma once
 
 #include <arpa/inet.h>
@@ -21,5 +22,34 @@ inline int FreePort() {
     ::close(s);
     return port;
 }
+
+// A loopback port (a free one for 0) bound without listening while a test's server is
+// down: a connection to it is refused as to a server that is down, and no outgoing
+// connection of another program is given it as its own port meanwhile (the ports lie
+// among the ephemeral ones), so the server can take it again when it comes up.
+class PortHold {
+public:
+    explicit PortHold(int port = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        const int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // beside its own closed connections
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        socklen_t length = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~PortHold() { ::close(fd_); }
+    PortHold(const PortHold&) = delete;
+    PortHold& operator=(const PortHold&) = delete;
+    // The port held, 0 when it could not be bound.
+    int Port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
 
 }  // namespace VxTest

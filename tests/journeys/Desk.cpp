@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "DeskChannel.h"
-#include "FreePort.h"
 #include "ShippedCalendar.h"
 #include "ShippedFiles.h"
 #include "Trader.h"
@@ -46,7 +45,6 @@
 namespace Journey {
 
 namespace fs = std::filesystem;
-using VxTest::FreePort;
 
 namespace {
 
@@ -136,8 +134,7 @@ Desk::Desk(Options options) : options_(std::move(options)) {
     if (options_.startBroker) {
         StartBroker();
     } else {
-        tradePort_ = FreePort();
-        mdPort_ = FreePort();
+        HoldBrokerPorts();
     }
     PrepareProgramFolder();
     if (AsNobody()) HandFoldersToTheTerminalUser();
@@ -290,6 +287,7 @@ void Desk::StartBroker() {
     options.core.passwordCost = Sim::kMinPasswordCost;
     options.tradePort = tradePort_;
     options.mdPort = mdPort_;
+    heldPorts_.clear();
     broker_ = std::make_unique<Sim::Broker>(options);
     ASSERT_TRUE(broker_->Start(error)) << error;
     tradePort_ = broker_->TradePort();
@@ -300,6 +298,15 @@ void Desk::StopBroker() {
     if (!broker_) return;
     broker_->Stop();
     broker_.reset();
+    HoldBrokerPorts();
+}
+
+void Desk::HoldBrokerPorts() {
+    heldPorts_.clear();
+    for (int* port : {&tradePort_, &mdPort_}) {
+        heldPorts_.push_back(std::make_unique<VxTest::PortHold>(*port));
+        if (*port == 0) *port = heldPorts_.back()->Port();
+    }
 }
 
 void Desk::RollToNextDay() {

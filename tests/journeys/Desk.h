@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "FreePort.h"
 #include "TempDir.h"
 #include "sim/Broker.h"
 
@@ -134,11 +135,15 @@ private:
     // Whether the terminal and the trader's commands run as "nobody".
     bool AsNobody() const;
     void AddStandardRequests();
+    // Holds the broker's ports while it is down (free ones when it never ran).
+    void HoldBrokerPorts();
 
     Options options_;
     VxTest::TempDir root_;
     std::string program_, home_, temp_, brokerData_, output_;
     int tradePort_ = 0, mdPort_ = 0;
+    // The broker's ports while it is down, held for it until it comes up.
+    std::vector<std::unique_ptr<VxTest::PortHold>> heldPorts_;
     int displayPid_ = 0;
     int windowManagerPid_ = 0;
     int terminal_ = 0;  // the process of the session whose request is being answered
