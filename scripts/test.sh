@@ -24,14 +24,20 @@ run() {
   local log=$1; shift
   ctest "$@" 2>&1 | tee "$logs/$log" || status=1
 }
-# The tests of a run that failed once and then passed: ctest prints a line
-# "Test #N: NAME ... <result>" for each run of a test.
-passed_on_retry() {
-  awk 'match($0, /Test +#[0-9]+: [^ ]+ /) {
+# The tests of a run that failed and then passed ("retried") or failed on every run
+# ("failed"): ctest prints a line "Test #N: NAME ... <result>" for each run of a test.
+tests_that() {
+  awk -v want="$1" 'match($0, /Test +#[0-9]+: [^ ]+ /) {
          name = substr($0, RSTART, RLENGTH); sub(/^Test +#[0-9]+: /, "", name); sub(/ $/, "", name)
          if ($0 ~ / Passed /) passed[name] = 1; else failed[name] = 1
        }
-       END { for (n in failed) if (n in passed) print n }' "$logs/$1" | sort
+       END { for (n in failed) if ((n in passed) == (want == "retried")) print n }' "$logs/$2" | sort
+}
+# The named kind of tests of both runs, those of the second run marked with its zone.
+both_runs() {
+  tests_that "$1" main
+  [ -f "$logs/utc" ] && tests_that "$1" utc | sed 's/$/ (TZ=UTC)/'
+  true
 }
 TZ=Asia/Shanghai run main -j"$jobs" $retry --output-on-failure
 # Tests of dates and exchange times run once more with the machine in another zone.
@@ -39,11 +45,19 @@ if ctest -N -L timezone | grep -q "Total Tests: [1-9]"; then
   TZ=UTC run utc -j"$jobs" $retry --output-on-failure -L timezone
 fi
 echo "build and tests: $(( $(date +%s) - start )) s"
-flaky=$( (passed_on_retry main; [ -f "$logs/utc" ] && passed_on_retry utc | sed 's/$/ (TZ=UTC)/') || true)
+flaky=$(both_runs retried)
 if [ -n "$flaky" ]; then
   echo "passed only on their second run (flaky, to be mended):"
   echo "$flaky" | sed 's/^/  /'
 else
   echo "no test needed a second run"
+fi
+# Named again here, at the end, where a log cut to its last lines still shows them.
+failed=$(both_runs failed)
+if [ -n "$failed" ]; then
+  echo "failed on both runs:"
+  echo "$failed" | sed 's/^/  /'
+elif [ $status -ne 0 ]; then
+  echo "ctest ended in error with no test failing: see its output above"
 fi
 exit $status

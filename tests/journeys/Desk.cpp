@@ -149,13 +149,23 @@ Desk::~Desk() {
     for (const auto& entry : fs::recursive_directory_iterator(home_, ec))
         if (entry.is_directory(ec) && !entry.is_symlink(ec))
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    if (windowManagerPid_ > 0) {
-        ::kill(windowManagerPid_, SIGTERM);
-        ::waitpid(windowManagerPid_, nullptr, 0);
-    }
-    if (displayPid_ > 0) {
-        ::kill(displayPid_, SIGTERM);
-        ::waitpid(displayPid_, nullptr, 0);
+    EndHelper(windowManagerPid_);
+    EndHelper(displayPid_);
+}
+
+// A helper of the desktop (the display, the window manager) is asked to end, and killed
+// when it has not ended within 5 s, so a helper that hangs never holds the test up.
+void Desk::EndHelper(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            return;
+        }
+        ::usleep(10 * 1000);
     }
 }
 

@@ -16,6 +16,8 @@
 // boxes every terminal showed, to its very end, are kept (ShownBoxes).
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -130,6 +132,7 @@ private:
     void PrepareProgramFolder();
     void StartDisplay();
     void StartWindowManager();
+    static void EndHelper(pid_t pid);
     // Root's trader is "nobody": the desk's folders become its own.
     void HandFoldersToTheTerminalUser();
     // Whether the terminal and the trader's commands run as "nobody".

@@ -10,7 +10,7 @@
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/ui/Window.h"
 #include "views/ViewOrderAlive.h"
-#include "views/ViewStatusbar.h"
+#include "views/ViewLog.h"
 
 namespace {
 
@@ -33,9 +33,18 @@ TEST(Outage, AnOrderWhileTheTradingFrontIsDownIsRefusedAtOnceAndNothingReachesTh
         trader.ClickButton(panel, "下单");
         ASSERT_TRUE(trader.WaitForMessage("交易服务器连接中断", 5000)) << "no refusal: " << trader.ShownMessage();
         EXPECT_EQ(trader.ShownMessage(), "错误: 交易服务器连接中断, 报单未发出");
-        const std::string event = GetDlgItemText(trader.App().m_pViewStatusbar->m_hWnd, CViewStatusbar::kEventLine);
-        EXPECT_NE(event.find("交易服务器连接中断, 报单未发出"), std::string::npos) << "the status bar reads " << event;
-        EXPECT_NE(event.find("rb2705"), std::string::npos) << "the status bar reads " << event;
+        // The reason is among the program's records, each of which the status bar shows as
+        // it comes (the records of the lost quote front may have followed it there since).
+        auto& log = trader.App().m_pViewLog->List();
+        std::string records;
+        bool named = false;
+        for (int r = 0; r < log.GetItemCount(); ++r) {
+            const std::string record = Trader::Cell(log, r, "信息");
+            named = named || (record.find("rb2705") != std::string::npos &&
+                              record.find("交易服务器连接中断, 报单未发出") != std::string::npos);
+            records += record + "\n";
+        }
+        EXPECT_TRUE(named) << "no record names the order and the reason:\n" << records;
         trader.Picture(trader.MainFrame(), "refused");
         trader.CloseMessages();
 
