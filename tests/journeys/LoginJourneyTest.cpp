@@ -115,7 +115,8 @@ TEST(LogIn, AWrongPasswordShowsTheBrokersReasonAndTheRightOneGetsIn) {
         // The trader clicks the user field the moment the refusal shows, before the desktop
         // has shown its message (on X11 it maps a window a moment after the program shows
         // it): the message asked for the keyboard before the click, and once the desktop
-        // shows it, it must not take the keyboard from the field clicked since.
+        // shows it, it must not take the keyboard from the field clicked since. When the
+        // desktop was quicker than the click, the attempt is made again with another code.
         Dispatcher::CDispatcherAgentWindow shown("JourneyMessageShown");
         bool clickedAsShown = false;
         shown.Subscribe(Dispatcher::CTopic(Dispatcher::Item("GUI_MESSAGEBOX", "ShowMsg", 2)),
@@ -124,15 +125,24 @@ TEST(LogIn, AWrongPasswordShowsTheBrokersReasonAndTheRightOneGetsIn) {
                             clickedAsShown = true;
                             trader.Click(user);  // back in the login box
                         }));
-        refused("000004");
-        ASSERT_TRUE(clickedAsShown) << "the desktop showed the message before the click";
+        std::string investor;
+        for (int code = 4; code < 9 && !clickedAsShown; ++code) {
+            investor = "00000" + std::to_string(code);
+            refused(investor);
+            if (clickedAsShown) break;
+            ASSERT_TRUE(trader.WaitFor([&] { return GetActiveWindow() == message; }, 5000))
+                << "the message does not hold the keyboard";
+            trader.Press(VK_ESCAPE);
+            closedAndStaying("Esc");
+        }
+        ASSERT_TRUE(clickedAsShown) << "the desktop showed the message before the click, five times";
         ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(message); }, 5000)) << "the message was not shown";
         EXPECT_EQ(Testing::DesktopKeyboardWindow(), login) << "the message took the keyboard after the click";
         trader.HandleQueued();
         ASSERT_EQ(GetFocus(), user) << "the keyboard left the user field clicked after the message showed";
         trader.Press(VK_END);
         trader.Type("9");
-        EXPECT_EQ(GetDlgItemText(login, CDialogLogin::IDC_USER), "0000049") << "what the trader typed went elsewhere";
+        EXPECT_EQ(GetDlgItemText(login, CDialogLogin::IDC_USER), investor + "9") << "what the trader typed went elsewhere";
         trader.Press(VK_ESCAPE);
         closedAndStaying("Esc in the login box");
 

@@ -223,6 +223,7 @@ void Trader::HandleQueued() {
                    }));
     echo.Post(topic);
     EXPECT_TRUE(WaitFor([&] { return back >= kHops; })) << "the terminal did not get through its queue";
+    Testing::SettleDesktopKeyboard();
 }
 
 // ---------------------------------------------------------------- windows
@@ -278,6 +279,7 @@ void Trader::ClickAt(HWND window, int x, int y) {
     Testing::PostMouse(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
     Testing::PostMouse(window, WM_LBUTTONUP, x, y, 0);
     Testing::Pump();
+    Testing::SettleDesktopKeyboard();
 }
 
 void Trader::DoubleClickAt(HWND window, int x, int y) {

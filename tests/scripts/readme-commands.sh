@@ -31,13 +31,14 @@ readme_commands() {
 failures=0
 n=0
 # Runs one step of a README command: its output goes to a log of its own, shown when it
-# fails; the status must be 0.
+# fails; the status must be 0. A broker it starts that meets another test on a
+# shipped port is started again.
 step() {
   local log
   n=$(( n + 1 ))
   log=$logs/$n.log
   echo "--- $*"
-  "$@" > "$log" 2>&1
+  run_past_other_tests "$log" "$@"
   local status=$?
   if [ "$status" -ne 0 ]; then
     tail -40 "$log"
@@ -68,8 +69,15 @@ serve_then_interrupt() {
   local log=$logs/broker-$n.log status
   "$@" > "$log" 2>&1 &
   local broker=$!
-  if ! wait_for_text "$log" "trading front tcp://127.0.0.1:41205" 30; then
+  local i
+  for i in $(seq 300); do
+    grep -q "trading front tcp://127.0.0.1:41205" "$log" && break
+    kill -0 "$broker" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! grep -q "trading front tcp://127.0.0.1:41205" "$log"; then
     kill "$broker" 2>/dev/null
+    wait "$broker"
     cat "$log"
     return 1
   fi

@@ -62,35 +62,47 @@ pids+=($!)
 exec 3>&-
 wait_for_text "$work/display" "[0-9]" 10 || { cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
-scripts/run.sh > "$work/first.log" 2>&1 &
-first=$!
-pids+=("$first")
 # The terminal is up once it listens for later starts (its socket in the private
-# temporary folder).
-for _ in $(seq 1200); do
-  compgen -G "$TMPDIR/vxterminal-$(id -u)/instance-*" > /dev/null && break
-  kill -0 "$first" 2>/dev/null || break
-  sleep 0.1
+# temporary folder). A first run.sh that met another test on a shipped
+# port has ended: it is started again.
+for attempt in $(seq 90); do
+  scripts/run.sh > "$work/first.log" 2>&1 &
+  first=$!
+  for _ in $(seq 1200); do
+    compgen -G "$TMPDIR/vxterminal-$(id -u)/instance-*" > /dev/null && break
+    kill -0 "$first" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$first" 2>/dev/null && break
+  wait "$first"
+  met_another_test "$work/first.log" || break
+  sleep 1
 done
+pids+=("$first")
 running=$(processes_of "$terminal")
 check '[ -n "$running" ]' "the first run.sh started no terminal: $(cat "$work/first.log")"
-brokers=$(processes_of "$broker")
-scripts/run.sh > "$work/second.log" 2>&1
-status=$?
-cat "$work/second.log"
-check '[ "$status" -eq 0 ]' "the second run.sh ended with status $status"
-check 'grep -qF "run.sh: the simulated broker of this checkout already runs (pid $brokers); starting no second one." "$work/second.log"' \
-  "the second run.sh did not say that this checkout's broker runs"
-check 'grep -qF "已在运行（用户目录 $PWD/build/bin/），已切换到该终端。" "$work/second.log"' \
-  "the running terminal was not brought forward"
-check '[ "$(processes_of "$broker")" = "$brokers" ] && [ "$(processes_of "$terminal")" = "$running" ]' \
-  "the second run.sh left another broker or terminal running"
+if [ -n "$running" ]; then
+  brokers=$(processes_of "$broker")
+  # Bounded: a run.sh that started a terminal of its own would wait for it.
+  timeout 120 scripts/run.sh > "$work/second.log" 2>&1
+  status=$?
+  cat "$work/second.log"
+  check '[ "$status" -eq 0 ]' "the second run.sh ended with status $status"
+  check 'grep -qF "run.sh: the simulated broker of this checkout already runs (pid $brokers); starting no second one." "$work/second.log"' \
+    "the second run.sh did not say that this checkout's broker runs"
+  check 'grep -qF "已在运行（用户目录 $PWD/build/bin/），已切换到该终端。" "$work/second.log"' \
+    "the running terminal was not brought forward"
+  check '[ "$(processes_of "$broker")" = "$brokers" ] && [ "$(processes_of "$terminal")" = "$running" ]' \
+    "the second run.sh left another broker or terminal running"
+fi
 
 # The first terminal ends as at a desktop's logout; its run.sh stops its broker then.
-[ -n "$running" ] && kill -TERM $running
-wait "$first"
-status=$?
-check '[ "$status" -eq 0 ]' "the first run.sh ended with status $status: $(tail -5 "$work/first.log")"
+if [ -n "$running" ]; then
+  kill -TERM $running
+  wait "$first"
+  status=$?
+  check '[ "$status" -eq 0 ]' "the first run.sh ended with status $status: $(tail -5 "$work/first.log")"
+fi
 check '[ -z "$(processes_of "$broker")" ]' "the first run.sh left its broker running"
 release_shipped_ports
 echo "$failures failed"

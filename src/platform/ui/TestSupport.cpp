@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QElapsedTimer>
 #include <QDateTimeEdit>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -350,11 +351,15 @@ static void Deliver(QWidget* target, QMouseEvent* event) {
 // does (unless a modal dialog of the program blocks it, or the window takes no keyboard:
 // WS_EX_NOACTIVATE). On X11 the desktop's keyboard comes to it too, at the moment of the
 // press: another program (a second terminal) that took it earlier keeps nothing of it.
+// The program hears of the press first, as it would of a real one, before the events
+// that come after it: the loop run while the desktop moves the keyboard may show a window
+// activated before the click, which must leave the keyboard where the click put it.
 static void ActivateForPress(HWND hwnd, UINT msg) {
     if (msg != WM_LBUTTONDOWN && msg != WM_RBUTTONDOWN && msg != WM_MBUTTONDOWN && msg != WM_LBUTTONDBLCLK) return;
     const HWND top = GetAncestor(hwnd, GA_ROOT);
     if (!top || !IsWindowEnabled(top)) return;
     if (GetWindowLongPtr(top, GWL_EXSTYLE) & WS_EX_NOACTIVATE) return;
+    if (WindowData* d = Data(top)) NoteInputElsewhere(d->frame);
     GiveDesktopKeyboard(top);
     if (GetActiveWindow() != top) SetActiveWindow(top);
 }
@@ -654,11 +659,18 @@ std::vector<HWND> DesktopStackingOrder() {
 
 bool ShownByDesktop(HWND hwnd) {
     WindowData* d = Data(hwnd);
-    const QWindow* window = d && d->frame ? d->frame->windowHandle() : nullptr;
-    return window && window->isExposed();
+    return d && d->frame && d->frame->isVisible() && ShownByTheDesktop(*d->frame);
 }
 
 HWND DesktopKeyboardWindow() { return DesktopKeyboard(); }
+
+void SettleDesktopKeyboard() {
+    QElapsedTimer waited;
+    waited.start();
+    for (HWND desktop = DesktopKeyboard(); desktop && desktop != GetActiveWindow() && waited.elapsed() < 2000;
+         desktop = DesktopKeyboard())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 HWND DesktopOwner(HWND hwnd) {
     WindowData* d = Data(hwnd);

@@ -125,6 +125,10 @@ bool ShownByDesktop(HWND hwnd);
 // carried out every request the program sent before; 0 when none of them has it or off
 // X11.
 HWND DesktopKeyboardWindow();
+// Runs the loop (up to 2 s) until the program has heard of the desktop's last move of the
+// keyboard: the desktop carries out the program's requests for it a moment later, and a
+// window it showed late may have taken the keyboard and been asked to give it back.
+void SettleDesktopKeyboard();
 
 // Invalidation of a window's client area: from RecordInvalidations on, every rectangle
 // invalidated in the window (InvalidateRect; the whole client area for none) is kept,

@@ -246,6 +246,9 @@ std::vector<HWND> NotedStacking();
 // window keeps it. ActivateOnceShown runs as the desktop shows a window.
 void ActivateOnceShown(QWindow* window);
 void NoteInputElsewhere(QWidget* target);
+// Whether the desktop shows the top-level window now: on X11 once an exposure has come
+// since the program showed it; always elsewhere.
+bool ShownByTheDesktop(QWidget& frame);
 // What the test helpers do as an X11 desktop does (TestDesktop.cpp); false off X11. The
 // keyboard given to a clicked top-level window at the moment of the click, once the
 // program has heard of it (it runs the loop meanwhile); the shown

@@ -332,15 +332,24 @@ struct AwaitedActivation {
 };
 AwaitedActivation g_awaited;
 
-// Whether the desktop shows the window now. On X11 a window shown a moment ago is
-// mapped a little later; the toolkit keeps a request for its activation (this one, or
-// the one it makes itself when a control of the window takes the focus) until then, and
-// carries it out at the map whatever came in between.
-bool ShownByTheDesktop(QWidget& frame) {
+// Marks a top-level window the program has shown and the desktop not yet (see
+// ShownByTheDesktop): set as it is shown, cleared by its next exposure.
+constexpr char kAwaitingExposure[] = "vxAwaitingExposure";
+
+}  // namespace
+
+// On X11 a window shown a moment ago is mapped a little later; the toolkit keeps a
+// request for its activation (ActivateNow's, or the one it makes itself when a control of
+// the window takes the focus) until then, and carries it out at the map whatever came in
+// between. A window hidden and shown again at once still reads as exposed until the
+// desktop's word of the hide arrives, so only an exposure after the show counts.
+bool UiPrivate::ShownByTheDesktop(QWidget& frame) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
     const QWindow* window = frame.windowHandle();
-    return window && window->isExposed();
+    return window && window->isExposed() && !frame.property(kAwaitingExposure).toBool();
 }
+
+namespace {
 
 // Activation is at once, as callers expect right after showing a window (the desktop
 // confirms it later). The window comes on top, with what must stay above it. A window
@@ -431,8 +440,11 @@ void MakePlainWidgets(WindowData& d, QWidget* parentWidget, bool topLevel) {
 }  // namespace
 
 void UiPrivate::ActivateOnceShown(QWindow* window) {
+    if (!window->isExposed()) return;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == window) top->setProperty(kAwaitingExposure, QVariant());
     QWidget* frame = g_awaited.frame;
-    if (!frame || frame->windowHandle() != window || !window->isExposed()) return;
+    if (!frame || frame->windowHandle() != window) return;
     const QPointer<QWidget> since = g_awaited.since;
     g_awaited = {};
     // The toolkit has just asked the desktop to give the shown window the keyboard; this
@@ -809,6 +821,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE || (d.exStyle & WS_EX_NOACTIVATE);
     if (f->isWindow()) {
         f->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
+        if (!wasVisible) f->setProperty(kAwaitingExposure, true);
         d.changingState = true;
         switch (cmd) {
         case SW_SHOWMAXIMIZED: f->showMaximized(); break;
