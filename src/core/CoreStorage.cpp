@@ -166,8 +166,7 @@ CCoreStorage::Order* CCoreStorage::FindOrderBySysID(const CVxTypeOrderSysID& sys
 }
 
 CCoreStorage::Instrument* CCoreStorage::FindInstrument(const InstrumentID& id) {
-    auto it = m_InstrumentIndex.find(id);
-    return it == m_InstrumentIndex.end() ? nullptr : it->second;
+    return m_InstrumentIndex.Find(id);
 }
 
 const CCoreStorage::Instrument* CCoreStorage::FindInstrument(const InstrumentID& id) const {

@@ -353,8 +353,10 @@ private:
     InstrumentList m_DroppedInstruments;  // no longer listed, still pointed at
     QuoteList m_Quotes;
     // Every record is linked to its instrument and quote when it is stored: both lists
-    // are looked up by id through hash indexes (records are never erased from them).
-    std::unordered_map<InstrumentID, Instrument*, CInstrumentIDHash, CInstrumentIDEqual> m_InstrumentIndex;
+    // are looked up by id through hash indexes (records are never erased from them; a
+    // dropped instrument keeps its address). Sixteen bytes a slot, not a node per
+    // instrument: a whole market's index costs half the memory of a node-based map.
+    CRecordIndex<Instrument> m_InstrumentIndex;
     CRecordIndex<Quote> m_QuoteIndex;
     OrderList m_Orders;
     TradeList m_Trades;
