@@ -89,7 +89,12 @@ CCoreStorage::Detail* CCoreStorage::StoreDetail(const Detail& detail, Detail* ex
         return existing;
     }
     TouchDiscountCZCE(*existing);
-    UnindexDetail(existing, oldKey);
+    // A detail stored again mostly keeps its key and position (a close changes only its
+    // volume): its index entries are those it has, and taking them out to put them back
+    // would only free and remake their nodes.
+    const bool sameEntries =
+        key == oldKey && detail.HedgeFlag == existing->HedgeFlag && detail.ExchangeID == existing->ExchangeID;
+    if (!sameEntries) UnindexDetail(existing, oldKey);
     if (key != oldKey) {
         // Move the list node itself, so that the record keeps its address.
         auto node = m_Details.extract(oldKey);
