@@ -89,7 +89,12 @@ CCoreStorage::Detail* CCoreStorage::StoreDetail(const Detail& detail, Detail* ex
         return existing;
     }
     TouchDiscountCZCE(*existing);
-    UnindexDetail(existing, oldKey);
+    // A detail stored again mostly keeps its key and position (a close changes only its
+    // volume): its index entries are those it has, and taking them out to put them back
+    // would only free and remake their nodes.
+    const bool sameEntries =
+        key == oldKey && detail.HedgeFlag == existing->HedgeFlag && detail.ExchangeID == existing->ExchangeID;
+    if (!sameEntries) UnindexDetail(existing, oldKey);
     if (key != oldKey) {
         // Move the list node itself, so that the record keeps its address.
         auto node = m_Details.extract(oldKey);
@@ -166,8 +171,7 @@ CCoreStorage::Order* CCoreStorage::FindOrderBySysID(const CVxTypeOrderSysID& sys
 }
 
 CCoreStorage::Instrument* CCoreStorage::FindInstrument(const InstrumentID& id) {
-    auto it = m_InstrumentIndex.find(id);
-    return it == m_InstrumentIndex.end() ? nullptr : it->second;
+    return m_InstrumentIndex.Find(id);
 }
 
 const CCoreStorage::Instrument* CCoreStorage::FindInstrument(const InstrumentID& id) const {

@@ -328,7 +328,7 @@ protected:
     OrderList& MutableOrders() { return m_Orders; }
 
 private:
-    using OrderSysKey = std::pair<VxDataType::CVxTypeOrderSysID, int>;
+    using OrderSysKey = COrderSysKey;
 
     const MarginRate* LookUpMarginRate(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge);
     static std::size_t FoundMarginRateSlot(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge) {
@@ -353,8 +353,10 @@ private:
     InstrumentList m_DroppedInstruments;  // no longer listed, still pointed at
     QuoteList m_Quotes;
     // Every record is linked to its instrument and quote when it is stored: both lists
-    // are looked up by id through hash indexes (records are never erased from them).
-    std::unordered_map<InstrumentID, Instrument*, CInstrumentIDHash, CInstrumentIDEqual> m_InstrumentIndex;
+    // are looked up by id through hash indexes (records are never erased from them; a
+    // dropped instrument keeps its address). Sixteen bytes a slot, not a node per
+    // instrument: a whole market's index costs half the memory of a node-based map.
+    CRecordIndex<Instrument> m_InstrumentIndex;
     CRecordIndex<Quote> m_QuoteIndex;
     OrderList m_Orders;
     TradeList m_Trades;
@@ -365,15 +367,20 @@ private:
     VxDataType::CVxMarginRateList m_MarginRates;
     VxDataType::CVxCommissionRateList m_CommissionRates;
 
-    std::map<OrderSysKey, Order*> m_OrdersBySysID;
+    std::unordered_map<OrderSysKey, Order*, COrderSysKeyHash, COrderSysKeyEqual> m_OrdersBySysID;
     // The combination orders (order type 4) in order-key order: a rate of a leg instrument
     // revalues them, and they are few among the day's orders.
     std::map<VxDataType::CVxOrderUniqueID, Order*> m_CombinationOrders;
-    std::map<InstrumentID, std::set<Order*>, CInstrumentIDLess> m_InstrumentOrders;
-    std::map<InstrumentID, std::set<Trade*>, CInstrumentIDLess> m_InstrumentTrades;
-    std::map<InstrumentID, std::set<Detail*>, CInstrumentIDLess> m_InstrumentDetails;
+    // The records of an instrument and the details of a position, looked up for every
+    // record stored and never walked as a whole: hash indexes, whose nodes keep their
+    // addresses (a position holds its details' set by address).
+    template <class Value>
+    using ByInstrument = std::unordered_map<InstrumentID, Value, CInstrumentIDHash, CInstrumentIDEqual>;
+    ByInstrument<std::set<Order*>> m_InstrumentOrders;
+    ByInstrument<std::set<Trade*>> m_InstrumentTrades;
+    ByInstrument<std::set<Detail*>> m_InstrumentDetails;
     CInstrumentTable<CInstrumentPositions> m_InstrumentPositions;
-    std::map<Position::Key, CPointerSet<Detail>, CPositionKeyLess> m_PositionDetails;
+    std::unordered_map<Position::Key, CPointerSet<Detail>, CPositionKeyHash, CPositionKeyEqual> m_PositionDetails;
     std::map<Detail::Key, Detail*> m_CloseOrder;
     std::map<InstrumentID, std::set<Quote*>, CInstrumentIDLess> m_LegCombinationQuotes;
     std::set<InstrumentID> m_ProductIDs;

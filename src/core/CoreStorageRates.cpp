@@ -48,7 +48,8 @@ CCoreStorage::InstrumentList::iterator CCoreStorage::StoreInstrumentAt(const Ins
     }
 
     ++m_InstrumentGeneration;
-    Instrument* stored = m_InstrumentIndex[id] = &at->second;
+    Instrument* stored = &at->second;
+    m_InstrumentIndex.Set(stored);
     PrepareInstrument(*stored);
     stored->MarginRates = &m_MarginRates;
     stored->CommissionRates = &m_CommissionRates;
@@ -96,7 +97,6 @@ void CCoreStorage::SetInstruments(const std::vector<Instrument>& instruments) {
     }
     m_ProductIDs.clear();
     ++m_InstrumentGeneration;
-    m_InstrumentIndex.reserve(m_InstrumentIndex.size() + incoming.size());
     // Each instrument goes beside the one stored before it, without a search.
     auto at = m_Instruments.begin();
     for (const Instrument* source : incoming) {

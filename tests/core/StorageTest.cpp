@@ -443,6 +443,41 @@ TEST_F(Storage, ReKeyedDetailMovesWithItsIndexEntries) {
     EXPECT_EQ(1u, storage.PositionDetails(CVxStructPosition::Key("rb2410", 1, '3', 1)).count(other));
 }
 
+// A detail stored again under its own key keeps one entry in each index, under the
+// position its exchange now names.
+TEST_F(Storage, DetailStoredAgainUnderItsKeyIsIndexedUnderItsPosition) {
+    AddInstrument("rb2410", 1);
+    struct Case {
+        const char* what;
+        const char* tradeID;
+        double volume;
+        int exchange;
+    };
+    const Case cases[] = {
+        {"only its volume changes", "T1", 1, 1},
+        {"its exchange changes", "T2", 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVxStructPositionDetail plain = Detail("rb2410", 1, 2, 3000, Today(), c.tradeID);
+        plain.ExchangeID = 1;
+        CVxStructPositionDetail* stored = storage.StoreDetail(plain, nullptr);
+        CVxStructPositionDetail again = plain;
+        again.Volume.value = c.volume;
+        again.ExchangeID = c.exchange;
+        ASSERT_EQ(plain.GetKey(), again.GetKey());
+        EXPECT_EQ(stored, storage.StoreDetail(again, stored));
+        EXPECT_EQ(stored, storage.FindPositionDetail(plain.GetKey()));
+        EXPECT_DOUBLE_EQ(c.volume, stored->Volume.value);
+        EXPECT_EQ(1u, storage.PositionDetails(CVxStructPosition::Key("rb2410", 1, '1', c.exchange)).count(stored));
+        EXPECT_EQ(c.exchange == 1 ? 1u : 0u,
+                  storage.PositionDetails(CVxStructPosition::Key("rb2410", 1, '1', 1)).count(stored));
+        EXPECT_EQ(1u, storage.InstrumentPositionDetails("rb2410").count(stored));
+        const std::vector<CVxStructPositionDetail*> open = storage.SelectOpenDetails("rb2410", 1, '1', -1);
+        EXPECT_EQ(1, std::count(open.begin(), open.end(), stored));
+    }
+}
+
 TEST_F(Storage, ClearingThePositionListsClearsTheirIndexesAndMarks) {
     AddInstrument("rb2410", 1);
     SetQuote("rb2410", 3000, 2990);
