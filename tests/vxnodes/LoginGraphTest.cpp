@@ -202,6 +202,9 @@ TEST_F(LoginGraph, ALateRefusalOfAnEarlierAttemptDoesNotEndTheNextOne) {
     const long first = loginId;
     ASSERT_TRUE(Wait([&] { return factory->FindInstance(first) == nullptr; }));
     windows.Listen(CTopic(Item("CThostApiGatewayError", "MdOnRspUserLogin")));
+    // The first attempt may have ended on the trading front's refusal before the
+    // market-data front was connected: the login below goes out once it is.
+    ASSERT_TRUE(Wait([&] { return Core().GetGateway()->IsMdConnected(); })) << "the market-data front never connected";
 
     Dispatcher::CDispatcherAgentWindow earlier("EarlierAttempt");
     earlier.Send(Dispatcher::set_of(Item("CThostApiGateway", "ReqMdUserLogin"), Item("TID", "", static_cast<int>(first))));
