@@ -266,12 +266,7 @@ protected:
     void InvalidateHeader();
 
     // ---- painting ------------------------------------------------------------------------------
-    // The rows, rubber band and header meeting the area, then the scroll bars when the
-    // area reaches them (the whole list is the client area).
-    void PaintList(Platform::HDC dc, const Platform::RECT& area);
-    void PaintRows(Platform::HDC dc, const Platform::RECT& area);
-    // The area is not inside the rows' view: the bars and the frame they draw meet it.
-    bool ReachesFrame(const Platform::RECT& area);
+    void PaintList(Platform::HDC dc, const Platform::RECT& clip);
     void DrawRow(Platform::HDC dc, const Platform::RECT& rowRect, const Platform::RECT& clip, int row);
     void DrawCell(Platform::HDC dc, const Platform::RECT& cell, int row, int position, bool focusCell);
     void DrawHeader(Platform::HDC dc, const Platform::RECT& clip);

@@ -66,36 +66,19 @@ LRESULT CListImpl::OnPaint(UINT msg, WPARAM wParam, LPARAM, BOOL&) {
         PaintList(dc, client);
         return 0;
     }
-    // Only what was invalidated is drawn, part by part, however many parts the cells a
-    // tick changed make (not the rectangle around them). One bitmap spans the parts: what
-    // lies between them is outside the paint's region and stays as the screen shows it.
+    // Only what was invalidated is drawn, part by part: the cells a tick changed, not the
+    // rectangle around them, however many parts they make (a tick of every row of a long
+    // table makes many).
     const std::vector<RECT> parts = GetUpdateParts(m_hWnd, std::numeric_limits<std::size_t>::max());
     CPaintDC paint(m_hWnd);
-    if (parts.empty()) return 0;
-    CRect span(parts.front());
-    bool bars = false;
     for (const RECT& part : parts) {
-        span.UnionRect(span, part);
-        bars = bars || ReachesFrame(part);
+        CMemoryDC dc(paint, part);
+        PaintList(dc, part);
     }
-    CMemoryDC dc(paint, span);
-    for (const RECT& part : parts) PaintRows(dc, part);
-    if (bars) m_ScrollBar.Paint(dc);
     return 0;
 }
 
 void CListImpl::PaintList(HDC dc, const RECT& area) {
-    PaintRows(dc, area);
-    if (ReachesFrame(area)) m_ScrollBar.Paint(dc);
-}
-
-bool CListImpl::ReachesFrame(const RECT& area) {
-    CRect view;
-    GetListClientRect(&view);
-    return !(area.left > view.left && area.top > view.top && area.right < view.right && area.bottom < view.bottom);
-}
-
-void CListImpl::PaintRows(HDC dc, const RECT& area) {
     CRect view;
     GetListClientRect(&view);
     const int saved = SaveDC(dc);
@@ -129,6 +112,9 @@ void CListImpl::PaintRows(HDC dc, const RECT& area) {
         DrawHeader(dc, clip);
     }
     RestoreDC(dc, saved);
+    // The bars, and the frame they draw around the client area, when the area reaches them.
+    const bool inside = area.left > view.left && area.top > view.top && area.right < view.right && area.bottom < view.bottom;
+    if (!inside) m_ScrollBar.Paint(dc);
 }
 
 void CListImpl::DrawSelectionBox(HDC dc, const RECT& rc, COLORREF outer, COLORREF inner, COLORREF top,
