@@ -227,9 +227,10 @@ public:
 
     // Inserts a row with a new key at a display position (-1: after the last row, 0: on
     // top), or updates the row of a known key in place, marking each shown cell whose
-    // value rose or fell. Only the cells that change on screen are repainted (values,
-    // marks, values read outside the row, and the totals row with them). Returns the
-    // display index, -1 when the filter rejects the row.
+    // value rose or fell. Only the cells that change on screen are repainted (their text
+    // or colour, their marks, values read outside the row, and the totals row when a
+    // value it sums changed). Returns the display index, -1 when the filter rejects the
+    // row.
     int UpdateItem(const T& row, int position = N == 1 ? 0 : -1) {
         const Key key = KeyOf(row);
         int d = GetItems().Find(key);
@@ -241,7 +242,8 @@ public:
         const bool tracking = IsTrackingChanges();
         const bool inView = IsRowInView(d);
         const bool totalsInView = GetStatHandler() && IsRowInView(GetCount());
-        ColumnSet changedColumns;
+        ColumnSet changedColumns;  // values that changed: the totals row sums them
+        ColumnSet redrawnColumns;  // cells that look different
         bool marked = false;
         if (tracking || inView || totalsInView) {
             const bool mark = tracking && inView && HasChangeStyles();
@@ -254,8 +256,11 @@ public:
                 const bool outside = a.ReadsOutsideRow();
                 int state = kUnchanged;
                 if (tracking || !outside) state = a.Less(item->m_Row, row) ? kRose : a.Less(row, item->m_Row) ? kFell : kUnchanged;
-                if (c < static_cast<int>(changedColumns.size()) && (state != kUnchanged || outside))
+                if (c < static_cast<int>(changedColumns.size()) && (state != kUnchanged || outside)) {
                     changedColumns.set(static_cast<std::size_t>(c));
+                    if (inView && (outside || LooksDifferent(a, item->m_Row, row)))
+                        redrawnColumns.set(static_cast<std::size_t>(c));
+                }
                 if (state == kUnchanged || !tracking) continue;
                 CancelEdit(d, true, c);
                 if (mark) {
@@ -273,7 +278,7 @@ public:
         if (marked) item->m_HighlightDue = m_HighlightEnds.Add(key);
         item->m_Row = row;
         if (totalsInView && changedColumns.any()) InvalidateItem(GetCount(), -1);
-        if (inView) InvalidateColumns(d, changedColumns | ShowingMarks(MarkedColumns(marksBefore ^ item->m_ChangeBits)));
+        if (inView) InvalidateColumns(d, redrawnColumns | ShowingMarks(MarkedColumns(marksBefore ^ item->m_ChangeBits)));
         return d;
     }
 
@@ -492,10 +497,7 @@ protected:
     int CompareWithDefault(int row, int columnIndex) override {
         if (row < 0 || row >= GetCount() || columnIndex < 0 || columnIndex >= static_cast<int>(m_ColumnAccessors.size()))
             return 0;
-        static const T reference = VxListDetail::ColourReference<T>::Make();
-        const Accessor& a = *m_ColumnAccessors[static_cast<std::size_t>(columnIndex)];
-        const T& stored = *GetRowAt(row);
-        return a.Less(stored, reference) ? -1 : a.Less(reference, stored) ? 1 : 0;
+        return SideOfReference(*m_ColumnAccessors[static_cast<std::size_t>(columnIndex)], *GetRowAt(row));
     }
 
     std::vector<AccessorPtr> m_ColumnAccessors;
@@ -507,6 +509,17 @@ protected:
         GetAgent(), [this](const Key& key, std::chrono::steady_clock::time_point due) { EndHighlight(key, due); }};
 
 private:
+    // Where a row's value lies against the colour reference: -1 below, 1 above, 0 level.
+    static int SideOfReference(const Accessor& a, const T& row) {
+        static const T reference = VxListDetail::ColourReference<T>::Make();
+        return a.Less(row, reference) ? -1 : a.Less(reference, row) ? 1 : 0;
+    }
+    // A cell shows its text, and its colours follow the text and the side of the colour
+    // reference (marks aside): a new value with the same text on the same side draws the
+    // same cell.
+    static bool LooksDifferent(const Accessor& a, const T& before, const T& after) {
+        return a.GetText(before) != a.GetText(after) || SideOfReference(a, before) != SideOfReference(a, after);
+    }
     // The columns that have a change state in the marks (two bits per column index).
     static ColumnSet MarkedColumns(std::uint64_t marks) {
         ColumnSet columns;

@@ -206,6 +206,52 @@ TEST_F(QuotePanes, ATickRepaintsOnlyTheCellsItChangedInItsRow) {
     EXPECT_TRUE(Testing::TakeInvalidatedRects(quotes).empty());
 }
 
+// A quote whose new value reads as the old repaints nothing: the update time moves within
+// its second (the time shows whole seconds). A new second repaints the time's cell only.
+TEST_F(QuotePanes, ANewValueThatReadsAsTheOldRepaintsNothing) {
+    StoreQuote("m2409", 3100);
+    SetGroup({"m2409"});
+    auto& shownColumns = CConfig::GetInstance().m_ListCtrlColumns["ListCtrl报价表"];
+    shownColumns.clear();
+    for (const char* name : {"合约", "最新价", "行情更新时间"}) {
+        CVxListColumnDisplay display;
+        display.Name = name;
+        display.Width = 80;
+        shownColumns.push_back(display);
+    }
+    CViewQuoteList pane;
+    Show(pane, 900, 300);
+    pane.BroadcastApplySettings(nullptr);
+    CVxListCtrlQuote& quotes = pane.List();
+    Testing::Pump();
+    const int time = quotes.FindColumnByTitle("行情更新时间");
+    RECT cell{};
+    ASSERT_TRUE(quotes.GetCellRect(0, time, cell));
+    Testing::RecordInvalidations(quotes);
+    struct Step {
+        std::int64_t second;
+        int millisecond;
+        bool repainted;
+    } steps[] = {{1717376400, 0, true}, {1717376400, 500, false}, {1717376401, 0, true}, {1717376401, 999, false}};
+    std::string shown = quotes.GetItemText(0, quotes.GetColumnIndex(time));
+    for (const Step& step : steps) {
+        CVxStructQuote quote = *core->GetQuote("m2409");
+        quote.UpdateTime = CVxTypeDateTime(step.second, step.millisecond);
+        core->OnQuote(quote);
+        Testing::Pump();
+        const std::vector<RECT> rects = Testing::TakeInvalidatedRects(quotes);
+        const std::string now = quotes.GetItemText(0, quotes.GetColumnIndex(time));
+        EXPECT_EQ(now != shown, step.repainted) << step.second << "." << step.millisecond;
+        if (step.repainted) {
+            ASSERT_EQ(rects.size(), 1u) << step.second << "." << step.millisecond;
+            EXPECT_EQ(CRect(rects[0]), CRect(cell));
+        } else {
+            EXPECT_TRUE(rects.empty()) << step.second << "." << step.millisecond;
+        }
+        shown = now;
+    }
+}
+
 // A refresh of more quotes than the table has rows (the whole market ticked at once)
 // updates each row from its own quote, and only the table's rows.
 TEST_F(QuotePanes, QuoteTableTakesARefreshLargerThanItself) {
