@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 #include "skin/list/DcRestore.h"
 #include "skin/list/ListEditors.h"
@@ -67,9 +66,8 @@ LRESULT CListImpl::OnPaint(UINT msg, WPARAM wParam, LPARAM, BOOL&) {
         return 0;
     }
     // Only what was invalidated is drawn, part by part: the cells a tick changed, not the
-    // rectangle around them, however many parts they make (a tick of every row of a long
-    // table makes many).
-    const std::vector<RECT> parts = GetUpdateParts(m_hWnd, std::numeric_limits<std::size_t>::max());
+    // rectangle around them.
+    const std::vector<RECT> parts = GetUpdateParts(m_hWnd);
     CPaintDC paint(m_hWnd);
     for (const RECT& part : parts) {
         CMemoryDC dc(paint, part);

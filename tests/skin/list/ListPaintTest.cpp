@@ -206,28 +206,5 @@ TEST_F(ListPaint, InvalidatedCellsAreTheOnlyCellsDrawnAgain) {
     EXPECT_EQ(CRect(rects[0]), CRect(first.left, first.top, second.right, second.bottom));
 }
 
-// Cells apart in every row (a tick of a long quote table) make more parts than a paint
-// once took one by one: still only those cells are drawn, not the rectangle around them.
-TEST_F(ListPaint, ScatteredCellsOfManyRowsAreTheOnlyCellsDrawnAgain) {
-    Make(5, 18, 420, 500);
-    Testing::Pump();
-    RECT client{}, last{};
-    list.GetListClientRect(&client);
-    ASSERT_TRUE(list.GetCellRect(17, 4, last));
-    ASSERT_LE(last.bottom, client.bottom) << "every row in view";
-    list.asked.clear();
-    std::vector<std::pair<int, int>> expected;
-    for (int row = 0; row < 18; ++row) {
-        auto picked = [row](int position) { return (position + row) % 2 == 0; };
-        for (int position = 0; position < 5; ++position) {
-            if (picked(position)) expected.emplace_back(row, position);
-        }
-        list.InvalidateCells(row, picked);
-    }
-    list.UpdateWindow();
-    std::sort(list.asked.begin(), list.asked.end());
-    EXPECT_EQ(list.asked, expected);
-}
-
 }  // namespace
 }  // namespace ListTest
