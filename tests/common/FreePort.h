@@ -9,20 +9,6 @@
 
 namespace VxTest {
 
-inline int FreePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(s);
-    return port;
-}
-
 // A loopback port (a free one for 0) bound without listening while a test's server is
 // down: a connection to it is refused as to a server that is down, and no outgoing
 // connection of another program is given it as its own port meanwhile (the ports lie
@@ -31,7 +17,8 @@ class PortHold {
 public:
     explicit PortHold(int port = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
         const int on = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // beside its own closed connections
+        // A given port is taken again beside its server's own closed connections.
+        if (port != 0) ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -51,5 +38,8 @@ private:
     int fd_;
     int port_ = 0;
 };
+
+// A loopback port nobody listens on now (0 when none could be had).
+inline int FreePort() { return PortHold().Port(); }
 
 }  // namespace VxTest

@@ -79,14 +79,16 @@ run_past_other_tests() {
   return "$status"
 }
 
-# Waits up to $3 seconds until the file holds a line matching the pattern.
+# Waits up to $3 seconds until the file holds a line matching the pattern; no longer than
+# the process $4 (when given) runs, since it is the one that would write it.
 wait_for_text() {
   local i
   for i in $(seq $(( $3 * 10 ))); do
     grep -q -- "$2" "$1" 2>/dev/null && return 0
+    [ -n "${4:-}" ] && ! kill -0 "$4" 2>/dev/null && break
     sleep 0.1
   done
-  return 1
+  grep -q -- "$2" "$1" 2>/dev/null
 }
 
 # The processes running the program (a full path), one pid a line.

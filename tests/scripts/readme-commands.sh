@@ -69,13 +69,7 @@ serve_then_interrupt() {
   local log=$logs/broker-$n.log status
   "$@" > "$log" 2>&1 &
   local broker=$!
-  local i
-  for i in $(seq 300); do
-    grep -q "trading front tcp://127.0.0.1:41205" "$log" && break
-    kill -0 "$broker" 2>/dev/null || break
-    sleep 0.1
-  done
-  if ! grep -q "trading front tcp://127.0.0.1:41205" "$log"; then
+  if ! wait_for_text "$log" "trading front tcp://127.0.0.1:41205" 30 "$broker"; then
     kill "$broker" 2>/dev/null
     wait "$broker"
     cat "$log"

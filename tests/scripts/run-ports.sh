@@ -34,10 +34,8 @@ cp "$broker" "$work/portholder"
 for attempt in $(seq 180); do
   "$work/portholder" --trade-port 41205 --md-port $(( 61000 + RANDOM % 4000 )) > "$work/holder.log" 2>&1 &
   holder=$!
-  until grep -q "trading front tcp://127.0.0.1:41205" "$work/holder.log" || ! kill -0 "$holder" 2>/dev/null; do
-    sleep 0.1
-  done
-  grep -q "trading front tcp://127.0.0.1:41205" "$work/holder.log" && break
+  wait_for_text "$work/holder.log" "trading front tcp://127.0.0.1:41205" 60 "$holder" && break
+  kill "$holder" 2>/dev/null
   wait "$holder"
   grep -q "Address already in use" "$work/holder.log" && ! listening 41205 || { cat "$work/holder.log"; exit 1; }
   sleep 0.5
