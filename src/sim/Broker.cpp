@@ -188,4 +188,24 @@ void Broker::Run(const std::function<void(BrokerCore&)>& work) {
     impl_->Call([&] { work(impl_->core); });
 }
 
+void Broker::WhileHeld(const std::function<void()>& f) {
+    Impl& d = *impl_;
+    if (!d.running || d.thread.get_id() == std::this_thread::get_id()) {
+        f();
+        return;
+    }
+    // Everything the held thread touches is made before it is held: it only waits.
+    std::promise<void> held;
+    std::promise<void> released;
+    std::future<void> heldFuture = held.get_future();
+    std::shared_future<void> releasedFuture = released.get_future().share();
+    asio::post(d.ioc, [&held, releasedFuture] {
+        held.set_value();
+        releasedFuture.wait();
+    });
+    heldFuture.wait();
+    f();
+    released.set_value();
+}
+
 }  // namespace Sim

@@ -77,6 +77,11 @@ public:
     void InjectRequestFault(TradeApi::Wire::Msg request, const RequestFault& fault, int times = 1);
     // Runs `work` on the broker's thread with its state and waits for it.
     void Run(const std::function<void(BrokerCore&)>& work);
+    // Runs `f` on the calling thread while the broker's thread waits between two of its
+    // handlers, holding no lock of the process: a process forked in `f` (a test's
+    // terminal) gets a heap no other thread was changing, also with an allocator that
+    // does not guard itself around a fork (a sanitizer's).
+    void WhileHeld(const std::function<void()>& f);
 
 private:
     struct Impl;

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -61,6 +62,13 @@ void CloseInheritedDescriptors(int keep) {
     for (int fd : inherited) ::close(fd);  // the listing's own descriptor is gone already
 }
 
+
+// The threads of this process.
+std::size_t ThreadCount() {
+    std::error_code error;
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task", error),
+                                                  fs::directory_iterator()));
+}
 
 // The unprivileged user root's trader is.
 constexpr uid_t kNobody = 65534;
@@ -508,11 +516,27 @@ bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std:
     }
     std::fflush(stdout);
     std::fflush(stderr);
-    const pid_t pid = ::fork();
+    // The terminal runs on in the forked copy of this process, so no other thread may be
+    // inside the heap at the fork: a sanitizer's allocator does not guard itself around
+    // one, and a lock it held would stay held in the terminal for good. The broker's is
+    // the only other thread; it waits between two of its handlers meanwhile.
+    pid_t pid = -1;
+    std::size_t threads = 0;
+    auto forkTerminal = [&] {
+        threads = ThreadCount();
+        pid = ::fork();
+    };
+    if (broker_)
+        broker_->WhileHeld(forkTerminal);
+    else
+        forkTerminal();
     if (pid < 0) {
         ADD_FAILURE() << "fork failed";
         return false;
     }
+    if (pid > 0 && threads != (broker_ ? 2u : 1u))
+        ADD_FAILURE() << "the terminal was forked beside " << threads - 1
+                      << " other threads, of which only the broker's was held";
     if (pid == 0) {
         // ------------------------------------------------ the terminal process
         CloseInheritedDescriptors(channel[1]);
