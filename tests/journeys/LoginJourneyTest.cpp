@@ -219,6 +219,52 @@ TEST(LogIn, AMessageShownAsTheTraderClicksTheLoginBoxNeverTakesTheKeyboard) {
     }));
 }
 
+// The server dialog waits for an answer over the login box it blocks. A click in the
+// login box the moment the dialog is activated, before the desktop has shown it, does not
+// move the keyboard: once shown, the dialog holds it.
+TEST(LogIn, ABoxWaitingForAnAnswerKeepsTheKeyboardWhenTheTraderClicksTheWindowItBlocks) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        HWND login = trader.LoginDialog();
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(login); }, 10000));
+        bool clickedAsShown = false;
+        HHOOK watch = SetWindowsHookEx(WH_CALLWNDPROC, [&](int, WPARAM, LPARAM l) -> LRESULT {
+            const auto* call = reinterpret_cast<const CWPSTRUCT*>(l);
+            if (clickedAsShown || call->message != WM_ACTIVATE || LOWORD(call->wParam) == WA_INACTIVE) return 0;
+            if (call->hwnd == login || IsWindowEnabled(login) || Testing::ShownByDesktop(call->hwnd)) return 0;
+            // A corner of the login box the dialog does not cover.
+            RECT box{}, client{};
+            GetWindowRect(call->hwnd, &box);
+            GetClientRect(login, &client);
+            for (const POINT corner : {POINT{client.right - 2, client.bottom - 2}, POINT{2, 2}, POINT{client.right - 2, 2},
+                                       POINT{2, client.bottom - 2}}) {
+                POINT onScreen = corner;
+                ClientToScreen(login, &onScreen);
+                if (onScreen.x >= box.left && onScreen.x < box.right && onScreen.y >= box.top && onScreen.y < box.bottom)
+                    continue;
+                clickedAsShown = true;
+                Testing::PostMouse(login, WM_LBUTTONDOWN, corner.x, corner.y, MK_LBUTTON);
+                Testing::PostMouse(login, WM_LBUTTONUP, corner.x, corner.y, 0);
+                break;
+            }
+            return 0;
+        });
+        trader.WhenDialog([&](HWND dialog) {
+            ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(dialog); }, 5000)) << "the dialog was not shown";
+            EXPECT_TRUE(trader.WaitFor([&] { return Testing::DesktopKeyboardWindow() == dialog; }, 5000))
+                << "the desktop's keyboard is not in the dialog";
+            trader.HandleQueued();
+            EXPECT_TRUE(clickedAsShown) << "the desktop showed the dialog before the click";
+            EXPECT_EQ(GetActiveWindow(), dialog) << "the dialog waiting for an answer lost the keyboard";
+            trader.ClickButton(dialog, "取消");
+        });
+        trader.ChooseInCombo(GetDlgItem(login, CDialogLogin::IDC_SERVER), "代理及服务器配置...");
+        UnhookWindowsHookEx(watch);
+        EXPECT_TRUE(trader.Boxes().empty()) << "asked: " << trader.Boxes().back().text;
+        trader.Quit();
+    }));
+}
+
 TEST(LogIn, ABrokerThatIsDownIsToldThenTheLoginTimesOutAndLaterGetsIn) {
     Desk::Options options;
     options.startBroker = false;
