@@ -4,7 +4,9 @@
 
 #include <boost/function.hpp>
 
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "Desk.h"
 #include "Trader.h"
@@ -155,6 +157,110 @@ TEST(LogIn, AWrongPasswordShowsTheBrokersReasonAndTheRightOneGetsIn) {
         trader.Press(VK_RETURN);
         trader.ReachTheTradingScreen();
         EXPECT_EQ(trader.ShownMessage(), "") << "a message of the log-in stayed over the trading screen";
+        trader.Quit();
+    }));
+}
+
+// The trader clicks the user field the moment the broker's refusal shows, before the
+// desktop has shown its message (on X11 it maps a window a moment after the program shows
+// it, and the toolkit then carries out the message's activation asked for before the
+// click). From the click on, the message never takes the keyboard, not even for the
+// moment until the desktop gives it back to the login box: a key typed then would land in
+// the message. When the desktop was quicker than the click, the attempt is made again
+// with another code.
+TEST(LogIn, AMessageShownAsTheTraderClicksTheLoginBoxNeverTakesTheKeyboard) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        HWND login = trader.LoginDialog();
+        HWND message = trader.MessageWindow();
+        HWND user = GetDlgItem(login, CDialogLogin::IDC_USER);
+        bool clickedAsShown = false;
+        std::vector<std::string> taken;  // what came to the message after the click
+        HHOOK watch = SetWindowsHookEx(WH_CALLWNDPROC, [&](int, WPARAM, LPARAM l) -> LRESULT {
+            const auto* call = reinterpret_cast<const CWPSTRUCT*>(l);
+            if (!clickedAsShown) return 0;
+            if (call->message == WM_ACTIVATE && call->hwnd == message && LOWORD(call->wParam) != WA_INACTIVE)
+                taken.push_back("activation");
+            if (call->message == WM_SETFOCUS && GetAncestor(call->hwnd, GA_ROOT) == message)
+                taken.push_back("focus of control " + std::to_string(GetDlgCtrlID(call->hwnd)));
+            return 0;
+        });
+        Dispatcher::CDispatcherAgentWindow shown("JourneyMessageShown");
+        shown.Subscribe(Dispatcher::CTopic(Dispatcher::Item("GUI_MESSAGEBOX", "ShowMsg", 2)),
+                        boost::function<void(const VxDataType::CVxTypeMsg&)>([&](const VxDataType::CVxTypeMsg&) {
+                            if (clickedAsShown || !IsWindowVisible(message) || Testing::ShownByDesktop(message)) return;
+                            clickedAsShown = true;
+                            trader.Click(user);
+                        }));
+        std::string investor;
+        for (int code = 2; code < 9 && !clickedAsShown; ++code) {
+            investor = "00000" + std::to_string(code);
+            trader.TypeLogin(investor, "654321");
+            ASSERT_TRUE(trader.WaitForMessage("不合法的登录")) << "nothing told the trader why: " << trader.ShownMessage();
+            if (clickedAsShown) break;
+            ASSERT_TRUE(trader.WaitFor([&] { return GetActiveWindow() == message; }, 5000))
+                << "the message does not hold the keyboard";
+            trader.Press(VK_ESCAPE);
+            ASSERT_TRUE(trader.WaitFor([&] { return GetAncestor(GetFocus(), GA_ROOT) == login; }, 5000));
+        }
+        ASSERT_TRUE(clickedAsShown) << "the desktop showed the message before the click, seven times";
+        ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(message); }, 5000)) << "the message was not shown";
+        EXPECT_TRUE(trader.WaitFor([&] { return Testing::DesktopKeyboardWindow() == login; }, 5000))
+            << "the desktop left the keyboard with the message";
+        trader.HandleQueued();
+        UnhookWindowsHookEx(watch);
+        for (const std::string& what : taken) ADD_FAILURE() << "the message took the keyboard after the click: " << what;
+        ASSERT_EQ(GetFocus(), user);
+        trader.Press(VK_END);
+        trader.Type("9");
+        EXPECT_EQ(GetDlgItemText(login, CDialogLogin::IDC_USER), investor + "9") << "what the trader typed went elsewhere";
+        EXPECT_TRUE(IsWindowVisible(message)) << "the message went before the trader closed it";
+        trader.Quit();
+    }));
+}
+
+// The server dialog waits for an answer over the login box it blocks. A click in the
+// login box the moment the dialog is activated, before the desktop has shown it, does not
+// move the keyboard: once shown, the dialog holds it.
+TEST(LogIn, ABoxWaitingForAnAnswerKeepsTheKeyboardWhenTheTraderClicksTheWindowItBlocks) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        HWND login = trader.LoginDialog();
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(login); }, 10000));
+        bool clickedAsShown = false;
+        HHOOK watch = SetWindowsHookEx(WH_CALLWNDPROC, [&](int, WPARAM, LPARAM l) -> LRESULT {
+            const auto* call = reinterpret_cast<const CWPSTRUCT*>(l);
+            if (clickedAsShown || call->message != WM_ACTIVATE || LOWORD(call->wParam) == WA_INACTIVE) return 0;
+            if (call->hwnd == login || IsWindowEnabled(login) || Testing::ShownByDesktop(call->hwnd)) return 0;
+            // A corner of the login box the dialog does not cover.
+            RECT box{}, client{};
+            GetWindowRect(call->hwnd, &box);
+            GetClientRect(login, &client);
+            for (const POINT corner : {POINT{client.right - 2, client.bottom - 2}, POINT{2, 2}, POINT{client.right - 2, 2},
+                                       POINT{2, client.bottom - 2}}) {
+                POINT onScreen = corner;
+                ClientToScreen(login, &onScreen);
+                if (onScreen.x >= box.left && onScreen.x < box.right && onScreen.y >= box.top && onScreen.y < box.bottom)
+                    continue;
+                clickedAsShown = true;
+                Testing::PostMouse(login, WM_LBUTTONDOWN, corner.x, corner.y, MK_LBUTTON);
+                Testing::PostMouse(login, WM_LBUTTONUP, corner.x, corner.y, 0);
+                break;
+            }
+            return 0;
+        });
+        trader.WhenDialog([&](HWND dialog) {
+            ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(dialog); }, 5000)) << "the dialog was not shown";
+            EXPECT_TRUE(trader.WaitFor([&] { return Testing::DesktopKeyboardWindow() == dialog; }, 5000))
+                << "the desktop's keyboard is not in the dialog";
+            trader.HandleQueued();
+            EXPECT_TRUE(clickedAsShown) << "the desktop showed the dialog before the click";
+            EXPECT_EQ(GetActiveWindow(), dialog) << "the dialog waiting for an answer lost the keyboard";
+            trader.ClickButton(dialog, "取消");
+        });
+        trader.ChooseInCombo(GetDlgItem(login, CDialogLogin::IDC_SERVER), "代理及服务器配置...");
+        UnhookWindowsHookEx(watch);
+        EXPECT_TRUE(trader.Boxes().empty()) << "asked: " << trader.Boxes().back().text;
         trader.Quit();
     }));
 }

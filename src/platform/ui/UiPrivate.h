@@ -240,15 +240,19 @@ void RaiseOnDesktop(WindowData& d);
 void KeepStacking(HWND hwnd);
 // The shown top-level windows bottom first, in the order the layer put them on top.
 std::vector<HWND> NotedStacking();
-// A window activated before the desktop showed it (Window.cpp) gets the desktop's
-// keyboard once shown, unless the trader clicked or typed in another window meanwhile
-// (NoteInputElsewhere, from every press and key), or another window was activated: that
-// window keeps it. ActivateOnceShown runs as the desktop shows a window.
+// A window activated before the desktop showed it (DesktopActivation.cpp) gets the
+// desktop's keyboard once shown, unless the trader clicked or typed in another window
+// that takes the keyboard meanwhile (NoteInputElsewhere, from every press and key), or
+// another window was activated: that window keeps it, and the window passed over never
+// takes it, not even for a moment. NoteActivation runs as a top-level window is
+// activated, ActivateOnceShown as the desktop shows a window.
+void NoteActivation(QWidget& frame);
 void ActivateOnceShown(QWindow* window);
 void NoteInputElsewhere(QWidget* target);
 // Whether the desktop shows the top-level window now: on X11 once an exposure has come
-// since the program showed it; always elsewhere.
+// since the program showed it (NoteShownByProgram as it does); always elsewhere.
 bool ShownByTheDesktop(QWidget& frame);
+void NoteShownByProgram(QWidget& frame);
 // What the test helpers do as an X11 desktop does (TestDesktop.cpp); false off X11. The
 // keyboard given to a clicked top-level window at the moment of the click, once the
 // program has heard of it (it runs the loop meanwhile); the shown

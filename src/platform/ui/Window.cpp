@@ -324,48 +324,18 @@ LRESULT TearDown(HWND hwnd, WPARAM w, LPARAM l) {
     return result;
 }
 
-// The window activated before the desktop showed it, and the window the keyboard went to
-// since (see ActivateNow).
-struct AwaitedActivation {
-    QPointer<QWidget> frame;
-    QPointer<QWidget> since;
-};
-AwaitedActivation g_awaited;
-
-// Marks a top-level window the program has shown and the desktop not yet (see
-// ShownByTheDesktop): set as it is shown, cleared by its next exposure.
-constexpr char kAwaitingExposure[] = "vxAwaitingExposure";
-
-}  // namespace
-
-// On X11 a window shown a moment ago is mapped a little later; the toolkit keeps a
-// request for its activation (ActivateNow's, or the one it makes itself when a control of
-// the window takes the focus) until then, and carries it out at the map whatever came in
-// between. A window hidden and shown again at once still reads as exposed until the
-// desktop's word of the hide arrives, so only an exposure after the show counts.
-bool UiPrivate::ShownByTheDesktop(QWidget& frame) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
-    const QWindow* window = frame.windowHandle();
-    return window && window->isExposed() && !frame.property(kAwaitingExposure).toBool();
-}
-
-namespace {
-
 // Activation is at once, as callers expect right after showing a window (the desktop
 // confirms it later). The window comes on top, with what must stay above it. A window
 // the desktop does not show yet gets the desktop's keyboard when it is shown (the toolkit
-// asks for it then): when the trader clicked or typed in another window meanwhile, or
-// another window was activated, that one gets it back at once (ActivateOnceShown).
+// asks for it then), unless the trader moved on to another window meanwhile
+// (NoteActivation).
 void ActivateNow(WindowData& d) {
     const QPointer<QWidget> f = d.frame;
     const HWND hwnd = d.hwnd;
     RaiseOnDesktop(d);
     KeepStacking(hwnd);
     if (!Data(hwnd) || !f) return;
-    if (!ShownByTheDesktop(*f))
-        g_awaited = {f, nullptr};
-    else if (g_awaited.frame && g_awaited.frame != f)
-        g_awaited.since = f;
+    NoteActivation(*f);
     f->activateWindow();
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
     if (f->isVisible()) QApplication::setActiveWindow(f);
@@ -438,24 +408,6 @@ void MakePlainWidgets(WindowData& d, QWidget* parentWidget, bool topLevel) {
 }
 
 }  // namespace
-
-void UiPrivate::ActivateOnceShown(QWindow* window) {
-    if (!window->isExposed()) return;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->windowHandle() == window) top->setProperty(kAwaitingExposure, QVariant());
-    QWidget* frame = g_awaited.frame;
-    if (!frame || frame->windowHandle() != window) return;
-    const QPointer<QWidget> since = g_awaited.since;
-    g_awaited = {};
-    // The toolkit has just asked the desktop to give the shown window the keyboard; this
-    // request comes after it.
-    if (since && since->isVisible() && since->window() == since) since->activateWindow();
-}
-
-void UiPrivate::NoteInputElsewhere(QWidget* target) {
-    if (!g_awaited.frame || !target || target->window() == g_awaited.frame) return;
-    g_awaited.since = target->window();
-}
 
 HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::string& text, DWORD style, int x, int y,
                     int width, int height, HWND parent, UINT_PTR id, void* createParam) {
@@ -821,7 +773,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE || (d.exStyle & WS_EX_NOACTIVATE);
     if (f->isWindow()) {
         f->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
-        if (!wasVisible) f->setProperty(kAwaitingExposure, true);
+        if (!wasVisible) NoteShownByProgram(*f);
         d.changingState = true;
         switch (cmd) {
         case SW_SHOWMAXIMIZED: f->showMaximized(); break;

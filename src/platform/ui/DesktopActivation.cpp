@@ -1,0 +1,163 @@
+// Which window has the keyboard when the X11 desktop shows a window the program showed
+// and activated a moment before. The toolkit keeps a request for the activation of a
+// window the desktop has not mapped yet (ours, or the one it makes itself when a control
+// of the window takes the focus) and carries it out at the map, whatever came in between.
+// When the trader clicked or typed in another window meanwhile, or another window was
+// activated, that window keeps the keyboard: the desktop's word that the keyboard came to
+// the window passed over is taken as word that it stayed where it was, so the toolkit
+// never moves it there, not even for the moment until the desktop gives it back.
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdint>
+
+#include "platform/ui/UiPrivate.h"
+
+namespace Platform {
+namespace UiPrivate {
+
+namespace {
+
+// Marks a top-level window the program has shown and the desktop not yet (see
+// ShownByTheDesktop): set as it is shown, cleared by its next exposure.
+constexpr char kAwaitingExposure[] = "vxAwaitingExposure";
+
+// The window activated before the desktop showed it and the window the keyboard went to
+// since. Once the desktop showed the first and the second was given the keyboard back,
+// the desktop's focus events for the first are the toolkit's early activation until the
+// first request sent after that (givenBackBefore, the X sequence number).
+struct AwaitedActivation {
+    QPointer<QWidget> frame;
+    QPointer<QWidget> since;
+    bool handedOver = false;  // the desktop gave `frame` the keyboard; the toolkit heard `since` kept it
+    bool givenBack = false;
+    std::uint16_t givenBackBefore = 0;
+};
+AwaitedActivation g_awaited;
+
+// The shown top-level window that keeps the keyboard in place of the awaited one; null
+// when none does (a window that takes no keyboard keeps none).
+QWidget* Keeper() {
+    QWidget* since = g_awaited.since;
+    if (!since || !since->isVisible() || since->window() != since || !since->internalWinId()) return nullptr;
+    return since->windowFlags() & Qt::WindowDoesNotAcceptFocus ? nullptr : since;
+}
+
+// X sequence numbers are 16 bits in events and wrap around.
+bool Before(std::uint16_t sequence, std::uint16_t mark) { return static_cast<std::uint16_t>(sequence - mark) >= 0x8000; }
+
+// Sees the desktop's focus events before the toolkit does. The keyboard coming to the
+// awaited window while another keeps it is told to the toolkit as coming to the keeper
+// (so it keeps routing keys there, and its own move away from the keeper just before is
+// undone); the keyboard leaving the awaited window again is not told at all.
+class CAwaitedFocusFilter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        const std::uint8_t kind = event->response_type & 0x7F;
+        if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
+        // Focus-out events have the same layout.
+        auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
+        if (focus->detail == XCB_NOTIFY_DETAIL_POINTER || !g_awaited.frame) return false;
+        if (g_awaited.givenBack && !Before(focus->sequence, g_awaited.givenBackBefore)) {
+            g_awaited = {};
+            return false;
+        }
+        QWidget* frame = g_awaited.frame;
+        const bool ofFrame = focus->event == static_cast<xcb_window_t>(frame->internalWinId());
+        if (kind == XCB_FOCUS_OUT) {
+            const bool unheard = ofFrame && g_awaited.handedOver;
+            if (ofFrame) g_awaited.handedOver = false;
+            return unheard;
+        }
+        if (!frame->isVisible()) {
+            g_awaited = {};  // hidden: it takes no keyboard
+            return false;
+        }
+        if (!ofFrame) return false;
+        QWidget* keeper = Keeper();
+        if (!keeper) return false;
+        focus->event = static_cast<xcb_window_t>(keeper->internalWinId());
+        g_awaited.handedOver = true;
+        return false;
+    }
+};
+
+void InstallFilterOnce() {
+    static bool installed = false;
+    if (installed || !X11Connection()) return;
+    installed = true;
+    qGuiApp->installNativeEventFilter(new CAwaitedFocusFilter);  // lives as long as the application
+}
+
+}  // namespace
+
+// On X11 a window shown a moment ago is mapped a little later. A window hidden and shown
+// again at once still reads as exposed until the desktop's word of the hide arrives, so
+// only an exposure after the show counts.
+bool ShownByTheDesktop(QWidget& frame) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
+    const QWindow* window = frame.windowHandle();
+    return window && window->isExposed() && !frame.property(kAwaitingExposure).toBool();
+}
+
+void NoteShownByProgram(QWidget& frame) {
+    frame.setProperty(kAwaitingExposure, true);
+    if (g_awaited.frame == &frame) g_awaited = {};  // it was hidden: what it awaited is over
+}
+
+void NoteActivation(QWidget& frame) {
+    if (!ShownByTheDesktop(frame)) {
+        InstallFilterOnce();
+        g_awaited = {&frame, nullptr};
+    } else if (g_awaited.frame == &frame) {
+        g_awaited = {};  // activated again once shown: it takes the keyboard
+    } else if (g_awaited.frame) {
+        g_awaited.since = &frame;
+    }
+}
+
+void ActivateOnceShown(QWindow* window) {
+    if (!window->isExposed()) return;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == window) top->setProperty(kAwaitingExposure, QVariant());
+    QWidget* frame = g_awaited.frame;
+    if (!frame || frame->windowHandle() != window || g_awaited.givenBack) return;
+    QWidget* keeper = Keeper();
+    xcb_connection_t* connection = X11Connection();
+    if (!keeper || !connection) {
+        g_awaited = {};
+        return;
+    }
+    // The toolkit has just asked the desktop to give the shown window the keyboard; this
+    // request comes after it, and the question after both marks where the focus events
+    // they cause end.
+    keeper->activateWindow();
+    const xcb_get_input_focus_cookie_t mark = xcb_get_input_focus(connection);
+    xcb_discard_reply(connection, mark.sequence);
+    xcb_flush(connection);
+    g_awaited.givenBack = true;
+    g_awaited.givenBackBefore = static_cast<std::uint16_t>(mark.sequence);
+}
+
+void NoteInputElsewhere(QWidget* target) {
+    if (!g_awaited.frame || !target) return;
+    QWidget* top = target->window();
+    if (top == g_awaited.frame) {
+        g_awaited.since = nullptr;  // the trader chose the awaited window himself
+        return;
+    }
+    // A press on a window a box waiting for an answer blocks leaves the keyboard to the box.
+    if (const WindowData* d = DataOfWidget(top); d && d->topDisabled) return;
+    g_awaited.since = top;
+}
+
+}  // namespace UiPrivate
+}  // namespace Platform
