@@ -200,6 +200,9 @@ private:
     template <class Field, class Record, class Convert>
     void PublishRate(const Api::CThostApiRecordBatch& batch, const std::string& name, Convert convert);
     void PublishConfirmState(const Api::CThostApiRecordBatch& batch);
+    // The answer of the quote query, in blocks (VxQuoteBlocks.h); each record but the
+    // first is let go once converted, so the blocks take the memory the records leave.
+    void PublishQuoteAnswer(const Api::CThostApiRecordBatch& batch);
     void PublishEmptyField(CTopic topic, const std::string& name);
     void PostError(CTopic topic, const std::string& name, const VxDataType::CVxTypeMsg& message);
     void OnTradeReturn(const Api::CThostApiRecordBatch& batch);

@@ -8,6 +8,7 @@
 #include "api/GatewayCore.h"
 #include "api/GatewayTypes.h"
 #include "api/RecordConvert.h"
+#include "datatype/VxQuoteBlocks.h"
 
 using Api::CThostApiRecord;
 using Api::CThostApiRecordBatch;
@@ -87,10 +88,7 @@ void CThostApiGateway::PublishFirstStage(const CThostApiRecordBatch& batch) {
             PublishRecordList<CThostFtdcInstrumentField, CVxStructInstrument>(batch, "OnRspQryInstrument",
                                                                               ConvertInstrument);
             break;
-        case kOnRspQryDepthMarketData:
-            PublishRecordList<CThostFtdcDepthMarketDataField, CVxStructQuote>(batch, "OnRspQryDepthMarketData",
-                                                                              ConvertQuote);
-            break;
+        case kOnRspQryDepthMarketData: PublishQuoteAnswer(batch); break;
         case kOnRspQrySettlementInfo: OnSettlementInfo(batch); break;
         case kOnRspQryInvestorPositionDetail:
             PublishRecordList<CThostFtdcInvestorPositionDetailField, CVxStructPositionDetail>(
@@ -275,6 +273,33 @@ void CThostApiGateway::PublishRate(const CThostApiRecordBatch& batch, const std:
             m_RateRequests.erase(asked);
         }
     });
+}
+
+void CThostApiGateway::PublishQuoteAnswer(const CThostApiRecordBatch& batch) {
+    CTopic topic;
+    CopyRequesterTopic(batch.First(), true, topic);
+    if (PublishResponseError(batch, "OnRspQryDepthMarketData", topic)) return;
+    // The batch is the wrapper's own, handed over to be read and recycled: a record let
+    // go here is simply not recycled. The first stays; the caller reads it afterwards.
+    auto& records = const_cast<std::vector<Api::CThostApiRecordPtr>&>(batch.m_Records);
+    CVxQuoteBlocks blocks;
+    blocks.reserve(records.size() / kQuotesPerBlock + 1);
+    std::shared_ptr<CVxQuoteBlock> block;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (const auto* field = records[i]->Field<CThostFtdcDepthMarketDataField>()) {
+            if (!block) {
+                block = std::make_shared<CVxQuoteBlock>();
+                block->reserve(kQuotesPerBlock);
+            }
+            block->emplace_back();
+            Api::ConvertQuote(*field, block->back());
+            if (block->size() == kQuotesPerBlock) blocks.push_back(std::move(block));
+        }
+        if (i > 0) records[i].reset();
+    }
+    if (block) blocks.push_back(std::move(block));
+    topic.AddItem(Item("CThostApiGateway", "OnRspQryDepthMarketData", 0));
+    Post(topic, CVxParam(std::move(blocks)));
 }
 
 void CThostApiGateway::PublishConfirmState(const CThostApiRecordBatch& batch) {

@@ -287,6 +287,23 @@ CCoreStorage::Quote* CVxDataCenter::SynthesizeCombinationQuote(Quote c, const Qu
 
 void CVxDataCenter::LoadSnapshot(const std::vector<Quote>& quotes, const Account& account,
                                  const std::vector<Detail>& details) {
+    StartSnapshot(account);
+    for (const Quote& quote : quotes) OnQuote(quote);
+    FinishSnapshot(details);
+}
+
+void CVxDataCenter::LoadSnapshotInBlocks(const VxDataType::CVxQuoteBlocks& quotes, const Account& account,
+                                         const std::vector<Detail>& details) {
+    StartSnapshot(account);
+    for (const auto& block : quotes) {
+        if (!block) continue;
+        for (const Quote& quote : *block) OnQuote(quote);
+        VxDataType::CVxQuoteBlock().swap(*block);  // its memory serves the next quotes stored
+    }
+    FinishSnapshot(details);
+}
+
+void CVxDataCenter::StartSnapshot(const Account& account) {
     ClearPositionLists();
     Account start = account;
     start.FromApi = 0;
@@ -298,7 +315,9 @@ void CVxDataCenter::LoadSnapshot(const std::vector<Quote>& quotes, const Account
         total->value = 0;
     }
     SetAccount(start);
-    for (const Quote& quote : quotes) OnQuote(quote);
+}
+
+void CVxDataCenter::FinishSnapshot(const std::vector<Detail>& details) {
     RebuildFromDetails(details, m_Registry);
     MutableAccount().CloseProfit.value = 0;
     MarkAccountChanged();

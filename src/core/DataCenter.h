@@ -16,6 +16,7 @@
 #include "core/CoreStorage.h"
 #include "core/OrderManager.h"
 #include "datatype/VxDescriptors.h"
+#include "datatype/VxQuoteBlocks.h"
 #include "dispatcher/Topic.h"
 
 // The day's counters the trading limits are checked against.
@@ -53,6 +54,9 @@ public:
     // Replaces the account, positions, details and combined positions by the login
     // snapshot (a start-of-day picture: the account's day totals start from zero).
     void LoadSnapshot(const std::vector<Quote>& quotes, const Account& account, const std::vector<Detail>& details);
+    // The same with the quotes in blocks, in order; each block is emptied once loaded.
+    void LoadSnapshotInBlocks(const VxDataType::CVxQuoteBlocks& quotes, const Account& account,
+                              const std::vector<Detail>& details);
     // Lets the loaded day go before another is loaded: its orders, trades and positions
     // (ClearDayRecords), the day's counters, and the rates (asked again for the new day).
     void ClearDay();
@@ -140,6 +144,9 @@ public:
     CAlgorithmRegistry& Registry() { return m_Registry; }
 
 private:
+    // The steps of a snapshot's load before and after its quotes.
+    void StartSnapshot(const Account& account);
+    void FinishSnapshot(const std::vector<Detail>& details);
     void LoadCache(const std::string& path);
     void CountOrder(const Order& order);
     void PostLimitStat();

@@ -220,6 +220,15 @@ void CVxCore::OnApiQuote(const CTopic& topic, const Quote& quote) {
 
 void CVxCore::ApplySnapshot(const std::vector<Quote>& quotes, const Account& account,
                             const std::vector<Detail>& details) {
+    LoadAndPublishSnapshot([&] { LoadSnapshot(quotes, account, details); });
+}
+
+void CVxCore::ApplySnapshotInBlocks(const CVxQuoteBlocks& quotes, const Account& account,
+                                    const std::vector<Detail>& details) {
+    LoadAndPublishSnapshot([&] { LoadSnapshotInBlocks(quotes, account, details); });
+}
+
+void CVxCore::LoadAndPublishSnapshot(const std::function<void()>& load) {
     if (m_bAllInited) {
         // The day's positions were built from it and the returns since; a second one
         // would wipe them.
@@ -228,7 +237,7 @@ void CVxCore::ApplySnapshot(const std::vector<Quote>& quotes, const Account& acc
     }
     // The snapshot's quotes are published together once it is loaded, not one by one.
     m_bHoldingRefresh = true;
-    LoadSnapshot(quotes, account, details);
+    load();
     m_bHoldingRefresh = false;
     PublishRefreshData();
     RefreshPositionSubscriber();

@@ -17,6 +17,7 @@
 // gateway's return topics it passes on.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -68,6 +69,10 @@ public:
     // The login snapshot (a start-of-day picture); refused, with a log line, once the
     // core is all-inited.
     void ApplySnapshot(const std::vector<Quote>& quotes, const Account& account, const std::vector<Detail>& details);
+    // The same with the quotes in blocks (the login's answer); each block is emptied once
+    // loaded.
+    void ApplySnapshotInBlocks(const VxDataType::CVxQuoteBlocks& quotes, const Account& account,
+                               const std::vector<Detail>& details);
     // Replays the held-back returns, subscribes quotes for the positions, publishes the
     // instrument list, every change, and "ALL_INITED".
     void SetAllInited();
@@ -157,6 +162,8 @@ public:
     void NextOrderIDInGroup(VxDataType::CVxOrderUniqueID& id) override { COrderManager::NextOrderIDInGroup(id); }
 
 private:
+    // Loads a snapshot by `load` (refused once all-inited) and publishes it.
+    void LoadAndPublishSnapshot(const std::function<void()>& load);
     CVxCore(Api::IApiFactory* factory, const std::string& cachePath);
     ~CVxCore() override;
     CVxCore(const CVxCore&) = delete;

@@ -10,6 +10,7 @@
 #include "datatype/VxMarket.h"
 #include "datatype/VxOrder.h"
 #include "datatype/VxPosition.h"
+#include "datatype/VxQuoteBlocks.h"
 #include "datatype/VxTypes.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "vxnodes/VxNodePinT.h"
@@ -197,7 +198,7 @@ API_ReqQryQuote::API_ReqQryQuote(NodeAgent* agent, const std::string& name, long
 
 void API_ReqQryQuote::DeclarePins() {
     SendOnCall(DeclareInPin<void()>(this, "ReqQryAllQuote"), kQryQuote, EmptyInstrument());
-    DeclareOutPin<void(std::vector<CVxStructQuote>)>(this, "OnRspQryQuote");
+    DeclareOutPin<void(CVxQuoteBlocks)>(this, "OnRspQryQuote");
     DeclareErrorPin();
 }
 

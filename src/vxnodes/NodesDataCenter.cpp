@@ -30,7 +30,7 @@ void DATACENTER_All::DeclarePins() {
               &Self::SetSnapPositionCombines);
     BindInPin(DeclareInPin<void(std::vector<CVxStructOrder>)>(this, "SetSnapOrders"), this, &Self::SetSnapOrders);
     BindInPin(DeclareInPin<void(std::vector<CVxStructTrade>)>(this, "SetSnapTrades"), this, &Self::SetSnapTrades);
-    BindInPin(DeclareInPin<void(std::vector<CVxStructQuote>)>(this, "SetSnapQuotes"), this, &Self::SetSnapQuotes);
+    BindInPin(DeclareInPin<void(CVxParam)>(this, "SetSnapQuotes"), this, &Self::SetSnapQuotes);
     DeclareOutPin<void()>(this, "SetSnapshotOK");
     BindInPin(DeclareInPin<void(std::vector<CVxStructMarginRate>)>(this, "SetMarginRatioVectorAndAdjust"), this,
               &Self::SetMarginRates);
@@ -70,16 +70,19 @@ void DATACENTER_All::SetSnapTrades(const std::vector<CVxStructTrade>& trades) {
     Arrived(kTrades);
 }
 
-void DATACENTER_All::SetSnapQuotes(const std::vector<CVxStructQuote>& quotes) {
+void DATACENTER_All::SetSnapQuotes(const CVxParam& param) {
     // The largest part, a quote of every instrument: when it completes the snapshot it is
-    // handed over as the pin brings it, and kept only while other parts are to come.
-    arrived_[kQuotes] = true;
-    if (AllArrived()) {
-        std::vector<CVxStructQuote>().swap(quotes_);  // an earlier copy is not needed
-        HandOver(quotes);
+    // handed over as the pin brings it, and kept (its blocks shared, not copied) only
+    // while other parts are to come.
+    CVxQuoteBlocks quotes;
+    if (const auto* blocks = param.get<CVxQuoteBlocks>())
+        quotes = *blocks;
+    else if (const auto* list = param.get<CVxQuoteBlock>())
+        quotes.push_back(std::make_shared<CVxQuoteBlock>(*list));
+    else
         return;
-    }
-    quotes_ = quotes;
+    quotes_.swap(quotes);  // an earlier answer is not needed
+    Arrived(kQuotes);
 }
 
 void DATACENTER_All::SetMarginRates(const std::vector<CVxStructMarginRate>& rates) {
@@ -98,7 +101,7 @@ void DATACENTER_All::Arrived(Part part) {
     arrived_[part] = true;
     if (!AllArrived()) return;
     // The kept quotes are let go once handed over: the core holds its own.
-    std::vector<CVxStructQuote> quotes;
+    CVxQuoteBlocks quotes;
     quotes.swap(quotes_);
     HandOver(quotes);
 }
@@ -109,7 +112,7 @@ bool DATACENTER_All::AllArrived() const {
     return true;
 }
 
-void DATACENTER_All::HandOver(const std::vector<CVxStructQuote>& quotes) {
+void DATACENTER_All::HandOver(const CVxQuoteBlocks& quotes) {
     CVxCore& core = CVxCore::GetInstance();
     // Records keep their addresses while split-off records are appended: the pairing
     // holds references to them.
@@ -117,7 +120,7 @@ void DATACENTER_All::HandOver(const std::vector<CVxStructQuote>& quotes) {
     SnapshotLegs::PairCombinationLegs(working, combines_,
                                       [&core](const CVxTypeTradeID& id) { return core.MakeComTradeID(id); });
     SnapshotLegs::DateTodaysDetails(working, trades_, core.GetTradingDay());
-    core.ApplySnapshot(quotes, account_, std::vector<CVxStructPositionDetail>(working.begin(), working.end()));
+    core.ApplySnapshotInBlocks(quotes, account_, std::vector<CVxStructPositionDetail>(working.begin(), working.end()));
     FireOutPin("SetSnapshotOK", CVxParam());
     for (bool& arrived : arrived_) arrived = false;
 }

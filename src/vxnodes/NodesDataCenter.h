@@ -9,6 +9,7 @@
 #include "datatype/VxAccount.h"
 #include "datatype/VxMarket.h"
 #include "datatype/VxPosition.h"
+#include "datatype/VxQuoteBlocks.h"
 #include "vxnodes/NodeClass.h"
 
 namespace VxDataType {
@@ -36,20 +37,22 @@ private:
     void SetSnapPositionCombines(const std::vector<VxDataType::CVxStructPositionDetail>& combines);
     void SetSnapOrders(const std::vector<VxDataType::CVxStructOrder>& orders);
     void SetSnapTrades(const std::vector<VxDataType::CVxStructTrade>& trades);
-    void SetSnapQuotes(const std::vector<VxDataType::CVxStructQuote>& quotes);
+    // The quotes in blocks (the quote query's answer) or as one list.
+    void SetSnapQuotes(const VxDataType::CVxParam& quotes);
     void SetMarginRates(const std::vector<VxDataType::CVxStructMarginRate>& rates);
     void SetCommissionRates(const std::vector<VxDataType::CVxStructCommissionRate>& rates);
     // Marks the part arrived and hands the snapshot over once all six are there.
     void Arrived(Part part);
     bool AllArrived() const;
-    // Hands the kept parts and these quotes to the core; then the parts are awaited anew.
-    void HandOver(const std::vector<VxDataType::CVxStructQuote>& quotes);
+    // Hands the kept parts and these quotes to the core, which empties their blocks; then
+    // the parts are awaited anew.
+    void HandOver(const VxDataType::CVxQuoteBlocks& quotes);
 
     VxDataType::CVxStructAccount account_;
     std::vector<VxDataType::CVxStructPositionDetail> details_;
     std::vector<VxDataType::CVxStructPositionDetail> combines_;
     std::vector<VxDataType::CVxStructTrade> trades_;
-    std::vector<VxDataType::CVxStructQuote> quotes_;
+    VxDataType::CVxQuoteBlocks quotes_;  // shares the answer's blocks
     bool arrived_[kParts] = {};
 };
 

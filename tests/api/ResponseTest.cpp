@@ -3,7 +3,10 @@
 // the core, and the market-data subscription answers.
 #include "GatewayFixture.h"
 
+#include <cstdio>
+
 #include "api/GatewayTypes.h"
+#include "datatype/VxQuoteBlocks.h"
 #include "platform/TextCodec.h"
 
 using namespace TradeApi;
@@ -50,6 +53,68 @@ TEST_F(Responses, AListAnswerCarriesEveryRecordInOrderToTheAsker) {
     ASSERT_EQ(list->size(), 3u);
     EXPECT_EQ((*list)[0].InstrumentID.ToString(), "rb1205");
     EXPECT_EQ((*list)[2].InstrumentID.ToString(), "al1204");
+}
+
+// The quote answer (a quote of every instrument) is published in blocks: every quote
+// once, in the order of the answer, with its figures, whatever the answer's length; each
+// answer (a second log-in asks again) carries its own quotes only.
+TEST_F(Responses, TheQuoteAnswerCarriesEveryQuoteOnceInOrderInBlocks) {
+    Listen("OnRspQryDepthMarketData");
+    int asker = 30200;
+    for (const int length : {1, 63, 64, 65, 200}) {
+        SCOPED_TRACE(length);
+        recorder.got.clear();
+        Request("ReqQryDepthMarketData", CVxParam(CVxTypeInstrumentID()), ++asker);
+        const int id = LastId("ReqQryDepthMarketData");
+        Trader([=](auto& spi) {
+            for (int n = 0; n < length; ++n) {
+                CThostFtdcDepthMarketDataField q{};
+                std::snprintf(q.InstrumentID, sizeof q.InstrumentID, "a%dn%d", length, n);
+                q.LastPrice = 1000 + n;
+                q.Volume = n;
+                spi.OnRspQryDepthMarketData(&q, nullptr, id, n == length - 1);
+            }
+        });
+        Settle();
+        auto answers = recorder.With("CThostApiGateway", "OnRspQryDepthMarketData");
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(answers[0].topic.items().count(Item("ReqID", "", asker)));
+        const auto* blocks = answers[0].param.get<CVxQuoteBlocks>();
+        ASSERT_NE(blocks, nullptr);
+        std::vector<CVxStructQuote> quotes;
+        for (const auto& block : *blocks) {
+            ASSERT_NE(block, nullptr);
+            EXPECT_FALSE(block->empty());
+            EXPECT_LE(block->size(), kQuotesPerBlock);
+            quotes.insert(quotes.end(), block->begin(), block->end());
+        }
+        ASSERT_EQ(quotes.size(), static_cast<std::size_t>(length));
+        for (int n = 0; n < length; ++n) {
+            EXPECT_EQ(quotes[n].InstrumentID.ToString(), "a" + std::to_string(length) + "n" + std::to_string(n));
+            EXPECT_DOUBLE_EQ(quotes[n].LastPrice.value, 1000 + n);
+            EXPECT_DOUBLE_EQ(quotes[n].Volume.value, n);
+        }
+    }
+}
+
+// A quote answer refused by the broker is its error alone, with the broker's code.
+TEST_F(Responses, ARefusedQuoteAnswerIsItsErrorAlone) {
+    Listen("OnRspQryDepthMarketData");
+    Request("ReqQryDepthMarketData", CVxParam(CVxTypeInstrumentID()), 30203);
+    const int id = LastId("ReqQryDepthMarketData");
+    Trader([=](auto& spi) {
+        CThostFtdcRspInfoField info = RspInfo(90);
+        CThostFtdcDepthMarketDataField q{};
+        std::strcpy(q.InstrumentID, "rb1205");
+        spi.OnRspQryDepthMarketData(&q, &info, id, false);
+        spi.OnRspQryDepthMarketData(&q, nullptr, id, true);
+    });
+    Settle();
+    EXPECT_TRUE(recorder.With("CThostApiGateway", "OnRspQryDepthMarketData").empty());
+    const auto errors = recorder.With("CThostApiGatewayError", "OnRspQryDepthMarketData");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].topic.items().count(Item("ReqID", "", 30203)));
+    EXPECT_EQ(MessageOf(errors[0]).code, 90);
 }
 
 TEST_F(Responses, AnAnswerWithoutDataIsAnEmptyList) {

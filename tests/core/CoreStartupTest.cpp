@@ -4,6 +4,7 @@
 // notifications, and a second start on the same day giving the same account.
 #include "CoreSingletonFixture.h"
 
+#include "datatype/VxQuoteBlocks.h"
 #include "settings/Config.h"
 
 namespace CoreTest {
@@ -117,6 +118,29 @@ TEST_F(Startup, ReturnsWaitForTheSnapshotAndReplayInOrder) {
     core->ApplySnapshot({}, CVxStructAccount(), {});
     EXPECT_EQ(1u, log.lines.size());
     EXPECT_DOUBLE_EQ(5, core->FindPosition(CVxStructPosition::Key("rb2410", 1, '1', 1))->Position.value);
+}
+
+// The login's quotes come in blocks: loaded in their order (a later quote of an
+// instrument wins, its tick volume the rise over the earlier one), each block emptied
+// once loaded, empty blocks and all.
+TEST_F(Startup, TheSnapshotsQuotesInBlocksLoadInOrderAndEachBlockIsEmptied) {
+    LoadInstruments();
+    CVxStructQuote later = Quote("rb2410", 3020);
+    later.Volume.value = 130;
+    const CVxQuoteBlocks blocks = {std::make_shared<CVxQuoteBlock>(CVxQuoteBlock{Quote("rb2410", 3010)}),
+                                   std::make_shared<CVxQuoteBlock>(),
+                                   std::make_shared<CVxQuoteBlock>(CVxQuoteBlock{Quote("IF2406", 3500), later})};
+    core->ApplySnapshotInBlocks(blocks, CVxStructAccount(),
+                                {CoreFixture::Detail("rb2410", 1, 3, 2990, Yesterday(), "Y1")});
+    ASSERT_NE(nullptr, core->GetQuote("rb2410"));
+    ASSERT_NE(nullptr, core->GetQuote("IF2406"));
+    EXPECT_DOUBLE_EQ(3020, core->GetQuote("rb2410")->LastPrice.value);
+    EXPECT_DOUBLE_EQ(30, core->GetQuote("rb2410")->LastVolume.value);
+    EXPECT_DOUBLE_EQ(3500, core->GetQuote("IF2406")->LastPrice.value);
+    EXPECT_EQ(2u, core->Quotes().size());
+    ASSERT_NE(nullptr, core->FindPosition(CVxStructPosition::Key("rb2410", 1, '1', 1)));
+    EXPECT_DOUBLE_EQ(3, core->FindPosition(CVxStructPosition::Key("rb2410", 1, '1', 1))->Position.value);
+    for (const auto& block : blocks) EXPECT_TRUE(block->empty());
 }
 
 // The views are sent the core's own instrument list, not a copy of the whole market; a

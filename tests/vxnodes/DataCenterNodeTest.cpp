@@ -6,6 +6,7 @@
 #include "datatype/VxMarket.h"
 #include "datatype/VxOrder.h"
 #include "datatype/VxPosition.h"
+#include "datatype/VxQuoteBlocks.h"
 
 using namespace NodesTest;
 using namespace VxDataType;
@@ -116,6 +117,37 @@ TEST_F(DataCenterNodes, TheQuotesReachTheCoreWhetherTheyArriveLastOrFirst) {
     Call("SetSnapAccount", CVxParam(CVxStructAccount()));
     ASSERT_EQ(HandOvers(), 2);
     EXPECT_DOUBLE_EQ(Core().GetQuote(CVxTypeInstrumentID("rb2405"))->LastPrice.value, 3900);
+}
+
+// The quote query's answer comes in blocks. Kept while other parts are to come, it is
+// the answer itself (its blocks shared): a later answer replaces it unloaded, and the
+// one handed over is loaded once, each block emptied by the load.
+TEST_F(DataCenterNodes, TheQuoteAnswersBlocksAreLoadedOnceWithTheLatestAnswer) {
+    Call("SetInitData", CVxParam(std::vector<CVxStructInstrument>{Instrument("rb2405"), Instrument("rb2410")}));
+    auto answer = [](double last) {
+        CVxQuoteBlocks blocks;
+        for (const char* id : {"rb2405", "rb2410"}) {
+            CVxStructQuote quote;
+            quote.InstrumentID = id;
+            quote.LastPrice = CVxTypePrice(last);
+            quote.Volume = CVxTypeVolume(10);
+            blocks.push_back(std::make_shared<CVxQuoteBlock>(CVxQuoteBlock{quote}));
+        }
+        return blocks;
+    };
+    const CVxQuoteBlocks earlier = answer(3800), latest = answer(3900);
+    FiveEmptyParts();
+    Call("SetSnapQuotes", CVxParam(earlier));
+    Call("SetSnapQuotes", CVxParam(latest));
+    EXPECT_EQ(HandOvers(), 0);
+    Call("SetSnapAccount", CVxParam(CVxStructAccount()));
+    ASSERT_EQ(HandOvers(), 1);
+    for (const char* id : {"rb2405", "rb2410"}) {
+        ASSERT_NE(Core().GetQuote(CVxTypeInstrumentID(id)), nullptr);
+        EXPECT_DOUBLE_EQ(Core().GetQuote(CVxTypeInstrumentID(id))->LastPrice.value, 3900);
+    }
+    for (const auto& block : latest) EXPECT_TRUE(block->empty());
+    for (const auto& block : earlier) EXPECT_EQ(block->size(), 1u);
 }
 
 TEST_F(DataCenterNodes, TheCoreBuildsPositionsFromTheHandedDetails) {
