@@ -78,9 +78,8 @@ void AddOne(std::atomic<long>& count) {
     count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-// The call id of a new publication of this thread.
-long NextCallId() {
-    PublicationCounts& counts = Counts();
+// The call id of a new publication counted in `counts`, the calling thread's record.
+long NextCallId(PublicationCounts& counts) {
     const long made = counts.made.load(std::memory_order_relaxed);
     counts.made.store(made + 1, std::memory_order_relaxed);
     return counts.firstCallId + made;
@@ -90,7 +89,6 @@ long NextCallId() {
 // core's payload), so it lives exactly as long as some delivery may still run.
 struct Publication {
     Publication(long id, const CTopic& t) : callId(id), topic(t) {}
-    ~Publication() { AddOne(Counts().released); }
     Publication(const Publication&) = delete;
     Publication& operator=(const Publication&) = delete;
 
@@ -100,19 +98,25 @@ struct Publication {
 };
 
 // A publication whose deliveries all run on the thread that posted it: it and its
-// topic are shared without atomic operations.
+// topic are shared without atomic operations, and it is released on that thread, in
+// the record it was counted in.
 struct LocalPublication final : Platform::LocalPayload, Publication {
-    explicit LocalPublication(boost::local_shared_ptr<const CTopic> t)
-        : Publication(NextCallId(), *t), keep(std::move(t)) {}
+    LocalPublication(PublicationCounts& c, boost::local_shared_ptr<const CTopic> t)
+        : Publication(NextCallId(c), *t), counts(c), keep(std::move(t)) {}
+    ~LocalPublication() override { AddOne(counts.released); }
     static void* operator new(std::size_t size) { return Platform::TakeBlock(size); }
     static void operator delete(void* block, std::size_t size) { Platform::GiveBlock(block, size); }
 
+    PublicationCounts& counts;
     boost::local_shared_ptr<const CTopic> keep;
 };
 
-// A publication with a delivery to another thread.
+// A publication with a delivery to another thread, released in the record of the
+// thread that lets it go last.
 struct SharedPublication final : Publication {
-    explicit SharedPublication(std::shared_ptr<const CTopic> t) : Publication(NextCallId(), *t), keep(std::move(t)) {}
+    explicit SharedPublication(std::shared_ptr<const CTopic> t)
+        : Publication(NextCallId(Counts()), *t), keep(std::move(t)) {}
+    ~SharedPublication() { AddOne(Counts().released); }
 
     std::shared_ptr<const CTopic> keep;
 };
@@ -351,8 +355,9 @@ void CDispatcher::Impl::Match(const IndexNode& node, ItemView::Iterator from, It
     }
 }
 
-CStampCache::Entry* CDispatcher::Impl::Reach(const CTopic& topic, CStampCache& stamps, const std::string& target,
-                                            long chain) {
+// Inline: it runs for every publication of an agent, and mostly finds what it needs at once.
+[[gnu::always_inline]] inline CStampCache::Entry* CDispatcher::Impl::Reach(const CTopic& topic, CStampCache& stamps,
+                                                                          const std::string& target, long chain) {
     CStampCache::Entry* entry = stamps.Find(topic.Revision());
     if (entry && Remembers(*entry, target, chain)) return entry->reached.empty() ? nullptr : entry;
     return ReachAnew(topic, stamps, target, chain, entry);
@@ -416,7 +421,7 @@ long PostTo(const Receivers& to, VxDataType::CVxParam& param, LocalTopic localTo
     const bool here = std::all_of(to.begin(), to.end(),
                                   [](const auto& receiver) { return TargetOf(receiver).IsOnThisThread(); });
     if (here) {
-        auto* publication = new LocalPublication(localTopic());
+        auto* publication = new LocalPublication(Counts(), localTopic());
         const Platform::LocalShare share(publication);
         return PostEach(to, share, *publication, param);
     }

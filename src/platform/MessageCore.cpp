@@ -222,10 +222,20 @@ void Release(Queued& item) {
     item.msg.localPayload.reset();
 }
 
+// Lets go of the procedure and the record of a window destroyed while its procedure ran,
+// once the last running call has returned.
+[[gnu::noinline]] void LetRetiredGo(WindowRec& rec) {
+    rec.proc = nullptr;
+    std::vector<std::shared_ptr<WindowRec>>& retired = rec.queue->retired;
+    retired.erase(std::find_if(retired.begin(), retired.end(),
+                               [&rec](const std::shared_ptr<WindowRec>& r) { return r.get() == &rec; }));
+}
+
 // The procedure may destroy its own window while it runs: the record and the procedure
 // then stay (DestroyWindow keeps them in `retired`) until the last running call returns,
-// and that call lets them go as the last thing it does.
-LRESULT CallProc(WindowRec& rec, const MSG& msg) {
+// and that call lets them go as the last thing it does. Inline: every dispatched and
+// sent message comes through here.
+[[gnu::always_inline]] inline LRESULT CallProc(WindowRec& rec, const MSG& msg) {
     struct Running {
         WindowRec& rec;
         const MSG* saved = t_currentMessage;
@@ -236,10 +246,7 @@ LRESULT CallProc(WindowRec& rec, const MSG& msg) {
         ~Running() {
             t_currentMessage = saved;
             if (--rec.running > 0 || rec.alive) return;
-            rec.proc = nullptr;
-            std::vector<std::shared_ptr<WindowRec>>& retired = rec.queue->retired;
-            retired.erase(std::find_if(retired.begin(), retired.end(),
-                                       [this](const std::shared_ptr<WindowRec>& r) { return r.get() == &rec; }));
+            LetRetiredGo(rec);
         }
     } running(rec, msg);
     return rec.proc(msg.hwnd, msg.message, msg.wParam, msg.lParam);
