@@ -1,10 +1,13 @@
-# Precompiled headers shared between targets. Nearly all the text the compiler reads for
-# one of our files is the standard library's and boost's headers; each target parses
-# them once from a precompiled header, and targets whose compile flags agree share one
-# (REUSE_FROM): the first target of each kind builds it. A precompiled header is only
-# taken with the flags it was made with, so the kinds are: the program code, the same
-# with position-independent code, the same over the UI layer (Qt's flags and macros), and
-# the test code of each of those (compiled lightly, with the test framework's headers).
+# Precompiled headers shared between targets whose compile flags agree (REUSE_FROM): the
+# first target of each kind builds the header and the others of that kind reuse it. A
+# precompiled header is only taken with the flags it was made with, so the kinds are:
+# the program code, the same with position-independent code, the same over the UI layer
+# (Qt's flags and macros), and the test code of each of those (compiled lightly, with the
+# test framework's headers).
+# The test programs share one per kind with either compiler. The program code has them
+# with clang only: clang reads a precompiled header lazily and saves about a quarter of
+# a heavy file's time, while GCC loads all of it for each file, which at -O3 costs what
+# the parsing it saves did.
 # Targets register with vx_precompiled(); vx_share_precompiled_headers(), called once all
 # targets exist, gives each its header.
 
@@ -13,7 +16,8 @@ set(VX_COMMON_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <c
     <cstdlib> <cstring> <deque> <functional> <list> <map> <memory> <mutex> <optional> <set>
     <string> <string_view> <thread> <tuple> <unordered_map> <utility> <vector>
     <boost/function.hpp> <boost/tuple/tuple.hpp>)
-set(VX_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
+set(VX_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <functional> <map> <memory>
+    <set> <string> <thread> <vector>)
 
 # vx_precompiled(target [HEADERS extra...]): the target takes the shared precompiled
 # header of its kind; with extra headers (the UI layer's Qt headers) it has one of its own.
@@ -53,19 +57,20 @@ function(vx_share_precompiled_headers)
     get_target_property(pic ${name} POSITION_INDEPENDENT_CODE)
     get_target_property(test ${name} VX_TEST_CODE)
     get_target_property(own ${name} VX_OWN_HEADERS)
-    vx_links_qt(qt ${name})
-    set(kind code)
     if(test)
       set(kind test)
+      set(headers ${VX_TEST_HEADERS})
+    elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      set(kind code)
+      set(headers ${VX_COMMON_HEADERS})
+    else()
+      continue()
     endif()
+    vx_links_qt(qt ${name})
     if(qt)
       string(APPEND kind _ui)
     elseif(pic OR type STREQUAL "MODULE_LIBRARY" OR type STREQUAL "SHARED_LIBRARY")
       string(APPEND kind _pic)
-    endif()
-    set(headers ${VX_COMMON_HEADERS})
-    if(test)
-      list(PREPEND headers ${VX_TEST_HEADERS})
     endif()
     # With GCC the compiler cache needs the precompiled header named in the preprocessed
     # text to take such files (scripts/build.sh sets its sloppiness).
