@@ -21,6 +21,8 @@ if(VX_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/VxPrecompiled.cmake)
+
 # vx_library(name SOURCES... [DEPS ...]): the static library of one src/ folder.
 function(vx_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;PUBLIC_INCLUDES" ${ARGN})
@@ -29,22 +31,19 @@ function(vx_library name)
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
   endif()
+  vx_precompiled(${name})
 endfunction()
 
 # vx_light_test_code(target): the test code of a program is compiled lightly (the code
 # under test keeps the build's own optimisation, in its libraries), and the test
-# framework's and the standard library's headers are parsed once per program, not once
-# per file. With GCC the compiler cache needs the precompiled header named in the
-# preprocessed text to take such files (scripts/build.sh sets its sloppiness).
+# framework's and the standard library's headers are parsed once, from the precompiled
+# header the test programs share.
 function(vx_light_test_code name)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${name} PRIVATE -O1)
   endif()
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -fpch-preprocess)
-  endif()
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono>
-                            <functional> <map> <memory> <set> <string> <thread> <vector>)
+  set_property(TARGET ${name} PROPERTY VX_TEST_CODE TRUE)
+  vx_precompiled(${name})
 endfunction()
 
 # vx_test(name SOURCES... DEPS ... [LABELS ...]): one GoogleTest executable registered
@@ -73,6 +72,7 @@ function(vx_bench name)
     add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:vx_bench_one_heap>)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS} vxplatform benchmark::benchmark benchmark::benchmark_main)
+  vx_precompiled(${name})
 endfunction()
 
 # vx_fuzz(name SOURCES... DEPS ...): one libFuzzer target.
@@ -82,6 +82,7 @@ function(vx_fuzz name)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY VX_FUZZ_TARGETS ${name})
+  vx_precompiled(${name})
 endfunction()
 
 # vx_program(name SOURCES... DEPS ...): a program of the terminal, built into the program folder.
@@ -91,4 +92,5 @@ function(vx_program name)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VX_PROGRAM_DIR})
   add_dependencies(${name} vx_resources)
+  vx_precompiled(${name})
 endfunction()
