@@ -14,7 +14,7 @@ using namespace Platform;
 using VxDataType::CVxStructPaneConfig;
 
 namespace {
-constexpr const char* kCurrentScheme = "当前方案";
+constexpr const char* kCurrentDisplayScheme = "当前方案";
 constexpr int kMostTransparent = 230;
 }  // namespace
 
@@ -34,7 +34,7 @@ void COptionDisplay::InitPage() {
     CTrackBarCtrl(GetDlgItem(1316)).SetRange(0, kMostTransparent, FALSE);
     ReadSkinFileSchemes(Utility::GetModulePath("config/skinfiles.xml"), m_Schemes);
     CComboBox schemes(GetDlgItem(1156));
-    schemes.AddString(kCurrentScheme);
+    schemes.AddString(kCurrentDisplayScheme);
     for (const auto& entry : m_Schemes) schemes.AddString(entry.first);
 }
 

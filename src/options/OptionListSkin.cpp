@@ -18,7 +18,7 @@ using Skin::CSkinElement;
 
 namespace {
 
-constexpr const char* kCurrentScheme = "当前配置";
+constexpr const char* kCurrentListScheme = "当前配置";
 constexpr int kColorButtonId = 90;
 constexpr int kDefaultRowMargin = 6;  // the edit shows "RowMargin" plus this
 
@@ -55,7 +55,7 @@ COptionListSkin::~COptionListSkin() {
 void COptionListSkin::InitPage() {
     ReadListSkinSchemes(Utility::GetModulePath("config/listskin.xml"), m_Schemes);
     CComboBox schemes(GetDlgItem(1282));
-    schemes.AddString(kCurrentScheme);
+    schemes.AddString(kCurrentListScheme);
     for (const auto& entry : m_Schemes) schemes.AddString(entry.first);
     CreateItems(QuoteGroup(),
                 {{"ItemText", "文字"}, {"Background", "底色"}, {"colBgOddRow", "奇行底色"}, {"colBgEvenRow", "偶行底色"},

@@ -16,7 +16,7 @@ using VxDataType::CVxTypePrice;
 namespace {
 
 constexpr int kMaxChars = 7;
-constexpr int kStepRange = 10000;
+constexpr int kPriceStepRange = 10000;
 constexpr COLORREF kReplacedColor = 0x4040FF;   // red 255, green 64, blue 64
 constexpr COLORREF kRemainingColor = 0xC0C0C0;  // silver
 constexpr COLORREF kReplacedIdleColor = 0x000080;  // the replaced digits without the focus: red 128
@@ -81,7 +81,7 @@ BOOL CControlPriceInput::AttachToEdit() {
     m_Edit.ShowWindow(SW_SHOW);
     m_hUpDown = CreateWindowEx(0, "msctls_updown32", "", WS_CHILD | UDS_ALIGNRIGHT, 0, 0, 0, 0, m_hWnd);
     Platform::SendMessage(m_hUpDown, UDM_SETBUDDY, static_cast<WPARAM>(m_Edit.m_hWnd), 0);
-    Platform::SendMessage(m_hUpDown, UDM_SETRANGE32, static_cast<WPARAM>(-kStepRange), kStepRange);
+    Platform::SendMessage(m_hUpDown, UDM_SETRANGE32, static_cast<WPARAM>(-kPriceStepRange), kPriceStepRange);
     Platform::ShowWindow(m_hUpDown, SW_SHOW);
     m_Keyboard.m_hOwner = m_hWnd;
     m_Keyboard.Create(CHiddenWindow::GetInstance());

@@ -15,7 +15,7 @@ constexpr int kMaxDigits = 5;
 constexpr const char* kWholeLotsOnly = "只能输入整数手数";
 constexpr const char* kTooManyDigits = "手数最多5位数 (99999手)";
 constexpr int kPresetKeys = 9;
-constexpr int kStepRange = 10000;
+constexpr int kVolumeStepRange = 10000;
 
 }  // namespace
 
@@ -37,7 +37,7 @@ BOOL CControlVolumeInput::AttachToEdit() {
     m_Edit.ShowWindow(SW_SHOW);
     m_hUpDown = CreateWindowEx(0, "msctls_updown32", "", WS_CHILD | UDS_ALIGNRIGHT, 0, 0, 0, 0, m_hWnd);
     Platform::SendMessage(m_hUpDown, UDM_SETBUDDY, static_cast<WPARAM>(m_Edit.m_hWnd), 0);
-    Platform::SendMessage(m_hUpDown, UDM_SETRANGE32, static_cast<WPARAM>(-kStepRange), kStepRange);
+    Platform::SendMessage(m_hUpDown, UDM_SETRANGE32, static_cast<WPARAM>(-kVolumeStepRange), kVolumeStepRange);
     Platform::ShowWindow(m_hUpDown, SW_SHOW);
     m_Keyboard.m_hOwner = m_hWnd;
     m_Keyboard.Create(CHiddenWindow::GetInstance());

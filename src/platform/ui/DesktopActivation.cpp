@@ -90,7 +90,7 @@ public:
     }
 };
 
-void InstallFilterOnce() {
+void InstallActivationFilterOnce() {
     static bool installed = false;
     if (installed || !X11Connection()) return;
     installed = true;
@@ -115,7 +115,7 @@ void NoteShownByProgram(QWidget& frame) {
 
 void NoteActivation(QWidget& frame) {
     if (!ShownByTheDesktop(frame)) {
-        InstallFilterOnce();
+        InstallActivationFilterOnce();
         g_awaited = {&frame, nullptr};
     } else if (g_awaited.frame == &frame) {
         g_awaited = {};  // activated again once shown: it takes the keyboard

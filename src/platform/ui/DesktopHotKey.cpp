@@ -135,7 +135,7 @@ public:
     }
 };
 
-void InstallFilterOnce() {
+void InstallHotKeyFilterOnce() {
     static bool installed = false;
     if (installed) return;
     installed = true;
@@ -176,7 +176,7 @@ bool GrabDesktopHotKey(unsigned modifiers, UINT vk) {
         Ungrab(connection, grab);
         return false;
     }
-    InstallFilterOnce();
+    InstallHotKeyFilterOnce();
     Grabs()[{modifiers, vk}] = grab;
     return true;
 }
