@@ -1,5 +1,10 @@
 # Compiler warnings, sanitizers and fuzzing instrumentation shared by every target.
 add_compile_options(-Wall -Wextra)
+# GCC warns of a type that uses one of the anonymous namespace when it is declared in an
+# included file, as a header would be shared; a file compiled in a batch (below) is one.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 # Every symbol is bound at start: a symbol bound on its first call saves all vector
 # registers on the stack of the calling thread, and they may still hold bytes a copy of a
 # password went through (it also makes the relocated tables read-only, full RELRO).
