@@ -401,8 +401,7 @@ CStampCache::Entry* CDispatcher::Impl::ReachAnew(const CTopic& topic, CStampCach
     entry->target = target;
     entry->reached.clear();
     for (const Subscription* s : reached) entry->reached.push_back(detail::Receiver{s->id, s->target});
-    const bool one = reached.size() == 1 && reached.front()->subscriber && reached.front()->target.IsOnThisThread();
-    entry->direct = one ? reached.front()->subscriber : nullptr;
+    entry->direct = reached.size() == 1 ? reached.front()->subscriber : nullptr;
     return entry->reached.empty() ? nullptr : entry;
 }
 
@@ -569,9 +568,9 @@ long CDispatcher::Post(const CTopic& topic, CStampCache& stamps, VxDataType::CVx
                        const std::string& target, long chain) {
     const CStampCache::Entry* entry = impl_->Reach(topic, stamps, target, chain);
     if (!entry) return 0;
-    if (entry->direct) {
+    const detail::Receiver& receiver = entry->reached.front();
+    if (entry->direct && receiver.target.IsOnThisThread()) {
         // The one delivery to an agent's subscriber on this thread.
-        const detail::Receiver& receiver = entry->reached.front();
         auto* publication = new DirectPublication(Counts(), entry->topic, entry->direct);
         Platform::LocalShare share(publication);
         publication->param.swap(param);

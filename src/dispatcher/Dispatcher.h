@@ -82,8 +82,8 @@ private:
         long chain = 0;
         std::vector<detail::Receiver> reached;
         // The one receiver's subscriber when the topic reaches one subscription only, of
-        // an agent on this thread; null otherwise. Valid while `generation` holds: the
-        // subscriber lives at least until its subscription is removed.
+        // an agent; null otherwise. Valid while `generation` holds (the subscriber lives
+        // at least until its subscription is removed), and used only on its thread.
         CSubscriber* direct = nullptr;
     };
     // The entry with that fingerprint whose stamped topic `same` accepts, or null.
