@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <boost/container/small_vector.hpp>
+#include <boost/smart_ptr/intrusive_ptr.hpp>
 #include <boost/smart_ptr/make_local_shared.hpp>
 #include <chrono>
 #include <cmath>
@@ -33,6 +34,7 @@ struct Subscription {
     long takenOverBy = 0;
     Platform::HWND window = 0;
     Platform::PostTarget target;  // the window, looked up once for the posts
+    CSubscriber* subscriber = nullptr;  // an agent's, or null
     std::string agentName;
     std::set<long> takenOver;
 };
@@ -100,15 +102,26 @@ struct Publication {
 // A publication whose deliveries all run on the thread that posted it: it and its
 // topic are shared without atomic operations, and it is released on that thread, in
 // the record it was counted in.
-struct LocalPublication final : Platform::LocalPayload, Publication {
-    LocalPublication(PublicationCounts& c, boost::local_shared_ptr<const CTopic> t)
-        : Publication(NextCallId(c), *t), counts(c), keep(std::move(t)) {}
+struct LocalPublication : Platform::LocalPayload, Publication {
+    LocalPublication(PublicationCounts& c, boost::local_shared_ptr<const CTopic> t, bool receivesItsMessage = false)
+        : Platform::LocalPayload(receivesItsMessage), Publication(NextCallId(c), *t), counts(c), keep(std::move(t)) {}
     ~LocalPublication() override { AddOne(counts.released); }
     static void* operator new(std::size_t size) { return Platform::TakeBlock(size); }
     static void operator delete(void* block, std::size_t size) { Platform::GiveBlock(block, size); }
 
     PublicationCounts& counts;
     boost::local_shared_ptr<const CTopic> keep;
+};
+
+// A local publication with one delivery, to an agent's subscriber: the message loop
+// hands it to the subscriber without a look at the window procedure or the agent's
+// table.
+struct DirectPublication final : LocalPublication {
+    DirectPublication(PublicationCounts& c, boost::local_shared_ptr<const CTopic> t, CSubscriber* to)
+        : LocalPublication(c, std::move(t), true), receiver(to) {}
+    void Receive(const Platform::MSG&) override { receiver->Receive(&param, topic); }
+
+    const boost::intrusive_ptr<CSubscriber> receiver;
 };
 
 // A publication with a delivery to another thread, released in the record of the
@@ -241,6 +254,7 @@ CStampCache::Entry& CStampCache::Add(const CTopic& topic, std::uint64_t fingerpr
     entry.topic = boost::make_local_shared<const CTopic>(topic.CopyWithItem(stamp_.key, stamp_.value));
     entry.generation = 0;
     entry.reached.clear();
+    entry.direct = nullptr;
     return entry;
 }
 
@@ -387,6 +401,7 @@ CStampCache::Entry* CDispatcher::Impl::ReachAnew(const CTopic& topic, CStampCach
     entry->target = target;
     entry->reached.clear();
     for (const Subscription* s : reached) entry->reached.push_back(detail::Receiver{s->id, s->target});
+    entry->direct = reached.size() == 1 ? reached.front()->subscriber : nullptr;
     return entry->reached.empty() ? nullptr : entry;
 }
 
@@ -480,7 +495,7 @@ bool CDispatcher::UnregisterAgent(Platform::HWND window) {
     return impl_->names.erase(window) > 0;
 }
 
-long CDispatcher::Subscribe(const CTopic& topic, Platform::HWND window, long takeOverMode) {
+long CDispatcher::Subscribe(const CTopic& topic, Platform::HWND window, long takeOverMode, CSubscriber* subscriber) {
     const long id = ++impl_->subscriptionCounter;
     std::lock_guard<std::mutex> lock(impl_->subscriptionLock);
     ++impl_->generation;
@@ -489,6 +504,7 @@ long CDispatcher::Subscribe(const CTopic& topic, Platform::HWND window, long tak
     s.id = id;
     s.window = window;
     s.target = Platform::FindPostTarget(window);
+    s.subscriber = subscriber;
     {
         std::lock_guard<std::mutex> names(impl_->nameLock);
         auto it = impl_->names.find(window);
@@ -552,6 +568,18 @@ long CDispatcher::Post(const CTopic& topic, CStampCache& stamps, VxDataType::CVx
                        const std::string& target, long chain) {
     const CStampCache::Entry* entry = impl_->Reach(topic, stamps, target, chain);
     if (!entry) return 0;
+    const detail::Receiver& receiver = entry->reached.front();
+    if (entry->direct && receiver.target.IsOnThisThread()) {
+        // The one delivery to an agent's subscriber on this thread.
+        auto* publication = new DirectPublication(Counts(), entry->topic, entry->direct);
+        Platform::LocalShare share(publication);
+        publication->param.swap(param);
+        if (Platform::PostLocalMessage(receiver.target, WM_DISPATCH_POSTED, static_cast<Platform::WPARAM>(receiver.id),
+                                       publication->callId, std::move(share)))
+            return 1;
+        publication->param.swap(param);  // back to the caller; the publication goes with `share`
+        return 0;
+    }
     return PostTo(
         entry->reached, param, [entry] { return entry->topic; },
         [entry] { return std::make_shared<const CTopic>(*entry->topic); });

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <boost/smart_ptr/intrusive_ref_counter.hpp>
 #include <boost/smart_ptr/local_shared_ptr.hpp>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,17 @@ namespace Dispatcher {
 
 class SubCallbackBase;
 class CDispatcher;
+
+// The receiving end of an agent's subscription on the agent's thread. A publication
+// posted to it from that thread, and to no one else, keeps a share of it and is handed
+// to it straight from the message loop, past the window procedure. Shared without
+// atomic operations: made, shared, called and released on that thread alone.
+class CSubscriber : public boost::intrusive_ref_counter<CSubscriber, boost::thread_unsafe_counter> {
+public:
+    virtual ~CSubscriber() = default;
+    // Runs one posted delivery.
+    virtual void Receive(const VxDataType::CVxParam* param, const CTopic& topic) = 0;
+};
 
 namespace detail {
 struct Subscription;
@@ -69,6 +81,10 @@ private:
         std::string target;
         long chain = 0;
         std::vector<detail::Receiver> reached;
+        // The one receiver's subscriber when the topic reaches one subscription only, of
+        // an agent; null otherwise. Valid while `generation` holds (the subscriber lives
+        // at least until its subscription is removed), and used only on its thread.
+        CSubscriber* direct = nullptr;
     };
     // The entry with that fingerprint whose stamped topic `same` accepts, or null.
     template <class Same>
@@ -103,8 +119,10 @@ public:
     bool UnregisterAgent(Platform::HWND window);
 
     // Mode 0: an ordinary subscription; -1: take over every free subscription with an
-    // equal topic; any other value: take over that subscription when it is free.
-    long Subscribe(const CTopic& topic, Platform::HWND window, long takeOverMode);
+    // equal topic; any other value: take over that subscription when it is free. An
+    // agent names its subscriber, which must live until the subscription is removed;
+    // deliveries without one go to the window procedure.
+    long Subscribe(const CTopic& topic, Platform::HWND window, long takeOverMode, CSubscriber* subscriber = nullptr);
     bool Unsubscribe(long id);
 
     // Posts one delivery to every matching subscription (only those of the agent named

@@ -18,8 +18,12 @@ CDispatcherAgent::~CDispatcherAgent() {
     life_->destroyed = true;
     for (const auto& entry : entries_) {
         if (!dispatcher_->Unsubscribe(entry.first)) dispatcher_->KillTimer(entry.first);
+        entry.second->alive = false;
     }
+    // Queued deliveries may keep an entry, but not its callback.
+    const std::map<long, boost::intrusive_ptr<Entry>> entries = std::move(entries_);
     entries_.clear();
+    for (const auto& entry : entries) entry.second->callback.reset();
     if (agentId_ != 0) dispatcher_->UnregisterAgent(agentId_);
 }
 
@@ -51,24 +55,40 @@ bool CDispatcherAgent::ProcessAgentMessage(Platform::UINT message, Platform::WPA
 long CDispatcherAgent::AddSubscription(const CTopic& topic, boost::local_shared_ptr<SubCallbackBase> callback,
                                        long remaining, long takeOverMode) {
     Register();
-    const long id = dispatcher_->Subscribe(topic, *window_, takeOverMode);
-    entries_[id] = Entry{remaining, std::move(callback)};
+    boost::intrusive_ptr<Entry> entry(new Entry(*this, remaining, std::move(callback)));
+    const long id = dispatcher_->Subscribe(topic, *window_, takeOverMode, entry.get());
+    entry->id = id;
+    entries_[id] = std::move(entry);
     return id;
 }
 
+boost::intrusive_ptr<CDispatcherAgent::Entry> CDispatcherAgent::DropEntry(long id) {
+    auto it = entries_.find(id);
+    if (it == entries_.end()) return nullptr;
+    boost::intrusive_ptr<Entry> entry = std::move(it->second);
+    entries_.erase(it);
+    entry->alive = false;
+    entry->callback.reset();
+    return entry;
+}
+
+// The entry goes after its subscription: the dispatcher may name it until then.
 bool CDispatcherAgent::Unsubscribe(long id) {
-    entries_.erase(id);
+    const boost::intrusive_ptr<Entry> entry = DropEntry(id);
     return dispatcher_->Unsubscribe(id);
 }
 
 long CDispatcherAgent::SetTimer(const boost::function<void()>& function, double seconds) {
     const long id = dispatcher_->SetTimer(*window_, seconds);
-    entries_[id] = Entry{1, boost::make_local_shared<SubCallback<boost::function<void()>>>(function)};
+    boost::intrusive_ptr<Entry> entry(
+        new Entry(*this, 1, boost::make_local_shared<SubCallback<boost::function<void()>>>(function)));
+    entry->id = id;
+    entries_[id] = std::move(entry);
     return id;
 }
 
 bool CDispatcherAgent::KillTimer(long id) {
-    entries_.erase(id);
+    DropEntry(id);
     return dispatcher_->KillTimer(id);
 }
 
@@ -87,18 +107,16 @@ bool CDispatcherAgent::Reaches(const CTopic& topic, const std::string& target, l
 
 // The entry's count is taken before the callback runs, so a one-shot subscription
 // cannot run again inside its own delivery (a send to itself); it is given back when
-// the delivery found nothing to run. The callback is kept alive by this frame, so it
-// may unsubscribe itself or destroy the agent; afterwards only the still-existing
-// entry is touched, and nothing at all once the agent is gone.
+// the delivery found nothing to run. The callback is kept alive by this frame and the
+// entry by the caller, so the callback may unsubscribe itself or destroy the agent;
+// afterwards only an entry still alive is touched (none is once the agent is gone).
 template <class Run>
-void CDispatcherAgent::RunEntry(long id, Run run) {
-    auto it = entries_.find(id);
-    if (it == entries_.end() || it->second.remaining == 0) return;
-    const boost::local_shared_ptr<SubCallbackBase> callback = it->second.callback;
-    const bool counted = it->second.remaining > 0;
-    if (counted) --it->second.remaining;
+void CDispatcherAgent::RunEntry(Entry& entry, Run run) {
+    if (!entry.alive || entry.remaining == 0) return;
+    const boost::local_shared_ptr<SubCallbackBase> callback = entry.callback;
+    const bool counted = entry.remaining > 0;
+    if (counted) --entry.remaining;
 
-    const boost::local_shared_ptr<Life> life = life_;
     struct Depth {
         Life& life;
         explicit Depth(Life& l) : life(l) { ++life.depth; }
@@ -106,20 +124,31 @@ void CDispatcherAgent::RunEntry(long id, Run run) {
     };
     bool ran;
     {
-        Depth depth(*life);
+        Depth depth(*entry.life);
         ran = run(callback.get());
     }
     // Nothing is left to do for an unlimited entry that ran.
-    if (life->destroyed || (ran && !counted)) return;
-
-    it = entries_.find(id);
-    if (it == entries_.end()) return;
+    if ((ran && !counted) || !entry.alive) return;
     if (!ran) {
-        if (counted) ++it->second.remaining;
-    } else if (it->second.remaining == 0) {
-        entries_.erase(it);
-        dispatcher_->Unsubscribe(id);
+        if (counted) ++entry.remaining;
+    } else if (entry.remaining == 0) {
+        entry.agent->Unsubscribe(entry.id);
     }
+}
+
+template <class Run>
+void CDispatcherAgent::RunEntry(long id, Run run) {
+    auto it = entries_.find(id);
+    if (it == entries_.end()) return;
+    const boost::intrusive_ptr<Entry> entry = it->second;
+    RunEntry(*entry, run);
+}
+
+void CDispatcherAgent::Entry::Receive(const VxDataType::CVxParam* param, const CTopic& topic) {
+    RunEntry(*this, [&](SubCallbackBase* run) {
+        run->Invoke(param, topic);
+        return true;
+    });
 }
 
 Platform::LRESULT CDispatcherAgent::OnPosted(long id, long callId) {

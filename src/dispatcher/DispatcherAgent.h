@@ -3,6 +3,7 @@
 // timers; deliveries arrive as window messages, so callbacks run on the window's thread.
 #pragma once
 
+#include <boost/smart_ptr/intrusive_ptr.hpp>
 #include <boost/smart_ptr/local_shared_ptr.hpp>
 #include <boost/smart_ptr/make_local_shared.hpp>
 #include <map>
@@ -61,29 +62,46 @@ public:
     CDispatcherAgent& operator=(const CDispatcherAgent&) = delete;
 
 private:
-    // An agent and its entries are used on its window's thread only, so what a running
-    // delivery shares with the agent is counted without atomic operations.
-    struct Entry {
-        long remaining;
-        boost::local_shared_ptr<SubCallbackBase> callback;  // shared with a delivery that runs it
-    };
     // Outlives the agent while a delivery to it runs.
     struct Life {
         int depth = 0;
         bool destroyed = false;
     };
+    // One subscription or timer. An agent and its entries are used on its window's
+    // thread only, so what the table shares with queued and running deliveries is
+    // counted without atomic operations. A dropped entry is no longer alive and runs
+    // nothing, however many deliveries to it are still queued.
+    struct Entry final : CSubscriber {
+        Entry(CDispatcherAgent& a, long r, boost::local_shared_ptr<SubCallbackBase> c)
+            : agent(&a), remaining(r), callback(std::move(c)), life(a.life_) {}
+        void Receive(const VxDataType::CVxParam* param, const CTopic& topic) override;
+
+        CDispatcherAgent* agent;  // while alive
+        long id = 0;
+        long remaining;
+        bool alive = true;
+        boost::local_shared_ptr<SubCallbackBase> callback;  // shared with a delivery that runs it
+        boost::local_shared_ptr<Life> life;
+    };
 
     long AddSubscription(const CTopic& topic, boost::local_shared_ptr<SubCallbackBase> callback, long remaining,
                          long takeOverMode);
     void Register();
-    // Runs one delivery of entry `id`; `run` invokes the callback and tells whether it ran.
+    // Runs one delivery of the entry, which the caller keeps; `run` invokes the callback
+    // and tells whether it ran.
+    template <class Run>
+    static void RunEntry(Entry& entry, Run run);
+    // Runs one delivery of entry `id`, if the agent has it.
     template <class Run>
     void RunEntry(long id, Run run);
+    // Takes the entry out of the table: it runs nothing more and lets go of its callback.
+    // Returns it (null when there is none) for the caller to let go of last.
+    boost::intrusive_ptr<Entry> DropEntry(long id);
     Platform::LRESULT OnPosted(long id, long callId);
     Platform::LRESULT OnSent(long id, const SentDelivery* delivery);
     Platform::HWND* window_;
     Platform::HWND agentId_ = 0;
-    std::map<long, Entry> entries_;
+    std::map<long, boost::intrusive_ptr<Entry>> entries_;
     std::string name_;
     CDispatcher* dispatcher_;
     boost::local_shared_ptr<Life> life_;

@@ -252,12 +252,28 @@ void Release(Queued& item) {
     return rec.proc(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
+// A message whose local payload takes it goes there, past the window procedure; the
+// payload is the current one while it runs, as inside a procedure.
+[[gnu::always_inline]] inline LRESULT Deliver(WindowRec& rec, const MSG& msg) {
+    LocalPayload* local = msg.localPayload.get();
+    if (!local || !local->ReceivesItsMessage()) return CallProc(rec, msg);
+    struct Current {
+        const MSG* saved = t_currentMessage;
+        explicit Current(const MSG& msg) { t_currentMessage = &msg; }
+        ~Current() { t_currentMessage = saved; }
+    } current(msg);
+    local->Receive(msg);
+    return 0;
+}
+
 LRESULT DispatchQueued(const Queued& item) {
     if (!item.rec || !item.rec->alive) return 0;
-    return CallProc(*item.rec, item.msg);
+    return Deliver(*item.rec, item.msg);
 }
 
 }  // namespace
+
+void LocalPayload::Receive(const MSG&) {}
 
 HWND CreateWindow(WindowProc proc) {
     auto rec = std::make_shared<WindowRec>();
@@ -336,17 +352,33 @@ bool PostMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM l
     return target.rec_ && Post(*target.rec_, MSG{target.hwnd_, message, wParam, lParam, std::move(payload)});
 }
 
-bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam,
-                      const LocalShare& payload) {
-    if (!target.IsOnThisThread()) return false;
-    return PostHere(*t_queue, *target.rec_, [&](MSG& slot) {
-        slot.hwnd = target.hwnd_;
+namespace {
+
+// A post of a local payload to a window of this thread: `give` hands the slot its share.
+template <class Give>
+bool PostLocal(WindowRec& rec, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Give give) {
+    return PostHere(*t_queue, rec, [&](MSG& slot) {
+        slot.hwnd = hwnd;
         slot.message = message;
         slot.wParam = wParam;
         slot.lParam = lParam;
         slot.payload.reset();
-        slot.localPayload = payload;
+        give(slot.localPayload);
     });
+}
+
+}  // namespace
+
+bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam,
+                      const LocalShare& payload) {
+    if (!target.IsOnThisThread()) return false;
+    return PostLocal(*target.rec_, target.hwnd_, message, wParam, lParam, [&](LocalShare& slot) { slot = payload; });
+}
+
+bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam, LocalShare&& payload) {
+    if (!target.IsOnThisThread()) return false;
+    return PostLocal(*target.rec_, target.hwnd_, message, wParam, lParam,
+                     [&](LocalShare& slot) { slot = std::move(payload); });
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -376,7 +408,7 @@ bool PeekMessage(MSG& msg) {
 LRESULT DispatchMessage(const MSG& msg) {
     WindowRec* rec = OwnWindow(msg.hwnd);
     if (!rec || !rec->alive) return 0;
-    return CallProc(*rec, msg);
+    return Deliver(*rec, msg);
 }
 
 void PostQuitMessage(int exitCode) {

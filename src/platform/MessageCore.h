@@ -33,12 +33,27 @@ constexpr UINT WM_USER = 0x0400;
 // message was dispatched, or as soon as it knows the target window is gone.
 using Payload = std::shared_ptr<void>;
 
+struct MSG;
+
 // A payload shared only by messages to windows of the thread that made it: its shares
 // are counted without atomic operations, so it is posted (PostLocalMessage), read and
 // released on that thread alone. The core releases it as it releases a Payload.
 class LocalPayload : public boost::intrusive_ref_counter<LocalPayload, boost::thread_unsafe_counter> {
 public:
+    LocalPayload() = default;
     virtual ~LocalPayload() = default;
+    // Whether the payload takes its message itself: the message loop (and
+    // DispatchMessage) then calls Receive in place of the window procedure, once it has
+    // found the window alive. The message stays an ordinary posted message otherwise:
+    // taken in its turn, seen by filters and peeks, dropped with its window.
+    bool ReceivesItsMessage() const { return receives_; }
+    virtual void Receive(const MSG& msg);
+
+protected:
+    explicit LocalPayload(bool receivesItsMessage) : receives_(receivesItsMessage) {}
+
+private:
+    bool receives_ = false;
 };
 using LocalShare = boost::intrusive_ptr<LocalPayload>;
 
@@ -88,6 +103,8 @@ private:
     friend bool PostMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam, Payload payload);
     friend bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam,
                                  const LocalShare& payload);
+    friend bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam,
+                                 LocalShare&& payload);
     HWND hwnd_ = 0;
     std::shared_ptr<detail::WindowRec> rec_;
 };
@@ -100,6 +117,8 @@ bool PostMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM l
 // taken, when the window is gone or belongs to another thread.
 bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam,
                       const LocalShare& payload);
+// The same with the caller's own share, which the message takes over when it is posted.
+bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam, LocalShare&& payload);
 // Calls the window procedure at once; only the owning thread may send. Returns 0 for a
 // window that is gone or owned by another thread.
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
