@@ -19,8 +19,6 @@ using VxDataType::CVxParam;
 
 namespace {
 
-CDispatcher& D() { return *CDispatcher::GetInstance(); }
-
 const Item kEvent("TEST", "Event");
 const CTopic kTopic(kEvent);
 

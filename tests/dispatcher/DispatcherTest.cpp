@@ -19,8 +19,6 @@ using VxDataType::CVxParam;
 
 namespace {
 
-CDispatcher& D() { return *CDispatcher::GetInstance(); }
-
 const CTopic kShow(Item("GUI_MainFrame", "Show"));
 
 // A bare window that counts the deliveries it gets, for subscriptions made without an agent.

@@ -1,4 +1,5 @@
-// Test agent that records which of its subscriptions received what.
+// Helpers of the dispatcher tests: an agent that records which of its subscriptions
+// received what, the dispatcher itself, and one turn of the message loop.
 #pragma once
 
 #include <string>
@@ -26,3 +27,5 @@ struct Probe : Dispatcher::CDispatcherAgentWindow {
 };
 
 inline void Pump() { Platform::PumpMessages(); }
+
+inline Dispatcher::CDispatcher& D() { return *Dispatcher::CDispatcher::GetInstance(); }

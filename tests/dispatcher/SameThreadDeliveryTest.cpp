@@ -18,9 +18,7 @@ using VxDataType::CVxParam;
 
 namespace {
 
-CDispatcher& D() { return *CDispatcher::GetInstance(); }
-
-const CTopic kTopic(Item("TEST", "Direct"));
+const CTopic kDirect(Item("TEST", "Direct"));
 constexpr Platform::UINT kPlain = Platform::WM_USER + 7;
 
 // An agent mixed into an owner with a window of its own, which outlives the agent when
@@ -45,12 +43,12 @@ struct Owner {
     std::unique_ptr<Dispatcher::CDispatcherAgent> agent;
 };
 
-// Subscribes `to` to kTopic, noting each int delivered in `trace`; the callback holds
+// Subscribes `to` to kDirect, noting each int delivered in `trace`; the callback holds
 // `token`, so the test sees when the callback itself is let go.
 long Note(Dispatcher::CDispatcherAgent& to, std::string& trace, const std::shared_ptr<int>& token,
           long remaining = -1) {
     return to.Subscribe<void(int)>(
-        kTopic, [&trace, token](int v) { trace += "got" + std::to_string(v) + " "; }, remaining);
+        kDirect, [&trace, token](int v) { trace += "got" + std::to_string(v) + " "; }, remaining);
 }
 
 }  // namespace
@@ -66,10 +64,10 @@ TEST(SameThreadDelivery, KeepsItsPlaceAmongPlainMessagesAndSharedPublications) {
     owner.agent->Subscribe<void(int)>(wide, [&](int v) { trace += "wide" + std::to_string(v) + " "; });
     other.Subscribe<void(int)>(wide, [&](int v) { trace += "other" + std::to_string(v) + " "; });
 
-    EXPECT_EQ(sender.Post(kTopic, CVxParam(1)), 1);
+    EXPECT_EQ(sender.Post(kDirect, CVxParam(1)), 1);
     ASSERT_TRUE(Platform::PostMessage(owner.hwnd, kPlain, 2, 0));
     EXPECT_EQ(sender.Post(wide, CVxParam(3)), 2);
-    EXPECT_EQ(sender.Post(kTopic, CVxParam(4)), 1);
+    EXPECT_EQ(sender.Post(kDirect, CVxParam(4)), 1);
     ASSERT_TRUE(Platform::PostMessage(owner.hwnd, kPlain, 5, 0));
     Pump();
     EXPECT_EQ(trace, "got1 plain2 wide3 other3 got4 plain5 ");
@@ -98,8 +96,8 @@ TEST(SameThreadDelivery, ASubscriptionDroppedWithDeliveriesQueuedRunsNoneOfThem)
         auto token = std::make_shared<int>(0);
         const long id = Note(*owner.agent, trace, token, c.remaining);
         const long live = D().LivePayloadCount();
-        EXPECT_EQ(sender.Post(kTopic, CVxParam(1)), 1);
-        EXPECT_EQ(sender.Post(kTopic, CVxParam(2)), 1);
+        EXPECT_EQ(sender.Post(kDirect, CVxParam(1)), 1);
+        EXPECT_EQ(sender.Post(kDirect, CVxParam(2)), 1);
         EXPECT_EQ(D().LivePayloadCount(), live + 2);
         c.drop(owner, id);
         if (c.remaining < 0) {
@@ -121,8 +119,8 @@ TEST(SameThreadDelivery, APeekedDeliveryIsAnOrdinaryPostedMessage) {
     Probe sender("sender");
     const long id = Note(*owner.agent, trace, nullptr);
     const long live = D().LivePayloadCount();
-    EXPECT_EQ(sender.Post(kTopic, CVxParam(1)), 1);
-    EXPECT_EQ(sender.Post(kTopic, CVxParam(2)), 1);
+    EXPECT_EQ(sender.Post(kDirect, CVxParam(1)), 1);
+    EXPECT_EQ(sender.Post(kDirect, CVxParam(2)), 1);
 
     Platform::MSG msg;
     ASSERT_TRUE(Platform::PeekMessage(msg));
@@ -146,13 +144,13 @@ TEST(SameThreadDelivery, APeekedDeliveryIsAnOrdinaryPostedMessage) {
 TEST(SameThreadDelivery, ANestedLoopInsideADeliveryRunsTheNextInOrder) {
     Probe sender("sender"), receiver("receiver");
     std::string trace;
-    receiver.Subscribe<void(int)>(kTopic, [&](int v) {
+    receiver.Subscribe<void(int)>(kDirect, [&](int v) {
         EXPECT_TRUE(receiver.IsDelivering());
         trace += "[" + std::to_string(v);
         if (v == 1) Pump();
         trace += "]";
     });
-    for (int v = 1; v <= 3; ++v) EXPECT_EQ(sender.Post(kTopic, CVxParam(v)), 1);
+    for (int v = 1; v <= 3; ++v) EXPECT_EQ(sender.Post(kDirect, CVxParam(v)), 1);
     Pump();
     EXPECT_EQ(trace, "[1[2][3]]");
     EXPECT_FALSE(receiver.IsDelivering());
@@ -164,18 +162,18 @@ TEST(SameThreadDelivery, EachPublicationKeepsTheReceiversOfItsPost) {
     Probe sender("sender"), first("first"), second("second");
     std::string trace;
     auto note = [&trace](const std::string& who) { return [&trace, who](int v) { trace += who + std::to_string(v) + " "; }; };
-    const long a = first.Subscribe<void(int)>(kTopic, note("a"));
-    EXPECT_EQ(sender.Post(kTopic, CVxParam(1)), 1);  // a alone
-    const long b = second.Subscribe<void(int)>(kTopic, note("b"));
-    EXPECT_EQ(sender.Post(kTopic, CVxParam(2)), 2);  // a and b
+    const long a = first.Subscribe<void(int)>(kDirect, note("a"));
+    EXPECT_EQ(sender.Post(kDirect, CVxParam(1)), 1);  // a alone
+    const long b = second.Subscribe<void(int)>(kDirect, note("b"));
+    EXPECT_EQ(sender.Post(kDirect, CVxParam(2)), 2);  // a and b
     EXPECT_TRUE(first.Unsubscribe(a));
-    EXPECT_EQ(sender.Post(kTopic, CVxParam(3)), 1);  // b alone
+    EXPECT_EQ(sender.Post(kDirect, CVxParam(3)), 1);  // b alone
     Pump();
     EXPECT_EQ(trace, "b2 b3 ");
-    const long c = first.Subscribe<void(int)>(kTopic, note("c"));
-    EXPECT_EQ(sender.Post(kTopic, CVxParam(4)), 2);  // b and c
+    const long c = first.Subscribe<void(int)>(kDirect, note("c"));
+    EXPECT_EQ(sender.Post(kDirect, CVxParam(4)), 2);  // b and c
     EXPECT_TRUE(second.Unsubscribe(b));
-    EXPECT_EQ(sender.Post(kTopic, CVxParam(5)), 1);  // c alone
+    EXPECT_EQ(sender.Post(kDirect, CVxParam(5)), 1);  // c alone
     Pump();
     EXPECT_EQ(trace, "b2 b3 c4 c5 ");
     EXPECT_TRUE(first.Unsubscribe(c));
@@ -187,15 +185,15 @@ TEST(SameThreadDelivery, SubscriptionsMadeOrDroppedInsideADelivery) {
     Probe sender("sender"), receiver("receiver");
     std::string trace;
     long late = 0, dropped = 0;
-    dropped = receiver.Subscribe<void(int)>(kTopic, [&](int v) { trace += "d" + std::to_string(v) + " "; });
+    dropped = receiver.Subscribe<void(int)>(kDirect, [&](int v) { trace += "d" + std::to_string(v) + " "; });
     receiver.Subscribe<void(int)>(Item("TEST", "Switch"), [&](int) {
         EXPECT_TRUE(receiver.Unsubscribe(dropped));
-        late = receiver.Subscribe<void(int)>(kTopic, [&](int v) { trace += "l" + std::to_string(v) + " "; });
-        EXPECT_EQ(sender.Post(kTopic, CVxParam(3)), 1);
+        late = receiver.Subscribe<void(int)>(kDirect, [&](int v) { trace += "l" + std::to_string(v) + " "; });
+        EXPECT_EQ(sender.Post(kDirect, CVxParam(3)), 1);
     });
     EXPECT_EQ(sender.Post(Item("TEST", "Switch"), CVxParam(0)), 1);
-    EXPECT_EQ(sender.Post(kTopic, CVxParam(1)), 1);
-    EXPECT_EQ(sender.Post(kTopic, CVxParam(2)), 1);
+    EXPECT_EQ(sender.Post(kDirect, CVxParam(1)), 1);
+    EXPECT_EQ(sender.Post(kDirect, CVxParam(2)), 1);
     Pump();
     EXPECT_EQ(trace, "l3 ");
     EXPECT_TRUE(receiver.Unsubscribe(late));
