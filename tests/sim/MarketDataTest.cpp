@@ -1,6 +1,11 @@
 // The market-data front: subscriptions, the snapshot after each, two ticks per second
 // per subscribed instrument and none for the others.
+#include <mutex>
+#include <string>
+#include <utility>
+
 #include "BrokerFixture.h"
+#include "tradeapi/ClientOptions.h"
 
 using namespace SimTest;
 using namespace TradeApi;
@@ -17,7 +22,54 @@ void Sync(MdClient& md) {
     md.rec.WaitCount("OnRspUnSubMarketData", before + 1);
 }
 
+// What the client library's thread saw, in order: 'q' for a quote handed over while a
+// read is being delivered ('!' outside one), 'e' for the end of a read.
+std::mutex g_seenMutex;
+std::string g_seen;
+
+void Saw(char c) {
+    std::lock_guard<std::mutex> lock(g_seenMutex);
+    g_seen += c;
+}
+
+std::string TakeSeen() {
+    std::lock_guard<std::mutex> lock(g_seenMutex);
+    return std::exchange(g_seen, std::string());
+}
+
+class ReadWatchingMd : public MdClient {
+public:
+    using MdClient::MdClient;
+    void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* f) override {
+        Saw(DeliveringRead() ? 'q' : '!');
+        MdClient::OnRtnDepthMarketData(f);
+    }
+};
+
 }  // namespace
+
+// The front writes a tick's quotes at once, and the client library hands the frames of
+// one read over as one delivery whose end it signals: the three quotes of a tick come
+// in one read, before its end, not the first alone.
+TEST_F(BrokerTest, ATicksQuotesComeInOneReadWhoseEndIsSignalledAfterThem) {
+    StartBroker();
+    SetReadEndHandler([] { Saw('e'); });
+    {
+        ReadWatchingMd md(broker->MdFront());
+        ASSERT_TRUE(md.rec.WaitCount("OnFrontConnected", 1));
+        ASSERT_TRUE(md.Login());
+        ASSERT_EQ(md.Subscribe({"rb2405", "IF2401", "cu2405"}), 0);
+        ASSERT_TRUE(md.rec.WaitCount("OnRspSubMarketData", 3));
+        Sync(md);
+        TakeSeen();
+        for (int tick = 0; tick < 3; ++tick) {
+            broker->AdvanceTime(500);
+            Sync(md);  // its answer is a read of its own
+            EXPECT_EQ(TakeSeen().substr(0, 4), "qqqe") << "tick " << tick;
+        }
+    }
+    SetReadEndHandler(nullptr);
+}
 
 TEST_F(BrokerTest, TicksArriveForSubscribedInstrumentsOnlyTwicePerSecond) {
     StartBroker();
