@@ -1,5 +1,7 @@
 // The market-data front: subscriptions, the snapshot after each, two ticks per second
 // per subscribed instrument and none for the others.
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -25,16 +27,33 @@ void Sync(MdClient& md) {
 // What the client library's thread saw, in order: 'q' for a quote handed over while a
 // read is being delivered ('!' outside one), 'e' for the end of a read.
 std::mutex g_seenMutex;
+std::condition_variable g_seenChanged;
 std::string g_seen;
 
 void Saw(char c) {
-    std::lock_guard<std::mutex> lock(g_seenMutex);
-    g_seen += c;
+    {
+        std::lock_guard<std::mutex> lock(g_seenMutex);
+        g_seen += c;
+    }
+    g_seenChanged.notify_all();
 }
 
 std::string TakeSeen() {
     std::lock_guard<std::mutex> lock(g_seenMutex);
     return std::exchange(g_seen, std::string());
+}
+
+// What was seen from the first quote on, once the end of a read followed it (the ends
+// of earlier reads that came late are left out).
+std::string TakeQuotesAndTheirReadEnd() {
+    std::unique_lock<std::mutex> lock(g_seenMutex);
+    g_seenChanged.wait_for(lock, std::chrono::seconds(20), [] {
+        const std::size_t quote = g_seen.find('q');
+        return quote != std::string::npos && g_seen.find('e', quote) != std::string::npos;
+    });
+    std::string seen = std::exchange(g_seen, std::string());
+    seen.erase(0, seen.find_first_not_of('e'));
+    return seen;
 }
 
 class ReadWatchingMd : public MdClient {
@@ -64,8 +83,7 @@ TEST_F(BrokerTest, ATicksQuotesComeInOneReadWhoseEndIsSignalledAfterThem) {
         TakeSeen();
         for (int tick = 0; tick < 3; ++tick) {
             broker->AdvanceTime(500);
-            Sync(md);  // its answer is a read of its own
-            EXPECT_EQ(TakeSeen().substr(0, 4), "qqqe") << "tick " << tick;
+            EXPECT_EQ(TakeQuotesAndTheirReadEnd(), "qqqe") << "tick " << tick;
         }
     }
     SetReadEndHandler(nullptr);
