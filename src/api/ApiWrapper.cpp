@@ -6,16 +6,19 @@
 #include <chrono>
 #include <cstdint>
 #include <iterator>
+#include <utility>
 
 #include "api/ApiFactory.h"
 #include "api/FlowFolder.h"
 #include "api/SpiHandlers.h"
 #include "platform/BriefLock.h"
+#include "tradeapi/ClientOptions.h"
 
 namespace Api {
 
 CThostApiWrapper::CThostApiWrapper(IApiFactory* factory)
     : m_pFactory(factory ? factory : &LibraryApiFactory()) {
+    TradeApi::SetReadEndHandler(&CThostApiWrapper::WakeAtReadEnd);
     m_hWnd = Platform::CreateWindow([this](Platform::HWND, Platform::UINT message, Platform::WPARAM wParam,
                                            Platform::LPARAM lParam) -> Platform::LRESULT {
         Platform::LRESULT result = 0;
@@ -149,6 +152,10 @@ constexpr std::size_t kQueuedBeforeYield = 192;
 // (found through the record, loaded by then) half as many before.
 constexpr std::size_t kPrefetchAhead = 8;
 
+// The wrapper whose window waits for the end of the read of the feed that this API
+// thread is handing over.
+thread_local CThostApiWrapper* t_wakeAtReadEnd = nullptr;
+
 }  // namespace
 
 void CThostApiWrapper::PostRecord(const CThostSpiLink* handler, CThostApiRecordPtr record) {
@@ -174,15 +181,36 @@ void CThostApiWrapper::Enqueue(CThostApiRecordPtr record) {
     // thread before that one: such records wake the window once per batch, not once each,
     // so a large snapshot crosses in batches. Any other record wakes it at once.
     const bool partial = record->m_nRequestID != 0 && !record->m_bIsLast;
+    // The quotes of one read of the feed (a tick's burst) wake it once, when the read was
+    // handed over: woken at the first, it would show the burst in two goes.
+    const bool quoteOfRead = record->m_nType == kMdOnRtnDepthMarketData && TradeApi::DeliveringRead();
     bool wake;
     {
         const auto lock = Platform::LockBriefly(m_InboxLock);
         m_Inbox.push_back(std::move(record));
-        wake = !m_bWakePosted && (!partial || m_Inbox.size() >= kRecordsPerWake);
+        wake = !m_bWakePosted && (!(partial || quoteOfRead) || m_Inbox.size() >= kRecordsPerWake);
         if (wake) m_bWakePosted = true;
     }
     // A window that is gone takes nothing more: what waits is freed with the wrapper.
-    if (wake) Platform::PostMessage(m_hWnd, WM_API_RECORD, 0, 0);
+    if (wake) {
+        Platform::PostMessage(m_hWnd, WM_API_RECORD, 0, 0);
+    } else if (quoteOfRead && t_wakeAtReadEnd != this) {
+        if (t_wakeAtReadEnd) t_wakeAtReadEnd->WakeForInbox();
+        t_wakeAtReadEnd = this;
+    }
+}
+
+void CThostApiWrapper::WakeForInbox() {
+    {
+        const auto lock = Platform::LockBriefly(m_InboxLock);
+        if (m_bWakePosted || m_Inbox.empty()) return;
+        m_bWakePosted = true;
+    }
+    Platform::PostMessage(m_hWnd, WM_API_RECORD, 0, 0);
+}
+
+void CThostApiWrapper::WakeAtReadEnd() {
+    if (CThostApiWrapper* wrapper = std::exchange(t_wakeAtReadEnd, nullptr)) wrapper->WakeForInbox();
 }
 
 void CThostApiWrapper::TakeSpareRecords(std::vector<CThostApiRecordPtr>& out, std::size_t most) {

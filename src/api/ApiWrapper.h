@@ -129,9 +129,15 @@ protected:
     std::map<std::pair<int, int>, CThostApiRecordBatch> m_mapBatches;
 
 private:
-    // Appends the record to the inbox, waking the window unless it is awake or the record
-    // waits for more of its answer.
+    // Appends the record to the inbox, waking the window unless it is awake, the record
+    // waits for more of its answer or it is a quote of a read of the feed still being
+    // handed over (the read's end wakes the window then).
     void Enqueue(CThostApiRecordPtr record);
+    // Wakes the window for what waits in the inbox, unless a wake is posted.
+    void WakeForInbox();
+    // The client library's read-end handler: wakes the window that quotes of the read
+    // just handed over on this thread wait for.
+    static void WakeAtReadEnd();
     // Takes the inbox and handles its records in order; a loop nested in a handler
     // carries on with the same records, so none overtakes another.
     Platform::LRESULT OnApiRecords();

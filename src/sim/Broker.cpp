@@ -1,6 +1,7 @@
 // The broker's thread, its fronts and the market ticker.
 #include "sim/Broker.h"
 
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -8,6 +9,7 @@
 
 #include "sim/MdFront.h"
 #include "sim/SimLog.h"
+#include "sim/TickSchedule.h"
 #include "sim/TradeFront.h"
 
 namespace Sim {
@@ -33,18 +35,26 @@ struct Broker::Impl {
     OutputGate gate;  // answers wait for the journals' flush (--fsync)
     std::unique_ptr<FrontServer> tradeServer, mdServer;
     asio::steady_timer ticker;
+    std::chrono::steady_clock::time_point nextTick{};
     std::thread thread;
     bool running = false;
 
     void ScheduleTick() {
         if (options.manualClock) return;
         auto period = std::chrono::milliseconds(std::max(10, static_cast<int>(500 / options.speed)));
-        ticker.expires_after(period);
+        nextTick = NextTickAt(nextTick, std::chrono::steady_clock::now(), period);
+        ticker.expires_at(nextTick);
         ticker.async_wait([this](const boost::system::error_code& ec) {
             if (ec) return;
-            core.Tick();
+            Tick();
             ScheduleTick();
         });
+    }
+
+    // A tick's quotes reach a subscriber in one write, as one burst: the first alone
+    // and the rest after it would reach the client's screen in two goes.
+    void Tick() {
+        mdServer->WriteTogether([this] { core.Tick(); });
     }
 
     template <class F>
@@ -142,7 +152,7 @@ std::string Broker::TradingDay() {
 void Broker::AdvanceTime(TimeMs milliseconds) {
     impl_->Call([&] {
         impl_->core.Clock().Advance(milliseconds);
-        impl_->core.Tick();
+        impl_->Tick();
     });
 }
 

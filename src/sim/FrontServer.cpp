@@ -106,6 +106,14 @@ public:
     }
 
     bool Closed() const override { return closed_; }
+
+    // Frames queued from Hold to Release go out in one write.
+    void Hold() { holding_ = true; }
+    void Release() {
+        holding_ = false;
+        Write(true);
+    }
+
     std::string Describe() const override { return "client " + std::to_string(Id()) + " (" + remote_ + ")"; }
 
     void Heartbeat() {
@@ -491,6 +499,15 @@ void FrontServer::CloseAll(const std::string& why) {
     std::vector<std::shared_ptr<TcpPeer>> all;
     for (auto& p : impl_->peers) all.push_back(p.second);
     for (auto& p : all) p->Close(why);
+}
+
+void FrontServer::WriteTogether(const std::function<void()>& work) {
+    // A copy: a client closed meanwhile leaves the map.
+    std::vector<std::shared_ptr<TcpPeer>> all;
+    for (auto& p : impl_->peers) all.push_back(p.second);
+    for (auto& p : all) p->Hold();
+    work();
+    for (auto& p : all) p->Release();
 }
 
 void FrontServer::Shut(bool shut) {

@@ -111,6 +111,9 @@ public:
     // Stops accepting and closes every client (I/O thread).
     void Stop();
     void CloseAll(const std::string& why);
+    // Runs `work`; what it sends a client goes out in one write when it ends instead of
+    // the first frame alone and the rest after it (I/O thread).
+    void WriteTogether(const std::function<void()>& work);
     // While shut, the front's service is down though its host answers: its clients are
     // closed and every client that connects is closed at once, until it opens again
     // (I/O thread).

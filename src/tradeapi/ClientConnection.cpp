@@ -530,6 +530,7 @@ void ClientConnection::Impl::OnRead(unsigned gen, const error_code& ec, std::siz
     warned = false;
     decoder.Feed(readBuffer.data(), n);
     Wire::DecodedFrame frame;
+    const ReadDelivery delivering;
     for (;;) {
         Wire::FrameDecoder::Result r = decoder.Next(frame);
         if (r == Wire::FrameDecoder::Result::NeedMore) break;

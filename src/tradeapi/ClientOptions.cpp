@@ -13,6 +13,8 @@ std::mutex g_limitsMutex;
 RequestLimits g_limits;
 std::mutex g_logMutex;
 LogHandler g_logHandler;
+std::atomic<ReadEndHandler> g_readEndHandler{nullptr};
+thread_local bool t_deliveringRead = false;
 
 }  // namespace
 
@@ -42,6 +44,17 @@ void Log(const std::string& line) {
     } else {
         std::fprintf(stderr, "tradeapi: %s\n", line.c_str());
     }
+}
+
+void SetReadEndHandler(ReadEndHandler handler) { g_readEndHandler = handler; }
+
+bool DeliveringRead() { return t_deliveringRead; }
+
+ReadDelivery::ReadDelivery() { t_deliveringRead = true; }
+
+ReadDelivery::~ReadDelivery() {
+    t_deliveringRead = false;
+    if (ReadEndHandler handler = g_readEndHandler.load()) handler();
 }
 
 }  // namespace TradeApi

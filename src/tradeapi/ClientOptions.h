@@ -1,7 +1,7 @@
 // Process-wide settings of the client library: the flow control of orders, how long it
-// waits before it connects again after a front was lost or could not be reached, and where
-// it writes its log lines (malformed frames, dropped connections). Set them before
-// creating API objects.
+// waits before it connects again after a front was lost or could not be reached, where
+// it writes its log lines (malformed frames, dropped connections) and what runs when the
+// frames of one read were handed over. Set them before creating API objects.
 #pragma once
 
 #include <functional>
@@ -32,5 +32,24 @@ int ReconnectDelay();
 using LogHandler = std::function<void(const std::string& line)>;
 void SetLogHandler(LogHandler handler);
 void Log(const std::string& line);
+
+// The frames of one read from a front (a burst of quotes, say) reach the spi one after
+// another on the API's thread. While they do, DeliveringRead() is true on that thread,
+// and once the last was handed over (or the connection dropped meanwhile) the read-end
+// handler runs there: a receiver that hands callbacks to another thread can wake it once
+// for the read instead of at the first of them. None by default.
+using ReadEndHandler = void (*)();
+void SetReadEndHandler(ReadEndHandler handler);
+bool DeliveringRead();
+
+// Marks the calling thread as delivering one read's frames while it lives, and runs the
+// read-end handler when it ends.
+class ReadDelivery {
+public:
+    ReadDelivery();
+    ~ReadDelivery();
+    ReadDelivery(const ReadDelivery&) = delete;
+    ReadDelivery& operator=(const ReadDelivery&) = delete;
+};
 
 }  // namespace TradeApi

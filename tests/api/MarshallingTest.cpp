@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "api/SpiHandlers.h"
 #include "platform/MessageCore.h"
 #include "platform/UserTemp.h"
+#include "tradeapi/ClientOptions.h"
 
 using namespace TradeApi;
 using Api::CThostApiRecordBatch;
@@ -57,6 +59,18 @@ std::vector<int> Numbered(int count) {
     std::vector<int> numbers(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) numbers[static_cast<std::size_t>(i)] = i;
     return numbers;
+}
+
+// Handles what was posted to the GUI thread; returns how often the wrapper's window was
+// woken meanwhile.
+int DrainWakes() {
+    int wakes = 0;
+    Platform::MSG msg;
+    while (Platform::PeekMessage(msg)) {
+        wakes += msg.message == Api::WM_API_RECORD;
+        Platform::DispatchMessage(msg);
+    }
+    return wakes;
 }
 
 CThostFtdcInvestorField Investor(const char* id) {
@@ -191,15 +205,7 @@ TEST_F(Marshalling, BatchesOfTwoApiObjectsWithOneRequestIdStayApart) {
 // network does: the records of an unfinished answer still wake it only once per batch,
 // while an event wakes it at once, and the answer is handed over whole and in order.
 TEST_F(Marshalling, APartlyArrivedAnswerWakesTheWindowOncePerBatch) {
-    auto drain = [] {
-        int wakes = 0;
-        Platform::MSG msg;
-        while (Platform::PeekMessage(msg)) {
-            wakes += msg.message == Api::WM_API_RECORD;
-            Platform::DispatchMessage(msg);
-        }
-        return wakes;
-    };
+    auto drain = DrainWakes;
     const int partial = 3 * static_cast<int>(Api::kRecordsPerWake) + 10;
     int wakes = 0;
     for (int i = 0; i < partial; ++i) {
@@ -231,6 +237,45 @@ TEST_F(Marshalling, APartlyArrivedAnswerWakesTheWindowOncePerBatch) {
     expected.push_back("last");
     EXPECT_EQ(InvestorsOf(wrapper->batches[1]), expected);
     EXPECT_EQ(wrapper->PendingRecords(), 0);
+}
+
+// The quotes the client library hands over while it delivers one read of the feed wake
+// the window once, when the read ends: a tick's burst is handled in one go, not its first
+// quote alone. A quote outside a read wakes it at once, and so does an event inside one;
+// a read whose records were taken already wakes nothing.
+TEST_F(Marshalling, TheQuotesOfOneReadWakeTheWindowOnceWhenTheReadEnds) {
+    std::optional<TradeApi::ReadDelivery> read;  // opened and ended on the API thread
+    factory.Md()->Callback([&read](CThostFtdcMdSpi& spi) {
+        read.emplace();
+        TickBurst(spi, 3);
+    });
+    factory.Md()->Flush();
+    EXPECT_EQ(DrainWakes(), 0);
+    EXPECT_TRUE(wrapper->batches.empty());
+    EXPECT_EQ(wrapper->PendingRecords(), 3);
+
+    factory.Md()->Callback([&read](CThostFtdcMdSpi&) { read.reset(); });
+    factory.Md()->Flush();
+    EXPECT_EQ(DrainWakes(), 1);
+    std::vector<int> volumes;
+    for (const CThostApiRecordBatch& batch : wrapper->batches)
+        volumes.push_back(batch.First().Field<CThostFtdcDepthMarketDataField>()->Volume);
+    EXPECT_EQ(volumes, Numbered(3));
+    EXPECT_EQ(wrapper->PendingRecords(), 0);
+
+    factory.Md()->Callback([](CThostFtdcMdSpi& spi) { TickBurst(spi, 1); });
+    factory.Md()->Flush();
+    EXPECT_EQ(DrainWakes(), 1);
+    factory.Md()->Callback([&read](CThostFtdcMdSpi& spi) {
+        read.emplace();
+        spi.OnFrontDisconnected(4097);
+    });
+    factory.Md()->Flush();
+    EXPECT_EQ(DrainWakes(), 1);
+    factory.Md()->Callback([&read](CThostFtdcMdSpi&) { read.reset(); });
+    factory.Md()->Flush();
+    EXPECT_EQ(DrainWakes(), 0);
+    EXPECT_EQ(wrapper->batches.size(), 5u);
 }
 
 TEST_F(Marshalling, AHandlerThatIsNotCurrentPostsNothing) {

@@ -1,6 +1,13 @@
 // The market-data front: subscriptions, the snapshot after each, two ticks per second
 // per subscribed instrument and none for the others.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <utility>
+
 #include "BrokerFixture.h"
+#include "tradeapi/ClientOptions.h"
 
 using namespace SimTest;
 using namespace TradeApi;
@@ -17,7 +24,70 @@ void Sync(MdClient& md) {
     md.rec.WaitCount("OnRspUnSubMarketData", before + 1);
 }
 
+// What the client library's thread saw, in order: 'q' for a quote handed over while a
+// read is being delivered ('!' outside one), 'e' for the end of a read.
+std::mutex g_seenMutex;
+std::condition_variable g_seenChanged;
+std::string g_seen;
+
+void Saw(char c) {
+    {
+        std::lock_guard<std::mutex> lock(g_seenMutex);
+        g_seen += c;
+    }
+    g_seenChanged.notify_all();
+}
+
+std::string TakeSeen() {
+    std::lock_guard<std::mutex> lock(g_seenMutex);
+    return std::exchange(g_seen, std::string());
+}
+
+// What was seen from the first quote on, once the end of a read followed it (the ends
+// of earlier reads that came late are left out).
+std::string TakeQuotesAndTheirReadEnd() {
+    std::unique_lock<std::mutex> lock(g_seenMutex);
+    g_seenChanged.wait_for(lock, std::chrono::seconds(20), [] {
+        const std::size_t quote = g_seen.find('q');
+        return quote != std::string::npos && g_seen.find('e', quote) != std::string::npos;
+    });
+    std::string seen = std::exchange(g_seen, std::string());
+    seen.erase(0, seen.find_first_not_of('e'));
+    return seen;
+}
+
+class ReadWatchingMd : public MdClient {
+public:
+    using MdClient::MdClient;
+    void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* f) override {
+        Saw(DeliveringRead() ? 'q' : '!');
+        MdClient::OnRtnDepthMarketData(f);
+    }
+};
+
 }  // namespace
+
+// The front writes a tick's quotes at once, and the client library hands the frames of
+// one read over as one delivery whose end it signals: the three quotes of a tick come
+// in one read, before its end, not the first alone.
+TEST_F(BrokerTest, ATicksQuotesComeInOneReadWhoseEndIsSignalledAfterThem) {
+    StartBroker();
+    SetReadEndHandler([] { Saw('e'); });
+    {
+        ReadWatchingMd md(broker->MdFront());
+        ASSERT_TRUE(md.rec.WaitCount("OnFrontConnected", 1));
+        ASSERT_TRUE(md.Login());
+        ASSERT_EQ(md.Subscribe({"rb2405", "IF2401", "cu2405"}), 0);
+        ASSERT_TRUE(md.rec.WaitCount("OnRspSubMarketData", 3));
+        Sync(md);
+        TakeSeen();
+        for (int tick = 0; tick < 3; ++tick) {
+            broker->AdvanceTime(500);
+            EXPECT_EQ(TakeQuotesAndTheirReadEnd(), "qqqe") << "tick " << tick;
+        }
+    }
+    SetReadEndHandler(nullptr);
+}
 
 TEST_F(BrokerTest, TicksArriveForSubscribedInstrumentsOnlyTwicePerSecond) {
     StartBroker();

@@ -1,7 +1,8 @@
 // The broker's parts on their own: China time and trading days, the universe, the
-// random walk and the configuration file.
+// random walk, the ticker's schedule and the configuration file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <set>
 
@@ -9,6 +10,7 @@
 #include "sim/ChinaTime.h"
 #include "sim/Market.h"
 #include "sim/SimConfig.h"
+#include "sim/TickSchedule.h"
 #include "sim/Universe.h"
 
 using namespace Sim;
@@ -207,6 +209,27 @@ TEST(Market, QuotesKeepToTicksAndLimits) {
     const Quote& legA = m.Get(u.At(combo).leg1);
     const Quote& legB = m.Get(u.At(combo).leg2);
     EXPECT_DOUBLE_EQ(m.Get(combo).last, legA.last - legB.last);
+}
+
+// The ticker fires every period from its first tick: a tick's work and a late wake-up do
+// not push the later ticks back; behind by a whole period it starts again from now.
+TEST(Ticker, KeepsToItsPeriodUnlessAWholePeriodBehind) {
+    using namespace std::chrono;
+    const steady_clock::time_point t0 = steady_clock::time_point{} + seconds(100);
+    const milliseconds period(500);
+    struct Case {
+        const char* what;
+        steady_clock::time_point last, now, next;
+    };
+    const Case cases[] = {
+        {"the first tick", steady_clock::time_point{}, t0, t0 + period},
+        {"fired on time", t0, t0, t0 + period},
+        {"fired 30 ms late", t0, t0 + milliseconds(30), t0 + period},
+        {"almost a period late", t0, t0 + milliseconds(499), t0 + period},
+        {"a period late", t0, t0 + period, t0 + 2 * period},
+        {"seconds late", t0, t0 + seconds(7), t0 + seconds(7) + period},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NextTickAt(c.last, c.now, period), c.next) << c.what;
 }
 
 TEST(SimConfig, ReadsInvestorsAndRefusesBadFiles) {
