@@ -205,7 +205,6 @@ TEST_F(Marshalling, BatchesOfTwoApiObjectsWithOneRequestIdStayApart) {
 // network does: the records of an unfinished answer still wake it only once per batch,
 // while an event wakes it at once, and the answer is handed over whole and in order.
 TEST_F(Marshalling, APartlyArrivedAnswerWakesTheWindowOncePerBatch) {
-    auto drain = DrainWakes;
     const int partial = 3 * static_cast<int>(Api::kRecordsPerWake) + 10;
     int wakes = 0;
     for (int i = 0; i < partial; ++i) {
@@ -214,14 +213,14 @@ TEST_F(Marshalling, APartlyArrivedAnswerWakesTheWindowOncePerBatch) {
             spi.OnRspQryInvestor(&f, nullptr, 20, false);
         });
         factory.Trader()->Flush();
-        wakes += drain();
+        wakes += DrainWakes();
     }
     EXPECT_EQ(wakes, 3);
     EXPECT_TRUE(wrapper->batches.empty());
 
     factory.Trader()->Callback([](CThostFtdcTraderSpi& spi) { spi.OnFrontDisconnected(4097); });
     factory.Trader()->Flush();
-    EXPECT_EQ(drain(), 1);
+    EXPECT_EQ(DrainWakes(), 1);
     ASSERT_EQ(wrapper->batches.size(), 1u);
     EXPECT_EQ(wrapper->batches[0].First().m_nType, Api::kOnFrontDisconnected);
 
@@ -230,7 +229,7 @@ TEST_F(Marshalling, APartlyArrivedAnswerWakesTheWindowOncePerBatch) {
         spi.OnRspQryInvestor(&f, nullptr, 20, true);
     });
     factory.Trader()->Flush();
-    EXPECT_EQ(drain(), 1);
+    EXPECT_EQ(DrainWakes(), 1);
     ASSERT_EQ(wrapper->batches.size(), 2u);
     std::vector<std::string> expected;
     for (int i = 0; i < partial; ++i) expected.push_back(std::to_string(i));
