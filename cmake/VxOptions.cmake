@@ -9,6 +9,12 @@ endif()
 # registers on the stack of the calling thread, and they may still hold bytes a copy of a
 # password went through (it also makes the relocated tables read-only, full RELRO).
 add_link_options(-Wl,-z,now)
+# LLVM's linker, where the machine has it, links a test program three to four times as
+# fast as the system's; the build links some fifty programs.
+find_program(VX_LLD ld.lld)
+if(VX_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 # Our threads (message core, dispatcher timer thread, API library threads).
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)

@@ -8,9 +8,9 @@ set -euo pipefail
 # the desktop entry. libcrypt-dev: the simulated broker's password hashes (yescrypt);
 # ccache: the README test's copy of the checkout builds from the cache; poppler-utils:
 # the text of printed pages (pdftotext) in the print test; openbox and x11-utils: a window
-# manager framing the windows of a journey, and its check.
+# manager framing the windows of a journey, and its check. lld: a faster linker.
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config ccache
+  cmake ninja-build g++ clang libclang-rt-14-dev lld pkg-config ccache
   libboost-dev libtinyxml-dev libcrypt-dev libxslt1-dev qt6-base-dev libxcb1-dev x11proto-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev xvfb libxcb-xtest0-dev
   fonts-wqy-microhei fonts-wqy-zenhei tzdata desktop-file-utils poppler-utils

@@ -288,8 +288,9 @@ TEST_F(PriceInput, PlusModeDrawsTheReplacedDigitsInRed) {
     // Columns [from, to) of the text rows (above the bars) holding a pixel of the kind.
     auto count = [&](int from, int to, const std::function<bool(COLORREF)>& kind) {
         int n = 0;
+        const Testing::WindowPicture shown(edit);
         for (int px = from; px < to; ++px) {
-            for (int py = 0; py < rc.bottom - 4; ++py) n += kind(Testing::GetWindowPixel(edit, px, py)) ? 1 : 0;
+            for (int py = 0; py < rc.bottom - 4; ++py) n += kind(shown.Pixel(px, py)) ? 1 : 0;
         }
         return n;
     };

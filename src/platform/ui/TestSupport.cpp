@@ -215,15 +215,23 @@ void CloseOpenPopup() {
     ProcessPendingEvents();
 }
 
+WindowPicture::WindowPicture(HWND hwnd) : bitmap_(CaptureWindow(hwnd)), shaped_(false) {
+    if (WindowData* d = bitmap_ ? Data(hwnd) : nullptr) shaped_ = d->frame && !d->frame->mask().isEmpty();
+}
+
+WindowPicture::~WindowPicture() {
+    if (bitmap_) DeleteObject(bitmap_);
+}
+
+COLORREF WindowPicture::Pixel(int x, int y) const {
+    if (!bitmap_) return CLR_INVALID;
+    const QImage* picture = ImageOfBitmap(bitmap_);
+    return picture && picture->valid(x, y) && qAlpha(picture->pixel(x, y)) == 0 && shaped_ ? CLR_INVALID
+                                                                                              : GetBitmapPixel(bitmap_, x, y);
+}
+
 COLORREF GetWindowPixel(HWND hwnd, int x, int y) {
-    HBITMAP bmp = CaptureWindow(hwnd);
-    if (!bmp) return CLR_INVALID;
-    const QImage* picture = ImageOfBitmap(bmp);
-    COLORREF c = picture && picture->valid(x, y) && qAlpha(picture->pixel(x, y)) == 0 && !Data(hwnd)->frame->mask().isEmpty()
-                     ? CLR_INVALID
-                     : GetBitmapPixel(bmp, x, y);
-    DeleteObject(bmp);
-    return c;
+    return WindowPicture(hwnd).Pixel(x, y);
 }
 
 COLORREF GetShownPixel(HWND hwnd, int x, int y) {

@@ -21,6 +21,21 @@ HBITMAP CaptureWindow(HWND hwnd);
 // One pixel of the client area (0x00BBGGRR), CLR_INVALID outside (also outside the
 // shape of a shaped window, which its picture leaves transparent).
 COLORREF GetWindowPixel(HWND hwnd, int x, int y);
+// The window's picture taken once, for reading many of its pixels: each reads as
+// GetWindowPixel reads it, as the window was drawn when the picture was taken (taking
+// a picture per pixel makes a scan of a cell take seconds).
+class WindowPicture {
+public:
+    explicit WindowPicture(HWND hwnd);
+    ~WindowPicture();
+    WindowPicture(const WindowPicture&) = delete;
+    WindowPicture& operator=(const WindowPicture&) = delete;
+    COLORREF Pixel(int x, int y) const;
+
+private:
+    HBITMAP bitmap_;
+    bool shaped_;
+};
 // The window drawn as CaptureWindow draws it, but with every text (its own drawing, the
 // controls' texts, also selected and disabled ones) in the marker colour: the pixels in
 // which the two pictures differ are the texts' and their background is the rest.

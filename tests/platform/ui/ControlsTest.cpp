@@ -163,9 +163,10 @@ TEST_F(Controls, EditNamesWhereItDrawsEachCharacter) {
         RECT client;
         edit.GetClientRect(&client);
         int first = client.right, last = -1;
+        const Testing::WindowPicture shown(edit);
         for (int x = 0; x < client.right; ++x) {
             for (int y = 0; y < client.bottom; ++y) {
-                const COLORREF c = Testing::GetWindowPixel(edit, x, y);
+                const COLORREF c = shown.Pixel(x, y);
                 if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100) {
                     first = std::min(first, x);
                     last = std::max(last, x);

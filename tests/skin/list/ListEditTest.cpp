@@ -347,9 +347,10 @@ TEST_F(ListEdit, ComboEditorIsDrawnAsPartOfTheList) {
     // The chosen item on the highlight: its text in the highlight text colour.
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT), highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
     int onHighlight = 0, inText = 0;
+    const Testing::WindowPicture shown(combo);
     for (int x = item.left; x < item.right && x < button.left; ++x) {
         for (int y = item.top; y < item.bottom; ++y) {
-            const COLORREF c = Testing::GetWindowPixel(combo, x, y);
+            const COLORREF c = shown.Pixel(x, y);
             onHighlight += c == highlight;
             inText += Near(c, highlightText, 60) && c != highlight;
         }

@@ -90,13 +90,14 @@ TEST_F(ListPaint, ProgressFillsItsShareOfTheBarBetweenNoneAndAll) {
         const int y = (bar.top + bar.bottom) / 2;
         auto green = [](COLORREF p) { return GetGValue(p) > GetRValue(p) + 40 && GetGValue(p) > GetBValue(p) + 40; };
         int greens = 0;
+        const Testing::WindowPicture shown(list);
         for (int x = bar.left; x < bar.right; ++x) {
-            const COLORREF p = Testing::GetWindowPixel(list, x, y);
+            const COLORREF p = shown.Pixel(x, y);
             if (x < bar.left + filled) greens += green(p);
             else EXPECT_EQ(p, background) << c.row << " at " << x;
         }
         EXPECT_EQ(greens, filled) << c.row;
-        EXPECT_FALSE(green(Testing::GetWindowPixel(list, bar.right + 1, y))) << c.row << ": nothing beyond the bar";
+        EXPECT_FALSE(green(shown.Pixel(bar.right + 1, y))) << c.row << ": nothing beyond the bar";
     }
 }
 
@@ -175,9 +176,9 @@ TEST_F(ListPaint, ALinkUnderThePointerTakesTheLinkFontAndColour) {
     Testing::SendMouse(list, WM_MOUSEMOVE, over.x, over.y);
     EXPECT_EQ(drawn(list.LinkFont(), list.GetColour(CListImpl::COLOUR_HYPERLINK)), 0) << "underlined, in the link colour";
     int underline = 0;
+    const Testing::WindowPicture shown(list);
     for (int x = cell.left; x < cell.right; ++x)
-        for (int y = cell.top; y < cell.bottom; ++y)
-            underline += Testing::GetWindowPixel(list, x, y) == list.GetColour(CListImpl::COLOUR_HYPERLINK);
+        for (int y = cell.top; y < cell.bottom; ++y) underline += shown.Pixel(x, y) == list.GetColour(CListImpl::COLOUR_HYPERLINK);
     EXPECT_GT(underline, 20);
 }
 

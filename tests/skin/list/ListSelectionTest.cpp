@@ -112,8 +112,9 @@ TEST_F(ListColumns, ADraggedHeaderFollowsThePointerBesideRedDropArrows) {
     EXPECT_EQ(Testing::GetWindowPixel(list.DragImage(), 0, h / 2), list.GetColour(CListImpl::COLOUR_HEADER_BORDER));
     EXPECT_EQ(Testing::GetWindowPixel(list.DragImage(), 79, h / 2), list.GetColour(CListImpl::COLOUR_HEADER_SHADOW));
     int title = 0;
+    const Testing::WindowPicture dragged(list.DragImage());
     for (int x = 1; x < 40; ++x)
-        for (int y = 1; y < h - 1; ++y) title += Testing::GetWindowPixel(list.DragImage(), x, y) != face;
+        for (int y = 1; y < h - 1; ++y) title += dragged.Pixel(x, y) != face;
     EXPECT_GT(title, 5) << "the title \"C1\"";
     EXPECT_FALSE(list.DropArrows().IsShown()) << "no arrows over its own place";
 
