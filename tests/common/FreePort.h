@@ -10,15 +10,16 @@
 namespace VxTest {
 
 // A loopback port (a free one for 0) bound without listening while a test's server is
-// down: a connection to it is refused as to a server that is down, and no outgoing
-// connection of another program is given it as its own port meanwhile (the ports lie
-// among the ephemeral ones), so the server can take it again when it comes up.
+// down: a connection to it is refused as to a server that is down, and neither an
+// outgoing connection nor another program's server is given it meanwhile (the ports lie
+// among the ephemeral ones). Our servers listen with SO_REUSEADDR, which lets them take
+// the port beside the hold: a test keeps holding it until its server is up again.
 class PortHold {
 public:
     explicit PortHold(int port = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
         const int on = 1;
-        // A given port is taken again beside its server's own closed connections.
-        if (port != 0) ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        // Also lets a given port be taken again beside its server's own closed connections.
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -305,9 +305,11 @@ void Desk::StartBroker() {
     options.core.passwordCost = Sim::kMinPasswordCost;
     options.tradePort = tradePort_;
     options.mdPort = mdPort_;
-    heldPorts_.clear();
+    // The broker listens beside the holds of its ports, which are let go once it does.
     broker_ = std::make_unique<Sim::Broker>(options);
-    ASSERT_TRUE(broker_->Start(error)) << error;
+    const bool started = broker_->Start(error);
+    heldPorts_.clear();
+    ASSERT_TRUE(started) << error;
     tradePort_ = broker_->TradePort();
     mdPort_ = broker_->MdPort();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "FreePort.h"
 #include "SimClient.h"
 #include "sim/Broker.h"
 #include "sim/SimLog.h"
@@ -118,12 +119,14 @@ protected:
         return o;
     }
 
-    // Restarts the broker on the same ports for another day (or the same one).
+    // Restarts the broker on the same ports for another day (or the same one). The ports
+    // are held while it is down and until it listens again.
     void Restart(Sim::BrokerOptions o) {
         o.tradePort = broker->TradePort();
         o.mdPort = broker->MdPort();
         broker->Stop();
         broker.reset();
+        VxTest::PortHold trade(o.tradePort), md(o.mdPort);
         StartBroker(o);
     }
 };

@@ -383,6 +383,8 @@ TEST_F(BrokerTest, ALostFrontIsReportedAndTheClientConnectsAgain) {
     int port = broker->TradePort();
     int mdPort = broker->MdPort();
     broker->Stop();
+    // The ports held while the broker is down, until it listens on them again.
+    VxTest::PortHold heldTrade(port), heldMd(mdPort);
     ASSERT_TRUE(c->rec.WaitCount("OnFrontDisconnected", 1));
     EXPECT_EQ(c->rec.All("OnFrontDisconnected")[0].value, kReadFailed);
     // Requests fail while no front is there.

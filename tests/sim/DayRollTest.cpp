@@ -18,7 +18,6 @@
 
 using namespace SimTest;
 using namespace TradeApi;
-using VxTest::FreePort;
 
 namespace {
 
@@ -130,7 +129,9 @@ TEST_F(DaysTest, ARestartedBrokerGoesOnWithTheDaysMarket) {
 // The program itself, killed with SIGKILL in the middle of its day: nothing is written at
 // the end, yet the next day settles the day at the last prices the market had.
 TEST_F(DaysTest, ABrokerKilledDuringTheDaySettlesItAtItsLastPrices) {
-    const int tradePort = FreePort(), mdPort = FreePort();
+    // Its ports held until it listens beside the holds (they go with the test).
+    const VxTest::PortHold heldTrade, heldMd;
+    const int tradePort = heldTrade.Port(), mdPort = heldMd.Port();
     const std::string dataDir = data.Path();
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
