@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "FreePort.h"
+#include "PortHold.h"
 #include "TempDir.h"
 #include "sim/Broker.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "FreePort.h"
+#include "PortHold.h"
 #include "SimClient.h"
 #include "sim/Broker.h"
 #include "sim/SimLog.h"

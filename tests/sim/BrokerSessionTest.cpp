@@ -383,7 +383,7 @@ TEST_F(BrokerTest, ALostFrontIsReportedAndTheClientConnectsAgain) {
     int port = broker->TradePort();
     int mdPort = broker->MdPort();
     broker->Stop();
-    // The ports held while the broker is down, until it listens on them again.
+    // The ports held from here on: the broker listens beside the holds when it comes back.
     VxTest::PortHold heldTrade(port), heldMd(mdPort);
     ASSERT_TRUE(c->rec.WaitCount("OnFrontDisconnected", 1));
     EXPECT_EQ(c->rec.All("OnFrontDisconnected")[0].value, kReadFailed);

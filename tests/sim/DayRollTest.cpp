@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "FileSizeLimit.h"
-#include "FreePort.h"
+#include "PortHold.h"
 #include "RawClient.h"
 #include "TradingHelpers.h"
 

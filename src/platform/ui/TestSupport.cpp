@@ -226,7 +226,7 @@ WindowPicture::~WindowPicture() {
 COLORREF WindowPicture::Pixel(int x, int y) const {
     if (!bitmap_) return CLR_INVALID;
     const QImage* picture = ImageOfBitmap(bitmap_);
-    return picture && picture->valid(x, y) && qAlpha(picture->pixel(x, y)) == 0 && shaped_ ? CLR_INVALID
+    return shaped_ && picture && picture->valid(x, y) && qAlpha(picture->pixel(x, y)) == 0 ? CLR_INVALID
                                                                                               : GetBitmapPixel(bitmap_, x, y);
 }
 

@@ -1,5 +1,4 @@
-// Loopback TCP ports for tests that start servers: one nobody listens on now, and one held
-// for a server that is down.
+// Loopback TCP ports held for tests' servers while they are down or not yet up.
 #pragma once
 
 #include <arpa/inet.h>
@@ -39,8 +38,5 @@ private:
     int fd_;
     int port_ = 0;
 };
-
-// A loopback port nobody listens on now (0 when none could be had).
-inline int FreePort() { return PortHold().Port(); }
 
 }  // namespace VxTest
