@@ -18,6 +18,7 @@
 
 #include "LoopbackPingPong.h"
 #include "TempFolder.h"
+#include "platform/TextCodec.h"
 #include "sim/Broker.h"
 #include "sim/SimLog.h"
 #include "tradeapi/ClientOptions.h"
@@ -67,11 +68,38 @@ public:
     }
 };
 
-// Counts trade returns and wakes the benchmark at each.
+// Counts trade returns and wakes the benchmark at each. An order the broker refuses
+// wakes it too, with the broker's reason, so that a run never waits for a trade that
+// cannot come.
 class OrderTrader : public Trader {
 public:
-    std::atomic<long> trades{0};
+    std::atomic<long> trades{0}, refusals{0};
+
     void OnRtnTrade(CThostFtdcTradeField*) override { counter.Add(trades); }
+    void OnRspOrderInsert(CThostFtdcInputOrderField* order, CThostFtdcRspInfoField* info, int, bool) override {
+        if (info && info->ErrorID != 0) Refused(order, info);
+    }
+    void OnErrRtnOrderInsert(CThostFtdcInputOrderField* order, CThostFtdcRspInfoField* info) override {
+        Refused(order, info);
+    }
+    // What the broker said of the first order it refused.
+    std::string Refusal() {
+        std::lock_guard<std::mutex> lock(m_);
+        return refusal_;
+    }
+
+private:
+    void Refused(const CThostFtdcInputOrderField* order, const CThostFtdcRspInfoField* info) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (refusal_.empty())
+                refusal_ = "the broker refused order " + std::string(order ? order->OrderRef : "?") + ": " +
+                           (info ? std::to_string(info->ErrorID) + " " + Platform::GbkToUtf8(info->ErrorMsg) : "no reason");
+        }
+        counter.Add(refusals);
+    }
+    std::mutex m_;
+    std::string refusal_;
 };
 
 class Md : public CThostFtdcMdSpi {
@@ -91,9 +119,11 @@ public:
 };
 
 // Without a data folder the broker keeps nothing on disk (its private flows in memory).
-std::unique_ptr<Sim::Broker> StartBroker(std::size_t universe, const std::string& dataDir = "") {
+// `deposit`, when not 0, is the demo investor's money in place of the usual 1,000,000.
+std::unique_ptr<Sim::Broker> StartBroker(std::size_t universe, const std::string& dataDir = "", double deposit = 0) {
     Sim::SetLogSink([](const std::string&) {});
     Sim::BrokerOptions o;
+    if (deposit > 0) o.config.investors.at(0).initialDeposit = deposit;
     o.core.dataDir = dataDir;
     o.manualClock = true;
     o.clockStart = Sim::FromChina(2024, 1, 2, 10, 0, 0);
@@ -230,11 +260,17 @@ private:
 // runs), and a trader API logged in to it whose flow control checks every order with a
 // rate it never reaches.
 struct OrderSetup {
+    // Each round trip pays the spread and two fees, about 28 yuan: the usual 1,000,000
+    // lasts some 36,000 of them, a run of a few seconds, before the broker refuses the
+    // next order for want of money. This lasts hundreds of millions.
+    static constexpr double kDeposit = 1e10;
+
     CBenchTempFolder folder;
     std::unique_ptr<Sim::Broker> broker;
     CThostFtdcTraderApi* api = nullptr;
 
-    OrderSetup(Trader& spi, bool journaled) : broker(StartBroker(0, journaled ? folder.Flow("broker") : "")) {
+    OrderSetup(Trader& spi, bool journaled)
+        : broker(StartBroker(0, journaled ? folder.Flow("broker") : "", kDeposit)) {
         broker->SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
         const RequestLimits saved = GetRequestLimits();
         SetRequestLimits({saved.ordersInFlight, 1000000});
@@ -276,8 +312,9 @@ void OrderRoundTrip(benchmark::State& state, bool journaled) {
     for (auto _ : state) {
         long target = spi.trades + 1;
         sender.Send(setup.api);
-        if (!spi.counter.Wait([&] { return spi.trades >= target; })) {
-            state.SkipWithError("no trade return");
+        if (!spi.counter.Wait([&] { return spi.trades >= target || spi.refusals > 0; }) || spi.refusals > 0) {
+            const std::string why = spi.refusals > 0 ? spi.Refusal() : "no trade return within 60 s";
+            state.SkipWithError(why.c_str());
             break;
         }
         ++done;
@@ -294,7 +331,7 @@ BENCHMARK(BM_OrderRoundTripJournaled)->Unit(benchmark::kMicrosecond)->UseRealTim
 
 // Sends the next order from the trade return of the last, on the API's own thread, as a
 // strategy answering a fill does; the benchmark's thread only waits for a batch's end.
-class ChainTrader : public Trader {
+class ChainTrader : public OrderTrader {
 public:
     CThostFtdcTraderApi* api = nullptr;
     OrderSender sender;
@@ -323,8 +360,12 @@ void BM_OrderRoundTripFromCallback(benchmark::State& state) {
         long target = spi.batches + 1;
         spi.left = kBatch;
         spi.sender.Send(setup.api);
-        if (!spi.counter.Wait([&] { return spi.batches >= target || spi.refused > 0; }) || spi.refused > 0) {
-            state.SkipWithError("the orders stopped");
+        if (!spi.counter.Wait([&] { return spi.batches >= target || spi.refused > 0 || spi.refusals > 0; }) ||
+            spi.refused > 0 || spi.refusals > 0) {
+            const std::string why = spi.refusals > 0  ? spi.Refusal()
+                                    : spi.refused > 0 ? "the client library refused an order"
+                                                      : "no trade return within 60 s";
+            state.SkipWithError(why.c_str());
             break;
         }
         done += kBatch;
