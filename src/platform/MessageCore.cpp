@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -354,16 +356,19 @@ bool PostMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM l
 
 namespace {
 
-// A post of a local payload to a window of this thread: `give` hands the slot its share.
+// A post of a local payload to a window of this thread: `give` makes the slot's share
+// in its place. The slot's payloads were moved out with the message last taken from it,
+// so they are written over unread: in a long queue the slot is out of the cache, and a
+// read would wait for it where a write does not.
 template <class Give>
 bool PostLocal(WindowRec& rec, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Give give) {
     return PostHere(*t_queue, rec, [&](MSG& slot) {
+        assert(!slot.payload && !slot.localPayload);
         slot.hwnd = hwnd;
         slot.message = message;
         slot.wParam = wParam;
         slot.lParam = lParam;
-        slot.payload.reset();
-        give(slot.localPayload);
+        give(&slot.localPayload);
     });
 }
 
@@ -372,13 +377,14 @@ bool PostLocal(WindowRec& rec, HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam,
                       const LocalShare& payload) {
     if (!target.IsOnThisThread()) return false;
-    return PostLocal(*target.rec_, target.hwnd_, message, wParam, lParam, [&](LocalShare& slot) { slot = payload; });
+    return PostLocal(*target.rec_, target.hwnd_, message, wParam, lParam,
+                     [&](LocalShare* slot) { new (slot) LocalShare(payload); });
 }
 
 bool PostLocalMessage(const PostTarget& target, UINT message, WPARAM wParam, LPARAM lParam, LocalShare&& payload) {
     if (!target.IsOnThisThread()) return false;
     return PostLocal(*target.rec_, target.hwnd_, message, wParam, lParam,
-                     [&](LocalShare& slot) { slot = std::move(payload); });
+                     [&](LocalShare* slot) { new (slot) LocalShare(std::move(payload)); });
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
