@@ -82,10 +82,15 @@ public:
     void OnErrRtnOrderInsert(CThostFtdcInputOrderField* order, CThostFtdcRspInfoField* info) override {
         Refused(order, info);
     }
-    // What the broker said of the first order it refused.
-    std::string Refusal() {
-        std::lock_guard<std::mutex> lock(m_);
-        return refusal_;
+    // Waits until `done` holds. Returns why the orders stopped instead (the broker's
+    // reason for the first order it refused, or no answer in the wait's 60 s), or nothing.
+    std::string WaitUnlessRefused(const std::function<bool()>& done) {
+        const bool waited = counter.Wait([&] { return done() || refusals > 0; });
+        if (refusals > 0) {
+            std::lock_guard<std::mutex> lock(m_);
+            return refusal_;
+        }
+        return waited ? std::string() : "no trade return within 60 s";
     }
 
 private:
@@ -312,8 +317,8 @@ void OrderRoundTrip(benchmark::State& state, bool journaled) {
     for (auto _ : state) {
         long target = spi.trades + 1;
         sender.Send(setup.api);
-        if (!spi.counter.Wait([&] { return spi.trades >= target || spi.refusals > 0; }) || spi.refusals > 0) {
-            const std::string why = spi.refusals > 0 ? spi.Refusal() : "no trade return within 60 s";
+        const std::string why = spi.WaitUnlessRefused([&] { return spi.trades >= target; });
+        if (!why.empty()) {
             state.SkipWithError(why.c_str());
             break;
         }
@@ -330,7 +335,8 @@ BENCHMARK(BM_OrderRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_OrderRoundTripJournaled)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Sends the next order from the trade return of the last, on the API's own thread, as a
-// strategy answering a fill does; the benchmark's thread only waits for a batch's end.
+// strategy answering a fill does; the benchmark's thread only waits for a batch's end
+// (or for a refusal, as OrderTrader hears it).
 class ChainTrader : public OrderTrader {
 public:
     CThostFtdcTraderApi* api = nullptr;
@@ -360,11 +366,9 @@ void BM_OrderRoundTripFromCallback(benchmark::State& state) {
         long target = spi.batches + 1;
         spi.left = kBatch;
         spi.sender.Send(setup.api);
-        if (!spi.counter.Wait([&] { return spi.batches >= target || spi.refused > 0 || spi.refusals > 0; }) ||
-            spi.refused > 0 || spi.refusals > 0) {
-            const std::string why = spi.refusals > 0  ? spi.Refusal()
-                                    : spi.refused > 0 ? "the client library refused an order"
-                                                      : "no trade return within 60 s";
+        std::string why = spi.WaitUnlessRefused([&] { return spi.batches >= target || spi.refused > 0; });
+        if (why.empty() && spi.refused > 0) why = "the client library refused an order";
+        if (!why.empty()) {
             state.SkipWithError(why.c_str());
             break;
         }
