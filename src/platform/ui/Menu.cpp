@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QTimer>
 #include <set>
 
 #include "platform/ui/Application.h"
@@ -322,6 +321,9 @@ private:
 
 // Shows the menu at the point as the flags align it and runs it; the command chosen. A
 // menu opened by the keyboard has its first item marked, so Enter chooses it at once.
+// The mark is set before the menu shows: keys typed ahead (Alt+F, Down, Enter in quick
+// succession) already wait in the queue, and a Down taken before the mark would only
+// mark the first item, so Enter would choose the item above the one meant.
 UINT_PTR RunMenu(MenuData* m, UINT flags, int x, int y, HWND owner, int* step, bool byKeys = false) {
     UINT_PTR chosen = 0;
     QMenu q;
@@ -329,15 +331,12 @@ UINT_PTR RunMenu(MenuData* m, UINT flags, int x, int y, HWND owner, int* step, b
     MenuBarKeys keys(&q, step);
     if (step) q.installEventFilter(&keys);
     if (byKeys) {
-        QTimer::singleShot(0, &q, [&q] {
-            if (q.activeAction()) return;
-            for (QAction* action : q.actions()) {
-                if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
-                    q.setActiveAction(action);
-                    break;
-                }
+        for (QAction* action : q.actions()) {
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+                q.setActiveAction(action);
+                break;
             }
-        });
+        }
     }
     QSize size = q.sizeHint();
     int left = x, top = y;

@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -94,6 +98,21 @@ TEST_F(Shell, AMenuBarPopupOpenedByTheKeyboardMarksItsFirstItem) {
         EXPECT_EQ(TrackMenuBarPopup(menu, 100, 100, owner, &step, byKeys), byKeys ? 3002u : 0u) << byKeys;
         EXPECT_TRUE(pressed);
     }
+
+    // Typed ahead: Down and Enter already wait when the popup opens. Down goes on from the
+    // marked first item, so Enter chooses the item below it, not the first.
+    QTimer::singleShot(0, qApp, [] {
+        for (int key : {Qt::Key_Down, Qt::Key_Return}) {
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent e(type, key, Qt::NoModifier);
+                if (QWidget* open = QApplication::activePopupWidget()) QApplication::sendEvent(open, &e);
+            }
+        }
+    });
+    QObject guard;  // takes the fallback with it
+    QTimer::singleShot(5000, &guard, [] { Testing::CloseOpenPopup(); });  // when the keys found no menu
+    int step = 0;
+    EXPECT_EQ(TrackMenuBarPopup(menu, 100, 100, owner, &step, true), 3003u);
 }
 
 TEST_F(Shell, AMenuBarTakesRoomFromTheClientArea) {
