@@ -106,11 +106,15 @@ inline void ShowInGroup(CVxManager& manager, const std::vector<VxDataType::CVxTy
     manager.ApplySettings(&groups);
 }
 
-// Buys through the order service at the counter-party price, without a confirmation.
+// Buys through the order service at the counter-party price and 20 ticks more, without a
+// confirmation. The broker's market moves every half second: at the bare counter price
+// the order waits whenever the ask moved up between the quote the terminal shows and the
+// order's arrival (a loaded machine delivers quotes late).
 inline void BuyAtTheCounterPrice(CVxManager& manager, const VxDataType::CVxTypeInstrumentID& id, double volume) {
     CConfig::GetInstance().m_OrderPanelNeedConfirm = false;
     VxDataType::CVxDescriptorPrice counter;
     counter.kind = VxDataType::CVxDescriptorPrice::DescType::Opposite;
+    counter.adjustment = VxDataType::CVxTypePriceAdjustLevel(20);
     manager.m_pOrderService->MakeOrderByPanel(id, VxDataType::CVxEnumDirection::Buy, VxDataType::CVxEnumOffsetFlag::Open,
                                               counter, VxDataType::CVxDescriptorVolume(VxDataType::CVxTypeVolume(volume)),
                                               VxDataType::CVxEnumHedgeFlag::Speculation);
