@@ -252,6 +252,43 @@ TEST(Input, AClickIntoTheConditionsPriceFieldTypesThereWhileAFillIsAnnounced) {
     }));
 }
 
+// A window of the program takes the keyboard at the moment the trader clicks into the order
+// panel: the desktop gave the trading screen the keyboard for the click, and the program,
+// not yet aware of the press, activates the fill's notice (its rest ended that moment).
+// The click wins, as it does on the desktop: the keyboard is in the field clicked.
+TEST(Input, AClickIntoThePanelWinsOverANoticeTakingTheKeyboardAtThatMoment) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const std::string resting = Trader::PriceText(q.bid - 10 * q.tick, q.tick);
+        ASSERT_TRUE(RestABuy(trader, resting));
+        ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", resting, Trader::PriceText(q.bid - 11 * q.tick, q.tick), "30",
+                                              resting, "30"}),
+                  "ok");
+        HWND message = trader.MessageWindow();
+        ASSERT_TRUE(trader.WaitFor([&] { return GetActiveWindow() == message; }, 10000))
+            << "the notice never took the keyboard";
+        // The trader goes back to the panel; the notice stays on the screen.
+        HWND frame = trader.MainFrame();
+        HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
+        HWND volume = GetDlgItem(panel, 3302), price = GetDlgItem(panel, 3303);
+        trader.Click(volume);
+        ASSERT_TRUE(trader.WaitFor([&] { return IsChild(volume, GetFocus()); }, 5000));
+        ASSERT_TRUE(IsWindowVisible(message));
+
+        Testing::PostMouse(price, WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
+        Testing::PostMouse(price, WM_LBUTTONUP, 5, 5, 0);
+        SetActiveWindow(message);  // before the program heard of the press
+        trader.HandleQueued();
+        trader.Wait(300);
+        EXPECT_EQ(Testing::DesktopKeyboardWindow(), frame) << "the notice kept the desktop's keyboard after the click";
+        EXPECT_EQ(GetActiveWindow(), frame) << "the notice stayed active after the click";
+        EXPECT_TRUE(IsChild(price, GetFocus())) << "the keyboard is not in the price clicked";
+        trader.Quit();
+    }));
+}
+
 // From the quote table, Ctrl+Tab goes from pane to pane; at each the keyboard is in the
 // pane's list or panel, so in the instrument list the arrow keys move at once.
 TEST(Input, CtrlTabGivesTheKeyboardToThePanesListOrPanel) {

@@ -85,6 +85,17 @@ bool TopLevelBlocked(HWND hwnd) {
     return d && d->topDisabled;
 }
 
+// A press on a top-level window other than the active one activates it, as the desktop
+// does for a click. Mostly the desktop already has; but when the program activated
+// another window (a notice whose rest ended) after the desktop's move and before it heard
+// of the press, the click wins over that activation and the keys typed next go where the
+// trader clicked, not into the other window.
+void ActivateForClick(HWND target) {
+    const HWND top = GetAncestor(target, GA_ROOT);
+    if (!top || top == GetActiveWindow() || (GetWindowLongPtr(top, GWL_EXSTYLE) & WS_EX_NOACTIVATE)) return;
+    SetActiveWindow(top);
+}
+
 unsigned KeyStateFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
     unsigned k = 0;
     if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
@@ -141,6 +152,10 @@ bool VxApplication::OnMouse(QWidget* w, QMouseEvent* e) {
     WindowData* t = Data(target);
     if (!t || !t->client) return Base(w, e);
     if (TopLevelBlocked(target) || !t->client->isEnabled()) return true;
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+        ActivateForClick(target);
+        if (!Data(target)) return true;
+    }
     g_inputModifiers = e->modifiers();
     g_inputButtons = e->buttons();
     bool native = t->isNative() && target == d->hwnd;
