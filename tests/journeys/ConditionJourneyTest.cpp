@@ -128,7 +128,7 @@ TEST(KeptOrders, AnAutomaticStopLossIsMadeForANewPositionAndFires) {
         trader.ClickButton(options, "确定");
 
         const Trader::BrokerQuote q = trader.Quote("rb2705");
-        trader.OrderByPanel("rb2705", "买入", "开仓", 1, Trader::PriceText(q.ask + 2 * q.tick, q.tick));
+        trader.OrderByPanel("rb2705", "买入", "开仓", 1, Trader::PriceText(q.BuyThrough(), q.tick));
         auto& kept = trader.App().m_pViewOrderParked->List();
         ASSERT_TRUE(trader.WaitFor([&] { return kept.GetItemCount() == 1; }, 10000)) << "no stop-loss was made";
         // Five ticks under the price the position was opened at.

@@ -49,7 +49,7 @@ TEST(ExchangeRules, ACffexCloseOfYesterdaysLotAndTodaysIsChargedAsTheExchangeCou
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
         const Trader::BrokerQuote q = trader.Quote("IF2701");
-        trader.OrderByPanel("IF2701", "买入", "开仓", 1, Trader::PriceText(q.ask + 2 * q.tick, q.tick));
+        trader.OrderByPanel("IF2701", "买入", "开仓", 1, Trader::PriceText(q.BuyThrough(), q.tick));
         ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Lots", {"000001"}) == "IF2701 0 1 today\n"; }));
         trader.Quit();
     }));
@@ -57,7 +57,7 @@ TEST(ExchangeRules, ACffexCloseOfYesterdaysLotAndTodaysIsChargedAsTheExchangeCou
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
         Trader::BrokerQuote q = trader.Quote("IF2701");
-        trader.OrderByPanel("IF2701", "买入", "开仓", 1, Trader::PriceText(q.ask + 2 * q.tick, q.tick));
+        trader.OrderByPanel("IF2701", "买入", "开仓", 1, Trader::PriceText(q.BuyThrough(), q.tick));
         auto& positions = trader.App().m_pViewPosition->PositionList();
         ASSERT_TRUE(trader.WaitFor([&] { return Trader::Cell(positions, 0, "总持仓") == "2"; })) << "no second lot";
         EXPECT_EQ(Trader::Cell(positions, 0, "今仓"), "1");
@@ -66,7 +66,7 @@ TEST(ExchangeRules, ACffexCloseOfYesterdaysLotAndTodaysIsChargedAsTheExchangeCou
         // charges one lot (the day's one open) at the close-today rate, one at the close
         // rate.
         q = trader.Quote("IF2701");
-        trader.OrderByPanel("IF2701", "卖出", "平仓", 2, Trader::PriceText(q.bid - 2 * q.tick, q.tick));
+        trader.OrderByPanel("IF2701", "卖出", "平仓", 2, Trader::PriceText(q.SellThrough(), q.tick));
         ASSERT_TRUE(trader.WaitFor([&] { return positions.GetItemCount() == 0; })) << "the position stayed";
         auto& trades = trader.App().m_pViewTrade->TradeList();
         const int row = Trader::FindRow(trades, "开平", "平仓");

@@ -64,7 +64,7 @@ TEST(Orders, AMarketableOrderFillsIntoAPositionAndIsClosedTheSameDay) {
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
         Trader::BrokerQuote q = trader.Quote("rb2705");
-        trader.OrderByPanel("rb2705", "买入", "开仓", 3, Trader::PriceText(q.ask + 2 * q.tick, q.tick));
+        trader.OrderByPanel("rb2705", "买入", "开仓", 3, Trader::PriceText(q.BuyThrough(), q.tick));
 
         auto& positions = trader.App().m_pViewPosition->PositionList();
         ASSERT_TRUE(trader.WaitFor([&] { return positions.GetItemCount() == 1; })) << "no position";
@@ -81,7 +81,7 @@ TEST(Orders, AMarketableOrderFillsIntoAPositionAndIsClosedTheSameDay) {
 
         // Closed today: 平今, at a price that meets the bid.
         q = trader.Quote("rb2705");
-        trader.OrderByPanel("rb2705", "卖出", "平今", 3, Trader::PriceText(q.bid - 2 * q.tick, q.tick));
+        trader.OrderByPanel("rb2705", "卖出", "平今", 3, Trader::PriceText(q.SellThrough(), q.tick));
         ASSERT_TRUE(trader.WaitFor([&] { return positions.GetItemCount() == 0; })) << "the position stayed";
         EXPECT_EQ(trader.AskDesk("Lots", {"000001"}), "");
         EXPECT_EQ(trader.AskDesk("TradeCount", {"000001"}), std::to_string(trades.GetItemCount()));

@@ -63,10 +63,10 @@ TEST(Reports, ADayTradedIsReadBackFromItsStatementTheNextDayAsTheBrokerHadIt) {
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
         Trader::BrokerQuote q = trader.Quote("rb2705");
-        trader.OrderByPanel("rb2705", "买入", "开仓", 2, Trader::PriceText(q.ask + 2 * q.tick, q.tick));
+        trader.OrderByPanel("rb2705", "买入", "开仓", 2, Trader::PriceText(q.BuyThrough(), q.tick));
         ASSERT_TRUE(trader.WaitFor([&] { return !trader.AskDesk("Lots", {"000001"}).empty(); }));
         q = trader.Quote("rb2705");
-        trader.OrderByPanel("rb2705", "卖出", "平今", 2, Trader::PriceText(q.bid - 2 * q.tick, q.tick));
+        trader.OrderByPanel("rb2705", "卖出", "平今", 2, Trader::PriceText(q.SellThrough(), q.tick));
         ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Lots", {"000001"}).empty(); }));
         // The broker's own account of the day, for the next day's report.
         trader.AskDesk("Note", {"funds", trader.AskDesk("Funds", {"000001"})});
@@ -309,9 +309,9 @@ TEST(Reports, FiveTradingDaysAcrossAWeekendAddUpToTheBrokersStatements) {
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
         Trader::BrokerQuote q = trader.Quote("rb2705");
-        trader.OrderByPanel("rb2705", "买入", "开仓", 2, Trader::PriceText(q.ask + 2 * q.tick, q.tick));
+        trader.OrderByPanel("rb2705", "买入", "开仓", 2, Trader::PriceText(q.BuyThrough(), q.tick));
         q = trader.Quote("IF2703");
-        trader.OrderByPanel("IF2703", "卖出", "开仓", 1, Trader::PriceText(q.bid - 2 * q.tick, q.tick));
+        trader.OrderByPanel("IF2703", "卖出", "开仓", 1, Trader::PriceText(q.SellThrough(), q.tick));
         ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("TradeCount", {"000001"}) == "2"; }));
         trader.Quit();
     }));
@@ -331,7 +331,7 @@ TEST(Reports, FiveTradingDaysAcrossAWeekendAddUpToTheBrokersStatements) {
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
         const Trader::BrokerQuote q = trader.Quote("rb2705");
-        trader.OrderByPanel("rb2705", "卖出", "平仓", 1, Trader::PriceText(q.bid - 2 * q.tick, q.tick));
+        trader.OrderByPanel("rb2705", "卖出", "平仓", 1, Trader::PriceText(q.SellThrough(), q.tick));
         ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("TradeCount", {"000001"}) == "1"; }));
         trader.Quit();
     }));
@@ -342,10 +342,10 @@ TEST(Reports, FiveTradingDaysAcrossAWeekendAddUpToTheBrokersStatements) {
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
         Trader::BrokerQuote q = trader.Quote("rb2705");
-        trader.OrderByPanel("rb2705", "买入", "开仓", 1, Trader::PriceText(q.ask + 2 * q.tick, q.tick));
+        trader.OrderByPanel("rb2705", "买入", "开仓", 1, Trader::PriceText(q.BuyThrough(), q.tick));
         ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("TradeCount", {"000001"}) == "1"; }));
         q = trader.Quote("rb2705");
-        trader.OrderByPanel("rb2705", "卖出", "平今", 1, Trader::PriceText(q.bid - 2 * q.tick, q.tick));
+        trader.OrderByPanel("rb2705", "卖出", "平今", 1, Trader::PriceText(q.SellThrough(), q.tick));
         ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("TradeCount", {"000001"}) == "2"; }));
         trader.Quit();
     }));

@@ -56,7 +56,7 @@ TEST(Restart, TheSameDayComesBackAsItWasAndNothingIsAnnouncedAgain) {
         trader.LogIn();
         // A fill and a cancel: each announced once, now.
         Trader::BrokerQuote q = trader.Quote("rb2705");
-        trader.OrderByPanel("rb2705", "买入", "开仓", 2, Trader::PriceText(q.ask + q.tick, q.tick));
+        trader.OrderByPanel("rb2705", "买入", "开仓", 2, Trader::PriceText(q.BuyThrough(), q.tick));
         // The fill's notice comes up (and takes the keyboard) before the next order is typed.
         const auto& queue = trader.App().m_pDlgMessageBox->Queue();
         EXPECT_TRUE(trader.WaitFor([&] {

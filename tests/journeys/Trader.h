@@ -171,6 +171,11 @@ public:
     // The broker's book of an instrument, and the broker's funds of an investor.
     struct BrokerQuote {
         double last = 0, bid = 0, ask = 0, upper = 0, lower = 0, tick = 0;
+        // A price through the book by 10 ticks, for an order meant to trade at once: the
+        // broker's market moves every half second while the order is typed (seconds on a
+        // loaded machine), and a new order trades at the book's price whatever its limit.
+        double BuyThrough() const { return ask + 10 * tick; }
+        double SellThrough() const { return bid - 10 * tick; }
     };
     BrokerQuote Quote(const std::string& instrument);
     double BrokerFunds(const std::string& investor, const std::string& name);

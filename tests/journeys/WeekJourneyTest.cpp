@@ -54,12 +54,12 @@ int LoggedLines(Trader& trader, const std::string& text) {
     return n;
 }
 
-// Buys or sells at a price that crosses the book by two ticks; waits for the broker's fill.
+// Buys or sells at a price through the book; waits for the broker's fill.
 void Trade(Trader& trader, const std::string& instrument, const std::string& direction, const std::string& offset,
            int volume) {
     const std::string count = trader.AskDesk("TradeCount", {"000001"});
     const Trader::BrokerQuote q = trader.Quote(instrument);
-    const double price = direction == "买入" ? q.ask + 2 * q.tick : q.bid - 2 * q.tick;
+    const double price = direction == "买入" ? q.BuyThrough() : q.SellThrough();
     trader.OrderByPanel(instrument, direction, offset, volume, Trader::PriceText(price, q.tick));
     ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("TradeCount", {"000001"}) != count; }))
         << instrument << " did not trade: " << trader.AskDesk("Orders", {"000001"});
@@ -163,7 +163,7 @@ TEST(Week, AStatementNotConfirmedLeavesOrdersRefusedUntilTheNextLogInConfirmsIt)
         trader.CloseMessages();
 
         const Trader::BrokerQuote q = trader.Quote("rb2705");
-        trader.OrderByPanel("rb2705", "买入", "开仓", 1, Trader::PriceText(q.ask + 2 * q.tick, q.tick));
+        trader.OrderByPanel("rb2705", "买入", "开仓", 1, Trader::PriceText(q.BuyThrough(), q.tick));
         ASSERT_TRUE(trader.WaitForMessage("结算结果未确认")) << trader.ShownMessage();
         EXPECT_NE(trader.ShownMessage().find("CTP:结算结果未确认"), std::string::npos) << trader.ShownMessage();
         EXPECT_EQ(trader.AskDesk("TradeCount", {"000001"}), "0");
