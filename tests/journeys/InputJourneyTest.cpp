@@ -37,6 +37,13 @@ bool RestABuy(Trader& trader, const std::string& price) {
     return trader.WaitFor([&] { return trader.AskDesk("Orders", {"000001"}).find(" 3 0 1 ") != std::string::npos; });
 }
 
+// The market comes down to a buy resting at `resting` (the best ask there, the bid a tick
+// below), so the buy fills; the desk's answer ("ok").
+std::string MarketComesDownTo(Trader& trader, const Trader::BrokerQuote& q, const std::string& resting) {
+    return trader.AskDesk("SetQuote", {"rb2705", resting, Trader::PriceText(q.bid - 11 * q.tick, q.tick), "30",
+                                       resting, "30"});
+}
+
 // The price of the broker's last order of the investor ("instrument status traded total
 // price" a line).
 double LastOrderPrice(Trader& trader) {
@@ -111,9 +118,7 @@ TEST(Input, AFillAnnouncedWhileTheTraderTypesTakesNoneOfTheKeys) {
         trader.TypeInto(GetDlgItem(panel, 3301), "rb2705");
         trader.Press(VK_TAB);
         // The market comes down to the resting order: it fills, and the fill is announced.
-        ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", resting, Trader::PriceText(q.bid - 11 * q.tick, q.tick), "30",
-                                              resting, "30"}),
-                  "ok");
+        ASSERT_EQ(MarketComesDownTo(trader, q, resting), "ok");
         const std::string price = Trader::PriceText(q.bid + 30 * q.tick, q.tick);
         ASSERT_TRUE(TypeOnWhileANoticeComes(trader, price, [&] { return trader.ShownMessage().rfind("成交通知", 0) == 0; }))
             << "no notice of the fill";
@@ -180,9 +185,7 @@ TEST(Input, TheSameInvestorAtTwoTerminalsEachShowsTheNoticeOnceAndKeepsTheKeys) 
         ASSERT_TRUE(RestABuy(trader, resting));
         note(trader, "order rests");
         ASSERT_TRUE(noted(trader, "second types"));
-        ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", resting, Trader::PriceText(q.bid - 11 * q.tick, q.tick), "30",
-                                              resting, "30"}),
-                  "ok");
+        ASSERT_EQ(MarketComesDownTo(trader, q, resting), "ok");
         EXPECT_TRUE(trader.WaitForMessage("成交通知")) << "no notice of the fill";
         note(trader, "filled");
         ASSERT_TRUE(noted(trader, "second done"));
@@ -229,9 +232,7 @@ TEST(Input, AClickIntoTheConditionsPriceFieldTypesThereWhileAFillIsAnnounced) {
             trader.ClickButton(dialog, "条件(本地)，当行情满足以下条件时");
             trader.ChooseInCombo(GetDlgItem(dialog, CDialogOrderCondition::IDC_COMPARE), "≤");
             // Meanwhile the market comes down to the resting order, which fills.
-            EXPECT_EQ(trader.AskDesk("SetQuote", {"rb2705", resting, Trader::PriceText(q.bid - 11 * q.tick, q.tick), "30",
-                                                  resting, "30"}),
-                      "ok");
+            EXPECT_EQ(MarketComesDownTo(trader, q, resting), "ok");
             EXPECT_TRUE(trader.WaitFor([&] { return trader.AskDesk("TradeCount", {"000001"}) == "1"; }));
             // The fill's notice has reached the terminal, and waits.
             const auto& queue = trader.App().m_pDlgMessageBox->Queue();
@@ -263,9 +264,7 @@ TEST(Input, AClickIntoThePanelWinsOverANoticeTakingTheKeyboardAtThatMoment) {
         const Trader::BrokerQuote q = trader.Quote("rb2705");
         const std::string resting = Trader::PriceText(q.bid - 10 * q.tick, q.tick);
         ASSERT_TRUE(RestABuy(trader, resting));
-        ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", resting, Trader::PriceText(q.bid - 11 * q.tick, q.tick), "30",
-                                              resting, "30"}),
-                  "ok");
+        ASSERT_EQ(MarketComesDownTo(trader, q, resting), "ok");
         HWND message = trader.MessageWindow();
         ASSERT_TRUE(trader.WaitFor([&] { return GetActiveWindow() == message; }, 10000))
             << "the notice never took the keyboard";
