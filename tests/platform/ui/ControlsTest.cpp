@@ -578,9 +578,13 @@ TEST_F(Controls, ADateTypedWholeIntoTheFieldTakes) {
         date.DestroyWindow();
     }
 
-    // Backspace takes a digit back; the date taken is reported to the parent.
+    // Backspace takes a digit back; the date taken is reported to the parent. The field
+    // starts from a date of its own, not today's, so the date typed is always a change.
     CDateTimePickerCtrl date;
     ASSERT_TRUE(date.Create(parent, CRect(10, 10, 200, 34), "", WS_VISIBLE | WS_TABSTOP, 0, 950));
+    SYSTEMTIME start{};
+    start.wYear = 2024, start.wMonth = 3, start.wDay = 31;
+    date.SetSystemTime(GDT_VALID, &start);
     Testing::Click(date, 20, 10);
     parent.notifyCodes.clear();
     Testing::TypeText(date, "2026121");
