@@ -137,10 +137,12 @@ TEST(Program, EveryThreadOfTheRunningTerminalAllocatesFromOneHeap) {
         ::execl((program / "vxterminal").c_str(), "vxterminal", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    // Up to the login dialog, with the UI's, the dispatcher's and the timers' threads
-    // running and allocating.
+    // Up to the login dialog, with the program's own threads (the UI's, the running
+    // instance's and the dispatcher's timers) running and allocating, and whatever
+    // threads Qt starts besides (its pool's, which a faked clock can keep from starting).
+    constexpr int kOwnThreads = 3;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (Threads(pid) < 5 && std::chrono::steady_clock::now() < until)
+    while (Threads(pid) < kOwnThreads && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const int threads = Threads(pid);
@@ -151,6 +153,6 @@ TEST(Program, EveryThreadOfTheRunningTerminalAllocatesFromOneHeap) {
     EXPECT_TRUE(std::filesystem::exists(program / "vxterminal.lock")) << "the run's user files are the copy's";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "a desktop's logout ends the terminal as its exit does, with status 0: " << status;
-    EXPECT_GE(threads, 5) << "the terminal did not start its threads";
+    EXPECT_GE(threads, kOwnThreads) << "the terminal did not start its threads";
     EXPECT_EQ(heaps, 0) << "threads of the terminal took heaps of their own";
 }
