@@ -48,6 +48,8 @@ public:
     virtual Detail* ApplyDetail(const Detail& detail, Detail* stored);
     // Values the trade's commission, stores the trade, with applyPositions opens or
     // closes details, and keeps the position's counters of today's opens closed again.
+    // On DCE a close counted against the day's opens charges those opens anew, at the
+    // day-trade rate (ChargeDayTradeOpens).
     virtual Trade* ApplyTrade(const Trade& trade, bool applyPositions);
     // A trade that opens: a new plain detail.
     virtual bool OpenPosition(const Trade& trade);
@@ -59,6 +61,11 @@ public:
     // out before the trade's volume.
     virtual bool ClosePosition(Trade& trade);
 
+    // Counts `volume` lots closed today against the position's opening trades of the day
+    // whose lots no close counted yet, oldest first, and charges each of them anew (the
+    // change of fee added to delta).
+    void ChargeDayTradeOpens(const Position::Key& key, double volume, double& delta);
+
     // ---- Calculations.
 
     // Margin frozen by a working opening order.
@@ -69,7 +76,8 @@ public:
     // Commission frozen by a working order.
     virtual bool CalcFrozenCommission(const Order& order, Money& out, double& delta);
     // A trade's commission in whole fen; a close by the lots it closed (today's at the
-    // close-today ratios, earlier ones at the close ratios) once it closed them.
+    // close-today ratios, earlier ones at the close ratios) once it closed them; a DCE open
+    // by its lots that became day trades (at the close-today ratios) and the others.
     virtual bool CalcTradeCommission(const Trade& trade, Money& out, double& delta);
     // The profit and margin formulas are the same for every kind of instrument (final:
     // the price pass calls them for thousands of details per tick, without dispatch).

@@ -195,11 +195,14 @@ bool CAlgorithm::CalcTradeCommission(const Trade& trade, Money& out, double& del
         // A close is charged by the lots it took: those counted as opened on the trading
         // day at the close-today ratios, earlier ones at the close ratios, whatever its
         // offset flag (which only tells SHFE which lots to take); volume that took no lot,
-        // and a close whose lots are not known, at the ratios of its offset. One fee per
-        // trade, in whole fen.
-        const bool split = trade.Offset != CVxEnumOffsetFlag::Open && trade.ClosedTodayVolume.IsValid() &&
-                           trade.ClosedEarlierVolume.IsValid();
-        const double today = split ? trade.ClosedTodayVolume.value : 0.0;
+        // and a close whose lots are not known, at the ratios of its offset. A DCE open's
+        // lots that became day trades are charged at the close-today (day-trade) ratios.
+        // One fee per trade, in whole fen.
+        const bool open = trade.Offset == CVxEnumOffsetFlag::Open;
+        const bool split = !open && trade.ClosedTodayVolume.IsValid() && trade.ClosedEarlierVolume.IsValid();
+        const double today = split                                     ? trade.ClosedTodayVolume.value
+                             : open && trade.DayTradeVolume.IsValid() ? trade.DayTradeVolume.value
+                                                                       : 0.0;
         const double earlier = split ? trade.ClosedEarlierVolume.value : 0.0;
         const struct {
             int offset;

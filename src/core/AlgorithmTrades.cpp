@@ -1,8 +1,9 @@
 // Trades: their commission, the details an opening trade makes, the details a closing
 // trade consumes (in the order its exchange closes them) with their close profit and
-// closed-slice records, and the position's counters of today's opens that are closed
-// again the same day.
+// closed-slice records, the position's counters of today's opens that are closed again
+// the same day, and (DCE) the opens such a close makes day trades, charged anew.
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "core/Algorithm.h"
@@ -31,6 +32,22 @@ std::vector<int> CloseDatePasses(const CVxStructTrade& trade) {
     return {-1};
 }
 
+// How many lots of a close count as closed today, by the exchange (the end of
+// ClosePosition): CFFEX counts close-today volume trade by trade in time order, "先平当日
+// 新开仓，再平历史仓" (CFFEX's answer on how close-today volume is counted, its FAQ no.
+// 21454), and DCE counts its day trades (日内交易) the same way, the day's closes matched
+// to the day's opens in time order (先开先平): as many of the lots closed as are left of
+// the day's opens on that side, whichever were taken. SHFE and CZCE count the lots taken
+// by the day each was opened.
+bool CountsTheDaysOpens(const CVxEnumExchangeType& exchange) {
+    return exchange == CVxEnumExchangeType::CFFEX || exchange == CVxEnumExchangeType::DCE;
+}
+
+// DCE charges both legs of a day trade at its day-trade rate (its fee notices set 日内
+// and 非日内 rates apart, e.g. 大商所发〔2020〕286号), which is the close-today rate of a
+// DCE instrument: an open counted by a later close of the day is charged at it too.
+bool ChargesDayTradeOpens(const CVxEnumExchangeType& exchange) { return exchange == CVxEnumExchangeType::DCE; }
+
 // (price − reference) × multiple × volume for a long, the other way round for a short.
 // In whole fen, as the statement books each closed lot.
 double CloseProfit(CVxEnumDirection direction, double price, double reference, double multiple, double volume) {
@@ -46,6 +63,8 @@ CAlgorithm::Trade* CAlgorithm::ApplyTrade(const Trade& trade, bool applyPosition
     // A close is charged by the lots it takes: they are taken first.
     const bool closing = copy.Offset != CVxEnumOffsetFlag::Open;
     if (applyPositions && closing) ClosePosition(copy);
+    // An open's fee may change later the same day: none of its lots is a day trade yet.
+    if (!closing && ChargesDayTradeOpens(copy.ExchangeID)) copy.DayTradeVolume = CVxTypeVolume(0.0);
     CalcTradeCommission(copy, copy.Commission, delta.Commission.value);
     Trade* stored = m_Storage.StoreTrade(copy);
     if (applyPositions && !closing) OpenPosition(copy);
@@ -53,13 +72,17 @@ CAlgorithm::Trade* CAlgorithm::ApplyTrade(const Trade& trade, bool applyPosition
     // Today's opens, and how much of them was closed again today.
     const double volume = Amount(copy.Volume);
     if (copy.Offset == CVxEnumOffsetFlag::Open) {
-        Position* position = m_Storage.GetOrCreatePosition(
-            Position::Key(copy.InstrumentID, copy.Direction, copy.HedgeFlag, copy.ExchangeID));
+        const Position::Key key(copy.InstrumentID, copy.Direction, copy.HedgeFlag, copy.ExchangeID);
+        Position* position = m_Storage.GetOrCreatePosition(key);
         position->TodayOpenRemain.value += volume;
         m_Storage.MarkPositionChanged(position);
+        if (ChargesDayTradeOpens(copy.ExchangeID)) m_Storage.DaysUnmatchedOpens(key).push_back(stored);
     } else if (Position* position = m_Storage.FindPosition(Position::Key(
                    copy.InstrumentID, copy.Direction.Opposite(), copy.HedgeFlag, copy.ExchangeID))) {
         const double matched = std::min(volume, position->TodayOpenRemain.value);
+        if (matched > 0 && ChargesDayTradeOpens(copy.ExchangeID)) {
+            ChargeDayTradeOpens(position->GetKey(), matched, delta.Commission.value);
+        }
         if (matched > 0) {
             position->RoundTripVolume.value += matched;
             if (copy.ExchangeID == CVxEnumExchangeType::CFFEX) {
@@ -73,6 +96,21 @@ CAlgorithm::Trade* CAlgorithm::ApplyTrade(const Trade& trade, bool applyPosition
     }
     m_Storage.ApplyAccountDelta(delta);
     return stored;
+}
+
+void CAlgorithm::ChargeDayTradeOpens(const Position::Key& key, double volume, double& delta) {
+    std::deque<Trade*>& opens = m_Storage.DaysUnmatchedOpens(key);
+    while (volume > 0 && !opens.empty()) {
+        Trade* open = opens.front();
+        const double counted = Amount(open->DayTradeVolume);
+        const double c = std::min(volume, Amount(open->Volume) - counted);
+        open->DayTradeVolume = CVxTypeVolume(counted + c);
+        Money fee;
+        CalcTradeCommission(*open, fee, delta);
+        m_Storage.SetTradeCommission(open, fee);
+        volume -= c;
+        if (Amount(open->DayTradeVolume) >= Amount(open->Volume)) opens.pop_front();
+    }
 }
 
 bool CAlgorithm::OpenPosition(const Trade& trade) {
@@ -143,10 +181,8 @@ bool CAlgorithm::ClosePosition(Trade& trade) {
         m_Storage.StoreCloseDetail(slice);
         remaining -= closed;
     }
-    // CFFEX counts close-today volume trade by trade in time order, "先平当日新开仓，再平历史
-    // 仓" (CFFEX's answer on how close-today volume is counted, its FAQ no. 21454): as many
-    // of the lots closed as are left of the day's opens on that side, whichever were taken.
-    if (trade.ExchangeID == CVxEnumExchangeType::CFFEX) {
+    // CFFEX and DCE count the lots closed today by the day's opens (CountsTheDaysOpens).
+    if (CountsTheDaysOpens(trade.ExchangeID)) {
         const Position* position =
             m_Storage.FindPosition(Position::Key(trade.InstrumentID, held, trade.HedgeFlag, trade.ExchangeID));
         const double opens = position ? position->TodayOpenRemain.value : 0.0;

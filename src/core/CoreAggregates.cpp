@@ -165,6 +165,7 @@ void CCoreStorage::ClearDayRecords() {
     m_CombinationOrders.clear();
     m_InstrumentOrders.clear();
     m_InstrumentTrades.clear();
+    m_DaysUnmatchedOpens.clear();
     ClearPositionLists();
 }
 

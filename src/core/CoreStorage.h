@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <set>
@@ -184,6 +185,9 @@ public:
 
     std::set<Order*>& InstrumentOrders(const InstrumentID& id);
     std::set<Trade*>& InstrumentTrades(const InstrumentID& id);
+    // The day's opening trades of a position with lots that no close of the day has
+    // counted yet, oldest first (kept where the exchange counts closes against them).
+    std::deque<Trade*>& DaysUnmatchedOpens(const Position::Key& key) { return m_DaysUnmatchedOpens[key]; }
     std::set<Detail*>& InstrumentPositionDetails(const InstrumentID& id);
     // Laid out afresh when a detail of the instrument's positions came or went since.
     // Inline: every quote asks, held or not (an instrument without positions leaves no
@@ -381,6 +385,7 @@ private:
     ByInstrument<std::set<Detail*>> m_InstrumentDetails;
     CInstrumentTable<CInstrumentPositions> m_InstrumentPositions;
     std::unordered_map<Position::Key, CPointerSet<Detail>, CPositionKeyHash, CPositionKeyEqual> m_PositionDetails;
+    std::unordered_map<Position::Key, std::deque<Trade*>, CPositionKeyHash, CPositionKeyEqual> m_DaysUnmatchedOpens;
     std::map<Detail::Key, Detail*> m_CloseOrder;
     std::map<InstrumentID, std::set<Quote*>, CInstrumentIDLess> m_LegCombinationQuotes;
     std::set<InstrumentID> m_ProductIDs;

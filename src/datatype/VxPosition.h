@@ -42,6 +42,10 @@ struct CVxStructTrade {
     // before.
     CVxTypeVolume ClosedTodayVolume;
     CVxTypeVolume ClosedEarlierVolume;
+    // Of an opening trade where the exchange charges both legs of a day trade (DCE): how
+    // many of its lots closes of the same day counted against it; those are charged at
+    // the close-today (day-trade) ratios, the others at the open ratios. Unset elsewhere.
+    CVxTypeVolume DayTradeVolume;
     CVxStructInstrument* Instrument = nullptr;  // not owned
 
     Key GetKey() const { return Key(InstrumentID, TradeID, Direction); }

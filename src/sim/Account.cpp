@@ -1,7 +1,8 @@
 // Account bookkeeping: orders freeze money and position volume while they work, trades
-// open and close lots (SHFE keeps today's and earlier lots apart), and the funds are
-// valued at the market's last prices (margin at the open price for today's lots and at
-// the previous settlement price for earlier ones).
+// open and close lots (SHFE keeps today's and earlier lots apart) and are charged by
+// their exchange's rules (DCE charges an open anew when a close makes it a day trade),
+// and the funds are valued at the market's last prices (margin at the open price for
+// today's lots and at the previous settlement price for earlier ones).
 #include "sim/Account.h"
 
 #include <algorithm>
@@ -181,15 +182,16 @@ void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Univ
         d.openPrice = trade.Price;
         d.lastSettlement = in ? market.Get(in->index).preSettlement : trade.Price;
         d.today = true;
-        if (CountsTheDaysOpens(d.exchange)) daysOpens_[PositionKey{d.instrument, d.direction, d.hedge}] += d.volume;
+        if (CountsTheDaysOpens(d.exchange))
+            daysOpens_[PositionKey{d.instrument, d.direction, d.hedge}].push_back({trades_.size(), d.volume});
         details_.push_back(std::move(d));
     } else {
         // The lots the exchange closes, each charged by its own day or, where the exchange
         // counts close today by the day's opens, that count at the close-today rate and the
         // rest at the close rate (ExchangeRules.h); the trade's fee is the sum, in whole fen.
+        // On DCE the opens counted become day trades, and their fees change with it.
         char held = Opposite(trade.Direction);
         const bool byOpens = CountsTheDaysOpens(trade.ExchangeID);
-        int* opens = byOpens ? &daysOpens_[PositionKey{trade.InstrumentID, held, trade.HedgeFlag}] : nullptr;
         int left = trade.Volume;
         double fee = 0;
         auto take = [&](bool todayLots) {
@@ -221,9 +223,9 @@ void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Univ
         case CloseOrder::EarlierOnly: take(false); break;
         case CloseOrder::OldestFirst: take(false); take(true); break;
         }
-        if (opens) {
-            const int closedToday = std::min(trade.Volume - left, *opens);
-            *opens -= closedToday;
+        if (byOpens) {
+            const int closedToday =
+                CountDaysOpens(PositionKey{trade.InstrumentID, held, trade.HedgeFlag}, trade.Volume - left, in);
             if (in) {
                 fee += Fee(*in, Code::OffsetFlag::CloseToday, trade.Price, closedToday) +
                        Fee(*in, Code::OffsetFlag::Close, trade.Price, trade.Volume - left - closedToday);
@@ -241,6 +243,34 @@ void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Univ
     commission_ += info.commission;
     closeProfit_ += info.closeProfitByDate;
     trades_.Add(info);
+}
+
+int Account::CountDaysOpens(const PositionKey& key, int volume, const Instrument* in) {
+    auto it = daysOpens_.find(key);
+    if (it == daysOpens_.end()) return 0;
+    std::deque<UnmatchedOpen>& opens = it->second;
+    const bool chargeOpens = in && ChargesDayTradeOpens(in->exchange);
+    int counted = 0;
+    while (counted < volume && !opens.empty()) {
+        UnmatchedOpen& open = opens.front();
+        const int c = std::min(volume - counted, open.left);
+        open.left -= c;
+        counted += c;
+        if (chargeOpens) {
+            // The open's fee: its lots counted so far at the day-trade rate, the others at
+            // the open rate, in whole fen as one trade's fee; the account is charged the
+            // difference now.
+            const TradeInfo t = trades_[open.trade];
+            const int dayTrades = t.field.Volume - open.left;
+            const double fee = Fen(Fee(*in, Code::OffsetFlag::CloseToday, t.field.Price, dayTrades) +
+                                   Fee(*in, Code::OffsetFlag::Open, t.field.Price, t.field.Volume - dayTrades));
+            if (saved_.active && open.trade < saved_.trades) saved_.commissions.emplace(open.trade, t.commission);
+            trades_.SetCommission(open.trade, fee);
+            commission_ += fee - t.commission;
+        }
+        if (open.left == 0) opens.pop_front();
+    }
+    return counted;
 }
 
 void Account::ApplyTransfer(const TradeApi::CThostFtdcTransferSerialField& t) {
@@ -505,6 +535,7 @@ void Account::Undo() {
     closedDetails_.resize(saved_.closedDetails);
     closes_.resize(saved_.closes);
     trades_.Truncate(saved_.trades);
+    for (const auto& [index, fee] : saved_.commissions) trades_.SetCommission(index, fee);
     maxOrderRef_ = saved_.maxOrderRef;
     closeProfit_ = saved_.closeProfit;
     commission_ = saved_.commission;

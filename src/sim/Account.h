@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -154,8 +155,18 @@ public:
 
 private:
     using PositionKey = std::tuple<std::string, char, char>;  // instrument, detail direction, hedge
+    // An opening trade of the day (its place among the day's trades) and how many of its
+    // lots no close has counted yet.
+    struct UnmatchedOpen {
+        std::size_t trade;
+        int left;
+    };
 
     void Contribute(const OrderEntry& entry, int sign);
+    // Counts up to `volume` lots of a close against the day's opens on the side it
+    // closes, oldest first; returns how many it counted. Where the exchange charges the
+    // opens of day trades at the day-trade rate, each open counted is charged anew.
+    int CountDaysOpens(const PositionKey& key, int volume, const Instrument* in);
     // Before a change's first trade: the open lots as they were.
     void SaveDetails();
 
@@ -168,7 +179,8 @@ private:
         double closeProfit = 0, commission = 0;
         double frozenMargin = 0, frozenCommission = 0;
         std::map<PositionKey, std::pair<int, int>> pendingClose;
-        std::map<PositionKey, int> daysOpens;
+        std::map<PositionKey, std::deque<UnmatchedOpen>> daysOpens;
+        std::map<std::size_t, double> commissions;  // earlier trades charged anew: their fee before
     };
 
     InvestorConfig config_;
@@ -190,9 +202,9 @@ private:
     double frozenMargin_ = 0, frozenCommission_ = 0;
     // Volumes held by working close orders: position key -> (today, yesterday).
     std::map<PositionKey, std::pair<int, int>> pendingClose_;
-    // Where the exchange counts close today by the day's opens (CFFEX): the lots opened
-    // today on each side that no close has counted yet.
-    std::map<PositionKey, int> daysOpens_;
+    // Where the exchange counts close today by the day's opens (CFFEX, DCE): the day's
+    // opening trades on each side with lots that no close has counted yet, oldest first.
+    std::map<PositionKey, std::deque<UnmatchedOpen>> daysOpens_;
     Savepoint saved_;
 };
 

@@ -1,4 +1,4 @@
-// The close order and close-today count of each exchange and the rounding to whole fen.
+// The close order, close-today count and day-trade opens of each exchange and the rounding to whole fen.
 #include "sim/ExchangeRules.h"
 
 #include <cmath>
@@ -13,7 +13,9 @@ CloseOrder CloseOrderOf(const std::string& exchange, char offset) {
     return CloseOrder::OldestFirst;
 }
 
-bool CountsTheDaysOpens(const std::string& exchange) { return exchange == "CFFEX"; }
+bool CountsTheDaysOpens(const std::string& exchange) { return exchange == "CFFEX" || exchange == "DCE"; }
+
+bool ChargesDayTradeOpens(const std::string& exchange) { return exchange == "DCE"; }
 
 double Fen(double amount) {
     // A millionth of a fen more than half is taken as half: a product of prices and

@@ -22,12 +22,21 @@ enum class CloseOrder { TodayOnly, EarlierOnly, OldestFirst };
 CloseOrder CloseOrderOf(const std::string& exchange, char offset);
 
 // How many lots of a close are charged at the close-today rate:
-//   SHFE, DCE and CZCE charge each lot it took by the day that lot was opened.
+//   SHFE and CZCE charge each lot it took by the day that lot was opened.
 //   CFFEX counts close-today volume trade by trade in time order, "先平当日新开仓，再平历
 //   史仓" (CFFEX's answer on how close-today volume is counted, its FAQ no. 21454): a
 //   close is close-today for as many lots as the day's opens on that side that no
 //   earlier close counted, whichever lots it took (CountsTheDaysOpens).
+//   DCE counts its day trades (日内交易) the same way, the day's closes matched to the
+//   day's opens on that side in time order (先开先平), and charges both legs of each
+//   lot so matched at its day-trade rate, which its fee notices set apart from the
+//   other trades' rate (日内/非日内, e.g. 大商所发〔2020〕286号 for jm, j and eg); a
+//   broker's account of the rule: an open matched by a later close is charged at the
+//   day-trade rate as well, one not matched at the open rate (中银国际期货, "大商所日内
+//   交易手续费收取不同于其他交易所", with worked cases). The close-today rate of a DCE
+//   product is its day-trade rate (ChargesDayTradeOpens).
 bool CountsTheDaysOpens(const std::string& exchange);
+bool ChargesDayTradeOpens(const std::string& exchange);
 
 // An amount of money in whole fen, halves rounded away from zero: a counter charges each
 // trade's commission in whole fen, and every figure of a statement is one.

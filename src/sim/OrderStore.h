@@ -132,6 +132,8 @@ public:
     RecordIterator<TradeStore, TradeInfo> begin() const { return {this, 0}; }
     RecordIterator<TradeStore, TradeInfo> end() const { return {this, size()}; }
     void Add(const TradeInfo& trade);
+    // A trade's fee charged anew (an open that a later close made a day trade).
+    void SetCommission(std::size_t index, double commission) { money_[index].commission = commission; }
     // Forgets the trades from `size` on.
     void Truncate(std::size_t size);
     void Clear();

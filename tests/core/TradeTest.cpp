@@ -2,6 +2,7 @@
 // exchange, close profit by date and by trade with its closed-slice records, trade
 // commission, and the counters of today's opens closed again the same day.
 #include "CoreFixture.h"
+#include "DayTradeCases.h"
 
 namespace CoreTest {
 namespace {
@@ -155,14 +156,14 @@ TEST_F(Trades, CloseCommissionFollowsTheOffset) {
 }
 
 // Two closes of one lot each after a lot was bought today, both taking the older lot
-// first: CFFEX charges the first at the close-today ratio (the day's open not yet
-// counted) and the second, which takes today's lot, at the close ratio; DCE charges each
+// first: CFFEX and DCE charge the first at the close-today ratio (the day's open not yet
+// counted) and the second, which takes today's lot, at the close ratio; CZCE charges each
 // by its lot's day. Fees and profits as worked out below (3.0305, 6.061; 305, 255).
-TEST_F(Trades, CffexCountsCloseTodayByTheDaysOpensOthersByTheLotsDay) {
+TEST_F(Trades, CffexAndDceCountCloseTodayByTheDaysOpensCzceByTheLotsDay) {
     const struct {
         const char* id;
         double firstFee, secondFee;
-    } cases[] = {{"IF2406", 6.06, 3.03}, {"m2409", 3.03, 6.06}};
+    } cases[] = {{"IF2406", 6.06, 3.03}, {"m2409", 6.06, 3.03}, {"SR409", 3.03, 6.06}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         ApplyDetail(Detail(c.id, 1, 1, 2990, Yesterday(), "Y1"));
@@ -239,14 +240,60 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"IF2406", 4, CVxEnumOffsetFlag::Close, 1, 6.06, 305, 0, 1},
         CloseCase{"IF2406", 4, CVxEnumOffsetFlag::CloseToday, 1, 6.06, 305, 0, 1},
         CloseCase{"IF2406", 4, CVxEnumOffsetFlag::Close, 2, 9.09, 560, 0, 0},
-        // DCE and CZCE: first opened, first closed, whatever the offset.
-        CloseCase{"m2409", 2, CVxEnumOffsetFlag::CloseToday, 1, 3.03, 305, 0, 1},
+        // DCE and CZCE: first opened, first closed, whatever the offset; DCE counts the
+        // close against the day's open as CFFEX does.
+        CloseCase{"m2409", 2, CVxEnumOffsetFlag::CloseToday, 1, 6.06, 305, 0, 1},
         CloseCase{"m2409", 2, CVxEnumOffsetFlag::Close, 2, 9.09, 560, 0, 0},
         CloseCase{"SR409", 3, CVxEnumOffsetFlag::Close, 1, 3.03, 305, 0, 1}),
     [](const ::testing::TestParamInfo<CloseCase>& info) {
         return std::string(info.param.id) + (info.param.offset == CVxEnumOffsetFlag::CloseToday ? "_CloseToday" : "_Close") +
                std::to_string(static_cast<int>(info.param.volume));
     });
+
+// DCE charges both legs of each day trade at its day-trade (close-today) ratio, the
+// closes counted against the day's opens in time order: each trade's fee at the end of
+// the day and the account's, for the cases of DayTradeCases.h, as the broker charges
+// them; and the same again when the rates come after the trades, as at a log-in.
+class DayTrades : public Trades, public ::testing::WithParamInterface<VxTest::DayTradeCase> {};
+
+TEST_P(DayTrades, DceChargesBothLegsAtTheDayTradeRatio) {
+    const VxTest::DayTradeCase& c = GetParam();
+    AddInstrument(c.instrument, CVxEnumExchangeType::DCE, c.multiple);
+    SetQuote(c.instrument, 1500, 1500);
+    SetMarginRate(c.instrument, 0.2, 0, 0.2, 0);
+    auto rates = [&](double scale) {
+        CVxStructCommissionRate rate;
+        rate.IsValid = 1;
+        rate.InstrumentID = c.instrument;
+        rate.OpenRatioByMoney = c.openRate * scale;
+        rate.CloseRatioByMoney = c.closeRate * scale;
+        rate.CloseTodayRatioByMoney = c.dayTradeRate * scale;
+        rate.OpenRatioByVolume = rate.CloseRatioByVolume = rate.CloseTodayRatioByVolume = 0;
+        center.ApplyCommissionRates({rate});
+    };
+    rates(1);
+    if (c.held > 0) ApplyDetail(Detail(c.instrument, 1, c.held, 1500, Yesterday(), "Y1"));
+    std::vector<const CVxStructTrade*> trades;
+    for (const VxTest::DayTradeStep& step : c.steps) {
+        trades.push_back(ApplyTrade(Trade(c.instrument, "T" + std::to_string(trades.size() + 1), step.open ? 1 : 2,
+                                          step.open ? CVxEnumOffsetFlag::Open : CVxEnumOffsetFlag::Close, step.volume,
+                                          step.price)));
+        ASSERT_NE(nullptr, trades.back());
+    }
+    auto expectFees = [&] {
+        for (std::size_t i = 0; i < trades.size(); ++i)
+            EXPECT_NEAR(c.steps[i].fee, trades[i]->Commission.value, 1e-9) << "trade " << i;
+        EXPECT_NEAR(c.total, storage.GetAccount().Commission.value, 1e-9);
+    };
+    expectFees();
+    rates(0);
+    EXPECT_NEAR(0, storage.GetAccount().Commission.value, 1e-9);
+    rates(1);
+    expectFees();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DayTrades, ::testing::ValuesIn(VxTest::DayTradeCases()),
+                         [](const ::testing::TestParamInfo<VxTest::DayTradeCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace CoreTest

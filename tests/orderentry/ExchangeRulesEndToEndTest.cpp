@@ -4,8 +4,9 @@
 // position's yesterday and today volumes in the terminal agree with the exchange's rules:
 // SHFE closes 平今 from today's lots and 平仓 from earlier ones; DCE, CZCE and CFFEX close
 // first opened, first closed whatever the offset; a lot opened that day is charged at
-// the close-today rate, an earlier one at the close rate, except that CFFEX charges at
-// the close-today rate as many lots as are left of the day's opens, whichever it took.
+// the close-today rate, an earlier one at the close rate, except that CFFEX and DCE
+// charge at the close-today rate as many lots as are left of the day's opens, whichever
+// it took, and DCE charges the opens so counted at that (day-trade) rate too.
 #include "SimTerminal.h"
 #include "sim/BrokerCore.h"
 
@@ -46,7 +47,9 @@ const CloseCase kCases[] = {
     // it closes the earlier one at the close rate.
     {"IF2403", CVxEnumExchangeType::CFFEX, CVxEnumOffsetFlag::CloseToday, 1, false, 3500, 3510, 3520, 3523.4, 0.2,
      24.31, 4020, 0, 0},
-    {"jm2405", CVxEnumExchangeType::DCE, CVxEnumOffsetFlag::Close, 1, true, 1600, 1610, 1620, 1625.5, 0.5, 9.75, 930,
+    // The lot held from before goes, charged at the day-trade rate: a lot was bought
+    // today (and that buy is charged at the day-trade rate too).
+    {"jm2405", CVxEnumExchangeType::DCE, CVxEnumOffsetFlag::Close, 1, true, 1600, 1610, 1620, 1625.5, 0.5, 29.26, 930,
      0, 1},
     {"jm2407", CVxEnumExchangeType::DCE, CVxEnumOffsetFlag::Close, 2, true, 1600, 1610, 1620, 1625.5, 0.5, 39.01,
      1260, 0, 0},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "DayTradeCases.h"
 #include "sim/Account.h"
 #include "sim/ExchangeRules.h"
 #include "tradeapi/TradeApiCodes.h"
@@ -27,11 +28,11 @@ TEST(ExchangeRules, FeesAreChargedInWholeFenHalvesUp) {
     }
 }
 
-// An account of 20240103 holding one lot of the instrument bought the day before (at
-// `old`, settled at `settle`), and the trades made on it.
+// An account of 20240103 holding lots of the instrument bought the day before (at `old`,
+// settled at `settle`; one lot unless told), and the trades made on it.
 class OneLotHeld {
 public:
-    OneLotHeld(const char* exchange, const char* instrument, double old, double settle)
+    OneLotHeld(const char* exchange, const char* instrument, double old, double settle, int lots = 1)
         : exchange_(exchange), instrument_(instrument), universe_(Universe::Build(day_)),
           market_(universe_, 1, day_, {{instrument, settle}}, 0), account_(Investor(), "9999") {
         Detail held;
@@ -40,11 +41,19 @@ public:
         held.direction = Direction::Buy;
         held.openDate = "20240102";
         held.tradeId = "1";
-        held.volume = 1;
+        held.volume = lots;
         held.openPrice = old;
         held.lastSettlement = settle;
-        account_.BeginDay(day_, 1000000, {held});
+        account_.BeginDay(day_, 1000000, lots > 0 ? std::vector<Detail>{held} : std::vector<Detail>{});
     }
+    Account& Get() { return account_; }
+    // The fees of the day's trades as they stand, and the account's.
+    std::vector<double> Fees() const {
+        std::vector<double> fees;
+        for (const TradeInfo& t : account_.Trades()) fees.push_back(t.commission);
+        return fees;
+    }
+    double Commission() const { return account_.Funds(universe_, market_).commission; }
     const Instrument* Find() const { return universe_.Find(instrument_); }
     // The trade's fee and close profit.
     TradeInfo Trade(char direction, char offset, int volume, double price) {
@@ -126,10 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"CFFEX", "IF2401", OffsetFlag::CloseToday, 1, true, 3500, 3510, 3520, 3523.4, 243.11, 4020, 0, 1},
         CloseCase{"CFFEX", "IF2401", OffsetFlag::Close, 2, true, 3500, 3510, 3520, 3523.4, 267.43, 5040, 0, 0},
         CloseCase{"CFFEX", "IF2401", OffsetFlag::CloseToday, 1, false, 3500, 3510, 3520, 3523.4, 24.31, 4020, 0, 0},
-        // DCE and CZCE: first opened, first closed, whatever the offset.
-        CloseCase{"DCE", "jm2405", OffsetFlag::Close, 1, true, 1600, 1610, 1620, 1625.5, 9.75, 930, 0, 1},
-        CloseCase{"DCE", "jm2405", OffsetFlag::CloseToday, 1, true, 1600, 1610, 1620, 1625.5, 9.75, 930, 0, 1},
+        // DCE and CZCE: first opened, first closed, whatever the offset. DCE charges the
+        // close at the day-trade (close-today) rate as far as it counts against the day's
+        // opens, as CFFEX does.
+        CloseCase{"DCE", "jm2405", OffsetFlag::Close, 1, true, 1600, 1610, 1620, 1625.5, 29.26, 930, 0, 1},
+        CloseCase{"DCE", "jm2405", OffsetFlag::CloseToday, 1, true, 1600, 1610, 1620, 1625.5, 29.26, 930, 0, 1},
         CloseCase{"DCE", "jm2405", OffsetFlag::Close, 2, true, 1600, 1610, 1620, 1625.5, 39.01, 1260, 0, 0},
+        CloseCase{"DCE", "jm2405", OffsetFlag::Close, 1, false, 1600, 1610, 1620, 1625.5, 9.75, 930, 0, 0},
         CloseCase{"CZCE", "AP405", OffsetFlag::Close, 1, true, 8000, 8010, 8020, 8033, 5, 230, 0, 1},
         CloseCase{"CZCE", "AP405", OffsetFlag::Close, 2, true, 8000, 8010, 8020, 8033, 25, 360, 0, 0},
         // SHFE: 平今 today's lots only, 平仓 and 平昨 earlier ones only.
@@ -144,11 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(c.volume) + (c.openedToday ? "" : "_NothingOpenedToday");
     });
 
-// Two closes of one lot each after a lot was bought today: both exchanges close the lot
-// held from before first. CFFEX charges the first close at the close-today rate (the
-// day's open is still uncounted) and the second, which takes today's lot, at the close
-// rate; DCE charges each lot by the day it was opened. Fees as worked out above.
-TEST(ExchangeRules, CffexCountsCloseTodayByTheDaysOpensOthersByTheLotsAge) {
+// Two closes of one lot each after a lot was bought today: the three exchanges close the
+// lot held from before first. CFFEX and DCE charge the first close at the close-today
+// rate (the day's open is still uncounted) and the second, which takes today's lot, at
+// the close rate; CZCE charges each lot by the day it was opened. Fees as worked out
+// above.
+TEST(ExchangeRules, CffexAndDceCountCloseTodayByTheDaysOpensCzceByTheLotsAge) {
     const struct {
         const char* exchange;
         const char* instrument;
@@ -156,7 +169,8 @@ TEST(ExchangeRules, CffexCountsCloseTodayByTheDaysOpensOthersByTheLotsAge) {
         double firstFee, firstProfit, secondFee, secondProfit;
     } cases[] = {
         {"CFFEX", "IF2401", 3500, 3510, 3520, 3523.4, 243.11, 4020, 24.31, 1020},
-        {"DCE", "jm2405", 1600, 1610, 1620, 1625.5, 9.75, 930, 29.26, 330},
+        {"DCE", "jm2405", 1600, 1610, 1620, 1625.5, 29.26, 930, 9.75, 330},
+        {"CZCE", "AP405", 8000, 8010, 8020, 8033, 5, 230, 20, 130},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exchange);
@@ -171,6 +185,48 @@ TEST(ExchangeRules, CffexCountsCloseTodayByTheDaysOpensOthersByTheLotsAge) {
         EXPECT_DOUBLE_EQ(second.closeProfitByDate, c.secondProfit);
         EXPECT_EQ(account.Left(), std::make_pair(0, 0));
     }
+}
+
+// DCE charges both legs of each day trade at its day-trade rate, the closes counted
+// against the day's opens in time order: each trade's fee at the end of the day and the
+// account's, for the cases of DayTradeCases.h (whose rates are the broker's).
+TEST(ExchangeRules, DceChargesBothLegsOfEachDayTradeAtTheDayTradeRate) {
+    for (const VxTest::DayTradeCase& c : VxTest::DayTradeCases()) {
+        SCOPED_TRACE(c.name);
+        OneLotHeld account("DCE", c.instrument, 1500, 1500, c.held);
+        const Instrument* in = account.Find();
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(in->multiple, c.multiple);
+        EXPECT_DOUBLE_EQ(in->openByMoney, c.openRate);
+        EXPECT_DOUBLE_EQ(in->closeByMoney, c.closeRate);
+        EXPECT_DOUBLE_EQ(in->closeTodayByMoney, c.dayTradeRate);
+        std::vector<double> expected;
+        for (const VxTest::DayTradeStep& step : c.steps) {
+            account.Trade(step.open ? Direction::Buy : Direction::Sell, step.open ? OffsetFlag::Open : OffsetFlag::Close,
+                          step.volume, step.price);
+            expected.push_back(step.fee);
+        }
+        const std::vector<double> fees = account.Fees();
+        ASSERT_EQ(fees.size(), expected.size());
+        for (std::size_t i = 0; i < fees.size(); ++i) EXPECT_NEAR(fees[i], expected[i], 1e-9) << "trade " << i;
+        EXPECT_NEAR(account.Commission(), c.total, 1e-9);
+    }
+}
+
+// A change taken back takes back what it charged anew: the open a close made a day trade
+// is charged at the open rate again.
+TEST(ExchangeRules, AnUndoneCloseLeavesTheOpenAtTheOpenRate) {
+    OneLotHeld account("DCE", "jm2405", 1500, 1500, 0);
+    account.Trade(Direction::Buy, OffsetFlag::Open, 1, 1600);
+    account.Get().Save();
+    account.Trade(Direction::Sell, OffsetFlag::Close, 1, 1600);
+    EXPECT_EQ(account.Fees(), (std::vector<double>{28.80, 28.80}));
+    account.Get().Undo();
+    EXPECT_EQ(account.Fees(), (std::vector<double>{9.60}));
+    EXPECT_NEAR(account.Commission(), 9.60, 1e-9);
+    // And the open is still the day's to count.
+    account.Trade(Direction::Sell, OffsetFlag::Close, 1, 1600);
+    EXPECT_EQ(account.Fees(), (std::vector<double>{28.80, 28.80}));
 }
 
 }  // namespace
