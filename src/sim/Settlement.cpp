@@ -139,19 +139,32 @@ struct Summary {
     double balance = 0, margin = 0;
 };
 
+// The account summary as today's counters print it: 28 labelled figures, two a line, in
+// their order and pairs. The broker has no options, pledges, exercise or delivery, so
+// those figures are 0; equity is the balance, and what is available is the equity less
+// the margin, short of which the margin call is.
 std::string SummaryText(const Summary& s) {
     std::string out;
     out += Centre("资金状况  币种：人民币  Account Summary  Currency：CNY", 110) + "\n";
     out += kRuler + "\n";
-    double available = s.balance - s.margin;
-    double risk = s.balance > 0 ? s.margin / s.balance * 100 : 0;
-    out += FigureLine("期初结存 Balance b/f", Amount(s.preBalance), "基础保证金 Initial Margin", Amount(0));
+    const std::string none = Amount(0);
+    const double equity = s.balance;
+    const double available = equity - s.margin;
+    const double risk = equity > 0 ? s.margin / equity * 100 : 0;
+    out += FigureLine("期初结存 Balance b/f", Amount(s.preBalance), "基础保证金 Initial Margin", none);
     out += FigureLine("出 入 金 Deposit/Withdrawal", Amount(s.netDeposit), "期末结存 Balance c/f", Amount(s.balance));
-    out += FigureLine("平仓盈亏 Realized P/L", Amount(s.closeProfit), "质 押 金 Pledge Amount", Amount(0));
-    out += FigureLine("持仓盯市盈亏 MTM P/L", Amount(s.positionProfit), "客户权益 Client Equity", Amount(s.balance));
+    out += FigureLine("平仓盈亏 Realized P/L", Amount(s.closeProfit), "质 押 金 Pledge Amount", none);
+    out += FigureLine("持仓盯市盈亏 MTM P/L", Amount(s.positionProfit), "客户权益 Client Equity", Amount(equity));
+    out += FigureLine("期权执行盈亏 Exercise P/L", none, "货币质押保证金占用 FX Pledge Occ.", none);
     out += FigureLine("手 续 费 Commission", Amount(s.commission), "保证金占用 Margin Occupied", Amount(s.margin));
-    out += FigureLine("交割保证金 Delivery Margin", Amount(0), "可用资金 Fund Avail.", Amount(available));
-    out += FigureLine("应追加资金 Margin Call", Amount(0), "风 险 度 Risk Degree", Fixed(risk, 2) + "%");
+    out += FigureLine("行权手续费 Exercise Fee", none, "交割保证金 Delivery Margin", none);
+    out += FigureLine("交割手续费 Delivery Fee", none, "多头期权市值 Market value(long)", none);
+    out += FigureLine("货币质入 New FX Pledge", none, "空头期权市值 Market value(short)", none);
+    out += FigureLine("货币质出 FX Redemption", none, "市值权益 Market value(equity)", Amount(equity));
+    out += FigureLine("质押变化金额 Chg in Pledge Amt", none, "可用资金 Fund Avail.", Amount(available));
+    out += FigureLine("权利金收入 Premium received", none, "风 险 度 Risk Degree", Fixed(risk, 2) + "%");
+    out += FigureLine("权利金支出 Premium paid", none, "应追加资金 Margin Call", Amount(std::max(0.0, -available)));
+    out += FigureLine("交割盈亏 Delivery P/L", none, "货币质押变化金额 Chg in FX Pledge", none);
     out += "\n\n";
     return out;
 }
@@ -306,7 +319,7 @@ std::string DailyStatement(const SimConfig& config, const Account& account, cons
                      {"浮动盈亏", "Accum. P/L", 12}, {"盯市盈亏", "MTM P/L", 12}, {"保证金", "Margin", 12},
                      {"期权市值", "Market Value(Options)", 12}});
     out += lotsTable.Head("持仓明细", "Positions Detail");
-    int openLots = 0;
+    int openLots = 0, lotLines = 0;
     double floating = 0, marked = 0;
     // Summary per position: lots and price sums by side.
     struct Side2 {
@@ -326,6 +339,7 @@ std::string DailyStatement(const SimConfig& config, const Account& account, cons
         const Instrument* in = universe.Find(d.instrument);
         double margin = in ? Account::MarginFor(*in, settle, d.volume) : 0;
         openLots += d.volume;
+        ++lotLines;
         floating += byTrade;
         marked += byDate;
         out += lotsTable.Row({ExchangeName(d.exchange), ProductName(universe, d.instrument), d.instrument, d.openDate,
@@ -342,7 +356,7 @@ std::string DailyStatement(const SimConfig& config, const Account& account, cons
         p.hedge = d.hedge;
     }
     out += lotsTable.Rule();
-    out += lotsTable.Row({"共" + std::to_string(openLots) + "手", "", "", "", "", "", std::to_string(openLots), "", "", "",
+    out += lotsTable.Row({"共" + std::to_string(lotLines) + "条", "", "", "", "", "", std::to_string(openLots), "", "", "",
                           Amount(floating), Amount(marked), Amount(s.margin), "0.00"});
     out += lotsTable.Rule() + "\n\n";
 
@@ -352,13 +366,19 @@ std::string DailyStatement(const SimConfig& config, const Account& account, cons
                {"保证金占用", "Margin Occupied", 12}, {"投/保", "S/H", 5}, {"多头期权市值", "Market Value(Long)", 12},
                {"空头期权市值", "Market Value(Short)", 12}});
     out += sum.Head("持仓汇总", "Positions");
+    int longLots = 0, shortLots = 0;
     for (const auto& [instrument, p] : positions) {
         int dec = Decimals(universe, instrument);
+        longLots += p.longLots;
+        shortLots += p.shortLots;
         out += sum.Row({ProductName(universe, instrument), instrument, std::to_string(p.longLots),
-                        p.longLots ? Fixed(p.longCost / p.longLots, dec) : "0", std::to_string(p.shortLots),
-                        p.shortLots ? Fixed(p.shortCost / p.shortLots, dec) : "0", Fixed(p.lastSettle, dec),
+                        Fixed(p.longLots ? p.longCost / p.longLots : 0, dec), std::to_string(p.shortLots),
+                        Fixed(p.shortLots ? p.shortCost / p.shortLots : 0, dec), Fixed(p.lastSettle, dec),
                         Fixed(p.settle, dec), Amount(p.profit), Amount(p.margin), Hedge(p.hedge), "0.00", "0.00"});
     }
+    out += sum.Rule();
+    out += sum.Row({"共" + std::to_string(positions.size()) + "条", "", std::to_string(longLots), "",
+                    std::to_string(shortLots), "", "", "", Amount(marked), Amount(s.margin), "", "0.00", "0.00"});
     out += sum.Rule() + "\n";
     out += "本结算单由" + config.brokerName + "模拟系统生成，行情与成交均为模拟。\n";
     return out;
