@@ -1,16 +1,18 @@
-// The exchanges' limits on one order's lots:
-//   SHFE: 限价指令每次最大下单量 500 lots and 市价指令 60 lots for futures, from 6 July 2026
-//     (上海期货交易所《关于市价指令上线及有关交易指令下单量的通知》, 上期发〔2026〕242号; until
-//     then SHFE took no market orders).
-//   DCE: 1000 lots at a limit price and at the market, jd 300 and j 500 for both, as a CTP
-//     counter's instrument answers (MaxLimitOrderVolume, MaxMarketOrderVolume) carried them
-//     in May 2022.
-//   CZCE: 1000 lots at a limit price and 200 at the market (the contract rules of its newer
-//     products, 瓶片 2024 and 丙烯 2025, say so), SR, CF and TA 500 at the market, as the same
-//     counter's answers carried them.
-//   CFFEX: stock index futures 20 and 10 (the same counter's answers for IF, IH, IC);
-//     treasury futures 50 and 30 (中金所发〔2023〕21号 for the 30-year bond, the family's
-//     figures).
+// The exchanges' limits on one order's lots, at a limit price and at the market, with
+// the source of each figure:
+//   SHFE: 500 and, from 6 July 2026, 60 at the market (上期所《关于市价指令上线及有关交易
+//     指令下单量的通知》, 上期发〔2026〕242号; until then SHFE took no market orders). Not
+//     sourced: no public copy of that notice was found; a public product table of SHFE's
+//     metals gives 单笔最大下单 500 lots.
+//   DCE: 1000 at a limit price and at the market, jd 300 and j 500 for both. Not sourced:
+//     as a CTP counter's instrument answers (MaxLimitOrderVolume, MaxMarketOrderVolume)
+//     carried them in May 2022, which are not public.
+//   CZCE: 1000 at a limit price and 200 at the market (the contract rules of its newer
+//     products, 瓶片 2024 and 丙烯 2025, say so); SR, CF and TA 500 at the market, not
+//     sourced (the same counter's answers).
+//   CFFEX: stock index futures 20 and 10, not sourced (the same counter's answers for IF,
+//     IH, IC); treasury futures 50 and 30 (中金所发〔2023〕21号 for the 30-year bond, the
+//     family's figures).
 #include "sim/OrderLimits.h"
 
 namespace Sim {

@@ -27,11 +27,34 @@ struct Product {
 };
 
 // The exchanges' contract tables give the multiples and ticks (TS: 最小变动价位 0.005元,
-// CFFEX's 2-year treasury futures contract) and the months (ContractMonths.cpp). Fees:
-// CFFEX charges IF, IH, IC and IM 2.3 of 10000 of the amount to close today from 20
-// March 2023 (中金所《关于调整股指期货手续费标准的通知》, 17 March 2023) and the open and
-// close fee of 0.23 of 10000; CZCE charges methanol (MA) by the lot, 2 yuan a lot and 6 to
-// close today (its methanol fee notices set yuan a lot, 郑商函〔2018〕476号 among them).
+// CFFEX's 2-year treasury futures contract) and the months (ContractMonths.cpp).
+//
+// Fees (open, close, close today; by money as a part of the amount, by volume in yuan a
+// lot). The exchange's own word where one was found, else a public table, else none:
+//   Exchange notices:
+//   - IF, IH, IC, IM: 2.3 of 10000 of the amount to close today from 20 March 2023 and
+//     0.23 of 10000 to open and close (中金所《关于调整股指期货手续费标准的通知》, 17 March
+//     2023).
+//   - fu: 1.5 of 10000 to close today, from 10 March 2026 (上期发〔2026〕91号, "燃料油期货
+//     已上市合约日内平今仓交易手续费调整为成交金额的万分之一点五"); open and close as the
+//     table below.
+//   - j: 1 of 10000, 1.4 of 10000 for a day trade (DCE's notice on coke and coking coal
+//     of 19 August 2021, 《关于调整焦煤和焦炭品种相关合约手续费标准的通知》, as 中国证券报
+//     reported it: 日内 1.4‱ for the January, May and September contracts, 非日内 1‱); DCE
+//     charges a day trade's open at that rate too (ExchangeRules.h).
+//   A public table of the exchanges' standard fees (the "shouxufei" fee calculator's
+//   data, synced 18 August 2026; not an exchange's own) gives the same figures for cu, zn,
+//   pb, ni, sn, ag, rb, hc, wr, fu (open and close), ss, a, b, m, y, p, c, cs, l, v, pp,
+//   eg, jd, CF, TA, OI, TS, TF and T.
+//   Not sourced (no exchange notice found; that table gives other figures): al (close
+//   today 3), au (20 a lot), ru (close today 0), bu (0.5 of 10000, close today 0), sp (0.2
+//   of 10000), jm (1 of 10000 for a day trade too; DCE's notices set jm's day-trade rate
+//   contract by contract: 3 of 10000 for jm1805 in 大商所发〔2017〕366号, and in the notice
+//   of August 2021 above 1.4 for the January, May and September contracts, 3 for jm2109
+//   and jm2201, 1 for the others), i (day trade 1 of 10000), SR (2), MA (1 of 10000 of
+//   the amount; 郑商函〔2018〕476号 set 4 and 8 close today for MA1901 only), RM (close
+//   today 0), FG (2), SA (1 of 10000 of the amount), AP (close today 10), SF and SM (2,
+//   close today 0).
 
 // clang-format off
 const Product kProducts[] = {
@@ -47,7 +70,7 @@ const Product kProducts[] = {
     {"SHFE", "hc", "热轧卷板", 10, 1, 3900, 0.10, 0.07, 0.0001, 0, 0.0001, 0, 0.0001, 0, Months::All},
     {"SHFE", "wr", "线材", 10, 1, 4200, 0.10, 0.07, 0.00004, 0, 0.00004, 0, 0, 0, Months::All},
     {"SHFE", "ru", "天然橡胶", 10, 5, 13500, 0.10, 0.07, 0, 3, 0, 3, 0, 3, Months::Rubber},
-    {"SHFE", "fu", "燃料油", 10, 1, 3100, 0.10, 0.07, 0.00005, 0, 0.00005, 0, 0, 0, Months::All},
+    {"SHFE", "fu", "燃料油", 10, 1, 3100, 0.10, 0.07, 0.00005, 0, 0.00005, 0, 0.00015, 0, Months::All},
     {"SHFE", "bu", "石油沥青", 10, 1, 3600, 0.10, 0.07, 0.0001, 0, 0.0001, 0, 0.0003, 0, Months::Bitumen},
     {"SHFE", "sp", "纸浆", 10, 2, 5800, 0.09, 0.07, 0.00005, 0, 0.00005, 0, 0, 0, Months::All},
     {"SHFE", "ss", "不锈钢", 5, 5, 14000, 0.09, 0.07, 0, 2, 0, 2, 0, 0, Months::All},
