@@ -27,14 +27,15 @@ CloseOrder CloseOrderOf(const std::string& exchange, char offset);
 //   史仓" (CFFEX's answer on how close-today volume is counted, its FAQ no. 21454): a
 //   close is close-today for as many lots as the day's opens on that side that no
 //   earlier close counted, whichever lots it took (CountsTheDaysOpens).
-//   DCE counts its day trades (日内交易) the same way, the day's closes matched to the
-//   day's opens on that side in time order (先开先平), and charges both legs of each
-//   lot so matched at its day-trade rate, which its fee notices set apart from the
-//   other trades' rate (日内/非日内, e.g. 大商所发〔2020〕286号 for jm, j and eg); a
-//   broker's account of the rule: an open matched by a later close is charged at the
-//   day-trade rate as well, one not matched at the open rate (中银国际期货, "大商所日内
-//   交易手续费收取不同于其他交易所", with worked cases). The close-today rate of a DCE
-//   product is its day-trade rate (ChargesDayTradeOpens).
+//   DCE counts its day trades (日内交易, "同一合约当日先开仓后平仓交易" in its notice on
+//   iron ore fees of 10 March 2016) the same way, the day's closes matched to the day's
+//   opens on that side in time order (先开先平), and charges both legs of each lot so
+//   matched at its day-trade rate, which its fee notices set apart from the other
+//   trades' rate (日内/非日内, e.g. 大商所发〔2020〕286号 for jm, j and eg); a broker's
+//   account of the rule: an open matched by a later close is charged at the day-trade
+//   rate as well, one not matched at the open rate (中银国际期货, "大商所日内交易手续费收
+//   取不同于其他交易所", with worked cases). The close-today rate of a DCE product is its
+//   day-trade rate (ChargesDayTradeOpens).
 bool CountsTheDaysOpens(const std::string& exchange);
 bool ChargesDayTradeOpens(const std::string& exchange);
 
