@@ -7,6 +7,9 @@
 // the close-today rate, an earlier one at the close rate, except that CFFEX and DCE
 // charge at the close-today rate as many lots as are left of the day's opens, whichever
 // it took, and DCE charges the opens so counted at that (day-trade) rate too.
+#include <map>
+#include <string>
+
 #include "SimTerminal.h"
 #include "sim/BrokerCore.h"
 
@@ -125,11 +128,22 @@ TEST_F(ExchangeRules, EachExchangesCloseTakesItsLotsAtTheirDaysRatesInBrokerAndT
         EXPECT_DOUBLE_EQ(c.earlierLeft, position->YdVolume.value);
         EXPECT_DOUBLE_EQ(c.todayLeft, position->TodayVolume.value);
     }
-    // The day's fees in the account, the terminal's as the broker's.
+    // The day's fees, trade by trade (a DCE buy charged anew when a close counted it) and
+    // in the account, the terminal's as the broker's.
     double brokerFees = 0;
+    std::map<std::string, double> brokerTrades;
     broker->Run([&](Sim::BrokerCore& core) {
-        for (const Sim::TradeInfo& t : core.FindAccount("000001")->Trades()) brokerFees += t.commission;
+        for (const Sim::TradeInfo& t : core.FindAccount("000001")->Trades()) {
+            brokerFees += t.commission;
+            brokerTrades[std::string(t.field.InstrumentID) + "/" + t.field.TradeID] = t.commission;
+        }
     });
+    ASSERT_EQ(brokerTrades.size(), Core().Trades().size());
+    for (const auto& [key, trade] : Core().Trades()) {
+        const std::string id = trade.InstrumentID.ToString() + "/" + trade.TradeID.ToString();
+        ASSERT_EQ(brokerTrades.count(id), 1u) << id;
+        EXPECT_DOUBLE_EQ(brokerTrades[id], trade.Commission.value) << id;
+    }
     EXPECT_NEAR(brokerFees, Core().GetAccount().Commission.value, 1e-6);
 }
 
