@@ -10,9 +10,12 @@
 //   CZCE: 1000 at a limit price and 200 at the market (the contract rules of its newer
 //     products, 瓶片 2024 and 丙烯 2025, say so); SR, CF and TA 500 at the market, not
 //     sourced (the same counter's answers).
-//   CFFEX: stock index futures 20 and 10, not sourced (the same counter's answers for IF,
-//     IH, IC); treasury futures 50 and 30 (中金所发〔2023〕21号 for the 30-year bond, the
-//     family's figures).
+//   CFFEX: stock index futures 20 and 10, 5- and 10-year treasury futures 50 and 30, from
+//     5 April 2017 (中金所《关于修订〈中国金融期货交易所交易细则〉及股指期货、国债期货合约交
+//     易细则的通知》: IF, IH and IC "限价指令每次最大下单数量由100手调整为20手，市价指令每次
+//     最大下单数量由50手调整为10手", TF and T from 200 and 50 to 50 and 30, as a broker
+//     forwarded it); IM, listed later, as the family; TS and the 30-year bond the same
+//     (中金所发〔2023〕21号 for the 30-year bond).
 #include "sim/OrderLimits.h"
 
 namespace Sim {
