@@ -20,6 +20,19 @@ constexpr std::int64_t kLongestClosure = 31;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
+// The statutory holidays on fixed dates, closed in a year whose own arrangement is not
+// known: 《全国年节及纪念日放假办法》 gives 元旦 1 January, 劳动节 1 May (and 2 May since its
+// revision by 国务院令第795号, in force from 1 January 2025) and 国庆节 1 to 3 October. The
+// moving ones (春节, 清明, 端午, 中秋) and the days joined to each holiday come with the
+// year's notice only.
+struct FixedHoliday {
+    int month, first, last;
+    const char* name;
+    int fromYear;
+};
+const FixedHoliday kFixedHolidays[] = {
+    {1, 1, 1, "元旦", 0}, {5, 1, 1, "劳动节", 0}, {5, 2, 2, "劳动节", 2025}, {10, 1, 3, "国庆节", 0}};
+
 std::string Where(const TiXmlElement* e) { return " (line " + std::to_string(e->Row()) + ")"; }
 
 std::string Attribute(const TiXmlElement* e, const char* name) {
@@ -152,8 +165,13 @@ std::vector<int> TradingCalendar::Years() const {
 bool TradingCalendar::Covers(std::int64_t day) const { return years_.count(YearOf(day)) != 0; }
 
 std::string TradingCalendar::HolidayOf(std::int64_t day) const {
+    int year, month, mday;
+    DateOf(day, year, month, mday);
+    if (!years_.count(year)) {
+        for (const FixedHoliday& h : kFixedHolidays)
+            if (year >= h.fromYear && h.month == month && h.first <= mday && mday <= h.last) return h.name;
+    }
     // A closure may reach into the year before or after the one it belongs to.
-    const int year = YearOf(day);
     for (auto it = years_.lower_bound(year - 1); it != years_.end() && it->first <= year + 1; ++it)
         for (const Closure& c : it->second)
             if (c.first <= day && day <= c.last) return c.name.empty() ? "休市" : c.name;

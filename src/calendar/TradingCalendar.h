@@ -2,8 +2,9 @@
 // the terminal: Monday to Friday except the holidays the exchanges close for, read year
 // by year from calendar files (the shipped config/TradingCalendar.xml, then the trader's
 // own TradingCalendar.xml in the user folder, which adds a year or corrects one). A year
-// no file names is not known: its weekdays count as trading days, and the callers say
-// that the calendar does not cover them.
+// no file names is not known: its weekends and the statutory holidays on fixed dates
+// (元旦 1 January, 劳动节 1 and 2 May, 国庆节 1 to 3 October) are closed, its other weekdays
+// count as trading days, and the callers say that the year's holidays are not known.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,8 @@ public:
     std::vector<int> Years() const;
     // Whether the day's year is named by a file, so that the day's holidays are known.
     bool Covers(std::int64_t day) const;
-    // The name of the holiday the exchanges close for that day; empty on other days.
+    // The name of the holiday the exchanges close for that day (in a year no file names,
+    // the fixed-date ones only); empty on other days.
     std::string HolidayOf(std::int64_t day) const;
     // A weekday that is no holiday.
     bool IsTradingDay(std::int64_t day) const;

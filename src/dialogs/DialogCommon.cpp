@@ -1,8 +1,6 @@
 // Shared pieces of the account and information dialogs.
 #include "dialogs/DialogCommon.h"
 
-#include <unistd.h>
-
 #include <boost/function.hpp>
 #include <cstdio>
 
@@ -104,19 +102,6 @@ VxDataType::CVxTypeDateTime TradingDay() {
     day.milliseconds = 0;
     day.kind = VxDataType::CVxTypeDateTime::KindCompactDate;
     return day;
-}
-
-Calendar::TradingCalendar LoadTradingCalendar() {
-    Calendar::TradingCalendar calendar;
-    std::string error;
-    if (!calendar.Load(Utility::GetModulePath("config/TradingCalendar.xml"), error))
-        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "TradingCalendar",
-                                   "交易日历无法读取，只按周末计算非交易日：" + error);
-    const std::string own = CConfig::GetInstance().GetUserFilePath(Calendar::kUserCalendarFile);
-    if (::access(own.c_str(), F_OK) == 0 && !calendar.Load(own, error))
-        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "TradingCalendar",
-                                   "用户目录中的交易日历无法读取，未采用：" + error);
-    return calendar;
 }
 
 void CResizeLayout::Init(HWND dialog, const std::vector<std::pair<int, unsigned>>& controls) {

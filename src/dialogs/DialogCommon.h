@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "calendar/TradingCalendar.h"
 #include "datatype/VxParam.h"
 #include "datatype/VxTypes.h"
 #include "platform/ui/Window.h"
@@ -54,9 +53,6 @@ VxDataType::CVxTypeDate PickerDate(Platform::HWND picker, bool monthOnly);
 void ShowPickerDay(Platform::HWND picker, const VxDataType::CVxTypeDateTime& day);
 // The trading core's trading day, or today when there is no core; as a date.
 VxDataType::CVxTypeDateTime TradingDay();
-// The exchanges' calendar the broker keeps too: the shipped one, then the trader's own
-// additions from the user folder. A file that cannot be read is logged and left out.
-Calendar::TradingCalendar LoadTradingCalendar();
 
 // The controls of a resizable dialog that follow its size: growing with it (width,
 // height) or moving with its right or bottom edge. The first size is the smallest.

@@ -5,6 +5,7 @@
 #include "log/Logger.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Shell.h"
+#include "settings/TradingCalendarFiles.h"
 
 using namespace Platform;
 
@@ -21,7 +22,7 @@ LRESULT CDialogQuerySettlementInfo::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 LRESULT CDialogQuerySettlementInfo::OnShowWindow(UINT, WPARAM shown, LPARAM, BOOL& handled) {
     handled = FALSE;
     if (!shown || m_bQueried) return 0;
-    const Calendar::TradingCalendar calendar = Dialogs::LoadTradingCalendar();
+    const Calendar::TradingCalendar calendar = Utility::LoadTradingCalendar();
     const VxDataType::CVxTypeDateTime today = Dialogs::TradingDay();
     const std::int64_t last = calendar.PreviousTradingDay(today.Day());
     Dialogs::ShowPickerDay(m_hPicker, VxDataType::CVxTypeDateTime(today.time - (today.Day() - last) * 86400, 0,

@@ -18,6 +18,7 @@
 #include "platform/ui/Controls.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
+#include "settings/TradingCalendarFiles.h"
 
 using namespace Platform;
 using VxDataType::CVxTypeDateTime;
@@ -242,14 +243,13 @@ void CDialogReport::WriteReport() {
     context.positions = config.m_bReportPositionDetail;
     context.tradeStat = config.m_bReportTradeStat;
     // Only a trading day lacks its statement: weekends and the exchanges' holidays have
-    // none. A weekday of a year the calendar does not cover may be either: it is named
-    // as such, not as missing.
-    const Calendar::TradingCalendar calendar = Dialogs::LoadTradingCalendar();
+    // none. A weekday of a year the calendar does not cover (besides its fixed-date
+    // holidays) may be either: it is named as such, not as missing.
+    const Calendar::TradingCalendar calendar = Utility::LoadTradingCalendar();
     for (const auto& [day, outcome] : m_Days) {
-        if (outcome.statement || Calendar::IsWeekend(day)) continue;
+        if (outcome.statement || !calendar.IsTradingDay(day)) continue;
         const ReportMissingDay missing{DateOfDay(day).Format("%Y%m%d"), outcome.reason};
-        if (!calendar.Covers(day)) context.uncoveredDays.push_back(missing);
-        else if (calendar.IsTradingDay(day)) context.missingDays.push_back(missing);
+        (calendar.Covers(day) ? context.missingDays : context.uncoveredDays).push_back(missing);
     }
     if (core) {
         context.investorId = core->GetInvestor().InvestorID.ToString();

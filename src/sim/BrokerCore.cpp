@@ -691,8 +691,9 @@ void BrokerCore::NoteCalendarCovers(const std::string& day) {
     std::int64_t d;
     if (!Calendar::ParseDay(day, d) || options_.calendar.Covers(d)) return;
     if (!uncoveredYears_.insert(Calendar::YearOf(d)).second) return;
-    Log("the trading calendar does not cover " + day.substr(0, 4) +
-        ": its weekdays count as trading days (the year's holidays go into TradingCalendar.xml in the user folder)");
+    Log("the trading calendar does not know the holidays of " + day.substr(0, 4) +
+        ": only its weekends and the fixed-date holidays (1 January, 1 and 2 May, 1 to 3 October) are closed "
+        "(the year's holidays go into TradingCalendar.xml in the terminal's user folder)");
 }
 
 // ---------------------------------------------------------------- numbering

@@ -11,6 +11,7 @@
 
 #include "calendar/TradingCalendar.h"
 #include "sim/Broker.h"
+#include "settings/TradingCalendarFiles.h"
 #include "sim/SimLog.h"
 
 namespace {
@@ -52,7 +53,9 @@ Options:
                           exchange trades at all hours)
   --calendar FILE         further years of exchange holidays, or corrections, in the
                           form of config/TradingCalendar.xml (default: the terminal's
-                          own TradingCalendar.xml beside the program, when there is one)
+                          own TradingCalendar.xml in its user folder, when there is one:
+                          beside the program where it was built, ~/.local/share/VxTerminal
+                          when installed)
   --query-limit N         queries a session may have waiting for answers (default 1);
                           one more is refused with error 90 (query not ready)
   --max-connections N     clients each front serves at once (default 500); of one
@@ -100,16 +103,18 @@ int Fail(const std::string& message) {
     return 2;
 }
 
-// The exchanges' calendar the terminal reads too: the shipped one, then the trader's own
-// additions. False with a message when a file that is there cannot be read.
+// The exchanges' calendar the terminal of this copy reads too, found where it finds it:
+// the shipped one, then the trader's own additions (`own`, else the terminal's user
+// folder's). False with a message when a file that is there cannot be read.
 bool LoadCalendar(std::string own, Calendar::TradingCalendar& calendar, std::string& error) {
-    const std::string shipped = ProgramFolder() + "/config/TradingCalendar.xml";
+    const std::string shipped = Utility::ShippedCalendarPath();
     if (::access(shipped.c_str(), F_OK) != 0)
-        Sim::Log("no trading calendar at " + shipped + ": only weekends are closed");
+        Sim::Log("no trading calendar at " + shipped +
+                 ": only weekends and the fixed-date holidays (1 January, 1 and 2 May, 1 to 3 October) are closed");
     else if (!calendar.Load(shipped, error))
         return false;
-    const std::string beside = ProgramFolder() + "/" + Calendar::kUserCalendarFile;
-    if (own.empty() && ::access(beside.c_str(), F_OK) == 0) own = beside;
+    const std::string users = Utility::OwnCalendarPath();
+    if (own.empty() && ::access(users.c_str(), F_OK) == 0) own = users;
     if (!own.empty() && !calendar.Load(own, error)) return false;
     std::string years;
     for (int year : calendar.Years()) years += " " + std::to_string(year);

@@ -5,9 +5,12 @@
 #include <boost/function.hpp>
 #include <boost/tuple/tuple.hpp>
 
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "AppTestSupport.h"
+#include "TempDir.h"
 #include "app/services/ServiceUserPrompt.h"
 #include "app/services/UiSoundPlayer.h"
 #include "app/services/VxPopupMenuManager.h"
@@ -21,7 +24,9 @@
 #include "log/Logger.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Sound.h"
+#include "platform/AtomicFile.h"
 #include "settings/Config.h"
+#include "settings/Folders.h"
 
 namespace AppTest {
 namespace {
@@ -268,6 +273,53 @@ TEST_F(PromptService, ExchangePhasesSoundOnlyAfterTheFirstTradeLogin) {
     for (char code : {'2', '3', '5', '0', '6', '1'}) phase(code);
     Testing::PumpUntil([&] { return sounds.played.size() >= 4; }, 1000);
     EXPECT_EQ(sounds.played, (std::vector<std::string>{"beep2", "beep2", "beep3", "beep3"}));
+}
+
+// At the log-in and at each new trading day the service says once per year, in a notice
+// and in the log, that the calendar does not know the holidays of the trading day's year
+// or the next trading day's (here the program folder's calendar names 2026 alone).
+TEST_F(PromptService, AYearWhoseHolidaysTheCalendarDoesNotKnowIsSaidOnce) {
+    VxTest::TempDir folder;
+    std::filesystem::create_directories(folder / "config");
+    ASSERT_TRUE(Platform::WriteFileAtomic(
+        folder / "config/TradingCalendar.xml",
+        "<calendar><year value='2026'><closed from='20261001' to='20261007' name='国庆节'/></year></calendar>"));
+    Utility::SetModuleFolder(folder.path.string());
+    std::vector<Notice> shown;
+    listener->Subscribe(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
+                        boost::function<void(const std::string&, const std::string&)>(
+                            [&](const std::string& text, const std::string& title) {
+                                shown.push_back({text, title, nullptr});
+                            }));
+    ServiceUserPrompt service(config);
+    std::optional<std::int64_t> tradingDay;  // none before the first log-in
+    service.m_fnTradingDay = [&] { return tradingDay; };
+    auto at = [&](const char* event, const char* day) {
+        if (day) {
+            VxDataType::CVxTypeDateTime t;
+            t.SetDateFromText(day);
+            tradingDay = t.Day();
+        }
+        sender->Post(std::string(event) == "NewTradingDay" ? CTopic(Item("GUI_REFRESHDATA", event, kService))
+                                                             : CTopic(Item("GUI_Message", event)));
+        Testing::Pump();  // the service's notice, posted as it handles the event
+        Testing::Pump();
+        return shown.size();
+    };
+    EXPECT_EQ(at("TradeLoginSuccess", nullptr), 0u);
+    EXPECT_EQ(at("TradeLoginSuccess", "20261230"), 0u);
+    EXPECT_EQ(at("NewTradingDay", "20261231"), 1u);  // the next trading day is in 2027
+    EXPECT_EQ(shown[0].title, "交易日历");
+    EXPECT_EQ(shown[0].text.rfind("交易日历中没有 2027 年的节假日安排，该年只按周末和元旦（1月1日）、劳动节（5月1日、2日）、"
+                                  "国庆节（10月1日至3日）休市计算。", 0),
+              0u)
+        << shown[0].text;
+    EXPECT_NE(shown[0].text.find("用户文件夹中的 TradingCalendar.xml"), std::string::npos);
+    EXPECT_EQ(at("NewTradingDay", "20270104"), 1u);
+    EXPECT_EQ(at("TradeLoginSuccess", "20270104"), 1u);
+    EXPECT_EQ(at("NewTradingDay", "20281229"), 2u);  // 2028, then 2029 with the next trading day
+    EXPECT_NE(shown[1].text.find("2028 年、2029 年的节假日安排，这些年只按"), std::string::npos) << shown[1].text;
+    Utility::SetModuleFolder(std::string());
 }
 
 // Seconds since 1970 of a China wall-clock time on 2024-03-05.

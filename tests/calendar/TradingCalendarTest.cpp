@@ -1,7 +1,8 @@
 // The exchanges' trading calendar: the shipped years' holidays, the next and previous
 // trading days across weekends and holidays, the evenings without a night session, a
-// year the calendar does not cover, the trader's own file adding or correcting a year,
-// and files that are no calendar refused whole.
+// year the calendar does not cover (its weekends and fixed-date holidays closed), the
+// trader's own file adding or correcting a year, and files that are no calendar refused
+// whole.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,9 +22,16 @@ std::int64_t D(const char* yyyymmdd) {
     return day;
 }
 
-// A year of the trader's own: 2027 with its New Year's closure.
-const char* const kOwn2027 =
-    "<calendar><year value='2027'><closed from='20270101' to='20270103' name='元旦'/></year></calendar>";
+// A calendar of one year: 2026 with its National Day.
+const char* const kOnly2026 =
+    "<calendar><year value='2026'><closed from='20261001' to='20261007' name='国庆节'/></year></calendar>";
+
+TradingCalendar Only2026() {
+    TradingCalendar calendar;
+    std::string error;
+    EXPECT_TRUE(calendar.Parse(kOnly2026, error)) << error;
+    return calendar;
+}
 
 }  // namespace
 
@@ -46,7 +54,7 @@ TEST(CalendarDays, DatesAndWeekdaysAreCountedFrom1970) {
 
 TEST(TradingCalendar, TheShippedYearsCloseTheExchangesHolidaysAndWeekends) {
     const TradingCalendar calendar = VxTest::ShippedCalendar();
-    EXPECT_EQ(calendar.Years(), (std::vector<int>{2024, 2025, 2026}));
+    EXPECT_EQ(calendar.Years(), (std::vector<int>{2024, 2025, 2026, 2027}));
     const struct {
         const char* date;
         bool trading;
@@ -58,24 +66,61 @@ TEST(TradingCalendar, TheShippedYearsCloseTheExchangesHolidaysAndWeekends) {
         {"20260102", false, "元旦"},  {"20260105", true, ""},       {"20260216", false, "春节"},
         {"20260924", true, ""},       {"20260925", false, "中秋节"}, {"20260928", true, ""},
         {"20261007", false, "国庆节"}, {"20261008", true, ""},      {"20261231", true, ""},
+        // 2027 as the State Council's notice of November 2026 sets it.
+        {"20270101", false, "元旦"},  {"20270104", true, ""},       {"20270204", true, ""},
+        {"20270205", false, "春节"},  {"20270212", false, "春节"},  {"20270215", true, ""},
+        {"20270402", true, ""},       {"20270405", false, "清明节"}, {"20270406", true, ""},
+        {"20270430", true, ""},       {"20270503", false, "劳动节"}, {"20270505", false, "劳动节"},
+        {"20270506", true, ""},       {"20270608", true, ""},       {"20270609", false, "端午节"},
+        {"20270610", true, ""},       {"20270914", true, ""},       {"20270915", false, "中秋节"},
+        {"20270916", true, ""},       {"20270930", true, ""},       {"20271001", false, "国庆节"},
+        {"20271007", false, "国庆节"}, {"20271008", true, ""},
     };
     for (const auto& d : days) {
         EXPECT_TRUE(calendar.Covers(D(d.date))) << d.date;
         EXPECT_EQ(calendar.IsTradingDay(D(d.date)), d.trading) << d.date;
         EXPECT_EQ(calendar.HolidayOf(D(d.date)), d.holiday) << d.date;
     }
-    // A year no file names: not covered; its weekdays count, its weekends do not.
-    EXPECT_FALSE(calendar.Covers(D("20270101")));
-    EXPECT_TRUE(calendar.IsTradingDay(D("20270101")));
-    EXPECT_FALSE(calendar.IsTradingDay(D("20270102")));
     EXPECT_FALSE(calendar.Covers(D("20231229")));
+    // Of 2027's 261 weekdays its holidays take 1 + 6 + 1 + 3 + 1 + 1 + 5: 243 trading days.
+    int trading = 0;
+    for (std::int64_t day = D("20270101"); day <= D("20271231"); ++day) trading += calendar.IsTradingDay(day);
+    EXPECT_EQ(trading, 243);
+}
+
+// A year no file names: its weekends and the statutory holidays on fixed dates (元旦,
+// 劳动节 with 2 May from 2025 on, 国庆节 1 to 3 October) are closed, with the evenings
+// before them; the holidays that move with the lunar calendar are not known, so those
+// weekdays trade.
+TEST(TradingCalendar, AYearNoFileNamesClosesItsWeekendsAndTheFixedDateHolidays) {
+    const TradingCalendar calendar = Only2026();
+    const struct {
+        const char* date;
+        bool trading;
+        const char* holiday;
+    } days[] = {
+        {"20270101", false, "元旦"},   {"20270104", true, ""},        {"20270205", true, ""},  // no 春节
+        {"20270503", true, ""},        {"20270430", true, ""},        {"20290101", false, "元旦"},
+        {"20290501", false, "劳动节"}, {"20290502", false, "劳动节"}, {"20290503", true, ""},
+        {"20290928", true, ""},        {"20291001", false, "国庆节"}, {"20291003", false, "国庆节"},
+        {"20291004", true, ""},        {"20291006", false, ""},       {"20240501", false, "劳动节"},
+        {"20240502", true, ""},  // before the revision, 劳动节 was 1 May only
+    };
+    for (const auto& d : days) {
+        SCOPED_TRACE(d.date);
+        EXPECT_FALSE(calendar.Covers(D(d.date)));
+        EXPECT_EQ(calendar.IsTradingDay(D(d.date)), d.trading);
+        EXPECT_EQ(calendar.HolidayOf(D(d.date)), d.holiday);
+    }
+    EXPECT_EQ(DayText(calendar.NextTradingDay(D("20290928"))), "20291004");
+    EXPECT_FALSE(calendar.HoldsNightSession(D("20290928")));  // Friday before 国庆
+    EXPECT_EQ(DayText(calendar.NextTradingDay(D("20281229"))), "20290102");
+    EXPECT_FALSE(calendar.HoldsNightSession(D("20281229")));  // Friday before 元旦 on Monday
+    EXPECT_TRUE(calendar.HoldsNightSession(D("20290102")));
 }
 
 TEST(TradingCalendar, TheNextTradingDayIsTheNextOpenDayAndHolidayEvesHoldNoNightSession) {
     const TradingCalendar calendar = VxTest::ShippedCalendar();
-    TradingCalendar with2027 = VxTest::ShippedCalendar();
-    std::string error;
-    ASSERT_TRUE(with2027.Parse(kOwn2027, error)) << error;
     const struct {
         const TradingCalendar* calendar;
         const char *day, *next, *previous;
@@ -92,11 +137,11 @@ TEST(TradingCalendar, TheNextTradingDayIsTheNextOpenDayAndHolidayEvesHoldNoNight
         {&calendar, "20260105", "20260106", "20251231", true},
         {&calendar, "20251231", "20260105", "20251230", false},  // before 元旦 2026
         {&calendar, "20240208", "20240219", "20240207", false},  // before the closure on 除夕 2024
-        // The year after the calendar's last: its weekdays count, so New Year's Day too,
-        // until the year's holidays are added.
-        {&calendar, "20261231", "20270101", "20261230", true},
-        {&with2027, "20261231", "20270104", "20261230", false},
-        {&with2027, "20270104", "20270105", "20261231", true},
+        {&calendar, "20261231", "20270104", "20261230", false},  // before 元旦 2027
+        {&calendar, "20270104", "20270105", "20261231", true},
+        {&calendar, "20270204", "20270215", "20270203", false},  // before 春节 2027
+        {&calendar, "20270608", "20270610", "20270607", false},  // before 端午 on a Wednesday
+        {&calendar, "20270930", "20271008", "20270929", false},  // before 国庆 2027
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.day);
@@ -114,16 +159,19 @@ TEST(TradingCalendar, TheTradersOwnFileAddsAYearOrReplacesOne) {
              "  <year value='2027'><closed from='20270101' to='20270103' name='元旦'/></year>\n"
              "  <year value='2026'><closed from='20261001' to='20261008' name='国庆节'/></year>\n"
              "</calendar>\n"));
-    TradingCalendar calendar = VxTest::ShippedCalendar();
+    TradingCalendar calendar = Only2026();
     std::string error;
     ASSERT_TRUE(calendar.Load(own, error)) << error;
-    EXPECT_EQ(calendar.Years(), (std::vector<int>{2024, 2025, 2026, 2027}));
+    EXPECT_EQ(calendar.Years(), (std::vector<int>{2026, 2027}));
     EXPECT_TRUE(calendar.Covers(D("20270601")));
     EXPECT_EQ(calendar.HolidayOf(D("20270101")), "元旦");
-    // 2026 is the file's now, whole: its longer 国庆, and no 中秋 any more.
+    EXPECT_TRUE(calendar.IsTradingDay(D("20271001")));  // the file's 2027 has no 国庆
+    // 2026 is the file's now, whole: its longer 国庆.
     EXPECT_FALSE(calendar.IsTradingDay(D("20261008")));
-    EXPECT_TRUE(calendar.IsTradingDay(D("20260925")));
-    EXPECT_TRUE(calendar.IsTradingDay(D("20250930")));  // other years stay
+    TradingCalendar shipped = VxTest::ShippedCalendar();
+    ASSERT_TRUE(shipped.Load(own, error)) << error;
+    EXPECT_TRUE(shipped.IsTradingDay(D("20260925")));  // no 中秋 any more
+    EXPECT_TRUE(shipped.IsTradingDay(D("20250930")));  // other years stay
 }
 
 TEST(TradingCalendar, AFileThatIsNoCalendarIsRefusedWholeAndSaysWhy) {
@@ -153,14 +201,15 @@ TEST(TradingCalendar, AFileThatIsNoCalendarIsRefusedWholeAndSaysWhy) {
         std::string error;
         EXPECT_FALSE(calendar.Parse(xml, error));
         EXPECT_NE(error.find(k.said), std::string::npos) << error;
-        EXPECT_EQ(calendar.Years(), (std::vector<int>{2024, 2025, 2026}));
+        EXPECT_EQ(calendar.Years(), VxTest::ShippedCalendar().Years());
     }
     TradingCalendar calendar;
     std::string error;
     EXPECT_FALSE(calendar.Load("/nonexistent/TradingCalendar.xml", error));
     EXPECT_NE(error.find("/nonexistent/TradingCalendar.xml"), std::string::npos);
     EXPECT_TRUE(calendar.Years().empty());
-    // Without a calendar only weekends are closed.
-    EXPECT_TRUE(calendar.IsTradingDay(D("20240101")));
+    // Without a calendar only weekends and the fixed-date holidays are closed.
+    EXPECT_FALSE(calendar.IsTradingDay(D("20240101")));
+    EXPECT_TRUE(calendar.IsTradingDay(D("20240102")));
     EXPECT_FALSE(calendar.IsTradingDay(D("20240106")));
 }

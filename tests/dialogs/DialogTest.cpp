@@ -745,13 +745,17 @@ TEST_F(ReportDialog, EveryDayIsAnsweredOnceAndTheMissingTradingDaysAreNamedWithT
     EXPECT_TRUE(texts.empty());
 }
 
-// A period into the year after the calendar's last: its weekdays without a statement may
-// be holidays, so they are named as days the calendar does not cover, not as missing.
-// The trader's own calendar file in the user folder then makes them known.
+// A period into the year after the calendar's last (here a calendar of 2026 alone): its
+// weekdays without a statement may be holidays, so they are named as days the calendar
+// does not cover, not as missing; New Year's Day, on its fixed date, is closed in any
+// year. The trader's own calendar file in the user folder then makes them known.
 TEST_F(ReportDialog, DaysOfAYearTheCalendarDoesNotCoverAreNotCalledMissingUntilItsFileAddsThem) {
     VxTest::TempDir folder;
     std::filesystem::copy(std::string(VX_SOURCE_DIR) + "/resources/config", folder / "config",
                           std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(Platform::WriteFileAtomic(
+        folder / "config/TradingCalendar.xml",
+        "<calendar><year value='2026'><closed from='20261001' to='20261007' name='国庆节'/></year></calendar>"));
     std::filesystem::copy_file(std::string(VX_SOURCE_DIR) + "/resources/report.xslt", folder / "report.xslt");
     Utility::SetModuleFolder(folder.path.string());  // the user folder too: it may be written
     // The trading day after the period: every day of it is asked for.
@@ -776,10 +780,10 @@ TEST_F(ReportDialog, DaysOfAYearTheCalendarDoesNotCoverAreNotCalledMissingUntilI
         return Page();
     };
     const std::string uncovered = run();
-    EXPECT_NE(uncovered.find("交易日历未收录的日期（共 6 天"), std::string::npos) << uncovered;
-    for (const char* day : {"20270101", "20270104", "20270108"})
-        EXPECT_NE(uncovered.find(day), std::string::npos) << day;
-    EXPECT_EQ(uncovered.find("20270102"), std::string::npos);  // weekends stay closed
+    EXPECT_NE(uncovered.find("交易日历未收录的日期（共 5 天"), std::string::npos) << uncovered;
+    for (const char* day : {"20270104", "20270108"}) EXPECT_NE(uncovered.find(day), std::string::npos) << day;
+    EXPECT_EQ(uncovered.find("20270101"), std::string::npos);  // 元旦 stays closed
+    EXPECT_EQ(uncovered.find("20270102"), std::string::npos);  // and so do weekends
     EXPECT_EQ(uncovered.find("缺少结算单"), std::string::npos);
 
     ASSERT_TRUE(Platform::WriteFileAtomic(

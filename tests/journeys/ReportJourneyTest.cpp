@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "Desk.h"
+#include "ShippedCalendar.h"
 #include "StatementColumns.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
@@ -136,15 +137,20 @@ TEST(Reports, TheWeeksReportFromTheMenuShowsItsCurveAndNamesTheDaysItMisses) {
 }
 
 // A week of the year after the calendar's last: its weekdays without a statement may be
-// holidays, so the report names them as days the calendar does not cover. Once the
+// holidays, so the report names them as days the calendar does not cover, and the
+// terminal says once, at the log-in, that the year's holidays are not known. Once the
 // trader's own calendar file in the user folder names the year's holidays, they are
-// trading days the report misses.
+// trading days the report misses, and nothing more is said.
 TEST(Reports, AWeekPastTheCalendarsLastYearIsNamedAsNotCoveredUntilTheTraderAddsTheYear) {
+    // A Monday in the third week of the first year the shipped calendar does not name.
+    const int year = VxTest::ShippedCalendar().Years().back() + 1;
+    std::int64_t monday = Calendar::DayOf(year, 1, 15);
+    while (Calendar::WeekdayOf(monday) != 1) ++monday;
+    const std::string notice = "交易日历中没有 " + std::to_string(year) + " 年的节假日安排";
     Desk::Options options;
-    options.tradingDay = "20270111";  // a Monday
+    options.tradingDay = Calendar::DayText(monday);
     Desk desk(options);
     auto weekReport = [](Trader& trader) {
-        trader.LogIn();
         HWND dialog = trader.App().m_pDlgReport->m_hWnd;
         HWND page = GetDlgItem(dialog, 8001);
         trader.ChooseMenu({"系统", "交易报告", "最近一周报告"});
@@ -153,21 +159,30 @@ TEST(Reports, AWeekPastTheCalendarsLastYearIsNamedAsNotCoveredUntilTheTraderAdds
         trader.Picture(dialog, "week-past-the-calendar");
         return Trader::Text(page);
     };
-    // The broker has the opening statement of Friday 20270108 only.
+    // The broker has the opening statement of the Friday before only.
     EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        EXPECT_TRUE(trader.WaitForMessage(notice)) << trader.ShownMessage();
+        trader.CloseMessages();
         const std::string text = weekReport(trader);
         EXPECT_NE(text.find("交易日历未收录的日期（共 4 天"), std::string::npos) << text;
-        EXPECT_NE(text.find("20270104"), std::string::npos) << text;
+        EXPECT_NE(text.find(Calendar::DayText(monday - 7)), std::string::npos) << text;
         EXPECT_EQ(text.find("缺少结算单"), std::string::npos) << text;
+        for (const std::string& message : trader.ReadMessages())
+            EXPECT_EQ(message.find(notice), std::string::npos) << "said twice";
         trader.Quit();
     }));
-    ASSERT_TRUE(Platform::WriteFileAtomic(
-        desk.UserFile("TradingCalendar.xml"),
-        "<calendar><year value='2027'><closed from='20270101' to='20270103' name='元旦'/></year></calendar>"));
+    ASSERT_TRUE(Platform::WriteFileAtomic(desk.UserFile("TradingCalendar.xml"),
+                                          "<calendar><year value='" + std::to_string(year) + "'><closed from='" +
+                                              std::to_string(year) + "0101' to='" + std::to_string(year) +
+                                              "0101' name='元旦'/></year></calendar>"));
     EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
         const std::string text = weekReport(trader);
         EXPECT_NE(text.find("缺少结算单的日期（共 4 天"), std::string::npos) << text;
         EXPECT_EQ(text.find("交易日历未收录"), std::string::npos) << text;
+        for (const std::string& message : trader.ReadMessages())
+            EXPECT_EQ(message.find(notice), std::string::npos) << message;
         trader.Quit();
     }));
 }

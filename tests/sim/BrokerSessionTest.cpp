@@ -208,11 +208,11 @@ TEST_F(BrokerTest, EveryQueryOfTheTerminalIsAnsweredFromTheBrokersData) {
     std::string text;
     for (std::size_t i = 0; i < statement.size(); ++i) {
         EXPECT_EQ(statement[i].SequenceNo, static_cast<int>(i + 1));
-        EXPECT_STREQ(statement[i].TradingDay, "20240101");
+        EXPECT_STREQ(statement[i].TradingDay, "20231229");  // the trading day before 2 January 2024
         text += statement[i].Content;
     }
     std::string utf8 = Platform::GbkToUtf8(text);
-    EXPECT_NE(utf8.find("日期 Date：20240101"), std::string::npos);
+    EXPECT_NE(utf8.find("日期 Date：20231229"), std::string::npos);
     EXPECT_EQ(SummaryValue(utf8, "期末结存 Balance c/f："), 1000000) << utf8;
     EXPECT_EQ(SummaryValue(utf8, "出 入 金 Deposit/Withdrawal："), 1000000);
 

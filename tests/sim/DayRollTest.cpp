@@ -220,7 +220,7 @@ TEST_F(DaysTest, AFullDiskAtTheChangeOfDayKeepsTheDayUntilItsSettlementIsKept) {
     const double commission = Funds(*c).Commission;
     broker->SetQuote("rb2405", 3810, 3809, 10, 3811, 10);  // the change of day comes at these prices
     const std::string opening = StatementOf(*c, "");
-    ASSERT_NE(opening.find("日期 Date：20240101"), std::string::npos);
+    ASSERT_NE(opening.find("日期 Date：20231229"), std::string::npos);
     {
         FileSizeLimit full(64);
         broker->RollToNextDay();

@@ -537,7 +537,7 @@ TEST_F(DurabilityTest, ADamagedOrMissingStatementIsRefusedNeverServed) {
         {"grown", good + "\n"},
         {"random bytes", noise},
         {"empty", std::string()},
-        {"the opening statement in its place", ReadBytes(folder + "20240101.statement")},
+        {"the opening statement in its place", ReadBytes(folder + "20231229.statement")},
         {"without its check line", good.substr(good.find('\n') + 1)},
         {"missing", std::nullopt},
     };
@@ -574,7 +574,7 @@ TEST_F(DurabilityTest, ADamagedOrMissingStatementIsRefusedNeverServed) {
     broker.reset();
 
     // As an earlier version left the folder: no counts, statements without their check.
-    for (const char* day : {"20240101", "20240102"}) {
+    for (const char* day : {"20231229", "20240102"}) {
         const std::string statement = folder + day + ".statement", checked = ReadBytes(statement);
         WriteBytes(statement, checked.substr(checked.find('\n') + 1));
     }

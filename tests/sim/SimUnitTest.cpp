@@ -33,7 +33,7 @@ TEST(ChinaTime, DatesAndTimesAreChinaTimeWhateverTheMachinesZone) {
 
 TEST(ChinaTime, TheNightSessionBelongsToTheNextTradingDay) {
     const Calendar::TradingCalendar shipped = VxTest::ShippedCalendar();
-    const Calendar::TradingCalendar weekdays;  // no holidays known
+    const Calendar::TradingCalendar weekdays;  // no year known: weekdays but the fixed-date holidays
     struct Case {
         const Calendar::TradingCalendar& calendar;
         int year, month, day, hour, minute;
@@ -45,13 +45,14 @@ TEST(ChinaTime, TheNightSessionBelongsToTheNextTradingDay) {
         {weekdays, 2024, 1, 5, 21, 0, "20240108"},   // Friday night -> Monday
         {weekdays, 2024, 1, 6, 10, 0, "20240108"},   // Saturday
         {weekdays, 2024, 1, 7, 23, 0, "20240108"},   // Sunday night
-        {weekdays, 2024, 1, 1, 10, 0, "20240101"},   // a holiday no calendar names
+        {weekdays, 2024, 1, 1, 10, 0, "20240102"},   // 元旦 on its fixed date
+        {weekdays, 2024, 10, 2, 10, 0, "20241004"},  // and 国庆's first three days
         {shipped, 2024, 1, 1, 10, 0, "20240102"},    // 元旦
         {shipped, 2026, 9, 24, 19, 59, "20260924"},
         {shipped, 2026, 9, 24, 20, 0, "20260928"},   // the evening before 中秋 rolls past it
         {shipped, 2026, 9, 26, 12, 0, "20260928"},
         {shipped, 2026, 9, 30, 20, 0, "20261008"},   // and before 国庆
-        {shipped, 2026, 12, 31, 20, 0, "20270101"},  // a year the calendar does not cover: weekdays
+        {shipped, 2026, 12, 31, 20, 0, "20270104"},  // and before 元旦 2027
     };
     for (const Case& k : cases)
         EXPECT_EQ(TradingDayOf(FromChina(k.year, k.month, k.day, k.hour, k.minute), k.calendar), k.tradingDay)
@@ -98,8 +99,10 @@ TEST(Universe, MainProductsOfFourExchangesWithCombinationsAndExactSizes) {
 // Each product lists the months its exchange lists, each up to its last trading day: IF
 // to the third Friday (18 December 2026), treasury futures to the second Friday (11
 // December), SHFE to the 15th or the trading day after it (15 June 2024 was a Saturday),
-// DCE and CZCE to the 10th trading day (12 January 2024).
+// DCE and CZCE to the 10th trading day (15 January 2024, after 元旦; 22 February, after
+// the Spring Festival; 21 October, after 国庆).
 TEST(Universe, ListedMonthsAndLastTradingDaysAsTheExchangesSetThem) {
+    const Calendar::TradingCalendar calendar = VxTest::ShippedCalendar();
     const struct {
         const char* day;
         const char* id;
@@ -111,17 +114,17 @@ TEST(Universe, ListedMonthsAndLastTradingDaysAsTheExchangesSetThem) {
         {"20261211", "T2612", true, "20261211"},  {"20261214", "T2612", false, ""},
         {"20261214", "TS2709", true, "20270910"}, {"20240614", "cu2406", true, "20240617"},
         {"20240617", "cu2406", true, "20240617"}, {"20240618", "cu2406", false, ""},
-        {"20240112", "c2401", true, "20240112"},  {"20240115", "c2401", false, ""},
-        {"20240115", "c2501", true, "20250114"},  {"20240102", "m2406", false, ""},
+        {"20240115", "c2401", true, "20240115"},  {"20240116", "c2401", false, ""},
+        {"20240116", "c2501", true, "20250115"},  {"20240102", "m2406", false, ""},
         {"20240102", "m2408", true, "20240814"},  {"20240102", "RM408", true, "20240814"}, 
-        {"20240102", "RM412", false, ""},         {"20240102", "AP410", true, "20241014"},
+        {"20240102", "RM412", false, ""},         {"20240102", "AP410", true, "20241021"},
         {"20240102", "AP407", false, ""},         {"20240102", "ru2402", false, ""},
         {"20240102", "ru2412", false, ""},        {"20240102", "au2405", false, ""},
-        {"20240102", "au2412", true, "20241216"}, {"20240102", "jm2402", true, "20240214"},
-        {"20240102", "MA402", true, "20240214"},
+        {"20240102", "au2412", true, "20241216"}, {"20240102", "jm2402", true, "20240222"},
+        {"20240102", "MA402", true, "20240222"},
     };
     for (const auto& c : cases) {
-        const Universe u = Universe::Build(c.day);
+        const Universe u = Universe::Build(c.day, 0, calendar);
         const Instrument* in = u.Find(c.id);
         EXPECT_EQ(in != nullptr, c.listed) << c.day << " " << c.id;
         if (in && c.listed) {

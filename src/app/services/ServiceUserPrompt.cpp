@@ -13,6 +13,7 @@
 #include "datatype/VxSound.h"
 #include "log/Logger.h"
 #include "settings/Config.h"
+#include "settings/TradingCalendarFiles.h"
 
 using Dispatcher::CTopic;
 using Dispatcher::Item;
@@ -63,6 +64,8 @@ void ServiceUserPrompt::Subscribe() {
     CDispatcherAgent::Subscribe(CTopic(Item("GUI_REFRESHDATA", "NewTradingDay", service)),
                                 boost::function<void()>([this] { OnNewTradingDay(); }));
     CDispatcherAgent::Subscribe(CTopic(Item("GUI_Message", "TradeLoginSuccess")),
+                                boost::function<void()>([this] { SayUnknownCalendarYears(); }));
+    CDispatcherAgent::Subscribe(CTopic(Item("GUI_Message", "TradeLoginSuccess")),
                                 boost::function<void()>([this] { OnFirstTradeLogin(); }), 1);
     CDispatcherAgent::Subscribe(CTopic(Item("GUI_Message", "TradeLoginSuccess")),
                                 boost::function<void()>([this] { PlanCloseReminders(); }), 1);
@@ -110,6 +113,19 @@ void ServiceUserPrompt::OnNewTradingDay() {
     m_CancelAnnounced.clear();
     m_CancelFailedAnnounced.clear();
     m_HistoryTrades.clear();
+    SayUnknownCalendarYears();
+}
+
+void ServiceUserPrompt::SayUnknownCalendarYears() {
+    const std::optional<std::int64_t> day = m_fnTradingDay ? m_fnTradingDay() : std::nullopt;
+    if (!day) return;
+    std::vector<int> years;
+    for (int year : Utility::UncoveredYears(Utility::LoadTradingCalendar(), *day))
+        if (m_CalendarYearsSaid.insert(year).second) years.push_back(year);
+    if (years.empty()) return;
+    const std::string text = Utility::UncoveredYearsNotice(years);
+    VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "TradingCalendar", text);
+    Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)), CVxParam(boost::make_tuple(text, std::string("交易日历"))));
 }
 
 void ServiceUserPrompt::NoteHistory(const std::set<const CVxStructOrder*>& orders) {

@@ -2,6 +2,8 @@
 // changes and the loss of the trading front into log lines, notices in the queued
 // message box and sounds, and plans the market-break reminders (a sound a configurable
 // time before the breaks and the closes of each exchange, while positions are shown).
+// At a log-in and at a new trading day it says once per year, in the log and in a notice,
+// when the exchanges' calendar does not know the holidays of the trading days ahead.
 // Each order result and trade is announced once, and only when it happens while the
 // terminal runs: the orders and trades the core already holds when its day is loaded
 // ("ALL_INITED"; the broker replays the day at every log-in) are history, not news.
@@ -10,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,6 +56,8 @@ public:
     std::function<int(int exchange)> m_fnExchangeOffset;
     // Rows the positions pane's main list shows now.
     std::function<int()> m_fnShownPositionRows;
+    // The trading core's trading day, a China day since 1970 (none before the core has one).
+    std::function<std::optional<std::int64_t>()> m_fnTradingDay;
 
     // The sound rule: "1" plays the beep pattern (0 to 4), a text of two or more
     // characters is a wave file, anything else is silent.
@@ -69,6 +74,9 @@ private:
     void NoteHistory(const std::set<const VxDataType::CVxStructOrder*>& orders);
     void OnNewTradingDay();
     void OnFirstTradeLogin();
+    // Says the years of the trading day and the next whose holidays the calendar does not
+    // know, each once.
+    void SayUnknownCalendarYears();
     void FrontDisconnected();
     void OnExchangeStatus(const VxDataType::CVxEnumInstrumentStatus& status);
     void OnRspError(const VxDataType::CVxTypeMsg& message);
@@ -86,4 +94,5 @@ private:
     // Trades of the day published before it was loaded; they are not announced.
     std::set<const VxDataType::CVxStructTrade*> m_HistoryTrades;
     bool m_bDayLoaded = false;
+    std::set<int> m_CalendarYearsSaid;
 };

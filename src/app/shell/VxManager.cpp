@@ -158,6 +158,12 @@ void CVxManager::CreateServices() {
         CVxCore::GetInstance().GetExchangeTime(VxDataType::CVxEnumExchangeType(exchange), &exchangeTime);
         return static_cast<int>(exchangeTime.time - now.time);
     };
+    m_pPromptService->m_fnTradingDay = []() -> std::optional<std::int64_t> {
+        if (!CVxCore::HasInstance()) return std::nullopt;
+        const VxDataType::CVxTypeDateTime day = CVxCore::GetInstance().GetTradingDay();
+        if (day.time == VxDataType::CVxTypeDateTime::kDefaultTime) return std::nullopt;  // no log-in yet
+        return day.Day();
+    };
     m_pOrderService = new ServiceUserOrderAction();
     CPaneCreators::ConnectServices(*this);
 }
