@@ -28,14 +28,15 @@ struct ListedMonth {
     std::string lastTradingDay;  // YYYYMMDD
 };
 
-// The months of the exchange's product listed on the trading day (YYYYMMDD), nearest
-// first: a month stays listed up to and including its last trading day. The exchanges'
-// days are the calendar's (weekdays only in a year it does not cover).
-std::vector<ListedMonth> ListedMonths(const std::string& exchange, Months months, const std::string& tradingDay,
-                                      const Calendar::TradingCalendar& calendar);
+// The last trading day (YYYYMMDD) of a product's contract of a month, by the product's
+// own rule on the exchanges' days (the calendar's; in a year it does not cover, the
+// weekdays but its fixed-date holidays). Empty for a product the broker does not list.
+std::string LastTradingDay(const std::string& product, int year, int month, const Calendar::TradingCalendar& calendar);
 
-// The last trading day of a month's contract on the exchange.
-std::string LastTradingDay(const std::string& exchange, Months months, int year, int month,
-                           const Calendar::TradingCalendar& calendar);
+// The months of the product listed on the trading day (YYYYMMDD), nearest first: a month
+// stays listed up to and including its last trading day. None for a product the broker
+// does not list.
+std::vector<ListedMonth> ListedMonths(const std::string& product, Months months, const std::string& tradingDay,
+                                      const Calendar::TradingCalendar& calendar);
 
 }  // namespace Sim

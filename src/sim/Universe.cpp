@@ -180,7 +180,7 @@ Universe Universe::Build(const std::string& tradingDay, std::size_t size, const 
     };
 
     for (const Product& p : kProducts) {
-        const std::vector<ListedMonth> months = ListedMonths(p.exchange, p.months, tradingDay, calendar);
+        const std::vector<ListedMonth> months = ListedMonths(p.id, p.months, tradingDay, calendar);
         const OrderLimits limits = OrderLimitsOf(p.exchange, p.id);
         for (std::size_t i = 0; i < months.size(); ++i) {
             const ListedMonth& m = months[i];
