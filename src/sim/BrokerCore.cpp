@@ -116,6 +116,11 @@ void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart,
                              const std::unordered_map<std::string, double>& settlements) {
     universe_ = std::make_unique<Universe>(Universe::Build(day, options_.universeSize, options_.calendar));
     market_ = std::make_unique<Market>(*universe_, options_.seed, day, settlements, dayStart);
+    market_->SetMoves([this](int index, std::int64_t step) { return QuoteMoves(index, step); });
+    hoursOf_.assign(universe_->Size(), nullptr);
+    for (const Instrument& in : universe_->All())
+        hoursOf_[static_cast<std::size_t>(in.index)] =
+            HoursOf(in.IsOption() ? universe_->At(in.underlying).productId : in.productId);
     engine_->Clear();
     dayStart_ = dayStart;
     lastStep_ = 0;
@@ -507,6 +512,26 @@ std::int64_t BrokerCore::CurrentStep() const {
 
 void BrokerCore::CatchUp(int index) { market_->AdvanceTo(index, lastStep_, dayStart_ + lastStep_ * kStepMs); }
 
+bool BrokerCore::QuoteMoves(int index, std::int64_t step) const {
+    // Without the trading hours a product trades while its status says so.
+    if (!options_.tradingHours) return InstrumentTrades(index);
+    const ProductHours* hours = hoursOf_[static_cast<std::size_t>(index)];
+    if (!hours) return true;
+    const ChinaClockTime c = ToChina(dayStart_ + step * kStepMs);
+    const std::int64_t day = Calendar::DayOf(c.year, c.month, c.day);
+    if (day != momentDay_) {
+        moment_ = MarketMoment::OfDay(day, options_.calendar);
+        momentDay_ = day;
+    }
+    moment_.minute = c.hour * 60 + c.minute;
+    return Trades(*hours, moment_);
+}
+
+TimeMs BrokerCore::NextOpening(const Instrument& instrument) const {
+    const ProductHours* hours = HoursOf(instrument.productId);
+    return options_.tradingHours && hours ? Sim::NextOpening(*hours, Now(), options_.calendar) : 0;
+}
+
 void BrokerCore::CatchUpAccount(const Account& account) {
     // Only the open lots are valued at the market (working orders freeze at fixed prices).
     for (const Detail& d : account.Details())
@@ -553,7 +578,8 @@ void BrokerCore::Tick() {
         TimeMs t = dayStart_ + lastStep_ * kStepMs;
         std::vector<int> now = watched_;
         for (int i : now) {
-            market_->AdvanceTo(i, lastStep_, t);
+            // A quote standing still (its product does not trade) is not published again.
+            if (!market_->AdvanceTo(i, lastStep_, t)) continue;
             if (quoteListener_) quoteListener_(i);
             engine_->OnQuote(i);
         }

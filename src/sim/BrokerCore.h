@@ -27,6 +27,7 @@
 #include "sim/SimClock.h"
 #include "sim/SimConfig.h"
 #include "sim/SimLog.h"
+#include "sim/TradingHours.h"
 #include "sim/Universe.h"
 #include "tradeapi/Wire.h"
 
@@ -98,6 +99,9 @@ public:
     char ProductStatus(const Instrument& instrument) const;
     // Whether the instrument's product trades now (its orders are matched).
     bool InstrumentTrades(int index) const;
+    // When the instrument's product next opens, by its trading hours; 0 when the
+    // trading hours are off (the product's status is then not the hours').
+    TimeMs NextOpening(const Instrument& instrument) const;
     // Puts an exchange and all its products in a status (until the trading hours, when
     // they are on, say otherwise).
     void SetExchangeStatus(const std::string& exchange, char status);
@@ -241,6 +245,10 @@ private:
     TradeApi::CThostFtdcInstrumentStatusField StatusField(const std::string& exchange, const std::string& product,
                                                           char status) const;
     void RefreshInstrumentTrades();
+    // Whether an instrument's quote moves at a market step: with the trading hours, when
+    // its product (an option's: its future's) trades at the step's moment; without them,
+    // while its product's status says it trades.
+    bool QuoteMoves(int index, std::int64_t step) const;
     // Logs once per year that the calendar does not know the day's holidays.
     void NoteCalendarCovers(const std::string& day);
 
@@ -265,6 +273,9 @@ private:
     std::map<std::string, char> productShown_;     // what the returns sent so far say of each product
     std::map<std::string, TimeMs> statusSince_;    // by exchange and by product
     std::vector<char> instrumentTrades_;           // by instrument index
+    std::vector<const ProductHours*> hoursOf_;     // by instrument index; null: no hours
+    mutable std::int64_t momentDay_ = INT64_MIN;   // the China day moment_ is of
+    mutable MarketMoment moment_;
     std::set<int> uncoveredYears_;                 // years the calendar does not know, logged
     std::vector<int> watchCount_, watched_, watchPos_;
     std::function<void(int)> quoteListener_;

@@ -60,23 +60,27 @@ Market::Market(const Universe& universe, std::uint64_t seed, const std::string& 
         if (in.IsCombination()) DeriveCombination(in.index, dayStart);
 }
 
-void Market::AdvanceTo(int index, std::int64_t step, TimeMs time) {
+bool Market::AdvanceTo(int index, std::int64_t step, TimeMs time) {
     const Instrument& in = universe_.At(index);
+    Quote& q = quotes_[static_cast<std::size_t>(index)];
     if (in.IsCombination()) {
         AdvanceTo(in.leg1, step, time);
         AdvanceTo(in.leg2, step, time);
-        Quote& q = quotes_[static_cast<std::size_t>(index)];
-        if (q.step < step) {
-            q.step = step;
-            DeriveCombination(index, time);
-        }
-        return;
+        if (q.step >= step) return false;
+        q.step = step;
+        // Derived again only when a leg may have moved since (legs advance on their own too).
+        if (std::max(Get(in.leg1).time, Get(in.leg2).time) < q.time) return false;
+        DeriveCombination(index, time);
+        return true;
     }
-    Quote& q = quotes_[static_cast<std::size_t>(index)];
+    bool moved = false;
     while (q.step < step) {
         ++q.step;
+        if (moves_ && !moves_(index, q.step)) continue;
         Step(index, time);
+        moved = true;
     }
+    return moved;
 }
 
 void Market::Step(int index, TimeMs time) {

@@ -2,10 +2,12 @@
 // step per half second of market time, from the previous settlement price. Every
 // instrument has its own generator seeded from the broker's seed, the trading day and
 // the instrument, so a quote depends only on how many steps it took, not on which other
-// instruments were watched. Combination quotes follow their legs.
+// instruments were watched. At a step its product does not trade a quote stands still
+// (price, volume and all). Combination quotes follow their legs.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,9 +37,12 @@ public:
     Market(const Universe& universe, std::uint64_t seed, const std::string& tradingDay,
            const std::unordered_map<std::string, double>& settlements, TimeMs dayStart);
 
+    // Whether an instrument's quote moves at a step (its product trades then); unset:
+    // every step moves every quote.
+    void SetMoves(std::function<bool(int index, std::int64_t step)> moves) { moves_ = std::move(moves); }
     // Takes the steps that the instrument has not taken up to `step` (a combination's
-    // legs first); `time` is the moment of that step.
-    void AdvanceTo(int index, std::int64_t step, TimeMs time);
+    // legs first); `time` is the moment of that step. True when its quote moved.
+    bool AdvanceTo(int index, std::int64_t step, TimeMs time);
     const Quote& Get(int index) const { return quotes_[static_cast<std::size_t>(index)]; }
     // Puts the instrument's book where a test wants it (prices clamped into the limits).
     void Set(int index, double last, double bid, int bidVolume, double ask, int askVolume, TimeMs time);
@@ -75,6 +80,7 @@ private:
     std::string tradingDay_;
     std::vector<Quote> quotes_;
     std::vector<Rng> rngs_;
+    std::function<bool(int, std::int64_t)> moves_;
     bool changed_ = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "sim/BrokerCore.h"
@@ -29,6 +30,21 @@ char HeldDirection(const CThostFtdcInputOrderField& o) {
 // An order that must not rest: market orders and immediate-or-cancel ones.
 bool Immediate(const CThostFtdcOrderField& o) {
     return o.OrderPriceType == OrderPriceType::AnyPrice || o.TimeCondition == TimeCondition::IOC;
+}
+
+// Why an order of a product that does not trade now is refused, and when the product
+// opens ("21:00", or "1月4日 9:00" on another day; 0: not known), in the 80 bytes the
+// order's status text has.
+std::string NotTradingText(const std::string& product, TimeMs now, TimeMs opens) {
+    std::string text = product + " 当前不在交易时段";
+    if (opens == 0) return text;
+    const ChinaClockTime at = ToChina(opens);
+    char when[32];
+    if (DateText(opens) == DateText(now))
+        std::snprintf(when, sizeof when, "%d:%02d", at.hour, at.minute);
+    else
+        std::snprintf(when, sizeof when, "%d月%d日 %d:%02d", at.month, at.day, at.hour, at.minute);
+    return text + "，" + when + " 开始交易";
 }
 
 }  // namespace
@@ -167,10 +183,11 @@ void TradingEngine::Accept(Account& account, const SessionRef& session, const CT
     SetText(o.TraderID, BrokerCore::TraderIdOf(inst.exchange));
     Update(account, o);
 
-    // The exchange's own checks, worded as the exchanges word their rejections.
-    const char* refusal = nullptr;
+    // The exchange's own checks, worded as the exchanges word their rejections; an order
+    // outside its product's sessions says when the product opens.
+    std::string refusal;
     if (core_.ProductStatus(inst) != InstrumentStatus::Continous)
-        refusal = "当前状态禁止此项操作";
+        refusal = NotTradingText(inst.productId, now, core_.NextOpening(inst));
     else if (volume > (anyPrice ? inst.maxMarketVolume : inst.maxLimitVolume))
         refusal = anyPrice ? "报单数量超过市价单最大下单量" : "报单数量超过限价单最大下单量";
     else if (!anyPrice && !IsOnTick(in.LimitPrice, inst.tick))
@@ -179,7 +196,7 @@ void TradingEngine::Accept(Account& account, const SessionRef& session, const CT
         refusal = "价格超出涨停板";
     else if (!anyPrice && in.LimitPrice < q.lower - 1e-9)
         refusal = "价格跌破跌停板";
-    if (refusal) {
+    if (!refusal.empty()) {
         o.OrderStatus = OrderStatus::Canceled;
         o.OrderSubmitStatus = OrderSubmitStatus::InsertRejected;
         SetUtf8(o.StatusMsg, std::string("已撤单报单被拒绝") + inst.exchange + ":" + refusal);

@@ -93,9 +93,13 @@ const ProductHours* HoursOf(const std::string& product) {
 
 MarketMoment MarketMoment::At(TimeMs t, const Calendar::TradingCalendar& calendar) {
     const ChinaClockTime c = ToChina(t);
-    const std::int64_t day = Calendar::DayOf(c.year, c.month, c.day);
-    MarketMoment m;
+    MarketMoment m = OfDay(Calendar::DayOf(c.year, c.month, c.day), calendar);
     m.minute = c.hour * 60 + c.minute;
+    return m;
+}
+
+MarketMoment MarketMoment::OfDay(std::int64_t day, const Calendar::TradingCalendar& calendar) {
+    MarketMoment m;
     m.tradingDay = calendar.IsTradingDay(day);
     m.nightTonight = calendar.HoldsNightSession(day);
     m.nightLastNight = calendar.HoldsNightSession(day - 1);
@@ -106,6 +110,21 @@ bool Trades(const ProductHours& hours, const MarketMoment& moment) {
     if (moment.minute >= kNightStart) return moment.nightTonight && moment.minute < hours.nightEnd;
     if (moment.nightLastNight && moment.minute + H(24) < hours.nightEnd) return true;
     return moment.tradingDay && InDaySession(hours.day, moment.minute);
+}
+
+TimeMs NextOpening(const ProductHours& hours, TimeMs t, const Calendar::TradingCalendar& calendar) {
+    const ChinaClockTime c = ToChina(t);
+    const std::int64_t first = Calendar::DayOf(c.year, c.month, c.day);
+    for (std::int64_t day = first; day < first + 60; ++day) {
+        MarketMoment m = MarketMoment::OfDay(day, calendar);
+        for (m.minute = day == first ? c.hour * 60 + c.minute : 0; m.minute < H(24); ++m.minute) {
+            if (!Trades(hours, m)) continue;
+            int year, month, mday;
+            Calendar::DateOf(day, year, month, mday);
+            return FromChina(year, month, mday, m.minute / 60, m.minute % 60);
+        }
+    }
+    return 0;
 }
 
 }  // namespace Sim

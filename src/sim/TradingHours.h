@@ -39,8 +39,14 @@ struct MarketMoment {
     bool nightLastNight = false; // the evening before held one (its hours past midnight)
 
     static MarketMoment At(TimeMs t, const Calendar::TradingCalendar& calendar);
+    // The start (minute 0) of a China day.
+    static MarketMoment OfDay(std::int64_t day, const Calendar::TradingCalendar& calendar);
 };
 
 bool Trades(const ProductHours& hours, const MarketMoment& moment);
+
+// The first whole minute from `t`'s on at which the product trades (its next session's
+// opening when it does not trade at `t`); 0 when it trades on none of the next 60 days.
+TimeMs NextOpening(const ProductHours& hours, TimeMs t, const Calendar::TradingCalendar& calendar);
 
 }  // namespace Sim

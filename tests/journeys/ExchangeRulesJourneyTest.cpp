@@ -138,7 +138,7 @@ TEST(ExchangeRules, EachRefusalSaysWhyAndKeepsTheTimeItWasRefusedAt) {
             {"rb2705", "卖出", "平今", 1, false, "CTP:平今仓位不足"},
             {"m2705", "卖出", "平仓", 1, false, "CTP:平仓量超过持仓量"},
             {"rb2705", "买入", "开仓", 1, true, "已撤单报单被拒绝SHFE:价格超出涨停板"},
-            {"SR705", "买入", "开仓", 1, false, "已撤单报单被拒绝CZCE:当前状态禁止此项操作"},
+            {"SR705", "买入", "开仓", 1, false, "已撤单报单被拒绝CZCE:SR 当前不在交易时段"},
         };
         EXPECT_EQ(trader.AskDesk("ExchangeStatus", {"CZCE", "1"}), "ok");  // CZCE does not trade now
         for (const Refused& r : cases) {

@@ -21,15 +21,6 @@ using namespace TradeApi;
 
 namespace {
 
-CThostFtdcDepthMarketDataField QuoteOf(TraderClient& c, const std::string& instrument) {
-    auto quotes = Fields<CThostFtdcDepthMarketDataField>(c.Ask("OnRspQryDepthMarketData", [&](int id) {
-        CThostFtdcQryDepthMarketDataField f{};
-        Put(f.InstrumentID, instrument);
-        return c.api->ReqQryDepthMarketData(&f, id);
-    }));
-    return quotes.empty() ? CThostFtdcDepthMarketDataField{} : quotes[0];
-}
-
 // The answer to an order the broker refuses at once: (error id, text).
 std::pair<int, std::string> Refusal(TraderClient& c, const OrderTicket& ticket) {
     int id = c.NextId() + 100;

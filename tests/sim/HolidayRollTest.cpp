@@ -1,9 +1,13 @@
 // The broker's trading days follow the exchanges' calendar: the evening before a holiday
 // rolls to the first trading day after it, a holiday is no trading day of its own and
-// gets no statement, a year the calendar does not cover counts its weekdays (and says
-// so) until the trader's own file adds its holidays, and a fixed trading day that is a
-// holiday is refused.
+// gets no statement, the new year 2027 of the shipped calendar closes from the night of
+// 31 December to Monday 4 January while the positions in contracts that end on 31
+// December or later are kept to their last trading day, a year the calendar does not
+// cover closes its weekends and fixed-date holidays (and says so once) until the
+// trader's own file adds its holidays, and a fixed trading day that is a holiday is
+// refused.
 #include <mutex>
+#include <set>
 
 #include "ShippedCalendar.h"
 #include "TempDir.h"
@@ -11,26 +15,79 @@
 #include "platform/AtomicFile.h"
 
 using namespace SimTest;
+using namespace TradeApi;
 
 namespace {
 
 class HolidayRollTest : public BrokerTest {
 protected:
-    void TearDown() override { Sim::SetLogSink(nullptr); }
+    void TearDown() override {
+        client.reset();
+        broker.reset();
+        Sim::SetLogSink(nullptr);
+    }
 
-    // A broker keeping its data, with the calendar given, its clock at `start`.
-    void StartAt(Sim::TimeMs start, Calendar::TradingCalendar calendar) {
+    // A broker keeping its data, with the calendar given, its clock at `start`; with
+    // `hours`, each product trades in its own sessions only.
+    void StartAt(Sim::TimeMs start, Calendar::TradingCalendar calendar, bool hours = false) {
         Sim::BrokerOptions o = Options();
         o.clockStart = clock = start;
         o.core.dataDir = data.Path();
         o.core.calendar = std::move(calendar);
+        o.core.tradingHours = hours;
+        o.config.investors[0].initialDeposit = 1e8;  // every order is covered
         StartBroker(o);
     }
-    // Moves the clock on to `t`; the trading day then.
+    // The broker's log from now on.
+    void KeepLog() {
+        Sim::SetLogSink([this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(logMutex);
+            log.push_back(line);
+        });
+    }
+    int Logged(const std::string& text) {
+        std::lock_guard<std::mutex> lock(logMutex);
+        int n = 0;
+        for (const std::string& line : log) n += line.find(text) != std::string::npos;
+        return n;
+    }
+    // A client of the day now.
+    TraderClient& Client() {
+        if (!client) client = LoggedIn();
+        return *client;
+    }
+    // Buys one lot at the day's upper limit, which trades at once with the book's ask:
+    // "" when it traded, else the text it was refused with.
+    std::string BuyOne(const std::string& instrument) {
+        TraderClient& c = Client();
+        const std::string ref = Send(c, {instrument, Direction::Buy, OffsetFlag::Open, QuoteOf(c, instrument).UpperLimitPrice, 1});
+        EXPECT_TRUE(c.rec.WaitFor([&](const std::vector<Event>& ev) {
+            for (const Event& e : ev)
+                if (e.name == "OnRtnOrder" && ref == e.As<CThostFtdcOrderField>().OrderRef &&
+                    (e.As<CThostFtdcOrderField>().OrderStatus == OrderStatus::AllTraded ||
+                     e.As<CThostFtdcOrderField>().OrderStatus == OrderStatus::Canceled))
+                    return true;
+            return false;
+        })) << instrument;
+        const auto returns = OrderReturns(c, ref);
+        if (returns.empty() || returns.back().OrderStatus == OrderStatus::AllTraded) return "";
+        return Platform::GbkToUtf8(returns.back().StatusMsg);
+    }
+    // The instruments the investor holds.
+    std::set<std::string> Held() {
+        std::set<std::string> held;
+        for (const auto& p : Positions(Client()))
+            if (p.Position > 0) held.insert(p.InstrumentID);
+        return held;
+    }
+    // Moves the clock on to `t`; the trading day then. A change of day drops the client.
     std::string DayAt(Sim::TimeMs t) {
+        const std::string before = broker->TradingDay();
         broker->AdvanceTime(t - clock);
         clock = t;
-        return broker->TradingDay();
+        const std::string day = broker->TradingDay();
+        if (day != before) client.reset();
+        return day;
     }
     std::vector<std::string> StatementDays() {
         std::vector<std::string> days;
@@ -39,6 +96,9 @@ protected:
     }
 
     Sim::TimeMs clock = 0;
+    std::unique_ptr<TraderClient> client;
+    std::mutex logMutex;
+    std::vector<std::string> log;
 };
 
 }  // namespace
@@ -59,45 +119,91 @@ TEST_F(HolidayRollTest, TheEveningBeforeAHolidayRollsPastItAndTheHolidayHasNoSta
     EXPECT_EQ(StatementOf(*c, "20260925"), "");
 }
 
-TEST_F(HolidayRollTest, TheNewYearRollsToTheFirstTradingDayTheCalendarKnows) {
-    // Without the year's holidays the broker counts 2027's weekdays, and says that the
-    // calendar does not cover the year.
-    std::vector<std::string> lines;
-    std::mutex mutex;
-    Sim::SetLogSink([&](const std::string& line) {
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.push_back(line);
-    });
-    StartAt(Sim::FromChina(2026, 12, 31, 10, 0), VxTest::ShippedCalendar());
-    EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 31, 20, 0)), "20270101");
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        int said = 0;
-        for (const std::string& line : lines) said += line.find("the trading calendar does not cover 2027") != std::string::npos;
-        EXPECT_EQ(said, 1);
-    }
+// 2026-12-14 was the 10th trading day of December, where the broker used to end jd2612 and
+// eg2612 (and settle and drop their positions); they trade to the 4th-last trading day,
+// 28 December. fu2701 ends on the last trading day of December. 31 December's evening holds
+// no night session, 1 January 2027 is closed and the next trading day is Monday 4 January.
+TEST_F(HolidayRollTest, TheShippedCalendarKeepsContractsToTheirLastDayAndClosesTheNewYear) {
+    StartAt(Sim::FromChina(2026, 12, 14, 10, 0), VxTest::ShippedCalendar(), true);
+    ASSERT_EQ(broker->TradingDay(), "20261214");
+    for (const char* id : {"jd2612", "eg2612", "fu2701", "rb2701"}) EXPECT_EQ(BuyOne(id), "") << id;
+
+    EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 14, 20, 0)), "20261215");
+    EXPECT_EQ(Held(), (std::set<std::string>{"eg2612", "fu2701", "jd2612", "rb2701"}));
+    EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 28, 10, 0)), "20261228");
+    EXPECT_EQ(Held(), (std::set<std::string>{"eg2612", "fu2701", "jd2612", "rb2701"}));
+    EXPECT_EQ(BuyOne("jd2612"), "");  // its last trading day
+    EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 28, 20, 0)), "20261229");
+    EXPECT_EQ(Held(), (std::set<std::string>{"fu2701", "rb2701"}));
+
+    EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 31, 14, 0)), "20261231");
+    EXPECT_EQ(BuyOne("fu2701"), "");  // its last trading day
+    EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 31, 20, 0)), "20270104");
+    EXPECT_EQ(Held(), (std::set<std::string>{"rb2701"}));
+    // No night session, no session on New Year's Day; the quotes stand still meanwhile.
+    const std::string closed = "已撤单报单被拒绝SHFE:rb 当前不在交易时段，1月4日 9:00 开始交易";
+    EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 31, 21, 30)), "20270104");
+    const auto night = QuoteOf(Client(), "rb2705");
+    EXPECT_EQ(BuyOne("rb2705"), closed);
+    EXPECT_EQ(BuyOne("au2702"), "已撤单报单被拒绝SHFE:au 当前不在交易时段，1月4日 9:00 开始交易");
+    EXPECT_EQ(BuyOne("SR705"), "已撤单报单被拒绝CZCE:SR 当前不在交易时段，1月4日 9:00 开始交易");
+    EXPECT_EQ(DayAt(Sim::FromChina(2027, 1, 1, 10, 30)), "20270104");
+    EXPECT_EQ(BuyOne("rb2705"), closed);
+    EXPECT_EQ(BuyOne("IF2701"), "已撤单报单被拒绝CFFEX:IF 当前不在交易时段，1月4日 9:30 开始交易");
+    const auto holiday = QuoteOf(Client(), "rb2705");
+    EXPECT_DOUBLE_EQ(holiday.LastPrice, night.LastPrice);
+    EXPECT_EQ(holiday.Volume, night.Volume);
+    EXPECT_STREQ(holiday.UpdateTime, night.UpdateTime);
+
+    EXPECT_EQ(DayAt(Sim::FromChina(2027, 1, 4, 9, 5)), "20270104");
+    EXPECT_EQ(BuyOne("rb2705"), "");
+    EXPECT_GT(QuoteOf(Client(), "rb2705").Volume, holiday.Volume);
+    EXPECT_EQ(DayAt(Sim::FromChina(2027, 1, 4, 20, 0)), "20270105");
+    EXPECT_EQ(StatementDays(), (std::vector<std::string>{"20261211", "20261214", "20261215", "20261228", "20261229",
+                                                         "20261231", "20270104"}));
+}
+
+// Beyond the calendar's years the broker still closes 1 January (2029: a Monday) and 1 to
+// 3 October (Monday to Wednesday), and the evenings before them, and says once that the
+// year's holidays are not known. The trader's own file then adds them.
+TEST_F(HolidayRollTest, AYearTheCalendarDoesNotCoverClosesItsFixedDateHolidays) {
+    KeepLog();
+    StartAt(Sim::FromChina(2028, 12, 29, 14, 0), Calendar::TradingCalendar(), true);
+    EXPECT_EQ(broker->TradingDay(), "20281229");
+    EXPECT_EQ(DayAt(Sim::FromChina(2028, 12, 29, 20, 0)), "20290102");
+    EXPECT_EQ(DayAt(Sim::FromChina(2028, 12, 29, 21, 30)), "20290102");
+    EXPECT_EQ(BuyOne("rb2905"), "已撤单报单被拒绝SHFE:rb 当前不在交易时段，1月2日 9:00 开始交易");
+    EXPECT_EQ(DayAt(Sim::FromChina(2029, 1, 1, 10, 0)), "20290102");
+    EXPECT_EQ(BuyOne("rb2905"), "已撤单报单被拒绝SHFE:rb 当前不在交易时段，1月2日 9:00 开始交易");
+    EXPECT_EQ(DayAt(Sim::FromChina(2029, 1, 2, 10, 0)), "20290102");
+    EXPECT_EQ(BuyOne("rb2905"), "");
+
+    EXPECT_EQ(DayAt(Sim::FromChina(2029, 9, 28, 20, 0)), "20291004");
+    EXPECT_EQ(DayAt(Sim::FromChina(2029, 10, 2, 10, 0)), "20291004");
+    EXPECT_EQ(BuyOne("rb2911"), "已撤单报单被拒绝SHFE:rb 当前不在交易时段，10月4日 9:00 开始交易");
+    EXPECT_EQ(DayAt(Sim::FromChina(2029, 10, 4, 10, 0)), "20291004");
+    EXPECT_EQ(BuyOne("rb2911"), "");
+    EXPECT_EQ(StatementDays(), (std::vector<std::string>{"20281228", "20281229", "20290102"}));
+    EXPECT_EQ(Logged("does not know the holidays of 2029"), 1);
+    EXPECT_EQ(Logged("does not know the holidays of 2028"), 1);
     broker->Stop();
     broker.reset();
-    Sim::SetLogSink(nullptr);
 
-    // With the trader's own 2027 (New Year's Day Friday, then the weekend): Monday.
+    // With the trader's own 2029 (国庆 to Sunday 7 October): Monday 8 October.
     VxTest::TempDir folder;
     const std::string own = folder / Calendar::kUserCalendarFile;
     ASSERT_TRUE(Platform::WriteFileAtomic(
-        own, "<calendar><year value='2027'><closed from='20270101' to='20270103' name='元旦'/></year></calendar>"));
-    Calendar::TradingCalendar calendar = VxTest::ShippedCalendar();
+        own, "<calendar><year value='2029'><closed from='20291001' to='20291007' name='国庆节'/></year></calendar>"));
+    Calendar::TradingCalendar calendar;
     std::string error;
     ASSERT_TRUE(calendar.Load(own, error)) << error;
     DataFolder fresh;
     Sim::BrokerOptions o = Options();
-    o.clockStart = clock = Sim::FromChina(2026, 12, 31, 10, 0);
+    o.clockStart = clock = Sim::FromChina(2029, 9, 28, 10, 0);
     o.core.dataDir = fresh.Path();
     o.core.calendar = calendar;
     StartBroker(o);
-    EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 31, 20, 0)), "20270104");
-    EXPECT_EQ(DayAt(Sim::FromChina(2027, 1, 2, 12, 0)), "20270104");
-    EXPECT_EQ(DayAt(Sim::FromChina(2027, 1, 4, 20, 0)), "20270105");
-    EXPECT_EQ(StatementDays(), (std::vector<std::string>{"20261230", "20261231", "20270104"}));
+    EXPECT_EQ(DayAt(Sim::FromChina(2029, 9, 28, 20, 0)), "20291008");
     broker->Stop();
     broker.reset();
 }

@@ -1,5 +1,6 @@
 // Orders for the trading tests: filling an input order, sending it, and reading the
-// returns of one order back from a client's recorded events.
+// returns of one order back from a client's recorded events; funds, positions, quotes
+// and statements as the broker answers their queries.
 #pragma once
 
 #include <string>
@@ -116,6 +117,16 @@ inline std::vector<TradeApi::CThostFtdcInvestorPositionField> Positions(TraderCl
         TradeApi::CThostFtdcQryInvestorPositionField f{};
         return c.api->ReqQryInvestorPosition(&f, id);
     }));
+}
+
+// The instrument's quote as the broker answers a query for it (brought up to now).
+inline TradeApi::CThostFtdcDepthMarketDataField QuoteOf(TraderClient& c, const std::string& instrument) {
+    auto quotes = Fields<TradeApi::CThostFtdcDepthMarketDataField>(c.Ask("OnRspQryDepthMarketData", [&](int id) {
+        TradeApi::CThostFtdcQryDepthMarketDataField f{};
+        Put(f.InstrumentID, instrument);
+        return c.api->ReqQryDepthMarketData(&f, id);
+    }));
+    return quotes.empty() ? TradeApi::CThostFtdcDepthMarketDataField{} : quotes[0];
 }
 
 inline std::string StatementOf(TraderClient& c, const std::string& day) {

@@ -1,7 +1,9 @@
 // Each product's own trading hours at the broker with the trading hours on: through the
-// evening, past midnight and the next day, which products' orders the broker takes and
-// what status it publishes for each product and exchange; the evening before a holiday
-// and the holiday itself hold no session. Every futures product listed has its hours.
+// evening, past midnight and the next day, which products' orders the broker takes, what
+// the refusals of the others say (that the product does not trade now, and when it
+// opens), and what status it publishes for each product and exchange; the evening before
+// a holiday and the holiday itself hold no session. While a product does not trade, its
+// quotes stand still and none is published. Every futures product listed has its hours.
 #include <iterator>
 #include <map>
 #include <set>
@@ -61,11 +63,16 @@ protected:
             })) << product;
             const auto returns = OrderReturns(*client, ref);
             if (returns.empty()) continue;
-            if (returns.back().OrderSubmitStatus != OrderSubmitStatus::InsertRejected)
+            if (returns.back().OrderSubmitStatus != OrderSubmitStatus::InsertRejected) {
                 taken.insert(product);
-            else
-                EXPECT_EQ(Platform::GbkToUtf8(returns.back().StatusMsg),
-                          std::string("已撤单报单被拒绝") + Sim::HoursOf(product)->exchange + ":当前状态禁止此项操作");
+                continue;
+            }
+            refusals[product] = Platform::GbkToUtf8(returns.back().StatusMsg);
+            EXPECT_EQ(refusals[product].rfind(std::string("已撤单报单被拒绝") + Sim::HoursOf(product)->exchange + ":" +
+                                                  product + " 当前不在交易时段，",
+                                              0),
+                      0u)
+                << refusals[product];
         }
         std::map<std::string, char> shown;
         for (const Event& e : client->rec.All("OnRtnInstrumentStatus")) {
@@ -119,6 +126,7 @@ protected:
 
     std::unique_ptr<TraderClient> client;
     std::map<std::string, std::pair<std::string, double>> instruments;  // product -> (instrument, price)
+    std::map<std::string, std::string> refusals;  // product -> the text its latest order was refused with
     Sim::TimeMs clock = 0;
 };
 
@@ -128,8 +136,11 @@ protected:
 TEST_F(TradingHoursTest, EachProductTakesOrdersAndIsShownTradingOnlyInItsOwnSessions) {
     clock = Sim::FromChina(2026, 12, 8, 20, 30);
     StartAt(clock);
+    Expect(2026, 12, {{8, 20, 59, "", ""}});
+    EXPECT_EQ(refusals["rb"], "已撤单报单被拒绝SHFE:rb 当前不在交易时段，21:00 开始交易");
+    EXPECT_EQ(refusals["jd"], "已撤单报单被拒绝DCE:jd 当前不在交易时段，12月9日 9:00 开始交易");
+    EXPECT_EQ(refusals["T"], "已撤单报单被拒绝CFFEX:T 当前不在交易时段，12月9日 9:30 开始交易");
     Expect(2026, 12, {
-        {8, 20, 59, "", ""},
         {8, 21, 0, "cu au rb m SR", "SHFE DCE CZCE"},
         {8, 22, 59, "cu au rb m SR", "SHFE DCE CZCE"},
         {8, 23, 0, "cu au", "SHFE"},
@@ -158,6 +169,76 @@ TEST_F(TradingHoursTest, TheEveningBeforeAHolidayAndTheHolidayHoldNoSession) {
         {27, 21, 0, "", ""},
         {28, 10, 0, "cu au rb wr m jd SR AP IF T", "SHFE DCE CZCE CFFEX"},
     });
+}
+
+// Within the commodity exchanges' morning break rb does not trade: its quote stands still
+// and is not published, while the treasury futures trade on; from 10:30 rb moves again.
+TEST_F(TradingHoursTest, WhileAProductDoesNotTradeItsQuoteStandsStillAndIsNotPublished) {
+    clock = Sim::FromChina(2026, 12, 9, 10, 14);
+    StartAt(clock);
+    const std::string rb = instruments["rb"].first, t = instruments["T"].first;
+    MdClient md(broker->MdFront());
+    ASSERT_TRUE(md.rec.WaitCount("OnFrontConnected", 1));
+    ASSERT_TRUE(md.Login());
+    ASSERT_EQ(md.Subscribe({rb, t}), 0);
+    ASSERT_TRUE(md.rec.WaitCount("OnRspSubMarketData", 2));
+    // Moves the clock to `to` a few seconds at a time (a longer move publishes only its
+    // last step): rb's quote then, and the quotes of rb and T published so far, counted
+    // once all arrived (a request's answer comes after what was sent before it).
+    struct Seen {
+        CThostFtdcDepthMarketDataField rb;
+        std::size_t rbQuotes, tQuotes;
+    };
+    int probes = 0;
+    auto seenAt = [&](Sim::TimeMs to) {
+        for (; clock < to; clock += 5000) broker->AdvanceTime(5000);
+        const std::size_t answered = md.rec.Count("OnRspUnSubMarketData");
+        md.Subscribe({"probe" + std::to_string(++probes)}, false);
+        EXPECT_TRUE(md.rec.WaitCount("OnRspUnSubMarketData", answered + 1));
+        return Seen{QuoteOf(*client, rb), md.Ticks(rb), md.Ticks(t)};
+    };
+    const Seen atBreak = seenAt(Sim::FromChina(2026, 12, 9, 10, 15));
+    EXPECT_GT(atBreak.rbQuotes, 100u);  // two a second until 10:15
+    const Seen inBreak = seenAt(Sim::FromChina(2026, 12, 9, 10, 29));
+    EXPECT_EQ(inBreak.rbQuotes, atBreak.rbQuotes);
+    EXPECT_GT(inBreak.tQuotes, atBreak.tQuotes + 100);
+    EXPECT_DOUBLE_EQ(inBreak.rb.LastPrice, atBreak.rb.LastPrice);
+    EXPECT_DOUBLE_EQ(inBreak.rb.BidPrice1, atBreak.rb.BidPrice1);
+    EXPECT_EQ(inBreak.rb.AskVolume1, atBreak.rb.AskVolume1);
+    EXPECT_EQ(inBreak.rb.Volume, atBreak.rb.Volume);
+    EXPECT_DOUBLE_EQ(inBreak.rb.OpenInterest, atBreak.rb.OpenInterest);
+    EXPECT_STREQ(inBreak.rb.UpdateTime, atBreak.rb.UpdateTime);
+    const Seen reopened = seenAt(Sim::FromChina(2026, 12, 9, 10, 31));
+    EXPECT_GT(reopened.rbQuotes, inBreak.rbQuotes + 100);
+    EXPECT_STRNE(reopened.rb.UpdateTime, atBreak.rb.UpdateTime);
+}
+
+// When a product next opens, from moments outside its sessions: after a break, the night
+// session, the next day (the Friday night session ending, a product without one), over
+// the weekend and over a holiday.
+TEST(TradingHours, TheNextOpeningIsTheFirstMinuteAProductTradesAgain) {
+    const Calendar::TradingCalendar calendar = VxTest::ShippedCalendar();
+    const struct {
+        const char* product;
+        int month, day, hour, minute;  // of 2026
+        int opensMonth, opensDay, opensHour, opensMinute;
+    } cases[] = {
+        {"rb", 12, 9, 10, 20, 12, 9, 10, 30},   {"rb", 12, 9, 15, 0, 12, 9, 21, 0},
+        {"IF", 12, 9, 11, 30, 12, 9, 13, 0},    {"jd", 12, 9, 15, 0, 12, 10, 9, 0},
+        {"rb", 12, 11, 23, 0, 12, 14, 9, 0},    {"cu", 12, 12, 1, 0, 12, 14, 9, 0},
+        {"au", 12, 12, 2, 30, 12, 14, 9, 0},    {"m", 12, 13, 22, 0, 12, 14, 9, 0},
+        {"rb", 9, 24, 21, 0, 9, 28, 9, 0},      {"T", 9, 30, 15, 15, 10, 8, 9, 30},
+        {"rb", 12, 9, 9, 0, 12, 9, 9, 0},  // trading: now
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.product) + " " + std::to_string(k.month) + "-" + std::to_string(k.day) + " " +
+                     std::to_string(k.hour) + ":" + std::to_string(k.minute));
+        const Sim::TimeMs opens =
+            Sim::NextOpening(*Sim::HoursOf(k.product), Sim::FromChina(2026, k.month, k.day, k.hour, k.minute, 30), calendar);
+        EXPECT_EQ(Sim::DateText(opens) + " " + Sim::TimeText(opens),
+                  Sim::DateText(Sim::FromChina(2026, k.opensMonth, k.opensDay)) + " " +
+                      Sim::TimeText(Sim::FromChina(2026, 1, 1, k.opensHour, k.opensMinute)));
+    }
 }
 
 TEST(TradingHours, EveryFutureProductListedHasItsHoursAtItsExchange) {

@@ -304,7 +304,8 @@ TEST_F(TradingTest, EveryRefusalCarriesItsErrorIdAndText) {
     }));
     std::string closed = Send(c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3800, 1});
     ASSERT_TRUE(WaitStatus(c, closed, OrderStatus::Canceled));
-    EXPECT_EQ(Platform::GbkToUtf8(OrderReturns(c, closed).back().StatusMsg), "已撤单报单被拒绝SHFE:当前状态禁止此项操作");
+    // Its hours off, the broker does not know when the exchange opens again.
+    EXPECT_EQ(Platform::GbkToUtf8(OrderReturns(c, closed).back().StatusMsg), "已撤单报单被拒绝SHFE:rb 当前不在交易时段");
     // Only money of the one resting order stays frozen.
     EXPECT_NEAR(Funds(c).FrozenMargin, 3700 * 10 * 0.10, kEps);
 }
