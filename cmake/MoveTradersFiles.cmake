@@ -15,7 +15,8 @@ if(NOT "$ENV{DESTDIR}" STREQUAL "" OR NOT IS_DIRECTORY "${program}" OR EXISTS "$
   return()
 endif()
 
-file(GLOB traders LIST_DIRECTORIES false RELATIVE "${program}" "${program}/*.vxcfg" "${program}/*.bad")
+file(GLOB traders LIST_DIRECTORIES false RELATIVE "${program}" "${program}/*.vxcfg" "${program}/*.bad"
+     "${program}/*.bad-*")
 foreach(name config.xml skin.xml datas.xml localorders.txt vxclient.log)
   if(EXISTS "${program}/${name}")
     list(APPEND traders ${name})

@@ -8,6 +8,7 @@
 
 #include "core/DataCenter.h"
 #include "core/CoreLog.h"
+#include "platform/AtomicFile.h"
 #include "xmltie/TiXmlTie.h"
 
 using namespace VxDataType;
@@ -42,10 +43,10 @@ void CVxDataCenter::LoadCache(const std::string& path) {
     std::string error;
     if (!Utility::LoadTiesFromFile(path, values.Ties(), &error)) {
         // Kept for a look, and out of the way of the next save.
-        const std::string bad = path + ".bad";
-        std::error_code renameError;
-        std::filesystem::rename(path, bad, renameError);
-        CoreLog(VxLog::LevelWarning, "缓存文件 " + path + " 无法读取 (" + error + "), 已改名为 " + bad);
+        std::string keepError;
+        const std::string bad = Platform::KeepAsBad(path, &keepError);
+        CoreLog(VxLog::LevelWarning, "缓存文件 " + path + " 无法读取 (" + error + "), " +
+                                         (bad.empty() ? "也不能改名保留: " + keepError : "已改名为 " + bad));
         return;
     }
     SetBrokerID(values.broker);

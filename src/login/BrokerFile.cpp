@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "settings/Config.h"
+#include "settings/Folders.h"
 #include "xmltie/TiXmlTie.h"
 #include "xmltie/XmlDocument.h"
 
@@ -72,9 +73,23 @@ Utility::TieList FileTies(BrokerFile& file) {
 
 }  // namespace
 
-std::string GetBrokerFilePath() { return CConfig::GetInstance().GetBrokerListPath(); }
-
 std::string GetUserBrokerFilePath() { return CConfig::GetInstance().GetUserFilePath("brokers.xml"); }
+
+ServerListSource ReadServerList(const std::function<bool(const std::string& path, std::string* error)>& read) {
+    ServerListSource source;
+    const std::string first = CConfig::GetInstance().GetBrokerListPath();
+    if (read(first, &source.error)) {
+        source.path = first;
+        source.error.clear();
+        return source;
+    }
+    source.unreadable = first;
+    // The trader's own list could not be read: the shipped one is offered meanwhile (when
+    // it is another file: a copy run where it was built keeps its list in the same file).
+    const std::string shipped = Utility::GetModulePath("brokers.xml");
+    if (shipped != first && read(shipped, nullptr)) source.path = shipped;
+    return source;
+}
 
 bool ReadBrokerFile(const std::string& path, BrokerFile& file, std::string* error) {
     TiXmlDocument doc;

@@ -3,6 +3,7 @@
 // declaration, keeping the root element's attributes (the updater's "UpgradeURL").
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,12 +19,21 @@ struct BrokerFile {
     std::vector<std::pair<std::string, std::string>> rootAttributes;
 };
 
-// The server list the login box and the server dialog read: the trader's own in the user
-// folder once saved there, else the shipped one (CConfigBase::GetBrokerListPath).
-std::string GetBrokerFilePath();
 // Where the server dialog writes the trader's server list: "brokers.xml" in the user
 // folder (an installed, read-only program folder is never written).
 std::string GetUserBrokerFilePath();
+
+// Where the server list the login box offers and the server dialog edits came from.
+struct ServerListSource {
+    std::string path;        // the file read; empty when no list could be read
+    std::string unreadable;  // a file that is there but could not be read; empty when none
+    std::string error;       // why it could not be read (the file, the line and the fault)
+};
+// Reads the server list with `read` (path, error → whether it was read): the trader's own
+// list in the user folder when there is one (CConfigBase::GetBrokerListPath); when that
+// cannot be read, the shipped one, so that the shipped servers stay offered. A file that
+// cannot be read is left as it is and named in the result.
+ServerListSource ReadServerList(const std::function<bool(const std::string& path, std::string* error)>& read);
 
 // Reads every element below the root into a fresh broker stored under its key (a later
 // broker with the same key replaces an earlier one). False, with `file` untouched and the

@@ -78,12 +78,19 @@ LRESULT CDialogLogin::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 void CDialogLogin::LoadBrokers() {
-    std::string error;
-    if (!LoadBrokerList(GetBrokerFilePath(), m_Brokers, &error)) {
-        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", "读取服务器配置失败: " + error);
+    const ServerListSource source = ReadServerList(
+        [this](const std::string& path, std::string* error) { return LoadBrokerList(path, m_Brokers, error); });
+    // A failure already told (at start, before the server dialog) is not asked about again.
+    if (!source.unreadable.empty() && source.error != m_ToldListError) {
+        m_ToldListError = source.error;
         // The error names the file and, for a file that does not parse, the line and why.
-        if (MessageBox(m_hWnd, "读取服务器配置失败:\n" + error + "\n\n是否退出程序？", "错误", MB_OKCANCEL | MB_ICONERROR) ==
-            IDOK) {
+        // The file stays as it is; the shipped servers are offered meanwhile when they can be.
+        const std::string shipped = source.path.empty() ? std::string()
+                                                        : "\n\n该文件保持原样；现在列出随程序提供的服务器 (" + source.path + ")。";
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
+                                   "读取服务器配置失败: " + source.error + (source.path.empty() ? "" : ", 使用 " + source.path));
+        if (MessageBox(m_hWnd, "读取服务器配置失败:\n" + source.error + shipped + "\n\n是否退出程序？", "错误",
+                       MB_OKCANCEL | MB_ICONERROR) == IDOK) {
             PostQuit();
             return;
         }

@@ -93,8 +93,9 @@ private:
     Platform::LRESULT OnLoginClicked(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
     Platform::LRESULT OnServerSelChange(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
 
-    // Reads brokers.xml into the list and fills the server choice; an unreadable list
-    // asks whether to end the program.
+    // Reads brokers.xml into the list (the shipped one while the trader's own cannot be
+    // read) and fills the server choice; an unreadable list asks whether to end the
+    // program, once for each fault.
     void LoadBrokers();
     void SetInitialFocus();
     void LoginSuccess(const Dispatcher::CTopic& topic);
@@ -127,6 +128,8 @@ private:
     // there (empty: nothing to say).
     std::string m_LocalServerDownHint;
     CDialogServerConfig* m_pServerDialog = nullptr;
+    // Why the server list could not be read, as last told (empty: nothing told).
+    std::string m_ToldListError;
     // The server choice entry selected before the server-configuration entry was picked.
     int m_nRememberedServer = 0;
     bool m_bServerRemembered = false;

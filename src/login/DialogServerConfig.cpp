@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "log/Logger.h"
+#include "platform/AtomicFile.h"
 #include "platform/ui/Shell.h"
 #include "settings/Config.h"
 #include "skin/ProgramIcon.h"
@@ -18,6 +19,18 @@ using namespace Platform;
 namespace {
 
 const char kEmptyBrokerKey[] = "()";
+
+// What OK asks before it saves the list: a list that could not be read is named, with
+// what saving does to it.
+std::string SaveQuestion(const ServerListSource& source, bool ownUnreadable) {
+    if (ownUnreadable)
+        return "服务器配置文件无法读取:\n" + source.error +
+               "\n\n保存时该文件改名保留为 brokers.xml.bad（已有同名文件时加编号），再写入这里的服务器配置。\n是否保存？";
+    if (!source.unreadable.empty())
+        return "随程序提供的服务器配置无法读取:\n" + source.error +
+               "\n\n保存后登录时只列出这里的服务器，不再读取随程序提供的服务器配置。\n是否保存？";
+    return "服务器配置已发生改动，是否保存？";
+}
 
 // The exact entry (letter case counts, unlike the box's own search); -1 when none.
 int FindEntry(const CComboBox& box, const std::string& text) {
@@ -90,8 +103,11 @@ LRESULT CDialogServerConfig::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     SetUpLists();
 
     CComboBox box(GetDlgItem(IDC_BROKER));
-    std::string error;
-    if (!ReadBrokerFile(GetBrokerFilePath(), m_File, &error)) return TRUE;
+    // The list the login box offers: the shipped one in place of the trader's own while
+    // that cannot be read; empty when none can.
+    if (ReadServerList([this](const std::string& path, std::string* error) { return ReadBrokerFile(path, m_File, error); })
+            .path.empty())
+        return TRUE;
     box.ResetContent();
     for (const auto& entry : m_File.brokers) box.AddString(entry.first);
     if (!m_File.brokers.empty()) {
@@ -381,9 +397,21 @@ LRESULT CDialogServerConfig::OnDeleteBroker(WORD, WORD, HWND, BOOL&) {
 
 // ---- OK and Cancel -------------------------------------------------------------------------
 
-void CDialogServerConfig::WriteBrokers(const BrokerFile& file) {
+void CDialogServerConfig::WriteBrokers(const BrokerFile& file, bool keepOwn) {
+    const std::string path = GetUserBrokerFilePath();
     std::string error;
-    if (WriteBrokerFile(GetUserBrokerFilePath(), file, &error)) return;
+    if (keepOwn) {
+        // The trader's unreadable list is kept under a name of its own, never written over.
+        const std::string kept = Platform::KeepAsBad(path, &error);
+        if (kept.empty()) {
+            VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", "保存服务器配置失败: " + error);
+            MessageBox(m_hWnd, "保存失败！\n无法改名保留原文件: " + error, "错误", MB_OK | MB_ICONERROR);
+            return;
+        }
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
+                                   "无法读取的服务器配置文件已改名保留为 " + kept);
+    }
+    if (WriteBrokerFile(path, file, &error)) return;
     VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", "保存服务器配置失败: " + error);
     MessageBox(m_hWnd, "保存失败！\n" + error, "错误", MB_OK | MB_ICONERROR);
 }
@@ -419,14 +447,20 @@ LRESULT CDialogServerConfig::OnOK(WORD, WORD, HWND) {
     m_File.brokers.erase(kEmptyBrokerKey);
 
     BrokerFile onDisk;
-    if (!ReadBrokerFile(GetBrokerFilePath(), onDisk)) {
-        WriteBrokers(m_File);
-    } else {
-        m_File.rootAttributes = onDisk.rootAttributes;
-        if (BrokerListImage(onDisk.brokers) != BrokerListImage(m_File.brokers) &&
-            MessageBox(m_hWnd, "服务器配置已发生改动，是否保存？", "提示", MB_OKCANCEL | MB_ICONWARNING) == IDOK) {
-            WriteBrokers(m_File);
-        }
+    const ServerListSource source = ReadServerList(
+        [&onDisk](const std::string& path, std::string* error) { return ReadBrokerFile(path, onDisk, error); });
+    if (!source.path.empty()) m_File.rootAttributes = onDisk.rootAttributes;
+    const bool ownUnreadable = !source.unreadable.empty() && source.unreadable == GetUserBrokerFilePath();
+    if (source.path.empty() && m_File.brokers.empty()) {
+        // No list could be read and none was made here: nothing is written, least of all an
+        // empty list over the file that could not be read.
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
+                                   "服务器配置无法读取, 未保存空的服务器配置: " + source.error);
+    } else if (source.path.empty() || BrokerListImage(onDisk.brokers) != BrokerListImage(m_File.brokers)) {
+        // Unchanged, the list shown in place of an unreadable one is not written either:
+        // that file stays as it is.
+        if (MessageBox(m_hWnd, SaveQuestion(source, ownUnreadable), "提示", MB_OKCANCEL | MB_ICONWARNING) == IDOK)
+            WriteBrokers(m_File, ownUnreadable);
     }
     m_nModalResult = IDOK;
     if (m_bModal) EndModal();

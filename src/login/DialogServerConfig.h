@@ -3,7 +3,8 @@
 // address (the trading and market-data lists, edited in place by double clicks), with a
 // connection test per address list. OK keeps the proxy settings in the settings record
 // and writes brokers.xml when it changed (the trader's own, in the user folder, read in
-// place of the shipped one from then on); Cancel keeps nothing.
+// place of the shipped one from then on); Cancel keeps nothing. A list that could not be
+// read is never written over without the trader's word, and never with an empty list.
 #pragma once
 
 #include <string>
@@ -111,8 +112,9 @@ private:
     bool ApplyCurrentBroker();
     void AddAddress(FrontList& list);
     void OnTestServers(FrontList& list);
-    // Writes brokers.xml; tells the user when that fails.
-    void WriteBrokers(const BrokerFile& file);
+    // Writes the trader's brokers.xml, first keeping the one there as a numbered .bad copy
+    // when it could not be read (keepOwn); tells the user when that fails.
+    void WriteBrokers(const BrokerFile& file, bool keepOwn);
     FrontList* ListOf(int listId);
 
     GroupList m_GroupList;

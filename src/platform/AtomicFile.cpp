@@ -1,4 +1,5 @@
-// Atomic file writer (temporary file, fsync, rename) and whole-file reader.
+// Atomic file writer (temporary file, fsync, rename), whole-file reader, and the
+// numbered .bad names of unreadable files.
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
@@ -77,6 +78,27 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string* erro
     ::close(fd);
     data.swap(out);
     return true;
+}
+
+std::string KeepAsBad(const std::string& path, std::string* error) {
+    for (int n = 1;; ++n) {
+        const std::string kept = path + ".bad" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        // A second link never replaces a file of that name (rename would); the file has a
+        // name all along.
+        if (::link(path.c_str(), kept.c_str()) == 0) {
+            if (::unlink(path.c_str()) != 0) {
+                const int err = errno;
+                ::unlink(kept.c_str());
+                Fail(error, "cannot remove", path, err);
+                return std::string();
+            }
+            return kept;
+        }
+        if (errno != EEXIST) {
+            Fail(error, "cannot keep a copy of", path, errno);
+            return std::string();
+        }
+    }
 }
 
 }  // namespace Platform

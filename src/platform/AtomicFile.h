@@ -1,6 +1,6 @@
 // Atomic file writes: the new content goes to a temporary file in the same folder,
 // is flushed to disk and renamed over the target, so the old file stays intact on
-// any failure. Also whole-file reads.
+// any failure. Also whole-file reads, and setting aside a file that cannot be read.
 #pragma once
 
 #include <string>
@@ -15,5 +15,11 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
 
 // Reads a whole file; false (and `error`) when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& data, std::string* error = nullptr);
+
+// Sets a file that could not be read aside under the first free name of "NAME.bad",
+// "NAME.bad-2", "NAME.bad-3", ..., so that a second unreadable file never replaces the
+// copy of the first; the file is gone from `path` afterwards. Returns the name it now
+// has; empty (with `error`) when it could not be set aside, and then it is left as it is.
+std::string KeepAsBad(const std::string& path, std::string* error = nullptr);
 
 }  // namespace Platform

@@ -4,11 +4,8 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "log/Logger.h"
+#include "platform/AtomicFile.h"
 #include "settings/Folders.h"
 #include "settings/ProxyPassword.h"
 #include "xmltie/TiXmlTie.h"
@@ -88,9 +85,9 @@ bool CConfig::LoadUserFile(const std::string& path, bool skin) {
     // The file is there but unreadable: keep it for the user instead of overwriting it
     // with the defaults at the next save.
     if (error.rfind(path + ": ", 0) == 0) error.erase(0, path.size() + 2);
-    const std::string bad = path + ".bad";
-    const bool kept = std::rename(path.c_str(), bad.c_str()) == 0;
-    const std::string keptText = kept ? "已改名保留为 " + bad : "也不能改名保留 (" + std::string(std::strerror(errno)) + ")";
+    std::string keepError;
+    const std::string bad = Platform::KeepAsBad(path, &keepError);
+    const std::string keptText = !bad.empty() ? "已改名保留为 " + bad : "也不能改名保留 (" + keepError + ")";
     LogWarning((skin ? "配色方案文件 " : "设置文件 ") + path + " 无法读取 (" + error + "), " + keptText + ", 使用默认设置");
     m_StartNotices.push_back(
         skin ? "配色方案文件 " + path + " 无法读取，" + keptText + "。\n本次启动使用标准配色方案。"

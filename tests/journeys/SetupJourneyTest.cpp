@@ -1,17 +1,24 @@
 // Faults of a trader's set-up, told on screen with their cause: a damaged settings file
 // (kept as config.xml.bad, the defaults in its place), a server list with a typo (the
-// file, the line and the fault, and whether to quit), and a home in which the user folder
-// cannot be made (nothing will be saved, and why), at start and again at the end.
+// file, the line and the fault, and whether to quit; never saved over, the shipped servers
+// offered in place of the trader's own), and a home in which the user folder cannot be
+// made (nothing will be saved, and why), at start and again at the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Desk.h"
 #include "Trader.h"
+#include "login/DialogLogin.h"
+#include "login/DialogServerConfig.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Window.h"
+#include "settings/Folders.h"
 
 namespace {
 
@@ -63,6 +70,63 @@ TEST(Setup, AServerListWithATypoNamesTheFileTheLineAndTheFault) {
     ASSERT_FALSE(desk.ShownBoxes().empty());
     EXPECT_EQ(desk.ShownBoxes().front(),
               "错误: 读取服务器配置失败:\n" + list + ": 第 3 行第 106 列: 属性写法有误\n\n是否退出程序？");
+}
+
+// The entries of the login box's server choice.
+std::vector<std::string> ServerChoice(Trader& trader) {
+    Platform::CComboBox servers(Platform::GetDlgItem(trader.LoginDialog(), CDialogLogin::IDC_SERVER));
+    std::vector<std::string> entries;
+    for (int i = 0; i < servers.GetCount(); ++i) entries.push_back(servers.GetLBText(i));
+    return entries;
+}
+
+// The trader's own server list has a typo. The trader goes on (取消), opens the server
+// dialog and presses 确定: the file is as it was, and the shipped server is offered, at
+// this start and the next, and logs in.
+TEST(Setup, AServerListWithATypoIsNeverSavedOverAndTheShippedServerStaysOffered) {
+    Desk desk;
+    // The program folder is made as an installed copy's: the trader's files are kept apart.
+    ASSERT_TRUE(Platform::WriteFileAtomic(desk.ProgramFolder() + "/" + Utility::kInstalledMarker, "installed\n"));
+    const std::string folder = desk.Home() + "/.local/share/VxTerminal", own = folder + "/brokers.xml";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    std::string text = Platform::GbkToUtf8(ReadText(desk.ProgramFolder() + "/brokers.xml"));
+    const std::size_t at = text.find("Hide=\"0\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 8, "Hide=\"0");
+    const std::string typo = Platform::Utf8ToGbk(text);
+    ASSERT_TRUE(Platform::WriteFileAtomic(own, typo, nullptr, 0600));
+    const std::string told = "错误: 读取服务器配置失败:\n" + own + ": 第 3 行第 106 列: 属性写法有误\n\n该文件保持原样；现在列出随程序提供的服务器 (" +
+                             desk.ProgramFolder() + "/brokers.xml)。\n\n是否退出程序？";
+    const std::vector<std::string> offered{"模拟期货-本机模拟", "代理及服务器配置..."};
+    // The trader goes on: 取消 where the terminal asks whether to quit.
+    desk.AnswerStartBoxes([](const Box& box) { return box.text.find("是否退出程序") != std::string::npos ? Platform::IDCANCEL : Platform::IDOK; });
+
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        ASSERT_TRUE(trader.WaitFor([&] { return Platform::IsWindowVisible(trader.LoginDialog()) != Platform::FALSE; }));
+        EXPECT_EQ(ServerChoice(trader), offered);
+        trader.WhenDialog([&](HWND dialog) {
+            Platform::CComboBox brokers(Platform::GetDlgItem(dialog, CDialogServerConfig::IDC_BROKER));
+            EXPECT_EQ(brokers.GetCount(), 1) << "the shipped broker is shown";
+            trader.ClickButton(dialog, "确定");
+        });
+        const std::size_t boxes = trader.Boxes().size();
+        trader.ChooseInCombo(Platform::GetDlgItem(trader.LoginDialog(), CDialogLogin::IDC_SERVER), "代理及服务器配置...");
+        EXPECT_EQ(trader.Boxes().size(), boxes) << "asked to save a list nobody changed: " << trader.Boxes().back().text;
+        EXPECT_EQ(ServerChoice(trader), offered);
+        trader.ClickButton(trader.LoginDialog(), "退出");
+    }));
+    EXPECT_EQ(ReadText(own), typo) << "the trader's list was written over";
+    EXPECT_TRUE(Shown(desk, told));
+
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        ASSERT_TRUE(trader.WaitFor([&] { return Platform::IsWindowVisible(trader.LoginDialog()) != Platform::FALSE; }));
+        EXPECT_EQ(ServerChoice(trader), offered);
+        trader.LogIn();
+        trader.Quit();
+    }));
+    EXPECT_EQ(ReadText(own), typo);
+    EXPECT_EQ(std::count(desk.ShownBoxes().begin(), desk.ShownBoxes().end(), told), 2) << "told at each start";
 }
 
 TEST(Setup, AHomeWithoutRoomForTheUserFolderIsToldAtStartAndAtTheEnd) {

@@ -426,12 +426,69 @@ TEST_F(ServerDialog, FailedWriteTellsTheUser) {
     Press(CDialogServerConfig::IDC_ADD_BROKER);
     Type(CDialogServerConfig::IDC_BROKER_NAME, "甲");
     Ok();
-    ASSERT_EQ(boxes.size(), 1u) << "written without asking, and failing";
-    // The box says why, naming the file.
-    EXPECT_EQ(boxes[0].text.rfind("保存失败！\n", 0), 0u) << boxes[0].text;
+    ASSERT_EQ(boxes.size(), 2u) << "asked, then failing";
+    EXPECT_EQ(boxes[0].text.rfind("服务器配置文件无法读取:\n", 0), 0u) << boxes[0].text;
     EXPECT_NE(boxes[0].text.find(BrokersPath()), std::string::npos) << boxes[0].text;
-    EXPECT_EQ(boxes[0].caption, "错误");
+    // The box says why, naming the file.
+    EXPECT_EQ(boxes[1].text.rfind("保存失败！\n", 0), 0u) << boxes[1].text;
+    EXPECT_NE(boxes[1].text.find(BrokersPath()), std::string::npos) << boxes[1].text;
+    EXPECT_EQ(boxes[1].caption, "错误");
+    EXPECT_TRUE(std::filesystem::is_directory(BrokersPath()));
     std::filesystem::remove_all(BrokersPath());
+}
+
+// A list with a typo is never written over: OK without a change writes nothing (no list
+// at all, or the shipped one shown in place of the trader's own), and a list made in its
+// place is saved only when the trader agrees, the unreadable file kept as .bad.
+TEST_F(ServerDialog, AListThatCannotBeReadIsNeverSavedOver) {
+    const std::string typo = BrokerFileText("<item BrokerID=\"0001 BrokerName=\"甲\"/>\n", std::string());
+    WriteGbkFile(BrokersPath(), typo);
+    const std::string before = ReadFileBytes(BrokersPath());
+    Open();
+    EXPECT_TRUE(Entries(CDialogServerConfig::IDC_BROKER).empty());
+    Ok();
+    EXPECT_TRUE(boxes.empty()) << "nothing to save, nothing asked";
+    EXPECT_EQ(ReadFileBytes(BrokersPath()), before) << "an empty list was written over the one with a typo";
+
+    // A broker made in its place: asked, naming the file, the line and what saving does.
+    for (const int answer : {IDCANCEL, IDOK}) {
+        boxes.clear();
+        answers = {answer};
+        Open();
+        Press(CDialogServerConfig::IDC_ADD_BROKER);
+        Type(CDialogServerConfig::IDC_BROKER_CODE, "0002");
+        Type(CDialogServerConfig::IDC_BROKER_NAME, "乙");
+        Ok();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind("服务器配置文件无法读取:\n" + BrokersPath() + ": 第 3 行第 35 列: 属性写法有误", 0), 0u)
+            << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("保存时该文件改名保留为 brokers.xml.bad"), std::string::npos) << boxes[0].text;
+    }
+    EXPECT_EQ(ReadFileBytes(BrokersPath() + ".bad"), before) << "the list with a typo was not kept";
+    BrokerConfig made;
+    EXPECT_TRUE(ReadBack().brokers.Find("乙(0002)", made));
+    std::filesystem::remove(BrokersPath() + ".bad");
+}
+
+// The trader's own list has a typo: the shipped list is shown in its place, and OK
+// without a change leaves the trader's file as it is.
+TEST_F(ServerDialog, AnUnreadableOwnListShowsTheShippedOneAndStaysAsItIs) {
+    VxTest::TempDir installed, data;
+    ASSERT_TRUE(WriteFileAtomic(installed / "config", "not a folder"));  // the user folder is apart
+    WriteGbkFile(installed / "brokers.xml", BrokerFileText(kTwoBrokers, std::string()));
+    VxTest::ScopedEnv xdg("XDG_DATA_HOME", data.path.string());
+    Utility::SetModuleFolder(installed.path.string());
+    const std::string own = CConfig::GetInstance().GetUserFilePath("brokers.xml");
+    WriteGbkFile(own, BrokerFileText("<item BrokerID=\"0009\" BrokerName=\"丁\">\n", std::string()));
+    const std::string typo = ReadFileBytes(own);
+
+    Open();
+    EXPECT_EQ(Entries(CDialogServerConfig::IDC_BROKER), (std::vector<std::string>{"乙(0002)", "甲(0001)"}));
+    Ok();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(ReadFileBytes(own), typo);
+    dialog.reset();
+    Utility::SetModuleFolder(ProgramFolder().path.string());
 }
 
 // An installed copy: the program folder cannot be written, so the user folder is in the
@@ -462,7 +519,7 @@ TEST_F(ServerDialog, AnInstalledCopyKeepsTheEditedListInTheUserFolder) {
     ASSERT_TRUE(ReadBrokerFile(own, saved));
     BrokerConfig renamed;
     EXPECT_TRUE(saved.brokers.Find("丙(0001)", renamed));
-    EXPECT_EQ(GetBrokerFilePath(), own);
+    EXPECT_EQ(CConfig::GetInstance().GetBrokerListPath(), own);
     Open();
     EXPECT_EQ(Entries(CDialogServerConfig::IDC_BROKER), (std::vector<std::string>{"丙(0001)", "乙(0002)"}));
     dialog.reset();

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include "TempDir.h"
 
 using VxTest::TempDir;
@@ -74,4 +76,22 @@ TEST(AtomicFile, FailuresAreReported) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
     std::string data;
     EXPECT_FALSE(ReadWholeFile((dir.path / "nothing").string(), data, &error));
+}
+
+// Each unreadable file in turn is kept under a name of its own: a later one never
+// replaces the copy of an earlier one.
+TEST(AtomicFile, EachFileSetAsideAsBadKeepsANameOfItsOwn) {
+    TempDir dir;
+    const std::string file = (dir.path / "config.xml").string();
+    const std::vector<std::string> kept = {file + ".bad", file + ".bad-2", file + ".bad-3"};
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        ASSERT_TRUE(WriteFileAtomic(file, "damaged " + std::to_string(i)));
+        EXPECT_EQ(KeepAsBad(file), kept[i]);
+        EXPECT_FALSE(fs::exists(file));
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(Read(kept[i]), "damaged " + std::to_string(i));
+
+    std::string error;
+    EXPECT_EQ(KeepAsBad((dir.path / "nothing").string(), &error), "");
+    EXPECT_NE(error.find("nothing"), std::string::npos) << error;
 }

@@ -218,41 +218,44 @@ TEST_F(ConfigTest, Version248RebuildsThePerProductSettings) {
     EXPECT_EQ(kept.m_ProductConfig[0].InstrumentID, VxDataType::CVxTypeInstrumentID("IF2612"));
 }
 
-TEST_F(ConfigTest, ABrokenSettingsFileIsKeptAsBadAndTheDefaultsAreUsed) {
+// A second unreadable settings file is kept beside the first one's copy, never over it.
+TEST_F(ConfigTest, EachBrokenSettingsFileIsKeptAsBadAndTheDefaultsAreUsed) {
     const std::string broken[] = {
         SettingsText(" Version=\"250\"", "<m_AutoLockTime>9</m_AutoLockTime><unclosed>"),
         Platform::Utf8ToGbk("<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n"),  // cut after its first line
     };
-    for (const std::string& content : broken) {
+    const std::string keptAs[] = {".bad", ".bad-2"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string& content = broken[i];
         SCOPED_TRACE(content);
         LogCapture log;
         WriteBytes(UserFile("config.xml"), content);
         WriteBytes(UserFile("skin.xml"), "<root type='element'><a type='int'");
         CConfig c(true);
+        const std::string config = UserFile("config.xml") + keptAs[i], skin = UserFile("skin.xml") + keptAs[i];
         EXPECT_EQ(c.m_AutoLockTime, 0);
-        EXPECT_EQ(ReadBytes(UserFile("config.xml.bad")), content);
+        EXPECT_EQ(ReadBytes(config), content);
         EXPECT_FALSE(fs::exists(UserFile("config.xml")));
-        EXPECT_TRUE(fs::exists(UserFile("skin.xml.bad")));
+        EXPECT_TRUE(fs::exists(skin));
         Skin::CSkinElement* dialog = nullptr;
         EXPECT_TRUE(c.m_SkinElement.FindChild("dialog", dialog));
-        EXPECT_TRUE(log.Contains("config.xml.bad"));
-        EXPECT_TRUE(log.Contains("skin.xml.bad"));
+        EXPECT_TRUE(log.Contains(config));
+        EXPECT_TRUE(log.Contains(skin));
         // The trader is told at start which file, kept where, and what was reset.
         const std::vector<std::string>& notices = c.GetStartNotices();
         ASSERT_EQ(notices.size(), 2u);
         EXPECT_EQ(notices[0].rfind("设置文件 " + UserFile("config.xml") + " 无法读取（", 0), 0u) << notices[0];
-        EXPECT_NE(notices[0].find("），已改名保留为 " + UserFile("config.xml.bad") +
+        EXPECT_NE(notices[0].find("），已改名保留为 " + config +
                                   "。\n本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。"),
                   std::string::npos)
             << notices[0];
-        EXPECT_EQ(notices[1], "配色方案文件 " + UserFile("skin.xml") + " 无法读取，已改名保留为 " + UserFile("skin.xml.bad") +
+        EXPECT_EQ(notices[1], "配色方案文件 " + UserFile("skin.xml") + " 无法读取，已改名保留为 " + skin +
                                   "。\n本次启动使用标准配色方案。");
 
         ASSERT_TRUE(c.Save());
-        EXPECT_EQ(ReadBytes(UserFile("config.xml.bad")), content);  // never overwritten
-        fs::remove(UserFile("config.xml.bad"));
-        fs::remove(UserFile("skin.xml.bad"));
+        EXPECT_EQ(ReadBytes(config), content);  // never overwritten
     }
+    EXPECT_EQ(ReadBytes(UserFile("config.xml.bad")), broken[0]) << "the second damaged file replaced the first one's copy";
 }
 
 // A damaged shipped default.xml is logged and shown; what was logged while the settings

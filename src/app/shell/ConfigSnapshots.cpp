@@ -180,9 +180,9 @@ void CSnapshotCommands::LoadSaved(const std::string& name, HWND owner) {
     // lost, and its name leaves the list, as does a name whose file is gone; a file that
     // could not be read just now stays listed.
     if (result == LoadResult::Broken) {
-        std::error_code ec;
-        std::filesystem::rename(path, path + ".bad", ec);
-        LogWarning("配置文件格式错误, 已改名为 .bad: " + path);
+        std::string keepError;
+        const std::string bad = Platform::KeepAsBad(path, &keepError);
+        LogWarning("配置文件格式错误: " + path + (bad.empty() ? ", 也不能改名保留: " + keepError : ", 已改名为 " + bad));
     }
     if (result == LoadResult::Missing || result == LoadResult::Broken) {
         m_Config.m_SavedConfigs.erase(name);
