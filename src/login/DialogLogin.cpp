@@ -8,6 +8,7 @@
 #include "log/Logger.h"
 #include "login/BrokerFile.h"
 #include "login/DialogServerConfig.h"
+#include "login/LocalServerOwner.h"
 #include "login/LoginRequest.h"
 #include "platform/ui/Shell.h"
 #include "settings/Config.h"
@@ -64,7 +65,7 @@ LRESULT CDialogLogin::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
                                    [this](const CTopic& topic) { LoginSuccess(topic); });
     Subscribe<void(const CTopic&, const VxDataType::CVxTypeMsg&)>(
         CTopic(Item("GUI_Message", "LoginFailed")),
-        [this](const CTopic& topic, const VxDataType::CVxTypeMsg&) { LoginFailed(topic); });
+        [this](const CTopic& topic, const VxDataType::CVxTypeMsg& message) { LoginFailed(topic, message); });
     Subscribe<void(const CTopic&, const std::string&)>(
         CTopic(Item("GUI_DialogLogin", "Progress")),
         [this](const CTopic& topic, const std::string& text) { OnProgress(topic, text); });
@@ -177,6 +178,10 @@ void CDialogLogin::OnLogin() {
     CConfig& config = CConfig::GetInstance();
     LoginRequest request;
     if (!BuildLoginRequest(m_Brokers, config.m_ServerGroupID, ProxySettings::FromConfig(config), request)) return;
+    // Another user's server on this machine keeps the account in that user's folder: never
+    // without a word.
+    const std::string foreign = ForeignLocalServerQuestion(request);
+    if (!foreign.empty() && MessageBox(m_hWnd, foreign, "警告", MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
 
     // A new attempt answers the errors of the last one: their box goes.
     Post(CTopic(Item("GUI_MESSAGEBOX", "Close", 2)));
@@ -255,6 +260,7 @@ void CDialogLogin::OnProgress(const CTopic& topic, const std::string& text) {
 void CDialogLogin::LoginSuccess(const CTopic& topic) {
     if (!IsCurrentLogin(topic)) return;
     KillLoginTimer();
+    m_bLoggedIn = true;
     ShowWindow(SW_HIDE);
     SetProgressPosition(kProgressRange);
     Progress("登录成功");
@@ -262,8 +268,9 @@ void CDialogLogin::LoginSuccess(const CTopic& topic) {
     if (m_fnLoginSuccess) m_fnLoginSuccess(investor);
 }
 
-void CDialogLogin::LoginFailed(const CTopic& topic) {
+void CDialogLogin::LoginFailed(const CTopic& topic, const VxDataType::CVxTypeMsg& message) {
     if (!IsCurrentLogin(topic)) return;
+    Post(CTopic(Item("GUI_MESSAGEBOX", "ShowMsg", 2)), CVxParam(LoginFailureMessage(message)));
     // The attempt is over: what its graph still reports (the other front's login answered
     // late) must neither show nor take the inputs away again.
     m_bAttemptEnded = true;

@@ -67,6 +67,8 @@ public:
 
     // A login asked for is under way (not yet succeeded, failed or given up).
     bool IsAttemptOpen() const { return m_bAttemptOpen; }
+    // A login succeeded: the box has closed for good.
+    bool HasLoggedIn() const { return m_bLoggedIn; }
     const std::vector<BrokerConfig>& GetBrokers() const { return m_Brokers; }
     long GetLoginInstance() const { return m_LoginInstance; }
     // The server-configuration dialog while its modal run from the server choice lasts;
@@ -99,7 +101,8 @@ private:
     void LoadBrokers();
     void SetInitialFocus();
     void LoginSuccess(const Dispatcher::CTopic& topic);
-    void LoginFailed(const Dispatcher::CTopic& topic);
+    // The current attempt failed: the broker's reason is shown (LoginFailureMessage).
+    void LoginFailed(const Dispatcher::CTopic& topic, const VxDataType::CVxTypeMsg& message);
     void OnProgress(const Dispatcher::CTopic& topic, const std::string& text);
     // True for a report of the login graph started last.
     bool IsCurrentLogin(const Dispatcher::CTopic& topic) const;
@@ -124,6 +127,7 @@ private:
     long m_TimeoutTimer = 0;
     long m_DeadlineTimer = 0;
     bool m_bAttemptOpen = false;  // from the request until its success, failure or time-out
+    bool m_bLoggedIn = false;
     // What to say, once per attempt, when the attempt's servers on this machine are not
     // there (empty: nothing to say).
     std::string m_LocalServerDownHint;

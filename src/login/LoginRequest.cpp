@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <optional>
 
 #include "core/VxCore.h"
 #include "datatype/VxTypes.h"
@@ -18,6 +19,11 @@
 const char kServerConfigEntry[] = "代理及服务器配置...";
 
 namespace {
+
+// Where the simulated broker listens when started without options.
+const char kSimBrokerHost[] = "127.0.0.1";
+const char kSimBrokerTradePort[] = "41205";
+const char kSimBrokerMdPort[] = "41213";
 
 // Position of the first occurrence of an ASCII pattern, letter case ignored.
 std::size_t FindNoCase(const std::string& text, const std::string& pattern) {
@@ -58,20 +64,38 @@ std::string ViaProxy(const std::string& address, const ProxySettings& proxy) {
 
 }  // namespace
 
+bool IsLoopbackHost(const std::string& host) { return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0; }
+
 std::string LocalServerDownHint(const LoginRequest& request) {
     if (request.tradingFronts.empty()) return std::string();
     for (const std::string& text : request.tradingFronts) {
         const auto front = TradeApi::ParseFrontAddress(text);
         if (!front || front->ViaProxy()) return std::string();
-        const std::string& host = front->host;
-        if (host != "localhost" && host != "::1" && host.rfind("127.", 0) != 0) return std::string();
+        if (!IsLoopbackHost(front->host)) return std::string();
     }
     const std::string broker = Utility::GetModulePath("vxsimbroker");
     if (::access(broker.c_str(), X_OK) != 0) return std::string();
-    // The command of the README: a broker started with a data folder keeps the accounts'
-    // days across restarts.
+    // The command of the README, for the group's own fronts (the broker's defaults left
+    // out): a broker started with a data folder keeps the accounts' days across restarts.
+    const auto trade = TradeApi::ParseFrontAddress(request.tradingFronts.front());
+    const auto md = request.marketDataFronts.empty() ? std::nullopt
+                                                     : TradeApi::ParseFrontAddress(request.marketDataFronts.front());
+    std::string options;
+    if (trade->host.rfind("127.", 0) == 0 && trade->host != kSimBrokerHost) options += " --listen " + trade->host;
+    if (trade->port != kSimBrokerTradePort) options += " --trade-port " + trade->port;
+    if (md && !md->ViaProxy() && md->host == trade->host && md->port != kSimBrokerMdPort)
+        options += " --md-port " + md->port;
     return "本机的服务器没有运行：使用模拟柜台时，请先在终端中运行 " + broker + " --data " +
-           Utility::GetDataHomePath("vxsimbroker") + "，再登录。";
+           Utility::GetDataHomePath("vxsimbroker") + options + "，再登录。";
+}
+
+VxDataType::CVxTypeMsg LoginFailureMessage(const VxDataType::CVxTypeMsg& brokerReason) {
+    VxDataType::CVxTypeMsg message = brokerReason;
+    // The trading API's error of a log-in refused for its user code or password.
+    constexpr int kInvalidLogin = 3;
+    if (brokerReason.code == kInvalidLogin)
+        message.text += "\n请检查用户代码和交易密码是否输入正确，以及所选服务器是否是您开户的期货公司的服务器。";
+    return message;
 }
 
 ProxySettings ProxySettings::FromConfig(const CConfig& config) {

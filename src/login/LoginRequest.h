@@ -73,11 +73,19 @@ VxDataType::CVxParam MakeLoginPayload(const LoginRequest& request, const std::st
                                       const VxDataType::CVxTypePassword& password,
                                       const VxDataType::CVxTypePassword& oneTimePassword);
 
+// Whether a front's host is this machine (localhost, 127.x.x.x, ::1).
+bool IsLoopbackHost(const std::string& host);
+
 // When a login to servers on this machine finds nobody there, one line on starting the
 // simulated broker that ships beside the program (its path in the program folder, with
-// the data folder $XDG_DATA_HOME/vxsimbroker that keeps its accounts' days);
+// the data folder $XDG_DATA_HOME/vxsimbroker that keeps its accounts' days, and the
+// group's own address and ports where they are not the broker's defaults);
 // empty when the trading fronts are elsewhere or no simulated broker ships here.
 std::string LocalServerDownHint(const LoginRequest& request);
+
+// What a failed login shows: the broker's reason, and for a refused log-in (a wrong user
+// code or password, or a server that does not know them) what the trader should check.
+VxDataType::CVxTypeMsg LoginFailureMessage(const VxDataType::CVxTypeMsg& brokerReason);
 
 // Hands the broker's float-profit and margin algorithms and CZCE discount flag to the
 // trading core and sets the old-risk-formula flag.

@@ -474,6 +474,11 @@ bool FrontServer::Listen(const std::string& address, int port, std::string& erro
     if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
         error = impl_->name + ": cannot listen on " + address + ":" + std::to_string(port) + ": " + ec.message();
+        // The shipped ports are taken when another user's broker runs on this machine.
+        if (ec == asio::error::address_in_use)
+            error += ". Another program holds the port (another user's vxsimbroker, say): start this broker on free "
+                     "ports with --trade-port N --md-port M, and give the terminal's server those ports "
+                     "(代理及服务器配置)";
         error_code ignored;
         impl_->acceptor.close(ignored);
         return false;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <boost/function.hpp>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -83,9 +86,9 @@ TEST(LogIn, TheFirstStartShowsTheStatementAndTheGuideAndTheNextStartNeither) {
 // there would ask to quit, and Enter would answer that question). A click in the login
 // box as the message shows keeps the keyboard there, and Esc typed into the login box
 // while the message is shown closes the message too. A message left open goes
-// when the next attempt starts: none is left over the trading screen. (The broker counts
-// an attempt's refusals at both fronts and makes a user code wait after three: each
-// attempt here is another code's.)
+// when the next attempt starts: none is left over the trading screen. The message says
+// what to check besides the broker's words. (The broker makes a user code wait after
+// three refusals: each attempt here is another code's.)
 TEST(LogIn, AWrongPasswordShowsTheBrokersReasonAndTheRightOneGetsIn) {
     Desk desk;
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
@@ -95,6 +98,8 @@ TEST(LogIn, AWrongPasswordShowsTheBrokersReasonAndTheRightOneGetsIn) {
         const auto refused = [&](const std::string& investor) {
             trader.TypeLogin(investor, "654321");
             ASSERT_TRUE(trader.WaitForMessage("不合法的登录")) << "nothing told the trader why: " << trader.ShownMessage();
+            EXPECT_EQ(trader.ShownMessage(), "错误: CTP:不合法的登录\n请检查用户代码和交易密码是否输入正确，以及所选服务器"
+                                             "是否是您开户的期货公司的服务器。");
             EXPECT_EQ(GetDlgItemText(login, CDialogLogin::IDC_STATUS), "未登录");
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(login, CDialogLogin::IDC_LOGIN)));
             EXPECT_EQ(GetDlgItemText(login, CDialogLogin::IDC_USER), investor);
@@ -265,6 +270,38 @@ TEST(LogIn, ABoxWaitingForAnAnswerKeepsTheKeyboardWhenTheTraderClicksTheWindowIt
     }));
 }
 
+// Started again while the day's statement waits for its answer: the statement comes
+// forward, and the login box, done with, stays closed for the rest of the session.
+TEST(LogIn, ASecondStartDuringTheStatementLeavesTheFinishedLoginBoxClosed) {
+    Desk desk;
+    // The program beside the shipped files, as installed: its user folder is the desk's.
+    std::filesystem::copy_file(VX_TERMINAL_PROGRAM, desk.ProgramFolder() + "/vxterminal");
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.TypeLogin("000001", "123456");
+        HWND statement = trader.App().m_pDlgSettlementInfo->m_hWnd;
+        HWND login = trader.LoginDialog();
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(statement); }, 30000));
+        ASSERT_FALSE(IsWindowVisible(login));
+
+        FILE* second = ::popen(("timeout 60 '" + desk.ProgramFolder() + "/vxterminal' 2>&1").c_str(), "r");
+        ASSERT_NE(second, nullptr);
+        std::string said;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, second)) said += buffer;
+        const int status = ::pclose(second);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second start did not give way: " << said;
+        EXPECT_TRUE(trader.WaitFor([&] { return GetActiveWindow() == statement; }, 5000))
+            << "the statement did not come forward";
+        EXPECT_FALSE(IsWindowVisible(login)) << "the finished login box came back";
+
+        trader.ClickButton(statement, "确认");
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.MainFrame()); }, 30000));
+        trader.HandleQueued();
+        EXPECT_FALSE(IsWindowVisible(login)) << "the login box stayed up over the session";
+        trader.Quit();
+    }));
+}
+
 TEST(LogIn, ABrokerThatIsDownIsToldThenTheLoginTimesOutAndLaterGetsIn) {
     Desk::Options options;
     options.startBroker = false;
@@ -277,6 +314,11 @@ TEST(LogIn, ABrokerThatIsDownIsToldThenTheLoginTimesOutAndLaterGetsIn) {
         EXPECT_NE(Trader::FindChildByText(lost, "网络连接已中断, 正在自动重连......\n\n请检查网络，或退出软件后选择其它服务器登录..."),
                   0);
         EXPECT_EQ(GetDlgItemText(login, CDialogLogin::IDC_STATUS), "正在连接服务器...");
+        // The note covers nothing of the login box: the server being tried stays in sight.
+        RECT box{}, note{}, both{};
+        GetWindowRect(login, &box);
+        GetWindowRect(lost, &note);
+        EXPECT_FALSE(IntersectRect(&both, &box, &note)) << "the note lies over the login box";
         ASSERT_TRUE(trader.WaitForMessage("连接服务器超时！", 30000));
         EXPECT_EQ(trader.ShownMessage(), "错误: 连接服务器超时！\n请检查网络或选择其他服务器重新登录。");
         EXPECT_EQ(GetDlgItemText(login, CDialogLogin::IDC_STATUS), "未登录");

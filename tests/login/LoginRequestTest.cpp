@@ -180,6 +180,16 @@ struct FiredPins : IVxNodeHook {
 
 }  // namespace
 
+// A log-in refused for its user code or password says what to check besides the broker's
+// words; other failures keep the broker's words alone.
+TEST(LoginRequest, ARefusedLogInSaysWhatToCheck) {
+    const VxDataType::CVxTypeMsg refused = LoginFailureMessage(VxDataType::CVxTypeMsg("CTP:不合法的登录", 3));
+    EXPECT_EQ(refused.text, "CTP:不合法的登录\n请检查用户代码和交易密码是否输入正确，以及所选服务器是否是您开户的期货公司的服务器。");
+    EXPECT_EQ(refused.code, 3);
+    EXPECT_EQ(LoginFailureMessage(VxDataType::CVxTypeMsg("CTP:连续登录失败次数超限，登录被禁止", 75)).text,
+              "CTP:连续登录失败次数超限，登录被禁止");
+}
+
 TEST(LoginRequest, PayloadFitsTheLoginGraphsFirstNode) {
     std::vector<BrokerConfig> brokers = TwoBrokers();
     brokers[0].Servers[0].Trading = {"a:1"};
@@ -207,32 +217,37 @@ TEST(LoginRequest, PayloadFitsTheLoginGraphsFirstNode) {
 
 // Servers on this machine that nobody answers: the trader is told in one line how to start
 // the simulated broker that ships beside the program, with the data folder that keeps its
-// accounts' days, and only then.
+// accounts' days and the group's own address and ports, and only then.
 TEST(LoginRequest, ServersOnThisMachineGetTheHintToStartTheSimulatedBroker) {
     const VxTest::TempDir program, data;
     const VxTest::ScopedEnv xdg("XDG_DATA_HOME", data.path.string());
     const std::string before = Utility::GetModulePath(std::string());
     Utility::SetModuleFolder(program.path.string());
     const std::string broker = program / "vxsimbroker";
-    const std::string hint = "本机的服务器没有运行：使用模拟柜台时，请先在终端中运行 " + broker + " --data " +
-                             data / "vxsimbroker" + "，再登录。";
+    const std::string command = "本机的服务器没有运行：使用模拟柜台时，请先在终端中运行 " + broker + " --data " +
+                                data / "vxsimbroker";
     struct Case {
-        std::vector<std::string> fronts;
-        bool hinted;
+        std::vector<std::string> fronts, mdFronts;
+        std::string hint;  // what follows the command's data folder; "-" for no hint
     };
     const Case cases[] = {
-        {{"tcp://127.0.0.1:41205"}, true},
-        {{"tcp://localhost:41205", "tcp://127.0.0.2:41206"}, true},
-        {{"tcp://127.0.0.1:41205", "tcp://10.0.0.1:41205"}, false},
-        {{"tcp://10.0.0.1:41205"}, false},
-        {{"socks5://tcp://127.0.0.1:41205/u:p@10.0.0.9:1080"}, false},
-        {{}, false},
+        {{"tcp://127.0.0.1:41205"}, {"tcp://127.0.0.1:41213"}, ""},
+        {{"tcp://localhost:41205", "tcp://127.0.0.2:41206"}, {}, ""},
+        {{"tcp://127.0.0.1:42205"}, {"tcp://127.0.0.1:42213"}, " --trade-port 42205 --md-port 42213"},
+        {{"tcp://127.0.0.1:41205"}, {"udp://127.0.0.1:42213"}, " --md-port 42213"},
+        {{"tcp://127.0.0.2:41205"}, {"tcp://127.0.0.2:41213"}, " --listen 127.0.0.2"},
+        {{"tcp://127.0.0.1:41205", "tcp://10.0.0.1:41205"}, {}, "-"},
+        {{"tcp://10.0.0.1:41205"}, {}, "-"},
+        {{"socks5://tcp://127.0.0.1:41205/u:p@10.0.0.9:1080"}, {}, "-"},
+        {{}, {}, "-"},
     };
     ASSERT_TRUE(Platform::WriteFileAtomic(broker, "#!/bin/sh\n", nullptr, 0755));
     for (const Case& c : cases) {
         LoginRequest request;
         request.tradingFronts = c.fronts;
-        EXPECT_EQ(LocalServerDownHint(request), c.hinted ? hint : std::string()) << ::testing::PrintToString(c.fronts);
+        request.marketDataFronts = c.mdFronts;
+        EXPECT_EQ(LocalServerDownHint(request), c.hint == "-" ? std::string() : command + c.hint + "，再登录。")
+            << ::testing::PrintToString(c.fronts);
     }
     // No simulated broker beside the program: nothing to advise.
     std::filesystem::remove(broker);

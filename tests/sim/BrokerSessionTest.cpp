@@ -405,6 +405,22 @@ TEST_F(BrokerTest, ALostFrontIsReportedAndTheClientConnectsAgain) {
     ASSERT_TRUE(c->WaitConnected(3));
 }
 
+// Ports another program holds (another user's broker on the shipped ports): the broker
+// says so, and how to start on others.
+TEST_F(BrokerTest, PortsHeldByAnotherProgramAreToldWithTheWayOut) {
+    StartBroker();
+    Sim::BrokerOptions o = Options();
+    o.tradePort = broker->TradePort();
+    Sim::Broker second(o);
+    std::string error;
+    EXPECT_FALSE(second.Start(error));
+    EXPECT_NE(error.find("cannot listen on 127.0.0.1:" + std::to_string(o.tradePort)), std::string::npos) << error;
+    EXPECT_NE(error.find("Another program holds the port (another user's vxsimbroker, say): start this broker on free "
+                         "ports with --trade-port N --md-port M"),
+              std::string::npos)
+        << error;
+}
+
 TEST_F(BrokerTest, AFrontNobodyAnswersIsReportedAsLostAfterEachRound) {
     StartBroker();
     const std::string front = broker->TradeFront();

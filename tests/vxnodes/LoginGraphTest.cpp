@@ -188,15 +188,30 @@ TEST_F(LoginGraph, AWrongPasswordFailsWithTheBrokersTextAndTheNextTryLogsIn) {
     EXPECT_TRUE(Core().IsAllInited());
 }
 
+// A mistyped password is tried on the trading front only: the market-data front is
+// logged in to once the trading front took the password. So each mistake counts once
+// towards the broker's pause (from the third failure in a row), and the third attempt,
+// typed right, logs in.
+TEST_F(LoginGraph, EachMistypedPasswordCountsOnceAtTheBroker) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(LogIn("wrong"));
+        const long failed = loginId;
+        ASSERT_TRUE(Wait([&] { return factory->FindInstance(failed) == nullptr; }));
+        // Both fronts are connected when the next attempt starts.
+        ASSERT_TRUE(Wait([&] { return Core().GetGateway()->IsMdConnected(); }));
+        Platform::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(LogIn("123456")) << "the broker paused the investor's log-ins after two mistakes";
+}
+
 // The market-data front checks a password as slowly as the trading front: the refusal of
 // a first attempt's market-data login can come after the trader started a second one.
 // Here the gateway sends a market-data login for the failed first attempt, with its
 // wrong log-in, just before the second attempt starts; its refusal reaches the terminal
 // while the second attempt is under way (before its success, or after it while the
 // attempt waits for the day's statement to be answered). It must not end the second
-// attempt. (The first attempt names a user code the broker does not know: its failures,
-// three with the one sent here, make the broker pause that name's log-ins, not the
-// second attempt's.)
+// attempt. (The first attempt names a user code the broker does not know: its failures
+// would make the broker pause that name's log-ins, not the second attempt's.)
 TEST_F(LoginGraph, ALateRefusalOfAnEarlierAttemptDoesNotEndTheNextOne) {
     EXPECT_FALSE(LogIn("wrong", "000009"));
     const long first = loginId;

@@ -39,6 +39,22 @@ using Dispatcher::Item;
 namespace {
 
 using Utility::kProductName;
+
+// The notice of a lost connection during a login goes below the login box (above it when
+// the screen has no room there): the trader keeps seeing the server being tried, and the
+// rest of the box. With room on neither side it stays where it is.
+void PlaceClearOf(HWND notice, HWND login) {
+    RECT box{}, own{}, area{};
+    ::Platform::GetWindowRect(login, &box);
+    ::Platform::GetWindowRect(notice, &own);
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    const int width = own.right - own.left, height = own.bottom - own.top, gap = 8;
+    int y = box.bottom + gap;
+    if (y + height > area.bottom) y = box.top - gap - height;
+    if (y < area.top) return;
+    const int x = std::clamp((box.left + box.right - width) / 2, area.left, std::max(area.left, area.right - width));
+    ::Platform::SetWindowPos(notice, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 constexpr int kLayeredAlphaLimit = 230;  // the options' range: the window never vanishes
 bool g_bWheelForwarding = false;
 
@@ -166,8 +182,13 @@ LRESULT CMainFrame::OnCreate() {
                   // trading screen. After a login given up the library's retries go on, and
                   // the always-on-top note would cover the login box for nothing.
                   const bool awaited = m_bFirstShown || (m_Manager.m_pDlgLogin && m_Manager.m_pDlgLogin->IsAttemptOpen());
-                  if (m_Manager.m_pDlgConnecting && awaited)
-                      ::Platform::ShowWindow(m_Manager.m_pDlgConnecting->m_hWnd, SW_SHOW);
+                  if (!m_Manager.m_pDlgConnecting || !awaited) return;
+                  CDialogConnecting& notice = *m_Manager.m_pDlgConnecting;
+                  if (m_bFirstShown)
+                      notice.CenterWindow(m_hWnd);
+                  else
+                      PlaceClearOf(notice.m_hWnd, m_Manager.m_pDlgLogin->m_hWnd);
+                  ::Platform::ShowWindow(notice.m_hWnd, SW_SHOW);
               }));
     for (const char* ended : {"TradeLoginSuccess", "LoginAbandoned"}) {
         Subscribe(CTopic(Item("GUI_Message", ended)), boost::function<void()>([this] {

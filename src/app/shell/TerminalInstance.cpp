@@ -154,7 +154,9 @@ void CTerminalInstance::Serve() {
 void BringTerminalForward(CVxManager& manager) {
     using namespace Platform;
     CMainFrame* frame = manager.m_pMainFrame;
-    HWND target = manager.m_pDlgLogin && manager.m_pDlgLogin->IsWindow() ? manager.m_pDlgLogin->m_hWnd : 0;
+    CDialogLogin* login = manager.m_pDlgLogin;
+    // The login box only while the login is to be done: once it succeeded it stays closed.
+    HWND target = login && login->IsWindow() && !login->HasLoggedIn() ? login->m_hWnd : 0;
     if (frame && frame->IsWindow() && frame->IsFirstShown()) {
         target = frame->m_hWnd;
         if (IsWindowEnabled(target)) {
@@ -171,6 +173,14 @@ void BringTerminalForward(CVxManager& manager) {
         }
     } else if (target) {
         ShowWindow(target, SW_SHOWNORMAL);
+    } else {
+        // Logged in, the trading screen not open yet (the day's statement waits for its
+        // answer): the window the trader works in comes forward.
+        for (HWND window : GetChildWindows(GetDesktopWindow()))
+            if (IsWindowVisible(window) && IsWindowEnabled(window)) {
+                target = window;
+                break;
+            }
     }
     if (target) SetForegroundWindow(target);
 }

@@ -51,7 +51,8 @@ private:
 };
 
 // Brings the terminal's window to the front: the main window once it has been shown
-// (restored from the tray or from an icon), otherwise the login dialog.
+// (restored from the tray or from an icon), otherwise the login dialog while the login is
+// to be done, and after it the window shown meanwhile (the day's statement).
 void BringTerminalForward(CVxManager& manager);
 
 // Claims the user folder of the settings for this process as the program does: true
