@@ -258,6 +258,9 @@ private:
     void OnTransferResult(const Api::CThostApiRecordBatch& batch);
     void OnBankBalance(const Api::CThostApiRecordBatch& batch);
     void OnBankError(const Api::CThostApiRecordBatch& batch);
+    // A bank request (balance query or transfer) was answered by the broker's return or
+    // refusal: it is over, and a connection lost later does not report it failed.
+    void EndBankRequest(int requestId);
     void AddTradingNoticePiece(int sequence, const std::string& content, const std::string& sendTime);
     void OnTradingNoticeQuery(const Api::CThostApiRecordBatch& batch);
     void OnNoticeText(const Api::CThostApiRecordBatch& batch);

@@ -26,11 +26,14 @@ bool FitsApiField(const char (&)[N], std::string_view utf8) {
 // password does not fit its API field: such a request is refused, never sent with a
 // cut password.
 template <class Field>
-bool FillBankFields(Field& field, int tradeCode, const std::string& broker, const std::string& investor,
+bool FillBankFields(Field& field, int requestId, int tradeCode, const std::string& broker, const std::string& investor,
                     const CVxStructTransferRequest& request) {
     const std::string_view fundPassword = Api::ApiBytes(request.FuturePassword);
     const std::string_view bankPassword = Api::ApiBytes(request.BankPassword);
     if (!FitsApiField(field.Password, fundPassword) || !FitsApiField(field.BankPassWord, bankPassword)) return false;
+    // The broker's answer is a return that carries the request's fields: the id tells the
+    // gateway which request it ends.
+    field.RequestID = requestId;
     Api::TradeCodeToApi(tradeCode, field.TradeCode);
     ToApiText(field.BrokerID, broker, 10);
     ToApiText(field.BankID, Api::ApiBytes(request.BankID), 3);
@@ -51,7 +54,7 @@ void CThostApiGateway::ReqQueryBankAccountMoneyByFuture(const CTopic& topic,
                                                         const CVxStructTransferRequest& request) {
     const int id = NewRequestID(topic, ApiSide::Trader);
     CThostFtdcReqQueryAccountField field{};
-    if (!FillBankFields(field, CVxEnumTradeCode::QueryBankBalance, m_BrokerID, m_InvestorID, request)) {
+    if (!FillBankFields(field, id, CVxEnumTradeCode::QueryBankBalance, m_BrokerID, m_InvestorID, request)) {
         ReportRequestError("ReqQueryBankAccountMoneyByFuture", kGatewayBadArgument, id);
         return;
     }
@@ -79,7 +82,7 @@ void CThostApiGateway::ReqTransfer(const CTopic& topic, const CVxStructTransferR
                                    int (CThostFtdcTraderApi::*method)(CThostFtdcReqTransferField*, int)) {
     const int id = NewRequestID(topic, ApiSide::Trader);
     CThostFtdcReqTransferField field{};
-    if (!FillBankFields(field, tradeCode, m_BrokerID, m_InvestorID, request)) {
+    if (!FillBankFields(field, id, tradeCode, m_BrokerID, m_InvestorID, request)) {
         ReportRequestError(errorName, kGatewayBadArgument, id);
         return;
     }

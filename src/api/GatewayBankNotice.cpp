@@ -62,10 +62,18 @@ void CThostApiGateway::OnContractBanks(const CThostApiRecordBatch& batch) {
     Post(topic, CVxParam(banks));
 }
 
+void CThostApiGateway::EndBankRequest(int requestId) {
+    auto it = m_Requesters.find(requestId);
+    // Only a bank request's own id: a return of an earlier login may carry an id that
+    // names another request by now.
+    if (it != m_Requesters.end() && it->second.errorName.find("Bank") != std::string::npos) m_Requesters.erase(it);
+}
+
 void CThostApiGateway::OnTransferResult(const CThostApiRecordBatch& batch) {
     const auto* field = batch.FirstField<CThostFtdcRspTransferField>();
     // Results of other terminals' transfers are not shown; those of any login of this run are.
     if (!field || !IsOwnSession(field->SessionID)) return;
+    EndBankRequest(field->RequestID);
     // Which way and how much, before the broker's words: the trader sees what was moved.
     const std::string what = CVxEnumTradeCode(Api::TradeCodeFromApi(field->TradeCode)).ToString() + " " +
                              CVxTypeMoney(field->TradeAmount).ToString() + " 元";
@@ -78,6 +86,7 @@ void CThostApiGateway::OnTransferResult(const CThostApiRecordBatch& batch) {
 void CThostApiGateway::OnBankBalance(const CThostApiRecordBatch& batch) {
     const auto* field = batch.FirstField<CThostFtdcNotifyQueryAccountField>();
     if (!field) return;
+    EndBankRequest(field->RequestID);
     if (field->ErrorID != 0) {
         ShowMessageBox(FromApiText(field->ErrorMsg), "查银行资金失败");
         return;
@@ -90,6 +99,7 @@ void CThostApiGateway::OnBankBalance(const CThostApiRecordBatch& batch) {
 
 void CThostApiGateway::OnBankError(const CThostApiRecordBatch& batch) {
     const Api::CThostApiRecord& first = batch.First();
+    EndBankRequest(first.m_nRequestID);
     if (first.ErrorID() != 0) ShowMessageBox(FromApiText(first.m_RspInfo.ErrorMsg), "银期操作失败");
 }
 

@@ -49,8 +49,6 @@ const char* const kCurrencies[] = {"RMB", "USD", "HKD"};
 const char* const kBankRequests[] = {"ReqQueryBankAccountMoneyByFuture", "ReqFromBankToFutureByFuture",
                                      "ReqFromFutureToBankByFuture", "ReqQryTransferSerial", "OnRspQryTransferSerial"};
 
-CTopic RequesterTopic() { return CTopic(Item("RequestID", "", 0)); }
-
 // The whole text typed into a password input, so that one the request cannot hold is
 // refused rather than cut.
 // The typed password; the caller overwrites it after use.
@@ -81,13 +79,13 @@ LRESULT CDialogTransferMoney::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     Subscribe(CTopic(Item("CThostApiGateway", "OnRspQryContractBank")),
               boost::function<void(const std::vector<VxDataType::CVxStructContractBank>&)>(
                   [this](const auto& banks) { OnContractBanks(banks); }));
-    Subscribe(CTopic(Item("CThostApiGateway", "OnRspQryTransferSerial")),
-              boost::function<void(const std::vector<VxDataType::CVxStructTransferDetail>&)>(
-                  [this](const auto& rows) { OnTransferSerials(rows); }));
+    Subscribe<void(const CTopic&, const std::vector<VxDataType::CVxStructTransferDetail>&)>(
+        CTopic(Item("CThostApiGateway", "OnRspQryTransferSerial")),
+        [this](const CTopic& topic, const auto& rows) { OnTransferSerials(topic, rows); });
     for (const char* name : kBankRequests) {
-        Subscribe(CTopic(Item("CThostApiGatewayError", name)),
-                  boost::function<void(const VxDataType::CVxTypeMsg&)>(
-                      [this](const VxDataType::CVxTypeMsg& message) { ShowGatewayError(message); }));
+        Subscribe<void(const CTopic&, const VxDataType::CVxTypeMsg&)>(
+            CTopic(Item("CThostApiGatewayError", name)),
+            [this](const CTopic& topic, const VxDataType::CVxTypeMsg& message) { ShowGatewayError(topic, message); });
     }
     return FALSE;
 }
@@ -152,8 +150,7 @@ LRESULT CDialogTransferMoney::OnQueryBankBalance(WORD, WORD, HWND, BOOL&) {
     DoDataExchange(true);
     CVxStructTransferRequest request;
     if (BuildTransferRequest(request) && Calls().queryBankBalance) {
-        m_bAsked = true;
-        Calls().queryBankBalance(RequesterTopic(), request);
+        Calls().queryBankBalance(NewRequest(), request);
     }
     return 0;
 }
@@ -174,8 +171,7 @@ void CDialogTransferMoney::Transfer(bool toBank) {
     if (!BuildTransferRequest(request)) return;
     auto& send = toBank ? Calls().futureToBank : Calls().bankToFuture;
     if (send) {
-        m_bAsked = true;
-        send(RequesterTopic(), request, RoundAmount(amount));
+        send(NewRequest(), request, RoundAmount(amount));
     }
     // The passwords went with the request: they are not left in the fields.
     Dialogs::ClearPasswordInput(m_FundPassword);
@@ -196,8 +192,7 @@ LRESULT CDialogTransferMoney::OnQueryTransferDetail(WORD, WORD, HWND, BOOL&) {
     DoDataExchange(true);
     CVxStructTransferRequest request;
     if (BuildTransferRequest(request) && Calls().queryTransferSerials) {
-        m_bAsked = true;
-        Calls().queryTransferSerials(RequesterTopic(), request);
+        Calls().queryTransferSerials(NewRequest(), request);
     }
     return 0;
 }
@@ -207,7 +202,9 @@ LRESULT CDialogTransferMoney::OnHideDetail(WORD, WORD, HWND, BOOL&) {
     return 0;
 }
 
-void CDialogTransferMoney::OnTransferSerials(const std::vector<VxDataType::CVxStructTransferDetail>& rows) {
+void CDialogTransferMoney::OnTransferSerials(const CTopic& topic,
+                                             const std::vector<VxDataType::CVxStructTransferDetail>& rows) {
+    m_AskedRequests.erase(topic.GetInt("RequestID"));  // answered
     // A record whose key is listed already replaces that row in its place.
     m_List->DeleteAllItems();
     for (const auto& row : rows) m_List->AddItem(row);
@@ -221,11 +218,15 @@ void CDialogTransferMoney::SetWidth(int width) {
     SetWindowPos(0, 0, 0, width, rc.bottom - rc.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CDialogTransferMoney::ShowGatewayError(const VxDataType::CVxTypeMsg& message) {
-    // Only a bank operation the trader asked for reports its failure: requests of the same
-    // names that failed with a lost connection at a reconnection or a day change were not his.
-    if (!m_bAsked) return;
-    m_bAsked = false;
+CTopic CDialogTransferMoney::NewRequest() {
+    m_AskedRequests.insert(++m_nLastRequest);
+    return CTopic(Item("RequestID", "", m_nLastRequest));
+}
+
+void CDialogTransferMoney::ShowGatewayError(const CTopic& topic, const VxDataType::CVxTypeMsg& message) {
+    // Only a bank operation the trader asked for here reports its failure, once: requests
+    // of the same names that others made are not his.
+    if (m_AskedRequests.erase(topic.GetInt("RequestID")) == 0) return;
     Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
          VxDataType::CVxParam(boost::tuple<std::string, std::string>(message.text, "银期操作失败")));
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,8 @@ public:
     Platform::LRESULT OnCancel(Platform::WORD, Platform::WORD, Platform::HWND) override;
 
     void OnContractBanks(const std::vector<VxDataType::CVxStructContractBank>& banks);
-    void OnTransferSerials(const std::vector<VxDataType::CVxStructTransferDetail>& rows);
+    // The transfer list answered (a request of this dialog's, or of another asker's).
+    void OnTransferSerials(const Dispatcher::CTopic& topic, const std::vector<VxDataType::CVxStructTransferDetail>& rows);
 
     CVxListCtrlTransferDetail& TransferList() { return *m_List; }
 
@@ -80,12 +82,17 @@ private:
     // A transfer: the amount checked (a plain number above 0), then sent.
     void Transfer(bool toBank);
     void SetWidth(int width);
-    void ShowGatewayError(const VxDataType::CVxTypeMsg& message);
+    // The requester topic of a new bank request the trader made here, numbered.
+    Dispatcher::CTopic NewRequest();
+    void ShowGatewayError(const Dispatcher::CTopic& topic, const VxDataType::CVxTypeMsg& message);
 
     std::unique_ptr<CVxListCtrlTransferDetail> m_List;
     unsigned m_nBank = 0;
-    // The trader asked for a bank operation whose failure has not been reported yet.
-    bool m_bAsked = false;
+    // The numbers of the bank requests the trader made here that have not failed or been
+    // answered with the transfer list (a transfer's and a balance's answers are shown by
+    // the gateway: their requests never fail after it).
+    std::set<int> m_AskedRequests;
+    int m_nLastRequest = 0;
     unsigned m_nCurrency = 0;
     CControlPasswordInput m_FundPassword;
     CControlPasswordInput m_BankPassword;

@@ -39,7 +39,7 @@ Options:
   --trade-port N          trading front port (default 41205)
   --md-port N             market-data front port (default 41213)
   --universe N            number of instruments: the futures of the main products
-                          and a few combinations (about 470) when N is smaller,
+                          and a few combinations (about 380) when N is smaller,
                           option series added up to N when larger (default 0)
   --seed N                seed of the quotes' random walk (default 20240101)
   --trading-day YYYYMMDD  a fixed trading day (default: the day of the clock in China

@@ -17,6 +17,7 @@
 #include "dispatcher/DispatcherAgent.h"
 #include "platform/MessageCore.h"
 #include "platform/OneHeap.h"
+#include "settings/TradingCalendarFiles.h"
 #include "sim/Broker.h"
 #include "vxnodes/VxNodeFactory.h"
 
@@ -163,7 +164,11 @@ void PrintLoaded(bool ratesArrived) {
 int Run(Options options) {
     std::unique_ptr<Sim::Broker> broker;
     if (options.sim) {
-        broker = std::make_unique<Sim::Broker>(Sim::BrokerOptions());
+        // The exchanges' calendar of the terminal beside this program, as a broker started
+        // here reads it.
+        Sim::BrokerOptions brokerOptions;
+        brokerOptions.core.calendar = Utility::LoadTradingCalendar();
+        broker = std::make_unique<Sim::Broker>(std::move(brokerOptions));
         std::string error;
         if (!broker->Start(error)) return Fail("无法启动模拟柜台: " + error);
         options.tradeFronts = {broker->TradeFront()};

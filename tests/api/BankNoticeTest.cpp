@@ -194,6 +194,36 @@ TEST_F(BankNotice, TransferResultsOfEveryOwnLoginAreShown) {
     EXPECT_EQ(boxes[2].second, "转账成功");
 }
 
+// A bank request the broker answered (a transfer's result, a balance, a refusal) is over:
+// the connection lost afterwards reports only the one still waiting for its answer.
+TEST_F(BankNotice, OnlyAnUnansweredBankRequestFailsWithTheLostConnection) {
+    const CTopic dialog(Item("RequestID", "", 0));
+    for (const char* name : {"ReqFromBankToFutureByFuture", "ReqFromFutureToBankByFuture", "ReqQueryBankAccountMoneyByFuture"})
+        ListenError(name);
+    gateway->ReqFromBankToFutureByFuture(dialog, TransferRequest(), 10);
+    const auto transfer = TraderJournal().Last("ReqFromBankToFutureByFuture").As<CThostFtdcReqTransferField>();
+    EXPECT_EQ(transfer.RequestID, TraderJournal().Last("ReqFromBankToFutureByFuture").requestId);
+    gateway->ReqQueryBankAccountMoneyByFuture(dialog, TransferRequest());
+    const auto balance = TraderJournal().Last("ReqQueryBankAccountMoneyByFuture").As<CThostFtdcReqQueryAccountField>();
+    gateway->ReqFromFutureToBankByFuture(dialog, TransferRequest(), 20);  // never answered
+    Trader([&](auto& spi) {
+        CThostFtdcRspTransferField done{};
+        std::memcpy(&done, &transfer, offsetof(CThostFtdcReqTransferField, TransferStatus) + 1);
+        done.SessionID = 7;
+        spi.OnRtnFromBankToFutureByFuture(&done);
+        CThostFtdcNotifyQueryAccountField told{};
+        std::memcpy(&told, &balance, offsetof(CThostFtdcReqQueryAccountField, TID) + sizeof balance.TID);
+        spi.OnRtnQueryBankBalanceByFuture(&told);
+    });
+    Settle();
+    Trader([](auto& spi) { spi.OnFrontDisconnected(0x1001); });
+    Settle();
+    EXPECT_TRUE(recorder.With("CThostApiGatewayError", "ReqFromBankToFutureByFuture").empty())
+        << "a transfer the broker carried out was reported failed";
+    EXPECT_TRUE(recorder.With("CThostApiGatewayError", "ReqQueryBankAccountMoneyByFuture").empty());
+    EXPECT_EQ(recorder.With("CThostApiGatewayError", "ReqFromFutureToBankByFuture").size(), 1u);
+}
+
 TEST_F(BankNotice, BankBalanceAndBankErrors) {
     Trader([](auto& spi) {
         CThostFtdcNotifyQueryAccountField f{};

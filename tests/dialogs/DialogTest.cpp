@@ -422,7 +422,7 @@ TEST_F(Dialogs, TransferChecksItsInputsAndSendsTheRequests) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].what, "in");
     EXPECT_DOUBLE_EQ(sent[0].amount, 12.35);
-    EXPECT_EQ(sent[0].topic, CTopic(Item("RequestID", "", 0)));
+    EXPECT_EQ(sent[0].topic, CTopic(Item("RequestID", "", 1)));  // the dialog's first request
     EXPECT_STREQ(sent[0].request.BankID, "1");
     EXPECT_STREQ(sent[0].request.BankBranchID, "0000");
     EXPECT_EQ(std::string(sent[0].request.FuturePassword), fundPassword);
@@ -435,25 +435,31 @@ TEST_F(Dialogs, TransferChecksItsInputsAndSendsTheRequests) {
     EXPECT_EQ(sent[1].what, "serials");
     EXPECT_STREQ(sent[1].request.BankID, "1");
 
+    EXPECT_EQ(sent[1].topic, CTopic(Item("RequestID", "", 2)));
+
+    // A failure of the trader's request is shown, once; failures of requests answered
+    // already, or made by others, are not.
     std::vector<std::string> shown;
     recorder->Subscribe(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
                         boost::function<void(const std::string&, const std::string&)>(
                             [&](const std::string& text, const std::string& title) { shown.push_back(title + ":" + text); }));
-    const auto fail = [&] {
-        gateway.Post(Dispatcher::set_of(Item("CThostApiGatewayError", "ReqFromBankToFutureByFuture"), Item("RequestID", "", 0)),
+    const auto fail = [&](const char* name, int request) {
+        gateway.Post(Dispatcher::set_of(Item("CThostApiGatewayError", name), Item("RequestID", "", request)),
                      CVxParam(CVxTypeMsg("调用API出错", 10002)));
     };
-    fail();
+    fail("ReqFromBankToFutureByFuture", 1);
     ASSERT_TRUE(Testing::PumpUntil([&] { return shown.size() == 1; }));
     EXPECT_EQ(shown[0], "银期操作失败:调用API出错");
-    // A failure nobody asked for since (a reconnection failing requests of the same names)
-    // pops up nothing.
+    gateway.Post(Dispatcher::set_of(Item("CThostApiGateway", "OnRspQryTransferSerial"), Item("RequestID", "", 2)),
+                 CVxParam(std::vector<VxDataType::CVxStructTransferDetail>()));
     bool done = false;
     recorder->Subscribe(CTopic(Item("TestDone", "", 0)), boost::function<void()>([&] { done = true; }));
-    fail();
-    recorder->Post(CTopic(Item("TestDone", "", 0)));  // delivered after the failure
+    fail("ReqFromBankToFutureByFuture", 1);  // told already
+    fail("ReqQryTransferSerial", 2);         // answered
+    fail("ReqFromFutureToBankByFuture", 0);  // another asker's
+    recorder->Post(CTopic(Item("TestDone", "", 0)));  // delivered after the failures
     ASSERT_TRUE(Testing::PumpUntil([&] { return done; }));
-    EXPECT_EQ(shown.size(), 1u) << "a failure the trader did not ask for was shown";
+    EXPECT_EQ(shown.size(), 1u) << "a failure the trader did not ask for was shown: " << shown.back();
     CDialogTransferMoney::SetGatewayCalls(TransferGatewayCalls());
 }
 

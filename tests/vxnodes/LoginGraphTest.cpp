@@ -7,10 +7,13 @@
 // account and statements; the headless login program prints the broker's own money.
 #include <boost/tuple/tuple.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "LibraryFixture.h"
+#include "calendar/TradingCalendar.h"
 #include "api/ApiGateway.h"
 #include "datatype/VxOrder.h"
 #include "sim/Account.h"
@@ -496,4 +499,37 @@ TEST_F(LoginGraph, TheHeadlessLoginPrintsTheAvailableFundsTheBrokerHolds) {
     EXPECT_EQ(::pclose(pipe), 0) << out;
     EXPECT_NE(out.find("可用资金 " + CVxTypeMoney(available).ToString() + "）\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("初步"), std::string::npos) << out;
+}
+
+namespace {
+
+// What a command printed, standard output and error, and its exit status.
+std::string CommandOutput(const std::string& command, int& status) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    std::string out;
+    if (!pipe) return out;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    status = ::pclose(pipe);
+    return out;
+}
+
+}  // namespace
+
+// The headless login's own broker reads the calendar shipped beside the program, as a
+// broker started there does: it never says it does not know the holidays of a year the
+// shipped calendar holds.
+TEST(HeadlessLogin, ItsOwnBrokerUsesTheShippedCalendar) {
+    Calendar::TradingCalendar shipped;
+    std::string error;
+    ASSERT_TRUE(shipped.Load(VX_SOURCE_DIR "/resources/config/TradingCalendar.xml", error)) << error;
+    int status = -1;
+    const std::string out = CommandOutput(std::string(VX_LOGIN_PROGRAM) + " --sim --timeout 60", status);
+    EXPECT_EQ(status, 0) << out;
+    const std::string told = "does not know the holidays of ";
+    for (std::size_t at = out.find(told); at != std::string::npos; at = out.find(told, at + 1)) {
+        const int year = std::atoi(out.c_str() + at + told.size());
+        const std::vector<int> years = shipped.Years();
+        EXPECT_EQ(std::count(years.begin(), years.end(), year), 0) << out;
+    }
 }
