@@ -3,12 +3,16 @@
 #include "settings/Config.h"
 
 #include <sys/stat.h>
+#include <tinyxml.h>
+
+#include <memory>
 
 #include "log/Logger.h"
 #include "platform/AtomicFile.h"
 #include "settings/Folders.h"
 #include "settings/ProxyPassword.h"
 #include "xmltie/TiXmlTie.h"
+#include "xmltie/XmlDocument.h"
 
 namespace {
 
@@ -64,6 +68,7 @@ CConfig::CConfig(bool load) : CConfigBase(load) {
     if (!skinRead) LoadSkinFile(Utility::GetModulePath("config/skin_normal.xml"));
     if (configRead || skinRead) UpgradeSettings();
     Version = kCurrentVersion;
+    m_Kept = CurrentImages();
     const std::string folderProblem = Utility::UserFolderProblem(AppID);
     if (!folderProblem.empty()) {
         LogWarning(folderProblem);
@@ -114,7 +119,12 @@ bool CConfig::SaveSkinFile(const std::string& path, std::string* error) const {
     return m_SkinElement.SaveFile(kEncoding, path, error);
 }
 
-bool CConfig::Save(std::vector<std::string>* failures) {
+CConfig::FileImages CConfig::CurrentImages() const {
+    const std::unique_ptr<TiXmlElement> skin(m_SkinElement.Write("root"));
+    return FileImages{GetImage(), Utility::PrintXml(*skin)};
+}
+
+bool CConfig::SaveFiles(const FileImages& images, bool always, std::vector<std::string>* failures) {
     bool ok = true;
     auto fail = [&](const std::string& what, const std::string& error) {
         LogWarning(what + ": " + error);
@@ -124,10 +134,33 @@ bool CConfig::Save(std::vector<std::string>* failures) {
     // A user folder that cannot take files is the cause to name, not the missing file.
     const std::string folderProblem = Utility::UserFolderProblem(AppID);
     std::string error;
-    if (!SaveFile(GetUserFilePath("config.xml"), &error)) fail("保存设置失败", folderProblem.empty() ? error : folderProblem);
-    if (!SaveSkinFile(GetUserFilePath("skin.xml"), &error))
-        fail("保存配色方案失败", folderProblem.empty() ? error : folderProblem);
+    if (always || images.config != m_Kept.config) {
+        if (SaveFile(GetUserFilePath("config.xml"), &error)) {
+            m_Kept.config = images.config;
+        } else {
+            fail("保存设置失败", folderProblem.empty() ? error : folderProblem);
+            m_Failed.config = images.config;
+        }
+    }
+    if (always || images.skin != m_Kept.skin) {
+        if (SaveSkinFile(GetUserFilePath("skin.xml"), &error)) {
+            m_Kept.skin = images.skin;
+        } else {
+            fail("保存配色方案失败", folderProblem.empty() ? error : folderProblem);
+            m_Failed.skin = images.skin;
+        }
+    }
     return ok;
+}
+
+bool CConfig::Save(std::vector<std::string>* failures) { return SaveFiles(CurrentImages(), true, failures); }
+
+bool CConfig::SaveChanged() {
+    FileImages images = CurrentImages();
+    // What failed to be written is tried again once it changes, not every time.
+    if (images.config == m_Failed.config) images.config = m_Kept.config;
+    if (images.skin == m_Failed.skin) images.skin = m_Kept.skin;
+    return SaveFiles(images, false, nullptr);
 }
 
 void CConfig::DeclareGeneralTies(Utility::TieList& ties) {

@@ -34,6 +34,10 @@ public:
     // Writes config.xml and skin.xml to the user folder; failures are logged, and also
     // listed in `failures` (one line each) when it is given.
     bool Save(std::vector<std::string>* failures = nullptr);
+    // Writes whichever of config.xml and skin.xml would hold other settings than were last
+    // read or written, so that settings made while the terminal runs outlive its being
+    // killed; false when a write failed (logged once for the settings it failed with).
+    bool SaveChanged();
 
     void DeclareGeneralTies(Utility::TieList& ties);
     void DeclareLayoutTies(Utility::TieList& ties);
@@ -183,5 +187,15 @@ private:
     // and told at start.
     bool LoadUserFile(const std::string& path, bool skin);
 
+    // The images of the settings and the skin as last read or written, and as a write
+    // last failed with (not tried again until they change).
+    struct FileImages {
+        std::string config, skin;
+    };
+    FileImages CurrentImages() const;
+    // Writes the files whose image differs from the one kept; `failures` as in Save.
+    bool SaveFiles(const FileImages& images, bool always, std::vector<std::string>* failures);
+
     std::vector<std::string> m_StartNotices;
+    FileImages m_Kept, m_Failed;
 };

@@ -120,13 +120,16 @@ TEST(Desktop, ASecondStartOnTheSameUserFolderBringsTheRunningTerminalForward) {
         trader.LogIn();
         trader.Quit();
     }));
-    const auto before = UserFiles(desk);
-    ASSERT_EQ(before.size(), 3u);
+    ASSERT_EQ(UserFiles(desk).size(), 3u);
     EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
         trader.LogIn();
         HWND frame = trader.MainFrame();
         Testing::MinimizeFromTitleBar(frame);
         ASSERT_TRUE(trader.WaitFor([&] { return IsIconic(frame) != FALSE; }, 5000));
+        // The running terminal keeps its own changed settings as it goes: written now, they
+        // leave nothing for it to write while the second one starts.
+        trader.App().KeepChangedSettings();
+        const auto before = UserFiles(desk);
 
         // Started again from the desktop (the same user, the same folders).
         FILE* second = ::popen(("timeout 60 '" + desk.ProgramFolder() + "/vxterminal' 2>&1").c_str(), "r");

@@ -2,7 +2,8 @@
 // (kept as config.xml.bad, the defaults in its place), a server list with a typo (the
 // file, the line and the fault, and whether to quit; never saved over, the shipped servers
 // offered in place of the trader's own), and a home in which the user folder cannot be
-// made (nothing will be saved, and why), at start and again at the end.
+// made (nothing will be saved, and why), at start and again at the end; settings kept
+// while the terminal runs, so that a killed one loses none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,6 +128,25 @@ TEST(Setup, AServerListWithATypoIsNeverSavedOverAndTheShippedServerStaysOffered)
     }));
     EXPECT_EQ(ReadText(own), typo);
     EXPECT_EQ(std::count(desk.ShownBoxes().begin(), desk.ShownBoxes().end(), told), 2) << "told at each start";
+}
+
+// Settings made since the first start outlive a terminal killed (kill -9, a crash, the
+// power lost): they are written within seconds of the change, not only at the end.
+TEST(Setup, SettingsMadeSinceTheFirstStartOutliveAKilledTerminal) {
+    Desk desk;
+    const std::string config = desk.UserFile("config.xml");
+    ASSERT_FALSE(fs::exists(config)) << "not a first start";
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn("000002", "123456");  // the login box keeps the user code ("保存账号")
+        EXPECT_TRUE(trader.WaitFor([&] { return ReadText(config).find(">000002<") != std::string::npos; }, 10000))
+            << "the settings were not written while the terminal ran";
+        trader.AskDesk(kKillTerminal);
+    }));
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        ASSERT_TRUE(trader.WaitFor([&] { return Platform::IsWindowVisible(trader.LoginDialog()) != Platform::FALSE; }));
+        EXPECT_EQ(Platform::GetDlgItemText(trader.LoginDialog(), CDialogLogin::IDC_USER), "000002");
+        trader.ClickButton(trader.LoginDialog(), "退出");
+    }));
 }
 
 TEST(Setup, AHomeWithoutRoomForTheUserFolderIsToldAtStartAndAtTheEnd) {

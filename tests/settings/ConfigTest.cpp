@@ -258,6 +258,29 @@ TEST_F(ConfigTest, EachBrokenSettingsFileIsKeptAsBadAndTheDefaultsAreUsed) {
     EXPECT_EQ(ReadBytes(UserFile("config.xml.bad")), broken[0]) << "the second damaged file replaced the first one's copy";
 }
 
+// While the terminal runs its settings are written as they change: only a file whose
+// settings changed since it was last read or written, and each change once.
+TEST_F(ConfigTest, SaveChangedWritesEachChangeOnce) {
+    const std::string config = UserFile("config.xml"), skin = UserFile("skin.xml");
+    CConfig c(true);
+    ASSERT_TRUE(c.SaveChanged());
+    EXPECT_FALSE(fs::exists(config)) << "nothing changed, yet the settings were written";
+    EXPECT_FALSE(fs::exists(skin));
+
+    c.m_AutoLockTime = 7;
+    ASSERT_TRUE(c.SaveChanged());
+    EXPECT_EQ(CConfig(true).m_AutoLockTime, 7);
+    EXPECT_FALSE(fs::exists(skin)) << "the colours did not change";
+    fs::remove(config);
+    ASSERT_TRUE(c.SaveChanged());
+    EXPECT_FALSE(fs::exists(config)) << "a change written already was written again";
+
+    ASSERT_TRUE(c.LoadSkinFile(VX_SOURCE_DIR "/resources/config/skin_dark.xml"));
+    ASSERT_TRUE(c.SaveChanged());
+    EXPECT_TRUE(fs::exists(skin));
+    EXPECT_FALSE(fs::exists(config));
+}
+
 // A damaged shipped default.xml is logged and shown; what was logged while the settings
 // loaded reaches the log file once it starts.
 TEST_F(ConfigTest, ADamagedShippedDefaultFileIsToldAndTheStartUpWarningsReachTheLogFile) {

@@ -56,6 +56,10 @@ void PlaceClearOf(HWND notice, HWND login) {
     ::Platform::SetWindowPos(notice, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 constexpr int kLayeredAlphaLimit = 230;  // the options' range: the window never vanishes
+// How often settings changed meanwhile are written: a change is on disk within this time,
+// however many changes it gathers.
+constexpr int kKeepSettingsTimerId = 17228;
+constexpr int kKeepSettingsPeriodMs = 2000;
 bool g_bWheelForwarding = false;
 
 // The About box (template 9000).
@@ -137,6 +141,10 @@ BOOL CMainFrame::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lPa
         // elsewhere (a desktop without a tray) minimized as usual.
         return wParam == SC_MINIMIZE && m_Config.m_MinimizeToTray && HideInTray() ? TRUE : FALSE;
     case WM_TIMER:
+        if (wParam == static_cast<WPARAM>(kKeepSettingsTimerId)) {
+            m_Manager.KeepChangedSettings();
+            return TRUE;
+        }
         if (wParam != static_cast<WPARAM>(CScreenLock::kTimerId)) return FALSE;
         m_ScreenLock.OnTimer(m_Manager.m_LastActivity, GetTickCount(), m_Config.m_AutoLockTime, m_bFirstShown, m_hWnd);
         return TRUE;
@@ -151,6 +159,7 @@ BOOL CMainFrame::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lPa
         return TRUE;
     case WM_DESTROY:
         CWindow::KillTimer(CScreenLock::kTimerId);
+        CWindow::KillTimer(kKeepSettingsTimerId);
         PostQuitMessage(1);  // the top-level frame ends the loop
         return TRUE;
     default:
@@ -171,6 +180,7 @@ LRESULT CMainFrame::OnCreate() {
     m_Tray.uCallbackMessage = m_TrayMessage;
     m_Tray.szTip = kProductName;
     CWindow::SetTimer(CScreenLock::kTimerId, CScreenLock::kCheckPeriodMs);
+    CWindow::SetTimer(kKeepSettingsTimerId, kKeepSettingsPeriodMs);
     auto show = [this](int cmd) { return boost::function<void()>([this, cmd] { ShowMainWindow(cmd); }); };
     Subscribe(CTopic(Item("GUI_MainFrame", "Show")), show(SW_SHOWNORMAL));
     Subscribe(CTopic(Item("GUI_MainFrame", "ShowNoActive")), show(SW_SHOWNOACTIVATE));
@@ -302,13 +312,22 @@ void CMainFrame::ApplySettings(const CSettingsChangeFlags* flags) {
 
 void CMainFrame::SaveSettings(const CSettingsChangeFlags* flags) {
     if (flags && !flags->bLayout) return;
+    StoreLayout(true);
+}
+
+void CMainFrame::KeepLayout() {
+    // Minimized or in the tray, the window tells nothing of its layout: it stays as kept.
+    if (m_bFirstShown && IsWindowVisible() && !::Platform::IsIconic(m_hWnd)) StoreLayout(false);
+}
+
+void CMainFrame::StoreLayout(bool restore) {
     CRect rc;
     GetWindowRect(&rc);
     if (rc.Width() < kMinTrackWidth || rc.Height() < kMinTrackHeight) return;
     m_Config.m_bMaximized = ::Platform::IsZoomed(m_hWnd) ? 1 : 0;
     // The normal size shows only in the normal state. A locked screen keeps the frame out
     // of sight (the session may end while locked): its normal size stays as last kept.
-    const bool readSize = !m_Config.m_bMaximized || !m_ScreenLock.IsLocked();
+    const bool readSize = !m_Config.m_bMaximized || (restore && !m_ScreenLock.IsLocked());
     if (m_Config.m_bMaximized && readSize) {
         ShowMainWindow(SW_SHOWNORMAL);
         GetWindowRect(&rc);

@@ -45,6 +45,9 @@ public:
     int ShowMainWindow(int showCommand);
     void ApplySettings(const CSettingsChangeFlags* flags);
     void SaveSettings(const CSettingsChangeFlags* flags);
+    // The layout into the settings as SaveSettings keeps it, without moving the window: a
+    // maximized window keeps the normal size last taken.
+    void KeepLayout();
     // Keeps the investor and sets the title.
     void OnLoginSuccess(const VxDataType::CVxStructInvestor& investor);
     bool SelectCustomGroup(const std::string& group);
@@ -91,6 +94,9 @@ private:
     bool HideInTray();
     // A menu opened by the keyboard from the main window or the popped-out pane.
     bool OpenMenuByKey(const Platform::MSG& msg);
+    // The layout into the settings; restore: a maximized window is shown in its normal
+    // size for a moment to read it.
+    void StoreLayout(bool restore);
 
     CVxManager& m_Manager;
     CConfig& m_Config;

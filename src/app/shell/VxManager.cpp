@@ -199,6 +199,14 @@ void CVxManager::SaveSettings(CSettingsChangeFlags* flags) {
     for (const WindowEntry& entry : m_WindowList) entry.skin->BroadcastSaveSettings(flags);
 }
 
+void CVxManager::KeepChangedSettings() {
+    CSettingsChangeFlags columns;
+    columns.bListColumns = true;
+    SaveSettings(&columns);
+    if (m_pMainFrame && m_pMainFrame->IsWindow()) m_pMainFrame->KeepLayout();
+    m_Config.SaveChanged();
+}
+
 Skin::CSkinDialogBase* CVxManager::FindPane(const std::string& name) const {
     for (const WindowEntry& entry : m_WindowList)
         if (!name.empty() && entry.name == name) return entry.skin;

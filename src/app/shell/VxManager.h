@@ -89,6 +89,10 @@ public:
     void CreateServices();
     // The shutdown; run by the destructor, once.
     void Shutdown();
+    // Writes the settings that changed since they were last written (the main frame's
+    // timer runs it every few seconds), so that a terminal killed or crashed keeps them:
+    // what the windows keep in the settings is taken first, without moving a window.
+    void KeepChangedSettings();
 
     // Activity for the lock screen, fast keys for the order service, the frame's filters.
     Platform::BOOL PreTranslateMessage(Platform::MSG* pMsg) override;
