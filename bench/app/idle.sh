@@ -4,12 +4,17 @@
 # files in a private program folder. Once logged in and settled, the terminal's CPU time
 # is read from /proc/<pid>/stat over SECONDS and printed as a share of one core.
 #
-#   bench/app/idle.sh [BUILD_DIR] [SECONDS] [GROUP] [-- broker options...]
+#   bench/app/idle.sh [--port N] [--display D] [BUILD_DIR] [SECONDS] [GROUP] [-- broker options...]
 #
 # GROUP > 0 shows that many of the broker's instruments in the quote table (with
 # "-- --universe N" the broker serves N instruments); 0 keeps the shipped panes and group.
+# --port N puts the broker's fronts on N and N+1 (default: two free ports); --display D
+# shows the terminal on that X display instead of an X server of its own.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/options.sh
+take_options "$@"
+set -- "${rest[@]}"
 build=${1:-build}; seconds=${2:-60}; group=${3:-0}
 # The programs it runs, built (or brought up to date) in that folder first.
 scripts/build.sh "$build" -- vxsimbroker bench_app_idle >&2
@@ -20,15 +25,16 @@ pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 
 mkdir -p "$work/home" "$work/tmp/runtime" && chmod 700 "$work/tmp/runtime"
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 2> "$work/xvfb.log" &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-display=":$(head -n1 "$work/display")"
+if [ -z "$display" ]; then
+  exec 3> "$work/display"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 2> "$work/xvfb.log" &
+  pids+=($!)
+  exec 3>&-
+  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  display=":$(head -n1 "$work/display")"
+fi
 
-# Above the ephemeral ports (32768 to 60999) that outgoing connections take.
-port=$(( 61000 + RANDOM % 4000 ))
+free_ports
 "$build/bin/vxsimbroker" --data "$work/broker" --trade-port "$port" --md-port $(( port + 1 )) "$@" \
   2> "$work/broker.log" > /dev/null &
 broker=$!

@@ -8,9 +8,14 @@
 #   from a new address each time) before a real login from 127.0.0.1, and how long it
 #   took; refusals on a full disk after a day of 11,400 orders.
 #
-#   bench/sim/abuse.sh [BUILD_DIR] [SECONDS]
+#   bench/sim/abuse.sh [--port N] [BUILD_DIR] [SECONDS]
+#
+# --port N puts the broker's fronts on N and N+1 (default: two free ports).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/options.sh
+take_options "$@"
+set -- "${rest[@]}"
 build=${1:-build}; seconds=${2:-10}
 # The programs it runs, built (or brought up to date) in that folder first.
 scripts/build.sh "$build" -- vxsimbroker bench_sim_abuse >&2
@@ -24,12 +29,7 @@ trap 'kill "$broker" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$wor
   echo '</SimBroker>'
 } > "$work/abuse.xml"
 
-# Two free ports (nothing answers on them), above the ephemeral ports (32768 to 60999)
-# that outgoing connections take.
-while :; do
-  port=$(( 61000 + RANDOM % 4000 ))
-  ! (: > "/dev/tcp/127.0.0.1/$port") 2>/dev/null && ! (: > "/dev/tcp/127.0.0.1/$(( port + 1 ))") 2>/dev/null && break
-done
+free_ports
 # A journal past the file size limit fails its write (as on a full disk) instead of
 # stopping the broker.
 (trap '' XFSZ; exec "$build/bin/vxsimbroker" --config "$work/abuse.xml" --data "$work/data" --trading-day 20240102 \

@@ -4,9 +4,14 @@
 # resident memory read every half second. Prints the load's figures and the broker's
 # memory at the start (all sessions logged in), at its peak and at the end.
 #
-#   bench/sim/soak.sh [BUILD_DIR] [SESSIONS] [ORDERS_PER_SECOND] [SECONDS] [-- broker options...]
+#   bench/sim/soak.sh [--port N] [BUILD_DIR] [SESSIONS] [ORDERS_PER_SECOND] [SECONDS] [-- broker options...]
+#
+# --port N puts the broker's fronts on N and N+1 (default: two free ports).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. bench/options.sh
+take_options "$@"
+set -- "${rest[@]}"
 build=${1:-build}; sessions=${2:-200}; rate=${3:-10000}; seconds=${4:-60}
 # The programs it runs, built (or brought up to date) in that folder first.
 scripts/build.sh "$build" -- vxsimbroker bench_sim_soak >&2
@@ -22,12 +27,7 @@ trap 'kill "$broker" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$wor
   echo '</SimBroker>'
 } > "$work/soak.xml"
 
-# Two free ports (nothing answers on them), above the ephemeral ports (32768 to 60999)
-# that outgoing connections take.
-while :; do
-  port=$(( 61000 + RANDOM % 4000 ))
-  ! (: > "/dev/tcp/127.0.0.1/$port") 2>/dev/null && ! (: > "/dev/tcp/127.0.0.1/$(( port + 1 ))") 2>/dev/null && break
-done
+free_ports
 "$build/bin/vxsimbroker" --config "$work/soak.xml" --data "$work/data" --trading-day 20240102 \
   --trade-port "$port" --md-port $(( port + 1 )) "$@" 2> "$work/broker.log" > /dev/null &
 broker=$!

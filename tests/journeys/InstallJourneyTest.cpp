@@ -5,8 +5,9 @@
 // program says its version. Run from its program folder, which its user may write, it
 // saves an edited server list in the user folder and logs in with it; the next install
 // (an update) leaves the trader's list and the program folder as they were. An install
-// over a copy that kept the trader's files beside the programs moves them to the user
-// folder first.
+// that stops on the way leaves the earlier one as it was; the uninstall keeps the
+// trader's files unless asked. An install over a copy that kept the trader's files beside
+// the programs moves them to the user folder first.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -227,6 +228,14 @@ TEST(Install, TheTradersOwnInstallKeepsTheTradersServerListAcrossAnUpdate) {
         ASSERT_EQ(trader.Boxes().size(), 1u);
         EXPECT_EQ(trader.Boxes().back().text, "服务器配置已发生改动，是否保存？");
         trader.LogIn("000001", "123456");
+        // Run as another user (root's trader is "nobody"), the terminal says whose broker
+        // it logs in to, and logs in only once the trader agreed.
+        if (::geteuid() == 0) {
+            ASSERT_EQ(trader.Boxes().size(), 2u);
+            EXPECT_EQ(trader.Boxes().back().text.rfind("本机 127.0.0.1:" + trade + " 上的服务器是另一个用户（root）运行的", 0),
+                      0u)
+                << trader.Boxes().back().text;
+        }
         trader.Quit();
     }));
     shippedPorts.reset();
@@ -256,6 +265,78 @@ TEST(Install, TheTradersOwnInstallKeepsTheTradersServerListAcrossAnUpdate) {
         trader.LogIn("000001", "123456");
         trader.Quit();
     }));
+}
+
+// An install that stops on the way (here: an icon it may not write) leaves the earlier
+// install as it was and working, with nothing half made beside it; the next one goes
+// through. The README's uninstall removes the programs, the commands, the entry and the
+// icons and keeps the trader's files, unless asked to remove them too.
+TEST(Install, AnInstallStoppedMidwayLeavesTheEarlierOneAndTheUninstallKeepsTheTradersFiles) {
+    Desk::Options options;
+    options.installed = true;
+    options.startBroker = false;
+    Desk desk(options);
+    if (!desk.TraderReadsTheBuild())
+        GTEST_SKIP() << "the unprivileged user cannot read " VX_BINARY_DIR ", so it cannot install from it here";
+    const fs::path prefix = desk.Home() + "/.local";
+    const fs::path program = desk.ProgramFolder();
+    const Desk::CommandOutput first = desk.Install();
+    ASSERT_EQ(first.status, 0) << first.text;
+    const std::set<std::string> installed = FilesBelow(prefix);
+    // The earlier version's own file, told apart from this version's.
+    ASSERT_EQ(desk.RunAsTrader("echo 'an earlier version' >> '" + (program / "vxterminal.installed").string() + "'").status, 0);
+    const auto earlier = Picture(program);
+
+    // The earlier version's icon, in a folder the install may not write.
+    const fs::path icons = prefix / "share/icons/hicolor/48x48/apps";
+    ASSERT_EQ(desk.RunAsTrader("cd '" + icons.string() + "' && echo 'an earlier icon' > vxterminal.png && chmod a-w .").status,
+              0);
+    const Desk::CommandOutput stopped = desk.Install();
+    EXPECT_NE(stopped.status, 0) << stopped.text;
+    EXPECT_NE(OneLine(stopped.text).find("Cannot install " + (icons / "vxterminal.png").string() + ":"), std::string::npos)
+        << "the file is not named\n" << stopped.text;
+    EXPECT_NE(OneLine(stopped.text).find("before it replaced the program folder " + program.string() +
+                                         ": an earlier install there is as it was."),
+              std::string::npos)
+        << stopped.text;
+    EXPECT_TRUE(Picture(program) == earlier) << "the stopped install changed the earlier program folder";
+    EXPECT_EQ(FilesBelow(prefix), installed) << "the stopped install left something beside the earlier one";
+    const Desk::CommandOutput runs = desk.RunAsTrader("'" + (prefix / "bin/vxterminal").string() + "' --version");
+    EXPECT_EQ(runs.status, 0) << runs.text;
+
+    ASSERT_EQ(desk.RunAsTrader("chmod u+w '" + icons.string() + "'").status, 0);
+    const Desk::CommandOutput again = desk.Install();
+    ASSERT_EQ(again.status, 0) << again.text;
+    EXPECT_EQ(ReadText(program / "vxterminal.installed"), ReadText(fs::path(VX_SOURCE_DIR) / "packaging/vxterminal.installed"));
+    EXPECT_EQ(FilesBelow(prefix), installed);
+
+    // The trader's files stay through the uninstall, unless asked to go.
+    const std::string user = desk.Home() + "/.local/share/VxTerminal";
+    ASSERT_EQ(desk.RunAsTrader("mkdir -p '" + user + "' && echo settings > '" + user + "/config.xml'").status, 0);
+    const std::string uninstall = "'" VX_SOURCE_DIR "/scripts/uninstall.sh' '" + prefix.string() + "'";
+    const Desk::CommandOutput removed = desk.RunAsTrader(uninstall);
+    EXPECT_EQ(removed.status, 0) << removed.text;
+    EXPECT_EQ(FilesBelow(prefix), std::set<std::string>{"share/VxTerminal/config.xml"}) << removed.text;
+    ASSERT_EQ(desk.Install().status, 0);
+    const Desk::CommandOutput all = desk.RunAsTrader(uninstall + " --with-my-files");
+    EXPECT_EQ(all.status, 0) << all.text;
+    EXPECT_EQ(::testing::PrintToString(FilesBelow(prefix)), "{}") << all.text;
+}
+
+// The install keeps no install_manifest.txt in the build folder, also when its user may
+// write there (the build folder may be another user's).
+TEST(Install, TheInstallKeepsNoManifestInTheBuildFolder) {
+    const fs::path manifest = VX_BINARY_DIR "/install_manifest.txt";
+    std::error_code absent;
+    const auto before = fs::last_write_time(manifest, absent);  // kept by an earlier version
+    VxTest::TempDir prefix;
+    const Output install = RunCommand("cmake --install '" VX_BINARY_DIR "' --prefix '" + prefix.path.string() + "'");
+    ASSERT_EQ(install.status, 0) << install.text;
+    if (absent) {
+        EXPECT_FALSE(fs::exists(manifest)) << "the install wrote " << manifest;
+    } else {
+        EXPECT_EQ(fs::last_write_time(manifest), before) << "the install wrote " << manifest;
+    }
 }
 
 // A copy installed before its program folder was marked kept the trader's files beside the
