@@ -105,7 +105,13 @@ for command in "${commands[@]}"; do
       printed "登录成功" ;;
     "cmake --install build --prefix ~/.local")
       step cmake --install build --prefix "$home/.local"
-      step test -f "$home/.local/lib/vxterminal/vxterminal.installed" ;;
+      step test -f "$home/.local/lib/vxterminal/vxterminal.installed"
+      step test ! -e build/install_manifest.txt ;;
+    "scripts/uninstall.sh ~/.local")
+      step scripts/uninstall.sh "$home/.local"
+      step test ! -e "$home/.local/lib/vxterminal"
+      # The README's later commands use the installed ones: installed again.
+      step cmake --install build --prefix "$home/.local" ;;
     "vxsimbroker --data ~/.local/share/vxsimbroker"|"build/bin/vxsimbroker --data ~/.local/share/vxsimbroker")
       hold_shipped_ports
       skip_unless_shipped_ports_free
@@ -114,10 +120,10 @@ for command in "${commands[@]}"; do
       release_shipped_ports ;;
     "vxsimbroker --help")
       step vxsimbroker --help ;;
-    "bench/sim/soak.sh [BUILD_DIR] [SESSIONS] [ORDERS_PER_SECOND] [SECONDS]")
+    "bench/sim/soak.sh [--port N] [BUILD_DIR] [SESSIONS] [ORDERS_PER_SECOND] [SECONDS]")
       step bench/sim/soak.sh build 2 100 2
       printed "broker resident memory" ;;
-    "bench/sim/abuse.sh [BUILD_DIR] [SECONDS]")
+    "bench/sim/abuse.sh [--port N] [BUILD_DIR] [SECONDS]")
       step bench/sim/abuse.sh build 1 ;;
     "cmake --build build --target bench_sim"|"cmake --build build --target bench_views_idle"|\
     "cmake --build build --target bench_dispatcher")
@@ -133,7 +139,7 @@ for command in "${commands[@]}"; do
       step build/bench/dispatcher/bench_dispatcher '--benchmark_filter=BareRing|PostToOne' --benchmark_min_time=0.01
       printed "of_floor"
       no_benchmark_error ;;
-    "bench/app/idle.sh [BUILD_DIR] [SECONDS] [GROUP] [-- broker options]")
+    "bench/app/idle.sh [--port N] [--display D] [BUILD_DIR] [SECONDS] [GROUP] [-- broker options]")
       step bench/app/idle.sh build 2
       printed "terminal: " ;;
     "bench/app/idle.sh build 60 2000 -- --universe 2000")
