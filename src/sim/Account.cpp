@@ -68,7 +68,9 @@ Account::Account(const InvestorConfig& config, const std::string& brokerId)
     for (const BankAccountConfig& b : config.bankAccounts) bankBalances[b.account] = b.balance;
 }
 
-void Account::BeginDay(const std::string& tradingDay, double preBalance, std::vector<Detail> details) {
+void Account::BeginDay(const std::string& tradingDay, double preBalance, std::vector<Detail> details,
+                       const std::string& settledDay) {
+    settledDay_ = settledDay;  // first: it may be the day ending here
     tradingDay_ = tradingDay;
     preBalance_ = preBalance;
     for (Detail& d : details) {

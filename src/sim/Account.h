@@ -94,9 +94,12 @@ public:
     std::map<std::string, double> bankBalances;  // by bank account number
 
     // ------------------------------------------------------------ the day
-    // Starts a trading day from its start-of-day state.
-    void BeginDay(const std::string& tradingDay, double preBalance, std::vector<Detail> details);
+    // Starts a trading day from its start-of-day state; `settledDay` is the day whose
+    // statement it begins from ("" when that is not known: a start an earlier version kept).
+    void BeginDay(const std::string& tradingDay, double preBalance, std::vector<Detail> details,
+                  const std::string& settledDay = "");
     const std::string& TradingDay() const { return tradingDay_; }
+    const std::string& SettledDay() const { return settledDay_; }
     double PreBalance() const { return preBalance_; }
     const std::vector<Detail>& StartDetails() const { return startDetails_; }
     // Open lots (partly closed ones included) and the lots closed out today.
@@ -186,6 +189,7 @@ private:
     InvestorConfig config_;
     std::string brokerId_;
     std::string tradingDay_;
+    std::string settledDay_;
     double preBalance_ = 0;
     std::vector<Detail> startDetails_;
     std::vector<Detail> details_;

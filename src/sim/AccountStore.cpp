@@ -15,9 +15,11 @@
 #include <unistd.h>
 
 #include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
 #include "sim/FieldText.h"
 #include "sim/Records.h"
 #include "sim/SimLog.h"
+#include "sim/TornRecord.h"
 #include "tradeapi/Wire.h"
 
 namespace Sim {
@@ -83,6 +85,13 @@ private:
 bool ReadStoredFile(const std::string& path, std::string& data, std::string& error) {
     StoredFile file(path, AccountStore::kMaxFileBytes, error);
     data.assign(file.Size(), '\0');
+    return file.Open() && file.Read(&data[0], data.size(), path, error);
+}
+
+// Reads the first `bytes` of a stored file other than a journal (all of a shorter one).
+bool ReadStoredHead(const std::string& path, std::size_t bytes, std::string& data, std::string& error) {
+    StoredFile file(path, AccountStore::kMaxFileBytes, error);
+    data.assign(std::min(bytes, file.Size()), '\0');
     return file.Open() && file.Read(&data[0], data.size(), path, error);
 }
 
@@ -152,9 +161,45 @@ bool Failed(const std::string& message, std::string* error) {
     return false;
 }
 
-// What the check lines of the broker's files of text name.
-std::string StatementKind(const std::string& day) { return "vxsim-statement\t" + day; }
+// What the check lines of the broker's files of text name: a statement its day, broker
+// and investor (those an earlier version wrote, its day only), the counts their day.
+constexpr std::string_view kStatementHead = "vxsim-statement\t";
+std::string StatementKind(const std::string& broker, const std::string& investor, const std::string& day) {
+    return std::string(kStatementHead) + day + "\t" + broker + "\t" + investor;
+}
+std::string EarlierStatementKind(const std::string& day) { return std::string(kStatementHead) + day; }
 std::string CountsKind(const std::string& day) { return "vxsim-journals\t" + day; }
+
+// Whose statement a file is that is a whole one: "investor 000001 of broker 9999 for
+// 20240102"; "" when it is not a whole statement of this version.
+std::string StatementOwner(std::string_view file) {
+    std::vector<std::string> cells;
+    std::istringstream line{std::string(file.substr(0, file.find('\n')))};
+    for (std::string cell; std::getline(line, cell, '\t');) cells.push_back(cell);
+    std::string_view body;
+    std::string why;
+    if (cells.size() != 6 || cells[0] + "\t" != kStatementHead ||
+        !CheckedBody(StatementKind(cells[2], cells[3], cells[1]), file, body, why))
+        return "";
+    return "investor " + cells[3] + " of broker " + cells[2] + " for " + cells[1];
+}
+
+// What a statement's text says against the investor and day it is kept for: its head
+// names both ("客户号 Client ID：000001", "日期 Date：20240102"). "" when it says nothing else.
+std::string Contradiction(std::string_view gbk, const std::string& investor, const std::string& day) {
+    auto named = [&](const char* utf8Label) {
+        const std::string label = Platform::Utf8ToGbk(utf8Label);
+        const std::size_t at = gbk.find(label);
+        if (at == std::string_view::npos) return std::string();
+        const std::size_t from = at + label.size();
+        const std::size_t end = std::min(gbk.find_first_of(" \r\n", from), gbk.size());
+        return std::string(gbk.substr(from, end - from));
+    };
+    const std::string client = named("客户号 Client ID："), date = named("日期 Date：");
+    if (!client.empty() && client != investor) return "names investor " + client;
+    if (!date.empty() && date != day) return "is dated " + date;
+    return "";
+}
 
 // Writes all of `data` at the end of the file; false with errno set when it could not.
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -357,8 +402,10 @@ bool AccountStore::HasDay(const std::string& broker, const std::string& investor
 
 bool AccountStore::LoadStart(const std::string& broker, const std::string& investor, const std::string& day,
                              double& preBalance, std::vector<Detail>& details,
-                             std::map<std::string, double>& bankBalances, std::string& error) const {
+                             std::map<std::string, double>& bankBalances, std::string& settledDay,
+                             std::string& error) const {
     if (!Enabled()) return false;
+    settledDay.clear();
     std::vector<std::string> frames;
     bool exists = false;
     std::string path = Folder(broker, investor) + "/" + day + ".sod";
@@ -398,6 +445,12 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
             banks[b.BankAccount] = b.BankUseAmount;
             break;
         }
+        case Msg::RspQrySettlementInfo: {
+            CThostFtdcSettlementInfoField s{};
+            ok = FieldOf(frame, s);
+            settledDay = s.TradingDay;
+            break;
+        }
         default:
             ok = false;
             break;
@@ -416,7 +469,7 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
 }
 
 bool AccountStore::SaveStart(const std::string& broker, const std::string& investor, const std::string& day,
-                             double preBalance, const std::vector<Detail>& details,
+                             const std::string& settledDay, double preBalance, const std::vector<Detail>& details,
                              const std::map<std::string, double>& bankBalances, std::string* error) {
     if (!Enabled()) return true;
     std::string folder = Folder(broker, investor);
@@ -447,6 +500,13 @@ bool AccountStore::SaveStart(const std::string& broker, const std::string& inves
         b.BankUseAmount = balance;
         Wire::AppendFrame(frames, Msg::RtnQueryBankBalanceByFuture, 0, true, 0, nullptr, &b);
     }
+    // The statement the day begins from: the broker's own record of which day is the
+    // account's latest, whatever else of that day is kept.
+    CThostFtdcSettlementInfoField settled{};
+    SetText(settled.TradingDay, settledDay);
+    SetText(settled.BrokerID, broker);
+    SetText(settled.InvestorID, investor);
+    Wire::AppendFrame(frames, Msg::RspQrySettlementInfo, 0, true, 0, nullptr, &settled);
     std::string data;
     AppendRecord(data, frames);
     return WriteWhole(folder + "/" + day + ".sod", data, "the start of " + day + " for " + investor, error);
@@ -590,8 +650,12 @@ bool AccountStore::LoadJournal(const std::string& broker, const std::string& inv
         scan.end = RecordScan::End::Damaged;
     }
     if (scan.end == RecordScan::End::Interrupted) {
-        Log(path + ": dropping " + std::to_string(size - good) + " bytes after the last whole record (" + scan.why +
-            ", an interrupted write of a record not counted as acknowledged)");
+        // Whether it was answered cannot be told: only that the count did not hold it yet.
+        const std::string_view torn(piece.get() + scan.goodBytes, held - scan.goodBytes);
+        Log(path + ": dropping its last " + std::to_string(size - good) + " bytes from byte " + offset +
+            ", a record an interrupted write left unfinished (" + scan.why + "), which held " + DescribeTornRecord(torn) +
+            "; it was written after the count of acknowledged records was last kept (" + acknowledgedText +
+            "), so it may have been answered");
         if (::truncate(path.c_str(), static_cast<off_t>(good)) != 0) {
             error = "cannot cut " + path + " back to its whole records: " + std::strerror(errno);
             return false;
@@ -786,7 +850,7 @@ bool AccountStore::SaveStatement(const std::string& broker, const std::string& i
     if (!Enabled()) return true;
     std::string folder = Folder(broker, investor);
     if (!EnsureFolder(folder, error)) return false;
-    return WriteWhole(folder + "/" + day + ".statement", WithCheck(StatementKind(day), gbkText),
+    return WriteWhole(folder + "/" + day + ".statement", WithCheck(StatementKind(broker, investor, day), gbkText),
                       "the statement of " + day + " for " + investor, error);
 }
 
@@ -794,17 +858,37 @@ void AccountStore::AddChecksToEarlierStatements(const std::string& broker) {
     if (!Enabled()) return;
     const fs::path folder = root_ + "/" + broker;
     std::error_code ec;
+    bool countsKept = false;  // then this version or the one before wrote the statements
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (!DayOfFile(entry.path(), ".journals").empty()) return;
-    for (const auto& investor : fs::directory_iterator(folder, ec)) {
+        countsKept = countsKept || !DayOfFile(entry.path(), ".journals").empty();
+    for (const auto& folderOfInvestor : fs::directory_iterator(folder, ec)) {
+        const std::string investor = folderOfInvestor.path().filename().string();
         std::error_code inner;
-        for (const auto& entry : fs::directory_iterator(investor.path(), inner)) {
+        for (const auto& entry : fs::directory_iterator(folderOfInvestor.path(), inner)) {
             const std::string day = DayOfFile(entry.path(), ".statement");
+            if (day.empty()) continue;
             const std::string path = entry.path().string();
-            std::string text, error;
-            if (day.empty() || !ReadStoredFile(path, text, error) || text.rfind(StatementKind(""), 0) == 0) continue;
-            if (WriteWhole(path, WithCheck(StatementKind(day), text), path))
-                Log(path + " was written before statements carried a check: it is kept with one now, as it was");
+            const std::string kind = StatementKind(broker, investor, day);
+            std::string text, error, why;
+            // The head first: a statement of this version is not read whole at every start.
+            if (!ReadStoredHead(path, kind.size() + 1, text, error) || text == kind + "\t" ||
+                !ReadStoredFile(path, text, error))
+                continue;
+            std::string_view body;
+            const bool dated = CheckedBody(EarlierStatementKind(day), text, body, why);
+            if (!dated) {
+                // Damaged, or another's: refused when asked for.
+                if (countsKept || text.rfind(kStatementHead, 0) == 0) continue;
+                body = text;
+            }
+            const std::string contradiction = Contradiction(body, investor, day);
+            if (!contradiction.empty()) {
+                Log(path + " " + contradiction + ": it is left as it is and not served");
+                continue;
+            }
+            if (WriteWhole(path, WithCheck(kind, body), path))
+                Log(path + (dated ? " carried a check naming only its day" : " was written before statements carried a check") +
+                    ": it is kept with one naming its investor now, as it was");
         }
     }
 }
@@ -826,8 +910,11 @@ bool AccountStore::LoadStatement(const std::string& broker, const std::string& i
         Log(error);
         return false;
     }
-    if (!CheckedBody(StatementKind(day), data, body, why)) {
-        error = path + " is damaged: " + why + "; it is not served";
+    if (!CheckedBody(StatementKind(broker, investor, day), data, body, why)) {
+        const std::string owner = StatementOwner(data);
+        error = path + (owner.empty() ? " is damaged: " + why
+                                      : " is the statement of " + owner + ", not of investor " + investor + " for " + day) +
+                "; it is not served";
         Log(error);
         return false;
     }
@@ -882,6 +969,46 @@ bool AccountStore::LoadPrices(const std::string& broker, const std::string& day,
         if (end != line.c_str() + tab + 1 && std::isfinite(v)) prices[line.substr(0, tab)] = v;
     }
     return true;
+}
+
+bool AccountStore::LoadLatestPricesBefore(const std::string& broker, const std::string& day,
+                                          std::unordered_map<std::string, double>& prices) const {
+    if (!Enabled()) return false;
+    std::vector<std::string> days;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root_ + "/" + broker + "/market", ec)) {
+        const std::string found = DayOfFile(entry.path(), ".prices");
+        if (!found.empty() && found < day) days.push_back(found);
+    }
+    std::sort(days.rbegin(), days.rend());
+    for (const std::string& found : days)
+        if (LoadPrices(broker, found, prices)) return true;
+    return false;
+}
+
+void AccountStore::RemoveLeftTemporaries(const std::string& broker) {
+    if (!Enabled()) return;
+    // "<file>.tmp" (a journal's good records written aside) or "<file>.tmpXXXXXX" (an
+    // atomic replacement), where <file> is one the broker writes.
+    auto isTemporary = [](const std::string& name) {
+        const std::size_t at = name.rfind(".tmp");
+        if (at == std::string::npos || (name.size() != at + 4 && name.size() != at + 10)) return false;
+        const std::string of = name.substr(0, at);
+        for (const char* ext : {".statement", ".sod", ".journal", ".journals", ".prices", ".market"})
+            if (!DayOfFile(of, ext).empty()) return true;
+        return of == "credentials.dat";
+    };
+    std::error_code ec;
+    std::vector<fs::path> left;
+    for (auto it = fs::recursive_directory_iterator(root_ + "/" + broker, ec); !ec && it != fs::end(it);
+         it.increment(ec))
+        if (it->is_regular_file(ec) && isTemporary(it->path().filename().string())) left.push_back(it->path());
+    for (const fs::path& path : left) {
+        if (fs::remove(path, ec))
+            Log("removed " + path.string() + ", a temporary file a write cut short left");
+        else
+            Log("cannot remove " + path.string() + ", a temporary file a write cut short left: " + ec.message());
+    }
 }
 
 }  // namespace Sim

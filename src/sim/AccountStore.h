@@ -1,15 +1,17 @@
 // The broker's data folder. Per investor (folder <data>/<broker>/<investor>/):
 //   credentials.dat   the passwords changed by the trader, as salted hashes (replaced
 //                     atomically on change)
-//   <day>.sod         the day's start: balance, open lots and the bank accounts'
-//                     balances (written atomically once)
+//   <day>.sod         the day's start: balance, open lots, the bank accounts'
+//                     balances and the day whose statement it begins from (written
+//                     atomically once)
 //   <day>.journal     the day's events in order: private-flow frames, transfers,
 //                     settlement confirmations. Each change of the day is one checked
 //                     record (Records.h), appended whole before the change counts as done;
 //                     a last record cut short by a crash is dropped when the day is read
 //                     back, damage anywhere else stops the broker. The private flow is
 //                     read back from here when a client replays it
-//   <day>.statement   the settlement statement of the day (GBK) after its check line
+//   <day>.statement   the settlement statement of the day (GBK) after its check line,
+//                     which names the day, the broker and the investor
 // and per broker <data>/<broker>/market/<day>.prices, the settlement prices of a day, and
 // <data>/<broker>/<day>.journals, how many records (and bytes) of each investor's journal
 // of the day were acknowledged, with its check line: kept every few seconds, at the
@@ -83,12 +85,13 @@ public:
     std::string LatestDayBefore(const std::string& broker, const std::string& investor, const std::string& day) const;
     // Whether the investor has a start or a journal of the day.
     bool HasDay(const std::string& broker, const std::string& investor, const std::string& day) const;
-    // False (with the reason) when the start is missing or damaged.
+    // False (with the reason) when the start is missing or damaged. `settledDay`: the day
+    // whose statement the day begins from ("" in a start an earlier version kept).
     bool LoadStart(const std::string& broker, const std::string& investor, const std::string& day,
                    double& preBalance, std::vector<Detail>& details, std::map<std::string, double>& bankBalances,
-                   std::string& error) const;
+                   std::string& settledDay, std::string& error) const;
     bool SaveStart(const std::string& broker, const std::string& investor, const std::string& day,
-                   double preBalance, const std::vector<Detail>& details,
+                   const std::string& settledDay, double preBalance, const std::vector<Detail>& details,
                    const std::map<std::string, double>& bankBalances, std::string* error = nullptr);
 
     // Hands the frames of the day's journal to `visit` in order. A last record that an
@@ -112,14 +115,16 @@ public:
 
     bool SaveStatement(const std::string& broker, const std::string& investor, const std::string& day,
                        const std::string& gbkText, std::string* error = nullptr);
-    // Statements written before they carried a check get one, as they are (logged): in a
-    // data folder where no count of journals was ever kept (a broker of an earlier
-    // version kept it), every statement without its check line. Anywhere else such a
-    // statement is damaged and stays as it is.
+    // Statements an earlier version kept get the check of this one, which names their
+    // broker and investor besides their day, as they are (logged): those whose check
+    // named only their day, and, in a data folder where no count of journals was ever
+    // kept (a broker of an earlier version kept it), those without a check line. One
+    // whose text names another investor or day is left as it is (logged); so is any other
+    // statement without the check of its own broker, investor and day, which is refused.
     void AddChecksToEarlierStatements(const std::string& broker);
     // False with `exists` false (and `error` naming the file) when there is no statement
     // of the day; false with the reason (logged) when it cannot be read or is not whole,
-    // as written for that day.
+    // as written for that day, broker and investor (another investor's says whose it is).
     bool LoadStatement(const std::string& broker, const std::string& investor, const std::string& day,
                        std::string& gbkText, bool& exists, std::string& error) const;
     // Days with a statement file, ascending.
@@ -129,9 +134,16 @@ public:
                     const std::unordered_map<std::string, double>& prices, std::string* error = nullptr);
     bool LoadPrices(const std::string& broker, const std::string& day,
                     std::unordered_map<std::string, double>& prices) const;
+    // The prices of the latest day before `day` that has them, however far back; false
+    // when no earlier day has any.
+    bool LoadLatestPricesBefore(const std::string& broker, const std::string& day,
+                                std::unordered_map<std::string, double>& prices) const;
 
     // Closes the open journal files (they reopen on the next append).
     void CloseFiles();
+    // Removes the temporary files that writes cut short (a kill) left beside the broker's
+    // files they were to replace (logged).
+    void RemoveLeftTemporaries(const std::string& broker);
 
 private:
     // How much of a journal was acknowledged.

@@ -31,6 +31,11 @@ constexpr TimeMs kStepMs = 500;
 // it never takes more than a twentieth of the broker's time.
 constexpr std::chrono::seconds kMarketSavePeriod{2};
 constexpr int kMarketSaveShare = 20;
+// How often the counts of acknowledged journal records are written when they changed
+// (with --fsync they are also written before every answer): a journal found shorter than
+// its count is damage, and what an interrupted write left after the count may have been
+// answered in the meantime.
+constexpr std::chrono::milliseconds kCountsSavePeriod{500};
 const char* const kExchanges[] = {"SHFE", "DCE", "CZCE", "CFFEX"};
 
 }  // namespace
@@ -58,6 +63,7 @@ bool BrokerCore::Open(std::string& error) {
         return false;
     }
     NoteCalendarCovers(tradingDay_);
+    store_.RemoveLeftTemporaries(config_.brokerId);
     StartMarket(tradingDay_, Now(), PreviousPrices(tradingDay_));
     RestoreMarket();
     for (const char* ex : kExchanges) {
@@ -110,6 +116,7 @@ void BrokerCore::Close() {
     store_.FlushJournals();
     store_.KeepJournalCounts();
     store_.CloseFiles();
+    FlushLog(true);
 }
 
 void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart,
@@ -157,6 +164,9 @@ void BrokerCore::RestoreMarket() {
 void BrokerCore::SaveMarket() {
     const auto started = std::chrono::steady_clock::now();
     nextMarketSave_ = started + kMarketSavePeriod;
+    // The prices kept are those a broker that ends without stopping settles the day at:
+    // every instrument's at this step.
+    CatchUpAll();
     if (!store_.Enabled()) return;
     // The prices first: their write makes the folder.
     if (!store_.SavePrices(config_.brokerId, tradingDay_, market_->SettlementPrices())) return;
@@ -171,13 +181,10 @@ void BrokerCore::SaveMarket() {
 }
 
 std::unordered_map<std::string, double> BrokerCore::PreviousPrices(const std::string& day) const {
+    // The nearest earlier day with prices, however long the broker was down: the prices its
+    // last day was settled at, which the accounts' statements carried over.
     std::unordered_map<std::string, double> prices;
-    // The nearest earlier day with prices, a few weeks back at most.
-    std::string d = day;
-    for (int i = 0; i < 30 && store_.Enabled(); ++i) {
-        d = PreviousTradingDay(d, options_.calendar);
-        if (store_.LoadPrices(config_.brokerId, d, prices)) break;
-    }
+    store_.LoadLatestPricesBefore(config_.brokerId, day, prices);
     return prices;
 }
 
@@ -187,13 +194,13 @@ bool BrokerCore::StartAccount(Account& account, const std::string& last, std::st
     const std::string& broker = config_.brokerId;
     const std::string& id = account.Id();
     if (last.empty()) {
-        account.BeginDay(tradingDay_, account.Config().initialDeposit, {});
         // A first statement: the account opened with its deposit on the previous trading day.
         // It is on disk before the day's start, which makes the account one that exists.
-        std::string openingDay = PreviousTradingDay(tradingDay_, options_.calendar);
+        const std::string openingDay = PreviousTradingDay(tradingDay_, options_.calendar);
+        account.BeginDay(tradingDay_, account.Config().initialDeposit, {}, openingDay);
         std::string text = Platform::Utf8ToGbk(OpeningStatement(config_, account, openingDay, DateText(Now())));
         if (!store_.SaveStatement(broker, id, openingDay, text) ||
-            !store_.SaveStart(broker, id, tradingDay_, account.PreBalance(), {}, account.bankBalances)) {
+            !store_.SaveStart(broker, id, tradingDay_, openingDay, account.PreBalance(), {}, account.bankBalances)) {
             error = "cannot keep investor " + id + " in " + options_.dataDir + " (see the log above)";
             return false;
         }
@@ -268,13 +275,15 @@ bool BrokerCore::KeepSettled(const Account& account, const std::string& nextDay,
         s.statementKept = store_.SaveStatement(broker, account.Id(), account.TradingDay(), s.statement, &error);
     if (s.statementKept && !s.startKept)
         s.startKept =
-            store_.SaveStart(broker, account.Id(), nextDay, s.balance, s.carried, account.bankBalances, &error);
+            store_.SaveStart(broker, account.Id(), nextDay, account.TradingDay(), s.balance, s.carried,
+                             account.bankBalances, &error);
     return s.statementKept && s.startKept;
 }
 
 void BrokerCore::BeginNextDay(Account& account, const std::string& nextDay, Settled& s) {
     if (!store_.Enabled()) statements_[{account.Id(), account.TradingDay()}] = std::move(s.statement);
-    account.BeginDay(nextDay, s.balance, std::move(s.carried));
+    const std::string settledDay = account.TradingDay();
+    account.BeginDay(nextDay, s.balance, std::move(s.carried), settledDay);
 }
 
 void BrokerCore::RollTo(const std::string& day) {
@@ -283,6 +292,8 @@ void BrokerCore::RollTo(const std::string& day) {
     NoteCalendarCovers(day);
     Roll roll;
     roll.day = day;
+    // Every instrument is settled at its price at this instant, whoever watched it.
+    CatchUpAll();
     roll.prices = market_->SettlementPrices();
     const Universe next = Universe::Build(day, options_.universeSize, options_.calendar);
     for (auto& account : accounts_) roll.accounts.push_back(Settle(*account, roll.prices, next));
@@ -360,15 +371,17 @@ bool BrokerCore::Statement(const Account& account, const std::string& day, std::
         text = it->second;
         return true;
     }
-    // Only what is on disk is served, checked: the latest statement is the one of the
-    // account's latest day before today, never an older one in its place.
+    // Only what is on disk is served, checked: the latest statement is the one of the day
+    // the account's day began from (its start says which; a start an earlier version kept,
+    // the latest day kept before today), never an older one in its place.
     const std::string& broker = config_.brokerId;
-    foundDay = day.empty() ? store_.LatestDayBefore(broker, account.Id(), tradingDay_) : day;
+    const std::string& settled = account.SettledDay();
+    foundDay = !day.empty() ? day : !settled.empty() ? settled : store_.LatestDayBefore(broker, account.Id(), tradingDay_);
     if (foundDay.empty() || foundDay >= tradingDay_) return false;  // not settled yet
     bool exists = false;
     if (store_.LoadStatement(broker, account.Id(), foundDay, text, exists, problem)) return true;
     if (exists) return false;  // damaged (logged)
-    if (!store_.HasDay(broker, account.Id(), foundDay)) {
+    if (foundDay != settled && !store_.HasDay(broker, account.Id(), foundDay)) {
         problem.clear();  // a day the account did not have: no statement to serve
         return false;
     }
@@ -487,6 +500,8 @@ void BrokerCore::SetFlushScheduler(std::function<void()> schedule) {
 void BrokerCore::FlushJournals() {
     flushScheduled_ = false;
     store_.FlushJournals();
+    // The answers wait for this: no record answered is beyond the count.
+    store_.KeepJournalCounts();
 }
 
 bool BrokerCore::ChangePassword(Account& account, Secret Account::*which, const char* newPassword) {
@@ -511,6 +526,8 @@ std::int64_t BrokerCore::CurrentStep() const {
 }
 
 void BrokerCore::CatchUp(int index) { market_->AdvanceTo(index, lastStep_, dayStart_ + lastStep_ * kStepMs); }
+
+void BrokerCore::CatchUpAll() { market_->AdvanceAllTo(lastStep_, dayStart_ + lastStep_ * kStepMs); }
 
 bool BrokerCore::QuoteMoves(int index, std::int64_t step) const {
     // Without the trading hours a product trades while its status says so.
@@ -563,6 +580,7 @@ void BrokerCore::Tick() {
         TryRoll();
         if (roll_) {
             refusedLogins_.Flush();
+            FlushLog();
             return;
         }
     }
@@ -585,9 +603,17 @@ void BrokerCore::Tick() {
         }
     }
     const auto now = std::chrono::steady_clock::now();
-    if (market_->Changed() && now >= nextMarketSave_) SaveMarket();
+    if (now >= nextMarketSave_) {
+        // Every instrument walks on, watched or not; doing so every few seconds spreads over
+        // the day the steps a change of day would otherwise take at once.
+        CatchUpAll();
+        if (market_->Changed())
+            SaveMarket();
+        else
+            nextMarketSave_ = now + kMarketSavePeriod;
+    }
     if (now >= nextCountsSave_) {
-        nextCountsSave_ = now + kMarketSavePeriod;
+        nextCountsSave_ = now + kCountsSavePeriod;
         store_.KeepJournalCounts();
     }
     if (options_.tradingDay.empty()) {
@@ -596,6 +622,7 @@ void BrokerCore::Tick() {
     }
     UpdateTradingHours();
     refusedLogins_.Flush();
+    FlushLog();
 }
 
 bool BrokerCore::SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask,

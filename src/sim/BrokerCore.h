@@ -78,6 +78,9 @@ public:
     void CatchUp(int index);
     // Brings up to now the quotes of the instruments the account holds.
     void CatchUpAccount(const Account& account);
+    // Brings every instrument's quote up to now, watched or not: a price kept or settled
+    // is the instrument's price at that step, whoever watched it.
+    void CatchUpAll();
     // Takes the steps that are due for the watched instruments: each watched instrument's
     // quote is published and matched against its resting orders; then checks the
     // trading day and the trading hours.
@@ -152,6 +155,7 @@ public:
     // written, `schedule` is called once until FlushJournals runs; the caller holds every
     // answer back until then. Without a scheduler each record is flushed as it is written.
     void SetFlushScheduler(std::function<void()> schedule);
+    // Flushes the journals and then keeps the counts of their acknowledged records.
     void FlushJournals();
     // Sets one of the account's passwords (`which`: &Account::password or
     // &Account::fundPassword) and keeps its hash; false, with nothing changed, when it

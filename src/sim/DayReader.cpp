@@ -83,11 +83,13 @@ void ReadDay(AccountStore& store, const std::string& broker, const std::string& 
     Account& account = *read.account;
     double preBalance = 0;
     std::vector<Detail> details;
-    if (!store.LoadStart(broker, account.Id(), day, preBalance, details, account.bankBalances, read.error)) {
+    std::string settledDay;
+    if (!store.LoadStart(broker, account.Id(), day, preBalance, details, account.bankBalances, settledDay,
+                         read.error)) {
         read.error = "the start of " + day + " for investor " + account.Id() + " cannot be read: " + read.error;
         return;
     }
-    account.BeginDay(day, preBalance, details);
+    account.BeginDay(day, preBalance, details, settledDay);
     auto apply = [&](std::string_view frame, std::uint64_t offset) {
         Apply(account, frame, offset, universe, market, read.counters);
     };

@@ -83,6 +83,10 @@ bool Market::AdvanceTo(int index, std::int64_t step, TimeMs time) {
     return moved;
 }
 
+void Market::AdvanceAllTo(std::int64_t step, TimeMs time) {
+    for (const Instrument& in : universe_.All()) AdvanceTo(in.index, step, time);
+}
+
 void Market::Step(int index, TimeMs time) {
     changed_ = true;
     const Instrument& in = universe_.At(index);

@@ -43,6 +43,8 @@ public:
     // Takes the steps that the instrument has not taken up to `step` (a combination's
     // legs first); `time` is the moment of that step. True when its quote moved.
     bool AdvanceTo(int index, std::int64_t step, TimeMs time);
+    // The same for every instrument, watched or not.
+    void AdvanceAllTo(std::int64_t step, TimeMs time);
     const Quote& Get(int index) const { return quotes_[static_cast<std::size_t>(index)]; }
     // Puts the instrument's book where a test wants it (prices clamped into the limits).
     void Set(int index, double last, double bid, int bidVolume, double ask, int askVolume, TimeMs time);
@@ -52,7 +54,8 @@ public:
     void AddTrade(int index, int volume, double price);
     void Fill(int index, TradeApi::CThostFtdcDepthMarketDataField& out) const;
 
-    // Today's settlement prices so far: the last price of every instrument.
+    // The last price of every instrument as it stands: the settlement prices of the
+    // moment every instrument was last advanced to (AdvanceAllTo).
     std::unordered_map<std::string, double> SettlementPrices() const;
     const std::string& TradingDay() const { return tradingDay_; }
 

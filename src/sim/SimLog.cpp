@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <mutex>
 
 #include "sim/ChinaTime.h"
@@ -11,18 +12,17 @@
 namespace Sim {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// Lines told apart in one second at most; beyond them lines are written as they come.
+constexpr std::size_t kLinesKept = 1000;
+
 std::mutex g_mutex;
 LogSink g_sink;
+Clock::time_point g_second{};                  // when the current second began
+std::map<std::string, std::size_t> g_repeats;  // lines written in it: how often said again
 
-}  // namespace
-
-void SetLogSink(LogSink sink) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_sink = std::move(sink);
-}
-
-void Log(const std::string& line) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+void Write(const std::string& line) {
     if (g_sink) {
         g_sink(line);
         return;
@@ -33,6 +33,40 @@ void Log(const std::string& line) {
                                          .count());
     std::fprintf(stderr, "%04d/%02d/%02d %02d:%02d:%02d +08:00 vxsimbroker: %s\n", t.year, t.month, t.day, t.hour,
                  t.minute, t.second, line.c_str());
+}
+
+// Writes the counts of the second that is over (or, with `all`, of the current one).
+void WriteRepeats(Clock::time_point now, bool all) {
+    if (!all && now - g_second < std::chrono::seconds(1)) return;
+    for (const auto& [line, again] : g_repeats)
+        if (again > 0) Write(line + " (said " + std::to_string(again) + " more times in that second)");
+    g_repeats.clear();
+    g_second = now;
+}
+
+}  // namespace
+
+void SetLogSink(LogSink sink) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    WriteRepeats(Clock::now(), true);
+    g_sink = std::move(sink);
+}
+
+void Log(const std::string& line) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    WriteRepeats(Clock::now(), false);
+    auto said = g_repeats.find(line);
+    if (said != g_repeats.end()) {
+        ++said->second;
+        return;
+    }
+    if (g_repeats.size() < kLinesKept) g_repeats.emplace(line, 0);
+    Write(line);
+}
+
+void FlushLog(bool all) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    WriteRepeats(Clock::now(), all);
 }
 
 void LimitedLog::Say(const std::string& line, Clock::time_point now) {

@@ -1,5 +1,7 @@
 // The broker's log: one line per event (sessions opened and closed, malformed frames,
-// persistence failures). Lines go to standard error unless a sink is set.
+// persistence failures). Lines go to standard error unless a sink is set. A line said
+// again within a second of its first saying is counted, not written again: the count
+// follows once that second is over ("… (said 1234 more times in that second)").
 #pragma once
 
 #include <chrono>
@@ -13,6 +15,9 @@ using LogSink = std::function<void(const std::string& line)>;
 // An empty sink restores standard error.
 void SetLogSink(LogSink sink);
 void Log(const std::string& line);
+// Writes the counts of repeated lines whose second is over (called by a timer, and at the
+// end with `all`: every count so far).
+void FlushLog(bool all = false);
 
 // Lines of one kind that can come in floods (refused logins, refused connections): at
 // most a few a second are said; the others are counted, and the count is said once their

@@ -1,8 +1,10 @@
 // The broker's day as a counter's: the trading day rolls while the broker runs at the
 // configured time (market time, so also under --speed), orders wait until the new day's
 // statement is confirmed, a restarted broker goes on with the day's market, a broker
-// killed during the day settles it at the last prices it had, and a day whose settlement
-// cannot be written stays the broker's day until it is.
+// killed during the day settles it at the last prices it kept, a day whose settlement
+// cannot be written stays the broker's day until it is, every instrument is settled at
+// its price at the change of day whoever watched it, and the next day's quotes carry the
+// settlement the statement used, however long the broker was down.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,8 +120,9 @@ TEST_F(DaysTest, ARestartedBrokerGoesOnWithTheDaysMarket) {
 }
 
 // The program itself, killed with SIGKILL in the middle of its day: nothing is written at
-// the end, yet the next day settles the day at the last prices the market had.
-TEST_F(DaysTest, ABrokerKilledDuringTheDaySettlesItAtItsLastPrices) {
+// the end, yet the next day settles the day at the last prices the broker kept while it
+// ran (every few seconds, each instrument's price at that moment, watched or not).
+TEST_F(DaysTest, ABrokerKilledDuringTheDaySettlesItAtTheLastPricesItKept) {
     // Its ports held until it listens beside the holds (they go with the test).
     const VxTest::PortHold heldTrade, heldMd;
     const int tradePort = heldTrade.Port(), mdPort = heldMd.Port();
@@ -141,26 +144,26 @@ TEST_F(DaysTest, ABrokerKilledDuringTheDaySettlesItAtItsLastPrices) {
     } killer{pid};
     const std::string host = "tcp://127.0.0.1:";
     const char* const kInstrument = "rb2405";
-    double lastSeen = 0, previousSettlement = 0;
+    const std::string prices = dataDir + "/9999/market/20240102.prices";
+    auto kept = [&] {
+        std::ifstream in(prices);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string keptWhileWatched;
     {
         TraderClient c(host + std::to_string(tradePort));
         ASSERT_TRUE(c.WaitConnected());
         ASSERT_EQ(c.Login().ErrorId(), 0);
         Confirm(c);
         const auto quote = QuoteOf(c, kInstrument);
-        previousSettlement = quote.PreSettlementPrice;
         std::string bought = Send(c, {kInstrument, Direction::Buy, OffsetFlag::Open, quote.UpperLimitPrice, 2});
         ASSERT_TRUE(WaitTrades(c, bought, 1));
 
-        // The market moves, then stands still (nobody watches it any more).
+        // The market moves while it is watched; then nobody watches it any more.
         MdClient md(host + std::to_string(mdPort));
         ASSERT_TRUE(md.rec.WaitCount("OnFrontConnected", 1));
         ASSERT_TRUE(md.Login());
         ASSERT_EQ(md.Subscribe({kInstrument}), 0);
-        auto last = [&] {
-            auto ticks = md.rec.All("OnRtnDepthMarketData");
-            return ticks.empty() ? 0.0 : ticks.back().As<CThostFtdcDepthMarketDataField>().LastPrice;
-        };
         ASSERT_TRUE(md.rec.WaitFor([&](const std::vector<Event>& ev) {
             for (const Event& e : ev) {
                 if (e.name != "OnRtnDepthMarketData") continue;
@@ -171,29 +174,29 @@ TEST_F(DaysTest, ABrokerKilledDuringTheDaySettlesItAtItsLastPrices) {
         })) << "the market did not move";
         ASSERT_EQ(md.Subscribe({kInstrument}, false), 0);
         ASSERT_TRUE(md.rec.WaitCount("OnRspUnSubMarketData", 1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        lastSeen = last();
+        keptWhileWatched = kept();
     }
-    ASSERT_NE(lastSeen, previousSettlement);
-    // Killed once the broker has had time to keep what it saw (it does every few seconds).
-    const std::string prices = dataDir + "/9999/market/20240102.prices";
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "%s\t%.10g\n", kInstrument, lastSeen);
-    bool kept = false;
-    for (int i = 0; i < 100 && !kept; ++i) {
-        std::ifstream in(prices);
-        kept = std::string(std::istreambuf_iterator<char>(in), {}).find(expected) != std::string::npos;
-        if (!kept) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Killed once the broker has kept its prices again (it does every few seconds).
+    bool keptAgain = false;
+    for (int i = 0; i < 100 && !keptAgain; ++i) {
+        keptAgain = kept() != keptWhileWatched;
+        if (!keptAgain) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_TRUE(kept) << "the day's prices were not kept while the broker ran";
+    EXPECT_TRUE(keptAgain) << "the day's prices were not kept while the broker ran";
     ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    const std::string atTheKill = kept();
+    const std::string line = std::string("\n") + kInstrument + "\t";
+    const std::size_t at = atTheKill.find(line);
+    ASSERT_NE(at, std::string::npos) << atTheKill.substr(0, 200);
+    const double settlement = std::strtod(atTheKill.c_str() + at + line.size(), nullptr);
 
     StartBroker(Day(3, dataDir));
     auto c = LoggedIn();
     const auto lots = StartOfDayLots(*c);
     ASSERT_EQ(lots.size(), 1u);
-    EXPECT_DOUBLE_EQ(lots[0].LastSettlementPrice, lastSeen);
-    EXPECT_DOUBLE_EQ(QuoteOf(*c, kInstrument).PreSettlementPrice, lastSeen);
+    EXPECT_DOUBLE_EQ(lots[0].LastSettlementPrice, settlement);
+    EXPECT_DOUBLE_EQ(QuoteOf(*c, kInstrument).PreSettlementPrice, settlement);
 }
 
 // With the data folder full at the change of day, the broker stays on its day and says
@@ -276,4 +279,121 @@ TEST_F(DaysTest, ABrokerStoppedWhileItsChangeOfDayWaitsSettlesTheDayOnceAtItsPri
     Restart(Day(3, data.Path()));
     c = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);
     EXPECT_EQ(StatementOf(*c, ""), settled);
+}
+
+// Two brokers of one seed hold the same position in an instrument; on one of them it is
+// watched up to the change of day, on the other nobody looks at it after the trade. Both
+// settle it at the price the watched market showed at the change of day.
+TEST_F(DaysTest, TwoBrokersOfOneSeedSettleAPositionAtOnePriceWhoeverWatchedIt) {
+    const char* const kInstrument = "cu2405";
+    StartBroker(Day(2, data.Path()));
+    DataFolder otherData;
+    Sim::Broker unwatched(Day(2, otherData.Path()));
+    std::string error;
+    ASSERT_TRUE(unwatched.Start(error)) << error;
+    double bought = 0;
+    for (Sim::Broker* b : {broker.get(), &unwatched}) {
+        TraderClient c(b->TradeFront());
+        ASSERT_TRUE(c.WaitConnected());
+        ASSERT_EQ(c.Login().ErrorId(), 0);
+        Confirm(c);
+        const std::string ref = Send(c, {kInstrument, Direction::Buy, OffsetFlag::Open, 70000, 3});
+        ASSERT_TRUE(WaitTrades(c, ref, 1));
+        const double price = TradeReturns(c, ref)[0].Price;
+        if (bought != 0) {
+            EXPECT_DOUBLE_EQ(price, bought) << "the brokers' markets differ from the start";
+        }
+        bought = price;
+    }
+    MdClient md(broker->MdFront());
+    ASSERT_TRUE(md.rec.WaitCount("OnFrontConnected", 1));
+    ASSERT_TRUE(md.Login());
+    ASSERT_EQ(md.Subscribe({kInstrument}), 0);
+    ASSERT_TRUE(md.rec.WaitCount("OnRspSubMarketData", 1));
+    broker->AdvanceTime(10 * 60 * 1000);  // 1200 steps of the walk
+    unwatched.AdvanceTime(10 * 60 * 1000);
+    double watchedAtTheChange = 0;
+    {
+        auto c = LoggedIn();
+        watchedAtTheChange = QuoteOf(*c, kInstrument).LastPrice;
+    }
+    broker->RollToNextDay();
+    unwatched.RollToNextDay();
+
+    std::vector<double> settled;
+    for (Sim::Broker* b : {broker.get(), &unwatched}) {
+        ASSERT_EQ(b->TradingDay(), "20240103");
+        TraderClient c(b->TradeFront());
+        ASSERT_TRUE(c.WaitConnected());
+        ASSERT_EQ(c.Login().ErrorId(), 0);
+        const auto lots = StartOfDayLots(c);
+        ASSERT_EQ(lots.size(), 1u);
+        settled.push_back(lots[0].LastSettlementPrice);
+        EXPECT_NEAR(SummaryValue(StatementOf(c, "20240102"), "持仓盯市盈亏 MTM P/L："),
+                    (lots[0].LastSettlementPrice - bought) * 3 * 5, 0.005);
+    }
+    EXPECT_DOUBLE_EQ(settled[0], watchedAtTheChange);
+    EXPECT_DOUBLE_EQ(settled[1], watchedAtTheChange) << "the position nobody watched was settled at another price";
+    unwatched.Stop();
+}
+
+// A change of day held by a full disk settles every instrument at its price at the
+// instant of the change, which the broker serves while it waits; stopped meanwhile and
+// started again, it settles the day at those prices too.
+TEST_F(DaysTest, AChangeOfDayHeldByAFullDiskSettlesAtThePricesOfItsInstantAfterARestart) {
+    const char* const kInstrument = "cu2405";
+    StartBroker(Day(2, data.Path()));
+    double bought = 0;
+    {
+        auto c = LoggedIn();
+        const std::string ref = Send(*c, {kInstrument, Direction::Buy, OffsetFlag::Open, 70000, 3});
+        ASSERT_TRUE(WaitTrades(*c, ref, 1));
+        bought = TradeReturns(*c, ref)[0].Price;
+    }
+    broker->AdvanceTime(10 * 60 * 1000);  // nobody watches the instrument meanwhile
+    auto c = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);
+    double served = 0;
+    {
+        FileSizeLimit full(64);
+        broker->RollToNextDay();
+        ASSERT_EQ(broker->TradingDay(), "20240102") << "the change of day was not held";
+        broker->AdvanceTime(60 * 1000);  // the market stands still at the change
+        served = QuoteOf(*c, kInstrument).LastPrice;
+    }
+    c->Release();
+    Restart(Day(3, data.Path()));
+    c = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);
+    const auto lots = StartOfDayLots(*c);
+    ASSERT_EQ(lots.size(), 1u);
+    EXPECT_DOUBLE_EQ(lots[0].LastSettlementPrice, served);
+    EXPECT_DOUBLE_EQ(QuoteOf(*c, kInstrument).PreSettlementPrice, served);
+    EXPECT_NEAR(SummaryValue(StatementOf(*c, ""), "持仓盯市盈亏 MTM P/L："), (served - bought) * 3 * 5, 0.005);
+}
+
+// A broker that comes back after 40 trading days opens the day with the previous
+// settlement its last statement settled the lots at, not its product table's price.
+TEST_F(DaysTest, ABrokerBackAfterFortyTradingDaysQuotesTheSettlementOfItsLastStatement) {
+    const char* const kInstrument = "cu2405";
+    StartBroker(Day(2, data.Path()));
+    double bought = 0;
+    {
+        auto c = LoggedIn();
+        const std::string ref = Send(*c, {kInstrument, Direction::Buy, OffsetFlag::Open, 70000, 3});
+        ASSERT_TRUE(WaitTrades(*c, ref, 1));
+        bought = TradeReturns(*c, ref)[0].Price;
+    }
+    broker->AdvanceTime(10 * 60 * 1000);
+    Sim::BrokerOptions later = Day(2, data.Path());
+    later.clockStart = Sim::FromChina(2024, 2, 27, 10, 0, 0);  // the 40th weekday after the 2nd
+    Restart(later);
+    ASSERT_EQ(broker->TradingDay(), "20240227");
+    auto c = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);
+    const std::string statement = StatementOf(*c, "");
+    ASSERT_NE(statement.find("日期 Date：20240102"), std::string::npos) << statement.substr(0, 300);
+    const auto lots = StartOfDayLots(*c);
+    ASSERT_EQ(lots.size(), 1u);
+    const double settled = lots[0].LastSettlementPrice;
+    EXPECT_NEAR(SummaryValue(statement, "持仓盯市盈亏 MTM P/L："), (settled - bought) * 3 * 5, 0.005);
+    EXPECT_DOUBLE_EQ(QuoteOf(*c, kInstrument).PreSettlementPrice, settled);
+    EXPECT_NEAR(Funds(*c).PreBalance, SummaryValue(statement, "期末结存 Balance c/f："), 0.005);
 }

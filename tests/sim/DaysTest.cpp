@@ -174,7 +174,7 @@ TEST_F(DaysTest, ADamagedJournalTailIsDroppedAndLogged) {
     EXPECT_EQ(std::filesystem::file_size(journal), size);
     Sim::SetLogSink({});
     bool logged = false;
-    for (const std::string& l : lines) logged = logged || l.find("dropping 6 bytes") != std::string::npos;
+    for (const std::string& l : lines) logged = logged || l.find("dropping its last 6 bytes") != std::string::npos;
     EXPECT_TRUE(logged);
 }
 

@@ -13,6 +13,8 @@
 #include "FileSizeLimit.h"
 #include "RawClient.h"
 #include "TradingHelpers.h"
+#include "platform/TextCodec.h"
+#include "sim/Records.h"
 
 using namespace SimTest;
 using namespace TradeApi;
@@ -573,7 +575,8 @@ TEST_F(DurabilityTest, ADamagedOrMissingStatementIsRefusedNeverServed) {
     broker->Stop();
     broker.reset();
 
-    // As an earlier version left the folder: no counts, statements without their check.
+    // As a version before statements carried a check left the folder: no counts,
+    // statements without their check.
     for (const char* day : {"20231229", "20240102"}) {
         const std::string statement = folder + day + ".statement", checked = ReadBytes(statement);
         WriteBytes(statement, checked.substr(checked.find('\n') + 1));
@@ -585,4 +588,190 @@ TEST_F(DurabilityTest, ADamagedOrMissingStatementIsRefusedNeverServed) {
     EXPECT_TRUE(log.Contains(path + " was written before statements carried a check"));
     EXPECT_EQ(ReadBytes(path), good);
     EXPECT_EQ(StatementOf(*LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false), ""), kept);
+}
+
+// A statement belongs to its investor: another investor's statement of the same day in
+// its place is refused as a damaged one would be, and the log names the file and whose
+// statement it is.
+TEST_F(DurabilityTest, AnotherInvestorsStatementIsRefusedWithTheFileNamed) {
+    StartBroker(Day(2, data.Path()));
+    LoggedIn()->Release();
+    Restart(Day(3, data.Path()));  // settles the 2nd for both investors
+    broker->Stop();
+    broker.reset();
+    const std::string mine = data.Path() + "/9999/000001/20240102.statement";
+    WriteBytes(mine, ReadBytes(data.Path() + "/9999/000002/20240102.statement"));
+    LogCapture log;
+    StartBroker(Day(3, data.Path()));
+    auto c = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);
+    for (const char* day : {"", "20240102"}) {
+        auto answer = c->Ask("OnRspQrySettlementInfo", [&](int id) {
+            CThostFtdcQrySettlementInfoField f{};
+            Put(f.TradingDay, day);
+            return c->api->ReqQrySettlementInfo(&f, id);
+        });
+        ASSERT_EQ(answer.size(), 1u) << "day \"" << day << "\"";
+        EXPECT_EQ(answer[0].ErrorId(), 1098) << "day \"" << day << "\"";
+        EXPECT_TRUE(answer[0].field.empty()) << "day \"" << day << "\"";
+    }
+    EXPECT_TRUE(log.Contains(mine + " is the statement of investor 000002 of broker 9999 for 20240102, not of "
+                                    "investor 000001 for 20240102"));
+}
+
+// The latest statement is the one of the day the account's day began from, as its start
+// says: with that day's statement, journal and start all gone, the broker says that
+// statement is missing instead of serving the day before's as the latest.
+TEST_F(DurabilityTest, TheLatestStatementIsTheDayBeforeTheAccountsDayWhateverElseIsGone) {
+    StartBroker(Day(2, data.Path()));
+    LoggedIn()->Release();
+    Restart(Day(3, data.Path()));
+    broker->Stop();
+    broker.reset();
+    const std::string folder = data.Path() + "/9999/000001/";
+    for (const char* ext : {".statement", ".journal", ".sod"}) fs::remove(folder + "20240102" + ext);
+    LogCapture log;
+    StartBroker(Day(3, data.Path()));
+    auto c = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);
+    auto answer = c->Ask("OnRspQrySettlementInfo", [&](int id) {
+        CThostFtdcQrySettlementInfoField f{};
+        return c->api->ReqQrySettlementInfo(&f, id);
+    });
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(answer[0].ErrorId(), 1098);
+    EXPECT_TRUE(answer[0].field.empty()) << "another day's statement was served as the latest";
+    EXPECT_TRUE(log.Contains(folder + "20240102.statement is missing"));
+    EXPECT_NE(StatementOf(*c, "20231229").find("日期 Date：20231229"), std::string::npos)
+        << "the opening statement is still served when asked for by its day";
+}
+
+// Statements of the version before, whose check named only their day, get the check that
+// names their investor at the next start, as they are, once; one whose text names another
+// investor is left as it is and refused.
+TEST_F(DurabilityTest, StatementsCheckedByTheirDayAloneAreBoundToTheirInvestorOnce) {
+    StartBroker(Day(2, data.Path()));
+    LoggedIn()->Release();
+    Restart(Day(3, data.Path()));
+    auto c = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);
+    const std::string kept = StatementOf(*c, "");
+    c->Release();
+    broker->Stop();
+    broker.reset();
+    auto earlierForm = [](const std::string& file, const std::string& day) {
+        return Sim::WithCheck("vxsim-statement\t" + day, file.substr(file.find('\n') + 1));
+    };
+    const std::string mine = data.Path() + "/9999/000001/20240102.statement", good = ReadBytes(mine);
+    const std::string theirs = data.Path() + "/9999/000002/20240102.statement";
+    WriteBytes(mine, earlierForm(good, "20240102"));
+    WriteBytes(theirs, earlierForm(good, "20240102"));  // 000001's, as an earlier version would have served it
+    {
+        LogCapture log;
+        StartBroker(Day(3, data.Path()));
+        EXPECT_TRUE(log.Contains(mine + " carried a check naming only its day: it is kept with one naming its "
+                                        "investor now, as it was"));
+        EXPECT_TRUE(log.Contains(theirs + " names investor 000001: it is left as it is and not served"));
+    }
+    EXPECT_EQ(ReadBytes(mine), good);
+    EXPECT_EQ(ReadBytes(theirs), earlierForm(good, "20240102"));
+    EXPECT_EQ(StatementOf(*LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false), ""), kept);
+    LogCapture log;
+    Restart(Day(3, data.Path()));
+    EXPECT_FALSE(log.Contains(mine)) << "bound again at the next start";
+}
+
+// A last record cut short by an interrupted write is dropped, and the log says what it
+// held as far as its bytes go (the order it answered; its trade, cut, is not named) and
+// that it was written after the count of acknowledged records: it may have been answered.
+TEST_F(DurabilityTest, ARecordCutShortIsDroppedWithWhatItHeldNamed) {
+    StartBroker(Day(2, data.Path()));
+    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    std::string ref, sysId, tradeId;
+    {
+        auto c = LoggedIn();
+        ref = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 2});
+        ASSERT_TRUE(WaitTrades(*c, ref, 1));
+        sysId = OrderReturns(*c, ref).back().OrderSysID;
+        tradeId = TradeReturns(*c, ref)[0].TradeID;
+        c->Release();
+    }
+    broker->Stop();
+    broker.reset();
+    KilledBeforeTheCountsWereKept();
+    const std::string journal = ReadBytes(Journal());
+    WriteBytes(Journal(), journal.substr(0, journal.size() - 10));  // its checksum and the trade's end
+    LogCapture log;
+    StartBroker(Day(2, data.Path()));
+    EXPECT_TRUE(log.Contains("which held order " + ref + " of session "));
+    EXPECT_TRUE(log.Contains(" (rb2405, OrderSysID " + sysId + ")"));
+    EXPECT_FALSE(log.Contains("trade " + tradeId + " of order"));
+    EXPECT_TRUE(log.Contains("it was written after the count of acknowledged records was last kept (0 records (0 "
+                             "bytes)), so it may have been answered"));
+    EXPECT_FALSE(log.Contains("not counted as acknowledged"));
+}
+
+// With --fsync the count of acknowledged records is on disk before each answer goes
+// out: whatever was answered is counted, so a journal cut inside it is damage, never an
+// interrupted write to drop.
+TEST_F(DurabilityTest, WithFsyncEveryAnsweredRecordIsCountedBeforeItsAnswer) {
+    Sim::BrokerOptions o = Day(2, data.Path());
+    o.core.syncWrites = true;
+    StartBroker(o);
+    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    auto c = LoggedIn();
+    for (int i = 0; i < 5; ++i) {
+        const std::string ref = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
+        ASSERT_TRUE(WaitStatus(*c, ref, OrderStatus::NoTradeQueueing));
+        const std::size_t records = RecordStarts(ReadBytes(Journal())).size() - 1;
+        EXPECT_NE(ReadBytes(Counts()).find("000001\t" + std::to_string(records) + "\t"), std::string::npos)
+            << "order " << i << ": " << records << " records, counted: " << ReadBytes(Counts());
+    }
+}
+
+// On a full disk every refused request says the same; the log writes such a line once a
+// second with the count of its repeats, not once per request.
+TEST_F(DurabilityTest, LinesRepeatedOnAFullDiskAreCountedNotWrittenOneByOne) {
+    StartBroker(Day(2, data.Path()));
+    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    auto c = LoggedIn();
+    LogCapture log;
+    constexpr int kOrders = 300;
+    {
+        FileSizeLimit full(64);
+        for (int i = 0; i < kOrders; ++i) Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
+        ASSERT_TRUE(c->rec.WaitCount("OnRspOrderInsert", kOrders));
+    }
+    Sim::FlushLog(true);
+    const std::string said = "investor 000001: a change that could not be written is undone";
+    std::size_t lines = 0, told = 0;
+    for (const std::string& line : log.Lines()) {
+        if (line.find(said) == std::string::npos) continue;
+        ++lines;
+        const std::size_t more = line.find(" (said ");
+        told += more == std::string::npos ? 1 : std::strtoul(line.c_str() + more + 7, nullptr, 10);
+    }
+    EXPECT_EQ(told, static_cast<std::size_t>(kOrders)) << "the count of the repeats is not the requests'";
+    EXPECT_LT(lines, 30u);
+}
+
+// A kill while a file was being replaced leaves its temporary file (empty, often): the
+// next start removes those beside the broker's own files and says so; other files stay.
+TEST_F(DurabilityTest, TemporaryFilesAKillLeftAreRemovedAtTheNextStart) {
+    StartBroker(Day(2, data.Path()));
+    LoggedIn()->Release();
+    broker->Stop();
+    broker.reset();
+    const std::string folder = data.Path() + "/9999/000001/";
+    const std::vector<std::string> left = {folder + "20240103.sod.tmpAb12Cd", folder + "20240102.statement.tmpX1y2Z3",
+                                           folder + "20240102.journal.tmp", folder + "credentials.dat.tmpQwErTy",
+                                           data.Path() + "/9999/market/20240102.prices.tmp0a1B2c",
+                                           data.Path() + "/9999/20240102.journals.tmpZz9Yy8"};
+    const std::string others[] = {folder + "notes.tmp", folder + "20240102.statement.tmp.keep"};
+    for (const std::string& path : left) WriteBytes(path, "");
+    for (const std::string& path : others) WriteBytes(path, "mine");
+    LogCapture log;
+    StartBroker(Day(2, data.Path()));
+    for (const std::string& path : left) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+        EXPECT_TRUE(log.Contains("removed " + path + ", a temporary file a write cut short left")) << path;
+    }
+    for (const std::string& path : others) EXPECT_EQ(ReadBytes(path), "mine") << path;
 }

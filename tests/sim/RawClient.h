@@ -42,6 +42,10 @@ public:
         for (const std::string& l : lines_) n += l.find(text) != std::string::npos;
         return n;
     }
+    std::vector<std::string> Lines() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
     // Waits up to the time-out for a line holding the text.
     bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         auto end = std::chrono::steady_clock::now() + timeout;
