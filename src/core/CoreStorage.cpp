@@ -2,6 +2,7 @@
 // get-or-create, field setters and the changed sets.
 #include "core/CoreStorage.h"
 
+#include "core/CoreLog.h"
 #include "core/RecordLink.h"
 #include "log/Logger.h"
 
@@ -149,6 +150,14 @@ CCoreStorage::QuoteStoreResult CCoreStorage::StoreQuote(const Quote& quote) {
     }
     m_ChangedQuotes.Insert(result.quote);
     return result;
+}
+
+void CCoreStorage::NoteSettlementDifference(const Detail& detail, const CVxTypePrice& quoted) {
+    if (!m_SettlementDifferences.emplace(detail.InstrumentID, detail.PreSettlementPrice.value, quoted.value).second)
+        return;
+    CoreLog(VxLog::LevelWarning, detail.InstrumentID.ToString() + " 行情的昨结算 " + quoted.ToString() +
+                                     " 与结算单的昨结算 " + detail.PreSettlementPrice.ToString() +
+                                     " 不同: 持仓按结算单的 " + detail.PreSettlementPrice.ToString() + " 计算");
 }
 
 CCoreStorage::CloseDetail* CCoreStorage::StoreCloseDetail(const CloseDetail& closeDetail) {

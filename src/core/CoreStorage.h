@@ -261,6 +261,9 @@ public:
     void SetBrokerID(const VxDataType::CVxTypeBrokerID& id) { m_BrokerID = id; }
     void SetInvestorID(const VxDataType::CVxTypeInvestorID& id) { m_InvestorID = id; }
     void ClearRateLists();
+    // A detail that keeps its previous settlement (the statement's) where its quote's
+    // 昨结算 says another price: logged once for each instrument and pair of prices.
+    void NoteSettlementDifference(const Detail& detail, const VxDataType::CVxTypePrice& quoted);
     // Sets the trading day and the account's date.
     void SetTradingDay(const VxDataType::CVxTypeDateTime& day);
     const VxDataType::CVxTypeDateTime& GetTradingDay() const { return m_TradingDay; }
@@ -403,6 +406,7 @@ private:
     int m_IsDiscountCZCE = 0;
     bool m_AvailIncludeCloseProfit = true;
     VxDataType::CVxTypeDateTime m_TradingDay;
+    std::set<std::tuple<InstrumentID, double, double>> m_SettlementDifferences;  // logged
     VxDataType::CVxTypeBrokerID m_BrokerID;
     VxDataType::CVxTypeInvestorID m_InvestorID;
     VxDataType::CVxStructInvestor m_Investor;

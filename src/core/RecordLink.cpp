@@ -68,7 +68,16 @@ void LinkRecord(CCoreStorage& storage, CVxStructPositionDetail& detail) {
     // Before the day's first trade the last price is the previous settlement.
     const bool nothingTraded = quote->Volume.value > -1e-10 && quote->Volume.value < 1e-10;
     detail.LastPrice = nothingTraded ? quote->PreSettlementPrice : quote->LastPrice;
-    detail.PreSettlementPrice = quote->PreSettlementPrice;
+    // The previous settlement is the detail's own, the one the broker settled it at (its
+    // statement's); the quote's stands in for a detail without one (opened today). Where
+    // the quote says another price the statement's holds and the difference is logged.
+    const CVxTypePrice& quoted = quote->PreSettlementPrice;
+    if (detail.PreSettlementPrice.IsValid() && detail.PreSettlementPrice.value > 0) {
+        SetDecimals(detail.PreSettlementPrice, instrument->PriceDecimals);
+        if (quoted.IsValid() && quoted != detail.PreSettlementPrice) storage.NoteSettlementDifference(detail, quoted);
+    } else {
+        detail.PreSettlementPrice = quoted;
+    }
     // An older detail is held at the previous settlement when there is one, today's at
     // its open price.
     detail.UpdatePositionPrice();

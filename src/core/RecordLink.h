@@ -25,9 +25,9 @@ void LinkRecord(CCoreStorage& storage, VxDataType::CVxStructQuote& quote,
 // Instrument and quote references, exchange; average prices with 3 decimals.
 void LinkRecord(CCoreStorage& storage, VxDataType::CVxStructPosition& position);
 // Instrument and quote references, exchange, open price decimals; the today flag
-// (PositionDate) against the trading day, the last price (the previous settlement
-// while the quote has traded nothing), the previous settlement and the profit
-// reference price (PositionPrice).
+// (PositionDate) against the trading day, the last price (the quote's previous
+// settlement while it has traded nothing), the previous settlement (the detail's own
+// when it has one, else the quote's) and the profit reference price (PositionPrice).
 void LinkRecord(CCoreStorage& storage, VxDataType::CVxStructPositionDetail& detail);
 // Instrument reference, exchange; open and trade prices with the instrument's decimals;
 // dates shown with time.

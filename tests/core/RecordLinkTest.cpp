@@ -50,6 +50,54 @@ TEST_F(RecordLink, ProfitReferenceAndLastPriceOfDetails) {
     }
 }
 
+// A detail of an earlier day comes with the price the broker settled it at (its
+// statement's); a quote whose 昨结算 says another price does not move it, and the
+// difference is logged once. A detail without a settlement of its own takes the quote's.
+TEST_F(RecordLink, ADetailKeepsTheSettlementOfItsStatement) {
+    AddInstrument("cu2705", 1, 5);
+    struct Case {
+        const char* name;
+        double own, quoted;
+        double settlement;
+        std::size_t logged;
+    };
+    const Case cases[] = {
+        {"the quote says another price: the statement's holds", 69730, 68820, 69730, 1},
+        {"both agree", 69730, 69730, 69730, 0},
+        {"no settlement of its own: the quote's", kNoValue, 68820, 68820, 0},
+        {"none given by the broker (0): the quote's", 0, 68820, 68820, 0},
+        {"no quote yet: its own", 69730, kNoValue, 69730, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        SetQuote("cu2705", 69000, c.quoted, 0);
+        CVxStructPositionDetail detail = Detail("cu2705", 1, 3, 70000, Yesterday(), "T1");
+        detail.PreSettlementPrice.value = c.own;
+        LinkRecord(storage, detail);
+        LinkRecord(storage, detail);
+        EXPECT_DOUBLE_EQ(c.settlement, detail.PreSettlementPrice.value);
+        EXPECT_DOUBLE_EQ(c.settlement, detail.PositionPrice.value);
+        ASSERT_EQ(c.logged, log.lines.size());
+        for (const std::string& line : log.lines)
+            EXPECT_EQ(line, "cu2705 行情的昨结算 68820 与结算单的昨结算 69730 不同: 持仓按结算单的 69730 计算");
+    }
+}
+
+// Closing lots of an earlier day takes the close profit from the statement's
+// settlement, whatever the quote's 昨结算.
+TEST_F(RecordLink, YesterdaysLotsCloseAgainstTheStatementsSettlement) {
+    AddInstrument("cu2705", 1, 5);
+    SetQuote("cu2705", 68700, 68820, 0);
+    CVxStructPositionDetail detail = Detail("cu2705", 1, 3, 70000, Yesterday(), "T1");
+    detail.PreSettlementPrice.value = 69730;
+    ApplyDetail(detail);
+    ApplyTrade(Trade("cu2705", "C1", 2, CVxEnumOffsetFlag::Close, 2, 68700));
+    ASSERT_EQ(1u, storage.CloseDetails().size());
+    EXPECT_DOUBLE_EQ(69730, storage.CloseDetails().front().PreSettlementPrice.value);
+    EXPECT_DOUBLE_EQ((68700 - 69730) * 2 * 5.0, storage.GetAccount().CloseProfit.value);
+}
+
 TEST_F(RecordLink, TodayFlagFollowsTheChinaDayOfTheTradingDay) {
     AddInstrument("rb2410", 1);
     // 23:30 China time on the 2nd is still the 2nd in China, the 2nd 15:30 in UTC.
