@@ -45,9 +45,13 @@ void CThostApiGateway::ReqConnect(const CTopic& topic, const std::vector<std::st
         m_ReconnectTimer = 0;
     }
     const bool useLibrary = UsesApiLibrary(tradeFronts);
-    if (!m_pTraderApi || tradeFronts != m_TradingFronts) {
+    // A login asked for by hand runs on a session of its own: one that an earlier attempt
+    // logged in and then gave up (its statement could not be served, say) goes with its
+    // connection, as the front takes no second login on it.
+    if (!m_pTraderApi || tradeFronts != m_TradingFronts || m_bTradeLoggedIn) {
         FailRequestsOf(TraderSource());
         CreateTraderApi(useLibrary);
+        m_bTradeLoggedIn = false;
     }
     m_TradingFronts = tradeFronts;
     if (m_bTraderConnected) Post(topic.CopyWithItem("CThostApiGateway", "FrontAlreadyConnected"));

@@ -13,9 +13,11 @@
 #include <set>
 
 #include "LibraryFixture.h"
+#include "TempDir.h"
 #include "calendar/TradingCalendar.h"
 #include "api/ApiGateway.h"
 #include "datatype/VxOrder.h"
+#include "platform/AtomicFile.h"
 #include "sim/Account.h"
 #include "sim/Broker.h"
 #include "sim/BrokerCore.h"
@@ -245,6 +247,40 @@ TEST_F(LoginGraph, ALateRefusalOfAnEarlierAttemptDoesNotEndTheNextOne) {
     ASSERT_TRUE(Wait([&] { return Count("Marker") == 1; }));
     EXPECT_EQ(Count("LoginFailed"), 0);
     EXPECT_EQ(Count("LoginSuccess"), 1);
+    EXPECT_TRUE(Core().IsAllInited());
+}
+
+// A login the broker refuses after the trading login (the day's statement cannot be
+// served) leaves no session behind: once the statement is mended, the next login in the
+// same terminal goes through instead of being refused as a second login of that session.
+TEST_F(LoginGraph, AfterALoginRefusedForADamagedStatementTheNextOneLogsIn) {
+    broker->Stop();
+    VxTest::TempDir data;
+    Sim::BrokerOptions options;
+    options.config = Sim::DefaultConfig();
+    options.manualClock = true;
+    options.clockStart = Sim::FromChina(2024, 1, 2, 10, 0, 0);
+    options.core.dataDir = data.path.string();
+    broker = std::make_unique<Sim::Broker>(std::move(options));
+    std::string error;
+    ASSERT_TRUE(broker->Start(error)) << error;
+    const std::string statement = data / "9999/000001/20231229.statement";
+    std::string good;
+    ASSERT_TRUE(Platform::ReadWholeFile(statement, good));
+    ASSERT_TRUE(Platform::WriteFileAtomic(statement, good.substr(0, good.size() - 1)));
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(LogIn("123456"));
+        const CVxTypeMsg* refusal = nullptr;
+        for (const auto& got : windows.got)
+            if (got.topic.items().count(Item("GUI_Message", "LoginFailed"))) refusal = got.param.get<CVxTypeMsg>();
+        ASSERT_NE(refusal, nullptr);
+        EXPECT_EQ(refusal->text, "CTP:结算单文件缺失或已损坏，无法提供") << "attempt " << attempt;
+        EXPECT_TRUE(Wait([&] { return factory->FindInstance(loginId) == nullptr; }));
+    }
+    ASSERT_TRUE(Platform::WriteFileAtomic(statement, good));
+    ASSERT_TRUE(LogIn("123456")) << "the mended statement did not let the next login in";
+    ConfirmStatement();
     EXPECT_TRUE(Core().IsAllInited());
 }
 
