@@ -80,6 +80,8 @@ public:
 
     // The broker (null while stopped).
     Sim::Broker* GetBroker() { return broker_.get(); }
+    // The trading day the broker is started on from now on.
+    void SetTradingDay(const std::string& day) { options_.tradingDay = day; }
     void StartBroker();
     void StopBroker();
     // Settles the broker's day and begins the next trading day.

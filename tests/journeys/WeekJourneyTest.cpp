@@ -1,7 +1,7 @@
 // Journeys of a trader's week rather than one fixed day: the broker changes the trading
 // day in the evening while the terminal stays up, a statement the trader does not
-// confirm, an outage whose quotes come back before trading, and a terminal killed while
-// it held local orders.
+// confirm, an outage whose quotes come back before trading, a terminal killed while it
+// held local orders, and a broker that comes back after weeks away.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,14 +11,18 @@
 #include <sstream>
 
 #include "Desk.h"
+#include "StatementCells.h"
 #include "Trader.h"
 #include "app/shell/DialogConnecting.h"
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogSettlementInfo.h"
+#include "dialogs/DialogTextBox.h"
 #include "orderentry/DialogOrderCondition.h"
 #include "orderentry/ViewInsertOrderStand.h"
+#include "platform/AtomicFile.h"
 #include "platform/ui/Window.h"
 #include "settings/Config.h"
+#include "views/ViewBanner.h"
 #include "views/ViewLog.h"
 #include "views/ViewOrderParked.h"
 #include "views/ViewPosition.h"
@@ -35,6 +39,31 @@ double StatementFigure(const std::string& statement, const std::string& label) {
     std::smatch match;
     if (!std::regex_search(statement, match, std::regex(label + " *([-0-9.]+)"))) return NAN;
     return std::stod(match[1].str());
+}
+
+// A figure of the account query's text ("+ 平仓盈亏：　　　　  -15,470.00"), to the fen.
+double QueriedFigure(const std::string& text, const std::string& label) {
+    const std::size_t at = text.find(label + "：");
+    if (at == std::string::npos) return NAN;
+    std::string digits;
+    for (std::size_t i = text.find_first_of("-0123456789", at + label.size()); i < text.size(); ++i) {
+        if (text[i] == ',') continue;
+        if (text[i] != '-' && text[i] != '.' && (text[i] < '0' || text[i] > '9')) break;
+        digits += text[i];
+    }
+    return digits.empty() ? NAN : std::stod(digits);
+}
+
+// A cell of an instrument's row in a table of the statement ("持仓明细"), by its column.
+std::string StatementCell(const std::string& statement, const std::string& table, const std::string& instrument,
+                          std::size_t column) {
+    std::istringstream lines(statement.substr(std::min(statement.size(), statement.find(table))));
+    for (std::string line; std::getline(lines, line);) {
+        const std::vector<std::string> cells = VxTest::StatementCells(line);
+        if (cells.size() > column && std::find(cells.begin(), cells.end(), instrument) != cells.end())
+            return cells[column];
+    }
+    return "";
 }
 
 // The texts of the trade list's "成交编号", sorted.
@@ -344,6 +373,81 @@ TEST(Week, AKilledTerminalTellsAtTheNextStartWhichLocalOrdersWereLost) {
         trader.CloseMessages();
         trader.Quit();
     }));
+}
+
+// The broker comes back after 40 trading days. The statement of the day it last had
+// settles the copper held at that day's price, and everything the terminal shows reckons
+// from that price: the positions' 昨结算 and 持仓均价, and once the lots are closed the
+// banner, the account query (查询) and the next statement agree on the close profit and the
+// equity to the fen, with nothing logged against the quotes' 昨结算.
+TEST(Week, ABrokerBackAfterFortyTradingDaysReckonsEverythingFromItsLastStatement) {
+    Desk::Options options;
+    options.tradingDay = "20261019";  // forty trading days before 20261214
+    Desk desk(options);
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        Trade(trader, "cu2702", "买入", "开仓", 3);
+        trader.Quit();
+    }));
+    desk.StopBroker();
+    desk.SetTradingDay("20261214");
+    desk.StartBroker();
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.TypeLogin("000001", "123456");
+        HWND statement = trader.App().m_pDlgSettlementInfo->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(statement); }, 60000)) << "no statement";
+        const std::string settledText = Trader::Text(GetDlgItem(statement, 7601));
+        ASSERT_NE(settledText.find("日期 Date：20261019"), std::string::npos) << settledText.substr(0, 400);
+        const std::string settledCell = StatementCell(settledText, "持仓明细", "cu2702", 9);  // 结算价
+        ASSERT_FALSE(settledCell.empty()) << settledText;
+        const double settled = std::stod(settledCell);
+        trader.ClickButton(statement, "确认");
+        trader.ReachTheTradingScreen();
+        ASSERT_TRUE(trader.WaitFor([&] { return Held(trader, "cu2702") == "3/3/0"; })) << Held(trader, "cu2702");
+
+        // The positions are held at the statement's price.
+        auto& positions = trader.App().m_pViewPosition->PositionList();
+        EXPECT_DOUBLE_EQ(std::stod(Trader::Cell(positions, Trader::FindRow(positions, "合约", "cu2702"), "持仓均价")),
+                         settled);
+        HWND pane = trader.App().m_pViewPosition->m_hWnd;
+        trader.Click(GetDlgItem(pane, 3411));
+        auto& details = trader.App().m_pViewPosition->DetailList();
+        ASSERT_TRUE(trader.WaitFor([&] { return Trader::FindRow(details, "合约", "cu2702") >= 0; }));
+        EXPECT_DOUBLE_EQ(std::stod(Trader::Cell(details, Trader::FindRow(details, "合约", "cu2702"), "昨结算")), settled);
+        trader.Picture(trader.MainFrame(), "forty-days-later");
+        trader.Click(GetDlgItem(pane, 3410));
+
+        Trade(trader, "cu2702", "卖出", "平仓", 3);
+        ASSERT_TRUE(trader.WaitFor([&] { return Held(trader, "cu2702").empty(); })) << Held(trader, "cu2702");
+        const double closeProfit = trader.BrokerFunds("000001", "closeProfit");
+        const double equity = trader.BrokerFunds("000001", "balance");
+        EXPECT_TRUE(trader.BannerMatchesBroker());
+        EXPECT_NEAR(trader.Banner("平仓盈亏"), closeProfit, 0.5) << "the banner shows whole yuan";
+        EXPECT_NEAR(trader.Banner("动态权益"), equity, 0.5);
+
+        trader.Click(GetDlgItem(trader.App().m_pViewBanner->m_hWnd, 3009));  // 查询
+        HWND box = trader.App().m_pDlgTextBox->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(box) && Trader::Text(box) == "期货资金账户详情"; }));
+        const std::string queried = Trader::Text(GetDlgItem(box, 7201));
+        EXPECT_NEAR(QueriedFigure(queried, "平仓盈亏"), closeProfit, 0.005) << queried;
+        EXPECT_NEAR(QueriedFigure(queried, "动态权益"), equity, 0.005) << queried;
+        trader.ClickButton(box, "确认");
+
+        // The evening: the day's statement says the same.
+        EXPECT_EQ(trader.AskDesk("RollDay"), "20261215");
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(statement); }, 60000)) << "no statement of the day";
+        const std::string dayText = Trader::Text(GetDlgItem(statement, 7601));
+        ASSERT_NE(dayText.find("日期 Date：20261214"), std::string::npos) << dayText.substr(0, 400);
+        EXPECT_NEAR(StatementFigure(dayText, "平仓盈亏 Realized P/L："), QueriedFigure(queried, "平仓盈亏"), 0.005);
+        EXPECT_NEAR(StatementFigure(dayText, "期末结存 Balance c/f："), QueriedFigure(queried, "动态权益"), 0.005);
+        EXPECT_DOUBLE_EQ(std::stod(StatementCell(dayText, "平仓明细", "cu2702", 8)), settled);  // 昨结算
+        trader.ClickButton(statement, "确认");
+        trader.CloseMessages();
+        trader.Quit();
+    }));
+    std::string log;
+    ASSERT_TRUE(Platform::ReadWholeFile(desk.UserFile("vxclient.log"), log));
+    EXPECT_EQ(log.find("行情的昨结算"), std::string::npos) << "the quotes' 昨结算 is not the statement's";
 }
 
 }  // namespace
