@@ -26,6 +26,11 @@ using Wire::Msg;
 namespace {
 
 constexpr TimeMs kStepMs = 500;
+// The most market time the walk takes at once: a longer pause between two ticks (a
+// suspended machine, a clock set forward) is the broker's absence, through which the
+// market stands still as it does while the broker is down. A change of day after it
+// settles every instrument at the price it stood at.
+constexpr std::int64_t kLongestCatchUp = 3600 * 1000 / kStepMs;
 // How often the moving market is written down (real time, whatever the market's speed):
 // every two seconds, or less often when writing it takes long (a large universe), so that
 // it never takes more than a twentieth of the broker's time.
@@ -585,8 +590,14 @@ void BrokerCore::Tick() {
         }
     }
     std::int64_t due = CurrentStep();
-    // After a long pause (a suspended machine) the steps in between are taken without
-    // publishing each of them.
+    if (due - lastStep_ > kLongestCatchUp) {
+        // Every quote comes up to where the market stands (at its steps' own times), and
+        // the market goes on from there, as after a restart.
+        CatchUpAll();
+        dayStart_ += (due - lastStep_) * kStepMs;
+        due = lastStep_;
+    }
+    // After a shorter pause the steps in between are taken without publishing each of them.
     if (due - lastStep_ > 20) {
         lastStep_ = due - 1;
         for (int i : watched_) CatchUp(i);

@@ -283,7 +283,8 @@ TEST_F(DaysTest, ABrokerStoppedWhileItsChangeOfDayWaitsSettlesTheDayOnceAtItsPri
 
 // Two brokers of one seed hold the same position in an instrument; on one of them it is
 // watched up to the change of day, on the other nobody looks at it after the trade. Both
-// settle it at the price the watched market showed at the change of day.
+// settle it at the price the watched market showed at the change of day, also across a
+// pause of hours (a suspended machine), through which the market stands still.
 TEST_F(DaysTest, TwoBrokersOfOneSeedSettleAPositionAtOnePriceWhoeverWatchedIt) {
     const char* const kInstrument = "cu2405";
     StartBroker(Day(2, data.Path()));
@@ -310,8 +311,10 @@ TEST_F(DaysTest, TwoBrokersOfOneSeedSettleAPositionAtOnePriceWhoeverWatchedIt) {
     ASSERT_TRUE(md.Login());
     ASSERT_EQ(md.Subscribe({kInstrument}), 0);
     ASSERT_TRUE(md.rec.WaitCount("OnRspSubMarketData", 1));
-    broker->AdvanceTime(10 * 60 * 1000);  // 1200 steps of the walk
-    unwatched.AdvanceTime(10 * 60 * 1000);
+    for (Sim::TimeMs ms : {10 * 60 * 1000, 5 * 3600 * 1000, 10 * 60 * 1000}) {  // 1200 steps, a pause, 1200
+        broker->AdvanceTime(ms);
+        unwatched.AdvanceTime(ms);
+    }
     double watchedAtTheChange = 0;
     {
         auto c = LoggedIn();
