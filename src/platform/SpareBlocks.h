@@ -1,8 +1,11 @@
 // Memory given back on a thread kept by size for that thread's next requests: a burst
 // of thousands of published values waiting in a queue takes its memory from here
 // instead of taking and giving it back from the allocator each time. Blocks up to
-// 1 KB, in sizes rounded up to 32 bytes, about 128 KB of each size per thread; larger
-// or further blocks go to the allocator.
+// 1 KB, in sizes rounded up to 32 bytes, about 128 KB of each size per thread. Blocks
+// that flow from one thread to another (values made on one thread and released on the
+// one they were posted to) come back to the first through a process-wide depot, a tray
+// of them at a time, as much again of each size; larger or further blocks go to the
+// allocator.
 #pragma once
 
 #include <cstddef>

@@ -1,12 +1,16 @@
-// Spare blocks: what a thread gives back serves its next requests of the same size, and
-// what a thread keeps goes back to the allocator when it ends (the sanitizer build
-// reports a leak or a use after free otherwise).
+// Spare blocks: what a thread gives back serves its next requests of the same size,
+// blocks that one thread takes and another gives back come round to the first, and what
+// a thread keeps goes back to the allocator when it ends (the sanitizer build reports a
+// leak or a use after free otherwise).
 #include "platform/SpareBlocks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
+#include <set>
 #include <thread>
+#include <vector>
 
 using Platform::GiveBlock;
 using Platform::TakeBlock;
@@ -42,4 +46,36 @@ TEST(SpareBlocks, AThreadsGivenBlocksServeItsNextRequestsOfTheirSize) {
         GiveBlock(own, 100);  // kept until the thread ends
     }).join();
     GiveBlock(again, 120);
+}
+
+// Values made on one thread and released on another: the releasing thread keeps what its
+// shelf holds and passes the rest on, and a thread that only takes gets those blocks back
+// instead of new memory from the allocator. (The releasing thread lives on meanwhile, so
+// none of the blocks went back to the allocator, which could hand them out again.)
+TEST(SpareBlocks, BlocksGivenBackOnAnotherThreadServeAThreadThatOnlyTakes) {
+    // Half again what a shelf keeps of that size: a few trays' worth are passed on.
+    constexpr std::size_t kSize = 256, kBlocks = 768;
+    std::vector<void*> taken;
+    std::thread([&] {
+        for (std::size_t i = 0; i < kBlocks; ++i) taken.push_back(TakeBlock(kSize));
+    }).join();
+    const std::set<void*> given(taken.begin(), taken.end());
+    std::promise<void> passedOn, done;
+    std::thread giver([&] {
+        for (void* block : taken) GiveBlock(block, kSize);
+        passedOn.set_value();
+        done.get_future().wait();
+    });
+    passedOn.get_future().wait();
+    std::thread([&] {
+        std::vector<void*> again;
+        for (int i = 0; i < 64; ++i) again.push_back(TakeBlock(kSize));
+        for (void* block : again) {
+            EXPECT_TRUE(given.count(block)) << "a block from the allocator";
+            std::memset(block, 4, kSize);
+        }
+        for (void* block : again) GiveBlock(block, kSize);
+    }).join();
+    done.set_value();
+    giver.join();
 }
