@@ -252,6 +252,7 @@ CStampCache::Entry& CStampCache::Add(const CTopic& topic, std::uint64_t fingerpr
     entry.fingerprint = fingerprint;
     entry.revision = topic.Revision();
     entry.topic = boost::make_local_shared<const CTopic>(topic.CopyWithItem(stamp_.key, stamp_.value));
+    entry.sharedTopic.reset();
     entry.generation = 0;
     entry.reached.clear();
     entry.direct = nullptr;
@@ -566,7 +567,7 @@ long CDispatcher::Post(const CTopic& topic, VxDataType::CVxParam& param, const s
 
 long CDispatcher::Post(const CTopic& topic, CStampCache& stamps, VxDataType::CVxParam& param,
                        const std::string& target, long chain) {
-    const CStampCache::Entry* entry = impl_->Reach(topic, stamps, target, chain);
+    CStampCache::Entry* entry = impl_->Reach(topic, stamps, target, chain);
     if (!entry) return 0;
     const detail::Receiver& receiver = entry->reached.front();
     if (entry->direct && receiver.target.IsOnThisThread()) {
@@ -580,9 +581,11 @@ long CDispatcher::Post(const CTopic& topic, CStampCache& stamps, VxDataType::CVx
         publication->param.swap(param);  // back to the caller; the publication goes with `share`
         return 0;
     }
-    return PostTo(
-        entry->reached, param, [entry] { return entry->topic; },
-        [entry] { return std::make_shared<const CTopic>(*entry->topic); });
+    return PostTo(entry->reached, param, [entry] { return entry->topic; },
+                  [entry] {
+                      if (!entry->sharedTopic) entry->sharedTopic = std::make_shared<const CTopic>(*entry->topic);
+                      return entry->sharedTopic;
+                  });
 }
 
 namespace {

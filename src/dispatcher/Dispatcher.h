@@ -75,6 +75,9 @@ private:
         // Stamped; null for an unused entry. Shared without atomic operations with the
         // publications whose deliveries all run on this thread.
         boost::local_shared_ptr<const CTopic> topic;
+        // The same items shared with the publications that reach another thread, made at
+        // the first of them: later ones take a share of it and copy nothing.
+        std::shared_ptr<const CTopic> sharedTopic;
         // What the topic reached with `target` and `chain` while the dispatcher's
         // subscriptions were at `generation` (0: nothing remembered).
         std::uint64_t generation = 0;

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "Probe.h"
 #include "dispatcher/Dispatcher.h"
@@ -426,6 +429,42 @@ TEST(Dispatcher, APublicationReachingAnotherThreadIsSharedAcrossThreads) {
     const CTopic stamped = set_of(Item("GUI_MainFrame", "Show"), Item("_AgentName", "sender"));
     EXPECT_EQ(gotHere, std::vector<CTopic>{stamped});
     EXPECT_EQ(gotThere, stamped);
+    EXPECT_EQ(Tracked::live, 0);
+    EXPECT_EQ(D().LivePayloadCount(), live);
+}
+
+// An agent on another thread publishes more topics than it keeps stamped copies of, to a
+// subscriber here and to one that goes before its deliveries run; all are posted before
+// any is delivered, and the agent and its thread are gone by then. Each delivery still
+// reads its own stamped topic and value, in the order posted, and every value and
+// publication is released once.
+TEST(Dispatcher, AnAgentsPostsFromAnotherThreadOutliveItsStampedTopics) {
+    constexpr int kTopics = 40, kRounds = 25;
+    Probe here("here");
+    auto doomed = std::make_unique<Probe>("doomed");
+    std::vector<std::pair<std::string, int>> seen;  // (instrument, sequence)
+    here.Subscribe<void(const CTopic&, const Tracked&)>(kShow, [&](const CTopic& t, const Tracked& v) {
+        EXPECT_EQ(t.GetAgentName(), "poster");
+        seen.emplace_back(t.GetValue("InstrumentID"), v.seq);
+    });
+    int doomedGot = 0;
+    doomed->Subscribe<void(const Tracked&)>(kShow, [&](const Tracked&) { ++doomedGot; });
+    const long live = D().LivePayloadCount();
+    std::thread([] {
+        Probe poster("poster");
+        CTopic topic = kShow;
+        for (int i = 0; i < kTopics * kRounds; ++i) {
+            topic.SetItem("InstrumentID", "i" + std::to_string(i % kTopics));
+            EXPECT_EQ(poster.Post(topic, CVxParam(Tracked(0, i))), 2);
+        }
+    }).join();
+    EXPECT_EQ(Tracked::live, kTopics * kRounds);
+    doomed.reset();
+    Pump();
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kTopics * kRounds));
+    for (int i = 0; i < kTopics * kRounds; ++i)
+        ASSERT_EQ(seen[i], std::make_pair("i" + std::to_string(i % kTopics), i)) << "delivery " << i;
+    EXPECT_EQ(doomedGot, 0);
     EXPECT_EQ(Tracked::live, 0);
     EXPECT_EQ(D().LivePayloadCount(), live);
 }
