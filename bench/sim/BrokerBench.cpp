@@ -1,6 +1,6 @@
 // The simulated broker through the real client library over loopback: logging in and
 // receiving the whole instrument list of a 20,000-instrument universe, market data
-// delivered to one client, and orders' round trips beside a loopback ping-pong.
+// delivered to one client, and orders' round trips beside their loopback floors.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -125,7 +125,10 @@ public:
 
 // Without a data folder the broker keeps nothing on disk (its private flows in memory).
 // `deposit`, when not 0, is the demo investor's money in place of the usual 1,000,000.
-std::unique_ptr<Sim::Broker> StartBroker(std::size_t universe, const std::string& dataDir = "", double deposit = 0) {
+// Null when the broker does not start (it cannot take its ports, say): the benchmark is
+// then skipped with the broker's reason.
+std::unique_ptr<Sim::Broker> StartBroker(benchmark::State& state, std::size_t universe, const std::string& dataDir = "",
+                                         double deposit = 0) {
     Sim::SetLogSink([](const std::string&) {});
     Sim::BrokerOptions o;
     if (deposit > 0) o.config.investors.at(0).initialDeposit = deposit;
@@ -135,8 +138,9 @@ std::unique_ptr<Sim::Broker> StartBroker(std::size_t universe, const std::string
     o.core.universeSize = universe;
     auto b = std::make_unique<Sim::Broker>(o);
     std::string error;
-    if (!b->Start(error)) return nullptr;
-    return b;
+    if (b->Start(error)) return b;
+    state.SkipWithError(("the broker did not start: " + error).c_str());
+    return nullptr;
 }
 
 // Connects a trader API to the front, logs the demo investor in and confirms the day's
@@ -158,11 +162,8 @@ void ConnectAndLogIn(CThostFtdcTraderApi* api, Trader& spi, std::string front) {
 }
 
 void BM_LoginAndInstrumentList(benchmark::State& state) {
-    auto broker = StartBroker(static_cast<std::size_t>(state.range(0)));
-    if (!broker) {
-        state.SkipWithError("the broker did not start");
-        return;
-    }
+    auto broker = StartBroker(state, static_cast<std::size_t>(state.range(0)));
+    if (!broker) return;
     CBenchTempFolder folder;
     int n = 0;
     for (auto _ : state) {
@@ -183,7 +184,8 @@ BENCHMARK(BM_LoginAndInstrumentList)->Arg(20000)->Unit(benchmark::kMillisecond)-
 
 void BM_MarketDataToOneClient(benchmark::State& state) {
     const int instruments = static_cast<int>(state.range(0));
-    auto broker = StartBroker(20000);
+    auto broker = StartBroker(state, 20000);
+    if (!broker) return;
     Md spi;
     auto* api = CThostFtdcMdApi::CreateFtdcMdApi("");
     api->RegisterSpi(&spi);
@@ -274,8 +276,10 @@ struct OrderSetup {
     std::unique_ptr<Sim::Broker> broker;
     CThostFtdcTraderApi* api = nullptr;
 
-    OrderSetup(Trader& spi, bool journaled)
-        : broker(StartBroker(0, journaled ? folder.Flow("broker") : "", kDeposit)) {
+    // Without a broker (the benchmark skipped) there is no API either.
+    OrderSetup(benchmark::State& state, Trader& spi, bool journaled)
+        : broker(StartBroker(state, 0, journaled ? folder.Flow("broker") : "", kDeposit)) {
+        if (!broker) return;
         broker->SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
         const RequestLimits saved = GetRequestLimits();
         SetRequestLimits({saved.ordersInFlight, 1000000});
@@ -283,23 +287,45 @@ struct OrderSetup {
         SetRequestLimits(saved);
         ConnectAndLogIn(api, spi, broker->TradeFront());
     }
-    ~OrderSetup() { api->Release(); }
+    ~OrderSetup() {
+        if (api) api->Release();
+    }
 };
 
-// Puts the round trips of a timed loop beside their floor, a loopback ping-pong of a
-// message of the order's size measured now over as many round trips (at most 50,000):
-// both rates, the share of the floor, and the process's context switches and page faults
+// The bytes the broker answers an order that trades at once with, in one write: the
+// order's return as accepted, as queueing and as traded, and its trade.
+std::size_t AnswerBytes() {
+    std::string frames;
+    const CThostFtdcOrderField order{};
+    const CThostFtdcTradeField trade{};
+    for (int i = 0; i < 3; ++i) Wire::AppendFrame(frames, Wire::Msg::RtnOrder, 0, true, 1, nullptr, &order);
+    Wire::AppendFrame(frames, Wire::Msg::RtnTrade, 0, true, 1, nullptr, &trade);
+    return frames.size();
+}
+
+// Round trips a second of a loopback floor over `n` round trips; 0 when it failed.
+double FloorRate(LoopbackPingPong&& floor, long n) { return floor.Ok() ? floor.Rate(n) : 0; }
+
+// Puts the round trips of a timed loop beside their floors, measured now over as many
+// round trips (at most 50,000): a two-thread ping-pong of a message of the order's size,
+// and the three-thread floor with the same hand-offs as the round trip (the order out,
+// the broker's answer read by a thread of its own that wakes the sender). Both rates,
+// the round trip's share of each, and the process's context switches and page faults
 // per round trip in the loop.
 void ReportBesideFloor(benchmark::State& state, long roundTrips, std::chrono::steady_clock::duration took,
                        const ProcessCounts& before, const ProcessCounts& after, std::size_t bytes) {
     if (roundTrips <= 0) return;
     const double n = static_cast<double>(roundTrips);
     const double rate = n / std::chrono::duration<double>(took).count();
-    LoopbackPingPong floor(bytes);
-    const double floorRate = floor.Ok() ? floor.Rate(std::min(roundTrips, 50000L)) : 0;
+    const long floorTrips = std::min(roundTrips, 50000L);
+    const double floorRate = FloorRate(LoopbackPingPong(bytes), floorTrips);
+    const double threeRate = FloorRate(
+        LoopbackPingPong(bytes, AnswerBytes(), LoopbackPingPong::Waiting::ThroughAReader), floorTrips);
     state.counters["round trips/s"] = rate;
     state.counters["floor/s"] = floorRate;
     state.counters["of floor"] = floorRate > 0 ? rate / floorRate : 0;
+    state.counters["3-thread floor/s"] = threeRate;
+    state.counters["of 3-thread floor"] = threeRate > 0 ? rate / threeRate : 0;
     state.counters["switches/rt"] = static_cast<double>(after.switches - before.switches) / n;
     state.counters["faults/rt"] = static_cast<double>(after.pageFaults - before.pageFaults) / n;
 }
@@ -309,7 +335,8 @@ void ReportBesideFloor(benchmark::State& state, long roundTrips, std::chrono::st
 // (BM_OrderRoundTripJournaled) writes each order's change to its journal first.
 void OrderRoundTrip(benchmark::State& state, bool journaled) {
     OrderTrader spi;
-    OrderSetup setup(spi, journaled);
+    OrderSetup setup(state, spi, journaled);
+    if (!setup.broker) return;
     OrderSender sender;
     long done = 0;
     const ProcessCounts before = ProcessCounts::Now();
@@ -357,7 +384,8 @@ public:
 void BM_OrderRoundTripFromCallback(benchmark::State& state) {
     constexpr long kBatch = 200;
     ChainTrader spi;
-    OrderSetup setup(spi, false);
+    OrderSetup setup(state, spi, false);
+    if (!setup.broker) return;
     spi.api = setup.api;
     long done = 0;
     const ProcessCounts before = ProcessCounts::Now();
@@ -381,21 +409,30 @@ void BM_OrderRoundTripFromCallback(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderRoundTripFromCallback)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor on its own: the loopback ping-pong of a message of the order's size.
-void BM_LoopbackPingPong(benchmark::State& state) {
-    LoopbackPingPong pingPong(OrderSender().FrameBytes());
+// The floors on their own: the loopback ping-pong of a message of the order's size, and
+// the three-thread floor of an order and its answer.
+void LoopbackFloor(benchmark::State& state, LoopbackPingPong& pingPong) {
     if (!pingPong.Ok()) {
         state.SkipWithError("no loopback connection");
         return;
     }
     for (auto _ : state)
         if (pingPong.Rate(1) == 0) {
-            state.SkipWithError("the ping-pong broke off");
+            state.SkipWithError("the loopback connection broke off");
             break;
         }
     state.SetItemsProcessed(state.iterations());
     state.counters["round trips/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+void BM_LoopbackPingPong(benchmark::State& state) {
+    LoopbackPingPong pingPong(OrderSender().FrameBytes());
+    LoopbackFloor(state, pingPong);
+}
+void BM_LoopbackThreeThreads(benchmark::State& state) {
+    LoopbackPingPong floor(OrderSender().FrameBytes(), AnswerBytes(), LoopbackPingPong::Waiting::ThroughAReader);
+    LoopbackFloor(state, floor);
+}
 BENCHMARK(BM_LoopbackPingPong)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LoopbackThreeThreads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

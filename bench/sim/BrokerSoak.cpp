@@ -258,15 +258,20 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Orders go out every millisecond in turns over the sessions, at the total rate.
-    auto start = Clock::now();
-    auto end = start + std::chrono::seconds(o.seconds);
-    long due = 0, sentTotal = 0;
+    // Orders go out about every millisecond in turns over the sessions, at the total rate,
+    // until the clock reaches the end: a turn that overran its millisecond sends what fell
+    // due meanwhile, and nothing goes out after the end however far behind the sending is.
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::seconds(o.seconds);
+    long sentTotal = 0;
     std::size_t turn = 0;
-    for (auto tick = start; tick < end; tick += std::chrono::milliseconds(1)) {
-        std::this_thread::sleep_until(tick);
-        due = static_cast<long>(std::chrono::duration<double>(Clock::now() - start).count() * o.rate);
-        for (; sentTotal < due; ++sentTotal) sessions[turn++ % sessions.size()]->SendOrder();
+    for (auto now = start; now < end; now = Clock::now()) {
+        const long due = static_cast<long>(std::chrono::duration<double>(now - start).count() * o.rate);
+        for (; sentTotal < due; ++sentTotal) {
+            if (sentTotal % 64 == 0 && Clock::now() >= end) break;
+            sessions[turn++ % sessions.size()]->SendOrder();
+        }
+        std::this_thread::sleep_until(now + std::chrono::milliseconds(1));
     }
     double sendSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     bool settled = Wait([&] {

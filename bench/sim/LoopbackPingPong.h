@@ -1,8 +1,11 @@
-// The floor of a round trip over loopback, measured beside the broker's: one message of a
-// given size sent over TCP to a thread that answers it with as many bytes, the sender
-// blocking until the answer is in. Both sockets are set up as the client library and the
-// broker set theirs (no delay), one thread on each side. Also the process's own context
-// switches and page faults, to put beside a benchmark's round trips.
+// The floors of a round trip over loopback, measured beside the broker's: a request of a
+// given size sent over TCP to a thread that answers each with an answer of a given size.
+// Both sockets are set up as the client library and the broker set theirs (no delay).
+// With two threads the sender blocks on its socket until the answer is in; with three,
+// as an order's round trip runs through the client library, the sender waits on a
+// condition variable and a reader thread of its own reads the answer and wakes it. Also
+// the process's own context switches and page faults, to put beside a benchmark's round
+// trips.
 #pragma once
 
 #include <netinet/in.h>
@@ -11,42 +14,34 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <thread>
 
 class LoopbackPingPong {
 public:
-    explicit LoopbackPingPong(std::size_t bytes) : message_(bytes, 'x'), answer_(bytes, 0) {
-        int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener, 1) != 0 ||
-            ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-            if (listener >= 0) ::close(listener);
-            return;
-        }
-        client_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (client_ >= 0 && ::connect(client_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
-            server_ = ::accept(listener, nullptr, nullptr);
-        ::close(listener);
-        if (server_ < 0) return;
-        int one = 1;
-        ::setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        ::setsockopt(server_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    enum class Waiting { OnTheSocket, ThroughAReader };
+
+    explicit LoopbackPingPong(std::size_t bytes) : LoopbackPingPong(bytes, bytes, Waiting::OnTheSocket) {}
+    LoopbackPingPong(std::size_t requestBytes, std::size_t answerBytes, Waiting waiting)
+        : request_(requestBytes, 'x'), answer_(answerBytes, 'y') {
+        if (!Connect()) return;
         echo_ = std::thread([this] {
-            std::string in(message_.size(), 0);
-            while (ReadAll(server_, in) && WriteAll(server_, in)) {
+            std::string in(request_.size(), 0);
+            while (ReadAll(server_, in) && WriteAll(server_, answer_)) {
             }
         });
+        if (waiting == Waiting::ThroughAReader) reader_ = std::thread([this] { Read(); });
     }
 
     ~LoopbackPingPong() {
         if (client_ >= 0) ::shutdown(client_, SHUT_RDWR);
         if (echo_.joinable()) echo_.join();
+        if (reader_.joinable()) reader_.join();
         if (client_ >= 0) ::close(client_);
         if (server_ >= 0) ::close(server_);
     }
@@ -58,14 +53,65 @@ public:
 
     // Round trips per second over `n` of them; 0 when one failed.
     double Rate(long n) {
+        std::string in(answer_.size(), 0);
         auto start = std::chrono::steady_clock::now();
-        for (long i = 0; i < n; ++i)
-            if (!WriteAll(client_, message_) || !ReadAll(client_, answer_)) return 0;
+        for (long i = 0; i < n; ++i) {
+            if (!WriteAll(client_, request_)) return 0;
+            if (!reader_.joinable()) {
+                if (!ReadAll(client_, in)) return 0;
+                continue;
+            }
+            std::unique_lock<std::mutex> lock(mutex_);
+            answered_.wait(lock, [&] { return answers_ > taken_ || failed_; });
+            if (failed_) return 0;
+            ++taken_;
+        }
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         return static_cast<double>(n) / took.count();
     }
 
 private:
+    bool Connect() {
+        int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener, 1) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            if (listener >= 0) ::close(listener);
+            return false;
+        }
+        client_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (client_ >= 0 && ::connect(client_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            server_ = ::accept(listener, nullptr, nullptr);
+        ::close(listener);
+        if (server_ < 0) return false;
+        int one = 1;
+        ::setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ::setsockopt(server_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return true;
+    }
+
+    // The reader thread: each answer read wakes the sender, as the client library's thread
+    // wakes a caller waiting for a trade (the lock only passed through, the sender woken
+    // after it is let go).
+    void Read() {
+        std::string in(answer_.size(), 0);
+        bool ok = true;
+        while (ok) {
+            ok = ReadAll(client_, in);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (ok)
+                    ++answers_;
+                else
+                    failed_ = true;
+            }
+            answered_.notify_all();
+        }
+    }
+
     static bool ReadAll(int fd, std::string& into) {
         for (std::size_t at = 0; at < into.size();) {
             ssize_t n = ::recv(fd, &into[at], into.size() - at, 0);
@@ -83,9 +129,13 @@ private:
         return true;
     }
 
-    std::string message_, answer_;
+    std::string request_, answer_;
     int client_ = -1, server_ = -1;
-    std::thread echo_;
+    std::thread echo_, reader_;
+    std::mutex mutex_;
+    std::condition_variable answered_;
+    long answers_ = 0, taken_ = 0;  // under mutex_
+    bool failed_ = false;
 };
 
 // The context switches and minor page faults of every thread of the process so far.
