@@ -292,6 +292,15 @@ struct OrderSetup {
     }
 };
 
+// The process's context switches, page faults and processor time per round trip over
+// `n` round trips.
+void ReportPerRoundTrip(benchmark::State& state, const ProcessCounts& before, const ProcessCounts& after, double n) {
+    state.counters["switches/rt"] = static_cast<double>(after.switches - before.switches) / n;
+    state.counters["faults/rt"] = static_cast<double>(after.pageFaults - before.pageFaults) / n;
+    state.counters["user us/rt"] = (after.userSeconds - before.userSeconds) * 1e6 / n;
+    state.counters["kernel us/rt"] = (after.systemSeconds - before.systemSeconds) * 1e6 / n;
+}
+
 // The bytes the broker answers an order that trades at once with, in one write: the
 // order's return as accepted, as queueing and as traded, and its trade.
 std::size_t AnswerBytes() {
@@ -310,8 +319,9 @@ double FloorRate(LoopbackPingPong&& floor, long n) { return floor.Ok() ? floor.R
 // round trips (at most 50,000): a two-thread ping-pong of a message of the order's size,
 // and the three-thread floor with the same hand-offs as the round trip (the order out,
 // the broker's answer read by a thread of its own that wakes the sender). Both rates,
-// the round trip's share of each, and the process's context switches and page faults
-// per round trip in the loop.
+// the round trip's share of each, and the process's context switches, page faults and
+// processor time (of all its threads, in user space and in the kernel) per round trip
+// in the loop.
 void ReportBesideFloor(benchmark::State& state, long roundTrips, std::chrono::steady_clock::duration took,
                        const ProcessCounts& before, const ProcessCounts& after, std::size_t bytes) {
     if (roundTrips <= 0) return;
@@ -326,8 +336,7 @@ void ReportBesideFloor(benchmark::State& state, long roundTrips, std::chrono::st
     state.counters["of floor"] = floorRate > 0 ? rate / floorRate : 0;
     state.counters["3-thread floor/s"] = threeRate;
     state.counters["of 3-thread floor"] = threeRate > 0 ? rate / threeRate : 0;
-    state.counters["switches/rt"] = static_cast<double>(after.switches - before.switches) / n;
-    state.counters["faults/rt"] = static_cast<double>(after.pageFaults - before.pageFaults) / n;
+    ReportPerRoundTrip(state, before, after, n);
 }
 
 // One order at a time, from insertion to its trade return on the API's thread, which
@@ -410,17 +419,20 @@ void BM_OrderRoundTripFromCallback(benchmark::State& state) {
 BENCHMARK(BM_OrderRoundTripFromCallback)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floors on their own: the loopback ping-pong of a message of the order's size, and
-// the three-thread floor of an order and its answer.
+// the three-thread floor of an order and its answer, with what they cost the process
+// per round trip.
 void LoopbackFloor(benchmark::State& state, LoopbackPingPong& pingPong) {
     if (!pingPong.Ok()) {
         state.SkipWithError("no loopback connection");
         return;
     }
+    const ProcessCounts before = ProcessCounts::Now();
     for (auto _ : state)
         if (pingPong.Rate(1) == 0) {
             state.SkipWithError("the loopback connection broke off");
             break;
         }
+    ReportPerRoundTrip(state, before, ProcessCounts::Now(), static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations());
     state.counters["round trips/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -138,13 +138,16 @@ private:
     bool failed_ = false;
 };
 
-// The context switches and minor page faults of every thread of the process so far.
+// The context switches, minor page faults and processor time (in user space and in the
+// kernel) of every thread of the process so far.
 struct ProcessCounts {
     long switches = 0, pageFaults = 0;
+    double userSeconds = 0, systemSeconds = 0;
 
     static ProcessCounts Now() {
         rusage u{};
         ::getrusage(RUSAGE_SELF, &u);
-        return {u.ru_nvcsw + u.ru_nivcsw, u.ru_minflt};
+        auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+        return {u.ru_nvcsw + u.ru_nivcsw, u.ru_minflt, seconds(u.ru_utime), seconds(u.ru_stime)};
     }
 };
