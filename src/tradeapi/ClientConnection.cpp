@@ -1,8 +1,14 @@
-// The client's front link over boost.asio: connect in turn, proxy handshakes, hello,
-// frame reading, a write queue fed from any thread, heartbeats and reconnection.
+// The client's front link: connecting in turn, proxy handshakes and the hello over
+// boost.asio; the established connection served by a loop of its own (one wait and one
+// read for what arrives, where asio's reactor takes a wait and two reads), a write queue
+// fed from any thread, heartbeats and reconnection.
 #include "tradeapi/ClientConnection.h"
 
+#include <errno.h>
+#include <poll.h>
 #include <string.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -80,7 +86,11 @@ void Append(std::string& queue, std::string_view frame) {
 }  // namespace
 
 struct ClientConnection::Impl {
-    Impl(Handler& h, std::string n) : handler(h), name(std::move(n)) {}
+    Impl(Handler& h, std::string n)
+        : handler(h), name(std::move(n)), wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~Impl() {
+        if (wakeFd >= 0) ::close(wakeFd);
+    }
 
     Handler& handler;
     std::string name;
@@ -110,18 +120,22 @@ struct ClientConnection::Impl {
     std::string handshakeOut;
     std::vector<unsigned char> handshakeIn;
     asio::streambuf httpReply;
-    Clock::time_point lastReceived{}, lastSent{};
+    Clock::time_point lastReceived{}, lastSent{}, nextTick{};
     int heartbeatSeconds = 0;
     bool warned = false;
-    bool writeActive = false;  // one async_write at a time
+    std::string outgoing;  // taken from `pending`, being written
+    std::size_t outgoingWritten = 0;
+
+    // Wakes the established connection's loop: frames wait to be written, or the thread
+    // stops.
+    const int wakeFd;
 
     // Shared with the callers' threads.
     mutable std::mutex writeMutex;
     bool open = false;
     int directFd = -1;  // the connected socket, for writes from the callers' threads
-    bool writing = false;
+    bool writing = false;  // frames wait for the loop to write them (`pending`, `outgoing`)
     std::string pending;
-    std::string inflight;
 
     void Run();
     void BeginRound();
@@ -136,10 +150,15 @@ struct ClientConnection::Impl {
     void SendHello(unsigned gen);
     void StartRead(unsigned gen);
     void OnRead(unsigned gen, const error_code& ec, std::size_t n);
+    bool Received(unsigned gen, std::size_t n);
+    int Send(std::string frame, const std::function<int()>& admit);
+    void Serve(unsigned gen);
+    bool WriteQueued(int fd);
+    void Wake();
     void Drop(int reason, const std::string& why);
     void CloseSocket();
-    void DoWrite();
     void Tick();
+    void TickNow();
     void Exchange(unsigned gen, std::size_t readBytes, std::function<void()> next);
     bool Stale(unsigned gen) const { return gen != generation || stopping; }
     const FrontAddress& Front() const { return fronts[frontIndex]; }
@@ -194,6 +213,7 @@ void ClientConnection::Stop(std::function<void()> afterExit) {
         d->directFd = -1;
         Wipe(d->pending);
     }
+    d->Wake();  // out of the established connection's loop, into asio's
     if (!d->started) {
         std::lock_guard<std::mutex> lock(d->exitMutex);
         d->exited = true;
@@ -240,26 +260,29 @@ void ClientConnection::WithSendLock(const std::function<void()>& f) {
 }
 
 int ClientConnection::Send(std::string frame, const std::function<int()>& admit) {
-    Impl* d = impl_.get();
+    return impl_->Send(std::move(frame), admit);
+}
+
+int ClientConnection::Impl::Send(std::string frame, const std::function<int()>& admit) {
     struct WipeOnReturn {
         std::string& frame;
         ~WipeOnReturn() { Wipe(frame); }
     } wipe{frame};
-    std::lock_guard<std::mutex> lock(d->writeMutex);
-    if (!d->open) return kNotConnected;
+    std::lock_guard<std::mutex> lock(writeMutex);
+    if (!open) return kNotConnected;
     if (int refused = admit()) return refused;
     // With nothing queued the caller writes at once (the socket is not closed while the
-    // lock is held); what the socket does not take goes through the I/O thread.
+    // lock is held); what the socket does not take the connection's loop writes.
     std::size_t sent = 0;
-    if (!d->writing && d->pending.empty() && d->directFd >= 0) {
-        ssize_t n = ::send(d->directFd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (!writing && pending.empty() && directFd >= 0) {
+        ssize_t n = ::send(directFd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n == static_cast<ssize_t>(frame.size())) return kRequestSent;
         if (n > 0) sent = static_cast<std::size_t>(n);
     }
-    Append(d->pending, std::string_view(frame).substr(sent));
-    if (!d->writing) {
-        d->writing = true;
-        asio::post(d->ioc, [d] { d->DoWrite(); });
+    Append(pending, std::string_view(frame).substr(sent));
+    if (!writing) {
+        writing = true;
+        Wake();
     }
     return kRequestSent;
 }
@@ -517,15 +540,23 @@ void ClientConnection::Impl::StartRead(unsigned gen) {
     socket->async_read_some(asio::buffer(readBuffer), [this, gen](const error_code& ec, std::size_t n) { OnRead(gen, ec, n); });
 }
 
+// Reads through asio until the front answered the hello, then serves the connection.
 void ClientConnection::Impl::OnRead(unsigned gen, const error_code& ec, std::size_t n) {
     if (Stale(gen)) return;
     if (ec) {
-        if (established)
-            Drop(kReadFailed, "connection lost: " + ec.message());
-        else
-            FrontFailed("closed before the hello was answered");
+        FrontFailed("closed before the hello was answered");
         return;
     }
+    if (!Received(gen, n)) return;
+    if (established)
+        Serve(gen);
+    else
+        StartRead(gen);
+}
+
+// Hands the frames completed by `n` bytes read into readBuffer to the handler. False when
+// the connection ended or the thread stops meanwhile.
+bool ClientConnection::Impl::Received(unsigned gen, std::size_t n) {
     lastReceived = Clock::now();
     warned = false;
     decoder.Feed(readBuffer.data(), n);
@@ -539,14 +570,14 @@ void ClientConnection::Impl::OnRead(unsigned gen, const error_code& ec, std::siz
                 Drop(kBadFrame, "malformed frame from the front: " + decoder.Error());
             else
                 FrontFailed("malformed frame: " + decoder.Error());
-            return;
+            return false;
         }
         if (!established) {
             Wire::ServerHelloField hello{};
             if (frame.msg != Wire::Msg::ServerHello || !frame.Field(hello) ||
                 hello.Version != Wire::kProtocolVersion) {
                 FrontFailed("the front did not answer the hello");
-                return;
+                return false;
             }
             established = true;
             connectTimer.cancel();
@@ -563,9 +594,60 @@ void ClientConnection::Impl::OnRead(unsigned gen, const error_code& ec, std::siz
         } else if (frame.msg != Wire::Msg::Heartbeat) {
             handler.OnFrame(frame);
         }
-        if (Stale(gen)) return;  // the handler stopped the connection
+        if (Stale(gen)) return false;  // the handler stopped the connection
     }
-    StartRead(gen);
+    return true;
+}
+
+// The established connection's loop on the I/O thread: one wait for what the front sends
+// (and for room in the socket while frames wait to be written), the wake-up, or the next
+// tick, then one read. Returns once the connection is lost or the thread stops, to asio,
+// which connects again or ends the thread.
+void ClientConnection::Impl::Serve(unsigned gen) {
+    const int fd = socket->native_handle();
+    for (;;) {
+        bool queued;
+        {
+            std::lock_guard<std::mutex> lock(writeMutex);
+            queued = writing;
+        }
+        pollfd waits[2] = {{fd, static_cast<short>(POLLIN | (queued ? POLLOUT : 0)), 0}, {wakeFd, POLLIN, 0}};
+        const auto untilTick = std::chrono::ceil<std::chrono::milliseconds>(nextTick - Clock::now()).count();
+        const int ready = ::poll(waits, 2, static_cast<int>(std::max<long long>(untilTick, 0)));
+        if (Stale(gen)) return;
+        if (ready < 0 && errno != EINTR) {
+            Drop(kReadFailed, std::string("cannot wait for the front: ") + std::strerror(errno));
+            return;
+        }
+        if (waits[1].revents & POLLIN) {
+            eventfd_t count;
+            ::eventfd_read(wakeFd, &count);
+        }
+        if (queued && !WriteQueued(fd)) {
+            Drop(kWriteFailed, std::string("cannot write to the front: ") + std::strerror(errno));
+            return;
+        }
+        if (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t n = ::recv(fd, readBuffer.data(), readBuffer.size(), MSG_DONTWAIT);
+            if (n > 0) {
+                if (!Received(gen, static_cast<std::size_t>(n))) return;
+            } else if (n == 0) {
+                Drop(kReadFailed, "connection lost: the front closed it");
+                return;
+            } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                Drop(kReadFailed, std::string("connection lost: ") + std::strerror(errno));
+                return;
+            }
+        }
+        if (Clock::now() >= nextTick) {
+            TickNow();
+            if (Stale(gen)) return;
+        }
+    }
+}
+
+void ClientConnection::Impl::Wake() {
+    if (wakeFd >= 0) ::eventfd_write(wakeFd, 1);
 }
 
 void ClientConnection::Impl::Drop(int reason, const std::string& why) {
@@ -577,6 +659,8 @@ void ClientConnection::Impl::Drop(int reason, const std::string& why) {
         writing = false;
         Wipe(pending);
     }
+    Wipe(outgoing);
+    outgoingWritten = 0;
     CloseSocket();
     ++generation;
     bool was = established;
@@ -587,51 +671,54 @@ void ClientConnection::Impl::Drop(int reason, const std::string& why) {
 
 // ---------------------------------------------------------------- writing
 
-void ClientConnection::Impl::DoWrite() {
-    if (writeActive || stopping) return;
-    {
-        std::lock_guard<std::mutex> lock(writeMutex);
-        if (!open || !socket || pending.empty()) {
-            writing = false;
-            return;
+// Writes what was queued while the socket was full, as far as the socket takes it now;
+// once all is written, callers write at once again. False when the write failed.
+bool ClientConnection::Impl::WriteQueued(int fd) {
+    for (;;) {
+        if (outgoingWritten == outgoing.size()) {
+            Wipe(outgoing);
+            outgoingWritten = 0;
+            std::lock_guard<std::mutex> lock(writeMutex);
+            if (pending.empty()) {
+                writing = false;
+                return true;
+            }
+            outgoing.swap(pending);
         }
-        inflight.swap(pending);
-        pending.clear();
-    }
-    writeActive = true;
-    unsigned gen = generation;
-    asio::async_write(*socket, asio::buffer(inflight), [this, gen](const error_code& ec, std::size_t) {
-        writeActive = false;
-        Wipe(inflight);
-        if (Stale(gen)) {
-            DoWrite();  // a newer connection may have queued frames meanwhile
-            return;
+        const ssize_t n = ::send(fd, outgoing.data() + outgoingWritten, outgoing.size() - outgoingWritten,
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK;
         }
-        if (ec) {
-            Drop(kWriteFailed, "cannot write to the front: " + ec.message());
-            return;
-        }
+        outgoingWritten += static_cast<std::size_t>(n);
         lastSent = Clock::now();
-        DoWrite();
-    });
+    }
 }
 
 // ---------------------------------------------------------------- heartbeats
 
+// About once a second through asio's timer; the established connection's loop runs
+// TickNow itself when it is due.
 void ClientConnection::Impl::Tick() {
     if (stopping) return;
+    if (Clock::now() >= nextTick) TickNow();
+    if (stopping) return;
+    tickTimer.expires_after(std::chrono::seconds(1));
+    tickTimer.async_wait([this](const error_code& ec) {
+        if (!ec) Tick();
+    });
+}
+
+void ClientConnection::Impl::TickNow() {
+    nextTick = Clock::now() + std::chrono::seconds(1);
     if (established && heartbeatSeconds > 0) {
         auto now = Clock::now();
         auto hb = std::chrono::seconds(heartbeatSeconds);
         if (now - lastSent >= hb) {
             std::string beat;
             Wire::AppendFrame(beat, Wire::Msg::Heartbeat, 0, true, 0, nullptr, nullptr);
-            std::lock_guard<std::mutex> lock(writeMutex);
-            Append(pending, beat);
-            if (!writing) {
-                writing = true;
-                asio::post(ioc, [this] { DoWrite(); });
-            }
+            Send(std::move(beat), [] { return kRequestSent; });
             lastSent = now;
         }
         auto silence = now - lastReceived;
@@ -645,11 +732,6 @@ void ClientConnection::Impl::Tick() {
     }
     if (stopping) return;
     handler.OnTick();
-    if (stopping) return;
-    tickTimer.expires_after(std::chrono::seconds(1));
-    tickTimer.async_wait([this](const error_code& ec) {
-        if (!ec) Tick();
-    });
 }
 
 }  // namespace TradeApi

@@ -4,18 +4,13 @@
 // answer to an order frees its place.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "TestFront.h"
 #include "tradeapi/ClientOptions.h"
 #include "tradeapi/RequestLimiter.h"
 #include "tradeapi/TradeApi.h"
@@ -25,142 +20,7 @@
 using namespace TradeApi;
 using Wire::Msg;
 
-namespace {
-
-// A front on a free loopback port: says hello to the one client it takes, answers its
-// login, and otherwise sends what the test tells it to.
-class TestFront {
-public:
-    TestFront() {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listen_, 4);
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &size);
-        port_ = ntohs(a.sin_port);
-    }
-    ~TestFront() {
-        if (client_ >= 0) ::close(client_);
-        ::close(listen_);
-    }
-    std::string Address() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
-
-    // Takes the client and answers its hello.
-    bool Accept() {
-        pollfd p{listen_, POLLIN, 0};
-        if (::poll(&p, 1, 10000) <= 0) return false;
-        client_ = ::accept(listen_, nullptr, nullptr);
-        if (Next().msg != Msg::ClientHello) return false;
-        Wire::ServerHelloField hello{};
-        hello.Version = Wire::kProtocolVersion;
-        hello.FrontID = 1;
-        hello.MaxQueriesInFlight = 1;
-        Send(Msg::ServerHello, 0, &hello);
-        return true;
-    }
-
-    // The next frame the client sent (a heartbeat-free one); msg Heartbeat when none came.
-    Wire::DecodedFrame Next(int timeoutMs = 10000) {
-        for (int waited = 0; waited < timeoutMs;) {
-            Wire::DecodedFrame f;
-            while (decoder_.Next(f) == Wire::FrameDecoder::Result::Frame)
-                if (f.msg != Msg::Heartbeat) return f;
-            pollfd p{client_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) {
-                waited += 50;
-                continue;
-            }
-            char buf[4096];
-            ssize_t n = ::recv(client_, buf, sizeof buf, 0);
-            if (n <= 0) break;
-            decoder_.Feed(buf, static_cast<std::size_t>(n));
-        }
-        return {};
-    }
-
-    template <class T>
-    void Send(Msg msg, int requestId, const T* field, const CThostFtdcRspInfoField* info = nullptr) {
-        std::string frame;
-        Wire::AppendFrame(frame, msg, requestId, true, 0, info, field);
-        ::send(client_, frame.data(), frame.size(), MSG_NOSIGNAL);
-    }
-
-private:
-    int listen_ = -1, client_ = -1, port_ = 0;
-    Wire::FrameDecoder decoder_;
-};
-
-class Spi : public CThostFtdcTraderSpi {
-public:
-    void OnFrontConnected() override { Note(connected_); }
-    void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField*, int, bool) override { Note(loggedIn_); }
-    void OnRtnOrder(CThostFtdcOrderField*) override { Note(returns_); }
-    void OnRspOrderInsert(CThostFtdcInputOrderField*, CThostFtdcRspInfoField*, int, bool) override { Note(returns_); }
-    bool WaitConnected() { return Wait(connected_, 1); }
-    bool WaitLoggedIn() { return Wait(loggedIn_, 1); }
-    bool WaitReturns(int n) { return Wait(returns_, n); }
-
-private:
-    void Note(int& count) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++count;
-        cv_.notify_all();
-    }
-    bool Wait(int& count, int n) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::seconds(10), [&] { return count >= n; });
-    }
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    int connected_ = 0, loggedIn_ = 0, returns_ = 0;
-};
-
-// A trader API object with the given limits, connected to the front and logged in as
-// session 7 of front 1.
-struct Client {
-    explicit Client(RequestLimits limits) {
-        const RequestLimits saved = GetRequestLimits();
-        SetRequestLimits(limits);
-        api = CThostFtdcTraderApi::CreateFtdcTraderApi("", false);
-        SetRequestLimits(saved);
-        api->RegisterSpi(&spi);
-        std::string address = front.Address();
-        api->RegisterFront(address.data());
-        api->Init();
-    }
-    ~Client() { api->Release(); }
-
-    bool LogIn() {
-        if (!front.Accept() || !spi.WaitConnected()) return false;
-        CThostFtdcReqUserLoginField login{};
-        if (api->ReqUserLogin(&login, 1) != 0 || front.Next().msg != Msg::ReqUserLogin) return false;
-        CThostFtdcRspUserLoginField answer{};
-        answer.FrontID = 1;
-        answer.SessionID = 7;
-        std::strcpy(answer.TradingDay, "20240102");
-        front.Send(Msg::RspUserLogin, 1, &answer);
-        return spi.WaitLoggedIn();
-    }
-
-    int Insert(int requestId) {
-        CThostFtdcInputOrderField f{};
-        std::snprintf(f.OrderRef, sizeof f.OrderRef, "%d", requestId);
-        return api->ReqOrderInsert(&f, requestId);
-    }
-    int Cancel(int requestId) {
-        CThostFtdcInputOrderActionField f{};
-        return api->ReqOrderAction(&f, requestId);
-    }
-
-    TestFront front;
-    Spi spi;
-    CThostFtdcTraderApi* api = nullptr;
-};
-
-}  // namespace
+using TradeApiTest::Client;
 
 TEST(FlowControl, OrdersBeyondTheInFlightLimitAreRefusedUntilTheFrontAnswersOne) {
     Client c({3, 0});
