@@ -5,16 +5,13 @@
 #include <future>
 #include <thread>
 
-#include <boost/asio.hpp>
-
+#include "sim/EventLoop.h"
 #include "sim/MdFront.h"
 #include "sim/SimLog.h"
 #include "sim/TickSchedule.h"
 #include "sim/TradeFront.h"
 
 namespace Sim {
-
-namespace asio = boost::asio;
 
 struct Broker::Impl {
     explicit Impl(BrokerOptions o)
@@ -24,17 +21,16 @@ struct Broker::Impl {
                                                                           : SimClock::Real().Now())
                                    : SimClock::Real(options.speed, options.clockStart)),
           tradeProtocol(core, options.maxQueriesInFlight, options.heartbeatSeconds),
-          mdProtocol(core, options.heartbeatSeconds),
-          ticker(ioc) {}
+          mdProtocol(core, options.heartbeatSeconds) {}
 
     BrokerOptions options;
-    asio::io_context ioc;
+    EventLoop loop;
     BrokerCore core;
     Sim::TradeFront tradeProtocol;
     Sim::MdFront mdProtocol;
     OutputGate gate;  // answers wait for the journals' flush (--fsync)
     std::unique_ptr<FrontServer> tradeServer, mdServer;
-    asio::steady_timer ticker;
+    std::uint64_t ticker = 0;
     std::chrono::steady_clock::time_point nextTick{};
     std::thread thread;
     bool running = false;
@@ -43,9 +39,7 @@ struct Broker::Impl {
         if (options.manualClock) return;
         auto period = std::chrono::milliseconds(std::max(10, static_cast<int>(500 / options.speed)));
         nextTick = NextTickAt(nextTick, std::chrono::steady_clock::now(), period);
-        ticker.expires_at(nextTick);
-        ticker.async_wait([this](const boost::system::error_code& ec) {
-            if (ec) return;
+        ticker = loop.At(nextTick, [this] {
             Tick();
             ScheduleTick();
         });
@@ -65,7 +59,7 @@ struct Broker::Impl {
             return;
         }
         std::promise<void> done;
-        asio::post(ioc, [&] {
+        loop.Post([&] {
             work();
             done.set_value();
         });
@@ -86,9 +80,9 @@ bool Broker::Start(std::string& error) {
     limits.maxConnections = d.options.maxConnections;
     limits.loginTimeoutSeconds = d.options.loginTimeoutSeconds;
     limits.maxUnsentBytes = d.options.maxUnsentBytes;
-    d.tradeServer = std::make_unique<FrontServer>(d.ioc, d.tradeProtocol, "trading front", limits, &d.gate);
+    d.tradeServer = std::make_unique<FrontServer>(d.loop, d.tradeProtocol, "trading front", limits, &d.gate);
     limits.maxUnsentBytes = d.options.maxUnsentQuoteBytes;
-    d.mdServer = std::make_unique<FrontServer>(d.ioc, d.mdProtocol, "market-data front", limits, &d.gate);
+    d.mdServer = std::make_unique<FrontServer>(d.loop, d.mdProtocol, "market-data front", limits, &d.gate);
     if (!d.tradeServer->Listen(d.options.listenAddress, d.options.tradePort, error) ||
         !d.mdServer->Listen(d.options.listenAddress, d.options.mdPort, error)) {
         d.core.Close();
@@ -99,7 +93,7 @@ bool Broker::Start(std::string& error) {
     // runs; no client is answered in between.
     d.core.SetFlushScheduler([&d] {
         d.gate.Close();
-        asio::post(d.ioc, [&d] {
+        d.loop.Post([&d] {
             d.core.FlushJournals();
             d.gate.Open();
         });
@@ -111,7 +105,7 @@ bool Broker::Start(std::string& error) {
     });
     d.ScheduleTick();
     d.running = true;
-    d.thread = std::thread([&d] { d.ioc.run(); });
+    d.thread = std::thread([&d] { d.loop.Run(); });
     Log("trading front " + TradeFront() + ", market-data front " + MdFront());
     return true;
 }
@@ -120,12 +114,12 @@ void Broker::Stop() {
     Impl& d = *impl_;
     if (!d.running) return;
     d.Call([&d] {
-        d.ticker.cancel();
+        d.loop.Cancel(d.ticker);
         d.tradeServer->Stop();
         d.mdServer->Stop();
         d.core.Close();
     });
-    d.ioc.stop();
+    d.loop.Stop();
     if (d.thread.joinable()) d.thread.join();
     d.running = false;
     Log("stopped");
@@ -209,7 +203,7 @@ void Broker::WhileHeld(const std::function<void()>& f) {
     std::promise<void> released;
     std::future<void> heldFuture = held.get_future();
     std::shared_future<void> releasedFuture = released.get_future().share();
-    asio::post(d.ioc, [&held, releasedFuture] {
+    d.loop.Post([&held, releasedFuture] {
         held.set_value();
         releasedFuture.wait();
     });

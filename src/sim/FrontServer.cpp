@@ -1,21 +1,28 @@
-// The TCP side of a front over boost.asio.
+// The TCP side of a front, on the broker thread's loop: each socket driven directly, one
+// read for each report that it has bytes, its answers written at once as far as it takes
+// them.
 #include "sim/FrontServer.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
-
-#include <boost/asio.hpp>
 
 #include "sim/SimLog.h"
 
 namespace Sim {
 
-namespace asio = boost::asio;
-using asio::ip::tcp;
-using boost::system::error_code;
 using Clock = std::chrono::steady_clock;
 using TradeApi::Wire::DecodedFrame;
 using TradeApi::Wire::FrameDecoder;
@@ -26,33 +33,63 @@ namespace {
 // shows that it takes them.
 constexpr std::size_t kWriteChunk = 256 * 1024;
 
+std::string ErrorText(int error) { return std::strerror(error); }
+
+// The address of a socket's other end ("?" when it cannot be had), and its port.
+std::string PeerAddress(int fd, int& port) {
+    sockaddr_storage a{};
+    socklen_t size = sizeof a;
+    port = 0;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0) return "?";
+    char text[INET6_ADDRSTRLEN] = {};
+    const void* where = nullptr;
+    if (a.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(a);
+        where = &v4.sin_addr;
+        port = ntohs(v4.sin_port);
+    } else if (a.ss_family == AF_INET6) {
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(a);
+        where = &v6.sin6_addr;
+        port = ntohs(v6.sin6_port);
+    }
+    if (!where || !::inet_ntop(a.ss_family, where, text, sizeof text)) return "?";
+    return text;
+}
+
 class TcpPeer final : public Peer, public std::enable_shared_from_this<TcpPeer> {
 public:
-    TcpPeer(std::uint64_t id, tcp::socket socket, FrontProtocol& protocol, std::string front,
+    // Takes over the connected socket `fd`.
+    TcpPeer(std::uint64_t id, int fd, EventLoop& loop, FrontProtocol& protocol, std::string front,
             const FrontLimits& limits, OutputGate* gate, LimitedLog& connectionLines,
             std::function<void(std::uint64_t)> forget)
         : Peer(id),
-          socket_(std::move(socket)),
+          fd_(fd),
+          loop_(loop),
           protocol_(protocol),
           front_(std::move(front)),
           limits_(limits),
           gate_(gate),
           connectionLines_(connectionLines),
           forget_(std::move(forget)) {
-        error_code ec;
-        auto ep = socket_.remote_endpoint(ec);
-        address_ = ec ? "?" : ep.address().to_string();
-        remote_ = ec ? "?" : address_ + ":" + std::to_string(ep.port());
-        socket_.set_option(tcp::no_delay(true), ec);
-        // WriteNow writes without waiting; the asynchronous reads and writes do not depend
-        // on this.
-        socket_.non_blocking(true, ec);
+        int port = 0;
+        address_ = PeerAddress(fd_, port);
+        remote_ = address_ == "?" ? "?" : address_ + ":" + std::to_string(port);
+        int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         lastReceived_ = lastSent_ = loginSince_ = Clock::now();
     }
+    ~TcpPeer() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
 
-    void Start() {
+    // False when the loop cannot watch the socket.
+    bool Start() {
+        if (!loop_.Watch(fd_, EPOLLIN, [weak = weak_from_this()](std::uint32_t events) {
+                if (auto self = weak.lock()) self->OnReport(events);
+            }))
+            return false;
         protocol_.OnOpen(*this);
-        Read();
+        return true;
     }
 
     void Send(std::string_view frames) override { Queue(frames, nullptr); }
@@ -94,12 +131,13 @@ public:
             Log(line);
         else
             connectionLines_.Say(line);
-        error_code ignored;
-        socket_.shutdown(tcp::socket::shutdown_both, ignored);
-        socket_.close(ignored);
+        loop_.Forget(fd_);
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        fd_ = -1;
         pending_.clear();
         auto self = shared_from_this();
-        asio::post(socket_.get_executor(), [self] {
+        loop_.Post([self] {
             self->protocol_.OnClose(*self);
             self->forget_(self->Id());
         });
@@ -111,7 +149,7 @@ public:
     void Hold() { holding_ = true; }
     void Release() {
         holding_ = false;
-        Write(true);
+        Write();
     }
 
     std::string Describe() const override { return "client " + std::to_string(Id()) + " (" + remote_ + ")"; }
@@ -165,22 +203,42 @@ private:
             WriteNow();
     }
 
-    void Read() {
-        auto self = shared_from_this();
-        socket_.async_read_some(asio::buffer(buffer_), [self](const error_code& ec, std::size_t n) {
-            if (self->closed_) return;
-            if (ec) {
-                self->Close(ec == asio::error::eof ? "disconnected" : "read failed: " + ec.message());
-                return;
-            }
-            self->lastReceived_ = Clock::now();
-            self->decoder_.Feed(self->buffer_.data(), n);
-            self->Serve();
-        });
+    // What the loop found: room to write, bytes to read, or the connection's end.
+    void OnReport(std::uint32_t events) {
+        if (events & EPOLLOUT) Writable();
+        if (closed_ || !(events & (EPOLLIN | EPOLLHUP | EPOLLERR))) return;
+        if (readPaused_) {
+            // Its end, while nothing is read from it.
+            if (events & (EPOLLHUP | EPOLLERR)) Close("disconnected");
+            return;
+        }
+        Read();
     }
 
-    // Hands the frames read to the protocol until they run out, then reads more; stops
-    // while the client owes too much of its replies (Write goes on once it took them).
+    // One read: the loop reports the socket again while it has bytes left.
+    void Read() {
+        const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+        if (n <= 0) {
+            Close(n == 0 ? "disconnected" : "read failed: " + ErrorText(errno));
+            return;
+        }
+        lastReceived_ = Clock::now();
+        decoder_.Feed(buffer_.data(), static_cast<std::size_t>(n));
+        Serve();
+    }
+
+    // Has the loop watch the socket for reading unless reading is paused, and for room to
+    // write while a write waits for it.
+    void Watch() {
+        const std::uint32_t wanted = (readPaused_ ? 0u : std::uint32_t{EPOLLIN}) | (writing_ ? EPOLLOUT : 0u);
+        if (closed_ || wanted == watching_) return;
+        watching_ = wanted;
+        loop_.Change(fd_, wanted);
+    }
+
+    // Hands the frames read to the protocol until they run out; stops reading while the
+    // client owes too much of its replies (reading goes on once it took half of them).
     void Serve() {
         for (;;) {
             // What the frames of one read cause for this client goes out in one write.
@@ -201,68 +259,79 @@ private:
             }
             holding_ = false;
             if (closed_) return;
-            Write(true);
-            if (!readPaused_) {
-                Read();
+            Write();
+            // Paused, unless that write took enough.
+            if (!readPaused_ || !ResumeReading()) {
+                Watch();
                 return;
             }
-            // Paused, unless that write took enough; else the write that does reads on.
-            if (!ResumeReading()) return;
         }
     }
 
-    // Writes what is queued. `now` (the answers to one read, all queued): as much as the
-    // socket takes at once goes out here, without a round through the I/O loop. Otherwise,
-    // and for what the socket does not take, the I/O loop writes, and what is queued
-    // meanwhile goes out with it.
-    void Write(bool now = false) {
-        if (writing_ || closed_) return;
-        if (inflightAt_ == inflight_.size()) {
-            if (pending_.empty()) return;
-            // What was queued while the gate is closed is not yet durable.
-            if (gate_ && gate_->Closed()) {
-                if (!gated_) {
-                    gated_ = true;
-                    gate_->WhenOpen([weak = weak_from_this()] {
-                        if (auto self = weak.lock()) {
-                            self->gated_ = false;
-                            self->Write();
-                        }
-                    });
+    // Writes what is queued as far as the socket takes it now, a chunk a write; the rest
+    // goes out as the socket has room, with what is queued meanwhile.
+    void Write() {
+        while (!writing_ && !closed_) {
+            if (inflightAt_ == inflight_.size()) {
+                if (pending_.empty()) break;
+                // What was queued while the gate is closed is not yet durable.
+                if (gate_ && gate_->Closed()) {
+                    if (!gated_) {
+                        gated_ = true;
+                        gate_->WhenOpen([weak = weak_from_this()] {
+                            if (auto self = weak.lock()) {
+                                self->gated_ = false;
+                                self->Write();
+                            }
+                        });
+                    }
+                    break;
                 }
+                inflight_.clear();
+                inflight_.swap(pending_);
+                inflightAt_ = 0;
+            }
+            const ssize_t took = Send(std::min(kWriteChunk, inflight_.size() - inflightAt_));
+            if (took < 0) return;  // closed
+            if (took == 0) {
+                writing_ = true;
+                Watch();
                 return;
             }
-            inflight_.clear();
-            inflight_.swap(pending_);
-            inflightAt_ = 0;
+            Written(static_cast<std::size_t>(took));
         }
-        if (now) {
-            error_code ec;
-            std::size_t took = socket_.write_some(asio::buffer(inflight_.data() + inflightAt_, inflight_.size() - inflightAt_), ec);
-            if (!ec) {
-                Written(took);
-                Write();
-                return;
-            }
-            if (ec != asio::error::would_block && ec != asio::error::try_again) {
-                Close("write failed: " + ec.message());
-                return;
-            }
+        // A write made outside this client's own reading may let its reading go on: that
+        // is done from the loop, not inside whatever queued the frames.
+        if (readPaused_ && !resumePosted_ && queued_ - written_ <= limits_.ReadPauseBytes() / 2) {
+            resumePosted_ = true;
+            loop_.Post([weak = weak_from_this()] {
+                auto self = weak.lock();
+                if (!self) return;
+                self->resumePosted_ = false;
+                if (!self->closed_ && self->ResumeReading()) self->Serve();
+            });
         }
-        writing_ = true;
-        std::size_t n = std::min(kWriteChunk, inflight_.size() - inflightAt_);
-        auto self = shared_from_this();
-        asio::async_write(socket_, asio::buffer(inflight_.data() + inflightAt_, n), [self, n](const error_code& ec, std::size_t) {
-            self->writing_ = false;
-            if (self->closed_) return;
-            if (ec) {
-                self->Close("write failed: " + ec.message());
-                return;
-            }
-            self->Written(n);
-            if (self->ResumeReading()) self->Serve();
-            self->Write();
-        });
+    }
+
+    // The socket has room again.
+    void Writable() {
+        if (!writing_ || closed_) return;
+        writing_ = false;
+        Write();
+        if (ResumeReading())
+            Serve();
+        else
+            Watch();
+    }
+
+    // Writes up to `n` bytes of inflight_ without waiting: what the socket took (0: no
+    // room), or -1 once it failed and the peer was closed.
+    ssize_t Send(std::size_t n) {
+        const ssize_t took = ::send(fd_, inflight_.data() + inflightAt_, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (took >= 0) return took;
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+        Close("write failed: " + ErrorText(errno));
+        return -1;
     }
 
     // A client whose reading was paused for owing too much is read again once it took
@@ -270,6 +339,7 @@ private:
     bool ResumeReading() {
         if (!readPaused_ || queued_ - written_ > limits_.ReadPauseBytes() / 2) return false;
         readPaused_ = false;
+        Watch();
         return true;
     }
 
@@ -278,7 +348,6 @@ private:
     // it before its end is made. Nothing is waited for; the rest goes out with Write.
     void WriteNow() {
         if (writing_ || closed_ || gated_ || (gate_ && gate_->Closed())) return;
-        error_code ec;
         while (true) {
             if (inflightAt_ == inflight_.size()) {
                 if (pending_.empty()) return;
@@ -286,13 +355,9 @@ private:
                 inflight_.swap(pending_);
                 inflightAt_ = 0;
             }
-            std::size_t n = socket_.write_some(asio::buffer(inflight_.data() + inflightAt_, inflight_.size() - inflightAt_), ec);
-            if (ec == asio::error::would_block || ec == asio::error::try_again) return;
-            if (ec) {
-                Close("write failed: " + ec.message());
-                return;
-            }
-            Written(n);
+            const ssize_t took = Send(inflight_.size() - inflightAt_);
+            if (took <= 0) return;
+            Written(static_cast<std::size_t>(took));
         }
     }
 
@@ -317,7 +382,8 @@ private:
         return unsent;
     }
 
-    tcp::socket socket_;
+    int fd_;
+    EventLoop& loop_;
     FrontProtocol& protocol_;
     std::string front_;
     FrontLimits limits_;
@@ -340,6 +406,8 @@ private:
     bool loggedIn_ = false;
     bool everLoggedIn_ = false;
     bool readPaused_ = false;  // owes the client too much to read more of its requests
+    bool resumePosted_ = false;  // a check whether reading may go on waits in the loop
+    std::uint32_t watching_ = EPOLLIN;  // what the loop watches the socket for
     Clock::time_point lastReceived_, lastSent_, loginSince_;
 };
 
@@ -353,16 +421,24 @@ void OutputGate::Open() {
 }
 
 struct FrontServer::Impl {
-    Impl(asio::io_context& io, FrontProtocol& p, std::string n, FrontLimits l, OutputGate* g)
-        : ioc(io), protocol(p), name(std::move(n)), limits(l), gate(g), acceptor(io), timer(io), acceptTimer(io) {}
+    Impl(EventLoop& l, FrontProtocol& p, std::string n, FrontLimits lim, OutputGate* g)
+        : loop(l), protocol(p), name(std::move(n)), limits(lim), gate(g) {}
+    ~Impl() {
+        loop.Cancel(tickTimer);
+        loop.Cancel(acceptTimer);
+        if (listener >= 0) {
+            loop.Forget(listener);
+            ::close(listener);
+        }
+    }
 
-    asio::io_context& ioc;
+    EventLoop& loop;
     FrontProtocol& protocol;
     std::string name;
     FrontLimits limits;
     OutputGate* gate;
-    tcp::acceptor acceptor;
-    asio::steady_timer timer, acceptTimer;
+    int listener = -1;
+    std::uint64_t tickTimer = 0, acceptTimer = 0;
     std::unordered_map<std::uint64_t, std::shared_ptr<TcpPeer>> peers;
     std::uint64_t nextId = 1;
     bool stopped = false;
@@ -371,40 +447,47 @@ struct FrontServer::Impl {
     std::chrono::milliseconds acceptPause{0};
     LimitedLog connectionLines{"lines about connections"};
 
+    // Takes the connections waiting on the listening socket.
     void Accept() {
-        acceptor.async_accept([this](const error_code& ec, tcp::socket socket) {
-            if (stopped || ec == asio::error::operation_aborted) return;
-            if (ec) {
+        for (int taken = 0; taken < 64 && !stopped; ++taken) {
+            const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
                 // Out of file descriptors, say: trying again at once would only spin.
-                if (acceptPause.count() == 0) Log(name + ": cannot accept a connection: " + ec.message());
+                if (acceptPause.count() == 0) Log(name + ": cannot accept a connection: " + ErrorText(errno));
                 acceptPause = std::min(std::max(acceptPause * 2, std::chrono::milliseconds(50)),
                                        std::chrono::milliseconds(1000));
-                acceptTimer.expires_after(acceptPause);
-                acceptTimer.async_wait([this](const error_code& e) {
-                    if (!e && !stopped) Accept();
+                loop.Change(listener, 0);
+                acceptTimer = loop.At(Clock::now() + acceptPause, [this] {
+                    acceptTimer = 0;
+                    if (!stopped) loop.Change(listener, EPOLLIN);
                 });
                 return;
             }
             if (acceptPause.count() != 0) Log(name + ": accepting connections again");
             acceptPause = std::chrono::milliseconds(0);
-            error_code ec2;
-            auto remote = socket.remote_endpoint(ec2);
-            std::string address = ec2 ? "?" : remote.address().to_string();
-            if (shut) {
-                error_code ignored;
-                socket.close(ignored);
-            } else if (std::size_t open = 0; !MakeRoomFor(address, open)) {
-                Refuse(socket, address, std::to_string(open) + " clients are connected, the most allowed, all logged in");
-            } else {
-                std::uint64_t id = nextId++;
-                auto peer = std::make_shared<TcpPeer>(id, std::move(socket), protocol, name, limits, gate, connectionLines,
-                                                      [this](std::uint64_t gone) { peers.erase(gone); });
-                peers.emplace(id, peer);
-                connectionLines.Say(name + ": " + peer->Describe() + " connected");
-                peer->Start();
+            Take(fd);
+        }
+    }
+
+    void Take(int fd) {
+        int remotePort = 0;
+        const std::string address = PeerAddress(fd, remotePort);
+        if (shut) {
+            ::close(fd);
+        } else if (std::size_t open = 0; !MakeRoomFor(address, open)) {
+            Refuse(fd, address, std::to_string(open) + " clients are connected, the most allowed, all logged in");
+        } else {
+            std::uint64_t id = nextId++;
+            auto peer = std::make_shared<TcpPeer>(id, fd, loop, protocol, name, limits, gate, connectionLines,
+                                                  [this](std::uint64_t gone) { peers.erase(gone); });
+            if (!peer->Start()) {
+                Log(name + ": cannot watch the connection of " + peer->Describe());
+                return;  // the peer closes its socket as it goes
             }
-            Accept();
-        });
+            peers.emplace(id, peer);
+            connectionLines.Say(name + ": " + peer->Describe() + " connected");
+        }
     }
 
     // At the front's limit, or at the limit of the address for clients not logged in, the
@@ -435,16 +518,15 @@ struct FrontServer::Impl {
     }
 
     // Closes a connection at once.
-    void Refuse(tcp::socket& socket, const std::string& address, const std::string& why) {
-        error_code ignored;
-        socket.close(ignored);
+    void Refuse(int fd, const std::string& address, const std::string& why) {
+        ::close(fd);
         connectionLines.Say(name + ": a connection from " + address + " refused: " + why);
     }
 
     void Tick() {
-        timer.expires_after(std::chrono::seconds(1));
-        timer.async_wait([this](const error_code& ec) {
-            if (ec || stopped) return;
+        tickTimer = loop.At(Clock::now() + std::chrono::seconds(1), [this] {
+            tickTimer = 0;
+            if (stopped) return;
             std::vector<std::shared_ptr<TcpPeer>> all;
             for (auto& p : peers) all.push_back(p.second);
             for (auto& p : all) p->Heartbeat();
@@ -454,49 +536,65 @@ struct FrontServer::Impl {
     }
 };
 
-FrontServer::FrontServer(asio::io_context& ioc, FrontProtocol& protocol, std::string name, FrontLimits limits,
+FrontServer::FrontServer(EventLoop& loop, FrontProtocol& protocol, std::string name, FrontLimits limits,
                          OutputGate* gate)
-    : impl_(std::make_unique<Impl>(ioc, protocol, std::move(name), limits, gate)) {}
+    : impl_(std::make_unique<Impl>(loop, protocol, std::move(name), limits, gate)) {}
 
 FrontServer::~FrontServer() = default;
 
 bool FrontServer::Listen(const std::string& address, int port, std::string& error) {
-    error_code ec;
-    auto addr = asio::ip::make_address(address, ec);
-    if (ec) {
-        error = impl_->name + ": bad listen address " + address;
+    Impl& d = *impl_;
+    addrinfo hints{};
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | AI_PASSIVE;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) {
+        error = d.name + ": bad listen address " + address;
         return false;
     }
-    tcp::endpoint ep(addr, static_cast<unsigned short>(port));
-    impl_->acceptor.open(ep.protocol(), ec);
-    if (!ec) impl_->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-    if (!ec) impl_->acceptor.bind(ep, ec);
-    if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-        error = impl_->name + ": cannot listen on " + address + ":" + std::to_string(port) + ": " + ec.message();
+    int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int one = 1;
+    const bool ok = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
+                    ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 && ::listen(fd, SOMAXCONN) == 0;
+    const int failure = errno;
+    ::freeaddrinfo(found);
+    if (!ok) {
+        error = d.name + ": cannot listen on " + address + ":" + std::to_string(port) + ": " + ErrorText(failure);
         // The shipped ports are taken when another user's broker runs on this machine.
-        if (ec == asio::error::address_in_use)
+        if (failure == EADDRINUSE)
             error += ". Another program holds the port (another user's vxsimbroker, say): start this broker on free "
                      "ports with --trade-port N --md-port M, and give the terminal's server those ports "
                      "(代理及服务器配置)";
-        error_code ignored;
-        impl_->acceptor.close(ignored);
+        if (fd >= 0) ::close(fd);
         return false;
     }
-    impl_->port = impl_->acceptor.local_endpoint().port();
-    impl_->Accept();
-    impl_->Tick();
+    sockaddr_storage bound{};
+    socklen_t size = sizeof bound;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size);
+    d.port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(bound).sin6_port
+                                               : reinterpret_cast<const sockaddr_in&>(bound).sin_port);
+    if (!d.loop.Watch(fd, EPOLLIN, [&d](std::uint32_t) { d.Accept(); })) {
+        error = d.name + ": cannot watch the listening socket: " + ErrorText(errno);
+        ::close(fd);
+        return false;
+    }
+    d.listener = fd;
+    d.Tick();
     return true;
 }
 
 int FrontServer::Port() const { return impl_->port; }
 
 void FrontServer::Stop() {
-    impl_->stopped = true;
-    error_code ignored;
-    impl_->acceptor.close(ignored);
-    impl_->timer.cancel();
-    impl_->acceptTimer.cancel();
+    Impl& d = *impl_;
+    d.stopped = true;
+    if (d.listener >= 0) {
+        d.loop.Forget(d.listener);
+        ::close(d.listener);
+        d.listener = -1;
+    }
+    d.loop.Cancel(d.tickTimer);
+    d.loop.Cancel(d.acceptTimer);
     CloseAll("the broker stops");
 }
 

@@ -16,11 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/EventLoop.h"
 #include "tradeapi/Wire.h"
-
-namespace boost::asio {
-class io_context;
-}
 
 namespace Sim {
 
@@ -99,7 +96,7 @@ struct FrontLimits {
 class FrontServer {
 public:
     // With a gate, clients write only while it is open.
-    FrontServer(boost::asio::io_context& ioc, FrontProtocol& protocol, std::string name, FrontLimits limits,
+    FrontServer(EventLoop& loop, FrontProtocol& protocol, std::string name, FrontLimits limits,
                 OutputGate* gate = nullptr);
     ~FrontServer();
     FrontServer(const FrontServer&) = delete;

@@ -8,10 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <thread>
-
-#include <boost/asio.hpp>
 
 #include "RawClient.h"
 #include "sim/FrontServer.h"
@@ -61,22 +58,21 @@ private:
 
 struct Front {
     explicit Front(LongAnswer& protocol, Sim::OutputGate* gate = nullptr)
-        : server(ioc, protocol, "test front", Sim::FrontLimits{}, gate) {
+        : server(loop, protocol, "test front", Sim::FrontLimits{}, gate) {
         std::string error;
         listening = server.Listen("127.0.0.1", 0, error);
     }
     void Run() {
-        io = std::thread([this] { ioc.run(); });
+        io = std::thread([this] { loop.Run(); });
     }
     ~Front() {
-        boost::asio::post(ioc, [this] { server.Stop(); });
-        work.reset();
-        ioc.stop();
+        loop.Post([this] {
+            server.Stop();
+            loop.Stop();
+        });
         if (io.joinable()) io.join();
     }
-    boost::asio::io_context ioc;
-    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work{
-        boost::asio::make_work_guard(ioc)};
+    Sim::EventLoop loop;
     Sim::FrontServer server;
     bool listening = false;
     std::thread io;
@@ -151,7 +147,7 @@ TEST(AnswerStream, NothingLeavesWhileTheGateHoldsTheAnswersBack) {
     ASSERT_TRUE(front.listening);
     front.Run();
     // The gate opens once the answer is made, as a flush to the disk would open it.
-    protocol.answered = [&] { boost::asio::post(front.ioc, [&] { gate.Open(); }); };
+    protocol.answered = [&] { front.loop.Post([&] { gate.Open(); }); };
     Reader reader;
     reader.Read(front.server.Port(), protocol.received);
     EXPECT_EQ(protocol.receivedHalfway, 0u);
