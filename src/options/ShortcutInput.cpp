@@ -19,6 +19,11 @@ VxDataType::CMultiKey CControlShortcutInput::GetKey() const {
     return key;
 }
 
+LRESULT CControlShortcutInput::OnGetDlgCode(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    const bool tab = wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
+    return tab ? DLGC_WANTCHARS | DLGC_WANTARROWS : DLGC_WANTALLKEYS;
+}
+
 LRESULT CControlShortcutInput::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL&) {
     int vk = static_cast<int>(wParam);
     if (vk >= static_cast<int>(VK_NUMPAD0) && vk <= static_cast<int>(VK_NUMPAD0) + 9) vk = '0' + (vk - static_cast<int>(VK_NUMPAD0));
