@@ -1,6 +1,8 @@
 // The shortcut key input's key handling.
 #include "options/ShortcutInput.h"
 
+#include "skin/EditInput.h"
+
 namespace Option {
 
 using namespace Platform;
@@ -19,10 +21,7 @@ VxDataType::CMultiKey CControlShortcutInput::GetKey() const {
     return key;
 }
 
-LRESULT CControlShortcutInput::OnGetDlgCode(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    const bool tab = wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
-    return tab ? DLGC_WANTCHARS | DLGC_WANTARROWS : DLGC_WANTALLKEYS;
-}
+LRESULT CControlShortcutInput::OnGetDlgCode(UINT, WPARAM wParam, LPARAM, BOOL&) { return Skin::AllKeysButTab(wParam); }
 
 LRESULT CControlShortcutInput::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL&) {
     int vk = static_cast<int>(wParam);

@@ -500,9 +500,18 @@ TEST_F(Dialogs, TransferListKeepsOneRowPerTransferAndWidensTheDialog) {
         return rc.right - rc.left;
     };
 
+    // The list and its button are shown only with the list, so the keyboard never goes
+    // into the part cut off.
+    dlg.ShowWindow(SW_SHOW);
+    auto listShown = [&] {
+        return (GetWindowStyle(list) & WS_VISIBLE) && (GetWindowStyle(GetDlgItem(dlg, 7710)) & WS_VISIBLE);
+    };
+    EXPECT_FALSE(listShown());
+
     // One row per key: the later record in the place of the first; the dialog widens.
     publish({in, out, again});
     ASSERT_TRUE(Testing::PumpUntil([&] { return list.GetCount() == 2; }));
+    EXPECT_TRUE(listShown());
     EXPECT_EQ(list.IndexOfRow(in), 0);
     EXPECT_EQ(list.IndexOfRow(out), 1);
     const std::vector<std::string> cells = {"5", "6222020200000000001", "银行资金转期货", "12,345.60", "2024/01/05 10:00:00",
@@ -512,9 +521,13 @@ TEST_F(Dialogs, TransferListKeepsOneRowPerTransferAndWidensTheDialog) {
     EXPECT_EQ(list.GetItemText(1, 2), "未知交易编码");
     EXPECT_EQ(width(), CDialogTransferMoney::kExpandedWidth);
 
-    // "隐藏" narrows the dialog and keeps the rows; the next answer refills and widens.
+    // "隐藏" narrows the dialog and keeps the rows; the keyboard comes back to the button
+    // that brings the list. The next answer refills and widens.
+    SetFocus(GetDlgItem(dlg, 7710));
     Testing::ClickCenter(GetDlgItem(dlg, 7710));
     EXPECT_EQ(width(), CDialogTransferMoney::kCollapsedWidth);
+    EXPECT_FALSE(listShown());
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 7709));
     EXPECT_EQ(list.GetCount(), 2);
     publish({out});
     ASSERT_TRUE(Testing::PumpUntil([&] { return list.GetCount() == 1; }));
