@@ -88,6 +88,11 @@ void ExpectTabRound(Trader& trader, const std::string& dialog, const std::vector
     EXPECT_EQ(backward, reversed) << dialog << ": Tab " << Ids(forward) << "; Shift+Tab " << Ids(backward);
 }
 
+// Waits until the keyboard is in the dialog, as a trader waits for it before typing.
+bool KeyboardIn(Trader& trader, HWND dialog) {
+    return trader.WaitFor([&] { return IsChild(dialog, GetFocus()) != FALSE; }, 5000);
+}
+
 // Presses Tab until the control has the keyboard; false when it never comes.
 bool TabTo(Trader& trader, int id) {
     for (int i = 0; i < 40 && FocusedControl() != id; ++i) trader.Press(VK_TAB);
@@ -114,7 +119,8 @@ TEST(DialogKeys, TabGoesRoundEachDialogPassingItsLists) {
     Desk desk;
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         // The server dialog, before the log-in: the proxy's fields are off while no proxy is used.
-        trader.WhenDialog([&](HWND) {
+        trader.WhenDialog([&](HWND dialog) {
+            ASSERT_TRUE(KeyboardIn(trader, dialog));
             EXPECT_EQ(FocusedControl(), 1225) << "the dialog did not open at 使用代理";
             ExpectTabRound(trader, "代理及服务器配置", {1343, 1335, 1336}, {1226, 1227, 1117, 1118, 1119});
             trader.Press(VK_ESCAPE);
@@ -141,6 +147,7 @@ TEST(DialogKeys, TabGoesRoundEachDialogPassingItsLists) {
         for (Page& page : pages) {
             trader.ChooseMenu({"选项", "选项设置"});
             ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(options) != FALSE; }, 5000));
+            ASSERT_TRUE(KeyboardIn(trader, options));
             // Opened again after the trader left it with 取消, the dialog starts at its
             // first control.
             EXPECT_EQ(FocusedControl(), kTree) << "the options opened again at " << FocusedControl();
@@ -159,6 +166,7 @@ TEST(DialogKeys, TabGoesRoundEachDialogPassingItsLists) {
         for (int opening = 0; opening < 2; ++opening) {
             trader.ChooseMenu({"银期转账", "银期转账"});
             ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(transfer) != FALSE; }, 5000));
+            ASSERT_TRUE(KeyboardIn(trader, transfer));
             EXPECT_EQ(FocusedControl(), 10011) << "the transfer opened at " << FocusedControl();
             ExpectTabRound(trader, "银期转账", {}, {7710, 7711});
             ASSERT_TRUE(TabTo(trader, 7705));
@@ -188,6 +196,7 @@ TEST(DialogKeys, AServerRowIsEditedByKeys) {
             ASSERT_TRUE(servers && servers->m_hWnd == dialog);
             auto& groups = servers->GetGroupList();
             auto& trading = servers->GetTradingList();
+            ASSERT_TRUE(KeyboardIn(trader, dialog));
             ASSERT_TRUE(TabTo(trader, 1343));
             trader.Press(VK_F2);
             ASSERT_TRUE(groups.IsEditing()) << "F2 opened no editor";
@@ -231,6 +240,7 @@ TEST(DialogKeys, TheKeyForChangingAPriceIsChosenByKeys) {
         trader.PressInMenus({{VK_UP, 0}, {VK_RETURN, 0}});
         trader.Press('O', MOD_ALT, trader.MainFrame());
         ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(options) != FALSE; }, 5000)) << "选项设置 did not open";
+        ASSERT_TRUE(KeyboardIn(trader, options));
         CTreeViewCtrl tree(GetDlgItem(options, kTree));
         for (int i = 0; i < 30 && tree.GetItemText(tree.GetSelectedItem()) != "键盘快速撤改单"; ++i) trader.Press(VK_DOWN);
         ASSERT_EQ(tree.GetItemText(tree.GetSelectedItem()), "键盘快速撤改单");
@@ -275,8 +285,8 @@ TEST(DialogKeys, AConfirmationOpensOnOK) {
         const Trader::BrokerQuote q = trader.Quote("rb2705");
         trader.FillOrderPanel("rb2705", "买入", "开仓", 1, Trader::PriceText(q.bid - 10 * q.tick, q.tick));
         int focused = 0;
-        trader.WhenDialog([&](HWND) {
-            ASSERT_TRUE(trader.WaitFor([&] { return FocusedControl() != 0; }, 5000));
+        trader.WhenDialog([&](HWND dialog) {
+            ASSERT_TRUE(KeyboardIn(trader, dialog));
             focused = FocusedControl();
             trader.Press(VK_SPACE);
         });
