@@ -1,5 +1,6 @@
 // Journeys of a trader who works every dialog by keys: Tab and Shift+Tab go round each
-// dialog, passing its lists in one step and never into a part that is not shown; a cell
+// dialog (the server dialog, the options pages, the conditional order, the transfer),
+// passing its lists in one step and never into a part that is not shown; a cell
 // of a list is edited with F2 or Enter; a dialog opened again starts at its first control;
 // Enter with the transfer's inputs empty says what is missing; a key for 改价格 is chosen
 // on its options page and applied with Enter on 确定; a confirmation opens on 确定.
@@ -159,6 +160,26 @@ TEST(DialogKeys, TabGoesRoundEachDialogPassingItsLists) {
             trader.Press(VK_RETURN);
             ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(options); }, 5000)) << "取消 did not close the options";
         }
+
+        // The conditional order's dialog with its condition shown, opened from the panel's
+        // 预埋/条件 by keys.
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        HWND panel = trader.FillOrderPanel("rb2705", "买入", "开仓", 1, Trader::PriceText(q.bid - 10 * q.tick, q.tick));
+        trader.WhenDialog([&](HWND dialog) {
+            ASSERT_TRUE(KeyboardIn(trader, dialog));
+            trader.Press(VK_DOWN);
+            trader.Press(VK_DOWN);  // 条件: the condition's fields show
+            ExpectTabRound(trader, "设置触发条件", {}, {});
+            for (int i = 0; i < 4 && FocusedControl() != 1280; ++i) trader.Press(VK_TAB);
+            trader.Press(VK_UP);
+            trader.Press(VK_UP);  // back to the first kind, which Esc leaves without asking
+            trader.Press(VK_ESCAPE);
+        });
+        trader.Press(VK_TAB);    // from the price to 下单
+        trader.Press(VK_RIGHT);  // to 预埋/条件
+        ASSERT_EQ(GetFocus(), GetDlgItem(panel, 3324));
+        trader.Press(VK_RETURN);
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowEnabled(trader.MainFrame()) != FALSE; }, 10000));
 
         // The transfer shows its inputs only until a transfer list comes: the keyboard
         // never goes into the list's part. Enter with the inputs empty says what is missing.
