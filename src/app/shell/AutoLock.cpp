@@ -59,7 +59,7 @@ bool CScreenLock::Lock(HWND frame) {
         else if (frame) ShowWindow(frame, command);
     };
     const bool shown = frame && IsWindowVisible(frame);
-    const bool maximized = shown && IsZoomed(frame);
+    m_bMaximized = shown && IsZoomed(frame);
     show(SW_HIDE);
     m_bLocked = true;
     if (m_fnSetLocked) m_fnSetLocked(true);
@@ -69,6 +69,6 @@ bool CScreenLock::Lock(HWND frame) {
     }
     if (m_fnSetLocked) m_fnSetLocked(false);
     m_bLocked = false;
-    if (shown) show(maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
+    if (shown) show(m_bMaximized ? SW_SHOWMAXIMIZED : SW_SHOW);
     return true;
 }

@@ -64,7 +64,10 @@ public:
     // terminal is locked already.
     bool Lock(Platform::HWND frame);
     bool IsLocked() const { return m_bLocked; }
+    // Whether the frame was maximised when the lock hid it (the desktop forgets it).
+    bool WasMaximized() const { return m_bMaximized; }
 
 private:
     bool m_bLocked = false;
+    bool m_bMaximized = false;
 };

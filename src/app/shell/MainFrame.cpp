@@ -330,9 +330,11 @@ void CMainFrame::StoreLayout(bool restore) {
     CRect rc;
     GetWindowRect(&rc);
     if (rc.Width() < kMinTrackWidth || rc.Height() < kMinTrackHeight) return;
-    m_Config.m_bMaximized = ::Platform::IsZoomed(m_hWnd) ? 1 : 0;
-    // The normal size shows only in the normal state. A locked screen keeps the frame out
-    // of sight (the session may end while locked): its normal size stays as last kept.
+    // A locked screen keeps the frame out of sight (the session may end while locked): it
+    // is maximised as it was when locked, and its normal size stays as last kept. The
+    // normal size shows only in the normal state.
+    const bool maximized = m_ScreenLock.IsLocked() ? m_ScreenLock.WasMaximized() : ::Platform::IsZoomed(m_hWnd) != FALSE;
+    m_Config.m_bMaximized = maximized ? 1 : 0;
     const bool readSize = !m_Config.m_bMaximized || (restore && !m_ScreenLock.IsLocked());
     if (m_Config.m_bMaximized && readSize) {
         ShowMainWindow(SW_SHOWNORMAL);
