@@ -1233,6 +1233,24 @@ class HtmlBrowser : public QTextBrowser {
 public:
     using QTextBrowser::QTextBrowser;
 
+    QVariant loadResource(int type, const QUrl& name) override {
+        if (type != QTextDocument::ImageResource || name.scheme() != QStringLiteral("control"))
+            return QTextBrowser::loadResource(type, name);
+        const QString what = name.path();
+        const bool radio = what.startsWith(QStringLiteral("radio"));
+        QStyleOptionButton option;
+        option.initFrom(this);
+        option.state = QStyle::State_Enabled | (what.endsWith(QStringLiteral("-checked")) ? QStyle::State_On : QStyle::State_Off);
+        const int w = style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, &option, this);
+        const int h = style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorHeight : QStyle::PM_IndicatorHeight, &option, this);
+        option.rect = QRect(0, 0, w, h);
+        QPixmap picture(w, h);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        style()->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+        return picture;
+    }
+
 protected:
     void paintEvent(QPaintEvent* e) override {
         QTextBrowser::paintEvent(e);
@@ -1252,25 +1270,6 @@ protected:
     void focusOutEvent(QFocusEvent* e) override {
         QTextBrowser::focusOutEvent(e);
         viewport()->update();
-    }
-
-public:
-    QVariant loadResource(int type, const QUrl& name) override {
-        if (type != QTextDocument::ImageResource || name.scheme() != QStringLiteral("control"))
-            return QTextBrowser::loadResource(type, name);
-        const QString what = name.path();
-        const bool radio = what.startsWith(QStringLiteral("radio"));
-        QStyleOptionButton option;
-        option.initFrom(this);
-        option.state = QStyle::State_Enabled | (what.endsWith(QStringLiteral("-checked")) ? QStyle::State_On : QStyle::State_Off);
-        const int w = style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, &option, this);
-        const int h = style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorHeight : QStyle::PM_IndicatorHeight, &option, this);
-        option.rect = QRect(0, 0, w, h);
-        QPixmap picture(w, h);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        style()->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &option, &painter, this);
-        return picture;
     }
 };
 

@@ -1,5 +1,6 @@
-// The keyboard (navigation, check-box toggles, select-all, type-ahead) and in-place
-// edits: opening the right editor over a cell and committing what it reports.
+// The keyboard (navigation, check-box toggles, select-all, type-ahead; in a dialog also
+// F2 and Enter, with Tab left to the dialog) and in-place edits: opening the right editor
+// over a cell and committing what it reports.
 #include "skin/list/ListImpl.h"
 
 #include <algorithm>
