@@ -8,6 +8,7 @@
 #include "dispatcher/DispatcherAgent.h"
 #include "log/Logger.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Gdi.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
@@ -24,8 +25,14 @@ CVxNodeManager* g_NodeManager = nullptr;
 
 void ShowCentred(HWND dialog) {
     CWindow window(dialog);
+    const bool opening = !window.IsWindowVisible();
     window.CenterWindow(GetWindow(dialog, GW_OWNER));
     window.ShowWindow(SW_SHOW);
+    // Opened again, the dialog starts at its first control, not where the keyboard was
+    // when it was last closed.
+    if (opening) {
+        if (HWND first = GetNextDlgTabItem(dialog, 0, FALSE)) SetFocus(first);
+    }
 }
 
 void PostInputError(Dispatcher::CDispatcherAgent& agent, const std::string& text) {

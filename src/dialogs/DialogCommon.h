@@ -22,7 +22,8 @@ class CControlPasswordInput;
 namespace Dialogs {
 
 // Centres the dialog over its owner (when that is visible and not minimised, otherwise
-// in the work area) and shows it activated.
+// in the work area) and shows it activated; a dialog that was hidden gets the keyboard on
+// its first control.
 void ShowCentred(Platform::HWND dialog);
 
 // Posts {"GUI_MESSAGEBOX", "ShowMsg", 2} with the text and the code 20000 ("错误").

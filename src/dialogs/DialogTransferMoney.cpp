@@ -216,6 +216,17 @@ void CDialogTransferMoney::SetWidth(int width) {
     RECT rc;
     GetWindowRect(&rc);
     SetWindowPos(0, 0, 0, width, rc.bottom - rc.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The controls of the transfer list are shown only with it, so that the keyboard
+    // never goes into the part of the dialog cut off; a keyboard that was there comes
+    // back to the button that brings the list.
+    const bool expanded = width >= kExpandedWidth;
+    const HWND focus = Platform::GetFocus();
+    for (int id : {7710, 7711}) {
+        const HWND control = GetDlgItem(id);
+        const bool hadKeyboard = focus && (focus == control || Platform::IsChild(control, focus));
+        Platform::ShowWindow(control, expanded ? SW_SHOWNA : SW_HIDE);
+        if (hadKeyboard && !expanded) Platform::SetFocus(GetDlgItem(7709));
+    }
 }
 
 CTopic CDialogTransferMoney::NewRequest() {
@@ -233,6 +244,21 @@ void CDialogTransferMoney::ShowGatewayError(const CTopic& topic, const VxDataTyp
 
 LRESULT CDialogTransferMoney::OnOK(WORD, WORD, HWND) {
     DoDataExchange(true);
+    // Enter before the inputs are complete says what is missing and stays, the keyboard
+    // in the first field that lacks its input.
+    const bool bankChosen = m_nBank < m_Banks.size();
+    const bool fundPassword = Platform::GetWindowTextLength(m_FundPassword.GetEditWindow()) > 0;
+    const bool bankPassword = Platform::GetWindowTextLength(m_BankPassword.GetEditWindow()) > 0;
+    const std::string missing = MissingTransferInputs(bankChosen, fundPassword, bankPassword, m_AmountText);
+    if (!missing.empty()) {
+        const HWND first = !bankChosen     ? GetDlgItem(10011)
+                           : !fundPassword ? m_FundPassword.GetEditWindow()
+                           : !bankPassword ? m_BankPassword.GetEditWindow()
+                                           : GetDlgItem(7705);
+        Platform::SetFocus(first);
+        Dialogs::PostInputError(*this, missing);
+        return 0;
+    }
     HideWithoutPasswords();
     return 0;
 }

@@ -199,6 +199,13 @@ void CDialogOption::ShowPageObject(CVxOptionPageBase* page) {
     m_pCurrentPage = page;
 }
 
+bool CDialogOption::OnKeyDown(UINT virtualKey) {
+    if (virtualKey != VK_RETURN) return false;
+    const HWND focus = Platform::GetFocus();
+    const LRESULT code = focus ? Platform::SendMessage(focus, WM_GETDLGCODE, 0, 0) : 0;
+    return !(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+}
+
 LRESULT CDialogOption::OnOK(WORD, WORD, HWND) {
     if (m_pCurrentPage) m_pCurrentPage->SaveToConfig(*m_pWorking);
     CSettingsChangeFlags flags = m_Session.Commit(m_Live, *m_pWorking);

@@ -61,8 +61,9 @@ public:
         MESSAGE_HANDLER(Option::WM_OPTION_GOTO_PAGE, OnGotoPage)
     END_MSG_MAP()
 
-    // Enter never applies the settings.
-    bool OnKeyDown(Platform::UINT virtualKey) override { return virtualKey == Platform::VK_RETURN; }
+    // Enter presses the button that has the keyboard (确定 applies the settings); elsewhere
+    // it does nothing.
+    bool OnKeyDown(Platform::UINT virtualKey) override;
     // Saves the page shown, puts the changes into the live settings, hides, applies, saves.
     Platform::LRESULT OnOK(Platform::WORD, Platform::WORD, Platform::HWND) override;
     // Hides; what was not applied is discarded at the next showing.

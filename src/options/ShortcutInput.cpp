@@ -1,6 +1,8 @@
 // The shortcut key input's key handling.
 #include "options/ShortcutInput.h"
 
+#include "skin/EditInput.h"
+
 namespace Option {
 
 using namespace Platform;
@@ -18,6 +20,8 @@ VxDataType::CMultiKey CControlShortcutInput::GetKey() const {
     key.FromString(Platform::GetWindowText(m_hWnd));
     return key;
 }
+
+LRESULT CControlShortcutInput::OnGetDlgCode(UINT, WPARAM wParam, LPARAM, BOOL&) { return Skin::AllKeysButTab(wParam); }
 
 LRESULT CControlShortcutInput::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL&) {
     int vk = static_cast<int>(wParam);

@@ -2,7 +2,8 @@
 // field. Pressing a combination shows its text ("Ctrl + F1"); typed characters never
 // enter; Backspace alone clears it to "无". Keypad digits count as the main digits. The
 // field's text is its value. Two options: digits only (other keys are ignored) and no
-// modifiers (a key pressed with Alt, Ctrl or Shift is ignored).
+// modifiers (a key pressed with Alt, Ctrl or Shift is ignored). Tab and Shift+Tab are no
+// combination: they take the keyboard on to the page's next and previous control.
 #pragma once
 
 #include "datatype/MultiKey.h"
@@ -33,7 +34,7 @@ public:
     END_MSG_MAP()
 
 private:
-    Platform::LRESULT OnGetDlgCode(UINT, Platform::WPARAM, Platform::LPARAM, BOOL&) { return Platform::DLGC_WANTALLKEYS; }
+    Platform::LRESULT OnGetDlgCode(UINT, Platform::WPARAM wParam, Platform::LPARAM, BOOL&);
     Platform::LRESULT OnKeyDown(UINT, Platform::WPARAM wParam, Platform::LPARAM, BOOL&);
     Platform::LRESULT OnChar(UINT, Platform::WPARAM, Platform::LPARAM, BOOL&) { return 0; }
     void ShowText(const std::string& text);

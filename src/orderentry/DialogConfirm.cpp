@@ -61,7 +61,10 @@ LRESULT CDialogConfirm::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     }
     SetDlgItemText(IDC_BODY, body);
     ::Platform::ShowWindow(GetDlgItem(IDC_NEVER_AGAIN), m_pFlag ? SW_SHOW : SW_HIDE);
-    return TRUE;
+    // The keyboard starts on 确定, so that Enter or Space confirms; "以后不再确认" comes
+    // first in the Tab order but is never ticked by a key meant for the order.
+    ::Platform::SetFocus(GetDlgItem(IDOK));
+    return FALSE;
 }
 
 int CDialogConfirm::BottomRowWidth() const {

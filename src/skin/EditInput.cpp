@@ -1,5 +1,5 @@
-// Typing into edit fields on behalf of the soft keyboards, UTF-8 code points, and the
-// strict number reading of typed prices.
+// Typing into edit fields on behalf of the soft keyboards, the dialog code of inputs that
+// take every key but Tab, UTF-8 code points, and the strict number reading of typed prices.
 #include "skin/EditInput.h"
 
 #include <charconv>
@@ -10,6 +10,11 @@
 namespace Skin {
 
 using namespace Platform;
+
+LRESULT AllKeysButTab(WPARAM virtualKey) {
+    const bool tab = virtualKey == VK_TAB && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
+    return tab ? DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL : DLGC_WANTALLKEYS;
+}
 
 std::u32string ToCodePoints(const std::string& utf8) {
     std::u32string out;

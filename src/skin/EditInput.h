@@ -16,6 +16,10 @@ namespace Skin {
 // change nothing.
 void TypeIntoEdit(Platform::HWND edit, char32_t ch);
 
+// The dialog code of an input that takes every key but Tab: plain Tab and Shift+Tab (the
+// key of a WM_GETDLGCODE query) go on to the dialog's next and previous control.
+Platform::LRESULT AllKeysButTab(Platform::WPARAM virtualKey);
+
 // UTF-8 text as code points and back.
 std::u32string ToCodePoints(const std::string& utf8);
 std::string ToUtf8(const std::u32string& text);

@@ -239,7 +239,9 @@ LRESULT CControlInstrumentInput::CEditInstrument::OnKillFocus(UINT, WPARAM wPara
     return 0;
 }
 
-LRESULT CControlInstrumentInput::CEditInstrument::OnGetDlgCode(UINT, WPARAM, LPARAM, BOOL&) { return DLGC_WANTALLKEYS; }
+LRESULT CControlInstrumentInput::CEditInstrument::OnGetDlgCode(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    return Skin::AllKeysButTab(wParam);
+}
 
 LRESULT CControlInstrumentInput::CEditInstrument::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     // Backspace is entered here, so its change counts as typed like any character.

@@ -31,6 +31,7 @@
 #include "platform/ui/WindowImpl.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
+#include "skin/ReadableColour.h"
 #include "vxnodes/VxNodeManager.h"
 
 #include <filesystem>
@@ -500,9 +501,18 @@ TEST_F(Dialogs, TransferListKeepsOneRowPerTransferAndWidensTheDialog) {
         return rc.right - rc.left;
     };
 
+    // The list and its button are shown only with the list, so the keyboard never goes
+    // into the part cut off.
+    dlg.ShowWindow(SW_SHOW);
+    auto listShown = [&] {
+        return (GetWindowStyle(list) & WS_VISIBLE) && (GetWindowStyle(GetDlgItem(dlg, 7710)) & WS_VISIBLE);
+    };
+    EXPECT_FALSE(listShown());
+
     // One row per key: the later record in the place of the first; the dialog widens.
     publish({in, out, again});
     ASSERT_TRUE(Testing::PumpUntil([&] { return list.GetCount() == 2; }));
+    EXPECT_TRUE(listShown());
     EXPECT_EQ(list.IndexOfRow(in), 0);
     EXPECT_EQ(list.IndexOfRow(out), 1);
     const std::vector<std::string> cells = {"5", "6222020200000000001", "银行资金转期货", "12,345.60", "2024/01/05 10:00:00",
@@ -512,9 +522,13 @@ TEST_F(Dialogs, TransferListKeepsOneRowPerTransferAndWidensTheDialog) {
     EXPECT_EQ(list.GetItemText(1, 2), "未知交易编码");
     EXPECT_EQ(width(), CDialogTransferMoney::kExpandedWidth);
 
-    // "隐藏" narrows the dialog and keeps the rows; the next answer refills and widens.
+    // "隐藏" narrows the dialog and keeps the rows; the keyboard comes back to the button
+    // that brings the list. The next answer refills and widens.
+    SetFocus(GetDlgItem(dlg, 7710));
     Testing::ClickCenter(GetDlgItem(dlg, 7710));
     EXPECT_EQ(width(), CDialogTransferMoney::kCollapsedWidth);
+    EXPECT_FALSE(listShown());
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 7709));
     EXPECT_EQ(list.GetCount(), 2);
     publish({out});
     ASSERT_TRUE(Testing::PumpUntil([&] { return list.GetCount() == 1; }));
@@ -607,6 +621,53 @@ TEST_F(Dialogs, TheGuidesChoicesAreReachedAndTickedByKeys) {
     press(VK_SPACE);
     ASSERT_EQ(guide.Current().page, "prompt");
     EXPECT_EQ(guide.Current().collected, (std::set<std::string>{"order_confirm", "skin_normal"}));
+    std::filesystem::remove_all(folder);
+}
+
+// The choice the keyboard is on is framed visibly: between the page pictured with the
+// keyboard on its first choice and without the keyboard, the changed pixels outline the
+// choice, each at a contrast of at least 3:1 to what it was.
+TEST_F(Dialogs, TheGuidesChoiceWithTheKeyboardIsFramedVisibly) {
+    const std::string folder = ShippedConfigFolder("vxguide_focus_");
+    CDialogGuide guide;
+    ASSERT_TRUE(guide.Create(0));
+    guide.Start();
+    SetActiveWindow(guide);
+    const HWND finish = GetDlgItem(guide, 1247), view = GetDlgItem(guide, 1224);
+    ASSERT_TRUE(Testing::PumpUntil([&] {
+        SetFocus(view);
+        return GetFocus() == view;
+    }));
+    Testing::Pump();
+    HBITMAP focused = Testing::CaptureWindow(view);
+    SetFocus(finish);
+    Testing::Pump();
+    HBITMAP unfocused = Testing::CaptureWindow(view);
+    SIZE size{};
+    GetBitmapSize(focused, &size);
+    int changed = 0;
+    RECT box{size.cx, size.cy, 0, 0};
+    double least = 21;
+    for (int y = 0; y < size.cy; ++y) {
+        for (int x = 0; x < size.cx; ++x) {
+            const double ratio = Skin::ContrastRatio(GetBitmapPixel(focused, x, y), GetBitmapPixel(unfocused, x, y));
+            if (ratio <= 1.05) continue;
+            ++changed;
+            least = std::min(least, ratio);
+            box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                       std::max<LONG>(box.bottom, y + 1)};
+        }
+    }
+    if (changed == 0 || least < 3.0) SaveBitmapFile(focused, "guide-choice-focused.png");
+    DeleteObject(focused);
+    DeleteObject(unfocused);
+    ASSERT_GT(changed, 0) << "the keyboard's choice looks as the others do";
+    // A frame round the choice: as wide and as high as the box it marks, all of it
+    // standing out.
+    EXPECT_GE(box.right - box.left, 10);
+    EXPECT_GE(box.bottom - box.top, 10);
+    EXPECT_GE(changed, 2 * (box.right - box.left) + 2 * (box.bottom - box.top) - 4) << changed << " pixels changed";
+    EXPECT_GE(least, 3.0);
     std::filesystem::remove_all(folder);
 }
 

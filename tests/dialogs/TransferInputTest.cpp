@@ -1,5 +1,5 @@
-// The transfer dialog's input rules: the bank list's texts with the masked account, and
-// the request record with passwords taken whole or refused.
+// The transfer dialog's input rules: the bank list's texts with the masked account, what
+// Enter finds missing, and the request record with passwords taken whole or refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +21,25 @@ TEST(TransferInput, BankListTextShowsTheLastFourCharactersOfALongerAccount) {
         {"号码1234", "工商银行(****1234)"},
     };
     for (const auto& c : cases) EXPECT_EQ(BankListText("工商银行", c.account), c.text) << c.account;
+}
+
+TEST(TransferInput, EnterSaysWhichInputsAreMissing) {
+    const struct {
+        bool bank, fundPassword, bankPassword;
+        const char* amount;
+        const char* said;
+    } cases[] = {
+        {true, true, true, "100", ""},
+        {true, true, true, " 0.50 ", ""},
+        {false, false, false, "0.00", "请先填写：选择银行、资金账户密码、银行账户密码、转账金额"},
+        {true, false, true, "", "请先填写：资金账户密码、转账金额"},
+        {true, true, false, "100", "请先填写：银行账户密码"},
+        {true, true, true, "0.001", "请先填写：转账金额"},  // no amount once rounded to the fen
+        {true, true, true, "100元", "请先填写：转账金额"},
+        {false, true, true, "100", "请先填写：选择银行"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MissingTransferInputs(c.bank, c.fundPassword, c.bankPassword, c.amount), c.said) << c.amount;
 }
 
 TEST(TransferInput, PasswordsAreTakenWholeUpToTheirFieldOrRefused) {

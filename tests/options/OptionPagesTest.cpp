@@ -80,7 +80,6 @@ TEST_F(OptionsFixture, ShortcutInputAndKeyboardFastKeys) {
         {VK_BACK, 0, "无"},
         {VK_BACK, MOD_CONTROL, "Ctrl + 后退"},
         {VK_NUMPAD0 + 5, 0, "5"},  // the keypad's digits are the digits
-        {VK_TAB, 0, "Tab"},        // the field keeps the focus
         {VK_SHIFT, MOD_SHIFT, "Shift"},
         {VK_F1, MOD_CONTROL | MOD_ALT, CMultiKey(VK_F1, true, true, false).ToString()},
     };
@@ -90,6 +89,13 @@ TEST_F(OptionsFixture, ShortcutInputAndKeyboardFastKeys) {
         EXPECT_EQ(GetWindowText(clearKey), p.shown) << p.vk;
         EXPECT_EQ(GetFocus(), clearKey);
     }
+    // Tab is no key of the field: it goes on to the next control, Shift+Tab comes back,
+    // and the field keeps its key.
+    Testing::PressKey(clearKey, VK_TAB);
+    EXPECT_NE(GetFocus(), clearKey);
+    Testing::PressKey(GetFocus(), VK_TAB, MOD_SHIFT);
+    EXPECT_EQ(GetFocus(), clearKey);
+    EXPECT_EQ(GetWindowText(clearKey), CMultiKey(VK_F1, true, true, false).ToString());
 
     // The order panel's keys take digits without modifiers only.
     dialog->SelectPath("下单/下单板");

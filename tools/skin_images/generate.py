@@ -29,8 +29,9 @@ def mix(a, b, t):
 # ---- the colours of the two schemes ----
 # button: per state (normal, hover, pressed, disabled): gradient top, bottom, border;
 # button_corner: what the cut corners of buttons, pads and keys blend with (the dialog face).
-# box: check box and radio button per state: face, border; box_mark: tick and dot
-# (disabled); box_outside: around the radio circle (the dialog face).
+# box: check box and radio button per state: face, border (a disabled box's border stands
+# out at 3:1 from its face and from the dialog face); box_mark: tick and dot (disabled);
+# box_outside: around the radio circle (the dialog face).
 # pad_bg: keyboard background top, bottom, border; key_gap: between keys; pad_key and
 # list_row: key faces (normal top/bottom, selected top/bottom, border).
 # scroll_*: the scroll bars (see below); tile_*: the quote tiles (see below).
@@ -46,7 +47,7 @@ LIGHT = {
         ((255, 255, 255), (112, 112, 112)),
         ((236, 245, 255), (60, 120, 200)),
         ((206, 224, 246), (50, 96, 160)),
-        ((236, 236, 236), (176, 176, 176)),
+        ((236, 236, 236), (128, 128, 128)),
     ],
     "box_mark": ((60, 60, 60), (120, 120, 120)),
     "box_outside": (240, 240, 240),
@@ -82,7 +83,7 @@ DARK = {
         ((30, 32, 36), (140, 146, 156)),
         ((36, 52, 76), (92, 150, 224)),
         ((46, 70, 104), (120, 170, 236)),
-        ((44, 46, 50), (78, 82, 88)),
+        ((44, 46, 50), (124, 128, 134)),
     ],
     "box_mark": ((230, 232, 236), (140, 144, 150)),
     "box_outside": (40, 43, 48),

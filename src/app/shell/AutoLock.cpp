@@ -50,10 +50,17 @@ void CScreenLock::OnTimer(DWORD& lastActivity, DWORD now, int seconds, bool fram
 
 bool CScreenLock::Lock(HWND frame) {
     if (m_bLocked) return false;
-    if (m_fnShowFrame) m_fnShowFrame(SW_MINIMIZE);
-    // A desktop that does not minimize windows (or minimizes them in view) would leave
-    // the account on the screen: the frame is hidden as well while locked.
-    const bool hidden = frame && ShowWindow(frame, SW_HIDE);
+    // The account leaves the screen while locked: the frame is hidden, and shown again
+    // afterwards as it was. A maximised frame is shown maximised by name: a window manager
+    // forgets the state of a window it no longer shows (minimised first, as before, it
+    // came back at its normal size).
+    const auto show = [&](int command) {
+        if (m_fnShowFrame) m_fnShowFrame(command);
+        else if (frame) ShowWindow(frame, command);
+    };
+    const bool shown = frame && IsWindowVisible(frame);
+    m_bMaximized = shown && IsZoomed(frame);
+    show(SW_HIDE);
     m_bLocked = true;
     if (m_fnSetLocked) m_fnSetLocked(true);
     {
@@ -62,8 +69,6 @@ bool CScreenLock::Lock(HWND frame) {
     }
     if (m_fnSetLocked) m_fnSetLocked(false);
     m_bLocked = false;
-    // Restoring brings the frame back as it was before it was minimized.
-    if (m_fnShowFrame) m_fnShowFrame(SW_RESTORE);
-    else if (hidden) ShowWindow(frame, SW_RESTORE);
+    if (shown) show(m_bMaximized ? SW_SHOWMAXIMIZED : SW_SHOW);
     return true;
 }

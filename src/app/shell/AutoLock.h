@@ -1,6 +1,6 @@
 // The lock screen: after the configured idle time, or on request (Ctrl+L, menu), the main
-// frame is minimised and disabled and a modal dialog asks for the password of the
-// current login; only that password ends the lock. While locked, the popped-out pane
+// frame is hidden and disabled and a modal dialog asks for the password of the current
+// login; only that password ends the lock, and the frame comes back as it was. While locked, the popped-out pane
 // frame and its hot key are put away too, so that no pane stays usable. Dispatcher
 // deliveries and timers keep running in the lock's nested loop.
 #pragma once
@@ -52,7 +52,7 @@ public:
     static bool IsIdleLimitPassed(Platform::DWORD now, Platform::DWORD lastActivity, int seconds);
 
     // What the lock does to the rest of the program.
-    std::function<void(int showCommand)> m_fnShowFrame;  // SW_MINIMIZE, then SW_RESTORE
+    std::function<void(int showCommand)> m_fnShowFrame;  // SW_HIDE, then SW_SHOW
     std::function<void(bool locked)> m_fnSetLocked;     // the popped-out pane frame
     std::function<bool(const std::string&)> m_fnIsPassword;  // whether a text is the login's password
 
@@ -64,7 +64,10 @@ public:
     // terminal is locked already.
     bool Lock(Platform::HWND frame);
     bool IsLocked() const { return m_bLocked; }
+    // Whether the frame was maximised when the lock hid it (the desktop forgets it).
+    bool WasMaximized() const { return m_bMaximized; }
 
 private:
     bool m_bLocked = false;
+    bool m_bMaximized = false;
 };

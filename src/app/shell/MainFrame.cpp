@@ -289,13 +289,19 @@ void CMainFrame::ApplySettings(const CSettingsChangeFlags* flags) {
         if (layout) layout->Create(m_hWnd);
         const int width = std::max(kMinTrackWidth, m_Config.m_MainFrameWidth);
         const int height = std::max(kMinTrackHeight, m_Config.m_MainFrameHeight);
+        // A frame maximised on the screen that stays maximised is laid out where it is:
+        // hidden and shown again, given its normal size or centred meanwhile, it raced the
+        // window manager, which then showed it at its normal size.
+        const bool staysMaximized = IsWindowVisible() && ::Platform::IsZoomed(m_hWnd) && m_Config.m_bMaximized;
         SetWindowPos(m_Config.m_AlwayseTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, width, height,
-                     SWP_NOMOVE | SWP_HIDEWINDOW);
+                     staysMaximized ? SWP_NOMOVE | SWP_NOSIZE : SWP_NOMOVE | SWP_HIDEWINDOW);
         UpdateLayout();
         if (layout) layout->ApplyLayout();
-        if (!flags || flags->bReset) CenterWindow();
-        // A size stored on another screen, or at another scale, fits this one.
-        ::Platform::FitWindowToWorkArea(m_hWnd);
+        if (!staysMaximized) {
+            if (!flags || flags->bReset) CenterWindow();
+            // A size stored on another screen, or at another scale, fits this one.
+            ::Platform::FitWindowToWorkArea(m_hWnd);
+        }
         // An amount of transparency, kept within what the options offer.
         const int alpha = std::clamp(m_Config.m_LayeredWindowAlpha, 0, kLayeredAlphaLimit);
         const DWORD exStyle = GetWindowExStyle(m_hWnd);
@@ -324,9 +330,11 @@ void CMainFrame::StoreLayout(bool restore) {
     CRect rc;
     GetWindowRect(&rc);
     if (rc.Width() < kMinTrackWidth || rc.Height() < kMinTrackHeight) return;
-    m_Config.m_bMaximized = ::Platform::IsZoomed(m_hWnd) ? 1 : 0;
-    // The normal size shows only in the normal state. A locked screen keeps the frame out
-    // of sight (the session may end while locked): its normal size stays as last kept.
+    // A locked screen keeps the frame out of sight (the session may end while locked): it
+    // is maximised as it was when locked, and its normal size stays as last kept. The
+    // normal size shows only in the normal state.
+    const bool maximized = m_ScreenLock.IsLocked() ? m_ScreenLock.WasMaximized() : ::Platform::IsZoomed(m_hWnd) != FALSE;
+    m_Config.m_bMaximized = maximized ? 1 : 0;
     const bool readSize = !m_Config.m_bMaximized || (restore && !m_ScreenLock.IsLocked());
     if (m_Config.m_bMaximized && readSize) {
         ShowMainWindow(SW_SHOWNORMAL);

@@ -2,6 +2,7 @@
 #include "dialogs/data/TransferInput.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "datatype/VxTypes.h"
 #include "platform/TextCodec.h"
@@ -51,6 +52,17 @@ bool ParsePlainAmount(const std::string& input, double& amount) {
     if (i != text.size()) return false;
     amount = std::strtod(text.c_str(), nullptr);
     return VxDataType::IsValidNumber(amount);
+}
+
+std::string MissingTransferInputs(bool bankChosen, bool fundPassword, bool bankPassword, const std::string& amountText) {
+    double amount = 0;
+    const bool amountGiven = ParsePlainAmount(amountText, amount) && RoundAmount(amount) > 0;
+    std::string missing;
+    for (const auto& [given, name] : {std::pair{bankChosen, "选择银行"}, std::pair{fundPassword, "资金账户密码"},
+                                      std::pair{bankPassword, "银行账户密码"}, std::pair{amountGiven, "转账金额"}}) {
+        if (!given) missing += (missing.empty() ? "" : "、") + std::string(name);
+    }
+    return missing.empty() ? missing : "请先填写：" + missing;
 }
 
 double RoundAmount(double amount) {

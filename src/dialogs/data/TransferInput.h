@@ -16,6 +16,11 @@ bool ParsePlainAmount(const std::string& text, double& amount);
 // The amount as the broker receives it: rounded to two decimals through its money text.
 double RoundAmount(double amount);
 
+// What Enter in the dialog finds missing, as the trader is told: "" when nothing is, else
+// "请先填写：" and the fields in the dialog's order ("选择银行" while no bank is chosen, a
+// password left empty, an amount that is not a number above 0), joined by "、".
+std::string MissingTransferInputs(bool bankChosen, bool fundPassword, bool bankPassword, const std::string& amountText);
+
 struct TransferRequestInput {
     std::string bankId;
     std::string branchId;

@@ -1114,6 +1114,17 @@ void SelectLink(QTextBrowser* b, const std::vector<HtmlLink>& links, int index) 
     }
     b->setTextCursor(cursor);
     if (index >= 0) b->ensureCursorVisible();
+    b->viewport()->update();  // the frame round the keyboard's link moves
+}
+
+// Where a link is drawn, in the view's viewport: from the cursor's place at its start to
+// the one at its end, the height of the line.
+QRect LinkArea(QTextBrowser* b, const HtmlLink& link) {
+    QTextCursor cursor(b->document());
+    cursor.setPosition(link.begin);
+    const QRect start = b->cursorRect(cursor);
+    cursor.setPosition(link.end);
+    return start.united(b->cursorRect(cursor));
 }
 
 // A link clicked or pressed: the parent is asked first; a page of the view's folder is
@@ -1215,10 +1226,13 @@ LRESULT HtmlProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 // The HTML view: it draws the pictures "control:..." as the desktop's style draws a check
-// box or a radio button, in the view's own colours.
+// box or a radio button, in the view's own colours, and frames the link the keyboard is on
+// while the view has the keyboard, in the page's text colour (a link that is a picture
+// shows no selection of its own).
 class HtmlBrowser : public QTextBrowser {
 public:
     using QTextBrowser::QTextBrowser;
+
     QVariant loadResource(int type, const QUrl& name) override {
         if (type != QTextDocument::ImageResource || name.scheme() != QStringLiteral("control"))
             return QTextBrowser::loadResource(type, name);
@@ -1235,6 +1249,27 @@ public:
         QPainter painter(&picture);
         style()->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &option, &painter, this);
         return picture;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QTextBrowser::paintEvent(e);
+        if (!hasFocus()) return;
+        const std::vector<HtmlLink> links = HtmlLinks(this);
+        const int at = KeyboardLink(this, links);
+        if (at < 0) return;
+        QPainter painter(viewport());
+        painter.setPen(QPen(palette().color(QPalette::Text), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(LinkArea(this, links[static_cast<std::size_t>(at)]).adjusted(-2, -1, 1, 0));
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QTextBrowser::focusInEvent(e);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QTextBrowser::focusOutEvent(e);
+        viewport()->update();
     }
 };
 

@@ -171,6 +171,21 @@ void CListEditorBase::Begin(int item, int subItem, int flags) {
     m_nExitKey = EXIT_FOCUS;
 }
 
+void CListEditorBase::Exit(int key) {
+    m_nExitKey = key;
+    Platform::SetFocus(m_hList);
+}
+
+LRESULT CListEditorBase::OnTabKey(UINT, WPARAM vk, LPARAM, BOOL& handled) {
+    handled = vk == VK_TAB;
+    if (handled) Exit(EXIT_TAB);
+    return 0;
+}
+
+void CListEditorBase::OnExitCharacter(WPARAM ch) {
+    if (ch != EXIT_TAB) Exit(static_cast<int>(ch));
+}
+
 void CListEditorBase::MakeFont() {
     LOGFONT lf;
     GetMessageFont(lf);
@@ -251,8 +266,7 @@ bool CListEdit::ShowEditBox(int item, int subItem, HWND list, const RECT& cell, 
 
 LRESULT CListEdit::OnChar(UINT, WPARAM ch, LPARAM, BOOL& handled) {
     if (IsExitKey(ch)) {
-        m_nExitKey = static_cast<int>(ch);
-        Platform::SetFocus(m_hList);
+        OnExitCharacter(ch);
         return 0;
     }
     handled = FilterTyped(m_hWnd, ch, m_nFlags, false);
@@ -329,8 +343,7 @@ bool CListCombo::ShowComboBox(const std::string& text, const std::vector<std::st
 
 LRESULT CListCombo::OnChar(UINT, WPARAM ch, LPARAM, BOOL& handled) {
     if (IsExitKey(ch)) {
-        m_nExitKey = static_cast<int>(ch);
-        Platform::SetFocus(m_hList);
+        OnExitCharacter(ch);
         return 0;
     }
     if (m_nFlags & ITEM_FLAGS_KEY_CAPTURE) return 0;  // the key itself was shown on key down
@@ -342,20 +355,18 @@ LRESULT CListCombo::OnChar(UINT, WPARAM ch, LPARAM, BOOL& handled) {
     return 0;
 }
 
-LRESULT CListCombo::OnKeyCapture(UINT, WPARAM vk, LPARAM, BOOL& handled) {
-    if (!(m_nFlags & ITEM_FLAGS_KEY_CAPTURE)) {
-        handled = FALSE;
-        return 0;
-    }
+LRESULT CListCombo::OnKeyCapture(UINT message, WPARAM vk, LPARAM lParam, BOOL& handled) {
+    if (!(m_nFlags & ITEM_FLAGS_KEY_CAPTURE)) return OnTabKey(message, vk, lParam, handled);
     const int key = static_cast<int>(vk);
     const bool ctrl = GetAsyncKeyState(VK_CONTROL) < 0 && key != static_cast<int>(VK_CONTROL);
     const bool alt = GetAsyncKeyState(VK_MENU) < 0 && key != static_cast<int>(VK_MENU);
     const bool shift = GetAsyncKeyState(VK_SHIFT) < 0 && key != static_cast<int>(VK_SHIFT);
     const bool plain = !ctrl && !alt && !shift;
-    if (plain && (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB)) {
+    if (plain && (vk == VK_RETURN || vk == VK_ESCAPE)) {
         handled = FALSE;  // goes on and ends the edit
         return 0;
     }
+    if (plain && vk == VK_TAB) return OnTabKey(WM_KEYDOWN, vk, 0, handled);
     std::string text = plain && vk == VK_BACK ? std::string() : VxDataType::CMultiKey(key, ctrl, alt, shift).ToString();
     SetWindowText(text);
     if (m_edit.m_hWnd) {
@@ -507,8 +518,7 @@ LRESULT CListDate::OnChar(UINT, WPARAM ch, LPARAM, BOOL& handled) {
         handled = FALSE;
         return 0;
     }
-    m_nExitKey = static_cast<int>(ch);
-    Platform::SetFocus(m_hList);
+    OnExitCharacter(ch);
     return 0;
 }
 

@@ -40,6 +40,16 @@ public:
 
 protected:
     void Begin(int item, int subItem, int flags);
+    // Ends the edit with the key that ended it: the list takes the focus back, and the
+    // editor reports as it loses it.
+    void Exit(int key);
+    // Tab ends an edit on its key, which does nothing more (the control's own handling
+    // would move the keyboard on from the list as well); Enter and Esc end it on their
+    // characters.
+    LRESULT OnTabKey(UINT, WPARAM vk, LPARAM, BOOL& handled);
+    // The character of a key that ends the edit (Tab's came after its key ended it).
+    void OnExitCharacter(WPARAM ch);
+    HWND m_hList = 0;
     // Sends the -1505 record to the list (when it still exists).
     static void NotifyDone(HWND editor, HWND list, const CListEditorBase& e, const std::string& text,
                            Platform::SYSTEMTIME* date);
@@ -51,6 +61,7 @@ class CListEdit : public Platform::CWindowImpl<CListEdit, Platform::CEdit>, publ
 public:
     BEGIN_MSG_MAP(CListEdit)
         MESSAGE_HANDLER(Platform::WM_GETDLGCODE, OnGetDlgCode)
+        MESSAGE_HANDLER(Platform::WM_KEYDOWN, OnTabKey)
         MESSAGE_HANDLER(Platform::WM_CHAR, OnChar)
         MESSAGE_HANDLER(Platform::WM_KILLFOCUS, OnKillFocus)
     END_MSG_MAP()
@@ -62,7 +73,6 @@ private:
     LRESULT OnGetDlgCode(UINT, WPARAM, LPARAM, BOOL&) { return Platform::DLGC_WANTALLKEYS; }
     LRESULT OnChar(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnKillFocus(UINT, WPARAM, LPARAM, BOOL& handled);
-    HWND m_hList = 0;
 };
 
 class CListCombo : public Platform::CWindowImpl<CListCombo, Platform::CComboBox>, public CListEditorBase {
@@ -106,7 +116,6 @@ private:
     LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);
     bool IsButtonPressed() const;
     void EndEdit();
-    HWND m_hList = 0;
     Platform::CContainedWindow m_edit;
     Platform::CRect m_rcItem;
     Platform::CRect m_rcButton;
@@ -121,6 +130,7 @@ class CListDate : public Platform::CWindowImpl<CListDate, Platform::CDateTimePic
 public:
     BEGIN_MSG_MAP(CListDate)
         MESSAGE_HANDLER(Platform::WM_GETDLGCODE, OnGetDlgCode)
+        MESSAGE_HANDLER(Platform::WM_KEYDOWN, OnTabKey)
         MESSAGE_HANDLER(Platform::WM_CHAR, OnChar)
         MESSAGE_HANDLER(Platform::WM_KILLFOCUS, OnKillFocus)
         MESSAGE_HANDLER(Platform::OCM_NOTIFY, OnReflectedNotify)
@@ -135,7 +145,6 @@ private:
     LRESULT OnChar(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnKillFocus(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnReflectedNotify(UINT, WPARAM, LPARAM, BOOL& handled);
-    HWND m_hList = 0;
     Platform::SYSTEMTIME m_date;
 };
 

@@ -170,6 +170,14 @@ LRESULT CListImpl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
 LRESULT CListImpl::OnSetFocus(UINT, WPARAM previous, LPARAM, BOOL&) {
     // While the window goes (its editors with it), the owner may be gone already.
     if (m_bDestroying) return 0;
+    if (!m_bDialogKeys) {
+        // A list whose top-level window is a dialog is one of the dialog's controls.
+        const HWND root = Platform::GetAncestor(m_hWnd, GA_ROOT);
+        if (root && root != m_hWnd && Platform::GetClassName(root) == "#32770") {
+            m_bDialogKeys = true;
+            m_bCellFocus = 1;
+        }
+    }
     OnFocus(static_cast<HWND>(previous));
     Invalidate(FALSE);
     return 0;
@@ -197,7 +205,13 @@ LRESULT CListImpl::OnCaptureChanged(UINT, WPARAM, LPARAM newCapture, BOOL&) {
     return 0;
 }
 
-LRESULT CListImpl::OnGetDlgCode(UINT, WPARAM, LPARAM, BOOL&) { return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS; }
+LRESULT CListImpl::OnGetDlgCode(UINT, WPARAM vk, LPARAM, BOOL&) {
+    LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+    if (!m_bDialogKeys || m_nEditorTab) code |= DLGC_WANTTAB;
+    int row, column;
+    if (m_bDialogKeys && vk == VK_RETURN && CellToEdit(row, column)) code |= DLGC_WANTALLKEYS;
+    return code;
+}
 
 LRESULT CListImpl::OnSettingChange(UINT, WPARAM, LPARAM, BOOL&) {
     RebuildColoursAndFonts();

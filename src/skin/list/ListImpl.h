@@ -153,6 +153,11 @@ public:
     int m_bSingleSelect = 0;
     int m_bCellFocus = 0;
     int m_bSmoothScroll = 1;
+    // Set when the list first takes the keyboard inside a dialog window, where it is one
+    // control among others: Tab and Shift+Tab go on to the next and the previous control,
+    // the arrows choose a cell (cell focus) without opening its editor, and F2 or Enter
+    // edits the chosen cell (the row's first editable cell while no column is chosen).
+    bool m_bDialogKeys = false;
 
     BEGIN_MSG_MAP(CListImpl)
         if (m_ScrollBar.ProcessWindowMessage(uMsg, wParam, lParam, lResult)) return TRUE;
@@ -207,6 +212,19 @@ protected:
     void CommitEdit(const CListNotify& notify);
     // The editor whose window has the focus: 1 edit, 2 combo, 3 date; 0 none.
     int FocusedEditor() const;
+    // Whether a cell opens an editor (edit box, date, combo with choices, price or volume).
+    bool IsCellEditable(int row, int position);
+    // The first editable cell of the row from `position` on, stepping by `step`; -1 when none.
+    int EditableColumn(int row, int position, int step);
+    // The cell F2 or Enter edits in a dialog: the focus cell when editable, else the first
+    // editable cell of the focus row; false when there is none.
+    bool CellToEdit(int& row, int& position);
+    // The keys of OnKeyDown (the handler marks them as the keyboard's).
+    void HandleKey(UINT vk);
+    // In a dialog, the Tab that ended an edit: the editor of the row's next (back: the
+    // previous) editable cell opens; after the last, the keyboard goes on to the dialog's
+    // next (previous) control.
+    void MoveEditOn(bool back);
     // The cell's row now (through its identity when the owner keeps one), -1 when gone.
     int CurrentEditRow() const;
     // Forgets an open edit's state without storing anything.
@@ -327,6 +345,8 @@ protected:
     std::string m_strTypeAhead;
     Platform::HBITMAP m_hAnimImage = nullptr;
     int m_nLastButton = 0;
+    bool m_bKeySelecting = false;    // a key chose the selection: no editor opens by itself
+    int m_nEditorTab = 0;  // the Tab (1) or Shift+Tab (-1) an edit ended with, posted and not yet handled
     COLORREF m_colours[COLOUR_COUNT] = {};
     Platform::HCURSOR m_hDividerCursor = nullptr;
     Platform::HCURSOR m_hHandCursor = nullptr;

@@ -1,11 +1,13 @@
-// The keyboard (navigation, check-box toggles, select-all, type-ahead) and in-place
-// edits: opening the right editor over a cell and committing what it reports.
+// The keyboard (navigation, check-box toggles, select-all, type-ahead; in a dialog also
+// F2 and Enter, with Tab left to the dialog) and in-place edits: opening the right editor
+// over a cell and committing what it reports.
 #include "skin/list/ListImpl.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/ui/Dialog.h"
 #include "skin/list/ListEditors.h"
 
 namespace ListCtrl {
@@ -31,23 +33,44 @@ LRESULT CListImpl::OnKeyDown(UINT, WPARAM vk, LPARAM, BOOL&) {
         if (vk == VK_ESCAPE) EndHeaderDrag(false);
         return 0;
     }
+    m_bKeySelecting = true;
+    HandleKey(static_cast<UINT>(vk));
+    m_bKeySelecting = false;
+    return 0;
+}
+
+void CListImpl::HandleKey(UINT vk) {
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const int editorTab = m_nEditorTab;
+    m_nEditorTab = 0;
     int row, column;
     GetFocusCell(row, column);
     const int last = GetItemCount() - 1;
     const int columns = GetColumnCount();
     int newRow = row;
     bool moveRow = false, moveColumn = false;
+    if (m_bDialogKeys && (vk == VK_F2 || vk == VK_RETURN)) {
+        if (!ctrl && CellToEdit(row, column)) {
+            SetFocusCell(row, column);
+            EditItem(row, column);
+        }
+        return;
+    }
     switch (vk) {
     case VK_TAB:
-        if (ctrl) return 0;
+        if (ctrl) return;
+        if (m_bDialogKeys) {
+            // Only the Tab of an edit reaches a list in a dialog; others go to the dialog.
+            if (editorTab) MoveEditOn(editorTab < 0);
+            return;
+        }
         if (m_bCellFocus && columns > 0) {
             int next = shift ? column - 1 : column + 1;
             SetFocusCell(m_nFocusRow, std::max(0, std::min(next, columns - 1)));
         }
         SelectItem(m_nFocusRow, m_nFocusColumn, shift ? MK_SHIFT : 0);
-        return 0;
+        return;
     case VK_UP: newRow = std::max(row - 1, 0), moveRow = true; break;
     case VK_DOWN: newRow = row + 1 < last ? row + 1 : last, moveRow = true; break;
     case VK_HOME: newRow = 0, moveRow = true; break;
@@ -82,20 +105,20 @@ LRESULT CListImpl::OnKeyDown(UINT, WPARAM vk, LPARAM, BOOL&) {
             const int format = GetColumnFormat(row, column);
             if (format == ITEM_FORMAT_CHECKBOX || format == ITEM_FORMAT_CHECKBOX3) ToggleCheckCell(row, column);
         }
-        return 0;
+        return;
     default:
         if (vk == 'A' && ctrl) {
             if (!m_bSingleSelect) {
                 for (int r = 0; r <= last; ++r) m_setSelected.insert(m_setSelected.end(), r);
                 Invalidate(FALSE);
             }
-            return 0;
+            return;
         }
         if (!ctrl && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9))) {
             unsigned ch = vk >= VK_NUMPAD0 ? static_cast<unsigned>('0' + (vk - VK_NUMPAD0)) : static_cast<unsigned>(vk);
             TypeAhead(ch, row, column);
         }
-        return 0;
+        return;
     }
     if (moveRow) {
         m_nFocusRow = newRow;
@@ -104,7 +127,6 @@ LRESULT CListImpl::OnKeyDown(UINT, WPARAM vk, LPARAM, BOOL&) {
     }
     if ((moveRow || moveColumn) && !ctrl) SelectItem(m_nFocusRow, m_nFocusColumn, shift ? MK_SHIFT : 0);
     else if (moveRow) Invalidate(FALSE);
-    return 0;
 }
 
 void CListImpl::TypeAhead(unsigned ch, int row, int column) {
@@ -137,6 +159,51 @@ void CListImpl::TypeAhead(unsigned ch, int row, int column) {
 }
 
 // ---- in-place edits ------------------------------------------------------------------------------
+
+bool CListImpl::IsCellEditable(int row, int position) {
+    if (row < 0 || row >= GetItemCount() || position < 0 || position >= GetColumnCount()) return false;
+    if (GetColumnFlags(row, position) & ITEM_FLAGS_READ_ONLY) return false;
+    switch (GetColumnFormat(row, position)) {
+    case ITEM_FORMAT_EDIT:
+    case ITEM_FORMAT_DATETIME:
+    case ITEM_FORMAT_NUMERIC:
+        return true;
+    case ITEM_FORMAT_COMBO:
+        return !m_aColumns[static_cast<std::size_t>(position)].comboItems.empty();
+    default:
+        return false;
+    }
+}
+
+int CListImpl::EditableColumn(int row, int position, int step) {
+    for (; position >= 0 && position < GetColumnCount(); position += step) {
+        if (IsCellEditable(row, position)) return position;
+    }
+    return -1;
+}
+
+bool CListImpl::CellToEdit(int& row, int& position) {
+    if (!GetFocusCell(row, position)) return false;
+    if (!IsCellEditable(row, position)) position = EditableColumn(row, 0, 1);
+    return position >= 0;
+}
+
+void CListImpl::MoveEditOn(bool back) {
+    int row, column;
+    const int next = GetFocusCell(row, column) ? EditableColumn(row, column + (back ? -1 : 1), back ? -1 : 1) : -1;
+    if (next < 0) {
+        // Past the row's last editable cell the keyboard goes on to the dialog's next control.
+        const HWND control = Platform::GetNextDlgTabItem(GetAncestor(m_hWnd, GA_ROOT), m_hWnd, back);
+        if (control && control != m_hWnd) {
+            Platform::SetFocus(control);
+            if (Platform::SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+                Platform::SendMessage(control, EM_SETSEL, 0, -1);
+        }
+        return;
+    }
+    SetFocusCell(row, next);
+    EditItem(row, next);
+}
 
 bool CListImpl::EditItem(int row, int position) {
     EnsureVisible(row, position);
@@ -221,7 +288,10 @@ void CListImpl::CommitEdit(const CListNotify& notify) {
             text = FormatCellDate(*notify.date);
         }
         SetItemText(row, GetColumnIndex(position), text.c_str());
-        if (exitKey == EXIT_TAB) PostMessage(WM_KEYDOWN, VK_TAB);
+        if (exitKey == EXIT_TAB) {
+            m_nEditorTab = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+            PostMessage(WM_KEYDOWN, VK_TAB);
+        }
         NotifyParent(position, row, LCN_MODIFIED);
     }
     if (IsWindow()) InvalidateItem(row, -1);

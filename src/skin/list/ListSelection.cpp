@@ -87,7 +87,9 @@ bool CListImpl::SelectItem(int row, int position, unsigned keys) {
     }
     if (notify) NotifyParent(m_nFocusColumn, m_nFocusRow, LCN_SELECTED);
     if (!IsWindow()) return true;
-    if (IsItemVisible(row, m_setSelected.size() <= 1 ? m_nFocusColumn : -1, false)) {
+    if (m_bDialogKeys && m_bKeySelecting) {
+        // In a dialog the keys only choose the cell; F2 or Enter edits it.
+    } else if (IsItemVisible(row, m_setSelected.size() <= 1 ? m_nFocusColumn : -1, false)) {
         if (m_nFocusRow >= 0 && m_nFocusColumn >= 0) EditItem(m_nFocusRow, m_nFocusColumn);
     } else {
         SetTimer(TIMER_EDIT, 250);
