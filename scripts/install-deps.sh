@@ -3,12 +3,13 @@
 set -euo pipefail
 
 # libxcb1-dev and x11proto-dev: hot keys registered with an X11 desktop; xvfb: the X server
-# of the journeys and of the hot-key tests; libxcb-xtest0-dev: pressed keys in those tests.
+# of the journeys and of the hot-key tests; libxcb-xtest0-dev: keys and clicks sent through
+# the X server in those tests and in the desktop journeys.
 # qt6-translations-l10n: Qt's own dialogs in Chinese; desktop-file-utils: the check of
 # the desktop entry. libcrypt-dev: the simulated broker's password hashes (yescrypt);
 # ccache: the README test's copy of the checkout builds from the cache; poppler-utils:
-# the text of printed pages (pdftotext) in the print test; openbox and x11-utils: a window
-# manager framing the windows of a journey, and its check. lld: a faster linker.
+# the text of printed pages (pdftotext) in the print test; openbox and x11-utils: the window
+# manager of the desktop journeys, and its check. lld: a faster linker.
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev lld pkg-config ccache
   libboost-dev libtinyxml-dev libcrypt-dev libxslt1-dev qt6-base-dev libxcb1-dev x11proto-dev qt6-translations-l10n

@@ -10,7 +10,7 @@ using namespace Platform;
 using Dispatcher::CTopic;
 using Dispatcher::Item;
 
-CDialogHTML::CDialogHTML() : CSkinDialog("CDialogHTML"), m_Hold(*this, *this) {}
+CDialogHTML::CDialogHTML() : CSkinDialog("CDialogHTML"), m_Hold(*this) {}
 
 LRESULT CDialogHTML::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_hBrowser = GetDlgItem(1224);

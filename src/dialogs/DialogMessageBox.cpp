@@ -11,7 +11,7 @@ using namespace Platform;
 using Dispatcher::CTopic;
 using Dispatcher::Item;
 
-CDialogMessageBox::CDialogMessageBox() : CSkinDialog("CDialogMessageBox"), m_Hold(*this, *this) {}
+CDialogMessageBox::CDialogMessageBox() : CSkinDialog("CDialogMessageBox"), m_Hold(*this) {}
 
 CDialogMessageBox::~CDialogMessageBox() { m_Queue.clear(); }
 

@@ -11,7 +11,7 @@ using namespace Platform;
 using Dispatcher::CTopic;
 using Dispatcher::Item;
 
-CDialogTextBox::CDialogTextBox() : CSkinDialog("CDialogTextBox") {}
+CDialogTextBox::CDialogTextBox() : CSkinDialog("CDialogTextBox"), m_Hold(*this) {}
 
 LRESULT CDialogTextBox::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     using Text2 = void(const std::string&, const std::string&);
@@ -28,7 +28,10 @@ LRESULT CDialogTextBox::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 void CDialogTextBox::ShowNotice(const VxDataType::CVxTypeNotice& notice) {
-    if (!notice.empty()) ShowText(notice, "通知");
+    if (notice.empty()) return;
+    SetText(notice, "通知");
+    CenterWindow(Platform::GetWindow(m_hWnd, GW_OWNER));
+    m_Hold.Show();
 }
 
 void CDialogTextBox::ShowAccount(const VxDataType::CVxStructAccount& account) {
@@ -41,18 +44,20 @@ void CDialogTextBox::ShowBankAccount(const VxDataType::CVxStructBankAccount& acc
     ShowText(account.ToString(), "银行资金账户详情");
 }
 
-void CDialogTextBox::ShowText(const std::string& text, const std::string& title) {
+void CDialogTextBox::SetText(const std::string& text, const std::string& title) {
     SetWindowText(title);
     SetDlgItemText(7201, text);
+}
+
+void CDialogTextBox::ShowText(const std::string& text, const std::string& title) {
+    SetText(text, title);
     Dialogs::ShowCentred(m_hWnd);
 }
 
 LRESULT CDialogTextBox::OnOK(WORD, WORD, HWND) {
+    m_Hold.Hide();
     ShowWindow(SW_HIDE);
     return 0;
 }
 
-LRESULT CDialogTextBox::OnCancel(WORD, WORD, HWND) {
-    ShowWindow(SW_HIDE);
-    return 0;
-}
+LRESULT CDialogTextBox::OnCancel(WORD code, WORD id, HWND control) { return OnOK(code, id, control); }

@@ -1,12 +1,14 @@
 // The text box: one longer text in a read-only, scrollable box (a broker notice, the
 // futures-account details, a bank balance, any text with a title). Each new text
-// replaces the shown one; the box keeps no queue.
+// replaces the shown one; the box keeps no queue. A broker's notice comes by itself: it is
+// shown as the notices are (CNoticeHold), never taking the keys being typed.
 #pragma once
 
 #include <string>
 
 #include "datatype/VxAccount.h"
 #include "datatype/VxMarket.h"
+#include "dialogs/NoticeHold.h"
 #include "skin/SkinDialog.h"
 
 class CDialogTextBox : public Skin::CSkinDialog<CDialogTextBox> {
@@ -31,4 +33,7 @@ public:
 
 private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
+    void SetText(const std::string& text, const std::string& title);
+
+    CNoticeHold m_Hold;
 };

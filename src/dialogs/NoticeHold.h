@@ -1,31 +1,23 @@
-// What the windows of notices share (the message box, the HTML notice box). A notice is
-// shown without taking the keyboard, so it never catches keys meant for the field being
-// typed in. It takes the keyboard once the trader has stopped typing for a moment, so
-// that Enter and Esc reach it; at once while the window it belongs to (the trading
-// screen) is not shown, when it answers what the trader just did at the login box; never
-// from another program. Esc typed into a window of its own (the trading screen, the login
-// box) while a notice is shown closes the newest notice and goes no further. While the
-// trader answers a question of the program (a dialog or box run modally) a notice window
-// is kept back, so that it never covers the question, and it comes back once the last
-// such run has ended. Each new notice takes the keyboard once, and only the newest.
+// What the windows of notices share (the message box, the HTML notice box). A notice that
+// arrives by itself is shown without taking the keyboard, on the desktop too, so it never
+// catches keys meant for the field being typed in; it takes the keyboard only while the
+// window it belongs to (the trading screen) is not shown, when it answers what the trader
+// just did at the login box. Esc typed into the trading screen or the login box while a
+// notice is in sight closes the newest such notice and goes no further (a field's refusal
+// tip, when one shows, is closed first by the field's own Esc). While the trader answers a
+// question of the program (a dialog or box run modally) a notice window is kept back, so
+// that it never covers the question, and it comes back once the last such run has ended.
 #pragma once
 
 #include "platform/ui/WinTypes.h"
 
-namespace Dispatcher {
-class CDispatcherAgent;
-}
 namespace Skin {
 class CSkinDialogBase;
 }
 
 class CNoticeHold {
 public:
-    // How long the keyboard rests before a notice takes it.
-    static constexpr Platform::DWORD kQuietMs = 2000;
-
-    // The notice dialog, and its agent, which runs the wait for the keyboard to rest.
-    CNoticeHold(Skin::CSkinDialogBase& dialog, Dispatcher::CDispatcherAgent& agent);
+    explicit CNoticeHold(Skin::CSkinDialogBase& dialog);
     ~CNoticeHold();
     CNoticeHold(const CNoticeHold&) = delete;
     CNoticeHold& operator=(const CNoticeHold&) = delete;
@@ -36,19 +28,20 @@ public:
     // The notices are read: the window goes.
     void Hide();
 
+    // Esc typed into this window (the login box, which owns no notice) closes the newest
+    // notice too, as it does in the window the notices belong to.
+    static void CloseWithEscFrom(Platform::HWND window);
+
 private:
     Platform::HWND Window() const;
     void OnModalRun(bool running);
-    // Takes the keyboard now or once it has rested, when the program holds it.
-    void TakeKeyboardWhenQuiet();
-    void StopWaiting();
-    // Esc in a window of its own while a notice is shown: the newest goes; true then.
+    // At the login box (its window is not shown) a new notice takes the keyboard at once.
+    void TakeKeyboardAtLogin();
+    // Esc in a window beneath the notices while one is in sight: the newest goes; true then.
     static bool CloseNewestOnEsc();
 
     Skin::CSkinDialogBase& m_Dialog;
-    Dispatcher::CDispatcherAgent& m_Agent;
     bool m_bWanted = false;
     bool m_bTakeKeyboard = false;  // a new notice that has not had the keyboard yet
-    long m_WaitTimer = 0;
     int m_nListener;
 };

@@ -64,10 +64,9 @@ bool CViewInsertOrderBase::MoveFocus(int step) {
 
 bool CViewInsertOrderBase::OnKey(int virtualKey) {
     const HWND focus = GetFocus();
-    // Enter or Esc while a field shows why it refused a character only closes that tip:
-    // the trader sees what the field kept before an order goes out with it.
-    if ((virtualKey == VK_RETURN || virtualKey == VK_ESCAPE) && focus && SendMessage(focus, EM_HIDEBALLOONTIP, 0, 0))
-        return true;
+    // Enter while a field shows why it refused a character only closes that tip (as Esc
+    // does in any field): the trader sees what the field kept before an order goes out.
+    if (virtualKey == VK_RETURN && focus && SendMessage(focus, EM_HIDEBALLOONTIP, 0, 0)) return true;
     const HWND focused = FindGroupLeader(focus);
     const HWND order = Control(IDC_ORDER), clear = Control(IDC_CLEAR), parked = Control(IDC_PARKED);
     const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;

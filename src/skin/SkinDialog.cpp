@@ -311,6 +311,7 @@ int CSkinDialogBase::DoModal(HWND ownerWindow) {
     }
     ReleaseCapture();
     const CModalRun run;
+    MakeModalOnDesktop(dlg);
     ShowWindow(dlg, SW_SHOW);
     NotifyModalDialogShown(dlg);
     m_bModal = true;

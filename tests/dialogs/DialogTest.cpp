@@ -217,15 +217,29 @@ private:
 
 // Esc typed in the window beneath closes the newest notice, with every message it holds,
 // and goes no further; the next Esc the next notice; with none shown Esc is the window's.
-// The login box's new attempt closes the box as the trader would.
+// A field showing why it refused a character has its tip closed by Esc first; another
+// window of the program's own (the settlement statement) keeps its Esc. The login box's
+// new attempt closes the box as the trader would.
 TEST_F(Dialogs, EscBeneathTheNoticesClosesTheNewestAndGoesNoFurther) {
-    EscCounter screen;
+    EscCounter screen, statement;
     ASSERT_TRUE(screen.Create(0, RECT{0, 0, 400, 300}, "screen", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    ASSERT_TRUE(statement.Create(0, RECT{0, 0, 400, 300}, "statement", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    const HWND field = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | ES_NUMBER, 10, 10, 100, 20, screen, 1);
+    ASSERT_NE(field, 0);
     CDialogMessageBox older, newer;
     ASSERT_TRUE(older.Create(screen));
     ASSERT_TRUE(newer.Create(screen));
     older.ShowText("您输入的合约代码有误", "错误");
     for (const char* title : {"下单失败", "下单失败", "成交通知"}) newer.ShowText("rb2705", title);
+    SetFocus(statement);
+    Testing::PressKey(statement, VK_ESCAPE);
+    EXPECT_EQ(statement.escapes, 1) << "the statement's Esc closed a notice";
+    EXPECT_TRUE(newer.IsWindowVisible());
+    Testing::TypeText(field, "a");
+    ASSERT_NE(EditBalloonTipText(field), "") << "the field shows no refusal";
+    Testing::PressKey(field, VK_ESCAPE);
+    EXPECT_EQ(EditBalloonTipText(field), "") << "Esc left the tip";
+    EXPECT_TRUE(newer.IsWindowVisible()) << "Esc closed a notice before the tip";
     const auto escInTheScreen = [&] {
         SetFocus(screen);
         Testing::PressKey(screen, VK_ESCAPE);

@@ -1,7 +1,7 @@
 // Journeys of where the trader's keys and clicks go: a notice that comes while the trader
 // types takes none of the keys, also when it comes from a second terminal of the same
-// investor on the same desktop, and takes the keyboard once the trader rests; Ctrl+Tab gives the keyboard to the next pane's list or
-// panel; the depth ladder orders only at the book as it is; a gesture whose confirmation
+// investor on the same desktop, and Esc from the panel closes it; Ctrl+Tab gives the
+// keyboard to the next pane's list or panel; the depth ladder orders only at the book as it is; a gesture whose confirmation
 // is refused leaves the order panel as it was.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogHTML.h"
 #include "dialogs/DialogMessageBox.h"
+#include "dialogs/DialogTextBox.h"
 #include "orderentry/DialogOrderCondition.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/ui/Dialog.h"
@@ -73,8 +74,7 @@ std::string PanelShows(HWND panel) {
 
 // A trader who goes on typing an order while a notice comes: after the instrument and
 // its Tab, F2 (sell), Tab, F3 (open), Tab, the volume 3, Tab and the price, one key after
-// another with no rest between them (far less than the rest after which a notice takes
-// the keyboard). Until `announced` holds the trader goes on correcting the price (typing
+// another with no rest between them. Until `announced` holds the trader goes on correcting the price (typing
 // it over); once it holds, the price is typed over once more. True when it held.
 bool TypeOnWhileANoticeComes(Trader& trader, const std::string& price, const std::function<bool()>& announced) {
     bool came = false;
@@ -101,9 +101,9 @@ void ExpectTheTypedOrder(HWND panel, const std::string& price) {
 
 // A keyboard-first order: the trader types the instrument and goes on with Tab; a fill of
 // an earlier order is announced meanwhile. None of the keys that follow go to the notice:
-// the order on the panel is the one typed. Once the trader stops typing the notice takes
-// the keyboard; Esc closes it, the keyboard is back in the panel's price, and the panel is
-// as typed: the order sent is that one.
+// the order on the panel is the one typed. Esc in the panel closes the notice, the
+// keyboard stays in the panel's price, and the panel is as typed: the order sent is that
+// one.
 TEST(Input, AFillAnnouncedWhileTheTraderTypesTakesNoneOfTheKeys) {
     Desk desk;
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
@@ -126,13 +126,9 @@ TEST(Input, AFillAnnouncedWhileTheTraderTypesTakesNoneOfTheKeys) {
         EXPECT_NE(GetActiveWindow(), message) << "the notice took the keyboard while the trader typed";
         EXPECT_EQ(Trader::Text(message), "成交通知") << "one notice, no other";
 
-        ASSERT_TRUE(trader.WaitFor([&] { return GetActiveWindow() == message; }, 10000))
-            << "the notice never took the keyboard once the trader stopped typing";
         trader.Press(VK_ESCAPE);
         EXPECT_FALSE(IsWindowVisible(message)) << "Esc did not close the notice";
-        HWND priceField = GetDlgItem(panel, 3303);
-        EXPECT_TRUE(trader.WaitFor([&] { return IsChild(priceField, GetFocus()); }, 5000))
-            << "the keyboard did not go back to the price";
+        EXPECT_TRUE(IsChild(GetDlgItem(panel, 3303), GetFocus())) << "the keyboard left the price";
         ExpectTheTypedOrder(panel, price);
 
         std::string confirmation;
@@ -154,15 +150,18 @@ long CountMessages(Trader& trader, const std::string& title) {
                          [&](const std::string& m) { return m.rfind(title + ":", 0) == 0; });
 }
 
-// The trading notices a log-in brings are read and closed, as a trader does before
-// turning to another terminal: back in the trading screen (a click into the quote table),
-// Esc closes the newest notice.
+// The notices a log-in brings (the broker's 通知, the trading notices) are read and
+// closed, as a trader does before turning to another terminal: back in the trading screen
+// (a click into the quote table), each Esc closes the newest notice.
 void CloseTheLogInsNotices(Trader& trader) {
-    HWND notices = trader.App().m_pDlgHTML->m_hWnd;
-    ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(notices); }, 10000)) << "no notices at the log-in";
+    const HWND notices[] = {trader.App().m_pDlgTextBox->m_hWnd, trader.App().m_pDlgHTML->m_hWnd};
+    const auto shown = [&] { return std::count_if(std::begin(notices), std::end(notices), IsWindowVisible); };
+    ASSERT_TRUE(trader.WaitFor([&] { return shown() == 2; }, 10000)) << "no notices at the log-in";
     trader.Click(trader.App().m_pViewQuoteList->List().m_hWnd);
     trader.Press(VK_ESCAPE);
-    EXPECT_FALSE(IsWindowVisible(notices)) << "Esc in the trading screen left the notices open";
+    EXPECT_EQ(shown(), 1) << "Esc in the trading screen closed no notice, or more than the newest";
+    trader.Press(VK_ESCAPE);
+    EXPECT_EQ(shown(), 0) << "Esc in the trading screen left a notice open";
 }
 
 // The same investor at two terminals on one desktop, logged in one after the other: an
@@ -255,8 +254,8 @@ TEST(Input, AClickIntoTheConditionsPriceFieldTypesThereWhileAFillIsAnnounced) {
 
 // A window of the program takes the keyboard at the moment the trader clicks into the order
 // panel: the desktop gave the trading screen the keyboard for the click, and the program,
-// not yet aware of the press, activates the fill's notice (its rest ended that moment).
-// The click wins, as it does on the desktop: the keyboard is in the field clicked.
+// not yet aware of the press, activates the fill's notice (which the trader had clicked
+// before). The click wins, as it does on the desktop: the keyboard is in the field clicked.
 TEST(Input, AClickIntoThePanelWinsOverANoticeTakingTheKeyboardAtThatMoment) {
     Desk desk;
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
@@ -266,8 +265,9 @@ TEST(Input, AClickIntoThePanelWinsOverANoticeTakingTheKeyboardAtThatMoment) {
         ASSERT_TRUE(RestABuy(trader, resting));
         ASSERT_EQ(MarketComesDownTo(trader, q, resting), "ok");
         HWND message = trader.MessageWindow();
-        ASSERT_TRUE(trader.WaitFor([&] { return GetActiveWindow() == message; }, 10000))
-            << "the notice never took the keyboard";
+        ASSERT_TRUE(trader.WaitForMessage("成交通知")) << "no notice of the fill";
+        trader.Click(message);
+        ASSERT_EQ(GetActiveWindow(), message) << "a click on the notice did not give it the keyboard";
         // The trader goes back to the panel; the notice stays on the screen.
         HWND frame = trader.MainFrame();
         HWND panel = trader.App().m_pViewOrderStand->m_hWnd;

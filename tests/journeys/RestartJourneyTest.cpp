@@ -57,7 +57,7 @@ TEST(Restart, TheSameDayComesBackAsItWasAndNothingIsAnnouncedAgain) {
         // A fill and a cancel: each announced once, now.
         Trader::BrokerQuote q = trader.Quote("rb2705");
         trader.OrderByPanel("rb2705", "买入", "开仓", 2, Trader::PriceText(q.BuyThrough(), q.tick));
-        // The fill's notice comes up (and takes the keyboard) before the next order is typed.
+        // The fill's notice comes up before the next order is typed.
         const auto& queue = trader.App().m_pDlgMessageBox->Queue();
         EXPECT_TRUE(trader.WaitFor([&] {
             return std::any_of(queue.begin(), queue.end(), [](const auto& m) { return m.title == "成交通知"; });

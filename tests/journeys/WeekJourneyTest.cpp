@@ -140,6 +140,13 @@ TEST(Week, ANewTradingDayWhileTheTerminalRunsIsTakenUpAsAFreshLogInWould) {
         EXPECT_EQ(trader.AskDesk("RollDay"), "20261215");
         HWND statement = trader.App().m_pDlgSettlementInfo->m_hWnd;
         ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(statement); }, 60000)) << "no statement of the day";
+        // The note of the lost connection, up since the fronts dropped, now says that the
+        // statement waits, and stays under it.
+        HWND note = trader.App().m_pDlgConnecting->m_hWnd;
+        EXPECT_TRUE(IsWindowVisible(note)) << "the reconnection was not noted";
+        const auto says = [&] { return Trader::Text(GetDlgItem(note, CDialogConnecting::IDC_TEXT)); };
+        EXPECT_TRUE(trader.WaitFor([&] { return says().rfind("已重新连接, 结算单等待确认", 0) == 0; }, 5000)) << says();
+        EXPECT_TRUE(Trader::ShownAbove(statement, note)) << "the note covers the statement";
         const std::string text = Trader::Text(GetDlgItem(statement, 7601));
         EXPECT_NE(text.find("日期 Date：20261214"), std::string::npos) << text.substr(0, 400);
         const double carried = StatementFigure(text, "期末结存 Balance c/f：");

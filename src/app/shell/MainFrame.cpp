@@ -190,7 +190,7 @@ LRESULT CMainFrame::OnCreate() {
     Subscribe(CTopic(Item("GUI_Message", "FrontDisconnected")), boost::function<void()>([this] {
                   // Only while the trader waits for a connection: a login under way or the
                   // trading screen. After a login given up the library's retries go on, and
-                  // the always-on-top note would cover the login box for nothing.
+                  // the note would stand over the login box for nothing.
                   const bool awaited = m_bFirstShown || (m_Manager.m_pDlgLogin && m_Manager.m_pDlgLogin->IsAttemptOpen());
                   if (!m_Manager.m_pDlgConnecting || !awaited) return;
                   CDialogConnecting& notice = *m_Manager.m_pDlgConnecting;
@@ -198,7 +198,14 @@ LRESULT CMainFrame::OnCreate() {
                       notice.CenterWindow(m_hWnd);
                   else
                       PlaceClearOf(notice.m_hWnd, m_Manager.m_pDlgLogin->m_hWnd);
+                  notice.SayConnectionLost();
                   ::Platform::ShowWindow(notice.m_hWnd, SW_SHOW);
+              }));
+    // Reconnected on a new trading day: the login goes on once the statement is confirmed.
+    Subscribe(CTopic(Item("GUI_DialogSettlementInfo", "Show")),
+              boost::function<void(const VxDataType::CVxTypeSettlementInfo&)>([this](const auto&) {
+                  if (m_Manager.m_pDlgConnecting && m_Manager.m_pDlgConnecting->IsWindowVisible())
+                      m_Manager.m_pDlgConnecting->SayStatementWaits();
               }));
     for (const char* ended : {"TradeLoginSuccess", "LoginAbandoned"}) {
         Subscribe(CTopic(Item("GUI_Message", ended)), boost::function<void()>([this] {

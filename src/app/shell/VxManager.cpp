@@ -20,6 +20,7 @@
 #include "core/VxCore.h"
 #include "dialogs/DialogGuide.h"
 #include "dialogs/DialogSettlementInfo.h"
+#include "dialogs/NoticeHold.h"
 #include "dispatcher/Dispatcher.h"
 #include "log/Logger.h"
 #include "log/LoggerHandleFile.h"
@@ -129,6 +130,8 @@ bool CVxManager::CreateWindows() {
         entry.skin->Create(entry.parent);
     }
     AddMessageFilter(m_pMainFrame);
+    // The notices of a login attempt come over the login box: its Esc closes them.
+    if (m_pDlgLogin) CNoticeHold::CloseWithEscFrom(m_pDlgLogin->m_hWnd);
     if (m_pDlgLogin) ShowWindow(m_pDlgLogin->m_hWnd, SW_SHOWNORMAL);
     // A missing or broken node-graph file leaves the login without its graph: say so now.
     const std::string graphError = CVxNodeFactory::GetInstance()->GetGraphFileError();

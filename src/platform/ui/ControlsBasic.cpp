@@ -358,6 +358,15 @@ bool HideTip(EditState* st) {
 
 bool IsTipShown(const EditState* st) { return st && st->tip && st->tip->isVisible(); }
 
+}  // namespace
+
+bool CloseRefusalTip(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    return d && IsEditClass(d->className) && HideTip(EditStateOf(d));
+}
+
+namespace {
+
 // A digits-only field refusing a character, as the desktop's own does.
 void RefuseNonDigit(QWidget* field, EditState& st) {
     MessageBeep(0);

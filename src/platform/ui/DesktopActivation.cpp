@@ -124,10 +124,37 @@ void NoteActivation(QWidget& frame) {
     }
 }
 
+namespace {
+
+// The desktop has shown a window the program showed: the windows it owns that are shown
+// already (notices of the login, shown while the trading screen was not) are told their
+// owner again, now that the window manager manages it, and come on top of it. A window
+// manager that took the hint while the owner was not on the screen kept them as windows
+// of no owner, and the owner, shown later, would cover them.
+void KeepOwnedAboveOnceShown(QWidget& top) {
+    WindowData* d = DataOfWidget(&top);
+    xcb_connection_t* connection = X11Connection();
+    if (!d || !connection) return;
+    const xcb_window_t owner = static_cast<xcb_window_t>(top.internalWinId());
+    for (HWND hwnd : d->owned) {
+        const WindowData* o = Data(hwnd);
+        if (!o || !o->frame || !o->frame->isVisible() || !o->frame->internalWinId()) continue;
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(o->frame->internalWinId()),
+                            XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
+    }
+    xcb_flush(connection);
+    KeepStacking(d->hwnd);
+}
+
+}  // namespace
+
 void ActivateOnceShown(QWindow* window) {
     if (!window->isExposed()) return;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->windowHandle() == window) top->setProperty(kAwaitingExposure, QVariant());
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() != window || !top->property(kAwaitingExposure).toBool()) continue;
+        top->setProperty(kAwaitingExposure, QVariant());
+        KeepOwnedAboveOnceShown(*top);
+    }
     QWidget* frame = g_awaited.frame;
     if (!frame || frame->windowHandle() != window || g_awaited.givenBack) return;
     QWidget* keeper = Keeper();

@@ -633,6 +633,11 @@ void NotifyModalDialogShown(HWND dlg) {
     });
 }
 
+void MakeModalOnDesktop(HWND dlg) {
+    WindowData* d = Data(dlg);
+    if (d && d->owner && d->frame && d->frame->isWindow()) d->frame->setWindowModality(Qt::WindowModal);
+}
+
 BOOL CheckDlgButton(HWND dlg, int id, UINT check) {
     HWND button = GetDlgItem(dlg, id);
     if (!button) return FALSE;
@@ -681,6 +686,7 @@ INT_PTR CDialogImplRoot::DoModalImpl(int idd, HWND parent, LPARAM initParam) {
     }
     const CModalRun run;
     PushModalDialog(dlg);
+    MakeModalOnDesktop(dlg);
     if (!m_bEnded) {
         ShowWindow(dlg, SW_SHOW);
         NotifyModalDialogShown(dlg);
@@ -688,14 +694,12 @@ INT_PTR CDialogImplRoot::DoModalImpl(int idd, HWND parent, LPARAM initParam) {
     RunModalLoopUntil([this, dlg] { return m_bEnded || !IsWindow(dlg); }, -1);
     INT_PTR result = m_bEnded ? m_nResult : IDCANCEL;
     PopModalDialog(dlg);
+    if (IsWindow(dlg)) ShowWindow(dlg, SW_HIDE);
     if (disabled && IsWindow(owner)) {
         EnableWindow(owner, TRUE);
         SetActiveWindow(owner);
     }
-    if (IsWindow(dlg)) {
-        ShowWindow(dlg, SW_HIDE);
-        Platform::DestroyWindow(dlg);
-    }
+    if (IsWindow(dlg)) Platform::DestroyWindow(dlg);
     m_bModal = false;
     return result;
 }

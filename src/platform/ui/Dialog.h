@@ -86,6 +86,12 @@ void SetModalDialogHook(std::function<void(HWND dlg)> hook);
 // Every modal loop calls this once its dialog is shown, so the hook also reaches modal
 // runs that are not CDialogImpl's own (the skinned dialogs' loop).
 void NotifyModalDialogShown(HWND dlg);
+// Every modal loop calls this before it shows its dialog: a dialog with an owner is modal
+// for the owner's window on the desktop too, so the desktop keeps it above that window and
+// a click there brings the dialog forward with the keyboard in it. The dialog goes from
+// the desktop before its owner is activated again (while it is shown the desktop hands the
+// owner's keyboard on to it).
+void MakeModalOnDesktop(HWND dlg);
 
 // ---- CDialogImpl -------------------------------------------------------------------------
 class CDialogImplRoot : public CWindowImplRoot {

@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 #include <list>
@@ -94,6 +95,33 @@ void ActivateForClick(HWND target) {
     const HWND top = GetAncestor(target, GA_ROOT);
     if (!top || top == GetActiveWindow() || (GetWindowLongPtr(top, GWL_EXSTYLE) & WS_EX_NOACTIVATE)) return;
     SetActiveWindow(top);
+}
+
+// The dialog that blocks a top-level window: the innermost modal dialog among the shown
+// windows it owns; 0 when none.
+HWND BlockingDialog(HWND top) {
+    WindowData* d = Data(top);
+    if (!d) return 0;
+    for (HWND owned : d->owned) {
+        WindowData* o = Data(owned);
+        if (o && o->frame && o->frame->isVisible() && o->frame->isModal()) {
+            const HWND inner = BlockingDialog(owned);
+            return inner ? inner : owned;
+        }
+    }
+    return 0;
+}
+
+// A window a modal dialog blocks was activated (the trader clicked it, and the toolkit
+// activated it for the click): the dialog comes forward with the keyboard, as the desktop
+// does for a click on a blocked window, once the activation under way is through.
+void ForwardToBlockingDialog(HWND top) {
+    if (!TopLevelBlocked(top)) return;
+    const HWND dialog = BlockingDialog(top);
+    if (!dialog) return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [dialog] {
+        if (IsWindowVisible(dialog) && GetActiveWindow() != dialog) SetActiveWindow(dialog);
+    });
 }
 
 unsigned KeyStateFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
@@ -276,6 +304,11 @@ bool VxApplication::OnKey(QWidget* w, QKeyEvent* e) {
     if (!down) flags |= KF_REPEAT_BIT | 0x80000000u;
     else if (e->isAutoRepeat()) flags |= KF_REPEAT_BIT;
     LPARAM data = static_cast<LPARAM>(static_cast<std::int32_t>(flags));
+    // Esc first closes the tip of a field that refused a character, before anything else
+    // (a notice, the window's own Esc) takes it.
+    if (down && vk == VK_ESCAPE && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
+        CloseRefusalTip(hwnd))
+        return true;
     if (RunKeyboardHooks(vk, data)) return true;
     if (down) {
         unsigned mods = 0;
@@ -294,9 +327,11 @@ bool VxApplication::OnKey(QWidget* w, QKeyEvent* e) {
         return true;
     }
     if (r == Delivery::Consumed || !Data(hwnd)) return true;
-    // Characters, as the message loop's translation makes them from the key.
+    // Characters, as the message loop's translation makes them from the key. The desktop
+    // gives Delete the text DEL (0x7F); it makes no character, or a field that takes every
+    // character typed would hold an unseen DEL.
     bool charsDefault = true;
-    QString text = e->text();
+    QString text = vk == VK_DELETE ? QString() : e->text();
     if (!alt) {
         for (QChar c : text) {
             if (!Data(hwnd)) return true;
@@ -425,7 +460,9 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
         bool r = Base(receiver, e);
         if (d && d->frame == receiver && d->created && !d->destroying) {
             bool active = e->type() == QEvent::WindowActivate;
-            Platform::SendMessage(d->hwnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+            const HWND hwnd = d->hwnd;
+            Platform::SendMessage(hwnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+            if (active) ForwardToBlockingDialog(hwnd);
         }
         return r;
     }

@@ -32,6 +32,7 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,6 +87,7 @@ QString KeyText(UINT vk, UINT mods) {
     case VK_TAB: return shift ? QString() : QStringLiteral("\t");
     case VK_BACK: return QStringLiteral("\b");
     case VK_ESCAPE: return QStringLiteral("\x1b");
+    case VK_DELETE: return QStringLiteral("\x7f");  // as the X desktop gives it
     case VK_DECIMAL: case VK_OEM_PERIOD: return QStringLiteral(".");
     case VK_SUBTRACT: case VK_OEM_MINUS: return QStringLiteral("-");
     case VK_ADD: return QStringLiteral("+");
@@ -682,13 +684,44 @@ void SettleDesktopKeyboard() {
 
 HWND DesktopOwner(HWND hwnd) {
     WindowData* d = Data(hwnd);
-    QWindow* window = d && d->frame ? d->frame->window()->windowHandle() : nullptr;
-    QWindow* owner = window ? window->transientParent() : nullptr;
-    if (!owner) return 0;
+    if (!d || !d->frame || !d->frame->isWindow()) return 0;
+    // On X11 the window the X server has as its WM_TRANSIENT_FOR, elsewhere the toolkit's
+    // transient parent.
+    WId owner = 0;
+    if (xcb_connection_t* connection = X11Connection()) {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(connection,
+                                   xcb_get_property(connection, 0, static_cast<xcb_window_t>(d->frame->winId()),
+                                                    XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+                                   nullptr),
+            &std::free);
+        if (reply && xcb_get_property_value_length(reply.get()) == 4)
+            owner = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    } else if (const QWindow* window = d->frame->windowHandle(); window && window->transientParent()) {
+        owner = window->transientParent()->winId();
+    }
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->windowHandle() == owner)
+        if (owner && top->internalWinId() == owner)
             if (WindowData* t = DataOfWidget(top)) return t->hwnd;
     return 0;
+}
+
+bool NativePoint(HWND hwnd, POINT client, unsigned long& nativeWindow, POINT& native) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->client || !X11Connection()) return false;
+    QWidget* top = d->client->window();
+    const QWindow* window = top->windowHandle();
+    if (!window || !top->internalWinId()) return false;
+    const QPointF inTop = QPointF(d->client->mapTo(top, QPoint(client.x, client.y))) * window->devicePixelRatio();
+    nativeWindow = static_cast<unsigned long>(top->internalWinId());
+    native = POINT{static_cast<LONG>(std::lround(inTop.x())), static_cast<LONG>(std::lround(inTop.y()))};
+    return true;
+}
+
+unsigned long NativeWindow(HWND top) {
+    WindowData* d = Data(top);
+    return d && d->frame && d->frame->isWindow() && X11Connection() ? static_cast<unsigned long>(d->frame->internalWinId())
+                                                                    : 0;
 }
 
 void RecordInvalidations(HWND hwnd) {

@@ -126,9 +126,15 @@ void RestoreFromTitleBar(HWND hwnd);
 // A top-level window's rectangle on the screen with the frame the desktop draws around it
 // (title bar, borders); the window's own rectangle while it has no frame.
 RECT WindowFrameRect(HWND hwnd);
-// The top-level window the desktop keeps this one above (its transient parent on the
-// desktop); 0 when none.
+// The top-level window the desktop keeps this one above: on X11 the X server's
+// WM_TRANSIENT_FOR of the window, elsewhere its transient parent; 0 when none.
 HWND DesktopOwner(HWND hwnd);
+// A point of a window's client area as the X server knows it, to reach it through the
+// server: the X window of its top-level window and the point in that window's own pixels
+// (the desktop's scale applied); false off X11.
+bool NativePoint(HWND hwnd, POINT client, unsigned long& nativeWindow, POINT& native);
+// The X window of a top-level window; 0 off X11 or before it has one.
+unsigned long NativeWindow(HWND top);
 // The program's shown top-level windows as the desktop stacks them, bottom first: the X
 // server's own order on X11 (a desktop without a window manager, as tests run), the order
 // in which the layer put them on top elsewhere.

@@ -213,6 +213,10 @@ HBITMAP BitmapFromImage(const QImage& img);
 // Brush colour: a system colour index + 1, or a brush handle; false for a null brush.
 bool BrushColor(HBRUSH brush, COLORREF& out);
 
+// Closes the tip under an edit field that tells why it refused a character; false when
+// the window is no edit field or shows none.
+bool CloseRefusalTip(HWND hwnd);
+
 // Shows the tooltip of a tooltip control's tool under the point; false when none.
 bool HandleToolTipEvent(QWidget* w, const QPoint& global);
 // The text of the tooltip shown last (for tests).

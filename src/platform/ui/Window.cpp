@@ -357,10 +357,26 @@ void ApplyMinMax(WindowData& d) {
     again->frame->setMaximumSize(std::max(clamp(mmi.ptMaxTrackSize.x), 1), std::max(clamp(mmi.ptMaxTrackSize.y), 1));
 }
 
+// The kind of top-level window the desktop is told of. A window with an owner is a
+// dialog of its owner's (a tool window is one too): the desktop keeps it above the owner
+// (X: WM_TRANSIENT_FOR), which it does for no ordinary window.
+Qt::WindowType TopLevelType(const WindowData& d) {
+    if (d.exStyle & WS_EX_TOOLWINDOW) return Qt::Tool;
+    return d.owner ? Qt::Dialog : Qt::Window;
+}
+
+// Whether the window's next show activates it. The toolkit reads the attribute into the
+// native window only when it makes one, so the native window is told too: on X11 it is
+// then mapped with a user time of 0, which no window manager takes as a reason to give it
+// the keyboard.
+void ShowWithoutActivating(QWidget& f, bool on) {
+    f.setAttribute(Qt::WA_ShowWithoutActivating, on);
+    if (QWindow* window = f.windowHandle()) window->setProperty("_q_showWithoutActivating", on);
+}
+
 void ApplyTopLevelFlags(WindowData& d) {
     QWidget* f = d.frame;
-    Qt::WindowFlags flags = Qt::Window;
-    if (d.exStyle & WS_EX_TOOLWINDOW) flags = Qt::Tool;
+    Qt::WindowFlags flags = TopLevelType(d);
     bool popup = (d.style & WS_POPUP) != 0;
     if (popup && (d.style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
     if (d.exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
@@ -373,7 +389,7 @@ void ApplyTopLevelFlags(WindowData& d) {
         flags |= Qt::CustomizeWindowHint;
     }
     f->setWindowFlags(flags);
-    if (d.exStyle & WS_EX_NOACTIVATE) f->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    if (d.exStyle & WS_EX_NOACTIVATE) ShowWithoutActivating(*f, true);
 }
 
 // An owned top-level window is kept above its owner by the desktop (and shown over it,
@@ -772,7 +788,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     d.style |= WS_VISIBLE;
     bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE || (d.exStyle & WS_EX_NOACTIVATE);
     if (f->isWindow()) {
-        f->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
+        ShowWithoutActivating(*f, noActivate);
         if (!wasVisible) NoteShownByProgram(*f);
         d.changingState = true;
         switch (cmd) {
@@ -815,6 +831,11 @@ BOOL IsWindowVisible(HWND hwnd) {
 BOOL IsIconic(HWND hwnd) {
     WindowData* d = Data(hwnd);
     return d && d->frame && d->frame->isWindow() && d->frame->isMinimized();
+}
+BOOL IsShownOnDesktop(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    return d && d->frame && d->frame->isWindow() && d->frame->isVisible() && !d->frame->isMinimized() &&
+           ShownByTheDesktop(*d->frame);
 }
 BOOL IsZoomed(HWND hwnd) {
     WindowData* d = Data(hwnd);
@@ -871,7 +892,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
             if (top != wasTop && (f->testAttribute(Qt::WA_WState_Created) || !visible)) {
                 f->setWindowFlag(Qt::WindowStaysOnTopHint, top);
                 if (visible) {
-                    f->setAttribute(Qt::WA_ShowWithoutActivating, true);
+                    ShowWithoutActivating(*f, true);
                     f->show();
                 }
             }
@@ -1109,7 +1130,7 @@ HWND SetParent(HWND hwnd, HWND newParent) {
         d->owner = newParent;
         WindowData* np = Data(newParent);
         if (np) np->owned.push_back(hwnd);
-        Qt::WindowFlags flags = d->frame->windowFlags();
+        const Qt::WindowFlags flags = (d->frame->windowFlags() & ~Qt::WindowType_Mask) | TopLevelType(*d);
         d->frame->setParent(np && np->frame ? np->frame->window() : nullptr, flags);
     }
     if (visible) d->frame->show();

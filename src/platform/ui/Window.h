@@ -95,6 +95,10 @@ int SetDlgCtrlID(HWND hwnd, int id);
 BOOL ShowWindow(HWND hwnd, int cmd);
 BOOL IsWindowVisible(HWND hwnd);  // it and all its ancestors are shown
 BOOL IsIconic(HWND hwnd);
+// Whether the trader can see the top-level window: shown and not minimized, and shown by
+// the desktop too (on X11 a window is mapped a moment after the program shows it, and is
+// taken off the screen with its minimized owner).
+BOOL IsShownOnDesktop(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);  // returns whether it was disabled
 BOOL IsWindowEnabled(HWND hwnd);

@@ -118,6 +118,26 @@ TEST_F(Dialogs, EscapeAnswersCancelAndTabWalksTheTabStops) {
     EXPECT_EQ(dlg.user, "zhang");
 }
 
+// The owner a modal dialog blocks is activated (the toolkit activates a window the trader
+// clicks, blocked or not): the dialog comes forward again with the keyboard, as the desktop
+// does for a click on a blocked window. The dialog is modal for its owner on the desktop too.
+TEST_F(Dialogs, TheOwnerActivatedWhileADialogWaitsHandsTheKeyboardToTheDialog) {
+    CTestDialog dlg;
+    bool modal = false, forward = false;
+    HWND activated = 0;
+    SetModalDialogHook([&](HWND d) {
+        modal = QApplication::activeModalWidget() != nullptr;
+        SetActiveWindow(owner);
+        activated = GetActiveWindow();
+        forward = Testing::PumpUntil([&] { return GetActiveWindow() == d; });
+        Testing::PressKey(GetDlgItem(d, kUser), VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(owner), IDCANCEL);
+    EXPECT_TRUE(modal) << "the dialog is not modal on the desktop";
+    EXPECT_EQ(activated, owner.m_hWnd);
+    EXPECT_TRUE(forward) << "the keyboard stayed with the blocked owner";
+}
+
 class CTickingWindow : public CWindowImpl<CTickingWindow> {
 public:
     BEGIN_MSG_MAP(CTickingWindow)

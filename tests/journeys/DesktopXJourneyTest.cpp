@@ -1,0 +1,259 @@
+// Journeys on a desktop with a window manager (openbox), worked only through the X server:
+// the trader's keys and clicks go in as a keyboard and a mouse send them (XTest), at the
+// places the server says the windows are, and what is checked is what the window manager
+// and the server say (the active window, the stacking, the window each is transient for,
+// the modal state, the window with the keyboard) and what the fields hold. A dialog that
+// waits for an answer comes forward with the keyboard when the trading screen it blocks is
+// clicked; the windows of the log-in (the broker's notice, the trading notice, the guide)
+// stay above the trading screen after the statement is confirmed, at one and at twice the
+// scale; a fill announced while an order is typed, and a pause before the next keys, take
+// none of the keys from the order panel.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "Desk.h"
+#include "Trader.h"
+#include "XDesktop.h"
+#include "XHand.h"
+#include "app/shell/VxManager.h"
+#include "dialogs/DialogGuide.h"
+#include "dialogs/DialogHTML.h"
+#include "dialogs/DialogTextBox.h"
+#include "orderentry/DialogOrderCondition.h"
+#include "orderentry/ViewInsertOrderStand.h"
+#include "platform/AtomicFile.h"
+#include "platform/ui/TestSupport.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+using namespace Journey;
+using namespace Platform;
+
+// The order panel's inputs: the instrument, the volume and the price (each holds an edit).
+constexpr int kInstrument = 3301, kVolume = 3302, kPrice = 3303;
+
+// A desk whose display has a window manager.
+Desk::Options WithWindowManager() {
+    Desk::Options options;
+    options.windowManager = true;
+    return options;
+}
+
+// The trader has been through the first-run guide before.
+void GuideFinished(Desk& desk) {
+    const std::string settings = desk.UserFile("config/default.xml");
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(settings, text));
+    const std::string from = "<m_bGuideFinished>0<";
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size(), "<m_bGuideFinished>1<");
+    ASSERT_TRUE(WriteFileAtomic(settings, text));
+}
+
+// Whether the dialog is in front of the trading screen with the keyboard, as the window
+// manager and the X server say.
+bool InFront(XDesktop& x, HWND dialog, HWND screen) {
+    const xcb_window_t waiting = XHand::Window(dialog);
+    return x.ActiveWindow() == waiting && x.Focus() == waiting && x.StackedAbove(waiting, XHand::Window(screen));
+}
+
+// A dialog waits for an answer over the trading screen: the desktop keeps it above the
+// screen as a modal dialog of it, and a click on the screen brings it forward with the
+// keyboard in it; the screen never comes over it.
+void ClickTheScreenWhileItWaits(Trader& trader, XHand& hand, HWND dialog) {
+    XDesktop& x = hand.X();
+    const xcb_window_t screen = XHand::Window(trader.MainFrame()), waiting = XHand::Window(dialog);
+    const std::string name = GetWindowText(dialog);
+    EXPECT_EQ(x.TransientFor(waiting), screen) << name << " is not the trading screen's on the desktop";
+    EXPECT_TRUE(x.HasState(waiting, "_NET_WM_STATE_MODAL")) << name << " is not modal on the desktop";
+    const auto forward = [&] { return InFront(x, dialog, trader.MainFrame()); };
+    ASSERT_TRUE(trader.WaitFor(forward, 10000)) << name << " did not open in front with the keyboard";
+    // A click on a point of the screen to the left of the dialog, in the panes; once the
+    // window manager has taken it (it restacks the windows), the dialog is in front with
+    // the keyboard.
+    RECT rc{};
+    GetClientRect(trader.MainFrame(), &rc);
+    x.RootWritten("_NET_CLIENT_LIST_STACKING");
+    hand.Click(trader.MainFrame(), POINT{rc.right / 8, rc.bottom / 2});
+    ASSERT_TRUE(trader.WaitFor([&] { return x.RootWritten("_NET_CLIENT_LIST_STACKING"); }, 10000))
+        << "the window manager did not take the click";
+
+    EXPECT_TRUE(trader.WaitFor(forward, 10000))
+        << name << " went behind the screen or lost the keyboard (the active window is " << x.ActiveWindow()
+        << ", the keyboard is in " << x.Focus() << ", the dialog " << waiting << ", the screen " << screen << ")";
+}
+
+TEST(DesktopX, AClickOnTheTradingScreenBringsTheDialogThatWaitsForwardWithTheKeyboard) {
+    Desk desk(WithWindowManager());
+    GuideFinished(desk);
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        XHand hand(trader);
+        hand.LogIn();
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const std::string price = Trader::PriceText(q.BuyThrough(), q.tick);
+        HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kInstrument), "rb2705"));
+        hand.Press(XK_Return);
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPrice), price));
+
+        // 设置触发条件, the trigger price being typed: what is typed after the click goes on
+        // into its field.
+        HWND conditionDialog = 0;
+        trader.WhenDialog([&](HWND dialog) {
+            conditionDialog = dialog;
+            // Once the window manager has put it in front (where it stays), a click on 条件.
+            ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand.X(), dialog, trader.MainFrame()); }, 10000))
+                << "设置触发条件 did not open in front with the keyboard";
+            hand.Click(GetDlgItem(dialog, CDialogOrderCondition::IDC_CONDITION));
+            HWND trigger = GetDlgItem(dialog, CDialogOrderCondition::IDC_TRIGGER);
+            ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trigger) != FALSE; }, 5000)) << "no trigger price";
+            ASSERT_TRUE(hand.TypeInto(trigger, price.substr(0, price.size() - 1))) << "the trigger price was not typed";
+            ClickTheScreenWhileItWaits(trader, hand, dialog);
+            hand.TypeOver(price);
+            EXPECT_TRUE(hand.Reads(trigger, price)) << "the keys typed after the click went elsewhere";
+            // 取消 asks whether the condition is given up: yes. (Esc would first close the
+            // price keyboard the field may have opened.)
+            trader.AnswerBoxes([](const Box&) { return IDYES; });
+            hand.ClickButton(dialog, "取消");
+        });
+        hand.ClickButton(panel, "预埋/条件");
+        ASSERT_TRUE(trader.WaitFor([&] { return conditionDialog != 0; }, 10000)) << "设置触发条件 did not open";
+        EXPECT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(conditionDialog); }, 5000)) << "取消 left 设置触发条件 open";
+        trader.AnswerBoxes(nullptr);
+
+        // 确认下单: Enter after the click confirms the order.
+        bool confirmationWaited = false;
+        trader.WhenDialog([&](HWND dialog) {
+            confirmationWaited = true;
+            ClickTheScreenWhileItWaits(trader, hand, dialog);
+            hand.Press(XK_Return);
+        });
+        hand.ClickButton(panel, "下单");
+        ASSERT_TRUE(trader.WaitFor([&] { return confirmationWaited; }, 10000)) << "确认下单 did not open";
+        EXPECT_TRUE(trader.WaitFor([&] { return trader.AskDesk("TradeCount", {"000001"}) == "1"; }))
+            << "the order confirmed with Enter did not trade: " << trader.AskDesk("Orders", {"000001"});
+        trader.Quit();
+    }));
+}
+
+// The windows that come with the log-in (the broker's notice 通知, the trading notice
+// 交易通知, the first-run guide) are the trading screen's on the desktop and stay above it
+// once the statement is confirmed and the screen is shown.
+void TheLoginsWindowsStayAboveTheScreen(Desk& desk) {
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        XHand hand(trader);
+        hand.LogIn();
+        XDesktop& x = hand.X();
+        const xcb_window_t screen = XHand::Window(trader.MainFrame());
+        CVxManager& app = trader.App();
+        const std::pair<HWND, const char*> windows[] = {
+            {app.m_pDlgTextBox->m_hWnd, "通知"}, {app.m_pDlgHTML->m_hWnd, "交易通知"}, {app.m_pDlgGuide->m_hWnd, "快速配置向导"}};
+        for (const auto& [window, name] : windows) {
+            const HWND shown = window;
+            ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(shown); }, 20000)) << name << " never came";
+            EXPECT_EQ(x.TransientFor(XHand::Window(window)), screen) << name << " is not the trading screen's on the desktop";
+        }
+        // Those the screen covers, as the window manager stacks them.
+        const auto behind = [&] {
+            std::string names;
+            for (const auto& [window, name] : windows)
+                if (!x.StackedAbove(XHand::Window(window), screen)) names += std::string(" ") + name;
+            return names;
+        };
+        EXPECT_TRUE(trader.WaitFor([&] { return behind().empty(); }, 10000)) << "behind the trading screen:" << behind();
+        // And once the terminal has done all it had to do, they are still above it.
+        trader.HandleQueued();
+        EXPECT_EQ(behind(), "") << "behind the trading screen";
+        trader.Quit();
+    }));
+}
+
+TEST(DesktopX, TheLoginsWindowsStayAboveTheTradingScreenAtOneAndTwiceTheScale) {
+    {
+        Desk desk(WithWindowManager());
+        TheLoginsWindowsStayAboveTheScreen(desk);
+    }
+    Desk desk(WithWindowManager());
+    desk.SetTerminalEnvironment("QT_SCALE_FACTOR", "2");
+    TheLoginsWindowsStayAboveTheScreen(desk);
+}
+
+// A fill is announced while the trader types the next order by keys alone: the notice
+// comes above the trading screen without the keyboard, every key goes on into the panel,
+// and so do the keys typed after a pause of more than two seconds; Esc from the panel
+// closes the notice and leaves the order as typed.
+TEST(DesktopX, AFillAnnouncedWhileAnOrderIsTypedAndAPauseTakeNoneOfTheKeys) {
+    Desk desk(WithWindowManager());
+    GuideFinished(desk);
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        XHand hand(trader);
+        XDesktop& x = hand.X();
+        hand.LogIn();
+        HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
+        HWND notice = trader.MessageWindow();
+        const xcb_window_t screen = XHand::Window(trader.MainFrame());
+
+        // A buy rests below the market.
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const std::string resting = Trader::PriceText(q.bid - 10 * q.tick, q.tick);
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kInstrument), "rb2705"));
+        hand.Press(XK_Return);
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPrice), resting));
+        trader.WhenDialog([&](HWND dialog) {
+            ASSERT_TRUE(trader.WaitFor([&] { return InFront(x, dialog, trader.MainFrame()); }, 10000))
+                << "the confirmation did not open in front with the keyboard";
+            hand.Press(XK_Return);
+        });
+        hand.Press(XK_Return, {XK_Control_L});
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Orders", {"000001"}).find(" 3 0 1 ") != std::string::npos; }))
+            << trader.AskDesk("Orders", {"000001"});
+
+        // The next order by keys: 3 lots, Tab, the price.
+        HWND volume = GetDlgItem(panel, kVolume), price = GetDlgItem(panel, kPrice);
+        ASSERT_TRUE(hand.TypeInto(volume, "3"));
+        hand.Press(XK_Tab);
+        hand.Settle();
+        ASSERT_EQ(GetFocus(), XHand::Edit(price)) << "Tab did not reach the price: the keyboard is in " << GetDlgCtrlID(GetFocus())
+                                                 << " \"" << GetWindowText(GetFocus()) << "\" of " << GetDlgCtrlID(GetParent(GetFocus()));
+        // The market comes down to the resting buy: it fills and the fill is announced,
+        // while the trader types one price over the other until the notice is on the screen.
+        ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", resting, Trader::PriceText(q.bid - 11 * q.tick, q.tick), "30",
+                                              resting, "30"}),
+                  "ok");
+        const std::string prices[] = {Trader::PriceText(q.bid + 30 * q.tick, q.tick),
+                                      Trader::PriceText(q.bid + 31 * q.tick, q.tick)};
+        const auto noticeShown = [&] { return x.StackedAbove(XHand::Window(notice), screen); };
+        int typed = 0;
+        for (bool shown = false; !shown && typed < 100; ++typed) {
+            shown = noticeShown();
+            hand.TypeOver(prices[typed % 2]);
+            ASSERT_TRUE(hand.Reads(price, prices[typed % 2])) << "a key went elsewhere";
+        }
+        ASSERT_TRUE(noticeShown()) << "no notice of the fill on the screen";
+        EXPECT_EQ(Trader::Text(notice), "成交通知");
+        EXPECT_EQ(x.ActiveWindow(), screen) << "the notice took the keyboard";
+
+        // A pause longer than two seconds, and the trader types on.
+        const auto pause = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+        trader.WaitFor([&] { return std::chrono::steady_clock::now() > pause; }, 5000);
+        hand.Press(XK_Tab, {XK_Shift_L});
+        hand.TypeOver("5");
+        EXPECT_TRUE(hand.Reads(volume, "5")) << "the keys after the pause went elsewhere";
+        EXPECT_TRUE(hand.Reads(price, prices[(typed - 1) % 2])) << "the price typed before the pause is gone";
+        EXPECT_EQ(x.ActiveWindow(), screen) << "the notice took the keyboard";
+
+        // Esc from the panel closes the notice; the order stays as typed.
+        hand.Press(XK_Escape);
+        EXPECT_TRUE(trader.WaitFor([&] { return !x.StackedAbove(XHand::Window(notice), screen); }, 5000))
+            << "Esc did not close the notice";
+        EXPECT_TRUE(hand.Reads(volume, "5") && hand.Reads(price, prices[(typed - 1) % 2])) << "Esc changed the order";
+        trader.Quit();
+    }));
+}
+
+}  // namespace

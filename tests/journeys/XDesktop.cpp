@@ -1,0 +1,175 @@
+// The desktop journeys' connection to the X server: XTest input and the window manager's
+// properties.
+#include "XDesktop.h"
+
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace Journey {
+
+namespace {
+
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <class T>
+Reply<T> Owned(T* reply) {
+    return Reply<T>(reply, &std::free);
+}
+
+// The 32-bit values of a window property of the type (windows, atoms).
+std::vector<std::uint32_t> Values(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                  xcb_atom_t type) {
+    auto reply = Owned(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 4096), nullptr));
+    if (!reply || reply->format != 32) return {};
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<std::uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+}  // namespace
+
+XDesktop::XDesktop() : connection_(xcb_connect(nullptr, nullptr)) {
+    if (!Connected()) return;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &events);
+    Sync();
+}
+
+XDesktop::~XDesktop() { xcb_disconnect(connection_); }
+
+bool XDesktop::Connected() const { return connection_ && !xcb_connection_has_error(connection_); }
+
+xcb_atom_t XDesktop::Atom(const std::string& name) {
+    auto reply = Owned(xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_window_t XDesktop::ActiveWindow() {
+    const auto active = Values(connection_, root_, Atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    return active.empty() ? xcb_window_t{0} : active.front();
+}
+
+std::vector<xcb_window_t> XDesktop::Stacking() {
+    return Values(connection_, root_, Atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+}
+
+bool XDesktop::StackedAbove(xcb_window_t upper, xcb_window_t lower) {
+    const auto stack = Stacking();
+    const auto at = [&](xcb_window_t window) { return std::find(stack.begin(), stack.end(), window); };
+    return at(upper) != stack.end() && at(lower) != stack.end() && at(upper) > at(lower);
+}
+
+xcb_window_t XDesktop::TransientFor(xcb_window_t window) {
+    const auto owner = Values(connection_, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
+    return owner.empty() ? xcb_window_t{0} : owner.front();
+}
+
+bool XDesktop::HasState(xcb_window_t window, const std::string& state) {
+    const auto states = Values(connection_, window, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
+    return std::find(states.begin(), states.end(), Atom(state)) != states.end();
+}
+
+xcb_window_t XDesktop::Focus() {
+    auto focus = Owned(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    return focus ? focus->focus : 0;
+}
+
+bool XDesktop::ToScreen(xcb_window_t window, int x, int y, int& screenX, int& screenY) {
+    auto reply = Owned(xcb_translate_coordinates_reply(
+        connection_,
+        xcb_translate_coordinates(connection_, window, root_, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)),
+        nullptr));
+    if (!reply) return false;
+    screenX = reply->dst_x;
+    screenY = reply->dst_y;
+    return true;
+}
+
+xcb_window_t XDesktop::TopAt(int screenX, int screenY) {
+    auto reply = Owned(xcb_translate_coordinates_reply(
+        connection_,
+        xcb_translate_coordinates(connection_, root_, root_, static_cast<std::int16_t>(screenX),
+                                  static_cast<std::int16_t>(screenY)),
+        nullptr));
+    return reply ? reply->child : xcb_window_t{0};
+}
+
+xcb_window_t XDesktop::TopOf(xcb_window_t window) {
+    for (;;) {
+        auto tree = Owned(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+        if (!tree || tree->parent == root_ || tree->parent == XCB_WINDOW_NONE) return window;
+        window = tree->parent;
+    }
+}
+
+xcb_atom_t XDesktop::MarkAtom() { return Atom("_VX_JOURNEY_MARK"); }
+
+void XDesktop::Mark(xcb_window_t window) {
+    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window, MarkAtom(), XCB_ATOM_STRING, 8, 0, nullptr);
+    Sync();
+}
+
+bool XDesktop::RootWritten(const std::string& property) {
+    while (auto event = Owned(xcb_poll_for_event(connection_))) {
+        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) continue;
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+        if (change->window == root_) written_.push_back(change->atom);
+    }
+    const auto at = std::find(written_.begin(), written_.end(), Atom(property));
+    if (at == written_.end()) return false;
+    written_.clear();
+    return true;
+}
+
+xcb_keycode_t XDesktop::KeyCode(xcb_keysym_t symbol) {
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto mapping = Owned(xcb_get_keyboard_mapping_reply(
+        connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, static_cast<std::uint8_t>(count)),
+        nullptr));
+    if (!mapping) return 0;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int length = xcb_get_keyboard_mapping_keysyms_length(mapping.get());
+    // A key that gives the symbol unshifted first.
+    for (int column : {0, -1})
+        for (int i = 0; i < length; ++i)
+            if (symbols[i] == symbol && (column < 0 || i % mapping->keysyms_per_keycode == column))
+                return static_cast<xcb_keycode_t>(setup->min_keycode + i / mapping->keysyms_per_keycode);
+    return 0;
+}
+
+void XDesktop::Fake(std::uint8_t type, std::uint8_t detail, std::int16_t x, std::int16_t y) {
+    xcb_test_fake_input(connection_, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? root_ : XCB_NONE, x, y,
+                        0);
+}
+
+void XDesktop::Sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+
+void XDesktop::ClickAt(int screenX, int screenY) {
+    Fake(XCB_MOTION_NOTIFY, 0, static_cast<std::int16_t>(screenX), static_cast<std::int16_t>(screenY));
+    Fake(XCB_BUTTON_PRESS, 1);
+    Fake(XCB_BUTTON_RELEASE, 1);
+    Sync();
+}
+
+void XDesktop::Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held) {
+    for (xcb_keysym_t modifier : held) Fake(XCB_KEY_PRESS, KeyCode(modifier));
+    const xcb_keycode_t code = KeyCode(key);
+    Fake(XCB_KEY_PRESS, code);
+    Fake(XCB_KEY_RELEASE, code);
+    for (auto it = std::rbegin(held); it != std::rend(held); ++it) Fake(XCB_KEY_RELEASE, KeyCode(*it));
+    Sync();
+}
+
+void XDesktop::Type(const std::string& text) {
+    // Latin-1 characters are their own key symbols.
+    for (char c : text) Press(static_cast<unsigned char>(c));
+}
+
+}  // namespace Journey

@@ -1,0 +1,72 @@
+// The X desktop as the trader's hand and eye, for the desktop journeys: key presses and
+// clicks sent through the X server (XTest), as a keyboard and a mouse send them, at points
+// of the screen; and what the X server and the window manager say of the windows (the
+// active window, their stacking, the window each is transient for, their states, where a
+// window is on the screen). A connection of its own to the display, beside the program's.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace Journey {
+
+class XDesktop {
+public:
+    XDesktop();  // the display of $DISPLAY
+    ~XDesktop();
+    XDesktop(const XDesktop&) = delete;
+    XDesktop& operator=(const XDesktop&) = delete;
+
+    bool Connected() const;
+
+    // ---- what the window manager and the server say
+    // _NET_ACTIVE_WINDOW (0 when none).
+    xcb_window_t ActiveWindow();
+    // _NET_CLIENT_LIST_STACKING: the managed windows, bottom first.
+    std::vector<xcb_window_t> Stacking();
+    // Whether the window manager stacks `upper` above `lower` (both managed).
+    bool StackedAbove(xcb_window_t upper, xcb_window_t lower);
+    // WM_TRANSIENT_FOR of the window (0 when it has none).
+    xcb_window_t TransientFor(xcb_window_t window);
+    // Whether _NET_WM_STATE of the window holds the state ("_NET_WM_STATE_MODAL").
+    bool HasState(xcb_window_t window, const std::string& state);
+    // The window that has the keyboard (the server's input focus).
+    xcb_window_t Focus();
+    // Where a point of the window lies on the screen; false when the server cannot say.
+    bool ToScreen(xcb_window_t window, int x, int y, int& screenX, int& screenY);
+    // The top-level window of the screen (a window manager's frame) shown at a point, and
+    // the one that holds a window (itself when it has no frame).
+    xcb_window_t TopAt(int screenX, int screenY);
+    xcb_window_t TopOf(xcb_window_t window);
+    // Writes the mark on a window: the program that owns it hears of that after every key
+    // and click sent before (MarkAtom names the property).
+    void Mark(xcb_window_t window);
+    xcb_atom_t MarkAtom();
+    // Whether the window manager has written the property of the screen's root window
+    // ("_NET_CLIENT_LIST_STACKING") since the last call: it does as it takes a click.
+    bool RootWritten(const std::string& property);
+
+    // ---- the hand
+    // The left button pressed and released at a point of the screen.
+    void ClickAt(int screenX, int screenY);
+    // A key (an X key symbol, XK_Tab) pressed and released while the keys `held` are down.
+    void Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held = {});
+    // Characters typed one key each (digits, small letters, '.').
+    void Type(const std::string& text);
+
+private:
+    xcb_atom_t Atom(const std::string& name);
+    xcb_keycode_t KeyCode(xcb_keysym_t symbol);
+    void Fake(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0);
+    // Waits until the server has carried out every request sent so far.
+    void Sync();
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0;
+    std::vector<xcb_atom_t> written_;  // root properties written, not yet asked for
+};
+
+}  // namespace Journey

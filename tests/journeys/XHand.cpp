@@ -1,0 +1,110 @@
+// The desktop journeys' hand: clicks and keys through the X server, at the places it says.
+#include "XHand.h"
+
+#include <X11/keysym.h>
+
+#include <QCoreApplication>
+
+#include "app/shell/VxManager.h"
+#include "core/VxCore.h"
+#include "dialogs/DialogSettlementInfo.h"
+#include "login/DialogLogin.h"
+#include "platform/ui/TestSupport.h"
+#include "platform/ui/Window.h"
+
+namespace Journey {
+
+using namespace Platform;
+
+bool MarkWatch::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if (type == "xcb_generic_event_t" && (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+        reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == mark_)
+        ++seen;
+    return false;
+}
+
+XHand::XHand(Trader& trader) : trader_(trader), watch_(x_.MarkAtom()) {
+    EXPECT_TRUE(x_.Connected()) << "no X display";
+    QCoreApplication::instance()->installNativeEventFilter(&watch_);
+}
+
+XHand::~XHand() { QCoreApplication::instance()->removeNativeEventFilter(&watch_); }
+
+xcb_window_t XHand::Window(HWND top) { return static_cast<xcb_window_t>(Testing::NativeWindow(top)); }
+
+HWND XHand::Edit(HWND input) {
+    HWND edit = GetWindow(input, GW_CHILD);
+    return edit ? edit : input;
+}
+
+void XHand::Settle() {
+    const int before = watch_.seen;
+    x_.Mark(Window(trader_.LoginDialog()));
+    EXPECT_TRUE(trader_.WaitFor([&] { return watch_.seen > before; }, 10000)) << "the terminal does not hear the X server";
+    trader_.HandleQueued();
+}
+
+// A point another window covers on the screen fails the journey: the trader cannot reach it.
+void XHand::Click(HWND control, POINT at) {
+    if (at.x < 0) {
+        RECT rc{};
+        GetClientRect(control, &rc);
+        at = POINT{rc.right / 2, rc.bottom / 2};
+    }
+    unsigned long window = 0;
+    POINT native{};
+    int x = 0, y = 0;
+    ASSERT_TRUE(Testing::NativePoint(control, at, window, native) &&
+                x_.ToScreen(static_cast<xcb_window_t>(window), native.x, native.y, x, y))
+        << "the X server does not know where \"" << GetWindowText(control) << "\" is";
+    const xcb_window_t shown = x_.TopAt(x, y), wanted = x_.TopOf(static_cast<xcb_window_t>(window));
+    ASSERT_EQ(shown, wanted) << "another window covers \"" << GetWindowText(control) << "\" at " << x << "," << y;
+    x_.ClickAt(x, y);
+}
+
+void XHand::ClickButton(HWND parent, const std::string& caption) {
+    HWND button = Trader::FindChildByText(parent, caption);
+    ASSERT_NE(button, 0) << "no button \"" << caption << "\"";
+    Click(button);
+}
+
+void XHand::TypeOver(const std::string& text) {
+    Press(XK_Home);
+    Press(XK_End, {XK_Shift_L});
+    x_.Type(text);
+}
+
+::testing::AssertionResult XHand::Reads(HWND field, const std::string& text) {
+    Settle();
+    if (GetWindowText(Edit(field)) == text) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the field " << GetDlgCtrlID(field) << " reads \"" << GetWindowText(Edit(field))
+                                         << "\", not \"" << text << "\"; the keyboard is in \"" << GetWindowText(GetFocus())
+                                         << "\" (" << GetDlgCtrlID(GetFocus()) << ") of \""
+                                         << GetWindowText(GetAncestor(GetFocus(), GA_ROOT)) << "\"";
+}
+
+::testing::AssertionResult XHand::TypeInto(HWND field, const std::string& text) {
+    Click(Edit(field));
+    if (!trader_.WaitFor([&] { return GetFocus() == Edit(field); }, 5000))
+        return ::testing::AssertionFailure() << "a click on the field " << GetDlgCtrlID(field) << " did not give it the keyboard";
+    TypeOver(text);
+    return Reads(field, text);
+}
+
+void XHand::LogIn() {
+    HWND login = trader_.LoginDialog();
+    ASSERT_TRUE(trader_.WaitFor([&] { return Testing::ShownByDesktop(login); }, 10000)) << "no login box";
+    ASSERT_TRUE(TypeInto(GetDlgItem(login, CDialogLogin::IDC_USER), "000001")) << "the investor was not typed";
+    ASSERT_TRUE(TypeInto(GetDlgItem(login, CDialogLogin::IDC_PASSWORD), "123456")) << "the password was not typed";
+    Press(XK_Return);
+    HWND settlement = trader_.App().m_pDlgSettlementInfo->m_hWnd;
+    ASSERT_TRUE(trader_.WaitFor([&] { return Testing::ShownByDesktop(settlement); }, 60000))
+        << "no statement to confirm: " << GetDlgItemText(login, CDialogLogin::IDC_STATUS);
+    ClickButton(settlement, "确认");
+    ASSERT_TRUE(trader_.WaitFor([&] { return Testing::ShownByDesktop(trader_.MainFrame()); }, 60000))
+        << "the trading screen did not show";
+    ASSERT_TRUE(trader_.WaitFor([] { return CVxCore::HasInstance() && CVxCore::GetInstance().IsAllInited(); }, 60000));
+}
+
+}  // namespace Journey

@@ -1,0 +1,72 @@
+// The trader's hand on an X desktop, for the desktop journeys: a click goes to the place on
+// the screen where the X server says a control is (and fails the journey when another
+// window covers it there), keys go to whatever window the server gives them to; the
+// terminal is run until it has taken them, as the X server says (Settle).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractNativeEventFilter>
+
+#include <initializer_list>
+#include <string>
+
+#include "Trader.h"
+#include "XDesktop.h"
+#include "platform/ui/WinTypes.h"
+
+namespace Journey {
+
+// Sees the X server hand the program the journey's mark (XDesktop::Mark).
+class MarkWatch : public QAbstractNativeEventFilter {
+public:
+    explicit MarkWatch(xcb_atom_t mark) : mark_(mark) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override;
+    int seen = 0;
+
+private:
+    xcb_atom_t mark_;
+};
+
+class XHand {
+public:
+    explicit XHand(Trader& trader);
+    ~XHand();
+    XHand(const XHand&) = delete;
+    XHand& operator=(const XHand&) = delete;
+
+    XDesktop& X() { return x_; }
+    // The X window of a program's top-level window.
+    static xcb_window_t Window(HWND top);
+    // The edit inside an input of the order panel or a dialog (the input itself when it
+    // holds none).
+    static HWND Edit(HWND input);
+
+    // Runs the terminal until it has taken every key and click sent so far: the mark
+    // written after them has come to it, and what it queued meanwhile is handled.
+    void Settle();
+
+    // A click at a point of a control's client area (its middle when none is given).
+    void Click(HWND control, Platform::POINT at = Platform::POINT{-1, -1});
+    void ClickButton(HWND parent, const std::string& caption);
+    void Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held = {}) { x_.Press(key, held); }
+    // Types over the text of the field that has the keyboard: selects it, and the first
+    // character typed takes its place.
+    void TypeOver(const std::string& text);
+
+    // Whether the field reads the text once the terminal has taken the keys sent.
+    ::testing::AssertionResult Reads(HWND field, const std::string& text);
+    // Clicks into the field, types over what it holds and says whether it then reads the text.
+    ::testing::AssertionResult TypeInto(HWND field, const std::string& text);
+
+    // Logs in by hand: investor and password typed, Enter, the statement confirmed with a
+    // click; back once the trading screen is up and loaded.
+    void LogIn();
+
+private:
+    Trader& trader_;
+    XDesktop x_;
+    MarkWatch watch_;
+};
+
+}  // namespace Journey
