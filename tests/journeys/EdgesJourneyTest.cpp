@@ -51,8 +51,9 @@ TEST(Edges, LockAndUnlockKeepAMaximisedWindowMaximised) {
         trader.LogIn();
         const HWND frame = trader.MainFrame();
         // The log-in's notices are read and closed first.
-        for (const auto& [notice, button] : {std::pair{trader.App().m_pDlgHTML->m_hWnd, "关闭"},
-                                             std::pair{trader.App().m_pDlgTextBox->m_hWnd, "确认"}}) {
+        for (const auto& [shown, button] : {std::pair{trader.App().m_pDlgHTML->m_hWnd, "关闭"},
+                                            std::pair{trader.App().m_pDlgTextBox->m_hWnd, "确认"}}) {
+            const HWND notice = shown;  // a lambda may not capture a structured binding in C++17
             if (!trader.WaitFor([&] { return IsWindowVisible(notice) != FALSE; }, 5000)) continue;
             trader.ClickButton(notice, button);
             ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(notice); }, 5000)) << Trader::Text(notice);
