@@ -81,7 +81,7 @@ void TradingEngine::HoldConditional(Account& account, const SessionRef& session,
 }
 
 void TradingEngine::WaitForCondition(Account& account, std::size_t index) {
-    int inst = account.Orders()[index].instrument;
+    int inst = account.Orders().InstrumentOf(index);
     conditions_[inst].push_back({&account, index});
     core_.Watch(inst, +1);
 }
