@@ -210,13 +210,13 @@ void TradingEngine::Accept(Account& account, const SessionRef& session, const CT
     o.OrderStatus = OrderStatus::NoTradeQueueing;
     o.OrderSubmitStatus = OrderSubmitStatus::Accepted;
     SetUtf8(o.StatusMsg, "未成交");
-    Update(account, o);
-    Match(account, *account.Orders().FindByRef(o.FrontID, o.SessionID, o.OrderRef), true);
+    Match(account, Update(account, o), true);
 }
 
-void TradingEngine::Update(Account& account, CThostFtdcOrderField order) {
-    account.ApplyOrder(order, core_.GetUniverse(), core_.GetMarket());
+std::size_t TradingEngine::Update(Account& account, CThostFtdcOrderField order) {
+    const std::size_t index = account.ApplyOrder(order, core_.GetUniverse(), core_.GetMarket());
     core_.Emit(account, Msg::RtnOrder, &order);
+    return index;
 }
 
 // ---------------------------------------------------------------- matching

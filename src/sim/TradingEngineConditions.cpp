@@ -76,8 +76,7 @@ void TradingEngine::HoldConditional(Account& account, const SessionRef& session,
     o.OrderStatus = OrderStatus::NotTouched;
     o.OrderSubmitStatus = OrderSubmitStatus::Accepted;
     SetUtf8(o.StatusMsg, "尚未触发");
-    Update(account, o);
-    WaitForCondition(account, account.FindOrder(o.FrontID, o.SessionID, o.OrderRef)->index);
+    WaitForCondition(account, Update(account, o));
 }
 
 void TradingEngine::WaitForCondition(Account& account, std::size_t index) {
