@@ -1,9 +1,10 @@
 // A broker's day of many orders kept in a data folder: what the day holds in memory per
 // order (each a market order traded at once: its three order returns and its trade), and
 // how long a broker restarted on that day takes to read it back. Memory is counted as the
-// heap in use and as resident memory. The orders go straight
-// to the broker's trading engine, spread over a hundred investors who each confirmed the
-// day's statement first, half of them opening a lot and half closing it.
+// heap in use and as resident memory. The orders go straight to the broker's trading
+// engine, spread over a hundred investors who each confirmed the day's statement first,
+// half of them opening a lot and half closing it. Beside it, the broker's processor time
+// per order of one investor, kept in memory.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -62,12 +63,30 @@ Sim::CoreOptions DayOptions(const std::string& folder) {
     return o;
 }
 
+// A broker on its day at 10:00 keeping its data in `folder` ("" keeps nothing on disk).
 std::unique_ptr<Sim::BrokerCore> OpenCore(const std::string& folder) {
     auto core = std::make_unique<Sim::BrokerCore>(DayConfig(), DayOptions(folder),
                                                   Sim::SimClock::Manual(Sim::FromChina(2024, 1, 2, 10, 0, 0)));
     std::string error;
     if (!core->Open(error)) return nullptr;
     return core;
+}
+
+// A market order of one lot, traded at once; the benchmarks set its investor, side and
+// reference.
+CThostFtdcInputOrderField MarketOrder() {
+    CThostFtdcInputOrderField in{};
+    std::snprintf(in.BrokerID, sizeof in.BrokerID, "9999");
+    std::snprintf(in.InstrumentID, sizeof in.InstrumentID, "rb2405");
+    in.OrderPriceType = OrderPriceType::AnyPrice;
+    in.TimeCondition = TimeCondition::IOC;
+    in.VolumeCondition = VolumeCondition::Any;
+    in.CombHedgeFlag[0] = HedgeFlag::Speculation;
+    in.VolumeTotalOriginal = 1;
+    in.MinVolume = 1;
+    in.ContingentCondition = ContingentCondition::Immediately;
+    in.ForceCloseReason = ForceCloseReason::NotForceClose;
+    return in;
 }
 
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
@@ -111,17 +130,7 @@ void BM_ADayOfOrdersInMemoryAndRestart(benchmark::State& state) {
                 state.SkipWithError("the statements could not be confirmed");
                 break;
             }
-            CThostFtdcInputOrderField in{};
-            std::snprintf(in.BrokerID, sizeof in.BrokerID, "9999");
-            std::snprintf(in.InstrumentID, sizeof in.InstrumentID, "rb2405");
-            in.OrderPriceType = OrderPriceType::AnyPrice;
-            in.TimeCondition = TimeCondition::IOC;
-            in.VolumeCondition = VolumeCondition::Any;
-            in.CombHedgeFlag[0] = HedgeFlag::Speculation;
-            in.VolumeTotalOriginal = 1;
-            in.MinVolume = 1;
-            in.ContingentCondition = ContingentCondition::Immediately;
-            in.ForceCloseReason = ForceCloseReason::NotForceClose;
+            CThostFtdcInputOrderField in = MarketOrder();
             malloc_trim(0);
             const std::size_t before = HeapInUse(), residentBefore = Resident();
             for (long n = 0; n < orders; ++n) {
@@ -156,5 +165,38 @@ void BM_ADayOfOrdersInMemoryAndRestart(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ADayOfOrdersInMemoryAndRestart)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// One investor's orders straight into the broker's trading engine, kept in memory as
+// the broker of the order round trip keeps them: the broker's own processor time per
+// order (opening a lot, then closing it), without the network, threads or a journal.
+void BM_OrderIntoTheEngine(benchmark::State& state) {
+    Sim::SetLogSink([](const std::string&) {});
+    auto core = OpenCore("");
+    CThostFtdcSettlementInfoConfirmField confirmation{};
+    Sim::Account* account = core ? core->FindAccount("B1") : nullptr;
+    if (!account || !core->ConfirmSettlement(*account, confirmation)) {
+        state.SkipWithError("the broker did not open or take the statement's confirmation");
+        return;
+    }
+    core->SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
+    NullPeer peer;
+    Sim::SessionRef session;
+    session.frontId = 1;
+    session.sessionId = 1;
+    session.userId = "B1";
+    CThostFtdcInputOrderField in = MarketOrder();
+    std::snprintf(in.InvestorID, sizeof in.InvestorID, "B1");
+    int ref = 0;
+    for (auto _ : state) {
+        const bool open = ref % 2 == 0;
+        in.Direction = open ? Direction::Buy : Direction::Sell;
+        in.CombOffsetFlag[0] = open ? OffsetFlag::Open : OffsetFlag::CloseToday;
+        std::snprintf(in.OrderRef, sizeof in.OrderRef, "%d", ++ref);
+        core->Engine().Insert(*account, peer, session, in, ref);
+    }
+    if (account->Trades().size() != static_cast<std::size_t>(ref)) state.SkipWithError("orders were refused instead of traded");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OrderIntoTheEngine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

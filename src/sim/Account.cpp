@@ -114,9 +114,9 @@ void Account::Contribute(const OrderEntry& e, int sign) {
     frozenCommission_ += sign * e.frozenCommission;
 }
 
-void Account::ApplyOrder(const TradeApi::CThostFtdcOrderField& order, const Universe& universe,
-                         const Market& market) {
-    std::optional<OrderEntry> stored = FindOrder(order.FrontID, order.SessionID, order.OrderRef);
+std::size_t Account::ApplyOrder(const TradeApi::CThostFtdcOrderField& order, const Universe& universe,
+                                const Market& market) {
+    const std::optional<std::size_t> stored = orders_.FindByRef(order.FrontID, order.SessionID, order.OrderRef);
     OrderEntry entry{};
     OrderEntry* e = &entry;
     if (!stored) {
@@ -127,7 +127,7 @@ void Account::ApplyOrder(const TradeApi::CThostFtdcOrderField& order, const Univ
         int ref = std::atoi(order.OrderRef);
         maxOrderRef_ = std::max(maxOrderRef_, ref);
     } else {
-        entry = *stored;
+        entry = orders_[*stored];
         Contribute(*e, -1);
         e->field = order;
     }
@@ -143,6 +143,7 @@ void Account::ApplyOrder(const TradeApi::CThostFtdcOrderField& order, const Univ
     }
     Contribute(*e, +1);
     orders_.Put(*e);
+    return e->index;
 }
 
 std::optional<OrderEntry> Account::FindOrder(int frontId, int sessionId, const std::string& orderRef) const {

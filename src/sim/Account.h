@@ -114,8 +114,8 @@ public:
     }
 
     // Records the order's new state (matched by FrontID, SessionID and OrderRef) and
-    // moves its frozen money and volumes.
-    void ApplyOrder(const TradeApi::CThostFtdcOrderField& order, const Universe& universe, const Market& market);
+    // moves its frozen money and volumes; returns the order's place among the day's.
+    std::size_t ApplyOrder(const TradeApi::CThostFtdcOrderField& order, const Universe& universe, const Market& market);
     // Opens or closes lots, counts commission and close profit.
     void ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Universe& universe,
                     const Market& market);

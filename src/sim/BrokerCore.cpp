@@ -412,7 +412,7 @@ void BrokerCore::Detach(Peer& peer) {
     attached_.erase(it);
 }
 
-void BrokerCore::SendToSessions(const Account& account, const std::string& frame) {
+void BrokerCore::SendToSessions(const Account& account, std::string_view frame) {
     auto it = peersByInvestor_.find(account.Id());
     if (it == peersByInvestor_.end()) return;
     for (Peer* p : it->second) p->Send(frame);
@@ -433,23 +433,24 @@ bool BrokerCore::EndChange() {
 }
 
 bool BrokerCore::Emit(Account& account, Msg msg, const void* field, const CThostFtdcRspInfoField* info) {
-    std::string frame;
-    Wire::AppendFrame(frame, msg, 0, true, static_cast<std::uint32_t>(account.Flow().Size() + 1), info, field);
-    account.Flow().Add(std::move(frame));
+    frame_.clear();
+    Wire::AppendFrame(frame_, msg, 0, true, static_cast<std::uint32_t>(account.Flow().Size() + 1), info, field);
+    account.Flow().Add(frame_);
     return changing_ == &account || Commit(account);
 }
 
 bool BrokerCore::Commit(Account& account) {
     FlowLog& flow = account.Flow();
     if (flow.Written() == flow.Size()) return true;
-    std::string frames = flow.Unwritten();
+    const std::string& frames = flow.Unwritten();
     std::optional<std::uint64_t> at;
     if (!Append(account, frames, &at)) {
         Rollback(account);
         return false;
     }
-    flow.MarkWritten(at);
+    // Sent from the flow's own buffer before it is marked written (which empties it).
     SendToSessions(account, frames);
+    flow.MarkWritten(at);
     return true;
 }
 

@@ -144,7 +144,7 @@ public:
     // false when the journal it is read from cannot be read.
     bool FlowFrames(const Account& account, std::size_t from, std::string& frames);
     // Sends a frame to every logged-in session of the account (not kept).
-    void SendToSessions(const Account& account, const std::string& frame);
+    void SendToSessions(const Account& account, std::string_view frame);
     // Records a non-flow event of the account's day (a transfer, a confirmation) before
     // it is applied; false when it could not be written, and then it must not happen.
     bool Record(Account& account, TradeApi::Wire::Msg msg, const void* field);
@@ -290,6 +290,7 @@ private:
     LoginThrottle logins_;
     LimitedLog refusedLogins_{"refused logins"};
     Account* changing_ = nullptr;
+    std::string frame_;  // room for the frame of one return
     std::function<void()> scheduleFlush_;
     bool flushScheduled_ = false;
     std::map<std::string, int> sysIds_, tradeIds_, localIds_, conditionalIds_;

@@ -42,27 +42,38 @@ void PutDigits(std::string& out, int value, int width) {
     out.append(digits, static_cast<std::size_t>(width));
 }
 
+// The date and time texts of one second, kept for the next ask: the returns of an order,
+// and the ticks of a market step, are stamped with the same second again and again.
+struct SecondTexts {
+    std::int64_t second = INT64_MIN;
+    std::string date, time;
+};
+
+const SecondTexts& TextsOf(TimeMs t) {
+    thread_local SecondTexts kept;
+    const std::int64_t second = FloorDiv(t, 1000);
+    if (second != kept.second) {
+        const ChinaClockTime c = ToChina(t);
+        kept.date.clear();
+        PutDigits(kept.date, c.year, 4);
+        PutDigits(kept.date, c.month, 2);
+        PutDigits(kept.date, c.day, 2);
+        kept.time.clear();
+        PutDigits(kept.time, c.hour, 2);
+        kept.time += ':';
+        PutDigits(kept.time, c.minute, 2);
+        kept.time += ':';
+        PutDigits(kept.time, c.second, 2);
+        kept.second = second;
+    }
+    return kept;
+}
+
 }  // namespace
 
-std::string DateText(TimeMs t) {
-    const ChinaClockTime c = ToChina(t);
-    std::string text;
-    PutDigits(text, c.year, 4);
-    PutDigits(text, c.month, 2);
-    PutDigits(text, c.day, 2);
-    return text;
-}
+std::string DateText(TimeMs t) { return TextsOf(t).date; }
 
-std::string TimeText(TimeMs t) {
-    const ChinaClockTime c = ToChina(t);
-    std::string text;
-    PutDigits(text, c.hour, 2);
-    text += ':';
-    PutDigits(text, c.minute, 2);
-    text += ':';
-    PutDigits(text, c.second, 2);
-    return text;
-}
+std::string TimeText(TimeMs t) { return TextsOf(t).time; }
 
 bool ParseDate(const std::string& text, TimeMs& midnight) {
     if (text.size() != 8) return false;

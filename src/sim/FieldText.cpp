@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
 
 #include "platform/TextCodec.h"
 
@@ -15,7 +17,21 @@ void CopyGbk(char* field, std::size_t size, std::string_view gbk) {
     std::memset(field + n, 0, size - n);
 }
 
-void CopyUtf8(char* field, std::size_t size, std::string_view utf8) { CopyGbk(field, size, Platform::Utf8ToGbk(utf8)); }
+void CopyUtf8(char* field, std::size_t size, std::string_view utf8) {
+    // The broker sets the same few texts again and again (each order's status, the
+    // errors' messages): each is converted once and kept, up to kKept of them a thread;
+    // any further text is converted each time.
+    constexpr std::size_t kKept = 256;
+    thread_local std::map<std::string, std::string, std::less<>> kept;
+    auto it = kept.find(utf8);
+    if (it != kept.end()) {
+        CopyGbk(field, size, it->second);
+        return;
+    }
+    std::string gbk = Platform::Utf8ToGbk(utf8);
+    CopyGbk(field, size, gbk);
+    if (kept.size() < kKept) kept.emplace(std::string(utf8), std::move(gbk));
+}
 
 std::vector<std::string> GbkChunks(const std::string& gbk, std::size_t maxBytes) {
     std::vector<std::string> out;

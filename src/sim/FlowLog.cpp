@@ -21,23 +21,26 @@ std::size_t FrameLength(const char* p, std::size_t size) {
 
 }  // namespace
 
-std::string FlowLog::Unwritten() const {
-    std::string frames;
-    for (const std::string& f : unwritten_) frames += f;
-    return frames;
+void FlowLog::Add(std::string_view frame) {
+    unwritten_.append(frame);
+    unwrittenEnds_.push_back(unwritten_.size());
 }
 
 void FlowLog::MarkWritten(std::optional<std::uint64_t> offset) {
-    std::uint64_t at = offset.value_or(0);
-    for (std::string& f : unwritten_) {
-        if (offset) {
-            places_.push_back(at);
-            at += f.size();
-        } else {
-            Keep(f);
-        }
+    std::size_t start = 0;
+    for (std::size_t end : unwrittenEnds_) {
+        if (offset)
+            places_.push_back(*offset + start);
+        else
+            Keep(std::string_view(unwritten_).substr(start, end - start));
+        start = end;
     }
+    DropUnwritten();
+}
+
+void FlowLog::DropUnwritten() {
     unwritten_.clear();
+    unwrittenEnds_.clear();
 }
 
 void FlowLog::AddWritten(std::string_view frame, std::optional<std::uint64_t> offset) {
@@ -57,11 +60,10 @@ const std::string& FlowLog::ReferenceFor(std::string_view frame) {
 void FlowLog::Keep(std::string_view frame) {
     const std::string& reference = ReferenceFor(frame);
     const std::size_t size = frame.size();
-    scratch_.assign(frame);
-    packed_.resize(4 + 2 * size);
+    if (packed_.size() < 4 + 2 * size) packed_.resize(4 + 2 * size);
     auto* out = reinterpret_cast<unsigned char*>(&packed_[0]);
     for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(size >> (8 * i));
-    std::size_t n = 4 + PackBytes(reinterpret_cast<unsigned char*>(&scratch_[0]),
+    std::size_t n = 4 + PackBytes(reinterpret_cast<const unsigned char*>(frame.data()),
                                   reinterpret_cast<const unsigned char*>(reference.data()), size, out + 4);
     std::memcpy(kept_.Room(n), out, n);
 }
@@ -104,7 +106,7 @@ void FlowLog::Clear() {
     places_.clear();
     kept_.Clear();
     references_.clear();
-    unwritten_.clear();
+    DropUnwritten();
 }
 
 }  // namespace Sim

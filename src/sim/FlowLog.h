@@ -24,16 +24,16 @@ public:
     // Reads `size` bytes of the journal from `offset` into `out`; false when it cannot.
     using JournalReader = std::function<bool(std::uint64_t offset, std::size_t size, std::string& out)>;
 
-    std::size_t Size() const { return Written() + unwritten_.size(); }
+    std::size_t Size() const { return Written() + unwrittenEnds_.size(); }
     std::size_t Written() const { return places_.size() + kept_.Size(); }
 
-    void Add(std::string frame) { unwritten_.push_back(std::move(frame)); }
+    void Add(std::string_view frame);
     // The returns not yet written, one after the other.
-    std::string Unwritten() const;
+    const std::string& Unwritten() const { return unwritten_; }
     // The returns not yet written went into the journal one after the other from `offset`;
     // without an offset (no journal) they are kept here.
     void MarkWritten(std::optional<std::uint64_t> offset);
-    void DropUnwritten() { unwritten_.clear(); }
+    void DropUnwritten();
     // A return read back from the journal at `offset` (none: kept here).
     void AddWritten(std::string_view frame, std::optional<std::uint64_t> offset);
     // The returns from number `from` + 1 on, one after the other; false when the journal
@@ -48,8 +48,9 @@ private:
     std::vector<std::uint64_t> places_;  // in the journal
     PackedBlocks kept_;                  // without a journal: each its length (4 bytes), then packed
     std::vector<std::string> references_;  // the first kept return of each length
-    std::string scratch_, packed_;  // room for packing one return
-    std::vector<std::string> unwritten_;
+    std::string packed_;  // room for packing one return
+    std::string unwritten_;
+    std::vector<std::size_t> unwrittenEnds_;  // where each return not yet written ends in unwritten_
 };
 
 }  // namespace Sim

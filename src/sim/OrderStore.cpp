@@ -86,6 +86,11 @@ OrderEntry OrderStore::operator[](std::size_t index) const {
     return e;
 }
 
+const OrderEntry* OrderStore::FindLive(std::size_t index) const {
+    if (slots_[index].packed != kLive) return nullptr;
+    return &live_.at(index);
+}
+
 std::optional<std::size_t> OrderStore::FindByRef(int frontId, int sessionId, const char* orderRef) const {
     auto it = byRef_.find(RefOf(frontId, sessionId, orderRef));
     if (it == byRef_.end()) return std::nullopt;
@@ -103,19 +108,20 @@ void OrderStore::Put(const OrderEntry& entry) {
     const auto number = static_cast<std::uint32_t>(index);
     if (index >= slots_.size()) {
         slots_.emplace_back();
-        byRef_.emplace(RefOf(entry.field.FrontID, entry.field.SessionID, entry.field.OrderRef), number);
+        byRef_.try_emplace(RefOf(entry.field.FrontID, entry.field.SessionID, entry.field.OrderRef), number);
     } else if (saving_ && index < savedSize_ && !before_.count(index)) {
         Before was{slots_[index], std::nullopt};
         if (was.slot.packed == kLive) was.live = live_.at(index);
         before_.emplace(index, std::move(was));
     }
-    if (entry.field.OrderSysID[0]) bySysId_.emplace(SysOf(entry.field.ExchangeID, entry.field.OrderSysID), number);
+    if (entry.field.OrderSysID[0]) bySysId_.try_emplace(SysOf(entry.field.ExchangeID, entry.field.OrderSysID), number);
     Slot& slot = slots_[index];
     slot.instrument = entry.instrument;
     if (entry.Working() || entry.WaitingForCondition()) {
         slot.packed = kLive;
-        live_[index] = entry;
-        live_[index].index = index;
+        OrderEntry& live = live_[index];
+        live = entry;
+        live.index = index;
     } else {
         slot.packed = static_cast<std::uint32_t>(packed_.Add(&entry.field));
         live_.erase(index);

@@ -66,6 +66,10 @@ public:
     RecordIterator<OrderStore, OrderEntry> end() const { return {this, size()}; }
     // The orders working or waiting for their condition, by their place.
     const std::map<std::size_t, OrderEntry>& Live() const { return live_; }
+    // The order at `index` as it stands while it works or waits for its condition; null
+    // once it finished. Valid until the next Put.
+    const OrderEntry* FindLive(std::size_t index) const;
+    int InstrumentOf(std::size_t index) const { return slots_[index].instrument; }
 
     std::optional<std::size_t> FindByRef(int frontId, int sessionId, const char* orderRef) const;
     std::optional<std::size_t> FindBySysId(const char* exchange, const char* orderSysId) const;

@@ -10,46 +10,82 @@ namespace Sim {
 
 using TradeApi::Wire::FieldId;
 
+PackedFields::PackedFields(FieldId kind)
+    : kind_(kind), wireSize_(TradeApi::Wire::SchemaOf(kind) ? TradeApi::Wire::SchemaOf(kind)->wireSize : 0) {}
+
 namespace {
 
 constexpr std::size_t kRun = 128;
 
+std::uint64_t Word(const unsigned char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// The bytes of `bytes` XOR `reference` are looked at eight at a time (little-endian: the
+// lowest byte of a word is the first in memory). Where a run of one kind (bytes equal to
+// the reference's, or not) that starts at `at` ends, within `limit`.
+std::size_t EqualRunEnd(const unsigned char* bytes, const unsigned char* reference, std::size_t at, std::size_t size,
+                        std::size_t limit) {
+    std::size_t end = at;
+    // Mostly long runs: 32 bytes at a time first.
+    for (; end + 32 <= limit; end += 32) {
+        std::uint64_t x = 0;
+        for (std::size_t i = 0; i < 32; i += 8) x |= Word(bytes + end + i) ^ Word(reference + end + i);
+        if (x != 0) break;
+    }
+    while (end < limit) {
+        if (end + 8 > size) {
+            while (end < limit && bytes[end] == reference[end]) ++end;
+            break;
+        }
+        const std::uint64_t x = Word(bytes + end) ^ Word(reference + end);
+        if (x != 0) {
+            end += static_cast<std::size_t>(__builtin_ctzll(x)) >> 3;
+            break;
+        }
+        end += 8;
+    }
+    return std::min(end, limit);
+}
+
+std::size_t DifferentRunEnd(const unsigned char* bytes, const unsigned char* reference, std::size_t at, std::size_t size,
+                            std::size_t limit) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    std::size_t end = at;
+    while (end < limit) {
+        if (end + 8 > size) {
+            while (end < limit && bytes[end] != reference[end]) ++end;
+            break;
+        }
+        const std::uint64_t x = Word(bytes + end) ^ Word(reference + end);
+        // The lowest bit set marks the first zero byte of x.
+        if (const std::uint64_t zeros = (x - kOnes) & ~x & kHighs) {
+            end += static_cast<std::size_t>(__builtin_ctzll(zeros)) >> 3;
+            break;
+        }
+        end += 8;
+    }
+    return std::min(end, limit);
+}
+
 }  // namespace
 
-PackedFields::PackedFields(FieldId kind)
-    : kind_(kind), wireSize_(TradeApi::Wire::SchemaOf(kind) ? TradeApi::Wire::SchemaOf(kind)->wireSize : 0) {}
-
-std::size_t PackBytes(unsigned char* bytes, const unsigned char* reference, std::size_t size, unsigned char* out) {
-    unsigned char* w = bytes;
-    const unsigned char* r = reference;
-    std::size_t i = 0;
-    for (std::uint64_t a, b; i + 8 <= size; i += 8) {
-        std::memcpy(&a, w + i, 8);
-        std::memcpy(&b, r + i, 8);
-        a ^= b;
-        std::memcpy(w + i, &a, 8);
-    }
-    for (; i < size; ++i) w[i] ^= r[i];
+std::size_t PackBytes(const unsigned char* bytes, const unsigned char* reference, std::size_t size, unsigned char* out) {
     // At most one control byte per 128 bytes, and one per change between kinds of run.
     std::size_t n = 0;
     for (std::size_t at = 0; at < size;) {
-        const bool zeros = w[at] == 0;
         const std::size_t limit = std::min(size, at + kRun);
-        std::size_t end = at + 1;
-        if (zeros) {
-            // Mostly long runs: eight bytes at a time.
-            for (std::uint64_t word; end + 8 <= limit && (std::memcpy(&word, w + end, 8), word == 0);) end += 8;
-            while (end < limit && w[end] == 0) ++end;
+        std::size_t end = EqualRunEnd(bytes, reference, at, size, limit);
+        if (end > at) {
+            out[n++] = static_cast<unsigned char>(end - at - 1);
         } else {
-            while (end < limit && w[end] != 0) ++end;
+            end = DifferentRunEnd(bytes, reference, at + 1, size, limit);
+            out[n++] = static_cast<unsigned char>(128 + (end - at - 1));
+            for (std::size_t i = at; i < end; ++i) out[n++] = static_cast<unsigned char>(bytes[i] ^ reference[i]);
         }
-        const std::size_t run = end - at;
-        out[n++] = static_cast<unsigned char>((zeros ? 0 : 128) + run - 1);
-        if (!zeros) {
-            std::memcpy(out + n, w + at, run);
-            n += run;
-        }
-        at += run;
+        at = end;
     }
     return n;
 }

@@ -16,8 +16,8 @@
 namespace Sim {
 
 // Packs `size` bytes against a reference of as many into `out` (room for 2 * size bytes),
-// returning the packed length; `bytes` is overwritten on the way.
-std::size_t PackBytes(unsigned char* bytes, const unsigned char* reference, std::size_t size, unsigned char* out);
+// returning the packed length.
+std::size_t PackBytes(const unsigned char* bytes, const unsigned char* reference, std::size_t size, unsigned char* out);
 // Unpacks `size` bytes from `packed` against the same reference; returns where the packed
 // form ended.
 const unsigned char* UnpackBytes(const unsigned char* packed, const unsigned char* reference, std::size_t size,

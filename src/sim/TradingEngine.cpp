@@ -210,20 +210,21 @@ void TradingEngine::Accept(Account& account, const SessionRef& session, const CT
     o.OrderStatus = OrderStatus::NoTradeQueueing;
     o.OrderSubmitStatus = OrderSubmitStatus::Accepted;
     SetUtf8(o.StatusMsg, "未成交");
-    Update(account, o);
-    Match(account, account.FindOrder(o.FrontID, o.SessionID, o.OrderRef)->index, true);
+    Match(account, Update(account, o), true);
 }
 
-void TradingEngine::Update(Account& account, CThostFtdcOrderField order) {
-    account.ApplyOrder(order, core_.GetUniverse(), core_.GetMarket());
+std::size_t TradingEngine::Update(Account& account, CThostFtdcOrderField order) {
+    const std::size_t index = account.ApplyOrder(order, core_.GetUniverse(), core_.GetMarket());
     core_.Emit(account, Msg::RtnOrder, &order);
+    return index;
 }
 
 // ---------------------------------------------------------------- matching
 
 void TradingEngine::Match(Account& account, std::size_t index, bool incoming) {
-    const OrderEntry& e = account.Orders()[index];
-    if (!e.Working() || e.instrument < 0) return;
+    const OrderEntry* live = account.Orders().FindLive(index);
+    if (!live || !live->Working() || live->instrument < 0) return;
+    const OrderEntry e = *live;
     int inst = e.instrument;
     Market& market = core_.GetMarket();
     if (incoming) core_.CatchUp(inst);
@@ -244,14 +245,15 @@ void TradingEngine::Match(Account& account, std::size_t index, bool incoming) {
         market.Consume(inst, buy, volume);
         Fill(account, index, volume, price);
     }
-    const OrderEntry& after = account.Orders()[index];
-    if (!after.Working()) {
+    // A finished order is no longer live (nor working).
+    const OrderEntry* after = account.Orders().FindLive(index);
+    if (!after || !after->Working()) {
         if (!incoming) Unrest(account, index);
         return;
     }
-    if (Immediate(after.field) || allOrNone) {
+    if (Immediate(after->field) || allOrNone) {
         // What did not trade at once is cancelled.
-        CThostFtdcOrderField c = after.field;
+        CThostFtdcOrderField c = after->field;
         c.OrderStatus = OrderStatus::Canceled;
         SetUtf8(c.StatusMsg, c.VolumeTraded > 0 ? "部分成交已撤单" : "已撤单");
         SetText(c.CancelTime, TimeText(core_.Now()));
@@ -266,7 +268,8 @@ void TradingEngine::Match(Account& account, std::size_t index, bool incoming) {
 void TradingEngine::Fill(Account& account, std::size_t index, int volume, double price) {
     const Universe& universe = core_.GetUniverse();
     Market& market = core_.GetMarket();
-    CThostFtdcOrderField o = account.Orders()[index].field;
+    const OrderEntry entry = account.Orders()[index];
+    CThostFtdcOrderField o = entry.field;
     TimeMs now = core_.Now();
     o.VolumeTraded += volume;
     o.VolumeTotal -= volume;
@@ -307,18 +310,18 @@ void TradingEngine::Fill(Account& account, std::size_t index, int volume, double
     t.BrokerOrderSeq = o.BrokerOrderSeq;
     t.TradeSource = '0';
     account.ApplyTrade(t, universe, market);
-    market.AddTrade(account.Orders()[index].instrument, volume, price);
+    market.AddTrade(entry.instrument, volume, price);
     core_.Emit(account, Msg::RtnTrade, &t);
 }
 
 void TradingEngine::Rest(Account& account, std::size_t index) {
-    int inst = account.Orders()[index].instrument;
+    int inst = account.Orders().InstrumentOf(index);
     book_[inst].push_back({&account, index});
     core_.Watch(inst, +1);
 }
 
 void TradingEngine::Unrest(Account& account, std::size_t index) {
-    int inst = account.Orders()[index].instrument;
+    int inst = account.Orders().InstrumentOf(index);
     for (Book* book : {&book_, &conditions_}) {
         auto it = book->find(inst);
         if (it == book->end()) continue;

@@ -85,7 +85,8 @@ private:
     void Match(Account& account, std::size_t orderIndex, bool incoming);
     void Rest(Account& account, std::size_t orderIndex);
     void Unrest(Account& account, std::size_t orderIndex);
-    void Update(Account& account, TradeApi::CThostFtdcOrderField order);
+    // Records the order's new state and sends its return; the order's place among the day's.
+    std::size_t Update(Account& account, TradeApi::CThostFtdcOrderField order);
     void Fill(Account& account, std::size_t orderIndex, int volume, double price);
     void RejectInsert(Account& account, Peer& peer, const TradeApi::CThostFtdcInputOrderField& input, int requestId,
                       const ErrorCode& error);

@@ -76,12 +76,11 @@ void TradingEngine::HoldConditional(Account& account, const SessionRef& session,
     o.OrderStatus = OrderStatus::NotTouched;
     o.OrderSubmitStatus = OrderSubmitStatus::Accepted;
     SetUtf8(o.StatusMsg, "尚未触发");
-    Update(account, o);
-    WaitForCondition(account, account.FindOrder(o.FrontID, o.SessionID, o.OrderRef)->index);
+    WaitForCondition(account, Update(account, o));
 }
 
 void TradingEngine::WaitForCondition(Account& account, std::size_t index) {
-    int inst = account.Orders()[index].instrument;
+    int inst = account.Orders().InstrumentOf(index);
     conditions_[inst].push_back({&account, index});
     core_.Watch(inst, +1);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <type_traits>
+#include <vector>
 
 namespace TradeApi::Wire {
 namespace {
@@ -757,14 +758,87 @@ const FieldSchema kSchemas[] = {
 
 static_assert(std::size(kSchemas) == static_cast<std::size_t>(FieldId::Count));
 
-void PutLE(unsigned char* p, std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+// Numbers travel little-endian, as the hosts this builds for hold them: members are
+// copied between the structure and the wire as they lie in memory.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the wire form is copied from memory as it lies");
+
+// Where a structure's members lie, worked out once from its table, as pieces copied
+// whole: members that follow one another in the structure without padding. Decoding
+// copies such runs of any members and then ends each text; encoding copies runs of
+// numbers and characters whole and each text up to its end.
+struct Layout {
+    struct Piece {
+        std::uint16_t offset, wire, size;  // in the structure, on the wire, bytes
+        bool text;
+    };
+    std::vector<Piece> runs;     // of any members
+    std::vector<Piece> texts;
+    std::vector<Piece> encoded;  // runs of numbers and characters, and texts one by one
+};
+
+// Adds a member at `wire` to `pieces`, joining the last piece when it follows that one in
+// the structure and `join` allows.
+void AddPiece(std::vector<Layout::Piece>& pieces, const FieldMember& m, std::uint16_t wire, bool text, bool join) {
+    if (join && !pieces.empty() && !pieces.back().text && pieces.back().offset + pieces.back().size == m.offset)
+        pieces.back().size = static_cast<std::uint16_t>(pieces.back().size + m.size);
+    else
+        pieces.push_back({m.offset, wire, m.size, text});
 }
 
-std::uint64_t GetLE(const unsigned char* p, int bytes) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-    return v;
+Layout LayoutOf(const FieldSchema& s) {
+    Layout l;
+    std::uint16_t wire = 0;
+    for (std::uint16_t i = 0; i < s.count; ++i) {
+        const FieldMember& m = s.members[i];
+        const bool text = m.kind == MemberKind::Text;
+        AddPiece(l.runs, m, wire, false, true);
+        if (text) l.texts.push_back({m.offset, wire, m.size, true});
+        AddPiece(l.encoded, m, wire, text, !text);
+        wire = static_cast<std::uint16_t>(wire + m.size);
+    }
+    return l;
+}
+
+const Layout& LayoutOf(FieldId id) {
+    // Never destroyed: a thread of the library may still encode while the process ends.
+    static const std::vector<Layout>& layouts = *[] {
+        auto* all = new std::vector<Layout>;
+        for (const FieldSchema& s : kSchemas) all->push_back(LayoutOf(s));
+        return all;
+    }();
+    return layouts[static_cast<std::size_t>(id)];
+}
+
+// Copies n bytes; inline for the few bytes of a character or a number.
+void CopyBytes(unsigned char* to, const unsigned char* from, std::size_t n) {
+    if (n > 8) {
+        std::memcpy(to, from, n);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+}
+
+// Copies a text of a `size`-byte field into zeros on the wire: what comes before its
+// first zero, at most size - 1 bytes, so that nothing after the end of the text leaks
+// out and the wire's text always ends within its field. Eight bytes at a time: most
+// texts are short and end in their first eight bytes.
+void CopyText(unsigned char* to, const unsigned char* from, std::size_t size) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const std::size_t limit = size - 1;
+    std::size_t n = 0;
+    for (std::uint64_t w; n + 8 <= limit; n += 8) {
+        std::memcpy(&w, from + n, 8);
+        // The lowest bit set marks the first zero byte (little-endian: the first in memory).
+        if (const std::uint64_t zeros = (w - kOnes) & ~w & kHighs) {
+            const auto bits = static_cast<unsigned>(__builtin_ctzll(zeros)) & ~7u;
+            if (bits == 0) return;
+            w &= ~0ull >> (64 - bits);
+            std::memcpy(to + n, &w, 8);
+            return;
+        }
+        std::memcpy(to + n, &w, 8);
+    }
+    for (; n < limit && from[n] != 0; ++n) to[n] = from[n];
 }
 
 }  // namespace
@@ -778,71 +852,27 @@ const FieldSchema* SchemaOf(FieldId id) {
 void EncodeField(FieldId id, const void* field, std::string& out) {
     const FieldSchema* s = SchemaOf(id);
     if (!s) return;
+    const Layout& l = LayoutOf(id);
     std::size_t at = out.size();
-    out.resize(at + s->wireSize);
+    out.resize(at + s->wireSize);  // zeros
     auto* dst = reinterpret_cast<unsigned char*>(&out[at]);
     const auto* src = static_cast<const unsigned char*>(field);
-    for (std::uint16_t i = 0; i < s->count; ++i) {
-        const FieldMember& m = s->members[i];
-        const unsigned char* p = src + m.offset;
-        switch (m.kind) {
-        case MemberKind::Text: {
-            // The text up to its first zero, then zeros: nothing after the end leaks out.
-            const void* end = std::memchr(p, 0, m.size);
-            std::size_t n = end ? static_cast<const unsigned char*>(end) - p : m.size - 1u;
-            std::memcpy(dst, p, n);
-            std::memset(dst + n, 0, m.size - n);
-            break;
-        }
-        case MemberKind::Char:
-            *dst = *p;
-            break;
-        case MemberKind::Int: {
-            std::int32_t v;
-            std::memcpy(&v, p, 4);
-            PutLE(dst, static_cast<std::uint32_t>(v), 4);
-            break;
-        }
-        case MemberKind::Double: {
-            std::uint64_t v;
-            std::memcpy(&v, p, 8);
-            PutLE(dst, v, 8);
-            break;
-        }
-        }
-        dst += m.size;
+    for (const Layout::Piece& p : l.encoded) {
+        if (p.text)
+            CopyText(dst + p.wire, src + p.offset, p.size);
+        else
+            CopyBytes(dst + p.wire, src + p.offset, p.size);
     }
 }
 
 bool DecodeField(FieldId id, const unsigned char* data, std::size_t size, void* field) {
     const FieldSchema* s = SchemaOf(id);
     if (!s || size != s->wireSize) return false;
+    const Layout& l = LayoutOf(id);
     auto* dst = static_cast<unsigned char*>(field);
     std::memset(dst, 0, s->size);
-    for (std::uint16_t i = 0; i < s->count; ++i) {
-        const FieldMember& m = s->members[i];
-        unsigned char* p = dst + m.offset;
-        switch (m.kind) {
-        case MemberKind::Text:
-            std::memcpy(p, data, m.size);
-            p[m.size - 1] = 0;
-            break;
-        case MemberKind::Char:
-            *p = *data;
-            break;
-        case MemberKind::Int: {
-            auto v = static_cast<std::int32_t>(static_cast<std::uint32_t>(GetLE(data, 4)));
-            std::memcpy(p, &v, 4);
-            break;
-        }
-        case MemberKind::Double: {
-            std::uint64_t v = GetLE(data, 8);
-            std::memcpy(p, &v, 8);
-            break;
-        }
-        }
-        data += m.size;
-    }
+    for (const Layout::Piece& r : l.runs) std::memcpy(dst + r.offset, data + r.wire, r.size);
+    for (const Layout::Piece& t : l.texts) dst[t.offset + t.size - 1] = 0;
     return true;
 }
 

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "sim/Account.h"
 #include "sim/FlowLog.h"
@@ -107,6 +109,39 @@ TEST(PackedFields, RecordsReadBackAsTheyWentIn) {
     CThostFtdcOrderField back{};
     packed.Get(0, &back);
     EXPECT_EQ(std::string(back.OrderRef), "2");
+}
+
+// The packed form of bytes against a reference, whatever lies where: every length about
+// the eight-byte words and the 128-byte runs, bytes equal to the reference's or not in
+// runs of every length, packed within twice their length and unpacked as they were; a
+// long run of equal bytes takes one byte per 128.
+TEST(PackedFields, BytesUnpackAsTheyWerePackedWhateverTheirRuns) {
+    std::mt19937 random(7);
+    for (std::size_t size : {0u, 1u, 7u, 8u, 9u, 31u, 32u, 33u, 127u, 128u, 129u, 255u, 256u, 300u, 555u}) {
+        std::vector<unsigned char> reference(size);
+        for (unsigned char& b : reference) b = static_cast<unsigned char>(random());
+        // Each pattern: whether byte i differs from the reference.
+        const std::function<bool(std::size_t)> patterns[] = {
+            [](std::size_t) { return false; },
+            [](std::size_t) { return true; },
+            [](std::size_t i) { return i % 2 == 1; },
+            [](std::size_t i) { return i % 200 >= 197; },
+            [](std::size_t i) { return i % 9 == 0 || i % 13 == 5; },
+            [&](std::size_t) { return random() % 4 == 0; },
+        };
+        for (const auto& differs : patterns) {
+            std::vector<unsigned char> bytes = reference;
+            for (std::size_t i = 0; i < size; ++i)
+                if (differs(i)) bytes[i] = static_cast<unsigned char>(reference[i] ^ (random() % 255 + 1));
+            std::vector<unsigned char> packed(2 * size + 1), back(size);
+            const std::size_t n = PackBytes(bytes.data(), reference.data(), size, packed.data());
+            ASSERT_LE(n, 2 * size) << size;
+            EXPECT_EQ(UnpackBytes(packed.data(), reference.data(), size, back.data()), packed.data() + n) << size;
+            EXPECT_EQ(back, bytes) << size;
+        }
+        std::vector<unsigned char> packed(2 * size + 1);
+        EXPECT_EQ(PackBytes(reference.data(), reference.data(), size, packed.data()), (size + 127) / 128) << size;
+    }
 }
 
 // Returns kept without a journal are packed against the first of their length: a day's

@@ -1,5 +1,5 @@
-// The broker's parts on their own: China time and trading days, the universe, the
-// random walk, the ticker's schedule and the configuration file.
+// The broker's parts on their own: China time and trading days, the texts of fields, the
+// universe, the random walk, the ticker's schedule and the configuration file.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +7,9 @@
 #include <set>
 
 #include "ShippedCalendar.h"
+#include "platform/TextCodec.h"
 #include "sim/ChinaTime.h"
+#include "sim/FieldText.h"
 #include "sim/Market.h"
 #include "sim/SimConfig.h"
 #include "sim/TickSchedule.h"
@@ -29,6 +31,29 @@ TEST(ChinaTime, DatesAndTimesAreChinaTimeWhateverTheMachinesZone) {
     EXPECT_FALSE(IsValidDate("20230229"));
     EXPECT_FALSE(IsValidDate("2024010"));
     EXPECT_FALSE(IsValidDate("2024x102"));
+}
+
+// The texts are kept for the second last asked: moments asked in any order, across a
+// change of day and before 1970, each get their own.
+TEST(ChinaTime, EachMomentGetsTheTextsOfItsOwnSecond) {
+    const TimeMs lastOfDay = FromChina(2024, 1, 2, 23, 59, 59) + 999;
+    const struct {
+        TimeMs t;
+        const char *date, *time;
+    } cases[] = {
+        {lastOfDay, "20240102", "23:59:59"},
+        {lastOfDay + 1, "20240103", "00:00:00"},
+        {lastOfDay - 999, "20240102", "23:59:59"},
+        {lastOfDay + 1001, "20240103", "00:00:01"},
+        {lastOfDay, "20240102", "23:59:59"},
+        {FromChina(1969, 12, 31, 23, 59, 59) + 500, "19691231", "23:59:59"},
+        {FromChina(1970, 1, 1, 7, 59, 59) + 999, "19700101", "07:59:59"},  // just before 1970 in UTC
+        {FromChina(1970, 1, 1, 8, 0, 0), "19700101", "08:00:00"},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(TimeText(k.t), k.time) << k.t;
+        EXPECT_EQ(DateText(k.t), k.date) << k.t;
+    }
 }
 
 TEST(ChinaTime, TheNightSessionBelongsToTheNextTradingDay) {
@@ -61,6 +86,27 @@ TEST(ChinaTime, TheNightSessionBelongsToTheNextTradingDay) {
     EXPECT_EQ(PreviousTradingDay("20240108", weekdays), "20240105");
     EXPECT_EQ(PreviousTradingDay("20240102", shipped), "20231229");
     EXPECT_EQ(NextTradingDay("2024010", shipped), "2024010");  // no date stays as it is
+}
+
+// The texts set in fields are converted once and kept: the same text set again, into a
+// field of another size, after many others (more than are kept), is the same GBK cut to
+// the field.
+TEST(FieldText, TextsSetAgainAreTheSameGbkCutToTheirField) {
+    const std::string filled = Platform::Utf8ToGbk("全部成交");  // 8 bytes
+    char wide[81], narrow[6];
+    SetUtf8(wide, "全部成交");
+    EXPECT_EQ(std::string(wide), filled);
+    SetUtf8(narrow, "全部成交");
+    EXPECT_EQ(std::string(narrow), filled.substr(0, 4));  // never half a character
+    for (int i = 0; i < 1000; ++i) {
+        const std::string text = "已撤单" + std::to_string(i);
+        SetUtf8(wide, text);
+        ASSERT_EQ(std::string(wide), Platform::Utf8ToGbk(text)) << i;
+        SetUtf8(wide, "全部成交");
+        ASSERT_EQ(std::string(wide), filled) << i;
+    }
+    SetUtf8(narrow, "已撤单999");
+    EXPECT_EQ(std::string(narrow), Platform::Utf8ToGbk("已撤单").substr(0, 4));
 }
 
 TEST(Universe, MainProductsOfFourExchangesWithCombinationsAndExactSizes) {

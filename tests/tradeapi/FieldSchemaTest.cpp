@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <random>
+#include <vector>
 
 using namespace TradeApi;
 using namespace TradeApi::Wire;
@@ -89,6 +93,75 @@ TEST(FieldSchema, DecodedTextIsAlwaysTerminatedAndNothingAfterTheEndIsSent) {
     wire.clear();
     EncodeField(FieldId::CThostFtdcRspInfoField, &info, wire);
     EXPECT_EQ(wire.find('z'), std::string::npos);
+}
+
+// Every structure, its members read one by one as the wire defines them: texts up to
+// their first zero (cut to leave room for one) and zeros after, numbers little-endian in
+// their declared order. Structures full of noise, each text ending at a random place or
+// not at all, catch a member copied from the wrong place or a text that leaks or runs on.
+TEST(FieldSchema, EveryStructureTravelsMemberByMemberWhateverItsBytes) {
+    std::mt19937 random(20240102);
+    auto noise = [&](std::vector<unsigned char>& bytes) {
+        for (unsigned char& b : bytes) b = static_cast<unsigned char>(random() % 255 + 1);  // no zeros
+    };
+    auto little = [](const unsigned char* p, int bytes) {
+        std::uint64_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+        return v;
+    };
+    for (int id = 1; id < static_cast<int>(FieldId::Count); ++id) {
+        const FieldSchema& s = *SchemaOf(static_cast<FieldId>(id));
+        for (int round = 0; round < 20; ++round) {
+            std::vector<unsigned char> field(s.size);
+            noise(field);
+            for (std::uint16_t m = 0; m < s.count; ++m) {
+                const FieldMember& mem = s.members[m];
+                const std::size_t end = random() % (mem.size + 2u);  // past the field: no zero at all
+                if (mem.kind == MemberKind::Text && end < mem.size) field[mem.offset + end] = 0;
+            }
+            std::string wire;
+            EncodeField(static_cast<FieldId>(id), field.data(), wire);
+            ASSERT_EQ(wire.size(), s.wireSize) << s.name;
+            const auto* w = reinterpret_cast<const unsigned char*>(wire.data());
+            for (std::uint16_t m = 0; m < s.count; w += s.members[m].size, ++m) {
+                const FieldMember& mem = s.members[m];
+                const unsigned char* p = field.data() + mem.offset;
+                if (mem.kind != MemberKind::Text) {
+                    std::uint64_t value = 0;
+                    std::memcpy(&value, p, mem.size);
+                    EXPECT_EQ(little(w, mem.size), value) << s.name << " member " << m;
+                    continue;
+                }
+                const std::size_t n = std::min<std::size_t>(strnlen(reinterpret_cast<const char*>(p), mem.size), mem.size - 1u);
+                EXPECT_EQ(std::memcmp(w, p, n), 0) << s.name << " member " << m;
+                EXPECT_EQ(std::count(w + n, w + mem.size, 0), static_cast<long>(mem.size - n)) << s.name << " member " << m;
+            }
+
+            std::vector<unsigned char> sent(s.wireSize), decoded(s.size, 0x55);
+            noise(sent);
+            ASSERT_TRUE(DecodeField(static_cast<FieldId>(id), sent.data(), sent.size(), decoded.data()));
+            std::vector<bool> member(s.size, false);
+            w = sent.data();
+            for (std::uint16_t m = 0; m < s.count; w += s.members[m].size, ++m) {
+                const FieldMember& mem = s.members[m];
+                const unsigned char* p = decoded.data() + mem.offset;
+                std::fill(member.begin() + mem.offset, member.begin() + mem.offset + mem.size, true);
+                if (mem.kind != MemberKind::Text) {
+                    std::uint64_t value = 0;
+                    std::memcpy(&value, p, mem.size);
+                    EXPECT_EQ(value, little(w, mem.size)) << s.name << " member " << m;
+                    continue;
+                }
+                EXPECT_EQ(std::memcmp(p, w, mem.size - 1u), 0) << s.name << " member " << m;
+                EXPECT_EQ(p[mem.size - 1u], 0) << s.name << " member " << m;
+            }
+            for (std::size_t i = 0; i < s.size; ++i) {
+                if (!member[i]) {
+                    EXPECT_EQ(decoded[i], 0) << s.name << " padding byte " << i;
+                }
+            }
+        }
+    }
 }
 
 TEST(FieldSchema, WrongSizeOrUnknownStructureIsRefused) {
