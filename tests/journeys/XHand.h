@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "Desk.h"
 #include "Trader.h"
 #include "XDesktop.h"
 #include "platform/ui/WinTypes.h"
@@ -68,5 +69,16 @@ private:
     XDesktop x_;
     MarkWatch watch_;
 };
+
+// ---- what the desktop journeys share
+// The order panel's inputs: the instrument, the volume and the price (each holds an edit).
+constexpr int kPanelInstrument = 3301, kPanelVolume = 3302, kPanelPrice = 3303;
+// A desk whose display has a window manager.
+Desk::Options WithWindowManager();
+// The trader has been through the first-run guide before.
+void GuideFinished(Desk& desk);
+// Whether the dialog is in front of the trading screen with the keyboard, as the window
+// manager and the X server say.
+bool InFront(XDesktop& x, HWND dialog, HWND screen);
 
 }  // namespace Journey
