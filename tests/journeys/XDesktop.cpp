@@ -108,6 +108,13 @@ xcb_window_t XDesktop::TopOf(xcb_window_t window) {
     }
 }
 
+std::uint8_t XDesktop::InputExtension() {
+    const std::string name = "XInputExtension";
+    auto reply = Owned(xcb_query_extension_reply(
+        connection_, xcb_query_extension(connection_, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+    return reply && reply->present ? reply->major_opcode : 0;
+}
+
 xcb_atom_t XDesktop::MarkAtom() { return Atom("_VX_JOURNEY_MARK"); }
 
 void XDesktop::Mark(xcb_window_t window) {

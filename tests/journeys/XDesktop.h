@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ public:
     // and click sent before (MarkAtom names the property).
     void Mark(xcb_window_t window);
     xcb_atom_t MarkAtom();
+    // The major opcode of the X input extension (0 when the server has none).
+    std::uint8_t InputExtension();
     // Whether the window manager has written the property of the screen's root window
     // ("_NET_CLIENT_LIST_STACKING") since the last call: it does as it takes a click.
     bool RootWritten(const std::string& property);

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <cstring>
+
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
 #include "dialogs/DialogSettlementInfo.h"
@@ -17,15 +19,26 @@ namespace Journey {
 
 using namespace Platform;
 
-bool MarkWatch::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+bool ServerWatch::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+    if (type != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if (type == "xcb_generic_event_t" && (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
-        reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == mark_)
-        ++seen;
+    const std::uint8_t kind = event->response_type & 0x7F;
+    if (kind == XCB_PROPERTY_NOTIFY && reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == mark_) ++marks;
+    if (kind == XCB_BUTTON_RELEASE) ++releases;
+    // An input extension's device event: its kind at byte 8, the device at 10 and the
+    // device it came from at 56; a master device's event names a device under it.
+    const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+    constexpr std::uint16_t kButtonRelease = 5;
+    if (kind == XCB_GE_GENERIC && generic->extension == inputExtension_ && generic->event_type == kButtonRelease) {
+        std::uint16_t device = 0, source = 0;
+        std::memcpy(&device, reinterpret_cast<const char*>(event) + 10, sizeof device);
+        std::memcpy(&source, reinterpret_cast<const char*>(event) + 56, sizeof source);
+        if (device != source) ++releases;
+    }
     return false;
 }
 
-XHand::XHand(Trader& trader) : trader_(trader), watch_(x_.MarkAtom()) {
+XHand::XHand(Trader& trader) : trader_(trader), watch_(x_.MarkAtom(), x_.InputExtension()) {
     EXPECT_TRUE(x_.Connected()) << "no X display";
     QCoreApplication::instance()->installNativeEventFilter(&watch_);
 }
@@ -40,9 +53,9 @@ HWND XHand::Edit(HWND input) {
 }
 
 void XHand::Settle() {
-    const int before = watch_.seen;
+    const int before = watch_.marks;
     x_.Mark(Window(trader_.LoginDialog()));
-    EXPECT_TRUE(trader_.WaitFor([&] { return watch_.seen > before; }, 10000)) << "the terminal does not hear the X server";
+    EXPECT_TRUE(trader_.WaitFor([&] { return watch_.marks > before; }, 10000)) << "the terminal does not hear the X server";
     trader_.HandleQueued();
 }
 
@@ -61,7 +74,11 @@ void XHand::Click(HWND control, POINT at) {
         << "the X server does not know where \"" << GetWindowText(control) << "\" is";
     const xcb_window_t shown = x_.TopAt(x, y), wanted = x_.TopOf(static_cast<xcb_window_t>(window));
     ASSERT_EQ(shown, wanted) << "another window covers \"" << GetWindowText(control) << "\" at " << x << "," << y;
+    const int before = watch_.releases;
     x_.ClickAt(x, y);
+    ASSERT_TRUE(trader_.WaitFor([&] { return watch_.releases > before; }, 10000))
+        << "the click on \"" << GetWindowText(control) << "\" never reached the terminal";
+    trader_.HandleQueued();
 }
 
 void XHand::ClickButton(HWND parent, const std::string& caption) {

@@ -8,6 +8,7 @@
 
 #include <QAbstractNativeEventFilter>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
@@ -18,15 +19,21 @@
 
 namespace Journey {
 
-// Sees the X server hand the program the journey's mark (XDesktop::Mark).
-class MarkWatch : public QAbstractNativeEventFilter {
+// Sees what the X server hands the program: the journey's mark (XDesktop::Mark), and the
+// end of each click, the release of a button of the pointer the trader holds (the master
+// pointer, not the device under it). The window manager holds the pointer while it takes a
+// click on a window for itself, and keys typed meanwhile reach the program first: a click
+// is through once its release has come.
+class ServerWatch : public QAbstractNativeEventFilter {
 public:
-    explicit MarkWatch(xcb_atom_t mark) : mark_(mark) {}
+    ServerWatch(xcb_atom_t mark, std::uint8_t inputExtension) : mark_(mark), inputExtension_(inputExtension) {}
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override;
-    int seen = 0;
+    int marks = 0;
+    int releases = 0;
 
 private:
     xcb_atom_t mark_;
+    std::uint8_t inputExtension_;
 };
 
 class XHand {
@@ -47,7 +54,8 @@ public:
     // written after them has come to it, and what it queued meanwhile is handled.
     void Settle();
 
-    // A click at a point of a control's client area (its middle when none is given).
+    // A click at a point of a control's client area (its middle when none is given); back
+    // once the terminal has taken it.
     void Click(HWND control, Platform::POINT at = Platform::POINT{-1, -1});
     void ClickButton(HWND parent, const std::string& caption);
     void Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held = {}) { x_.Press(key, held); }
@@ -67,7 +75,7 @@ public:
 private:
     Trader& trader_;
     XDesktop x_;
-    MarkWatch watch_;
+    ServerWatch watch_;
 };
 
 // ---- what the desktop journeys share
