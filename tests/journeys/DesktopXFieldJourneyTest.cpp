@@ -109,7 +109,8 @@ TEST(DesktopXField, EscClosesTheConditionDialogEveryTime) {
             {BeforeEsc::ScreenClicked, "at once after a click on the trading screen"},
             {BeforeEsc::ProductListOpen, "with the panel's list of products open behind the dialog"},
         };
-        for (int round = 0; round < 4; ++round) {
+        // An Esc lost at once after a click on the screen showed in about one press in 40.
+        for (int round = 0; round < 8; ++round) {
             for (const auto& [way, what] : ways) {
                 const BeforeEsc before = way;
                 HWND conditionDialog = 0;

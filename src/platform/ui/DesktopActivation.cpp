@@ -6,12 +6,16 @@
 // activated, that window keeps the keyboard: the desktop's word that the keyboard came to
 // the window passed over is taken as word that it stayed where it was, so the toolkit
 // never moves it there, not even for the moment until the desktop gives it back.
+// Likewise, a window a modal dialog blocks that the desktop gives the keyboard (the trader
+// clicked it) is told to the toolkit as the dialog: the keys typed until the dialog is
+// forward again go into the dialog, not to the blocked window, which takes none.
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -49,6 +53,30 @@ QWidget* Keeper() {
     return since->windowFlags() & Qt::WindowDoesNotAcceptFocus ? nullptr : since;
 }
 
+// The top-level frame of an X window of the program; null when it is none.
+QWidget* TopLevelOf(xcb_window_t window) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->internalWinId() == window) return top;
+    return nullptr;
+}
+
+// The desktop gives the keyboard to a top-level window a modal dialog blocks: the toolkit
+// hears that it came to the dialog, and the dialog is brought forward (the desktop then
+// moves the keyboard there too). Keys the desktop sends the blocked window meanwhile go
+// to the toolkit's focus window, the dialog; without this the toolkit would route them to
+// the blocked window, which drops them (an Esc typed at once after a click on the trading
+// screen was lost while 设置触发条件 waited).
+void KeepKeyboardInBlockingDialog(xcb_focus_in_event_t& focus) {
+    QWidget* top = TopLevelOf(focus.event);
+    QWidget* dialog = top ? BlockingDialogFrame(top) : nullptr;
+    if (!dialog || !dialog->internalWinId()) return;
+    focus.event = static_cast<xcb_window_t>(dialog->internalWinId());
+    const QPointer<QWidget> forward = dialog;
+    QTimer::singleShot(0, QCoreApplication::instance(), [forward] {
+        if (forward && forward->isVisible()) forward->activateWindow();
+    });
+}
+
 // X sequence numbers are 16 bits in events and wrap around.
 bool Before(std::uint16_t sequence, std::uint16_t mark) { return static_cast<std::uint16_t>(sequence - mark) >= 0x8000; }
 
@@ -65,7 +93,9 @@ public:
         if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
         // Focus-out events have the same layout.
         auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
-        if (focus->detail == XCB_NOTIFY_DETAIL_POINTER || !g_awaited.frame) return false;
+        if (focus->detail == XCB_NOTIFY_DETAIL_POINTER) return false;
+        if (kind == XCB_FOCUS_IN) KeepKeyboardInBlockingDialog(*focus);
+        if (!g_awaited.frame) return false;
         if (g_awaited.givenBack && !Before(focus->sequence, g_awaited.givenBackBefore)) {
             g_awaited = {};
             return false;
@@ -114,8 +144,8 @@ void NoteShownByProgram(QWidget& frame) {
 }
 
 void NoteActivation(QWidget& frame) {
+    InstallActivationFilterOnce();
     if (!ShownByTheDesktop(frame)) {
-        InstallActivationFilterOnce();
         g_awaited = {&frame, nullptr};
     } else if (g_awaited.frame == &frame) {
         g_awaited = {};  // activated again once shown: it takes the keyboard

@@ -124,6 +124,17 @@ void ForwardToBlockingDialog(HWND top) {
     });
 }
 
+}  // namespace
+
+QWidget* BlockingDialogFrame(QWidget* top) {
+    WindowData* d = DataOfWidget(top);
+    if (!d || d->frame != top || !TopLevelBlocked(d->hwnd)) return nullptr;
+    WindowData* dialog = Data(BlockingDialog(d->hwnd));
+    return dialog ? dialog->frame : nullptr;
+}
+
+namespace {
+
 unsigned KeyStateFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
     unsigned k = 0;
     if (buttons & Qt::LeftButton) k |= MK_LBUTTON;

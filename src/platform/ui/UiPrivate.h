@@ -232,6 +232,9 @@ bool HandleHotKey(UINT vk, unsigned modifiers);  // true: a hot key fired
 bool GrabDesktopHotKey(unsigned modifiers, UINT vk);
 void UngrabDesktopHotKey(unsigned modifiers, UINT vk);
 
+// The frame of the shown modal dialog that blocks a top-level frame; null when none does.
+QWidget* BlockingDialogFrame(QWidget* top);
+
 // The X11 connection Qt holds; null off X11 (off-screen, Wayland) or when it broke.
 xcb_connection_t* X11Connection();
 
