@@ -24,7 +24,6 @@
 #include "dialogs/DialogTextBox.h"
 #include "orderentry/DialogOrderCondition.h"
 #include "orderentry/ViewInsertOrderStand.h"
-#include "platform/AtomicFile.h"
 #include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
@@ -33,33 +32,10 @@ namespace {
 using namespace Journey;
 using namespace Platform;
 
-// The order panel's inputs: the instrument, the volume and the price (each holds an edit).
-constexpr int kInstrument = 3301, kVolume = 3302, kPrice = 3303;
-
-// A desk whose display has a window manager.
-Desk::Options WithWindowManager() {
-    Desk::Options options;
-    options.windowManager = true;
-    return options;
-}
-
-// The trader has been through the first-run guide before.
-void GuideFinished(Desk& desk) {
-    const std::string settings = desk.UserFile("config/default.xml");
-    std::string text;
-    ASSERT_TRUE(ReadWholeFile(settings, text));
-    const std::string from = "<m_bGuideFinished>0<";
-    const std::size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, from.size(), "<m_bGuideFinished>1<");
-    ASSERT_TRUE(WriteFileAtomic(settings, text));
-}
-
 // Whether the dialog is in front of the trading screen with the keyboard, as the window
 // manager and the X server say.
-bool InFront(XDesktop& x, HWND dialog, HWND screen) {
-    const xcb_window_t waiting = XHand::Window(dialog);
-    return x.ActiveWindow() == waiting && x.Focus() == waiting && x.StackedAbove(waiting, XHand::Window(screen));
+bool InFront(XHand& hand, HWND dialog, HWND screen) {
+    return hand.HasKeyboard(dialog) && hand.X().StackedAbove(XHand::Window(dialog), XHand::Window(screen));
 }
 
 // A dialog waits for an answer over the trading screen: the desktop keeps it above the
@@ -71,7 +47,7 @@ void ClickTheScreenWhileItWaits(Trader& trader, XHand& hand, HWND dialog) {
     const std::string name = GetWindowText(dialog);
     EXPECT_EQ(x.TransientFor(waiting), screen) << name << " is not the trading screen's on the desktop";
     EXPECT_TRUE(x.HasState(waiting, "_NET_WM_STATE_MODAL")) << name << " is not modal on the desktop";
-    const auto forward = [&] { return InFront(x, dialog, trader.MainFrame()); };
+    const auto forward = [&] { return InFront(hand, dialog, trader.MainFrame()); };
     ASSERT_TRUE(trader.WaitFor(forward, 10000)) << name << " did not open in front with the keyboard";
     // A click on a point of the screen to the left of the dialog, in the panes; once the
     // window manager has taken it (it restacks the windows), the dialog is in front with
@@ -97,9 +73,9 @@ TEST(DesktopX, AClickOnTheTradingScreenBringsTheDialogThatWaitsForwardWithTheKey
         const Trader::BrokerQuote q = trader.Quote("rb2705");
         const std::string price = Trader::PriceText(q.BuyThrough(), q.tick);
         HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
-        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kInstrument), "rb2705"));
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelInstrument), "rb2705"));
         hand.Press(XK_Return);
-        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPrice), price));
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelPrice), price));
 
         // 设置触发条件, the trigger price being typed: what is typed after the click goes on
         // into its field.
@@ -107,7 +83,7 @@ TEST(DesktopX, AClickOnTheTradingScreenBringsTheDialogThatWaitsForwardWithTheKey
         trader.WhenDialog([&](HWND dialog) {
             conditionDialog = dialog;
             // Once the window manager has put it in front (where it stays), a click on 条件.
-            ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand.X(), dialog, trader.MainFrame()); }, 10000))
+            ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000))
                 << "设置触发条件 did not open in front with the keyboard";
             hand.Click(GetDlgItem(dialog, CDialogOrderCondition::IDC_CONDITION));
             HWND trigger = GetDlgItem(dialog, CDialogOrderCondition::IDC_TRIGGER);
@@ -201,11 +177,11 @@ TEST(DesktopX, AFillAnnouncedWhileAnOrderIsTypedAndAPauseTakeNoneOfTheKeys) {
         // A buy rests below the market.
         const Trader::BrokerQuote q = trader.Quote("rb2705");
         const std::string resting = Trader::PriceText(q.bid - 10 * q.tick, q.tick);
-        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kInstrument), "rb2705"));
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelInstrument), "rb2705"));
         hand.Press(XK_Return);
-        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPrice), resting));
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelPrice), resting));
         trader.WhenDialog([&](HWND dialog) {
-            ASSERT_TRUE(trader.WaitFor([&] { return InFront(x, dialog, trader.MainFrame()); }, 10000))
+            ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000))
                 << "the confirmation did not open in front with the keyboard";
             hand.Press(XK_Return);
         });
@@ -214,7 +190,7 @@ TEST(DesktopX, AFillAnnouncedWhileAnOrderIsTypedAndAPauseTakeNoneOfTheKeys) {
             << trader.AskDesk("Orders", {"000001"});
 
         // The next order by keys: 3 lots, Tab, the price.
-        HWND volume = GetDlgItem(panel, kVolume), price = GetDlgItem(panel, kPrice);
+        HWND volume = GetDlgItem(panel, kPanelVolume), price = GetDlgItem(panel, kPanelPrice);
         ASSERT_TRUE(hand.TypeInto(volume, "3"));
         hand.Press(XK_Tab);
         hand.Settle();

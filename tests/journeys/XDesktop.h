@@ -37,6 +37,15 @@ public:
     xcb_window_t Focus();
     // Where a point of the window lies on the screen; false when the server cannot say.
     bool ToScreen(xcb_window_t window, int x, int y, int& screenX, int& screenY);
+    // A window's place on the screen and its size (of a window manager's frame: the window
+    // with its title bar and borders); false when the server cannot say.
+    struct Area {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Area& other) const {
+            return x == other.x && y == other.y && width == other.width && height == other.height;
+        }
+    };
+    bool Placed(xcb_window_t window, Area& area);
     // The top-level window of the screen (a window manager's frame) shown at a point, and
     // the one that holds a window (itself when it has no frame).
     xcb_window_t TopAt(int screenX, int screenY);

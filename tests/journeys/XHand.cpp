@@ -9,6 +9,7 @@
 #include "core/VxCore.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "login/DialogLogin.h"
+#include "platform/AtomicFile.h"
 #include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
@@ -36,6 +37,11 @@ xcb_window_t XHand::Window(HWND top) { return static_cast<xcb_window_t>(Testing:
 HWND XHand::Edit(HWND input) {
     HWND edit = GetWindow(input, GW_CHILD);
     return edit ? edit : input;
+}
+
+bool XHand::HasKeyboard(HWND top) {
+    const xcb_window_t window = Window(top);
+    return x_.ActiveWindow() == window && x_.Focus() == window;
 }
 
 void XHand::Settle() {
@@ -105,6 +111,23 @@ void XHand::LogIn() {
     ASSERT_TRUE(trader_.WaitFor([&] { return Testing::ShownByDesktop(trader_.MainFrame()); }, 60000))
         << "the trading screen did not show";
     ASSERT_TRUE(trader_.WaitFor([] { return CVxCore::HasInstance() && CVxCore::GetInstance().IsAllInited(); }, 60000));
+}
+
+Desk::Options WithWindowManager() {
+    Desk::Options options;
+    options.windowManager = true;
+    return options;
+}
+
+void GuideFinished(Desk& desk) {
+    const std::string settings = desk.UserFile("config/default.xml");
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(settings, text));
+    const std::string from = "<m_bGuideFinished>0<";
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size(), "<m_bGuideFinished>1<");
+    ASSERT_TRUE(WriteFileAtomic(settings, text));
 }
 
 }  // namespace Journey

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "Desk.h"
 #include "Trader.h"
 #include "XDesktop.h"
 #include "platform/ui/WinTypes.h"
@@ -36,6 +37,9 @@ public:
     XHand& operator=(const XHand&) = delete;
 
     XDesktop& X() { return x_; }
+    // Whether the top-level window is the desktop's active window and has the keyboard, as
+    // the window manager and the X server say.
+    bool HasKeyboard(HWND top);
     // The X window of a program's top-level window.
     static xcb_window_t Window(HWND top);
     // The edit inside an input of the order panel or a dialog (the input itself when it
@@ -68,5 +72,13 @@ private:
     XDesktop x_;
     MarkWatch watch_;
 };
+
+// The order panel's inputs: the instrument, the volume and the price (each holds an edit).
+constexpr int kPanelInstrument = 3301, kPanelVolume = 3302, kPanelPrice = 3303;
+
+// A desk whose display has a window manager.
+Desk::Options WithWindowManager();
+// The trader has been through the first-run guide before (it does not open at the log-in).
+void GuideFinished(Desk& desk);
 
 }  // namespace Journey
