@@ -198,7 +198,8 @@ bool Maximised(XDesktop& x, xcb_window_t window, XDesktop::Area& frame) {
 
 // Ctrl+L locks the maximised trading screen; the password typed into the lock and Enter
 // unlock it, all through the X server: the window manager shows it maximised again, its
-// frame where it was, and it is the active window with the keyboard.
+// frame where it was, and it is the active window with the keyboard; un-maximised from its
+// title bar, it comes back at its normal size.
 TEST(DesktopXDialogs, LockAndUnlockByKeysKeepTheMaximisedTradingScreenMaximised) {
     Desk desk(WithWindowManager());
     GuideFinished(desk);
@@ -241,6 +242,17 @@ TEST(DesktopXDialogs, LockAndUnlockByKeysKeepTheMaximisedTradingScreenMaximised)
             << (Maximised(x, screen, after) ? "" : ", not maximised");
         EXPECT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(frame); }, 10000))
             << "the unlocked screen has not the keyboard: the active window is " << x.ActiveWindow();
+
+        // A double click on the title bar gives the screen back its normal size (the
+        // shipped 1280 by 800), not the whole screen it had maximised.
+        int left = 0, top = 0;
+        ASSERT_TRUE(x.ToScreen(screen, 0, 0, left, top));
+        ASSERT_GT(top, after.y) << "no title bar";
+        x.DoubleClickAt(after.x + after.width / 2, (after.y + top) / 2);
+        XDesktop::Area normal{};
+        EXPECT_TRUE(trader.WaitFor([&] {
+            return !Maximised(x, screen, normal) && x.Placed(screen, normal) && normal.width == 1280 && normal.height == 800;
+        }, 10000)) << "the screen un-maximised is at " << Describe(normal);
         trader.Quit();
     }));
 }

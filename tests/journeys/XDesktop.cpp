@@ -166,6 +166,11 @@ void XDesktop::ClickAt(int screenX, int screenY) {
     Sync();
 }
 
+void XDesktop::DoubleClickAt(int screenX, int screenY) {
+    ClickAt(screenX, screenY);
+    ClickAt(screenX, screenY);
+}
+
 void XDesktop::Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held) {
     for (xcb_keysym_t modifier : held) Fake(XCB_KEY_PRESS, KeyCode(modifier));
     const xcb_keycode_t code = KeyCode(key);

@@ -61,6 +61,7 @@ public:
     // ---- the hand
     // The left button pressed and released at a point of the screen.
     void ClickAt(int screenX, int screenY);
+    void DoubleClickAt(int screenX, int screenY);
     // A key (an X key symbol, XK_Tab) pressed and released while the keys `held` are down.
     void Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held = {});
     // Characters typed one key each (digits, small letters, '.').
