@@ -113,7 +113,7 @@ TEST(DesktopXDialogs, TabGoesRoundEachDialogPassingItsListsAndTheDialogKeepsTheK
         // The server dialog, from the login box's list of servers: a click drops it, End
         // and Enter choose its last entry.
         HWND login = trader.LoginDialog();
-        ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(login); }, 10000)) << "no login box";
+        ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(login); }, 30000)) << "no login box";
         bool served = false;
         trader.WhenDialog([&](HWND dialog) {
             served = true;

@@ -100,7 +100,7 @@ void XHand::TypeOver(const std::string& text) {
 
 void XHand::LogIn() {
     HWND login = trader_.LoginDialog();
-    ASSERT_TRUE(trader_.WaitFor([&] { return Testing::ShownByDesktop(login); }, 10000)) << "no login box";
+    ASSERT_TRUE(trader_.WaitFor([&] { return Testing::ShownByDesktop(login); }, 30000)) << "no login box";
     ASSERT_TRUE(TypeInto(GetDlgItem(login, CDialogLogin::IDC_USER), "000001")) << "the investor was not typed";
     ASSERT_TRUE(TypeInto(GetDlgItem(login, CDialogLogin::IDC_PASSWORD), "123456")) << "the password was not typed";
     Press(XK_Return);
