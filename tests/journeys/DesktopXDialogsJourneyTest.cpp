@@ -10,6 +10,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
