@@ -116,7 +116,7 @@ TEST(DesktopXField, EscClosesTheConditionDialogEveryTime) {
                 HWND conditionDialog = 0;
                 trader.WhenDialog([&](HWND dialog) {
                     conditionDialog = dialog;
-                    ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand.X(), dialog, trader.MainFrame()); }, 10000))
+                    ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000))
                         << "设置触发条件 did not open in front with the keyboard";
                     if (before == BeforeEsc::ConditionTyped) {
                         hand.Click(GetDlgItem(dialog, CDialogOrderCondition::IDC_CONDITION));

@@ -41,7 +41,7 @@ void ClickTheScreenWhileItWaits(Trader& trader, XHand& hand, HWND dialog) {
     const std::string name = GetWindowText(dialog);
     EXPECT_EQ(x.TransientFor(waiting), screen) << name << " is not the trading screen's on the desktop";
     EXPECT_TRUE(x.HasState(waiting, "_NET_WM_STATE_MODAL")) << name << " is not modal on the desktop";
-    const auto forward = [&] { return InFront(x, dialog, trader.MainFrame()); };
+    const auto forward = [&] { return InFront(hand, dialog, trader.MainFrame()); };
     ASSERT_TRUE(trader.WaitFor(forward, 10000)) << name << " did not open in front with the keyboard";
     // A click on a point of the screen to the left of the dialog, in the panes; once the
     // window manager has taken it (it restacks the windows), the dialog is in front with
@@ -77,7 +77,7 @@ TEST(DesktopX, AClickOnTheTradingScreenBringsTheDialogThatWaitsForwardWithTheKey
         trader.WhenDialog([&](HWND dialog) {
             conditionDialog = dialog;
             // Once the window manager has put it in front (where it stays), a click on 条件.
-            ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand.X(), dialog, trader.MainFrame()); }, 10000))
+            ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000))
                 << "设置触发条件 did not open in front with the keyboard";
             hand.Click(GetDlgItem(dialog, CDialogOrderCondition::IDC_CONDITION));
             HWND trigger = GetDlgItem(dialog, CDialogOrderCondition::IDC_TRIGGER);
@@ -174,7 +174,7 @@ TEST(DesktopX, AFillAnnouncedWhileAnOrderIsTypedAndAPauseTakeNoneOfTheKeys) {
         hand.Press(XK_Return);
         ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelPrice), resting));
         trader.WhenDialog([&](HWND dialog) {
-            ASSERT_TRUE(trader.WaitFor([&] { return InFront(x, dialog, trader.MainFrame()); }, 10000))
+            ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000))
                 << "the confirmation did not open in front with the keyboard";
             hand.Press(XK_Return);
         });

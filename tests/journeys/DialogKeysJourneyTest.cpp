@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Desk.h"
+#include "DialogRounds.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
 #include "datatype/MultiKey.h"
@@ -33,60 +34,9 @@ namespace {
 using namespace Journey;
 using namespace Platform;
 
-constexpr int kTree = 1152;
-
-// The control of a dialog (or of an options page) that holds the window: an input's own
-// edit field counts as the input, an editor as its list.
-HWND ControlOf(HWND window) {
-    while (window) {
-        const HWND parent = GetParent(window);
-        if (!parent || GetClassName(parent) == "#32770") return window;
-        window = parent;
-    }
-    return 0;
-}
-
-int FocusedControl() { return GetDlgCtrlID(ControlOf(GetFocus())); }
-
-// The controls Tab (Shift+Tab with `back`) visits from the one holding the keyboard until
-// it comes back to it, that one first; after 60 keys without coming back, what it visited.
-std::vector<HWND> TabRound(Trader& trader, bool back) {
-    const HWND start = ControlOf(GetFocus());
-    std::vector<HWND> visited{start};
-    for (int i = 0; i < 60; ++i) {
-        trader.Press(VK_TAB, back ? MOD_SHIFT : 0);
-        const HWND now = ControlOf(GetFocus());
-        if (now == start) return visited;
-        visited.push_back(now);
-    }
-    return visited;
-}
-
-std::string Ids(const std::vector<HWND>& controls) {
-    std::string text;
-    for (HWND control : controls) text += std::to_string(GetDlgCtrlID(control)) + (IsWindowVisible(control) ? " " : "(hidden) ");
-    return text;
-}
-
-// Tab goes round the dialog from the control that has the keyboard and back to it, each
-// control once and only shown ones, the lists among them (so none kept the key), none of
-// `never`; Shift+Tab goes round the same way backwards.
-void ExpectTabRound(Trader& trader, const std::string& dialog, const std::vector<int>& lists,
-                    const std::vector<int>& never) {
-    const std::vector<HWND> forward = TabRound(trader, false);
-    const std::vector<HWND> backward = TabRound(trader, true);
-    ASSERT_LT(forward.size(), 60u) << dialog << ": Tab never came back: " << Ids(forward);
-    for (HWND control : forward) {
-        EXPECT_TRUE(IsWindowVisible(control) && IsWindowEnabled(control)) << dialog << ": " << Ids(forward);
-        EXPECT_EQ(std::count(forward.begin(), forward.end(), control), 1) << dialog << ": " << Ids(forward);
-    }
-    std::vector<int> ids;
-    for (HWND control : forward) ids.push_back(GetDlgCtrlID(control));
-    for (int list : lists) EXPECT_EQ(std::count(ids.begin(), ids.end(), list), 1) << dialog << " list " << list << ": " << Ids(forward);
-    for (int id : never) EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << dialog << " reached " << id << ": " << Ids(forward);
-    std::vector<HWND> reversed(forward.rbegin(), forward.rend() - 1);
-    reversed.insert(reversed.begin(), forward.front());
-    EXPECT_EQ(backward, reversed) << dialog << ": Tab " << Ids(forward) << "; Shift+Tab " << Ids(backward);
+// A Tab pressed inside the program.
+TabKey ProgramTab(Trader& trader) {
+    return [&trader](bool back) { trader.Press(VK_TAB, back ? MOD_SHIFT : 0); };
 }
 
 // Waits until the keyboard is in the dialog, as a trader waits for it before typing.
@@ -94,26 +44,12 @@ bool KeyboardIn(Trader& trader, HWND dialog) {
     return trader.WaitFor([&] { return IsChild(dialog, GetFocus()) != FALSE; }, 5000);
 }
 
-// Presses Tab until the control has the keyboard; false when it never comes.
-bool TabTo(Trader& trader, int id) {
-    for (int i = 0; i < 40 && FocusedControl() != id; ++i) trader.Press(VK_TAB);
-    return FocusedControl() == id;
-}
+bool TabTo(Trader& trader, int id) { return Journey::TabTo(ProgramTab(trader), id); }
 
 void OpenServerDialog(Trader& trader) {
     HWND login = trader.LoginDialog();
     ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(login); }, 10000));
     trader.ChooseInCombo(GetDlgItem(login, CDialogLogin::IDC_SERVER), "代理及服务器配置...");
-}
-
-// The first page under 表格设置 (one per list of the program).
-std::vector<std::string> FirstTablePage(CTreeViewCtrl tree) {
-    for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item)) {
-        if (tree.GetItemText(item) != "表格设置") continue;
-        const HTREEITEM first = tree.GetChildItem(item);
-        return {"表格设置", first ? tree.GetItemText(first) : std::string()};
-    }
-    return {};
 }
 
 TEST(DialogKeys, TabGoesRoundEachDialogPassingItsLists) {
@@ -122,8 +58,8 @@ TEST(DialogKeys, TabGoesRoundEachDialogPassingItsLists) {
         // The server dialog, before the log-in: the proxy's fields are off while no proxy is used.
         trader.WhenDialog([&](HWND dialog) {
             ASSERT_TRUE(KeyboardIn(trader, dialog));
-            EXPECT_EQ(FocusedControl(), 1225) << "the dialog did not open at 使用代理";
-            ExpectTabRound(trader, "代理及服务器配置", {1343, 1335, 1336}, {1226, 1227, 1117, 1118, 1119});
+            EXPECT_EQ(FocusedControl(), ServerRound().first) << "the dialog did not open at 使用代理";
+            ExpectTabRound(ProgramTab(trader), ServerRound());
             trader.Press(VK_ESCAPE);
         });
         OpenServerDialog(trader);
@@ -132,30 +68,17 @@ TEST(DialogKeys, TabGoesRoundEachDialogPassingItsLists) {
         // The options pages with lists (and 鼠标快速下单, all fields): the round goes
         // through the tree, the page and the dialog's buttons.
         HWND options = trader.App().m_pDlgOption->m_hWnd;
-        struct Page {
-            std::vector<std::string> path;
-            std::vector<int> lists;
-        };
-        std::vector<Page> pages = {
-            {{"自选合约"}, {1094, 5001}},
-            {{"下单", "常规", "默认手数"}, {1094}},
-            {{"下单", "下单板"}, {1192}},
-            {{"下单", "鼠标快速下单"}, {}},
-            {{"下单", "自动止损"}, {1359}},
-            {{}, {1143}},  // 表格设置, its first list
-            {{"显示", "常规"}, {1160}},
-        };
-        for (Page& page : pages) {
+        for (OptionsPage& page : OptionsPagesWithLists()) {
             trader.ChooseMenu({"选项", "选项设置"});
             ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(options) != FALSE; }, 5000));
             ASSERT_TRUE(KeyboardIn(trader, options));
             // Opened again after the trader left it with 取消, the dialog starts at its
             // first control.
-            EXPECT_EQ(FocusedControl(), kTree) << "the options opened again at " << FocusedControl();
-            if (page.path.empty()) page.path = FirstTablePage(CTreeViewCtrl(GetDlgItem(options, kTree)));
-            trader.ChooseInTree(GetDlgItem(options, kTree), page.path);
-            ASSERT_EQ(FocusedControl(), kTree);
-            ExpectTabRound(trader, "选项设置/" + page.path.back(), page.lists, {});
+            EXPECT_EQ(FocusedControl(), kOptionsTree) << "the options opened again at " << FocusedControl();
+            if (page.path.empty()) page.path = FirstTablePage(CTreeViewCtrl(GetDlgItem(options, kOptionsTree)));
+            trader.ChooseInTree(GetDlgItem(options, kOptionsTree), page.path);
+            ASSERT_EQ(FocusedControl(), kOptionsTree);
+            ExpectTabRound(ProgramTab(trader), "选项设置/" + page.path.back(), page.lists, {});
             ASSERT_TRUE(TabTo(trader, IDCANCEL));
             trader.Press(VK_RETURN);
             ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(options); }, 5000)) << "取消 did not close the options";
@@ -169,7 +92,7 @@ TEST(DialogKeys, TabGoesRoundEachDialogPassingItsLists) {
             ASSERT_TRUE(KeyboardIn(trader, dialog));
             trader.Press(VK_DOWN);
             trader.Press(VK_DOWN);  // 条件: the condition's fields show
-            ExpectTabRound(trader, "设置触发条件", {}, {});
+            ExpectTabRound(ProgramTab(trader), ConditionRound());
             for (int i = 0; i < 4 && FocusedControl() != 1280; ++i) trader.Press(VK_TAB);
             trader.Press(VK_UP);
             trader.Press(VK_UP);  // back to the first kind, which Esc leaves without asking
@@ -188,8 +111,8 @@ TEST(DialogKeys, TabGoesRoundEachDialogPassingItsLists) {
             trader.ChooseMenu({"银期转账", "银期转账"});
             ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(transfer) != FALSE; }, 5000));
             ASSERT_TRUE(KeyboardIn(trader, transfer));
-            EXPECT_EQ(FocusedControl(), 10011) << "the transfer opened at " << FocusedControl();
-            ExpectTabRound(trader, "银期转账", {}, {7710, 7711});
+            EXPECT_EQ(FocusedControl(), TransferRound().first) << "the transfer opened at " << FocusedControl();
+            ExpectTabRound(ProgramTab(trader), TransferRound());
             ASSERT_TRUE(TabTo(trader, 7705));
             trader.Press(VK_RETURN);
             ASSERT_TRUE(trader.WaitForMessage("请先填写", 5000)) << trader.ShownMessage();
@@ -262,7 +185,7 @@ TEST(DialogKeys, TheKeyForChangingAPriceIsChosenByKeys) {
         trader.Press('O', MOD_ALT, trader.MainFrame());
         ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(options) != FALSE; }, 5000)) << "选项设置 did not open";
         ASSERT_TRUE(KeyboardIn(trader, options));
-        CTreeViewCtrl tree(GetDlgItem(options, kTree));
+        CTreeViewCtrl tree(GetDlgItem(options, kOptionsTree));
         for (int i = 0; i < 30 && tree.GetItemText(tree.GetSelectedItem()) != "键盘快速撤改单"; ++i) trader.Press(VK_DOWN);
         ASSERT_EQ(tree.GetItemText(tree.GetSelectedItem()), "键盘快速撤改单");
         auto* page = dynamic_cast<Option::COptionOrderActionKeyboard*>(trader.App().m_pDlgOption->GetCurrentPage());

@@ -184,6 +184,11 @@ void Trader::AnswerMenusFromPaths() {
     });
 }
 
+void Trader::MenusByHand(bool byHand) {
+    if (byHand) SetMenuTestHook(nullptr);
+    else AnswerMenusFromPaths();
+}
+
 void Trader::PressInMenus(const std::vector<std::pair<UINT, UINT>>& keys) {
     std::string names;
     for (const auto& [vk, mods] : keys) names += " " + std::to_string(vk) + (mods ? "+" + std::to_string(mods) : "");

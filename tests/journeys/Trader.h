@@ -103,6 +103,9 @@ public:
     // The next menus are worked with the keyboard only: the keys (vk, MOD_* flags) go one
     // after another into the menus as they open (call before the key that opens the first).
     void PressInMenus(const std::vector<std::pair<UINT, UINT>>& keys);
+    // While byHand holds, the menus are worked by the keys and clicks that reach them from
+    // the desktop (the X server's), with nothing answering in their place.
+    void MenusByHand(bool byHand);
     // Whether keys given to PressInMenus still wait for their menus.
     bool PressingInMenus() const { return pressingInMenus_; }
 

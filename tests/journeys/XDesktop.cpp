@@ -91,6 +91,14 @@ bool XDesktop::ToScreen(xcb_window_t window, int x, int y, int& screenX, int& sc
     return true;
 }
 
+bool XDesktop::Placed(xcb_window_t window, Area& area) {
+    auto geometry = Owned(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    if (!geometry || !ToScreen(window, 0, 0, area.x, area.y)) return false;
+    area.width = geometry->width;
+    area.height = geometry->height;
+    return true;
+}
+
 xcb_window_t XDesktop::TopAt(int screenX, int screenY) {
     auto reply = Owned(xcb_translate_coordinates_reply(
         connection_,
@@ -163,6 +171,11 @@ void XDesktop::ClickAt(int screenX, int screenY) {
     Fake(XCB_BUTTON_PRESS, 1);
     Fake(XCB_BUTTON_RELEASE, 1);
     Sync();
+}
+
+void XDesktop::DoubleClickAt(int screenX, int screenY) {
+    ClickAt(screenX, screenY);
+    ClickAt(screenX, screenY);
 }
 
 void XDesktop::Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held) {

@@ -38,6 +38,15 @@ public:
     xcb_window_t Focus();
     // Where a point of the window lies on the screen; false when the server cannot say.
     bool ToScreen(xcb_window_t window, int x, int y, int& screenX, int& screenY);
+    // A window's place on the screen and its size (of a window manager's frame: the window
+    // with its title bar and borders); false when the server cannot say.
+    struct Area {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Area& other) const {
+            return x == other.x && y == other.y && width == other.width && height == other.height;
+        }
+    };
+    bool Placed(xcb_window_t window, Area& area);
     // The top-level window of the screen (a window manager's frame) shown at a point, and
     // the one that holds a window (itself when it has no frame).
     xcb_window_t TopAt(int screenX, int screenY);
@@ -55,6 +64,7 @@ public:
     // ---- the hand
     // The left button pressed and released at a point of the screen.
     void ClickAt(int screenX, int screenY);
+    void DoubleClickAt(int screenX, int screenY);
     // A key (an X key symbol, XK_Tab) pressed and released while the keys `held` are down.
     void Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held = {});
     // Characters typed one key each (digits, small letters, '.').

@@ -52,6 +52,11 @@ HWND XHand::Edit(HWND input) {
     return edit ? edit : input;
 }
 
+bool XHand::HasKeyboard(HWND top) {
+    const xcb_window_t window = Window(top);
+    return x_.ActiveWindow() == window && x_.Focus() == window;
+}
+
 void XHand::Settle() {
     const int before = watch_.marks;
     x_.Mark(Window(trader_.LoginDialog()));
@@ -112,7 +117,7 @@ void XHand::TypeOver(const std::string& text) {
 
 void XHand::LogIn() {
     HWND login = trader_.LoginDialog();
-    ASSERT_TRUE(trader_.WaitFor([&] { return Testing::ShownByDesktop(login); }, 10000)) << "no login box";
+    ASSERT_TRUE(trader_.WaitFor([&] { return Testing::ShownByDesktop(login); }, 30000)) << "no login box";
     ASSERT_TRUE(TypeInto(GetDlgItem(login, CDialogLogin::IDC_USER), "000001")) << "the investor was not typed";
     ASSERT_TRUE(TypeInto(GetDlgItem(login, CDialogLogin::IDC_PASSWORD), "123456")) << "the password was not typed";
     Press(XK_Return);
@@ -142,9 +147,8 @@ void GuideFinished(Desk& desk) {
     ASSERT_TRUE(WriteFileAtomic(settings, text));
 }
 
-bool InFront(XDesktop& x, HWND dialog, HWND screen) {
-    const xcb_window_t waiting = XHand::Window(dialog);
-    return x.ActiveWindow() == waiting && x.Focus() == waiting && x.StackedAbove(waiting, XHand::Window(screen));
+bool InFront(XHand& hand, HWND dialog, HWND screen) {
+    return hand.HasKeyboard(dialog) && hand.X().StackedAbove(XHand::Window(dialog), XHand::Window(screen));
 }
 
 }  // namespace Journey

@@ -44,6 +44,9 @@ public:
     XHand& operator=(const XHand&) = delete;
 
     XDesktop& X() { return x_; }
+    // Whether the top-level window is the desktop's active window and has the keyboard, as
+    // the window manager and the X server say.
+    bool HasKeyboard(HWND top);
     // The X window of a program's top-level window.
     static xcb_window_t Window(HWND top);
     // The edit inside an input of the order panel or a dialog (the input itself when it
@@ -87,6 +90,6 @@ Desk::Options WithWindowManager();
 void GuideFinished(Desk& desk);
 // Whether the dialog is in front of the trading screen with the keyboard, as the window
 // manager and the X server say.
-bool InFront(XDesktop& x, HWND dialog, HWND screen);
+bool InFront(XHand& hand, HWND dialog, HWND screen);
 
 }  // namespace Journey
