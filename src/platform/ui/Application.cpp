@@ -294,11 +294,7 @@ bool RunLoop(const std::function<bool()>& done, long long timeoutMs, const std::
             result = true;
             break;
         }
-        if (frame.quit) {
-            // The quit belongs to the loop outside this one.
-            PostQuitMessage(frame.code);
-            break;
-        }
+        if (frame.quit) break;
         if (timeoutMs >= 0) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
@@ -309,6 +305,10 @@ bool RunLoop(const std::function<bool()>& done, long long timeoutMs, const std::
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     g_loops.erase(std::remove(g_loops.begin(), g_loops.end(), &frame), g_loops.end());
+    // A quit taken here belongs to the loop outside this one, also when done() came to
+    // hold in the same batch of messages: lost, it would leave that loop (a dialog's run)
+    // going for ever.
+    if (frame.quit) PostQuitMessage(frame.code);
     RequestDrain();
     return result;
 }

@@ -131,6 +131,47 @@ TEST_F(Loop, NestedRunsEndAtTheirOwnQuit) {
     w.DestroyWindow();
 }
 
+// A wait inside a dialog's run, as a modal loop inside a message: the message that ends
+// the wait and the quit that ends the run come in one batch. The wait ends, and the quit
+// still reaches the run (a timer ends it otherwise, with another code).
+class CWaitingWindow : public CWindowImpl<CWaitingWindow> {
+public:
+    BEGIN_MSG_MAP(CWaitingWindow)
+        MESSAGE_HANDLER(WM_USER + 4, OnWait)
+        MESSAGE_HANDLER(WM_USER + 5, OnDone)
+        MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    END_MSG_MAP()
+
+    LRESULT OnWait(UINT, WPARAM, LPARAM, BOOL&) {
+        PostMessage(WM_USER + 5);
+        PostQuitMessage(3);
+        waited = RunModalLoopUntil([this] { return done; }, 5000);
+        return 0;
+    }
+    LRESULT OnDone(UINT, WPARAM, LPARAM, BOOL&) {
+        done = true;
+        return 0;
+    }
+    LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&) {
+        KillTimer(1);
+        PostQuitMessage(99);
+        return 0;
+    }
+    bool done = false;
+    bool waited = false;
+};
+
+TEST_F(Loop, AWaitThatEndsWithAQuitForTheRunAroundItPassesTheQuitOn) {
+    CWaitingWindow w;
+    ASSERT_TRUE(w.Create(0, CRect(0, 0, 10, 10), "", WS_POPUP));
+    w.SetTimer(1, 3000);
+    w.PostMessage(WM_USER + 4);
+    CMessageLoop run;
+    EXPECT_EQ(run.Run(), 3) << "the quit taken by the wait was lost";
+    EXPECT_TRUE(w.waited);
+    w.DestroyWindow();
+}
+
 TEST_F(Loop, AFilteredLoopSeesInputBeforeTheWindowsAsADragLoopNeeds) {
     CRecorderWindow strip;
     ASSERT_TRUE(strip.Create(0, CRect(0, 0, 200, 40), "", WS_POPUP | WS_VISIBLE));
