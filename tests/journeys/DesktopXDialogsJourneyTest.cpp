@@ -122,7 +122,7 @@ TEST(DesktopXDialogs, TabGoesRoundEachDialogPassingItsListsAndTheDialogKeepsTheK
             ASSERT_TRUE(Opened(trader, hand, dialog));
             EXPECT_EQ(FocusedControl(), ServerRound().first) << "the dialog did not open at 使用代理";
             ExpectTabRound(DesktopTab(hand, dialog), ServerRound());
-            hand.ClickButton(dialog, "取消");
+            hand.ClickToClose(dialog, "取消");
         });
         hand.Click(GetDlgItem(login, CDialogLogin::IDC_SERVER));
         ASSERT_TRUE(trader.WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000))
@@ -166,7 +166,7 @@ TEST(DesktopXDialogs, TabGoesRoundEachDialogPassingItsListsAndTheDialogKeepsTheK
             ExpectTabRound(DesktopTab(hand, dialog), ConditionRound());
             // 取消 gives the condition up when asked.
             trader.AnswerBoxes([](const Box&) { return IDYES; });
-            hand.ClickButton(dialog, "取消");
+            hand.ClickToClose(dialog, "取消");
         });
         hand.ClickButton(panel, "预埋/条件");
         ASSERT_TRUE(trader.WaitFor([&] { return condition != 0; }, 10000)) << "设置触发条件 did not open";

@@ -65,7 +65,7 @@ void XHand::Settle() {
 }
 
 // A point another window covers on the screen fails the journey: the trader cannot reach it.
-void XHand::Click(HWND control, POINT at) {
+::testing::AssertionResult XHand::SendClick(HWND control, POINT at) {
     if (at.x < 0) {
         RECT rc{};
         GetClientRect(control, &rc);
@@ -74,15 +74,22 @@ void XHand::Click(HWND control, POINT at) {
     unsigned long window = 0;
     POINT native{};
     int x = 0, y = 0;
-    ASSERT_TRUE(Testing::NativePoint(control, at, window, native) &&
-                x_.ToScreen(static_cast<xcb_window_t>(window), native.x, native.y, x, y))
-        << "the X server does not know where \"" << GetWindowText(control) << "\" is";
+    if (!Testing::NativePoint(control, at, window, native) ||
+        !x_.ToScreen(static_cast<xcb_window_t>(window), native.x, native.y, x, y))
+        return ::testing::AssertionFailure() << "the X server does not know where \"" << GetWindowText(control) << "\" is";
     const xcb_window_t shown = x_.TopAt(x, y), wanted = x_.TopOf(static_cast<xcb_window_t>(window));
-    ASSERT_EQ(shown, wanted) << "another window covers \"" << GetWindowText(control) << "\" at " << x << "," << y;
+    if (shown != wanted)
+        return ::testing::AssertionFailure() << "another window (" << shown << ", not " << wanted << ") covers \""
+                                             << GetWindowText(control) << "\" at " << x << "," << y;
     const int before = watch_.releases;
     x_.ClickAt(x, y);
-    ASSERT_TRUE(trader_.WaitFor([&] { return watch_.releases > before; }, 10000))
-        << "the click on \"" << GetWindowText(control) << "\" never reached the terminal";
+    if (!trader_.WaitFor([&] { return watch_.releases > before; }, 10000))
+        return ::testing::AssertionFailure() << "the click on \"" << GetWindowText(control) << "\" never reached the terminal";
+    return ::testing::AssertionSuccess();
+}
+
+void XHand::Click(HWND control, POINT at) {
+    ASSERT_TRUE(SendClick(control, at));
     trader_.HandleQueued();
 }
 
@@ -90,6 +97,12 @@ void XHand::ClickButton(HWND parent, const std::string& caption) {
     HWND button = Trader::FindChildByText(parent, caption);
     ASSERT_NE(button, 0) << "no button \"" << caption << "\"";
     Click(button);
+}
+
+void XHand::ClickToClose(HWND dialog, const std::string& caption) {
+    HWND button = Trader::FindChildByText(dialog, caption);
+    ASSERT_NE(button, 0) << "no button \"" << caption << "\"";
+    ASSERT_TRUE(SendClick(button, POINT{-1, -1}));
 }
 
 void XHand::TypeOver(const std::string& text) {

@@ -61,6 +61,11 @@ public:
     // once the terminal has taken it.
     void Click(HWND control, Platform::POINT at = Platform::POINT{-1, -1});
     void ClickButton(HWND parent, const std::string& caption);
+    // The click on a button that ends the dialog the journey works in (from
+    // Trader::WhenDialog), as its last step there: back once the terminal has the click.
+    // The dialog's own run takes it and ends when the step returns; a wait for the terminal
+    // inside that run would be cut short by its end.
+    void ClickToClose(HWND dialog, const std::string& caption);
     void Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held = {}) { x_.Press(key, held); }
     // Types over the text of the field that has the keyboard: selects it, and the first
     // character typed takes its place.
@@ -76,6 +81,9 @@ public:
     void LogIn();
 
 private:
+    // Sends the click; true once the X server has handed the terminal its release.
+    ::testing::AssertionResult SendClick(HWND control, Platform::POINT at);
+
     Trader& trader_;
     XDesktop x_;
     ServerWatch watch_;
