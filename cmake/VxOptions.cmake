@@ -71,15 +71,8 @@ function(vx_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   vx_light_test_code(${name})
-  # CTest starts the tests of higher cost first when it has no times of an earlier run (a
-  # fresh checkout, as in CI): the journeys, seconds each, go first and the many short
-  # tests fill the gaps, rather than a long journey starting last and running alone.
-  set(cost 0)
-  if("journey" IN_LIST A_LABELS)
-    set(cost 10)
-  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300 COST ${cost} ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS "${A_LABELS}")
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS "${A_LABELS}")
 endfunction()
 
 # vx_bench(name SOURCES... DEPS ... [BROKER]): one Google Benchmark program. Those of

@@ -134,7 +134,8 @@ TEST(DesktopXField, EscClosesTheConditionDialogEveryTime) {
                     // A click into the instrument field opens the list of products.
                     CControlInstrumentInput& input = trader.App().m_pViewOrderStand->InstrumentInput();
                     hand.Click(input.GetEditWindow());
-                    ASSERT_TRUE(IsWindowVisible(input.GetSoftKeyboard().m_hWnd) && !input.IsMatchList())
+                    ASSERT_TRUE(trader.WaitFor(
+                        [&] { return IsWindowVisible(input.GetSoftKeyboard().m_hWnd) && !input.IsMatchList(); }, 5000))
                         << "a click into the instrument field did not open the list of products";
                 }
                 hand.ClickButton(panel, "预埋/条件");

@@ -7,11 +7,14 @@
 // clicked; the windows of the log-in (the broker's notice, the trading notice, the guide)
 // stay above the trading screen after the statement is confirmed, at one and at twice the
 // scale; a fill announced while an order is typed, and a pause before the next keys, take
-// none of the keys from the order panel.
+// none of the keys from the order panel, nor does the word of an activation that comes
+// back to the program after the window was closed again.
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "Desk.h"
@@ -31,6 +34,29 @@ namespace {
 
 using namespace Journey;
 using namespace Platform;
+
+// What the toolkit sends to the root window to ask the window manager for the activation
+// of one of its windows. The toolkit watches the root window's structure, so the request
+// comes back to the program too; sent once more here, it is that echo arriving late.
+void SendActivationRequest(xcb_window_t window) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(connection));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    static const char kName[] = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr);
+    ASSERT_NE(atom, nullptr);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = atom->atom;
+    request.data.data32[0] = 1;  // from an application
+    std::free(atom);
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&request));
+    xcb_flush(connection);
+    xcb_disconnect(connection);
+}
 
 // A dialog waits for an answer over the trading screen: the desktop keeps it above the
 // screen as a modal dialog of it, and a click on the screen brings it forward with the
@@ -221,6 +247,45 @@ TEST(DesktopX, AFillAnnouncedWhileAnOrderIsTypedAndAPauseTakeNoneOfTheKeys) {
         EXPECT_TRUE(trader.WaitFor([&] { return !x.StackedAbove(XHand::Window(notice), screen); }, 5000))
             << "Esc did not close the notice";
         EXPECT_TRUE(hand.Reads(volume, "5") && hand.Reads(price, prices[(typed - 1) % 2])) << "Esc changed the order";
+        trader.Quit();
+    }));
+}
+
+// The toolkit's own request for the activation of a window the trader closed at once
+// (a confirmation answered with Enter) may come back to it after the window manager gave
+// the keyboard back to the trading screen. The X server's keyboard stays on the screen,
+// and so do the keys typed next, after a pause too.
+TEST(DesktopX, TheWordOfAnActivationThatComesBackLateTakesNoneOfTheKeys) {
+    Desk desk(WithWindowManager());
+    GuideFinished(desk);
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        XHand hand(trader);
+        XDesktop& x = hand.X();
+        hand.LogIn();
+        HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
+        HWND volume = GetDlgItem(panel, kPanelVolume), price = GetDlgItem(panel, kPanelPrice);
+        const xcb_window_t screen = XHand::Window(trader.MainFrame());
+        ASSERT_TRUE(hand.TypeInto(volume, "3"));
+        hand.Press(XK_Tab);
+        hand.Settle();
+        ASSERT_EQ(GetFocus(), XHand::Edit(price));
+
+        // A window of the program's that is not on the screen (the notices' box).
+        const HWND closed = trader.MessageWindow();
+        ASSERT_FALSE(IsWindowVisible(closed));
+        ASSERT_NE(XHand::Window(closed), 0u);
+        SendActivationRequest(XHand::Window(closed));
+        const auto pause = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        trader.WaitFor([&] { return std::chrono::steady_clock::now() > pause; }, 5000);
+
+        EXPECT_EQ(GetFocus(), XHand::Edit(price)) << "the keyboard left the price for " << GetDlgCtrlID(GetFocus());
+        hand.TypeOver("6000");
+        EXPECT_TRUE(hand.Reads(price, "6000")) << "the keys went elsewhere";
+        hand.Press(XK_Tab, {XK_Shift_L});
+        hand.TypeOver("5");
+        EXPECT_TRUE(hand.Reads(volume, "5")) << "the keys went elsewhere";
+        EXPECT_EQ(x.ActiveWindow(), screen);
+        EXPECT_EQ(x.Focus(), screen);
         trader.Quit();
     }));
 }

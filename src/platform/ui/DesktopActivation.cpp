@@ -9,6 +9,15 @@
 // Likewise, a window a modal dialog blocks that the desktop gives the keyboard (the trader
 // clicked it) is told to the toolkit as the dialog: the keys typed until the dialog is
 // forward again go into the dialog, not to the blocked window, which takes none.
+//
+// Only the X server's focus events say where the keyboard is. The toolkit asks the window
+// manager to activate a window with a message to the root window that comes back to the
+// program too, and it takes that echo for the keyboard having come to the window. An echo
+// that arrives after the keyboard left the window again (a confirmation closed at once)
+// leaves the toolkit sure that the closed window has the keyboard; once that window is
+// destroyed it waits a moment for the keyboard to come back, and as the X server's
+// keyboard never left the trading screen, no word comes: the program is left with no
+// active window, and the keys typed next go to the wrong field. The echo is dropped.
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
@@ -20,6 +29,8 @@
 #include <QWindow>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/ui/UiPrivate.h"
 
@@ -83,13 +94,22 @@ bool Before(std::uint16_t sequence, std::uint16_t mark) { return static_cast<std
 // Sees the desktop's focus events before the toolkit does. The keyboard coming to the
 // awaited window while another keeps it is told to the toolkit as coming to the keeper
 // (so it keeps routing keys there, and its own move away from the keeper just before is
-// undone); the keyboard leaving the awaited window again is not told at all.
+// undone); the keyboard leaving the awaited window again is not told at all. The echoes
+// of the toolkit's requests for activation are not told either.
 class CAwaitedFocusFilter : public QAbstractNativeEventFilter {
 public:
+    explicit CAwaitedFocusFilter(xcb_atom_t activeWindow) : m_ActiveWindow(activeWindow) {}
+
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         auto* event = static_cast<xcb_generic_event_t*>(message);
         const std::uint8_t kind = event->response_type & 0x7F;
+        if (kind == XCB_CLIENT_MESSAGE) {
+            // Such a request reaching the program is only ever its own coming back: pagers
+            // and task bars send theirs to the window manager alone.
+            const auto* request = reinterpret_cast<xcb_client_message_event_t*>(event);
+            return m_ActiveWindow != XCB_ATOM_NONE && request->type == m_ActiveWindow;
+        }
         if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
         // Focus-out events have the same layout.
         auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
@@ -118,13 +138,27 @@ public:
         g_awaited.handedOver = true;
         return false;
     }
+
+private:
+    const xcb_atom_t m_ActiveWindow;  // _NET_ACTIVE_WINDOW
 };
 
+xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
+    const auto length = static_cast<std::uint16_t>(std::strlen(name));
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, length, name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// Installed before the program shows or activates its first window.
 void InstallActivationFilterOnce() {
     static bool installed = false;
-    if (installed || !X11Connection()) return;
+    xcb_connection_t* connection = X11Connection();
+    if (installed || !connection) return;
     installed = true;
-    qGuiApp->installNativeEventFilter(new CAwaitedFocusFilter);  // lives as long as the application
+    // Lives as long as the application.
+    qGuiApp->installNativeEventFilter(new CAwaitedFocusFilter(InternAtom(connection, "_NET_ACTIVE_WINDOW")));
 }
 
 }  // namespace
@@ -139,6 +173,7 @@ bool ShownByTheDesktop(QWidget& frame) {
 }
 
 void NoteShownByProgram(QWidget& frame) {
+    InstallActivationFilterOnce();
     frame.setProperty(kAwaitingExposure, true);
     if (g_awaited.frame == &frame) g_awaited = {};  // it was hidden: what it awaited is over
 }
