@@ -254,7 +254,8 @@ TEST(DesktopXDialogs, LockAndUnlockByKeysKeepTheMaximisedTradingScreenMaximised)
         XDesktop::Area normal{};
         EXPECT_TRUE(trader.WaitFor([&] {
             return !Maximised(x, screen, normal) && x.Placed(screen, normal) && normal.width == 1280 && normal.height == 800;
-        }, 10000)) << "the screen un-maximised is at " << Describe(normal);
+        }, 10000)) << "the screen un-maximised is at " << Describe(normal)
+                   << (Maximised(x, screen, normal) ? ", still maximised" : ", not maximised");
         trader.Quit();
     }));
 }
