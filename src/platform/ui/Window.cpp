@@ -792,7 +792,14 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         if (!wasVisible) NoteShownByProgram(*f);
         d.changingState = true;
         switch (cmd) {
-        case SW_SHOWMAXIMIZED: f->showMaximized(); break;
+        case SW_SHOWMAXIMIZED:
+            // Maximised, the window manager places the window, and gives it back its normal
+            // place when it leaves that state. A fit still awaiting the window's frame would
+            // run while the desktop un-maximises it, on the maximised rectangle the toolkit
+            // still holds, and ask for that rectangle as the normal size.
+            d.keepInWorkArea = false;
+            f->showMaximized();
+            break;
         case SW_MINIMIZE:
         case SW_SHOWMINIMIZED:
         case SW_SHOWMINNOACTIVE: f->showMinimized(); break;
