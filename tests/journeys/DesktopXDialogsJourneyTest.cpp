@@ -203,12 +203,8 @@ bool Maximised(XDesktop& x, xcb_window_t window, XDesktop::Area& frame) {
 // frame where it was, and it is the active window with the keyboard; un-maximised from its
 // title bar, it comes back at its normal size.
 TEST(DesktopXDialogs, LockAndUnlockByKeysKeepTheMaximisedTradingScreenMaximised) {
-    Desk desk(WithWindowManager());
-    GuideFinished(desk);
-    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
-        XHand hand(trader);
+    EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         XDesktop& x = hand.X();
-        hand.LogIn();
         const HWND frame = trader.MainFrame();
         const xcb_window_t screen = XHand::Window(frame);
         // The log-in's notices are read and closed first, with Esc from the trading screen.

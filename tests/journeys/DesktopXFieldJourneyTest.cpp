@@ -35,12 +35,8 @@ struct Typing {
 };
 
 TEST(DesktopXField, EveryKeyTypedFastIntoTheInstrumentFieldLandsInOrderWhateverItsListDoes) {
-    Desk desk(WithWindowManager());
-    GuideFinished(desk);
-    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
-        XHand hand(trader);
+    EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         XDesktop& x = hand.X();
-        hand.LogIn();
         HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
         HWND field = GetDlgItem(panel, kPanelInstrument);
         const xcb_window_t screen = XHand::Window(trader.MainFrame());
@@ -93,11 +89,7 @@ TEST(DesktopXField, EveryKeyTypedFastIntoTheInstrumentFieldLandsInOrderWhateverI
 enum class BeforeEsc { Nothing, ConditionTyped, ScreenClicked, ProductListOpen };
 
 TEST(DesktopXField, EscClosesTheConditionDialogEveryTime) {
-    Desk desk(WithWindowManager());
-    GuideFinished(desk);
-    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
-        XHand hand(trader);
-        hand.LogIn();
+    EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
         ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelInstrument), "rb2705"));
         hand.Press(XK_Return);

@@ -85,11 +85,7 @@ void ClickTheScreenWhileItWaits(Trader& trader, XHand& hand, HWND dialog) {
 }
 
 TEST(DesktopX, AClickOnTheTradingScreenBringsTheDialogThatWaitsForwardWithTheKeyboard) {
-    Desk desk(WithWindowManager());
-    GuideFinished(desk);
-    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
-        XHand hand(trader);
-        hand.LogIn();
+    EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         const Trader::BrokerQuote q = trader.Quote("rb2705");
         const std::string price = Trader::PriceText(q.BuyThrough(), q.tick);
         HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
@@ -183,12 +179,8 @@ TEST(DesktopX, TheLoginsWindowsStayAboveTheTradingScreenAtOneAndTwiceTheScale) {
 // and so do the keys typed after a pause of more than two seconds; Esc from the panel
 // closes the notice and leaves the order as typed.
 TEST(DesktopX, AFillAnnouncedWhileAnOrderIsTypedAndAPauseTakeNoneOfTheKeys) {
-    Desk desk(WithWindowManager());
-    GuideFinished(desk);
-    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
-        XHand hand(trader);
+    EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         XDesktop& x = hand.X();
-        hand.LogIn();
         HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
         HWND notice = trader.MessageWindow();
         const xcb_window_t screen = XHand::Window(trader.MainFrame());
@@ -256,12 +248,8 @@ TEST(DesktopX, AFillAnnouncedWhileAnOrderIsTypedAndAPauseTakeNoneOfTheKeys) {
 // the keyboard back to the trading screen. The X server's keyboard stays on the screen,
 // and so do the keys typed next, after a pause too.
 TEST(DesktopX, TheWordOfAnActivationThatComesBackLateTakesNoneOfTheKeys) {
-    Desk desk(WithWindowManager());
-    GuideFinished(desk);
-    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
-        XHand hand(trader);
+    EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         XDesktop& x = hand.X();
-        hand.LogIn();
         HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
         HWND volume = GetDlgItem(panel, kPanelVolume), price = GetDlgItem(panel, kPanelPrice);
         const xcb_window_t screen = XHand::Window(trader.MainFrame());

@@ -160,6 +160,16 @@ void GuideFinished(Desk& desk) {
     ASSERT_TRUE(WriteFileAtomic(settings, text));
 }
 
+bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey) {
+    Desk desk(WithWindowManager());
+    GuideFinished(desk);
+    return desk.RunTerminal([&](Trader& trader) {
+        XHand hand(trader);
+        hand.LogIn();
+        journey(trader, hand);
+    });
+}
+
 bool InFront(XHand& hand, HWND dialog, HWND screen) {
     return hand.HasKeyboard(dialog) && hand.X().StackedAbove(XHand::Window(dialog), XHand::Window(screen));
 }

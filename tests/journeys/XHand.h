@@ -9,6 +9,7 @@
 #include <QAbstractNativeEventFilter>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -96,6 +97,9 @@ constexpr int kPanelInstrument = 3301, kPanelVolume = 3302, kPanelPrice = 3303;
 Desk::Options WithWindowManager();
 // The trader has been through the first-run guide before.
 void GuideFinished(Desk& desk);
+// Runs a journey in the terminal on a desk with a window manager, the guide done before,
+// once the trader has logged in by hand; whether the terminal session ended well.
+bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey);
 // Whether the dialog is in front of the trading screen with the keyboard, as the window
 // manager and the X server say.
 bool InFront(XHand& hand, HWND dialog, HWND screen);
