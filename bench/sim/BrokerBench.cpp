@@ -312,25 +312,59 @@ std::size_t AnswerBytes() {
     return frames.size();
 }
 
-// Round trips a second of a loopback floor over `n` round trips; 0 when it failed.
-double FloorRate(LoopbackPingPong&& floor, long n) { return floor.Ok() ? floor.Rate(n) : 0; }
+// The loopback floors of a run of round trips, measured around it: a two-thread
+// ping-pong of a message of the order's size, and the three-thread floor with the same
+// hand-offs as the round trip (the order out, the broker's answer read by a thread of its
+// own that wakes the sender). Two floors of each kind before the round trips and three
+// after, each on threads of its own, each of a fifth of the run's round trips (at most
+// 10,000); a kind's rate is the median of its five. A floor's rate depends on where the
+// scheduler puts its threads on the cores, drawn anew with each floor, and on what else
+// the machine does meanwhile: on a virtual machine one floor alone varies by a third, which
+// would make the round trip's share of it a lottery.
+class FloorsAround {
+public:
+    FloorsAround(const benchmark::State& state, std::size_t bytes, long roundTripsPerIteration = 1)
+        : bytes_(bytes),
+          trips_(std::clamp<long>(static_cast<long>(state.max_iterations) * roundTripsPerIteration / 5, 1, 10000)) {
+        Measure(2);
+    }
+    // After the round trips.
+    void Finish() { Measure(3); }
+    double PingPong() const { return Median(pingPong_); }
+    double ThreeThreads() const { return Median(threeThreads_); }
 
-// Puts the round trips of a timed loop beside their floors, measured now over as many
-// round trips (at most 50,000): a two-thread ping-pong of a message of the order's size,
-// and the three-thread floor with the same hand-offs as the round trip (the order out,
-// the broker's answer read by a thread of its own that wakes the sender). Both rates,
-// the round trip's share of each, and the process's context switches, page faults and
-// processor time (of all its threads, in user space and in the kernel) per round trip
-// in the loop.
+private:
+    void Measure(int times) {
+        for (int i = 0; i < times; ++i) {
+            pingPong_.push_back(Rate(LoopbackPingPong(bytes_)));
+            threeThreads_.push_back(
+                Rate(LoopbackPingPong(bytes_, AnswerBytes(), LoopbackPingPong::Waiting::ThroughAReader)));
+        }
+    }
+    // 0 when the floor failed.
+    double Rate(LoopbackPingPong&& floor) const { return floor.Ok() ? floor.Rate(trips_) : 0; }
+    static double Median(std::vector<double> rates) {
+        if (rates.empty() || std::count(rates.begin(), rates.end(), 0.0) > 0) return 0;
+        std::nth_element(rates.begin(), rates.begin() + static_cast<long>(rates.size() / 2), rates.end());
+        return rates[rates.size() / 2];
+    }
+
+    std::size_t bytes_;
+    long trips_;
+    std::vector<double> pingPong_, threeThreads_;
+};
+
+// Puts the round trips of a timed loop beside their floors (measured around the loop):
+// both rates, the round trip's share of each, and the process's context switches, page
+// faults and processor time (of all its threads, in user space and in the kernel) per
+// round trip in the loop.
 void ReportBesideFloor(benchmark::State& state, long roundTrips, std::chrono::steady_clock::duration took,
-                       const ProcessCounts& before, const ProcessCounts& after, std::size_t bytes) {
+                       const ProcessCounts& before, const ProcessCounts& after, FloorsAround& floors) {
+    floors.Finish();
     if (roundTrips <= 0) return;
     const double n = static_cast<double>(roundTrips);
     const double rate = n / std::chrono::duration<double>(took).count();
-    const long floorTrips = std::min(roundTrips, 50000L);
-    const double floorRate = FloorRate(LoopbackPingPong(bytes), floorTrips);
-    const double threeRate = FloorRate(
-        LoopbackPingPong(bytes, AnswerBytes(), LoopbackPingPong::Waiting::ThroughAReader), floorTrips);
+    const double floorRate = floors.PingPong(), threeRate = floors.ThreeThreads();
     state.counters["round trips/s"] = rate;
     state.counters["floor/s"] = floorRate;
     state.counters["of floor"] = floorRate > 0 ? rate / floorRate : 0;
@@ -347,6 +381,7 @@ void OrderRoundTrip(benchmark::State& state, bool journaled) {
     OrderSetup setup(state, spi, journaled);
     if (!setup.broker) return;
     OrderSender sender;
+    FloorsAround floors(state, sender.FrameBytes());
     long done = 0;
     const ProcessCounts before = ProcessCounts::Now();
     const auto start = std::chrono::steady_clock::now();
@@ -363,7 +398,7 @@ void OrderRoundTrip(benchmark::State& state, bool journaled) {
     const auto took = std::chrono::steady_clock::now() - start;
     const ProcessCounts after = ProcessCounts::Now();
     state.SetItemsProcessed(done);
-    ReportBesideFloor(state, done, took, before, after, sender.FrameBytes());
+    ReportBesideFloor(state, done, took, before, after, floors);
 }
 void BM_OrderRoundTrip(benchmark::State& state) { OrderRoundTrip(state, false); }
 void BM_OrderRoundTripJournaled(benchmark::State& state) { OrderRoundTrip(state, true); }
@@ -396,6 +431,7 @@ void BM_OrderRoundTripFromCallback(benchmark::State& state) {
     OrderSetup setup(state, spi, false);
     if (!setup.broker) return;
     spi.api = setup.api;
+    FloorsAround floors(state, spi.sender.FrameBytes(), kBatch);
     long done = 0;
     const ProcessCounts before = ProcessCounts::Now();
     const auto start = std::chrono::steady_clock::now();
@@ -414,7 +450,7 @@ void BM_OrderRoundTripFromCallback(benchmark::State& state) {
     const auto took = std::chrono::steady_clock::now() - start;
     const ProcessCounts after = ProcessCounts::Now();
     state.SetItemsProcessed(done);
-    ReportBesideFloor(state, done, took, before, after, spi.sender.FrameBytes());
+    ReportBesideFloor(state, done, took, before, after, floors);
 }
 BENCHMARK(BM_OrderRoundTripFromCallback)->Unit(benchmark::kMillisecond)->UseRealTime();
 
