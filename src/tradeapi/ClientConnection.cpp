@@ -1,13 +1,13 @@
 // The client's front link: connecting in turn, proxy handshakes and the hello over
-// boost.asio; the established connection served by a loop of its own (one wait and one
-// read for what arrives, where asio's reactor takes a wait and two reads), a write queue
-// fed from any thread, heartbeats and reconnection.
+// boost.asio; the established connection served by a loop of its own (one blocking read
+// for what arrives, where asio's reactor takes a wait and two reads), writes from the
+// callers' threads with a writer thread for what the socket could not take at once,
+// heartbeats and reconnection.
 #include "tradeapi/ClientConnection.h"
 
 #include <errno.h>
-#include <poll.h>
 #include <string.h>
-#include <sys/eventfd.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +39,9 @@ using boost::system::error_code;
 namespace {
 
 constexpr auto kConnectTimeout = std::chrono::seconds(5);
+// The established connection's read gives up after this long without data, so that a
+// tick is at most this late while the front is silent.
+constexpr timeval kReadTimeout{0, 250 * 1000};
 
 std::string Base64(const std::string& in) {
     static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -86,11 +89,7 @@ void Append(std::string& queue, std::string_view frame) {
 }  // namespace
 
 struct ClientConnection::Impl {
-    Impl(Handler& h, std::string n)
-        : handler(h), name(std::move(n)), wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
-    ~Impl() {
-        if (wakeFd >= 0) ::close(wakeFd);
-    }
+    Impl(Handler& h, std::string n) : handler(h), name(std::move(n)) {}
 
     Handler& handler;
     std::string name;
@@ -123,19 +122,21 @@ struct ClientConnection::Impl {
     Clock::time_point lastReceived{}, lastSent{}, nextTick{};
     int heartbeatSeconds = 0;
     bool warned = false;
-    std::string outgoing;  // taken from `pending`, being written
-    std::size_t outgoingWritten = 0;
 
-    // Wakes the established connection's loop: frames wait to be written, or the thread
-    // stops.
-    const int wakeFd;
+    // Owned by the writer thread: taken from `pending`, being written.
+    std::string outgoing;
 
-    // Shared with the callers' threads.
+    // Shared with the callers' threads and the writer thread.
     mutable std::mutex writeMutex;
     bool open = false;
+    unsigned connection = 0;  // counts the connections opened, to tell them apart
     int directFd = -1;  // the connected socket, for writes from the callers' threads
-    bool writing = false;  // frames wait for the loop to write them (`pending`, `outgoing`)
+    bool writing = false;  // frames wait for the writer thread (`pending`, `outgoing`)
     std::string pending;
+    int writeError = 0;  // why the writer could not write to the open connection
+    std::thread writer;  // started when first needed
+    std::condition_variable writerCv;  // `writing` set, or the writer ends
+    bool writerEnds = false;
 
     void Run();
     void BeginRound();
@@ -153,8 +154,9 @@ struct ClientConnection::Impl {
     bool Received(unsigned gen, std::size_t n);
     int Send(std::string frame, const std::function<int()>& admit);
     void Serve(unsigned gen);
-    bool WriteQueued(int fd);
-    void Wake();
+    void Lost(const char* why);
+    void WriteQueued();
+    void Forget();
     void Drop(int reason, const std::string& why);
     void CloseSocket();
     void Tick();
@@ -189,6 +191,16 @@ void ClientConnection::Start() {
 
 void ClientConnection::Impl::Run() {
     ioc.run();
+    // The connection is closed: a writer blocked in its write has returned.
+    std::thread ending;
+    {
+        std::lock_guard<std::mutex> lock(writeMutex);
+        Forget();
+        writerEnds = true;
+        ending = std::move(writer);
+    }
+    writerCv.notify_all();
+    if (ending.joinable()) ending.join();
     std::function<void()> exit;
     {
         std::lock_guard<std::mutex> lock(exitMutex);
@@ -208,12 +220,11 @@ void ClientConnection::Stop(std::function<void()> afterExit) {
     Impl* d = impl_.get();
     if (d->stopping.exchange(true)) return;
     {
+        // Out of the established connection's read, into asio's loop, which closes it.
         std::lock_guard<std::mutex> lock(d->writeMutex);
-        d->open = false;
-        d->directFd = -1;
-        Wipe(d->pending);
+        if (d->directFd >= 0) ::shutdown(d->directFd, SHUT_RD);
+        d->Forget();
     }
-    d->Wake();  // out of the established connection's loop, into asio's
     if (!d->started) {
         std::lock_guard<std::mutex> lock(d->exitMutex);
         d->exited = true;
@@ -272,7 +283,7 @@ int ClientConnection::Impl::Send(std::string frame, const std::function<int()>& 
     if (!open) return kNotConnected;
     if (int refused = admit()) return refused;
     // With nothing queued the caller writes at once (the socket is not closed while the
-    // lock is held); what the socket does not take the connection's loop writes.
+    // lock is held); what the socket does not take the writer thread writes.
     std::size_t sent = 0;
     if (!writing && pending.empty() && directFd >= 0) {
         ssize_t n = ::send(directFd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -282,7 +293,10 @@ int ClientConnection::Impl::Send(std::string frame, const std::function<int()>& 
     Append(pending, std::string_view(frame).substr(sent));
     if (!writing) {
         writing = true;
-        Wake();
+        if (!writer.joinable())
+            writer = std::thread([this] { WriteQueued(); });
+        else
+            writerCv.notify_one();
     }
     return kRequestSent;
 }
@@ -583,11 +597,19 @@ bool ClientConnection::Impl::Received(unsigned gen, std::size_t n) {
             connectTimer.cancel();
             heartbeatSeconds = hello.HeartbeatSeconds > 0 ? hello.HeartbeatSeconds : 0;
             lastSent = lastReceived;
+            // From here on the socket is read by Serve's blocking read, which returns
+            // for a tick when the front is silent, and written by blocking writes of the
+            // writer thread; asio no longer waits on it.
+            error_code ignored;
+            socket->native_non_blocking(false, ignored);
+            ::setsockopt(socket->native_handle(), SOL_SOCKET, SO_RCVTIMEO, &kReadTimeout, sizeof kReadTimeout);
             {
                 std::lock_guard<std::mutex> lock(writeMutex);
                 open = true;
+                ++connection;
                 directFd = socket->native_handle();
                 writing = false;
+                writeError = 0;
                 Wipe(pending);
             }
             handler.OnConnected(hello);
@@ -599,45 +621,25 @@ bool ClientConnection::Impl::Received(unsigned gen, std::size_t n) {
     return true;
 }
 
-// The established connection's loop on the I/O thread: one wait for what the front sends
-// (and for room in the socket while frames wait to be written), the wake-up, or the next
-// tick, then one read. Returns once the connection is lost or the thread stops, to asio,
-// which connects again or ends the thread.
+// The established connection's loop on the I/O thread: one blocking read for what the
+// front sends, which also returns when the connection is stopped (its reading is shut
+// down) and when the front was silent for kReadTimeout, for the ticks. Returns once the
+// connection is lost or the thread stops, to asio, which connects again or ends the
+// thread.
 void ClientConnection::Impl::Serve(unsigned gen) {
     const int fd = socket->native_handle();
     for (;;) {
-        bool queued;
-        {
-            std::lock_guard<std::mutex> lock(writeMutex);
-            queued = writing;
-        }
-        pollfd waits[2] = {{fd, static_cast<short>(POLLIN | (queued ? POLLOUT : 0)), 0}, {wakeFd, POLLIN, 0}};
-        const auto untilTick = std::chrono::ceil<std::chrono::milliseconds>(nextTick - Clock::now()).count();
-        const int ready = ::poll(waits, 2, static_cast<int>(std::max<long long>(untilTick, 0)));
+        const ssize_t n = ::recv(fd, readBuffer.data(), readBuffer.size(), 0);
+        const int error = errno;
         if (Stale(gen)) return;
-        if (ready < 0 && errno != EINTR) {
-            Drop(kReadFailed, std::string("cannot wait for the front: ") + std::strerror(errno));
+        if (n > 0) {
+            if (!Received(gen, static_cast<std::size_t>(n))) return;
+        } else if (n == 0) {
+            Lost("the front closed it");
             return;
-        }
-        if (waits[1].revents & POLLIN) {
-            eventfd_t count;
-            ::eventfd_read(wakeFd, &count);
-        }
-        if (queued && !WriteQueued(fd)) {
-            Drop(kWriteFailed, std::string("cannot write to the front: ") + std::strerror(errno));
+        } else if (error != EAGAIN && error != EWOULDBLOCK && error != EINTR) {
+            Lost(std::strerror(error));
             return;
-        }
-        if (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            const ssize_t n = ::recv(fd, readBuffer.data(), readBuffer.size(), MSG_DONTWAIT);
-            if (n > 0) {
-                if (!Received(gen, static_cast<std::size_t>(n))) return;
-            } else if (n == 0) {
-                Drop(kReadFailed, "connection lost: the front closed it");
-                return;
-            } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-                Drop(kReadFailed, std::string("connection lost: ") + std::strerror(errno));
-                return;
-            }
         }
         if (Clock::now() >= nextTick) {
             TickNow();
@@ -646,21 +648,34 @@ void ClientConnection::Impl::Serve(unsigned gen) {
     }
 }
 
-void ClientConnection::Impl::Wake() {
-    if (wakeFd >= 0) ::eventfd_write(wakeFd, 1);
+// The read ended: the front closed the connection or reading failed, or the writer thread
+// could not write and shut the reading down to say so.
+void ClientConnection::Impl::Lost(const char* why) {
+    int writeFailed;
+    {
+        std::lock_guard<std::mutex> lock(writeMutex);
+        writeFailed = writeError;
+    }
+    if (writeFailed)
+        Drop(kWriteFailed, std::string("cannot write to the front: ") + std::strerror(writeFailed));
+    else
+        Drop(kReadFailed, std::string("connection lost: ") + why);
+}
+
+// Under writeMutex: no connection to write to, nothing waits to be written.
+void ClientConnection::Impl::Forget() {
+    open = false;
+    directFd = -1;
+    writing = false;
+    Wipe(pending);
 }
 
 void ClientConnection::Impl::Drop(int reason, const std::string& why) {
     Log(name + ": " + why + " (" + (frontIndex < fronts.size() ? Front().Describe() : "") + ")");
     {
         std::lock_guard<std::mutex> lock(writeMutex);
-        open = false;
-        directFd = -1;
-        writing = false;
-        Wipe(pending);
+        Forget();
     }
-    Wipe(outgoing);
-    outgoingWritten = 0;
     CloseSocket();
     ++generation;
     bool was = established;
@@ -671,28 +686,46 @@ void ClientConnection::Impl::Drop(int reason, const std::string& why) {
 
 // ---------------------------------------------------------------- writing
 
-// Writes what was queued while the socket was full, as far as the socket takes it now;
-// once all is written, callers write at once again. False when the write failed.
-bool ClientConnection::Impl::WriteQueued(int fd) {
+// The writer thread: writes what the callers queued while the socket was full, in the
+// order they queued it, in blocking writes that return as soon as the socket took it;
+// once all is written, callers write at once again. Parked while nothing is queued. It
+// writes through its own copy of the socket's descriptor, so that the I/O thread may
+// close the socket meanwhile (its shutdown ends a blocked write; the descriptor number is
+// never reused under the writer).
+void ClientConnection::Impl::WriteQueued() {
+    std::unique_lock<std::mutex> lock(writeMutex);
     for (;;) {
-        if (outgoingWritten == outgoing.size()) {
-            Wipe(outgoing);
-            outgoingWritten = 0;
-            std::lock_guard<std::mutex> lock(writeMutex);
+        writerCv.wait(lock, [this] { return writerEnds || writing; });
+        if (writerEnds) return;
+        const unsigned serving = connection;
+        const int fd = ::dup(directFd);
+        int error = fd < 0 ? errno : 0;
+        while (!error && writing && connection == serving) {
             if (pending.empty()) {
                 writing = false;
-                return true;
+                break;
             }
             outgoing.swap(pending);
+            lock.unlock();
+            for (std::size_t written = 0; written < outgoing.size();) {
+                const ssize_t n = ::send(fd, outgoing.data() + written, outgoing.size() - written, MSG_NOSIGNAL);
+                if (n >= 0) {
+                    written += static_cast<std::size_t>(n);
+                } else if (errno != EINTR) {
+                    error = errno;
+                    break;
+                }
+            }
+            Wipe(outgoing);
+            lock.lock();
         }
-        const ssize_t n = ::send(fd, outgoing.data() + outgoingWritten, outgoing.size() - outgoingWritten,
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno == EAGAIN || errno == EWOULDBLOCK;
+        if (error && open && connection == serving) {
+            // The I/O thread's read returns, and it drops the connection.
+            writeError = error;
+            ::shutdown(directFd, SHUT_RD);
+            Forget();
         }
-        outgoingWritten += static_cast<std::size_t>(n);
-        lastSent = Clock::now();
+        if (fd >= 0) ::close(fd);
     }
 }
 

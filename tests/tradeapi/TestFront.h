@@ -44,13 +44,15 @@ public:
         port_ = ntohs(a.sin_port);
     }
     ~TestFront() {
-        if (client_ >= 0) ::close(client_);
+        Close();
         ::close(listen_);
     }
     std::string Address() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
 
-    // Takes the client and answers its hello.
-    bool Accept() {
+    // Takes the client (a connection it makes again in place of the one closed) and
+    // answers its hello, asking for heartbeats every `heartbeatSeconds` when not 0.
+    bool Accept(int heartbeatSeconds = 0) {
+        Close();
         pollfd p{listen_, POLLIN, 0};
         if (::poll(&p, 1, 10000) <= 0) return false;
         client_ = ::accept(listen_, nullptr, nullptr);
@@ -59,27 +61,32 @@ public:
         hello.Version = Wire::kProtocolVersion;
         hello.FrontID = 1;
         hello.MaxQueriesInFlight = 1;
+        hello.HeartbeatSeconds = heartbeatSeconds;
         Send(Msg::ServerHello, 0, &hello);
         return true;
     }
 
+    // Closes the connection to the client.
+    void Close() {
+        if (client_ >= 0) ::close(client_);
+        client_ = -1;
+        decoder_.Reset();
+    }
+
     // The next frame the client sent (a heartbeat-free one); msg Heartbeat when none came.
     Wire::DecodedFrame Next(int timeoutMs = 10000) {
-        for (int waited = 0; waited < timeoutMs;) {
-            Wire::DecodedFrame f;
-            while (decoder_.Next(f) == Wire::FrameDecoder::Result::Frame)
-                if (f.msg != Msg::Heartbeat) return f;
-            pollfd p{client_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) {
-                waited += 50;
-                continue;
-            }
-            char buf[4096];
-            ssize_t n = ::recv(client_, buf, sizeof buf, 0);
-            if (n <= 0) break;
-            decoder_.Feed(buf, static_cast<std::size_t>(n));
-        }
+        Wire::DecodedFrame f;
+        while (Receive(f, timeoutMs))
+            if (f.msg != Msg::Heartbeat) return f;
         return {};
+    }
+
+    // Whether a heartbeat came within `timeoutMs`, passing over other frames.
+    bool NextHeartbeat(int timeoutMs) {
+        Wire::DecodedFrame f;
+        while (Receive(f, timeoutMs))
+            if (f.msg == Msg::Heartbeat) return true;
+        return false;
     }
 
     template <class T>
@@ -90,6 +97,23 @@ public:
     }
 
 private:
+    // The next frame of any kind; false when none came within `timeoutMs`.
+    bool Receive(Wire::DecodedFrame& f, int timeoutMs) {
+        for (int waited = 0; waited < timeoutMs;) {
+            if (decoder_.Next(f) == Wire::FrameDecoder::Result::Frame) return true;
+            pollfd p{client_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) {
+                waited += 50;
+                continue;
+            }
+            char buf[4096];
+            ssize_t n = ::recv(client_, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            decoder_.Feed(buf, static_cast<std::size_t>(n));
+        }
+        return false;
+    }
+
     int listen_ = -1, client_ = -1, port_ = 0;
     Wire::FrameDecoder decoder_;
 };

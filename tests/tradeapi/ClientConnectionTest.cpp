@@ -1,0 +1,179 @@
+// The client library's established connection: a stop ends it at once wherever its thread
+// waits (in its read, behind a writer blocked on a full socket, inside a handler); ticks
+// go on while it waits in its read, so heartbeats go out and a silent front is dropped;
+// a front that closes is reported once, also while frames wait for room, and the
+// connection made again starts clean.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestFront.h"
+#include "tradeapi/ClientConnection.h"
+#include "tradeapi/TradeApiCodes.h"
+
+namespace {
+
+using namespace TradeApi;
+using TradeApiTest::TestFront;
+using Wire::Msg;
+
+// Records what the connection tells its handler, in order.
+class Recorder : public ClientConnection::Handler {
+public:
+    Wire::ClientHelloField MakeHello() override {
+        Wire::ClientHelloField hello{};
+        hello.Version = Wire::kProtocolVersion;
+        return hello;
+    }
+    void OnConnected(const Wire::ServerHelloField&) override { Note("connected"); }
+    void OnFrame(const Wire::DecodedFrame& frame) override {
+        Note("frame " + std::to_string(frame.requestId));
+        if (onFrame) onFrame();
+    }
+    void OnDisconnected(int reason) override { Note("lost " + std::to_string(reason)); }
+    void OnHeartbeatWarning(int) override { Note("warning"); }
+
+    void Note(const std::string& event) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.push_back(event);
+        cv_.notify_all();
+    }
+    // Waits, up to a time far beyond what it takes, until `event` was noted `n` times.
+    bool Wait(const std::string& event, int n = 1) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::seconds(20), [&] { return Count(event) >= n; });
+    }
+    std::vector<std::string> Events() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return events_;
+    }
+    int Losses() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        int n = 0;
+        for (const std::string& e : events_) n += e.compare(0, 5, "lost ") == 0;
+        return n;
+    }
+    // Runs on the connection's thread after each frame was noted.
+    std::function<void()> onFrame;
+
+private:
+    int Count(const std::string& event) const {
+        int n = 0;
+        for (const std::string& e : events_) n += e == event;
+        return n;
+    }
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<std::string> events_;
+};
+
+std::string Order(int requestId) {
+    CThostFtdcInputOrderField order{};
+    std::string frame;
+    Wire::AppendFrame(frame, Msg::ReqOrderInsert, requestId, true, 0, nullptr, &order);
+    return frame;
+}
+
+// Far more than the sockets hold while a front with a small receive buffer reads nothing:
+// most of it waits for the writer thread, which blocks in its write.
+void FillTheSocket(ClientConnection& conn) {
+    for (int i = 0; i < 50000; ++i) ASSERT_TRUE(conn.Send(Order(i)));
+}
+
+struct Link {
+    explicit Link(int frontReceiveBuffer = 0) : front(frontReceiveBuffer) {
+        conn.AddFront(*ParseFrontAddress(front.Address()));
+        conn.Start();
+    }
+    bool Connect(int heartbeatSeconds = 0) { return front.Accept(heartbeatSeconds) && rec.Wait("connected"); }
+
+    TestFront front;
+    Recorder rec;
+    ClientConnection conn{rec, "test"};
+};
+
+TEST(ClientConnection, AStopEndsTheConnectionWhereverItsThreadWaits) {
+    enum class From { AnotherThread, AHandler };
+    struct Case {
+        const char* name;
+        From from;
+        bool queued;  // frames wait for room in a full socket
+    } cases[] = {
+        {"waiting in its read, stopped from another thread", From::AnotherThread, false},
+        {"with frames waiting for room, stopped from another thread", From::AnotherThread, true},
+        {"inside a handler, stopped there", From::AHandler, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Link link(c.queued ? 4096 : 0);
+        ASSERT_TRUE(link.Connect());
+        if (c.queued) FillTheSocket(link.conn);
+        if (c.from == From::AHandler) {
+            link.rec.onFrame = [&] { link.conn.Stop([&] { link.rec.Note("ended"); }); };
+            CThostFtdcOrderField order{};
+            link.front.Send(Msg::RtnOrder, 5, &order);
+            ASSERT_TRUE(link.rec.Wait("ended"));
+        } else {
+            std::thread stopper([&] {
+                link.conn.Stop();
+                link.rec.Note("ended");
+            });
+            // Should the stop never return, the test ends here (the stopper is left
+            // running, which aborts the program).
+            ASSERT_TRUE(link.rec.Wait("ended")) << "the stop did not return";
+            stopper.join();
+        }
+        EXPECT_EQ(link.rec.Losses(), 0) << "no handler call follows a stop";
+    }
+}
+
+TEST(ClientConnection, HeartbeatsGoOutAndASilentFrontIsDroppedAfterThreeOfThem) {
+    Link link;
+    ASSERT_TRUE(link.Connect(1));
+    // The front says nothing more; the client's heartbeats reach it until the client
+    // gives up on it and closes the connection.
+    int heartbeats = 0;
+    while (link.front.NextHeartbeat(5000)) ++heartbeats;
+    EXPECT_GE(heartbeats, 2);
+    ASSERT_TRUE(link.rec.Wait("lost " + std::to_string(kHeartbeatTimeout)));
+    const std::vector<std::string> expected = {"connected", "warning", "lost " + std::to_string(kHeartbeatTimeout)};
+    EXPECT_EQ(link.rec.Events(), expected);
+}
+
+TEST(ClientConnection, AFrontThatClosesIsReportedOnceAndTheNextConnectionStartsClean) {
+    const int savedDelay = ReconnectDelay();
+    SetReconnectDelay(10);
+    for (bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "with frames waiting for room" : "idle");
+        Link link(queued ? 4096 : 0);
+        ASSERT_TRUE(link.Connect());
+        if (queued) FillTheSocket(link.conn);
+        // With unread frames the close resets the connection: both the read and the
+        // writer's blocked write fail.
+        link.front.Close();
+        // The client connects again once it has dealt with the loss.
+        ASSERT_TRUE(link.front.Accept());
+        ASSERT_TRUE(link.rec.Wait("connected", 2));
+        const std::vector<std::string> events = link.rec.Events();
+        ASSERT_EQ(link.rec.Losses(), 1);
+        const std::string lost = events[1];
+        EXPECT_TRUE(lost == "lost " + std::to_string(kReadFailed) ||
+                    (queued && lost == "lost " + std::to_string(kWriteFailed)))
+            << lost;
+        // Nothing of the lost connection's queue reaches the new one, and a frame goes
+        // out at once.
+        ASSERT_TRUE(link.conn.Send(Order(777)));
+        const Wire::DecodedFrame first = link.front.Next();
+        EXPECT_EQ(first.msg, Msg::ReqOrderInsert);
+        EXPECT_EQ(first.requestId, 777);
+    }
+    SetReconnectDelay(savedDelay);
+}
+
+}  // namespace
