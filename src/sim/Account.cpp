@@ -115,7 +115,7 @@ void Account::Contribute(const OrderEntry& e, int sign) {
 }
 
 std::size_t Account::ApplyOrder(const TradeApi::CThostFtdcOrderField& order, const Universe& universe,
-                                const Market& market) {
+                                const Market& market, const unsigned char* wire) {
     const std::optional<std::size_t> stored = orders_.FindByRef(order.FrontID, order.SessionID, order.OrderRef);
     OrderEntry entry{};
     OrderEntry* e = &entry;
@@ -142,7 +142,7 @@ std::size_t Account::ApplyOrder(const TradeApi::CThostFtdcOrderField& order, con
         e->frozenCommission = CommissionFor(in, order.CombOffsetFlag[0], price, order.VolumeTotal);
     }
     Contribute(*e, +1);
-    orders_.Put(*e);
+    orders_.Put(*e, wire);
     return e->index;
 }
 
@@ -158,13 +158,14 @@ std::optional<OrderEntry> Account::FindOrderBySysId(const std::string& exchange,
     return orders_[*index];
 }
 
-bool Account::OrderRefUsed(int frontId, int sessionId, const std::string& orderRef) const {
-    return orders_.FindByRef(frontId, sessionId, orderRef.c_str()).has_value();
+bool Account::OrderRefUsed(int frontId, int sessionId, const char* orderRef) const {
+    return orders_.FindByRef(frontId, sessionId, orderRef).has_value();
 }
 
 // ---------------------------------------------------------------- trades
 
-void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Universe& universe, const Market& market) {
+void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Universe& universe, const Market& market,
+                         const unsigned char* wire) {
     SaveDetails();
     TradeInfo info;
     info.field = trade;
@@ -245,7 +246,7 @@ void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Univ
     }
     commission_ += info.commission;
     closeProfit_ += info.closeProfitByDate;
-    trades_.Add(info);
+    trades_.Add(info, wire);
 }
 
 int Account::CountDaysOpens(const PositionKey& key, int volume, const Instrument* in) {

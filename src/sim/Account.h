@@ -115,17 +115,20 @@ public:
 
     // Records the order's new state (matched by FrontID, SessionID and OrderRef) and
     // moves its frozen money and volumes; returns the order's place among the day's.
-    std::size_t ApplyOrder(const TradeApi::CThostFtdcOrderField& order, const Universe& universe, const Market& market);
-    // Opens or closes lots, counts commission and close profit.
+    // `wire`, when given, is the order's wire form (kept packed once it finished).
+    std::size_t ApplyOrder(const TradeApi::CThostFtdcOrderField& order, const Universe& universe, const Market& market,
+                           const unsigned char* wire = nullptr);
+    // Opens or closes lots, counts commission and close profit. `wire`, when given, is
+    // the trade's wire form.
     void ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Universe& universe,
-                    const Market& market);
+                    const Market& market, const unsigned char* wire = nullptr);
     void ApplyTransfer(const TradeApi::CThostFtdcTransferSerialField& transfer);
     void ApplyConfirmation(const TradeApi::CThostFtdcSettlementInfoConfirmField& confirm);
 
     // Copies of the stored orders; none when unknown.
     std::optional<OrderEntry> FindOrder(int frontId, int sessionId, const std::string& orderRef) const;
     std::optional<OrderEntry> FindOrderBySysId(const std::string& exchange, const std::string& orderSysId) const;
-    bool OrderRefUsed(int frontId, int sessionId, const std::string& orderRef) const;
+    bool OrderRefUsed(int frontId, int sessionId, const char* orderRef) const;
     int MaxOrderRef() const { return maxOrderRef_; }
 
     // A change of the day begins: what Apply* does until Keep can be taken back by Undo.

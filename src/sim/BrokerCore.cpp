@@ -435,6 +435,17 @@ bool BrokerCore::EndChange() {
 bool BrokerCore::Emit(Account& account, Msg msg, const void* field, const CThostFtdcRspInfoField* info) {
     frame_.clear();
     Wire::AppendFrame(frame_, msg, 0, true, static_cast<std::uint32_t>(account.Flow().Size() + 1), info, field);
+    return AddToFlow(account);
+}
+
+bool BrokerCore::EmitEncoded(Account& account, Msg msg, const unsigned char* fieldWire) {
+    frame_.clear();
+    Wire::AppendEncodedFrame(frame_, msg, 0, true, static_cast<std::uint32_t>(account.Flow().Size() + 1), nullptr,
+                             fieldWire);
+    return AddToFlow(account);
+}
+
+bool BrokerCore::AddToFlow(Account& account) {
     account.Flow().Add(frame_);
     return changing_ == &account || Commit(account);
 }
@@ -765,10 +776,21 @@ void BrokerCore::NoteCalendarCovers(const std::string& day) {
 
 std::string BrokerCore::NextOrderSysId(const std::string& exchange) { return std::to_string(++sysIds_[exchange]); }
 
+namespace {
+
+// `prefix` and then `number`'s last eight digits, with leading zeros.
+std::string EightDigitsAfter(std::string_view prefix, int number) {
+    std::string id(prefix.size() + 8, '0');
+    auto value = static_cast<unsigned>(number) % 100000000u;
+    for (std::size_t i = id.size(); value != 0; value /= 10) id[--i] = static_cast<char>('0' + value % 10);
+    std::copy(prefix.begin(), prefix.end(), id.begin());
+    return id;
+}
+
+}  // namespace
+
 std::string BrokerCore::NextConditionalId(const std::string& exchange) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%s%08d", kConditionalPrefix.c_str(), ++conditionalIds_[exchange] % 100000000);
-    return buf;
+    return EightDigitsAfter(kConditionalPrefix, ++conditionalIds_[exchange]);
 }
 
 std::string BrokerCore::NextTradeId(const std::string& exchange) { return std::to_string(++tradeIds_[exchange]); }
@@ -776,9 +798,7 @@ std::string BrokerCore::NextTradeId(const std::string& exchange) { return std::t
 std::string BrokerCore::NextOrderLocalId(const std::string& exchange) {
     // The trading day's month and day lead, so that an exchange key of one day is never
     // met again on the next (a terminal may run across days).
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%s%08d", tradingDay_.substr(4, 4).c_str(), ++localIds_[exchange] % 100000000);
-    return buf;
+    return EightDigitsAfter(std::string_view(tradingDay_).substr(4, 4), ++localIds_[exchange]);
 }
 
 std::string BrokerCore::TraderIdOf(const std::string& exchange) { return "0099" + exchange + "01"; }

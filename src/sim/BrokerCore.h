@@ -140,6 +140,9 @@ public:
     // not be written (then it is not kept and not sent).
     bool Emit(Account& account, TradeApi::Wire::Msg msg, const void* field,
               const TradeApi::CThostFtdcRspInfoField* info = nullptr);
+    // The same with the field already in its wire form (Wire::EncodeField), as the
+    // account's stores were also given it.
+    bool EmitEncoded(Account& account, TradeApi::Wire::Msg msg, const unsigned char* fieldWire);
     // The account's private flow from return number `from` + 1 on, one after the other;
     // false when the journal it is read from cannot be read.
     bool FlowFrames(const Account& account, std::size_t from, std::string& frames);
@@ -220,6 +223,8 @@ private:
     bool StartAccount(Account& account, const std::string& last, std::string& error);
     // The account's working orders rest again.
     void RestoreResting(Account& account);
+    // Adds the return in frame_ to the account's flow (see Emit).
+    bool AddToFlow(Account& account);
     // Writes the account's returns not yet written as one record and sends them; undoes
     // the change when they cannot be written.
     bool Commit(Account& account);

@@ -103,7 +103,7 @@ std::optional<std::size_t> OrderStore::FindBySysId(const char* exchange, const c
     return it->second;
 }
 
-void OrderStore::Put(const OrderEntry& entry) {
+void OrderStore::Put(const OrderEntry& entry, const unsigned char* wire) {
     const std::size_t index = entry.index;
     const auto number = static_cast<std::uint32_t>(index);
     if (index >= slots_.size()) {
@@ -123,7 +123,7 @@ void OrderStore::Put(const OrderEntry& entry) {
         live = entry;
         live.index = index;
     } else {
-        slot.packed = static_cast<std::uint32_t>(packed_.Add(&entry.field));
+        slot.packed = static_cast<std::uint32_t>(packed_.Add(&entry.field, wire));
         live_.erase(index);
     }
 }
@@ -199,8 +199,8 @@ TradeInfo TradeStore::operator[](std::size_t index) const {
     return t;
 }
 
-void TradeStore::Add(const TradeInfo& trade) {
-    fields_.Add(&trade.field);
+void TradeStore::Add(const TradeInfo& trade, const unsigned char* wire) {
+    fields_.Add(&trade.field, wire);
     money_.push_back({trade.commission, trade.closeProfitByDate, trade.closeProfitByTrade});
 }
 

@@ -74,8 +74,8 @@ public:
     std::optional<std::size_t> FindByRef(int frontId, int sessionId, const char* orderRef) const;
     std::optional<std::size_t> FindBySysId(const char* exchange, const char* orderSysId) const;
     // Keeps an order's new state: at `entry.index`, or with the next number when that is
-    // size() (a new order).
-    void Put(const OrderEntry& entry);
+    // size() (a new order). `wire`, when given, is the order's wire form.
+    void Put(const OrderEntry& entry, const unsigned char* wire = nullptr);
     void Clear();
 
     // Until Keep or Undo, what Put does can be taken back.
@@ -135,7 +135,8 @@ public:
     TradeInfo back() const { return (*this)[size() - 1]; }
     RecordIterator<TradeStore, TradeInfo> begin() const { return {this, 0}; }
     RecordIterator<TradeStore, TradeInfo> end() const { return {this, size()}; }
-    void Add(const TradeInfo& trade);
+    // `wire`, when given, is the trade's wire form.
+    void Add(const TradeInfo& trade, const unsigned char* wire = nullptr);
     // A trade's fee charged anew (an open that a later close made a day trade).
     void SetCommission(std::size_t index, double commission) { money_[index].commission = commission; }
     // Forgets the trades from `size` on.

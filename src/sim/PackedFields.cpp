@@ -24,70 +24,65 @@ std::uint64_t Word(const unsigned char* p) {
 }
 
 // The bytes of `bytes` XOR `reference` are looked at eight at a time (little-endian: the
-// lowest byte of a word is the first in memory). Where a run of one kind (bytes equal to
-// the reference's, or not) that starts at `at` ends, within `limit`.
-std::size_t EqualRunEnd(const unsigned char* bytes, const unsigned char* reference, std::size_t at, std::size_t size,
-                        std::size_t limit) {
-    std::size_t end = at;
-    // Mostly long runs: 32 bytes at a time first.
-    for (; end + 32 <= limit; end += 32) {
-        std::uint64_t x = 0;
-        for (std::size_t i = 0; i < 32; i += 8) x |= Word(bytes + end + i) ^ Word(reference + end + i);
-        if (x != 0) break;
+// lowest byte of a word is the first in memory). Where the bytes equal to the reference's
+// that start at `at` end: the first byte that differs, or `size`.
+std::size_t EqualEnd(const unsigned char* bytes, const unsigned char* reference, std::size_t at, std::size_t size) {
+    // Mostly long runs: sixteen bytes at a time first.
+    for (; at + 16 <= size; at += 16) {
+        const std::uint64_t x = Word(bytes + at) ^ Word(reference + at);
+        const std::uint64_t y = Word(bytes + at + 8) ^ Word(reference + at + 8);
+        if (x != 0) return at + (static_cast<std::size_t>(__builtin_ctzll(x)) >> 3);
+        if (y != 0) return at + 8 + (static_cast<std::size_t>(__builtin_ctzll(y)) >> 3);
     }
-    while (end < limit) {
-        if (end + 8 > size) {
-            while (end < limit && bytes[end] == reference[end]) ++end;
-            break;
-        }
-        const std::uint64_t x = Word(bytes + end) ^ Word(reference + end);
-        if (x != 0) {
-            end += static_cast<std::size_t>(__builtin_ctzll(x)) >> 3;
-            break;
-        }
-        end += 8;
-    }
-    return std::min(end, limit);
+    for (; at + 8 <= size; at += 8)
+        if (const std::uint64_t x = Word(bytes + at) ^ Word(reference + at))
+            return at + (static_cast<std::size_t>(__builtin_ctzll(x)) >> 3);
+    while (at < size && bytes[at] == reference[at]) ++at;
+    return at;
 }
 
-std::size_t DifferentRunEnd(const unsigned char* bytes, const unsigned char* reference, std::size_t at, std::size_t size,
-                            std::size_t limit) {
+// Where the bytes unlike the reference's that start at `at` end: the first byte equal to
+// the reference's, or `size`.
+std::size_t DifferentEnd(const unsigned char* bytes, const unsigned char* reference, std::size_t at, std::size_t size) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    std::size_t end = at;
-    while (end < limit) {
-        if (end + 8 > size) {
-            while (end < limit && bytes[end] != reference[end]) ++end;
-            break;
-        }
-        const std::uint64_t x = Word(bytes + end) ^ Word(reference + end);
+    for (; at + 8 <= size; at += 8) {
+        const std::uint64_t x = Word(bytes + at) ^ Word(reference + at);
         // The lowest bit set marks the first zero byte of x.
-        if (const std::uint64_t zeros = (x - kOnes) & ~x & kHighs) {
-            end += static_cast<std::size_t>(__builtin_ctzll(zeros)) >> 3;
-            break;
-        }
-        end += 8;
+        if (const std::uint64_t zeros = (x - kOnes) & ~x & kHighs)
+            return at + (static_cast<std::size_t>(__builtin_ctzll(zeros)) >> 3);
     }
-    return std::min(end, limit);
+    while (at < size && bytes[at] != reference[at]) ++at;
+    return at;
 }
 
 }  // namespace
 
 std::size_t PackBytes(const unsigned char* bytes, const unsigned char* reference, std::size_t size, unsigned char* out) {
-    // At most one control byte per 128 bytes, and one per change between kinds of run.
-    std::size_t n = 0;
+    // Each stretch of equal or of different bytes is found whole, then written in runs of
+    // at most 128 bytes: the same runs as taking the longest run at each byte.
+    unsigned char* o = out;
     for (std::size_t at = 0; at < size;) {
-        const std::size_t limit = std::min(size, at + kRun);
-        std::size_t end = EqualRunEnd(bytes, reference, at, size, limit);
-        if (end > at) {
-            out[n++] = static_cast<unsigned char>(end - at - 1);
-        } else {
-            end = DifferentRunEnd(bytes, reference, at + 1, size, limit);
-            out[n++] = static_cast<unsigned char>(128 + (end - at - 1));
-            for (std::size_t i = at; i < end; ++i) out[n++] = static_cast<unsigned char>(bytes[i] ^ reference[i]);
+        const std::size_t equalEnd = EqualEnd(bytes, reference, at, size);
+        for (; equalEnd - at >= kRun; at += kRun) *o++ = kRun - 1;
+        if (equalEnd > at) *o++ = static_cast<unsigned char>(equalEnd - at - 1);
+        at = equalEnd;
+        if (at == size) break;
+        // bytes[at] differs, so the stretch is at least one byte long.
+        const std::size_t end = DifferentEnd(bytes, reference, at + 1, size);
+        while (at < end) {
+            const std::size_t run = std::min(kRun, end - at);
+            *o++ = static_cast<unsigned char>(128 + run - 1);
+            std::size_t i = 0;
+            for (; i + 8 <= run; i += 8) {
+                const std::uint64_t x = Word(bytes + at + i) ^ Word(reference + at + i);
+                std::memcpy(o + i, &x, 8);
+            }
+            for (; i < run; ++i) o[i] = static_cast<unsigned char>(bytes[at + i] ^ reference[at + i]);
+            o += run;
+            at += run;
         }
-        at = end;
     }
-    return n;
+    return static_cast<std::size_t>(o - out);
 }
 
 const unsigned char* UnpackBytes(const unsigned char* packed, const unsigned char* reference, std::size_t size,
@@ -109,7 +104,8 @@ const unsigned char* UnpackBytes(const unsigned char* packed, const unsigned cha
 
 unsigned char* PackedBlocks::Room(std::size_t n) {
     if (blocks_.empty() || used_ + n > kBlockBytes) {
-        blocks_.push_back(std::make_unique<unsigned char[]>(std::max(kBlockBytes, n)));
+        // Left unset: each record is written before it is read.
+        blocks_.emplace_back(new unsigned char[std::max(kBlockBytes, n)]);
         used_ = 0;
     }
     starts_.push_back(static_cast<std::uint64_t>(blocks_.size() - 1) << 32 | used_);
@@ -141,13 +137,15 @@ void PackedBlocks::Clear() {
     starts_.clear();
 }
 
-std::size_t PackedFields::Add(const void* field) {
-    wire_.clear();
-    TradeApi::Wire::EncodeField(kind_, field, wire_);
-    if (reference_.empty()) reference_ = wire_;
+std::size_t PackedFields::Add(const void* field, const unsigned char* wire) {
+    if (!wire) {
+        wire_.clear();
+        TradeApi::Wire::EncodeField(kind_, field, wire_);
+        wire = reinterpret_cast<const unsigned char*>(wire_.data());
+    }
+    if (reference_.empty()) reference_.assign(reinterpret_cast<const char*>(wire), wireSize_);
     unsigned char packed[2 * 8192];
-    std::size_t n = PackBytes(reinterpret_cast<unsigned char*>(&wire_[0]),
-                              reinterpret_cast<const unsigned char*>(reference_.data()), wireSize_, packed);
+    std::size_t n = PackBytes(wire, reinterpret_cast<const unsigned char*>(reference_.data()), wireSize_, packed);
     std::memcpy(blocks_.Room(n), packed, n);
     return blocks_.Size() - 1;
 }

@@ -47,8 +47,9 @@ public:
     explicit PackedFields(TradeApi::Wire::FieldId kind);
 
     std::size_t Size() const { return blocks_.Size(); }
-    // Keeps a structure of the kind; returns its number.
-    std::size_t Add(const void* field);
+    // Keeps a structure of the kind; returns its number. `wire`, when given, is its wire
+    // form (Wire::EncodeField), which the caller already had.
+    std::size_t Add(const void* field, const unsigned char* wire = nullptr);
     // Fills `field` (a structure of the kind) with record `index`.
     void Get(std::size_t index, void* field) const;
     // Forgets the records from `size` on.

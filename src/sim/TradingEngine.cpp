@@ -213,9 +213,17 @@ void TradingEngine::Accept(Account& account, const SessionRef& session, const CT
     Match(account, Update(account, o), true);
 }
 
+const unsigned char* TradingEngine::Encode(Wire::FieldId kind, const void* field) {
+    wire_.clear();
+    Wire::EncodeField(kind, field, wire_);
+    return reinterpret_cast<const unsigned char*>(wire_.data());
+}
+
 std::size_t TradingEngine::Update(Account& account, CThostFtdcOrderField order) {
-    const std::size_t index = account.ApplyOrder(order, core_.GetUniverse(), core_.GetMarket());
-    core_.Emit(account, Msg::RtnOrder, &order);
+    // Encoded once, for the return and for the store.
+    const unsigned char* wire = Encode(Wire::FieldId::CThostFtdcOrderField, &order);
+    const std::size_t index = account.ApplyOrder(order, core_.GetUniverse(), core_.GetMarket(), wire);
+    core_.EmitEncoded(account, Msg::RtnOrder, wire);
     return index;
 }
 
@@ -309,9 +317,10 @@ void TradingEngine::Fill(Account& account, std::size_t index, int volume, double
     t.SettlementID = 1;
     t.BrokerOrderSeq = o.BrokerOrderSeq;
     t.TradeSource = '0';
-    account.ApplyTrade(t, universe, market);
+    const unsigned char* wire = Encode(Wire::FieldId::CThostFtdcTradeField, &t);
+    account.ApplyTrade(t, universe, market, wire);
     market.AddTrade(entry.instrument, volume, price);
-    core_.Emit(account, Msg::RtnTrade, &t);
+    core_.EmitEncoded(account, Msg::RtnTrade, wire);
 }
 
 void TradingEngine::Rest(Account& account, std::size_t index) {

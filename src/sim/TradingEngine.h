@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/Account.h"
+#include "tradeapi/FieldSchema.h"
 #include "tradeapi/TradeApiStruct.h"
 
 namespace Sim {
@@ -85,6 +86,8 @@ private:
     void Match(Account& account, std::size_t orderIndex, bool incoming);
     void Rest(Account& account, std::size_t orderIndex);
     void Unrest(Account& account, std::size_t orderIndex);
+    // The wire form of a field, in wire_ until the next call.
+    const unsigned char* Encode(TradeApi::Wire::FieldId kind, const void* field);
     // Records the order's new state and sends its return; the order's place among the day's.
     std::size_t Update(Account& account, TradeApi::CThostFtdcOrderField order);
     void Fill(Account& account, std::size_t orderIndex, int volume, double price);
@@ -94,6 +97,7 @@ private:
     BrokerCore& core_;
     Book book_;        // orders resting at the exchange
     Book conditions_;  // conditional orders waiting at the counter
+    std::string wire_;  // room for the wire form of one order or trade
 };
 
 }  // namespace Sim

@@ -150,11 +150,15 @@ const MsgInfo* InfoOf(std::uint16_t msg) {
 
 const MsgInfo* InfoOf(Msg msg) { return InfoOf(static_cast<std::uint16_t>(msg)); }
 
-void AppendFrame(std::string& out, Msg msg, int requestId, bool isLast, std::uint32_t sequence,
-                 const CThostFtdcRspInfoField* info, const void* field) {
+namespace {
+
+// Appends one frame whose field, when `hasField`, `appendField(out, fieldId)` appends.
+template <class AppendField>
+void AppendFrameWith(std::string& out, Msg msg, int requestId, bool isLast, std::uint32_t sequence,
+                     const CThostFtdcRspInfoField* info, bool hasField, AppendField appendField) {
     const MsgInfo* mi = InfoOf(msg);
     if (!mi) return;
-    if (mi->field == FieldId::None) field = nullptr;
+    const bool field = hasField && mi->field != FieldId::None;
     std::size_t at = out.size();
     out.resize(at + kHeaderBytes);
     std::uint8_t flags = (isLast ? kIsLast : 0) | (info ? kHasRspInfo : 0) | (field ? kHasField : 0);
@@ -168,7 +172,7 @@ void AppendFrame(std::string& out, Msg msg, int requestId, bool isLast, std::uin
         std::memcpy(p + 4, info->ErrorMsg, n);
         std::memset(p + 4 + n, 0, sizeof info->ErrorMsg - n);
     }
-    if (field) EncodeField(mi->field, field, out);
+    if (field) appendField(out, mi->field);
     auto* h = reinterpret_cast<unsigned char*>(&out[at]);
     PutU32(h, static_cast<std::uint32_t>(out.size() - at - 4));
     h[4] = static_cast<unsigned char>(static_cast<std::uint16_t>(msg));
@@ -177,6 +181,22 @@ void AppendFrame(std::string& out, Msg msg, int requestId, bool isLast, std::uin
     h[7] = 0;
     PutU32(h + 8, static_cast<std::uint32_t>(requestId));
     PutU32(h + 12, sequence);
+}
+
+}  // namespace
+
+void AppendFrame(std::string& out, Msg msg, int requestId, bool isLast, std::uint32_t sequence,
+                 const CThostFtdcRspInfoField* info, const void* field) {
+    AppendFrameWith(out, msg, requestId, isLast, sequence, info, field != nullptr,
+                    [field](std::string& o, FieldId id) { EncodeField(id, field, o); });
+}
+
+void AppendEncodedFrame(std::string& out, Msg msg, int requestId, bool isLast, std::uint32_t sequence,
+                        const CThostFtdcRspInfoField* info, const unsigned char* fieldWire) {
+    AppendFrameWith(out, msg, requestId, isLast, sequence, info, fieldWire != nullptr,
+                    [fieldWire](std::string& o, FieldId id) {
+                        o.append(reinterpret_cast<const char*>(fieldWire), SchemaOf(id)->wireSize);
+                    });
 }
 
 void FrameDecoder::Feed(const void* data, std::size_t size) {

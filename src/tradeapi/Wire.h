@@ -154,6 +154,10 @@ constexpr std::size_t kMaxFrameBytes = 8 * 1024;
 // null); `info` may be null.
 void AppendFrame(std::string& out, Msg msg, int requestId, bool isLast, std::uint32_t sequence,
                  const CThostFtdcRspInfoField* info, const void* field);
+// The same with the field already in its wire form (EncodeField): `fieldWire` holds the
+// wire size of the structure the message names.
+void AppendEncodedFrame(std::string& out, Msg msg, int requestId, bool isLast, std::uint32_t sequence,
+                        const CThostFtdcRspInfoField* info, const unsigned char* fieldWire);
 
 // A frame taken from the decoder. `field` points into the decoder's buffer and stays
 // valid until the next Next() or Feed(); DecodeField() turns it into its structure.

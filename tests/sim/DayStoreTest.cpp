@@ -111,13 +111,35 @@ TEST(PackedFields, RecordsReadBackAsTheyWentIn) {
     EXPECT_EQ(std::string(back.OrderRef), "2");
 }
 
+namespace {
+
+// The packed form taken one byte at a time: at each byte the longest run of its kind, of
+// at most 128 bytes. Packed records already kept in memory have this form.
+std::vector<unsigned char> PackedByteByByte(const std::vector<unsigned char>& bytes,
+                                            const std::vector<unsigned char>& reference) {
+    std::vector<unsigned char> out;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const bool equal = bytes[at] == reference[at];
+        std::size_t end = at + 1;
+        while (end < bytes.size() && end - at < 128 && (bytes[end] == reference[end]) == equal) ++end;
+        out.push_back(static_cast<unsigned char>((equal ? 0 : 128) + end - at - 1));
+        if (!equal)
+            for (std::size_t i = at; i < end; ++i) out.push_back(static_cast<unsigned char>(bytes[i] ^ reference[i]));
+        at = end;
+    }
+    return out;
+}
+
+}  // namespace
+
 // The packed form of bytes against a reference, whatever lies where: every length about
 // the eight-byte words and the 128-byte runs, bytes equal to the reference's or not in
-// runs of every length, packed within twice their length and unpacked as they were; a
-// long run of equal bytes takes one byte per 128.
+// runs of every length (127, 128, 129 and more bytes alike, a difference in the last
+// byte only), packed within twice their length as one byte at a time packs them and
+// unpacked as they were; a long run of equal bytes takes one byte per 128.
 TEST(PackedFields, BytesUnpackAsTheyWerePackedWhateverTheirRuns) {
     std::mt19937 random(7);
-    for (std::size_t size : {0u, 1u, 7u, 8u, 9u, 31u, 32u, 33u, 127u, 128u, 129u, 255u, 256u, 300u, 555u}) {
+    for (std::size_t size : {0u, 1u, 7u, 8u, 9u, 31u, 32u, 33u, 127u, 128u, 129u, 255u, 256u, 300u, 555u, 1001u}) {
         std::vector<unsigned char> reference(size);
         for (unsigned char& b : reference) b = static_cast<unsigned char>(random());
         // Each pattern: whether byte i differs from the reference.
@@ -128,6 +150,11 @@ TEST(PackedFields, BytesUnpackAsTheyWerePackedWhateverTheirRuns) {
             [](std::size_t i) { return i % 200 >= 197; },
             [](std::size_t i) { return i % 9 == 0 || i % 13 == 5; },
             [&](std::size_t) { return random() % 4 == 0; },
+            [size](std::size_t i) { return i + 1 == size; },
+            [](std::size_t i) { return i % 256 < 127 || (i % 256 >= 130 && i % 256 < 258); },
+            [](std::size_t i) { return i >= 3 && i < 3 + 128; },
+            [](std::size_t i) { return i >= 5 && i < 5 + 129; },
+            [](std::size_t i) { return i < 127 || (i >= 128 + 127 && i < 128 + 127 + 129); },
         };
         for (const auto& differs : patterns) {
             std::vector<unsigned char> bytes = reference;
@@ -136,6 +163,9 @@ TEST(PackedFields, BytesUnpackAsTheyWerePackedWhateverTheirRuns) {
             std::vector<unsigned char> packed(2 * size + 1), back(size);
             const std::size_t n = PackBytes(bytes.data(), reference.data(), size, packed.data());
             ASSERT_LE(n, 2 * size) << size;
+            EXPECT_EQ(std::vector<unsigned char>(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(n)),
+                      PackedByteByByte(bytes, reference))
+                << size;
             EXPECT_EQ(UnpackBytes(packed.data(), reference.data(), size, back.data()), packed.data() + n) << size;
             EXPECT_EQ(back, bytes) << size;
         }
