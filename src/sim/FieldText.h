@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,14 @@ void CopyGbk(char* field, std::size_t size, std::string_view gbk);
 template <std::size_t N>
 void SetText(char (&field)[N], std::string_view gbk) {
     CopyGbk(field, N, gbk);
+}
+
+// A text field copied whole into one of the same size: for a field the broker set itself
+// (SetText fills what follows the text with zeros), the same as SetText and cheaper.
+template <std::size_t N>
+void CopyField(char (&field)[N], const char (&from)[N]) {
+    std::memcpy(field, from, N);
+    field[N - 1] = 0;
 }
 
 void CopyUtf8(char* field, std::size_t size, std::string_view utf8);

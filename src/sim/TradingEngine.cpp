@@ -286,21 +286,22 @@ void TradingEngine::Fill(Account& account, std::size_t index, int volume, double
     SetText(o.UpdateTime, TimeText(now));
     Update(account, o);
 
+    // The order's texts are the broker's own: copied whole.
     CThostFtdcTradeField t{};
-    SetText(t.BrokerID, o.BrokerID);
-    SetText(t.InvestorID, o.InvestorID);
-    SetText(t.InstrumentID, o.InstrumentID);
-    SetText(t.OrderRef, o.OrderRef);
-    SetText(t.UserID, o.UserID);
-    SetText(t.ExchangeID, o.ExchangeID);
+    CopyField(t.BrokerID, o.BrokerID);
+    CopyField(t.InvestorID, o.InvestorID);
+    CopyField(t.InstrumentID, o.InstrumentID);
+    CopyField(t.OrderRef, o.OrderRef);
+    CopyField(t.UserID, o.UserID);
+    CopyField(t.ExchangeID, o.ExchangeID);
     std::string tradeId = core_.NextTradeId(o.ExchangeID);
     SetText(t.TradeID, tradeId);
     t.Direction = o.Direction;
-    SetText(t.OrderSysID, o.OrderSysID);
-    SetText(t.ParticipantID, o.ParticipantID);
-    SetText(t.ClientID, o.ClientID);
+    CopyField(t.OrderSysID, o.OrderSysID);
+    CopyField(t.ParticipantID, o.ParticipantID);
+    CopyField(t.ClientID, o.ClientID);
     t.TradingRole = TradingRole::Broker;
-    SetText(t.ExchangeInstID, o.ExchangeInstID);
+    CopyField(t.ExchangeInstID, o.ExchangeInstID);
     t.OffsetFlag = o.CombOffsetFlag[0];
     t.HedgeFlag = o.CombHedgeFlag[0];
     t.Price = price;
@@ -309,11 +310,11 @@ void TradingEngine::Fill(Account& account, std::size_t index, int volume, double
     SetText(t.TradeTime, TimeText(now));
     t.TradeType = TradeType::Common;
     t.PriceSource = '0';
-    SetText(t.TraderID, o.TraderID);
-    SetText(t.OrderLocalID, o.OrderLocalID);
-    SetText(t.BusinessUnit, o.BusinessUnit);
+    CopyField(t.TraderID, o.TraderID);
+    CopyField(t.OrderLocalID, o.OrderLocalID);
+    CopyField(t.BusinessUnit, o.BusinessUnit);
     t.SequenceNo = std::atoi(tradeId.c_str());
-    SetText(t.TradingDay, o.TradingDay);
+    CopyField(t.TradingDay, o.TradingDay);
     t.SettlementID = 1;
     t.BrokerOrderSeq = o.BrokerOrderSeq;
     t.TradeSource = '0';
