@@ -774,7 +774,7 @@ void BrokerCore::NoteCalendarCovers(const std::string& day) {
 
 // ---------------------------------------------------------------- numbering
 
-std::string BrokerCore::NextOrderSysId(const std::string& exchange) { return std::to_string(++sysIds_[exchange]); }
+int BrokerCore::NextOrderSysId(const std::string& exchange) { return ++sysIds_[exchange]; }
 
 namespace {
 
@@ -793,7 +793,7 @@ std::string BrokerCore::NextConditionalId(const std::string& exchange) {
     return EightDigitsAfter(kConditionalPrefix, ++conditionalIds_[exchange]);
 }
 
-std::string BrokerCore::NextTradeId(const std::string& exchange) { return std::to_string(++tradeIds_[exchange]); }
+int BrokerCore::NextTradeId(const std::string& exchange) { return ++tradeIds_[exchange]; }
 
 std::string BrokerCore::NextOrderLocalId(const std::string& exchange) {
     // The trading day's month and day lead, so that an exchange key of one day is never

@@ -182,11 +182,11 @@ public:
     bool Rolling() const { return roll_.has_value(); }
 
     // Exchange-wide numbers of the day.
-    std::string NextOrderSysId(const std::string& exchange);
+    int NextOrderSysId(const std::string& exchange);
     // The counter's own number of a conditional order it holds: "TJBD_" and a number
     // unique per exchange and day.
     std::string NextConditionalId(const std::string& exchange);
-    std::string NextTradeId(const std::string& exchange);
+    int NextTradeId(const std::string& exchange);
     std::string NextOrderLocalId(const std::string& exchange);
     int NextBrokerOrderSeq() { return ++brokerOrderSeq_; }
     static std::string TraderIdOf(const std::string& exchange);

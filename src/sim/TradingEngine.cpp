@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/TextCodec.h"
 #include "sim/BrokerCore.h"
 #include "sim/Errors.h"
 #include "sim/ExchangeRules.h"
@@ -45,6 +46,22 @@ std::string NotTradingText(const std::string& product, TimeMs now, TimeMs opens)
     else
         std::snprintf(when, sizeof when, "%d月%d日 %d:%02d", at.month, at.day, at.hour, at.minute);
     return text + "，" + when + " 开始交易";
+}
+
+// The status texts of an order's usual returns, converted to GBK once rather than
+// looked up for each return.
+struct StatusTexts {
+    std::string submitted = Platform::Utf8ToGbk("报单已提交");
+    std::string queueing = Platform::Utf8ToGbk("未成交");
+    std::string allTraded = Platform::Utf8ToGbk("全部成交");
+    std::string partTraded = Platform::Utf8ToGbk("部分成交");
+    std::string canceled = Platform::Utf8ToGbk("已撤单");
+    std::string partTradedCanceled = Platform::Utf8ToGbk("部分成交已撤单");
+};
+
+const StatusTexts& Statuses() {
+    static const StatusTexts texts;
+    return texts;
 }
 
 }  // namespace
@@ -166,7 +183,7 @@ CThostFtdcOrderField TradingEngine::NewOrder(Account& account, const SessionRef&
     o.FrontID = session.frontId;
     o.SessionID = session.sessionId;
     SetText(o.UserProductInfo, session.productInfo);
-    SetUtf8(o.StatusMsg, "报单已提交");
+    SetText(o.StatusMsg, Statuses().submitted);
     o.UserForceClose = in.UserForceClose;
     o.BrokerOrderSeq = core_.NextBrokerOrderSeq();
     return o;
@@ -204,12 +221,11 @@ void TradingEngine::Accept(Account& account, const SessionRef& session, const CT
         Update(account, o);
         return;
     }
-    std::string sysId = core_.NextOrderSysId(inst.exchange);
-    SetText(o.OrderSysID, sysId);
-    o.SequenceNo = std::atoi(sysId.c_str());
+    o.SequenceNo = core_.NextOrderSysId(inst.exchange);
+    SetText(o.OrderSysID, std::to_string(o.SequenceNo));
     o.OrderStatus = OrderStatus::NoTradeQueueing;
     o.OrderSubmitStatus = OrderSubmitStatus::Accepted;
-    SetUtf8(o.StatusMsg, "未成交");
+    SetText(o.StatusMsg, Statuses().queueing);
     Match(account, Update(account, o), true);
 }
 
@@ -263,7 +279,7 @@ void TradingEngine::Match(Account& account, std::size_t index, bool incoming) {
         // What did not trade at once is cancelled.
         CThostFtdcOrderField c = after->field;
         c.OrderStatus = OrderStatus::Canceled;
-        SetUtf8(c.StatusMsg, c.VolumeTraded > 0 ? "部分成交已撤单" : "已撤单");
+        SetText(c.StatusMsg, c.VolumeTraded > 0 ? Statuses().partTradedCanceled : Statuses().canceled);
         SetText(c.CancelTime, TimeText(core_.Now()));
         SetText(c.UpdateTime, TimeText(core_.Now()));
         Update(account, c);
@@ -282,7 +298,7 @@ void TradingEngine::Fill(Account& account, std::size_t index, int volume, double
     o.VolumeTraded += volume;
     o.VolumeTotal -= volume;
     o.OrderStatus = o.VolumeTotal == 0 ? OrderStatus::AllTraded : OrderStatus::PartTradedQueueing;
-    SetUtf8(o.StatusMsg, o.VolumeTotal == 0 ? "全部成交" : "部分成交");
+    SetText(o.StatusMsg, o.VolumeTotal == 0 ? Statuses().allTraded : Statuses().partTraded);
     SetText(o.UpdateTime, TimeText(now));
     Update(account, o);
 
@@ -294,8 +310,8 @@ void TradingEngine::Fill(Account& account, std::size_t index, int volume, double
     CopyField(t.OrderRef, o.OrderRef);
     CopyField(t.UserID, o.UserID);
     CopyField(t.ExchangeID, o.ExchangeID);
-    std::string tradeId = core_.NextTradeId(o.ExchangeID);
-    SetText(t.TradeID, tradeId);
+    t.SequenceNo = core_.NextTradeId(o.ExchangeID);
+    SetText(t.TradeID, std::to_string(t.SequenceNo));
     t.Direction = o.Direction;
     CopyField(t.OrderSysID, o.OrderSysID);
     CopyField(t.ParticipantID, o.ParticipantID);
@@ -313,7 +329,6 @@ void TradingEngine::Fill(Account& account, std::size_t index, int volume, double
     CopyField(t.TraderID, o.TraderID);
     CopyField(t.OrderLocalID, o.OrderLocalID);
     CopyField(t.BusinessUnit, o.BusinessUnit);
-    t.SequenceNo = std::atoi(tradeId.c_str());
     CopyField(t.TradingDay, o.TradingDay);
     t.SettlementID = 1;
     t.BrokerOrderSeq = o.BrokerOrderSeq;
@@ -438,7 +453,7 @@ void TradingEngine::Action(Account& account, Peer& peer, const SessionRef& sessi
     Update(account, o);
     o.OrderStatus = OrderStatus::Canceled;
     o.OrderSubmitStatus = OrderSubmitStatus::Accepted;
-    SetUtf8(o.StatusMsg, o.VolumeTraded > 0 ? "部分成交已撤单" : "已撤单");
+    SetText(o.StatusMsg, o.VolumeTraded > 0 ? Statuses().partTradedCanceled : Statuses().canceled);
     SetText(o.CancelTime, TimeText(now));
     Update(account, o);
     Unrest(account, index);
