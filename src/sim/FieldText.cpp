@@ -12,7 +12,8 @@ namespace Sim {
 
 void CopyGbk(char* field, std::size_t size, std::string_view gbk) {
     if (size == 0) return;
-    std::size_t n = Platform::GbkPrefixLength(gbk, size - 1);
+    // Most texts fit whole: only a longer one is cut, on a character boundary.
+    std::size_t n = gbk.size() < size ? gbk.size() : Platform::GbkPrefixLength(gbk, size - 1);
     std::memcpy(field, gbk.data(), n);
     std::memset(field + n, 0, size - n);
 }
