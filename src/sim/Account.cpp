@@ -241,7 +241,7 @@ void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Univ
         info.commission = Fen(fee);
         // Lots closed out leave the open list (they stay for the day's reports).
         auto closed = std::stable_partition(details_.begin(), details_.end(), [](const Detail& d) { return d.volume > 0; });
-        closedDetails_.insert(closedDetails_.end(), std::make_move_iterator(closed), std::make_move_iterator(details_.end()));
+        for (auto it = closed; it != details_.end(); ++it) closedDetails_.push_back(std::move(*it));
         details_.erase(closed, details_.end());
     }
     commission_ += info.commission;
@@ -536,8 +536,8 @@ void Account::SaveDetails() {
 void Account::Undo() {
     if (!saved_.active) return;
     if (saved_.details) details_ = std::move(*saved_.details);
-    closedDetails_.resize(saved_.closedDetails);
-    closes_.resize(saved_.closes);
+    closedDetails_.Truncate(saved_.closedDetails);
+    closes_.Truncate(saved_.closes);
     trades_.Truncate(saved_.trades);
     for (const auto& [index, fee] : saved_.commissions) trades_.SetCommission(index, fee);
     maxOrderRef_ = saved_.maxOrderRef;

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sim/ChunkedVector.h"
 #include "sim/FlowLog.h"
 #include "sim/Market.h"
 #include "sim/OrderStore.h"
@@ -104,10 +105,10 @@ public:
     const std::vector<Detail>& StartDetails() const { return startDetails_; }
     // Open lots (partly closed ones included) and the lots closed out today.
     const std::vector<Detail>& Details() const { return details_; }
-    const std::vector<Detail>& ClosedDetails() const { return closedDetails_; }
+    const ChunkedVector<Detail>& ClosedDetails() const { return closedDetails_; }
     const OrderStore& Orders() const { return orders_; }
     const TradeStore& Trades() const { return trades_; }
-    const std::vector<CloseRecord>& Closes() const { return closes_; }
+    const ChunkedVector<CloseRecord>& Closes() const { return closes_; }
     const std::vector<TradeApi::CThostFtdcTransferSerialField>& Transfers() const { return transfers_; }
     const TradeApi::CThostFtdcSettlementInfoConfirmField* Confirmation() const {
         return confirmed_ ? &confirmation_ : nullptr;
@@ -196,10 +197,10 @@ private:
     double preBalance_ = 0;
     std::vector<Detail> startDetails_;
     std::vector<Detail> details_;
-    std::vector<Detail> closedDetails_;
+    ChunkedVector<Detail> closedDetails_;
     OrderStore orders_;
     TradeStore trades_;
-    std::vector<CloseRecord> closes_;
+    ChunkedVector<CloseRecord> closes_;
     std::vector<TradeApi::CThostFtdcTransferSerialField> transfers_;
     bool confirmed_ = false;
     TradeApi::CThostFtdcSettlementInfoConfirmField confirmation_{};

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/ChunkedVector.h"
 #include "sim/PackedFields.h"
 
 namespace Sim {
@@ -45,7 +46,7 @@ private:
     void Keep(std::string_view frame);
     const std::string& ReferenceFor(std::string_view frame);
 
-    std::vector<std::uint64_t> places_;  // in the journal
+    ChunkedVector<std::uint64_t> places_;  // in the journal
     PackedBlocks kept_;                  // without a journal: each its length (4 bytes), then packed
     std::vector<std::string> references_;  // the first kept return of each length
     std::string packed_;  // room for packing one return

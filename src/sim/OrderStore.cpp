@@ -159,7 +159,7 @@ void OrderStore::Undo() {
         Forget((*this)[i]);
         live_.erase(i);
     }
-    slots_.resize(savedSize_);
+    slots_.Truncate(savedSize_);
     for (auto& [index, was] : before_) {
         // An order changed by the change kept its OrderRef; its OrderSysID may be new.
         OrderEntry now = (*this)[index];
@@ -207,7 +207,7 @@ void TradeStore::Add(const TradeInfo& trade, const unsigned char* wire) {
 void TradeStore::Truncate(std::size_t size) {
     if (size >= money_.size()) return;
     fields_.Truncate(size);
-    money_.resize(size);
+    money_.Truncate(size);
 }
 
 void TradeStore::Clear() {

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sim/ChunkedVector.h"
 #include "sim/PackedFields.h"
 #include "tradeapi/TradeApiStruct.h"
 
@@ -115,7 +116,7 @@ private:
     static SysKey SysOf(const char* exchange, const char* orderSysId);
     void Forget(const OrderEntry& entry);
 
-    std::vector<Slot> slots_;
+    ChunkedVector<Slot> slots_;
     std::map<std::size_t, OrderEntry> live_;
     PackedFields packed_;
     std::unordered_map<RefKey, std::uint32_t, KeyHash> byRef_;
@@ -148,7 +149,7 @@ private:
         double commission, closeProfitByDate, closeProfitByTrade;
     };
     PackedFields fields_;
-    std::vector<Money> money_;
+    ChunkedVector<Money> money_;
 };
 
 }  // namespace Sim

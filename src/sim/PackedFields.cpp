@@ -128,7 +128,7 @@ void PackedBlocks::Truncate(std::size_t size) {
     std::uint64_t start = starts_[size];
     blocks_.resize(static_cast<std::size_t>(start >> 32) + 1);
     used_ = static_cast<std::size_t>(start & 0xFFFFFFFFu);
-    starts_.resize(size);
+    starts_.Truncate(size);
 }
 
 void PackedBlocks::Clear() {

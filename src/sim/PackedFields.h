@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/ChunkedVector.h"
 #include "tradeapi/FieldSchema.h"
 
 namespace Sim {
@@ -39,7 +40,7 @@ private:
 
     std::vector<std::unique_ptr<unsigned char[]>> blocks_;
     std::size_t used_ = 0;                // bytes used of the last block
-    std::vector<std::uint64_t> starts_;   // block << 32 | offset of each record
+    ChunkedVector<std::uint64_t> starts_;  // block << 32 | offset of each record
 };
 
 class PackedFields {

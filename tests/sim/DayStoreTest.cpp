@@ -3,14 +3,17 @@
 // and the checksum its records carry, however it is computed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "sim/Account.h"
+#include "sim/ChunkedVector.h"
 #include "sim/FlowLog.h"
 #include "sim/PackedFields.h"
 #include "sim/Records.h"
@@ -76,6 +79,64 @@ CThostFtdcTradeField Trade(int ref, const std::string& id, char offset, char dir
 }
 
 }  // namespace
+
+// The chunked store of a day's records against a vector doing the same: elements added
+// and cut back in runs that cross the chunks' boundaries (to the boundary, one before it,
+// one after it, to nothing, past the end) read back in order at their places, and a
+// full chunk's elements stay where they are while the store grows on.
+TEST(ChunkedVector, ReadsBackAsAVectorAcrossChunkBoundaries) {
+    using Store = ChunkedVector<std::string>;
+    const std::size_t chunk = Store::kPerChunk;
+    // Long enough to live on the heap: a copy or a free gone wrong shows.
+    auto text = [](std::size_t n) { return "record number " + std::to_string(n) + " of the day"; };
+    Store store;
+    std::vector<std::string> model;
+    auto expectSame = [&](const std::string& after) {
+        ASSERT_EQ(store.size(), model.size()) << after;
+        std::size_t i = 0;
+        for (const std::string& s : store) {
+            ASSERT_EQ(s, model[i]) << after << " at " << i;
+            ASSERT_EQ(&store[i], &s) << after << " at " << i;
+            ++i;
+        }
+        ASSERT_EQ(i, model.size()) << after;
+        if (!model.empty()) {
+            EXPECT_EQ(store.back(), model.back()) << after;
+        }
+    };
+    auto grow = [&](std::size_t to) {
+        while (model.size() < to) {
+            model.push_back(text(model.size() * 7));
+            if (model.size() % 2) {
+                store.push_back(model.back());
+            } else {
+                store.emplace_back(model.back());
+            }
+        }
+    };
+    grow(2 * chunk + 3);
+    const std::string* second = &store[chunk];
+    grow(5 * chunk);
+    EXPECT_EQ(&store[chunk], second) << "a full chunk moved";
+    expectSame("growing");
+    const std::size_t cuts[] = {4 * chunk + 1, 4 * chunk, 4 * chunk - 1, 2 * chunk, chunk + 1, 1, 0, 3 * chunk - 1, 9 * chunk};
+    for (std::size_t cut : cuts) {
+        grow(std::max(model.size(), cut) + chunk / 2);
+        store.Truncate(cut);
+        model.resize(std::min(model.size(), cut));
+        expectSame("cut to " + std::to_string(cut));
+        grow(model.size() + chunk + 2);
+        expectSame("grown again after the cut to " + std::to_string(cut));
+    }
+    store[3] = "changed in place";
+    model[3] = "changed in place";
+    expectSame("a change in place");
+    store.clear();
+    model.clear();
+    expectSame("cleared");
+    grow(chunk + 1);
+    expectSame("grown after clearing");
+}
 
 // Records unlike the first (the reference) in every way a field can be: full-length
 // texts, other numbers, NaN and -0, all zeros; and records kept after some were dropped.
@@ -247,8 +308,11 @@ TEST(Account, AChangeIsTakenBackExactly) {
             s += Canonical(Wire::FieldId::CThostFtdcOrderField, o.field) + std::to_string(o.frozenMargin) + "|";
         for (const TradeInfo& t : a.Trades())
             s += Canonical(Wire::FieldId::CThostFtdcTradeField, t.field) + std::to_string(t.commission) + "|";
-        for (const auto* lots : {&a.Details(), &a.ClosedDetails()})
-            for (const Detail& d : *lots) s += d.tradeId + ":" + std::to_string(d.volume) + "/" + std::to_string(d.closeVolume) + "|";
+        auto addLots = [&s](const auto& lots) {
+            for (const Detail& d : lots) s += d.tradeId + ":" + std::to_string(d.volume) + "/" + std::to_string(d.closeVolume) + "|";
+        };
+        addLots(a.Details());
+        addLots(a.ClosedDetails());
         Money m = a.Funds(universe, market);
         s += std::to_string(m.available) + "|" + std::to_string(m.frozenMargin) + "|" + std::to_string(m.closeProfit) + "|" +
              std::to_string(m.commission) + "|" + std::to_string(a.Closes().size()) + "|" +
