@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "LoopbackPingPong.h"
+#include "ReadyFront.h"
 #include "TempFolder.h"
 #include "platform/TextCodec.h"
 #include "sim/Broker.h"
@@ -262,10 +263,18 @@ private:
     int ref_ = 0;
 };
 
+// A trader API whose flow control checks every order with a rate it never reaches.
+CThostFtdcTraderApi* CreateOrderApi(const std::string& flowPath) {
+    const RequestLimits saved = GetRequestLimits();
+    SetRequestLimits({saved.ordersInFlight, 1000000});
+    CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi(flowPath.c_str());
+    SetRequestLimits(saved);
+    return api;
+}
+
 // A broker holding the book of rb2405 (journaled: with a data folder, each order's
 // change written to the account's journal before it is answered, as vxsimbroker --data
-// runs), and a trader API logged in to it whose flow control checks every order with a
-// rate it never reaches.
+// runs), and a trader API of CreateOrderApi logged in to it.
 struct OrderSetup {
     // Each round trip pays the spread and two fees, about 28 yuan: the usual 1,000,000
     // lasts some 36,000 of them, a run of a few seconds, before the broker refuses the
@@ -281,10 +290,7 @@ struct OrderSetup {
         : broker(StartBroker(state, 0, journaled ? folder.Flow("broker") : "", kDeposit)) {
         if (!broker) return;
         broker->SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
-        const RequestLimits saved = GetRequestLimits();
-        SetRequestLimits({saved.ordersInFlight, 1000000});
-        api = CThostFtdcTraderApi::CreateFtdcTraderApi(folder.Flow("orders_").c_str());
-        SetRequestLimits(saved);
+        api = CreateOrderApi(folder.Flow("orders_"));
         ConnectAndLogIn(api, spi, broker->TradeFront());
     }
     ~OrderSetup() {
@@ -374,12 +380,8 @@ void ReportBesideFloor(benchmark::State& state, long roundTrips, std::chrono::st
 }
 
 // One order at a time, from insertion to its trade return on the API's thread, which
-// wakes the benchmark's thread to send the next. The broker keeps nothing on disk, or
-// (BM_OrderRoundTripJournaled) writes each order's change to its journal first.
-void OrderRoundTrip(benchmark::State& state, bool journaled) {
-    OrderTrader spi;
-    OrderSetup setup(state, spi, journaled);
-    if (!setup.broker) return;
+// wakes the benchmark's thread to send the next.
+void TimeRoundTrips(benchmark::State& state, OrderTrader& spi, CThostFtdcTraderApi* api) {
     OrderSender sender;
     FloorsAround floors(state, sender.FrameBytes());
     long done = 0;
@@ -387,7 +389,7 @@ void OrderRoundTrip(benchmark::State& state, bool journaled) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         long target = spi.trades + 1;
-        sender.Send(setup.api);
+        sender.Send(api);
         const std::string why = spi.WaitUnlessRefused([&] { return spi.trades >= target; });
         if (!why.empty()) {
             state.SkipWithError(why.c_str());
@@ -400,10 +402,37 @@ void OrderRoundTrip(benchmark::State& state, bool journaled) {
     state.SetItemsProcessed(done);
     ReportBesideFloor(state, done, took, before, after, floors);
 }
+
+// The broker keeps nothing on disk, or (BM_OrderRoundTripJournaled) writes each order's
+// change to its journal first.
+void OrderRoundTrip(benchmark::State& state, bool journaled) {
+    OrderTrader spi;
+    OrderSetup setup(state, spi, journaled);
+    if (setup.broker) TimeRoundTrips(state, spi, setup.api);
+}
 void BM_OrderRoundTrip(benchmark::State& state) { OrderRoundTrip(state, false); }
 void BM_OrderRoundTripJournaled(benchmark::State& state) { OrderRoundTrip(state, true); }
 BENCHMARK(BM_OrderRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_OrderRoundTripJournaled)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same round trips with a front that answers each order at once with ready-made
+// returns and no broker behind it: the client library and the wire beside the
+// three-thread floor. What BM_OrderRoundTrip takes more is the broker's own work on an
+// order (reading it from its loop, checking it, matching it, keeping it).
+void BM_OrderRoundTripToAReadyFront(benchmark::State& state) {
+    ReadyFront front;
+    if (!front.Ok()) {
+        state.SkipWithError("the ready front cannot listen on loopback");
+        return;
+    }
+    CBenchTempFolder folder;
+    OrderTrader spi;
+    CThostFtdcTraderApi* api = CreateOrderApi(folder.Flow("ready_"));
+    ConnectAndLogIn(api, spi, front.Address());
+    TimeRoundTrips(state, spi, api);
+    api->Release();
+}
+BENCHMARK(BM_OrderRoundTripToAReadyFront)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Sends the next order from the trade return of the last, on the API's own thread, as a
 // strategy answering a fill does; the benchmark's thread only waits for a batch's end
