@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -152,7 +153,8 @@ private:
         Wire::AppendFrame(out_, Msg::RtnTrade, 0, true, ++sequence_, nullptr, &trade);
     }
 
-    int listener_ = -1, client_ = -1, port_ = 0;
+    int listener_ = -1, port_ = 0;
+    std::atomic<int> client_{-1};  // set by the front's thread, shut down by the destructor
     std::thread thread_;
     std::string out_;
     long orders_ = 0;
