@@ -22,6 +22,22 @@
 #include <string>
 #include <thread>
 
+// A socket listening on a free loopback port, for one connection; `address` is where it
+// listens. -1 when there is none.
+inline int ListenOnLoopback(sockaddr_in& address) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &len) != 0) {
+        if (listener >= 0) ::close(listener);
+        return -1;
+    }
+    return listener;
+}
+
 class LoopbackPingPong {
 public:
     enum class Waiting { OnTheSocket, ThroughAReader };
@@ -72,16 +88,9 @@ public:
 
 private:
     bool Connect() {
-        int listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener, 1) != 0 ||
-            ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-            if (listener >= 0) ::close(listener);
-            return false;
-        }
+        const int listener = ListenOnLoopback(a);
+        if (listener < 0) return false;
         client_ = ::socket(AF_INET, SOCK_STREAM, 0);
         if (client_ >= 0 && ::connect(client_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
             server_ = ::accept(listener, nullptr, nullptr);

@@ -7,7 +7,6 @@
 // broker's own work adds.
 #pragma once
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -20,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "LoopbackPingPong.h"
 #include "tradeapi/TradeApi.h"
 #include "tradeapi/TradeApiCodes.h"
 #include "tradeapi/Wire.h"
@@ -27,20 +27,15 @@
 class ReadyFront {
 public:
     ReadyFront() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            ::listen(listener_, 1) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            return;
+        listener_ = ListenOnLoopback(a);
+        if (listener_ < 0) return;
         port_ = ntohs(a.sin_port);
         thread_ = std::thread([this] { Serve(); });
     }
     ~ReadyFront() {
         // Ends a wait for the client as well as a read from it.
-        ::shutdown(listener_, SHUT_RDWR);
+        if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);
         if (client_ >= 0) ::shutdown(client_, SHUT_RDWR);
         if (thread_.joinable()) thread_.join();
         if (client_ >= 0) ::close(client_);
