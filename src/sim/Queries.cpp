@@ -7,6 +7,7 @@
 
 #include "platform/TextCodec.h"
 #include "sim/BrokerCore.h"
+#include "sim/FeeTable.h"
 #include "sim/FieldText.h"
 #include "sim/Replies.h"
 #include "sim/TradingEngine.h"
@@ -126,15 +127,18 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
         return true;
     }
     case Msg::ReqQryInstrumentCommissionRate: {
-        // Commission is set per product, and the answer names the product, as a counter's does.
+        // Commission is set per product, and the answer names the product, as a counter's
+        // does; for a product whose months are charged differently, per contract, and the
+        // answer names the contract.
         CThostFtdcQryInstrumentCommissionRateField q{};
         f.Field(q);
         std::vector<CThostFtdcInstrumentCommissionRateField> out;
-        std::set<std::string> products;
+        std::set<std::string> answered;
         for (const Instrument& in : universe.All()) {
-            if (!Matches(q.InstrumentID, in.id) || !products.insert(in.productId).second) continue;
+            const std::string& key = FeesVaryByMonth(in.productId) ? in.id : in.productId;
+            if (!Matches(q.InstrumentID, in.id) || !answered.insert(key).second) continue;
             CThostFtdcInstrumentCommissionRateField r{};
-            SetText(r.InstrumentID, in.productId);
+            SetText(r.InstrumentID, key);
             r.InvestorRange = InvestorRange::All;
             SetText(r.BrokerID, broker);
             SetText(r.InvestorID, account.Id());
