@@ -7,6 +7,7 @@
 
 #include "platform/TextCodec.h"
 #include "sim/BrokerCore.h"
+#include "sim/Delivery.h"
 #include "sim/FeeTable.h"
 #include "sim/FieldText.h"
 #include "sim/Replies.h"
@@ -310,13 +311,18 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
         return true;
     }
     case Msg::ReqQryTradingNotice: {
-        // Each notice in pieces with one sequence number, ended by an empty piece.
+        // Each notice in pieces with one sequence number, ended by an empty piece: the
+        // broker's, then the investor's own of the day (the lots its change delivered).
         std::vector<CThostFtdcTradingNoticeField> out;
         int sequence = 0;
-        for (const std::string& notice : core.Config().tradingNotices) {
+        std::vector<std::string> notices = core.Config().tradingNotices;
+        const std::size_t everyones = notices.size();
+        if (const std::string delivered = DeliveryNotice(account.Deliveries()); !delivered.empty())
+            notices.push_back(delivered);
+        for (const std::string& notice : notices) {
             CThostFtdcTradingNoticeField piece{};
             SetText(piece.BrokerID, broker);
-            piece.InvestorRange = InvestorRange::All;
+            piece.InvestorRange = sequence < static_cast<int>(everyones) ? InvestorRange::All : InvestorRange::Single;
             SetText(piece.InvestorID, account.Id());
             piece.SequenceSeries = 1;
             SetText(piece.SendTime, "08:30:00");
