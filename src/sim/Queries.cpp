@@ -183,6 +183,10 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
     case Msg::ReqQrySettlementInfo: {
         CThostFtdcQrySettlementInfoField q{};
         f.Field(q);
+        if (Text(q.TradingDay).size() == 6) {
+            ReplyError(peer, Msg::RspQrySettlementInfo, id, Error::NoMonthStatement);
+            return true;
+        }
         std::string day, text, problem;
         std::vector<CThostFtdcSettlementInfoField> out;
         const bool found = core.Statement(account, q.TradingDay, day, text, problem);

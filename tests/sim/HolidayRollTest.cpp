@@ -126,6 +126,31 @@ TEST_F(HolidayRollTest, TheEveningBeforeAHolidayRollsPastItAndTheHolidayHasNoSta
     EXPECT_EQ(StatementOf(*c, "20260925"), "");
 }
 
+// The statement queries of a trader's dialog: a holiday (国庆) has no statement and the
+// answer is empty, as for any day without one; a month (six digits) is refused with the
+// broker's word that it keeps each trading day's statement and no month's.
+TEST_F(HolidayRollTest, AMonthsStatementIsRefusedWithTheWordThatOnlyDaysAreKept) {
+    StartAt(Sim::FromChina(2026, 9, 30, 10, 0), VxTest::ShippedCalendar());
+    EXPECT_EQ(DayAt(Sim::FromChina(2026, 9, 30, 20, 0)), "20261008");
+    for (const char* asked : {"20261001", "202609", "20260930"}) {
+        SCOPED_TRACE(asked);
+        auto answer = Client().Ask("OnRspQrySettlementInfo", [&](int id) {
+            CThostFtdcQrySettlementInfoField f{};
+            Put(f.TradingDay, asked);
+            return Client().api->ReqQrySettlementInfo(&f, id);
+        });
+        ASSERT_FALSE(answer.empty());
+        if (std::string(asked).size() == 6) {
+            ASSERT_EQ(answer.size(), 1u);
+            EXPECT_EQ(answer[0].ErrorId(), 1097);
+            EXPECT_EQ(answer[0].ErrorText(), "CTP:柜台只保存每个交易日的结算单，不提供月结算单，请按交易日查询");
+        } else {
+            EXPECT_EQ(answer[0].ErrorId(), 0);
+            EXPECT_EQ(answer[0].field.empty(), asked == std::string("20261001"));  // the day's statement in pieces
+        }
+    }
+}
+
 // 2026-12-14 was the 10th trading day of December, where the broker used to end jd2612 and
 // eg2612 (and settle and drop their positions); they trade to the 4th-last trading day,
 // 28 December. fu2701 ends on the last trading day of December. 31 December's evening holds
