@@ -272,7 +272,8 @@ TEST(ExchangeRules, DayTradesAreChargedTheRatesOfTheCitedSourcesMonthByMonth) {
     }
     // No product claims a notice that is not checked above.
     std::set<std::string> claimed;
-    for (const Instrument& in : Universe::Build("20240103").All())
+    const Universe universe = Universe::Build("20240103");
+    for (const Instrument& in : universe.All())
         if (in.IsFuture() && FeesOf(in.productId, in.deliveryMonth).source == FeeSource::ExchangeNotice)
             claimed.insert(in.productId);
     EXPECT_EQ(claimed, noticed);
