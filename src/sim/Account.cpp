@@ -69,7 +69,7 @@ Account::Account(const InvestorConfig& config, const std::string& brokerId)
 }
 
 void Account::BeginDay(const std::string& tradingDay, double preBalance, std::vector<Detail> details,
-                       const std::string& settledDay) {
+                       const std::string& settledDay, std::vector<Delivery> deliveries) {
     settledDay_ = settledDay;  // first: it may be the day ending here
     tradingDay_ = tradingDay;
     preBalance_ = preBalance;
@@ -85,6 +85,7 @@ void Account::BeginDay(const std::string& tradingDay, double preBalance, std::ve
     orders_.Clear();
     trades_.Clear();
     closes_.clear();
+    deliveries_ = std::move(deliveries);
     transfers_.clear();
     confirmed_ = false;
     confirmation_ = {};

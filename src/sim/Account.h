@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sim/ChunkedVector.h"
+#include "sim/Delivery.h"
 #include "sim/FlowLog.h"
 #include "sim/Market.h"
 #include "sim/OrderStore.h"
@@ -96,9 +97,10 @@ public:
 
     // ------------------------------------------------------------ the day
     // Starts a trading day from its start-of-day state; `settledDay` is the day whose
-    // statement it begins from ("" when that is not known: a start an earlier version kept).
+    // statement it begins from ("" when that is not known: a start an earlier version kept),
+    // `deliveries` the lots its change of day delivered.
     void BeginDay(const std::string& tradingDay, double preBalance, std::vector<Detail> details,
-                  const std::string& settledDay = "");
+                  const std::string& settledDay = "", std::vector<Delivery> deliveries = {});
     const std::string& TradingDay() const { return tradingDay_; }
     const std::string& SettledDay() const { return settledDay_; }
     double PreBalance() const { return preBalance_; }
@@ -109,6 +111,8 @@ public:
     const OrderStore& Orders() const { return orders_; }
     const TradeStore& Trades() const { return trades_; }
     const ChunkedVector<CloseRecord>& Closes() const { return closes_; }
+    // The lots delivered at the change of day into this day.
+    const std::vector<Delivery>& Deliveries() const { return deliveries_; }
     const std::vector<TradeApi::CThostFtdcTransferSerialField>& Transfers() const { return transfers_; }
     const TradeApi::CThostFtdcSettlementInfoConfirmField* Confirmation() const {
         return confirmed_ ? &confirmation_ : nullptr;
@@ -201,6 +205,7 @@ private:
     OrderStore orders_;
     TradeStore trades_;
     ChunkedVector<CloseRecord> closes_;
+    std::vector<Delivery> deliveries_;
     std::vector<TradeApi::CThostFtdcTransferSerialField> transfers_;
     bool confirmed_ = false;
     TradeApi::CThostFtdcSettlementInfoConfirmField confirmation_{};

@@ -401,7 +401,7 @@ bool AccountStore::HasDay(const std::string& broker, const std::string& investor
 }
 
 bool AccountStore::LoadStart(const std::string& broker, const std::string& investor, const std::string& day,
-                             double& preBalance, std::vector<Detail>& details,
+                             double& preBalance, std::vector<Detail>& details, std::vector<Delivery>& deliveries,
                              std::map<std::string, double>& bankBalances, std::string& settledDay,
                              std::string& error) const {
     if (!Enabled()) return false;
@@ -412,6 +412,7 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
     if (!ReadRecordFile(path, frames, exists, error)) return false;
     bool haveAccount = false;
     details.clear();
+    deliveries.clear();
     std::map<std::string, double> banks;
     for (const std::string& frame : frames) {
         bool ok = true;
@@ -437,6 +438,25 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
             d.openPrice = f.OpenPrice;
             d.lastSettlement = f.LastSettlementPrice;
             details.push_back(d);
+            break;
+        }
+        case Msg::RspQryInvestorPositionDetail: {
+            // A lot delivered: closed whole at the settlement price of its last day.
+            CThostFtdcInvestorPositionDetailField f{};
+            ok = FieldOf(frame, f);
+            Delivery d;
+            d.lastDay = f.TradingDay;
+            d.instrument = f.InstrumentID;
+            d.exchange = f.ExchangeID;
+            d.direction = f.Direction;
+            d.hedge = f.HedgeFlag;
+            d.openDate = f.OpenDate;
+            d.tradeId = f.TradeID;
+            d.volume = f.CloseVolume;
+            d.openPrice = f.OpenPrice;
+            d.price = f.SettlementPrice;
+            d.profitByTrade = f.CloseProfitByTrade;
+            deliveries.push_back(d);
             break;
         }
         case Msg::RtnQueryBankBalanceByFuture: {
@@ -470,6 +490,7 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
 
 bool AccountStore::SaveStart(const std::string& broker, const std::string& investor, const std::string& day,
                              const std::string& settledDay, double preBalance, const std::vector<Detail>& details,
+                             const std::vector<Delivery>& deliveries,
                              const std::map<std::string, double>& bankBalances, std::string* error) {
     if (!Enabled()) return true;
     std::string folder = Folder(broker, investor);
@@ -493,6 +514,21 @@ bool AccountStore::SaveStart(const std::string& broker, const std::string& inves
         f.OpenPrice = d.openPrice;
         f.LastSettlementPrice = d.lastSettlement;
         Wire::AppendFrame(frames, Msg::RspQueryInvestorOpenPosition, 0, true, 0, nullptr, &f);
+    }
+    for (const Delivery& d : deliveries) {
+        CThostFtdcInvestorPositionDetailField f{};
+        SetText(f.TradingDay, d.lastDay);
+        SetText(f.InstrumentID, d.instrument);
+        SetText(f.ExchangeID, d.exchange);
+        SetText(f.OpenDate, d.openDate);
+        SetText(f.TradeID, d.tradeId);
+        f.Direction = d.direction;
+        f.HedgeFlag = d.hedge;
+        f.CloseVolume = d.volume;
+        f.OpenPrice = d.openPrice;
+        f.SettlementPrice = d.price;
+        f.CloseProfitByTrade = d.profitByTrade;
+        Wire::AppendFrame(frames, Msg::RspQryInvestorPositionDetail, 0, true, 0, nullptr, &f);
     }
     for (const auto& [bankAccount, balance] : bankBalances) {
         CThostFtdcNotifyQueryAccountField b{};

@@ -1,9 +1,9 @@
 // The broker's data folder. Per investor (folder <data>/<broker>/<investor>/):
 //   credentials.dat   the passwords changed by the trader, as salted hashes (replaced
 //                     atomically on change)
-//   <day>.sod         the day's start: balance, open lots, the bank accounts'
-//                     balances and the day whose statement it begins from (written
-//                     atomically once)
+//   <day>.sod         the day's start: balance, open lots, the lots delivered at the
+//                     change of day into it, the bank accounts' balances and the day
+//                     whose statement it begins from (written atomically once)
 //   <day>.journal     the day's events in order: private-flow frames, transfers,
 //                     settlement confirmations. Each change of the day is one checked
 //                     record (Records.h), appended whole before the change counts as done;
@@ -86,13 +86,15 @@ public:
     // Whether the investor has a start or a journal of the day.
     bool HasDay(const std::string& broker, const std::string& investor, const std::string& day) const;
     // False (with the reason) when the start is missing or damaged. `settledDay`: the day
-    // whose statement the day begins from ("" in a start an earlier version kept).
+    // whose statement the day begins from ("" in a start an earlier version kept);
+    // `deliveries`: the lots the change of day into it delivered.
     bool LoadStart(const std::string& broker, const std::string& investor, const std::string& day,
-                   double& preBalance, std::vector<Detail>& details, std::map<std::string, double>& bankBalances,
-                   std::string& settledDay, std::string& error) const;
+                   double& preBalance, std::vector<Detail>& details, std::vector<Delivery>& deliveries,
+                   std::map<std::string, double>& bankBalances, std::string& settledDay, std::string& error) const;
     bool SaveStart(const std::string& broker, const std::string& investor, const std::string& day,
                    const std::string& settledDay, double preBalance, const std::vector<Detail>& details,
-                   const std::map<std::string, double>& bankBalances, std::string* error = nullptr);
+                   const std::vector<Delivery>& deliveries, const std::map<std::string, double>& bankBalances,
+                   std::string* error = nullptr);
 
     // Hands the frames of the day's journal to `visit` in order. A last record that an
     // interrupted write left, and that was not acknowledged, is dropped (logged, and the

@@ -205,7 +205,7 @@ bool BrokerCore::StartAccount(Account& account, const std::string& last, std::st
         account.BeginDay(tradingDay_, account.Config().initialDeposit, {}, openingDay);
         std::string text = Platform::Utf8ToGbk(OpeningStatement(config_, account, openingDay, DateText(Now())));
         if (!store_.SaveStatement(broker, id, openingDay, text) ||
-            !store_.SaveStart(broker, id, tradingDay_, openingDay, account.PreBalance(), {}, account.bankBalances)) {
+            !store_.SaveStart(broker, id, tradingDay_, openingDay, account.PreBalance(), {}, {}, account.bankBalances)) {
             error = "cannot keep investor " + id + " in " + options_.dataDir + " (see the log above)";
             return false;
         }
@@ -265,6 +265,8 @@ BrokerCore::Settled BrokerCore::Settle(const Account& account, const std::unorde
         if (!next.Find(d.instrument)) {
             Log("investor " + account.Id() + ": " + std::to_string(d.volume) + " lots of " + d.instrument +
                 " expired and were settled at " + Fixed(settle, 4));
+            const Instrument* in = universe_->Find(d.instrument);
+            s.delivered.push_back(DeliveryOf(d, account.TradingDay(), settle, in ? in->multiple : 1));
             continue;
         }
         Detail c = d;
@@ -280,7 +282,7 @@ bool BrokerCore::KeepSettled(const Account& account, const std::string& nextDay,
         s.statementKept = store_.SaveStatement(broker, account.Id(), account.TradingDay(), s.statement, &error);
     if (s.statementKept && !s.startKept)
         s.startKept =
-            store_.SaveStart(broker, account.Id(), nextDay, account.TradingDay(), s.balance, s.carried,
+            store_.SaveStart(broker, account.Id(), nextDay, account.TradingDay(), s.balance, s.carried, s.delivered,
                              account.bankBalances, &error);
     return s.statementKept && s.startKept;
 }
@@ -288,7 +290,7 @@ bool BrokerCore::KeepSettled(const Account& account, const std::string& nextDay,
 void BrokerCore::BeginNextDay(Account& account, const std::string& nextDay, Settled& s) {
     if (!store_.Enabled()) statements_[{account.Id(), account.TradingDay()}] = std::move(s.statement);
     const std::string settledDay = account.TradingDay();
-    account.BeginDay(nextDay, s.balance, std::move(s.carried), settledDay);
+    account.BeginDay(nextDay, s.balance, std::move(s.carried), settledDay, std::move(s.delivered));
 }
 
 void BrokerCore::RollTo(const std::string& day) {

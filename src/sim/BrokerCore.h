@@ -198,6 +198,7 @@ private:
         std::string statement;
         double balance = 0;
         std::vector<Detail> carried;
+        std::vector<Delivery> delivered;  // the lots whose contract ended with the day
         bool statementKept = false, startKept = false;
     };
     // A change of day made but not yet on disk.

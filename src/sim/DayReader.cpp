@@ -83,13 +83,14 @@ void ReadDay(AccountStore& store, const std::string& broker, const std::string& 
     Account& account = *read.account;
     double preBalance = 0;
     std::vector<Detail> details;
+    std::vector<Delivery> deliveries;
     std::string settledDay;
-    if (!store.LoadStart(broker, account.Id(), day, preBalance, details, account.bankBalances, settledDay,
+    if (!store.LoadStart(broker, account.Id(), day, preBalance, details, deliveries, account.bankBalances, settledDay,
                          read.error)) {
         read.error = "the start of " + day + " for investor " + account.Id() + " cannot be read: " + read.error;
         return;
     }
-    account.BeginDay(day, preBalance, details, settledDay);
+    account.BeginDay(day, preBalance, details, settledDay, std::move(deliveries));
     auto apply = [&](std::string_view frame, std::uint64_t offset) {
         Apply(account, frame, offset, universe, market, read.counters);
     };

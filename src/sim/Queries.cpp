@@ -7,6 +7,8 @@
 
 #include "platform/TextCodec.h"
 #include "sim/BrokerCore.h"
+#include "sim/Delivery.h"
+#include "sim/FeeTable.h"
 #include "sim/FieldText.h"
 #include "sim/Replies.h"
 #include "sim/TradingEngine.h"
@@ -126,15 +128,18 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
         return true;
     }
     case Msg::ReqQryInstrumentCommissionRate: {
-        // Commission is set per product, and the answer names the product, as a counter's does.
+        // Commission is set per product, and the answer names the product, as a counter's
+        // does; for a product whose months are charged differently, per contract, and the
+        // answer names the contract.
         CThostFtdcQryInstrumentCommissionRateField q{};
         f.Field(q);
         std::vector<CThostFtdcInstrumentCommissionRateField> out;
-        std::set<std::string> products;
+        std::set<std::string> answered;
         for (const Instrument& in : universe.All()) {
-            if (!Matches(q.InstrumentID, in.id) || !products.insert(in.productId).second) continue;
+            const std::string& key = FeesVaryByMonth(in.productId) ? in.id : in.productId;
+            if (!Matches(q.InstrumentID, in.id) || !answered.insert(key).second) continue;
             CThostFtdcInstrumentCommissionRateField r{};
-            SetText(r.InstrumentID, in.productId);
+            SetText(r.InstrumentID, key);
             r.InvestorRange = InvestorRange::All;
             SetText(r.BrokerID, broker);
             SetText(r.InvestorID, account.Id());
@@ -178,6 +183,10 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
     case Msg::ReqQrySettlementInfo: {
         CThostFtdcQrySettlementInfoField q{};
         f.Field(q);
+        if (Text(q.TradingDay).size() == 6) {
+            ReplyError(peer, Msg::RspQrySettlementInfo, id, Error::NoMonthStatement);
+            return true;
+        }
         std::string day, text, problem;
         std::vector<CThostFtdcSettlementInfoField> out;
         const bool found = core.Statement(account, q.TradingDay, day, text, problem);
@@ -306,13 +315,18 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
         return true;
     }
     case Msg::ReqQryTradingNotice: {
-        // Each notice in pieces with one sequence number, ended by an empty piece.
+        // Each notice in pieces with one sequence number, ended by an empty piece: the
+        // broker's, then the investor's own of the day (the lots its change delivered).
         std::vector<CThostFtdcTradingNoticeField> out;
         int sequence = 0;
-        for (const std::string& notice : core.Config().tradingNotices) {
+        std::vector<std::string> notices = core.Config().tradingNotices;
+        const std::size_t everyones = notices.size();
+        if (const std::string delivered = DeliveryNotice(account.Deliveries()); !delivered.empty())
+            notices.push_back(delivered);
+        for (const std::string& notice : notices) {
             CThostFtdcTradingNoticeField piece{};
             SetText(piece.BrokerID, broker);
-            piece.InvestorRange = InvestorRange::All;
+            piece.InvestorRange = sequence < static_cast<int>(everyones) ? InvestorRange::All : InvestorRange::Single;
             SetText(piece.InvestorID, account.Id());
             piece.SequenceSeries = 1;
             SetText(piece.SendTime, "08:30:00");

@@ -6,6 +6,7 @@
 #include "sim/Settlement.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "platform/TextCodec.h"
@@ -27,8 +28,20 @@ const char* ExchangeName(const std::string& exchange) {
     return "其他";
 }
 
+// The instrument, or for a contract no longer listed (a delivered one) another contract
+// of its product; null when the product is not listed either.
+const Instrument* OfProduct(const Universe& u, const std::string& instrument) {
+    if (const Instrument* in = u.Find(instrument)) return in;
+    std::size_t letters = 0;
+    while (letters < instrument.size() && std::isalpha(static_cast<unsigned char>(instrument[letters]))) ++letters;
+    const std::string product = instrument.substr(0, letters);
+    for (const Instrument& in : u.All())
+        if (in.IsFuture() && in.productId == product) return &in;
+    return nullptr;
+}
+
 std::string ProductName(const Universe& u, const std::string& instrument) {
-    const Instrument* in = u.Find(instrument);
+    const Instrument* in = OfProduct(u, instrument);
     if (!in) return "-";
     std::string name = in->name;
     // The product's name is the instrument's name without its month digits.
@@ -37,7 +50,7 @@ std::string ProductName(const Universe& u, const std::string& instrument) {
 }
 
 int Decimals(const Universe& u, const std::string& instrument) {
-    const Instrument* in = u.Find(instrument);
+    const Instrument* in = OfProduct(u, instrument);
     return in ? std::max(in->decimals, 2) : 3;
 }
 
@@ -223,6 +236,33 @@ std::string TransfersText(const Account& account) {
            table.Row({"共" + std::to_string(count) + "条", "", Amount(in), Amount(out), ""}) + table.Rule() + "\n\n";
 }
 
+// The lots delivered at the change of day into this day ("交割明细"), each at the
+// settlement price of its last day, which its statement marked it to (so none adds to
+// this day's balance); no section on a day without any.
+std::string DeliveriesText(const Account& account, const Universe& universe) {
+    Table table({{"交割日期", "Delivery Date", 8}, {"交易所", "Exchange", 8}, {"品种", "Product", 16},
+                 {"合约", "Instrument", 16}, {"开仓日期", "Open Date", 8}, {"买/卖", "B/S", 5}, {"投/保", "S/H", 5},
+                 {"手数", "Lots", 6}, {"开仓价", "Pos. Open Price", 12}, {"昨结算", "Prev. Sttl", 12},
+                 {"交割价", "Delivery Price", 12}, {"交割盈亏", "Delivery P/L", 12}, {"逐笔盈亏", "P/L by Trade", 12}});
+    std::string rows;
+    int lots = 0;
+    double byTrade = 0;
+    for (const Delivery& d : account.Deliveries()) {
+        const int dec = Decimals(universe, d.instrument);
+        lots += d.volume;
+        byTrade += d.profitByTrade;
+        rows += table.Row({account.TradingDay(), ExchangeName(d.exchange), ProductName(universe, d.instrument), d.instrument,
+                           d.openDate, Side(d.direction), Hedge(d.hedge), std::to_string(d.volume),
+                           Fixed(d.openPrice, dec), Fixed(d.price, dec), Fixed(d.price, dec), Amount(0),
+                           Amount(d.profitByTrade)});
+    }
+    if (lots == 0) return "";
+    return table.Head("交割明细", "Delivery") + rows + table.Rule() +
+           table.Row({"共" + std::to_string(account.Deliveries().size()) + "条", "", "", "", "", "", "",
+                      std::to_string(lots), "", "", "", Amount(0), Amount(byTrade)}) +
+           table.Rule() + "\n\n";
+}
+
 }  // namespace
 
 double SettledBalance(const Account& account, const Universe& universe, const PriceMap& settlement) {
@@ -312,6 +352,7 @@ std::string DailyStatement(const SimConfig& config, const Account& account, cons
     out += closes.Row({"共" + std::to_string(account.Closes().size()) + "条", "", "", "", "", "", std::to_string(closedLots), "",
                        "", "", Amount(s.closeProfit), "0.00"});
     out += closes.Rule() + "\n\n";
+    out += DeliveriesText(account, universe);
 
     Table lotsTable({{"交易所", "Exchange", 8}, {"品种", "Product", 16}, {"合约", "Instrument", 16},
                      {"开仓日期", "Open Date", 8}, {"投/保", "S/H", 5}, {"买/卖", "B/S", 5}, {"持仓量", "Position", 8},

@@ -1,8 +1,8 @@
 // The settlement statement of a trading day as today's counters print it, in Chinese and
 // English: the header (client, trading day, creation date), the account summary
 // ("资金状况"), the day's transfers ("出入金明细"), the day's trades ("成交记录"), the lots
-// closed ("平仓明细"), the open lots ("持仓明细") and the positions ("持仓汇总"), as text
-// tables with "|" between the columns. UTF-8 here; the broker sends and keeps it in GBK.
+// closed ("平仓明细"), the lots delivered ("交割明细"), the open lots ("持仓明细") and the
+// positions ("持仓汇总"), as text tables with "|" between the columns. UTF-8 here; the broker sends and keeps it in GBK.
 #pragma once
 
 #include <string>

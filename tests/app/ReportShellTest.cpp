@@ -104,7 +104,7 @@ void KeepAccount(const std::string& dataDir) {
     ASSERT_TRUE(store.SaveStatement("9999", "000001", "20240105", SettledDay("20240105", balance, {}, {}, 3785)));
     const Sim::SimConfig config = Sim::DefaultConfig();
     const Sim::Account account(config.investors[0], config.brokerId);
-    ASSERT_TRUE(store.SaveStart("9999", "000001", kTradingDay, "20240105", balance, {}, account.bankBalances));
+    ASSERT_TRUE(store.SaveStart("9999", "000001", kTradingDay, "20240105", balance, {}, {}, account.bankBalances));
 }
 
 class ReportShell : public TerminalTest::Terminal {

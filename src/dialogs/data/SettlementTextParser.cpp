@@ -1,7 +1,8 @@
 // Reading a settlement statement: normalising the headings and titles, the section
 // machine over the lines, the labelled figures of the header and the account summary
 // (Chinese labels, alone or followed by their English names), and the rows of the
-// open-lot and closed-lot tables with their product names and delivery months.
+// open-lot, closed-lot and delivered-lot tables with their product names and delivery
+// months.
 #include "dialogs/data/SettlementTextParser.h"
 
 #include <cctype>
@@ -17,6 +18,7 @@ namespace {
 const std::pair<const char*, const char*> kNormalisation[] = {
     {"资金状况", "READING_ACCOUNT"}, {"持仓明细", "READING_POSITION"}, {"平仓明细", "READING_CLOSE"},
     {"成交纪录", "READING_TRADE"},   {"成交记录", "READING_TRADE"},    {"持仓汇总", "READING_SUMMARY"},
+    {"交割明细", "READING_DELIVERY"},
     {"出 入 金", "出入金"},          {"手 续 费", "手续费"},            {"投/保", "投保"},
     {"买/卖", "买卖"},               {"开仓价格", "开仓价"},            {"持仓盯市盈亏", "持仓盈亏"},
 };
@@ -43,7 +45,8 @@ const char kDateLabel[] = "日期";
 // The titles the rows are read by.
 const char* const kKnownTitles[] = {"交易所",   "合约",   "品种",     "交割期",   "开仓日期", "平仓日期",
                                     "投保",     "买卖",   "持仓量",   "手数",     "开仓价",   "昨结算",
-                                    "结算价",   "成交价", "浮动盈亏", "盯市盈亏", "保证金",   "平仓盈亏"};
+                                    "结算价",   "成交价", "浮动盈亏", "盯市盈亏", "保证金",   "平仓盈亏",
+                                    "交割日期", "交割价", "交割盈亏", "逐笔盈亏"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -289,6 +292,8 @@ void SettlementTextParser::ParseLine(const std::string& line) {
         m_State = State::PositionTitles;
     } else if (line.find("READING_CLOSE") != std::string::npos) {
         m_State = State::CloseTitles;
+    } else if (line.find("READING_DELIVERY") != std::string::npos) {
+        m_State = State::DeliveryTitles;
     } else {
         switch (m_State) {
         case State::None:
@@ -300,8 +305,12 @@ void SettlementTextParser::ParseLine(const std::string& line) {
         case State::CloseTitles:
             if (ReadTitles(line, m_CloseTitles)) m_State = State::CloseRows;
             break;
+        case State::DeliveryTitles:
+            if (ReadTitles(line, m_DeliveryTitles)) m_State = State::DeliveryRows;
+            break;
         case State::PositionRows: ReadPositionRow(SplitCells(line)); break;
         case State::CloseRows: ReadCloseRow(SplitCells(line)); break;
+        case State::DeliveryRows: ReadDeliveryRow(SplitCells(line)); break;
         }
     }
 }
@@ -416,4 +425,32 @@ void SettlementTextParser::ReadCloseRow(const std::vector<std::string>& cells) {
     lot.Direction = lot.Direction.Opposite();
     m_Closed.push_back(lot);
     m_bClosed = true;
+}
+
+void SettlementTextParser::ReadDeliveryRow(const std::vector<std::string>& cells) {
+    if (cells.size() != m_DeliveryTitles.size()) return;
+    if (!FiguresReadable(m_DeliveryTitles, cells, "手数", {"开仓价", "昨结算", "交割价", "交割盈亏", "逐笔盈亏"})) return;
+    CVxStructCloseDetail lot;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::string& title = m_DeliveryTitles[i];
+        const std::string& cell = cells[i];
+        if (SameTitle(title, "开仓日期")) SetDateCell(lot.OpenDate, cell);
+        else if (SameTitle(title, "交割日期")) SetDateCell(lot.CloseDate, cell);
+        else if (SameTitle(title, "交易所")) lot.ExchangeID = ExchangeFromText(cell);
+        else if (SameTitle(title, "合约")) lot.InstrumentID = CVxTypeInstrumentID(cell);
+        else if (SameTitle(title, "品种")) lot.InstrumentID = CVxTypeInstrumentID(ProductCode(cell));
+        else if (SameTitle(title, "交割期")) AppendDelivery(lot.InstrumentID, lot.ExchangeID, cell);
+        else if (SameTitle(title, "买卖")) lot.Direction = cell == "买" ? CVxEnumDirection::Buy : CVxEnumDirection::Sell;
+        else if (SameTitle(title, "投保")) lot.HedgeFlag = HedgeFlagFromText(cell);
+        else if (SameTitle(title, "手数")) lot.Volume.value = DialogText::ReadAmount(cell);
+        else if (SameTitle(title, "开仓价")) lot.OpenPrice.value = DialogText::ReadAmount(cell);
+        else if (SameTitle(title, "昨结算")) lot.PreSettlementPrice.value = DialogText::ReadAmount(cell);
+        else if (SameTitle(title, "交割价")) lot.TradePrice.value = DialogText::ReadAmount(cell);
+        else if (SameTitle(title, "交割盈亏")) lot.CloseProfit.value = DialogText::ReadAmount(cell);
+        else if (SameTitle(title, "逐笔盈亏")) lot.CloseProfitByTrade.value = DialogText::ReadAmount(cell);
+    }
+    if (!IsInstrumentId(lot.InstrumentID.ToString())) return;
+    lot.TradeIDs[0] = CVxTypeTradeID(NextTradeId());
+    // The row shows the side of the position delivered, as the record keeps it.
+    m_Delivered.push_back(lot);
 }
