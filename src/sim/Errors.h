@@ -43,6 +43,8 @@ constexpr ErrorCode BankAccountUnknown{134, "CTP:未签约的银行账户"};
 constexpr ErrorCode BadAmount{135, "CTP:转账金额错误"};
 constexpr ErrorCode BankBalanceShort{136, "CTP:银行账户余额不足"};
 constexpr ErrorCode WithdrawQuotaShort{137, "CTP:可取资金不足"};
+// The investor has as many sessions logged in as one investor may have.
+constexpr ErrorCode TooManySessions{1097, "CTP:该投资者登录的会话数已达上限，请先退出其他会话"};
 // The statement asked for should be kept but is missing or damaged (the log says which file).
 constexpr ErrorCode StatementUnreadable{1098, "CTP:结算单文件缺失或已损坏，无法提供"};
 // The broker could not write the request down: nothing of it happened.
