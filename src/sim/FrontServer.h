@@ -58,7 +58,7 @@ public:
     // The rest of the answer being sent, made as the client takes it: no more of it is
     // made while the client has a piece's worth unsent, and what is sent after it waits
     // behind it. A source that fails closes the client (it would miss what it asked
-    // for). Here: made whole at once.
+    // for). A peer without a socket of its own (a test's) has it made whole at once.
     virtual void SendLater(std::unique_ptr<AnswerSource> source);
     virtual std::size_t QueriesInFlight() const = 0;
     // A peer that has not logged in is closed after the front's time-out; logging out
