@@ -460,44 +460,39 @@ std::vector<TradeApi::CThostFtdcInvestorPositionField> Account::PositionFields(c
     return list;
 }
 
-std::vector<TradeApi::CThostFtdcInvestorPositionDetailField> Account::DetailFields(const std::vector<Detail>& details,
-                                                                                  const Universe& universe,
-                                                                                  const Market& market) const {
-    std::vector<TradeApi::CThostFtdcInvestorPositionDetailField> list;
-    for (const Detail& d : details) {
-        if (d.volume == 0 && d.closeVolume == 0) continue;
-        TradeApi::CThostFtdcInvestorPositionDetailField f{};
-        const Instrument* in = universe.Find(d.instrument);
-        int multiple = Multiple(universe, d.instrument);
-        double last = LastPrice(universe, market, d.instrument, d.Reference());
-        SetText(f.InstrumentID, d.instrument);
-        SetText(f.BrokerID, brokerId_);
-        SetText(f.InvestorID, config_.id);
-        SetText(f.ExchangeID, d.exchange);
-        SetText(f.OpenDate, d.openDate);
-        SetText(f.TradeID, d.tradeId);
-        SetText(f.TradingDay, tradingDay_);
-        f.HedgeFlag = d.hedge;
-        f.Direction = d.direction;
-        f.Volume = d.volume;
-        f.OpenPrice = d.openPrice;
-        f.SettlementID = 1;
-        f.TradeType = Code::TradeType::Common;
-        f.CloseProfitByDate = d.closeProfitByDate;
-        f.CloseProfitByTrade = d.closeProfitByTrade;
-        f.PositionProfitByDate = PositionProfit(d, last, multiple);
-        f.PositionProfitByTrade = Fen((last - d.openPrice) * d.volume * multiple * Sign(d.direction));
-        if (in) {
-            f.Margin = f.ExchMargin = MarginFor(*in, d.Reference(), d.volume);
-            f.MarginRateByMoney = in->marginRatio;
-        }
-        f.LastSettlementPrice = d.lastSettlement;
-        f.SettlementPrice = last;
-        f.CloseVolume = d.closeVolume;
-        f.CloseAmount = d.closeAmount;
-        list.push_back(f);
+bool Account::DetailField(const Detail& d, const Universe& universe, const Market& market,
+                          TradeApi::CThostFtdcInvestorPositionDetailField& f) const {
+    if (d.volume == 0 && d.closeVolume == 0) return false;
+    f = {};
+    const Instrument* in = universe.Find(d.instrument);
+    int multiple = Multiple(universe, d.instrument);
+    double last = LastPrice(universe, market, d.instrument, d.Reference());
+    SetText(f.InstrumentID, d.instrument);
+    SetText(f.BrokerID, brokerId_);
+    SetText(f.InvestorID, config_.id);
+    SetText(f.ExchangeID, d.exchange);
+    SetText(f.OpenDate, d.openDate);
+    SetText(f.TradeID, d.tradeId);
+    SetText(f.TradingDay, tradingDay_);
+    f.HedgeFlag = d.hedge;
+    f.Direction = d.direction;
+    f.Volume = d.volume;
+    f.OpenPrice = d.openPrice;
+    f.SettlementID = 1;
+    f.TradeType = Code::TradeType::Common;
+    f.CloseProfitByDate = d.closeProfitByDate;
+    f.CloseProfitByTrade = d.closeProfitByTrade;
+    f.PositionProfitByDate = PositionProfit(d, last, multiple);
+    f.PositionProfitByTrade = Fen((last - d.openPrice) * d.volume * multiple * Sign(d.direction));
+    if (in) {
+        f.Margin = f.ExchMargin = MarginFor(*in, d.Reference(), d.volume);
+        f.MarginRateByMoney = in->marginRatio;
     }
-    return list;
+    f.LastSettlementPrice = d.lastSettlement;
+    f.SettlementPrice = last;
+    f.CloseVolume = d.closeVolume;
+    f.CloseAmount = d.closeAmount;
+    return true;
 }
 
 TradeApi::CThostFtdcInvestorField Account::InvestorField() const {

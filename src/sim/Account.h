@@ -154,9 +154,10 @@ public:
     TradeApi::CThostFtdcTradingAccountField AccountField(const Universe& universe, const Market& market) const;
     std::vector<TradeApi::CThostFtdcInvestorPositionField> PositionFields(const Universe& universe,
                                                                          const Market& market) const;
-    std::vector<TradeApi::CThostFtdcInvestorPositionDetailField> DetailFields(const std::vector<Detail>& details,
-                                                                             const Universe& universe,
-                                                                             const Market& market) const;
+    // A lot as a position detail, valued at the market; false for a lot neither open nor
+    // closed today (nothing to show).
+    bool DetailField(const Detail& d, const Universe& universe, const Market& market,
+                     TradeApi::CThostFtdcInvestorPositionDetailField& f) const;
     TradeApi::CThostFtdcInvestorField InvestorField() const;
 
     // ------------------------------------------------------------ private flow

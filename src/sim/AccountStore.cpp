@@ -847,9 +847,9 @@ bool AccountStore::WriteRecord(Journal& j, const std::string& path, const std::s
         j.broken = true;
         Log("cannot take back an unfinished record of " + path + ": " + std::strerror(errno));
     }
-    if (j.failures++ == 0 || j.failures % 100 == 0)
-        Log("cannot append to " + path + ": " + std::strerror(err) + " (" + std::to_string(j.failures) +
-            " failed writes in a row; what they carried was refused)");
+    // The same line each time: the log counts its repeats within a second.
+    ++j.failures;
+    Log("cannot append to " + path + ": " + std::strerror(err) + " (what it carried was refused)");
     return false;
 }
 

@@ -1,6 +1,7 @@
 // The broker's thread, its fronts and the market ticker.
 #include "sim/Broker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -20,8 +21,13 @@ struct Broker::Impl {
                options.manualClock ? SimClock::Manual(options.clockStart ? options.clockStart
                                                                           : SimClock::Real().Now())
                                    : SimClock::Real(options.speed, options.clockStart)),
-          tradeProtocol(core, options.maxQueriesInFlight, options.heartbeatSeconds),
-          mdProtocol(core, options.heartbeatSeconds) {}
+          tradeProtocol(core, options.maxQueriesInFlight, options.heartbeatSeconds, SessionsPerInvestor(options)),
+          mdProtocol(core, options.heartbeatSeconds, SessionsPerInvestor(options)) {}
+
+    // One investor never takes more than half of a front's connections.
+    static std::size_t SessionsPerInvestor(const BrokerOptions& o) {
+        return std::max<std::size_t>(1, std::min(o.maxSessionsPerInvestor, o.maxConnections / 2));
+    }
 
     BrokerOptions options;
     EventLoop loop;

@@ -475,10 +475,11 @@ void BrokerCore::Rollback(Account& account) {
     RestoreResting(account);
 }
 
-bool BrokerCore::FlowFrames(const Account& account, std::size_t from, std::string& frames) {
+bool BrokerCore::FlowFrames(const Account& account, std::size_t& from, std::size_t to, std::size_t bytes,
+                            std::string& frames) {
     const std::string& broker = config_.brokerId;
     const std::string& day = account.TradingDay();
-    return account.Flow().Read(from,
+    return account.Flow().Read(from, to, bytes,
                                [&](std::uint64_t offset, std::size_t size, std::string& out) {
                                    return store_.ReadJournal(broker, account.Id(), day, offset, size, out);
                                },

@@ -62,6 +62,8 @@ public:
     void Close();
 
     const SimConfig& Config() const { return config_; }
+    // Every record is on the disk before it is acknowledged (--fsync).
+    bool SyncWrites() const { return options_.syncWrites; }
     SimClock& Clock() { return clock_; }
     TimeMs Now() const { return clock_.Now(); }
     const std::string& TradingDay() const { return tradingDay_; }
@@ -143,9 +145,11 @@ public:
     // The same with the field already in its wire form (Wire::EncodeField), as the
     // account's stores were also given it.
     bool EmitEncoded(Account& account, TradeApi::Wire::Msg msg, const unsigned char* fieldWire);
-    // The account's private flow from return number `from` + 1 on, one after the other;
-    // false when the journal it is read from cannot be read.
-    bool FlowFrames(const Account& account, std::size_t from, std::string& frames);
+    // Appends the account's private flow from return number `from` + 1 on, up to number
+    // `to` and no further than about `bytes`, moving `from` past what it appended (see
+    // FlowLog::Read); false when the journal it is read from cannot be read.
+    bool FlowFrames(const Account& account, std::size_t& from, std::size_t to, std::size_t bytes,
+                    std::string& frames);
     // Sends a frame to every logged-in session of the account (not kept).
     void SendToSessions(const Account& account, std::string_view frame);
     // Records a non-flow event of the account's day (a transfer, a confirmation) before

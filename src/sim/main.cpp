@@ -62,6 +62,10 @@ Options:
                           address at most a quarter of N that have not logged in.
                           Beyond either, the oldest client not logged in is closed
                           for the new one; with all of them logged in, it is refused
+  --max-sessions N        sessions one investor may have logged in on each front
+                          (default 20; at most half of --max-connections count, so
+                          that another investor always gets in); one more is refused
+                          with error 1096
   --login-timeout S       seconds a client may stay connected without logging in
                           (default 60; 0: no limit)
   --password-cost N       work of the salted hash (yescrypt) that keeps a changed
@@ -146,7 +150,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--config" || arg == "--calendar" || arg == "--data" || arg == "--listen" ||
                    arg == "--trading-day" || arg == "--roll-time" || arg == "--trade-port" || arg == "--md-port" ||
                    arg == "--universe" || arg == "--seed" || arg == "--speed" || arg == "--query-limit" ||
-                   arg == "--max-connections" || arg == "--login-timeout" || arg == "--password-cost") {
+                   arg == "--max-connections" || arg == "--max-sessions" || arg == "--login-timeout" ||
+                   arg == "--password-cost") {
             const char* v = value();
             if (!v) return Fail(arg + " needs a value (see --help)");
             if (arg == "--config") {
@@ -177,6 +182,9 @@ int main(int argc, char** argv) {
             } else if (arg == "--max-connections") {
                 if (!Number(v, 1, 100000, n)) return Fail("--max-connections takes 1 to 100000");
                 options.maxConnections = static_cast<std::size_t>(n);
+            } else if (arg == "--max-sessions") {
+                if (!Number(v, 1, 100000, n)) return Fail("--max-sessions takes 1 to 100000");
+                options.maxSessionsPerInvestor = static_cast<std::size_t>(n);
             } else if (arg == "--password-cost") {
                 if (!Number(v, Sim::kMinPasswordCost, Sim::kMaxPasswordCost, n))
                     return Fail("--password-cost takes " + std::to_string(Sim::kMinPasswordCost) + " to " +

@@ -4,6 +4,7 @@
 // broker killed between any two records comes back with every order matching its trades,
 // a full disk refuses what cannot be written and loses nothing that was acknowledged, and
 // damaged passwords or day starts are refused, never read as the defaults.
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -364,8 +365,8 @@ TEST_F(DurabilityTest, AJournalThatIsADeviceOrTooLargeIsRefused) {
 }
 
 // With the journal's disk full, requests are refused with a reason and a fill of a
-// resting order waits; what was acknowledged before is all there after a restart, and
-// nothing refused is.
+// resting order waits; the log says the failure once a second and counts its repeats;
+// what was acknowledged before is all there after a restart, and nothing refused is.
 TEST_F(DurabilityTest, AFullDiskRefusesWhatCannotBeWrittenAndLosesNothingAcknowledged) {
     LogCapture log;
     Sim::BrokerOptions o = Day(2, data.Path());
@@ -391,6 +392,28 @@ TEST_F(DurabilityTest, AFullDiskRefusesWhatCannotBeWrittenAndLosesNothingAcknowl
             EXPECT_EQ(answer[0].ErrorText(), "CTP:柜台无法保存此请求，请求未被受理");
             refused.push_back(ref);
         }
+        // A burst of refusals: each is in the log, said or counted, at one line a second.
+        const auto burstStart = std::chrono::steady_clock::now();
+        std::vector<std::string> burst;
+        for (int i = 0; i < 500; ++i) burst.push_back(Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 1}));
+        for (const std::string& ref : burst) {
+            auto answer = c->rec.Answer("OnRspOrderInsert", std::stoi(ref));
+            ASSERT_EQ(answer.size(), 1u);
+            EXPECT_EQ(answer[0].ErrorId(), 1099);
+        }
+        refused.insert(refused.end(), burst.begin(), burst.end());
+        Sim::FlushLog(true);
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - burstStart);
+        const std::string line = "cannot append to " + Journal() + ": File too large (what it carried was refused)";
+        std::size_t said = 0, counted = 0;
+        for (const std::string& l : log.Lines()) {
+            if (l == line)
+                ++said;
+            else if (l.rfind(line + " (said ", 0) == 0)
+                counted += std::stoul(l.substr(line.size() + 7));
+        }
+        EXPECT_EQ(said + counted, refused.size());
+        EXPECT_LE(said, 2u + static_cast<std::size_t>(seconds.count()));
         auto cancel = c->Ask("OnRspOrderAction", [&](int id) {
             CThostFtdcInputOrderActionField a{};
             Put(a.OrderRef, resting);
