@@ -18,6 +18,7 @@
 #include "skin/SkinDialog.h"
 
 class CDialogServerConfig;
+struct ServerListSource;
 
 class CVxNodeManager;
 
@@ -96,9 +97,13 @@ private:
     Platform::LRESULT OnServerSelChange(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
 
     // Reads brokers.xml into the list (the shipped one while the trader's own cannot be
-    // read) and fills the server choice; an unreadable list asks whether to end the
-    // program, once for each fault.
+    // used) and fills the server choice; a list that cannot be used is told once for each
+    // fault (TellUnusableList).
     void LoadBrokers();
+    // Tells why the list cannot be used: an unreadable one asks whether to end the
+    // program (true: the trader asked to), one that lists no server says that the shipped
+    // servers are offered in its place.
+    bool TellUnusableList(const ServerListSource& source);
     void SetInitialFocus();
     void LoginSuccess(const Dispatcher::CTopic& topic);
     // The current attempt failed: the broker's reason is shown (LoginFailureMessage).
