@@ -73,6 +73,7 @@ LRESULT CDialogLogin::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
         if (!m_bAttemptOpen || m_bConnected || m_LocalServerDownHint.empty()) return;
         Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
              CVxParam(boost::make_tuple(m_LocalServerDownHint, std::string("提示"))));
+        m_ShownServerDownHint = m_LocalServerDownHint;
         m_LocalServerDownHint.clear();
     });
     return TRUE;
@@ -203,6 +204,7 @@ void CDialogLogin::OnLogin() {
 
     // A new attempt answers the errors of the last one: their box goes.
     Post(CTopic(Item("GUI_MESSAGEBOX", "Close", 2)));
+    m_ShownServerDownHint.clear();
     m_BrokerID = request.broker->BrokerID;
     m_LocalServerDownHint = LocalServerDownHint(request);
     ApplyBrokerRules(*request.broker, CVxCore::GetInstance());
@@ -279,6 +281,11 @@ void CDialogLogin::LoginSuccess(const CTopic& topic) {
     if (!IsCurrentLogin(topic)) return;
     KillLoginTimer();
     m_bLoggedIn = true;
+    // The server came up while the hint said it was not running (the trader started it):
+    // the hint is no longer true and must not stay over the trading screen.
+    if (!m_ShownServerDownHint.empty())
+        Post(CTopic(Item("GUI_MESSAGEBOX", "Withdraw", 2)), CVxParam(m_ShownServerDownHint));
+    m_ShownServerDownHint.clear();
     ShowWindow(SW_HIDE);
     SetProgressPosition(kProgressRange);
     Progress("登录成功");

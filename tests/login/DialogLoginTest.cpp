@@ -35,6 +35,8 @@ public:
         Subscribe<void(const boost::tuple<std::string, std::string>&)>(
             CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
             [this](const boost::tuple<std::string, std::string>& shown) { texts.push_back(shown.get<0>()); });
+        Subscribe<void(const std::string&)>(CTopic(Item("GUI_MESSAGEBOX", "Withdraw", 2)),
+                                            [this](const std::string& text) { withdrawn.push_back(text); });
     }
     // A report of the login graph instance `id`.
     void Report(const std::string& key, const std::string& value, long id, VxDataType::CVxParam param) {
@@ -43,6 +45,7 @@ public:
     void Progress(long id, const std::string& text) { Report("GUI_DialogLogin", "Progress", id, VxDataType::CVxParam(text)); }
     std::vector<int> quits;
     std::vector<std::string> texts;
+    std::vector<std::string> withdrawn;
 };
 
 class LoginDialog : public DialogFixture {
@@ -279,6 +282,38 @@ TEST_F(LoginDialog, LoginRunsTheGraphAndFollowsItsReports) {
     EXPECT_FALSE(dialog->IsWindowVisible());
     EXPECT_EQ(Status(), "登录成功");
     EXPECT_TRUE(peers.texts.empty()) << "no time-out after the outcome";
+}
+
+// The hint that the server on this machine is not running comes when the attempt finds
+// nobody there; the trader starts the broker and the same attempt gets in: the hint,
+// no longer true, is taken back (a login that fails leaves it).
+TEST_F(LoginDialog, TheHintThatTheLocalServerIsDownGoesWhenTheLoginGetsIn) {
+    WriteBrokers("<item BrokerID=\"9999\" BrokerName=\"模拟\"><Servers><item><Name>本机</Name><Trading>"
+                 "<item>tcp://127.0.0.1:41205</item></Trading><MarketData><item>tcp://127.0.0.1:41213</item>"
+                 "</MarketData></item></Servers></item>\n");
+    ASSERT_TRUE(WriteFileAtomic(ProgramFolder() / "vxsimbroker", "#!/bin/sh\n", nullptr, 0755));
+    Open();
+    Type(CDialogLogin::IDC_USER, "000001");
+    for (const bool getsIn : {false, true}) {
+        SCOPED_TRACE(getsIn ? "gets in" : "fails");
+        peers.texts.clear();
+        SetWindowText(PasswordEdit(), "123456");
+        ClickLogin();
+        const long attempt = dialog->GetLoginInstance();
+        peers.Post(CTopic(Item("GUI_Message", "FrontDisconnected")));
+        ASSERT_TRUE(Testing::PumpUntil([&] { return !peers.texts.empty(); }));
+        EXPECT_EQ(peers.texts[0].rfind("本机的服务器没有运行", 0), 0u) << peers.texts[0];
+        if (getsIn) {
+            peers.Report("GUI_Message", "LoginSuccess", attempt, VxDataType::CVxParam());
+            ASSERT_TRUE(Testing::PumpUntil([&] { return successes == 1; }));
+        } else {
+            peers.Report("GUI_Message", "LoginFailed", attempt, VxDataType::CVxParam(CVxTypeMsg("CTP:不合法的登录", 3)));
+            ASSERT_TRUE(Testing::PumpUntil([&] { return InputsEnabled(); }));
+        }
+        Testing::Pump();
+        EXPECT_EQ(peers.withdrawn, getsIn ? std::vector<std::string>{peers.texts[0]} : std::vector<std::string>{});
+    }
+    std::filesystem::remove(ProgramFolder() / "vxsimbroker");
 }
 
 TEST_F(LoginDialog, NoReportOfAConnectionTimesOut) {
