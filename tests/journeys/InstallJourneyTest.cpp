@@ -453,6 +453,7 @@ TEST(Install, AnInstallOverACopyThatKeptTheTradersFilesBesideItMovesThemToTheUse
     for (const auto& [name, text] : {std::make_pair("brokers.xml", "<root/>\n"), std::make_pair("config.xml", "settings\n"),
                                      std::make_pair("mine.vxcfg", "mine\n")}) {
         EXPECT_EQ(ReadText(user + "/" + name), text) << name;
+        EXPECT_EQ(fs::status(user + "/" + name).permissions(), fs::perms::owner_read | fs::perms::owner_write) << name;
         EXPECT_NE(install.text.find(std::string("Moved the trader's ") + name), std::string::npos) << install.text;
     }
     EXPECT_EQ(ReadText(program / "brokers.xml"), ReadText(fs::path(VX_SOURCE_DIR) / "resources/brokers.xml"));
