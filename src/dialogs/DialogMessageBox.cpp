@@ -2,6 +2,8 @@
 #include "dialogs/DialogMessageBox.h"
 
 #include <boost/function.hpp>
+
+#include <algorithm>
 #include <cstdio>
 
 #include "dialogs/DialogCommon.h"
@@ -30,7 +32,21 @@ LRESULT CDialogMessageBox::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
                                  ShowTextWithCheck(text, title, flag);
                              }));
     Subscribe(CTopic(Item("GUI_MESSAGEBOX", "Close", 2)), boost::function<void()>([this] { OnOK(0, IDOK, 0); }));
+    Subscribe(CTopic(Item("GUI_MESSAGEBOX", "Withdraw", 2)),
+              boost::function<void(const std::string&)>([this](const std::string& text) { Withdraw(text); }));
     return TRUE;
+}
+
+void CDialogMessageBox::Withdraw(const std::string& text) {
+    const auto from = std::remove_if(m_Queue.begin(), m_Queue.end(), [&](const MessageItem& item) { return item.text == text; });
+    if (from == m_Queue.end()) return;
+    m_Queue.erase(from, m_Queue.end());
+    if (m_Queue.empty()) {
+        OnOK(0, IDOK, 0);
+        return;
+    }
+    m_nCurrent = static_cast<unsigned>(m_Queue.size() - 1);
+    ShowCurrent();
 }
 
 void CDialogMessageBox::ShowMsg(const VxDataType::CVxTypeMsg& message) {

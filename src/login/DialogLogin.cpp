@@ -73,6 +73,7 @@ LRESULT CDialogLogin::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
         if (!m_bAttemptOpen || m_bConnected || m_LocalServerDownHint.empty()) return;
         Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
              CVxParam(boost::make_tuple(m_LocalServerDownHint, std::string("提示"))));
+        m_ShownServerDownHint = m_LocalServerDownHint;
         m_LocalServerDownHint.clear();
     });
     return TRUE;
@@ -80,18 +81,13 @@ LRESULT CDialogLogin::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 
 void CDialogLogin::LoadBrokers() {
     const ServerListSource source = ReadServerList(
-        [this](const std::string& path, std::string* error) { return LoadBrokerList(path, m_Brokers, error); });
-    // A failure already told (at start, before the server dialog) is not asked about again.
-    if (!source.unreadable.empty() && source.error != m_ToldListError) {
+        [this](const std::string& path, std::string* error) { return ReadServerListFile(path, m_Brokers, error); });
+    // No list to offer: none of an earlier reading either.
+    if (source.path.empty()) m_Brokers.clear();
+    // A failure already told (at start, before the server dialog) is not told again.
+    if (!source.unusable.empty() && source.error != m_ToldListError) {
         m_ToldListError = source.error;
-        // The error names the file and, for a file that does not parse, the line and why.
-        // The file stays as it is; the shipped servers are offered meanwhile when they can be.
-        const std::string shipped = source.path.empty() ? std::string()
-                                                        : "\n\n该文件保持原样；现在列出随程序提供的服务器 (" + source.path + ")。";
-        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
-                                   "读取服务器配置失败: " + source.error + (source.path.empty() ? "" : ", 使用 " + source.path));
-        if (MessageBox(m_hWnd, "读取服务器配置失败:\n" + source.error + shipped + "\n\n是否退出程序？", "错误",
-                       MB_OKCANCEL | MB_ICONERROR) == IDOK) {
+        if (TellUnusableList(source)) {
             PostQuit();
             return;
         }
@@ -100,6 +96,29 @@ void CDialogLogin::LoadBrokers() {
     CComboBox servers(GetDlgItem(IDC_SERVER));
     servers.ResetContent();
     for (const std::string& text : ServerChoiceTexts(m_Brokers)) servers.AddString(text);
+}
+
+bool CDialogLogin::TellUnusableList(const ServerListSource& source) {
+    VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
+                               (source.noServer ? "服务器配置中没有服务器: " : "读取服务器配置失败: ") + source.error +
+                                   (source.path.empty() ? "" : ", 使用 " + source.path));
+    if (source.noServer) {
+        // A list that reads but offers nothing: no fault to repair, the shipped servers in
+        // its place, and the way to keep them.
+        const std::string what = source.path.empty()
+                                     ? "请在“" + std::string(kServerConfigEntry) + "”中添加服务器。"
+                                     : "现在列出随程序提供的服务器 (" + source.path + ")。要保留它们，请在“" +
+                                           kServerConfigEntry + "”中点“确定”保存。";
+        MessageBox(m_hWnd, "服务器配置中没有服务器:\n" + source.unusable + "\n\n" + what, "提示",
+                   MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    // The error names the file and, for a file that does not parse, the line and why.
+    // The file stays as it is; the shipped servers are offered meanwhile when they can be.
+    const std::string shipped =
+        source.path.empty() ? std::string() : "\n\n该文件保持原样；现在列出随程序提供的服务器 (" + source.path + ")。";
+    return MessageBox(m_hWnd, "读取服务器配置失败:\n" + source.error + shipped + "\n\n是否退出程序？", "错误",
+                      MB_OKCANCEL | MB_ICONERROR) == IDOK;
 }
 
 void CDialogLogin::DoDataExchange(bool save) {
@@ -185,6 +204,7 @@ void CDialogLogin::OnLogin() {
 
     // A new attempt answers the errors of the last one: their box goes.
     Post(CTopic(Item("GUI_MESSAGEBOX", "Close", 2)));
+    m_ShownServerDownHint.clear();
     m_BrokerID = request.broker->BrokerID;
     m_LocalServerDownHint = LocalServerDownHint(request);
     ApplyBrokerRules(*request.broker, CVxCore::GetInstance());
@@ -261,6 +281,11 @@ void CDialogLogin::LoginSuccess(const CTopic& topic) {
     if (!IsCurrentLogin(topic)) return;
     KillLoginTimer();
     m_bLoggedIn = true;
+    // The server came up while the hint said it was not running (the trader started it):
+    // the hint is no longer true and must not stay over the trading screen.
+    if (!m_ShownServerDownHint.empty())
+        Post(CTopic(Item("GUI_MESSAGEBOX", "Withdraw", 2)), CVxParam(m_ShownServerDownHint));
+    m_ShownServerDownHint.clear();
     ShowWindow(SW_HIDE);
     SetProgressPosition(kProgressRange);
     Progress("登录成功");

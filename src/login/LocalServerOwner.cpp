@@ -70,7 +70,7 @@ std::string ForeignLocalServerQuestion(const LoginRequest& request) {
         if (!owner || *owner == ::geteuid()) continue;
         return "本机 " + front->host + ":" + front->port + " 上的服务器是另一个用户（" + UserName(*owner) +
                "）运行的，不是您自己的：登录后，您的账户及其报单和成交都保存在该用户那里。\n"
-               "要使用自己的模拟柜台，请用其他端口启动它（vxsimbroker --trade-port 端口 --md-port 端口），"
+               "要使用自己的模拟柜台，请用其他端口启动它（" + SimBrokerCommand() + " --trade-port 端口 --md-port 端口），"
                "并在“代理及服务器配置”中改用这些端口。\n\n仍然登录该服务器吗？";
     }
     return std::string();

@@ -92,6 +92,8 @@ std::string KeepAsBad(const std::string& path, std::string* error) {
                 Fail(error, "cannot remove", path, err);
                 return std::string();
             }
+            // A user's file, set aside: for its owner only, whatever mode it had.
+            ::chmod(kept.c_str(), 0600);
             return kept;
         }
         if (errno != EEXIST) {
@@ -99,6 +101,13 @@ std::string KeepAsBad(const std::string& path, std::string* error) {
             return std::string();
         }
     }
+}
+
+bool RestoreKept(const std::string& kept, const std::string& path, std::string* error) {
+    // A second link never replaces a file that took the name meanwhile (rename would).
+    if (::link(kept.c_str(), path.c_str()) != 0) return Fail(error, "cannot give back the name of", kept, errno);
+    ::unlink(kept.c_str());
+    return true;
 }
 
 }  // namespace Platform

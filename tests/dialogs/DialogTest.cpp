@@ -170,6 +170,36 @@ TEST_F(Dialogs, MessageBoxQueuesPagesAndSwitchesThePromptSetting) {
     EXPECT_EQ(GetWindowText(box), "错误");
 }
 
+// A message taken back (it is no longer true) leaves the box showing the newest of the
+// others; taking back the last one closes the box.
+TEST_F(Dialogs, AMessageTakenBackLeavesTheOthersAndTheLastOneClosesTheBox) {
+    CDialogMessageBox box;
+    ASSERT_TRUE(box.Create(0));
+    Dispatcher::CDispatcherAgentWindow sender("TestSender");
+    for (const char* text : {"甲", "本机的服务器没有运行", "乙"})
+        sender.Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)), CVxParam(boost::tuple<std::string, std::string>(text, "提示")));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return box.Queue().size() == 3; }));
+    Testing::ClickCenter(GetDlgItem(box, 1245));  // the trader pages back to the second one
+
+    const auto withdraw = [&](const std::string& text) {
+        sender.Post(CTopic(Item("GUI_MESSAGEBOX", "Withdraw", 2)), CVxParam(text));
+        Testing::Pump();
+    };
+    withdraw("本机的服务器没有运行");
+    ASSERT_EQ(box.Queue().size(), 2u);
+    EXPECT_EQ(GetWindowText(box), "(2/2) 提示");
+    EXPECT_EQ(GetDlgItemText(box, 7501), "乙");
+    EXPECT_TRUE(box.IsWindowVisible());
+    withdraw("没有这条");
+    EXPECT_EQ(box.Queue().size(), 2u);
+    withdraw("乙");
+    EXPECT_EQ(GetWindowText(box), "提示");
+    EXPECT_EQ(GetDlgItemText(box, 7501), "甲");
+    withdraw("甲");
+    EXPECT_TRUE(box.Queue().empty());
+    EXPECT_FALSE(box.IsWindowVisible());
+}
+
 // While a question of the program runs modally the box waits, its queue kept, so that it
 // never covers the question; it comes back once the question is answered, unless nothing
 // is left to show. (That it never takes the keyboard is shown by the journeys, on a

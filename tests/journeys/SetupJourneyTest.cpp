@@ -1,7 +1,8 @@
 // Faults of a trader's set-up, told on screen with their cause: a damaged settings file
 // (kept as config.xml.bad, the defaults in its place), a server list with a typo (the
 // file, the line and the fault, and whether to quit; never saved over, the shipped servers
-// offered in place of the trader's own), and a home in which the user folder cannot be
+// offered in place of the trader's own), a server list without a server (told, the
+// shipped servers offered and saved back), and a home in which the user folder cannot be
 // made (nothing will be saved, and why), at start and again at the end; settings kept
 // while the terminal runs, so that a killed one loses none.
 #include <gtest/gtest.h>
@@ -128,6 +129,60 @@ TEST(Setup, AServerListWithATypoIsNeverSavedOverAndTheShippedServerStaysOffered)
     }));
     EXPECT_EQ(ReadText(own), typo);
     EXPECT_EQ(std::count(desk.ShownBoxes().begin(), desk.ShownBoxes().end(), told), 2) << "told at each start";
+}
+
+// The installed copy's own server list reads but lists no server ("<root />", as an
+// earlier version wrote it into traders' folders): the terminal says so, in a box that
+// asks nothing, and offers the shipped server, with which the trader logs in by keys
+// alone. The server dialog's 确定 saves the shipped server back: the next start offers
+// it without a word.
+TEST(Setup, AServerListWithoutAServerOffersTheShippedOneWhichLogsInByKeys) {
+    Desk desk;
+    ASSERT_TRUE(Platform::WriteFileAtomic(desk.ProgramFolder() + "/" + Utility::kInstalledMarker, "installed\n"));
+    const std::string folder = desk.Home() + "/.local/share/VxTerminal", own = folder + "/brokers.xml";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    ASSERT_TRUE(Platform::WriteFileAtomic(own, "<root />\n", nullptr, 0600));
+    const std::vector<std::string> offered{"模拟期货-本机模拟", "代理及服务器配置..."};
+
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        HWND login = trader.LoginDialog();
+        ASSERT_TRUE(trader.WaitFor([&] { return Platform::IsWindowVisible(login) != Platform::FALSE; }));
+        EXPECT_EQ(ServerChoice(trader), offered);
+        ASSERT_EQ(Platform::GetFocus(), Platform::GetDlgItem(login, CDialogLogin::IDC_USER));
+        trader.Type("000001");
+        trader.Press(Platform::VK_RETURN);
+        trader.Type("123456");
+        trader.Press(Platform::VK_RETURN);
+        trader.ReachTheTradingScreen();
+        trader.Quit();
+    }));
+    EXPECT_TRUE(Shown(desk, "提示: 服务器配置中没有服务器:\n" + own + "\n\n现在列出随程序提供的服务器 (" +
+                                desk.ProgramFolder() + "/brokers.xml)。要保留它们，请在“代理及服务器配置...”中点“确定”保存。"));
+    EXPECT_EQ(ReadText(own), "<root />\n") << "the list was written without the trader's word";
+
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        ASSERT_TRUE(trader.WaitFor([&] { return Platform::IsWindowVisible(trader.LoginDialog()) != Platform::FALSE; }));
+        trader.WhenDialog([&](HWND dialog) { trader.ClickButton(dialog, "确定"); });
+        trader.ChooseInCombo(Platform::GetDlgItem(trader.LoginDialog(), CDialogLogin::IDC_SERVER), "代理及服务器配置...");
+        ASSERT_FALSE(trader.Boxes().empty());
+        EXPECT_EQ(trader.Boxes().back().text,
+                  "服务器配置文件中没有服务器:\n" + own + "\n\n保存后登录时列出这里的服务器。\n是否保存？");
+        EXPECT_EQ(ServerChoice(trader), offered);
+        trader.ClickButton(trader.LoginDialog(), "退出");
+    }));
+    const std::size_t told = desk.ShownBoxes().size();
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        ASSERT_TRUE(trader.WaitFor([&] { return Platform::IsWindowVisible(trader.LoginDialog()) != Platform::FALSE; }));
+        EXPECT_EQ(ServerChoice(trader), offered);
+        trader.LogIn();
+        trader.Quit();
+    }));
+    EXPECT_EQ(ReadText(own), ReadText(desk.ProgramFolder() + "/brokers.xml")) << "not the shipped list saved back";
+    EXPECT_EQ(std::count_if(desk.ShownBoxes().begin() + static_cast<std::ptrdiff_t>(told), desk.ShownBoxes().end(),
+                            [](const std::string& box) { return box.find("没有服务器") != std::string::npos; }),
+              0)
+        << "told again after the list was saved back";
 }
 
 // Settings made since the first start outlive a terminal killed (kill -9, a crash, the

@@ -3,11 +3,16 @@
 // shown or ignored, the time-out, the keys, "退出", and the server-configuration entry.
 #include <boost/tuple/tuple.hpp>
 
+#include <filesystem>
+
 #include "LoginUiFixture.h"
+#include "ScopedEnv.h"
+#include "TempDir.h"
 #include "VxTestNodes.h"
 #include "datatype/VxTypes.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "log/Logger.h"
+#include "platform/AtomicFile.h"
 #include "login/DialogLogin.h"
 #include "settings/ProductName.h"
 
@@ -30,6 +35,8 @@ public:
         Subscribe<void(const boost::tuple<std::string, std::string>&)>(
             CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
             [this](const boost::tuple<std::string, std::string>& shown) { texts.push_back(shown.get<0>()); });
+        Subscribe<void(const std::string&)>(CTopic(Item("GUI_MESSAGEBOX", "Withdraw", 2)),
+                                            [this](const std::string& text) { withdrawn.push_back(text); });
     }
     // A report of the login graph instance `id`.
     void Report(const std::string& key, const std::string& value, long id, VxDataType::CVxParam param) {
@@ -38,6 +45,7 @@ public:
     void Progress(long id, const std::string& text) { Report("GUI_DialogLogin", "Progress", id, VxDataType::CVxParam(text)); }
     std::vector<int> quits;
     std::vector<std::string> texts;
+    std::vector<std::string> withdrawn;
 };
 
 class LoginDialog : public DialogFixture {
@@ -142,6 +150,74 @@ TEST_F(LoginDialog, UnreadableBrokerListAsksWhetherToQuit) {
     EXPECT_EQ(peers.quits.size(), 1u);
 }
 
+// A list that cannot be used offers the shipped servers in its place: a list that reads
+// but lists no server ("<root />", brokers without groups) is told in a box that asks
+// nothing; where the copy runs where it was built (its own list beside the programs) the
+// build's copy of the shipped list is what it offers, for a list with a typo too.
+TEST_F(LoginDialog, AListThatCannotBeUsedIsToldAndTheShippedServersOffered) {
+    namespace fs = std::filesystem;
+    VxTest::TempDir installed, data;
+    const VxTest::ScopedEnv xdg("XDG_DATA_HOME", data.path.string());
+    ASSERT_TRUE(WriteFileAtomic(installed / "config", "not a folder"));  // the user folder is apart
+    WriteGbkFile(installed / "brokers.xml", BrokerFileText(kTwoBrokers));
+    const std::string installedOwn = data / "VxTerminal/brokers.xml";
+    const std::string built = ProgramFolder() / "shipped/brokers.xml";
+    const std::vector<std::string> shipped{"甲-一区", "甲-二区", "主站", "代理及服务器配置..."};
+    const std::vector<std::string> none{"代理及服务器配置..."};
+    const std::string keep = "。要保留它们，请在“代理及服务器配置...”中点“确定”保存。";
+    const std::string typo = "<item BrokerID=\"1\" BrokerName=\"甲>\n";
+    struct Case {
+        const char* what;
+        bool installedCopy;
+        bool buildsShipped;  // the built copy's program folder holds shipped/brokers.xml
+        std::string own;     // the items of the trader's list; "typo" for one that does not parse
+        std::string told;    // the box's text after the list's path
+        unsigned type;
+        std::vector<std::string> offered;
+    } cases[] = {
+        {"installed, <root />", true, false, "", "\n\n现在列出随程序提供的服务器 (" + installed / "brokers.xml" + ")" + keep,
+         MB_OK | MB_ICONWARNING, shipped},
+        {"installed, brokers without groups", true, false, "<item BrokerID=\"1\" BrokerName=\"甲\"/>\n",
+         "\n\n现在列出随程序提供的服务器 (" + installed / "brokers.xml" + ")" + keep, MB_OK | MB_ICONWARNING, shipped},
+        {"built, <root />", false, true, "", "\n\n现在列出随程序提供的服务器 (" + built + ")" + keep,
+         MB_OK | MB_ICONWARNING, shipped},
+        {"built, a typo", false, true, "typo",
+         ": 第 3 行第 22 列: 元素写法有误\n\n该文件保持原样；现在列出随程序提供的服务器 (" + built + ")。\n\n是否退出程序？",
+         MB_OKCANCEL | MB_ICONERROR, shipped},
+        {"a private copy without the shipped list, <root />", false, false, "",
+         "\n\n请在“代理及服务器配置...”中添加服务器。", MB_OK | MB_ICONWARNING, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Utility::SetModuleFolder(c.installedCopy ? installed.path.string() : ProgramFolder().path.string());
+        const std::string own = c.installedCopy ? installedOwn : BrokersPath();
+        fs::create_directories(fs::path(own).parent_path());
+        fs::remove_all(ProgramFolder() / "shipped");
+        if (c.buildsShipped) {
+            fs::create_directories(ProgramFolder() / "shipped");
+            WriteGbkFile(built, BrokerFileText(kTwoBrokers));
+        }
+        if (c.own == "typo") {
+            WriteGbkFile(own, "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root>\n  " + typo + "  </item>\n</root>\n");
+        } else {
+            WriteGbkFile(own, BrokerFileText(c.own));
+        }
+        boxes.clear();
+        answers = {IDCANCEL};
+        Open();
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string head = c.own == "typo" ? "读取服务器配置失败:\n" : "服务器配置中没有服务器:\n";
+        EXPECT_EQ(boxes[0].text, head + own + c.told);
+        EXPECT_EQ(boxes[0].type, c.type);
+        EXPECT_EQ(ServerChoice(), c.offered);
+        Testing::Pump();
+        EXPECT_TRUE(peers.quits.empty());
+        fs::remove(installedOwn);
+    }
+    fs::remove_all(ProgramFolder() / "shipped");
+    Utility::SetModuleFolder(ProgramFolder().path.string());
+}
+
 TEST_F(LoginDialog, LoginRunsTheGraphAndFollowsItsReports) {
     WriteBrokers(kTwoBrokers);
     Open();
@@ -206,6 +282,38 @@ TEST_F(LoginDialog, LoginRunsTheGraphAndFollowsItsReports) {
     EXPECT_FALSE(dialog->IsWindowVisible());
     EXPECT_EQ(Status(), "登录成功");
     EXPECT_TRUE(peers.texts.empty()) << "no time-out after the outcome";
+}
+
+// The hint that the server on this machine is not running comes when the attempt finds
+// nobody there; the trader starts the broker and the same attempt gets in: the hint,
+// no longer true, is taken back (a login that fails leaves it).
+TEST_F(LoginDialog, TheHintThatTheLocalServerIsDownGoesWhenTheLoginGetsIn) {
+    WriteBrokers("<item BrokerID=\"9999\" BrokerName=\"模拟\"><Servers><item><Name>本机</Name><Trading>"
+                 "<item>tcp://127.0.0.1:41205</item></Trading><MarketData><item>tcp://127.0.0.1:41213</item>"
+                 "</MarketData></item></Servers></item>\n");
+    ASSERT_TRUE(WriteFileAtomic(ProgramFolder() / "vxsimbroker", "#!/bin/sh\n", nullptr, 0755));
+    Open();
+    Type(CDialogLogin::IDC_USER, "000001");
+    for (const bool getsIn : {false, true}) {
+        SCOPED_TRACE(getsIn ? "gets in" : "fails");
+        peers.texts.clear();
+        SetWindowText(PasswordEdit(), "123456");
+        ClickLogin();
+        const long attempt = dialog->GetLoginInstance();
+        peers.Post(CTopic(Item("GUI_Message", "FrontDisconnected")));
+        ASSERT_TRUE(Testing::PumpUntil([&] { return !peers.texts.empty(); }));
+        EXPECT_EQ(peers.texts[0].rfind("本机的服务器没有运行", 0), 0u) << peers.texts[0];
+        if (getsIn) {
+            peers.Report("GUI_Message", "LoginSuccess", attempt, VxDataType::CVxParam());
+            ASSERT_TRUE(Testing::PumpUntil([&] { return successes == 1; }));
+        } else {
+            peers.Report("GUI_Message", "LoginFailed", attempt, VxDataType::CVxParam(CVxTypeMsg("CTP:不合法的登录", 3)));
+            ASSERT_TRUE(Testing::PumpUntil([&] { return InputsEnabled(); }));
+        }
+        Testing::Pump();
+        EXPECT_EQ(peers.withdrawn, getsIn ? std::vector<std::string>{peers.texts[0]} : std::vector<std::string>{});
+    }
+    std::filesystem::remove(ProgramFolder() / "vxsimbroker");
 }
 
 TEST_F(LoginDialog, NoReportOfAConnectionTimesOut) {

@@ -95,3 +95,26 @@ TEST(AtomicFile, EachFileSetAsideAsBadKeepsANameOfItsOwn) {
     EXPECT_EQ(KeepAsBad((dir.path / "nothing").string(), &error), "");
     EXPECT_NE(error.find("nothing"), std::string::npos) << error;
 }
+
+// A file set aside is its owner's only, whatever mode it had; when the save it made room
+// for fails, it gets its name back, but never over a file that took the name meanwhile.
+TEST(AtomicFile, AFileSetAsideIsPrivateAndGetsItsNameBack) {
+    TempDir dir;
+    const std::string file = (dir.path / "brokers.xml").string();
+    ASSERT_TRUE(WriteFileAtomic(file, "the trader's list", nullptr, 0644));
+    const std::string kept = KeepAsBad(file);
+    ASSERT_EQ(kept, file + ".bad");
+    EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    ASSERT_TRUE(RestoreKept(kept, file));
+    EXPECT_EQ(Read(file), "the trader's list");
+    EXPECT_FALSE(fs::exists(kept));
+
+    ASSERT_EQ(KeepAsBad(file), kept);
+    ASSERT_TRUE(WriteFileAtomic(file, "written meanwhile"));
+    std::string error;
+    EXPECT_FALSE(RestoreKept(kept, file, &error));
+    EXPECT_NE(error.find(kept), std::string::npos) << error;
+    EXPECT_EQ(Read(file), "written meanwhile");
+    EXPECT_EQ(Read(kept), "the trader's list");
+}
