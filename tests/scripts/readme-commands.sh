@@ -130,6 +130,9 @@ for command in "${commands[@]}"; do
     "bench/sim/soak.sh [--port N] [BUILD_DIR] [SESSIONS] [ORDERS_PER_SECOND] [SECONDS]")
       step bench/sim/soak.sh build 2 100 2
       printed "broker resident memory" ;;
+    "bench/sim/unread.sh"|"bench/sim/unread.sh [--port N] [BUILD_DIR] [SESSIONS] [UNIVERSE] [SECONDS]")
+      step bench/sim/unread.sh build 2 1000 1
+      printed "broker log: " ;;
     "bench/sim/abuse.sh [--port N] [BUILD_DIR] [SECONDS]")
       step bench/sim/abuse.sh build 1 ;;
     "cmake --build build --target bench_sim"|"cmake --build build --target bench_views_idle"|\
