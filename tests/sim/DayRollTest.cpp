@@ -192,7 +192,11 @@ TEST_F(DaysTest, ABrokerKilledDuringTheDaySettlesItAtTheLastPricesItKept) {
     ASSERT_NE(at, std::string::npos) << atTheKill.substr(0, 200);
     const double settlement = std::strtod(atTheKill.c_str() + at + line.size(), nullptr);
 
+    LogCapture log;
     StartBroker(Day(3, dataDir));
+    EXPECT_TRUE(log.Contains("investor 000001: 20240102 was not settled before the broker stopped, and no change of "
+                             "day began: it is settled at the last prices the broker kept while it ran (" +
+                             prices + ")"));
     auto c = LoggedIn();
     const auto lots = StartOfDayLots(*c);
     ASSERT_EQ(lots.size(), 1u);
@@ -493,6 +497,8 @@ TEST_F(DaysTest, AChangeOfDayHeldByAFullDiskAndStoppedSettlesAsOneThatWentThroug
         EXPECT_TRUE(readPrices(held.Path() + prices) == readPrices(wentThrough.Path() + prices))
             << "the day's prices are not kept as the other broker kept them";
         EXPECT_TRUE(log.Contains("the change of day from 20240102 was cut short by a stop before its prices were on disk"));
+        EXPECT_TRUE(log.Contains("investor 000001: the change of day from 20240102, which a stop cut short, is "
+                                 "completed at the prices of its instant"));
         broker->Stop();
         broker.reset();
     }
