@@ -624,7 +624,7 @@ FrontServer::FrontServer(EventLoop& loop, FrontProtocol& protocol, std::string n
 
 FrontServer::~FrontServer() = default;
 
-bool FrontServer::Listen(const std::string& address, int port, std::string& error) {
+bool FrontServer::Listen(const std::string& address, int port, std::string& error, bool* taken) {
     Impl& d = *impl_;
     addrinfo hints{};
     hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | AI_PASSIVE;
@@ -642,11 +642,7 @@ bool FrontServer::Listen(const std::string& address, int port, std::string& erro
     ::freeaddrinfo(found);
     if (!ok) {
         error = d.name + ": cannot listen on " + address + ":" + std::to_string(port) + ": " + ErrorText(failure);
-        // The shipped ports are taken when another user's broker runs on this machine.
-        if (failure == EADDRINUSE)
-            error += ". Another program holds the port (another user's vxsimbroker, say): start this broker on free "
-                     "ports with --trade-port N --md-port M, and give the terminal's server those ports "
-                     "(代理及服务器配置)";
+        if (taken) *taken = failure == EADDRINUSE;
         if (fd >= 0) ::close(fd);
         return false;
     }

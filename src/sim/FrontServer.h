@@ -124,8 +124,9 @@ public:
     FrontServer(const FrontServer&) = delete;
     FrontServer& operator=(const FrontServer&) = delete;
 
-    // Port 0 takes a free port. Call on the I/O thread or before it runs.
-    bool Listen(const std::string& address, int port, std::string& error);
+    // Port 0 takes a free port. Call on the I/O thread or before it runs. `taken`, when
+    // given, tells whether it failed because something else listens on the port.
+    bool Listen(const std::string& address, int port, std::string& error, bool* taken = nullptr);
     int Port() const;
     // Stops accepting and closes every client (I/O thread).
     void Stop();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 
 #include "platform/TextCodec.h"
@@ -19,6 +20,12 @@ namespace Sim {
 namespace Code = TradeApi;
 
 namespace {
+
+// Every statement ends with the line "本结算单由<broker>模拟系统生成，行情与成交均为模拟。".
+const std::string kLastLineEnd = "模拟系统生成，行情与成交均为模拟。\n";
+const std::string kBalanceLabel = "期末结存 Balance c/f";
+
+std::string LastLine(const SimConfig& config) { return "本结算单由" + config.brokerName + kLastLineEnd; }
 
 const char* ExchangeName(const std::string& exchange) {
     if (exchange == "SHFE") return "上期所";
@@ -165,7 +172,7 @@ std::string SummaryText(const Summary& s) {
     const double available = equity - s.margin;
     const double risk = equity > 0 ? s.margin / equity * 100 : 0;
     out += FigureLine("期初结存 Balance b/f", Amount(s.preBalance), "基础保证金 Initial Margin", none);
-    out += FigureLine("出 入 金 Deposit/Withdrawal", Amount(s.netDeposit), "期末结存 Balance c/f", Amount(s.balance));
+    out += FigureLine("出 入 金 Deposit/Withdrawal", Amount(s.netDeposit), kBalanceLabel, Amount(s.balance));
     out += FigureLine("平仓盈亏 Realized P/L", Amount(s.closeProfit), "质 押 金 Pledge Amount", none);
     out += FigureLine("持仓盯市盈亏 MTM P/L", Amount(s.positionProfit), "客户权益 Client Equity", Amount(equity));
     out += FigureLine("期权执行盈亏 Exercise P/L", none, "货币质押保证金占用 FX Pledge Occ.", none);
@@ -421,8 +428,7 @@ std::string DailyStatement(const SimConfig& config, const Account& account, cons
     out += sum.Row({"共" + std::to_string(positions.size()) + "条", "", std::to_string(longLots), "",
                     std::to_string(shortLots), "", "", "", Amount(marked), Amount(s.margin), "", "0.00", "0.00"});
     out += sum.Rule() + "\n";
-    out += "本结算单由" + config.brokerName + "模拟系统生成，行情与成交均为模拟。\n";
-    return out;
+    return out + LastLine(config);
 }
 
 std::string OpeningStatement(const SimConfig& config, const Account& account, const std::string& day,
@@ -432,8 +438,23 @@ std::string OpeningStatement(const SimConfig& config, const Account& account, co
     s.balance = account.PreBalance();
     std::string out = Header(config, account, day, created) + SummaryText(s);
     out += "开户入金 Opening Deposit：" + Amount(account.PreBalance()) + "\n";
-    out += "本结算单由" + config.brokerName + "模拟系统生成，行情与成交均为模拟。\n";
-    return out;
+    return out + LastLine(config);
+}
+
+bool StatementIsWhole(std::string_view utf8) {
+    return utf8.size() >= kLastLineEnd.size() && utf8.substr(utf8.size() - kLastLineEnd.size()) == kLastLineEnd;
+}
+
+bool ClosingBalanceOf(std::string_view utf8, double& balance) {
+    const std::string label = kBalanceLabel + "：";
+    std::size_t at = utf8.find(label);
+    if (at == std::string_view::npos) return false;
+    at = utf8.find_first_not_of(' ', at + label.size());
+    if (at == std::string_view::npos) return false;
+    const std::string figure(utf8.substr(at, utf8.find_first_of(" \n", at) - at));
+    char* end = nullptr;
+    balance = std::strtod(figure.c_str(), &end);
+    return !figure.empty() && *end == 0;
 }
 
 }  // namespace Sim

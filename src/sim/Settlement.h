@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "sim/Account.h"
@@ -24,5 +25,11 @@ std::string OpeningStatement(const SimConfig& config, const Account& account, co
                              const std::string& created);
 // The balance at the end of the account's current day (the next day's start).
 double SettledBalance(const Account& account, const Universe& universe, const PriceMap& settlement);
+
+// What the broker reads back of a statement it made (UTF-8): whether it is whole (it ends
+// with the line every statement ends with), and the closing balance it prints ("期末结存");
+// false when it prints none.
+bool StatementIsWhole(std::string_view utf8);
+bool ClosingBalanceOf(std::string_view utf8, double& balance);
 
 }  // namespace Sim

@@ -83,6 +83,8 @@ std::string SettledDay(const char* day, double& balance, const std::vector<Sim::
 // trading day with the balance they end with.
 void KeepAccount(const std::string& dataDir) {
     Sim::AccountStore store(dataDir);
+    std::string error;
+    ASSERT_TRUE(store.Open(error)) << error;  // as the broker holds it
     double balance = 1000000;
     ASSERT_TRUE(store.SaveStatement("9999", "000001", "20240102",
                                     SettledDay("20240102", balance, {},

@@ -338,6 +338,13 @@ TEST(SimConfig, ReadsInvestorsAndRefusesBadFiles) {
         {"negative deposit", "<SimBroker><Investor ID='1' InitialDeposit='-5'/></SimBroker>"},
         {"unknown bank", "<SimBroker><Investor ID='1'><BankAccount BankID='9' Account='1'/></Investor></SimBroker>"},
         {"long broker id", "<SimBroker BrokerID='12345678901'><Investor ID='1'/></SimBroker>"},
+        // Ids name folders of the data folder: none may lead out of its place.
+        {"investor id with ..", "<SimBroker><Investor ID='../../x'/></SimBroker>"},
+        {"investor id with /", "<SimBroker><Investor ID='a/b'/></SimBroker>"},
+        {"investor id .", "<SimBroker><Investor ID='.'/></SimBroker>"},
+        {"investor id with a control character", "<SimBroker><Investor ID='a&#9;b'/></SimBroker>"},
+        {"broker id ..", "<SimBroker BrokerID='..'><Investor ID='1'/></SimBroker>"},
+        {"broker id with /", "<SimBroker BrokerID='/tmp'><Investor ID='1'/></SimBroker>"},
     };
     for (const Bad& b : bad) {
         SimConfig keep = c;
@@ -346,4 +353,7 @@ TEST(SimConfig, ReadsInvestorsAndRefusesBadFiles) {
         EXPECT_FALSE(error.empty()) << b.what;
         EXPECT_EQ(keep.brokerId, "4040") << b.what << ": a refused file changes nothing";
     }
+    EXPECT_FALSE(ParseConfig("<SimBroker><Investor ID='../../x'/></SimBroker>", c, error));
+    EXPECT_EQ(error, "investor id \"../../x\" is refused: it would name a folder outside its place in the data folder "
+                     "(the broker keeps its files in <data>/<BrokerID>/<investor id>/)");
 }
