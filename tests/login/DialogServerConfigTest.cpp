@@ -382,6 +382,32 @@ TEST_F(ServerDialog, ModalRunEndsWithOkOrCancel) {
     EXPECT_EQ(config.m_ProxyProtocol, "http");
 }
 
+// Esc in the editor of an address cell ends that edit without storing it and leaves the
+// dialog open with the edits made before; the next Esc cancels the dialog.
+TEST_F(ServerDialog, EscInACellEditorEndsThatEditOnly) {
+    WriteBrokers(kTwoBrokers);
+    const std::string before = ReadFileBytes(BrokersPath());
+    CDialogServerConfig config;
+    tasks.Post([&] {
+        HWND name = config.GetDlgItem(CDialogServerConfig::IDC_BROKER_NAME);
+        SetWindowText(name, "改名");
+        auto& trading = config.GetTradingList();
+        SetFocus(trading);
+        trading.SelectItem(0, kPortColumn, 0);
+        Testing::PressKey(GetFocus(), VK_F2);
+        ASSERT_TRUE(trading.IsEditing()) << "F2 opened no editor";
+        Testing::TypeText(GetFocus(), "9");
+        Testing::PressKey(GetFocus(), VK_ESCAPE);
+        EXPECT_FALSE(trading.IsEditing()) << "the Esc went to the dialog, not to the editor";
+        EXPECT_EQ(Rows(trading), std::vector<std::string>{"10.0.1.1:1 未测试"});
+        EXPECT_EQ(GetWindowText(name), "改名");
+        EXPECT_EQ(GetFocus(), trading.m_hWnd);
+        Testing::PressKey(GetFocus(), VK_ESCAPE);
+    });
+    EXPECT_EQ(config.DoModal(0), IDCANCEL);
+    EXPECT_EQ(ReadFileBytes(BrokersPath()), before);
+}
+
 // 使用代理 with no type, no host or no usable port: OK says so and the dialog stays,
 // storing nothing (such a proxy would make front addresses that cannot be read).
 TEST_F(ServerDialog, AnIncompleteProxyIsRefused) {

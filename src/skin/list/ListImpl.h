@@ -172,6 +172,7 @@ public:
         MESSAGE_HANDLER(Platform::WM_CANCELMODE, OnCancelMode)
         MESSAGE_HANDLER(Platform::WM_CAPTURECHANGED, OnCaptureChanged)
         MESSAGE_HANDLER(Platform::WM_GETDLGCODE, OnGetDlgCode)
+        MESSAGE_HANDLER(WM_EDIT_TAKES_ESCAPE, OnEditTakesEscape)
         MESSAGE_HANDLER(Platform::WM_SYSCOLORCHANGE, OnSettingChange)
         MESSAGE_HANDLER(Platform::WM_SETTINGCHANGE, OnSettingChange)
         MESSAGE_HANDLER(Platform::WM_FONTCHANGE, OnSettingChange)
@@ -242,6 +243,8 @@ protected:
     LRESULT OnCancelMode(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnGetDlgCode(UINT, WPARAM, LPARAM, BOOL&);
+    // Whether the keyboard is in the editor of a cell: Esc in a dialog ends the edit only.
+    LRESULT OnEditTakesEscape(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSettingChange(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnNotify(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);

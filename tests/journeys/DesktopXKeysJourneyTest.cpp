@@ -1,0 +1,83 @@
+// Journeys on a desktop with a window manager (openbox), worked only through the X server,
+// on keys that must mean one thing and windows that must be where the trader looks: Esc in a
+// cell editor of the server list ends that edit and leaves the dialog open with its other
+// edits, the next Esc closes it.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <string>
+
+#include "Desk.h"
+#include "Trader.h"
+#include "XDesktop.h"
+#include "XHand.h"
+#include "app/shell/VxManager.h"
+#include "login/DialogLogin.h"
+#include "login/DialogServerConfig.h"
+#include "platform/ui/TestSupport.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+using namespace Journey;
+using namespace Platform;
+
+// The dialog the trader opened has the keyboard, as the window manager and the X server say,
+// and the terminal's keyboard is in it.
+bool HasTheKeyboard(XHand& hand, HWND dialog) { return hand.HasKeyboard(dialog) && IsChild(dialog, GetFocus()); }
+
+TEST(DesktopXKeys, EscInACellEditorOfTheServerListEndsThatEditOnlyAndTheNextEscClosesTheDialog) {
+    Desk desk(WithWindowManager());
+    GuideFinished(desk);
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        XHand hand(trader);
+        HWND login = trader.LoginDialog();
+        ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(login); }, 30000)) << "no login box";
+        bool served = false;
+        HWND serverDialog = 0;
+        trader.WhenDialog([&](HWND dialog) {
+            served = true;
+            serverDialog = dialog;
+            ASSERT_TRUE(trader.WaitFor([&] { return HasTheKeyboard(hand, dialog); }, 10000)) << "the server dialog has no keyboard";
+            // The broker's name edited first: an edit the Esc in the list must not throw away.
+            HWND name = GetDlgItem(dialog, CDialogServerConfig::IDC_BROKER_NAME);
+            ASSERT_TRUE(hand.TypeInto(name, "sim"));
+
+            // The port of the first trading address, chosen with a click and edited with F2.
+            CDialogServerConfig* config = trader.App().m_pDlgLogin->GetRunningServerDialog();
+            ASSERT_NE(config, nullptr);
+            auto& trading = config->GetTradingList();
+            ASSERT_GT(trading.GetItemCount(), 0) << "no trading address";
+            const std::string port = Trader::Cell(trading, 0, "端口");
+            ASSERT_FALSE(port.empty());
+            const RECT cell = Trader::CellRect(trading, 0, "端口");
+            hand.Click(trading.m_hWnd, POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+            hand.Press(XK_F2);
+            hand.Settle();
+            ASSERT_TRUE(trading.IsEditing()) << "F2 opened no editor on the port";
+            hand.X().Type("9");
+            hand.Press(XK_Escape);
+            hand.Settle();
+            EXPECT_FALSE(trading.IsEditing()) << "Esc left the editor open";
+            EXPECT_TRUE(Testing::ShownByDesktop(dialog)) << "Esc in the cell editor closed the dialog";
+            EXPECT_TRUE(trader.WaitFor([&] { return HasTheKeyboard(hand, dialog); }, 10000))
+                << "the dialog lost the keyboard: the active window is " << hand.X().ActiveWindow();
+            EXPECT_EQ(Trader::Cell(trading, 0, "端口"), port) << "Esc stored the edit";
+            EXPECT_TRUE(hand.Reads(name, "sim")) << "the broker's name typed before is gone";
+            // Out of the editor, Esc is the dialog's again: it closes it.
+            hand.Press(XK_Escape);
+        });
+        hand.Click(GetDlgItem(login, CDialogLogin::IDC_SERVER));
+        ASSERT_TRUE(trader.WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000))
+            << "the list of servers did not drop";
+        hand.Press(XK_End);
+        hand.Press(XK_Return);
+        ASSERT_TRUE(trader.WaitFor([&] { return served; }, 10000)) << "the server dialog did not open";
+        EXPECT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(serverDialog); }, 5000)) << "Esc did not close the dialog";
+        hand.ClickToClose(login, "退出");
+    }));
+}
+
+}  // namespace
