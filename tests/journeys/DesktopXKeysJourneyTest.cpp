@@ -1,7 +1,8 @@
 // Journeys on a desktop with a window manager (openbox), worked only through the X server,
 // on keys that must mean one thing and windows that must be where the trader looks: Esc in a
 // cell editor of the server list ends that edit and leaves the dialog open with its other
-// edits, the next Esc closes it.
+// edits, the next Esc closes it; the one-time password typed by habit (the trading password,
+// Tab, the next password) shows only as a mask.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -10,12 +11,14 @@
 #include <string>
 
 #include "Desk.h"
+#include "SamePicture.h"
 #include "Trader.h"
 #include "XDesktop.h"
 #include "XHand.h"
 #include "app/shell/VxManager.h"
 #include "login/DialogLogin.h"
 #include "login/DialogServerConfig.h"
+#include "platform/AtomicFile.h"
 #include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
@@ -76,6 +79,64 @@ TEST(DesktopXKeys, EscInACellEditorOfTheServerListEndsThatEditOnlyAndTheNextEscC
         hand.Press(XK_Return);
         ASSERT_TRUE(trader.WaitFor([&] { return served; }, 10000)) << "the server dialog did not open";
         EXPECT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(serverDialog); }, 5000)) << "Esc did not close the dialog";
+        hand.ClickToClose(login, "退出");
+    }));
+}
+
+// The investor is saved from an earlier log-in.
+void InvestorSaved(Desk& desk, const std::string& investor) {
+    const std::string settings = desk.UserFile("config/default.xml");
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(settings, text));
+    const std::string from = "<m_LoginUserID></m_LoginUserID>";
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size(), "<m_LoginUserID>" + investor + "</m_LoginUserID>");
+    ASSERT_TRUE(WriteFileAtomic(settings, text));
+}
+
+// The field as the trader sees it without the keyboard in it (no caret): the keyboard goes
+// on to the next field for the picture and comes back.
+HBITMAP FieldPicture(XHand& hand, HWND field) {
+    const bool focused = GetFocus() == field;
+    if (focused) hand.Press(XK_Tab);
+    hand.Settle();
+    HBITMAP picture = Testing::CaptureWindow(field);
+    if (focused) hand.Press(XK_Tab, {XK_Shift_L});
+    hand.Settle();
+    return picture;
+}
+
+// With the investor saved the login box opens in 交易密码; typed by habit, "000001", Tab and
+// "123456" put the second password into 动态密码, which shows a mask: the same whatever
+// digits it holds, and not what an empty field shows.
+TEST(DesktopXKeys, TheOneTimePasswordTypedByHabitShowsOnlyAMask) {
+    Desk desk(WithWindowManager());
+    GuideFinished(desk);
+    InvestorSaved(desk, "000001");
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        XHand hand(trader);
+        HWND login = trader.LoginDialog();
+        ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(login); }, 30000)) << "no login box";
+        const HWND password = XHand::Edit(GetDlgItem(login, CDialogLogin::IDC_PASSWORD));
+        const HWND oneTime = GetDlgItem(login, CDialogLogin::IDC_ONE_TIME_PASSWORD);
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(login) && GetFocus() == password; }, 10000))
+            << "the login box did not open in 交易密码";
+        HBITMAP empty = FieldPicture(hand, oneTime);
+
+        hand.X().Type("000001");
+        hand.Press(XK_Tab);
+        hand.X().Type("123456");
+        ASSERT_TRUE(hand.Reads(oneTime, "123456"));
+        ASSERT_EQ(GetFocus(), oneTime);
+        HBITMAP typed = FieldPicture(hand, oneTime);
+        hand.TypeOver("987650");
+        ASSERT_TRUE(hand.Reads(oneTime, "987650"));
+        HBITMAP other = FieldPicture(hand, oneTime);
+        EXPECT_TRUE(VxTest::SamePicture(typed, other)) << "动态密码 shows the digits typed";
+        EXPECT_FALSE(VxTest::SamePicture(typed, empty)) << "动态密码 shows nothing of what was typed";
+        if (!VxTest::SamePicture(typed, other)) trader.Picture(oneTime, "one-time-password");
+        for (HBITMAP picture : {empty, typed, other}) DeleteObject(picture);
         hand.ClickToClose(login, "退出");
     }));
 }
