@@ -8,6 +8,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
 #include <boost/function.hpp>
 
 #include <algorithm>
@@ -242,6 +247,27 @@ TEST_F(Terminal, FrameGeometryDepthPaneTrayAndTheUnsentOrdersWarning) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "警告:您有未发送的本地条件单或预埋单，退出澜岳交易终端后将全部删除!\n");
     EXPECT_TRUE(frame.IsWindow());
+    // Enter typed into the warning as shown, from habit, is its default answer 取消: the
+    // terminal stays, and so do the orders it would delete.
+    SetMessageBoxTestHook(nullptr);
+    QString shown;
+    QTimer enter;
+    QObject::connect(&enter, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        shown = box->windowTitle();
+        QWidget* keys = box->focusWidget() ? box->focusWidget() : box;
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(keys, &key);
+        }
+    });
+    enter.start(50);
+    frame.SendMessage(WM_CLOSE);
+    enter.stop();
+    EXPECT_EQ(shown.toStdString(), "警告");
+    EXPECT_TRUE(frame.IsWindow()) << "Enter quit and deleted the unsent orders";
+    EXPECT_TRUE(manager.HasUnsentLocalOrders());
 }
 
 TEST_F(Terminal, NodeEditorPluginsOnTheCommandLineAreLoadedAndTheirEntryPointCalled) {
