@@ -2,7 +2,8 @@
 // on keys that must mean one thing and windows that must be where the trader looks: Esc in a
 // cell editor of the server list ends that edit and leaves the dialog open with its other
 // edits, the next Esc closes it; the one-time password typed by habit (the trading password,
-// Tab, the next password) shows only as a mask.
+// Tab, the next password) shows only as a mask; and a dialog the trader opens comes above a
+// fill notice shown before it, where the trader can read it and click its button.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -16,11 +17,14 @@
 #include "XDesktop.h"
 #include "XHand.h"
 #include "app/shell/VxManager.h"
+#include "dialogs/DialogTextBox.h"
 #include "login/DialogLogin.h"
 #include "login/DialogServerConfig.h"
+#include "orderentry/ViewInsertOrderStand.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
+#include "views/ViewBanner.h"
 
 namespace {
 
@@ -138,6 +142,45 @@ TEST(DesktopXKeys, TheOneTimePasswordTypedByHabitShowsOnlyAMask) {
         if (!VxTest::SamePicture(typed, other)) trader.Picture(oneTime, "one-time-password");
         for (HBITMAP picture : {empty, typed, other}) DeleteObject(picture);
         hand.ClickToClose(login, "退出");
+    }));
+}
+
+// A fill is announced; the trader then asks for the account's details (查询 in the banner):
+// 期货资金账户详情 comes above the notice, where its 确认 can be clicked; the notice stays
+// above the trading screen.
+TEST(DesktopXKeys, ADialogTheTraderOpensComesAboveANoticeShownBefore) {
+    EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
+        XDesktop& x = hand.X();
+        ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
+        const xcb_window_t screen = XHand::Window(trader.MainFrame());
+        HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelInstrument), "rb2705"));
+        hand.Press(XK_Return);
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelPrice), Trader::PriceText(q.BuyThrough(), q.tick)));
+        trader.WhenDialog([&](HWND dialog) {
+            ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000))
+                << "the confirmation did not open in front with the keyboard";
+            hand.Press(XK_Return);
+        });
+        hand.Press(XK_Return, {XK_Control_L});
+        const HWND notice = trader.MessageWindow();
+        ASSERT_TRUE(trader.WaitForMessage("成交")) << "no notice of the fill: " << trader.ShownMessage();
+        ASSERT_TRUE(trader.WaitFor([&] { return x.StackedAbove(XHand::Window(notice), screen); }, 10000))
+            << "the notice is not on the screen";
+
+        hand.Click(GetDlgItem(trader.App().m_pViewBanner->m_hWnd, 3009));  // 查询
+        const HWND details = trader.App().m_pDlgTextBox->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(details) && Trader::Text(details) == "期货资金账户详情"; }))
+            << "no account details";
+        EXPECT_TRUE(trader.WaitFor([&] { return x.StackedAbove(XHand::Window(details), XHand::Window(notice)); }, 10000))
+            << "期货资金账户详情 opened under the notice";
+        EXPECT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(details); }, 10000)) << "期货资金账户详情 has no keyboard";
+        hand.ClickButton(details, "确认");
+        EXPECT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(details); }, 5000)) << "确认 did not close the details";
+        EXPECT_TRUE(x.StackedAbove(XHand::Window(notice), screen)) << "the notice went under the trading screen";
+        trader.CloseMessages();
+        trader.Quit();
     }));
 }
 
