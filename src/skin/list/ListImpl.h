@@ -295,6 +295,10 @@ protected:
     void DrawRubberBand(Platform::HDC dc);
     void DrawSelectionBox(Platform::HDC dc, const Platform::RECT& rc, COLORREF outer, COLORREF inner, COLORREF top,
                           COLORREF bottom);
+    // Whether the list has the keyboard and no row shows it (it is empty, or none is
+    // chosen): a frame in the selection's outline colour round the rows shows it then.
+    bool KeyboardWithoutMark();
+    void DrawKeyboardFrame(Platform::HDC dc, const Platform::RECT& rows);
     static unsigned TextFlags(int flags);
 
     // ---- state ------------------------------------------------------------------------------------
@@ -309,6 +313,7 @@ protected:
     int m_bVertShown = 0;
     int m_bResizeArmed = 0;
     int m_bEditing = 0;
+    bool m_bKeyboardFramed = false;  // the last picture had the keyboard's frame
     int m_bAnimating = 0;
     int m_bAnimateDown = 0;
     bool m_bDestroying = false;
