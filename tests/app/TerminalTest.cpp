@@ -2,8 +2,9 @@
 // folder (the shipped files copied into it) and a simulated broker on free ports. The
 // main frame starts hidden and appears on "Show"; a login through the login dialog
 // shows it with its panes; settings reach every pane of the window list; node-editor
-// plug-ins named on the command line are loaded; the shutdown saves the settings and
-// the core's cache. A picture of the main window is written to
+// plug-ins named on the command line are loaded; closing asks first, and Enter in the
+// warning about unsent local orders keeps them; the shutdown saves the settings and the
+// core's cache. A picture of the main window is written to
 // the build folder (vxterminal-main.png).
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,8 @@
 // message box's queue and prompt check box, the password change's checks and request,
 // the settlement confirmation's answers, the columns of a statement in both statement
 // dialogs, the transfer's checks and requests and its list of transfers, the account
-// text of the text box and the HTML notice box's pages; Esc beneath the notices.
+// text of the text box and the HTML notice box's pages; Esc beneath the notices; a notice
+// opening on 确定 every time.
 #include <gtest/gtest.h>
 
 #include <boost/function.hpp>

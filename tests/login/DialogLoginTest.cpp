@@ -1,6 +1,7 @@
 // The login dialog: the server choice and the settings it shows, an unreadable broker
 // list, the login request it starts through the node manager with the graph's reports
-// shown or ignored, the time-out, the keys, "退出", and the server-configuration entry.
+// shown or ignored, the time-out, the keys, "退出", both passwords shown only as masks, and
+// the server-configuration entry.
 #include <boost/tuple/tuple.hpp>
 
 #include "LoginUiFixture.h"

@@ -1,6 +1,7 @@
 // The server-configuration dialog: the proxy settings it shows and stores, brokers,
 // groups and address rows edited and written back only when they changed, renames onto
-// another broker, deletions, Cancel, a failed write, and the connection test's results.
+// another broker, deletions, Cancel, Esc in a cell editor, a failed write, and the
+// connection test's results.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
