@@ -82,7 +82,9 @@ TEST(DesktopXKeys, EscInACellEditorOfTheServerListEndsThatEditOnlyAndTheNextEscC
         hand.Press(XK_End);
         hand.Press(XK_Return);
         ASSERT_TRUE(trader.WaitFor([&] { return served; }, 10000)) << "the server dialog did not open";
-        EXPECT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(serverDialog); }, 5000)) << "Esc did not close the dialog";
+        EXPECT_TRUE(trader.WaitFor([&] { return !Testing::ShownByDesktop(serverDialog); }, 5000)) << "Esc did not close the dialog";
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(login); }, 10000))
+            << "the login box did not get the keyboard back from the server dialog";
         hand.ClickToClose(login, "退出");
     }));
 }
