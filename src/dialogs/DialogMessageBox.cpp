@@ -65,7 +65,13 @@ void CDialogMessageBox::Add(MessageItem item) {
     m_Queue.push_back(std::move(item));
     m_nCurrent = static_cast<unsigned>(m_Queue.size() - 1);
     ShowCurrent();
-    if (m_nCurrent == 0) CenterWindow(Platform::GetWindow(m_hWnd, GW_OWNER));
+    if (m_nCurrent == 0) {
+        CenterWindow(Platform::GetWindow(m_hWnd, GW_OWNER));
+        // Opened afresh, the box has its keyboard on 确定 for when the trader comes to it, not
+        // where it was left in the last one (a Space meant for 确定 would tick 不再提示…).
+        // The box is hidden yet: this takes no keyboard from anywhere.
+        Platform::SetFocus(GetDlgItem(IDOK));
+    }
     m_Hold.Show();
 }
 

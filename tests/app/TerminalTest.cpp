@@ -2,11 +2,17 @@
 // folder (the shipped files copied into it) and a simulated broker on free ports. The
 // main frame starts hidden and appears on "Show"; a login through the login dialog
 // shows it with its panes; settings reach every pane of the window list; node-editor
-// plug-ins named on the command line are loaded; the shutdown saves the settings and
-// the core's cache. A picture of the main window is written to
+// plug-ins named on the command line are loaded; closing asks first, and Enter in the
+// warning about unsent local orders keeps them; the shutdown saves the settings and the
+// core's cache. A picture of the main window is written to
 // the build folder (vxterminal-main.png).
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
 
 #include <boost/function.hpp>
 
@@ -242,6 +248,27 @@ TEST_F(Terminal, FrameGeometryDepthPaneTrayAndTheUnsentOrdersWarning) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "警告:您有未发送的本地条件单或预埋单，退出澜岳交易终端后将全部删除!\n");
     EXPECT_TRUE(frame.IsWindow());
+    // Enter typed into the warning as shown, from habit, is its default answer 取消: the
+    // terminal stays, and so do the orders it would delete.
+    SetMessageBoxTestHook(nullptr);
+    QString shown;
+    QTimer enter;
+    QObject::connect(&enter, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        shown = box->windowTitle();
+        QWidget* keys = box->focusWidget() ? box->focusWidget() : box;
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(keys, &key);
+        }
+    });
+    enter.start(50);
+    frame.SendMessage(WM_CLOSE);
+    enter.stop();
+    EXPECT_EQ(shown.toStdString(), "警告");
+    EXPECT_TRUE(frame.IsWindow()) << "Enter quit and deleted the unsent orders";
+    EXPECT_TRUE(manager.HasUnsentLocalOrders());
 }
 
 TEST_F(Terminal, NodeEditorPluginsOnTheCommandLineAreLoadedAndTheirEntryPointCalled) {

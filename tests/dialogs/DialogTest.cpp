@@ -2,7 +2,8 @@
 // message box's queue and prompt check box, the password change's checks and request,
 // the settlement confirmation's answers, the columns of a statement in both statement
 // dialogs, the transfer's checks and requests and its list of transfers, the account
-// text of the text box and the HTML notice box's pages; Esc beneath the notices.
+// text of the text box and the HTML notice box's pages; Esc beneath the notices; a notice
+// opening on 确定 every time.
 #include <gtest/gtest.h>
 
 #include <boost/function.hpp>
@@ -227,6 +228,37 @@ TEST_F(Dialogs, MessageBoxWaitsWhileAQuestionRunsModally) {
         const CModalRun question;
     }
     EXPECT_FALSE(box.IsWindowVisible());
+}
+
+// A notice opens on 确定 every time, wherever the keyboard was in the last one: the trader
+// who comes to it (a click on its title) and presses Space closes it, and never ticks
+// 不再提示成交通知 by a Space meant for 确定.
+TEST_F(Dialogs, ANoticeOpensOnItsOkButtonEveryTime) {
+    CWindow screen;
+    ASSERT_TRUE(screen.Create("Static", 0, RECT{0, 0, 400, 300}, "screen", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    CDialogMessageBox box;
+    ASSERT_TRUE(box.Create(screen));
+    bool prompt = true;
+    const HWND ok = GetDlgItem(box, IDOK), check = GetDlgItem(box, 1299);
+    for (int notice = 1; notice <= 3; ++notice) {
+        SCOPED_TRACE(notice);
+        box.ShowTextWithCheck("rb2705 买 1手", "成交通知", &prompt);
+        SetActiveWindow(box);
+        Testing::Pump();
+        EXPECT_EQ(GetFocus(), ok) << "the notice opened on " << GetDlgCtrlID(GetFocus());
+        if (notice < 3) {
+            // The trader goes to 不再提示成交通知 and closes the notice from there.
+            SetFocus(ok);
+            Testing::PressKey(ok, VK_TAB);
+            ASSERT_EQ(GetFocus(), check);
+            Testing::PressKey(check, VK_ESCAPE);
+            ASSERT_FALSE(box.IsWindowVisible());
+        }
+    }
+    Testing::PressKey(GetFocus(), VK_SPACE);
+    EXPECT_FALSE(box.IsWindowVisible()) << "Space did not close the notice";
+    EXPECT_TRUE(prompt) << "Space ticked 不再提示成交通知";
+    screen.DestroyWindow();
 }
 
 // A window of its own (it has no owner: a trading screen, a login box) counting the Esc

@@ -9,6 +9,8 @@
 
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
+#include "dialogs/DialogHTML.h"
+#include "dialogs/DialogTextBox.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "login/DialogLogin.h"
 #include "platform/AtomicFile.h"
@@ -172,6 +174,17 @@ bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey) {
 
 bool InFront(XHand& hand, HWND dialog, HWND screen) {
     return hand.HasKeyboard(dialog) && hand.X().StackedAbove(XHand::Window(dialog), XHand::Window(screen));
+}
+
+void ReadTheLoginsNotices(Trader& trader, XHand& hand) {
+    const HWND notices[] = {trader.App().m_pDlgHTML->m_hWnd, trader.App().m_pDlgTextBox->m_hWnd};
+    for (HWND notice : notices)
+        ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(notice); }, 20000)) << "no notice";
+    for (int shown = 2; shown > 0; --shown) {
+        hand.Press(XK_Escape);
+        const auto count = [&] { return IsWindowVisible(notices[0]) + IsWindowVisible(notices[1]); };
+        ASSERT_TRUE(trader.WaitFor([&] { return count() < shown; }, 5000)) << "Esc closed no notice";
+    }
 }
 
 }  // namespace Journey

@@ -1,11 +1,13 @@
 // The login dialog: the server choice and the settings it shows, an unreadable broker
 // list, the login request it starts through the node manager with the graph's reports
-// shown or ignored, the time-out, the keys, "退出", and the server-configuration entry.
+// shown or ignored, the time-out, the keys, "退出", both passwords shown only as masks, and
+// the server-configuration entry.
 #include <boost/tuple/tuple.hpp>
 
 #include <filesystem>
 
 #include "LoginUiFixture.h"
+#include "SamePicture.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
 #include "VxTestNodes.h"
@@ -493,6 +495,37 @@ TEST_F(LoginDialog, TabMovesFromThePasswordToTheNextField) {
     EXPECT_EQ(GetFocus(), PasswordEdit());
     Testing::PressKey(GetFocus(), VK_TAB, MOD_SHIFT);
     EXPECT_EQ(GetFocus(), dialog->GetDlgItem(CDialogLogin::IDC_USER));
+}
+
+// What is typed into either password shows only as a mask: the field, the keyboard
+// elsewhere, looks the same whatever digits it holds and unlike an empty field; the login
+// takes what was typed.
+TEST_F(LoginDialog, BothPasswordsShowOnlyAMask) {
+    WriteBrokers(kTwoBrokers);
+    Open();
+    HWND user = dialog->GetDlgItem(CDialogLogin::IDC_USER);
+    Testing::TypeText(user, "000001");
+    const auto picture = [&](HWND field, const std::string& text) {
+        SetWindowText(field, "");
+        SetFocus(field);
+        Testing::TypeText(field, text);
+        SetFocus(user);
+        Testing::Pump();
+        return Testing::CaptureWindow(field);
+    };
+    const std::pair<HWND, const char*> fields[] = {{PasswordEdit(), "交易密码"},
+                                                   {dialog->GetDlgItem(CDialogLogin::IDC_ONE_TIME_PASSWORD), "动态密码"}};
+    for (const auto& [field, name] : fields) {
+        HBITMAP empty = picture(field, ""), typed = picture(field, "987650"), other = picture(field, "123456");
+        EXPECT_TRUE(VxTest::SamePicture(typed, other)) << name << " shows the digits typed";
+        EXPECT_FALSE(VxTest::SamePicture(typed, empty)) << name << " shows nothing of what was typed";
+        for (HBITMAP shot : {empty, typed, other}) DeleteObject(shot);
+    }
+    ClickLogin();
+    ASSERT_EQ(LoginCalls().size(), 1u);
+    const LoginTuple& login = *LoginCalls()[0].payload.get<LoginTuple>();
+    EXPECT_EQ(login.get<4>().ToString(), "123456");
+    EXPECT_EQ(login.get<5>().ToString(), "123456");
 }
 
 TEST_F(LoginDialog, ServerConfigurationEntryRereadsTheList) {

@@ -1,6 +1,7 @@
 // The server-configuration dialog: the proxy settings it shows and stores, brokers,
 // groups and address rows edited and written back only when they changed, renames onto
-// another broker, deletions, Cancel, a failed write, and the connection test's results.
+// another broker, deletions, Cancel, Esc in a cell editor, a failed write, and the
+// connection test's results.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -389,6 +390,32 @@ TEST_F(ServerDialog, ModalRunEndsWithOkOrCancel) {
     EXPECT_EQ(config.m_ProxyUseProxy, 1);
     EXPECT_EQ(config.m_ProxyIP, "10.2.2.2");
     EXPECT_EQ(config.m_ProxyProtocol, "http");
+}
+
+// Esc in the editor of an address cell ends that edit without storing it and leaves the
+// dialog open with the edits made before; the next Esc cancels the dialog.
+TEST_F(ServerDialog, EscInACellEditorEndsThatEditOnly) {
+    WriteBrokers(kTwoBrokers);
+    const std::string before = ReadFileBytes(BrokersPath());
+    CDialogServerConfig config;
+    tasks.Post([&] {
+        HWND name = config.GetDlgItem(CDialogServerConfig::IDC_BROKER_NAME);
+        SetWindowText(name, "改名");
+        auto& trading = config.GetTradingList();
+        SetFocus(trading);
+        trading.SelectItem(0, kPortColumn, 0);
+        Testing::PressKey(GetFocus(), VK_F2);
+        ASSERT_TRUE(trading.IsEditing()) << "F2 opened no editor";
+        Testing::TypeText(GetFocus(), "9");
+        Testing::PressKey(GetFocus(), VK_ESCAPE);
+        EXPECT_FALSE(trading.IsEditing()) << "the Esc went to the dialog, not to the editor";
+        EXPECT_EQ(Rows(trading), std::vector<std::string>{"10.0.1.1:1 未测试"});
+        EXPECT_EQ(GetWindowText(name), "改名");
+        EXPECT_EQ(GetFocus(), trading.m_hWnd);
+        Testing::PressKey(GetFocus(), VK_ESCAPE);
+    });
+    EXPECT_EQ(config.DoModal(0), IDCANCEL);
+    EXPECT_EQ(ReadFileBytes(BrokersPath()), before);
 }
 
 // 使用代理 with no type, no host or no usable port: OK says so and the dialog stays,

@@ -377,7 +377,8 @@ LRESULT CMainFrame::OnClose() {
     if (m_Manager.HasUnsentLocalOrders()) {
         caption = "警告";
         text = std::string("您有未发送的本地条件单或预埋单，退出") + kProductName + "后将全部删除!\n";
-        style = MB_OKCANCEL | MB_ICONWARNING;
+        // What 确定 deletes cannot be had back: Enter typed from habit answers 取消.
+        style = MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2;
     }
     if (IsWindowVisible() || m_bTrayInstalled) {
         if (MessageBox(m_hWnd, text, caption, style) != IDOK) return 0;
