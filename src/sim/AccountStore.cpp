@@ -1023,9 +1023,10 @@ std::string AccountStore::AgainstRecords(const std::string& broker, const std::s
     if (next.empty()) return "cannot be checked: the account has no day after it";
     double preBalance = 0;
     std::vector<Detail> details;
+    std::vector<Delivery> deliveries;
     std::map<std::string, double> banks;
     std::string settledDay, error;
-    if (!LoadStart(broker, investor, next, preBalance, details, banks, settledDay, error))
+    if (!LoadStart(broker, investor, next, preBalance, details, deliveries, banks, settledDay, error))
         return "cannot be checked: " + error;
     if (std::fabs(closing - preBalance) >= 0.005)
         return "closes at " + Fixed(closing, 2) + " where the account's day " + next + " began from " +
