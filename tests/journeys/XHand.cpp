@@ -7,12 +7,12 @@
 
 #include <cstring>
 
+#include "TestSupport.h"
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "login/DialogLogin.h"
 #include "platform/AtomicFile.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
 namespace Journey {

@@ -1,6 +1,6 @@
 // Test helpers: window pictures and synthetic input sent through the application, so
 // it takes the same way as input from a screen.
-#include "platform/ui/TestSupport.h"
+#include "TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
