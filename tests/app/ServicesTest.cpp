@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "AppTestSupport.h"
+#include "SoundRecorder.h"
 #include "TempDir.h"
 #include "app/services/ServiceUserPrompt.h"
 #include "app/services/UiSoundPlayer.h"
@@ -23,7 +24,6 @@
 #include "listctrl/ListGestures.h"
 #include "log/Logger.h"
 #include "platform/ui/Menu.h"
-#include "platform/ui/Sound.h"
 #include "platform/AtomicFile.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
