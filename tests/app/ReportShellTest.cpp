@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "TerminalFixture.h"
+#include "TestSupport.h"
 #include "api/ApiGateway.h"
 #include "app/shell/CommandBar.h"
 #include "app/shell/MainFrame.h"
@@ -30,7 +31,6 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
-#include "platform/ui/TestSupport.h"
 #include "settings/Folders.h"
 #include "sim/Account.h"
 #include "sim/AccountStore.h"

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "AppTestSupport.h"
+#include "ProgramFolder.h"
 #include "app/shell/AutoLock.h"
 #include "app/shell/ConfigSnapshots.h"
 #include "app/shell/GeneralInputDlg.h"
@@ -25,23 +26,6 @@ namespace AppTest {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A private program folder, so that user files (snapshots) land in it.
-class CScratchFolder {
-public:
-    CScratchFolder() {
-        path = fs::temp_directory_path() / ("vxapp-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
-        fs::remove_all(path);
-        fs::create_directories(path / "config");
-        Utility::SetModuleFolder(path.string());
-    }
-    ~CScratchFolder() {
-        Utility::SetModuleFolder(std::string());
-        fs::remove_all(path);
-    }
-    fs::path path;
-    static inline int count = 0;
-};
 
 class ShellUi : public UiFixture {
 protected:
@@ -132,7 +116,7 @@ TEST_F(ShellUi, LockUnlocksOnlyWithTheLoginPassword) {
 
 class Snapshots : public ShellUi {
 protected:
-    CScratchFolder folder;
+    VxTest::OwnProgramFolder folder;  // the user's files (snapshots) land in it
     CConfig config{false};
 };
 
@@ -411,7 +395,7 @@ TEST_F(Snapshots, LockAndSavingDialogsShowTheProgramIcon) {
 // ---- updater hand-over ------------------------------------------------------------------------
 
 TEST(UpgradeHandOver, MarkerBecomesThePackageAndTheUpdaterStartsCleanlyOrNot) {
-    CScratchFolder folder;
+    VxTest::OwnProgramFolder folder;
     const std::string work = Upgrade::WorkFolder();
     ASSERT_FALSE(work.empty());
     struct stat st {};

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "ShippedFiles.h"
 #include "ScopedEnv.h"
+#include "ShippedFiles.h"
 #include "TempDir.h"
+#include "TestSupport.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
@@ -25,7 +26,6 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Shell.h"
-#include "platform/ui/TestSupport.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
 #include "sim/Broker.h"

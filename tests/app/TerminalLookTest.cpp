@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TerminalFixture.h"
+#include "TestSupport.h"
 #include "app/docking/DotNetButtonTabCtrl.h"
 #include "app/docking/DotNetTabCtrl.h"
 #include "app/docking/Pane.h"
@@ -30,7 +31,6 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Gdi.h"
-#include "platform/ui/TestSupport.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
 #include "settings/ProductName.h"

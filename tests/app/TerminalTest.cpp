@@ -22,6 +22,7 @@
 #include <set>
 
 #include "TerminalFixture.h"
+#include "TestSupport.h"
 #include "app/docking/SplitPane.h"
 #include "app/layout/VxSplitLayout.h"
 #include "app/shell/CommandBar.h"
@@ -43,7 +44,6 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Shell.h"
-#include "platform/ui/TestSupport.h"
 #include "settings/Config.h"
 #include "settings/ProductName.h"
 #include "skin/SkinDialog.h"

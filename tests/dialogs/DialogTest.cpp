@@ -11,6 +11,7 @@
 
 #include "StatementColumns.h"
 #include "TempDir.h"
+#include "TestSupport.h"
 #include "dialogs/DialogChangePassword.h"
 #include "core/VxCore.h"
 #include "dialogs/DialogGuide.h"
@@ -28,7 +29,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ModalRun.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/WindowImpl.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"

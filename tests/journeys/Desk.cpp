@@ -28,6 +28,7 @@
 #include "DeskChannel.h"
 #include "ShippedCalendar.h"
 #include "ShippedFiles.h"
+#include "SoundRecorder.h"
 #include "Trader.h"
 #include "app/shell/TerminalInstance.h"
 #include "app/shell/TerminalProcess.h"
@@ -36,7 +37,6 @@
 #include "platform/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/Sound.h"
 #include "platform/ui/Window.h"
 #include "settings/Folders.h"
 #include "sim/Account.h"
@@ -138,7 +138,6 @@ Desk::Desk(Options options) : options_(std::move(options)) {
     fs::remove_all(output_);
     if (options_.installed) program_ = home_ + "/.local/lib/vxterminal";
     StartDisplay();
-    if (options_.windowManager) StartWindowManager();
     if (options_.startBroker) {
         StartBroker();
     } else {
@@ -157,74 +156,13 @@ Desk::~Desk() {
     for (const auto& entry : fs::recursive_directory_iterator(home_, ec))
         if (entry.is_directory(ec) && !entry.is_symlink(ec))
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    EndHelper(windowManagerPid_);
-    EndHelper(displayPid_);
-}
-
-// A helper of the desktop (the display, the window manager) is asked to end, and killed
-// when it has not ended within 5 s, so a helper that hangs never holds the test up.
-void Desk::EndHelper(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (::waitpid(pid, nullptr, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > giveUp) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            return;
-        }
-        ::usleep(10 * 1000);
-    }
+    xServer_.reset();
 }
 
 void Desk::StartDisplay() {
-    // Xvfb picks a free display number and writes it to the pipe once it accepts clients.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(ready[0]);
-        const std::string fd = std::to_string(ready[1]);
-        const std::string screen = options_.screen + "x24";
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                 "-noreset", static_cast<char*>(nullptr));
-        std::fprintf(stderr, "cannot start Xvfb (the package xvfb): %s\n", std::strerror(errno));
-        ::_exit(127);
-    }
-    ::close(ready[1]);
-    displayPid_ = pid;
-    std::string number;
-    char c;
-    while (::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(ready[0]);
-    ASSERT_FALSE(number.empty()) << "no display: Xvfb did not start";
-    display_ = ":" + number;
-}
-
-void Desk::StartWindowManager() {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::setenv("DISPLAY", display_.c_str(), 1);
-        ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-        std::fprintf(stderr, "cannot start openbox (the package openbox): %s\n", std::strerror(errno));
-        ::_exit(127);
-    }
-    windowManagerPid_ = pid;
-    // It manages the screen once it has named itself on the root window.
-    const std::string ask = "DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
-    for (int tries = 0; tries < 200; ++tries) {
-        std::string answer;
-        if (FILE* out = ::popen(ask.c_str(), "r")) {
-            char line[256];
-            while (std::fgets(line, sizeof line, out)) answer += line;
-            ::pclose(out);
-        }
-        if (answer.find("window id") != std::string::npos) return;
-        ::usleep(50 * 1000);
-    }
-    FAIL() << "the window manager did not start";
+    xServer_ = std::make_unique<VxTest::XServer>(VxTest::XServer::Options{options_.screen, options_.windowManager});
+    display_ = xServer_->Display();
+    ASSERT_FALSE(display_.empty()) << xServer_->Problem();
 }
 
 void Desk::PrepareProgramFolder() {

@@ -26,6 +26,7 @@
 
 #include "PortHold.h"
 #include "TempDir.h"
+#include "XServer.h"
 #include "sim/Broker.h"
 
 namespace Journey {
@@ -133,8 +134,6 @@ private:
     bool Serve(std::vector<Terminal>& terminals, int timeoutSeconds);
     void PrepareProgramFolder();
     void StartDisplay();
-    void StartWindowManager();
-    static void EndHelper(pid_t pid);
     // Root's trader is "nobody": the desk's folders become its own.
     void HandFoldersToTheTerminalUser();
     // Whether the terminal and the trader's commands run as "nobody".
@@ -149,8 +148,7 @@ private:
     int tradePort_ = 0, mdPort_ = 0;
     // The broker's ports while it is down, held for it until it comes up.
     std::vector<std::unique_ptr<VxTest::PortHold>> heldPorts_;
-    int displayPid_ = 0;
-    int windowManagerPid_ = 0;
+    std::unique_ptr<VxTest::XServer> xServer_;
     int terminal_ = 0;  // the process of the session whose request is being answered
     std::string display_;
     std::unique_ptr<Sim::Broker> broker_;

@@ -18,6 +18,7 @@
 
 #include "Desk.h"
 #include "DialogRounds.h"
+#include "TestSupport.h"
 #include "Trader.h"
 #include "XDesktop.h"
 #include "XHand.h"
@@ -28,7 +29,6 @@
 #include "options/DialogOption.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
 namespace {

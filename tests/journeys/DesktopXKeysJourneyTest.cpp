@@ -13,6 +13,7 @@
 
 #include "Desk.h"
 #include "SamePicture.h"
+#include "TestSupport.h"
 #include "Trader.h"
 #include "XDesktop.h"
 #include "XHand.h"
@@ -22,7 +23,6 @@
 #include "login/DialogServerConfig.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/AtomicFile.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 #include "views/ViewBanner.h"
 

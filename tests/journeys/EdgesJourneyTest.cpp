@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Desk.h"
+#include "TestSupport.h"
 #include "Trader.h"
 #include "app/shell/AutoLock.h"
 #include "app/shell/VxManager.h"
@@ -14,7 +15,6 @@
 #include "dialogs/DialogHTML.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "dialogs/DialogTextBox.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "TestSupport.h"
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
 #include "dialogs/DialogHTML.h"
@@ -14,7 +15,6 @@
 #include "dialogs/DialogSettlementInfo.h"
 #include "login/DialogLogin.h"
 #include "platform/AtomicFile.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
 namespace Journey {

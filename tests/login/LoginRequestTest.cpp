@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "ScopedEnv.h"
+#include "ProgramFolder.h"
 #include "TempDir.h"
 #include "VxTestNodes.h"
 #include "core/VxCore.h"
@@ -225,8 +226,7 @@ TEST(LoginRequest, PayloadFitsTheLoginGraphsFirstNode) {
 TEST(LoginRequest, ServersOnThisMachineGetTheHintToStartTheSimulatedBroker) {
     const VxTest::TempDir program, data;
     const VxTest::ScopedEnv xdg("XDG_DATA_HOME", data.path.string());
-    const std::string before = Utility::GetModulePath(std::string());
-    Utility::SetModuleFolder(program.path.string());
+    const VxTest::ChosenProgramFolder chosen(program.path.string());
     const std::string broker = program / "vxsimbroker";
     const std::string command = "本机的服务器没有运行：使用模拟柜台时，请先在终端中运行 " + broker + " --data " +
                                 data / "vxsimbroker";
@@ -258,5 +258,4 @@ TEST(LoginRequest, ServersOnThisMachineGetTheHintToStartTheSimulatedBroker) {
     LoginRequest local;
     local.tradingFronts = {"tcp://127.0.0.1:41205"};
     EXPECT_EQ(LocalServerDownHint(local), "");
-    Utility::SetModuleFolder(before);
 }

@@ -153,9 +153,10 @@ private:
     int connected_ = 0, loggedIn_ = 0, returns_ = 0;
 };
 
-// A trader API object with the given limits, connected to the front and logged in as
-// session 7 of front 1.
+// A trader API object with the given limits (by default those the library has, as it
+// ships them), connected to the front and logged in as session 7 of front 1.
 struct Client {
+    Client() : Client(GetRequestLimits()) {}
     explicit Client(RequestLimits limits, int frontReceiveBuffer = 0) : front(frontReceiveBuffer) {
         const RequestLimits saved = GetRequestLimits();
         SetRequestLimits(limits);
