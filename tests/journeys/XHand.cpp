@@ -79,7 +79,15 @@ void XHand::Settle() {
     if (!Testing::NativePoint(control, at, window, native) ||
         !x_.ToScreen(static_cast<xcb_window_t>(window), native.x, native.y, x, y))
         return ::testing::AssertionFailure() << "the X server does not know where \"" << GetWindowText(control) << "\" is";
-    const xcb_window_t shown = x_.TopAt(x, y), wanted = x_.TopOf(static_cast<xcb_window_t>(window));
+    const xcb_window_t wanted = x_.TopOf(static_cast<xcb_window_t>(window));
+    // The frame of a window just closed stays on the screen until the window manager has
+    // taken it down, a moment after the window is gone: the hand waits for that, as an eye
+    // does, but not for a window that stays.
+    xcb_window_t shown = x_.TopAt(x, y);
+    for (int waited = 0; shown != wanted && waited < 20; ++waited) {
+        trader_.WaitFor([] { return false; }, 50);
+        shown = x_.TopAt(x, y);
+    }
     if (shown != wanted)
         return ::testing::AssertionFailure() << "another window (" << shown << ", not " << wanted << ") covers \""
                                              << GetWindowText(control) << "\" at " << x << "," << y;
