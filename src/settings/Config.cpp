@@ -79,13 +79,7 @@ CConfig::CConfig(bool load) : CConfigBase(load) {
 
 bool CConfig::LoadUserFile(const std::string& path, bool skin) {
     std::string error;
-    bool ok = false;
-    if (skin) {
-        ok = LoadSkinFile(path);
-        if (!ok) error = "无法解析";
-    } else {
-        ok = LoadFile(path, &error);
-    }
+    const bool ok = skin ? LoadSkinFile(path, &error) : LoadFile(path, &error);
     if (ok || !Exists(path)) return ok;
     // The file is there but unreadable: keep it for the user instead of overwriting it
     // with the defaults at the next save.
@@ -95,9 +89,9 @@ bool CConfig::LoadUserFile(const std::string& path, bool skin) {
     const std::string keptText = !bad.empty() ? "已改名保留为 " + bad : "也不能改名保留 (" + keepError + ")";
     LogWarning((skin ? "配色方案文件 " : "设置文件 ") + path + " 无法读取 (" + error + "), " + keptText + ", 使用默认设置");
     m_StartNotices.push_back(
-        skin ? "配色方案文件 " + path + " 无法读取，" + keptText + "。\n本次启动使用标准配色方案。"
-             : "设置文件 " + path + " 无法读取（" + error + "），" + keptText +
-                   "。\n本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。");
+        (skin ? "配色方案文件 " : "设置文件 ") + path + " 无法读取（" + error + "），" + keptText +
+        (skin ? "。\n本次启动使用标准配色方案。"
+              : "。\n本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。"));
     return false;
 }
 
@@ -113,7 +107,7 @@ bool CConfig::SaveFile(const std::string& path, std::string* error) {
     return Utility::SaveTiesToFile(kEncoding, ties, path, error);
 }
 
-bool CConfig::LoadSkinFile(const std::string& path) { return m_SkinElement.LoadFile(path); }
+bool CConfig::LoadSkinFile(const std::string& path, std::string* error) { return m_SkinElement.LoadFile(path, error); }
 
 bool CConfig::SaveSkinFile(const std::string& path, std::string* error) const {
     return m_SkinElement.SaveFile(kEncoding, path, error);

@@ -29,7 +29,7 @@ public:
     // False when it cannot be read or parsed (reason in `error`).
     bool LoadFile(const std::string& path, std::string* error = nullptr);
     bool SaveFile(const std::string& path, std::string* error = nullptr);
-    bool LoadSkinFile(const std::string& path);
+    bool LoadSkinFile(const std::string& path, std::string* error = nullptr);
     bool SaveSkinFile(const std::string& path, std::string* error = nullptr) const;
     // Writes config.xml and skin.xml to the user folder; failures are logged, and also
     // listed in `failures` (one line each) when it is given.

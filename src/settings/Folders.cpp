@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 #include "platform/AtomicFile.h"
+#include "platform/SystemErrorText.h"
 #include "platform/UserTemp.h"
 
 namespace Utility {
@@ -106,7 +106,7 @@ std::string ReasonText(int error, const std::string& where) {
     case EDQUOT: return where + " 所在的磁盘已满";
     case EEXIST:
     case ENOTDIR: return where + " 不是文件夹";
-    default: return where + ": " + std::strerror(error);
+    default: return where + ": " + Platform::SystemErrorText(error);
     }
 }
 

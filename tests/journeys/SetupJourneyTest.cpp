@@ -40,20 +40,26 @@ std::string ReadText(const std::string& path) {
     return failure;
 }
 
+// Each damaged file is told with the line and column of its fault.
 TEST(Setup, ADamagedSettingsFileIsToldAtStartAndKeptAsBad) {
     Desk desk;
-    const std::string config = desk.UserFile("config.xml");
+    const std::string config = desk.UserFile("config.xml"), skin = desk.UserFile("skin.xml");
     const std::string broken =
         "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root Version=\"250\">\n<m_AutoLockTime>9</m_AutoLockTime>\n"
         "<m_RunTimes>3</m_RunTime>\n</root>\n";
+    const std::string brokenSkin = "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root>\n  <child name=\"dialog>\n</root>\n";
     ASSERT_TRUE(Platform::WriteFileAtomic(config, broken));
+    ASSERT_TRUE(Platform::WriteFileAtomic(skin, brokenSkin));
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
         trader.Quit();
     }));
     EXPECT_TRUE(Shown(desk, "警告: 设置文件 " + config + " 无法读取（第 4 行第 14 列: 结束标记与开始标记不符），已改名保留为 " +
                                 config + ".bad。\n本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。"));
+    EXPECT_TRUE(Shown(desk, "警告: 配色方案文件 " + skin + " 无法读取（第 3 行第 10 列: 元素写法有误），已改名保留为 " + skin +
+                                ".bad。\n本次启动使用标准配色方案。"));
     EXPECT_EQ(ReadText(config + ".bad"), broken);
+    EXPECT_EQ(ReadText(skin + ".bad"), brokenSkin);
     EXPECT_TRUE(fs::exists(config)) << "the defaults are saved at the end";
 }
 

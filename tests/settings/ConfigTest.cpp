@@ -249,8 +249,8 @@ TEST_F(ConfigTest, EachBrokenSettingsFileIsKeptAsBadAndTheDefaultsAreUsed) {
                                   "。\n本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。"),
                   std::string::npos)
             << notices[0];
-        EXPECT_EQ(notices[1], "配色方案文件 " + UserFile("skin.xml") + " 无法读取，已改名保留为 " + skin +
-                                  "。\n本次启动使用标准配色方案。");
+        EXPECT_EQ(notices[1], "配色方案文件 " + UserFile("skin.xml") + " 无法读取（第 1 行第 25 列: 元素写法有误），已改名保留为 " +
+                                  skin + "。\n本次启动使用标准配色方案。");
 
         ASSERT_TRUE(c.Save());
         EXPECT_EQ(ReadBytes(config), content);  // never overwritten
