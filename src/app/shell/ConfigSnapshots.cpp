@@ -162,6 +162,7 @@ void CSnapshotCommands::LoadFromFile(HWND owner) {
             LogWarning("配置文件复制失败: " + error);
         if (!known) {
             m_Config.m_SavedConfigs.insert(name);
+            m_Config.NoteChange();
             if (m_fnRebuildMenu) m_fnRebuildMenu();
         }
     } else {
@@ -194,6 +195,7 @@ void CSnapshotCommands::LoadSaved(const std::string& name, HWND owner) {
     }
     if (result == LoadResult::Missing || result == LoadResult::Broken) {
         m_Config.m_SavedConfigs.erase(name);
+        m_Config.NoteChange();
         if (m_fnRebuildMenu) m_fnRebuildMenu();
     }
     TellNotLoaded(owner, why);
@@ -254,6 +256,7 @@ LRESULT CDialogSaveConfig::OnOK(WORD, WORD, HWND, BOOL&) {
         deleted = true;
     }
     m_Config.m_SavedConfigs = m_Names;
+    m_Config.NoteChange();
     const std::string name = NameText();
     if (!name.empty() && !ConfigSnapshots::IsValidName(name)) {
         Error("保存的配置名称非法");
