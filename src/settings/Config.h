@@ -38,6 +38,8 @@ public:
     // settings broadcast notes every apply; whoever changes a setting outside it (a
     // window's own state, a check box of a pane) notes the change where it makes it.
     void NoteChange() { m_bChanged = true; }
+    // Whether a change was noted that no save has looked at yet.
+    bool IsChangeNoted() const { return m_bChanged; }
     // Writes whichever of config.xml and skin.xml would hold other settings than were last
     // read or written, so that settings made while the terminal runs outlive its being
     // killed. Only after a noted change or a failed write: otherwise nothing is even
