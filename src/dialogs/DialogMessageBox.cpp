@@ -8,6 +8,7 @@
 
 #include "dialogs/DialogCommon.h"
 #include "platform/ui/Controls.h"
+#include "settings/Config.h"
 
 using namespace Platform;
 using Dispatcher::CTopic;
@@ -115,8 +116,10 @@ LRESULT CDialogMessageBox::OnNext(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CDialogMessageBox::OnCheck(WORD, WORD, HWND, BOOL&) {
-    if (m_nCurrent < m_Queue.size() && m_Queue[m_nCurrent].flag)
+    if (m_nCurrent < m_Queue.size() && m_Queue[m_nCurrent].flag) {
         *m_Queue[m_nCurrent].flag = CButton(m_hCheck).GetCheck() != BST_CHECKED;
+        CConfig::GetInstance().NoteChange();  // the flags are settings
+    }
     return 0;
 }
 

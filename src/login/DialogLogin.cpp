@@ -129,6 +129,7 @@ void CDialogLogin::DoDataExchange(bool save) {
         m_UserID = GetDlgItemText(IDC_USER);
         m_OneTimePassword = GetDlgItemText(IDC_ONE_TIME_PASSWORD);
         config.m_bLoginSaveUser = IsDlgButtonChecked(IDC_SAVE_USER) == BST_CHECKED;
+        config.NoteChange();
     } else {
         if (config.m_ServerGroupID >= servers.GetCount()) config.m_ServerGroupID = 0;
         servers.SetCurSel(config.m_ServerGroupID);
@@ -231,7 +232,10 @@ void CDialogLogin::OnLogin() {
     m_bAttemptOpen = true;
     m_TimeoutTimer = Dispatcher::CDispatcherAgent::SetTimer([this] { OnLoginTimeout(); }, request.timeoutSeconds);
 
-    if (config.m_bLoginSaveUser) config.m_LoginUserID = m_UserID;
+    if (config.m_bLoginSaveUser) {
+        config.m_LoginUserID = m_UserID;
+        config.NoteChange();
+    }
     EnableInputs(false);
     Progress("正在连接服务器...");
 }

@@ -152,6 +152,7 @@ void CDialogServerConfig::SaveProxySettings() {
     CComboBox types(GetDlgItem(IDC_PROXY_TYPE));
     const int selected = types.GetCurSel();
     config.m_ProxyProtocol = selected >= 0 ? types.GetLBText(selected) : std::string();
+    config.NoteChange();
 }
 
 bool CDialogServerConfig::ProxySettingsComplete() {

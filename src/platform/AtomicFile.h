@@ -10,6 +10,7 @@ namespace Platform {
 
 // Writes `data` to `path` atomically with the given mode. Returns true on success;
 // on failure returns false, fills `error` (when given) and leaves any old file as it was.
+// Every `error` here names the step and the file, and says why in the trader's words.
 bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr,
                      unsigned mode = 0644);
 

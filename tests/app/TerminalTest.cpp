@@ -416,6 +416,44 @@ TEST_F(Terminal, WebAddressesOpenThroughAPrivatePage) {
     EXPECT_EQ(fs::status(page).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// The settings are written as they change, and an idle terminal changes none: taking what
+// its windows keep (the list columns, the frame and its panes) while quotes tick notes no
+// change, so nothing is compared or written.
+TEST_F(Terminal, AnIdleTerminalNotesNoChangeOfItsSettings) {
+    CVxManager manager;
+    manager.CreateObjects();
+    ASSERT_TRUE(manager.CreateWindows());
+    manager.CreateServices();
+    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
+    std::string status;
+    ASSERT_TRUE(LogInThroughTheDialog(manager, &status)) << status;
+    Testing::PumpUntil([] { return false; }, 1000);
+    CConfig& config = CConfig::GetInstance();
+    manager.KeepChangedSettings();  // what the login changed
+    ASSERT_FALSE(config.IsChangeNoted());
+    for (int tick = 0; tick < 3; ++tick) {
+        Testing::PumpUntil([] { return false; }, 700);  // quote snapshots
+        CSettingsChangeFlags columns;
+        columns.bListColumns = true;
+        manager.SaveSettings(&columns);
+        manager.m_pMainFrame->KeepLayout();
+        EXPECT_FALSE(config.IsChangeNoted()) << "an idle window reported a change, tick " << tick;
+    }
+    // A column made wider is a change.
+    ListCtrl::CListImpl& quotes = manager.m_pViewQuoteList->List();
+    ASSERT_GT(quotes.GetColumnCount(), 0);
+    quotes.SetColumnWidth(0, quotes.GetColumnWidth(0) + 10);
+    CSettingsChangeFlags columns;
+    columns.bListColumns = true;
+    manager.SaveSettings(&columns);
+    EXPECT_TRUE(config.IsChangeNoted());
+
+    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
+    manager.m_pMainFrame->SendMessage(WM_CLOSE);
+    manager.Shutdown();
+    Testing::Pump();
+}
+
 TEST_F(Terminal, LoginThroughTheDialogShowsTheTradingTerminal) {
     CVxManager manager;
     manager.CreateObjects();

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "FullDisk.h"
 #include "LoginUiFixture.h"
 #include "ScopedEnv.h"
-#include "SmallTmpfs.h"
 #include "platform/AtomicFile.h"
 #include "login/DialogServerConfig.h"
 
@@ -619,9 +619,11 @@ TEST_F(ServerDialog, AListWithoutAServerShowsTheShippedOneWhichOkBringsBack) {
 // place), which the box says. With room again the same save goes through, keeping the old
 // file as brokers.xml.bad; both files are for their owner only.
 TEST_F(ServerDialog, ASaveThatFailsOnAFullDiskLeavesTheTradersListWhereItWas) {
-    VxTest::SmallTmpfs disk;
-    if (!disk.Mounted()) GTEST_SKIP() << "a full file system of its own needs the right to mount one (root)";
-    InstalledCopy copy(disk.Path().string());
+    VxTest::TempDir mount;
+    VxTest::FullDisk disk(mount.path.string(), "256k");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    disk.MakeRoom();
+    InstalledCopy copy(mount.path.string());
     WriteGbkFile(copy.own, BrokerFileText("<item BrokerID=\"0009\" BrokerName=\"丁\">\n", std::string()));
     ::chmod(copy.own.c_str(), 0644);  // as an earlier version wrote it
     const std::string typo = ReadFileBytes(copy.own);
@@ -645,7 +647,7 @@ TEST_F(ServerDialog, ASaveThatFailsOnAFullDiskLeavesTheTradersListWhereItWas) {
     EXPECT_EQ(ReadFileBytes(copy.own), typo);
     EXPECT_EQ(names(), before) << "a copy or a temporary file was left beside it";
 
-    disk.Free();
+    disk.MakeRoom();
     boxes.clear();
     Open();
     ChooseBroker("甲(0001)");
