@@ -107,7 +107,7 @@ std::string KeepAsBad(const std::string& path, std::string* error) {
 
 bool RestoreKept(const std::string& kept, const std::string& path, std::string* error) {
     // A second link never replaces a file that took the name meanwhile (rename would).
-    if (::link(kept.c_str(), path.c_str()) != 0) return Fail(error, "cannot give back the name of", kept, errno);
+    if (::link(kept.c_str(), path.c_str()) != 0) return Fail(error, "无法把 " + kept + " 改回原名 " + path, errno);
     ::unlink(kept.c_str());
     return true;
 }
