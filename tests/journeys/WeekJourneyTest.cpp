@@ -215,6 +215,8 @@ TEST(Week, LotsHeldIntoTheirLastTradingDayAreToldAtTheChangeOfDayAndListedInTheN
             EXPECT_NE(told().find(delivered), std::string::npos) << told();
             EXPECT_TRUE(trader.WaitFor([&] { return Held(trader, "fu2701") == "1/1/0"; }));
             EXPECT_TRUE(Held(trader, "jd2612").empty());
+            // The lot carried in is margined as the broker margins it once the rates are in.
+            EXPECT_TRUE(trader.BannerMatchesBroker());
             trader.Picture(notice, "delivered-while-away");
             trader.ClickButton(notice, "关闭");
 
