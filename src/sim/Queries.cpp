@@ -347,8 +347,13 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
         bool startOfDay = f.msg == Msg::ReqQueryInvestorOpenPosition;
         const char* filter = startOfDay ? (f.Field(open), open.InstrumentID) : (f.Field(q), q.InstrumentID);
         core.CatchUpAccount(account);
-        std::vector<Detail> lots = startOfDay ? account.StartDetails() : account.Details();
-        if (!startOfDay) lots.insert(lots.end(), account.ClosedDetails().begin(), account.ClosedDetails().end());
+        std::vector<Detail> lots;
+        if (startOfDay) {
+            lots = account.StartDetails();
+        } else {
+            lots.assign(account.Details().begin(), account.Details().end());
+            lots.insert(lots.end(), account.ClosedDetails().begin(), account.ClosedDetails().end());
+        }
         std::vector<CThostFtdcInvestorPositionDetailField> out;
         for (const auto& d : account.DetailFields(lots, universe, market))
             if (Matches(filter, d.InstrumentID)) out.push_back(d);
