@@ -93,8 +93,10 @@ public:
     void Send(Msg msg, int requestId, const T* field, const CThostFtdcRspInfoField* info = nullptr) {
         std::string frame;
         Wire::AppendFrame(frame, msg, requestId, true, 0, info, field);
-        ::send(client_, frame.data(), frame.size(), MSG_NOSIGNAL);
+        SendBytes(frame);
     }
+    void Beat() { Send<void>(Msg::Heartbeat, 0, nullptr); }
+    void SendBytes(const std::string& bytes) { ::send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
 
 private:
     // The next frame of any kind; false when none came within `timeoutMs`.
