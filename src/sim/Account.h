@@ -17,8 +17,8 @@
 
 #include "sim/ChunkedVector.h"
 #include "sim/FlowLog.h"
-#include "sim/OpenLots.h"
 #include "sim/Market.h"
+#include "sim/OpenLots.h"
 #include "sim/OrderStore.h"
 #include "sim/PasswordHash.h"
 #include "sim/SimConfig.h"

@@ -148,20 +148,20 @@ void OpenLots::Use(const Universe& universe) {
 void OpenLots::CountValue(const Detail& lot, int sign) const {
     if (!valuedWith_) return;
     auto [it, added] = instruments_.try_emplace(lot.instrument);
-    Instrumented& value = it->second;
-    if (added) value.instrument = valuedWith_->Find(lot.instrument);
+    InstrumentTotals& totals = it->second;
+    if (added) totals.instrument = valuedWith_->Find(lot.instrument);
     // Lots of an instrument the universe does not list are valued at their own reference
     // price (no profit) and occupy no margin.
-    if (!value.instrument) return;
-    value.margin += sign * InFen(Account::MarginFor(*value.instrument, lot.Reference(), lot.volume));
+    if (!totals.instrument) return;
+    totals.margin += sign * InFen(Account::MarginFor(*totals.instrument, lot.Reference(), lot.volume));
     std::int64_t reference;
-    if (!WholeFen(lot.Reference() * value.instrument->multiple, reference)) {
-        value.irregular += sign;
+    if (!WholeFen(lot.Reference() * totals.instrument->multiple, reference)) {
+        totals.irregular += sign;
         return;
     }
     const std::int64_t signedVolume = lot.direction == TradeApi::Direction::Buy ? lot.volume : -lot.volume;
-    value.volume += sign * signedVolume;
-    value.reference += sign * signedVolume * reference;
+    totals.volume += sign * signedVolume;
+    totals.reference += sign * signedVolume * reference;
 }
 
 OpenLots::Value OpenLots::Valued(const Universe& universe, const Market& market, const std::vector<Detail>& start) const {
@@ -176,24 +176,24 @@ OpenLots::Value OpenLots::Valued(const Universe& universe, const Market& market,
             if (!Closed(d)) CountValue(d, +1);
     }
     std::int64_t profit = 0, margin = 0;
-    for (const auto& [id, value] : instruments_) {
-        margin += value.margin;
-        profit += Profit(id, value, market);
+    for (const auto& [id, totals] : instruments_) {
+        margin += totals.margin;
+        profit += Profit(id, totals, market);
     }
     return {static_cast<double>(preMargin_) / 100, static_cast<double>(profit) / 100, static_cast<double>(margin) / 100};
 }
 
-std::int64_t OpenLots::Profit(const std::string& id, const Instrumented& value, const Market& market) const {
-    if (!value.instrument) return 0;
+std::int64_t OpenLots::Profit(const std::string& id, const InstrumentTotals& totals, const Market& market) const {
+    if (!totals.instrument) return 0;
     // Without a last price each lot is valued at its own reference price.
-    const double last = market.Get(value.instrument->index).last;
+    const double last = market.Get(totals.instrument->index).last;
     if (last <= 0) return 0;
     std::int64_t atLast;
-    if (value.irregular == 0 && WholeFen(last * value.instrument->multiple, atLast))
-        return atLast * value.volume - value.reference;
+    if (totals.irregular == 0 && WholeFen(last * totals.instrument->multiple, atLast))
+        return atLast * totals.volume - totals.reference;
     std::int64_t profit = 0;
     for (const Detail& d : lots_)
-        if (!Closed(d) && d.instrument == id) profit += InFen(Account::PositionProfit(d, last, value.instrument->multiple));
+        if (!Closed(d) && d.instrument == id) profit += InFen(Account::PositionProfit(d, last, totals.instrument->multiple));
     return profit;
 }
 

@@ -98,8 +98,9 @@ private:
     // prices times the multiple are whole fen that is exactly
     // last x multiple x (signed volume) - reference x multiple x (signed volume), summed
     // over lots as two totals. A lot whose reference price is not (none of the exchanges'
-    // ticks make one) is `irregular`, and the lots are then valued one by one.
-    struct Instrumented {
+    // ticks make one) is counted `irregular`: with one of them, or at a last price that is
+    // not, the instrument's lots are valued one by one.
+    struct InstrumentTotals {
         const Instrument* instrument = nullptr;  // null when the universe does not list it
         std::int64_t volume = 0;      // signed: long lots count up, short ones down
         std::int64_t reference = 0;   // signed volume x reference price x multiple, in fen
@@ -125,13 +126,13 @@ private:
     // Adds a lot as it stands to the totals (sign +1) or takes it away (-1).
     void Count(const Detail& lot, int sign);
     void CountValue(const Detail& lot, int sign) const;
-    std::int64_t Profit(const std::string& id, const Instrumented& value, const Market& market) const;
+    std::int64_t Profit(const std::string& id, const InstrumentTotals& totals, const Market& market) const;
 
     List lots_;
     std::map<std::tuple<std::string, char, char>, Position> positions_;
     // Counted with `valuedWith_`; none while it is null.
     mutable const Universe* valuedWith_ = nullptr;
-    mutable std::unordered_map<std::string, Instrumented> instruments_;
+    mutable std::unordered_map<std::string, InstrumentTotals> instruments_;
     mutable std::int64_t preMargin_ = 0;
     // The change under way: its steps, the lots as they were before each change in place
     // (in the order of the Changed steps), and the lots it took out (kept whole, so that
