@@ -176,6 +176,11 @@ void CDialogLogin::Progress(const std::string& text) {
             m_DeadlineTimer =
                 Dispatcher::CDispatcherAgent::SetTimer([this] { OnLoginDeadline(); }, m_LoginTimeoutSeconds);
     }
+    ShowStatus(text);
+    CProgressBarCtrl(m_hProgress).StepIt();
+}
+
+void CDialogLogin::ShowStatus(const std::string& text) {
     HWND status = GetDlgItem(IDC_STATUS);
     Platform::SetWindowText(status, text);
     RECT rc;
@@ -183,7 +188,6 @@ void CDialogLogin::Progress(const std::string& text) {
     ScreenToClient(&rc);
     InvalidateRect(&rc, TRUE);
     UpdateWindow();
-    CProgressBarCtrl(m_hProgress).StepIt();
 }
 
 void CDialogLogin::SetProgressPosition(int position) { CProgressBarCtrl(m_hProgress).SetPos(position); }
@@ -194,6 +198,8 @@ LRESULT CDialogLogin::OnLoginClicked(WORD, WORD, HWND, BOOL&) {
 }
 
 void CDialogLogin::OnLogin() {
+    // An empty password box (as a refused login leaves it) is asked for, never sent.
+    if (AskForMissing()) return;
     DoDataExchange(true);
     CConfig& config = CConfig::GetInstance();
     LoginRequest request;
@@ -330,13 +336,24 @@ bool CDialogLogin::OnKeyDown(UINT virtualKey) {
         return true;
     }
     if (virtualKey != VK_RETURN) return false;
+    OnLogin();
+    return true;
+}
+
+bool CDialogLogin::AskForMissing() {
+    int missing;
+    const char* ask;
     if (Platform::GetWindowTextLength(GetDlgItem(IDC_USER)) == 0) {
-        Platform::SetFocus(GetDlgItem(IDC_USER));
-    } else if (Platform::GetWindowTextLength(m_PasswordInput.GetEditWindow()) > 0) {
-        OnLogin();
+        missing = IDC_USER;
+        ask = "请输入用户代码";
+    } else if (Platform::GetWindowTextLength(m_PasswordInput.GetEditWindow()) == 0) {
+        missing = IDC_PASSWORD;
+        ask = "请输入交易密码";
     } else {
-        Platform::SetFocus(GetDlgItem(IDC_PASSWORD));
+        return false;
     }
+    Platform::SetFocus(GetDlgItem(missing));
+    ShowStatus(ask);
     return true;
 }
 

@@ -60,7 +60,8 @@ public:
     void Progress(const std::string& text);
     // Moves the inputs into the members and settings (save) or the other way.
     void DoDataExchange(bool save);
-    // Starts a login with the chosen server group and the typed credentials.
+    // Starts a login with the chosen server group and the typed credentials; without a
+    // user code or a trading password it asks for the one missing instead (AskForMissing).
     void OnLogin();
     // The login did not report a connection in time.
     void OnLoginTimeout();
@@ -106,6 +107,10 @@ private:
     // servers are offered in its place.
     bool TellUnusableList(const ServerListSource& source);
     void SetInitialFocus();
+    // A login needs a user code and a trading password: the first of them that is empty
+    // gets the focus and the status line asks for it. False when both are there.
+    bool AskForMissing();
+    void ShowStatus(const std::string& text);
     void LoginSuccess(const Dispatcher::CTopic& topic);
     // The current attempt failed: the broker's reason is shown (LoginFailureMessage).
     void LoginFailed(const Dispatcher::CTopic& topic, const VxDataType::CVxTypeMsg& message);

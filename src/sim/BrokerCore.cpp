@@ -659,8 +659,9 @@ TimeMs BrokerCore::NextOpening(const Instrument& instrument) const {
 
 void BrokerCore::CatchUpAccount(const Account& account) {
     // Only the open lots are valued at the market (working orders freeze at fixed prices).
-    for (const Detail& d : account.Details())
-        if (const Instrument* in = universe_->Find(d.instrument)) CatchUp(in->index);
+    account.ForEachHeldInstrument([this](const std::string& id) {
+        if (const Instrument* in = universe_->Find(id)) CatchUp(in->index);
+    });
 }
 
 void BrokerCore::Watch(int index, int delta) {

@@ -390,7 +390,8 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
         CThostFtdcQryInvestorOpenPositionField open{};
         const bool startOfDay = f.msg == Msg::ReqQueryInvestorOpenPosition;
         std::string filter = startOfDay ? (f.Field(open), open.InstrumentID) : (f.Field(q), q.InstrumentID);
-        std::vector<Detail> lots = startOfDay ? std::vector<Detail>{} : account.Details();
+        std::vector<Detail> lots;
+        if (!startOfDay) lots.assign(account.Details().begin(), account.Details().end());
         ReplyWalk<CThostFtdcInvestorPositionDetailField>(
             peer, startOfDay ? Msg::RspQueryInvestorOpenPosition : Msg::RspQryInvestorPositionDetail, id,
             [&core, &account, startOfDay, filter = std::move(filter), lots = std::move(lots), i = std::size_t{0},

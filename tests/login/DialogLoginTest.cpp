@@ -323,7 +323,8 @@ TEST_F(LoginDialog, NoReportOfAConnectionTimesOut) {
     Open();
     Choose(1);  // 甲-二区 has no trading front: the time-out is due at once
     Type(CDialogLogin::IDC_USER, "000001");
-    ClickLogin();  // the button checks nothing; an empty password is passed on
+    SetWindowText(PasswordEdit(), "123456");
+    ClickLogin();
     ASSERT_EQ(LoginCalls().size(), 1u);
     const long instance = dialog->GetLoginInstance();
     ASSERT_TRUE(Testing::PumpUntil([&] { return !peers.texts.empty(); }));
@@ -374,6 +375,7 @@ TEST_F(LoginDialog, AConnectionOfAnEarlierAttemptDoesNotStopTheNextTimeOut) {
     WriteBrokers(kTwoBrokers);
     Open();
     Type(CDialogLogin::IDC_USER, "000001");
+    SetWindowText(PasswordEdit(), "123456");
     ClickLogin();
     const long first = dialog->GetLoginInstance();
     peers.Progress(first, "交易服务器连接成功");
@@ -383,6 +385,7 @@ TEST_F(LoginDialog, AConnectionOfAnEarlierAttemptDoesNotStopTheNextTimeOut) {
 
     // The next attempt (甲-二区, due at once) never connects: it times out all the same.
     Choose(1);
+    SetWindowText(PasswordEdit(), "123456");
     ClickLogin();
     ASSERT_EQ(LoginCalls().size(), 2u);
     ASSERT_TRUE(Testing::PumpUntil([&] { return !peers.texts.empty(); }));
@@ -396,6 +399,7 @@ TEST_F(LoginDialog, ALoginThatHangsAfterItsConnectionTimesOutAsAWhole) {
     Open();
     dialog->m_LoginTimeoutSeconds = 0.2;  // the connection's own time-out stays 20 s
     Type(CDialogLogin::IDC_USER, "000001");
+    SetWindowText(PasswordEdit(), "123456");
     ClickLogin();
     const long instance = dialog->GetLoginInstance();
     peers.Progress(instance, "交易服务器连接成功");
@@ -413,6 +417,7 @@ TEST_F(LoginDialog, ALoginThatHangsAfterItsConnectionTimesOutAsAWhole) {
 
     // An attempt that ends in time is never timed out afterwards.
     peers.texts.clear();
+    SetWindowText(PasswordEdit(), "123456");
     ClickLogin();
     peers.Report("GUI_Message", "LoginSuccess", dialog->GetLoginInstance(), VxDataType::CVxParam());
     ASSERT_TRUE(Testing::PumpUntil([&] { return successes == 1; }));
@@ -437,6 +442,41 @@ TEST_F(LoginDialog, EnterAsksForWhatIsMissingThenLogsIn) {
     Testing::PressKey(PasswordEdit(), VK_RETURN);
     ASSERT_EQ(LoginCalls().size(), 1u);
     EXPECT_EQ(LoginCalls()[0].payload.get<LoginTuple>()->get<4>().ToString(), "123456");
+}
+
+// A refused login empties the password box: "登录" then asks for the password (and, before
+// it, for a missing user code) in the status line, with the focus in that field, instead
+// of sending an empty one.
+TEST_F(LoginDialog, TheButtonAsksForAnEmptyFieldInsteadOfSendingIt) {
+    WriteBrokers(kTwoBrokers);
+    Open();
+    HWND user = dialog->GetDlgItem(CDialogLogin::IDC_USER);
+    Type(CDialogLogin::IDC_USER, "000001");
+    SetWindowText(PasswordEdit(), "654321");
+    ClickLogin();
+    ASSERT_EQ(LoginCalls().size(), 1u);
+    peers.Report("GUI_Message", "LoginFailed", dialog->GetLoginInstance(),
+                 VxDataType::CVxParam(CVxTypeMsg("CTP:不合法的登录", 3)));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return InputsEnabled(); }));
+
+    ClickLogin();
+    EXPECT_EQ(LoginCalls().size(), 1u) << "an empty password was sent";
+    EXPECT_EQ(GetFocus(), PasswordEdit());
+    EXPECT_EQ(Status(), "请输入交易密码");
+    EXPECT_TRUE(InputsEnabled());
+
+    Type(CDialogLogin::IDC_USER, "");
+    Testing::TypeText(PasswordEdit(), "123456");
+    ClickLogin();
+    EXPECT_EQ(LoginCalls().size(), 1u);
+    EXPECT_EQ(GetFocus(), user);
+    EXPECT_EQ(Status(), "请输入用户代码");
+
+    Testing::TypeText(user, "000001");
+    ClickLogin();
+    ASSERT_EQ(LoginCalls().size(), 2u);
+    EXPECT_EQ(LoginCalls()[1].payload.get<LoginTuple>()->get<4>().ToString(), "123456");
+    EXPECT_EQ(Status(), "正在连接服务器...");
 }
 
 // "退出" ends the program; Esc asks first and ends it only on OK.

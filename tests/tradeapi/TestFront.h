@@ -96,8 +96,10 @@ public:
               std::uint32_t sequence = 0) {
         std::string frame;
         Wire::AppendFrame(frame, msg, requestId, true, sequence, info, field);
-        ::send(client_, frame.data(), frame.size(), MSG_NOSIGNAL);
+        SendBytes(frame);
     }
+    void Beat() { Send<void>(Msg::Heartbeat, 0, nullptr); }
+    void SendBytes(const std::string& bytes) { ::send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
 
     Wire::ClientHelloField hello{};  // the client's last hello
 
