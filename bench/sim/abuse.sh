@@ -14,7 +14,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . bench/options.sh
-. bench/broker.sh
 take_options "$@"
 set -- "${rest[@]}"
 build=${1:-build}; seconds=${2:-10}

@@ -10,7 +10,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . bench/options.sh
-. bench/broker.sh
 take_options "$@"
 set -- "${rest[@]}"
 build=${1:-build}; sessions=${2:-200}; rate=${3:-10000}; seconds=${4:-60}

@@ -14,7 +14,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . bench/options.sh
-. bench/broker.sh
 take_options "$@"
 set -- "${rest[@]}"
 build=${1:-build}; sessions=${2:-60}; universe=${3:-100000}; seconds=${4:-10}
