@@ -25,20 +25,13 @@ program=${VXSIMBROKER:-$build/bin/vxsimbroker}
 work=$(mktemp -d)
 trap 'kill "$broker" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 
-{
-  echo '<?xml version="1.0" encoding="UTF-8"?>'
-  echo '<SimBroker BrokerID="9999">'
-  for i in $(seq 1 "$sessions"); do echo "  <Investor ID=\"U$i\" Password=\"p\"/>"; done
-  echo '</SimBroker>'
-} > "$work/unread.xml"
+broker_config "$work/unread.xml" "$sessions" U
 
 free_ports
 "$program" --config "$work/unread.xml" --trading-day 20240102 --universe "$universe" \
   --trade-port "$port" --md-port $(( port + 1 )) "$@" 2> "$work/broker.log" > /dev/null &
 broker=$!
-# Up to 60 s for the broker to listen (a large universe takes a while to build).
-for _ in $(seq 1 600); do grep -q "trading front tcp" "$work/broker.log" 2>/dev/null && break; sleep 0.1; done
-grep -q "trading front tcp" "$work/broker.log" || { cat "$work/broker.log"; echo "unread.sh: the broker did not start" >&2; exit 1; }
+await_broker "$work/broker.log" 60  # a large universe takes a while to build
 
 "$build/bench/sim/bench_sim_abuse" unread --port "$port" --investor U --password p --pid "$broker" \
   --count "$sessions" --seconds "$seconds"

@@ -134,6 +134,31 @@ bool FieldOf(const std::string& frame, T& out) {
     return d.Next(f) == FrameDecoder::Result::Frame && f.Field(out);
 }
 
+// A lot of the day's start, open or delivered, keeps what names it (instrument, side,
+// hedge flag, opening day, trade and price) in the same fields of its position-detail
+// record: written by PutLotOf, read back by TakeLotOf.
+template <class Lot>
+void PutLotOf(const Lot& lot, CThostFtdcInvestorPositionDetailField& f) {
+    SetText(f.InstrumentID, lot.instrument);
+    SetText(f.ExchangeID, lot.exchange);
+    SetText(f.OpenDate, lot.openDate);
+    SetText(f.TradeID, lot.tradeId);
+    f.Direction = lot.direction;
+    f.HedgeFlag = lot.hedge;
+    f.OpenPrice = lot.openPrice;
+}
+
+template <class Lot>
+void TakeLotOf(const CThostFtdcInvestorPositionDetailField& f, Lot& lot) {
+    lot.instrument = f.InstrumentID;
+    lot.exchange = f.ExchangeID;
+    lot.openDate = f.OpenDate;
+    lot.tradeId = f.TradeID;
+    lot.direction = f.Direction;
+    lot.hedge = f.HedgeFlag;
+    lot.openPrice = f.OpenPrice;
+}
+
 Msg MsgOf(const std::string& frame) {
     FrameDecoder d;
     d.Feed(frame.data(), frame.size());
@@ -497,14 +522,8 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
             CThostFtdcInvestorPositionDetailField f{};
             ok = FieldOf(frame, f);
             Detail d;
-            d.instrument = f.InstrumentID;
-            d.exchange = f.ExchangeID;
-            d.direction = f.Direction;
-            d.hedge = f.HedgeFlag;
-            d.openDate = f.OpenDate;
-            d.tradeId = f.TradeID;
+            TakeLotOf(f, d);
             d.volume = d.openVolume = f.Volume;
-            d.openPrice = f.OpenPrice;
             d.lastSettlement = f.LastSettlementPrice;
             details.push_back(d);
             break;
@@ -514,15 +533,9 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
             CThostFtdcInvestorPositionDetailField f{};
             ok = FieldOf(frame, f);
             Delivery d;
+            TakeLotOf(f, d);
             d.lastDay = f.TradingDay;
-            d.instrument = f.InstrumentID;
-            d.exchange = f.ExchangeID;
-            d.direction = f.Direction;
-            d.hedge = f.HedgeFlag;
-            d.openDate = f.OpenDate;
-            d.tradeId = f.TradeID;
             d.volume = f.CloseVolume;
-            d.openPrice = f.OpenPrice;
             d.price = f.SettlementPrice;
             d.profitByTrade = f.CloseProfitByTrade;
             deliveries.push_back(d);
@@ -573,28 +586,16 @@ bool AccountStore::SaveStart(const std::string& broker, const std::string& inves
     Wire::AppendFrame(frames, Msg::RspQryTradingAccount, 0, true, 0, nullptr, &a);
     for (const Detail& d : details) {
         CThostFtdcInvestorPositionDetailField f{};
-        SetText(f.InstrumentID, d.instrument);
-        SetText(f.ExchangeID, d.exchange);
-        SetText(f.OpenDate, d.openDate);
-        SetText(f.TradeID, d.tradeId);
-        f.Direction = d.direction;
-        f.HedgeFlag = d.hedge;
+        PutLotOf(d, f);
         f.Volume = d.volume;
-        f.OpenPrice = d.openPrice;
         f.LastSettlementPrice = d.lastSettlement;
         Wire::AppendFrame(frames, Msg::RspQueryInvestorOpenPosition, 0, true, 0, nullptr, &f);
     }
     for (const Delivery& d : deliveries) {
         CThostFtdcInvestorPositionDetailField f{};
+        PutLotOf(d, f);
         SetText(f.TradingDay, d.lastDay);
-        SetText(f.InstrumentID, d.instrument);
-        SetText(f.ExchangeID, d.exchange);
-        SetText(f.OpenDate, d.openDate);
-        SetText(f.TradeID, d.tradeId);
-        f.Direction = d.direction;
-        f.HedgeFlag = d.hedge;
         f.CloseVolume = d.volume;
-        f.OpenPrice = d.openPrice;
         f.SettlementPrice = d.price;
         f.CloseProfitByTrade = d.profitByTrade;
         Wire::AppendFrame(frames, Msg::RspQryInvestorPositionDetail, 0, true, 0, nullptr, &f);

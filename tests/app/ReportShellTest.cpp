@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "HeldLot.h"
 #include "TerminalFixture.h"
 #include "TestSupport.h"
 #include "api/ApiGateway.h"
@@ -91,14 +92,7 @@ void KeepAccount(const std::string& dataDir) {
                                                {Trade("20240102", '0', '0', 3801, 3, "11"),
                                                 Trade("20240102", '1', '3', 3811, 1, "12")},
                                                3810)));
-    Sim::Detail held;
-    held.instrument = "rb2405";
-    held.exchange = "SHFE";
-    held.openDate = "20240102";
-    held.tradeId = "11";
-    held.volume = held.openVolume = 2;
-    held.openPrice = 3801;
-    held.lastSettlement = 3810;
+    const Sim::Detail held = VxTest::HeldLot("rb2405", "SHFE", '0', "20240102", "11", 2, 3801, 3810);
     ASSERT_TRUE(store.SaveStatement("9999", "000001", "20240103",
                                     SettledDay("20240103", balance, {held},
                                                {Trade("20240103", '1', '1', 3790, 2, "21")}, 3795)));

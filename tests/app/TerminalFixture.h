@@ -97,6 +97,21 @@ inline bool LogInThroughTheDialog(CVxManager& manager, std::string* status = nul
            Testing::PumpUntil([] { return CVxCore::GetInstance().IsAllInited(); }, 30000);
 }
 
+// Makes the terminal's objects, windows and services as the program does, answers its
+// message boxes with OK and logs in through the login dialog (LogInThroughTheDialog);
+// false when the windows are not made or the login does not come through.
+inline bool OpenAndLogIn(CVxManager& manager, std::string* status = nullptr,
+                         const std::string& statementPicture = std::string()) {
+    manager.CreateObjects();
+    if (!manager.CreateWindows()) {
+        if (status) *status = "the terminal's windows were not made";
+        return false;
+    }
+    manager.CreateServices();
+    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
+    return LogInThroughTheDialog(manager, status, statementPicture);
+}
+
 // Makes the current instrument group the given instruments (the quote panes follow it).
 inline void ShowInGroup(CVxManager& manager, const std::vector<VxDataType::CVxTypeInstrumentID>& ids) {
     CConfig& config = CConfig::GetInstance();

@@ -234,14 +234,10 @@ TEST_F(Terminal, TheSchemeChosenInTheOptionsReachesEveryTabStripAtOnceAndBack) {
 // and options dialogs.
 TEST_F(Terminal, PicturesOfTheMainWindowInEachSchemeAndOfItsDialogs) {
     CVxManager manager;
-    manager.CreateObjects();
-    ASSERT_TRUE(manager.CreateWindows());
-    manager.CreateServices();
-    CMainFrame& frame = *manager.m_pMainFrame;
-    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
     const fs::path out = fs::current_path();
     std::string status;
-    ASSERT_TRUE(LogInThroughTheDialog(manager, &status, (out / "vxterminal-settlement.png").string())) << status;
+    ASSERT_TRUE(OpenAndLogIn(manager, &status, (out / "vxterminal-settlement.png").string())) << status;
+    CMainFrame& frame = *manager.m_pMainFrame;
 
     // Quotes of a few instruments in the current group, and one trade.
     CConfig& config = CConfig::GetInstance();

@@ -421,12 +421,8 @@ TEST_F(Terminal, WebAddressesOpenThroughAPrivatePage) {
 // change, so nothing is compared or written.
 TEST_F(Terminal, AnIdleTerminalNotesNoChangeOfItsSettings) {
     CVxManager manager;
-    manager.CreateObjects();
-    ASSERT_TRUE(manager.CreateWindows());
-    manager.CreateServices();
-    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
     std::string status;
-    ASSERT_TRUE(LogInThroughTheDialog(manager, &status)) << status;
+    ASSERT_TRUE(OpenAndLogIn(manager, &status)) << status;
     Testing::PumpUntil([] { return false; }, 1000);
     CConfig& config = CConfig::GetInstance();
     manager.KeepChangedSettings();  // what the login changed
@@ -456,14 +452,10 @@ TEST_F(Terminal, AnIdleTerminalNotesNoChangeOfItsSettings) {
 
 TEST_F(Terminal, LoginThroughTheDialogShowsTheTradingTerminal) {
     CVxManager manager;
-    manager.CreateObjects();
-    ASSERT_TRUE(manager.CreateWindows());
-    manager.CreateServices();
+    std::string status;
+    ASSERT_TRUE(OpenAndLogIn(manager, &status)) << status;
     CDialogLogin& login = *manager.m_pDlgLogin;
     CMainFrame& frame = *manager.m_pMainFrame;
-    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
-    std::string status;
-    ASSERT_TRUE(LogInThroughTheDialog(manager, &status)) << status;
     EXPECT_FALSE(login.IsWindowVisible());
 
     // The current group with instruments the broker lists today (the shipped group names

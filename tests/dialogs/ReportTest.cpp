@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "HeldLot.h"
 #include "TempDir.h"
 #include "dialogs/data/ReportDocument.h"
 #include "dialogs/data/ReportPage.h"
@@ -255,16 +256,8 @@ const ReportDataSet::MultipleLookup kBrokerMultiples = [](const CVxTypeInstrumen
 // price their row shows. Reports starting on the first and on the second day.
 TEST(ReportData, TheTotalsOfDaysAtTheBrokerAddUpToTheFen) {
     BrokerDays days;
-    Sim::Detail held;  // bought before the period, settled at 3795 the day before
-    held.instrument = "rb2405";
-    held.exchange = "SHFE";
-    held.direction = '0';
-    held.openDate = "20231229";
-    held.tradeId = "9";
-    held.volume = held.openVolume = 2;
-    held.openPrice = 3790;
-    held.lastSettlement = 3795;
-    days.carried = {held};
+    // Bought before the period, settled at 3795 the day before.
+    days.carried = {VxTest::HeldLot("rb2405", "SHFE", '0', "20231229", "9", 2, 3790, 3795)};
     days.settled = {{"rb2405", 3795.0}, {"m2405", 3300.0}};
     days.Settle("20240102",
                 {Trade("20240102", "rb2405", "SHFE", '0', '0', 3801, 3, "11"),
@@ -333,16 +326,8 @@ TEST(ReportData, TheTotalsOfDaysAtTheBrokerAddUpToTheFen) {
 // before it, to the fen; the delivered lots are listed with the price they ended at.
 TEST(ReportData, TheTotalsAddUpWithLotsDeliveredInThePeriod) {
     BrokerDays days;
-    Sim::Detail held;  // bought before the period, settled at 3795 the day before
-    held.instrument = "rb2401";
-    held.exchange = "SHFE";
-    held.direction = '0';
-    held.openDate = "20231229";
-    held.tradeId = "9";
-    held.volume = held.openVolume = 2;
-    held.openPrice = 3790;
-    held.lastSettlement = 3795;
-    days.carried = {held};
+    // Bought before the period, settled at 3795 the day before.
+    days.carried = {VxTest::HeldLot("rb2401", "SHFE", '0', "20231229", "9", 2, 3790, 3795)};
     days.settled = {{"rb2401", 3795.0}, {"m2401", 3300.0}, {"m2405", 3300.0}};
     days.Settle("20240112",
                 {Trade("20240112", "m2401", "DCE", '0', '0', 3300, 3, "11"),

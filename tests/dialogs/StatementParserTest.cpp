@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "HeldLot.h"
 #include "StatementCells.h"
 #include "dialogs/data/SettlementTextParser.h"
 #include "platform/TextCodec.h"
@@ -44,16 +45,7 @@ TEST(StatementParser, ReadsTheSimulatedBrokersStatement) {
     const Sim::Universe universe = Sim::Universe::Build("20240102");
     const Sim::Market market(universe, 7, "20240102", {{"rb2405", 3795.0}, {"m2405", 3300.0}}, 0);
     Sim::Account account(config.investors[0], config.brokerId);
-    Sim::Detail carried;
-    carried.instrument = "rb2405";
-    carried.exchange = "SHFE";
-    carried.direction = '0';
-    carried.openDate = "20231229";
-    carried.tradeId = "9";
-    carried.volume = 2;
-    carried.openPrice = 3790;
-    carried.lastSettlement = 3795;
-    account.BeginDay("20240102", 1000000, {carried});
+    account.BeginDay("20240102", 1000000, {VxTest::HeldLot("rb2405", "SHFE", '0', "20231229", "9", 2, 3790, 3795)});
     account.ApplyTrade(Trade("rb2405", "SHFE", '0', '0', 3801, 3, "11"), universe, market);
     account.ApplyTrade(Trade("m2405", "DCE", '1', '0', 3299, 2, "12"), universe, market);
     account.ApplyTrade(Trade("m2405", "DCE", '0', '1', 3301, 1, "13"), universe, market);
@@ -129,20 +121,8 @@ TEST(StatementParser, ReadsTheLotsTheBrokerDelivered) {
     const Sim::SimConfig config = Sim::DefaultConfig();
     const Sim::Universe universe = Sim::Universe::Build("20240116");
     ASSERT_EQ(universe.Find("rb2401"), nullptr);
-    Sim::Detail rb, m;
-    rb.instrument = "rb2401";
-    rb.exchange = "SHFE";
-    rb.direction = '0';
-    rb.openDate = "20231229";
-    rb.volume = 2;
-    rb.openPrice = 3790;
-    m = rb;
-    m.instrument = "m2401";
-    m.exchange = "DCE";
-    m.direction = '1';
-    m.openDate = "20240112";
-    m.volume = 1;
-    m.openPrice = 3300;
+    const Sim::Detail rb = VxTest::HeldLot("rb2401", "SHFE", '0', "20231229", "", 2, 3790, 0);
+    const Sim::Detail m = VxTest::HeldLot("m2401", "DCE", '1', "20240112", "", 1, 3300, 0);
     Sim::Account account(config.investors[0], config.brokerId);
     account.BeginDay("20240116", 1000000, {}, "20240115",
                      {Sim::DeliveryOf(rb, "20240115", 3812, 10), Sim::DeliveryOf(m, "20240115", 3305, 10)});

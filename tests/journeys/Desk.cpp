@@ -222,10 +222,17 @@ Desk::CommandOutput Desk::Install() {
     return RunAsTrader("cmake --install '" VX_BINARY_DIR "' --prefix '" + home_ + "/.local'");
 }
 
-bool Desk::TraderReadsTheBuild() {
-    return RunAsTrader("test -r '" VX_BINARY_DIR "/cmake_install.cmake' && test -r '" VX_SOURCE_DIR
-                       "/resources/brokers.xml'")
-               .status == 0;
+bool Desk::CanInstall() {
+    if (RunAsTrader("test -r '" VX_BINARY_DIR "/cmake_install.cmake' && test -r '" VX_SOURCE_DIR
+                    "/resources/brokers.xml'")
+            .status == 0)
+        return true;
+    // GTEST_SKIP returns from the function it stands in: here the lambda.
+    [] {
+        GTEST_SKIP() << "the unprivileged user cannot read " VX_BINARY_DIR " and " VX_SOURCE_DIR
+                        ", so it cannot install from them here";
+    }();
+    return false;
 }
 
 void Desk::StartBroker() {

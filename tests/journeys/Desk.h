@@ -64,6 +64,13 @@ public:
         std::string text;
         int status = -1;
     };
+    // The trader's own installed copy with no broker started.
+    static Options InstalledWithoutBroker() {
+        Options options;
+        options.installed = true;
+        options.startBroker = false;
+        return options;
+    }
     Desk();
     explicit Desk(Options options);
     ~Desk();
@@ -100,9 +107,10 @@ public:
     CommandOutput RunAsTrader(const std::string& command);
     // The install of the README: "cmake --install <build> --prefix ~/.local", as the trader.
     CommandOutput Install();
-    // Whether the trader's user may read the build and the sources it installs from; a
-    // machine where it may not has no way to install as that user.
-    bool TraderReadsTheBuild();
+    // Whether the trader's user may read the build and the sources it installs from. A
+    // machine where it may not has no way to install as that user: the running test is
+    // marked skipped, saying so, and is to return.
+    bool CanInstall();
     // The next terminals answer the message boxes of their start (before a session's own
     // policy) with this policy instead of the first button.
     void AnswerStartBoxes(std::function<int(const Box&)> policy) { startBoxes_ = std::move(policy); }

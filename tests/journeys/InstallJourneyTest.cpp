@@ -148,9 +148,7 @@ TEST(Install, TheTradersOwnInstallKeepsTheTradersServerListAcrossAnUpdate) {
     Desk::Options options;
     options.installed = true;
     Desk desk(options);
-    if (!desk.TraderReadsTheBuild())
-        GTEST_SKIP() << "the unprivileged user cannot read " VX_BINARY_DIR " and " VX_SOURCE_DIR
-                        ", so it cannot install from them here";
+    if (!desk.CanInstall()) return;
     const fs::path prefix = desk.Home() + "/.local";
     const fs::path program = desk.ProgramFolder();
     const Desk::CommandOutput install = desk.Install();
@@ -288,12 +286,8 @@ TEST(Install, TheTradersOwnInstallKeepsTheTradersServerListAcrossAnUpdate) {
 // through. The README's uninstall removes the programs, the commands, the entry and the
 // icons and keeps the trader's files, unless asked to remove them too.
 TEST(Install, AnInstallStoppedMidwayLeavesTheEarlierOneAndTheUninstallKeepsTheTradersFiles) {
-    Desk::Options options;
-    options.installed = true;
-    options.startBroker = false;
-    Desk desk(options);
-    if (!desk.TraderReadsTheBuild())
-        GTEST_SKIP() << "the unprivileged user cannot read " VX_BINARY_DIR ", so it cannot install from it here";
+    Desk desk(Desk::InstalledWithoutBroker());
+    if (!desk.CanInstall()) return;
     const fs::path prefix = desk.Home() + "/.local";
     const fs::path program = desk.ProgramFolder();
     const Desk::CommandOutput first = desk.Install();
@@ -346,12 +340,8 @@ TEST(Install, AnInstallStoppedMidwayLeavesTheEarlierOneAndTheUninstallKeepsTheTr
 // through. The uninstall removes what it can, names what it could not, and warns of the
 // install's broker running.
 TEST(Install, AFolderTheInstallCannotRemoveIsNamedAndBlocksNoLaterInstall) {
-    Desk::Options options;
-    options.installed = true;
-    options.startBroker = false;
-    Desk desk(options);
-    if (!desk.TraderReadsTheBuild())
-        GTEST_SKIP() << "the unprivileged user cannot read " VX_BINARY_DIR ", so it cannot install from it here";
+    Desk desk(Desk::InstalledWithoutBroker());
+    if (!desk.CanInstall()) return;
     const fs::path prefix = desk.Home() + "/.local";
     const fs::path program = desk.ProgramFolder();
     const fs::path old = program.string() + ".old";
@@ -425,12 +415,8 @@ TEST(Install, TheInstallKeepsNoManifestInTheBuildFolder) {
 // the user folder before copying, and a file the user folder holds already stops it before
 // anything is copied.
 TEST(Install, AnInstallOverACopyThatKeptTheTradersFilesBesideItMovesThemToTheUserFolder) {
-    Desk::Options options;
-    options.installed = true;
-    options.startBroker = false;
-    Desk desk(options);
-    if (!desk.TraderReadsTheBuild())
-        GTEST_SKIP() << "the unprivileged user cannot read " VX_BINARY_DIR ", so it cannot install from it here";
+    Desk desk(Desk::InstalledWithoutBroker());
+    if (!desk.CanInstall()) return;
     const fs::path program = desk.ProgramFolder();
     const std::string user = desk.Home() + "/.local/share/VxTerminal";
     ASSERT_EQ(desk.RunAsTrader("mkdir -p '" + program.string() + "/icons/hicolor' && cd '" + program.string() +

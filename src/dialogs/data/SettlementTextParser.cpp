@@ -91,8 +91,9 @@ std::vector<std::string> SplitCells(const std::string& line) {
     return cells;
 }
 
-// A title without its blanks, compared ignoring letter case.
+// A title without its blanks, compared ignoring letter case; no name matches no title.
 bool SameTitle(const std::string& title, const char* name) {
+    if (!name) return false;
     std::size_t i = 0;
     const std::size_t n = std::char_traits<char>::length(name);
     for (char c : title) {
@@ -399,28 +400,8 @@ void SettlementTextParser::ReadPositionRow(const std::vector<std::string>& cells
 }
 
 void SettlementTextParser::ReadCloseRow(const std::vector<std::string>& cells) {
-    if (cells.size() != m_CloseTitles.size()) return;
-    if (!FiguresReadable(m_CloseTitles, cells, "手数", {"开仓价", "昨结算", "成交价", "平仓盈亏"})) return;
     CVxStructCloseDetail lot;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const std::string& title = m_CloseTitles[i];
-        const std::string& cell = cells[i];
-        if (SameTitle(title, "开仓日期")) SetDateCell(lot.OpenDate, cell);
-        else if (SameTitle(title, "平仓日期")) SetDateCell(lot.CloseDate, cell);
-        else if (SameTitle(title, "交易所")) lot.ExchangeID = ExchangeFromText(cell);
-        else if (SameTitle(title, "合约")) lot.InstrumentID = CVxTypeInstrumentID(cell);
-        else if (SameTitle(title, "品种")) lot.InstrumentID = CVxTypeInstrumentID(ProductCode(cell));
-        else if (SameTitle(title, "交割期")) AppendDelivery(lot.InstrumentID, lot.ExchangeID, cell);
-        else if (SameTitle(title, "买卖")) lot.Direction = cell == "买" ? CVxEnumDirection::Buy : CVxEnumDirection::Sell;
-        else if (SameTitle(title, "投保")) lot.HedgeFlag = HedgeFlagFromText(cell);
-        else if (SameTitle(title, "手数")) lot.Volume.value = DialogText::ReadAmount(cell);
-        else if (SameTitle(title, "开仓价")) lot.OpenPrice.value = DialogText::ReadAmount(cell);
-        else if (SameTitle(title, "昨结算")) lot.PreSettlementPrice.value = DialogText::ReadAmount(cell);
-        else if (SameTitle(title, "成交价")) lot.TradePrice.value = DialogText::ReadAmount(cell);
-        else if (SameTitle(title, "平仓盈亏")) lot.CloseProfit.value = DialogText::ReadAmount(cell);
-    }
-    if (!IsInstrumentId(lot.InstrumentID.ToString())) return;
-    lot.TradeIDs[0] = CVxTypeTradeID(NextTradeId());
+    if (!ReadEndedLot(m_CloseTitles, cells, {"平仓日期", "成交价", "平仓盈亏", nullptr}, lot)) return;
     // The row shows the side of the closing trade; the lot keeps the side it closed.
     lot.Direction = lot.Direction.Opposite();
     m_Closed.push_back(lot);
@@ -428,14 +409,22 @@ void SettlementTextParser::ReadCloseRow(const std::vector<std::string>& cells) {
 }
 
 void SettlementTextParser::ReadDeliveryRow(const std::vector<std::string>& cells) {
-    if (cells.size() != m_DeliveryTitles.size()) return;
-    if (!FiguresReadable(m_DeliveryTitles, cells, "手数", {"开仓价", "昨结算", "交割价", "交割盈亏", "逐笔盈亏"})) return;
     CVxStructCloseDetail lot;
+    if (!ReadEndedLot(m_DeliveryTitles, cells, {"交割日期", "交割价", "交割盈亏", "逐笔盈亏"}, lot)) return;
+    // The row shows the side of the position delivered, as the record keeps it.
+    m_Delivered.push_back(lot);
+}
+
+bool SettlementTextParser::ReadEndedLot(const std::vector<std::string>& titles, const std::vector<std::string>& cells,
+                                        const EndedLotTitles& names, CVxStructCloseDetail& lot) {
+    if (cells.size() != titles.size()) return false;
+    if (!FiguresReadable(titles, cells, "手数", {"开仓价", "昨结算", names.price, names.profit, names.profitByTrade}))
+        return false;
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        const std::string& title = m_DeliveryTitles[i];
+        const std::string& title = titles[i];
         const std::string& cell = cells[i];
         if (SameTitle(title, "开仓日期")) SetDateCell(lot.OpenDate, cell);
-        else if (SameTitle(title, "交割日期")) SetDateCell(lot.CloseDate, cell);
+        else if (SameTitle(title, names.endDate)) SetDateCell(lot.CloseDate, cell);
         else if (SameTitle(title, "交易所")) lot.ExchangeID = ExchangeFromText(cell);
         else if (SameTitle(title, "合约")) lot.InstrumentID = CVxTypeInstrumentID(cell);
         else if (SameTitle(title, "品种")) lot.InstrumentID = CVxTypeInstrumentID(ProductCode(cell));
@@ -445,12 +434,11 @@ void SettlementTextParser::ReadDeliveryRow(const std::vector<std::string>& cells
         else if (SameTitle(title, "手数")) lot.Volume.value = DialogText::ReadAmount(cell);
         else if (SameTitle(title, "开仓价")) lot.OpenPrice.value = DialogText::ReadAmount(cell);
         else if (SameTitle(title, "昨结算")) lot.PreSettlementPrice.value = DialogText::ReadAmount(cell);
-        else if (SameTitle(title, "交割价")) lot.TradePrice.value = DialogText::ReadAmount(cell);
-        else if (SameTitle(title, "交割盈亏")) lot.CloseProfit.value = DialogText::ReadAmount(cell);
-        else if (SameTitle(title, "逐笔盈亏")) lot.CloseProfitByTrade.value = DialogText::ReadAmount(cell);
+        else if (SameTitle(title, names.price)) lot.TradePrice.value = DialogText::ReadAmount(cell);
+        else if (SameTitle(title, names.profit)) lot.CloseProfit.value = DialogText::ReadAmount(cell);
+        else if (SameTitle(title, names.profitByTrade)) lot.CloseProfitByTrade.value = DialogText::ReadAmount(cell);
     }
-    if (!IsInstrumentId(lot.InstrumentID.ToString())) return;
+    if (!IsInstrumentId(lot.InstrumentID.ToString())) return false;
     lot.TradeIDs[0] = CVxTypeTradeID(NextTradeId());
-    // The row shows the side of the position delivered, as the record keeps it.
-    m_Delivered.push_back(lot);
+    return true;
 }

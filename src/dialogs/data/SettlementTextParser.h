@@ -64,6 +64,16 @@ private:
     void ReadPositionRow(const std::vector<std::string>& cells);
     void ReadCloseRow(const std::vector<std::string>& cells);
     void ReadDeliveryRow(const std::vector<std::string>& cells);
+    // The titles of the columns in which the closed-lot and the delivered-lot tables differ.
+    struct EndedLotTitles {
+        const char* endDate;        // the day the lot ended (CloseDate)
+        const char* price;          // the price it ended at (TradePrice)
+        const char* profit;         // its profit by date (CloseProfit)
+        const char* profitByTrade;  // its profit from the open price (CloseProfitByTrade); null: none
+    };
+    // A row of either table as a lot numbered by its row; false when the row is no lot.
+    bool ReadEndedLot(const std::vector<std::string>& titles, const std::vector<std::string>& cells,
+                      const EndedLotTitles& names, VxDataType::CVxStructCloseDetail& lot);
     std::string NextTradeId();
 
     std::map<std::string, std::string> m_Products;
