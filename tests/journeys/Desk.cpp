@@ -138,7 +138,7 @@ Desk::Desk(Options options) : options_(std::move(options)) {
     fs::remove_all(output_);
     if (options_.installed) program_ = home_ + "/.local/lib/vxterminal";
     StartDisplay();
-    if (options_.windowManager) StartWindowManager();
+    if (options_.windowManager != WindowManager::None) StartWindowManager();
     if (options_.startBroker) {
         StartBroker();
     } else {
@@ -157,6 +157,9 @@ Desk::~Desk() {
     for (const auto& entry : fs::recursive_directory_iterator(home_, ec))
         if (entry.is_directory(ec) && !entry.is_symlink(ec))
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    // The window manager with the helpers it started (xfwm4's session bus and settings
+    // service), a process group of their own.
+    if (windowManagerPid_ > 0) ::kill(-windowManagerPid_, SIGTERM);
     EndHelper(windowManagerPid_);
     EndHelper(displayPid_);
 }
@@ -202,18 +205,45 @@ void Desk::StartDisplay() {
     display_ = ":" + number;
 }
 
+const char* NameOf(WindowManager manager) {
+    switch (manager) {
+    case WindowManager::Openbox: return "openbox";
+    case WindowManager::Icewm: return "icewm";
+    case WindowManager::Xfwm4: return "xfwm4";
+    case WindowManager::None: break;
+    }
+    return "none";
+}
+
 void Desk::StartWindowManager() {
+    // Its stock settings: a folder of its own settings that holds none.
+    const std::string settings = root_ / "window-manager";
+    fs::create_directories(settings);
+    const char* name = NameOf(options_.windowManager);
+    // xfwm4 keeps its settings in a service it reaches over a session bus of its own.
+    std::vector<const char*> command;
+    if (options_.windowManager == WindowManager::Openbox) command = {"openbox", "--sm-disable"};
+    if (options_.windowManager == WindowManager::Icewm) command = {"icewm"};
+    if (options_.windowManager == WindowManager::Xfwm4)
+        command = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
+    command.push_back(nullptr);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        ::setpgid(0, 0);
         ::setenv("DISPLAY", display_.c_str(), 1);
-        ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-        std::fprintf(stderr, "cannot start openbox (the package openbox): %s\n", std::strerror(errno));
+        ::setenv("HOME", settings.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+        ::setenv("ICEWM_PRIVCFG", settings.c_str(), 1);
+        ::setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus beside it
+        ::execvp(command.front(), const_cast<char* const*>(command.data()));
+        std::fprintf(stderr, "cannot start %s (the package %s): %s\n", name, name, std::strerror(errno));
         ::_exit(127);
     }
     windowManagerPid_ = pid;
-    // It manages the screen once it has named itself on the root window.
-    const std::string ask = "DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
+    // It manages the screen once it has named itself on the root window and said which
+    // part of the screen its panels leave to the windows.
+    const std::string ask = "DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK _NET_WORKAREA 2>/dev/null";
     for (int tries = 0; tries < 200; ++tries) {
         std::string answer;
         if (FILE* out = ::popen(ask.c_str(), "r")) {
@@ -221,10 +251,11 @@ void Desk::StartWindowManager() {
             while (std::fgets(line, sizeof line, out)) answer += line;
             ::pclose(out);
         }
-        if (answer.find("window id") != std::string::npos) return;
+        if (answer.find("window id") != std::string::npos && answer.find("_NET_WORKAREA(CARDINAL)") != std::string::npos)
+            return;
         ::usleep(50 * 1000);
     }
-    FAIL() << "the window manager did not start";
+    FAIL() << "the window manager " << name << " did not start";
 }
 
 void Desk::PrepareProgramFolder() {

@@ -186,7 +186,7 @@ TEST(Desktop, AWindowSavedAtOneScaleFitsTheScreenAtAnother) {
 TEST(Desktop, AWindowStoredLargerThanTheScreenFitsItFrameAndAll) {
     Desk::Options options;
     options.screen = "1024x768";
-    options.windowManager = true;
+    options.windowManager = WindowManager::Openbox;
     Desk desk(options);
     const std::string settings = desk.UserFile("config/default.xml");
     std::string text;

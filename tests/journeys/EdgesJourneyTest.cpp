@@ -45,7 +45,7 @@ int DesktopClients() {
 
 TEST(Edges, LockAndUnlockKeepAMaximisedWindowMaximised) {
     Desk::Options options;
-    options.windowManager = true;
+    options.windowManager = WindowManager::Openbox;
     Desk desk(options);
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
@@ -98,7 +98,7 @@ TEST(Edges, LockAndUnlockKeepAMaximisedWindowMaximised) {
 TEST(Edges, TheFirstStartOnASmallScreenShowsEveryTitleBar) {
     Desk::Options options;
     options.screen = "1024x768";
-    options.windowManager = true;
+    options.windowManager = WindowManager::Openbox;
     Desk desk(options);
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         CVxManager& app = trader.App();

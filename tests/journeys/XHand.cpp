@@ -143,9 +143,9 @@ void XHand::LogIn() {
     ASSERT_TRUE(trader_.WaitFor([] { return CVxCore::HasInstance() && CVxCore::GetInstance().IsAllInited(); }, 60000));
 }
 
-Desk::Options WithWindowManager() {
+Desk::Options WithWindowManager(WindowManager manager) {
     Desk::Options options;
-    options.windowManager = true;
+    options.windowManager = manager;
     return options;
 }
 
@@ -160,8 +160,8 @@ void GuideFinished(Desk& desk) {
     ASSERT_TRUE(WriteFileAtomic(settings, text));
 }
 
-bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey) {
-    Desk desk(WithWindowManager());
+bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey, WindowManager manager) {
+    Desk desk(WithWindowManager(manager));
     GuideFinished(desk);
     return desk.RunTerminal([&](Trader& trader) {
         XHand hand(trader);
@@ -173,5 +173,13 @@ bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey) {
 bool InFront(XHand& hand, HWND dialog, HWND screen) {
     return hand.HasKeyboard(dialog) && hand.X().StackedAbove(XHand::Window(dialog), XHand::Window(screen));
 }
+
+::testing::internal::ParamGenerator<WindowManager> EachWindowManager() {
+    return ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::Xfwm4);
+}
+
+std::string NameOfParam(const ::testing::TestParamInfo<WindowManager>& info) { return NameOf(info.param); }
+
+void PrintTo(WindowManager manager, std::ostream* out) { *out << NameOf(manager); }
 
 }  // namespace Journey

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 
 #include "Desk.h"
@@ -94,14 +95,24 @@ private:
 // The order panel's inputs: the instrument, the volume and the price (each holds an edit).
 constexpr int kPanelInstrument = 3301, kPanelVolume = 3302, kPanelPrice = 3303;
 // A desk whose display has a window manager.
-Desk::Options WithWindowManager();
+Desk::Options WithWindowManager(WindowManager manager = WindowManager::Openbox);
 // The trader has been through the first-run guide before.
 void GuideFinished(Desk& desk);
 // Runs a journey in the terminal on a desk with a window manager, the guide done before,
 // once the trader has logged in by hand; whether the terminal session ended well.
-bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey);
+bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey,
+                          WindowManager manager = WindowManager::Openbox);
 // Whether the dialog is in front of the trading screen with the keyboard, as the window
 // manager and the X server say.
 bool InFront(XHand& hand, HWND dialog, HWND screen);
+
+// The journeys where window managers differ run under each of them: openbox, and icewm
+// with its stock settings (it gives a window the keyboard when it maps it over its
+// focused owner, and leaves the windows a panel less of the screen).
+class UnderEachWindowManager : public ::testing::TestWithParam<WindowManager> {};
+// The window managers, and a journey's name under each ("icewm").
+::testing::internal::ParamGenerator<WindowManager> EachWindowManager();
+std::string NameOfParam(const ::testing::TestParamInfo<WindowManager>& info);
+void PrintTo(WindowManager manager, std::ostream* out);
 
 }  // namespace Journey
