@@ -174,7 +174,11 @@ bool InFront(XHand& hand, HWND dialog, HWND screen) {
     return hand.HasKeyboard(dialog) && hand.X().StackedAbove(XHand::Window(dialog), XHand::Window(screen));
 }
 
-::testing::internal::ParamGenerator<WindowManager> EachWindowManager() {
+::testing::internal::ParamGenerator<WindowManager> OpenboxAndIcewm() {
+    return ::testing::Values(WindowManager::Openbox, WindowManager::Icewm);
+}
+
+::testing::internal::ParamGenerator<WindowManager> OpenboxIcewmAndXfwm4() {
     return ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::Xfwm4);
 }
 

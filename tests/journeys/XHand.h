@@ -108,10 +108,12 @@ bool InFront(XHand& hand, HWND dialog, HWND screen);
 
 // The journeys where window managers differ run under each of them: openbox, and icewm
 // with its stock settings (it gives a window the keyboard when it maps it over its
-// focused owner, and leaves the windows a panel less of the screen).
+// focused owner, and leaves the windows a panel less of the screen); those of the
+// keyboard's place as windows come and go under xfwm4 as well.
 class UnderEachWindowManager : public ::testing::TestWithParam<WindowManager> {};
 // The window managers, and a journey's name under each ("icewm").
-::testing::internal::ParamGenerator<WindowManager> EachWindowManager();
+::testing::internal::ParamGenerator<WindowManager> OpenboxAndIcewm();
+::testing::internal::ParamGenerator<WindowManager> OpenboxIcewmAndXfwm4();
 std::string NameOfParam(const ::testing::TestParamInfo<WindowManager>& info);
 void PrintTo(WindowManager manager, std::ostream* out);
 

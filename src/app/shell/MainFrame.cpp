@@ -268,7 +268,8 @@ int CMainFrame::ShowMainWindow(int showCommand) {
     m_bFirstShown = true;
     ++m_Config.m_RunTimes;
     if (!m_Config.m_bGuideFinished) {
-        if (m_Manager.m_pDlgGuide) m_Manager.m_pDlgGuide->Start();
+        // Over the trading screen about to show, which keeps the keyboard.
+        if (m_Manager.m_pDlgGuide) m_Manager.m_pDlgGuide->Start(false);
         auto group = m_Config.m_CustomInstruments.find(m_Config.m_CurrentCustomGroup);
         if (group != m_Config.m_CustomInstruments.end() && group->second.Instruments.empty() && CVxCore::HasInstance()) {
             auto& ids = group->second.Instruments;

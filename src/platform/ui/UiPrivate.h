@@ -260,6 +260,20 @@ void NoteInputElsewhere(QWidget* target);
 // since the program showed it (NoteShownByProgram as it does); always elsewhere.
 bool ShownByTheDesktop(QWidget& frame);
 void NoteShownByProgram(QWidget& frame);
+// Maps the top-level window shown next with the X11 hint that it takes no keyboard
+// (without) or with its own hint. A window shown without activation is mapped so: every
+// window manager then leaves the keyboard where it is, whatever its rule for a window
+// mapped over its focused owner (icewm's stock rule gives that window the keyboard, a
+// user time of 0 notwithstanding). Once the desktop shows the window its own hint comes
+// back, so that the trader can still reach it (a click, the window manager's keys).
+void MapWithoutKeyboard(QWidget& frame, bool without);
+// Asks the window manager for the activation of a shown top-level window, with no time.
+// The toolkit's own request carries the time of the last event it heard (or it sets the
+// keyboard itself when its keyboard is in a window the activated one owns); a window
+// manager that moves the keyboard with that time (xfwm4) has the X server refuse the
+// move when the keyboard moved since, as it does when the window manager gave it to
+// another window by itself (a notice, as a window over it closed).
+void AskDesktopToActivate(QWidget& frame);
 // What the test helpers do as an X11 desktop does (TestDesktop.cpp); false off X11. The
 // keyboard given to a clicked top-level window at the moment of the click, once the
 // program has heard of it (it runs the loop meanwhile); the shown

@@ -337,6 +337,7 @@ void ActivateNow(WindowData& d) {
     if (!Data(hwnd) || !f) return;
     NoteActivation(*f);
     f->activateWindow();
+    AskDesktopToActivate(*f);
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
     if (f->isVisible()) QApplication::setActiveWindow(f);
 #endif
@@ -789,7 +790,10 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE || (d.exStyle & WS_EX_NOACTIVATE);
     if (f->isWindow()) {
         ShowWithoutActivating(*f, noActivate);
-        if (!wasVisible) NoteShownByProgram(*f);
+        if (!wasVisible) {
+            MapWithoutKeyboard(*f, noActivate);
+            NoteShownByProgram(*f);
+        }
         d.changingState = true;
         switch (cmd) {
         case SW_SHOWMAXIMIZED:
