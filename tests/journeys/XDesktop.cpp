@@ -32,6 +32,10 @@ std::vector<std::uint32_t> Values(xcb_connection_t* connection, xcb_window_t win
 
 }  // namespace
 
+std::string XDesktop::Area::Text() const {
+    return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" + std::to_string(height);
+}
+
 XDesktop::XDesktop() : connection_(xcb_connect(nullptr, nullptr)) {
     if (!Connected()) return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
@@ -78,6 +82,39 @@ bool XDesktop::HasState(xcb_window_t window, const std::string& state) {
 xcb_window_t XDesktop::Focus() {
     auto focus = Owned(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     return focus ? focus->focus : 0;
+}
+
+int XDesktop::WmState(xcb_window_t window) {
+    const auto state = Values(connection_, window, Atom("WM_STATE"), Atom("WM_STATE"));
+    return state.empty() ? 0 : static_cast<int>(state.front());
+}
+
+bool XDesktop::Viewable(xcb_window_t window) {
+    auto attributes = Owned(
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+void XDesktop::AskWindowManager(xcb_window_t window, const std::string& type, std::initializer_list<std::uint32_t> data) {
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = Atom(type);
+    std::copy(data.begin(), data.end(), request.data.data32);
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&request));
+    Sync();
+}
+
+void XDesktop::Iconify(xcb_window_t window) {
+    constexpr std::uint32_t kIconicState = 3;
+    AskWindowManager(window, "WM_CHANGE_STATE", {kIconicState});
+}
+
+void XDesktop::ActivateFromTaskBar(xcb_window_t window) {
+    constexpr std::uint32_t kFromPager = 2;
+    AskWindowManager(window, "_NET_ACTIVE_WINDOW", {kFromPager, XCB_CURRENT_TIME, 0});
 }
 
 bool XDesktop::ToScreen(xcb_window_t window, int x, int y, int& screenX, int& screenY) {

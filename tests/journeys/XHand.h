@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractNativeEventFilter>
+#include <QObject>
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -18,6 +20,8 @@
 #include "Trader.h"
 #include "XDesktop.h"
 #include "platform/ui/WinTypes.h"
+
+class QWidget;
 
 namespace Journey {
 
@@ -49,6 +53,7 @@ public:
     // Whether the top-level window is the desktop's active window and has the keyboard, as
     // the window manager and the X server say.
     bool HasKeyboard(HWND top);
+    bool HasKeyboardIn(xcb_window_t window);
     // The X window of a program's top-level window.
     static xcb_window_t Window(HWND top);
     // The edit inside an input of the order panel or a dialog (the input itself when it
@@ -72,6 +77,19 @@ public:
     // Types over the text of the field that has the keyboard: selects it, and the first
     // character typed takes its place.
     void TypeOver(const std::string& text);
+    // Opens a menu of the trading screen with Alt and its letter and chooses in it with
+    // the keys (Up from the first item to the last, Enter), typed ahead as a trader who
+    // knows the menu types them: back once the menu has closed.
+    void ChooseInMenu(xcb_keysym_t letter, std::initializer_list<xcb_keysym_t> keys);
+    // The next message box shows on the desktop and is answered with a click on its
+    // button of this caption once the desktop shows it with the keyboard, inside the
+    // box's own run; the boxes after it are answered as before.
+    void AnswerNextBox(const std::string& button);
+    // A click on the middle of the title bar the window manager draws over the window.
+    void ClickTitleBar(HWND top);
+    // Quits through 系统 > 退出 by keys from the trading screen (its title bar clicked
+    // first when it has not the keyboard), the question answered with a click on 确定.
+    void Quit();
 
     // Whether the field reads the text once the terminal has taken the keys sent.
     ::testing::AssertionResult Reads(HWND field, const std::string& text);
@@ -85,10 +103,14 @@ public:
 private:
     // Sends the click; true once the X server has handed the terminal its release.
     ::testing::AssertionResult SendClick(HWND control, Platform::POINT at);
+    // The click at a point of a top-level X window, in its own pixels.
+    ::testing::AssertionResult SendClickAt(xcb_window_t window, int x, int y, const std::string& what);
+    void AnswerBox(QWidget& box, const std::string& button);
 
     Trader& trader_;
     XDesktop x_;
     ServerWatch watch_;
+    std::unique_ptr<QObject> boxWatch_;  // sees the next message box shown
 };
 
 // ---- what the desktop journeys share

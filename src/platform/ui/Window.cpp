@@ -787,7 +787,10 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     }
     if (!d.frame) return wasVisible;
     d.style |= WS_VISIBLE;
-    bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE || (d.exStyle & WS_EX_NOACTIVATE);
+    // A window minimized is not activated: a window manager brings an iconic window it is
+    // asked to activate back onto the screen.
+    const bool minimizing = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
+    bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || minimizing || (d.exStyle & WS_EX_NOACTIVATE);
     if (f->isWindow()) {
         ShowWithoutActivating(*f, noActivate);
         if (!wasVisible) {
