@@ -460,6 +460,7 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
         const Qt::WindowStates now = d->frame->windowState(), before = change->oldState();
         const HWND hwnd = d->hwnd;
         if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) {
+            if (d->frame->isHidden()) break;  // put away already (with its owner, in the tray)
             const bool r = Base(receiver, e);
             Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
             WindowData* again = Data(hwnd);

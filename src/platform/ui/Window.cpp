@@ -810,6 +810,11 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         case SW_MINIMIZE:
         case SW_SHOWMINIMIZED:
         case SW_SHOWMINNOACTIVE: f->showMinimized(); break;
+        case SW_SHOWNOACTIVATE:
+            // Shown in its most recent state: a minimized one as it was before.
+            f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
+            f->show();
+            break;
         case SW_RESTORE:
             // A minimized window comes back as it was before (maximized or not); any
             // other window comes back at its normal size.
@@ -1222,6 +1227,8 @@ std::vector<HWND> GetChildWindows(HWND hwnd) {
     WindowData* d = Data(hwnd);
     return d ? d->children : std::vector<HWND>{};
 }
+
+std::vector<HWND> GetShownTopLevelWindows() { return NotedStacking(); }
 
 HWND GetDesktopWindow() { return static_cast<HWND>(0xFFFF); }  // below every window handle
 
