@@ -1,8 +1,9 @@
 // Journeys of the trading screen's windows on desktops with a window manager, under openbox
 // and under icewm, worked only through the X server: the screen minimised from the window
 // manager stays off the screen and comes back as it was with the windows it owns, also
-// into the tray and out of it; the lock
-// leaves no other window of the program on the screen and gives each back after.
+// into the tray and out of it; the lock leaves no other window of the program on the
+// screen and gives each back after; a pane dropped at the edge of the screen floats wholly
+// on it.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -18,12 +19,17 @@
 #include "Trader.h"
 #include "XDesktop.h"
 #include "XHand.h"
+#include "app/docking/Pane.h"
+#include "app/docking/SplitPane.h"
+#include "app/layout/VxSplitLayout.h"
+#include "app/layout/VxSplitLayoutPopupFrame.h"
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogHTML.h"
 #include "dialogs/DialogQuerySettlementInfo.h"
 #include "dialogs/DialogTextBox.h"
 #include "dialogs/DialogTransferMoney.h"
 #include "options/DialogOption.h"
+#include "orderentry/ViewInsertOrderStand.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
@@ -220,6 +226,42 @@ TEST_P(DesktopXWindows, TheLockShowsNoOtherWindowAndGivesThemBackAfter) {
         }
         EXPECT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(options); }, 10000))
             << "选项设置 did not get the keyboard back: the active window is " << x.ActiveWindow();
+        hand.Quit();
+    }, GetParam()));
+}
+
+// The standard order panel dragged out of the dock by its tab and dropped at the
+// screen's right edge floats in a frame that lies wholly on the screen, its title and
+// close button within reach, kept above the trading screen as one of its windows; closed
+// from the desktop, it docks back where it was.
+TEST_P(DesktopXWindows, APaneDroppedAtTheScreensRightEdgeIsWhollyOnTheScreen) {
+    EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
+        XDesktop& x = hand.X();
+        CVxManager& app = trader.App();
+        const HWND panel = app.m_pViewOrderStand->m_hWnd;
+        DockSplitTab::Pane* holder = app.m_pSplitLayout->GetSplitPane()->PaneOfView(panel);
+        ASSERT_NE(holder, nullptr) << "the order panel is not docked";
+        RECT tab{};
+        ASSERT_TRUE(holder->GetTabControl().GetItemRect(holder->FindView(panel), tab));
+        const XDesktop::Area area = x.WorkArea();
+        hand.Drag(holder->GetTabControl().m_hWnd, POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2},
+                  area.x + area.width - 2, area.y + area.height / 2);
+        CVxSplitLayoutPopupFrame* popped = app.m_pSplitLayout->GetPopupFrame();
+        ASSERT_TRUE(trader.WaitFor([&] { return popped->GetHostedView() == panel && Testing::ShownByDesktop(popped->m_hWnd); },
+                                   10000))
+            << "the order panel did not come out of the dock";
+        const xcb_window_t floating = XHand::Window(popped->m_hWnd);
+        XDesktop::Area framed{};
+        EXPECT_TRUE(trader.WaitFor([&] { return x.Placed(x.TopOf(floating), framed) && x.InWorkArea(floating); }, 10000))
+            << "the floating order panel is framed at " << framed.Text() << ", the work area is " << area.Text();
+        EXPECT_EQ(x.TransientFor(floating), XHand::Window(trader.MainFrame())) << "it is not the trading screen's window";
+
+        x.CloseFromDesktop(floating);
+        EXPECT_TRUE(trader.WaitFor([&] {
+            DockSplitTab::SplitPane* split = app.m_pSplitLayout->GetSplitPane();
+            return popped->GetHostedView() == 0 && split && split->PaneOfView(panel) && !x.Viewable(floating);
+        }, 10000)) << "closed, the order panel did not dock back";
+        EXPECT_TRUE(IsChild(trader.MainFrame(), panel));
         hand.Quit();
     }, GetParam()));
 }

@@ -112,6 +112,11 @@ void XDesktop::Iconify(xcb_window_t window) {
     AskWindowManager(window, "WM_CHANGE_STATE", {kIconicState});
 }
 
+void XDesktop::CloseFromDesktop(xcb_window_t window) {
+    constexpr std::uint32_t kFromPager = 2;
+    AskWindowManager(window, "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, kFromPager});
+}
+
 void XDesktop::ActivateFromTaskBar(xcb_window_t window) {
     constexpr std::uint32_t kFromPager = 2;
     AskWindowManager(window, "_NET_ACTIVE_WINDOW", {kFromPager, XCB_CURRENT_TIME, 0});
@@ -134,6 +139,20 @@ bool XDesktop::Placed(xcb_window_t window, Area& area) {
     area.width = geometry->width;
     area.height = geometry->height;
     return true;
+}
+
+XDesktop::Area XDesktop::WorkArea() {
+    const auto values = Values(connection_, root_, Atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL);
+    if (values.size() < 4) return Area{};
+    return Area{static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+                static_cast<int>(values[3])};
+}
+
+bool XDesktop::InWorkArea(xcb_window_t window) {
+    Area framed{};
+    const Area area = WorkArea();
+    return Placed(TopOf(window), framed) && framed.x >= area.x && framed.y >= area.y &&
+           framed.x + framed.width <= area.x + area.width && framed.y + framed.height <= area.y + area.height;
 }
 
 xcb_window_t XDesktop::TopAt(int screenX, int screenY) {
@@ -204,8 +223,22 @@ void XDesktop::Fake(std::uint8_t type, std::uint8_t detail, std::int16_t x, std:
 void XDesktop::Sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
 
 void XDesktop::ClickAt(int screenX, int screenY) {
+    MoveTo(screenX, screenY);
+    PressButton();
+    ReleaseButton();
+}
+
+void XDesktop::MoveTo(int screenX, int screenY) {
     Fake(XCB_MOTION_NOTIFY, 0, static_cast<std::int16_t>(screenX), static_cast<std::int16_t>(screenY));
+    Sync();
+}
+
+void XDesktop::PressButton() {
     Fake(XCB_BUTTON_PRESS, 1);
+    Sync();
+}
+
+void XDesktop::ReleaseButton() {
     Fake(XCB_BUTTON_RELEASE, 1);
     Sync();
 }

@@ -53,6 +53,10 @@ public:
         std::string Text() const;  // "x,y widthxheight"
     };
     bool Placed(xcb_window_t window, Area& area);
+    // The part of the screen the window manager leaves to windows (_NET_WORKAREA).
+    Area WorkArea();
+    // Whether the window's frame lies wholly inside the work area.
+    bool InWorkArea(xcb_window_t window);
     // The top-level window of the screen (a window manager's frame) shown at a point, and
     // the one that holds a window (itself when it has no frame).
     xcb_window_t TopAt(int screenX, int screenY);
@@ -74,11 +78,18 @@ public:
     // Activates the window as a task bar does when it is clicked (_NET_ACTIVE_WINDOW from
     // a pager), bringing an iconified one back.
     void ActivateFromTaskBar(xcb_window_t window);
+    // Closes the window as its close button and a task bar do (_NET_CLOSE_WINDOW).
+    void CloseFromDesktop(xcb_window_t window);
 
     // ---- the hand
     // The left button pressed and released at a point of the screen.
     void ClickAt(int screenX, int screenY);
     void DoubleClickAt(int screenX, int screenY);
+    // The pointer moved to a point (with the buttons held as they are); the left button
+    // pressed there, or let go.
+    void MoveTo(int screenX, int screenY);
+    void PressButton();
+    void ReleaseButton();
     // A key (an X key symbol, XK_Tab) pressed and released while the keys `held` are down.
     void Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held = {});
     // Characters typed one key each (digits, small letters, '.').

@@ -11,6 +11,8 @@
 #include <QWindow>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
@@ -99,6 +101,39 @@ void XHand::Settle() {
 
 void XHand::Click(HWND control, POINT at) {
     ASSERT_TRUE(SendClick(control, at));
+    trader_.HandleQueued();
+}
+
+void XHand::Drag(HWND control, POINT at, int screenX, int screenY) {
+    unsigned long window = 0;
+    POINT native{};
+    int x = 0, y = 0;
+    ASSERT_TRUE(Testing::NativePoint(control, at, window, native) &&
+                x_.ToScreen(static_cast<xcb_window_t>(window), native.x, native.y, x, y))
+        << "the X server does not know where \"" << GetWindowText(control) << "\" is";
+    // A step every few milliseconds, from a timer: the press starts the terminal's own loop
+    // of the drag, which runs (and runs the timer) until the button is let go, and a hand
+    // lets it go only after the terminal has seen it move.
+    constexpr int kSteps = 10;
+    auto steps = std::make_shared<std::vector<std::function<void()>>>();
+    steps->push_back([this, x, y] {
+        x_.MoveTo(x, y);
+        x_.PressButton();
+    });
+    for (int step = 1; step <= kSteps; ++step)
+        steps->push_back([this, to = QPoint(x + (screenX - x) * step / kSteps, y + (screenY - y) * step / kSteps)] {
+            x_.MoveTo(to.x(), to.y());
+        });
+    steps->push_back([this] { x_.ReleaseButton(); });
+    auto next = std::make_shared<std::function<void(std::size_t)>>();
+    *next = [steps, next](std::size_t at) {
+        (*steps)[at]();
+        if (at + 1 < steps->size()) QTimer::singleShot(30, [next, at] { (*next)(at + 1); });
+        else *next = nullptr;  // the chain ends, and with it what it holds
+    };
+    const int before = watch_.releases;
+    (*next)(0);
+    ASSERT_TRUE(trader_.WaitFor([&] { return watch_.releases > before; }, 10000)) << "the drag never reached the terminal";
     trader_.HandleQueued();
 }
 

@@ -68,6 +68,10 @@ public:
     // once the terminal has taken it.
     void Click(HWND control, Platform::POINT at = Platform::POINT{-1, -1});
     void ClickButton(HWND parent, const std::string& caption);
+    // The left button pressed at a point of a control's client area and let go at a point
+    // of the screen, the pointer moved between them with the button held; back once the
+    // terminal has taken it.
+    void Drag(HWND control, Platform::POINT at, int screenX, int screenY);
     // The click on a button that ends the dialog the journey works in (from
     // Trader::WhenDialog), as its last step there: back once the terminal has the click.
     // The dialog's own run takes it and ends when the step returns; a wait for the terminal

@@ -417,7 +417,14 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
     }
     case QEvent::Expose: {
         bool r = Base(receiver, e);
-        if (receiver->isWindowType()) ActivateOnceShown(static_cast<QWindow*>(receiver));
+        if (receiver->isWindowType()) {
+            // The desktop shows the window framed: one framed without moving it fits now.
+            auto* window = static_cast<QWindow*>(receiver);
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (WindowData* d = top->windowHandle() == window ? DataOfWidget(top) : nullptr)
+                    if (d->frame == top && d->created && !d->destroying) FitAgainOnceFramed(*d);
+            ActivateOnceShown(window);
+        }
         return r;
     }
     case QEvent::FocusIn:
@@ -431,9 +438,7 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
         bool r = Base(receiver, e);
         WindowData* d = DataOfWidget(receiver);
         if (d && d->frame == receiver && d->created && !d->destroying) {
-            // The desktop framed the window after it was fitted: it fits again, frame and all.
-            if (d->keepInWorkArea && d->frame->windowHandle() && d->frame->windowHandle()->frameMargins() != d->fittedFrame)
-                FitWindowToWorkArea(d->hwnd);
+            FitAgainOnceFramed(*d);
             if ((d = DataOfWidget(receiver))) LayoutAndReport(*d);
         }
         return r;

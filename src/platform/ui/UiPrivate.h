@@ -167,6 +167,10 @@ void UpdateWindowScrollBar(WindowData& d, int bar);
 bool TriggerScrollBar(HWND hwnd, int bar, int code, int pos);
 // Sets the geometry of a window's frame (natural height for some controls).
 void SetFrameGeometry(WindowData& d, const QRect& r);
+// A window fitted to the work area (FitWindowToWorkArea) before the desktop framed it, or
+// with another frame, fits again with the frame it has now (as the desktop moves it,
+// resizes it or shows it).
+void FitAgainOnceFramed(WindowData& d);
 
 // Sends WM_CTLCOLOR* to the parent of a native control before it paints and applies
 // the answer (text colour, background brush or transparency, font) to the widget.

@@ -1002,6 +1002,11 @@ BOOL FitWindowToWorkArea(HWND hwnd) {
     return TRUE;
 }
 
+void UiPrivate::FitAgainOnceFramed(WindowData& d) {
+    if (d.keepInWorkArea && d.frame && d.frame->windowHandle() && d.frame->windowHandle()->frameMargins() != d.fittedFrame)
+        FitWindowToWorkArea(d.hwnd);
+}
+
 BOOL GetClientRect(HWND hwnd, RECT* rc) {
     WindowData* d = Data(hwnd);
     if (!d || !d->client || !rc) return FALSE;
