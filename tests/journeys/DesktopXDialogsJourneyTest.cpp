@@ -154,14 +154,13 @@ TEST(DesktopXDialogs, TabGoesRoundEachDialogPassingItsListsAndTheDialogKeepsTheK
             hand.Settle();
             ExpectTabRound(DesktopTab(hand, dialog), ConditionRound());
             // 取消 gives the condition up when asked.
-            trader.AnswerBoxes([](const Box&) { return IDYES; });
+            hand.AnswerNextBox("是(Y)");
             hand.ClickToClose(dialog, "取消");
         });
         hand.ClickButton(panel, "预埋/条件");
         ASSERT_TRUE(trader.WaitFor([&] { return condition != 0; }, 10000)) << "设置触发条件 did not open";
         ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(condition); }, 5000)) << "取消 left 设置触发条件 open";
         ASSERT_TRUE(BackOnTheScreen(trader, hand));
-        trader.AnswerBoxes(nullptr);
 
         // The transfer, from its menu by keys: the keyboard never goes into the part of the
         // transfer list, which is not shown.
@@ -172,7 +171,7 @@ TEST(DesktopXDialogs, TabGoesRoundEachDialogPassingItsListsAndTheDialogKeepsTheK
         ExpectTabRound(DesktopTab(hand, transfer), TransferRound());
         hand.ClickButton(transfer, "取消");
         EXPECT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(transfer); }, 5000)) << "取消 did not close the transfer";
-        trader.Quit();
+        hand.Quit();
     }));
 }
 
@@ -236,7 +235,7 @@ TEST(DesktopXDialogs, LockAndUnlockByKeysKeepTheMaximisedTradingScreenMaximised)
             return !Maximised(x, screen, normal) && x.Placed(screen, normal) && normal.width == 1280 && normal.height == 800;
         }, 10000)) << "the screen un-maximised is at " << normal.Text()
                    << (Maximised(x, screen, normal) ? ", still maximised" : ", not maximised");
-        trader.Quit();
+        hand.Quit();
     }));
 }
 

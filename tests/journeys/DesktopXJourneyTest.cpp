@@ -109,13 +109,12 @@ TEST(DesktopX, AClickOnTheTradingScreenBringsTheDialogThatWaitsForwardWithTheKey
             hand.TypeOver(price);
             EXPECT_TRUE(hand.Reads(trigger, price)) << "the keys typed after the click went elsewhere";
             // Esc asks whether the condition is given up: yes.
-            trader.AnswerBoxes([](const Box&) { return IDYES; });
+            hand.AnswerNextBox("是(Y)");
             hand.Press(XK_Escape);
         });
         hand.ClickButton(panel, "预埋/条件");
         ASSERT_TRUE(trader.WaitFor([&] { return conditionDialog != 0; }, 10000)) << "设置触发条件 did not open";
         EXPECT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(conditionDialog); }, 5000)) << "Esc left 设置触发条件 open";
-        trader.AnswerBoxes(nullptr);
 
         // 确认下单: Enter after the click confirms the order.
         bool confirmationWaited = false;
@@ -128,7 +127,7 @@ TEST(DesktopX, AClickOnTheTradingScreenBringsTheDialogThatWaitsForwardWithTheKey
         ASSERT_TRUE(trader.WaitFor([&] { return confirmationWaited; }, 10000)) << "确认下单 did not open";
         EXPECT_TRUE(trader.WaitFor([&] { return trader.AskDesk("TradeCount", {"000001"}) == "1"; }))
             << "the order confirmed with Enter did not trade: " << trader.AskDesk("Orders", {"000001"});
-        trader.Quit();
+        hand.Quit();
     }));
 }
 
@@ -169,7 +168,7 @@ void TheLoginsWindowsStayAboveTheScreen(Desk& desk) {
         trader.HandleQueued();
         EXPECT_EQ(behind(), "") << "behind the trading screen";
         EXPECT_TRUE(keyboardInScreen()) << "the keyboard left the trading screen for " << x.ActiveWindow();
-        trader.Quit();
+        hand.Quit();
     }));
 }
 
@@ -260,7 +259,7 @@ TEST_P(DesktopXKeyboard, AFillAnnouncedWhileAnOrderIsTypedAndAPauseTakeNoneOfThe
         EXPECT_TRUE(trader.WaitFor([&] { return !x.StackedAbove(XHand::Window(notice), screen); }, 5000))
             << "Esc did not close the notice";
         EXPECT_TRUE(hand.Reads(volume, "5") && hand.Reads(price, prices[(typed - 1) % 2])) << "Esc changed the order";
-        trader.Quit();
+        hand.Quit();
     }, GetParam()));
 }
 
@@ -295,7 +294,7 @@ TEST(DesktopX, TheWordOfAnActivationThatComesBackLateTakesNoneOfTheKeys) {
         EXPECT_TRUE(hand.Reads(volume, "5")) << "the keys went elsewhere";
         EXPECT_EQ(x.ActiveWindow(), screen);
         EXPECT_EQ(x.Focus(), screen);
-        trader.Quit();
+        hand.Quit();
     }));
 }
 

@@ -85,13 +85,18 @@ void XHand::Settle() {
 }
 
 ::testing::AssertionResult XHand::SendClickAt(xcb_window_t window, int nativeX, int nativeY, const std::string& what) {
+    // The trader waits for the window to be on the screen before reaching for it.
+    trader_.WaitFor([&] { return x_.Viewable(window); }, 10000);
     int x = 0, y = 0;
     if (!x_.ToScreen(window, nativeX, nativeY, x, y))
         return ::testing::AssertionFailure() << "the X server does not know where " << what << " is";
     const xcb_window_t shown = x_.TopAt(x, y), wanted = x_.TopOf(window);
+    XDesktop::Area framed{};
     if (shown != wanted)
         return ::testing::AssertionFailure() << "another window (" << shown << ", not " << wanted << ") covers " << what
-                                             << " at " << x << "," << y;
+                                             << " at " << x << "," << y << " (its window framed at "
+                                             << (x_.Placed(wanted, framed) ? framed.Text() : "nowhere") << ", shown: "
+                                             << x_.Viewable(window) << ")";
     const int before = watch_.releases;
     x_.ClickAt(x, y);
     if (!trader_.WaitFor([&] { return watch_.releases > before; }, 10000))
