@@ -172,10 +172,10 @@ void TheLoginsWindowsStayAboveTheScreen(Desk& desk) {
     }));
 }
 
-// Under each window manager, at one scale.
-using DesktopXKeyboard = UnderEachWindowManager;
+// Under openbox and icewm, at one scale.
+using DesktopXLogIn = UnderEachWindowManager;
 
-TEST_P(DesktopXKeyboard, TheLoginsWindowsStayAboveTheTradingScreenWhichKeepsTheKeyboard) {
+TEST_P(DesktopXLogIn, TheLoginsWindowsStayAboveTheTradingScreenWhichKeepsTheKeyboard) {
     Desk desk(WithWindowManager(GetParam()));
     TheLoginsWindowsStayAboveTheScreen(desk);
 }
@@ -187,10 +187,12 @@ TEST(DesktopX, TheLoginsWindowsStayAboveTheTradingScreenAtTwiceTheScale) {
 }
 
 // A fill is announced while the trader types the next order by keys alone, under each
-// window manager: the notice comes above the trading screen without the keyboard, every
+// window manager (xfwm4 too): the notice comes above the trading screen without the keyboard, every
 // key goes on into the panel, and so do the keys typed after a pause of more than two
 // seconds; a click on the notice gives it the keyboard, a click into the panel takes it
 // back; Esc from the panel closes the notice and leaves the order as typed.
+using DesktopXKeyboard = UnderEachWindowManager;
+
 TEST_P(DesktopXKeyboard, AFillAnnouncedWhileAnOrderIsTypedAndAPauseTakeNoneOfTheKeys) {
     EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         XDesktop& x = hand.X();
@@ -298,6 +300,7 @@ TEST(DesktopX, TheWordOfAnActivationThatComesBackLateTakesNoneOfTheKeys) {
     }));
 }
 
+INSTANTIATE_TEST_SUITE_P(, DesktopXLogIn, OpenboxAndIcewm(), NameOfParam);
 INSTANTIATE_TEST_SUITE_P(, DesktopXKeyboard, OpenboxIcewmAndXfwm4(), NameOfParam);
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "app/docking/SplitPane.h"
 #include "app/layout/VxSplitLayout.h"
 #include "app/layout/VxSplitLayoutPopupFrame.h"
+#include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogHTML.h"
 #include "dialogs/DialogQuerySettlementInfo.h"
@@ -128,7 +129,10 @@ TEST_P(DesktopXWindows, MinimisedWithTheTrayChosenTheScreenGoesIntoTheTrayWhereT
         // Into the tray the window is withdrawn from the desktop, minimised it is iconic.
         const int away = withTray ? 0 : 3;
         const auto offTheScreen = [&] { return x.WmState(screen) == away && !x.Viewable(screen); };
-        ASSERT_TRUE(trader.WaitFor(offTheScreen, 10000)) << "the trading screen's state is " << x.WmState(screen);
+        ASSERT_TRUE(trader.WaitFor(offTheScreen, 10000))
+            << "the trading screen's state is " << x.WmState(screen) << " (the terminal has it "
+            << (IsWindowVisible(frame) ? "shown" : "hidden") << (IsIconic(frame) ? ", minimised" : "")
+            << (trader.App().m_pMainFrame->IsTrayIconInstalled() ? ", its icon in the tray" : "") << ")";
         trader.Wait(1500);
         EXPECT_TRUE(offTheScreen()) << "the trading screen came back by itself (its state " << x.WmState(screen) << ")";
         for (const auto& [window, name] : windows)
@@ -139,6 +143,8 @@ TEST_P(DesktopXWindows, MinimisedWithTheTrayChosenTheScreenGoesIntoTheTrayWhereT
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (top->inherits("QSystemTrayIconSys") && top->isVisible()) icon = top;
             ASSERT_NE(icon, nullptr) << "no icon in the tray";
+            const xcb_window_t inTray = static_cast<xcb_window_t>(icon->winId());
+            ASSERT_TRUE(trader.WaitFor([&] { return x.Viewable(inTray); }, 10000)) << "the tray does not show the icon";
             int left = 0, top = 0;
             ASSERT_TRUE(x.ToScreen(static_cast<xcb_window_t>(icon->winId()), 0, 0, left, top));
             const qreal ratio = icon->windowHandle()->devicePixelRatio();

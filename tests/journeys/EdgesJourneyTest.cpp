@@ -7,8 +7,6 @@
 
 #include <cstdio>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "Desk.h"
 #include "Trader.h"
@@ -49,6 +47,21 @@ int DesktopClients() {
     return text.find("window id") == std::string::npos ? -1 : count;
 }
 
+// The log-in's notices, once on the screen, read and closed with Esc from the trading
+// screen, the newest first.
+void CloseTheLoginsNotices(Trader& trader, XHand& hand) {
+    const HWND notices[] = {trader.App().m_pDlgHTML->m_hWnd, trader.App().m_pDlgTextBox->m_hWnd};
+    for (HWND notice : notices)
+        ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(notice); }, 20000)) << "no notice";
+    ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(trader.MainFrame()); }, 10000))
+        << "the trading screen has not the keyboard";
+    for (int shown = 2; shown > 0; --shown) {
+        hand.Press(XK_Escape);
+        const auto count = [&] { return IsWindowVisible(notices[0]) + IsWindowVisible(notices[1]); };
+        ASSERT_TRUE(trader.WaitFor([&] { return count() < shown; }, 5000)) << "Esc closed no notice";
+    }
+}
+
 TEST(Edges, LockAndUnlockKeepAMaximisedWindowMaximised) {
     Desk desk(WithWindowManager());
     GuideFinished(desk);
@@ -56,18 +69,8 @@ TEST(Edges, LockAndUnlockKeepAMaximisedWindowMaximised) {
         XHand hand(trader);
         hand.LogIn();
         const HWND frame = trader.MainFrame();
-        // The log-in's notices are read and closed first, each with its button, the one on
-        // top first.
-        std::vector<std::pair<HWND, const char*>> notices = {{trader.App().m_pDlgHTML->m_hWnd, "关闭"},
-                                                             {trader.App().m_pDlgTextBox->m_hWnd, "确认"}};
-        for (const auto& [notice, button] : notices)
-            ASSERT_TRUE(trader.WaitFor([&, shown = notice] { return Testing::ShownByDesktop(shown); }, 20000)) << button;
-        if (hand.X().StackedAbove(XHand::Window(notices[1].first), XHand::Window(notices[0].first)))
-            std::swap(notices[0], notices[1]);
-        for (const auto& [notice, button] : notices) {
-            hand.ClickButton(notice, button);
-            ASSERT_TRUE(trader.WaitFor([&, shown = notice] { return !IsWindowVisible(shown); }, 5000)) << Trader::Text(notice);
-        }
+        // The log-in's notices are read and closed first.
+        CloseTheLoginsNotices(trader, hand);
         // The shipped settings open the trading screen maximised.
         RECT maximised{};
         ASSERT_TRUE(trader.WaitFor([&] {
@@ -86,6 +89,7 @@ TEST(Edges, LockAndUnlockKeepAMaximisedWindowMaximised) {
             hand.X().Type("123456");
             hand.Press(XK_Return);
         });
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(frame); }, 10000)) << "the trading screen has not the keyboard";
         hand.Press(XK_l, {XK_Control_L});
         ASSERT_TRUE(trader.WaitFor([&] { return locked && IsWindowVisible(frame); }, 10000)) << "no lock, or no unlock";
         RECT after{};
@@ -139,8 +143,9 @@ TEST(Edges, TheFirstStartOnASmallScreenShowsEveryTitleBar) {
         const HWND guide = app.m_pDlgGuide->m_hWnd;
         for (HWND window : {guide, app.m_pDlgHTML->m_hWnd, app.m_pDlgTextBox->m_hWnd})
             expectOnScreen(window, "\"" + Trader::Text(window) + "\"");
-        // The guide finished applies its settings: the trading screen stays maximised, its
-        // title bar on the screen.
+        // The notices read and closed, the guide finished applies its settings: the trading
+        // screen stays maximised, its title bar on the screen.
+        CloseTheLoginsNotices(trader, hand);
         for (int page = 0; page < 10 && IsWindowVisible(GetDlgItem(guide, 1246)); ++page) hand.ClickButton(guide, "下一步 >");
         hand.ClickButton(guide, "完成");
         ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(guide); }, 5000));

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 
@@ -201,6 +202,12 @@ void XHand::AnswerBox(QWidget& box, const std::string& button) {
     for (QAbstractButton* candidate : box.findChildren<QAbstractButton*>())
         if (candidate->isVisible() && candidate->text().remove(QLatin1Char('&')).toStdString() == button) target = candidate;
     ASSERT_NE(target, nullptr) << "the message box \"" << caption << "\" has no button " << button;
+    // The button Enter chooses is chosen with Enter, as a trader at the keyboard does;
+    // another one with a click.
+    if (auto* push = qobject_cast<QPushButton*>(target); push && push->isDefault()) {
+        Press(XK_Return);
+        return;
+    }
     const QPointF at = QPointF(target->mapTo(&box, target->rect().center())) * box.windowHandle()->devicePixelRatio();
     ASSERT_TRUE(SendClickAt(static_cast<xcb_window_t>(box.internalWinId()), static_cast<int>(at.x()), static_cast<int>(at.y()),
                             "\"" + button + "\" of \"" + caption + "\""));

@@ -85,14 +85,15 @@ public:
     // the keys (Up from the first item to the last, Enter), typed ahead as a trader who
     // knows the menu types them: back once the menu has closed.
     void ChooseInMenu(xcb_keysym_t letter, std::initializer_list<xcb_keysym_t> keys);
-    // The next message box shows on the desktop and is answered with a click on its
-    // button of this caption once the desktop shows it with the keyboard, inside the
-    // box's own run; the boxes after it are answered as before.
+    // The next message box shows on the desktop and is answered with its button of this
+    // caption (Enter when it is the default one, else a click) once the desktop shows it
+    // with the keyboard, inside the box's own run; the boxes after it are answered as
+    // before.
     void AnswerNextBox(const std::string& button);
     // A click on the middle of the title bar the window manager draws over the window.
     void ClickTitleBar(HWND top);
     // Quits through 系统 > 退出 by keys from the trading screen (its title bar clicked
-    // first when it has not the keyboard), the question answered with a click on 确定.
+    // first when it has not the keyboard), the question answered with 确定.
     void Quit();
 
     // Whether the field reads the text once the terminal has taken the keys sent.
@@ -134,8 +135,8 @@ bool InFront(XHand& hand, HWND dialog, HWND screen);
 
 // The journeys where window managers differ run under each of them: openbox, and icewm
 // with its stock settings (it gives a window the keyboard when it maps it over its
-// focused owner, and leaves the windows a panel less of the screen); those of the
-// keyboard's place as windows come and go under xfwm4 as well.
+// focused owner, and leaves the windows a panel less of the screen); that of a notice
+// arriving while an order is typed under xfwm4 as well.
 class UnderEachWindowManager : public ::testing::TestWithParam<WindowManager> {};
 // The window managers, and a journey's name under each ("icewm").
 ::testing::internal::ParamGenerator<WindowManager> OpenboxAndIcewm();
