@@ -9,11 +9,40 @@
 #    put in place (each file replaced in one step), by a cmake of its own
 #    (StageInstall.cmake): when it stops, <program>.new goes and the install stops with
 #    the earlier program folder as it was.
-# 4. The earlier folder is renamed <program>.old, the new one takes its name (when that
-#    fails, the earlier one gets its name back) and <program>.old goes. An install stopped
-#    between the two renames is mended by the next one.
+# 4. The earlier folder is renamed <program>.old (or .old-2, .old-3, ... while an earlier
+#    one could not be removed), the new one takes its name (when that fails, the earlier
+#    one gets its name back) and the folders replaced go. One that cannot go (a folder in
+#    it that the installing user may not write) is named with what to do, and is passed
+#    over by later installs. An install stopped between the two renames is mended by the
+#    next one.
+# 5. The commands are named with their path: a bin folder this install made is on the
+#    PATH only from the next login.
 set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(program "${prefix}/${VX_LIBDIR}/vxterminal")
+
+# Program folders earlier installs replaced and left behind (<program>.old, .old-2, ...),
+# and the number of the one renamed last (1 for .old, 0 for none).
+function(replaced_folders out last)
+  file(GLOB found LIST_DIRECTORIES true "${program}.old" "${program}.old-*")
+  set(number 0)
+  foreach(folder ${found})
+    if(folder STREQUAL "${program}.old" AND number LESS 1)
+      set(number 1)
+    elseif(folder MATCHES "\\.old-([0-9]+)$" AND CMAKE_MATCH_1 GREATER number)
+      set(number "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+  set(${last} ${number} PARENT_SCOPE)
+endfunction()
+# The name of the program folder replaced as number `number` (1: .old).
+function(replaced_name number out)
+  if(number EQUAL 1)
+    set(${out} "${program}.old" PARENT_SCOPE)
+  else()
+    set(${out} "${program}.old-${number}" PARENT_SCOPE)
+  endif()
+endfunction()
 
 foreach(built ${VX_BUILT})
   if(NOT EXISTS "${built}")
@@ -22,15 +51,12 @@ foreach(built ${VX_BUILT})
   endif()
 endforeach()
 
-# An earlier install stopped between its renames: its program folder gets its name back,
-# or, renamed already, the folder it replaced goes.
-if(IS_DIRECTORY "${program}.old")
-  if(NOT EXISTS "${program}")
-    file(RENAME "${program}.old" "${program}")
-    message(STATUS "Restored the program folder an earlier install left as ${program}.old")
-  else()
-    file(REMOVE_RECURSE "${program}.old")
-  endif()
+# An earlier install stopped between its renames: its program folder gets its name back.
+replaced_folders(replaced number)
+if(number GREATER 0 AND NOT EXISTS "${program}")
+  replaced_name(${number} last)
+  file(RENAME "${last}" "${program}")
+  message(STATUS "Restored the program folder an earlier install left as ${last}")
 endif()
 
 set(VX_PROGRAM_DIR "${CMAKE_INSTALL_PREFIX}/${VX_LIBDIR}/vxterminal")
@@ -49,16 +75,64 @@ if(NOT staged EQUAL 0)
                       "an earlier install there is as it was.")
 endif()
 
+# The earlier folder steps aside under a name no folder left behind has.
+set(aside "")
 if(IS_DIRECTORY "${program}")
-  file(RENAME "${program}" "${program}.old")
+  replaced_folders(replaced number)
+  math(EXPR number "${number} + 1")
+  replaced_name(${number} aside)
+  file(RENAME "${program}" "${aside}" RESULT renamed)
+  if(NOT renamed EQUAL 0)
+    file(REMOVE_RECURSE "${program}.new")
+    message(FATAL_ERROR "Cannot move the earlier program folder ${program} aside to ${aside} (${renamed}): "
+                        "nothing was installed; the earlier install there is as it was.")
+  endif()
 endif()
 file(RENAME "${program}.new" "${program}" RESULT switched)
 if(NOT switched EQUAL 0)
-  if(IS_DIRECTORY "${program}.old")
-    file(RENAME "${program}.old" "${program}")
+  if(aside)
+    file(RENAME "${aside}" "${program}")
   endif()
   message(FATAL_ERROR "Cannot put the new program folder in place of ${program} (${switched}): "
                       "an earlier install there is as it was; the new one is left as ${program}.new.")
 endif()
-file(REMOVE_RECURSE "${program}.old")
 message(STATUS "Installed: ${program}")
+
+# The folders replaced go; what this user may not remove is named, with its owner.
+replaced_folders(replaced number)
+set(left "")
+foreach(folder ${replaced})
+  file(REMOVE_RECURSE "${folder}")
+  if(EXISTS "${folder}")
+    list(APPEND left "${folder}")
+  endif()
+endforeach()
+if(left)
+  execute_process(COMMAND find ${left} -type d ! -writable -printf "  %p (owner %u)\n"
+                  OUTPUT_VARIABLE blocking ERROR_QUIET)
+  list(JOIN left " " named)
+  message(WARNING "The install is done, but the program folder it replaced (or one an earlier install left) "
+                  "could not be removed: ${named}. This user may not remove what these folders in it hold:\n"
+                  "${blocking}Remove ${named} as their owner (for one: sudo rm -rf ${named}). Meanwhile it only "
+                  "takes room: later installs pass it over.")
+endif()
+
+# The commands with their path.
+set(bin "${CMAKE_INSTALL_PREFIX}/${VX_BINDIR}")
+if("$ENV{XDG_DATA_HOME}" MATCHES "^/")
+  set(days "$ENV{XDG_DATA_HOME}/vxsimbroker")
+else()
+  set(days "~/.local/share/vxsimbroker")
+endif()
+message(NOTICE "Start the terminal from the desktop's menu, or with: ${bin}/vxterminal\n"
+               "Start the simulated broker before logging in, with: ${bin}/vxsimbroker --data ${days}")
+string(REPLACE ":" ";" path "$ENV{PATH}")
+list(FIND path "${bin}" on_path)
+list(FIND path "${bin}/" on_path_too)
+if(on_path LESS 0 AND on_path_too LESS 0)
+  set(later "")
+  if(bin STREQUAL "$ENV{HOME}/.local/bin")
+    set(later " (Debian's ~/.profile puts ~/.local/bin on the PATH at the next login, now that it exists.)")
+  endif()
+  message(NOTICE "${bin} is not on this shell's PATH: give the commands with their path, as above.${later}")
+endif()

@@ -48,6 +48,8 @@ file(MAKE_DIRECTORY "${user}")
 file(CHMOD "${user}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 foreach(name ${traders})
   file(COPY_FILE "${program}/${name}" "${user}/${name}")
+  # For their owner only, as every file of the user folder.
+  file(CHMOD "${user}/${name}" PERMISSIONS OWNER_READ OWNER_WRITE)
   file(REMOVE "${program}/${name}")
   message(STATUS "Moved the trader's ${name} from the program folder to ${user}")
 endforeach()

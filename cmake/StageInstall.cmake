@@ -1,10 +1,11 @@
 # cmake -DVX_PREFIX=... -P StageInstall.cmake, run by InstallTerminal.cmake: makes the new
 # program folder <prefix>/<libdir>/vxterminal.new (the programs, the shipped files of
-# resources/, the mark of an installed copy, the link to the icons, and what the earlier
-# program folder holds beyond what this version ships), then puts the icons,
-# the desktop entry (naming the command of the prefix installed to, VX_INSTALLED_PREFIX)
-# and the commands in bin in place, each file replaced in one step, and a file already as
-# it would be left alone. Any failure stops it with a message naming the file.
+# resources/ but the developers' notes, the mark of an installed copy, the link to the
+# icons, and what the earlier program folder holds beyond what this version ships), then
+# puts the icons, the desktop entry (naming the command of the prefix installed to,
+# VX_INSTALLED_PREFIX) and the commands in bin in place, each file replaced in one step,
+# and a file already as it would be left alone. Any failure stops it with a message
+# naming the file.
 cmake_minimum_required(VERSION 3.21)
 set(program "${VX_PREFIX}/${VX_LIBDIR}/vxterminal")
 set(staged "${program}.new")
@@ -61,16 +62,19 @@ list(GET VX_BUILT 2 library)
 list(REMOVE_AT VX_BUILT 2)
 file(COPY ${VX_BUILT} DESTINATION "${staged}" FILE_PERMISSIONS ${programs})
 file(COPY "${library}" DESTINATION "${staged}" FILE_PERMISSIONS ${files})
+# The developers' notes beside the shipped files (*.md) are no file of the program's.
+file(GLOB_RECURSE notes LIST_DIRECTORIES false RELATIVE "${VX_SOURCE_DIR}/resources" "${VX_SOURCE_DIR}/resources/*.md")
 file(COPY "${VX_SOURCE_DIR}/resources/" DESTINATION "${staged}" FILE_PERMISSIONS ${files} DIRECTORY_PERMISSIONS ${programs}
-     PATTERN CMakeLists.txt EXCLUDE PATTERN icons EXCLUDE)
+     PATTERN CMakeLists.txt EXCLUDE PATTERN icons EXCLUDE PATTERN *.md EXCLUDE)
 file(COPY "${VX_SOURCE_DIR}/packaging/vxterminal.installed" DESTINATION "${staged}" FILE_PERMISSIONS ${files})
 file(RELATIVE_PATH to_icons "/${VX_LIBDIR}/vxterminal" "/${VX_DATADIR}/icons")
 file(CREATE_LINK "${to_icons}" "${staged}/icons" SYMBOLIC)
-# What the earlier program folder holds and this version does not ship stays in it.
+# What the earlier program folder holds and this version does not ship stays in it (but
+# the notes an earlier install took for shipped files).
 if(IS_DIRECTORY "${program}")
   file(GLOB_RECURSE earlier LIST_DIRECTORIES false RELATIVE "${program}" "${program}/*")
   foreach(name ${earlier})
-    if(NOT EXISTS "${staged}/${name}" AND NOT IS_SYMLINK "${staged}/${name}")
+    if(NOT EXISTS "${staged}/${name}" AND NOT IS_SYMLINK "${staged}/${name}" AND NOT name IN_LIST notes)
       get_filename_component(folder "${staged}/${name}" DIRECTORY)
       file(MAKE_DIRECTORY "${folder}")
       file(COPY_FILE "${program}/${name}" "${staged}/${name}")

@@ -59,6 +59,16 @@ function(vx_light_test_code name)
   vx_precompiled(${name})
 endfunction()
 
+# vx_link_test_driver(target): a test or benchmark over the UI layer (one that links Qt)
+# links the test-support library's driver of windows, vxtestsupport (tests/support); no
+# shipped program does.
+function(vx_link_test_driver name)
+  vx_links_qt(qt ${name})
+  if(qt)
+    target_link_libraries(${name} PRIVATE vxtestsupport)
+  endif()
+endfunction()
+
 # vx_test(name SOURCES... DEPS ... [LABELS ...]): one GoogleTest executable registered
 # with CTest, one CTest test per test case. The label "timezone" marks tests that CI
 # runs again under a second time zone. Windows of tests are off-screen unless a test
@@ -68,7 +78,8 @@ function(vx_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  vx_link_test_driver(${name})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   vx_light_test_code(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
@@ -86,6 +97,7 @@ function(vx_bench name)
     add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:vx_bench_one_heap>)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS} vxplatform benchmark::benchmark benchmark::benchmark_main)
+  vx_link_test_driver(${name})
   vx_precompiled(${name})
 endfunction()
 

@@ -20,6 +20,7 @@
       <xsl:apply-templates select="Summary/UncoveredDays"/>
       <xsl:apply-templates select="Account"/>
       <xsl:apply-templates select="ClosedPositions"/>
+      <xsl:apply-templates select="DeliveredPositions"/>
       <xsl:apply-templates select="ActivePositions"/>
       <xsl:apply-templates select="TradeStat"/>
     </body></html>
@@ -55,6 +56,7 @@
       <tr><th align="left">总盈亏</th><td align="right"><xsl:value-of select="TotalProfit"/></td></tr>
       <xsl:if test="CloseProfit">
         <tr><th align="left">　其中：平仓盈亏（逐笔）</th><td align="right"><xsl:value-of select="CloseProfit"/></td></tr>
+        <tr><th align="left">　加：到期交割盈亏（逐笔）</th><td align="right"><xsl:value-of select="DeliveryProfit"/></td></tr>
         <tr><th align="left">　加：期末持仓浮动盈亏</th><td align="right"><xsl:value-of select="FloatProfit"/></td></tr>
         <tr><th align="left">　减：期初持仓浮动盈亏</th><td align="right"><xsl:value-of select="StartFloatProfit"/></td></tr>
       </xsl:if>
@@ -83,6 +85,22 @@
           <td align="right"><xsl:value-of select="OpenSellPrice"/></td>
           <td align="right"><xsl:value-of select="CloseBuyPrice"/></td>
           <td align="right"><xsl:value-of select="CloseSellPrice"/></td>
+          <td align="right"><xsl:value-of select="CloseProfit"/></td></tr>
+      </xsl:for-each>
+    </table>
+  </xsl:template>
+
+  <xsl:template match="DeliveredPositions">
+    <h3>到期交割记录（交割盈亏 <xsl:value-of select="DeliveryProfit"/>，逐笔）</h3>
+    <table border="1" cellspacing="0" cellpadding="3" width="100%">
+      <tr><th>交易所</th><th>合约</th><th>手数</th><th>开仓日期</th><th>交割日期</th>
+        <th>买开价</th><th>卖开价</th><th>交割价</th><th>交割盈亏（逐笔）</th></tr>
+      <xsl:for-each select="Position">
+        <tr><td><xsl:value-of select="Exchange"/></td><td><xsl:value-of select="InstrumentID"/></td>
+          <td align="right"><xsl:value-of select="Volume"/></td><td><xsl:value-of select="OpenDateTime"/></td>
+          <td><xsl:value-of select="CloseDateTime"/></td><td align="right"><xsl:value-of select="OpenBuyPrice"/></td>
+          <td align="right"><xsl:value-of select="OpenSellPrice"/></td>
+          <td align="right"><xsl:value-of select="concat(CloseBuyPrice, CloseSellPrice)"/></td>
           <td align="right"><xsl:value-of select="CloseProfit"/></td></tr>
       </xsl:for-each>
     </table>

@@ -39,9 +39,7 @@ free_ports
   2> "$work/broker.log" > /dev/null &
 broker=$!
 pids+=("$broker")
-# Up to 30 s for the broker to listen (a loaded machine is slow to start it).
-for _ in $(seq 1 300); do grep -q "trading front tcp" "$work/broker.log" 2>/dev/null && break; sleep 0.1; done
-grep -q "trading front tcp" "$work/broker.log" || { cat "$work/broker.log"; echo "idle.sh: the broker did not start" >&2; exit 1; }
+await_broker "$work/broker.log" 30  # a loaded machine is slow to start it
 
 cp -r resources "$work/program"
 sed -i "s#tcp://127.0.0.1:41205#tcp://127.0.0.1:$port#; s#tcp://127.0.0.1:41213#tcp://127.0.0.1:$(( port + 1 ))#" \

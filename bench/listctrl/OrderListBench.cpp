@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "TestSupport.h"
 #include "listctrl/TradingLists.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/WindowImpl.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"

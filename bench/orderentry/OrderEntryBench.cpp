@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "TestSupport.h"
 #include "core/VxCore.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "orderentry/ServiceUserOrderAction.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/WindowImpl.h"
 #include "settings/Config.h"
 

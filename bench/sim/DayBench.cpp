@@ -4,7 +4,7 @@
 // heap in use and as resident memory. The orders go straight to the broker's trading
 // engine, spread over a hundred investors who each confirmed the day's statement first,
 // half of them opening a lot and half closing it. Beside it, the broker's processor time
-// per order of one investor, kept in memory.
+// per order of one investor, kept in memory, beside 10 and 10,000 lots held.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -168,8 +168,11 @@ BENCHMARK(BM_ADayOfOrdersInMemoryAndRestart)->Arg(100000)->Arg(1000000)->Iterati
 
 // One investor's orders straight into the broker's trading engine, kept in memory as
 // the broker of the order round trip keeps them: the broker's own processor time per
-// order (opening a lot, then closing it), without the network, threads or a journal.
-void BM_OrderIntoTheEngine(benchmark::State& state) {
+// order (opening a lot, then closing it), without the network, threads or a journal, with
+// the account holding lots of the instrument from earlier orders (the argument): an
+// order's checks and its trade cost the same however many lots are held. On SHFE, and
+// on DCE, which counts a close today against the day's opens.
+void BM_OrderIntoTheEngine(benchmark::State& state, const char* instrument) {
     Sim::SetLogSink([](const std::string&) {});
     auto core = OpenCore("");
     CThostFtdcSettlementInfoConfirmField confirmation{};
@@ -178,25 +181,35 @@ void BM_OrderIntoTheEngine(benchmark::State& state) {
         state.SkipWithError("the broker did not open or take the statement's confirmation");
         return;
     }
-    core->SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
+    const Sim::Instrument* in = core->GetUniverse().Find(instrument);
+    if (!in) {
+        state.SkipWithError("the day does not list the instrument");
+        return;
+    }
+    const double price = in->referencePrice;
+    core->SetQuote(instrument, price, price - in->tick, 1000000000, price + in->tick, 1000000000);
     NullPeer peer;
     Sim::SessionRef session;
     session.frontId = 1;
     session.sessionId = 1;
     session.userId = "B1";
-    CThostFtdcInputOrderField in = MarketOrder();
-    std::snprintf(in.InvestorID, sizeof in.InvestorID, "B1");
+    CThostFtdcInputOrderField order = MarketOrder();
+    std::snprintf(order.InstrumentID, sizeof order.InstrumentID, "%s", instrument);
+    std::snprintf(order.InvestorID, sizeof order.InvestorID, "B1");
     int ref = 0;
-    for (auto _ : state) {
-        const bool open = ref % 2 == 0;
-        in.Direction = open ? Direction::Buy : Direction::Sell;
-        in.CombOffsetFlag[0] = open ? OffsetFlag::Open : OffsetFlag::CloseToday;
-        std::snprintf(in.OrderRef, sizeof in.OrderRef, "%d", ++ref);
-        core->Engine().Insert(*account, peer, session, in, ref);
-    }
+    auto send = [&](bool open) {
+        order.Direction = open ? Direction::Buy : Direction::Sell;
+        order.CombOffsetFlag[0] = open ? OffsetFlag::Open : OffsetFlag::CloseToday;
+        std::snprintf(order.OrderRef, sizeof order.OrderRef, "%d", ++ref);
+        core->Engine().Insert(*account, peer, session, order, ref);
+    };
+    for (long held = 0; held < state.range(0); ++held) send(true);
+    for (auto _ : state) send(ref % 2 == 0);
     if (account->Trades().size() != static_cast<std::size_t>(ref)) state.SkipWithError("orders were refused instead of traded");
+    state.counters["lots held"] = static_cast<double>(account->Details().size());
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_OrderIntoTheEngine)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OrderIntoTheEngine, SHFE, "rb2405")->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OrderIntoTheEngine, DCE, "m2405")->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

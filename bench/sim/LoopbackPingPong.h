@@ -6,6 +6,12 @@
 // condition variable and a reader thread of its own reads the answer and wakes it. Also
 // the process's own context switches and page faults, to put beside a benchmark's round
 // trips.
+//
+// Two fresh threads that only hand a message to and fro may be kept on one core by the
+// scheduler at first, where they answer several times as fast as they do once it has
+// moved one of them to a core of its own, a few milliseconds later on an idle machine,
+// for good: the two-thread floor runs for a while before it is timed, so a floor of a few
+// thousand round trips reads what a long ping-pong does.
 #pragma once
 
 #include <netinet/in.h>
@@ -51,7 +57,13 @@ public:
             while (ReadAll(server_, in) && WriteAll(server_, answer_)) {
             }
         });
-        if (waiting == Waiting::ThroughAReader) reader_ = std::thread([this] { Read(); });
+        if (waiting == Waiting::ThroughAReader) {
+            reader_ = std::thread([this] { Read(); });
+            return;
+        }
+        const auto settled = std::chrono::steady_clock::now() + kSettling;
+        while (std::chrono::steady_clock::now() < settled && Rate(100) > 0) {
+        }
     }
 
     ~LoopbackPingPong() {
@@ -87,6 +99,8 @@ public:
     }
 
 private:
+    static constexpr std::chrono::milliseconds kSettling{50};
+
     bool Connect() {
         sockaddr_in a{};
         const int listener = ListenOnLoopback(a);

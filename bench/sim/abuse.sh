@@ -22,12 +22,7 @@ scripts/build.sh "$build" -- vxsimbroker bench_sim_abuse >&2
 work=$(mktemp -d)
 trap 'kill "$broker" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 
-{
-  echo '<?xml version="1.0" encoding="UTF-8"?>'
-  echo '<SimBroker BrokerID="9999">'
-  for i in 1 2 3 4 5; do echo "  <Investor ID=\"S$i\" Password=\"p\" InitialDeposit=\"10000000000\"/>"; done
-  echo '</SimBroker>'
-} > "$work/abuse.xml"
+broker_config "$work/abuse.xml" 5 S 'InitialDeposit="10000000000"'
 
 free_ports
 # A journal past the file size limit fails its write (as on a full disk) instead of
@@ -35,9 +30,7 @@ free_ports
 (trap '' XFSZ; exec "$build/bin/vxsimbroker" --config "$work/abuse.xml" --data "$work/data" --trading-day 20240102 \
   --trade-port "$port" --md-port $(( port + 1 ))) 2> "$work/broker.log" > /dev/null &
 broker=$!
-# Up to 30 s for the broker to listen (a loaded machine is slow to start it).
-for _ in $(seq 1 300); do grep -q "trading front tcp" "$work/broker.log" 2>/dev/null && break; sleep 0.1; done
-grep -q "trading front tcp" "$work/broker.log" || { cat "$work/broker.log"; exit 1; }
+await_broker "$work/broker.log" 30  # a loaded machine is slow to start it
 
 abuse() { "$build/bench/sim/bench_sim_abuse" "$@" --port "$port"; }
 # Runs an attack and says what it added to the broker's log. Each attack has an investor

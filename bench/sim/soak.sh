@@ -20,21 +20,14 @@ shift $(( $# < 4 ? $# : 4 ))
 work=$(mktemp -d)
 trap 'kill "$broker" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 
-{
-  echo '<?xml version="1.0" encoding="UTF-8"?>'
-  echo '<SimBroker BrokerID="9999">'
-  for i in $(seq 1 "$sessions"); do echo "  <Investor ID=\"S$i\" Password=\"p\" InitialDeposit=\"10000000000\"/>"; done
-  echo '</SimBroker>'
-} > "$work/soak.xml"
+broker_config "$work/soak.xml" "$sessions" S 'InitialDeposit="10000000000"'
 
 free_ports
 "$build/bin/vxsimbroker" --config "$work/soak.xml" --data "$work/data" --trading-day 20240102 \
   --trade-port "$port" --md-port $(( port + 1 )) "$@" 2> "$work/broker.log" > /dev/null &
 broker=$!
 rss() { awk '/VmRSS/ { print $2 }' "/proc/$broker/status"; }
-# Up to 30 s for the broker to listen (a loaded machine is slow to start it).
-for _ in $(seq 1 300); do grep -q "trading front tcp" "$work/broker.log" 2>/dev/null && break; sleep 0.1; done
-grep -q "trading front tcp" "$work/broker.log" || { cat "$work/broker.log"; echo "soak.sh: the broker did not start" >&2; exit 1; }
+await_broker "$work/broker.log" 30  # a loaded machine is slow to start it
 
 "$build/bench/sim/bench_sim_soak" --front "tcp://127.0.0.1:$port" --sessions "$sessions" --rate "$rate" \
   --seconds "$seconds" > "$work/load.txt" &

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/TestSupport.h"
 #include "skin/list/SkinListCtrl.h"
 
 using namespace Platform;

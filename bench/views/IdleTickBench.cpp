@@ -19,8 +19,8 @@
 
 #include "BenchPanes.h"
 #include "ShippedProgram.h"
+#include "TestSupport.h"
 #include "core/VxCore.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/WindowImpl.h"
 #include "settings/Config.h"
 #include "views/ViewBanner.h"

@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "../api/BenchMdFeed.h"
 #include "BenchPanes.h"
 #include "ShippedProgram.h"
+#include "TestSupport.h"
+#include "../api/BenchMdFeed.h"
 #include "api/ApiGateway.h"
 #include "core/VxCore.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/WindowImpl.h"
 #include "views/ViewQuoteList.h"
 

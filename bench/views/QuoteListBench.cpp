@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "BenchPanes.h"
+#include "TestSupport.h"
 #include "core/VxCore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/WindowImpl.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"

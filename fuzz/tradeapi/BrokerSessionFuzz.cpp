@@ -42,8 +42,8 @@ private:
 struct World {
     World()
         : core(Sim::DefaultConfig(), Sim::CoreOptions{}, Sim::SimClock::Manual(Sim::FromChina(2024, 1, 2, 10, 0, 0))),
-          trade(core, 1, 5),
-          md(core, 5) {
+          trade(core, 1, 5, 20),
+          md(core, 5, 20) {
         Sim::SetLogSink([](const std::string&) {});
         std::string error;
         if (!core.Open(error)) std::abort();

@@ -101,12 +101,18 @@ void CDialogGuide::ApplyFlags() {
 
 LRESULT CDialogGuide::OnFinishClicked(WORD, WORD, HWND, BOOL&) {
     ApplyFlags();
-    CConfig::GetInstance().m_bGuideFinished = 1;
+    Finished();
     return 0;
 }
 
 LRESULT CDialogGuide::OnCancel(WORD, WORD, HWND) {
     ShowWindow(SW_HIDE);
-    CConfig::GetInstance().m_bGuideFinished = 1;
+    Finished();
     return 0;
+}
+
+void CDialogGuide::Finished() {
+    CConfig& config = CConfig::GetInstance();
+    config.m_bGuideFinished = 1;
+    config.NoteChange();
 }

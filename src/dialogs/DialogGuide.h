@@ -69,6 +69,8 @@ private:
     void Navigate(bool restore);
     void Render();
     void ApplyFlags();
+    // The guide is done with (finished or closed): it does not open by itself again.
+    void Finished();
 
     CGuideScript m_Script;
     std::vector<CGuidePageState> m_History;

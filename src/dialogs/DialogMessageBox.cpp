@@ -2,10 +2,13 @@
 #include "dialogs/DialogMessageBox.h"
 
 #include <boost/function.hpp>
+
+#include <algorithm>
 #include <cstdio>
 
 #include "dialogs/DialogCommon.h"
 #include "platform/ui/Controls.h"
+#include "settings/Config.h"
 
 using namespace Platform;
 using Dispatcher::CTopic;
@@ -30,7 +33,21 @@ LRESULT CDialogMessageBox::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
                                  ShowTextWithCheck(text, title, flag);
                              }));
     Subscribe(CTopic(Item("GUI_MESSAGEBOX", "Close", 2)), boost::function<void()>([this] { OnOK(0, IDOK, 0); }));
+    Subscribe(CTopic(Item("GUI_MESSAGEBOX", "Withdraw", 2)),
+              boost::function<void(const std::string&)>([this](const std::string& text) { Withdraw(text); }));
     return TRUE;
+}
+
+void CDialogMessageBox::Withdraw(const std::string& text) {
+    const auto from = std::remove_if(m_Queue.begin(), m_Queue.end(), [&](const MessageItem& item) { return item.text == text; });
+    if (from == m_Queue.end()) return;
+    m_Queue.erase(from, m_Queue.end());
+    if (m_Queue.empty()) {
+        OnOK(0, IDOK, 0);
+        return;
+    }
+    m_nCurrent = static_cast<unsigned>(m_Queue.size() - 1);
+    ShowCurrent();
 }
 
 void CDialogMessageBox::ShowMsg(const VxDataType::CVxTypeMsg& message) {
@@ -49,7 +66,13 @@ void CDialogMessageBox::Add(MessageItem item) {
     m_Queue.push_back(std::move(item));
     m_nCurrent = static_cast<unsigned>(m_Queue.size() - 1);
     ShowCurrent();
-    if (m_nCurrent == 0) CenterWindow(Platform::GetWindow(m_hWnd, GW_OWNER));
+    if (m_nCurrent == 0) {
+        CenterWindow(Platform::GetWindow(m_hWnd, GW_OWNER));
+        // Opened afresh, the box has its keyboard on 确定 for when the trader comes to it, not
+        // where it was left in the last one (a Space meant for 确定 would tick 不再提示…).
+        // The box is hidden yet: this takes no keyboard from anywhere.
+        Platform::SetFocus(GetDlgItem(IDOK));
+    }
     m_Hold.Show();
 }
 
@@ -93,8 +116,10 @@ LRESULT CDialogMessageBox::OnNext(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CDialogMessageBox::OnCheck(WORD, WORD, HWND, BOOL&) {
-    if (m_nCurrent < m_Queue.size() && m_Queue[m_nCurrent].flag)
+    if (m_nCurrent < m_Queue.size() && m_Queue[m_nCurrent].flag) {
         *m_Queue[m_nCurrent].flag = CButton(m_hCheck).GetCheck() != BST_CHECKED;
+        CConfig::GetInstance().NoteChange();  // the flags are settings
+    }
     return 0;
 }
 

@@ -7,9 +7,13 @@
 // an order): the box takes no key being typed, takes the keyboard once typing rests
 // (Enter or Esc closes it then), is closed by Esc from the trading screen beneath it, and
 // while the trader answers a question of the program (a dialog run modally) it waits, so
-// that it never covers that question (CNoticeHold). ("GUI_MESSAGEBOX", "Close", 2) closes
+// that it never covers that question (CNoticeHold). It stays above the trading screen as a
+// window of it, not above every window: a dialog the trader opens after a notice came
+// comes above the notice. ("GUI_MESSAGEBOX", "Close", 2) closes
 // it as the trader would: the login box sends it when a new attempt answers the errors of
-// the last one.
+// the last one. ("GUI_MESSAGEBOX", "Withdraw", 2) with a text takes back the messages of
+// that text that are no longer true (the login box's hint that the server is not running,
+// once the login got through): the box shows the newest of the others, or closes.
 #pragma once
 
 #include <string>
@@ -43,6 +47,8 @@ public:
     void ShowMsg(const VxDataType::CVxTypeMsg& message);
     void ShowText(const std::string& text, const std::string& title);
     void ShowTextWithCheck(const std::string& text, const std::string& title, bool* flag);
+    // Drops the queued messages of this text; closes the box when none is left.
+    void Withdraw(const std::string& text);
 
     // Closes the box and forgets every queued message (OK, Enter, Esc, close box).
     Platform::LRESULT OnOK(Platform::WORD, Platform::WORD, Platform::HWND) override;

@@ -2,6 +2,7 @@
 #include "dialogs/DialogQuerySettlementInfo.h"
 
 #include "dialogs/DialogCommon.h"
+#include "dialogs/data/StatementAnswer.h"
 #include "log/Logger.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Shell.h"
@@ -35,8 +36,10 @@ void CDialogQuerySettlementInfo::Query(const VxDataType::CVxTypeDate& date) {
     Dialogs::QueryStatement(*this, date, [this, date](const VxDataType::CVxTypeSettlementInfo& text) {
         m_Date = date;
         m_Text = text;
-        // A day the broker has no statement for says so instead of leaving a blank page.
-        SetDlgItemText(7601, m_Text.empty() ? "经纪公司没有 " + date.ToString() + " 的结算单。" : std::string(m_Text));
+        // A day the broker has no statement for says so instead of leaving a blank page,
+        // and why when the exchanges did not trade that day.
+        SetDlgItemText(7601, m_Text.empty() ? NoStatementText(date.ToString(), Utility::LoadTradingCalendar())
+                                            : std::string(m_Text));
     });
 }
 

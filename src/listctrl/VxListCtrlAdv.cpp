@@ -26,6 +26,14 @@ std::vector<VxDataType::CVxListColumnDisplay>& SavedColumns(const std::string& l
     return CConfig::GetInstance().m_ListCtrlColumns[listName];
 }
 
+void StoreColumns(const std::string& listName, const std::vector<VxDataType::CVxListColumnDisplay>& shown) {
+    CConfig& config = CConfig::GetInstance();
+    std::vector<VxDataType::CVxListColumnDisplay>& saved = config.m_ListCtrlColumns[listName];
+    if (saved == shown) return;
+    saved = shown;
+    config.NoteChange();
+}
+
 VxDataType::CVxListColumnLayouts& DefaultLayouts(CConfigBase& config) { return config.m_DefaultListCtrlColumns; }
 
 CConfigBase& ProcessConfig() { return CConfig::GetInstance(); }

@@ -29,6 +29,9 @@ void SetPaneFocusHandler(std::function<void(Platform::HWND pane)> handler);
 void NotifyPaneFocus(Platform::HWND pane);
 // The saved columns of a list in the process's settings (an empty entry when absent).
 std::vector<VxDataType::CVxListColumnDisplay>& SavedColumns(const std::string& listName);
+// Puts a list's shown columns into the process's settings; a change of them is noted
+// there as a change of the settings.
+void StoreColumns(const std::string& listName, const std::vector<VxDataType::CVxListColumnDisplay>& shown);
 // The default-layout map of a settings record.
 VxDataType::CVxListColumnLayouts& DefaultLayouts(CConfigBase& config);
 // The settings record of the process.
@@ -111,16 +114,17 @@ public:
     // Writes the shown columns (caption and width, in display order) to the settings.
     void SaveColumns() {
         if (!m_bColumnsLoaded) return;
-        std::vector<VxDataType::CVxListColumnDisplay>& saved = VxListAdv::SavedColumns(m_ListName);
-        saved.clear();
+        std::vector<VxDataType::CVxListColumnDisplay> shown;
+        shown.reserve(static_cast<std::size_t>(this->GetColumnCount()));
         for (int p = 0; p < this->GetColumnCount(); ++p) {
             ListCtrl::CListColumn column;
             this->GetColumn(p, column);
             VxDataType::CVxListColumnDisplay display;
             display.Name = column.title;
             display.Width = this->GetColumnWidth(p);
-            saved.push_back(display);
+            shown.push_back(display);
         }
+        VxListAdv::StoreColumns(m_ListName, shown);
     }
 
     const std::string& GetListName() const { return m_ListName; }

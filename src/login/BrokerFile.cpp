@@ -75,20 +75,51 @@ Utility::TieList FileTies(BrokerFile& file) {
 
 std::string GetUserBrokerFilePath() { return CConfig::GetInstance().GetUserFilePath("brokers.xml"); }
 
-ServerListSource ReadServerList(const std::function<bool(const std::string& path, std::string* error)>& read) {
+std::string ShippedBrokerListPath() {
+    const std::string beside = Utility::GetModulePath("brokers.xml");
+    return GetUserBrokerFilePath() == beside ? Utility::GetModulePath("shipped/brokers.xml") : beside;
+}
+
+ServerListSource ReadServerList(const std::function<ListRead(const std::string& path, std::string* error)>& read) {
     ServerListSource source;
     const std::string first = CConfig::GetInstance().GetBrokerListPath();
-    if (read(first, &source.error)) {
+    const ListRead got = read(first, &source.error);
+    if (got == ListRead::Read) {
         source.path = first;
         source.error.clear();
         return source;
     }
-    source.unreadable = first;
-    // The trader's own list could not be read: the shipped one is offered meanwhile (when
-    // it is another file: a copy run where it was built keeps its list in the same file).
-    const std::string shipped = Utility::GetModulePath("brokers.xml");
-    if (shipped != first && read(shipped, nullptr)) source.path = shipped;
+    source.unusable = first;
+    if (got == ListRead::NoServer) {
+        source.noServer = true;
+        source.error = first + ": 没有列出任何服务器";
+    }
+    // The trader's own list cannot be used: the shipped one is offered meanwhile.
+    const std::string shipped = ShippedBrokerListPath();
+    if (shipped != first && read(shipped, nullptr) == ListRead::Read) source.path = shipped;
     return source;
+}
+
+bool ListsAServer(const std::vector<BrokerConfig>& brokers) {
+    for (const BrokerConfig& broker : brokers)
+        if (!broker.Servers.empty()) return true;
+    return false;
+}
+
+bool ListsAServer(const BrokerList& brokers) {
+    for (const auto& entry : brokers)
+        if (!entry.second.Servers.empty()) return true;
+    return false;
+}
+
+ListRead ReadServerListFile(const std::string& path, std::vector<BrokerConfig>& brokers, std::string* error) {
+    if (!LoadBrokerList(path, brokers, error)) return ListRead::Unreadable;
+    return ListsAServer(brokers) ? ListRead::Read : ListRead::NoServer;
+}
+
+ListRead ReadServerListFile(const std::string& path, BrokerFile& file, std::string* error) {
+    if (!ReadBrokerFile(path, file, error)) return ListRead::Unreadable;
+    return ListsAServer(file.brokers) ? ListRead::Read : ListRead::NoServer;
 }
 
 bool ReadBrokerFile(const std::string& path, BrokerFile& file, std::string* error) {
@@ -109,7 +140,7 @@ bool ReadBrokerFile(const TiXmlDocument& doc, BrokerFile& file) {
 
 bool WriteBrokerFile(const std::string& path, const BrokerFile& file, std::string* error) {
     // The ties only read through their members when saving.
-    return Utility::SaveTiesToFile("GB2312", FileTies(const_cast<BrokerFile&>(file)), path, error, 0644);
+    return Utility::SaveTiesToFile("GB2312", FileTies(const_cast<BrokerFile&>(file)), path, error, 0600);
 }
 
 std::string BrokerListImage(const BrokerList& brokers) {

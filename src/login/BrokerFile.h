@@ -23,17 +23,34 @@ struct BrokerFile {
 // folder (an installed, read-only program folder is never written).
 std::string GetUserBrokerFilePath();
 
+// What reading one server list gave: it could not be read, it reads but lists no server
+// group (so the login box would offer none: "<root />", or a list whose last broker was
+// deleted), or it lists at least one.
+enum class ListRead { Unreadable, NoServer, Read };
+
 // Where the server list the login box offers and the server dialog edits came from.
 struct ServerListSource {
-    std::string path;        // the file read; empty when no list could be read
-    std::string unreadable;  // a file that is there but could not be read; empty when none
-    std::string error;       // why it could not be read (the file, the line and the fault)
+    std::string path;      // the file read; empty when no usable list could be read
+    std::string unusable;  // a file that is there but could not be used; empty when none
+    std::string error;     // why: the file, the line and the fault, or that it lists no server
+    bool noServer = false; // `unusable` reads but lists no server
 };
-// Reads the server list with `read` (path, error → whether it was read): the trader's own
-// list in the user folder when there is one (CConfigBase::GetBrokerListPath); when that
-// cannot be read, the shipped one, so that the shipped servers stay offered. A file that
-// cannot be read is left as it is and named in the result.
-ServerListSource ReadServerList(const std::function<bool(const std::string& path, std::string* error)>& read);
+// Reads the server list with `read`: the trader's own list in the user folder when there
+// is one (CConfigBase::GetBrokerListPath); when that cannot be used, the shipped one
+// (ShippedBrokerListPath), so that the shipped servers stay offered. A file that cannot be
+// used is left as it is and named in the result.
+ServerListSource ReadServerList(const std::function<ListRead(const std::string& path, std::string* error)>& read);
+// The server list as shipped: brokers.xml in the program folder; where the program folder
+// is the user folder too (a copy run where it was built, whose server dialog saves there)
+// the build's own copy of it, "shipped/brokers.xml", which each build brings up to date.
+std::string ShippedBrokerListPath();
+// The readers ReadServerList takes: into the login box's list (file order) or into the
+// server dialog's keyed list; the list is left as it was when the file cannot be read.
+ListRead ReadServerListFile(const std::string& path, std::vector<BrokerConfig>& brokers, std::string* error);
+ListRead ReadServerListFile(const std::string& path, BrokerFile& file, std::string* error);
+// Whether a list holds a server group the login box can offer.
+bool ListsAServer(const std::vector<BrokerConfig>& brokers);
+bool ListsAServer(const BrokerList& brokers);
 
 // Reads every element below the root into a fresh broker stored under its key (a later
 // broker with the same key replaces an earlier one). False, with `file` untouched and the
@@ -42,7 +59,8 @@ bool ReadBrokerFile(const std::string& path, BrokerFile& file, std::string* erro
 // The same for a parsed document; false only when it has no root element.
 bool ReadBrokerFile(const TiXmlDocument& doc, BrokerFile& file);
 // Writes the root "root" with the attributes and one element "item" per broker in key
-// order, atomically; false with the reason in `error` when it cannot be written.
+// order, atomically and readable by its owner only (0600, as every file of the user
+// folder); false with the reason in `error` when it cannot be written.
 bool WriteBrokerFile(const std::string& path, const BrokerFile& file, std::string* error = nullptr);
 // The text image of the brokers (root "root" holding "brokers" with one "item" per
 // broker, no declaration): equal images mean that writing would change nothing.

@@ -73,6 +73,7 @@ LRESULT CDialogLogin::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
         if (!m_bAttemptOpen || m_bConnected || m_LocalServerDownHint.empty()) return;
         Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
              CVxParam(boost::make_tuple(m_LocalServerDownHint, std::string("提示"))));
+        m_ShownServerDownHint = m_LocalServerDownHint;
         m_LocalServerDownHint.clear();
     });
     return TRUE;
@@ -80,18 +81,13 @@ LRESULT CDialogLogin::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 
 void CDialogLogin::LoadBrokers() {
     const ServerListSource source = ReadServerList(
-        [this](const std::string& path, std::string* error) { return LoadBrokerList(path, m_Brokers, error); });
-    // A failure already told (at start, before the server dialog) is not asked about again.
-    if (!source.unreadable.empty() && source.error != m_ToldListError) {
+        [this](const std::string& path, std::string* error) { return ReadServerListFile(path, m_Brokers, error); });
+    // No list to offer: none of an earlier reading either.
+    if (source.path.empty()) m_Brokers.clear();
+    // A failure already told (at start, before the server dialog) is not told again.
+    if (!source.unusable.empty() && source.error != m_ToldListError) {
         m_ToldListError = source.error;
-        // The error names the file and, for a file that does not parse, the line and why.
-        // The file stays as it is; the shipped servers are offered meanwhile when they can be.
-        const std::string shipped = source.path.empty() ? std::string()
-                                                        : "\n\n该文件保持原样；现在列出随程序提供的服务器 (" + source.path + ")。";
-        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
-                                   "读取服务器配置失败: " + source.error + (source.path.empty() ? "" : ", 使用 " + source.path));
-        if (MessageBox(m_hWnd, "读取服务器配置失败:\n" + source.error + shipped + "\n\n是否退出程序？", "错误",
-                       MB_OKCANCEL | MB_ICONERROR) == IDOK) {
+        if (TellUnusableList(source)) {
             PostQuit();
             return;
         }
@@ -102,6 +98,29 @@ void CDialogLogin::LoadBrokers() {
     for (const std::string& text : ServerChoiceTexts(m_Brokers)) servers.AddString(text);
 }
 
+bool CDialogLogin::TellUnusableList(const ServerListSource& source) {
+    VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
+                               (source.noServer ? "服务器配置中没有服务器: " : "读取服务器配置失败: ") + source.error +
+                                   (source.path.empty() ? "" : ", 使用 " + source.path));
+    if (source.noServer) {
+        // A list that reads but offers nothing: no fault to repair, the shipped servers in
+        // its place, and the way to keep them.
+        const std::string what = source.path.empty()
+                                     ? "请在“" + std::string(kServerConfigEntry) + "”中添加服务器。"
+                                     : "现在列出随程序提供的服务器 (" + source.path + ")。要保留它们，请在“" +
+                                           kServerConfigEntry + "”中点“确定”保存。";
+        MessageBox(m_hWnd, "服务器配置中没有服务器:\n" + source.unusable + "\n\n" + what, "提示",
+                   MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    // The error names the file and, for a file that does not parse, the line and why.
+    // The file stays as it is; the shipped servers are offered meanwhile when they can be.
+    const std::string shipped =
+        source.path.empty() ? std::string() : "\n\n该文件保持原样；现在列出随程序提供的服务器 (" + source.path + ")。";
+    return MessageBox(m_hWnd, "读取服务器配置失败:\n" + source.error + shipped + "\n\n是否退出程序？", "错误",
+                      MB_OKCANCEL | MB_ICONERROR) == IDOK;
+}
+
 void CDialogLogin::DoDataExchange(bool save) {
     CConfig& config = CConfig::GetInstance();
     CComboBox servers(GetDlgItem(IDC_SERVER));
@@ -110,6 +129,7 @@ void CDialogLogin::DoDataExchange(bool save) {
         m_UserID = GetDlgItemText(IDC_USER);
         m_OneTimePassword = GetDlgItemText(IDC_ONE_TIME_PASSWORD);
         config.m_bLoginSaveUser = IsDlgButtonChecked(IDC_SAVE_USER) == BST_CHECKED;
+        config.NoteChange();
     } else {
         if (config.m_ServerGroupID >= servers.GetCount()) config.m_ServerGroupID = 0;
         servers.SetCurSel(config.m_ServerGroupID);
@@ -156,6 +176,11 @@ void CDialogLogin::Progress(const std::string& text) {
             m_DeadlineTimer =
                 Dispatcher::CDispatcherAgent::SetTimer([this] { OnLoginDeadline(); }, m_LoginTimeoutSeconds);
     }
+    ShowStatus(text);
+    CProgressBarCtrl(m_hProgress).StepIt();
+}
+
+void CDialogLogin::ShowStatus(const std::string& text) {
     HWND status = GetDlgItem(IDC_STATUS);
     Platform::SetWindowText(status, text);
     RECT rc;
@@ -163,7 +188,6 @@ void CDialogLogin::Progress(const std::string& text) {
     ScreenToClient(&rc);
     InvalidateRect(&rc, TRUE);
     UpdateWindow();
-    CProgressBarCtrl(m_hProgress).StepIt();
 }
 
 void CDialogLogin::SetProgressPosition(int position) { CProgressBarCtrl(m_hProgress).SetPos(position); }
@@ -174,6 +198,8 @@ LRESULT CDialogLogin::OnLoginClicked(WORD, WORD, HWND, BOOL&) {
 }
 
 void CDialogLogin::OnLogin() {
+    // An empty password box (as a refused login leaves it) is asked for, never sent.
+    if (AskForMissing()) return;
     DoDataExchange(true);
     CConfig& config = CConfig::GetInstance();
     LoginRequest request;
@@ -185,6 +211,7 @@ void CDialogLogin::OnLogin() {
 
     // A new attempt answers the errors of the last one: their box goes.
     Post(CTopic(Item("GUI_MESSAGEBOX", "Close", 2)));
+    m_ShownServerDownHint.clear();
     m_BrokerID = request.broker->BrokerID;
     m_LocalServerDownHint = LocalServerDownHint(request);
     ApplyBrokerRules(*request.broker, CVxCore::GetInstance());
@@ -211,7 +238,10 @@ void CDialogLogin::OnLogin() {
     m_bAttemptOpen = true;
     m_TimeoutTimer = Dispatcher::CDispatcherAgent::SetTimer([this] { OnLoginTimeout(); }, request.timeoutSeconds);
 
-    if (config.m_bLoginSaveUser) config.m_LoginUserID = m_UserID;
+    if (config.m_bLoginSaveUser) {
+        config.m_LoginUserID = m_UserID;
+        config.NoteChange();
+    }
     EnableInputs(false);
     Progress("正在连接服务器...");
 }
@@ -261,6 +291,11 @@ void CDialogLogin::LoginSuccess(const CTopic& topic) {
     if (!IsCurrentLogin(topic)) return;
     KillLoginTimer();
     m_bLoggedIn = true;
+    // The server came up while the hint said it was not running (the trader started it):
+    // the hint is no longer true and must not stay over the trading screen.
+    if (!m_ShownServerDownHint.empty())
+        Post(CTopic(Item("GUI_MESSAGEBOX", "Withdraw", 2)), CVxParam(m_ShownServerDownHint));
+    m_ShownServerDownHint.clear();
     ShowWindow(SW_HIDE);
     SetProgressPosition(kProgressRange);
     Progress("登录成功");
@@ -301,13 +336,24 @@ bool CDialogLogin::OnKeyDown(UINT virtualKey) {
         return true;
     }
     if (virtualKey != VK_RETURN) return false;
+    OnLogin();
+    return true;
+}
+
+bool CDialogLogin::AskForMissing() {
+    int missing;
+    const char* ask;
     if (Platform::GetWindowTextLength(GetDlgItem(IDC_USER)) == 0) {
-        Platform::SetFocus(GetDlgItem(IDC_USER));
-    } else if (Platform::GetWindowTextLength(m_PasswordInput.GetEditWindow()) > 0) {
-        OnLogin();
+        missing = IDC_USER;
+        ask = "请输入用户代码";
+    } else if (Platform::GetWindowTextLength(m_PasswordInput.GetEditWindow()) == 0) {
+        missing = IDC_PASSWORD;
+        ask = "请输入交易密码";
     } else {
-        Platform::SetFocus(GetDlgItem(IDC_PASSWORD));
+        return false;
     }
+    Platform::SetFocus(GetDlgItem(missing));
+    ShowStatus(ask);
     return true;
 }
 

@@ -3,7 +3,8 @@
 // password with its on-screen digit pad, the one-time password, "保存账号", and the
 // progress of the login graph it starts. It hides itself when the login succeeds and
 // enables its inputs again when the login fails or times out; a new attempt closes the
-// message box that told why the last one failed. "退出" and Esc end the program (Esc
+// message box that told why the last one failed, and a login that succeeds takes back its
+// hint that the server on this machine was not running. "退出" and Esc end the program (Esc
 // while a message is shown closes the message instead, see CNoticeHold).
 #pragma once
 
@@ -18,6 +19,7 @@
 #include "skin/SkinDialog.h"
 
 class CDialogServerConfig;
+struct ServerListSource;
 
 class CVxNodeManager;
 
@@ -58,7 +60,8 @@ public:
     void Progress(const std::string& text);
     // Moves the inputs into the members and settings (save) or the other way.
     void DoDataExchange(bool save);
-    // Starts a login with the chosen server group and the typed credentials.
+    // Starts a login with the chosen server group and the typed credentials; without a
+    // user code or a trading password it asks for the one missing instead (AskForMissing).
     void OnLogin();
     // The login did not report a connection in time.
     void OnLoginTimeout();
@@ -96,10 +99,18 @@ private:
     Platform::LRESULT OnServerSelChange(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
 
     // Reads brokers.xml into the list (the shipped one while the trader's own cannot be
-    // read) and fills the server choice; an unreadable list asks whether to end the
-    // program, once for each fault.
+    // used) and fills the server choice; a list that cannot be used is told once for each
+    // fault (TellUnusableList).
     void LoadBrokers();
+    // Tells why the list cannot be used: an unreadable one asks whether to end the
+    // program (true: the trader asked to), one that lists no server says that the shipped
+    // servers are offered in its place.
+    bool TellUnusableList(const ServerListSource& source);
     void SetInitialFocus();
+    // A login needs a user code and a trading password: the first of them that is empty
+    // gets the focus and the status line asks for it. False when both are there.
+    bool AskForMissing();
+    void ShowStatus(const std::string& text);
     void LoginSuccess(const Dispatcher::CTopic& topic);
     // The current attempt failed: the broker's reason is shown (LoginFailureMessage).
     void LoginFailed(const Dispatcher::CTopic& topic, const VxDataType::CVxTypeMsg& message);
@@ -131,6 +142,8 @@ private:
     // What to say, once per attempt, when the attempt's servers on this machine are not
     // there (empty: nothing to say).
     std::string m_LocalServerDownHint;
+    // That text once shown, until the attempt ends: a login that completes takes it back.
+    std::string m_ShownServerDownHint;
     CDialogServerConfig* m_pServerDialog = nullptr;
     // Why the server list could not be read, as last told (empty: nothing told).
     std::string m_ToldListError;

@@ -20,16 +20,24 @@ namespace {
 
 const char kEmptyBrokerKey[] = "()";
 
-// What OK asks before it saves the list: a list that could not be read is named, with
-// what saving does to it.
-std::string SaveQuestion(const ServerListSource& source, bool ownUnreadable) {
-    if (ownUnreadable)
-        return "服务器配置文件无法读取:\n" + source.error +
-               "\n\n保存时该文件改名保留为 brokers.xml.bad（已有同名文件时加编号），再写入这里的服务器配置。\n是否保存？";
-    if (!source.unreadable.empty())
-        return "随程序提供的服务器配置无法读取:\n" + source.error +
-               "\n\n保存后登录时只列出这里的服务器，不再读取随程序提供的服务器配置。\n是否保存？";
-    return "服务器配置已发生改动，是否保存？";
+// What OK asks before it saves the list: a list that could not be used is named, with
+// what saving does to it, and so is a list that would offer no server.
+std::string SaveQuestion(const ServerListSource& source, bool ownUnreadable, bool listsAServer) {
+    std::string why, after;
+    if (ownUnreadable) {
+        why = "服务器配置文件无法读取:\n" + source.error + "\n\n";
+        after = "保存时该文件改名保留为 brokers.xml.bad（已有同名文件时加编号），再写入这里的服务器配置。\n";
+    } else if (source.noServer) {
+        why = "服务器配置文件中没有服务器:\n" + source.unusable + "\n\n";
+        if (listsAServer) after = "保存后登录时列出这里的服务器。\n";
+    } else if (!source.unusable.empty()) {
+        why = "随程序提供的服务器配置无法读取:\n" + source.error + "\n\n";
+        if (listsAServer) after = "保存后登录时只列出这里的服务器，不再读取随程序提供的服务器配置。\n";
+    } else {
+        why = "服务器配置已发生改动，";
+    }
+    if (!listsAServer) after += "这里没有列出任何服务器：保存后，登录时改为列出随程序提供的服务器。\n";
+    return why + after + "是否保存？";
 }
 
 // The exact entry (letter case counts, unlike the box's own search); -1 when none.
@@ -105,7 +113,7 @@ LRESULT CDialogServerConfig::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     CComboBox box(GetDlgItem(IDC_BROKER));
     // The list the login box offers: the shipped one in place of the trader's own while
     // that cannot be read; empty when none can.
-    if (ReadServerList([this](const std::string& path, std::string* error) { return ReadBrokerFile(path, m_File, error); })
+    if (ReadServerList([this](const std::string& path, std::string* error) { return ReadServerListFile(path, m_File, error); })
             .path.empty())
         return TRUE;
     box.ResetContent();
@@ -144,6 +152,7 @@ void CDialogServerConfig::SaveProxySettings() {
     CComboBox types(GetDlgItem(IDC_PROXY_TYPE));
     const int selected = types.GetCurSel();
     config.m_ProxyProtocol = selected >= 0 ? types.GetLBText(selected) : std::string();
+    config.NoteChange();
 }
 
 bool CDialogServerConfig::ProxySettingsComplete() {
@@ -244,6 +253,8 @@ LRESULT CDialogServerConfig::OnAddGroup(WORD, WORD, HWND, BOOL&) {
     m_GroupList.SetFocus();
     const int row = m_GroupList.UpdateItem(ServerConfig());
     m_GroupList.SelectItem(row, -1, 0);
+    // The name typed next goes into the new group at once.
+    m_GroupList.EditItem(row, 0);
     return 0;
 }
 
@@ -399,10 +410,10 @@ LRESULT CDialogServerConfig::OnDeleteBroker(WORD, WORD, HWND, BOOL&) {
 
 void CDialogServerConfig::WriteBrokers(const BrokerFile& file, bool keepOwn) {
     const std::string path = GetUserBrokerFilePath();
-    std::string error;
+    std::string error, kept;
     if (keepOwn) {
         // The trader's unreadable list is kept under a name of its own, never written over.
-        const std::string kept = Platform::KeepAsBad(path, &error);
+        kept = Platform::KeepAsBad(path, &error);
         if (kept.empty()) {
             VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", "保存服务器配置失败: " + error);
             MessageBox(m_hWnd, "保存失败！\n无法改名保留原文件: " + error, "错误", MB_OK | MB_ICONERROR);
@@ -412,8 +423,21 @@ void CDialogServerConfig::WriteBrokers(const BrokerFile& file, bool keepOwn) {
                                    "无法读取的服务器配置文件已改名保留为 " + kept);
     }
     if (WriteBrokerFile(path, file, &error)) return;
+    // Nothing took the list's place: the trader's own file gets its name back, so that
+    // the next start finds it where it was (and says again that it cannot be read).
+    std::string own;
+    if (!kept.empty()) {
+        std::string restoreError;
+        if (Platform::RestoreKept(kept, path, &restoreError)) {
+            own = "\n原来的服务器配置文件保持原样: " + path;
+        } else {
+            own = "\n原来的服务器配置文件现在是 " + kept + " (" + restoreError + ")";
+            VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
+                                       "服务器配置文件未能改回原名: " + restoreError);
+        }
+    }
     VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", "保存服务器配置失败: " + error);
-    MessageBox(m_hWnd, "保存失败！\n" + error, "错误", MB_OK | MB_ICONERROR);
+    MessageBox(m_hWnd, "保存失败！\n" + error + own, "错误", MB_OK | MB_ICONERROR);
 }
 
 LRESULT CDialogServerConfig::OnFrontEdited(int, NMHDR*, BOOL&) {
@@ -439,27 +463,61 @@ bool CDialogServerConfig::FrontPortsComplete() {
     return true;
 }
 
+bool CDialogServerConfig::GroupNamesComplete() {
+    for (int d = 0; d < m_GroupList.GetCount(); ++d) {
+        if (!m_GroupList.GetRowAt(d)->Name.empty()) continue;
+        MessageBox(m_hWnd, "有一个服务器组没有名称, 请填写名称或删除该组。", "错误", MB_OK | MB_ICONERROR);
+        m_GroupList.SetFocus();
+        m_GroupList.SelectItem(d, -1, 0);
+        return false;
+    }
+    return true;
+}
+
+bool CDialogServerConfig::NamelessBrokerEmpty() {
+    const auto nameless = m_File.brokers.find(kEmptyBrokerKey);
+    if (nameless == m_File.brokers.end() || nameless->second.Servers.empty()) return true;
+    MessageBox(m_hWnd, "有一个经纪公司没有代码和名称, 请填写代码和名称或删除它。", "错误", MB_OK | MB_ICONERROR);
+    return false;
+}
+
 LRESULT CDialogServerConfig::OnOK(WORD, WORD, HWND) {
-    // An incomplete proxy, a typed address without a port (it would be dropped), or a code
-    // and name that name another broker: the dialog stays open with the edits.
-    if (!ProxySettingsComplete() || !FrontPortsComplete() || !ApplyCurrentBroker()) return 0;
+    // What is being typed into a cell counts, as if the trader had pressed Enter: its
+    // editor gives up the keyboard, which stores the text.
+    const auto storeTyped = [](ListCtrl::CListImpl& list) {
+        if (list.IsEditing()) list.SetFocus();
+    };
+    storeTyped(m_GroupList);
+    storeTyped(m_TradingList);
+    storeTyped(m_MarketDataList);
+    // An incomplete proxy, a typed address without a port (it would be dropped), a code
+    // and name that name another broker, or a group without a name: the dialog stays
+    // open with the edits.
+    if (!ProxySettingsComplete() || !FrontPortsComplete() || !GroupNamesComplete() || !ApplyCurrentBroker() ||
+        !NamelessBrokerEmpty())
+        return 0;
     SaveProxySettings();
+    // A broker added and left without code, name and groups holds nothing to keep.
     m_File.brokers.erase(kEmptyBrokerKey);
 
     BrokerFile onDisk;
     const ServerListSource source = ReadServerList(
-        [&onDisk](const std::string& path, std::string* error) { return ReadBrokerFile(path, onDisk, error); });
+        [&onDisk](const std::string& path, std::string* error) { return ReadServerListFile(path, onDisk, error); });
     if (!source.path.empty()) m_File.rootAttributes = onDisk.rootAttributes;
-    const bool ownUnreadable = !source.unreadable.empty() && source.unreadable == GetUserBrokerFilePath();
+    const bool ownUnreadable =
+        !source.unusable.empty() && !source.noServer && source.unusable == GetUserBrokerFilePath();
     if (source.path.empty() && m_File.brokers.empty()) {
         // No list could be read and none was made here: nothing is written, least of all an
         // empty list over the file that could not be read.
         VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
                                    "服务器配置无法读取, 未保存空的服务器配置: " + source.error);
-    } else if (source.path.empty() || BrokerListImage(onDisk.brokers) != BrokerListImage(m_File.brokers)) {
+    } else if (source.path.empty() || source.noServer ||
+               BrokerListImage(onDisk.brokers) != BrokerListImage(m_File.brokers)) {
         // Unchanged, the list shown in place of an unreadable one is not written either:
-        // that file stays as it is.
-        if (MessageBox(m_hWnd, SaveQuestion(source, ownUnreadable), "提示", MB_OKCANCEL | MB_ICONWARNING) == IDOK)
+        // that file stays as it is. One that lists no server holds nothing to keep: the
+        // list shown in its place is offered for saving (the shipped servers come back).
+        if (MessageBox(m_hWnd, SaveQuestion(source, ownUnreadable, ListsAServer(m_File.brokers)), "提示",
+                       MB_OKCANCEL | MB_ICONWARNING) == IDOK)
             WriteBrokers(m_File, ownUnreadable);
     }
     m_nModalResult = IDOK;

@@ -4,7 +4,8 @@
 // connection test per address list. OK keeps the proxy settings in the settings record
 // and writes brokers.xml when it changed (the trader's own, in the user folder, read in
 // place of the shipped one from then on); Cancel keeps nothing. A list that could not be
-// read is never written over without the trader's word, and never with an empty list.
+// read is never written over without the trader's word, and never with an empty list; a
+// list that lists no server is shown as the shipped one, which OK offers to save.
 #pragma once
 
 #include <string>
@@ -96,6 +97,12 @@ private:
     // Every shown address row typed here has a port; otherwise the trader is told which
     // has none.
     bool FrontPortsComplete();
+    // Every group shown has a name (one without would be dropped); otherwise the trader is
+    // told and the group selected.
+    bool GroupNamesComplete();
+    // A broker left without code and name has no groups (it would be dropped with them);
+    // otherwise the trader is told.
+    bool NamelessBrokerEmpty();
 
     void LoadProxySettings();
     void SaveProxySettings();
@@ -113,7 +120,8 @@ private:
     void AddAddress(FrontList& list);
     void OnTestServers(FrontList& list);
     // Writes the trader's brokers.xml, first keeping the one there as a numbered .bad copy
-    // when it could not be read (keepOwn); tells the user when that fails.
+    // when it could not be read (keepOwn); tells the user when that fails, the kept copy
+    // then back under its own name.
     void WriteBrokers(const BrokerFile& file, bool keepOwn);
     FrontList* ListOf(int listId);
 

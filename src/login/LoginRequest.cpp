@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <optional>
 
 #include "core/VxCore.h"
 #include "datatype/VxTypes.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
+#include "sim/LoginThrottle.h"
 #include "tradeapi/FrontAddress.h"
 #include "vxnodes/VxNode.h"
 #include "vxnodes/VxNodeManager.h"
@@ -62,6 +64,12 @@ std::string ViaProxy(const std::string& address, const ProxySettings& proxy) {
            "@" + proxy.host + ":" + proxy.port;
 }
 
+// "5 分钟", "1 秒": whole minutes as minutes.
+std::string DurationText(std::chrono::seconds duration) {
+    const long long seconds = duration.count();
+    return seconds % 60 == 0 ? std::to_string(seconds / 60) + " 分钟" : std::to_string(seconds) + " 秒";
+}
+
 }  // namespace
 
 bool IsLoopbackHost(const std::string& host) { return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0; }
@@ -73,8 +81,7 @@ std::string LocalServerDownHint(const LoginRequest& request) {
         if (!front || front->ViaProxy()) return std::string();
         if (!IsLoopbackHost(front->host)) return std::string();
     }
-    const std::string broker = Utility::GetModulePath("vxsimbroker");
-    if (::access(broker.c_str(), X_OK) != 0) return std::string();
+    if (::access(Utility::GetModulePath("vxsimbroker").c_str(), X_OK) != 0) return std::string();
     // The command of the README, for the group's own fronts (the broker's defaults left
     // out): a broker started with a data folder keeps the accounts' days across restarts.
     const auto trade = TradeApi::ParseFrontAddress(request.tradingFronts.front());
@@ -85,16 +92,28 @@ std::string LocalServerDownHint(const LoginRequest& request) {
     if (trade->port != kSimBrokerTradePort) options += " --trade-port " + trade->port;
     if (md && !md->ViaProxy() && md->host == trade->host && md->port != kSimBrokerMdPort)
         options += " --md-port " + md->port;
-    return "本机的服务器没有运行：使用模拟柜台时，请先在终端中运行 " + broker + " --data " +
-           Utility::GetDataHomePath("vxsimbroker") + options + "，再登录。";
+    return "本机的服务器没有运行：使用模拟柜台时，请先在终端中运行 " + SimBrokerCommand() + options + "，再登录。";
+}
+
+std::string SimBrokerCommand() {
+    const std::string beside = Utility::GetModulePath("vxsimbroker");
+    return (::access(beside.c_str(), X_OK) == 0 ? beside : std::string("vxsimbroker")) + " --data " +
+           Utility::GetDataHomePath("vxsimbroker");
 }
 
 VxDataType::CVxTypeMsg LoginFailureMessage(const VxDataType::CVxTypeMsg& brokerReason) {
     VxDataType::CVxTypeMsg message = brokerReason;
-    // The trading API's error of a log-in refused for its user code or password.
+    // The trading API's errors of a log-in refused for its user code or password, and of
+    // one refused unchecked while the failures before it pause the investor's logins.
     constexpr int kInvalidLogin = 3;
+    constexpr int kLoginLocked = 75;
     if (brokerReason.code == kInvalidLogin)
         message.text += "\n请检查用户代码和交易密码是否输入正确，以及所选服务器是否是您开户的期货公司的服务器。";
+    if (brokerReason.code == kLoginLocked)
+        message.text += "\n这不是永久禁止：连续输错密码后，服务器暂停受理该账户的登录（模拟柜台从 " +
+                        DurationText(Sim::LoginThrottle::kFirstPause) + "起，每再失败一次加倍，最长 " +
+                        DurationText(Sim::LoginThrottle::kLongestPause) + "）。请核对交易密码，等待 " +
+                        DurationText(Sim::LoginThrottle::kLongestPause) + "后再登录。";
     return message;
 }
 

@@ -82,9 +82,14 @@ bool IsLoopbackHost(const std::string& host);
 // group's own address and ports where they are not the broker's defaults);
 // empty when the trading fronts are elsewhere or no simulated broker ships here.
 std::string LocalServerDownHint(const LoginRequest& request);
+// The command that starts the simulated broker of this machine's trader: the one beside
+// the program (else "vxsimbroker" from the PATH) with the trader's own data folder
+// $XDG_DATA_HOME/vxsimbroker, which keeps the accounts' days.
+std::string SimBrokerCommand();
 
 // What a failed login shows: the broker's reason, and for a refused log-in (a wrong user
-// code or password, or a server that does not know them) what the trader should check.
+// code or password, or a server that does not know them) what the trader should check;
+// for logins paused after repeated failures, how long to wait.
 VxDataType::CVxTypeMsg LoginFailureMessage(const VxDataType::CVxTypeMsg& brokerReason);
 
 // Hands the broker's float-profit and margin algorithms and CZCE discount flag to the

@@ -8,6 +8,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/Window.h"
+#include "settings/Config.h"
 
 using namespace Platform;
 
@@ -93,7 +94,10 @@ void CDialogConfirm::End(int result) {
 }
 
 LRESULT CDialogConfirm::OnOK(WORD, WORD, HWND) {
-    if (m_pFlag && ::Platform::IsDlgButtonChecked(m_hWnd, IDC_NEVER_AGAIN) == BST_CHECKED) *m_pFlag = false;
+    if (m_pFlag && ::Platform::IsDlgButtonChecked(m_hWnd, IDC_NEVER_AGAIN) == BST_CHECKED) {
+        *m_pFlag = false;
+        CConfig::GetInstance().NoteChange();  // the flags are settings
+    }
     End(IDOK);
     return 0;
 }

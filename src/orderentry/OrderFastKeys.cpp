@@ -86,6 +86,7 @@ void ServiceUserOrderAction::OnFastKey(Platform::HWND focus, int key, bool ctrl,
     for (const auto& [keyCode, entry] : config.m_VolumeMultipleFastKeys) {
         if (!Matches(entry.KeyCode, pressed)) continue;
         config.m_DefaultVolumeMultiple = entry.VolumeMultiple;
+        config.NoteChange();
         Post(CTopic(Item(OrderTopics::kInsertOrder, "VolumeMultiple", 0)), CVxParam(entry.VolumeMultiple));
         take();
         return;

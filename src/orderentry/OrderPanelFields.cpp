@@ -137,7 +137,9 @@ bool CViewInsertOrderBase::ApplyPriceFollow(const CVxTypeInstrumentID& instrumen
 }
 
 void CViewInsertOrderBase::OnPriceFollowButton() {
-    CConfig::GetInstance().m_bAutoPriceFollow = IsChecked(m_hPriceFollow);
+    CConfig& config = CConfig::GetInstance();
+    config.m_bAutoPriceFollow = IsChecked(m_hPriceFollow);
+    config.NoteChange();
     ApplyPriceFollow(m_InstrumentInput.GetInstrumentID());
     RepaintControl(m_hPriceFollow);
 }
@@ -156,7 +158,11 @@ void CViewInsertOrderBase::OnPriceChanged(int byUser) {
 
 void CViewInsertOrderBase::OnPriceFollowMenu() {
     const bool plus = CConfig::GetInstance().m_bPriceInputPlus;
-    PostMenu({{"以修改尾数方式快速输入价格", plus, [plus] { CConfig::GetInstance().m_bPriceInputPlus = !plus; }}});
+    PostMenu({{"以修改尾数方式快速输入价格", plus, [plus] {
+                   CConfig& config = CConfig::GetInstance();
+                   config.m_bPriceInputPlus = !plus;
+                   config.NoteChange();
+               }}});
 }
 
 void CViewInsertOrderBase::SetPrice(CVxDescriptorPrice price) {

@@ -100,6 +100,7 @@ void CViewInsertOrderBase::SetCloseVolumeSelect(int select, bool cancelFirst) {
     CConfig& config = CConfig::GetInstance();
     config.m_DefualtCloseVolumeSelect = select;
     config.m_bCancelBeforeInsert = cancelFirst;
+    config.NoteChange();
     RefreshOffsetFlag();
 }
 

@@ -95,7 +95,9 @@ LRESULT CViewInsertOrderHorizon::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BO
 }
 
 LRESULT CViewInsertOrderHorizon::OnFastKeyButton(WORD, WORD, HWND, BOOL&) {
-    CConfig::GetInstance().m_bEnableOrderFastkey = ::Platform::IsDlgButtonChecked(m_hWnd, IDC_FAST_KEYS) == BST_CHECKED;
+    CConfig& config = CConfig::GetInstance();
+    config.m_bEnableOrderFastkey = ::Platform::IsDlgButtonChecked(m_hWnd, IDC_FAST_KEYS) == BST_CHECKED;
+    config.NoteChange();
     BroadcastApplySettings(nullptr);
     return 0;
 }

@@ -7,14 +7,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
+
+#include "platform/SystemErrorText.h"
 
 namespace Platform {
 namespace {
 
-bool Fail(std::string* error, const std::string& what, const std::string& path, int err) {
-    if (error) *error = what + " " + path + ": " + std::strerror(err);
+// `what` names the step and the file; the reason follows in the trader's words.
+bool Fail(std::string* error, const std::string& what, int err) {
+    if (error) *error = what + ": " + SystemErrorText(err);
     return false;
 }
 
@@ -25,13 +27,13 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
-    if (fd < 0) return Fail(error, "cannot create a temporary file for", path, errno);
+    if (fd < 0) return Fail(error, "无法为 " + path + " 创建临时文件", errno);
     const std::string tmp(name.data());
-    auto abandon = [&](const char* what) {
+    auto abandon = [&](const std::string& what) {
         int err = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
-        return Fail(error, what, path, err);
+        return Fail(error, what, err);
     };
     const char* p = data.data();
     std::size_t left = data.size();
@@ -39,29 +41,29 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return abandon("cannot write");
+            return abandon("无法写入 " + path);
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fchmod(fd, mode) != 0) return abandon("cannot set the mode of");
-    if (::fsync(fd) != 0) return abandon("cannot flush");
+    if (::fchmod(fd, mode) != 0) return abandon("无法设置 " + path + " 的权限");
+    if (::fsync(fd) != 0) return abandon("无法把 " + path + " 写到磁盘上");
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        return Fail(error, "cannot close", path, err);
+        return Fail(error, "无法写完 " + path, err);
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        return Fail(error, "cannot replace", path, err);
+        return Fail(error, "无法替换 " + path, err);
     }
     return true;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& data, std::string* error) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Fail(error, "cannot open", path, errno);
+    if (fd < 0) return Fail(error, "无法打开 " + path, errno);
     std::string out;
     char buf[65536];
     for (;;) {
@@ -70,7 +72,7 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string* erro
             if (errno == EINTR) continue;
             int err = errno;
             ::close(fd);
-            return Fail(error, "cannot read", path, err);
+            return Fail(error, "无法读取 " + path, err);
         }
         if (n == 0) break;
         out.append(buf, static_cast<std::size_t>(n));
@@ -89,16 +91,25 @@ std::string KeepAsBad(const std::string& path, std::string* error) {
             if (::unlink(path.c_str()) != 0) {
                 const int err = errno;
                 ::unlink(kept.c_str());
-                Fail(error, "cannot remove", path, err);
+                Fail(error, "无法删除 " + path, err);
                 return std::string();
             }
+            // A user's file, set aside: for its owner only, whatever mode it had.
+            ::chmod(kept.c_str(), 0600);
             return kept;
         }
         if (errno != EEXIST) {
-            Fail(error, "cannot keep a copy of", path, errno);
+            Fail(error, "无法保留 " + path + " 的副本", errno);
             return std::string();
         }
     }
+}
+
+bool RestoreKept(const std::string& kept, const std::string& path, std::string* error) {
+    // A second link never replaces a file that took the name meanwhile (rename would).
+    if (::link(kept.c_str(), path.c_str()) != 0) return Fail(error, "无法把 " + kept + " 改回原名 " + path, errno);
+    ::unlink(kept.c_str());
+    return true;
 }
 
 }  // namespace Platform

@@ -39,6 +39,8 @@ void LogWarning(const std::string& text) {
     VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", text);
 }
 
+void LogInfo(const std::string& text) { VxLog::CLogger::GetInstance()->Log(VxLog::LevelInfo, text, "SYSTEM", std::string()); }
+
 // The shipped defaults under the ties; a damaged or missing file is logged and shown.
 void LoadShippedDefaults(const Utility::TieList& ties) {
     std::string error;
@@ -69,23 +71,20 @@ CConfig::CConfig(bool load) : CConfigBase(load) {
     if (configRead || skinRead) UpgradeSettings();
     Version = kCurrentVersion;
     m_Kept = CurrentImages();
-    const std::string folderProblem = Utility::UserFolderProblem(AppID);
+    std::string folderProblem = Utility::UserFolderProblem(AppID);
+    if (folderProblem.empty()) folderProblem = Utility::UserFolderRoomProblem(AppID);
     if (!folderProblem.empty()) {
         LogWarning(folderProblem);
         m_StartNotices.push_back("设置无法保存：" + folderProblem +
-                                 "。\n本次运行中对设置、界面布局和服务器列表的修改都不会保存。");
+                                 "。\n问题解决之前，对设置、界面布局和服务器列表的修改都不能保存；"
+                                 "问题解决后，设置和界面布局会自动保存。");
+        m_bFailureTold = true;  // a save failing for it is not told again
     }
 }
 
 bool CConfig::LoadUserFile(const std::string& path, bool skin) {
     std::string error;
-    bool ok = false;
-    if (skin) {
-        ok = LoadSkinFile(path);
-        if (!ok) error = "无法解析";
-    } else {
-        ok = LoadFile(path, &error);
-    }
+    const bool ok = skin ? LoadSkinFile(path, &error) : LoadFile(path, &error);
     if (ok || !Exists(path)) return ok;
     // The file is there but unreadable: keep it for the user instead of overwriting it
     // with the defaults at the next save.
@@ -95,9 +94,9 @@ bool CConfig::LoadUserFile(const std::string& path, bool skin) {
     const std::string keptText = !bad.empty() ? "已改名保留为 " + bad : "也不能改名保留 (" + keepError + ")";
     LogWarning((skin ? "配色方案文件 " : "设置文件 ") + path + " 无法读取 (" + error + "), " + keptText + ", 使用默认设置");
     m_StartNotices.push_back(
-        skin ? "配色方案文件 " + path + " 无法读取，" + keptText + "。\n本次启动使用标准配色方案。"
-             : "设置文件 " + path + " 无法读取（" + error + "），" + keptText +
-                   "。\n本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。");
+        (skin ? "配色方案文件 " : "设置文件 ") + path + " 无法读取（" + error + "），" + keptText +
+        (skin ? "。\n本次启动使用标准配色方案。"
+              : "。\n本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。"));
     return false;
 }
 
@@ -113,7 +112,7 @@ bool CConfig::SaveFile(const std::string& path, std::string* error) {
     return Utility::SaveTiesToFile(kEncoding, ties, path, error);
 }
 
-bool CConfig::LoadSkinFile(const std::string& path) { return m_SkinElement.LoadFile(path); }
+bool CConfig::LoadSkinFile(const std::string& path, std::string* error) { return m_SkinElement.LoadFile(path, error); }
 
 bool CConfig::SaveSkinFile(const std::string& path, std::string* error) const {
     return m_SkinElement.SaveFile(kEncoding, path, error);
@@ -125,42 +124,54 @@ CConfig::FileImages CConfig::CurrentImages() const {
 }
 
 bool CConfig::SaveFiles(const FileImages& images, bool always, std::vector<std::string>* failures) {
-    bool ok = true;
-    auto fail = [&](const std::string& what, const std::string& error) {
-        LogWarning(what + ": " + error);
-        if (failures) failures->push_back(what + ": " + error);
-        ok = false;
-    };
-    // A user folder that cannot take files is the cause to name, not the missing file.
-    const std::string folderProblem = Utility::UserFolderProblem(AppID);
+    std::vector<std::pair<std::string, std::string>> failed;  // what, why
     std::string error;
     if (always || images.config != m_Kept.config) {
-        if (SaveFile(GetUserFilePath("config.xml"), &error)) {
-            m_Kept.config = images.config;
-        } else {
-            fail("保存设置失败", folderProblem.empty() ? error : folderProblem);
-            m_Failed.config = images.config;
-        }
+        if (SaveFile(GetUserFilePath("config.xml"), &error)) m_Kept.config = images.config;
+        else failed.emplace_back("保存设置失败", error);
     }
     if (always || images.skin != m_Kept.skin) {
-        if (SaveSkinFile(GetUserFilePath("skin.xml"), &error)) {
-            m_Kept.skin = images.skin;
-        } else {
-            fail("保存配色方案失败", folderProblem.empty() ? error : folderProblem);
-            m_Failed.skin = images.skin;
-        }
+        if (SaveSkinFile(GetUserFilePath("skin.xml"), &error)) m_Kept.skin = images.skin;
+        else failed.emplace_back("保存配色方案失败", error);
     }
-    return ok;
+    std::vector<std::string> lines;
+    if (!failed.empty()) {
+        // A user folder that cannot take files is the cause to name, not the missing file.
+        const std::string folderProblem = Utility::UserFolderProblem(AppID);
+        for (const auto& [what, why] : failed) lines.push_back(what + ": " + (folderProblem.empty() ? why : folderProblem));
+    }
+    NoteSaveOutcome(lines);
+    if (failures) failures->insert(failures->end(), lines.begin(), lines.end());
+    return lines.empty();
 }
 
-bool CConfig::Save(std::vector<std::string>* failures) { return SaveFiles(CurrentImages(), true, failures); }
+void CConfig::NoteSaveOutcome(const std::vector<std::string>& failed) {
+    if (failed.empty()) {
+        if (!m_Failures.empty()) LogInfo("之前没有保存的设置现已保存到 " + GetUserFilePath(std::string()));
+        m_Failures.clear();
+        m_bFailureTold = false;
+        return;
+    }
+    if (failed != m_Failures)
+        for (const std::string& line : failed) LogWarning(line);
+    m_Failures = failed;
+}
+
+bool CConfig::Save(std::vector<std::string>* failures) {
+    m_bChanged = false;
+    return SaveFiles(CurrentImages(), true, failures);
+}
 
 bool CConfig::SaveChanged() {
-    FileImages images = CurrentImages();
-    // What failed to be written is tried again once it changes, not every time.
-    if (images.config == m_Failed.config) images.config = m_Kept.config;
-    if (images.skin == m_Failed.skin) images.skin = m_Kept.skin;
-    return SaveFiles(images, false, nullptr);
+    if (!m_bChanged && m_Failures.empty()) return true;
+    m_bChanged = false;
+    return SaveFiles(CurrentImages(), false, nullptr);
+}
+
+std::vector<std::string> CConfig::TakeSaveFailureNotice() {
+    if (m_bFailureTold || m_Failures.empty()) return {};
+    m_bFailureTold = true;
+    return m_Failures;
 }
 
 void CConfig::DeclareGeneralTies(Utility::TieList& ties) {

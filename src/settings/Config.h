@@ -29,15 +29,28 @@ public:
     // False when it cannot be read or parsed (reason in `error`).
     bool LoadFile(const std::string& path, std::string* error = nullptr);
     bool SaveFile(const std::string& path, std::string* error = nullptr);
-    bool LoadSkinFile(const std::string& path);
+    bool LoadSkinFile(const std::string& path, std::string* error = nullptr);
     bool SaveSkinFile(const std::string& path, std::string* error = nullptr) const;
     // Writes config.xml and skin.xml to the user folder; failures are logged, and also
     // listed in `failures` (one line each) when it is given.
     bool Save(std::vector<std::string>* failures = nullptr);
+    // Notes that settings of this record changed: the next SaveChanged writes them. The
+    // settings broadcast notes every apply; whoever changes a setting outside it (a
+    // window's own state, a check box of a pane) notes the change where it makes it.
+    void NoteChange() { m_bChanged = true; }
+    // Whether a change was noted that no save has looked at yet.
+    bool IsChangeNoted() const { return m_bChanged; }
     // Writes whichever of config.xml and skin.xml would hold other settings than were last
     // read or written, so that settings made while the terminal runs outlive its being
-    // killed; false when a write failed (logged once for the settings it failed with).
+    // killed. Only after a noted change or a failed write: otherwise nothing is even
+    // compared. A write that failed is made again at every call until it lands. False
+    // while a write fails (logged once for each new failure, not for every retry).
     bool SaveChanged();
+    // What could not be saved and why (one line each), once after saving began to fail:
+    // the trader is told this once, not at every retry, and again only after a save
+    // landed and a later one failed. Empty when there is nothing new to tell (a user
+    // folder that cannot take files was told at start, GetStartNotices).
+    std::vector<std::string> TakeSaveFailureNotice();
 
     void DeclareGeneralTies(Utility::TieList& ties);
     void DeclareLayoutTies(Utility::TieList& ties);
@@ -187,15 +200,21 @@ private:
     // and told at start.
     bool LoadUserFile(const std::string& path, bool skin);
 
-    // The images of the settings and the skin as last read or written, and as a write
-    // last failed with (not tried again until they change).
+    // The images of the settings and the skin as last read or written.
     struct FileImages {
         std::string config, skin;
     };
     FileImages CurrentImages() const;
-    // Writes the files whose image differs from the one kept; `failures` as in Save.
+    // Writes the files whose image differs from the one kept (all with `always`);
+    // `failures` as in Save.
     bool SaveFiles(const FileImages& images, bool always, std::vector<std::string>* failures);
+    // Keeps the outcome of a save: logs a failure unlike the last one, and what is to be
+    // told; a save that landed ends the failing.
+    void NoteSaveOutcome(const std::vector<std::string>& failed);
 
     std::vector<std::string> m_StartNotices;
-    FileImages m_Kept, m_Failed;
+    FileImages m_Kept;
+    bool m_bChanged = false;
+    std::vector<std::string> m_Failures;  // of the last save, while saving fails
+    bool m_bFailureTold = false;          // since saving last landed
 };

@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 #include "platform/AtomicFile.h"
+#include "platform/SystemErrorText.h"
 #include "platform/UserTemp.h"
 
 namespace Utility {
@@ -106,8 +106,32 @@ std::string ReasonText(int error, const std::string& where) {
     case EDQUOT: return where + " 所在的磁盘已满";
     case EEXIST:
     case ENOTDIR: return where + " 不是文件夹";
-    default: return where + ": " + std::strerror(error);
+    default: return where + ": " + Platform::SystemErrorText(error);
     }
+}
+
+// Whether a file of a few kilobytes can be written in the folder: a full disk still
+// makes an empty file (its entry), so the probe writes a disk block. False with the
+// error when not.
+bool HasRoomIn(const std::string& folder, int& error) {
+    std::string name = folder + "/.room-probe-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    const std::string block(4096, '\0');
+    std::size_t written = 0;
+    while (written < block.size()) {
+        const ssize_t n = ::write(fd, block.data() + written, block.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    error = errno;
+    ::close(fd);
+    ::unlink(name.c_str());
+    return written == block.size();
 }
 
 bool StartsWithBytes(const std::string& s, const char* magic, std::size_t n) {
@@ -180,6 +204,14 @@ std::string UserFolderProblem(const std::string& appId) {
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
         return "不能使用用户文件夹 " + folder + "（" + ReasonText(errno, folder) + "）";
     return std::string();
+}
+
+std::string UserFolderRoomProblem(const std::string& appId) {
+    std::string folder = GetUserFolderPath(appId, std::string());
+    folder.pop_back();  // the trailing '/'
+    int error = 0;
+    if (HasRoomIn(folder, error)) return std::string();
+    return "不能写入用户文件夹 " + folder + "（" + ReasonText(error, folder) + "）";
 }
 
 bool LoadBitmapFile(const std::string& path, std::string& bytes) {

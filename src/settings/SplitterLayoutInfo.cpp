@@ -84,6 +84,15 @@ CSplitterLayoutInfo* CSplitterLayoutInfo::Clone(const CSplitterLayoutInfo* sourc
     return node;
 }
 
+bool CSplitterLayoutInfo::IsStoredAs(const CSplitterLayoutInfo& other) const {
+    auto same = [](const CSplitterLayoutInfo* a, const CSplitterLayoutInfo* b) {
+        return a && b ? a->IsStoredAs(*b) : a == b;
+    };
+    return Type == other.Type && (Type == TypeLeaf || SplitterPos == other.SplitterPos) &&
+           PaneNames == other.PaneNames && (PaneNames.empty() || CurrentTab == other.CurrentTab) &&
+           same(pSplitter1, other.pSplitter1) && same(pSplitter2, other.pSplitter2);
+}
+
 void CSplitterLayoutInfo::ComputeSizes(const std::map<std::string, int>& paneFlags, int width, int height) {
     Width = width;
     Height = height;

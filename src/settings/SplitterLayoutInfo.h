@@ -36,6 +36,9 @@ public:
     // Deep copy; the children this node had are not freed (callers free them first).
     void CopyFrom(const CSplitterLayoutInfo& other);
     static CSplitterLayoutInfo* Clone(const CSplitterLayoutInfo* source);
+    // Whether the two trees are stored alike: the same splits, bar positions, panes and
+    // selected tabs (the computed sizes and flags aside).
+    bool IsStoredAs(const CSplitterLayoutInfo& other) const;
 
     // Sizes of every node's area, parent first, and the flags of the panes each leaf holds
     // (pane name to flags; names not in the map are skipped).

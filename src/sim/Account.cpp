@@ -69,7 +69,7 @@ Account::Account(const InvestorConfig& config, const std::string& brokerId)
 }
 
 void Account::BeginDay(const std::string& tradingDay, double preBalance, std::vector<Detail> details,
-                       const std::string& settledDay) {
+                       const std::string& settledDay, std::vector<Delivery> deliveries) {
     settledDay_ = settledDay;  // first: it may be the day ending here
     tradingDay_ = tradingDay;
     preBalance_ = preBalance;
@@ -80,11 +80,12 @@ void Account::BeginDay(const std::string& tradingDay, double preBalance, std::ve
         d.closeAmount = d.closeProfitByDate = d.closeProfitByTrade = 0;
     }
     startDetails_ = details;
-    details_ = std::move(details);
+    lots_.Reset(std::move(details));
     closedDetails_.clear();
     orders_.Clear();
     trades_.Clear();
     closes_.clear();
+    deliveries_ = std::move(deliveries);
     transfers_.clear();
     confirmed_ = false;
     confirmation_ = {};
@@ -166,7 +167,7 @@ bool Account::OrderRefUsed(int frontId, int sessionId, const char* orderRef) con
 
 void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Universe& universe, const Market& market,
                          const unsigned char* wire) {
-    SaveDetails();
+    lots_.Use(universe);
     TradeInfo info;
     info.field = trade;
     const Instrument* in = universe.Find(trade.InstrumentID);
@@ -186,9 +187,12 @@ void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Univ
         d.openPrice = trade.Price;
         d.lastSettlement = in ? market.Get(in->index).preSettlement : trade.Price;
         d.today = true;
-        if (CountsTheDaysOpens(d.exchange))
-            daysOpens_[PositionKey{d.instrument, d.direction, d.hedge}].push_back({trades_.size(), d.volume});
-        details_.push_back(std::move(d));
+        if (CountsTheDaysOpens(d.exchange)) {
+            std::deque<UnmatchedOpen>& opens = daysOpens_[PositionKey{d.instrument, d.direction, d.hedge}];
+            opens.push_back({trades_.size(), d.volume});
+            if (saved_.active) saved_.opens.push_back({OpenStep::Kind::Added, &opens, {}});
+        }
+        lots_.Add(std::move(d));
     } else {
         // The lots the exchange closes, each charged by its own day or, where the exchange
         // counts close today by the day's opens, that count at the close-today rate and the
@@ -198,12 +202,11 @@ void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Univ
         const bool byOpens = CountsTheDaysOpens(trade.ExchangeID);
         int left = trade.Volume;
         double fee = 0;
+        // Lots closed out leave the open list (they stay for the day's reports).
+        auto closedOut = [this](const Detail& d) { closedDetails_.push_back(d); };
         auto take = [&](bool todayLots) {
-            for (Detail& d : details_) {
-                if (left == 0) return;
-                if (d.volume == 0 || d.today != todayLots || d.instrument != trade.InstrumentID || d.direction != held ||
-                    d.hedge != trade.HedgeFlag)
-                    continue;
+            if (left == 0) return;
+            lots_.CloseOldest(trade.InstrumentID, held, trade.HedgeFlag, todayLots, [&](Detail& d) {
                 int c = std::min(left, d.volume);
                 double byDate = Fen((trade.Price - d.Reference()) * c * multiple * Sign(d.direction));
                 double byTrade = Fen((trade.Price - d.openPrice) * c * multiple * Sign(d.direction));
@@ -220,7 +223,8 @@ void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Univ
                 closes_.push_back({trade.TradingDay, d.instrument, d.exchange, trade.Direction, d.hedge, c, d.openPrice,
                                    d.lastSettlement, trade.Price, byDate, byTrade, d.openDate, trade.TradeID});
                 left -= c;
-            }
+                return left > 0;
+            }, closedOut);
         };
         switch (CloseOrderOf(trade.ExchangeID, offset)) {
         case CloseOrder::TodayOnly: take(true); break;
@@ -239,10 +243,6 @@ void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Univ
         // at the rate of its offset.
         if (in && left > 0) fee += Fee(*in, offset, trade.Price, left);
         info.commission = Fen(fee);
-        // Lots closed out leave the open list (they stay for the day's reports).
-        auto closed = std::stable_partition(details_.begin(), details_.end(), [](const Detail& d) { return d.volume > 0; });
-        for (auto it = closed; it != details_.end(); ++it) closedDetails_.push_back(std::move(*it));
-        details_.erase(closed, details_.end());
     }
     commission_ += info.commission;
     closeProfit_ += info.closeProfitByDate;
@@ -257,6 +257,7 @@ int Account::CountDaysOpens(const PositionKey& key, int volume, const Instrument
     int counted = 0;
     while (counted < volume && !opens.empty()) {
         UnmatchedOpen& open = opens.front();
+        if (saved_.active) saved_.opens.push_back({OpenStep::Kind::Changed, &opens, open});
         const int c = std::min(volume - counted, open.left);
         open.left -= c;
         counted += c;
@@ -272,7 +273,10 @@ int Account::CountDaysOpens(const PositionKey& key, int volume, const Instrument
             trades_.SetCommission(open.trade, fee);
             commission_ += fee - t.commission;
         }
-        if (open.left == 0) opens.pop_front();
+        if (open.left == 0) {
+            if (saved_.active) saved_.opens.push_back({OpenStep::Kind::Removed, &opens, open});
+            opens.pop_front();
+        }
     }
     return counted;
 }
@@ -318,18 +322,10 @@ Money Account::Funds(const Universe& universe, const Market& market) const {
     m.commission = commission_;
     m.frozenMargin = frozenMargin_;
     m.frozenCommission = frozenCommission_;
-    for (const Detail& d : startDetails_) {
-        const Instrument* in = universe.Find(d.instrument);
-        if (in) m.preMargin += MarginFor(*in, d.lastSettlement, d.volume);
-    }
-    for (const Detail& d : details_) {
-        if (d.volume == 0) continue;
-        const Instrument* in = universe.Find(d.instrument);
-        int multiple = in ? in->multiple : 1;
-        double last = LastPrice(universe, market, d.instrument, d.Reference());
-        m.positionProfit += PositionProfit(d, last, multiple);
-        if (in) m.currMargin += MarginFor(*in, d.Reference(), d.volume);
-    }
+    const OpenLots::Value lots = lots_.Valued(universe, market, startDetails_);
+    m.preMargin = lots.preMargin;
+    m.positionProfit = lots.positionProfit;
+    m.currMargin = lots.currMargin;
     m.balance = Fen(m.preBalance + m.deposit - m.withdraw + m.closeProfit + m.positionProfit - m.commission);
     m.available = m.balance - m.currMargin - m.frozenMargin - m.frozenCommission;
     m.withdrawQuota = std::max(0.0, m.available - std::max(0.0, m.positionProfit));
@@ -338,9 +334,8 @@ Money Account::Funds(const Universe& universe, const Market& market) const {
 
 Closable Account::ClosableVolume(const std::string& instrument, char positionDirection, char hedge) const {
     char held = positionDirection == Code::PosiDirection::Long ? Code::Direction::Buy : Code::Direction::Sell;
-    Closable c;
-    for (const Detail& d : details_)
-        if (d.instrument == instrument && d.direction == held && d.hedge == hedge) (d.today ? c.today : c.yesterday) += d.volume;
+    const OpenLots::Volumes lots = lots_.Held(instrument, held, hedge);
+    Closable c{lots.today, lots.earlier};
     auto it = pendingClose_.find(PositionKey{instrument, held, hedge});
     if (it != pendingClose_.end()) {
         c.today -= it->second.first;
@@ -408,7 +403,7 @@ std::vector<TradeApi::CThostFtdcInvestorPositionField> Account::PositionFields(c
         f.YdPosition += d.volume;
         if (const Instrument* in = universe.Find(d.instrument)) f.PreMargin += MarginFor(*in, d.lastSettlement, d.volume);
     }
-    auto lots = details_;
+    std::vector<Detail> lots(lots_.All().begin(), lots_.All().end());
     lots.insert(lots.end(), closedDetails_.begin(), closedDetails_.end());
     for (const Detail& d : lots) {
         auto& f = record(d.instrument, d.exchange, PositionDirectionOf(d.direction), d.hedge, d.today);
@@ -459,44 +454,39 @@ std::vector<TradeApi::CThostFtdcInvestorPositionField> Account::PositionFields(c
     return list;
 }
 
-std::vector<TradeApi::CThostFtdcInvestorPositionDetailField> Account::DetailFields(const std::vector<Detail>& details,
-                                                                                  const Universe& universe,
-                                                                                  const Market& market) const {
-    std::vector<TradeApi::CThostFtdcInvestorPositionDetailField> list;
-    for (const Detail& d : details) {
-        if (d.volume == 0 && d.closeVolume == 0) continue;
-        TradeApi::CThostFtdcInvestorPositionDetailField f{};
-        const Instrument* in = universe.Find(d.instrument);
-        int multiple = Multiple(universe, d.instrument);
-        double last = LastPrice(universe, market, d.instrument, d.Reference());
-        SetText(f.InstrumentID, d.instrument);
-        SetText(f.BrokerID, brokerId_);
-        SetText(f.InvestorID, config_.id);
-        SetText(f.ExchangeID, d.exchange);
-        SetText(f.OpenDate, d.openDate);
-        SetText(f.TradeID, d.tradeId);
-        SetText(f.TradingDay, tradingDay_);
-        f.HedgeFlag = d.hedge;
-        f.Direction = d.direction;
-        f.Volume = d.volume;
-        f.OpenPrice = d.openPrice;
-        f.SettlementID = 1;
-        f.TradeType = Code::TradeType::Common;
-        f.CloseProfitByDate = d.closeProfitByDate;
-        f.CloseProfitByTrade = d.closeProfitByTrade;
-        f.PositionProfitByDate = PositionProfit(d, last, multiple);
-        f.PositionProfitByTrade = Fen((last - d.openPrice) * d.volume * multiple * Sign(d.direction));
-        if (in) {
-            f.Margin = f.ExchMargin = MarginFor(*in, d.Reference(), d.volume);
-            f.MarginRateByMoney = in->marginRatio;
-        }
-        f.LastSettlementPrice = d.lastSettlement;
-        f.SettlementPrice = last;
-        f.CloseVolume = d.closeVolume;
-        f.CloseAmount = d.closeAmount;
-        list.push_back(f);
+bool Account::DetailField(const Detail& d, const Universe& universe, const Market& market,
+                          TradeApi::CThostFtdcInvestorPositionDetailField& f) const {
+    if (d.volume == 0 && d.closeVolume == 0) return false;
+    f = {};
+    const Instrument* in = universe.Find(d.instrument);
+    int multiple = Multiple(universe, d.instrument);
+    double last = LastPrice(universe, market, d.instrument, d.Reference());
+    SetText(f.InstrumentID, d.instrument);
+    SetText(f.BrokerID, brokerId_);
+    SetText(f.InvestorID, config_.id);
+    SetText(f.ExchangeID, d.exchange);
+    SetText(f.OpenDate, d.openDate);
+    SetText(f.TradeID, d.tradeId);
+    SetText(f.TradingDay, tradingDay_);
+    f.HedgeFlag = d.hedge;
+    f.Direction = d.direction;
+    f.Volume = d.volume;
+    f.OpenPrice = d.openPrice;
+    f.SettlementID = 1;
+    f.TradeType = Code::TradeType::Common;
+    f.CloseProfitByDate = d.closeProfitByDate;
+    f.CloseProfitByTrade = d.closeProfitByTrade;
+    f.PositionProfitByDate = PositionProfit(d, last, multiple);
+    f.PositionProfitByTrade = Fen((last - d.openPrice) * d.volume * multiple * Sign(d.direction));
+    if (in) {
+        f.Margin = f.ExchMargin = MarginFor(*in, d.Reference(), d.volume);
+        f.MarginRateByMoney = in->marginRatio;
     }
-    return list;
+    f.LastSettlementPrice = d.lastSettlement;
+    f.SettlementPrice = last;
+    f.CloseVolume = d.closeVolume;
+    f.CloseAmount = d.closeAmount;
+    return true;
 }
 
 TradeApi::CThostFtdcInvestorField Account::InvestorField() const {
@@ -525,17 +515,21 @@ void Account::Save() {
     saved_.frozenMargin = frozenMargin_;
     saved_.frozenCommission = frozenCommission_;
     saved_.pendingClose = pendingClose_;
-    saved_.daysOpens = daysOpens_;
     orders_.Save();
-}
-
-void Account::SaveDetails() {
-    if (saved_.active && !saved_.details) saved_.details = details_;
+    lots_.Save();
 }
 
 void Account::Undo() {
     if (!saved_.active) return;
-    if (saved_.details) details_ = std::move(*saved_.details);
+    lots_.Undo();
+    // The day's opens as they were, their steps taken back last first.
+    for (auto step = saved_.opens.rbegin(); step != saved_.opens.rend(); ++step) {
+        switch (step->kind) {
+        case OpenStep::Kind::Added: step->opens->pop_back(); break;
+        case OpenStep::Kind::Changed: step->opens->front() = step->first; break;
+        case OpenStep::Kind::Removed: step->opens->push_front(step->first); break;
+        }
+    }
     closedDetails_.Truncate(saved_.closedDetails);
     closes_.Truncate(saved_.closes);
     trades_.Truncate(saved_.trades);
@@ -546,13 +540,13 @@ void Account::Undo() {
     frozenMargin_ = saved_.frozenMargin;
     frozenCommission_ = saved_.frozenCommission;
     pendingClose_ = std::move(saved_.pendingClose);
-    daysOpens_ = std::move(saved_.daysOpens);
     orders_.Undo();
     saved_ = {};
 }
 
 void Account::Keep() {
     orders_.Keep();
+    lots_.Keep();
     saved_ = {};
 }
 

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "sim/ChunkedVector.h"
+#include "sim/Delivery.h"
 #include "sim/FlowLog.h"
 #include "sim/Market.h"
+#include "sim/OpenLots.h"
 #include "sim/OrderStore.h"
 #include "sim/PasswordHash.h"
 #include "sim/SimConfig.h"
@@ -96,19 +98,22 @@ public:
 
     // ------------------------------------------------------------ the day
     // Starts a trading day from its start-of-day state; `settledDay` is the day whose
-    // statement it begins from ("" when that is not known: a start an earlier version kept).
+    // statement it begins from ("" when that is not known: a start an earlier version kept),
+    // `deliveries` the lots its change of day delivered.
     void BeginDay(const std::string& tradingDay, double preBalance, std::vector<Detail> details,
-                  const std::string& settledDay = "");
+                  const std::string& settledDay = "", std::vector<Delivery> deliveries = {});
     const std::string& TradingDay() const { return tradingDay_; }
     const std::string& SettledDay() const { return settledDay_; }
     double PreBalance() const { return preBalance_; }
     const std::vector<Detail>& StartDetails() const { return startDetails_; }
-    // Open lots (partly closed ones included) and the lots closed out today.
-    const std::vector<Detail>& Details() const { return details_; }
+    // Open lots (partly closed ones included), oldest first, and the lots closed out today.
+    const OpenLots::List& Details() const { return lots_.All(); }
     const ChunkedVector<Detail>& ClosedDetails() const { return closedDetails_; }
     const OrderStore& Orders() const { return orders_; }
     const TradeStore& Trades() const { return trades_; }
     const ChunkedVector<CloseRecord>& Closes() const { return closes_; }
+    // The lots delivered at the change of day into this day.
+    const std::vector<Delivery>& Deliveries() const { return deliveries_; }
     const std::vector<TradeApi::CThostFtdcTransferSerialField>& Transfers() const { return transfers_; }
     const TradeApi::CThostFtdcSettlementInfoConfirmField* Confirmation() const {
         return confirmed_ ? &confirmation_ : nullptr;
@@ -140,6 +145,11 @@ public:
     // ------------------------------------------------------------ valuation
     Money Funds(const Universe& universe, const Market& market) const;
     Closable ClosableVolume(const std::string& instrument, char positionDirection, char hedge) const;
+    // Calls f(instrument id) for each instrument of which lots are open (once per side).
+    template <class F>
+    void ForEachHeldInstrument(F&& f) const {
+        lots_.ForEachInstrument(f);
+    }
     // Margin and commission of `volume` lots at `price` (what an order freezes, what a
     // lot occupies), in whole fen; the commission at the rates of the offset.
     static double MarginFor(const Instrument& in, double price, int volume);
@@ -150,9 +160,10 @@ public:
     TradeApi::CThostFtdcTradingAccountField AccountField(const Universe& universe, const Market& market) const;
     std::vector<TradeApi::CThostFtdcInvestorPositionField> PositionFields(const Universe& universe,
                                                                          const Market& market) const;
-    std::vector<TradeApi::CThostFtdcInvestorPositionDetailField> DetailFields(const std::vector<Detail>& details,
-                                                                             const Universe& universe,
-                                                                             const Market& market) const;
+    // A lot as a position detail, valued at the market; false for a lot neither open nor
+    // closed today (nothing to show).
+    bool DetailField(const Detail& d, const Universe& universe, const Market& market,
+                     TradeApi::CThostFtdcInvestorPositionDetailField& f) const;
     TradeApi::CThostFtdcInvestorField InvestorField() const;
 
     // ------------------------------------------------------------ private flow
@@ -174,19 +185,23 @@ private:
     // closes, oldest first; returns how many it counted. Where the exchange charges the
     // opens of day trades at the day-trade rate, each open counted is charged anew.
     int CountDaysOpens(const PositionKey& key, int volume, const Instrument* in);
-    // Before a change's first trade: the open lots as they were.
-    void SaveDetails();
+    // A step of a change on the day's opens that no close has counted yet.
+    struct OpenStep {
+        enum class Kind { Added, Changed, Removed } kind;
+        std::deque<UnmatchedOpen>* opens;
+        UnmatchedOpen first;  // Changed, Removed: the first as it was before the step
+    };
 
-    // What Undo puts back. Transfers and the confirmation are never part of a change.
+    // What Undo puts back (the open lots take back their own steps). Transfers and the
+    // confirmation are never part of a change.
     struct Savepoint {
         bool active = false;
-        std::optional<std::vector<Detail>> details;
+        std::vector<OpenStep> opens;
         std::size_t closedDetails = 0, closes = 0, trades = 0;
         int maxOrderRef = 0;
         double closeProfit = 0, commission = 0;
         double frozenMargin = 0, frozenCommission = 0;
         std::map<PositionKey, std::pair<int, int>> pendingClose;
-        std::map<PositionKey, std::deque<UnmatchedOpen>> daysOpens;
         std::map<std::size_t, double> commissions;  // earlier trades charged anew: their fee before
     };
 
@@ -196,11 +211,12 @@ private:
     std::string settledDay_;
     double preBalance_ = 0;
     std::vector<Detail> startDetails_;
-    std::vector<Detail> details_;
+    OpenLots lots_;
     ChunkedVector<Detail> closedDetails_;
     OrderStore orders_;
     TradeStore trades_;
     ChunkedVector<CloseRecord> closes_;
+    std::vector<Delivery> deliveries_;
     std::vector<TradeApi::CThostFtdcTransferSerialField> transfers_;
     bool confirmed_ = false;
     TradeApi::CThostFtdcSettlementInfoConfirmField confirmation_{};

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <sstream>
 
 #include <fcntl.h>
@@ -18,6 +19,8 @@
 #include "platform/TextCodec.h"
 #include "sim/FieldText.h"
 #include "sim/Records.h"
+#include "sim/RollMark.h"
+#include "sim/Settlement.h"
 #include "sim/SimLog.h"
 #include "sim/TornRecord.h"
 #include "tradeapi/Wire.h"
@@ -131,6 +134,31 @@ bool FieldOf(const std::string& frame, T& out) {
     return d.Next(f) == FrameDecoder::Result::Frame && f.Field(out);
 }
 
+// A lot of the day's start, open or delivered, keeps what names it (instrument, side,
+// hedge flag, opening day, trade and price) in the same fields of its position-detail
+// record: written by PutLotOf, read back by TakeLotOf.
+template <class Lot>
+void PutLotOf(const Lot& lot, CThostFtdcInvestorPositionDetailField& f) {
+    SetText(f.InstrumentID, lot.instrument);
+    SetText(f.ExchangeID, lot.exchange);
+    SetText(f.OpenDate, lot.openDate);
+    SetText(f.TradeID, lot.tradeId);
+    f.Direction = lot.direction;
+    f.HedgeFlag = lot.hedge;
+    f.OpenPrice = lot.openPrice;
+}
+
+template <class Lot>
+void TakeLotOf(const CThostFtdcInvestorPositionDetailField& f, Lot& lot) {
+    lot.instrument = f.InstrumentID;
+    lot.exchange = f.ExchangeID;
+    lot.openDate = f.OpenDate;
+    lot.tradeId = f.TradeID;
+    lot.direction = f.Direction;
+    lot.hedge = f.HedgeFlag;
+    lot.openPrice = f.OpenPrice;
+}
+
 Msg MsgOf(const std::string& frame) {
     FrameDecoder d;
     d.Feed(frame.data(), frame.size());
@@ -161,41 +189,58 @@ bool Failed(const std::string& message, std::string* error) {
     return false;
 }
 
-// What the check lines of the broker's files of text name: a statement its day, broker
-// and investor (those an earlier version wrote, its day only), the counts their day.
+// What the check lines of the broker's files of text name: a statement its day, broker,
+// investor and data folder (those earlier versions wrote, no folder, or their day only),
+// the counts their day.
 constexpr std::string_view kStatementHead = "vxsim-statement\t";
-std::string StatementKind(const std::string& broker, const std::string& investor, const std::string& day) {
+std::string UnboundStatementKind(const std::string& broker, const std::string& investor, const std::string& day) {
     return std::string(kStatementHead) + day + "\t" + broker + "\t" + investor;
+}
+std::string StatementKind(const std::string& broker, const std::string& investor, const std::string& day,
+                          const std::string& folder) {
+    return UnboundStatementKind(broker, investor, day) + "\t" + folder;
 }
 std::string EarlierStatementKind(const std::string& day) { return std::string(kStatementHead) + day; }
 std::string CountsKind(const std::string& day) { return "vxsim-journals\t" + day; }
 
+// The data folder's identity file: this head, 32 hexadecimal digits and a newline.
+const std::string kIdentityName = "vxsimbroker.id";
+constexpr std::string_view kIdentityHead = "vxsim-folder\t";
+
 // Whose statement a file is that is a whole one: "investor 000001 of broker 9999 for
-// 20240102"; "" when it is not a whole statement of this version.
-std::string StatementOwner(std::string_view file) {
+// 20240102", with the folder it was kept in when that is not `folder`; "" when it is not a
+// whole statement of this version or the one before.
+std::string StatementOwner(std::string_view file, const std::string& folder) {
     std::vector<std::string> cells;
     std::istringstream line{std::string(file.substr(0, file.find('\n')))};
     for (std::string cell; std::getline(line, cell, '\t');) cells.push_back(cell);
     std::string_view body;
     std::string why;
-    if (cells.size() != 6 || cells[0] + "\t" != kStatementHead ||
-        !CheckedBody(StatementKind(cells[2], cells[3], cells[1]), file, body, why))
-        return "";
-    return "investor " + cells[3] + " of broker " + cells[2] + " for " + cells[1];
+    if ((cells.size() != 6 && cells.size() != 7) || cells[0] + "\t" != kStatementHead) return "";
+    const bool bound = cells.size() == 7;
+    const std::string kind = bound ? StatementKind(cells[2], cells[3], cells[1], cells[4])
+                                   : UnboundStatementKind(cells[2], cells[3], cells[1]);
+    if (!CheckedBody(kind, file, body, why)) return "";
+    const std::string owner = "investor " + cells[3] + " of broker " + cells[2] + " for " + cells[1];
+    if (!bound) return owner + " as an earlier version kept it (not bound to this data folder)";
+    return cells[4] == folder ? owner : owner + " kept in another data folder (" + cells[4] + ")";
+}
+
+// The text after a label of a statement (GBK), past the spaces that align it, up to the
+// next space or line end: "" when the label is not there.
+std::string TextAfter(std::string_view gbk, const char* utf8Label) {
+    const std::string label = Platform::Utf8ToGbk(utf8Label);
+    const std::size_t at = gbk.find(label);
+    if (at == std::string_view::npos) return "";
+    const std::size_t from = std::min(gbk.find_first_not_of(' ', at + label.size()), gbk.size());
+    const std::size_t end = std::min(gbk.find_first_of(" \r\n", from), gbk.size());
+    return std::string(gbk.substr(from, end - from));
 }
 
 // What a statement's text says against the investor and day it is kept for: its head
 // names both ("客户号 Client ID：000001", "日期 Date：20240102"). "" when it says nothing else.
 std::string Contradiction(std::string_view gbk, const std::string& investor, const std::string& day) {
-    auto named = [&](const char* utf8Label) {
-        const std::string label = Platform::Utf8ToGbk(utf8Label);
-        const std::size_t at = gbk.find(label);
-        if (at == std::string_view::npos) return std::string();
-        const std::size_t from = at + label.size();
-        const std::size_t end = std::min(gbk.find_first_of(" \r\n", from), gbk.size());
-        return std::string(gbk.substr(from, end - from));
-    };
-    const std::string client = named("客户号 Client ID："), date = named("日期 Date：");
+    const std::string client = TextAfter(gbk, "客户号 Client ID："), date = TextAfter(gbk, "日期 Date：");
     if (!client.empty() && client != investor) return "names investor " + client;
     if (!date.empty() && date != day) return "is dated " + date;
     return "";
@@ -231,6 +276,55 @@ void AccountStore::CloseFiles() {
 
 std::string AccountStore::Folder(const std::string& broker, const std::string& investor) const {
     return root_ + "/" + broker + "/" + investor;
+}
+
+std::string AccountStore::JournalPath(const std::string& broker, const std::string& investor,
+                                      const std::string& day) const {
+    return Folder(broker, investor) + "/" + day + ".journal";
+}
+
+bool AccountStore::Open(std::string& error) {
+    if (!Enabled()) return true;
+    std::error_code ec;
+    fs::create_directories(root_, ec);
+    if (ec) {
+        error = "cannot create the data folder " + root_ + ": " + ec.message();
+        return false;
+    }
+    if (!lock_.Take(root_, error)) return false;
+    if (ReadIdentity(error)) return true;
+    lock_.Release();
+    return false;
+}
+
+bool AccountStore::ReadIdentity(std::string& error) {
+    const std::string path = root_ + "/" + kIdentityName;
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        std::string data;
+        if (!ReadStoredFile(path, data, error)) return false;
+        const std::size_t digits = kIdentityHead.size();
+        const bool whole = data.size() == digits + 33 && data.compare(0, digits, kIdentityHead) == 0 &&
+                           data.back() == '\n' &&
+                           data.find_first_not_of("0123456789abcdef", digits) == data.size() - 1;
+        if (!whole) {
+            error = path + " is damaged: it is not the identity of a data folder. The statements kept in the "
+                           "folder are bound to it; restore it (or remove it: the folder then gets a new identity, "
+                           "and the statements bound to the old one are refused)";
+            return false;
+        }
+        identity_ = data.substr(digits, 32);
+        return true;
+    }
+    std::random_device random;
+    char hex[33];
+    for (int i = 0; i < 4; ++i) std::snprintf(hex + 8 * i, 9, "%08x", static_cast<unsigned>(random()));
+    if (!WriteWhole(path, std::string(kIdentityHead) + hex + "\n", "the identity of the data folder", &error))
+        return false;
+    identity_ = hex;
+    Log("the data folder " + root_ + " has the identity " + identity_ + " (" + path +
+        "): the statements kept in it are bound to it");
+    return true;
 }
 
 bool AccountStore::EnsureFolder(const std::string& path, std::string* error) {
@@ -401,7 +495,7 @@ bool AccountStore::HasDay(const std::string& broker, const std::string& investor
 }
 
 bool AccountStore::LoadStart(const std::string& broker, const std::string& investor, const std::string& day,
-                             double& preBalance, std::vector<Detail>& details,
+                             double& preBalance, std::vector<Detail>& details, std::vector<Delivery>& deliveries,
                              std::map<std::string, double>& bankBalances, std::string& settledDay,
                              std::string& error) const {
     if (!Enabled()) return false;
@@ -412,6 +506,7 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
     if (!ReadRecordFile(path, frames, exists, error)) return false;
     bool haveAccount = false;
     details.clear();
+    deliveries.clear();
     std::map<std::string, double> banks;
     for (const std::string& frame : frames) {
         bool ok = true;
@@ -427,16 +522,23 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
             CThostFtdcInvestorPositionDetailField f{};
             ok = FieldOf(frame, f);
             Detail d;
-            d.instrument = f.InstrumentID;
-            d.exchange = f.ExchangeID;
-            d.direction = f.Direction;
-            d.hedge = f.HedgeFlag;
-            d.openDate = f.OpenDate;
-            d.tradeId = f.TradeID;
+            TakeLotOf(f, d);
             d.volume = d.openVolume = f.Volume;
-            d.openPrice = f.OpenPrice;
             d.lastSettlement = f.LastSettlementPrice;
             details.push_back(d);
+            break;
+        }
+        case Msg::RspQryInvestorPositionDetail: {
+            // A lot delivered: closed whole at the settlement price of its last day.
+            CThostFtdcInvestorPositionDetailField f{};
+            ok = FieldOf(frame, f);
+            Delivery d;
+            TakeLotOf(f, d);
+            d.lastDay = f.TradingDay;
+            d.volume = f.CloseVolume;
+            d.price = f.SettlementPrice;
+            d.profitByTrade = f.CloseProfitByTrade;
+            deliveries.push_back(d);
             break;
         }
         case Msg::RtnQueryBankBalanceByFuture: {
@@ -470,6 +572,7 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
 
 bool AccountStore::SaveStart(const std::string& broker, const std::string& investor, const std::string& day,
                              const std::string& settledDay, double preBalance, const std::vector<Detail>& details,
+                             const std::vector<Delivery>& deliveries,
                              const std::map<std::string, double>& bankBalances, std::string* error) {
     if (!Enabled()) return true;
     std::string folder = Folder(broker, investor);
@@ -483,16 +586,19 @@ bool AccountStore::SaveStart(const std::string& broker, const std::string& inves
     Wire::AppendFrame(frames, Msg::RspQryTradingAccount, 0, true, 0, nullptr, &a);
     for (const Detail& d : details) {
         CThostFtdcInvestorPositionDetailField f{};
-        SetText(f.InstrumentID, d.instrument);
-        SetText(f.ExchangeID, d.exchange);
-        SetText(f.OpenDate, d.openDate);
-        SetText(f.TradeID, d.tradeId);
-        f.Direction = d.direction;
-        f.HedgeFlag = d.hedge;
+        PutLotOf(d, f);
         f.Volume = d.volume;
-        f.OpenPrice = d.openPrice;
         f.LastSettlementPrice = d.lastSettlement;
         Wire::AppendFrame(frames, Msg::RspQueryInvestorOpenPosition, 0, true, 0, nullptr, &f);
+    }
+    for (const Delivery& d : deliveries) {
+        CThostFtdcInvestorPositionDetailField f{};
+        PutLotOf(d, f);
+        SetText(f.TradingDay, d.lastDay);
+        f.CloseVolume = d.volume;
+        f.SettlementPrice = d.price;
+        f.CloseProfitByTrade = d.profitByTrade;
+        Wire::AppendFrame(frames, Msg::RspQryInvestorPositionDetail, 0, true, 0, nullptr, &f);
     }
     for (const auto& [bankAccount, balance] : bankBalances) {
         CThostFtdcNotifyQueryAccountField b{};
@@ -567,7 +673,7 @@ bool AccountStore::KeepJournalCounts(std::string* error) {
 bool AccountStore::LoadJournal(const std::string& broker, const std::string& investor, const std::string& day,
                                bool recover, const JournalVisitor& visit, std::string& error) {
     if (!Enabled()) return true;
-    std::string path = Folder(broker, investor) + "/" + day + ".journal";
+    std::string path = JournalPath(broker, investor, day);
     std::error_code ec;
     const bool exists = fs::exists(path, ec);
     Extent acknowledged;
@@ -750,7 +856,7 @@ bool AccountStore::Append(const std::string& broker, const std::string& investor
                           std::string_view frames, std::optional<std::uint64_t>* at) {
     if (at) at->reset();
     if (!Enabled()) return true;
-    std::string path = Folder(broker, investor) + "/" + day + ".journal";
+    std::string path = JournalPath(broker, investor, day);
     Journal* j = OpenJournal(path, true);
     if (!j) return false;
     if (!j->acknowledged) {
@@ -768,7 +874,7 @@ bool AccountStore::Append(const std::string& broker, const std::string& investor
 
 bool AccountStore::ReadJournal(const std::string& broker, const std::string& investor, const std::string& day,
                                std::uint64_t offset, std::size_t size, std::string& out) {
-    std::string path = Folder(broker, investor) + "/" + day + ".journal";
+    std::string path = JournalPath(broker, investor, day);
     Journal* j = Enabled() ? OpenJournal(path, false) : nullptr;
     if (!j) return false;
     out.resize(size);
@@ -811,9 +917,9 @@ bool AccountStore::WriteRecord(Journal& j, const std::string& path, const std::s
         j.broken = true;
         Log("cannot take back an unfinished record of " + path + ": " + std::strerror(errno));
     }
-    if (j.failures++ == 0 || j.failures % 100 == 0)
-        Log("cannot append to " + path + ": " + std::strerror(err) + " (" + std::to_string(j.failures) +
-            " failed writes in a row; what they carried was refused)");
+    // The same line each time: the log counts its repeats within a second.
+    ++j.failures;
+    Log("cannot append to " + path + ": " + std::strerror(err) + " (what it carried was refused)");
     return false;
 }
 
@@ -848,9 +954,13 @@ bool AccountStore::FlushJournals() {
 bool AccountStore::SaveStatement(const std::string& broker, const std::string& investor, const std::string& day,
                                  const std::string& gbkText, std::string* error) {
     if (!Enabled()) return true;
+    // Its check names the folder: one not held (Open) has no identity to name.
+    if (identity_.empty()) return Failed("cannot save the statement of " + day + " for " + investor + ": the data "
+                                         "folder " + root_ + " is not held", error);
     std::string folder = Folder(broker, investor);
     if (!EnsureFolder(folder, error)) return false;
-    return WriteWhole(folder + "/" + day + ".statement", WithCheck(StatementKind(broker, investor, day), gbkText),
+    return WriteWhole(folder + "/" + day + ".statement",
+                      WithCheck(StatementKind(broker, investor, day, identity_), gbkText),
                       "the statement of " + day + " for " + investor, error);
 }
 
@@ -868,29 +978,61 @@ void AccountStore::AddChecksToEarlierStatements(const std::string& broker) {
             const std::string day = DayOfFile(entry.path(), ".statement");
             if (day.empty()) continue;
             const std::string path = entry.path().string();
-            const std::string kind = StatementKind(broker, investor, day);
+            const std::string kind = StatementKind(broker, investor, day, identity_);
             std::string text, error, why;
             // The head first: a statement of this version is not read whole at every start.
             if (!ReadStoredHead(path, kind.size() + 1, text, error) || text == kind + "\t" ||
                 !ReadStoredFile(path, text, error))
                 continue;
             std::string_view body;
-            const bool dated = CheckedBody(EarlierStatementKind(day), text, body, why);
-            if (!dated) {
-                // Damaged, or another's: refused when asked for.
-                if (countsKept || text.rfind(kStatementHead, 0) == 0) continue;
+            std::string earlier;  // what the statement's check named, and what the new one adds
+            if (CheckedBody(UnboundStatementKind(broker, investor, day), text, body, why)) {
+                earlier = " carried a check naming no data folder: it is kept with one naming this folder now";
+            } else if (CheckedBody(EarlierStatementKind(day), text, body, why)) {
+                earlier = " carried a check naming only its day: it is kept with one naming its investor now";
+            } else if (!countsKept && text.rfind(kStatementHead, 0) != 0) {
+                earlier = " was written before statements carried a check: it is kept with one naming its investor now";
                 body = text;
+            } else {
+                continue;  // damaged, another's or another folder's: refused when asked for
             }
-            const std::string contradiction = Contradiction(body, investor, day);
-            if (!contradiction.empty()) {
-                Log(path + " " + contradiction + ": it is left as it is and not served");
+            std::string disagreement = Contradiction(body, investor, day);
+            if (disagreement.empty()) disagreement = AgainstRecords(broker, investor, day, body);
+            if (!disagreement.empty()) {
+                Log(path + " " + disagreement + ": it is left as it is and not served");
                 continue;
             }
             if (WriteWhole(path, WithCheck(kind, body), path))
-                Log(path + (dated ? " carried a check naming only its day" : " was written before statements carried a check") +
-                    ": it is kept with one naming its investor now, as it was");
+                Log(path + earlier + ", as it was");
         }
     }
+}
+
+std::string AccountStore::AgainstRecords(const std::string& broker, const std::string& investor, const std::string& day,
+                                         std::string_view gbkBody) const {
+    const std::string text = Platform::GbkToUtf8(gbkBody);
+    double closing = 0;
+    if (!StatementIsWhole(text)) return "is not whole (it does not end as a statement does)";
+    if (!ClosingBalanceOf(text, closing)) return "prints no closing balance";
+    // The day after: the first day with a start after it.
+    std::string next;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(Folder(broker, investor), ec)) {
+        const std::string found = DayOfFile(entry.path(), ".sod");
+        if (!found.empty() && found > day && (next.empty() || found < next)) next = found;
+    }
+    if (next.empty()) return "cannot be checked: the account has no day after it";
+    double preBalance = 0;
+    std::vector<Detail> details;
+    std::vector<Delivery> deliveries;
+    std::map<std::string, double> banks;
+    std::string settledDay, error;
+    if (!LoadStart(broker, investor, next, preBalance, details, deliveries, banks, settledDay, error))
+        return "cannot be checked: " + error;
+    if (std::fabs(closing - preBalance) >= 0.005)
+        return "closes at " + Fixed(closing, 2) + " where the account's day " + next + " began from " +
+               Fixed(preBalance, 2);
+    return "";
 }
 
 bool AccountStore::LoadStatement(const std::string& broker, const std::string& investor, const std::string& day,
@@ -910,10 +1052,11 @@ bool AccountStore::LoadStatement(const std::string& broker, const std::string& i
         Log(error);
         return false;
     }
-    if (!CheckedBody(StatementKind(broker, investor, day), data, body, why)) {
-        const std::string owner = StatementOwner(data);
+    if (!CheckedBody(StatementKind(broker, investor, day, identity_), data, body, why)) {
+        const std::string owner = StatementOwner(data, identity_);
         error = path + (owner.empty() ? " is damaged: " + why
-                                      : " is the statement of " + owner + ", not of investor " + investor + " for " + day) +
+                                      : " is the statement of " + owner + ", not of investor " + investor + " for " +
+                                            day + " of this data folder") +
                 "; it is not served";
         Log(error);
         return false;
@@ -934,31 +1077,44 @@ std::vector<std::string> AccountStore::StatementDays(const std::string& broker, 
     return days;
 }
 
+namespace {
+
+// The first line of the prices a day was settled at (a line without a tab, which the
+// readers of the prices so far pass over).
+constexpr std::string_view kSettlementHead = "vxsim-settlement\n";
+
+}  // namespace
+
+std::string AccountStore::PricesPath(const std::string& broker, const std::string& day) const {
+    return root_ + "/" + broker + "/market/" + day + ".prices";
+}
+
 bool AccountStore::SavePrices(const std::string& broker, const std::string& day,
-                              const std::unordered_map<std::string, double>& prices, std::string* error) {
+                              const std::unordered_map<std::string, double>& prices, Prices kind, std::string* error) {
     if (!Enabled()) return true;
-    std::string folder = root_ + "/" + broker + "/market";
-    if (!EnsureFolder(folder, error)) return false;
+    const std::string path = PricesPath(broker, day);
+    if (!EnsureFolder(FolderOf(path), error)) return false;
     std::map<std::string, double> sorted(prices.begin(), prices.end());
-    std::string data;
+    std::string data(kind == Prices::Settlement ? kSettlementHead : "");
     char buf[64];
     for (const auto& [id, price] : sorted) {
         std::snprintf(buf, sizeof buf, "\t%.10g\n", price);
         data += id + buf;
     }
-    return WriteWhole(folder + "/" + day + ".prices", data, "the prices of " + day, error);
+    return WriteWhole(path, data, "the prices of " + day, error);
 }
 
 bool AccountStore::LoadPrices(const std::string& broker, const std::string& day,
-                              std::unordered_map<std::string, double>& prices) const {
+                              std::unordered_map<std::string, double>& prices, Prices* kind) const {
     if (!Enabled()) return false;
-    std::string path = root_ + "/" + broker + "/market/" + day + ".prices";
+    const std::string path = PricesPath(broker, day);
     std::string data, error;
     if (!fs::exists(path)) return false;
     if (!ReadStoredFile(path, data, error)) {
         Log(error);
         return false;
     }
+    if (kind) *kind = data.compare(0, kSettlementHead.size(), kSettlementHead) == 0 ? Prices::Settlement : Prices::SoFar;
     std::istringstream in(data);
     std::string line;
     while (std::getline(in, line)) {
@@ -996,7 +1152,7 @@ void AccountStore::RemoveLeftTemporaries(const std::string& broker) {
         const std::string of = name.substr(0, at);
         for (const char* ext : {".statement", ".sod", ".journal", ".journals", ".prices", ".market"})
             if (!DayOfFile(of, ext).empty()) return true;
-        return of == "credentials.dat";
+        return of == "credentials.dat" || of == kRollMarkName;
     };
     std::error_code ec;
     std::vector<fs::path> left;

@@ -1,9 +1,14 @@
-// The broker's data folder. Per investor (folder <data>/<broker>/<investor>/):
+// The broker's data folder. In the folder itself:
+//   vxsimbroker.lock  held by the broker that keeps the folder (FolderLock.h)
+//   vxsimbroker.id    the folder's identity, made at its first use: statements kept here
+//                     name it in their check line, so that one copied from another
+//                     folder is refused
+// Per investor (folder <data>/<broker>/<investor>/):
 //   credentials.dat   the passwords changed by the trader, as salted hashes (replaced
 //                     atomically on change)
-//   <day>.sod         the day's start: balance, open lots, the bank accounts'
-//                     balances and the day whose statement it begins from (written
-//                     atomically once)
+//   <day>.sod         the day's start: balance, open lots, the lots delivered at the
+//                     change of day into it, the bank accounts' balances and the day
+//                     whose statement it begins from (written atomically once)
 //   <day>.journal     the day's events in order: private-flow frames, transfers,
 //                     settlement confirmations. Each change of the day is one checked
 //                     record (Records.h), appended whole before the change counts as done;
@@ -11,8 +16,9 @@
 //                     back, damage anywhere else stops the broker. The private flow is
 //                     read back from here when a client replays it
 //   <day>.statement   the settlement statement of the day (GBK) after its check line,
-//                     which names the day, the broker and the investor
-// and per broker <data>/<broker>/market/<day>.prices, the settlement prices of a day, and
+//                     which names the day, the broker, the investor and the folder
+// and per broker <data>/<broker>/market/<day>.prices, the prices of a day (so far, or
+// those it was settled at, which say so in their first line), and
 // <data>/<broker>/<day>.journals, how many records (and bytes) of each investor's journal
 // of the day were acknowledged, with its check line: kept every few seconds, at the
 // change of day and at the end, so that a journal found shorter than that is damage,
@@ -34,6 +40,7 @@
 #include <vector>
 
 #include "sim/Account.h"
+#include "sim/FolderLock.h"
 
 namespace Sim {
 
@@ -52,6 +59,12 @@ public:
     AccountStore& operator=(const AccountStore&) = delete;
 
     bool Enabled() const { return !root_.empty(); }
+    // Takes the data folder for this broker (made when it is not there; one broker per
+    // folder) and reads its identity, made at the first use; false with a message, the
+    // folder then not held.
+    bool Open(std::string& error);
+    // Lets the folder go, after the last write.
+    void Release() { lock_.Release(); }
     // Every journal record and every replaced file is on the disk (fdatasync, and the
     // folder's entry with it) before it counts as written: an operating-system crash
     // then loses nothing that was acknowledged. With `deferred`, Append leaves the
@@ -86,13 +99,15 @@ public:
     // Whether the investor has a start or a journal of the day.
     bool HasDay(const std::string& broker, const std::string& investor, const std::string& day) const;
     // False (with the reason) when the start is missing or damaged. `settledDay`: the day
-    // whose statement the day begins from ("" in a start an earlier version kept).
+    // whose statement the day begins from ("" in a start an earlier version kept);
+    // `deliveries`: the lots the change of day into it delivered.
     bool LoadStart(const std::string& broker, const std::string& investor, const std::string& day,
-                   double& preBalance, std::vector<Detail>& details, std::map<std::string, double>& bankBalances,
-                   std::string& settledDay, std::string& error) const;
+                   double& preBalance, std::vector<Detail>& details, std::vector<Delivery>& deliveries,
+                   std::map<std::string, double>& bankBalances, std::string& settledDay, std::string& error) const;
     bool SaveStart(const std::string& broker, const std::string& investor, const std::string& day,
                    const std::string& settledDay, double preBalance, const std::vector<Detail>& details,
-                   const std::map<std::string, double>& bankBalances, std::string* error = nullptr);
+                   const std::vector<Delivery>& deliveries, const std::map<std::string, double>& bankBalances,
+                   std::string* error = nullptr);
 
     // Hands the frames of the day's journal to `visit` in order. A last record that an
     // interrupted write left, and that was not acknowledged, is dropped (logged, and the
@@ -109,6 +124,10 @@ public:
     // in the file (none without a data folder).
     bool Append(const std::string& broker, const std::string& investor, const std::string& day,
                 std::string_view frames, std::optional<std::uint64_t>* at = nullptr);
+    std::string JournalPath(const std::string& broker, const std::string& investor, const std::string& day) const;
+    // Makes a folder of the data folder (mode 0700) when it is not there; false on
+    // failure, logged or told in `error`.
+    bool EnsureFolder(const std::string& path, std::string* error = nullptr);
     // Reads `size` bytes of the day's journal from `offset`.
     bool ReadJournal(const std::string& broker, const std::string& investor, const std::string& day,
                      std::uint64_t offset, std::size_t size, std::string& out);
@@ -116,24 +135,33 @@ public:
     bool SaveStatement(const std::string& broker, const std::string& investor, const std::string& day,
                        const std::string& gbkText, std::string* error = nullptr);
     // Statements an earlier version kept get the check of this one, which names their
-    // broker and investor besides their day, as they are (logged): those whose check
-    // named only their day, and, in a data folder where no count of journals was ever
-    // kept (a broker of an earlier version kept it), those without a check line. One
-    // whose text names another investor or day is left as it is (logged); so is any other
-    // statement without the check of its own broker, investor and day, which is refused.
+    // broker, investor and this data folder besides their day, as they are (logged):
+    // those whose check named no folder, or only their day, and, in a data folder where
+    // no count of journals was ever kept (a broker of an earlier version kept it), those
+    // without a check line. Each must agree with the account's records first: whole (it
+    // ends as every statement does), with the closing balance the account's next day
+    // began from. One whose text names another investor or day, or that does not agree,
+    // is left as it is (logged); so is any other statement without the check of its own
+    // broker, investor, day and folder (another folder's copy), which is refused.
     void AddChecksToEarlierStatements(const std::string& broker);
     // False with `exists` false (and `error` naming the file) when there is no statement
     // of the day; false with the reason (logged) when it cannot be read or is not whole,
-    // as written for that day, broker and investor (another investor's says whose it is).
+    // as written for that day, broker, investor and folder (another investor's or another
+    // folder's says whose it is).
     bool LoadStatement(const std::string& broker, const std::string& investor, const std::string& day,
                        std::string& gbkText, bool& exists, std::string& error) const;
     // Days with a statement file, ascending.
     std::vector<std::string> StatementDays(const std::string& broker, const std::string& investor) const;
 
+    // A day's prices are those of the market so far (kept while it moves), or those the
+    // day was settled at (kept by its change of day).
+    enum class Prices { SoFar, Settlement };
     bool SavePrices(const std::string& broker, const std::string& day,
-                    const std::unordered_map<std::string, double>& prices, std::string* error = nullptr);
-    bool LoadPrices(const std::string& broker, const std::string& day,
-                    std::unordered_map<std::string, double>& prices) const;
+                    const std::unordered_map<std::string, double>& prices, Prices kind, std::string* error = nullptr);
+    // `kind`, when given, tells which prices the file kept.
+    bool LoadPrices(const std::string& broker, const std::string& day, std::unordered_map<std::string, double>& prices,
+                    Prices* kind = nullptr) const;
+    std::string PricesPath(const std::string& broker, const std::string& day) const;
     // The prices of the latest day before `day` that has them, however far back; false
     // when no earlier day has any.
     bool LoadLatestPricesBefore(const std::string& broker, const std::string& day,
@@ -172,11 +200,16 @@ private:
     };
 
     std::string Folder(const std::string& broker, const std::string& investor) const;
+    // Reads the folder's identity, or makes it when the folder has none yet.
+    bool ReadIdentity(std::string& error);
+    // What a statement of an earlier version says against the account's records: ""
+    // when it is whole and closes at the balance the account's next day began from.
+    std::string AgainstRecords(const std::string& broker, const std::string& investor, const std::string& day,
+                               std::string_view gbkBody) const;
     // The journal's open file (opened, and made when `create`, when it is not).
     Journal* OpenJournal(const std::string& path, bool create);
     // Replaces the file by its first `bytes` (written aside, then renamed over it).
     bool ReplaceWithPrefix(const std::string& path, std::uint64_t bytes, std::string& error);
-    bool EnsureFolder(const std::string& path, std::string* error = nullptr);
     // Replaces a whole file atomically (mode 0600); false on failure, logged with `what`
     // or told in `error`.
     bool WriteWhole(const std::string& path, std::string_view data, const std::string& what,
@@ -190,6 +223,8 @@ private:
     static void Acknowledge(Journal& journal, std::uint64_t records);
 
     std::string root_;
+    FolderLock lock_;
+    std::string identity_;  // of the folder, named by its statements' check lines
     bool sync_ = false;
     bool deferSync_ = false;
     int passwordCost_ = kDefaultPasswordCost;

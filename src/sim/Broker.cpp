@@ -1,17 +1,40 @@
 // The broker's thread, its fronts and the market ticker.
 #include "sim/Broker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
 
 #include "sim/EventLoop.h"
 #include "sim/MdFront.h"
+#include "sim/Processes.h"
 #include "sim/SimLog.h"
 #include "sim/TickSchedule.h"
 #include "sim/TradeFront.h"
 
 namespace Sim {
+
+namespace {
+
+// What to do about a port something else listens on, by who that is: this user's own
+// broker on the same data folder already serves it; any other holder leaves other ports.
+std::string PortTakenAdvice(int port, const std::string& dataDir) {
+    const std::string otherPorts = "start this broker on free ports with --trade-port N --md-port M, and give the "
+                                   "terminal's server those ports (代理及服务器配置)";
+    const int pid = ProcessListeningOn(port);
+    if (pid <= 0 || ProgramOfProcess(pid) != "vxsimbroker")
+        return ". Another program holds the port (another user's vxsimbroker, say): " + otherPorts;
+    const std::string held = DataFolderHeldBy(pid), process = "process " + std::to_string(pid);
+    if (!held.empty() && !dataDir.empty() && held == FullFolderPath(dataDir))
+        return ". The port is held by this user's own vxsimbroker (" + process + ") on this same data folder " + held +
+               ": that broker already serves the folder's accounts. Use it, or stop it before starting another "
+               "broker on the folder";
+    return ". The port is held by this user's own vxsimbroker (" + process + ", " +
+           (held.empty() ? std::string("no data folder") : "data folder " + held) + "): " + otherPorts;
+}
+
+}  // namespace
 
 struct Broker::Impl {
     explicit Impl(BrokerOptions o)
@@ -20,8 +43,13 @@ struct Broker::Impl {
                options.manualClock ? SimClock::Manual(options.clockStart ? options.clockStart
                                                                           : SimClock::Real().Now())
                                    : SimClock::Real(options.speed, options.clockStart)),
-          tradeProtocol(core, options.maxQueriesInFlight, options.heartbeatSeconds),
-          mdProtocol(core, options.heartbeatSeconds) {}
+          tradeProtocol(core, options.maxQueriesInFlight, options.heartbeatSeconds, SessionsPerInvestor(options)),
+          mdProtocol(core, options.heartbeatSeconds, SessionsPerInvestor(options)) {}
+
+    // One investor never takes more than half of a front's connections.
+    static std::size_t SessionsPerInvestor(const BrokerOptions& o) {
+        return std::max<std::size_t>(1, std::min(o.maxSessionsPerInvestor, o.maxConnections / 2));
+    }
 
     BrokerOptions options;
     EventLoop loop;
@@ -83,8 +111,12 @@ bool Broker::Start(std::string& error) {
     d.tradeServer = std::make_unique<FrontServer>(d.loop, d.tradeProtocol, "trading front", limits, &d.gate);
     limits.maxUnsentBytes = d.options.maxUnsentQuoteBytes;
     d.mdServer = std::make_unique<FrontServer>(d.loop, d.mdProtocol, "market-data front", limits, &d.gate);
-    if (!d.tradeServer->Listen(d.options.listenAddress, d.options.tradePort, error) ||
-        !d.mdServer->Listen(d.options.listenAddress, d.options.mdPort, error)) {
+    bool taken = false;
+    if (!d.tradeServer->Listen(d.options.listenAddress, d.options.tradePort, error, &taken) ||
+        !d.mdServer->Listen(d.options.listenAddress, d.options.mdPort, error, &taken)) {
+        if (taken)
+            error += PortTakenAdvice(d.tradeServer->Port() == 0 ? d.options.tradePort : d.options.mdPort,
+                                     d.options.core.dataDir);
         d.core.Close();
         return false;
     }

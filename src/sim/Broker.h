@@ -31,6 +31,9 @@ struct BrokerOptions {
     // in (0: no limit). Bytes a client may leave unsent besides the answers it asked for,
     // on the trading front and (its quotes) on the market-data front.
     std::size_t maxConnections = 500;
+    // Logged-in sessions of one investor on each front; at most half of maxConnections
+    // count, so that one investor never takes every connection.
+    std::size_t maxSessionsPerInvestor = 20;
     int loginTimeoutSeconds = 60;
     std::size_t maxUnsentBytes = 16u << 20;
     std::size_t maxUnsentQuoteBytes = 64u << 20;

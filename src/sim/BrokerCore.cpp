@@ -11,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
 #include "sim/FieldText.h"
+#include "sim/RollMark.h"
 #include "sim/Settlement.h"
 #include "sim/SimLog.h"
 #include "sim/TradingEngine.h"
@@ -57,6 +58,14 @@ BrokerCore::BrokerCore(SimConfig config, CoreOptions options, SimClock clock)
 BrokerCore::~BrokerCore() = default;
 
 bool BrokerCore::Open(std::string& error) {
+    if (!store_.Open(error)) return false;
+    if (OpenDay(error)) return true;
+    store_.CloseFiles();
+    store_.Release();
+    return false;
+}
+
+bool BrokerCore::OpenDay(std::string& error) {
     const Calendar::TradingCalendar& calendar = options_.calendar;
     tradingDay_ = options_.tradingDay;
     if (tradingDay_.empty()) tradingDay_ = TradingDayOf(Now(), calendar, options_.dayRollMinute);
@@ -69,6 +78,9 @@ bool BrokerCore::Open(std::string& error) {
     }
     NoteCalendarCovers(tradingDay_);
     store_.RemoveLeftTemporaries(config_.brokerId);
+    // Before the day's market: its quotes carry those prices as the previous settlement.
+    if (!KeepPricesOfAChangeCutShort(error)) return false;
+    if (store_.Enabled() && store_.EnsureFolder(MarketFolder())) ReserveRollMark(RollMarkPath());
     StartMarket(tradingDay_, Now(), PreviousPrices(tradingDay_));
     RestoreMarket();
     for (const char* ex : kExchanges) {
@@ -113,14 +125,16 @@ bool BrokerCore::Open(std::string& error) {
 }
 
 void BrokerCore::Close() {
-    // A change of day that waits keeps the prices it settles at, for the next start.
+    // A change of day that waits keeps the prices it settles at, for the next start (or, on
+    // a disk still full, its mark says where they are).
     if (roll_)
-        store_.SavePrices(config_.brokerId, tradingDay_, roll_->prices);
+        store_.SavePrices(config_.brokerId, tradingDay_, roll_->prices, AccountStore::Prices::Settlement);
     else if (market_)
         SaveMarket();
     store_.FlushJournals();
     store_.KeepJournalCounts();
     store_.CloseFiles();
+    store_.Release();
     FlushLog(true);
 }
 
@@ -146,9 +160,11 @@ void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart,
     conditionalIds_.clear();
 }
 
-std::string BrokerCore::MarketStatePath(const std::string& day) const {
-    return options_.dataDir + "/" + config_.brokerId + "/market/" + day + ".market";
-}
+std::string BrokerCore::MarketFolder() const { return options_.dataDir + "/" + config_.brokerId + "/market"; }
+
+std::string BrokerCore::MarketStatePath(const std::string& day) const { return MarketFolder() + "/" + day + ".market"; }
+
+std::string BrokerCore::RollMarkPath() const { return MarketFolder() + "/" + kRollMarkName; }
 
 void BrokerCore::RestoreMarket() {
     if (!store_.Enabled()) return;
@@ -174,7 +190,8 @@ void BrokerCore::SaveMarket() {
     CatchUpAll();
     if (!store_.Enabled()) return;
     // The prices first: their write makes the folder.
-    if (!store_.SavePrices(config_.brokerId, tradingDay_, market_->SettlementPrices())) return;
+    if (!store_.SavePrices(config_.brokerId, tradingDay_, market_->SettlementPrices(), AccountStore::Prices::SoFar))
+        return;
     std::string error;
     if (!Platform::WriteFileAtomic(MarketStatePath(tradingDay_), market_->SaveState(lastStep_), &error, 0600)) {
         Log("cannot keep the market of " + tradingDay_ + ": " + error);
@@ -183,6 +200,58 @@ void BrokerCore::SaveMarket() {
     market_->MarkSaved();
     const auto now = std::chrono::steady_clock::now();
     nextMarketSave_ = std::max(nextMarketSave_, now + (now - started) * kMarketSaveShare);
+}
+
+bool BrokerCore::KeepPricesOfAChangeCutShort(std::string& error) {
+    if (!store_.Enabled()) return true;
+    RollMark mark;
+    std::string why;
+    if (!LoadRollMark(RollMarkPath(), mark, why)) {
+        Log(why + ": a change of day that a stop cut short is settled at the last prices kept");
+        return true;
+    }
+    AccountStore::Prices kept = AccountStore::Prices::SoFar;
+    std::unordered_map<std::string, double> prices;
+    if (mark.day.empty() || mark.day >= tradingDay_ ||
+        (store_.LoadPrices(config_.brokerId, mark.day, prices, &kept) && kept == AccountStore::Prices::Settlement))
+        return true;  // no change of day waits, or its own prices are on disk
+    // The day's market as it was last kept, walked on to the change's step: the walk
+    // depends on the seed and the steps alone, so it comes to the prices the change had.
+    const Universe universe = Universe::Build(mark.day, options_.universeSize, options_.calendar);
+    Market market(universe, options_.seed, mark.day, PreviousPrices(mark.day), mark.dayStart);
+    std::vector<const ProductHours*> hours(universe.Size(), nullptr);
+    for (const Instrument& in : universe.All())
+        hours[static_cast<std::size_t>(in.index)] =
+            HoursOf(in.IsOption() ? universe.At(in.underlying).productId : in.productId);
+    market.SetMoves([&](int index, std::int64_t step) {
+        return !options_.tradingHours || TradesAt(hours[static_cast<std::size_t>(index)], mark.dayStart + step * kStepMs);
+    });
+    std::int64_t from = 0;
+    std::string state;
+    const std::string statePath = MarketStatePath(mark.day);
+    if (std::filesystem::exists(statePath) &&
+        (!Platform::ReadWholeFile(statePath, state, &why) || !market.RestoreState(state, from))) {
+        Log(statePath + " cannot be read" + (why.empty() ? "" : ": " + why) + ": the change of day from " + mark.day +
+            " that a stop cut short is settled at the last prices kept");
+        return true;
+    }
+    if (from > mark.step) {
+        Log(RollMarkPath() + " names step " + std::to_string(mark.step) + " of " + mark.day + ", which the market " +
+            "kept in " + statePath + " is past (step " + std::to_string(from) +
+            "): the mark is not of the day's last change; the day is settled at the last prices kept");
+        return true;
+    }
+    market.AdvanceAllTo(mark.step, mark.dayStart + mark.step * kStepMs);
+    if (!store_.SavePrices(config_.brokerId, mark.day, market.SettlementPrices(), AccountStore::Prices::Settlement,
+                           &error)) {
+        error = "the change of day from " + mark.day + " waits for its prices, which cannot be kept: " + error;
+        return false;
+    }
+    Log("the change of day from " + mark.day + " was cut short by a stop before its prices were on disk: they are " +
+        "the prices of its instant (market step " + std::to_string(mark.step) + ", walked on from " +
+        (from > 0 ? "the market kept at step " + std::to_string(from) : "the day's start") + "), kept now in " +
+        store_.PricesPath(config_.brokerId, mark.day) + ", and the day is settled at them");
+    return true;
 }
 
 std::unordered_map<std::string, double> BrokerCore::PreviousPrices(const std::string& day) const {
@@ -205,7 +274,7 @@ bool BrokerCore::StartAccount(Account& account, const std::string& last, std::st
         account.BeginDay(tradingDay_, account.Config().initialDeposit, {}, openingDay);
         std::string text = Platform::Utf8ToGbk(OpeningStatement(config_, account, openingDay, DateText(Now())));
         if (!store_.SaveStatement(broker, id, openingDay, text) ||
-            !store_.SaveStart(broker, id, tradingDay_, openingDay, account.PreBalance(), {}, account.bankBalances)) {
+            !store_.SaveStart(broker, id, tradingDay_, openingDay, account.PreBalance(), {}, {}, account.bankBalances)) {
             error = "cannot keep investor " + id + " in " + options_.dataDir + " (see the log above)";
             return false;
         }
@@ -224,9 +293,17 @@ bool BrokerCore::StartAccount(Account& account, const std::string& last, std::st
     if (error.empty()) {
         NoteCounters(read[0].counters);
         std::unordered_map<std::string, double> prices;
-        if (!store_.LoadPrices(broker, last, prices)) {
+        AccountStore::Prices kept = AccountStore::Prices::SoFar;
+        const std::string pricesPath = store_.PricesPath(broker, last);
+        if (!store_.LoadPrices(broker, last, prices, &kept)) {
             Log("no prices kept for " + last + ": investor " + id + " is settled at the previous settlement prices");
             for (const Instrument& in : universe_->All()) prices[in.id] = market_->Get(in.index).preSettlement;
+        } else if (kept == AccountStore::Prices::Settlement) {
+            Log("investor " + id + ": the change of day from " + last + ", which a stop cut short, is completed at " +
+                "the prices of its instant (" + pricesPath + ")");
+        } else {
+            Log("investor " + id + ": " + last + " was not settled before the broker stopped, and no change of day " +
+                "began: it is settled at the last prices the broker kept while it ran (" + pricesPath + ")");
         }
         Settled settled = Settle(account, prices, *todayUniverse);
         if (KeepSettled(account, tradingDay_, settled, error))
@@ -265,6 +342,8 @@ BrokerCore::Settled BrokerCore::Settle(const Account& account, const std::unorde
         if (!next.Find(d.instrument)) {
             Log("investor " + account.Id() + ": " + std::to_string(d.volume) + " lots of " + d.instrument +
                 " expired and were settled at " + Fixed(settle, 4));
+            const Instrument* in = universe_->Find(d.instrument);
+            s.delivered.push_back(DeliveryOf(d, account.TradingDay(), settle, in ? in->multiple : 1));
             continue;
         }
         Detail c = d;
@@ -280,7 +359,7 @@ bool BrokerCore::KeepSettled(const Account& account, const std::string& nextDay,
         s.statementKept = store_.SaveStatement(broker, account.Id(), account.TradingDay(), s.statement, &error);
     if (s.statementKept && !s.startKept)
         s.startKept =
-            store_.SaveStart(broker, account.Id(), nextDay, account.TradingDay(), s.balance, s.carried,
+            store_.SaveStart(broker, account.Id(), nextDay, account.TradingDay(), s.balance, s.carried, s.delivered,
                              account.bankBalances, &error);
     return s.statementKept && s.startKept;
 }
@@ -288,18 +367,24 @@ bool BrokerCore::KeepSettled(const Account& account, const std::string& nextDay,
 void BrokerCore::BeginNextDay(Account& account, const std::string& nextDay, Settled& s) {
     if (!store_.Enabled()) statements_[{account.Id(), account.TradingDay()}] = std::move(s.statement);
     const std::string settledDay = account.TradingDay();
-    account.BeginDay(nextDay, s.balance, std::move(s.carried), settledDay);
+    account.BeginDay(nextDay, s.balance, std::move(s.carried), settledDay, std::move(s.delivered));
 }
 
-void BrokerCore::RollTo(const std::string& day) {
+void BrokerCore::RollTo(const std::string& day, TimeMs instant) {
     if (roll_ || day <= tradingDay_) return;  // a change of day that waits is tried at each tick
     Log("the trading day changes from " + tradingDay_ + " to " + day);
     NoteCalendarCovers(day);
     Roll roll;
     roll.day = day;
+    roll.instant = instant ? instant : Now();
     // Every instrument is settled at its price at this instant, whoever watched it.
     CatchUpAll();
     roll.prices = market_->SettlementPrices();
+    // Where those prices are, should the broker stop before they are on disk.
+    std::string error;
+    if (store_.Enabled() && !KeepRollMark(RollMarkPath(), {tradingDay_, lastStep_, dayStart_}, options_.syncWrites, error))
+        Log("the instant of the change of day cannot be kept: " + error +
+            " (should the broker stop before the settlement is on disk, the day is settled at the last prices kept)");
     const Universe next = Universe::Build(day, options_.universeSize, options_.calendar);
     for (auto& account : accounts_) roll.accounts.push_back(Settle(*account, roll.prices, next));
     roll_ = std::move(roll);
@@ -313,7 +398,8 @@ void BrokerCore::TryRoll() {
     std::string error;
     bool kept = store_.KeepJournalCounts(&error);
     if (kept && !roll.pricesKept)
-        kept = roll.pricesKept = store_.SavePrices(config_.brokerId, tradingDay_, roll.prices, &error);
+        kept = roll.pricesKept =
+            store_.SavePrices(config_.brokerId, tradingDay_, roll.prices, AccountStore::Prices::Settlement, &error);
     for (std::size_t i = 0; kept && i < accounts_.size(); ++i)
         kept = KeepSettled(*accounts_[i], roll.day, roll.accounts[i], error);
     if (!kept) {
@@ -332,8 +418,9 @@ void BrokerCore::TryRoll() {
     if (closeSessions_) closeSessions_("the trading day changes");
     for (std::size_t i = 0; i < accounts_.size(); ++i) BeginNextDay(*accounts_[i], done.day, done.accounts[i]);
     tradingDay_ = done.day;
-    // The new day's market starts from the prices the accounts were settled at.
-    StartMarket(done.day, Now(), done.prices);
+    // The new day's market starts from the prices the accounts were settled at, at the
+    // instant of the change (or, when the disk held it, now: the market stood still).
+    StartMarket(done.day, done.failures == 0 ? done.instant : Now(), done.prices);
 }
 
 Account* BrokerCore::FindAccount(const std::string& investor) {
@@ -473,10 +560,11 @@ void BrokerCore::Rollback(Account& account) {
     RestoreResting(account);
 }
 
-bool BrokerCore::FlowFrames(const Account& account, std::size_t from, std::string& frames) {
+bool BrokerCore::FlowFrames(const Account& account, std::size_t& from, std::size_t to, std::size_t bytes,
+                            std::string& frames) {
     const std::string& broker = config_.brokerId;
     const std::string& day = account.TradingDay();
-    return account.Flow().Read(from,
+    return account.Flow().Read(from, to, bytes,
                                [&](std::uint64_t offset, std::size_t size, std::string& out) {
                                    return store_.ReadJournal(broker, account.Id(), day, offset, size, out);
                                },
@@ -549,9 +637,12 @@ void BrokerCore::CatchUpAll() { market_->AdvanceAllTo(lastStep_, dayStart_ + las
 bool BrokerCore::QuoteMoves(int index, std::int64_t step) const {
     // Without the trading hours a product trades while its status says so.
     if (!options_.tradingHours) return InstrumentTrades(index);
-    const ProductHours* hours = hoursOf_[static_cast<std::size_t>(index)];
+    return TradesAt(hoursOf_[static_cast<std::size_t>(index)], dayStart_ + step * kStepMs);
+}
+
+bool BrokerCore::TradesAt(const ProductHours* hours, TimeMs moment) const {
     if (!hours) return true;
-    const ChinaClockTime c = ToChina(dayStart_ + step * kStepMs);
+    const ChinaClockTime c = ToChina(moment);
     const std::int64_t day = Calendar::DayOf(c.year, c.month, c.day);
     if (day != momentDay_) {
         moment_ = MarketMoment::OfDay(day, options_.calendar);
@@ -568,8 +659,9 @@ TimeMs BrokerCore::NextOpening(const Instrument& instrument) const {
 
 void BrokerCore::CatchUpAccount(const Account& account) {
     // Only the open lots are valued at the market (working orders freeze at fixed prices).
-    for (const Detail& d : account.Details())
-        if (const Instrument* in = universe_->Find(d.instrument)) CatchUp(in->index);
+    account.ForEachHeldInstrument([this](const std::string& id) {
+        if (const Instrument* in = universe_->Find(id)) CatchUp(in->index);
+    });
 }
 
 void BrokerCore::Watch(int index, int delta) {
@@ -609,7 +701,43 @@ void BrokerCore::Tick() {
         dayStart_ += (due - lastStep_) * kStepMs;
         due = lastStep_;
     }
-    // After a shorter pause the steps in between are taken without publishing each of them.
+    // A change of day since the last tick: the market goes up to its instant, not beyond,
+    // so that the day is settled at the prices of that instant whenever the tick came.
+    std::string nextDay;
+    TimeMs instant = 0, midnight = 0;
+    if (options_.tradingDay.empty()) {
+        nextDay = TradingDayOf(Now(), options_.calendar, options_.dayRollMinute);
+        if (nextDay > tradingDay_) {
+            // The day ends on its own date at the roll time.
+            instant = ParseDate(tradingDay_, midnight) ? midnight + options_.dayRollMinute * 60000LL : Now();
+            due = std::max(lastStep_, std::min((instant - dayStart_) / kStepMs, due));
+        } else {
+            nextDay.clear();
+        }
+    }
+    TakeSteps(due);
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextMarketSave_) {
+        // Every instrument walks on, watched or not; doing so every few seconds spreads over
+        // the day the steps a change of day would otherwise take at once.
+        CatchUpAll();
+        if (market_->Changed())
+            SaveMarket();
+        else
+            nextMarketSave_ = now + kMarketSavePeriod;
+    }
+    if (now >= nextCountsSave_) {
+        nextCountsSave_ = now + kCountsSavePeriod;
+        store_.KeepJournalCounts();
+    }
+    if (!nextDay.empty()) RollTo(nextDay, instant);
+    UpdateTradingHours();
+    refusedLogins_.Flush();
+    FlushLog();
+}
+
+void BrokerCore::TakeSteps(std::int64_t due) {
+    // After a pause the steps in between are taken without publishing each of them.
     if (due - lastStep_ > 20) {
         lastStep_ = due - 1;
         for (int i : watched_) CatchUp(i);
@@ -625,27 +753,6 @@ void BrokerCore::Tick() {
             engine_->OnQuote(i);
         }
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= nextMarketSave_) {
-        // Every instrument walks on, watched or not; doing so every few seconds spreads over
-        // the day the steps a change of day would otherwise take at once.
-        CatchUpAll();
-        if (market_->Changed())
-            SaveMarket();
-        else
-            nextMarketSave_ = now + kMarketSavePeriod;
-    }
-    if (now >= nextCountsSave_) {
-        nextCountsSave_ = now + kCountsSavePeriod;
-        store_.KeepJournalCounts();
-    }
-    if (options_.tradingDay.empty()) {
-        std::string day = TradingDayOf(Now(), options_.calendar, options_.dayRollMinute);
-        if (day > tradingDay_) RollTo(day);
-    }
-    UpdateTradingHours();
-    refusedLogins_.Flush();
-    FlushLog();
 }
 
 bool BrokerCore::SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask,

@@ -54,14 +54,17 @@ public:
     BrokerCore(SimConfig config, CoreOptions options, SimClock clock);
     ~BrokerCore();
 
-    // Loads or creates every account and starts the trading day; false with a message
-    // when a stored file cannot be read.
+    // Takes the data folder (one broker per folder), loads or creates every account and
+    // starts the trading day; false with a message when the folder is another broker's
+    // or a stored file cannot be read (the folder is then let go).
     bool Open(std::string& error);
     // Writes what is kept at shutdown (today's prices, or those of a change of day that
-    // waits for the disk) and closes files.
+    // waits for the disk), closes files and lets the data folder go.
     void Close();
 
     const SimConfig& Config() const { return config_; }
+    // Every record is on the disk before it is acknowledged (--fsync).
+    bool SyncWrites() const { return options_.syncWrites; }
     SimClock& Clock() { return clock_; }
     TimeMs Now() const { return clock_.Now(); }
     const std::string& TradingDay() const { return tradingDay_; }
@@ -143,9 +146,11 @@ public:
     // The same with the field already in its wire form (Wire::EncodeField), as the
     // account's stores were also given it.
     bool EmitEncoded(Account& account, TradeApi::Wire::Msg msg, const unsigned char* fieldWire);
-    // The account's private flow from return number `from` + 1 on, one after the other;
-    // false when the journal it is read from cannot be read.
-    bool FlowFrames(const Account& account, std::size_t from, std::string& frames);
+    // Appends the account's private flow from return number `from` + 1 on, up to number
+    // `to` and no further than about `bytes`, moving `from` past what it appended (see
+    // FlowLog::Read); false when the journal it is read from cannot be read.
+    bool FlowFrames(const Account& account, std::size_t& from, std::size_t to, std::size_t bytes,
+                    std::string& frames);
     // Sends a frame to every logged-in session of the account (not kept).
     void SendToSessions(const Account& account, std::string_view frame);
     // Records a non-flow event of the account's day (a transfer, a confirmation) before
@@ -172,12 +177,14 @@ public:
     bool Statement(const Account& account, const std::string& day, std::string& foundDay, std::string& text,
                    std::string& problem) const;
 
-    // Changes to the next trading day now: settles every account at the market's prices,
-    // and once the settlement (the day's prices, every statement and every next day's
-    // start) is on disk, closes the trading sessions and starts the new day's market.
-    // Until then the broker stays on its day with its market standing still, refuses
-    // every change of the accounts and tries the writes again at each tick (logged).
-    void RollTo(const std::string& tradingDay);
+    // Changes to the next trading day at `instant` (0: now), which the market has come up
+    // to: settles every account at the market's prices, and once the settlement (the
+    // day's prices, every statement and every next day's start) is on disk, closes the
+    // trading sessions and starts the new day's market from the instant. Until then the
+    // broker stays on its day with its market standing still, refuses every change of the
+    // accounts and tries the writes again at each tick (logged); the market step of the
+    // change is kept meanwhile (RollMark.h) for a start after a stop.
+    void RollTo(const std::string& tradingDay, TimeMs instant = 0);
     // A change of day is waiting for the disk.
     bool Rolling() const { return roll_.has_value(); }
 
@@ -198,11 +205,13 @@ private:
         std::string statement;
         double balance = 0;
         std::vector<Detail> carried;
+        std::vector<Delivery> delivered;  // the lots whose contract ended with the day
         bool statementKept = false, startKept = false;
     };
     // A change of day made but not yet on disk.
     struct Roll {
         std::string day;  // the next trading day
+        TimeMs instant = 0;
         std::unordered_map<std::string, double> prices;
         bool pricesKept = false;
         std::vector<Settled> accounts;  // as accounts_
@@ -217,7 +226,19 @@ private:
     // Keeps the day's market and its prices so far (for the day's settlement should the
     // broker end without stopping): every few seconds while quotes move, and at the end.
     void SaveMarket();
+    std::string MarketFolder() const;
     std::string MarketStatePath(const std::string& day) const;
+    // The body of Open once the folder is held.
+    bool OpenDay(std::string& error);
+    // A change of day that a stop cut short before its prices reached the disk: its
+    // prices are worked out again from its mark (RollMark.h) and the day's market kept
+    // before it, and kept as the day's settlement prices (logged). False with a message
+    // when they cannot be kept.
+    bool KeepPricesOfAChangeCutShort(std::string& error);
+    std::string RollMarkPath() const;
+    // Takes the market steps up to `due` for the watched instruments (publishing and
+    // matching each, or only the last after a pause).
+    void TakeSteps(std::int64_t due);
     // Starts an account that has no day kept for today: a new one, or one whose latest day
     // `last` was never settled.
     bool StartAccount(Account& account, const std::string& last, std::string& error);
@@ -258,6 +279,8 @@ private:
     // its product (an option's: its future's) trades at the step's moment; without them,
     // while its product's status says it trades.
     bool QuoteMoves(int index, std::int64_t step) const;
+    // Whether a product of these hours (none: it always trades) trades at a moment.
+    bool TradesAt(const ProductHours* hours, TimeMs moment) const;
     // Logs once per year that the calendar does not know the day's holidays.
     void NoteCalendarCovers(const std::string& day);
 

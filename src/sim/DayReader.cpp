@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "sim/SimLog.h"
 #include "tradeapi/Wire.h"
 
 namespace Sim {
@@ -32,15 +33,50 @@ void Raise(std::map<std::string, int, std::less<>>& numbers, std::string_view ex
         it->second = std::max(it->second, n);
 }
 
-// Applies one frame of the journal, found at `offset` of the file, to the account's day.
+// Returns and transfers of a journal that repeat ones read before it (a record written
+// twice): where the first and the last are, and how many.
+struct Repeats {
+    std::size_t count = 0;
+    std::uint64_t first = 0, last = 0;
+    void Note(std::uint64_t offset) {
+        if (count++ == 0) first = offset;
+        last = offset;
+    }
+};
+
+// Whether the frame repeats a return or a transfer the account's day already holds: the
+// private flow numbers its returns one after the other, the transfers count theirs.
+bool Repeated(const Account& account, const DecodedFrame& f) {
+    switch (f.msg) {
+    case Msg::RtnOrder:
+    case Msg::RtnTrade:
+    case Msg::ErrRtnOrderInsert:
+    case Msg::ErrRtnOrderAction:
+    case Msg::RtnErrorConditionalOrder:
+        return f.sequence != 0 && f.sequence <= account.Flow().Size();
+    case Msg::RspQryTransferSerial: {
+        CThostFtdcTransferSerialField t{};
+        return f.Field(t) && t.PlateSerial > 0 && static_cast<std::size_t>(t.PlateSerial) <= account.Transfers().size();
+    }
+    default:
+        return false;
+    }
+}
+
+// Applies one frame of the journal, found at `offset` of the file, to the account's day;
+// one that repeats what the day holds is noted, not applied again.
 void Apply(Account& account, std::string_view frame, std::uint64_t offset, const Universe& universe,
-           const Market& market, DayCounters& counters) {
+           const Market& market, DayCounters& counters, Repeats& repeats) {
     DecodedFrame f;
     std::size_t length = 0;
     std::string why;
     if (Wire::ParseFrame(reinterpret_cast<const unsigned char*>(frame.data()), frame.size(), f, length, why) !=
         Wire::ParseResult::Frame)
         return;
+    if (Repeated(account, f)) {
+        repeats.Note(offset);
+        return;
+    }
     switch (f.msg) {
     case Msg::RtnOrder: {
         CThostFtdcOrderField o{};
@@ -83,17 +119,23 @@ void ReadDay(AccountStore& store, const std::string& broker, const std::string& 
     Account& account = *read.account;
     double preBalance = 0;
     std::vector<Detail> details;
+    std::vector<Delivery> deliveries;
     std::string settledDay;
-    if (!store.LoadStart(broker, account.Id(), day, preBalance, details, account.bankBalances, settledDay,
+    if (!store.LoadStart(broker, account.Id(), day, preBalance, details, deliveries, account.bankBalances, settledDay,
                          read.error)) {
         read.error = "the start of " + day + " for investor " + account.Id() + " cannot be read: " + read.error;
         return;
     }
-    account.BeginDay(day, preBalance, details, settledDay);
+    account.BeginDay(day, preBalance, details, settledDay, std::move(deliveries));
+    Repeats repeats;
     auto apply = [&](std::string_view frame, std::uint64_t offset) {
-        Apply(account, frame, offset, universe, market, read.counters);
+        Apply(account, frame, offset, universe, market, read.counters, repeats);
     };
-    store.LoadJournal(broker, account.Id(), day, recover, apply, read.error);
+    if (store.LoadJournal(broker, account.Id(), day, recover, apply, read.error) && repeats.count > 0)
+        Log(store.JournalPath(broker, account.Id(), day) + ": " + std::to_string(repeats.count) +
+            " returns or transfers from byte " + std::to_string(repeats.first) + " to byte " +
+            std::to_string(repeats.last) +
+            " repeat ones read before them (records written twice): they are not applied again");
 }
 
 }  // namespace

@@ -43,6 +43,11 @@ constexpr ErrorCode BankAccountUnknown{134, "CTP:未签约的银行账户"};
 constexpr ErrorCode BadAmount{135, "CTP:转账金额错误"};
 constexpr ErrorCode BankBalanceShort{136, "CTP:银行账户余额不足"};
 constexpr ErrorCode WithdrawQuotaShort{137, "CTP:可取资金不足"};
+// A month's statement (a six-digit date) was asked for: the broker keeps each trading day's
+// statement and makes no statement of a month.
+constexpr ErrorCode NoMonthStatement{1097, "CTP:柜台只保存每个交易日的结算单，不提供月结算单，请按交易日查询"};
+// The investor has as many sessions logged in as one investor may have.
+constexpr ErrorCode TooManySessions{1096, "CTP:该投资者登录的会话数已达上限，请先退出其他会话"};
 // The statement asked for should be kept but is missing or damaged (the log says which file).
 constexpr ErrorCode StatementUnreadable{1098, "CTP:结算单文件缺失或已损坏，无法提供"};
 // The broker could not write the request down: nothing of it happened.

@@ -68,11 +68,13 @@ void FlowLog::Keep(std::string_view frame) {
     std::memcpy(kept_.Room(n), out, n);
 }
 
-bool FlowLog::Read(std::size_t from, const JournalReader& read, std::string& out) const {
-    out.clear();
+bool FlowLog::Read(std::size_t& from, std::size_t to, std::size_t bytes, const JournalReader& read,
+                   std::string& out) const {
+    to = std::min(to, Written());
+    const std::size_t start = out.size();
     // A day's returns are all in the journal or all kept here.
-    for (std::size_t i = from; i < kept_.Size(); ++i) {
-        const unsigned char* p = kept_.At(i);
+    for (; from < to && from < kept_.Size() && out.size() - start < bytes; ++from) {
+        const unsigned char* p = kept_.At(from);
         std::size_t size = 0;
         for (int b = 3; b >= 0; --b) size = size << 8 | p[b];
         const std::string& reference = *std::find_if(references_.begin(), references_.end(),
@@ -82,22 +84,33 @@ bool FlowLog::Read(std::size_t from, const JournalReader& read, std::string& out
         UnpackBytes(p + 4, reinterpret_cast<const unsigned char*>(reference.data()), size,
                     reinterpret_cast<unsigned char*>(&out[at]));
     }
-    if (from >= places_.size()) return true;
-    // One read from the first return wanted to the end of the last: the records' heads
-    // and checksums, and journal records of other kinds, lie in between.
-    const std::uint64_t first = places_[from], last = places_.back();
+    if (from >= to || from >= places_.size()) return true;
+    // The returns that begin within `bytes` of the first one wanted, in one read from its
+    // place to the end of the last: the records' heads and checksums, and journal records
+    // of other kinds, lie in between.
+    const std::uint64_t first = places_[from];
+    std::size_t lo = from + 1, hi = to;  // the end of the returns read: the first beyond `bytes`, or `to`
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (places_[mid] - first < bytes)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const std::size_t end = lo;
+    const std::uint64_t last = places_[end - 1];
     std::string head;
     if (!read(last, TradeApi::Wire::kHeaderBytes, head) || head.size() < 4) return false;
     std::uint32_t lastLength = 0;
     for (int i = 3; i >= 0; --i) lastLength = lastLength << 8 | static_cast<unsigned char>(head[static_cast<std::size_t>(i)]);
     if (lastLength > TradeApi::Wire::kMaxFrameBytes) return false;
-    std::string bytes;
-    if (!read(first, static_cast<std::size_t>(last - first) + 4 + lastLength, bytes)) return false;
-    for (std::size_t i = from; i < places_.size(); ++i) {
-        std::size_t at = static_cast<std::size_t>(places_[i] - first);
-        std::size_t length = at < bytes.size() ? FrameLength(bytes.data() + at, bytes.size() - at) : 0;
+    std::string bytesRead;
+    if (!read(first, static_cast<std::size_t>(last - first) + 4 + lastLength, bytesRead)) return false;
+    for (; from < end; ++from) {
+        std::size_t at = static_cast<std::size_t>(places_[from] - first);
+        std::size_t length = at < bytesRead.size() ? FrameLength(bytesRead.data() + at, bytesRead.size() - at) : 0;
         if (length == 0) return false;
-        out.append(bytes, at, length);
+        out.append(bytesRead, at, length);
     }
     return true;
 }

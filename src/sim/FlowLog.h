@@ -37,9 +37,10 @@ public:
     void DropUnwritten();
     // A return read back from the journal at `offset` (none: kept here).
     void AddWritten(std::string_view frame, std::optional<std::uint64_t> offset);
-    // The returns from number `from` + 1 on, one after the other; false when the journal
-    // cannot be read or holds something else there.
-    bool Read(std::size_t from, const JournalReader& read, std::string& out) const;
+    // Appends the written returns from number `from` + 1 on, one after the other, up to
+    // number `to` and no further than about `bytes` (one at least); `from` moves past
+    // them. False when the journal cannot be read or holds something else there.
+    bool Read(std::size_t& from, std::size_t to, std::size_t bytes, const JournalReader& read, std::string& out) const;
     void Clear();
 
 private:

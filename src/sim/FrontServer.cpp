@@ -97,19 +97,33 @@ public:
 
     void BeginAnswer(bool query) override {
         answering_ = true;
-        answer_ = {queued_, queued_, query};
+        answeringQuery_ = query;
     }
 
     void EndAnswer() override {
         answering_ = false;
-        answer_.end = queued_;
-        if (answer_.end > answer_.start && answer_.end > written_) answers_.push_back(answer_);
+        if (!answeringQuery_ || closed_) return;
+        if (!waiting_.empty()) {
+            waiting_.emplace_back().queryEnds = true;
+            ++queriesWaiting_;
+        } else if (queued_ > written_) {
+            queryEnds_.push_back(queued_);
+        }
     }
 
-    std::size_t QueriesInFlight() const override {
-        return static_cast<std::size_t>(
-            std::count_if(answers_.begin(), answers_.end(), [](const Answer& a) { return a.query; }));
+    void SendLater(std::unique_ptr<AnswerSource> source) override {
+        if (closed_) return;
+        waiting_.emplace_back().source = std::move(source);
+        // The first piece at once: a short answer goes out with the request's other replies.
+        Make();
+        if (closed_) return;
+        if (!holding_)
+            Write();
+        else if (pending_.size() >= kWriteChunk)
+            WriteNow();
     }
+
+    std::size_t QueriesInFlight() const override { return queryEnds_.size() + queriesWaiting_; }
 
     void SetLoggedIn(bool loggedIn) override {
         loggedIn_ = loggedIn;
@@ -136,6 +150,9 @@ public:
         ::close(fd_);
         fd_ = -1;
         pending_.clear();
+        waiting_.clear();
+        waitingBytes_ = 0;
+        queriesWaiting_ = 0;
         auto self = shared_from_this();
         loop_.Post([self] {
             self->protocol_.OnClose(*self);
@@ -168,7 +185,7 @@ public:
         if (readPaused_) {
             // Nothing is read from it meanwhile: what counts is that it takes its replies.
             if (now - lastSent_ >= 3 * hb)
-                Close("the client reads too slowly (" + std::to_string(queued_ - written_) + " bytes unsent, none taken for " +
+                Close("the client reads too slowly (" + std::to_string(Owed()) + " bytes unsent, none taken for " +
                       std::to_string(3 * seconds) + " s)");
             return;
         }
@@ -188,8 +205,15 @@ private:
     void Queue(std::string_view frames, std::string* owned) {
         if (closed_ || frames.empty()) return;
         const std::size_t size = frames.size();
-        if (!answering_ && CappedBytes() + size > limits_.maxUnsentBytes) {
-            Close("the client reads too slowly (" + std::to_string(queued_ - written_) + " bytes unsent)");
+        if (!answering_ && Owed() + size > limits_.maxUnsentBytes) {
+            Close("the client reads too slowly (" + std::to_string(Owed()) + " bytes unsent)");
+            return;
+        }
+        if (!waiting_.empty()) {
+            // Behind an answer still being made.
+            if (waiting_.back().source || waiting_.back().queryEnds) waiting_.emplace_back();
+            waiting_.back().frames.append(frames.data(), size);
+            waitingBytes_ += size;
             return;
         }
         if (owned && pending_.empty())
@@ -245,7 +269,7 @@ private:
             holding_ = true;
             DecodedFrame frame;
             while (!closed_) {
-                if (queued_ - written_ > limits_.ReadPauseBytes()) {
+                if (Owed() > limits_.ReadPauseBytes()) {
                     readPaused_ = true;
                     break;
                 }
@@ -300,9 +324,22 @@ private:
             }
             Written(static_cast<std::size_t>(took));
         }
+        // More of an answer is made once the client took what it was sent, from the loop:
+        // never inside whatever queued frames (a change of an account not yet written,
+        // say), whose state an answer must not show.
+        if (!makePosted_ && !closed_ && !waiting_.empty() && queued_ - written_ < kAnswerPieceBytes) {
+            makePosted_ = true;
+            loop_.Post([weak = weak_from_this()] {
+                auto self = weak.lock();
+                if (!self) return;
+                self->makePosted_ = false;
+                self->Make();
+                self->Write();
+            });
+        }
         // A write made outside this client's own reading may let its reading go on: that
         // is done from the loop, not inside whatever queued the frames.
-        if (readPaused_ && !resumePosted_ && queued_ - written_ <= limits_.ReadPauseBytes() / 2) {
+        if (readPaused_ && !resumePosted_ && Owed() <= limits_.ReadPauseBytes() / 2) {
             resumePosted_ = true;
             loop_.Post([weak = weak_from_this()] {
                 auto self = weak.lock();
@@ -317,6 +354,7 @@ private:
     void Writable() {
         if (!writing_ || closed_) return;
         writing_ = false;
+        Make();
         Write();
         if (ResumeReading())
             Serve();
@@ -337,7 +375,7 @@ private:
     // A client whose reading was paused for owing too much is read again once it took
     // half of it: true when that is now (reading is no longer paused).
     bool ResumeReading() {
-        if (!readPaused_ || queued_ - written_ > limits_.ReadPauseBytes() / 2) return false;
+        if (!readPaused_ || Owed() > limits_.ReadPauseBytes() / 2) return false;
         readPaused_ = false;
         Watch();
         return true;
@@ -366,21 +404,50 @@ private:
         lastSent_ = Clock::now();
         inflightAt_ += n;
         written_ += n;
-        while (!answers_.empty() && answers_.front().end <= written_) answers_.pop_front();
+        while (!queryEnds_.empty() && queryEnds_.front() <= written_) queryEnds_.pop_front();
     }
 
-    // Bytes queued from `start` to `end` (counted since the connection opened).
-    struct Answer {
-        std::uint64_t start, end;
-        bool query;
+    // Makes the answers that wait, a piece at a time while less than a piece is unsent,
+    // and queues what waits behind each once it is whole.
+    void Make() {
+        while (!closed_ && !waiting_.empty()) {
+            Waiting& w = waiting_.front();
+            if (w.source) {
+                if (queued_ - written_ >= kAnswerPieceBytes) return;
+                const std::size_t before = pending_.size();
+                std::string why;
+                const AnswerSource::Made made = w.source->Next(pending_, kAnswerPieceBytes, why);
+                queued_ += pending_.size() - before;
+                if (made == AnswerSource::Made::Failed) {
+                    Close(why);
+                    return;
+                }
+                if (made == AnswerSource::Made::More) continue;
+            } else if (w.queryEnds) {
+                --queriesWaiting_;
+                if (queued_ > written_) queryEnds_.push_back(queued_);
+            } else {
+                waitingBytes_ -= w.frames.size();
+                queued_ += w.frames.size();
+                if (pending_.empty())
+                    pending_.swap(w.frames);
+                else
+                    pending_.append(w.frames);
+            }
+            waiting_.pop_front();
+        }
+    }
+
+    // What the client is owed: unsent bytes, and those waiting behind an answer.
+    std::uint64_t Owed() const { return queued_ - written_ + waitingBytes_; }
+
+    // What waits behind an answer still being made, in order: frames, the rest of an
+    // answer, or the end of a query's answer.
+    struct Waiting {
+        std::string frames;
+        std::unique_ptr<AnswerSource> source;
+        bool queryEnds = false;
     };
-
-    // Unsent bytes other than unsent answers.
-    std::uint64_t CappedBytes() const {
-        std::uint64_t unsent = queued_ - written_;
-        for (const Answer& a : answers_) unsent -= a.end - std::max(a.start, written_);
-        return unsent;
-    }
 
     int fd_;
     EventLoop& loop_;
@@ -396,9 +463,13 @@ private:
     std::string pending_, inflight_;
     std::size_t inflightAt_ = 0;  // what of inflight_ is written
     std::uint64_t queued_ = 0, written_ = 0;
-    std::deque<Answer> answers_;  // unsent answers in order
-    Answer answer_{0, 0, false};  // the one being sent
+    std::deque<std::uint64_t> queryEnds_;  // where the queries' answers queued end, in order
+    std::deque<Waiting> waiting_;
+    std::size_t waitingBytes_ = 0;    // frames in waiting_
+    std::size_t queriesWaiting_ = 0;  // ends of queries' answers in waiting_
     bool answering_ = false;
+    bool answeringQuery_ = false;
+    bool makePosted_ = false;  // a making of answers waits in the loop
     bool gated_ = false;  // waits for the gate to open
     bool writing_ = false;
     bool holding_ = false;
@@ -412,6 +483,17 @@ private:
 };
 
 }  // namespace
+
+void Peer::SendLater(std::unique_ptr<AnswerSource> source) {
+    std::string frames, why;
+    AnswerSource::Made made;
+    while ((made = source->Next(frames, kAnswerPieceBytes, why)) == AnswerSource::Made::More) {
+    }
+    if (made == AnswerSource::Made::Failed)
+        Close(why);
+    else
+        SendOwned(std::move(frames));
+}
 
 void OutputGate::Open() {
     closed_ = false;
@@ -542,7 +624,7 @@ FrontServer::FrontServer(EventLoop& loop, FrontProtocol& protocol, std::string n
 
 FrontServer::~FrontServer() = default;
 
-bool FrontServer::Listen(const std::string& address, int port, std::string& error) {
+bool FrontServer::Listen(const std::string& address, int port, std::string& error, bool* taken) {
     Impl& d = *impl_;
     addrinfo hints{};
     hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | AI_PASSIVE;
@@ -560,11 +642,7 @@ bool FrontServer::Listen(const std::string& address, int port, std::string& erro
     ::freeaddrinfo(found);
     if (!ok) {
         error = d.name + ": cannot listen on " + address + ":" + std::to_string(port) + ": " + ErrorText(failure);
-        // The shipped ports are taken when another user's broker runs on this machine.
-        if (failure == EADDRINUSE)
-            error += ". Another program holds the port (another user's vxsimbroker, say): start this broker on free "
-                     "ports with --trade-port N --md-port M, and give the terminal's server those ports "
-                     "(代理及服务器配置)";
+        if (taken) *taken = failure == EADDRINUSE;
         if (fd >= 0) ::close(fd);
         return false;
     }

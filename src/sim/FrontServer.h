@@ -2,10 +2,11 @@
 // of one address that have not logged in, the oldest of those not logged in making room
 // for a new one, and pausing after a failed accept), splits
 // their bytes into checked frames for the front's protocol, queues what the protocol
-// sends, keeps heartbeats, reads a client no faster than it takes what it is sent, and
-// drops a client that sends malformed frames, falls silent, has not logged in within a
-// time-out, or leaves more unsent bytes than a cap (answers it asked for aside) or takes
-// none of them for a while. Everything runs on the broker's I/O thread.
+// sends, makes long answers a piece at a time as the client takes them, keeps
+// heartbeats, reads a client no faster than it takes what it is sent, and drops a client
+// that sends malformed frames, falls silent, has not logged in within a time-out, or
+// leaves more unsent bytes than a cap or takes none of them for a while. Everything runs
+// on the broker's I/O thread.
 #pragma once
 
 #include <algorithm>
@@ -21,6 +22,22 @@
 
 namespace Sim {
 
+// What of a long answer is made at a time; no more is made while this much is unsent to
+// the client.
+constexpr std::size_t kAnswerPieceBytes = 256 * 1024;
+
+// The frames of a long answer, made a piece at a time as the client takes what it was
+// sent, so that what a client asked for is never held whole. A source reads the broker's
+// state as it stands when each piece is made, and sends nothing itself.
+class AnswerSource {
+public:
+    enum class Made { More, Whole, Failed };
+    virtual ~AnswerSource() = default;
+    // Appends about `bytes` more of the answer to `out`: More while some is left, Whole
+    // once its last frame is appended, Failed (saying `why`) when it cannot go on.
+    virtual Made Next(std::string& out, std::size_t bytes, std::string& why) = 0;
+};
+
 // One connected client as a front's protocol sees it.
 class Peer {
 public:
@@ -34,10 +51,15 @@ public:
     // instead of copied (a large answer is queued without a second copy).
     virtual void SendOwned(std::string&& frames) { Send(frames); }
     // What is sent from BeginAnswer to EndAnswer answers something the client asked for
-    // (a query, or the replay of its private flow at login): it is not held against the
-    // cap. A query's answer counts as a query in flight until its last byte is written.
+    // (a query, or the replay of its private flow at login). A query's answer counts as a
+    // query in flight until its last byte is written.
     virtual void BeginAnswer(bool query) = 0;
     virtual void EndAnswer() = 0;
+    // The rest of the answer being sent, made as the client takes it: no more of it is
+    // made while the client has a piece's worth unsent, and what is sent after it waits
+    // behind it. A source that fails closes the client (it would miss what it asked
+    // for). A peer without a socket of its own (a test's) has it made whole at once.
+    virtual void SendLater(std::unique_ptr<AnswerSource> source);
     virtual std::size_t QueriesInFlight() const = 0;
     // A peer that has not logged in is closed after the front's time-out; logging out
     // starts it again.
@@ -80,7 +102,7 @@ private:
 
 struct FrontLimits {
     int heartbeatSeconds = 5;
-    std::size_t maxUnsentBytes = 16u << 20;  // besides the answers a client asked for
+    std::size_t maxUnsentBytes = 16u << 20;  // what waits behind an answer being made included
     std::size_t maxConnections = 500;
     int loginTimeoutSeconds = 60;            // 0: no time-out
 
@@ -102,8 +124,9 @@ public:
     FrontServer(const FrontServer&) = delete;
     FrontServer& operator=(const FrontServer&) = delete;
 
-    // Port 0 takes a free port. Call on the I/O thread or before it runs.
-    bool Listen(const std::string& address, int port, std::string& error);
+    // Port 0 takes a free port. Call on the I/O thread or before it runs. `taken`, when
+    // given, tells whether it failed because something else listens on the port.
+    bool Listen(const std::string& address, int port, std::string& error, bool* taken = nullptr);
     int Port() const;
     // Stops accepting and closes every client (I/O thread).
     void Stop();

@@ -14,7 +14,7 @@ using namespace TradeApi;
 using Wire::DecodedFrame;
 using Wire::Msg;
 
-void MdFront::OnOpen(Peer& peer) { sessions_[peer.Id()] = Session{}; }
+void MdFront::OnOpen(Peer& peer) { sessions_[peer.Id()].peer = &peer; }
 
 void MdFront::OnClose(Peer& peer) {
     auto it = sessions_.find(peer.Id());
@@ -71,8 +71,20 @@ void MdFront::OnFrame(Peer& peer, const DecodedFrame& f) {
             ReplyError(peer, Msg::MdRspUserLogin, f.requestId, *refusal);
             return;
         }
+        std::size_t others = 0;
+        // A session closed but not yet gone counts no more.
+        for (const auto& kv : sessions_)
+            others += kv.first != peer.Id() && kv.second.account == account && !kv.second.peer->Closed();
+        if (others >= maxSessions_) {
+            core_.RefusedLogins().Say("market-data front: " + peer.Describe() + ": login of \"" + account->Id() +
+                                      "\" refused: " + std::to_string(maxSessions_) +
+                                      " sessions of the investor are logged in, the most allowed");
+            ReplyError(peer, Msg::MdRspUserLogin, f.requestId, Error::TooManySessions);
+            return;
+        }
         core_.Logins().Succeeded(account->Id());
         s.loggedIn = true;
+        s.account = account;
         peer.SetLoggedIn(true);
         CThostFtdcRspUserLoginField rsp{};
         std::string now = TimeText(core_.Now());
@@ -95,6 +107,7 @@ void MdFront::OnFrame(Peer& peer, const DecodedFrame& f) {
         f.Field(req);
         Unwatch(peer, s);
         s.loggedIn = false;
+        s.account = nullptr;
         peer.SetLoggedIn(false);
         CThostFtdcRspInfoField ok = RspInfo(Error::None);
         Reply(peer, Msg::MdRspUserLogout, f.requestId, &req, &ok);

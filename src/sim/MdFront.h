@@ -1,4 +1,5 @@
-// The market-data front's protocol: hello, login (checked as on the trading front),
+// The market-data front's protocol: hello, login (checked as on the trading front, at
+// most a set number of sessions per investor),
 // subscriptions answered one instrument at a time and followed by the instrument's
 // current quote, and a depth-market-data return to every subscriber at each step.
 #pragma once
@@ -12,11 +13,13 @@
 
 namespace Sim {
 
+class Account;
 class BrokerCore;
 
 class MdFront final : public FrontProtocol {
 public:
-    MdFront(BrokerCore& core, int heartbeatSeconds) : core_(core), heartbeatSeconds_(heartbeatSeconds) {}
+    MdFront(BrokerCore& core, int heartbeatSeconds, std::size_t maxSessionsPerInvestor)
+        : core_(core), heartbeatSeconds_(heartbeatSeconds), maxSessions_(maxSessionsPerInvestor) {}
 
     void OnOpen(Peer& peer) override;
     void OnFrame(Peer& peer, const TradeApi::Wire::DecodedFrame& frame) override;
@@ -29,8 +32,10 @@ public:
 
 private:
     struct Session {
+        Peer* peer = nullptr;
         bool hello = false;
         bool loggedIn = false;
+        const Account* account = nullptr;  // logged in as
         std::set<int> subscribed;
     };
 
@@ -39,6 +44,7 @@ private:
 
     BrokerCore& core_;
     int heartbeatSeconds_;
+    std::size_t maxSessions_;
     std::unordered_map<std::uint64_t, Session> sessions_;
     std::unordered_map<int, std::vector<Peer*>> subscribers_;
 };

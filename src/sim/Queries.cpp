@@ -7,6 +7,8 @@
 
 #include "platform/TextCodec.h"
 #include "sim/BrokerCore.h"
+#include "sim/Delivery.h"
+#include "sim/FeeTable.h"
 #include "sim/FieldText.h"
 #include "sim/Replies.h"
 #include "sim/TradingEngine.h"
@@ -65,25 +67,40 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
     int id = f.requestId;
     switch (f.msg) {
     case Msg::ReqQryOrder: {
+        // The orders of the day when asked, each as it stands when its piece is made.
         CThostFtdcQryOrderField q{};
         f.Field(q);
-        std::vector<CThostFtdcOrderField> out;
-        for (const OrderEntry& o : account.Orders())
-            if (Matches(q.InstrumentID, o.field.InstrumentID) && Matches(q.ExchangeID, o.field.ExchangeID) &&
-                Matches(q.OrderSysID, o.field.OrderSysID))
-                out.push_back(o.field);
-        ReplyList(peer, Msg::RspQryOrder, id, out);
+        ReplyWalk<CThostFtdcOrderField>(
+            peer, Msg::RspQryOrder, id,
+            [&account, q, i = std::size_t{0}, n = account.Orders().size()](CThostFtdcOrderField& field) mutable {
+                for (n = std::min(n, account.Orders().size()); i < n;) {
+                    const OrderEntry o = account.Orders()[i++];
+                    if (Matches(q.InstrumentID, o.field.InstrumentID) && Matches(q.ExchangeID, o.field.ExchangeID) &&
+                        Matches(q.OrderSysID, o.field.OrderSysID)) {
+                        field = o.field;
+                        return true;
+                    }
+                }
+                return false;
+            });
         return true;
     }
     case Msg::ReqQryTrade: {
         CThostFtdcQryTradeField q{};
         f.Field(q);
-        std::vector<CThostFtdcTradeField> out;
-        for (const TradeInfo& t : account.Trades())
-            if (Matches(q.InstrumentID, t.field.InstrumentID) && Matches(q.ExchangeID, t.field.ExchangeID) &&
-                Matches(q.TradeID, t.field.TradeID))
-                out.push_back(t.field);
-        ReplyList(peer, Msg::RspQryTrade, id, out);
+        ReplyWalk<CThostFtdcTradeField>(
+            peer, Msg::RspQryTrade, id,
+            [&account, q, i = std::size_t{0}, n = account.Trades().size()](CThostFtdcTradeField& field) mutable {
+                for (n = std::min(n, account.Trades().size()); i < n;) {
+                    const TradeInfo t = account.Trades()[i++];
+                    if (Matches(q.InstrumentID, t.field.InstrumentID) && Matches(q.ExchangeID, t.field.ExchangeID) &&
+                        Matches(q.TradeID, t.field.TradeID)) {
+                        field = t.field;
+                        return true;
+                    }
+                }
+                return false;
+            });
         return true;
     }
     case Msg::ReqQryInvestorPosition: {
@@ -93,48 +110,54 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
         std::vector<CThostFtdcInvestorPositionField> out;
         for (const auto& p : account.PositionFields(universe, market))
             if (Matches(q.InstrumentID, p.InstrumentID)) out.push_back(p);
-        ReplyList(peer, Msg::RspQryInvestorPosition, id, out);
+        ReplyList(peer, Msg::RspQryInvestorPosition, id, std::move(out));
         return true;
     }
     case Msg::ReqQryTradingAccount: {
         core.CatchUpAccount(account);
-        std::vector<CThostFtdcTradingAccountField> out{account.AccountField(universe, market)};
-        ReplyList(peer, Msg::RspQryTradingAccount, id, out);
+        ReplyList(peer, Msg::RspQryTradingAccount, id,
+                  std::vector<CThostFtdcTradingAccountField>{account.AccountField(universe, market)});
         return true;
     }
     case Msg::ReqQryInvestor: {
-        std::vector<CThostFtdcInvestorField> out{account.InvestorField()};
-        ReplyList(peer, Msg::RspQryInvestor, id, out);
+        ReplyList(peer, Msg::RspQryInvestor, id, std::vector<CThostFtdcInvestorField>{account.InvestorField()});
         return true;
     }
     case Msg::ReqQryInstrumentMarginRate: {
         CThostFtdcQryInstrumentMarginRateField q{};
         f.Field(q);
-        std::vector<CThostFtdcInstrumentMarginRateField> out;
-        for (const Instrument& in : universe.All()) {
-            if (!Matches(q.InstrumentID, in.id)) continue;
-            CThostFtdcInstrumentMarginRateField r{};
-            SetText(r.InstrumentID, in.id);
-            r.InvestorRange = InvestorRange::All;
-            SetText(r.BrokerID, broker);
-            SetText(r.InvestorID, account.Id());
-            r.HedgeFlag = q.HedgeFlag ? q.HedgeFlag : HedgeFlag::Speculation;
-            r.LongMarginRatioByMoney = r.ShortMarginRatioByMoney = in.marginRatio;
-            out.push_back(r);
-        }
-        ReplyList(peer, Msg::RspQryInstrumentMarginRate, id, out);
+        ReplyWalk<CThostFtdcInstrumentMarginRateField>(
+            peer, Msg::RspQryInstrumentMarginRate, id,
+            [&core, &account, q, i = std::size_t{0}](CThostFtdcInstrumentMarginRateField& r) mutable {
+                const Universe& instruments = core.GetUniverse();
+                while (i < instruments.Size()) {
+                    const Instrument& in = instruments.At(static_cast<int>(i++));
+                    if (!Matches(q.InstrumentID, in.id)) continue;
+                    SetText(r.InstrumentID, in.id);
+                    r.InvestorRange = InvestorRange::All;
+                    SetText(r.BrokerID, core.Config().brokerId);
+                    SetText(r.InvestorID, account.Id());
+                    r.HedgeFlag = q.HedgeFlag ? q.HedgeFlag : HedgeFlag::Speculation;
+                    r.LongMarginRatioByMoney = r.ShortMarginRatioByMoney = in.marginRatio;
+                    return true;
+                }
+                return false;
+            });
         return true;
     }
     case Msg::ReqQryInstrumentCommissionRate: {
-        // Commission is set per product, and the answer names the product, as a counter's does.
+        // Commission is set per product, and the answer names the product, as a counter's
+        // does; for a product whose months are charged differently, per contract, and the
+        // answer names the contract.
         CThostFtdcQryInstrumentCommissionRateField q{};
         f.Field(q);
         std::vector<CThostFtdcInstrumentCommissionRateField> out;
-        std::set<std::string> products;
+        std::set<std::string> answered;
         for (const Instrument& in : universe.All()) {
-            if (!Matches(q.InstrumentID, in.id) || !products.insert(in.productId).second) continue;
+            const std::string& key = FeesVaryByMonth(in.productId) ? in.id : in.productId;
+            if (!Matches(q.InstrumentID, in.id) || !answered.insert(key).second) continue;
             CThostFtdcInstrumentCommissionRateField r{};
-            SetText(r.InstrumentID, in.productId);
+            SetText(r.InstrumentID, key);
             r.InvestorRange = InvestorRange::All;
             SetText(r.BrokerID, broker);
             SetText(r.InvestorID, account.Id());
@@ -146,62 +169,77 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
             r.CloseTodayRatioByVolume = in.closeTodayByVolume;
             out.push_back(r);
         }
-        ReplyList(peer, Msg::RspQryInstrumentCommissionRate, id, out);
+        ReplyList(peer, Msg::RspQryInstrumentCommissionRate, id, std::move(out));
         return true;
     }
     case Msg::ReqQryInstrument: {
         CThostFtdcQryInstrumentField q{};
         f.Field(q);
-        std::vector<const Instrument*> listed;
-        listed.reserve(universe.Size());
-        for (const Instrument& in : universe.All())
-            if (Matches(q.InstrumentID, in.id) && Matches(q.ExchangeID, in.exchange) && Matches(q.ProductID, in.productId))
-                listed.push_back(&in);
-        ReplyEach<CThostFtdcInstrumentField>(
-            peer, Msg::RspQryInstrument, id, listed.size(),
-            [&listed](std::size_t i, CThostFtdcInstrumentField& field) { field = InstrumentField(*listed[i]); });
+        ReplyWalk<CThostFtdcInstrumentField>(
+            peer, Msg::RspQryInstrument, id,
+            [&core, q, i = std::size_t{0}](CThostFtdcInstrumentField& field) mutable {
+                const Universe& instruments = core.GetUniverse();
+                while (i < instruments.Size()) {
+                    const Instrument& in = instruments.At(static_cast<int>(i++));
+                    if (Matches(q.InstrumentID, in.id) && Matches(q.ExchangeID, in.exchange) &&
+                        Matches(q.ProductID, in.productId)) {
+                        field = InstrumentField(in);
+                        return true;
+                    }
+                }
+                return false;
+            });
         return true;
     }
     case Msg::ReqQryDepthMarketData: {
         CThostFtdcQryDepthMarketDataField q{};
         f.Field(q);
-        std::vector<int> listed;
-        for (const Instrument& in : universe.All())
-            if (Matches(q.InstrumentID, in.id)) listed.push_back(in.index);
-        ReplyEach<CThostFtdcDepthMarketDataField>(peer, Msg::RspQryDepthMarketData, id, listed.size(),
-                                                  [&](std::size_t i, CThostFtdcDepthMarketDataField& field) {
-                                                      core.CatchUp(listed[i]);
-                                                      market.Fill(listed[i], field);
-                                                  });
+        ReplyWalk<CThostFtdcDepthMarketDataField>(
+            peer, Msg::RspQryDepthMarketData, id,
+            [&core, q, i = std::size_t{0}](CThostFtdcDepthMarketDataField& field) mutable {
+                const Universe& instruments = core.GetUniverse();
+                while (i < instruments.Size()) {
+                    const Instrument& in = instruments.At(static_cast<int>(i++));
+                    if (!Matches(q.InstrumentID, in.id)) continue;
+                    core.CatchUp(in.index);
+                    core.GetMarket().Fill(in.index, field);
+                    return true;
+                }
+                return false;
+            });
         return true;
     }
     case Msg::ReqQrySettlementInfo: {
         CThostFtdcQrySettlementInfoField q{};
         f.Field(q);
+        if (Text(q.TradingDay).size() == 6) {
+            ReplyError(peer, Msg::RspQrySettlementInfo, id, Error::NoMonthStatement);
+            return true;
+        }
         std::string day, text, problem;
-        std::vector<CThostFtdcSettlementInfoField> out;
         const bool found = core.Statement(account, q.TradingDay, day, text, problem);
         if (!problem.empty()) {
             ReplyError(peer, Msg::RspQrySettlementInfo, id, Error::StatementUnreadable);
             return true;
         }
-        if (found) {
-            CThostFtdcSettlementInfoField piece{};
-            SetText(piece.TradingDay, day);
-            piece.SettlementID = 1;
-            SetText(piece.BrokerID, broker);
-            SetText(piece.InvestorID, account.Id());
-            // A counter cuts the statement into pieces of the field's size wherever that
-            // falls, so a character may be split between two pieces: readers join them
-            // before converting.
-            for (std::size_t at = 0; at < text.size(); at += sizeof piece.Content - 1) {
-                ++piece.SequenceNo;
-                std::memset(piece.Content, 0, sizeof piece.Content);
-                text.copy(piece.Content, sizeof piece.Content - 1, at);
-                out.push_back(piece);
-            }
-        }
-        ReplyList(peer, Msg::RspQrySettlementInfo, id, out);
+        if (!found) text.clear();
+        CThostFtdcSettlementInfoField piece{};
+        SetText(piece.TradingDay, day);
+        piece.SettlementID = 1;
+        SetText(piece.BrokerID, broker);
+        SetText(piece.InvestorID, account.Id());
+        // A counter cuts the statement into pieces of the field's size wherever that
+        // falls, so a character may be split between two pieces: readers join them
+        // before converting.
+        constexpr std::size_t kPiece = sizeof piece.Content - 1;
+        const std::size_t pieces = (text.size() + kPiece - 1) / kPiece;  // before the text moves into the answer
+        ReplyEach<CThostFtdcSettlementInfoField>(
+            peer, Msg::RspQrySettlementInfo, id, pieces,
+            [text = std::move(text), piece](std::size_t i, CThostFtdcSettlementInfoField& field) {
+                field = piece;
+                field.SequenceNo = static_cast<int>(i + 1);
+                text.copy(field.Content, kPiece, i * kPiece);
+            });
         return true;
     }
     case Msg::ReqQryNotice: {
@@ -224,19 +262,19 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
             SetText(piece.SequenceLabel, seq);
             out.push_back(piece);
         }
-        ReplyList(peer, Msg::RspQryNotice, id, out);
+        ReplyList(peer, Msg::RspQryNotice, id, std::move(out));
         return true;
     }
     case Msg::ReqQrySettlementInfoConfirm: {
         std::vector<CThostFtdcSettlementInfoConfirmField> out;
         if (const auto* c = account.Confirmation()) out.push_back(*c);
-        ReplyList(peer, Msg::RspQrySettlementInfoConfirm, id, out);
+        ReplyList(peer, Msg::RspQrySettlementInfoConfirm, id, std::move(out));
         return true;
     }
     case Msg::ReqQryCFMMCTradingAccountKey: {
         std::vector<CThostFtdcCFMMCTradingAccountKeyField> out;
         if (!core.Config().marginMonitoringKeys) {
-            ReplyList(peer, Msg::RspQryCFMMCTradingAccountKey, id, out);
+            ReplyList(peer, Msg::RspQryCFMMCTradingAccountKey, id, std::move(out));
             return true;
         }
         CThostFtdcCFMMCTradingAccountKeyField k{};
@@ -251,7 +289,7 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
         std::snprintf(key, sizeof key, "%08X%08X", h, h * 2654435761u);
         SetText(k.CurrentKey, key);
         out.push_back(k);
-        ReplyList(peer, Msg::RspQryCFMMCTradingAccountKey, id, out);
+        ReplyList(peer, Msg::RspQryCFMMCTradingAccountKey, id, std::move(out));
         return true;
     }
     case Msg::ReqQryTransferSerial: {
@@ -260,7 +298,7 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
         std::vector<CThostFtdcTransferSerialField> out;
         for (const auto& t : account.Transfers())
             if (Matches(q.BankID, t.BankID)) out.push_back(t);
-        ReplyList(peer, Msg::RspQryTransferSerial, id, out);
+        ReplyList(peer, Msg::RspQryTransferSerial, id, std::move(out));
         return true;
     }
     case Msg::ReqQryAccountregister: {
@@ -286,7 +324,7 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
             r.BankAccType = '1';
             out.push_back(r);
         }
-        ReplyList(peer, Msg::RspQryAccountregister, id, out);
+        ReplyList(peer, Msg::RspQryAccountregister, id, std::move(out));
         return true;
     }
     case Msg::ReqQryContractBank: {
@@ -302,17 +340,22 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
             SetUtf8(r.BankName, b.name);
             out.push_back(r);
         }
-        ReplyList(peer, Msg::RspQryContractBank, id, out);
+        ReplyList(peer, Msg::RspQryContractBank, id, std::move(out));
         return true;
     }
     case Msg::ReqQryTradingNotice: {
-        // Each notice in pieces with one sequence number, ended by an empty piece.
+        // Each notice in pieces with one sequence number, ended by an empty piece: the
+        // broker's, then the investor's own of the day (the lots its change delivered).
         std::vector<CThostFtdcTradingNoticeField> out;
         int sequence = 0;
-        for (const std::string& notice : core.Config().tradingNotices) {
+        std::vector<std::string> notices = core.Config().tradingNotices;
+        const std::size_t everyones = notices.size();
+        if (const std::string delivered = DeliveryNotice(account.Deliveries()); !delivered.empty())
+            notices.push_back(delivered);
+        for (const std::string& notice : notices) {
             CThostFtdcTradingNoticeField piece{};
             SetText(piece.BrokerID, broker);
-            piece.InvestorRange = InvestorRange::All;
+            piece.InvestorRange = sequence < static_cast<int>(everyones) ? InvestorRange::All : InvestorRange::Single;
             SetText(piece.InvestorID, account.Id());
             piece.SequenceSeries = 1;
             SetText(piece.SendTime, "08:30:00");
@@ -324,7 +367,7 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
             piece.FieldContent[0] = 0;
             out.push_back(piece);
         }
-        ReplyList(peer, Msg::RspQryTradingNotice, id, out);
+        ReplyList(peer, Msg::RspQryTradingNotice, id, std::move(out));
         return true;
     }
     case Msg::ReqQryBrokerTradingParams: {
@@ -335,42 +378,54 @@ bool AnswerQuery(BrokerCore& core, Account& account, Peer& peer, const DecodedFr
         p.Algorithm = Algorithm::All;
         p.AvailIncludeCloseProfit = IncludeCloseProfit::Include;
         SetText(p.CurrencyID, "CNY");
-        std::vector<CThostFtdcBrokerTradingParamsField> out{p};
-        ReplyList(peer, Msg::RspQryBrokerTradingParams, id, out);
+        ReplyList(peer, Msg::RspQryBrokerTradingParams, id, std::vector<CThostFtdcBrokerTradingParamsField>{p});
         return true;
     }
     case Msg::ReqQryInvestorPositionDetail:
     case Msg::ReqQueryInvestorOpenPosition: {
-        // The current lots, or (the start-of-day query) the lots as the day began.
+        // The current lots, or (the start-of-day query) the lots as the day began. Those
+        // stand still all day, and the lots closed today only grow; the open lots change
+        // in place as trades close them, so they are taken as they stand now.
         CThostFtdcQryInvestorPositionDetailField q{};
         CThostFtdcQryInvestorOpenPositionField open{};
-        bool startOfDay = f.msg == Msg::ReqQueryInvestorOpenPosition;
-        const char* filter = startOfDay ? (f.Field(open), open.InstrumentID) : (f.Field(q), q.InstrumentID);
-        core.CatchUpAccount(account);
-        std::vector<Detail> lots = startOfDay ? account.StartDetails() : account.Details();
-        if (!startOfDay) lots.insert(lots.end(), account.ClosedDetails().begin(), account.ClosedDetails().end());
-        std::vector<CThostFtdcInvestorPositionDetailField> out;
-        for (const auto& d : account.DetailFields(lots, universe, market))
-            if (Matches(filter, d.InstrumentID)) out.push_back(d);
-        ReplyList(peer, startOfDay ? Msg::RspQueryInvestorOpenPosition : Msg::RspQryInvestorPositionDetail, id, out);
+        const bool startOfDay = f.msg == Msg::ReqQueryInvestorOpenPosition;
+        std::string filter = startOfDay ? (f.Field(open), open.InstrumentID) : (f.Field(q), q.InstrumentID);
+        std::vector<Detail> lots;
+        if (!startOfDay) lots.assign(account.Details().begin(), account.Details().end());
+        ReplyWalk<CThostFtdcInvestorPositionDetailField>(
+            peer, startOfDay ? Msg::RspQueryInvestorOpenPosition : Msg::RspQryInvestorPositionDetail, id,
+            [&core, &account, startOfDay, filter = std::move(filter), lots = std::move(lots), i = std::size_t{0},
+             closed = startOfDay ? 0 : account.ClosedDetails().size()](
+                CThostFtdcInvestorPositionDetailField& field) mutable {
+                const std::vector<Detail>& first = startOfDay ? account.StartDetails() : lots;
+                for (closed = std::min(closed, account.ClosedDetails().size()); i < first.size() + closed; ++i) {
+                    const Detail& d = i < first.size() ? first[i] : account.ClosedDetails()[i - first.size()];
+                    if (!Matches(filter.c_str(), d.instrument)) continue;
+                    const Instrument* in = core.GetUniverse().Find(d.instrument);
+                    if (in) core.CatchUp(in->index);
+                    if (account.DetailField(d, core.GetUniverse(), core.GetMarket(), field)) {
+                        ++i;
+                        return true;
+                    }
+                }
+                return false;
+            });
         return true;
     }
     case Msg::ReqQryInvestorPositionCombineDetail:
     case Msg::ReqQueryInvestorOpenCombinePosition: {
         // Combination positions are not formed by this broker: the answer is empty.
-        std::vector<CThostFtdcInvestorPositionCombineDetailField> out;
         ReplyList(peer,
                   f.msg == Msg::ReqQueryInvestorOpenCombinePosition ? Msg::RspQueryInvestorOpenCombinePosition
                                                                     : Msg::RspQryInvestorPositionCombineDetail,
-                  id, out);
+                  id, std::vector<CThostFtdcInvestorPositionCombineDetailField>{});
         return true;
     }
     case Msg::ReqQueryMaxOrderVolume: {
         CThostFtdcQueryMaxOrderVolumeField q{};
         f.Field(q);
         q.MaxVolume = core.Engine().MaxOrderVolume(account, q);
-        std::vector<CThostFtdcQueryMaxOrderVolumeField> out{q};
-        ReplyList(peer, Msg::RspQueryMaxOrderVolume, id, out);
+        ReplyList(peer, Msg::RspQueryMaxOrderVolume, id, std::vector<CThostFtdcQueryMaxOrderVolumeField>{q});
         return true;
     }
     default:

@@ -6,6 +6,8 @@
 #include "sim/Settlement.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <map>
 
 #include "platform/TextCodec.h"
@@ -19,6 +21,12 @@ namespace Code = TradeApi;
 
 namespace {
 
+// Every statement ends with the line "本结算单由<broker>模拟系统生成，行情与成交均为模拟。".
+const std::string kLastLineEnd = "模拟系统生成，行情与成交均为模拟。\n";
+const std::string kBalanceLabel = "期末结存 Balance c/f";
+
+std::string LastLine(const SimConfig& config) { return "本结算单由" + config.brokerName + kLastLineEnd; }
+
 const char* ExchangeName(const std::string& exchange) {
     if (exchange == "SHFE") return "上期所";
     if (exchange == "DCE") return "大商所";
@@ -27,8 +35,20 @@ const char* ExchangeName(const std::string& exchange) {
     return "其他";
 }
 
+// The instrument, or for a contract no longer listed (a delivered one) another contract
+// of its product; null when the product is not listed either.
+const Instrument* OfProduct(const Universe& u, const std::string& instrument) {
+    if (const Instrument* in = u.Find(instrument)) return in;
+    std::size_t letters = 0;
+    while (letters < instrument.size() && std::isalpha(static_cast<unsigned char>(instrument[letters]))) ++letters;
+    const std::string product = instrument.substr(0, letters);
+    for (const Instrument& in : u.All())
+        if (in.IsFuture() && in.productId == product) return &in;
+    return nullptr;
+}
+
 std::string ProductName(const Universe& u, const std::string& instrument) {
-    const Instrument* in = u.Find(instrument);
+    const Instrument* in = OfProduct(u, instrument);
     if (!in) return "-";
     std::string name = in->name;
     // The product's name is the instrument's name without its month digits.
@@ -37,7 +57,7 @@ std::string ProductName(const Universe& u, const std::string& instrument) {
 }
 
 int Decimals(const Universe& u, const std::string& instrument) {
-    const Instrument* in = u.Find(instrument);
+    const Instrument* in = OfProduct(u, instrument);
     return in ? std::max(in->decimals, 2) : 3;
 }
 
@@ -152,7 +172,7 @@ std::string SummaryText(const Summary& s) {
     const double available = equity - s.margin;
     const double risk = equity > 0 ? s.margin / equity * 100 : 0;
     out += FigureLine("期初结存 Balance b/f", Amount(s.preBalance), "基础保证金 Initial Margin", none);
-    out += FigureLine("出 入 金 Deposit/Withdrawal", Amount(s.netDeposit), "期末结存 Balance c/f", Amount(s.balance));
+    out += FigureLine("出 入 金 Deposit/Withdrawal", Amount(s.netDeposit), kBalanceLabel, Amount(s.balance));
     out += FigureLine("平仓盈亏 Realized P/L", Amount(s.closeProfit), "质 押 金 Pledge Amount", none);
     out += FigureLine("持仓盯市盈亏 MTM P/L", Amount(s.positionProfit), "客户权益 Client Equity", Amount(equity));
     out += FigureLine("期权执行盈亏 Exercise P/L", none, "货币质押保证金占用 FX Pledge Occ.", none);
@@ -221,6 +241,33 @@ std::string TransfersText(const Account& account) {
     if (count == 0) return "";
     return table.Head("出入金明细", "Deposit/Withdrawal") + rows + table.Rule() +
            table.Row({"共" + std::to_string(count) + "条", "", Amount(in), Amount(out), ""}) + table.Rule() + "\n\n";
+}
+
+// The lots delivered at the change of day into this day ("交割明细"), each at the
+// settlement price of its last day, which its statement marked it to (so none adds to
+// this day's balance); no section on a day without any.
+std::string DeliveriesText(const Account& account, const Universe& universe) {
+    Table table({{"交割日期", "Delivery Date", 8}, {"交易所", "Exchange", 8}, {"品种", "Product", 16},
+                 {"合约", "Instrument", 16}, {"开仓日期", "Open Date", 8}, {"买/卖", "B/S", 5}, {"投/保", "S/H", 5},
+                 {"手数", "Lots", 6}, {"开仓价", "Pos. Open Price", 12}, {"昨结算", "Prev. Sttl", 12},
+                 {"交割价", "Delivery Price", 12}, {"交割盈亏", "Delivery P/L", 12}, {"逐笔盈亏", "P/L by Trade", 12}});
+    std::string rows;
+    int lots = 0;
+    double byTrade = 0;
+    for (const Delivery& d : account.Deliveries()) {
+        const int dec = Decimals(universe, d.instrument);
+        lots += d.volume;
+        byTrade += d.profitByTrade;
+        rows += table.Row({account.TradingDay(), ExchangeName(d.exchange), ProductName(universe, d.instrument), d.instrument,
+                           d.openDate, Side(d.direction), Hedge(d.hedge), std::to_string(d.volume),
+                           Fixed(d.openPrice, dec), Fixed(d.price, dec), Fixed(d.price, dec), Amount(0),
+                           Amount(d.profitByTrade)});
+    }
+    if (lots == 0) return "";
+    return table.Head("交割明细", "Delivery") + rows + table.Rule() +
+           table.Row({"共" + std::to_string(account.Deliveries().size()) + "条", "", "", "", "", "", "",
+                      std::to_string(lots), "", "", "", Amount(0), Amount(byTrade)}) +
+           table.Rule() + "\n\n";
 }
 
 }  // namespace
@@ -312,6 +359,7 @@ std::string DailyStatement(const SimConfig& config, const Account& account, cons
     out += closes.Row({"共" + std::to_string(account.Closes().size()) + "条", "", "", "", "", "", std::to_string(closedLots), "",
                        "", "", Amount(s.closeProfit), "0.00"});
     out += closes.Rule() + "\n\n";
+    out += DeliveriesText(account, universe);
 
     Table lotsTable({{"交易所", "Exchange", 8}, {"品种", "Product", 16}, {"合约", "Instrument", 16},
                      {"开仓日期", "Open Date", 8}, {"投/保", "S/H", 5}, {"买/卖", "B/S", 5}, {"持仓量", "Position", 8},
@@ -380,8 +428,7 @@ std::string DailyStatement(const SimConfig& config, const Account& account, cons
     out += sum.Row({"共" + std::to_string(positions.size()) + "条", "", std::to_string(longLots), "",
                     std::to_string(shortLots), "", "", "", Amount(marked), Amount(s.margin), "", "0.00", "0.00"});
     out += sum.Rule() + "\n";
-    out += "本结算单由" + config.brokerName + "模拟系统生成，行情与成交均为模拟。\n";
-    return out;
+    return out + LastLine(config);
 }
 
 std::string OpeningStatement(const SimConfig& config, const Account& account, const std::string& day,
@@ -391,8 +438,23 @@ std::string OpeningStatement(const SimConfig& config, const Account& account, co
     s.balance = account.PreBalance();
     std::string out = Header(config, account, day, created) + SummaryText(s);
     out += "开户入金 Opening Deposit：" + Amount(account.PreBalance()) + "\n";
-    out += "本结算单由" + config.brokerName + "模拟系统生成，行情与成交均为模拟。\n";
-    return out;
+    return out + LastLine(config);
+}
+
+bool StatementIsWhole(std::string_view utf8) {
+    return utf8.size() >= kLastLineEnd.size() && utf8.substr(utf8.size() - kLastLineEnd.size()) == kLastLineEnd;
+}
+
+bool ClosingBalanceOf(std::string_view utf8, double& balance) {
+    const std::string label = kBalanceLabel + "：";
+    std::size_t at = utf8.find(label);
+    if (at == std::string_view::npos) return false;
+    at = utf8.find_first_not_of(' ', at + label.size());
+    if (at == std::string_view::npos) return false;
+    const std::string figure(utf8.substr(at, utf8.find_first_of(" \n", at) - at));
+    char* end = nullptr;
+    balance = std::strtod(figure.c_str(), &end);
+    return !figure.empty() && *end == 0;
 }
 
 }  // namespace Sim

@@ -64,6 +64,20 @@ SimConfig DefaultConfig() {
     return c;
 }
 
+namespace {
+
+// Why an id cannot be taken as the name of its folder in the data folder
+// (<data>/<broker>/<investor>/): "" when it can. A "/" or ".." would put the files elsewhere.
+std::string FolderNameProblem(const std::string& id) {
+    if (id.find('/') != std::string::npos || id.find("..") != std::string::npos || id == ".")
+        return "it would name a folder outside its place in the data folder";
+    for (char c : id)
+        if (static_cast<unsigned char>(c) < 0x20) return "it holds a control character";
+    return "";
+}
+
+}  // namespace
+
 bool ParseConfig(const std::string& xml, SimConfig& config, std::string& error) {
     TiXmlDocument doc;
     doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
@@ -90,6 +104,11 @@ bool ParseConfig(const std::string& xml, SimConfig& config, std::string& error) 
         error = "BrokerID must have 1 to 10 characters";
         return false;
     }
+    if (const std::string problem = FolderNameProblem(c.brokerId); !problem.empty()) {
+        error = "BrokerID \"" + c.brokerId + "\" is refused: " + problem + " (the broker keeps its files in <data>/" +
+                "<BrokerID>/<investor id>/)";
+        return false;
+    }
     for (const TiXmlElement* e = root->FirstChildElement("Bank"); e; e = e->NextSiblingElement("Bank"))
         c.banks.push_back({Attr(e, "ID"), Attr(e, "BranchID", "0000"), Attr(e, "Name")});
     if (c.banks.empty()) c.banks = DefaultBanks();
@@ -105,6 +124,11 @@ bool ParseConfig(const std::string& xml, SimConfig& config, std::string& error) 
         if (!NumberAttr(e, "InitialDeposit", inv.initialDeposit, error)) return false;
         if (inv.id.empty() || inv.id.size() > 12 || !ids.insert(inv.id).second) {
             error = "investor ids must have 1 to 12 characters and be unique: \"" + inv.id + "\"";
+            return false;
+        }
+        if (const std::string problem = FolderNameProblem(inv.id); !problem.empty()) {
+            error = "investor id \"" + inv.id + "\" is refused: " + problem +
+                    " (the broker keeps its files in <data>/<BrokerID>/<investor id>/)";
             return false;
         }
         for (const TiXmlElement* b = e->FirstChildElement("BankAccount"); b; b = b->NextSiblingElement("BankAccount")) {

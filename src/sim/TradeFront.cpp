@@ -1,7 +1,9 @@
 // The trading front's sessions.
 #include "sim/TradeFront.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/TextCodec.h"
 #include "sim/BankService.h"
@@ -23,9 +25,33 @@ namespace {
 // The answer to a request message (request 100 + i is answered by 300 + i).
 Msg AnswerOf(Msg request) { return static_cast<Msg>(static_cast<unsigned>(request) + 200); }
 
+// A session's replay of the private flow: the returns after `from` up to `to` (the
+// flow's end at login; later ones reach the session as they happen), read back from the
+// journal a piece at a time.
+class FlowReplay final : public AnswerSource {
+public:
+    FlowReplay(BrokerCore& core, const Account& account, std::size_t from, std::size_t to)
+        : core_(core), account_(account), from_(from), to_(to) {}
+
+    Made Next(std::string& out, std::size_t bytes, std::string& why) override {
+        const std::size_t was = from_;
+        if (from_ < to_ && (!core_.FlowFrames(account_, from_, to_, bytes, out) || from_ == was)) {
+            // The client would miss returns: it is told by losing the connection.
+            why = "the private flow cannot be read back from the journal";
+            return Made::Failed;
+        }
+        return from_ < to_ ? Made::More : Made::Whole;
+    }
+
+private:
+    BrokerCore& core_;
+    const Account& account_;
+    std::size_t from_, to_;
+};
+
 }  // namespace
 
-void TradeFront::OnOpen(Peer& peer) { sessions_[peer.Id()] = Session{}; }
+void TradeFront::OnOpen(Peer& peer) { sessions_[peer.Id()].peer = &peer; }
 
 void TradeFront::OnClose(Peer& peer) {
     core_.Detach(peer);
@@ -167,6 +193,13 @@ void TradeFront::Login(Peer& peer, Session& s, const DecodedFrame& f) {
         ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::OtpMismatch);
         return;
     }
+    if (SessionsOf(*account) >= maxSessions_) {
+        core_.RefusedLogins().Say("trading front: " + peer.Describe() + ": login of \"" + account->Id() +
+                                  "\" refused: " + std::to_string(maxSessions_) +
+                                  " sessions of the investor are logged in, the most allowed");
+        ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::TooManySessions);
+        return;
+    }
     core_.Logins().Succeeded(account->Id());
     peer.SetLoggedIn(true);
     s.account = account;
@@ -190,40 +223,72 @@ void TradeFront::Login(Peer& peer, Session& s, const DecodedFrame& f) {
     SetText(rsp.CZCETime, now);
     SetText(rsp.FFEXTime, now);
     CThostFtdcRspInfoField ok = RspInfo(Error::None);
-    Reply(peer, Msg::RspUserLogin, f.requestId, &rsp, &ok);
+    // The answer says where the session's private flow starts: a client that connects
+    // again resumes from there at the earliest.
+    std::size_t seen = 0;
+    const std::size_t start = PrivateFlowStart(s, seen);
+    std::string answer;
+    Wire::AppendFrame(answer, Msg::RspUserLogin, f.requestId, true, static_cast<std::uint32_t>(start), &ok, &rsp);
+    peer.Send(answer);
     Log("trading front: " + peer.Describe() + ": " + account->Id() + " logged in, session " +
         std::to_string(s.ref.sessionId));
+    if (seen > start) FlowAhead(peer, *account, seen, start);
     core_.Attach(*account, peer);
     peer.BeginAnswer(false);
-    SendFlows(peer, s);
+    SendFlows(peer, s, start);
     peer.EndAnswer();
 }
 
-void TradeFront::SendFlows(Peer& peer, Session& s) {
-    // Public flow: the trading status of every exchange.
-    std::string frames;
-    for (const CThostFtdcInstrumentStatusField& st : core_.StatusFields())
-        Wire::AppendFrame(frames, Msg::RtnInstrumentStatus, 0, true, 0, nullptr, &st);
-    // Private flow: where it starts depends on the resume mode and on where this client
-    // says its flow stopped (valid only for the same day, broker and user).
+std::size_t TradeFront::SessionsOf(const Account& account) const {
+    std::size_t n = 0;
+    // A session closed but not yet gone counts no more.
+    for (const auto& kv : sessions_) n += kv.second.account == &account && !kv.second.peer->Closed();
+    return n;
+}
+
+std::size_t TradeFront::PrivateFlowStart(const Session& s, std::size_t& seen) const {
     const std::size_t size = s.account->Flow().Size();
-    const auto& h = s.clientHello;
-    std::size_t start = 0;
-    if (h.PrivateResume == kResumeQuick) {
-        start = size;
-    } else if (h.PrivateResume == kResumeResume && core_.TradingDay() == h.FlowTradingDay &&
-               core_.Config().brokerId == h.FlowBrokerID && s.account->Id() == h.FlowUserID &&
-               h.FlowPrivateSeq >= 0 && static_cast<std::size_t>(h.FlowPrivateSeq) <= size) {
-        start = static_cast<std::size_t>(h.FlowPrivateSeq);
+    const Wire::ClientHelloField& h = s.clientHello;
+    seen = 0;
+    if (h.PrivateResume == kResumeQuick) return size;
+    if (h.PrivateResume != kResumeResume) return 0;  // restart: the day from its start
+    // Where the client's flow stopped counts only for the same day, broker and user:
+    // otherwise it saw nothing of this day's flow.
+    if (core_.TradingDay() != Text(h.FlowTradingDay) || core_.Config().brokerId != Text(h.FlowBrokerID) ||
+        s.account->Id() != Text(h.FlowUserID) || h.FlowPrivateSeq <= 0)
+        return 0;
+    seen = static_cast<std::size_t>(h.FlowPrivateSeq);
+    // A client that saw more than the flow holds is sent what comes after the flow's end.
+    return std::min(seen, size);
+}
+
+void TradeFront::FlowAhead(Peer& peer, const Account& account, std::size_t seen, std::size_t size) {
+    const std::string lost = std::to_string(seen - size);
+    const char* why = core_.SyncWrites() ? ""
+                                         : " (the broker started from journals that were not on the disk when it "
+                                           "stopped: --fsync keeps them)";
+    Log("trading front: " + peer.Describe() + ": " + account.Id() + " saw " + std::to_string(seen) +
+        " returns of its private flow of " + core_.TradingDay() + ", but the broker holds " + std::to_string(size) +
+        ": the last " + lost + " it was sent are lost" + why + "; it is told so and sent the returns after " +
+        std::to_string(size));
+    const std::string notice = "柜台的私有流只有 " + std::to_string(size) + " 条回报，少于本客户端已收到的 " +
+                               std::to_string(seen) + " 条：柜台停止前未写入磁盘的最后 " + lost +
+                               " 条回报已丢失。此后的回报从第 " + std::to_string(size + 1) +
+                               " 条起推送，请核对报单和成交。";
+    peer.Send(NoticeFrames(account.Id(), notice));
+}
+
+void TradeFront::SendFlows(Peer& peer, Session& s, std::size_t start) {
+    // Public flow: the trading status of every exchange, as it stands (the changes a
+    // client missed fold into it), unless only what happens from now on was asked for.
+    if (s.clientHello.PublicResume != kResumeQuick) {
+        std::string frames;
+        for (const CThostFtdcInstrumentStatusField& st : core_.StatusFields())
+            Wire::AppendFrame(frames, Msg::RtnInstrumentStatus, 0, true, 0, nullptr, &st);
+        peer.Send(frames);
     }
-    peer.Send(frames);
-    std::string flow;
-    if (!core_.FlowFrames(*s.account, start, flow)) {
-        // The client would miss returns: it is told by losing the connection.
-        peer.Close("the private flow cannot be read back from the journal");
-        return;
-    }
-    peer.SendOwned(std::move(flow));
+    // Private flow: the day's returns after `start`, read back as the client takes them.
+    peer.SendLater(std::make_unique<FlowReplay>(core_, *s.account, start, s.account->Flow().Size()));
 }
 
 void TradeFront::Logout(Peer& peer, Session& s, const DecodedFrame& f) {
@@ -283,9 +348,7 @@ void TradeFront::ConfirmSettlement(Peer& peer, Session& s, const DecodedFrame& f
     Reply(peer, Msg::RspSettlementInfoConfirm, f.requestId, &c, &ok);
 }
 
-void TradeFront::PushTradingNotice(const std::string& investor, const std::string& utf8Text) {
-    Account* a = core_.FindAccount(investor);
-    if (!a) return;
+std::string TradeFront::NoticeFrames(const std::string& investor, const std::string& utf8Text) {
     int sequence = ++noticeSequence_;
     std::string frames;
     CThostFtdcTradingNoticeInfoField piece{};
@@ -301,7 +364,13 @@ void TradeFront::PushTradingNotice(const std::string& investor, const std::strin
     }
     piece.FieldContent[0] = 0;
     Wire::AppendFrame(frames, Msg::RtnTradingNotice, 0, true, 0, nullptr, &piece);
-    core_.SendToSessions(*a, frames);
+    return frames;
+}
+
+void TradeFront::PushTradingNotice(const std::string& investor, const std::string& utf8Text) {
+    Account* a = core_.FindAccount(investor);
+    if (!a) return;
+    core_.SendToSessions(*a, NoticeFrames(investor, utf8Text));
 }
 
 }  // namespace Sim

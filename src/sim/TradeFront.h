@@ -1,7 +1,9 @@
 // The trading front's protocol: the hello, authentication, login and logout (session
-// and front ids, trading day, exchange times, MaxOrderRef), the public and private
-// flows after login (restart, resume or quick), password changes, the settlement
-// confirmation, and the hand-over of queries, orders and bank requests.
+// and front ids, trading day, exchange times, MaxOrderRef, at most a set number of
+// sessions per investor), the public and private flows after login (restart, resume or
+// quick; a client that saw more of the flow than the broker holds is told), password
+// changes, the settlement confirmation, and the hand-over of queries, orders and bank
+// requests.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +22,11 @@ class BrokerCore;
 
 class TradeFront final : public FrontProtocol {
 public:
-    TradeFront(BrokerCore& core, int maxQueriesInFlight, int heartbeatSeconds)
-        : core_(core), maxQueries_(maxQueriesInFlight), heartbeatSeconds_(heartbeatSeconds) {}
+    TradeFront(BrokerCore& core, int maxQueriesInFlight, int heartbeatSeconds, std::size_t maxSessionsPerInvestor)
+        : core_(core),
+          maxQueries_(maxQueriesInFlight),
+          heartbeatSeconds_(heartbeatSeconds),
+          maxSessions_(maxSessionsPerInvestor) {}
 
     void OnOpen(Peer& peer) override;
     void OnFrame(Peer& peer, const TradeApi::Wire::DecodedFrame& frame) override;
@@ -34,6 +39,7 @@ public:
 
 private:
     struct Session {
+        Peer* peer = nullptr;
         bool hello = false;
         TradeApi::Wire::ClientHelloField clientHello{};
         bool authenticated = false;
@@ -45,7 +51,16 @@ private:
     void Authenticate(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     void Login(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     void Logout(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
-    void SendFlows(Peer& peer, Session& s);
+    // The investor's logged-in sessions.
+    std::size_t SessionsOf(const Account& account) const;
+    // Where the session's private flow starts, by its resume mode: after how many of the
+    // day's returns. `seen` is set to how many the client says it saw (resume mode).
+    std::size_t PrivateFlowStart(const Session& s, std::size_t& seen) const;
+    // The client saw more of the flow than the broker holds: logged, and the client told.
+    void FlowAhead(Peer& peer, const Account& account, std::size_t seen, std::size_t size);
+    void SendFlows(Peer& peer, Session& s, std::size_t start);
+    // A trading notice to the investor, in its pieces.
+    std::string NoticeFrames(const std::string& investor, const std::string& utf8Text);
     void UpdatePassword(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     void UpdateFundPassword(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     void ConfirmSettlement(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
@@ -55,6 +70,7 @@ private:
     BrokerCore& core_;
     int maxQueries_;
     int heartbeatSeconds_;
+    std::size_t maxSessions_;
     int noticeSequence_ = 1000;
     std::unordered_map<std::uint64_t, Session> sessions_;
     RequestFaults faults_;

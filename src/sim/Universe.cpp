@@ -7,6 +7,7 @@
 #include "platform/TextCodec.h"
 #include "sim/ChinaTime.h"
 #include "sim/ContractMonths.h"
+#include "sim/FeeTable.h"
 #include "sim/OrderLimits.h"
 
 namespace Sim {
@@ -21,92 +22,64 @@ struct Product {
     double price;
     double margin;
     double limit;
-    // Commission: by money or by volume (per lot), for open, close and close today.
-    double openMoney, openVolume, closeMoney, closeVolume, todayMoney, todayVolume;
     Months months;
 };
 
 // The exchanges' contract tables give the multiples and ticks (TS: 最小变动价位 0.005元,
-// CFFEX's 2-year treasury futures contract) and the months (ContractMonths.cpp).
-//
-// Fees (open, close, close today; by money as a part of the amount, by volume in yuan a
-// lot). The exchange's own word where one was found, else a public table, else none:
-//   Exchange notices:
-//   - IF, IH, IC, IM: 2.3 of 10000 of the amount to close today from 20 March 2023 and
-//     0.23 of 10000 to open and close (中金所《关于调整股指期货手续费标准的通知》, 17 March
-//     2023).
-//   - fu: 1.5 of 10000 to close today, from 10 March 2026 (上期发〔2026〕91号, "燃料油期货
-//     已上市合约日内平今仓交易手续费调整为成交金额的万分之一点五"); open and close as the
-//     table below.
-//   - j: 1 of 10000, 1.4 of 10000 for a day trade (DCE's notice on coke and coking coal
-//     of 19 August 2021, 《关于调整焦煤和焦炭品种相关合约手续费标准的通知》, as 中国证券报
-//     reported it: 日内 1.4‱ for the January, May and September contracts, 非日内 1‱); DCE
-//     charges a day trade's open at that rate too (ExchangeRules.h).
-//   A public table of the exchanges' standard fees (the "shouxufei" fee calculator's
-//   data, synced 18 August 2026; not an exchange's own) gives the same figures for cu, zn,
-//   pb, ni, sn, ag, rb, hc, wr, fu (open and close), ss, a, b, m, y, p, c, cs, l, v, pp,
-//   eg, jd, CF, TA, OI, TS, TF and T.
-//   Not sourced (no exchange notice found; that table gives other figures): al (close
-//   today 3), au (20 a lot), ru (close today 0), bu (0.5 of 10000, close today 0), sp (0.2
-//   of 10000), jm (1 of 10000 for a day trade too; DCE's notices set jm's day-trade rate
-//   contract by contract: 3 of 10000 for jm1805 in 大商所发〔2017〕366号, and in the notice
-//   of August 2021 above 1.4 for the January, May and September contracts, 3 for jm2109
-//   and jm2201, 1 for the others), i (day trade 1 of 10000), SR (2), MA (1 of 10000 of
-//   the amount; 郑商函〔2018〕476号 set 4 and 8 close today for MA1901 only), RM (close
-//   today 0), FG (2), SA (1 of 10000 of the amount), AP (close today 10), SF and SM (2,
-//   close today 0).
+// CFFEX's 2-year treasury futures contract) and the months (ContractMonths.cpp); the
+// fees are those of FeeTable.cpp.
 
 // clang-format off
 const Product kProducts[] = {
-    {"SHFE", "cu", "铜", 5, 10, 68000, 0.10, 0.07, 0.00005, 0, 0.00005, 0, 0.0001, 0, Months::All},
-    {"SHFE", "al", "铝", 5, 5, 19000, 0.10, 0.07, 0, 3, 0, 3, 0, 0, Months::All},
-    {"SHFE", "zn", "锌", 5, 5, 21000, 0.10, 0.07, 0, 3, 0, 3, 0, 0, Months::All},
-    {"SHFE", "pb", "铅", 5, 5, 16000, 0.10, 0.07, 0.00004, 0, 0.00004, 0, 0, 0, Months::All},
-    {"SHFE", "ni", "镍", 1, 10, 130000, 0.12, 0.08, 0, 3, 0, 3, 0, 3, Months::All},
-    {"SHFE", "sn", "锡", 1, 10, 210000, 0.12, 0.08, 0, 3, 0, 3, 0, 3, Months::All},
-    {"SHFE", "au", "黄金", 1000, 0.02, 470, 0.08, 0.06, 0, 10, 0, 10, 0, 0, Months::Gold},
-    {"SHFE", "ag", "白银", 15, 1, 5800, 0.09, 0.07, 0.00005, 0, 0.00005, 0, 0.00005, 0, Months::All},
-    {"SHFE", "rb", "螺纹钢", 10, 1, 3800, 0.10, 0.07, 0.0001, 0, 0.0001, 0, 0.0001, 0, Months::All},
-    {"SHFE", "hc", "热轧卷板", 10, 1, 3900, 0.10, 0.07, 0.0001, 0, 0.0001, 0, 0.0001, 0, Months::All},
-    {"SHFE", "wr", "线材", 10, 1, 4200, 0.10, 0.07, 0.00004, 0, 0.00004, 0, 0, 0, Months::All},
-    {"SHFE", "ru", "天然橡胶", 10, 5, 13500, 0.10, 0.07, 0, 3, 0, 3, 0, 3, Months::Rubber},
-    {"SHFE", "fu", "燃料油", 10, 1, 3100, 0.10, 0.07, 0.00005, 0, 0.00005, 0, 0.00015, 0, Months::All},
-    {"SHFE", "bu", "石油沥青", 10, 1, 3600, 0.10, 0.07, 0.0001, 0, 0.0001, 0, 0.0003, 0, Months::Bitumen},
-    {"SHFE", "sp", "纸浆", 10, 2, 5800, 0.09, 0.07, 0.00005, 0, 0.00005, 0, 0, 0, Months::All},
-    {"SHFE", "ss", "不锈钢", 5, 5, 14000, 0.09, 0.07, 0, 2, 0, 2, 0, 0, Months::All},
-    {"DCE", "a", "黄大豆1号", 10, 1, 4800, 0.08, 0.06, 0, 2, 0, 2, 0, 2, Months::Odd},
-    {"DCE", "b", "黄大豆2号", 10, 1, 4000, 0.08, 0.06, 0, 1, 0, 1, 0, 1, Months::All},
-    {"DCE", "m", "豆粕", 10, 1, 3300, 0.08, 0.06, 0, 1.5, 0, 1.5, 0, 1.5, Months::MealAndOil},
-    {"DCE", "y", "豆油", 10, 2, 7800, 0.08, 0.06, 0, 2.5, 0, 2.5, 0, 2.5, Months::MealAndOil},
-    {"DCE", "p", "棕榈油", 10, 2, 7500, 0.09, 0.07, 0, 2.5, 0, 2.5, 0, 2.5, Months::All},
-    {"DCE", "c", "黄玉米", 10, 1, 2400, 0.08, 0.05, 0, 1.2, 0, 1.2, 0, 1.2, Months::Odd},
-    {"DCE", "cs", "玉米淀粉", 10, 1, 2800, 0.07, 0.05, 0, 1.5, 0, 1.5, 0, 1.5, Months::Odd},
-    {"DCE", "l", "线型低密度聚乙烯", 5, 1, 8200, 0.08, 0.06, 0, 1, 0, 1, 0, 1, Months::All},
-    {"DCE", "v", "聚氯乙烯", 5, 1, 5900, 0.08, 0.06, 0, 1, 0, 1, 0, 1, Months::All},
-    {"DCE", "pp", "聚丙烯", 5, 1, 7500, 0.08, 0.06, 0, 1, 0, 1, 0, 1, Months::All},
-    {"DCE", "j", "焦炭", 100, 0.5, 2200, 0.20, 0.09, 0.0001, 0, 0.0001, 0, 0.00014, 0, Months::All},
-    {"DCE", "jm", "焦煤", 60, 0.5, 1600, 0.20, 0.09, 0.0001, 0, 0.0001, 0, 0.0003, 0, Months::All},
-    {"DCE", "i", "铁矿石", 100, 0.5, 900, 0.13, 0.11, 0.0001, 0, 0.0001, 0, 0.0002, 0, Months::All},
-    {"DCE", "eg", "乙二醇", 10, 1, 4500, 0.08, 0.07, 0, 3, 0, 3, 0, 3, Months::All},
-    {"DCE", "jd", "鸡蛋", 10, 1, 4000, 0.09, 0.07, 0.00015, 0, 0.00015, 0, 0.00015, 0, Months::All},
-    {"CZCE", "SR", "白砂糖", 10, 1, 6400, 0.07, 0.05, 0, 3, 0, 3, 0, 0, Months::Odd},
-    {"CZCE", "CF", "一号棉花", 5, 5, 15500, 0.07, 0.05, 0, 4.3, 0, 4.3, 0, 0, Months::Odd},
-    {"CZCE", "TA", "精对苯二甲酸", 5, 2, 5900, 0.07, 0.06, 0, 3, 0, 3, 0, 0, Months::All},
-    {"CZCE", "MA", "甲醇", 10, 1, 2500, 0.08, 0.07, 0, 2, 0, 2, 0, 6, Months::All},
-    {"CZCE", "OI", "菜籽油", 10, 1, 8500, 0.09, 0.07, 0, 2, 0, 2, 0, 2, Months::Odd},
-    {"CZCE", "RM", "菜籽粕", 10, 1, 2700, 0.09, 0.07, 0, 1.5, 0, 1.5, 0, 1.5, Months::RapeMeal},
-    {"CZCE", "FG", "玻璃", 20, 1, 1600, 0.09, 0.07, 0, 6, 0, 6, 0, 6, Months::All},
-    {"CZCE", "SA", "纯碱", 20, 1, 2000, 0.09, 0.07, 0, 3.5, 0, 3.5, 0, 3.5, Months::All},
-    {"CZCE", "AP", "苹果", 10, 1, 8000, 0.10, 0.08, 0, 5, 0, 5, 0, 20, Months::Apple},
-    {"CZCE", "SF", "硅铁", 5, 2, 7000, 0.12, 0.08, 0, 3, 0, 3, 0, 3, Months::All},
-    {"CZCE", "SM", "锰硅", 5, 2, 6500, 0.12, 0.08, 0, 3, 0, 3, 0, 3, Months::All},
-    {"CFFEX", "IF", "沪深300股指", 300, 0.2, 3500, 0.12, 0.10, 0.000023, 0, 0.000023, 0, 0.00023, 0, Months::Index},
-    {"CFFEX", "IH", "上证50股指", 300, 0.2, 2400, 0.12, 0.10, 0.000023, 0, 0.000023, 0, 0.00023, 0, Months::Index},
-    {"CFFEX", "IC", "中证500股指", 200, 0.2, 5300, 0.14, 0.10, 0.000023, 0, 0.000023, 0, 0.00023, 0, Months::Index},
-    {"CFFEX", "IM", "中证1000股指", 200, 0.2, 5800, 0.15, 0.10, 0.000023, 0, 0.000023, 0, 0.00023, 0, Months::Index},
-    {"CFFEX", "TS", "2年期国债", 20000, 0.005, 101, 0.005, 0.005, 0, 3, 0, 3, 0, 0, Months::Bond},
-    {"CFFEX", "TF", "5年期国债", 10000, 0.005, 101.5, 0.012, 0.012, 0, 3, 0, 3, 0, 0, Months::Bond},
-    {"CFFEX", "T", "10年期国债", 10000, 0.005, 103, 0.02, 0.02, 0, 3, 0, 3, 0, 0, Months::Bond},
+    {"SHFE", "cu", "铜", 5, 10, 68000, 0.10, 0.07, Months::All},
+    {"SHFE", "al", "铝", 5, 5, 19000, 0.10, 0.07, Months::All},
+    {"SHFE", "zn", "锌", 5, 5, 21000, 0.10, 0.07, Months::All},
+    {"SHFE", "pb", "铅", 5, 5, 16000, 0.10, 0.07, Months::All},
+    {"SHFE", "ni", "镍", 1, 10, 130000, 0.12, 0.08, Months::All},
+    {"SHFE", "sn", "锡", 1, 10, 210000, 0.12, 0.08, Months::All},
+    {"SHFE", "au", "黄金", 1000, 0.02, 470, 0.08, 0.06, Months::Gold},
+    {"SHFE", "ag", "白银", 15, 1, 5800, 0.09, 0.07, Months::All},
+    {"SHFE", "rb", "螺纹钢", 10, 1, 3800, 0.10, 0.07, Months::All},
+    {"SHFE", "hc", "热轧卷板", 10, 1, 3900, 0.10, 0.07, Months::All},
+    {"SHFE", "wr", "线材", 10, 1, 4200, 0.10, 0.07, Months::All},
+    {"SHFE", "ru", "天然橡胶", 10, 5, 13500, 0.10, 0.07, Months::Rubber},
+    {"SHFE", "fu", "燃料油", 10, 1, 3100, 0.10, 0.07, Months::All},
+    {"SHFE", "bu", "石油沥青", 10, 1, 3600, 0.10, 0.07, Months::Bitumen},
+    {"SHFE", "sp", "纸浆", 10, 2, 5800, 0.09, 0.07, Months::All},
+    {"SHFE", "ss", "不锈钢", 5, 5, 14000, 0.09, 0.07, Months::All},
+    {"DCE", "a", "黄大豆1号", 10, 1, 4800, 0.08, 0.06, Months::Odd},
+    {"DCE", "b", "黄大豆2号", 10, 1, 4000, 0.08, 0.06, Months::All},
+    {"DCE", "m", "豆粕", 10, 1, 3300, 0.08, 0.06, Months::MealAndOil},
+    {"DCE", "y", "豆油", 10, 2, 7800, 0.08, 0.06, Months::MealAndOil},
+    {"DCE", "p", "棕榈油", 10, 2, 7500, 0.09, 0.07, Months::All},
+    {"DCE", "c", "黄玉米", 10, 1, 2400, 0.08, 0.05, Months::Odd},
+    {"DCE", "cs", "玉米淀粉", 10, 1, 2800, 0.07, 0.05, Months::Odd},
+    {"DCE", "l", "线型低密度聚乙烯", 5, 1, 8200, 0.08, 0.06, Months::All},
+    {"DCE", "v", "聚氯乙烯", 5, 1, 5900, 0.08, 0.06, Months::All},
+    {"DCE", "pp", "聚丙烯", 5, 1, 7500, 0.08, 0.06, Months::All},
+    {"DCE", "j", "焦炭", 100, 0.5, 2200, 0.20, 0.09, Months::All},
+    {"DCE", "jm", "焦煤", 60, 0.5, 1600, 0.20, 0.09, Months::All},
+    {"DCE", "i", "铁矿石", 100, 0.5, 900, 0.13, 0.11, Months::All},
+    {"DCE", "eg", "乙二醇", 10, 1, 4500, 0.08, 0.07, Months::All},
+    {"DCE", "jd", "鸡蛋", 10, 1, 4000, 0.09, 0.07, Months::All},
+    {"CZCE", "SR", "白砂糖", 10, 1, 6400, 0.07, 0.05, Months::Odd},
+    {"CZCE", "CF", "一号棉花", 5, 5, 15500, 0.07, 0.05, Months::Odd},
+    {"CZCE", "TA", "精对苯二甲酸", 5, 2, 5900, 0.07, 0.06, Months::All},
+    {"CZCE", "MA", "甲醇", 10, 1, 2500, 0.08, 0.07, Months::All},
+    {"CZCE", "OI", "菜籽油", 10, 1, 8500, 0.09, 0.07, Months::Odd},
+    {"CZCE", "RM", "菜籽粕", 10, 1, 2700, 0.09, 0.07, Months::RapeMeal},
+    {"CZCE", "FG", "玻璃", 20, 1, 1600, 0.09, 0.07, Months::All},
+    {"CZCE", "SA", "纯碱", 20, 1, 2000, 0.09, 0.07, Months::All},
+    {"CZCE", "AP", "苹果", 10, 1, 8000, 0.10, 0.08, Months::Apple},
+    {"CZCE", "SF", "硅铁", 5, 2, 7000, 0.12, 0.08, Months::All},
+    {"CZCE", "SM", "锰硅", 5, 2, 6500, 0.12, 0.08, Months::All},
+    {"CFFEX", "IF", "沪深300股指", 300, 0.2, 3500, 0.12, 0.10, Months::Index},
+    {"CFFEX", "IH", "上证50股指", 300, 0.2, 2400, 0.12, 0.10, Months::Index},
+    {"CFFEX", "IC", "中证500股指", 200, 0.2, 5300, 0.14, 0.10, Months::Index},
+    {"CFFEX", "IM", "中证1000股指", 200, 0.2, 5800, 0.15, 0.10, Months::Index},
+    {"CFFEX", "TS", "2年期国债", 20000, 0.005, 101, 0.005, 0.005, Months::Bond},
+    {"CFFEX", "TF", "5年期国债", 10000, 0.005, 101.5, 0.012, 0.012, Months::Bond},
+    {"CFFEX", "T", "10年期国债", 10000, 0.005, 103, 0.02, 0.02, Months::Bond},
 };
 // clang-format on
 
@@ -210,12 +183,13 @@ Universe Universe::Build(const std::string& tradingDay, std::size_t size, const 
             in.referencePrice = RoundToTick(p.price * (1 + 0.003 * static_cast<double>(i)), p.tick);
             in.limitRatio = p.limit;
             in.marginRatio = p.margin;
-            in.openByMoney = p.openMoney;
-            in.openByVolume = p.openVolume;
-            in.closeByMoney = p.closeMoney;
-            in.closeByVolume = p.closeVolume;
-            in.closeTodayByMoney = p.todayMoney;
-            in.closeTodayByVolume = p.todayVolume;
+            const Fees fees = FeesOf(p.id, m.month);
+            in.openByMoney = fees.openMoney;
+            in.openByVolume = fees.openVolume;
+            in.closeByMoney = fees.closeMoney;
+            in.closeByVolume = fees.closeVolume;
+            in.closeTodayByMoney = fees.todayMoney;
+            in.closeTodayByVolume = fees.todayVolume;
             add(std::move(in));
         }
     }

@@ -1,5 +1,6 @@
 // vxsimbroker: the simulated broker as a program. Serves its trading and market-data
 // fronts until interrupted (SIGINT or SIGTERM), then keeps what must be kept and ends.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +12,10 @@
 
 #include "calendar/TradingCalendar.h"
 #include "sim/Broker.h"
+#include "sim/ChinaTime.h"
 #include "settings/TradingCalendarFiles.h"
 #include "sim/SimLog.h"
+#include "sim/Universe.h"
 
 namespace {
 
@@ -39,7 +42,7 @@ Options:
   --trade-port N          trading front port (default 41205)
   --md-port N             market-data front port (default 41213)
   --universe N            number of instruments: the futures of the main products
-                          and a few combinations (about 380) when N is smaller,
+                          and a few combinations (%zu today) when N is smaller,
                           option series added up to N when larger (default 0)
   --seed N                seed of the quotes' random walk (default 20240101)
   --trading-day YYYYMMDD  a fixed trading day (default: the day of the clock in China
@@ -62,6 +65,10 @@ Options:
                           address at most a quarter of N that have not logged in.
                           Beyond either, the oldest client not logged in is closed
                           for the new one; with all of them logged in, it is refused
+  --max-sessions N        sessions one investor may have logged in on each front
+                          (default 20; at most half of --max-connections count, so
+                          that another investor always gets in); one more is refused
+                          with error 1096
   --login-timeout S       seconds a client may stay connected without logging in
                           (default 60; 0: no limit)
   --password-cost N       work of the salted hash (yescrypt) that keeps a changed
@@ -69,6 +76,17 @@ Options:
                           a few dozen guesses a second on one core)
   --help                  this text
 )";
+
+// The futures and combinations a broker started now serves without --universe: their
+// count follows the months the exchanges list, so it changes a little from day to day.
+std::size_t InstrumentsServedToday() {
+    Calendar::TradingCalendar calendar;
+    std::string error;
+    calendar.Load(Utility::ShippedCalendarPath(), error);  // without it, weekends only
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return Sim::Universe::Build(Sim::TradingDayOf(now.count(), calendar), 0, calendar).Size();
+}
 
 // "HH:MM" as minutes since midnight; false for anything else.
 bool TimeOfDay(const std::string& text, int& minutes) {
@@ -135,7 +153,7 @@ int main(int argc, char** argv) {
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         long long n = 0;
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
+            std::printf(kUsage, InstrumentsServedToday());
             return 0;
         } else if (arg == "--trading-hours") {
             options.core.tradingHours = true;
@@ -146,7 +164,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--config" || arg == "--calendar" || arg == "--data" || arg == "--listen" ||
                    arg == "--trading-day" || arg == "--roll-time" || arg == "--trade-port" || arg == "--md-port" ||
                    arg == "--universe" || arg == "--seed" || arg == "--speed" || arg == "--query-limit" ||
-                   arg == "--max-connections" || arg == "--login-timeout" || arg == "--password-cost") {
+                   arg == "--max-connections" || arg == "--max-sessions" || arg == "--login-timeout" ||
+                   arg == "--password-cost") {
             const char* v = value();
             if (!v) return Fail(arg + " needs a value (see --help)");
             if (arg == "--config") {
@@ -177,6 +196,9 @@ int main(int argc, char** argv) {
             } else if (arg == "--max-connections") {
                 if (!Number(v, 1, 100000, n)) return Fail("--max-connections takes 1 to 100000");
                 options.maxConnections = static_cast<std::size_t>(n);
+            } else if (arg == "--max-sessions") {
+                if (!Number(v, 1, 100000, n)) return Fail("--max-sessions takes 1 to 100000");
+                options.maxSessionsPerInvestor = static_cast<std::size_t>(n);
             } else if (arg == "--password-cost") {
                 if (!Number(v, Sim::kMinPasswordCost, Sim::kMaxPasswordCost, n))
                     return Fail("--password-cost takes " + std::to_string(Sim::kMinPasswordCost) + " to " +

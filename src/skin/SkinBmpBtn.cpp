@@ -2,6 +2,7 @@
 // nine-part push button, and the check, radio and click behaviour.
 #include "skin/SkinBmpBtn.h"
 
+#include <algorithm>
 #include <set>
 
 #include "platform/TextCodec.h"
@@ -261,8 +262,10 @@ void CSkinBmpBtn::PaintCheck(HDC dc, const CSkinElement* element) {
         mem.DrawText(caption, -1, &text, DT_SINGLELINE | DT_VCENTER);
     }
     if (m_fFocus) {
+        // Round the caption, off the box: drawn over the box's border it would not show.
         text.InflateRect(1, 1);
         text.IntersectRect(text, rc);
+        text.left = std::max<LONG>(text.left, boxWidth);
         mem.DrawFocusRect(&text);
     }
 }

@@ -26,6 +26,14 @@ std::vector<HWND> Children(HWND parent) {
     return out;
 }
 
+// Whether the keyboard is in an edit that a control of the dialog holds open (a list's
+// cell editor): Esc ends that edit, not the dialog.
+bool InControlsEdit(HWND dialog, HWND focus) {
+    for (HWND w = GetParent(focus); w && w != dialog; w = GetParent(w))
+        if (SendMessage(w, WM_EDIT_TAKES_ESCAPE, 0, 0)) return true;
+    return false;
+}
+
 bool IsSkinnedButtonKind(DWORD type) {
     return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_CHECKBOX || type == BS_AUTOCHECKBOX ||
            type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
@@ -144,7 +152,7 @@ BOOL CSkinDialogBase::PreTranslateMessage(MSG* pMsg) {
                 handled = OnCancel(0, IDCANCEL, 0);
                 called = true;
             }
-        } else if (vk == VK_ESCAPE) {
+        } else if (vk == VK_ESCAPE && !InControlsEdit(dlg, pMsg->hwnd)) {
             handled = OnCancel(0, IDCANCEL, 0);
             called = true;
         }

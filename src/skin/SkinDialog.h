@@ -2,7 +2,8 @@
 // CSkinDialogBase colours static texts, edit boxes and list boxes from the skin (the
 // control's own element, then the dialog's, then the section of the control's kind),
 // paints a background picture, replaces push buttons, check boxes and radio buttons by
-// skinned buttons, routes Enter and Esc to OnOK and OnCancel, runs a modeless dialog
+// skinned buttons, routes Enter and Esc to OnOK and OnCancel (Esc in a list's cell editor
+// ends that edit only), runs a modeless dialog
 // modally, gives the focus back when hidden and passes settings broadcasts to its
 // children. CSkinDialog<T, Base> joins it with the platform dialog class Base<T> and a
 // dispatcher agent.

@@ -234,16 +234,16 @@ TiXmlElement* CSkinElement::Write(const std::string& tagName) const {
     return e;
 }
 
-bool CSkinElement::ReadFile(const std::string& path) {
+bool CSkinElement::ReadFile(const std::string& path, std::string* error) {
     TiXmlDocument doc;
-    if (!Utility::ReadXmlFile(path, doc) || !doc.RootElement()) return false;
+    if (!Utility::ReadXmlFile(path, doc, error)) return false;
     Read(doc.RootElement());
     return true;
 }
 
-bool CSkinElement::LoadFile(const std::string& path) {
+bool CSkinElement::LoadFile(const std::string& path, std::string* error) {
     CSkinElement fresh;
-    if (!fresh.ReadFile(path)) return false;
+    if (!fresh.ReadFile(path, error)) return false;
     *this = std::move(fresh);
     return true;
 }

@@ -92,10 +92,11 @@ public:
     // A new element tree under the tag name; the caller links or deletes it.
     TiXmlElement* Write(const std::string& tagName) const;
     // Reads a file's root element into this element; false (unchanged) when the file
-    // cannot be read or parsed.
-    bool ReadFile(const std::string& path);
+    // cannot be read or parsed, and why in `error` (the file, and the line and column of
+    // a fault).
+    bool ReadFile(const std::string& path, std::string* error = nullptr);
     // Like ReadFile, but fills a fresh element and replaces this one only on success.
-    bool LoadFile(const std::string& path);
+    bool LoadFile(const std::string& path, std::string* error = nullptr);
     // Writes a document with the encoding's declaration and the root "root", atomically.
     bool SaveFile(const std::string& encoding, const std::string& path, std::string* error = nullptr) const;
 

@@ -12,6 +12,10 @@ constexpr Platform::UINT WM_SETTINGS_APPLIED = 0x594C;
 constexpr Platform::UINT WM_SAVE_SETTINGS = 0x574C;
 // Skinned dialog to itself, posted when it was hidden: give the focus back.
 constexpr Platform::UINT WM_RESTORE_FOCUS = 0x5746;
+// Skinned dialog to each window that holds the one with the keyboard, before Esc cancels
+// the dialog: a nonzero answer says the keyboard is in an edit of that window's own (a
+// list's cell editor), which Esc ends instead.
+constexpr Platform::UINT WM_EDIT_TAKES_ESCAPE = 0x4554;
 // CVxStatic to its parent: the label was clicked. wParam: the control id.
 constexpr Platform::UINT WM_LABEL_CLICKED = 0x4753;
 // Soft keyboard to its owner: a key was clicked. wParam: the key index.

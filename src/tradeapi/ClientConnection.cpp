@@ -1,8 +1,9 @@
 // The client's front link: connecting in turn, proxy handshakes and the hello over
 // boost.asio; the established connection served by a loop of its own (one blocking read
 // for what arrives, where asio's reactor takes a wait and two reads), writes from the
-// callers' threads with a writer thread for what the socket could not take at once,
-// heartbeats and reconnection.
+// callers' threads with a writer thread for what the socket could not take at once and
+// for the heartbeats (so they go out while a handler call runs long), the silent front's
+// drop and reconnection.
 #include "tradeapi/ClientConnection.h"
 
 #include <errno.h>
@@ -119,7 +120,7 @@ struct ClientConnection::Impl {
     std::string handshakeOut;
     std::vector<unsigned char> handshakeIn;
     asio::streambuf httpReply;
-    Clock::time_point lastReceived{}, lastSent{}, nextTick{};
+    Clock::time_point lastReceived{}, nextTick{};  // lastReceived: when a frame last completed
     int heartbeatSeconds = 0;
     bool warned = false;
 
@@ -135,8 +136,9 @@ struct ClientConnection::Impl {
     std::string pending;
     int writeError = 0;  // why the writer could not write to the open connection
     std::thread writer;  // started when first needed
-    std::condition_variable writerCv;  // `writing` set, or the writer ends
+    std::condition_variable writerCv;  // `writing` set, a connection opened, or the writer ends
     bool writerEnds = false;
+    Clock::duration beatEvery{};  // the open connection's heartbeats (zero: none)
 
     void Run();
     void BeginRound();
@@ -151,8 +153,10 @@ struct ClientConnection::Impl {
     void SendHello(unsigned gen);
     void StartRead(unsigned gen);
     void OnRead(unsigned gen, const error_code& ec, std::size_t n);
-    bool Received(unsigned gen, std::size_t n);
+    bool Received(unsigned gen, std::size_t n, bool& heard);
     int Send(std::string frame, const std::function<int()>& admit);
+    void SendLocked(std::string_view frame);
+    void WakeWriter();
     void Serve(unsigned gen);
     void Lost(const char* why);
     void WriteQueued();
@@ -160,7 +164,7 @@ struct ClientConnection::Impl {
     void Drop(int reason, const std::string& why);
     void CloseSocket();
     void Tick();
-    void TickNow();
+    void TickNow(bool judgeSilence = true);
     void Exchange(unsigned gen, std::size_t readBytes, std::function<void()> next);
     bool Stale(unsigned gen) const { return gen != generation || stopping; }
     const FrontAddress& Front() const { return fronts[frontIndex]; }
@@ -282,23 +286,33 @@ int ClientConnection::Impl::Send(std::string frame, const std::function<int()>& 
     std::lock_guard<std::mutex> lock(writeMutex);
     if (!open) return kNotConnected;
     if (int refused = admit()) return refused;
-    // With nothing queued the caller writes at once (the socket is not closed while the
-    // lock is held); what the socket does not take the writer thread writes.
+    SendLocked(frame);
+    return kRequestSent;
+}
+
+// Under writeMutex, a front connected. With nothing queued the frame is written at once
+// (the socket is not closed while the lock is held); what the socket does not take the
+// writer thread writes.
+void ClientConnection::Impl::SendLocked(std::string_view frame) {
     std::size_t sent = 0;
     if (!writing && pending.empty() && directFd >= 0) {
         ssize_t n = ::send(directFd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n == static_cast<ssize_t>(frame.size())) return kRequestSent;
+        if (n == static_cast<ssize_t>(frame.size())) return;
         if (n > 0) sent = static_cast<std::size_t>(n);
     }
-    Append(pending, std::string_view(frame).substr(sent));
+    Append(pending, frame.substr(sent));
     if (!writing) {
         writing = true;
-        if (!writer.joinable())
-            writer = std::thread([this] { WriteQueued(); });
-        else
-            writerCv.notify_one();
+        WakeWriter();
     }
-    return kRequestSent;
+}
+
+// Under writeMutex: the writer thread looks at what changed, started if it was not yet.
+void ClientConnection::Impl::WakeWriter() {
+    if (!writer.joinable())
+        writer = std::thread([this] { WriteQueued(); });
+    else
+        writerCv.notify_one();
 }
 
 bool ClientConnection::Connected() const {
@@ -561,18 +575,20 @@ void ClientConnection::Impl::OnRead(unsigned gen, const error_code& ec, std::siz
         FrontFailed("closed before the hello was answered");
         return;
     }
-    if (!Received(gen, n)) return;
+    bool heard = false;
+    if (!Received(gen, n, heard)) return;
     if (established)
         Serve(gen);
     else
         StartRead(gen);
 }
 
-// Hands the frames completed by `n` bytes read into readBuffer to the handler. False when
-// the connection ended or the thread stops meanwhile.
-bool ClientConnection::Impl::Received(unsigned gen, std::size_t n) {
-    lastReceived = Clock::now();
-    warned = false;
+// Hands the frames completed by `n` bytes read into readBuffer to the handler; `heard`
+// when one did. Only a whole frame counts as heard from the front, as of the read, however
+// long the handler's calls for it take. False when the connection ended or the thread
+// stops meanwhile.
+bool ClientConnection::Impl::Received(unsigned gen, std::size_t n, bool& heard) {
+    const Clock::time_point readAt = Clock::now();
     decoder.Feed(readBuffer.data(), n);
     Wire::DecodedFrame frame;
     const ReadDelivery delivering;
@@ -586,6 +602,9 @@ bool ClientConnection::Impl::Received(unsigned gen, std::size_t n) {
                 FrontFailed("malformed frame: " + decoder.Error());
             return false;
         }
+        heard = true;
+        lastReceived = readAt;
+        warned = false;
         if (!established) {
             Wire::ServerHelloField hello{};
             if (frame.msg != Wire::Msg::ServerHello || !frame.Field(hello) ||
@@ -596,7 +615,6 @@ bool ClientConnection::Impl::Received(unsigned gen, std::size_t n) {
             established = true;
             connectTimer.cancel();
             heartbeatSeconds = hello.HeartbeatSeconds > 0 ? hello.HeartbeatSeconds : 0;
-            lastSent = lastReceived;
             // From here on the socket is read by Serve's blocking read, which returns
             // for a tick when the front is silent, and written by blocking writes of the
             // writer thread; asio no longer waits on it.
@@ -611,6 +629,9 @@ bool ClientConnection::Impl::Received(unsigned gen, std::size_t n) {
                 writing = false;
                 writeError = 0;
                 Wipe(pending);
+                // The writer thread sends the heartbeats, timed from here.
+                beatEvery = std::chrono::seconds(heartbeatSeconds);
+                if (heartbeatSeconds > 0) WakeWriter();
             }
             handler.OnConnected(hello);
         } else if (frame.msg != Wire::Msg::Heartbeat) {
@@ -625,15 +646,17 @@ bool ClientConnection::Impl::Received(unsigned gen, std::size_t n) {
 // front sends, which also returns when the connection is stopped (its reading is shut
 // down) and when the front was silent for kReadTimeout, for the ticks. Returns once the
 // connection is lost or the thread stops, to asio, which connects again or ends the
-// thread.
+// thread. The front's silence is judged only after a read that completed no frame: after
+// handler calls that took long, what the front sent meanwhile is read first.
 void ClientConnection::Impl::Serve(unsigned gen) {
     const int fd = socket->native_handle();
     for (;;) {
         const ssize_t n = ::recv(fd, readBuffer.data(), readBuffer.size(), 0);
         const int error = errno;
         if (Stale(gen)) return;
+        bool heard = false;
         if (n > 0) {
-            if (!Received(gen, static_cast<std::size_t>(n))) return;
+            if (!Received(gen, static_cast<std::size_t>(n), heard)) return;
         } else if (n == 0) {
             Lost("the front closed it");
             return;
@@ -642,7 +665,7 @@ void ClientConnection::Impl::Serve(unsigned gen) {
             return;
         }
         if (Clock::now() >= nextTick) {
-            TickNow();
+            TickNow(!heard);
             if (Stale(gen)) return;
         }
     }
@@ -667,6 +690,7 @@ void ClientConnection::Impl::Forget() {
     open = false;
     directFd = -1;
     writing = false;
+    beatEvery = {};
     Wipe(pending);
 }
 
@@ -688,15 +712,37 @@ void ClientConnection::Impl::Drop(int reason, const std::string& why) {
 
 // The writer thread: writes what the callers queued while the socket was full, in the
 // order they queued it, in blocking writes that return as soon as the socket took it;
-// once all is written, callers write at once again. Parked while nothing is queued. It
-// writes through its own copy of the socket's descriptor, so that the I/O thread may
-// close the socket meanwhile (its shutdown ends a blocked write; the descriptor number is
-// never reused under the writer).
+// once all is written, callers write at once again. It writes through its own copy of the
+// socket's descriptor, so that the I/O thread may close the socket meanwhile (its shutdown
+// ends a blocked write; the descriptor number is never reused under the writer). It also
+// sends the open connection's heartbeats, whatever the I/O thread's handler calls do.
+// Parked while nothing is queued and no heartbeat is due.
 void ClientConnection::Impl::WriteQueued() {
     std::unique_lock<std::mutex> lock(writeMutex);
+    unsigned beating = 0;  // the connection whose heartbeats are timed
+    Clock::time_point nextBeat{};
     for (;;) {
-        writerCv.wait(lock, [this] { return writerEnds || writing; });
+        const bool beats = open && beatEvery > Clock::duration::zero();
+        if (beats && beating != connection) {
+            beating = connection;
+            nextBeat = Clock::now() + beatEvery;
+        }
+        // Woken to write, to end, for a connection opened, or when a heartbeat is due (and
+        // now and then for nothing): each is looked at afresh.
+        if (!writing && !writerEnds) {
+            if (beats)
+                writerCv.wait_until(lock, nextBeat);
+            else
+                writerCv.wait(lock);
+        }
         if (writerEnds) return;
+        if (beats && open && connection == beating && Clock::now() >= nextBeat) {
+            nextBeat = Clock::now() + beatEvery;
+            std::string beat;
+            Wire::AppendFrame(beat, Wire::Msg::Heartbeat, 0, true, 0, nullptr, nullptr);
+            SendLocked(beat);
+        }
+        if (!writing) continue;
         const unsigned serving = connection;
         const int fd = ::dup(directFd);
         int error = fd < 0 ? errno : 0;
@@ -732,7 +778,8 @@ void ClientConnection::Impl::WriteQueued() {
 // ---------------------------------------------------------------- heartbeats
 
 // About once a second through asio's timer; the established connection's loop runs
-// TickNow itself when it is due.
+// TickNow itself when it is due, judging the front's silence only after a read that
+// completed no frame.
 void ClientConnection::Impl::Tick() {
     if (stopping) return;
     if (Clock::now() >= nextTick) TickNow();
@@ -743,17 +790,12 @@ void ClientConnection::Impl::Tick() {
     });
 }
 
-void ClientConnection::Impl::TickNow() {
+void ClientConnection::Impl::TickNow(bool judgeSilence) {
     nextTick = Clock::now() + std::chrono::seconds(1);
-    if (established && heartbeatSeconds > 0) {
+    if (established && heartbeatSeconds > 0 && judgeSilence) {
         auto now = Clock::now();
         auto hb = std::chrono::seconds(heartbeatSeconds);
-        if (now - lastSent >= hb) {
-            std::string beat;
-            Wire::AppendFrame(beat, Wire::Msg::Heartbeat, 0, true, 0, nullptr, nullptr);
-            Send(std::move(beat), [] { return kRequestSent; });
-            lastSent = now;
-        }
+        // Bytes that never make a whole frame (a front that trickles) are silence too.
         auto silence = now - lastReceived;
         if (silence >= 3 * hb) {
             Drop(kHeartbeatTimeout, "nothing heard from the front for " +

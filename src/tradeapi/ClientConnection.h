@@ -1,7 +1,8 @@
 // The client library's link to a front: one I/O thread per API object that connects to
 // the registered fronts in turn (directly or through a proxy), says hello, reads frames,
-// sends heartbeats, and after a lost connection waits and connects again. Its handler
-// is called on that thread.
+// drops a front that completes no frame for three heartbeats, and after a lost connection
+// waits and connects again. Its handler is called on that thread; the heartbeats go out
+// from a writer thread of their own, so a handler call may take long.
 #pragma once
 
 #include <functional>

@@ -18,6 +18,8 @@ namespace TradeApi {
 // Where a private or public flow starts after login (SubscribePrivateTopic and
 // SubscribePublicTopic): from the beginning of the trading day, from where this
 // client's flow files say the last session stopped, or with what comes from now on.
+// Once a login placed it, a reconnection of the same object goes on where its flow
+// stopped, whatever the type.
 enum ResumeType : int {
     kResumeRestart = 0,
     kResumeResume = 1,

@@ -164,9 +164,12 @@ private:
         Wire::ClientHelloField hello{};
         hello.Version = Wire::kProtocolVersion;
         std::lock_guard<std::mutex> lock(mutex_);
-        // A reconnection of this object resumes where its own flow stopped.
-        hello.PrivateResume = connectedBefore_ ? kResumeResume : privateResume_;
-        hello.PublicResume = connectedBefore_ ? kResumeResume : publicResume_;
+        // Once a login of this object placed its flow, a reconnection resumes where the flow
+        // stopped (for a quick subscription: where its first session's flow began, at the
+        // earliest); until then it asks as it was told.
+        hello.PrivateResume = flowKnown_ ? kResumeResume : privateResume_;
+        hello.PublicResume = flowKnown_ ? kResumeResume : publicResume_;
+        askedResume_ = hello.PrivateResume != kResumeRestart;
         auto copy = [](char* dst, std::size_t n, const std::string& s) {
             std::strncpy(dst, s.c_str(), n - 1);
         };
@@ -180,7 +183,6 @@ private:
     void OnConnected(const Wire::ServerHelloField& hello) override {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            connectedBefore_ = true;
             maxQueries_ = hello.MaxQueriesInFlight > 0 ? hello.MaxQueriesInFlight : 1;
             pendingQueries_.clear();
         }
@@ -227,17 +229,26 @@ private:
         if (requestId != 0) conn_.WithSendLock([&] { limiter_.Answered(requestId); });
     }
 
+    // The login's answer carries, as its sequence, where the session's private flow starts:
+    // what comes before it this object has seen or did not ask for.
     void NoteLogin(const DecodedFrame& f) {
         CThostFtdcRspUserLoginField login{};
         if (f.rspInfo.ErrorID != 0 || !f.Field(login)) return;
         session_ = {login.FrontID, login.SessionID};
         std::lock_guard<std::mutex> lock(mutex_);
         std::memcpy(tradingDay_, login.TradingDay, sizeof tradingDay_);
-        FlowPosition now{login.TradingDay, login.BrokerID, login.UserID, 0};
-        if (now.tradingDay != flow_.tradingDay || now.brokerID != flow_.brokerID ||
-            now.userID != flow_.userID) {
+        FlowPosition now{login.TradingDay, login.BrokerID, login.UserID, static_cast<int>(f.sequence)};
+        const bool sameFlow = now.tradingDay == flow_.tradingDay && now.brokerID == flow_.brokerID &&
+                              now.userID == flow_.userID;
+        // A restart replays the day up to where the flow stood; otherwise the front's start
+        // is the flow's position, also when it holds less than this object saw.
+        if (sameFlow && askedResume_ && now.sequence < flow_.sequence)
+            Log("trader: the front's private flow of " + now.tradingDay + " holds " + std::to_string(now.sequence) +
+                " returns, fewer than the " + std::to_string(flow_.sequence) +
+                " this client saw: the broker lost the last of them; the flow goes on from its end");
+        if (!sameFlow || askedResume_) {
+            flowDirty_ = flowDirty_ || !sameFlow || now.sequence != flow_.sequence;
             flow_ = now;
-            flowDirty_ = true;
         }
         flowKnown_ = true;
     }
@@ -353,7 +364,7 @@ private:
     bool flowKnown_ = false;
     bool flowDirty_ = false;
     bool flowSaved_ = true;
-    bool connectedBefore_ = false;
+    bool askedResume_ = false;  // the last hello asked to resume (or quick), not to restart
     int maxQueries_ = 1;
     std::set<int> pendingQueries_;
     char tradingDay_[9] = {};

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
@@ -36,6 +37,23 @@ std::string ParseErrorText(int id) {
     case TiXmlBase::TIXML_ERROR_PARSING_CDATA: return "CDATA 段写法有误";
     default: return "XML 格式有误";
     }
+}
+
+std::string Place(int row, int col) { return "第 " + std::to_string(row) + " 行第 " + std::to_string(col) + " 列"; }
+
+// The line and column just past the text's last character, counted as the parser counts
+// (from 1, a character of several bytes as one).
+std::pair<int, int> EndOf(const std::string& text) {
+    int row = 1, col = 1;
+    for (char c : text) {
+        if (c == '\n') {
+            ++row;
+            col = 1;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++col;
+        }
+    }
+    return {row, col};
 }
 
 bool StartsWith(const std::string& s, std::size_t at, const char* prefix) { return s.compare(at, std::strlen(prefix), prefix) == 0; }
@@ -213,8 +231,23 @@ bool ParseXml(const std::string& text, TiXmlDocument& doc, std::string* error) {
         return Fail(error, "元素嵌套超过 " + std::to_string(kMaxXmlDepth) + " 层");
     doc.Parse(checked.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) {
-        const std::string reason = "第 " + std::to_string(doc.ErrorRow()) + " 行第 " + std::to_string(doc.ErrorCol()) +
-                                   " 列: " + ParseErrorText(doc.ErrorId());
+        // A fault is told with its line and column. The parser places none where the text
+        // ended inside the markup (a file cut short): that is its end. It finds no
+        // document in an empty file, told as such, and in text without markup, told at
+        // its first character.
+        std::string where, what = ParseErrorText(doc.ErrorId());
+        const std::size_t text = checked.find_first_not_of(" \t\r\n");
+        if (doc.ErrorRow() > 0) {
+            where = Place(doc.ErrorRow(), doc.ErrorCol());
+        } else if (doc.ErrorId() != TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
+            const auto [row, col] = EndOf(checked);
+            where = Place(row, col) + "（文件在此结束）";
+        } else if (text != std::string::npos) {
+            const auto [row, col] = EndOf(checked.substr(0, text));
+            where = Place(row, col);
+            what = "不是 XML 内容";
+        }
+        const std::string reason = (where.empty() ? where : where + ": ") + what;
         doc.Clear();
         return Fail(error, reason);
     }

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "TempDir.h"
+#include "ProgramFolder.h"
 #include "api/ApiFactory.h"
 #include "settings/Folders.h"
 
@@ -25,8 +25,7 @@ std::string LibraryOf(const void* object) {
 }
 
 TEST(ApiLibrary, ALocalhostFrontsObjectsComeFromTheLibraryInTheProgramFolder) {
-    VxTest::TempDir folder;
-    Utility::SetModuleFolder(folder.path.string());
+    VxTest::OwnProgramFolder folder;
     Api::IApiFactory& factory = Api::LibraryApiFactory();
     const std::string flow = folder.File("flow/");
     struct Step {
@@ -55,7 +54,6 @@ TEST(ApiLibrary, ALocalhostFrontsObjectsComeFromTheLibraryInTheProgramFolder) {
         EXPECT_EQ(LibraryOf(trader) == Api::kApiLibraryName, step.fromLibrary);
         trader->Release();
     }
-    Utility::SetModuleFolder(std::string());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // still queued.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -71,6 +73,13 @@ int DrainWakes() {
         Platform::DispatchMessage(msg);
     }
     return wakes;
+}
+
+// Whether a thread of this process is asleep (in a sleep system call) now.
+bool Sleeping(pid_t thread) {
+    std::ifstream state("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long call = -1;  // a running thread shows "running"
+    return state >> call && (call == SYS_clock_nanosleep || call == SYS_nanosleep);
 }
 
 CThostFtdcInvestorField Investor(const char* id) {
@@ -275,6 +284,41 @@ TEST_F(Marshalling, TheQuotesOfOneReadWakeTheWindowOnceWhenTheReadEnds) {
     factory.Md()->Flush();
     EXPECT_EQ(DrainWakes(), 0);
     EXPECT_EQ(wrapper->batches.size(), 5u);
+}
+
+// While more records wait than the GUI thread takes in a moment, the trader API's thread
+// pauses before it hands over the next record (the longer, the more wait), and the
+// market-data thread does not: a tick sent meanwhile is handed over first, and nothing is
+// lost.
+TEST_F(Marshalling, BehindAFullInboxTheTraderThreadPausesAndTicksDoNot) {
+    // The gateway's own records never pause: 400 times the threshold of them make the
+    // trader's thread pause for 400 ms.
+    const int waiting = 400 * Api::kPendingRecordThreshold;
+    for (int i = 0; i < waiting; ++i) {
+        auto record = std::make_shared<Api::CThostApiRecord>();
+        record->m_nType = Api::kOnRtnTradingNotice;
+        wrapper->PostOwnRecord(std::move(record));
+    }
+    std::atomic<pid_t> traderThread{0};
+    std::atomic<bool> returnPosted{false};
+    factory.Trader()->Callback([&](CThostFtdcTraderSpi& spi) {
+        traderThread = static_cast<pid_t>(::syscall(SYS_gettid));
+        CThostFtdcOrderField order{};
+        std::strcpy(order.OrderRef, "1");
+        spi.OnRtnOrder(&order);
+        returnPosted = true;
+    });
+    bool paused = false;
+    while (!paused && !returnPosted) paused = traderThread != 0 && Sleeping(traderThread);
+    ASSERT_TRUE(paused) << "the order's return was handed over without a pause";
+
+    factory.Md()->Callback([](CThostFtdcMdSpi& spi) { TickBurst(spi, 1); });
+    Settle();
+    ASSERT_EQ(wrapper->batches.size(), static_cast<std::size_t>(waiting) + 2);
+    EXPECT_EQ(wrapper->batches[waiting].First().m_nType, Api::kMdOnRtnDepthMarketData)
+        << "the tick waited behind the paused order's return";
+    EXPECT_EQ(wrapper->batches[waiting + 1].First().m_nType, Api::kOnRtnOrder);
+    EXPECT_EQ(wrapper->PendingRecords(), 0);
 }
 
 TEST_F(Marshalling, AHandlerThatIsNotCurrentPostsNothing) {

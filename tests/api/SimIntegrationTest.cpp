@@ -4,9 +4,9 @@
 // that trades, and market data for a subscribed instrument; the investor's bank with
 // its account, a transfer with a long fund password, and the transfer list.
 #include "GatewayFixture.h"
+#include "MorningBroker.h"
 
 #include "sim/Broker.h"
-#include "sim/ChinaTime.h"
 #include "tradeapi/ClientOptions.h"
 
 using namespace VxDataType;
@@ -19,16 +19,11 @@ protected:
     static void SetUpTestSuite() { TradeApi::SetReconnectDelay(20); }
 
     void SetUp() override {
-        Sim::BrokerOptions options;
-        options.config = Sim::DefaultConfig();
+        Sim::BrokerOptions options = VxTest::MorningBrokerOptions();
         options.config.investors.at(0).fundPassword = kFundPassword;
-        options.manualClock = true;
-        options.clockStart = Sim::FromChina(2024, 1, 2, 10, 0, 0);
         options.core.seed = 7;
-        broker = std::make_unique<Sim::Broker>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(broker->Start(error)) << error;
-        ASSERT_TRUE(broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10));
+        broker = VxTest::StartMorningBroker(std::move(options));
+        ASSERT_TRUE(broker);
         gateway = std::make_unique<CThostApiGateway>(&core);
     }
     void TearDown() override {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "app/docking/CustomTabItem.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gdi.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/WindowImpl.h"
 #include "skin/SkinElement.h"
 

@@ -6,12 +6,6 @@
 // a key the desktop refuses still works within the program. The tests are skipped only
 // when no X server can be started.
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -19,48 +13,23 @@
 #include <memory>
 
 #include "SplitLayoutFixture.h"
+#include "XServer.h"
 
 namespace AppTest {
 namespace {
 
-// Xvfb on a display it picks itself; it ends with this process (or with its last
-// client). Set up before any test, so that the application object connects to it.
+// An X server of this test program's own (Xvfb), for the rest of the process. Set up
+// before any test, so that the application object connects to it.
 class CXvfbEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) {
-            why = "no pipe for Xvfb";
+        // Never destroyed: the application keeps its connection to it to the end.
+        static const VxTest::XServer* const server = new VxTest::XServer(VxTest::XServer::Options{"1024x768", VxTest::WindowManager::None});
+        display = server->Display();
+        if (display.empty()) {
+            why = server->Problem();
             return;
         }
-        const pid_t parent = ::getpid();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (::getppid() != parent) ::_exit(1);
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
-            const std::string fd = std::to_string(pipeFds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-                     "-terminate", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(pipeFds[1]);
-        std::string number;
-        pollfd wait{pipeFds[0], POLLIN, 0};
-        char c = 0;
-        while (child > 0 && ::poll(&wait, 1, 10000) == 1 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(pipeFds[0]);
-        if (number.empty()) {
-            why = "Xvfb could not be started";
-            if (child > 0) {
-                ::kill(child, SIGTERM);
-                ::waitpid(child, nullptr, 0);
-            }
-            return;
-        }
-        display = ":" + number;
         ::setenv("DISPLAY", display.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ASSERT_TRUE(InitUiApplication());

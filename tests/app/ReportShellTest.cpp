@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "HeldLot.h"
 #include "TerminalFixture.h"
+#include "TestSupport.h"
 #include "api/ApiGateway.h"
 #include "app/shell/CommandBar.h"
 #include "app/shell/MainFrame.h"
@@ -30,7 +32,6 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
-#include "platform/ui/TestSupport.h"
 #include "settings/Folders.h"
 #include "sim/Account.h"
 #include "sim/AccountStore.h"
@@ -83,20 +84,15 @@ std::string SettledDay(const char* day, double& balance, const std::vector<Sim::
 // trading day with the balance they end with.
 void KeepAccount(const std::string& dataDir) {
     Sim::AccountStore store(dataDir);
+    std::string error;
+    ASSERT_TRUE(store.Open(error)) << error;  // as the broker holds it
     double balance = 1000000;
     ASSERT_TRUE(store.SaveStatement("9999", "000001", "20240102",
                                     SettledDay("20240102", balance, {},
                                                {Trade("20240102", '0', '0', 3801, 3, "11"),
                                                 Trade("20240102", '1', '3', 3811, 1, "12")},
                                                3810)));
-    Sim::Detail held;
-    held.instrument = "rb2405";
-    held.exchange = "SHFE";
-    held.openDate = "20240102";
-    held.tradeId = "11";
-    held.volume = held.openVolume = 2;
-    held.openPrice = 3801;
-    held.lastSettlement = 3810;
+    const Sim::Detail held = VxTest::HeldLot("rb2405", "SHFE", '0', "20240102", "11", 2, 3801, 3810);
     ASSERT_TRUE(store.SaveStatement("9999", "000001", "20240103",
                                     SettledDay("20240103", balance, {held},
                                                {Trade("20240103", '1', '1', 3790, 2, "21")}, 3795)));
@@ -104,7 +100,7 @@ void KeepAccount(const std::string& dataDir) {
     ASSERT_TRUE(store.SaveStatement("9999", "000001", "20240105", SettledDay("20240105", balance, {}, {}, 3785)));
     const Sim::SimConfig config = Sim::DefaultConfig();
     const Sim::Account account(config.investors[0], config.brokerId);
-    ASSERT_TRUE(store.SaveStart("9999", "000001", kTradingDay, "20240105", balance, {}, account.bankBalances));
+    ASSERT_TRUE(store.SaveStart("9999", "000001", kTradingDay, "20240105", balance, {}, {}, account.bankBalances));
 }
 
 class ReportShell : public TerminalTest::Terminal {

@@ -267,13 +267,9 @@ bool BringPaneForward(CVxManager& manager, HWND view) {
 
 TEST_F(Terminal, EveryDialogAndPaneReadsInBothSchemes) {
     CVxManager manager;
-    manager.CreateObjects();
-    ASSERT_TRUE(manager.CreateWindows());
-    manager.CreateServices();
-    CMainFrame& frame = *manager.m_pMainFrame;
-    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
     std::string status;
-    ASSERT_TRUE(LogInThroughTheDialog(manager, &status)) << status;
+    ASSERT_TRUE(OpenAndLogIn(manager, &status)) << status;
+    CMainFrame& frame = *manager.m_pMainFrame;
 
     // Lists with rows: quotes of a group, a position and a working order.
     CConfig& config = CConfig::GetInstance();

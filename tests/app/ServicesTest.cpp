@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "AppTestSupport.h"
+#include "SoundRecorder.h"
+#include "ProgramFolder.h"
 #include "TempDir.h"
 #include "app/services/ServiceUserPrompt.h"
 #include "app/services/UiSoundPlayer.h"
@@ -23,7 +25,6 @@
 #include "listctrl/ListGestures.h"
 #include "log/Logger.h"
 #include "platform/ui/Menu.h"
-#include "platform/ui/Sound.h"
 #include "platform/AtomicFile.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
@@ -279,12 +280,10 @@ TEST_F(PromptService, ExchangePhasesSoundOnlyAfterTheFirstTradeLogin) {
 // and in the log, that the calendar does not know the holidays of the trading day's year
 // or the next trading day's (here the program folder's calendar names 2026 alone).
 TEST_F(PromptService, AYearWhoseHolidaysTheCalendarDoesNotKnowIsSaidOnce) {
-    VxTest::TempDir folder;
-    std::filesystem::create_directories(folder / "config");
+    VxTest::OwnProgramFolder folder;
     ASSERT_TRUE(Platform::WriteFileAtomic(
         folder / "config/TradingCalendar.xml",
         "<calendar><year value='2026'><closed from='20261001' to='20261007' name='国庆节'/></year></calendar>"));
-    Utility::SetModuleFolder(folder.path.string());
     std::vector<Notice> shown;
     listener->Subscribe(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
                         boost::function<void(const std::string&, const std::string&)>(
@@ -319,7 +318,6 @@ TEST_F(PromptService, AYearWhoseHolidaysTheCalendarDoesNotKnowIsSaidOnce) {
     EXPECT_EQ(at("TradeLoginSuccess", "20270104"), 1u);
     EXPECT_EQ(at("NewTradingDay", "20281229"), 2u);  // 2028, then 2029 with the next trading day
     EXPECT_NE(shown[1].text.find("2028 年、2029 年的节假日安排，这些年只按"), std::string::npos) << shown[1].text;
-    Utility::SetModuleFolder(std::string());
 }
 
 // Seconds since 1970 of a China wall-clock time on 2024-03-05.

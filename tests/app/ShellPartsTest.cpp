@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "AppTestSupport.h"
+#include "ProgramFolder.h"
 #include "app/shell/AutoLock.h"
 #include "app/shell/ConfigSnapshots.h"
 #include "app/shell/GeneralInputDlg.h"
@@ -25,23 +26,6 @@ namespace AppTest {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A private program folder, so that user files (snapshots) land in it.
-class CScratchFolder {
-public:
-    CScratchFolder() {
-        path = fs::temp_directory_path() / ("vxapp-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
-        fs::remove_all(path);
-        fs::create_directories(path / "config");
-        Utility::SetModuleFolder(path.string());
-    }
-    ~CScratchFolder() {
-        Utility::SetModuleFolder(std::string());
-        fs::remove_all(path);
-    }
-    fs::path path;
-    static inline int count = 0;
-};
 
 class ShellUi : public UiFixture {
 protected:
@@ -132,7 +116,7 @@ TEST_F(ShellUi, LockUnlocksOnlyWithTheLoginPassword) {
 
 class Snapshots : public ShellUi {
 protected:
-    CScratchFolder folder;
+    VxTest::OwnProgramFolder folder;  // the user's files (snapshots) land in it
     CConfig config{false};
 };
 
@@ -204,7 +188,11 @@ TEST_F(Snapshots, BrokenOrMissingSnapshotIsRefusedAndNothingChanges) {
     EXPECT_TRUE(fs::exists(ConfigSnapshots::FilePath(config, "坏") + ".bad"));
     EXPECT_FALSE(fs::exists(ConfigSnapshots::FilePath(config, "坏")));
     commands.LoadSaved("无", 0);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"加载配置失败", "加载配置失败"}));
+    // Each is told with the file, and the line and column of the fault.
+    const std::string broken = ConfigSnapshots::FilePath(config, "坏"), missing = ConfigSnapshots::FilePath(config, "无");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"加载配置失败:\n" + broken + ": 第 1 行第 26 列: 结束标记与开始标记不符\n该文件已改名保留为 " +
+                                                   broken + ".bad。",
+                                               "加载配置失败:\n" + missing + ": 文件不存在"}));
     EXPECT_EQ(config.m_SavedConfigs, (std::set<std::string>{"好"}));
     EXPECT_EQ(applied, 0);
 
@@ -303,10 +291,12 @@ TEST_F(Snapshots, ABrokenChosenFileChangesNothingAnywhere) {
     struct Case {
         const char* file;
         const char* bytes;
+        const char* told;  // after the file's name
     } cases[] = {
-        {"盘中.vxcfg", "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root><m_CurrentCustomGroup>丙</m_Cur"},
-        {"盘中.vxcfg", "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n"},  // cut after its first line
-        {"新.vxcfg", "not xml at all"},
+        {"盘中.vxcfg", "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root><m_CurrentCustomGroup>丙</m_Cur",
+         ": 第 2 行第 37 列（文件在此结束）: 元素内容写法有误"},
+        {"盘中.vxcfg", "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n", ": 没有根元素"},  // cut after its first line
+        {"新.vxcfg", "not xml at all", ": 第 1 行第 1 列: 不是 XML 内容"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.bytes);
@@ -318,7 +308,7 @@ TEST_F(Snapshots, ABrokenChosenFileChangesNothingAnywhere) {
             return true;
         });
         commands.LoadFromFile(0);
-        EXPECT_EQ(boxes, std::vector<std::string>{"加载配置失败"});
+        EXPECT_EQ(boxes, std::vector<std::string>{"加载配置失败:\n" + chosen + c.told});
         EXPECT_EQ(applied, 0);
         EXPECT_EQ(config.m_CurrentCustomGroup, "乙");
         EXPECT_EQ(config.m_SavedConfigs, std::set<std::string>{"盘中"});
@@ -411,7 +401,7 @@ TEST_F(Snapshots, LockAndSavingDialogsShowTheProgramIcon) {
 // ---- updater hand-over ------------------------------------------------------------------------
 
 TEST(UpgradeHandOver, MarkerBecomesThePackageAndTheUpdaterStartsCleanlyOrNot) {
-    CScratchFolder folder;
+    VxTest::OwnProgramFolder folder;
     const std::string work = Upgrade::WorkFolder();
     ASSERT_FALSE(work.empty());
     struct stat st {};

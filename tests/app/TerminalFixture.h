@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "ShippedFiles.h"
 #include "ScopedEnv.h"
+#include "ShippedFiles.h"
 #include "TempDir.h"
+#include "TestSupport.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
@@ -25,7 +26,6 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Shell.h"
-#include "platform/ui/TestSupport.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
 #include "sim/Broker.h"
@@ -95,6 +95,21 @@ inline bool LogInThroughTheDialog(CVxManager& manager, std::string* status = nul
     }
     return Testing::PumpUntil([&] { return frame.IsWindowVisible(); }, 60000) &&
            Testing::PumpUntil([] { return CVxCore::GetInstance().IsAllInited(); }, 30000);
+}
+
+// Makes the terminal's objects, windows and services as the program does, answers its
+// message boxes with OK and logs in through the login dialog (LogInThroughTheDialog);
+// false when the windows are not made or the login does not come through.
+inline bool OpenAndLogIn(CVxManager& manager, std::string* status = nullptr,
+                         const std::string& statementPicture = std::string()) {
+    manager.CreateObjects();
+    if (!manager.CreateWindows()) {
+        if (status) *status = "the terminal's windows were not made";
+        return false;
+    }
+    manager.CreateServices();
+    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
+    return LogInThroughTheDialog(manager, status, statementPicture);
 }
 
 // Makes the current instrument group the given instruments (the quote panes follow it).

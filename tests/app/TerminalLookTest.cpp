@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TerminalFixture.h"
+#include "TestSupport.h"
 #include "app/docking/DotNetButtonTabCtrl.h"
 #include "app/docking/DotNetTabCtrl.h"
 #include "app/docking/Pane.h"
@@ -30,7 +31,6 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Gdi.h"
-#include "platform/ui/TestSupport.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
 #include "settings/ProductName.h"
@@ -234,14 +234,10 @@ TEST_F(Terminal, TheSchemeChosenInTheOptionsReachesEveryTabStripAtOnceAndBack) {
 // and options dialogs.
 TEST_F(Terminal, PicturesOfTheMainWindowInEachSchemeAndOfItsDialogs) {
     CVxManager manager;
-    manager.CreateObjects();
-    ASSERT_TRUE(manager.CreateWindows());
-    manager.CreateServices();
-    CMainFrame& frame = *manager.m_pMainFrame;
-    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
     const fs::path out = fs::current_path();
     std::string status;
-    ASSERT_TRUE(LogInThroughTheDialog(manager, &status, (out / "vxterminal-settlement.png").string())) << status;
+    ASSERT_TRUE(OpenAndLogIn(manager, &status, (out / "vxterminal-settlement.png").string())) << status;
+    CMainFrame& frame = *manager.m_pMainFrame;
 
     // Quotes of a few instruments in the current group, and one trade.
     CConfig& config = CConfig::GetInstance();

@@ -2,11 +2,17 @@
 // folder (the shipped files copied into it) and a simulated broker on free ports. The
 // main frame starts hidden and appears on "Show"; a login through the login dialog
 // shows it with its panes; settings reach every pane of the window list; node-editor
-// plug-ins named on the command line are loaded; the shutdown saves the settings and
-// the core's cache. A picture of the main window is written to
+// plug-ins named on the command line are loaded; closing asks first, and Enter in the
+// warning about unsent local orders keeps them; the shutdown saves the settings and the
+// core's cache. A picture of the main window is written to
 // the build folder (vxterminal-main.png).
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
 
 #include <boost/function.hpp>
 
@@ -16,6 +22,7 @@
 #include <set>
 
 #include "TerminalFixture.h"
+#include "TestSupport.h"
 #include "app/docking/SplitPane.h"
 #include "app/layout/VxSplitLayout.h"
 #include "app/shell/CommandBar.h"
@@ -37,7 +44,6 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Shell.h"
-#include "platform/ui/TestSupport.h"
 #include "settings/Config.h"
 #include "settings/ProductName.h"
 #include "skin/SkinDialog.h"
@@ -242,6 +248,27 @@ TEST_F(Terminal, FrameGeometryDepthPaneTrayAndTheUnsentOrdersWarning) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "警告:您有未发送的本地条件单或预埋单，退出澜岳交易终端后将全部删除!\n");
     EXPECT_TRUE(frame.IsWindow());
+    // Enter typed into the warning as shown, from habit, is its default answer 取消: the
+    // terminal stays, and so do the orders it would delete.
+    SetMessageBoxTestHook(nullptr);
+    QString shown;
+    QTimer enter;
+    QObject::connect(&enter, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        shown = box->windowTitle();
+        QWidget* keys = box->focusWidget() ? box->focusWidget() : box;
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(keys, &key);
+        }
+    });
+    enter.start(50);
+    frame.SendMessage(WM_CLOSE);
+    enter.stop();
+    EXPECT_EQ(shown.toStdString(), "警告");
+    EXPECT_TRUE(frame.IsWindow()) << "Enter quit and deleted the unsent orders";
+    EXPECT_TRUE(manager.HasUnsentLocalOrders());
 }
 
 TEST_F(Terminal, NodeEditorPluginsOnTheCommandLineAreLoadedAndTheirEntryPointCalled) {
@@ -389,16 +416,46 @@ TEST_F(Terminal, WebAddressesOpenThroughAPrivatePage) {
     EXPECT_EQ(fs::status(page).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// The settings are written as they change, and an idle terminal changes none: taking what
+// its windows keep (the list columns, the frame and its panes) while quotes tick notes no
+// change, so nothing is compared or written.
+TEST_F(Terminal, AnIdleTerminalNotesNoChangeOfItsSettings) {
+    CVxManager manager;
+    std::string status;
+    ASSERT_TRUE(OpenAndLogIn(manager, &status)) << status;
+    Testing::PumpUntil([] { return false; }, 1000);
+    CConfig& config = CConfig::GetInstance();
+    manager.KeepChangedSettings();  // what the login changed
+    ASSERT_FALSE(config.IsChangeNoted());
+    for (int tick = 0; tick < 3; ++tick) {
+        Testing::PumpUntil([] { return false; }, 700);  // quote snapshots
+        CSettingsChangeFlags columns;
+        columns.bListColumns = true;
+        manager.SaveSettings(&columns);
+        manager.m_pMainFrame->KeepLayout();
+        EXPECT_FALSE(config.IsChangeNoted()) << "an idle window reported a change, tick " << tick;
+    }
+    // A column made wider is a change.
+    ListCtrl::CListImpl& quotes = manager.m_pViewQuoteList->List();
+    ASSERT_GT(quotes.GetColumnCount(), 0);
+    quotes.SetColumnWidth(0, quotes.GetColumnWidth(0) + 10);
+    CSettingsChangeFlags columns;
+    columns.bListColumns = true;
+    manager.SaveSettings(&columns);
+    EXPECT_TRUE(config.IsChangeNoted());
+
+    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
+    manager.m_pMainFrame->SendMessage(WM_CLOSE);
+    manager.Shutdown();
+    Testing::Pump();
+}
+
 TEST_F(Terminal, LoginThroughTheDialogShowsTheTradingTerminal) {
     CVxManager manager;
-    manager.CreateObjects();
-    ASSERT_TRUE(manager.CreateWindows());
-    manager.CreateServices();
+    std::string status;
+    ASSERT_TRUE(OpenAndLogIn(manager, &status)) << status;
     CDialogLogin& login = *manager.m_pDlgLogin;
     CMainFrame& frame = *manager.m_pMainFrame;
-    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
-    std::string status;
-    ASSERT_TRUE(LogInThroughTheDialog(manager, &status)) << status;
     EXPECT_FALSE(login.IsWindowVisible());
 
     // The current group with instruments the broker lists today (the shipped group names

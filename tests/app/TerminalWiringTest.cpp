@@ -60,12 +60,8 @@ TEST_F(Terminal, ATradingFrontAtLocalhostLogsInThroughTheApiLibraryOfTheProgramF
     ASSERT_TRUE(WriteFileAtomic(folder->File("brokers.xml"), atLocalhost));
     {
         CVxManager manager;
-        manager.CreateObjects();
-        ASSERT_TRUE(manager.CreateWindows());
-        manager.CreateServices();
-        SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
         std::string status;
-        EXPECT_TRUE(LogInThroughTheDialog(manager, &status)) << status;
+        EXPECT_TRUE(OpenAndLogIn(manager, &status)) << status;
         const CThostApiGateway* gateway = CVxCore::GetInstance().GetGateway();
         ASSERT_NE(gateway, nullptr);
         EXPECT_EQ(gateway->m_TradingFronts.front(), local);

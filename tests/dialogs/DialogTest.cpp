@@ -2,7 +2,8 @@
 // message box's queue and prompt check box, the password change's checks and request,
 // the settlement confirmation's answers, the columns of a statement in both statement
 // dialogs, the transfer's checks and requests and its list of transfers, the account
-// text of the text box and the HTML notice box's pages; Esc beneath the notices.
+// text of the text box and the HTML notice box's pages; Esc beneath the notices; a notice
+// opening on 确定 every time.
 #include <gtest/gtest.h>
 
 #include <boost/function.hpp>
@@ -10,6 +11,7 @@
 
 #include "StatementColumns.h"
 #include "TempDir.h"
+#include "TestSupport.h"
 #include "dialogs/DialogChangePassword.h"
 #include "core/VxCore.h"
 #include "dialogs/DialogGuide.h"
@@ -27,7 +29,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ModalRun.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/WindowImpl.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
@@ -170,6 +171,36 @@ TEST_F(Dialogs, MessageBoxQueuesPagesAndSwitchesThePromptSetting) {
     EXPECT_EQ(GetWindowText(box), "错误");
 }
 
+// A message taken back (it is no longer true) leaves the box showing the newest of the
+// others; taking back the last one closes the box.
+TEST_F(Dialogs, AMessageTakenBackLeavesTheOthersAndTheLastOneClosesTheBox) {
+    CDialogMessageBox box;
+    ASSERT_TRUE(box.Create(0));
+    Dispatcher::CDispatcherAgentWindow sender("TestSender");
+    for (const char* text : {"甲", "本机的服务器没有运行", "乙"})
+        sender.Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)), CVxParam(boost::tuple<std::string, std::string>(text, "提示")));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return box.Queue().size() == 3; }));
+    Testing::ClickCenter(GetDlgItem(box, 1245));  // the trader pages back to the second one
+
+    const auto withdraw = [&](const std::string& text) {
+        sender.Post(CTopic(Item("GUI_MESSAGEBOX", "Withdraw", 2)), CVxParam(text));
+        Testing::Pump();
+    };
+    withdraw("本机的服务器没有运行");
+    ASSERT_EQ(box.Queue().size(), 2u);
+    EXPECT_EQ(GetWindowText(box), "(2/2) 提示");
+    EXPECT_EQ(GetDlgItemText(box, 7501), "乙");
+    EXPECT_TRUE(box.IsWindowVisible());
+    withdraw("没有这条");
+    EXPECT_EQ(box.Queue().size(), 2u);
+    withdraw("乙");
+    EXPECT_EQ(GetWindowText(box), "提示");
+    EXPECT_EQ(GetDlgItemText(box, 7501), "甲");
+    withdraw("甲");
+    EXPECT_TRUE(box.Queue().empty());
+    EXPECT_FALSE(box.IsWindowVisible());
+}
+
 // While a question of the program runs modally the box waits, its queue kept, so that it
 // never covers the question; it comes back once the question is answered, unless nothing
 // is left to show. (That it never takes the keyboard is shown by the journeys, on a
@@ -197,6 +228,37 @@ TEST_F(Dialogs, MessageBoxWaitsWhileAQuestionRunsModally) {
         const CModalRun question;
     }
     EXPECT_FALSE(box.IsWindowVisible());
+}
+
+// A notice opens on 确定 every time, wherever the keyboard was in the last one: the trader
+// who comes to it (a click on its title) and presses Space closes it, and never ticks
+// 不再提示成交通知 by a Space meant for 确定.
+TEST_F(Dialogs, ANoticeOpensOnItsOkButtonEveryTime) {
+    CWindow screen;
+    ASSERT_TRUE(screen.Create("Static", 0, RECT{0, 0, 400, 300}, "screen", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    CDialogMessageBox box;
+    ASSERT_TRUE(box.Create(screen));
+    bool prompt = true;
+    const HWND ok = GetDlgItem(box, IDOK), check = GetDlgItem(box, 1299);
+    for (int notice = 1; notice <= 3; ++notice) {
+        SCOPED_TRACE(notice);
+        box.ShowTextWithCheck("rb2705 买 1手", "成交通知", &prompt);
+        SetActiveWindow(box);
+        Testing::Pump();
+        EXPECT_EQ(GetFocus(), ok) << "the notice opened on " << GetDlgCtrlID(GetFocus());
+        if (notice < 3) {
+            // The trader goes to 不再提示成交通知 and closes the notice from there.
+            SetFocus(ok);
+            Testing::PressKey(ok, VK_TAB);
+            ASSERT_EQ(GetFocus(), check);
+            Testing::PressKey(check, VK_ESCAPE);
+            ASSERT_FALSE(box.IsWindowVisible());
+        }
+    }
+    Testing::PressKey(GetFocus(), VK_SPACE);
+    EXPECT_FALSE(box.IsWindowVisible()) << "Space did not close the notice";
+    EXPECT_TRUE(prompt) << "Space ticked 不再提示成交通知";
+    screen.DestroyWindow();
 }
 
 // A window of its own (it has no owner: a trading screen, a login box) counting the Esc

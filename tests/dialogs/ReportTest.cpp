@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "HeldLot.h"
 #include "TempDir.h"
 #include "dialogs/data/ReportDocument.h"
 #include "dialogs/data/ReportPage.h"
@@ -16,6 +17,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
 #include "sim/Account.h"
+#include "sim/Delivery.h"
 #include "sim/Settlement.h"
 
 using namespace VxDataType;
@@ -200,27 +202,36 @@ TradeApi::CThostFtdcTradeField Trade(const char* day, const char* instrument, co
 
 // One account's days at the simulated broker: each day's trades, its settlement at the
 // day's prices, its statement, and the lots still open carried into the next day at
-// those prices, as the broker rolls its days.
+// those prices, as the broker rolls its days; with the next day given, the lots of
+// contracts it no longer lists are delivered at those prices instead.
 struct BrokerDays {
     Sim::SimConfig config = Sim::DefaultConfig();
     double balance = 1000000;
     double commission = 0;
     Sim::PriceMap settled;  // the previous day's settlement prices
     std::vector<Sim::Detail> carried;
+    std::vector<Sim::Delivery> delivered;
     std::vector<std::string> statements;
 
-    void Settle(const char* day, const std::vector<TradeApi::CThostFtdcTradeField>& trades, const Sim::PriceMap& prices) {
+    void Settle(const char* day, const std::vector<TradeApi::CThostFtdcTradeField>& trades, const Sim::PriceMap& prices,
+                const char* next = nullptr) {
         const Sim::Universe universe = Sim::Universe::Build(day);
         const Sim::Market market(universe, 7, day, settled, 0);
         Sim::Account account(config.investors[0], config.brokerId);
-        account.BeginDay(day, balance, carried);
+        account.BeginDay(day, balance, carried, "", delivered);
         for (const auto& trade : trades) account.ApplyTrade(trade, universe, market);
         for (const Sim::TradeInfo& t : account.Trades()) commission += t.commission;
         statements.push_back(Platform::Utf8ToGbk(Sim::DailyStatement(config, account, universe, prices, day)));
         balance = Sim::SettledBalance(account, universe, prices);
+        const Sim::Universe following = Sim::Universe::Build(next ? next : day);
         carried.clear();
+        delivered.clear();
         for (const Sim::Detail& d : account.Details()) {
             if (d.volume == 0) continue;
+            if (!following.Find(d.instrument)) {
+                delivered.push_back(Sim::DeliveryOf(d, day, prices.at(d.instrument), universe.Find(d.instrument)->multiple));
+                continue;
+            }
             carried.push_back(d);
             carried.back().lastSettlement = prices.at(d.instrument);
         }
@@ -245,16 +256,8 @@ const ReportDataSet::MultipleLookup kBrokerMultiples = [](const CVxTypeInstrumen
 // price their row shows. Reports starting on the first and on the second day.
 TEST(ReportData, TheTotalsOfDaysAtTheBrokerAddUpToTheFen) {
     BrokerDays days;
-    Sim::Detail held;  // bought before the period, settled at 3795 the day before
-    held.instrument = "rb2405";
-    held.exchange = "SHFE";
-    held.direction = '0';
-    held.openDate = "20231229";
-    held.tradeId = "9";
-    held.volume = held.openVolume = 2;
-    held.openPrice = 3790;
-    held.lastSettlement = 3795;
-    days.carried = {held};
+    // Bought before the period, settled at 3795 the day before.
+    days.carried = {VxTest::HeldLot("rb2405", "SHFE", '0', "20231229", "9", 2, 3790, 3795)};
     days.settled = {{"rb2405", 3795.0}, {"m2405", 3300.0}};
     days.Settle("20240102",
                 {Trade("20240102", "rb2405", "SHFE", '0', '0', 3801, 3, "11"),
@@ -315,6 +318,85 @@ TEST(ReportData, TheTotalsOfDaysAtTheBrokerAddUpToTheFen) {
     }
 }
 
+// Lots held into their contract's last trading day (15 January 2024 for rb2401 and
+// m2401) and delivered at its settlement price: reports over days at the broker before,
+// across and after the delivery, and one whose last day is the current day (the day of
+// the delivery, whose statement is not made yet) add their total profit up from the
+// lots closed, delivered and held and what the lots held into the period had made
+// before it, to the fen; the delivered lots are listed with the price they ended at.
+TEST(ReportData, TheTotalsAddUpWithLotsDeliveredInThePeriod) {
+    BrokerDays days;
+    // Bought before the period, settled at 3795 the day before.
+    days.carried = {VxTest::HeldLot("rb2401", "SHFE", '0', "20231229", "9", 2, 3790, 3795)};
+    days.settled = {{"rb2401", 3795.0}, {"m2401", 3300.0}, {"m2405", 3300.0}};
+    days.Settle("20240112",
+                {Trade("20240112", "m2401", "DCE", '0', '0', 3300, 3, "11"),
+                 Trade("20240112", "m2405", "DCE", '1', '0', 3299, 1, "12")},
+                {{"rb2401", 3801.0}, {"m2401", 3302.0}, {"m2405", 3295.0}}, "20240115");
+    days.Settle("20240115", {Trade("20240115", "m2401", "DCE", '1', '1', 3310, 1, "21")},
+                {{"rb2401", 3812.0}, {"m2401", 3305.0}, {"m2405", 3290.0}}, "20240116");
+    ASSERT_EQ(days.delivered.size(), 2u) << "rb2401 and m2401 end on the 15th";
+    days.Settle("20240116", {}, {{"m2405", 3288.0}}, "20240117");
+    days.Settle("20240117", {}, {{"m2405", 3291.0}}, "20240118");
+    // From their open prices to the delivery prices: rb2401 (3812 - 3790) × 2 × 10, m2401
+    // (3305 - 3300) × 2 × 10.
+    const double deliveredProfit = 440 + 100;
+
+    const struct {
+        const char* name;
+        std::size_t first, last;  // the statements merged
+        bool today;               // the last one stands for the current day's core
+        double startFloat;        // the lots held into the period, at the settlement before it
+    } reports[] = {
+        {"all the days", 0, 4, false, (3795 - 3790) * 2 * 10},
+        {"from the last trading day", 1, 4, false,
+         (3801 - 3790) * 2 * 10 + (3302 - 3300) * 3 * 10 + (3299 - 3295) * 1 * 10},
+        {"from the day of the delivery", 2, 4, false,
+         (3812 - 3790) * 2 * 10 + (3305 - 3300) * 2 * 10 + (3299 - 3290) * 1 * 10},
+        {"to the current day of the delivery", 0, 3, true, (3795 - 3790) * 2 * 10},
+    };
+    for (const auto& r : reports) {
+        SCOPED_TRACE(r.name);
+        ReportDataSet data;
+        if (r.today) {
+            // The core's day as the statement of that day, not made yet, will show it.
+            SettlementTextParser day(Aliases{});
+            day.Parse(days.statements[r.last - 1]);
+            std::vector<CVxStructPositionDetail> lots = day.Positions();
+            data.AddCurrentDay(day.Account(), lots, day.ClosedLots());
+        }
+        for (std::size_t i = r.first; i < r.last - (r.today ? 1 : 0); ++i) {
+            SettlementTextParser parser(Aliases{});
+            parser.Parse(days.statements[i]);
+            data.MergeStatement(parser);
+        }
+        data.Compute(kBrokerMultiples);
+        const ReportStatistics& s = data.Statistics();
+        EXPECT_EQ(s.Others.value, 0);
+        EXPECT_EQ(data.UnvaluedStartLots(), 0);
+        EXPECT_EQ(Fen(s.StartFloatProfit.value), Fen(r.startFloat));
+        EXPECT_EQ(Fen(s.DeliveryProfit.value), Fen(deliveredProfit));
+        EXPECT_EQ(Fen(s.CloseProfit.value) + Fen(s.DeliveryProfit.value) + Fen(s.FloatProfit.value) -
+                      Fen(s.StartFloatProfit.value),
+                  Fen(s.TotalProfit.value));
+        // The delivered lots: at the settlement price of their last day, on the next one.
+        ASSERT_EQ(data.DeliveredLots().size(), 2u);
+        double listed = 0;
+        for (const auto& [key, lot] : data.DeliveredLots()) {
+            const bool rb = lot.InstrumentID.ToString() == "rb2401";
+            EXPECT_EQ(lot.TradePrice.value, rb ? 3812 : 3305);
+            EXPECT_EQ(lot.Volume.value, 2);
+            EXPECT_EQ(lot.Direction.code, CVxEnumDirection::Buy);
+            EXPECT_EQ(lot.CloseDate.Format("%Y%m%d"), "20240116");
+            listed += lot.CloseProfitByTrade.value;
+        }
+        EXPECT_EQ(Fen(listed), Fen(s.DeliveryProfit.value));
+        // Only the short m2405 lot is held at the end.
+        ASSERT_EQ(data.Positions().size(), 1u);
+        EXPECT_EQ(data.Positions().begin()->second.InstrumentID.ToString(), "m2405");
+    }
+}
+
 TEST(ReportDocument, SectionsPricesAndEscaping) {
     ReportDataSet data;
     CVxStructPositionDetail held, empty;
@@ -356,6 +438,7 @@ TEST(ReportDocument, SectionsPricesAndEscaping) {
                        "\t\t\t\t\t   <OpenSellPrice>3800</OpenSellPrice>\r\n\t\t\t\t\t   <CloseBuyPrice>3810</CloseBuyPrice>"),
               std::string::npos);
     EXPECT_NE(xml.find("<TotalProfit>0.00</TotalProfit>\r\n\t\t\t\t   <CloseProfit>200.00</CloseProfit>\r\n"
+                       "\t\t\t\t   <DeliveryProfit>0.00</DeliveryProfit>\r\n"
                        "\t\t\t\t   <FloatProfit>0.00</FloatProfit>\r\n\t\t\t\t   <StartFloatProfit>0.00</StartFloatProfit>"),
               std::string::npos);
     EXPECT_EQ(xml.find("m2405"), std::string::npos);  // a lot of volume 0 is not written
@@ -457,6 +540,22 @@ TEST(ReportPage, TheShippedStyleSheetShowsFiguresCurveAndMissingDays) {
     EXPECT_NE(h.find("其中：平仓盈亏（逐笔）</th>\n<td align=\"right\">200.00</td>"), std::string::npos) << h;
     EXPECT_NE(h.find("减：期初持仓浮动盈亏</th>"), std::string::npos);
     EXPECT_NE(h.find("<th>最新价</th>"), std::string::npos);
+    EXPECT_EQ(h.find("到期交割记录"), std::string::npos) << "nothing was delivered";
+
+    // A statement's delivered lots: among the total profit's parts, and listed.
+    SettlementTextParser delivery(Aliases{});
+    delivery.Parse("日期：20240116\n资金状况\n期初结存： 1000 期末结存： 1000\n交割明细\n"
+                   "|交割日期|合约|买/卖|手数|开仓价|交割价|逐笔盈亏|\n|20240116|rb2401|买|2|3790|3812|440.00|\n");
+    ReportDataSet delivered;
+    delivered.MergeStatement(delivery);
+    delivered.Compute(kMultiples);
+    const Page withDelivery = Render(BuildReportXml(delivered, context), ShippedSheet());
+    ASSERT_TRUE(withDelivery.ok) << withDelivery.error;
+    const std::string& d = withDelivery.html;
+    EXPECT_NE(d.find("加：到期交割盈亏（逐笔）</th>\n<td align=\"right\">440.00</td>"), std::string::npos) << d;
+    EXPECT_NE(d.find("到期交割记录（交割盈亏 440.00，逐笔）"), std::string::npos) << d;
+    EXPECT_NE(d.find("<td>rb2401</td>"), std::string::npos);
+    EXPECT_NE(d.find("<td align=\"right\">3812</td>"), std::string::npos);
 
     // Without an account there is no curve to show.
     ReportDataSet empty;

@@ -16,13 +16,13 @@
 #include <tuple>
 
 #include "TempDir.h"
+#include "TestSupport.h"
 #include "dialogs/DialogCommon.h"
 #include "dialogs/DialogQuerySettlementInfo.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Shell.h"
-#include "platform/ui/TestSupport.h"
 #include "sim/Settlement.h"
 #include "vxnodes/VxNodeManager.h"
 #include "vxnodes/VxNodePinT.h"

@@ -17,22 +17,6 @@ class BrokerStatement : public DaysTest {};
 // An investor's name long enough to cross the first piece boundary of the statement.
 const char kLongName[] = "上海市浦东新区陆家嘴金融贸易区世纪大道一百号环球金融中心七十层投资管理有限公司";
 
-CThostFtdcReqTransferField Deposit(double amount) {
-    CThostFtdcReqTransferField f{};
-    Put(f.TradeCode, "202001");
-    Put(f.BankID, "1");
-    Put(f.BankBranchID, "0000");
-    Put(f.BrokerID, "9999");
-    f.VerifyCertNoFlag = '1';
-    f.BankPwdFlag = '0';
-    f.SecuPwdFlag = '1';
-    Put(f.AccountID, "000001");
-    Put(f.Password, "123456");
-    Put(f.CurrencyID, "RMB");
-    f.TradeAmount = amount;
-    return f;
-}
-
 std::string DayText(const VxDataType::CVxTypeDateTime& d) { return d.Format("%Y%m%d"); }
 
 }  // namespace
@@ -45,7 +29,7 @@ TEST_F(BrokerStatement, ReadsBackTheBrokersAccountOfTheDay) {
     broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
     broker->SetQuote("m2405", 3300, 3299, 10, 3301, 10);
     auto c = LoggedIn();
-    auto in = Deposit(2500.5);
+    auto in = Transfer("202001", 2500.5, "123456");  // from the bank, with the fund password
     ASSERT_EQ(c->api->ReqFromBankToFutureByFuture(&in, c->NextId()), 0);
     ASSERT_TRUE(c->rec.WaitCount("OnRtnFromBankToFutureByFuture", 1));
     std::string rb = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 3});

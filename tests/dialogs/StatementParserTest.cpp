@@ -6,10 +6,12 @@
 #include <cstring>
 #include <sstream>
 
+#include "HeldLot.h"
 #include "StatementCells.h"
 #include "dialogs/data/SettlementTextParser.h"
 #include "platform/TextCodec.h"
 #include "sim/Account.h"
+#include "sim/Delivery.h"
 #include "sim/Settlement.h"
 
 using namespace VxDataType;
@@ -43,16 +45,7 @@ TEST(StatementParser, ReadsTheSimulatedBrokersStatement) {
     const Sim::Universe universe = Sim::Universe::Build("20240102");
     const Sim::Market market(universe, 7, "20240102", {{"rb2405", 3795.0}, {"m2405", 3300.0}}, 0);
     Sim::Account account(config.investors[0], config.brokerId);
-    Sim::Detail carried;
-    carried.instrument = "rb2405";
-    carried.exchange = "SHFE";
-    carried.direction = '0';
-    carried.openDate = "20231229";
-    carried.tradeId = "9";
-    carried.volume = 2;
-    carried.openPrice = 3790;
-    carried.lastSettlement = 3795;
-    account.BeginDay("20240102", 1000000, {carried});
+    account.BeginDay("20240102", 1000000, {VxTest::HeldLot("rb2405", "SHFE", '0', "20231229", "9", 2, 3790, 3795)});
     account.ApplyTrade(Trade("rb2405", "SHFE", '0', '0', 3801, 3, "11"), universe, market);
     account.ApplyTrade(Trade("m2405", "DCE", '1', '0', 3299, 2, "12"), universe, market);
     account.ApplyTrade(Trade("m2405", "DCE", '0', '1', 3301, 1, "13"), universe, market);
@@ -118,6 +111,55 @@ TEST(StatementParser, ReadsTheSimulatedBrokersStatement) {
     EXPECT_EQ(lot.TradePrice.value, 3301);
     EXPECT_NEAR(lot.CloseProfit.value, -20, 0.005);
     EXPECT_EQ(lot.TradeIDs[0].ToString(), "2");  // the close table comes before the lots
+}
+
+// The simulated broker's statement of the day after a last trading day: the long rb2401
+// and short m2401 lots that ended on 15 January 2024 at its settlement prices are read
+// as delivered, each with the side it held, its price, lots and profits, and none of
+// them as closed or held; the product's name is that of its later contracts.
+TEST(StatementParser, ReadsTheLotsTheBrokerDelivered) {
+    const Sim::SimConfig config = Sim::DefaultConfig();
+    const Sim::Universe universe = Sim::Universe::Build("20240116");
+    ASSERT_EQ(universe.Find("rb2401"), nullptr);
+    const Sim::Detail rb = VxTest::HeldLot("rb2401", "SHFE", '0', "20231229", "", 2, 3790, 0);
+    const Sim::Detail m = VxTest::HeldLot("m2401", "DCE", '1', "20240112", "", 1, 3300, 0);
+    Sim::Account account(config.investors[0], config.brokerId);
+    account.BeginDay("20240116", 1000000, {}, "20240115",
+                     {Sim::DeliveryOf(rb, "20240115", 3812, 10), Sim::DeliveryOf(m, "20240115", 3305, 10)});
+    const std::string statement = Sim::DailyStatement(config, account, universe, {}, "20240117");
+    EXPECT_NE(statement.find("|螺纹钢 "), std::string::npos) << statement;
+
+    SettlementTextParser parser(Aliases{});
+    parser.Parse(Platform::Utf8ToGbk(statement));
+    EXPECT_FALSE(parser.HasClosedLots());
+    EXPECT_FALSE(parser.HasPositions());
+    ASSERT_TRUE(parser.HasDeliveries());
+    ASSERT_EQ(parser.Deliveries().size(), 2u);
+    const struct {
+        const char* instrument;
+        int exchange, direction;
+        double volume, open, price, byTrade;
+        const char* opened;
+    } expected[] = {
+        {"rb2401", CVxEnumExchangeType::SHFE, CVxEnumDirection::Buy, 2, 3790, 3812, (3812 - 3790) * 2 * 10, "20231229"},
+        {"m2401", CVxEnumExchangeType::DCE, CVxEnumDirection::Sell, 1, 3300, 3305, (3300 - 3305) * 10, "20240112"},
+    };
+    for (std::size_t i = 0; i < 2; ++i) {
+        const CVxStructCloseDetail& lot = parser.Deliveries()[i];
+        const auto& e = expected[i];
+        SCOPED_TRACE(e.instrument);
+        EXPECT_EQ(lot.InstrumentID.ToString(), e.instrument);
+        EXPECT_EQ(lot.ExchangeID.code, e.exchange);
+        EXPECT_EQ(lot.Direction.code, e.direction);
+        EXPECT_EQ(lot.Volume.value, e.volume);
+        EXPECT_EQ(lot.OpenPrice.value, e.open);
+        EXPECT_EQ(lot.PreSettlementPrice.value, e.price);
+        EXPECT_EQ(lot.TradePrice.value, e.price);
+        EXPECT_EQ(lot.CloseProfit.value, 0);
+        EXPECT_NEAR(lot.CloseProfitByTrade.value, e.byTrade, 0.005);
+        EXPECT_EQ(Day(lot.CloseDate), "20240116");
+        EXPECT_EQ(Day(lot.OpenDate), e.opened);
+    }
 }
 
 // The simulated broker's statement of a day with transfers and a hedging lot: one line

@@ -90,7 +90,7 @@ TEST(Account, MoneyGoesFromTheBankToTheFuturesAccountAndBack) {
 namespace {
 
 // The statement of a day typed into the date field, one of a day the broker has none for,
-// and the statement saved to a file.
+// one of a holiday, a month's, and the statement saved to a file.
 TEST(Account, StatementsOfPastDaysAreShownAndSaved) {
     Desk desk;
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
@@ -119,6 +119,13 @@ TEST(Account, StatementsOfPastDaysAreShownAndSaved) {
         EXPECT_EQ(Trader::Text(page), "经纪公司没有 20261201 的结算单。");
         trader.ClickButton(dialog, "保存到文件");
         EXPECT_TRUE(trader.WaitForMessage("没有可保存的结算单", 5000)) << trader.ShownMessage();
+        trader.CloseMessages();
+        // A holiday had no trading, and so no statement; the broker keeps no month's.
+        queryDay("2026/10/01");
+        EXPECT_TRUE(trader.WaitFor([&] { return Trader::Text(page) == "20261001 不是交易日（国庆节），没有结算单。"; }, 10000))
+            << Trader::Text(page);
+        trader.ClickButton(dialog, "查月结算单");
+        EXPECT_TRUE(trader.WaitForMessage("不提供月结算单", 10000)) << trader.ShownMessage();
         trader.CloseMessages();
 
         queryDay("2026/12/11");

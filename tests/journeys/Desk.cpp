@@ -28,6 +28,7 @@
 #include "DeskChannel.h"
 #include "ShippedCalendar.h"
 #include "ShippedFiles.h"
+#include "SoundRecorder.h"
 #include "Trader.h"
 #include "app/shell/TerminalInstance.h"
 #include "app/shell/TerminalProcess.h"
@@ -36,7 +37,6 @@
 #include "platform/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/Sound.h"
 #include "platform/ui/Window.h"
 #include "settings/Folders.h"
 #include "sim/Account.h"
@@ -138,7 +138,6 @@ Desk::Desk(Options options) : options_(std::move(options)) {
     fs::remove_all(output_);
     if (options_.installed) program_ = home_ + "/.local/lib/vxterminal";
     StartDisplay();
-    if (options_.windowManager != WindowManager::None) StartWindowManager();
     if (options_.startBroker) {
         StartBroker();
     } else {
@@ -157,105 +156,13 @@ Desk::~Desk() {
     for (const auto& entry : fs::recursive_directory_iterator(home_, ec))
         if (entry.is_directory(ec) && !entry.is_symlink(ec))
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    // The window manager with the helpers it started (xfwm4's session bus and settings
-    // service), a process group of their own.
-    if (windowManagerPid_ > 0) ::kill(-windowManagerPid_, SIGTERM);
-    EndHelper(windowManagerPid_);
-    EndHelper(displayPid_);
-}
-
-// A helper of the desktop (the display, the window manager) is asked to end, and killed
-// when it has not ended within 5 s, so a helper that hangs never holds the test up.
-void Desk::EndHelper(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (::waitpid(pid, nullptr, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > giveUp) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            return;
-        }
-        ::usleep(10 * 1000);
-    }
+    xServer_.reset();
 }
 
 void Desk::StartDisplay() {
-    // Xvfb picks a free display number and writes it to the pipe once it accepts clients.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(ready[0]);
-        const std::string fd = std::to_string(ready[1]);
-        const std::string screen = options_.screen + "x24";
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                 "-noreset", static_cast<char*>(nullptr));
-        std::fprintf(stderr, "cannot start Xvfb (the package xvfb): %s\n", std::strerror(errno));
-        ::_exit(127);
-    }
-    ::close(ready[1]);
-    displayPid_ = pid;
-    std::string number;
-    char c;
-    while (::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(ready[0]);
-    ASSERT_FALSE(number.empty()) << "no display: Xvfb did not start";
-    display_ = ":" + number;
-}
-
-const char* NameOf(WindowManager manager) {
-    switch (manager) {
-    case WindowManager::Openbox: return "openbox";
-    case WindowManager::Icewm: return "icewm";
-    case WindowManager::Xfwm4: return "xfwm4";
-    case WindowManager::None: break;
-    }
-    return "none";
-}
-
-void Desk::StartWindowManager() {
-    // Its stock settings: a folder of its own settings that holds none.
-    const std::string settings = root_ / "window-manager";
-    fs::create_directories(settings);
-    const char* name = NameOf(options_.windowManager);
-    // xfwm4 keeps its settings in a service it reaches over a session bus of its own.
-    std::vector<const char*> command;
-    if (options_.windowManager == WindowManager::Openbox) command = {"openbox", "--sm-disable"};
-    if (options_.windowManager == WindowManager::Icewm) command = {"icewm"};
-    if (options_.windowManager == WindowManager::Xfwm4)
-        command = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
-    command.push_back(nullptr);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        ::setenv("DISPLAY", display_.c_str(), 1);
-        ::setenv("HOME", settings.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
-        ::setenv("ICEWM_PRIVCFG", settings.c_str(), 1);
-        ::setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus beside it
-        ::execvp(command.front(), const_cast<char* const*>(command.data()));
-        std::fprintf(stderr, "cannot start %s (the package %s): %s\n", name, name, std::strerror(errno));
-        ::_exit(127);
-    }
-    windowManagerPid_ = pid;
-    // It manages the screen once it has named itself on the root window and said which
-    // part of the screen its panels leave to the windows.
-    const std::string ask = "DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK _NET_WORKAREA 2>/dev/null";
-    for (int tries = 0; tries < 200; ++tries) {
-        std::string answer;
-        if (FILE* out = ::popen(ask.c_str(), "r")) {
-            char line[256];
-            while (std::fgets(line, sizeof line, out)) answer += line;
-            ::pclose(out);
-        }
-        if (answer.find("window id") != std::string::npos && answer.find("_NET_WORKAREA(CARDINAL)") != std::string::npos)
-            return;
-        ::usleep(50 * 1000);
-    }
-    FAIL() << "the window manager " << name << " did not start";
+    xServer_ = std::make_unique<VxTest::XServer>(VxTest::XServer::Options{options_.screen, options_.windowManager});
+    display_ = xServer_->Display();
+    ASSERT_FALSE(display_.empty()) << xServer_->Problem();
 }
 
 void Desk::PrepareProgramFolder() {
@@ -315,10 +222,17 @@ Desk::CommandOutput Desk::Install() {
     return RunAsTrader("cmake --install '" VX_BINARY_DIR "' --prefix '" + home_ + "/.local'");
 }
 
-bool Desk::TraderReadsTheBuild() {
-    return RunAsTrader("test -r '" VX_BINARY_DIR "/cmake_install.cmake' && test -r '" VX_SOURCE_DIR
-                       "/resources/brokers.xml'")
-               .status == 0;
+bool Desk::CanInstall() {
+    if (RunAsTrader("test -r '" VX_BINARY_DIR "/cmake_install.cmake' && test -r '" VX_SOURCE_DIR
+                    "/resources/brokers.xml'")
+            .status == 0)
+        return true;
+    // GTEST_SKIP returns from the function it stands in: here the lambda.
+    [] {
+        GTEST_SKIP() << "the unprivileged user cannot read " VX_BINARY_DIR " and " VX_SOURCE_DIR
+                        ", so it cannot install from them here";
+    }();
+    return false;
 }
 
 void Desk::StartBroker() {

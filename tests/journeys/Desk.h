@@ -26,6 +26,7 @@
 
 #include "PortHold.h"
 #include "TempDir.h"
+#include "XServer.h"
 #include "sim/Broker.h"
 
 namespace Journey {
@@ -41,10 +42,9 @@ using DeskRequest = std::function<std::string(const std::vector<std::string>& ar
 // counts the session as done.
 constexpr const char* kKillTerminal = "KillTerminal";
 
-// The window managers a desk's display may have.
-enum class WindowManager { None, Openbox, Icewm, Xfwm4 };
-// Its name, as its program is called ("openbox").
-const char* NameOf(WindowManager manager);
+// The window managers a desk's display may have (the display's own).
+using VxTest::NameOf;
+using VxTest::WindowManager;
 
 class Desk {
 public:
@@ -69,6 +69,13 @@ public:
         std::string text;
         int status = -1;
     };
+    // The trader's own installed copy with no broker started.
+    static Options InstalledWithoutBroker() {
+        Options options;
+        options.installed = true;
+        options.startBroker = false;
+        return options;
+    }
     Desk();
     explicit Desk(Options options);
     ~Desk();
@@ -105,9 +112,10 @@ public:
     CommandOutput RunAsTrader(const std::string& command);
     // The install of the README: "cmake --install <build> --prefix ~/.local", as the trader.
     CommandOutput Install();
-    // Whether the trader's user may read the build and the sources it installs from; a
-    // machine where it may not has no way to install as that user.
-    bool TraderReadsTheBuild();
+    // Whether the trader's user may read the build and the sources it installs from. A
+    // machine where it may not has no way to install as that user: the running test is
+    // marked skipped, saying so, and is to return.
+    bool CanInstall();
     // The next terminals answer the message boxes of their start (before a session's own
     // policy) with this policy instead of the first button.
     void AnswerStartBoxes(std::function<int(const Box&)> policy) { startBoxes_ = std::move(policy); }
@@ -139,8 +147,6 @@ private:
     bool Serve(std::vector<Terminal>& terminals, int timeoutSeconds);
     void PrepareProgramFolder();
     void StartDisplay();
-    void StartWindowManager();
-    static void EndHelper(pid_t pid);
     // Root's trader is "nobody": the desk's folders become its own.
     void HandFoldersToTheTerminalUser();
     // Whether the terminal and the trader's commands run as "nobody".
@@ -155,8 +161,7 @@ private:
     int tradePort_ = 0, mdPort_ = 0;
     // The broker's ports while it is down, held for it until it comes up.
     std::vector<std::unique_ptr<VxTest::PortHold>> heldPorts_;
-    int displayPid_ = 0;
-    int windowManagerPid_ = 0;
+    std::unique_ptr<VxTest::XServer> xServer_;
     int terminal_ = 0;  // the process of the session whose request is being answered
     std::string display_;
     std::unique_ptr<Sim::Broker> broker_;

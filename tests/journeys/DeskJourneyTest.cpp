@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "Desk.h"
+#include "TestSupport.h"
 #include "Trader.h"
 #include "app/shell/AutoLock.h"
 #include "app/shell/VxManager.h"
 #include "options/DialogOption.h"
 #include "platform/ui/Controls.h"
 #include "views/ViewOrderAlive.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Desk.h"
+#include "TestSupport.h"
 #include "Trader.h"
 #include "XHand.h"
 #include "app/shell/CommandBar.h"
@@ -20,7 +21,6 @@
 #include "dialogs/DialogChangePassword.h"
 #include "options/DialogOption.h"
 #include "platform/AtomicFile.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 #include "settings/ProductName.h"
 

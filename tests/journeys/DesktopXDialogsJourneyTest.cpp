@@ -18,19 +18,17 @@
 
 #include "Desk.h"
 #include "DialogRounds.h"
+#include "TestSupport.h"
 #include "Trader.h"
 #include "XDesktop.h"
 #include "XHand.h"
 #include "app/shell/AutoLock.h"
 #include "app/shell/VxManager.h"
-#include "dialogs/DialogHTML.h"
-#include "dialogs/DialogTextBox.h"
 #include "dialogs/DialogTransferMoney.h"
 #include "login/DialogLogin.h"
 #include "options/DialogOption.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -191,14 +189,7 @@ TEST(DesktopXDialogs, LockAndUnlockByKeysKeepTheMaximisedTradingScreenMaximised)
         const HWND frame = trader.MainFrame();
         const xcb_window_t screen = XHand::Window(frame);
         // The log-in's notices are read and closed first, with Esc from the trading screen.
-        const HWND notices[] = {trader.App().m_pDlgHTML->m_hWnd, trader.App().m_pDlgTextBox->m_hWnd};
-        for (HWND notice : notices)
-            ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(notice); }, 20000)) << "no notice";
-        for (int shown = 2; shown > 0; --shown) {
-            hand.Press(XK_Escape);
-            const auto count = [&] { return IsWindowVisible(notices[0]) + IsWindowVisible(notices[1]); };
-            ASSERT_TRUE(trader.WaitFor([&] { return count() < shown; }, 5000)) << "Esc closed no notice";
-        }
+        ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
         // The shipped settings open the trading screen maximised.
         XDesktop::Area before{};
         ASSERT_TRUE(trader.WaitFor([&] { return Maximised(x, screen, before) && hand.HasKeyboard(frame); }, 10000))

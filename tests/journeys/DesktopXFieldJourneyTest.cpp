@@ -12,13 +12,13 @@
 #include <string>
 
 #include "Desk.h"
+#include "TestSupport.h"
 #include "Trader.h"
 #include "XDesktop.h"
 #include "XHand.h"
 #include "app/shell/VxManager.h"
 #include "orderentry/DialogOrderCondition.h"
 #include "orderentry/ViewInsertOrderStand.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Desk.h"
+#include "TestSupport.h"
 #include "Trader.h"
 #include "XDesktop.h"
 #include "XHand.h"
@@ -27,7 +28,6 @@
 #include "dialogs/DialogTextBox.h"
 #include "orderentry/DialogOrderCondition.h"
 #include "orderentry/ViewInsertOrderStand.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
 namespace {

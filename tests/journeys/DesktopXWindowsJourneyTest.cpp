@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QSystemTrayIcon>
+#include <QWidget>
 #include <QWindow>
 
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "Desk.h"
+#include "TestSupport.h"
 #include "Trader.h"
 #include "XDesktop.h"
 #include "XHand.h"
@@ -32,7 +34,6 @@
 #include "options/DialogOption.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/AtomicFile.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Desk.h"
+#include "TestSupport.h"
 #include "Trader.h"
 #include "XHand.h"
 #include "app/shell/AutoLock.h"
@@ -18,7 +19,6 @@
 #include "dialogs/DialogSettlementInfo.h"
 #include "dialogs/DialogTextBox.h"
 #include "login/DialogLogin.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
 namespace {

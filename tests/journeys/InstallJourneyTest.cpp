@@ -10,6 +10,7 @@
 // the programs moves them to the user folder first.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include <string>
 
 #include "Desk.h"
+#include "PortHold.h"
 #include "ShippedPortsLock.h"
 #include "TempDir.h"
 #include "Trader.h"
@@ -146,25 +148,32 @@ TEST(Install, TheTradersOwnInstallKeepsTheTradersServerListAcrossAnUpdate) {
     Desk::Options options;
     options.installed = true;
     Desk desk(options);
-    if (!desk.TraderReadsTheBuild())
-        GTEST_SKIP() << "the unprivileged user cannot read " VX_BINARY_DIR " and " VX_SOURCE_DIR
-                        ", so it cannot install from them here";
+    if (!desk.CanInstall()) return;
     const fs::path prefix = desk.Home() + "/.local";
     const fs::path program = desk.ProgramFolder();
     const Desk::CommandOutput install = desk.Install();
     ASSERT_EQ(install.status, 0) << install.text;
+    // The commands are named with their path: the bin folder the install just made is not
+    // on the PATH before the next login.
+    EXPECT_NE(install.text.find("Start the simulated broker before logging in, with: " + (prefix / "bin/vxsimbroker").string() +
+                                " --data " + desk.Home() + "/.local/share/vxsimbroker\n"),
+              std::string::npos)
+        << install.text;
+    EXPECT_NE(install.text.find((prefix / "bin").string() + " is not on this shell's PATH"), std::string::npos)
+        << install.text;
     // By the trader's own user, not root, who may write into the program folder.
     struct stat made {};
     ASSERT_EQ(::stat(program.c_str(), &made), 0);
     EXPECT_NE(made.st_uid, 0u) << "the install ran as root";
     EXPECT_EQ(desk.RunAsTrader("test -w '" + program.string() + "'").status, 0);
 
-    // Exactly the programs, the shipped files, the mark of an installed copy, the commands,
-    // the entry and the icons (once: the program folder's "icons" is a link to them).
+    // Exactly the programs, the shipped files (not the developers' notes beside them), the
+    // mark of an installed copy, the commands, the entry and the icons (once: the program
+    // folder's "icons" is a link to them).
     const fs::path resources = fs::path(VX_SOURCE_DIR) / "resources";
     std::set<std::string> shipped;
     for (const std::string& file : FilesBelow(resources)) {
-        if (file == "CMakeLists.txt") continue;
+        if (file == "CMakeLists.txt" || fs::path(file).extension() == ".md") continue;
         shipped.insert((file.rfind("icons/", 0) == 0 ? "share/" : "lib/vxterminal/") + file);
     }
     for (const char* program : {"vxterminal", "vxsimbroker", "ThostApi.so", "vxterminal.installed", "icons"})
@@ -253,7 +262,12 @@ TEST(Install, TheTradersOwnInstallKeepsTheTradersServerListAcrossAnUpdate) {
     EXPECT_EQ(Picture(program), installed) << "the run wrote into the installed copy";
     const std::string saved = ReadText(desk.UserFile("brokers.xml"));
 
-    // The update: the same install again replaces nothing of the trader's.
+    // The update: the same install again replaces nothing of the trader's. (An earlier
+    // version installed the developers' notes too: the update does not keep them.)
+    ASSERT_EQ(desk.RunAsTrader("cp '" VX_SOURCE_DIR "/resources/ui/dialogs/README.md' '" + (program / "ui/dialogs").string() +
+                               "/'")
+                  .status,
+              0);
     const Desk::CommandOutput update = desk.Install();
     ASSERT_EQ(update.status, 0) << update.text;
     EXPECT_EQ(Picture(program), installed) << "the update changed the program folder";
@@ -272,12 +286,8 @@ TEST(Install, TheTradersOwnInstallKeepsTheTradersServerListAcrossAnUpdate) {
 // through. The README's uninstall removes the programs, the commands, the entry and the
 // icons and keeps the trader's files, unless asked to remove them too.
 TEST(Install, AnInstallStoppedMidwayLeavesTheEarlierOneAndTheUninstallKeepsTheTradersFiles) {
-    Desk::Options options;
-    options.installed = true;
-    options.startBroker = false;
-    Desk desk(options);
-    if (!desk.TraderReadsTheBuild())
-        GTEST_SKIP() << "the unprivileged user cannot read " VX_BINARY_DIR ", so it cannot install from it here";
+    Desk desk(Desk::InstalledWithoutBroker());
+    if (!desk.CanInstall()) return;
     const fs::path prefix = desk.Home() + "/.local";
     const fs::path program = desk.ProgramFolder();
     const Desk::CommandOutput first = desk.Install();
@@ -323,6 +333,67 @@ TEST(Install, AnInstallStoppedMidwayLeavesTheEarlierOneAndTheUninstallKeepsTheTr
     EXPECT_EQ(::testing::PrintToString(FilesBelow(prefix)), "{}") << all.text;
 }
 
+// The install cannot remove the program folder it replaced: a folder in it that the
+// installing user may not write (root's, where the trader is another user), holding a
+// file. The install ends well with the new program folder in place (the file kept in it),
+// and names what stays and what to do; the next install passes over what stays and goes
+// through. The uninstall removes what it can, names what it could not, and warns of the
+// install's broker running.
+TEST(Install, AFolderTheInstallCannotRemoveIsNamedAndBlocksNoLaterInstall) {
+    Desk desk(Desk::InstalledWithoutBroker());
+    if (!desk.CanInstall()) return;
+    const fs::path prefix = desk.Home() + "/.local";
+    const fs::path program = desk.ProgramFolder();
+    const fs::path old = program.string() + ".old";
+    ASSERT_EQ(desk.Install().status, 0);
+    const fs::path locked = program / "locked";
+    fs::create_directory(locked);
+    std::ofstream(locked / "held") << "held\n";
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    ASSERT_NE(desk.RunAsTrader("rm -rf '" + locked.string() + "'").status, 0) << "the trader may remove it";
+
+    const std::string told = "The install is done, but the program folder it replaced (or one an earlier install "
+                             "left) could not be removed: " +
+                             old.string() + ". This user may not remove what these folders in it hold: " +
+                             (old / "locked").string() + " (owner ";
+    for (const char* round : {"the install that replaces it", "the next install"}) {
+        SCOPED_TRACE(round);
+        const Desk::CommandOutput install = desk.Install();
+        EXPECT_EQ(install.status, 0) << install.text;
+        EXPECT_NE(OneLine(install.text).find(told), std::string::npos) << install.text;
+        EXPECT_NE(OneLine(install.text).find("sudo rm -rf " + old.string() + ")"), std::string::npos) << install.text;
+        EXPECT_EQ(ReadText(program / "locked/held"), "held\n") << "the earlier program folder's file was not kept";
+        EXPECT_TRUE(fs::exists(old / "locked/held"));
+        for (const char* gone : {".new", ".old-2"})
+            EXPECT_FALSE(fs::exists(program.string() + gone)) << gone << " was left\n" << install.text;
+        const Desk::CommandOutput runs = desk.RunAsTrader("'" + (prefix / "bin/vxterminal").string() + "' --version");
+        EXPECT_EQ(runs.status, 0) << runs.text;
+    }
+
+    // The uninstall, with the install's broker running (on ports held for it).
+    VxTest::PortHold trade, md;
+    const Desk::CommandOutput started =
+        desk.RunAsTrader("'" + (prefix / "bin/vxsimbroker").string() + "' --trade-port " + std::to_string(trade.Port()) +
+                         " --md-port " + std::to_string(md.Port()) + " >/dev/null 2>&1 & echo $!");
+    const pid_t broker = static_cast<pid_t>(std::atoi(started.text.c_str()));
+    ASSERT_GT(broker, 0) << started.text;
+    for (int tries = 0; tries < 400 && !Listening(trade.Port()); ++tries) ::usleep(50 * 1000);
+    const Desk::CommandOutput removed = desk.RunAsTrader("'" VX_SOURCE_DIR "/scripts/uninstall.sh' '" + prefix.string() + "'");
+    ::kill(broker, SIGTERM);
+    EXPECT_EQ(removed.status, 1) << removed.text;
+    EXPECT_NE(removed.text.find("uninstall.sh: warning: vxsimbroker (pid " + std::to_string(broker) + ","),
+              std::string::npos)
+        << removed.text;
+    EXPECT_NE(removed.text.find("uninstall.sh: could not remove, this user may not:\n  " + old.string() + "\n    (in " +
+                                (old / "locked").string() + ", owned by "),
+              std::string::npos)
+        << removed.text;
+    EXPECT_EQ(FilesBelow(prefix), std::set<std::string>{"lib/vxterminal.old/locked/held"}) << removed.text;
+    for (int tries = 0; tries < 200 && Listening(trade.Port()); ++tries) ::usleep(50 * 1000);
+    EXPECT_FALSE(Listening(trade.Port())) << "the broker did not end";
+}
+
 // The install keeps no install_manifest.txt in the build folder, also when its user may
 // write there (the build folder may be another user's).
 TEST(Install, TheInstallKeepsNoManifestInTheBuildFolder) {
@@ -344,12 +415,8 @@ TEST(Install, TheInstallKeepsNoManifestInTheBuildFolder) {
 // the user folder before copying, and a file the user folder holds already stops it before
 // anything is copied.
 TEST(Install, AnInstallOverACopyThatKeptTheTradersFilesBesideItMovesThemToTheUserFolder) {
-    Desk::Options options;
-    options.installed = true;
-    options.startBroker = false;
-    Desk desk(options);
-    if (!desk.TraderReadsTheBuild())
-        GTEST_SKIP() << "the unprivileged user cannot read " VX_BINARY_DIR ", so it cannot install from it here";
+    Desk desk(Desk::InstalledWithoutBroker());
+    if (!desk.CanInstall()) return;
     const fs::path program = desk.ProgramFolder();
     const std::string user = desk.Home() + "/.local/share/VxTerminal";
     ASSERT_EQ(desk.RunAsTrader("mkdir -p '" + program.string() + "/icons/hicolor' && cd '" + program.string() +
@@ -372,6 +439,7 @@ TEST(Install, AnInstallOverACopyThatKeptTheTradersFilesBesideItMovesThemToTheUse
     for (const auto& [name, text] : {std::make_pair("brokers.xml", "<root/>\n"), std::make_pair("config.xml", "settings\n"),
                                      std::make_pair("mine.vxcfg", "mine\n")}) {
         EXPECT_EQ(ReadText(user + "/" + name), text) << name;
+        EXPECT_EQ(fs::status(user + "/" + name).permissions(), fs::perms::owner_read | fs::perms::owner_write) << name;
         EXPECT_NE(install.text.find(std::string("Moved the trader's ") + name), std::string::npos) << install.text;
     }
     EXPECT_EQ(ReadText(program / "brokers.xml"), ReadText(fs::path(VX_SOURCE_DIR) / "resources/brokers.xml"));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Desk.h"
+#include "TestSupport.h"
 #include "Trader.h"
 #include "app/shell/DialogConnecting.h"
 #include "app/shell/MainFrame.h"
@@ -23,7 +24,6 @@
 #include "dispatcher/DispatcherAgent.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "login/DialogLogin.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
 namespace {

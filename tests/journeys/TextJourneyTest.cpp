@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "Desk.h"
+#include "TestSupport.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogHTML.h"
 #include "options/DialogOption.h"
 #include "options/OptionCustomInstrument.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 #include "skin/SkinBmpBtn.h"
 #include "views/ViewOrderAlive.h"

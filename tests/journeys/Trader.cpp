@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "DeskChannel.h"
+#include "TestSupport.h"
 #include "app/docking/Pane.h"
 #include "app/docking/SplitPane.h"
 #include "app/layout/VxSplitLayout.h"
@@ -39,7 +40,6 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Shell.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 #include "skin/list/ListImpl.h"
 

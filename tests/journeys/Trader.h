@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Sound.h"
+#include "SoundRecorder.h"
 #include "platform/ui/WinTypes.h"
 
 class CVxManager;

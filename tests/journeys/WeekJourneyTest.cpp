@@ -180,6 +180,84 @@ TEST(Week, ANewTradingDayWhileTheTerminalRunsIsTakenUpAsAFreshLogInWould) {
     }));
 }
 
+// Lots held into their contract's last trading day end with it, at that day's settlement
+// price. A trader away at the change of day is told at the next log-in, in the 交易通知
+// box; a trader whose terminal runs is told when it takes up the new day; and the next
+// day's statement lists the lots under 交割明细 with the price, the lots and what they
+// made from their open prices.
+TEST(Week, LotsHeldIntoTheirLastTradingDayAreToldAtTheChangeOfDayAndListedInTheNextStatement) {
+    Desk::Options options;
+    options.tradingDay = "20261228";  // jd2612's last trading day; fu2701's is 31 December
+    Desk desk(options);
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        Trade(trader, "jd2612", "买入", "开仓", 1);
+        Trade(trader, "fu2701", "买入", "开仓", 1);
+        trader.CloseMessages();
+        trader.Quit();
+    }));
+    desk.RollToNextDay();  // while the trader is away
+    EXPECT_TRUE(desk.RunTerminal(
+        [](Trader& trader) {
+            trader.LogIn();
+            HWND notice = trader.App().m_pDlgHTML->m_hWnd;
+            const auto told = [&] { return Trader::Text(GetDlgItem(notice, 1224)); };
+            const auto toldOf = [&](const std::string& lots) {
+                return trader.WaitFor([&] { return IsWindowVisible(notice) && told().find(lots) != std::string::npos; },
+                                      20000);
+            };
+            const std::string settled = trader.AskDesk("Statement", {"000001", "20261228"});
+            const double price = std::stod(StatementCell(settled, "持仓明细", "jd2612", 9));  // 结算价
+            const double open = std::stod(StatementCell(settled, "持仓明细", "jd2612", 7));
+            char delivered[64];
+            std::snprintf(delivered, sizeof delivered, "按 20261228 结算价 %g 交割", price);
+            EXPECT_TRUE(toldOf("jd2612 多头 1手")) << told();
+            EXPECT_NE(told().find(delivered), std::string::npos) << told();
+            EXPECT_TRUE(trader.WaitFor([&] { return Held(trader, "fu2701") == "1/1/0"; }));
+            EXPECT_TRUE(Held(trader, "jd2612").empty());
+            // The lot carried in is margined as the broker margins it once the rates are in.
+            EXPECT_TRUE(trader.BannerMatchesBroker());
+            trader.Picture(notice, "delivered-while-away");
+            trader.ClickButton(notice, "关闭");
+
+            // The next evening, with the terminal up: the statement of the day lists them.
+            EXPECT_EQ(trader.AskDesk("RollDay"), "20261230");
+            HWND statement = trader.App().m_pDlgSettlementInfo->m_hWnd;
+            const auto shownStatement = [&](const std::string& day) {
+                return trader.WaitFor(
+                    [&] {
+                        return IsWindowVisible(statement) &&
+                               Trader::Text(GetDlgItem(statement, 7601)).find("日期 Date：" + day) != std::string::npos;
+                    },
+                    60000);
+            };
+            ASSERT_TRUE(shownStatement("20261229")) << "no statement of the day";
+            const std::string text = Trader::Text(GetDlgItem(statement, 7601));
+            EXPECT_EQ(StatementCell(text, "交割明细", "jd2612", 7), "1");  // 手数
+            EXPECT_DOUBLE_EQ(std::stod(StatementCell(text, "交割明细", "jd2612", 10)), price);  // 交割价
+            EXPECT_NEAR(std::stod(StatementCell(text, "交割明细", "jd2612", 12)), (price - open) * 10, 0.005);  // 逐笔盈亏
+            trader.Picture(statement, "delivered-in-the-statement");
+            trader.ClickButton(statement, "确认");
+            EXPECT_EQ(trader.AskDesk("RollDay"), "20261231");
+            ASSERT_TRUE(shownStatement("20261230"));
+            trader.ClickButton(statement, "确认");
+
+            // The new year's change of day ends fu2701 while the terminal runs.
+            EXPECT_EQ(trader.AskDesk("RollDay"), "20270104");
+            ASSERT_TRUE(shownStatement("20261231"));
+            trader.ClickButton(statement, "确认");
+            EXPECT_TRUE(toldOf("fu2701 多头 1手")) << told();
+            EXPECT_EQ(told().find("jd2612"), std::string::npos) << "told again of the lots of another day";
+            EXPECT_TRUE(trader.WaitFor([&] { return Held(trader, "fu2701").empty(); })) << Held(trader, "fu2701");
+            EXPECT_GE(LoggedLines(trader, "fu2701 多头 1手"), 1) << "not in the event log";
+            trader.Picture(trader.MainFrame(), "delivered-at-the-change-of-day");
+            trader.ClickButton(notice, "关闭");
+            trader.CloseMessages();
+            trader.Quit();
+        },
+        std::string(), 420));
+}
+
 // 取消 on the statement: the trading screen opens saying that orders wait for the
 // statement; the broker refuses an order with its own text; the next log-in shows the
 // statement again, and once it is confirmed orders go out.

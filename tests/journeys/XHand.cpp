@@ -15,12 +15,14 @@
 #include <memory>
 #include <vector>
 
+#include "TestSupport.h"
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
+#include "dialogs/DialogHTML.h"
+#include "dialogs/DialogTextBox.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "login/DialogLogin.h"
 #include "platform/AtomicFile.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
 namespace Journey {
@@ -91,7 +93,15 @@ void XHand::Settle() {
     int x = 0, y = 0;
     if (!x_.ToScreen(window, nativeX, nativeY, x, y))
         return ::testing::AssertionFailure() << "the X server does not know where " << what << " is";
-    const xcb_window_t shown = x_.TopAt(x, y), wanted = x_.TopOf(window);
+    const xcb_window_t wanted = x_.TopOf(window);
+    // The frame of a window just closed stays on the screen until the window manager has
+    // taken it down, a moment after the window is gone: the hand waits for that, as an eye
+    // does, but not for a window that stays.
+    xcb_window_t shown = x_.TopAt(x, y);
+    for (int waited = 0; shown != wanted && waited < 20; ++waited) {
+        trader_.WaitFor([] { return false; }, 50);
+        shown = x_.TopAt(x, y);
+    }
     XDesktop::Area framed{};
     if (shown != wanted)
         return ::testing::AssertionFailure() << "another window (" << shown << ", not " << wanted << ") covers " << what
@@ -315,5 +325,16 @@ bool InFront(XHand& hand, HWND dialog, HWND screen) {
 std::string NameOfParam(const ::testing::TestParamInfo<WindowManager>& info) { return NameOf(info.param); }
 
 void PrintTo(WindowManager manager, std::ostream* out) { *out << NameOf(manager); }
+
+void ReadTheLoginsNotices(Trader& trader, XHand& hand) {
+    const HWND notices[] = {trader.App().m_pDlgHTML->m_hWnd, trader.App().m_pDlgTextBox->m_hWnd};
+    for (HWND notice : notices)
+        ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(notice); }, 20000)) << "no notice";
+    for (int shown = 2; shown > 0; --shown) {
+        hand.Press(XK_Escape);
+        const auto count = [&] { return IsWindowVisible(notices[0]) + IsWindowVisible(notices[1]); };
+        ASSERT_TRUE(trader.WaitFor([&] { return count() < shown; }, 5000)) << "Esc closed no notice";
+    }
+}
 
 }  // namespace Journey

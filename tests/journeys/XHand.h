@@ -132,6 +132,9 @@ bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey,
 // Whether the dialog is in front of the trading screen with the keyboard, as the window
 // manager and the X server say.
 bool InFront(XHand& hand, HWND dialog, HWND screen);
+// The log-in's notices (通知, 交易通知) are read once they came, and closed with Esc typed
+// into the trading screen.
+void ReadTheLoginsNotices(Trader& trader, XHand& hand);
 
 // The journeys where window managers differ run under each of them: openbox, and icewm
 // with its stock settings (it gives a window the keyboard when it maps it over its

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "ProgramFolder.h"
+#include "TestSupport.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "listctrl/ListGestures.h"
 #include "platform/MessageCore.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/WindowImpl.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"

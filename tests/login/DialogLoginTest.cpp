@@ -1,13 +1,20 @@
 // The login dialog: the server choice and the settings it shows, an unreadable broker
 // list, the login request it starts through the node manager with the graph's reports
-// shown or ignored, the time-out, the keys, "退出", and the server-configuration entry.
+// shown or ignored, the time-out, the keys, "退出", both passwords shown only as masks, and
+// the server-configuration entry.
 #include <boost/tuple/tuple.hpp>
 
+#include <filesystem>
+
 #include "LoginUiFixture.h"
+#include "SamePicture.h"
+#include "ScopedEnv.h"
+#include "TempDir.h"
 #include "VxTestNodes.h"
 #include "datatype/VxTypes.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "log/Logger.h"
+#include "platform/AtomicFile.h"
 #include "login/DialogLogin.h"
 #include "settings/ProductName.h"
 
@@ -30,6 +37,8 @@ public:
         Subscribe<void(const boost::tuple<std::string, std::string>&)>(
             CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
             [this](const boost::tuple<std::string, std::string>& shown) { texts.push_back(shown.get<0>()); });
+        Subscribe<void(const std::string&)>(CTopic(Item("GUI_MESSAGEBOX", "Withdraw", 2)),
+                                            [this](const std::string& text) { withdrawn.push_back(text); });
     }
     // A report of the login graph instance `id`.
     void Report(const std::string& key, const std::string& value, long id, VxDataType::CVxParam param) {
@@ -38,6 +47,7 @@ public:
     void Progress(long id, const std::string& text) { Report("GUI_DialogLogin", "Progress", id, VxDataType::CVxParam(text)); }
     std::vector<int> quits;
     std::vector<std::string> texts;
+    std::vector<std::string> withdrawn;
 };
 
 class LoginDialog : public DialogFixture {
@@ -142,6 +152,74 @@ TEST_F(LoginDialog, UnreadableBrokerListAsksWhetherToQuit) {
     EXPECT_EQ(peers.quits.size(), 1u);
 }
 
+// A list that cannot be used offers the shipped servers in its place: a list that reads
+// but lists no server ("<root />", brokers without groups) is told in a box that asks
+// nothing; where the copy runs where it was built (its own list beside the programs) the
+// build's copy of the shipped list is what it offers, for a list with a typo too.
+TEST_F(LoginDialog, AListThatCannotBeUsedIsToldAndTheShippedServersOffered) {
+    namespace fs = std::filesystem;
+    VxTest::TempDir installed, data;
+    const VxTest::ScopedEnv xdg("XDG_DATA_HOME", data.path.string());
+    ASSERT_TRUE(WriteFileAtomic(installed / "config", "not a folder"));  // the user folder is apart
+    WriteGbkFile(installed / "brokers.xml", BrokerFileText(kTwoBrokers));
+    const std::string installedOwn = data / "VxTerminal/brokers.xml";
+    const std::string built = ProgramFolder() / "shipped/brokers.xml";
+    const std::vector<std::string> shipped{"甲-一区", "甲-二区", "主站", "代理及服务器配置..."};
+    const std::vector<std::string> none{"代理及服务器配置..."};
+    const std::string keep = "。要保留它们，请在“代理及服务器配置...”中点“确定”保存。";
+    const std::string typo = "<item BrokerID=\"1\" BrokerName=\"甲>\n";
+    struct Case {
+        const char* what;
+        bool installedCopy;
+        bool buildsShipped;  // the built copy's program folder holds shipped/brokers.xml
+        std::string own;     // the items of the trader's list; "typo" for one that does not parse
+        std::string told;    // the box's text after the list's path
+        unsigned type;
+        std::vector<std::string> offered;
+    } cases[] = {
+        {"installed, <root />", true, false, "", "\n\n现在列出随程序提供的服务器 (" + installed / "brokers.xml" + ")" + keep,
+         MB_OK | MB_ICONWARNING, shipped},
+        {"installed, brokers without groups", true, false, "<item BrokerID=\"1\" BrokerName=\"甲\"/>\n",
+         "\n\n现在列出随程序提供的服务器 (" + installed / "brokers.xml" + ")" + keep, MB_OK | MB_ICONWARNING, shipped},
+        {"built, <root />", false, true, "", "\n\n现在列出随程序提供的服务器 (" + built + ")" + keep,
+         MB_OK | MB_ICONWARNING, shipped},
+        {"built, a typo", false, true, "typo",
+         ": 第 3 行第 22 列: 元素写法有误\n\n该文件保持原样；现在列出随程序提供的服务器 (" + built + ")。\n\n是否退出程序？",
+         MB_OKCANCEL | MB_ICONERROR, shipped},
+        {"a private copy without the shipped list, <root />", false, false, "",
+         "\n\n请在“代理及服务器配置...”中添加服务器。", MB_OK | MB_ICONWARNING, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Utility::SetModuleFolder(c.installedCopy ? installed.path.string() : ProgramFolder().path.string());
+        const std::string own = c.installedCopy ? installedOwn : BrokersPath();
+        fs::create_directories(fs::path(own).parent_path());
+        fs::remove_all(ProgramFolder() / "shipped");
+        if (c.buildsShipped) {
+            fs::create_directories(ProgramFolder() / "shipped");
+            WriteGbkFile(built, BrokerFileText(kTwoBrokers));
+        }
+        if (c.own == "typo") {
+            WriteGbkFile(own, "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root>\n  " + typo + "  </item>\n</root>\n");
+        } else {
+            WriteGbkFile(own, BrokerFileText(c.own));
+        }
+        boxes.clear();
+        answers = {IDCANCEL};
+        Open();
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string head = c.own == "typo" ? "读取服务器配置失败:\n" : "服务器配置中没有服务器:\n";
+        EXPECT_EQ(boxes[0].text, head + own + c.told);
+        EXPECT_EQ(boxes[0].type, c.type);
+        EXPECT_EQ(ServerChoice(), c.offered);
+        Testing::Pump();
+        EXPECT_TRUE(peers.quits.empty());
+        fs::remove(installedOwn);
+    }
+    fs::remove_all(ProgramFolder() / "shipped");
+    Utility::SetModuleFolder(ProgramFolder().path.string());
+}
+
 TEST_F(LoginDialog, LoginRunsTheGraphAndFollowsItsReports) {
     WriteBrokers(kTwoBrokers);
     Open();
@@ -208,12 +286,45 @@ TEST_F(LoginDialog, LoginRunsTheGraphAndFollowsItsReports) {
     EXPECT_TRUE(peers.texts.empty()) << "no time-out after the outcome";
 }
 
+// The hint that the server on this machine is not running comes when the attempt finds
+// nobody there; the trader starts the broker and the same attempt gets in: the hint,
+// no longer true, is taken back (a login that fails leaves it).
+TEST_F(LoginDialog, TheHintThatTheLocalServerIsDownGoesWhenTheLoginGetsIn) {
+    WriteBrokers("<item BrokerID=\"9999\" BrokerName=\"模拟\"><Servers><item><Name>本机</Name><Trading>"
+                 "<item>tcp://127.0.0.1:41205</item></Trading><MarketData><item>tcp://127.0.0.1:41213</item>"
+                 "</MarketData></item></Servers></item>\n");
+    ASSERT_TRUE(WriteFileAtomic(ProgramFolder() / "vxsimbroker", "#!/bin/sh\n", nullptr, 0755));
+    Open();
+    Type(CDialogLogin::IDC_USER, "000001");
+    for (const bool getsIn : {false, true}) {
+        SCOPED_TRACE(getsIn ? "gets in" : "fails");
+        peers.texts.clear();
+        SetWindowText(PasswordEdit(), "123456");
+        ClickLogin();
+        const long attempt = dialog->GetLoginInstance();
+        peers.Post(CTopic(Item("GUI_Message", "FrontDisconnected")));
+        ASSERT_TRUE(Testing::PumpUntil([&] { return !peers.texts.empty(); }));
+        EXPECT_EQ(peers.texts[0].rfind("本机的服务器没有运行", 0), 0u) << peers.texts[0];
+        if (getsIn) {
+            peers.Report("GUI_Message", "LoginSuccess", attempt, VxDataType::CVxParam());
+            ASSERT_TRUE(Testing::PumpUntil([&] { return successes == 1; }));
+        } else {
+            peers.Report("GUI_Message", "LoginFailed", attempt, VxDataType::CVxParam(CVxTypeMsg("CTP:不合法的登录", 3)));
+            ASSERT_TRUE(Testing::PumpUntil([&] { return InputsEnabled(); }));
+        }
+        Testing::Pump();
+        EXPECT_EQ(peers.withdrawn, getsIn ? std::vector<std::string>{peers.texts[0]} : std::vector<std::string>{});
+    }
+    std::filesystem::remove(ProgramFolder() / "vxsimbroker");
+}
+
 TEST_F(LoginDialog, NoReportOfAConnectionTimesOut) {
     WriteBrokers(kTwoBrokers);
     Open();
     Choose(1);  // 甲-二区 has no trading front: the time-out is due at once
     Type(CDialogLogin::IDC_USER, "000001");
-    ClickLogin();  // the button checks nothing; an empty password is passed on
+    SetWindowText(PasswordEdit(), "123456");
+    ClickLogin();
     ASSERT_EQ(LoginCalls().size(), 1u);
     const long instance = dialog->GetLoginInstance();
     ASSERT_TRUE(Testing::PumpUntil([&] { return !peers.texts.empty(); }));
@@ -264,6 +375,7 @@ TEST_F(LoginDialog, AConnectionOfAnEarlierAttemptDoesNotStopTheNextTimeOut) {
     WriteBrokers(kTwoBrokers);
     Open();
     Type(CDialogLogin::IDC_USER, "000001");
+    SetWindowText(PasswordEdit(), "123456");
     ClickLogin();
     const long first = dialog->GetLoginInstance();
     peers.Progress(first, "交易服务器连接成功");
@@ -273,6 +385,7 @@ TEST_F(LoginDialog, AConnectionOfAnEarlierAttemptDoesNotStopTheNextTimeOut) {
 
     // The next attempt (甲-二区, due at once) never connects: it times out all the same.
     Choose(1);
+    SetWindowText(PasswordEdit(), "123456");
     ClickLogin();
     ASSERT_EQ(LoginCalls().size(), 2u);
     ASSERT_TRUE(Testing::PumpUntil([&] { return !peers.texts.empty(); }));
@@ -286,6 +399,7 @@ TEST_F(LoginDialog, ALoginThatHangsAfterItsConnectionTimesOutAsAWhole) {
     Open();
     dialog->m_LoginTimeoutSeconds = 0.2;  // the connection's own time-out stays 20 s
     Type(CDialogLogin::IDC_USER, "000001");
+    SetWindowText(PasswordEdit(), "123456");
     ClickLogin();
     const long instance = dialog->GetLoginInstance();
     peers.Progress(instance, "交易服务器连接成功");
@@ -303,6 +417,7 @@ TEST_F(LoginDialog, ALoginThatHangsAfterItsConnectionTimesOutAsAWhole) {
 
     // An attempt that ends in time is never timed out afterwards.
     peers.texts.clear();
+    SetWindowText(PasswordEdit(), "123456");
     ClickLogin();
     peers.Report("GUI_Message", "LoginSuccess", dialog->GetLoginInstance(), VxDataType::CVxParam());
     ASSERT_TRUE(Testing::PumpUntil([&] { return successes == 1; }));
@@ -327,6 +442,41 @@ TEST_F(LoginDialog, EnterAsksForWhatIsMissingThenLogsIn) {
     Testing::PressKey(PasswordEdit(), VK_RETURN);
     ASSERT_EQ(LoginCalls().size(), 1u);
     EXPECT_EQ(LoginCalls()[0].payload.get<LoginTuple>()->get<4>().ToString(), "123456");
+}
+
+// A refused login empties the password box: "登录" then asks for the password (and, before
+// it, for a missing user code) in the status line, with the focus in that field, instead
+// of sending an empty one.
+TEST_F(LoginDialog, TheButtonAsksForAnEmptyFieldInsteadOfSendingIt) {
+    WriteBrokers(kTwoBrokers);
+    Open();
+    HWND user = dialog->GetDlgItem(CDialogLogin::IDC_USER);
+    Type(CDialogLogin::IDC_USER, "000001");
+    SetWindowText(PasswordEdit(), "654321");
+    ClickLogin();
+    ASSERT_EQ(LoginCalls().size(), 1u);
+    peers.Report("GUI_Message", "LoginFailed", dialog->GetLoginInstance(),
+                 VxDataType::CVxParam(CVxTypeMsg("CTP:不合法的登录", 3)));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return InputsEnabled(); }));
+
+    ClickLogin();
+    EXPECT_EQ(LoginCalls().size(), 1u) << "an empty password was sent";
+    EXPECT_EQ(GetFocus(), PasswordEdit());
+    EXPECT_EQ(Status(), "请输入交易密码");
+    EXPECT_TRUE(InputsEnabled());
+
+    Type(CDialogLogin::IDC_USER, "");
+    Testing::TypeText(PasswordEdit(), "123456");
+    ClickLogin();
+    EXPECT_EQ(LoginCalls().size(), 1u);
+    EXPECT_EQ(GetFocus(), user);
+    EXPECT_EQ(Status(), "请输入用户代码");
+
+    Testing::TypeText(user, "000001");
+    ClickLogin();
+    ASSERT_EQ(LoginCalls().size(), 2u);
+    EXPECT_EQ(LoginCalls()[1].payload.get<LoginTuple>()->get<4>().ToString(), "123456");
+    EXPECT_EQ(Status(), "正在连接服务器...");
 }
 
 // "退出" ends the program; Esc asks first and ends it only on OK.
@@ -385,6 +535,37 @@ TEST_F(LoginDialog, TabMovesFromThePasswordToTheNextField) {
     EXPECT_EQ(GetFocus(), PasswordEdit());
     Testing::PressKey(GetFocus(), VK_TAB, MOD_SHIFT);
     EXPECT_EQ(GetFocus(), dialog->GetDlgItem(CDialogLogin::IDC_USER));
+}
+
+// What is typed into either password shows only as a mask: the field, the keyboard
+// elsewhere, looks the same whatever digits it holds and unlike an empty field; the login
+// takes what was typed.
+TEST_F(LoginDialog, BothPasswordsShowOnlyAMask) {
+    WriteBrokers(kTwoBrokers);
+    Open();
+    HWND user = dialog->GetDlgItem(CDialogLogin::IDC_USER);
+    Testing::TypeText(user, "000001");
+    const auto picture = [&](HWND field, const std::string& text) {
+        SetWindowText(field, "");
+        SetFocus(field);
+        Testing::TypeText(field, text);
+        SetFocus(user);
+        Testing::Pump();
+        return Testing::CaptureWindow(field);
+    };
+    const std::pair<HWND, const char*> fields[] = {{PasswordEdit(), "交易密码"},
+                                                   {dialog->GetDlgItem(CDialogLogin::IDC_ONE_TIME_PASSWORD), "动态密码"}};
+    for (const auto& [field, name] : fields) {
+        HBITMAP empty = picture(field, ""), typed = picture(field, "987650"), other = picture(field, "123456");
+        EXPECT_TRUE(VxTest::SamePicture(typed, other)) << name << " shows the digits typed";
+        EXPECT_FALSE(VxTest::SamePicture(typed, empty)) << name << " shows nothing of what was typed";
+        for (HBITMAP shot : {empty, typed, other}) DeleteObject(shot);
+    }
+    ClickLogin();
+    ASSERT_EQ(LoginCalls().size(), 1u);
+    const LoginTuple& login = *LoginCalls()[0].payload.get<LoginTuple>();
+    EXPECT_EQ(login.get<4>().ToString(), "123456");
+    EXPECT_EQ(login.get<5>().ToString(), "123456");
 }
 
 TEST_F(LoginDialog, ServerConfigurationEntryRereadsTheList) {

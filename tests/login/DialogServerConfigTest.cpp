@@ -1,12 +1,17 @@
 // The server-configuration dialog: the proxy settings it shows and stores, brokers,
 // groups and address rows edited and written back only when they changed, renames onto
-// another broker, deletions, Cancel, a failed write, and the connection test's results.
+// another broker, deletions, Cancel, Esc in a cell editor, a failed write, and the
+// connection test's results.
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
+#include "FullDisk.h"
 #include "LoginUiFixture.h"
 #include "ScopedEnv.h"
 #include "platform/AtomicFile.h"
@@ -318,7 +323,12 @@ TEST_F(ServerDialog, DeletingBrokersAndGroups) {
     EXPECT_TRUE(Entries(CDialogServerConfig::IDC_BROKER).empty());
     EXPECT_EQ(Text(CDialogServerConfig::IDC_BROKER_NAME), "");
     EXPECT_TRUE(Groups().empty());
+    // A list without any server is saved only when the trader knows what the login box
+    // will do with it.
+    boxes.clear();
     Ok();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "服务器配置已发生改动，这里没有列出任何服务器：保存后，登录时改为列出随程序提供的服务器。\n是否保存？");
     EXPECT_TRUE(ReadBack().brokers.empty());
 }
 
@@ -380,6 +390,32 @@ TEST_F(ServerDialog, ModalRunEndsWithOkOrCancel) {
     EXPECT_EQ(config.m_ProxyUseProxy, 1);
     EXPECT_EQ(config.m_ProxyIP, "10.2.2.2");
     EXPECT_EQ(config.m_ProxyProtocol, "http");
+}
+
+// Esc in the editor of an address cell ends that edit without storing it and leaves the
+// dialog open with the edits made before; the next Esc cancels the dialog.
+TEST_F(ServerDialog, EscInACellEditorEndsThatEditOnly) {
+    WriteBrokers(kTwoBrokers);
+    const std::string before = ReadFileBytes(BrokersPath());
+    CDialogServerConfig config;
+    tasks.Post([&] {
+        HWND name = config.GetDlgItem(CDialogServerConfig::IDC_BROKER_NAME);
+        SetWindowText(name, "改名");
+        auto& trading = config.GetTradingList();
+        SetFocus(trading);
+        trading.SelectItem(0, kPortColumn, 0);
+        Testing::PressKey(GetFocus(), VK_F2);
+        ASSERT_TRUE(trading.IsEditing()) << "F2 opened no editor";
+        Testing::TypeText(GetFocus(), "9");
+        Testing::PressKey(GetFocus(), VK_ESCAPE);
+        EXPECT_FALSE(trading.IsEditing()) << "the Esc went to the dialog, not to the editor";
+        EXPECT_EQ(Rows(trading), std::vector<std::string>{"10.0.1.1:1 未测试"});
+        EXPECT_EQ(GetWindowText(name), "改名");
+        EXPECT_EQ(GetFocus(), trading.m_hWnd);
+        Testing::PressKey(GetFocus(), VK_ESCAPE);
+    });
+    EXPECT_EQ(config.DoModal(0), IDCANCEL);
+    EXPECT_EQ(ReadFileBytes(BrokersPath()), before);
 }
 
 // 使用代理 with no type, no host or no usable port: OK says so and the dialog stays,
@@ -525,6 +561,159 @@ TEST_F(ServerDialog, AnInstalledCopyKeepsTheEditedListInTheUserFolder) {
     dialog.reset();
 
     Utility::SetModuleFolder(ProgramFolder().path.string());
+}
+
+namespace {
+
+// An installed copy over a data folder: the shipped list (kTwoBrokers) in a program folder
+// that is not the user folder, the trader's own list in `data`/VxTerminal.
+struct InstalledCopy {
+    explicit InstalledCopy(const std::string& dataHome) : xdg("XDG_DATA_HOME", dataHome) {
+        EXPECT_TRUE(WriteFileAtomic(program / "config", "not a folder"));
+        WriteGbkFile(program / "brokers.xml", BrokerFileText(kTwoBrokers, std::string()));
+        Utility::SetModuleFolder(program.path.string());
+        own = CConfig::GetInstance().GetUserFilePath("brokers.xml");
+    }
+    ~InstalledCopy() { Utility::SetModuleFolder(ProgramFolder().path.string()); }
+    VxTest::TempDir program;
+    VxTest::ScopedEnv xdg;
+    std::string own;
+};
+
+unsigned Mode(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
+// The trader's own list offers no server ("<root />"): the dialog shows the shipped list
+// in its place and 确定 offers to save it, which brings the shipped servers back; nothing
+// of the empty file is kept.
+TEST_F(ServerDialog, AListWithoutAServerShowsTheShippedOneWhichOkBringsBack) {
+    VxTest::TempDir data;
+    InstalledCopy copy(data.path.string());
+    std::filesystem::create_directories(std::filesystem::path(copy.own).parent_path());
+    WriteGbkFile(copy.own, "<root />\n");
+    answers = {IDCANCEL};
+    Open();
+    EXPECT_EQ(Entries(CDialogServerConfig::IDC_BROKER), (std::vector<std::string>{"乙(0002)", "甲(0001)"}));
+    Ok();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "服务器配置文件中没有服务器:\n" + copy.own + "\n\n保存后登录时列出这里的服务器。\n是否保存？");
+    EXPECT_EQ(ReadFileBytes(copy.own), "<root />\n") << "saved though the trader said no";
+
+    Open();
+    Ok();
+    BrokerFile saved;
+    ASSERT_TRUE(ReadBrokerFile(copy.own, saved));
+    EXPECT_EQ(BrokerListImage(saved.brokers), BrokerListImage(dialog->GetBrokers()));
+    EXPECT_EQ(saved.brokers.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(copy.own + ".bad")) << "an empty list kept as if it held something";
+    EXPECT_EQ(Mode(copy.own), 0600u);
+    dialog.reset();
+}
+
+// Saving a list in place of the trader's unreadable one on a full disk: nothing is written,
+// and the trader's file keeps its name (not left as brokers.xml.bad with no list in its
+// place), which the box says. With room again the same save goes through, keeping the old
+// file as brokers.xml.bad; both files are for their owner only.
+TEST_F(ServerDialog, ASaveThatFailsOnAFullDiskLeavesTheTradersListWhereItWas) {
+    VxTest::TempDir mount;
+    VxTest::FullDisk disk(mount.path.string(), "256k");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    disk.MakeRoom();
+    InstalledCopy copy(mount.path.string());
+    WriteGbkFile(copy.own, BrokerFileText("<item BrokerID=\"0009\" BrokerName=\"丁\">\n", std::string()));
+    ::chmod(copy.own.c_str(), 0644);  // as an earlier version wrote it
+    const std::string typo = ReadFileBytes(copy.own);
+    const auto folder = std::filesystem::path(copy.own).parent_path();
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) found.push_back(entry.path().filename());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto before = names();
+
+    disk.Fill();
+    Open();
+    ChooseBroker("甲(0001)");
+    Type(CDialogServerConfig::IDC_BROKER_NAME, "丙");
+    Ok();
+    ASSERT_EQ(boxes.size(), 2u) << "asked, then failing";
+    EXPECT_EQ(boxes[1].text.rfind("保存失败！\n", 0), 0u) << boxes[1].text;
+    EXPECT_NE(boxes[1].text.find("原来的服务器配置文件保持原样: " + copy.own), std::string::npos) << boxes[1].text;
+    EXPECT_EQ(ReadFileBytes(copy.own), typo);
+    EXPECT_EQ(names(), before) << "a copy or a temporary file was left beside it";
+
+    disk.MakeRoom();
+    boxes.clear();
+    Open();
+    ChooseBroker("甲(0001)");
+    Type(CDialogServerConfig::IDC_BROKER_NAME, "丙");
+    Ok();
+    ASSERT_EQ(boxes.size(), 1u) << boxes.back().text;
+    EXPECT_EQ(ReadFileBytes(copy.own + ".bad"), typo);
+    BrokerFile saved;
+    ASSERT_TRUE(ReadBrokerFile(copy.own, saved));
+    EXPECT_EQ(saved.brokers.count("丙(0001)"), 1u);
+    EXPECT_EQ(Mode(copy.own), 0600u);
+    EXPECT_EQ(Mode(copy.own + ".bad"), 0600u);
+    dialog.reset();
+}
+
+// A group name typed right after 新增 goes into the new group, Enter or not; 确定 with a
+// group left without a name, or a broker without code and name that holds a group, says
+// so and stays open instead of dropping them.
+TEST_F(ServerDialog, ANameTypedAfterNewIsKeptAndNothingNamelessIsDropped) {
+    WriteBrokers(kTwoBrokers);
+    Open();
+    ChooseBroker("甲(0001)");
+    Press(CDialogServerConfig::IDC_ADD_GROUP);
+    Testing::TypeText(GetFocus(), "三区");
+    Ok();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "服务器配置已发生改动，是否保存？");
+    ASSERT_EQ(ReadBack().brokers.At("甲(0001)").Servers.size(), 3u);
+    EXPECT_EQ(ReadBack().brokers.At("甲(0001)").Servers[2].Name, "三区");
+
+    // Typed, then on to the group's addresses with the mouse: the name stays.
+    Open();
+    ChooseBroker("甲(0001)");
+    Press(CDialogServerConfig::IDC_ADD_GROUP);
+    Testing::TypeText(GetFocus(), "四区");
+    Testing::ClickCenter(dialog->GetDlgItem(CDialogServerConfig::IDC_ADD_TRADING));
+    ASSERT_TRUE(dialog->GetTradingList().SetItemText(0, kAddressColumn, "10.4.4.4:4"));
+    EXPECT_EQ(Groups(), (std::vector<std::string>{"一区", "二区", "三区", "四区"}));
+
+    const std::string before = ReadFileBytes(BrokersPath());
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* told;
+    } cases[] = {
+        {"a group without a name", [&] { Press(CDialogServerConfig::IDC_ADD_GROUP); },
+         "有一个服务器组没有名称, 请填写名称或删除该组。"},
+        {"a broker without code and name, with a group",
+         [&] {
+             Press(CDialogServerConfig::IDC_ADD_BROKER);
+             Press(CDialogServerConfig::IDC_ADD_GROUP);
+             Testing::TypeText(GetFocus(), "五区");
+         },
+         "有一个经纪公司没有代码和名称, 请填写代码和名称或删除它。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        c.make();
+        boxes.clear();
+        Ok();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.told);
+        EXPECT_TRUE(dialog->IsWindowVisible()) << "closed, dropping it";
+        EXPECT_EQ(ReadFileBytes(BrokersPath()), before);
+    }
 }
 
 namespace {

@@ -8,7 +8,11 @@
 
 #include <string>
 
+#include "ScopedEnv.h"
+#include "TempDir.h"
 #include "login/LocalServerOwner.h"
+#include "platform/AtomicFile.h"
+#include "settings/Folders.h"
 
 namespace {
 
@@ -77,13 +81,21 @@ TEST(LocalServerOwner, OnlyAnotherUsersServerOnThisMachineAsks) {
     int port = 0;
     ASSERT_EQ(::read(ready[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
     request.marketDataFronts = {"tcp://localhost:" + std::to_string(port)};
+    // The command it gives starts the trader's own broker with the trader's own data folder.
+    const VxTest::TempDir program, data;
+    const VxTest::ScopedEnv xdg("XDG_DATA_HOME", data.path.string());
+    const std::string before = Utility::GetModulePath(std::string());
+    Utility::SetModuleFolder(program.path.string());
+    ASSERT_TRUE(Platform::WriteFileAtomic(program / "vxsimbroker", "#!/bin/sh\n", nullptr, 0755));
     const std::string question = ForeignLocalServerQuestion(request);
+    Utility::SetModuleFolder(before);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ::close(ready[0]);
     ::close(ready[1]);
     EXPECT_EQ(question, "本机 localhost:" + std::to_string(port) +
                             " 上的服务器是另一个用户（nobody）运行的，不是您自己的：登录后，您的账户及其报单和成交都保存在"
-                            "该用户那里。\n要使用自己的模拟柜台，请用其他端口启动它（vxsimbroker --trade-port 端口 --md-port "
-                            "端口），并在“代理及服务器配置”中改用这些端口。\n\n仍然登录该服务器吗？");
+                            "该用户那里。\n要使用自己的模拟柜台，请用其他端口启动它（" + program / "vxsimbroker" +
+                            " --data " + data / "vxsimbroker" +
+                            " --trade-port 端口 --md-port 端口），并在“代理及服务器配置”中改用这些端口。\n\n仍然登录该服务器吗？");
 }

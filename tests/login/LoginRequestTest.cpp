@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "ScopedEnv.h"
+#include "ProgramFolder.h"
 #include "TempDir.h"
 #include "VxTestNodes.h"
 #include "core/VxCore.h"
@@ -181,13 +182,17 @@ struct FiredPins : IVxNodeHook {
 }  // namespace
 
 // A log-in refused for its user code or password says what to check besides the broker's
-// words; other failures keep the broker's words alone.
+// words, one refused while the failures before it pause the investor's logins how long the
+// simulated broker pauses them (1 s doubling up to 5 min); other failures keep the
+// broker's words alone.
 TEST(LoginRequest, ARefusedLogInSaysWhatToCheck) {
     const VxDataType::CVxTypeMsg refused = LoginFailureMessage(VxDataType::CVxTypeMsg("CTP:不合法的登录", 3));
     EXPECT_EQ(refused.text, "CTP:不合法的登录\n请检查用户代码和交易密码是否输入正确，以及所选服务器是否是您开户的期货公司的服务器。");
     EXPECT_EQ(refused.code, 3);
     EXPECT_EQ(LoginFailureMessage(VxDataType::CVxTypeMsg("CTP:连续登录失败次数超限，登录被禁止", 75)).text,
-              "CTP:连续登录失败次数超限，登录被禁止");
+              "CTP:连续登录失败次数超限，登录被禁止\n这不是永久禁止：连续输错密码后，服务器暂停受理该账户的登录（模拟柜台从 "
+              "1 秒起，每再失败一次加倍，最长 5 分钟）。请核对交易密码，等待 5 分钟后再登录。");
+    EXPECT_EQ(LoginFailureMessage(VxDataType::CVxTypeMsg("CTP:还没有登录", 6)).text, "CTP:还没有登录");
 }
 
 TEST(LoginRequest, PayloadFitsTheLoginGraphsFirstNode) {
@@ -221,8 +226,7 @@ TEST(LoginRequest, PayloadFitsTheLoginGraphsFirstNode) {
 TEST(LoginRequest, ServersOnThisMachineGetTheHintToStartTheSimulatedBroker) {
     const VxTest::TempDir program, data;
     const VxTest::ScopedEnv xdg("XDG_DATA_HOME", data.path.string());
-    const std::string before = Utility::GetModulePath(std::string());
-    Utility::SetModuleFolder(program.path.string());
+    const VxTest::ChosenProgramFolder chosen(program.path.string());
     const std::string broker = program / "vxsimbroker";
     const std::string command = "本机的服务器没有运行：使用模拟柜台时，请先在终端中运行 " + broker + " --data " +
                                 data / "vxsimbroker";
@@ -254,5 +258,4 @@ TEST(LoginRequest, ServersOnThisMachineGetTheHintToStartTheSimulatedBroker) {
     LoginRequest local;
     local.tradingFronts = {"tcp://127.0.0.1:41205"};
     EXPECT_EQ(LocalServerDownHint(local), "");
-    Utility::SetModuleFolder(before);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "OptionTestSupport.h"
+#include "SoundRecorder.h"
 #include "datatype/MultiKey.h"
 #include "options/OptionAdvanceListCtrl.h"
 #include "options/OptionCustomInstrument.h"
@@ -15,7 +16,6 @@
 #include "options/OptionOrderActionKeyboard.h"
 #include "options/OptionOrderAdvance.h"
 #include "options/OptionOrderKeyboard.h"
-#include "platform/ui/Sound.h"
 
 namespace OptionTest {
 namespace {

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "ProgramFolder.h"
+#include "TestSupport.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "options/DialogOption.h"
 #include "options/OptionSources.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Shell.h"
-#include "platform/ui/TestSupport.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
 #include "skin/CoreQueries.h"

@@ -30,8 +30,8 @@ struct CloseCase {
 };
 
 // IF 3523.4 × 300 × 0.00023 (close today) = 243.1146, × 0.000023 (close) = 24.31146,
-// both in one trade 267.42606; jm 1625.5 × 60 × 0.0001 = 9.753, with × 0.0003 = 29.259
-// 39.012; AP 5 (close) and 20 (close today) a lot; MA 2 (close) and 6 (close today) a
+// both in one trade 267.42606; jm 1625.5 × 60 × 0.0001 = 9.753, with × 0.00014 = 13.6542
+// 23.4072; AP 5 (close) and 20 (close today) a lot; MA 2 (close) and 6 (close today) a
 // lot; cu 68330 × 5 × 0.0001 = 34.165 and × 0.00005 = 17.0825. Close profit against
 // today's open price, or the settlement price: IF (3523.4 - 3510) × 300 = 4020 for the
 // lot held from before, (3523.4 - 3520) × 300 = 1020 for today's; MA (2533 - 2510) × 10 =
@@ -52,9 +52,9 @@ const CloseCase kCases[] = {
      24.31, 4020, 0, 0},
     // The lot held from before goes, charged at the day-trade rate: a lot was bought
     // today (and that buy is charged at the day-trade rate too).
-    {"jm2405", CVxEnumExchangeType::DCE, CVxEnumOffsetFlag::Close, 1, true, 1600, 1610, 1620, 1625.5, 0.5, 29.26, 930,
+    {"jm2405", CVxEnumExchangeType::DCE, CVxEnumOffsetFlag::Close, 1, true, 1600, 1610, 1620, 1625.5, 0.5, 13.65, 930,
      0, 1},
-    {"jm2407", CVxEnumExchangeType::DCE, CVxEnumOffsetFlag::Close, 2, true, 1600, 1610, 1620, 1625.5, 0.5, 39.01,
+    {"jm2409", CVxEnumExchangeType::DCE, CVxEnumOffsetFlag::Close, 2, true, 1600, 1610, 1620, 1625.5, 0.5, 23.41,
      1260, 0, 0},
     {"AP405", CVxEnumExchangeType::CZCE, CVxEnumOffsetFlag::Close, 1, true, 8000, 8010, 8020, 8033, 1, 5, 230, 0, 1},
     {"AP410", CVxEnumExchangeType::CZCE, CVxEnumOffsetFlag::Close, 2, true, 8000, 8010, 8020, 8033, 1, 25, 360, 0, 0},

@@ -11,13 +11,13 @@
 
 #include "OrderFixture.h"
 #include "ProgramFolder.h"
+#include "TestSupport.h"
 #include "orderentry/OrderEntryShellUi.h"
 #include "orderentry/ServiceUserOrderAction.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Shell.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/WindowImpl.h"
 #include "settings/Folders.h"
 

@@ -111,6 +111,68 @@ TEST_F(Panels, TypedOrderGoesOutWithItsSixValuesAndTheQuestionsAsked) {
     EXPECT_EQ(4u, orders.size());
 }
 
+// The price that follows the opposite best price (价格 on): the ask for a buy and the bid
+// for a sell, moved by each quote of the panel's instrument and by a change of direction,
+// through orders sent at the price shown; a typed price stops the follow (价格 goes off and
+// the price stays through quotes) until the next instrument switch; 价格 clicked off leaves
+// the price, clicked on follows at once.
+TEST_F(Panels, ThePriceFollowsTheOppositeBestPriceUntilOneIsTyped) {
+    Config().m_bAutoPriceFollow = true;
+    CViewInsertOrderStand panel;
+    Open(panel);
+    const HWND instrument = panel.InstrumentInput().GetEditWindow(), price = panel.PriceInput().GetEditWindow();
+    // A quote of the instrument, bid and ask one tick either side of the last price.
+    auto quote = [&](const char* id, double last) {
+        CVxStructQuote moved = *core->GetQuote(id);
+        moved.LastPrice.value = last;
+        moved.BidPrice1.value = last - 1;
+        moved.AskPrice1.value = last + 1;
+        core->OnApiQuote(CTopic(Item("CThostApiGateway", "MdOnRtnDepthMarketData")), moved);
+        Testing::Pump();
+        Testing::Pump();
+    };
+    auto following = [&] { return IsDlgButtonChecked(panel, 3319) == BST_CHECKED; };
+
+    Type(instrument, "rb2410");
+    EXPECT_TRUE(following());
+    EXPECT_EQ("3001", GetWindowText(price));
+    quote("rb2410", 3010);
+    EXPECT_EQ("3011", GetWindowText(price));
+    quote("m2409", 3600);  // another instrument's quote moves nothing
+    EXPECT_EQ("3011", GetWindowText(price));
+    Testing::ClickCenter(Control(panel, 3311));  // sell
+    EXPECT_EQ("3009", GetWindowText(price));
+    quote("rb2410", 3020);
+    EXPECT_EQ("3019", GetWindowText(price));
+    // An order goes out at the price shown, and the follow goes on after it.
+    Testing::ClickCenter(Control(panel, 3320));
+    ASSERT_EQ(1u, orders.size());
+    EXPECT_EQ(CVxDescriptorPrice::DescType::Limit, orders[0].priceKind);
+    EXPECT_DOUBLE_EQ(3019, orders[0].price);
+    quote("rb2410", 3025);
+    EXPECT_EQ("3024", GetWindowText(price));
+
+    Type(price, "3015");
+    EXPECT_FALSE(following());
+    quote("rb2410", 3030);
+    EXPECT_EQ("3015", GetWindowText(price));
+    Testing::ClickCenter(Control(panel, 3320));
+    ASSERT_EQ(2u, orders.size());
+    EXPECT_DOUBLE_EQ(3015, orders[1].price);
+
+    Type(instrument, "m2409");  // the setting stayed on: the switch follows again
+    EXPECT_TRUE(following());
+    EXPECT_EQ("3599", GetWindowText(price));
+    Testing::ClickCenter(Control(panel, 3319));
+    EXPECT_FALSE(following());
+    EXPECT_FALSE(Config().m_bAutoPriceFollow);
+    quote("m2409", 3700);
+    EXPECT_EQ("3599", GetWindowText(price));
+    Testing::ClickCenter(Control(panel, 3319));
+    EXPECT_TRUE(Config().m_bAutoPriceFollow);
+    EXPECT_EQ("3699", GetWindowText(price));
+}
+
 // Orders one after another, each pressed as soon as its fields were typed (the field typed
 // last still has the focus): each order, as the service hears it and as its channel holds
 // it, carries what the panel showed at its press; then the instrument is selected in its edit.

@@ -10,6 +10,7 @@
 #include <boost/tuple/tuple.hpp>
 #include <filesystem>
 
+#include "MorningBroker.h"
 #include "OrderFixture.h"
 #include "orderentry/ServiceUserOrderAction.h"
 #include "sim/Broker.h"
@@ -35,16 +36,12 @@ protected:
         saved_->CopyFrom(config);
         ResetSettings(config);
         config.m_DefualtCloseVolumeSelect = 2;
-        Sim::BrokerOptions options;
+        Sim::BrokerOptions options = VxTest::MorningBrokerOptions();
         std::filesystem::remove_all(data_);
         options.core.dataDir = data_;
-        options.manualClock = true;
-        options.clockStart = Sim::FromChina(2024, 1, 2, 10, 0, 0);
         options.config.investors[0].initialDeposit = firstDeposit;
-        broker = std::make_unique<Sim::Broker>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(broker->Start(error)) << error;
-        ASSERT_TRUE(broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10));
+        broker = VxTest::StartMorningBroker(std::move(options));
+        ASSERT_TRUE(broker);
         CVxCore::Shutdown();
         CVxCore::CreateInstance(nullptr, "");
         factory = NewFactory();

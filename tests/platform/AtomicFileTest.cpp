@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "FullDisk.h"
 #include "TempDir.h"
 
+using VxTest::FullDisk;
 using VxTest::TempDir;
 
 using namespace Platform;
@@ -59,23 +61,47 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileIntact) {
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(ok);
-    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_EQ(error, "无法写入 " + file.string() + ": 文件超出了允许的大小");
     EXPECT_EQ(Read(file), "old content");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
 
-TEST(AtomicFile, FailuresAreReported) {
+// Each failure names the step and the file, and says why in the trader's words.
+TEST(AtomicFile, FailuresAreReportedInTheTradersWords) {
     TempDir dir;
+    const std::string missing = dir / "missing/f.xml", folder = dir / "sub", nothing = dir / "nothing";
     std::string error;
-    EXPECT_FALSE(WriteFileAtomic((dir.path / "missing" / "f.xml").string(), "x", &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(WriteFileAtomic(missing, "x", &error));
+    EXPECT_EQ(error, "无法为 " + missing + " 创建临时文件: 文件或文件夹不存在");
     // The target is a folder: the rename fails and nothing is left behind.
-    fs::create_directory(dir.path / "sub");
-    EXPECT_FALSE(WriteFileAtomic((dir.path / "sub").string(), "x", &error));
-    EXPECT_TRUE(fs::is_directory(dir.path / "sub"));
+    fs::create_directory(folder);
+    EXPECT_FALSE(WriteFileAtomic(folder, "x", &error));
+    EXPECT_EQ(error, "无法替换 " + folder + ": 这是一个文件夹");
+    EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
     std::string data;
-    EXPECT_FALSE(ReadWholeFile((dir.path / "nothing").string(), data, &error));
+    EXPECT_FALSE(ReadWholeFile(nothing, data, &error));
+    EXPECT_EQ(error, "无法打开 " + nothing + ": 文件或文件夹不存在");
+}
+
+// On a full disk the file's entry can still be made, its content cannot: the write fails,
+// the old file stays, and the trader reads that the disk is full.
+TEST(AtomicFile, AFullDiskIsToldAsSuchAndLeavesTheOldFile) {
+    TempDir dir;
+    const std::string file = dir / "disk/config.xml";
+    fs::create_directory(dir.path / "disk");
+    FullDisk disk(dir / "disk");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    disk.MakeRoom();
+    ASSERT_TRUE(WriteFileAtomic(file, "old content"));
+    disk.Fill();
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomic(file, std::string(10000, 'x'), &error));
+    EXPECT_EQ(error, "无法写入 " + file + ": 磁盘已满");
+    EXPECT_EQ(Read(file), "old content");
+    disk.MakeRoom();
+    EXPECT_TRUE(WriteFileAtomic(file, "new content", &error)) << error;
+    EXPECT_EQ(Read(file), "new content");
 }
 
 // Each unreadable file in turn is kept under a name of its own: a later one never
@@ -94,4 +120,27 @@ TEST(AtomicFile, EachFileSetAsideAsBadKeepsANameOfItsOwn) {
     std::string error;
     EXPECT_EQ(KeepAsBad((dir.path / "nothing").string(), &error), "");
     EXPECT_NE(error.find("nothing"), std::string::npos) << error;
+}
+
+// A file set aside is its owner's only, whatever mode it had; when the save it made room
+// for fails, it gets its name back, but never over a file that took the name meanwhile.
+TEST(AtomicFile, AFileSetAsideIsPrivateAndGetsItsNameBack) {
+    TempDir dir;
+    const std::string file = (dir.path / "brokers.xml").string();
+    ASSERT_TRUE(WriteFileAtomic(file, "the trader's list", nullptr, 0644));
+    const std::string kept = KeepAsBad(file);
+    ASSERT_EQ(kept, file + ".bad");
+    EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    ASSERT_TRUE(RestoreKept(kept, file));
+    EXPECT_EQ(Read(file), "the trader's list");
+    EXPECT_FALSE(fs::exists(kept));
+
+    ASSERT_EQ(KeepAsBad(file), kept);
+    ASSERT_TRUE(WriteFileAtomic(file, "written meanwhile"));
+    std::string error;
+    EXPECT_FALSE(RestoreKept(kept, file, &error));
+    EXPECT_NE(error.find(kept), std::string::npos) << error;
+    EXPECT_EQ(Read(file), "written meanwhile");
+    EXPECT_EQ(Read(kept), "the trader's list");
 }

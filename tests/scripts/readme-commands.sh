@@ -94,7 +94,14 @@ for command in "${commands[@]}"; do
       step scripts/run.sh --version
       printed "vxsimbroker: trading front tcp://127.0.0.1:41205"
       printed "(vxterminal) 版本:"
-      release_shipped_ports ;;
+      release_shipped_ports
+      # The server list beside the programs is the trader's once it is there; the build's
+      # own copy of the shipped one, offered while the trader's cannot be used, is made
+      # again by each build (here after both were damaged).
+      step bash -c 'echo "<root" > build/bin/shipped/brokers.xml && echo "<root" > build/bin/brokers.xml &&
+                    cmake --build build --target vx_resources > /dev/null &&
+                    cmp resources/brokers.xml build/bin/shipped/brokers.xml && [ "$(cat build/bin/brokers.xml)" = "<root" ] &&
+                    cp resources/brokers.xml build/bin/brokers.xml' ;;
     "scripts/test.sh"|".ci/run"|"ctest -L journey")
       echo "left out: it runs the whole test suite, this test among it" ;;
     "vxterminal --help")
@@ -123,6 +130,9 @@ for command in "${commands[@]}"; do
     "bench/sim/soak.sh [--port N] [BUILD_DIR] [SESSIONS] [ORDERS_PER_SECOND] [SECONDS]")
       step bench/sim/soak.sh build 2 100 2
       printed "broker resident memory" ;;
+    "bench/sim/unread.sh"|"bench/sim/unread.sh [--port N] [BUILD_DIR] [SESSIONS] [UNIVERSE] [SECONDS]")
+      step bench/sim/unread.sh build 2 1000 1
+      printed "broker log: " ;;
     "bench/sim/abuse.sh [--port N] [BUILD_DIR] [SECONDS]")
       step bench/sim/abuse.sh build 1 ;;
     "cmake --build build --target bench_sim"|"cmake --build build --target bench_views_idle"|\

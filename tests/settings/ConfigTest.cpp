@@ -5,14 +5,17 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "ConfigTestFixture.h"
+#include "FullDisk.h"
 #include "log/LoggerHandleFile.h"
 #include "platform/TextCodec.h"
 #include "xmltie/TiXmlTie.h"
 
 using namespace SettingsTest;
+using VxTest::FullDisk;
 
 namespace {
 
@@ -92,7 +95,8 @@ TEST_F(ConfigTest, AUserFolderThatCannotBeMadeIsToldAtStartAndNamedWhenSavingFai
     CConfig c(true);
     EXPECT_EQ(c.GetStartNotices(),
               std::vector<std::string>{"设置无法保存：" + problem +
-                                       "。\n本次运行中对设置、界面布局和服务器列表的修改都不会保存。"});
+                                       "。\n问题解决之前，对设置、界面布局和服务器列表的修改都不能保存；"
+                                       "问题解决后，设置和界面布局会自动保存。"});
     std::vector<std::string> failures;
     EXPECT_FALSE(c.Save(&failures));
     EXPECT_EQ(failures, (std::vector<std::string>{"保存设置失败: " + problem, "保存配色方案失败: " + problem}));
@@ -249,8 +253,8 @@ TEST_F(ConfigTest, EachBrokenSettingsFileIsKeptAsBadAndTheDefaultsAreUsed) {
                                   "。\n本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。"),
                   std::string::npos)
             << notices[0];
-        EXPECT_EQ(notices[1], "配色方案文件 " + UserFile("skin.xml") + " 无法读取，已改名保留为 " + skin +
-                                  "。\n本次启动使用标准配色方案。");
+        EXPECT_EQ(notices[1], "配色方案文件 " + UserFile("skin.xml") + " 无法读取（第 1 行第 25 列: 元素写法有误），已改名保留为 " +
+                                  skin + "。\n本次启动使用标准配色方案。");
 
         ASSERT_TRUE(c.Save());
         EXPECT_EQ(ReadBytes(config), content);  // never overwritten
@@ -259,26 +263,99 @@ TEST_F(ConfigTest, EachBrokenSettingsFileIsKeptAsBadAndTheDefaultsAreUsed) {
 }
 
 // While the terminal runs its settings are written as they change: only a file whose
-// settings changed since it was last read or written, and each change once.
+// settings changed since it was last read or written, and each change once. A change is
+// looked for only once one was noted: an idle terminal compares nothing.
 TEST_F(ConfigTest, SaveChangedWritesEachChangeOnce) {
     const std::string config = UserFile("config.xml"), skin = UserFile("skin.xml");
     CConfig c(true);
+    c.NoteChange();
     ASSERT_TRUE(c.SaveChanged());
     EXPECT_FALSE(fs::exists(config)) << "nothing changed, yet the settings were written";
     EXPECT_FALSE(fs::exists(skin));
 
     c.m_AutoLockTime = 7;
     ASSERT_TRUE(c.SaveChanged());
+    EXPECT_FALSE(fs::exists(config)) << "a change nobody noted was looked for";
+    c.NoteChange();
+    ASSERT_TRUE(c.SaveChanged());
     EXPECT_EQ(CConfig(true).m_AutoLockTime, 7);
     EXPECT_FALSE(fs::exists(skin)) << "the colours did not change";
     fs::remove(config);
+    c.NoteChange();
     ASSERT_TRUE(c.SaveChanged());
     EXPECT_FALSE(fs::exists(config)) << "a change written already was written again";
 
     ASSERT_TRUE(c.LoadSkinFile(VX_SOURCE_DIR "/resources/config/skin_dark.xml"));
+    c.NoteChange();
     ASSERT_TRUE(c.SaveChanged());
     EXPECT_TRUE(fs::exists(skin));
     EXPECT_FALSE(fs::exists(config));
+}
+
+// A save that fails on a full disk is made again at every later save, whether or not
+// anything changed meanwhile, until it lands; the trader is told once what could not be
+// saved and why, not at every retry, and again only when saving fails anew after it
+// landed. The log has each failure once.
+TEST_F(ConfigTest, ASaveThatFailedIsMadeAgainUntilItLandsAndToldOnce) {
+    UseDataFolder();
+    const fs::path folder = data.path / "VxTerminal";
+    fs::create_directories(folder);
+    FullDisk disk(folder.string());
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    disk.MakeRoom();
+    LogCapture log;
+    CConfig c(true);
+    ASSERT_TRUE(c.GetStartNotices().empty());
+    ASSERT_TRUE(c.Save());
+
+    disk.Fill();
+    c.m_AutoLockTime = 7;
+    c.NoteChange();
+    EXPECT_FALSE(c.SaveChanged());
+    const std::vector<std::string> told{"保存设置失败: 无法写入 " + (folder / "config.xml").string() + ": 磁盘已满"};
+    EXPECT_EQ(c.TakeSaveFailureNotice(), told);
+    EXPECT_FALSE(c.SaveChanged()) << "not made again";
+    EXPECT_TRUE(c.TakeSaveFailureNotice().empty()) << "told again at a retry";
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), told[0]), 1) << "logged at every retry";
+
+    disk.MakeRoom();
+    EXPECT_TRUE(c.SaveChanged());
+    EXPECT_EQ(CConfig(true).m_AutoLockTime, 7) << "the change was lost";
+    EXPECT_TRUE(c.TakeSaveFailureNotice().empty());
+
+    disk.Fill();
+    c.m_AutoLockTime = 9;
+    c.NoteChange();
+    EXPECT_FALSE(c.SaveChanged());
+    EXPECT_EQ(c.TakeSaveFailureNotice(), told) << "a new failure after a save landed was not told";
+    disk.MakeRoom();
+}
+
+// A disk that is full at start is told as a folder that cannot be written is, and a save
+// failing for it later is not told a second time.
+TEST_F(ConfigTest, AFullDiskAtStartIsToldAsAnUnwritableFolderIs) {
+    UseDataFolder();
+    const fs::path folder = data.path / "VxTerminal";
+    fs::create_directories(folder);
+    FullDisk disk(folder.string());
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    CConfig c(true);
+    const std::string problem = "不能写入用户文件夹 " + folder.string() + "（" + folder.string() + " 所在的磁盘已满）";
+    EXPECT_EQ(c.GetStartNotices(),
+              std::vector<std::string>{"设置无法保存：" + problem +
+                                       "。\n问题解决之前，对设置、界面布局和服务器列表的修改都不能保存；"
+                                       "问题解决后，设置和界面布局会自动保存。"});
+    c.m_AutoLockTime = 7;
+    c.NoteChange();
+    EXPECT_FALSE(c.SaveChanged());
+    EXPECT_TRUE(c.TakeSaveFailureNotice().empty()) << "told again";
+    std::vector<std::string> failures;
+    EXPECT_FALSE(c.Save(&failures));
+    EXPECT_EQ(failures, (std::vector<std::string>{"保存设置失败: 无法写入 " + (folder / "config.xml").string() + ": 磁盘已满",
+                                                  "保存配色方案失败: 无法写入 " + (folder / "skin.xml").string() + ": 磁盘已满"}));
+    disk.MakeRoom();
+    EXPECT_TRUE(c.SaveChanged());
+    EXPECT_EQ(CConfig(true).m_AutoLockTime, 7);
 }
 
 // A damaged shipped default.xml is logged and shown; what was logged while the settings

@@ -7,9 +7,11 @@
 
 #include <cstdio>
 
+#include "FullDisk.h"
 #include "SettingsTestUtil.h"
 
 using namespace SettingsTest;
+using VxTest::FullDisk;
 
 namespace {
 
@@ -137,6 +139,32 @@ TEST(Folders, AUserFolderThatCannotTakeFilesIsToldWithItsCause) {
     EXPECT_EQ(Utility::UserFolderProblem("VxTerm"),
               "不能创建用户文件夹 " + data / "home/.local/share/VxTerm" + "（在 " + data / "home" + " 中没有写入权限）");
     fs::permissions(data.path / "home", fs::perms::owner_all);
+}
+
+// A user folder on a full disk takes the files' entries but not their content: it is
+// told as a folder that cannot be written is, whether it is the program folder of a copy
+// run where it was built or the data folder, and the probe leaves nothing behind.
+TEST(Folders, AUserFolderOnAFullDiskIsToldWithItsCause) {
+    for (const bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "the data folder" : "the program folder");
+        TempDir program, data;
+        ScopedEnv xdg("XDG_DATA_HOME", data.path.string());
+        const fs::path folder = installed ? data.path / "VxTerm" : program.path;
+        fs::create_directories(folder);
+        FullDisk disk(folder.string());
+        if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+        if (installed) Platform::WriteFileAtomic(program / Utility::kInstalledMarker, "");
+        fs::create_directory(program.path / "config");
+        Utility::SetModuleFolder(program.path.string());
+        ASSERT_EQ(Utility::GetUserFolderPath("VxTerm", "config.xml"), (folder / "config.xml").string());
+        EXPECT_EQ(Utility::UserFolderProblem("VxTerm"), "") << "the folder itself is fine";
+        EXPECT_EQ(Utility::UserFolderRoomProblem("VxTerm"),
+                  "不能写入用户文件夹 " + folder.string() + "（" + folder.string() + " 所在的磁盘已满）");
+        disk.MakeRoom();
+        EXPECT_EQ(Utility::UserFolderRoomProblem("VxTerm"), "");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), installed ? 0 : 1)
+            << "the probe left a file";
+    }
 }
 
 TEST(Folders, DataFolderDefaultsToTheHomeFolder) {

@@ -12,24 +12,6 @@ namespace {
 
 constexpr double kEps = 1e-6;
 
-// A transfer request as the terminal's transfer dialog fills it.
-CThostFtdcReqTransferField Transfer(const char* code, double amount, const std::string& fundPassword,
-                                    const std::string& bank = "1") {
-    CThostFtdcReqTransferField f{};
-    Put(f.TradeCode, code);
-    Put(f.BankID, bank);
-    Put(f.BankBranchID, "0000");
-    Put(f.BrokerID, "9999");
-    f.VerifyCertNoFlag = '1';
-    f.BankPwdFlag = '0';
-    f.SecuPwdFlag = '1';
-    Put(f.AccountID, "000001");
-    Put(f.Password, fundPassword);
-    Put(f.CurrencyID, "RMB");
-    f.TradeAmount = amount;
-    return f;
-}
-
 CThostFtdcReqQueryAccountField BalanceQuery(const std::string& bankPassword, char bankPwdFlag) {
     CThostFtdcReqQueryAccountField f{};
     Put(f.TradeCode, "204002");

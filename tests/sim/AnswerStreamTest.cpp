@@ -1,7 +1,7 @@
 // A long answer leaves the front while it is still being made: its first records reach
 // the client before its last are built, every record arrives once and in order with
-// what follows it after it, and nothing leaves while the output gate holds the answers
-// back for the disk.
+// what follows it after it, nothing leaves while the output gate holds the answers back
+// for the disk, and of a client that does not read only a bounded part is ever made.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,21 +21,23 @@ namespace {
 
 constexpr std::size_t kRecords = 20000;  // about 14 MB of instrument frames
 
-// Answers any request with kRecords instruments numbered in order, then one investor
+// Answers any request with `records` instruments numbered in order, then one investor
 // frame. Halfway through the list it waits (up to `wait`) for the client to have
-// received something, and notes whether it had.
+// received something, and notes whether it had. It counts the records it made.
 class LongAnswer : public Sim::FrontProtocol {
 public:
-    explicit LongAnswer(std::chrono::milliseconds wait) : wait_(wait) {}
+    explicit LongAnswer(std::chrono::milliseconds wait, std::size_t records = kRecords)
+        : records_(records), wait_(wait) {}
     void OnOpen(Sim::Peer&) override {}
     void OnClose(Sim::Peer&) override {}
     void OnFrame(Sim::Peer& peer, const Wire::DecodedFrame& frame) override {
         peer.BeginAnswer(true);
         Sim::ReplyEach<CThostFtdcInstrumentField>(
-            peer, Wire::Msg::RspQryInstrument, frame.requestId, kRecords,
+            peer, Wire::Msg::RspQryInstrument, frame.requestId, records_,
             [this](std::size_t i, CThostFtdcInstrumentField& field) {
+                ++made;
                 std::snprintf(field.InstrumentID, sizeof field.InstrumentID, "i%zu", i);
-                if (i == kRecords / 2) {
+                if (i == records_ / 2) {
                     const auto until = std::chrono::steady_clock::now() + wait_;
                     while (received == 0 && std::chrono::steady_clock::now() < until)
                         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -50,9 +52,11 @@ public:
 
     std::atomic<std::size_t> received{0};  // bytes the client read so far
     std::atomic<std::size_t> receivedHalfway{0};
+    std::atomic<std::size_t> made{0};      // records made so far
     std::function<void()> answered;  // on the I/O thread, once the answer is queued
 
 private:
+    std::size_t records_;
     std::chrono::milliseconds wait_;
 };
 
@@ -80,18 +84,21 @@ struct Front {
 
 // Asks once and reads the answer slowly through a small receive buffer, counting bytes
 // as they come; the instrument ids in the order they arrived, then the investor frame.
+// `beforeReading` runs once the question is sent.
 struct Reader {
+    explicit Reader(std::size_t records = kRecords) : records_(records) {}
     std::vector<std::string> ids;
     int lastFlags = 0;  // instrument frames flagged last
     bool investorAfter = false;
 
-    void Read(int port, std::atomic<std::size_t>& received) {
+    void Read(int port, std::atomic<std::size_t>& received, const std::function<void()>& beforeReading = {}) {
         int fd = ConnectTo(port, 64 * 1024);
         ASSERT_GE(fd, 0);
         CThostFtdcQryInstrumentField q{};
         std::string ask;
         Wire::AppendFrame(ask, Wire::Msg::ReqQryInstrument, 7, true, 0, nullptr, &q);
         ASSERT_TRUE(SendAll(fd, ask));
+        if (beforeReading) beforeReading();
         Wire::FrameDecoder decoder;
         char buf[16384];
         for (int idle = 0; !investorAfter && idle < 200;) {
@@ -111,7 +118,7 @@ struct Reader {
                     ids.emplace_back(field.InstrumentID);
                     lastFlags += f.isLast ? 1 : 0;
                 } else if (f.msg == Wire::Msg::RspQryInvestor) {
-                    investorAfter = ids.size() == kRecords;
+                    investorAfter = ids.size() == records_;
                 }
             }
         }
@@ -119,11 +126,14 @@ struct Reader {
     }
 
     void ExpectEveryRecordInOrder() const {
-        ASSERT_EQ(ids.size(), kRecords);
-        for (std::size_t i = 0; i < kRecords; ++i) ASSERT_EQ(ids[i], "i" + std::to_string(i)) << "at " << i;
+        ASSERT_EQ(ids.size(), records_);
+        for (std::size_t i = 0; i < records_; ++i) ASSERT_EQ(ids[i], "i" + std::to_string(i)) << "at " << i;
         EXPECT_EQ(lastFlags, 1);
         EXPECT_TRUE(investorAfter);
     }
+
+private:
+    std::size_t records_;
 };
 
 }  // namespace
@@ -146,10 +156,37 @@ TEST(AnswerStream, NothingLeavesWhileTheGateHoldsTheAnswersBack) {
     Front front(protocol, &gate);
     ASSERT_TRUE(front.listening);
     front.Run();
-    // The gate opens once the answer is made, as a flush to the disk would open it.
-    protocol.answered = [&] { front.loop.Post([&] { gate.Open(); }); };
+    // The gate opens a while after the answer was queued, as a flush to the disk would
+    // open it; what the client had by then is noted.
+    std::atomic<std::size_t> receivedWhileShut{1};
+    protocol.answered = [&] {
+        front.loop.At(std::chrono::steady_clock::now() + std::chrono::milliseconds(300), [&] {
+            receivedWhileShut = protocol.received.load();
+            gate.Open();
+        });
+    };
     Reader reader;
     reader.Read(front.server.Port(), protocol.received);
-    EXPECT_EQ(protocol.receivedHalfway, 0u);
+    EXPECT_EQ(receivedWhileShut, 0u);
+    reader.ExpectEveryRecordInOrder();
+}
+
+// A long answer asked for by a client that reads nothing for a while: the front makes
+// no more of it than the sockets' buffers and a piece take (a few MB here), and the whole
+// answer once the client reads.
+TEST(AnswerStream, OfAClientThatDoesNotReadOnlyABoundedPartIsMade) {
+    constexpr std::size_t kMany = 200000;
+    LongAnswer protocol(std::chrono::milliseconds(0), kMany);
+    Front front(protocol);
+    ASSERT_TRUE(front.listening);
+    front.Run();
+    std::size_t madeUnread = 0;
+    Reader reader(kMany);
+    reader.Read(front.server.Port(), protocol.received, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        madeUnread = protocol.made;
+    });
+    EXPECT_GT(madeUnread, 0u);
+    EXPECT_LT(madeUnread, kMany / 8);
     reader.ExpectEveryRecordInOrder();
 }

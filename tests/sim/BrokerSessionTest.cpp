@@ -160,14 +160,25 @@ TEST_F(BrokerTest, EveryQueryOfTheTerminalIsAnsweredFromTheBrokersData) {
     EXPECT_DOUBLE_EQ(margin[0].LongMarginRatioByMoney, 0.10);
     EXPECT_DOUBLE_EQ(margin[0].ShortMarginRatioByMoney, 0.10);
 
-    auto commission = Fields<CThostFtdcInstrumentCommissionRateField>(t.Ask("OnRspQryInstrumentCommissionRate", [&](int id) {
-        CThostFtdcQryInstrumentCommissionRateField f{};
-        Put(f.InstrumentID, "m2405");
-        return t.api->ReqQryInstrumentCommissionRate(&f, id);
-    }));
+    auto commissionOf = [&](const char* instrument) {
+        return Fields<CThostFtdcInstrumentCommissionRateField>(t.Ask("OnRspQryInstrumentCommissionRate", [&](int id) {
+            CThostFtdcQryInstrumentCommissionRateField f{};
+            Put(f.InstrumentID, instrument);
+            return t.api->ReqQryInstrumentCommissionRate(&f, id);
+        }));
+    };
+    auto commission = commissionOf("m2405");
     ASSERT_EQ(commission.size(), 1u);
     EXPECT_STREQ(commission[0].InstrumentID, "m");  // the product, as a counter answers
     EXPECT_DOUBLE_EQ(commission[0].OpenRatioByVolume, 1.5);
+    // Coke's months differ in their day-trade rate: each answer names its contract alone,
+    // so that a terminal spreads no month's rate over the others.
+    for (const auto& [month, dayTrade] : {std::pair{"j2403", 0.0001}, std::pair{"j2405", 0.00014}}) {
+        commission = commissionOf(month);
+        ASSERT_EQ(commission.size(), 1u) << month;
+        EXPECT_STREQ(commission[0].InstrumentID, month);
+        EXPECT_DOUBLE_EQ(commission[0].CloseTodayRatioByMoney, dayTrade) << month;
+    }
 
     auto params = Fields<CThostFtdcBrokerTradingParamsField>(t.Ask("OnRspQryBrokerTradingParams", [&](int id) {
         CThostFtdcQryBrokerTradingParamsField f{};

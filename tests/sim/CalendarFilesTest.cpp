@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "PortHold.h"
+#include "ProgramFolder.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
 #include "platform/AtomicFile.h"
@@ -59,10 +60,9 @@ TEST(CalendarFiles, TheBrokerReadsTheTradersCalendarWhereTheTerminalOfItsCopyDoe
         // The terminal of this copy reads that file.
         {
             VxTest::ScopedEnv home("XDG_DATA_HOME", dataHome.path.string());
-            Utility::SetModuleFolder(copy.path.string());
+            VxTest::ChosenProgramFolder chosen(copy.path.string());
             EXPECT_EQ(Utility::OwnCalendarPath(), own.string());
             EXPECT_EQ(Utility::ShippedCalendarPath(), (copy.path / "config/TradingCalendar.xml").string());
-            Utility::SetModuleFolder(std::string());
         }
         // So does the broker: it stops at it.
         const auto [said, code] = StartProgram(copy.path / "vxsimbroker", dataHome.path.string());

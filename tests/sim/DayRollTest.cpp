@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include "FileSizeLimit.h"
@@ -191,7 +192,11 @@ TEST_F(DaysTest, ABrokerKilledDuringTheDaySettlesItAtTheLastPricesItKept) {
     ASSERT_NE(at, std::string::npos) << atTheKill.substr(0, 200);
     const double settlement = std::strtod(atTheKill.c_str() + at + line.size(), nullptr);
 
+    LogCapture log;
     StartBroker(Day(3, dataDir));
+    EXPECT_TRUE(log.Contains("investor 000001: 20240102 was not settled before the broker stopped, and no change of "
+                             "day began: it is settled at the last prices the broker kept while it ran (" +
+                             prices + ")"));
     auto c = LoggedIn();
     const auto lots = StartOfDayLots(*c);
     ASSERT_EQ(lots.size(), 1u);
@@ -399,4 +404,102 @@ TEST_F(DaysTest, ABrokerBackAfterFortyTradingDaysQuotesTheSettlementOfItsLastSta
     EXPECT_NEAR(SummaryValue(statement, "持仓盯市盈亏 MTM P/L："), (settled - bought) * 3 * 5, 0.005);
     EXPECT_DOUBLE_EQ(QuoteOf(*c, kInstrument).PreSettlementPrice, settled);
     EXPECT_NEAR(Funds(*c).PreBalance, SummaryValue(statement, "期末结存 Balance c/f："), 0.005);
+}
+
+// Two brokers of one seed, with ten seeds: one changes its day as usual; the other meets a
+// full disk at the change, holds it, and is stopped (even seeds) or killed (odd seeds)
+// while the disk is still full. Started again once there is room, it settles the day at the
+// prices of the change's instant, as the first did: the new day's quotes of every instrument
+// carry the same 昨结算, and the day's prices are kept alike. Their clocks pass the change at
+// different moments after it (a broker's tick never falls on the instant), and both settle
+// at the instant itself.
+TEST_F(DaysTest, AChangeOfDayHeldByAFullDiskAndStoppedSettlesAsOneThatWentThrough) {
+    constexpr Sim::TimeMs kToTheChange = 30 * 60 * 1000;
+    const std::string prices = "/9999/market/20240102.prices";
+    auto readPrices = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Every instrument's 昨结算 as the broker's new day quotes it.
+    auto preSettlements = [](Sim::Broker& b) {
+        std::map<std::string, double> out;
+        b.Run([&](Sim::BrokerCore& core) {
+            for (const Sim::Instrument& in : core.GetUniverse().All())
+                out[in.id] = core.GetMarket().Get(in.index).preSettlement;
+        });
+        return out;
+    };
+    for (std::uint64_t seed = 100; seed < 110; ++seed) {
+        const bool killed = seed % 2 == 1;
+        SCOPED_TRACE("seed " + std::to_string(seed) + (killed ? ", killed" : ", stopped"));
+        Sim::BrokerOptions o = Day(2, "");
+        o.core.seed = seed;
+        o.core.dayRollMinute = 10 * 60 + 30;  // half an hour after the clocks start
+        DataFolder wentThrough, held;
+
+        std::map<std::string, double> expected;
+        {
+            o.core.dataDir = wentThrough.Path();
+            Sim::Broker b(o);
+            std::string error;
+            ASSERT_TRUE(b.Start(error)) << error;
+            b.AdvanceTime(kToTheChange - 400);
+            b.AdvanceTime(1700);  // its tick 1.3 s after the change
+            ASSERT_EQ(b.TradingDay(), "20240103");
+            expected = preSettlements(b);
+        }
+
+        // Its tick 0.1 s after the change, on a full disk: the change is held.
+        o.core.dataDir = held.Path();
+        auto holdTheChange = [&](Sim::Broker& b) {
+            std::string error;
+            if (!b.Start(error)) return false;
+            b.AdvanceTime(kToTheChange - 400);
+            FileSizeLimit full(64);
+            b.AdvanceTime(500);
+            const bool waits = b.TradingDay() == "20240102";
+            if (!killed) b.Stop();  // still on the full disk
+            return waits;
+        };
+        if (killed) {
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                Sim::Broker b(o);
+                const char said = holdTheChange(b) ? 'h' : 'x';
+                if (::write(ready[1], &said, 1) != 1) ::_exit(1);
+                for (;;) ::pause();  // until killed
+            }
+            ::close(ready[1]);
+            char said = 0;
+            const bool told = ::read(ready[0], &said, 1) == 1;
+            ::close(ready[0]);
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            ASSERT_TRUE(told && said == 'h') << "the change of day was not held";
+        } else {
+            Sim::Broker b(o);
+            ASSERT_TRUE(holdTheChange(b)) << "the change of day was not held";
+        }
+
+        LogCapture log;
+        Sim::BrokerOptions again = Day(3, held.Path());
+        again.core.seed = seed;
+        StartBroker(again);
+        const std::map<std::string, double> found = preSettlements(*broker);
+        ASSERT_EQ(found.size(), expected.size());
+        std::string differ;
+        for (const auto& [id, price] : expected)
+            if (found.at(id) != price) differ += " " + id + " " + std::to_string(found.at(id)) + " for " + std::to_string(price);
+        EXPECT_EQ(differ, "") << "昨结算 that differ from the broker's that went through the change";
+        EXPECT_TRUE(readPrices(held.Path() + prices) == readPrices(wentThrough.Path() + prices))
+            << "the day's prices are not kept as the other broker kept them";
+        EXPECT_TRUE(log.Contains("the change of day from 20240102 was cut short by a stop before its prices were on disk"));
+        EXPECT_TRUE(log.Contains("investor 000001: the change of day from 20240102, which a stop cut short, is "
+                                 "completed at the prices of its instant"));
+        broker->Stop();
+        broker.reset();
+    }
 }

@@ -273,20 +273,77 @@ TEST(FlowLog, ReturnsKeptInMemoryReadBackFromAnyPosition) {
         ++journalReads;
         return false;
     };
-    for (std::size_t from = 0; from <= kept.size(); ++from) {
-        std::string expected;
-        for (std::size_t i = from; i < kept.size(); ++i) expected += kept[i];
-        std::string out = "left over";
-        ASSERT_TRUE(flow.Read(from, journal, out)) << from;
-        EXPECT_EQ(out, expected) << from;
-    }
+    // From every position to every end, in pieces of one return and all at once.
+    for (std::size_t from = 0; from <= kept.size(); ++from)
+        for (std::size_t to = from; to <= kept.size(); ++to)
+            for (std::size_t bytes : {std::size_t{1}, std::size_t{1} << 20}) {
+                std::string expected = "before";
+                for (std::size_t i = from; i < to; ++i) expected += kept[i];
+                std::string out = "before";
+                std::size_t at = from;
+                for (std::size_t reads = 0; at < to && reads <= kept.size(); ++reads)
+                    ASSERT_TRUE(flow.Read(at, to, bytes, journal, out)) << from;
+                EXPECT_EQ(at, to);
+                EXPECT_EQ(out, expected) << from << " to " << to << " by " << bytes;
+            }
     EXPECT_EQ(journalReads, 0);
     flow.Clear();
     flow.Add(kept[2]);
     flow.MarkWritten(std::nullopt);
     std::string out;
-    ASSERT_TRUE(flow.Read(0, journal, out));
+    std::size_t from = 0;
+    ASSERT_TRUE(flow.Read(from, 1, 1 << 20, journal, out));
     EXPECT_EQ(out, kept[2]);
+}
+
+// Returns in a journal, between records of other kinds, read back in pieces of about a
+// given size: every piece whole returns, at least one, none past the end asked for, and
+// all of them once and in order whatever the size; a journal that holds something else
+// where a return should be is a failure, not a shorter answer.
+TEST(FlowLog, ReturnsInTheJournalReadBackInPieces) {
+    std::string journal = "head";
+    std::vector<std::string> returns;
+    FlowLog flow;
+    for (int i = 1; i <= 40; ++i) {
+        CThostFtdcOrderField order = Order(i, OrderStatus::AllTraded, 1, std::to_string(i));
+        std::string frame;
+        Wire::AppendFrame(frame, Wire::Msg::RtnOrder, 0, true, static_cast<std::uint32_t>(i), nullptr, &order);
+        journal += std::string(static_cast<std::size_t>(i % 7) * 13, 'r');  // other records, checksums
+        flow.AddWritten(frame, journal.size());
+        journal += frame;
+        returns.push_back(frame);
+    }
+    int reads = 0;
+    const FlowLog::JournalReader read = [&](std::uint64_t offset, std::size_t size, std::string& out) {
+        ++reads;
+        if (offset + size > journal.size()) return false;
+        out = journal.substr(static_cast<std::size_t>(offset), size);
+        return true;
+    };
+    const std::size_t frame = returns[0].size();
+    for (std::size_t bytes : {std::size_t{1}, frame, frame + 1, 5 * frame, std::size_t{1} << 20})
+        for (std::size_t from : {std::size_t{0}, std::size_t{17}})
+            for (std::size_t to : {std::size_t{17}, std::size_t{39}, std::size_t{40}, std::size_t{99}}) {
+                if (from > to) continue;
+                std::string out;
+                std::size_t at = from, pieces = 0;
+                while (at < std::min<std::size_t>(to, 40) && pieces <= 40) {
+                    const std::size_t before = out.size(), was = at;
+                    ASSERT_TRUE(flow.Read(at, to, bytes, read, out));
+                    ASSERT_GT(at, was);
+                    // About `bytes`: never a return more than needed to reach them.
+                    EXPECT_LT(out.size() - before, std::max(bytes, frame) + frame);
+                    ++pieces;
+                }
+                std::string expected;
+                for (std::size_t i = from; i < std::min<std::size_t>(to, 40); ++i) expected += returns[i];
+                EXPECT_EQ(out, expected) << "from " << from << " to " << to << " by " << bytes;
+            }
+    EXPECT_GT(reads, 0);
+    journal.replace(journal.size() - frame, 4, "\xff\xff\xff\x7f");  // the last return's length damaged
+    std::string out;
+    std::size_t at = 30;
+    EXPECT_FALSE(flow.Read(at, 40, 1 << 20, read, out));
 }
 
 // A change that opened an order, finished another, traded and closed lots is taken back:

@@ -1,5 +1,6 @@
 // The private flow (restart replays the day, resume goes on after the last return
-// seen, quick starts now), the data folder (a restarted broker keeps every account, a
+// seen, quick starts now, a reconnection goes on where its flow stopped, a client that
+// saw more than the broker holds is told), the data folder (a restarted broker keeps every account, a
 // damaged journal tail is dropped), and the change of trading day: settlement
 // statement, start-of-day lots and SHFE close today against close yesterday.
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <sstream>
 #include <set>
 
+#include "RawClient.h"
 #include "StatementCells.h"
 #include "TradingHelpers.h"
 
@@ -98,6 +100,99 @@ TEST_F(DaysTest, RestartReplaysTheDayResumeContinuesQuickStartsNow) {
     auto positions = Positions(*b);
     ASSERT_EQ(positions.size(), 1u);
     EXPECT_EQ(positions[0].Position, 3);
+}
+
+// A client that subscribed quick and saw no return yet loses its connection, by a cut or
+// by a broker restart (each comes first once), and logs in again: nothing of the day
+// before its first session is sent; the returns it saw in between are not sent twice.
+TEST_F(DaysTest, AQuickClientThatConnectsAgainGetsNothingOlderThanItsFirstSession) {
+    for (bool restartFirst : {false, true}) {
+        SCOPED_TRACE(restartFirst ? "restart, then cut" : "cut, then restart");
+        DataFolder folder;
+        StartBroker(Day(2, folder.Path()));
+        broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+        {
+            // The day so far: three orders traded.
+            auto a = LoggedIn();
+            for (int i = 0; i < 3; ++i) ASSERT_TRUE(WaitTrades(*a, Send(*a, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 1}), 1));
+        }
+        auto q = LoggedIn(kResumeQuick);
+        int restarts = 0;
+        auto connectAgain = [&](bool restart) {
+            const std::size_t connected = q->rec.Count("OnFrontConnected");
+            if (restart) {
+                Sim::BrokerOptions later = Day(2, folder.Path());
+                later.clockStart += ++restarts * 60 * 1000;
+                Restart(later);
+            } else {
+                broker->DropTradeSessions();
+            }
+            ASSERT_TRUE(q->WaitConnected(connected + 1));
+            ASSERT_EQ(q->Login().ErrorId(), 0);
+            Funds(*q);  // whatever the login replays arrives before this answer
+            broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+        };
+        connectAgain(restartFirst);
+        EXPECT_EQ(FlowOf(*q), std::vector<std::string>{});
+        const std::string fresh = Send(*q, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 1});
+        ASSERT_TRUE(WaitTrades(*q, fresh, 1));
+        ASSERT_TRUE(WaitStatus(*q, fresh, OrderStatus::AllTraded));
+        const std::vector<std::string> seen = FlowOf(*q);
+        ASSERT_EQ(seen.size(), 4u);  // the order's three returns and its trade
+        connectAgain(!restartFirst);
+        EXPECT_EQ(FlowOf(*q), seen);
+        q.reset();
+        broker->Stop();
+        broker.reset();
+    }
+}
+
+// A client whose flow says it saw more of the day than the broker holds (a broker that
+// lost the end of journals not yet on the disk): told in a trading notice, said in both
+// logs, sent nothing of the day's start, and on from the flow's end.
+TEST_F(DaysTest, AClientThatSawMoreThanTheFlowHoldsIsToldAndGoesOnFromItsEnd) {
+    LogCapture log;
+    StartBroker(Day(2, data.Path()));
+    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    std::size_t held = 0;
+    {
+        auto a = LoggedIn();
+        ASSERT_TRUE(WaitTrades(*a, Send(*a, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 1}), 1));
+        held = FlowOf(*a).size();
+    }
+    const std::string flow = TempFlowPath();
+    ASSERT_TRUE(WriteFlowPosition(FlowFileName(flow), {"20240102", "9999", "000001", 100}));
+    auto c = LoggedIn(kResumeResume, flow, false);
+    Funds(*c);
+    EXPECT_EQ(FlowOf(*c), std::vector<std::string>{});
+    ASSERT_TRUE(c->rec.WaitCount("OnRtnTradingNotice", 2));  // the text, then the piece that ends it
+    std::string notice;
+    for (const Event& e : c->rec.All("OnRtnTradingNotice"))
+        notice += Platform::GbkToUtf8(e.As<CThostFtdcTradingNoticeInfoField>().FieldContent);
+    const std::string n = std::to_string(held);
+    EXPECT_EQ(notice, "柜台的私有流只有 " + n + " 条回报，少于本客户端已收到的 100 条：柜台停止前未写入磁盘的最后 " +
+                          std::to_string(100 - held) + " 条回报已丢失。此后的回报从第 " + std::to_string(held + 1) +
+                          " 条起推送，请核对报单和成交。");
+    EXPECT_TRUE(log.Contains("000001 saw 100 returns of its private flow of 20240102, but the broker holds " + n +
+                             ": the last " + std::to_string(100 - held) + " it was sent are lost (the broker started "
+                             "from journals that were not on the disk when it stopped: --fsync keeps them)"));
+    EXPECT_TRUE(log.Contains("trader: the front's private flow of 20240102 holds " + n +
+                             " returns, fewer than the 100 this client saw"));
+
+    // It goes on from the flow's end: a new return reaches it, and once it connects again
+    // nothing is sent twice and it is not told again.
+    const std::string fresh = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 1});
+    ASSERT_TRUE(WaitTrades(*c, fresh, 1));
+    ASSERT_TRUE(WaitStatus(*c, fresh, OrderStatus::AllTraded));
+    const std::vector<std::string> seen = FlowOf(*c);
+    ASSERT_EQ(seen.size(), 4u);
+    const std::size_t connected = c->rec.Count("OnFrontConnected");
+    broker->DropTradeSessions();
+    ASSERT_TRUE(c->WaitConnected(connected + 1));
+    ASSERT_EQ(c->Login().ErrorId(), 0);
+    Funds(*c);
+    EXPECT_EQ(FlowOf(*c), seen);
+    EXPECT_EQ(c->rec.Count("OnRtnTradingNotice"), 2u);
 }
 
 TEST_F(DaysTest, ARestartedBrokerKeepsEveryAccountAndItsWorkingOrders) {

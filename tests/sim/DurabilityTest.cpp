@@ -4,6 +4,7 @@
 // broker killed between any two records comes back with every order matching its trades,
 // a full disk refuses what cannot be written and loses nothing that was acknowledged, and
 // damaged passwords or day starts are refused, never read as the defaults.
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -14,6 +15,7 @@
 #include "RawClient.h"
 #include "TradingHelpers.h"
 #include "platform/TextCodec.h"
+#include "sim/FieldText.h"
 #include "sim/Records.h"
 
 using namespace SimTest;
@@ -364,8 +366,8 @@ TEST_F(DurabilityTest, AJournalThatIsADeviceOrTooLargeIsRefused) {
 }
 
 // With the journal's disk full, requests are refused with a reason and a fill of a
-// resting order waits; what was acknowledged before is all there after a restart, and
-// nothing refused is.
+// resting order waits; the log says the failure once a second and counts its repeats;
+// what was acknowledged before is all there after a restart, and nothing refused is.
 TEST_F(DurabilityTest, AFullDiskRefusesWhatCannotBeWrittenAndLosesNothingAcknowledged) {
     LogCapture log;
     Sim::BrokerOptions o = Day(2, data.Path());
@@ -391,6 +393,28 @@ TEST_F(DurabilityTest, AFullDiskRefusesWhatCannotBeWrittenAndLosesNothingAcknowl
             EXPECT_EQ(answer[0].ErrorText(), "CTP:柜台无法保存此请求，请求未被受理");
             refused.push_back(ref);
         }
+        // A burst of refusals: each is in the log, said or counted, at one line a second.
+        const auto burstStart = std::chrono::steady_clock::now();
+        std::vector<std::string> burst;
+        for (int i = 0; i < 500; ++i) burst.push_back(Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 1}));
+        for (const std::string& ref : burst) {
+            auto answer = c->rec.Answer("OnRspOrderInsert", std::stoi(ref));
+            ASSERT_EQ(answer.size(), 1u);
+            EXPECT_EQ(answer[0].ErrorId(), 1099);
+        }
+        refused.insert(refused.end(), burst.begin(), burst.end());
+        Sim::FlushLog(true);
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - burstStart);
+        const std::string line = "cannot append to " + Journal() + ": File too large (what it carried was refused)";
+        std::size_t said = 0, counted = 0;
+        for (const std::string& l : log.Lines()) {
+            if (l == line)
+                ++said;
+            else if (l.rfind(line + " (said ", 0) == 0)
+                counted += std::stoul(l.substr(line.size() + 7));
+        }
+        EXPECT_EQ(said + counted, refused.size());
+        EXPECT_LE(said, 2u + static_cast<std::size_t>(seconds.count()));
         auto cancel = c->Ask("OnRspOrderAction", [&](int id) {
             CThostFtdcInputOrderActionField a{};
             Put(a.OrderRef, resting);
@@ -676,6 +700,125 @@ TEST_F(DurabilityTest, StatementsCheckedByTheirDayAloneAreBoundToTheirInvestorOn
     LogCapture log;
     Restart(Day(3, data.Path()));
     EXPECT_FALSE(log.Contains(mine)) << "bound again at the next start";
+}
+
+// A statement is bound to its data folder: one copied from another folder (same broker,
+// investor and day) is refused as another's, the log naming the file and whose it is.
+// Statements an earlier version kept are bound to the folder at the next start only when
+// they agree with the account's records (whole, closing at the balance its next day began
+// from): one cut short, or another folder's whose balance is not the account's, is left
+// as it is and refused, also where no count of the journals is kept.
+TEST_F(DurabilityTest, StatementsAreBoundToTheirFolderEarlierOnesOnlyWhenTheyAgreeWithTheAccount) {
+    // Another folder whose investor 000001 traded on the 2nd: its statement closes at
+    // another balance.
+    DataFolder otherData;
+    StartBroker(Day(2, otherData.Path()));
+    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    {
+        auto c = LoggedIn();
+        const std::string ref = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 2});
+        ASSERT_TRUE(WaitTrades(*c, ref, 1));
+    }
+    Restart(Day(3, otherData.Path()));
+    broker->Stop();
+    broker.reset();
+    StartBroker(Day(2, data.Path()));
+    LoggedIn()->Release();
+    Restart(Day(3, data.Path()));
+    const std::string kept = StatementOf(*LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false), "");
+    broker->Stop();
+    broker.reset();
+
+    const std::string mine = data.Path() + "/9999/000001/20240102.statement", good = ReadBytes(mine);
+    const std::string theirs = ReadBytes(otherData.Path() + "/9999/000001/20240102.statement");
+    ASSERT_NE(good.substr(good.find('\n')), theirs.substr(theirs.find('\n'))) << "the two days are alike";
+    auto body = [](const std::string& file) { return file.substr(file.find('\n') + 1); };
+    // As the version before kept statements: a check naming no folder.
+    auto unbound = [&](const std::string& file) {
+        return Sim::WithCheck("vxsim-statement\t20240102\t9999\t000001", body(file));
+    };
+    struct Case {
+        const char* what;
+        std::string file;
+        bool counted;  // the day's count of journal records is kept
+        bool served;
+        std::string said;
+    } cases[] = {
+        {"another folder's, copied", theirs, true, false,
+         " is the statement of investor 000001 of broker 9999 for 20240102 kept in another data folder ("},
+        {"the version before's, of this folder", unbound(good), true, true,
+         " carried a check naming no data folder: it is kept with one naming this folder now, as it was"},
+        {"the version before's, of another folder", unbound(theirs), true, false,
+         " closes at " + Sim::Fixed(SummaryValue(Platform::GbkToUtf8(body(theirs)), "期末结存 Balance c/f："), 2) +
+             " where the account's day 20240103 began from 1000000.00: it is left as it is and not served"},
+        {"without a check line and cut short, no counts", body(good).substr(0, body(good).size() - 100), false,
+         false, " is not whole (it does not end as a statement does): it is left as it is and not served"},
+        {"without a check line, of another folder, no counts", body(theirs), false, false,
+         " closes at "},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        WriteBytes(mine, k.file);
+        for (const auto& entry : fs::directory_iterator(data.Path() + "/9999"))
+            if (!k.counted && entry.path().extension() == ".journals") fs::remove(entry.path());
+        LogCapture log;
+        StartBroker(Day(3, data.Path()));
+        auto c = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);
+        if (k.served) {
+            EXPECT_EQ(StatementOf(*c, ""), kept);
+            EXPECT_EQ(ReadBytes(mine), good) << "bound to this folder as it was";
+        } else {
+            auto answer = c->Ask("OnRspQrySettlementInfo", [&](int id) {
+                CThostFtdcQrySettlementInfoField f{};
+                return c->api->ReqQrySettlementInfo(&f, id);
+            });
+            EXPECT_EQ(answer.size(), 1u);
+            EXPECT_TRUE(!answer.empty() && answer[0].ErrorId() == 1098 && answer[0].field.empty()) << "served";
+            EXPECT_EQ(ReadBytes(mine), k.file) << "the file is left as it is";
+        }
+        EXPECT_TRUE(log.Contains(mine + k.said));
+        c->Release();
+        broker->Stop();
+        broker.reset();
+    }
+}
+
+// A journal whose records were written twice over (its day appended to it again) is read
+// as the day it holds once: no trade or transfer is applied twice, each return is
+// replayed once, and the log says which bytes repeat what was read before them.
+TEST_F(DurabilityTest, RecordsWrittenTwiceAreTakenOnceAndSaid) {
+    TradeADay();
+    StartBroker(Day(2, data.Path()));
+    {
+        auto c = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);
+        auto in = Transfer("202001", 1000, "123456");
+        ASSERT_EQ(c->api->ReqFromBankToFutureByFuture(&in, c->NextId()), 0);
+        ASSERT_TRUE(c->rec.WaitCount("OnRtnFromBankToFutureByFuture", 1));
+        EXPECT_NEAR(Funds(*c).Deposit, 1000, 1e-6);
+    }
+    const Book once = Read();
+    broker->Stop();
+    broker.reset();
+    const std::string journal = ReadBytes(Journal());
+    WriteBytes(Journal(), journal + journal);
+
+    LogCapture log;
+    StartBroker(Day(2, data.Path()));
+    const Book read = Read();
+    EXPECT_EQ(read.traded, once.traded);
+    EXPECT_EQ(read.tradeVolume, once.tradeVolume);
+    EXPECT_EQ(read.netLong, once.netLong);
+    EXPECT_EQ(read.positions, once.positions);
+    EXPECT_NEAR(Funds(*LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false)).Deposit, 1000, 1e-6);
+    std::string said;
+    for (const std::string& line : log.Lines())
+        if (line.rfind(Journal() + ": ", 0) == 0) said = line;
+    EXPECT_NE(said.find(" repeat ones read before them (records written twice): they are not applied again"),
+              std::string::npos)
+        << said;
+    const std::size_t from = said.find(" from byte ");
+    ASSERT_NE(from, std::string::npos) << said;
+    EXPECT_GE(std::stoull(said.substr(from + 11)), journal.size()) << "what repeats is the second copy: " << said;
 }
 
 // A last record cut short by an interrupted write is dropped, and the log says what it

@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "DayTradeCases.h"
 #include "sim/Account.h"
 #include "sim/ExchangeRules.h"
+#include "sim/FeeTable.h"
 #include "tradeapi/TradeApiCodes.h"
 
 using namespace Sim;
@@ -121,8 +123,8 @@ TEST_P(ExchangeCloses, TakeTheExchangesLotsAtTheirDaysRates) {
 }
 
 // Fees by hand: IF 3523.4 × 300 × 0.00023 (close today) = 243.1146, × 0.000023 (close) =
-// 24.31146, both 267.42606; jm 1625.5 × 60 × 0.0003 = 29.259, × 0.0001 = 9.753, both
-// 39.012; AP 20 (close today) and 5 a lot; cu 68330 × 5 × 0.0001 = 34.165, × 0.00005 =
+// 24.31146, both 267.42606; jm 1625.5 × 60 × 0.00014 = 13.6542, × 0.0001 = 9.753, both
+// 23.4072; AP 20 (close today) and 5 a lot; cu 68330 × 5 × 0.0001 = 34.165, × 0.00005 =
 // 17.0825. Close profit against the open price today, the settlement price before:
 // (3523.4 - 3510) × 300 = 4020 for the IF lot held from before, (3523.4 - 3520) × 300 =
 // 1020 for today's.
@@ -138,9 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         // DCE and CZCE: first opened, first closed, whatever the offset. DCE charges the
         // close at the day-trade (close-today) rate as far as it counts against the day's
         // opens, as CFFEX does.
-        CloseCase{"DCE", "jm2405", OffsetFlag::Close, 1, true, 1600, 1610, 1620, 1625.5, 29.26, 930, 0, 1},
-        CloseCase{"DCE", "jm2405", OffsetFlag::CloseToday, 1, true, 1600, 1610, 1620, 1625.5, 29.26, 930, 0, 1},
-        CloseCase{"DCE", "jm2405", OffsetFlag::Close, 2, true, 1600, 1610, 1620, 1625.5, 39.01, 1260, 0, 0},
+        CloseCase{"DCE", "jm2405", OffsetFlag::Close, 1, true, 1600, 1610, 1620, 1625.5, 13.65, 930, 0, 1},
+        CloseCase{"DCE", "jm2405", OffsetFlag::CloseToday, 1, true, 1600, 1610, 1620, 1625.5, 13.65, 930, 0, 1},
+        CloseCase{"DCE", "jm2405", OffsetFlag::Close, 2, true, 1600, 1610, 1620, 1625.5, 23.41, 1260, 0, 0},
         CloseCase{"DCE", "jm2405", OffsetFlag::Close, 1, false, 1600, 1610, 1620, 1625.5, 9.75, 930, 0, 0},
         CloseCase{"CZCE", "AP405", OffsetFlag::Close, 1, true, 8000, 8010, 8020, 8033, 5, 230, 0, 1},
         CloseCase{"CZCE", "AP405", OffsetFlag::Close, 2, true, 8000, 8010, 8020, 8033, 25, 360, 0, 0},
@@ -169,7 +171,7 @@ TEST(ExchangeRules, CffexAndDceCountCloseTodayByTheDaysOpensCzceByTheLotsAge) {
         double firstFee, firstProfit, secondFee, secondProfit;
     } cases[] = {
         {"CFFEX", "IF2401", 3500, 3510, 3520, 3523.4, 243.11, 4020, 24.31, 1020},
-        {"DCE", "jm2405", 1600, 1610, 1620, 1625.5, 29.26, 930, 9.75, 330},
+        {"DCE", "jm2405", 1600, 1610, 1620, 1625.5, 13.65, 930, 9.75, 330},
         {"CZCE", "AP405", 8000, 8010, 8020, 8033, 5, 230, 20, 130},
     };
     for (const auto& c : cases) {
@@ -213,6 +215,70 @@ TEST(ExchangeRules, DceChargesBothLegsOfEachDayTradeAtTheDayTradeRate) {
     }
 }
 
+// One lot opened and closed the same day (a day trade) in each contract, at the rates the
+// cited source gives for its product and month: the open's fee and the close's. Each
+// product the broker names an exchange's notice for is here, month by month where the
+// notice sets months apart; the public table's are spot-checked.
+//   CFFEX's notice of 17 March 2023: IF, IH, IC and IM 0.23‱ to open, 2.3‱ to close today.
+//   SHFE's notice 上期发〔2026〕91号: fu 1.5‱ to close today (to open 0.5‱, public table).
+//   DCE's notice of 19 August 2021 on j and jm: a day trade 1.4‱ (both legs) in the
+//   January, May and September contracts, 1‱ in the others.
+//   The public table of the exchanges' fees: cu 0.5‱ and 1‱; rb 1‱; m 1.5 a lot; jd
+//   1.5‱; CF 4.3 a lot and nothing to close today; T 3 a lot and nothing.
+TEST(ExchangeRules, DayTradesAreChargedTheRatesOfTheCitedSourcesMonthByMonth) {
+    const struct {
+        const char* exchange;
+        const char* instrument;
+        double price;
+        double openFee, closeFee;  // one lot, worked out from the source's rates
+        FeeSource source;
+    } cases[] = {
+        {"CFFEX", "IF2401", 3500, 24.15, 241.50, FeeSource::ExchangeNotice},  // × 300
+        {"CFFEX", "IH2402", 2400, 16.56, 165.60, FeeSource::ExchangeNotice},
+        {"CFFEX", "IC2403", 5300, 24.38, 243.80, FeeSource::ExchangeNotice},  // × 200
+        {"CFFEX", "IM2406", 5800, 26.68, 266.80, FeeSource::ExchangeNotice},
+        {"SHFE", "fu2405", 3100, 1.55, 4.65, FeeSource::ExchangeNotice},  // × 10
+        {"DCE", "j2401", 2200, 30.80, 30.80, FeeSource::ExchangeNotice},  // × 100
+        {"DCE", "j2403", 2200, 22.00, 22.00, FeeSource::ExchangeNotice},
+        {"DCE", "j2405", 2200, 30.80, 30.80, FeeSource::ExchangeNotice},
+        {"DCE", "j2407", 2200, 22.00, 22.00, FeeSource::ExchangeNotice},
+        {"DCE", "j2409", 2200, 30.80, 30.80, FeeSource::ExchangeNotice},
+        {"DCE", "j2412", 2200, 22.00, 22.00, FeeSource::ExchangeNotice},
+        {"DCE", "jm2401", 1600, 13.44, 13.44, FeeSource::ExchangeNotice},  // × 60
+        {"DCE", "jm2403", 1600, 9.60, 9.60, FeeSource::ExchangeNotice},
+        {"DCE", "jm2405", 1600, 13.44, 13.44, FeeSource::ExchangeNotice},
+        {"DCE", "jm2408", 1600, 9.60, 9.60, FeeSource::ExchangeNotice},
+        {"DCE", "jm2409", 1600, 13.44, 13.44, FeeSource::ExchangeNotice},
+        {"DCE", "jm2411", 1600, 9.60, 9.60, FeeSource::ExchangeNotice},
+        {"SHFE", "cu2405", 68000, 17.00, 34.00, FeeSource::PublicTable},  // × 5
+        {"SHFE", "rb2410", 3800, 3.80, 3.80, FeeSource::PublicTable},
+        {"DCE", "m2405", 3300, 1.50, 1.50, FeeSource::PublicTable},
+        {"DCE", "jd2405", 4000, 6.00, 6.00, FeeSource::PublicTable},
+        {"CZCE", "CF405", 15500, 4.30, 0.00, FeeSource::PublicTable},
+        {"CFFEX", "T2403", 103, 3.00, 0.00, FeeSource::PublicTable},
+    };
+    std::set<std::string> noticed;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instrument);
+        OneLotHeld account(c.exchange, c.instrument, c.price, c.price, 0);
+        const Instrument* in = account.Find();
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(FeesOf(in->productId, in->deliveryMonth).source, c.source);
+        if (c.source == FeeSource::ExchangeNotice) noticed.insert(in->productId);
+        account.Trade(Direction::Buy, OffsetFlag::Open, 1, c.price);
+        account.Trade(Direction::Sell, c.exchange == std::string("SHFE") ? OffsetFlag::CloseToday : OffsetFlag::Close, 1,
+                      c.price);
+        EXPECT_EQ(account.Fees(), (std::vector<double>{c.openFee, c.closeFee}));
+    }
+    // No product claims a notice that is not checked above.
+    std::set<std::string> claimed;
+    const Universe universe = Universe::Build("20240103");
+    for (const Instrument& in : universe.All())
+        if (in.IsFuture() && FeesOf(in.productId, in.deliveryMonth).source == FeeSource::ExchangeNotice)
+            claimed.insert(in.productId);
+    EXPECT_EQ(claimed, noticed);
+}
+
 // A change taken back takes back what it charged anew: the open a close made a day trade
 // is charged at the open rate again.
 TEST(ExchangeRules, AnUndoneCloseLeavesTheOpenAtTheOpenRate) {
@@ -220,13 +286,13 @@ TEST(ExchangeRules, AnUndoneCloseLeavesTheOpenAtTheOpenRate) {
     account.Trade(Direction::Buy, OffsetFlag::Open, 1, 1600);
     account.Get().Save();
     account.Trade(Direction::Sell, OffsetFlag::Close, 1, 1600);
-    EXPECT_EQ(account.Fees(), (std::vector<double>{28.80, 28.80}));
+    EXPECT_EQ(account.Fees(), (std::vector<double>{13.44, 13.44}));
     account.Get().Undo();
     EXPECT_EQ(account.Fees(), (std::vector<double>{9.60}));
     EXPECT_NEAR(account.Commission(), 9.60, 1e-9);
     // And the open is still the day's to count.
     account.Trade(Direction::Sell, OffsetFlag::Close, 1, 1600);
-    EXPECT_EQ(account.Fees(), (std::vector<double>{28.80, 28.80}));
+    EXPECT_EQ(account.Fees(), (std::vector<double>{13.44, 13.44}));
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 // cover closes its weekends and fixed-date holidays (and says so once) until the
 // trader's own file adds its holidays, and a fixed trading day that is a holiday is
 // refused.
+#include <algorithm>
 #include <mutex>
 #include <set>
+#include <sstream>
 
 #include "ShippedCalendar.h"
+#include "StatementCells.h"
 #include "TempDir.h"
 #include "TradingHelpers.h"
 #include "platform/AtomicFile.h"
@@ -58,9 +61,13 @@ protected:
     }
     // Buys one lot at the day's upper limit, which trades at once with the book's ask:
     // "" when it traded, else the text it was refused with.
-    std::string BuyOne(const std::string& instrument) {
+    std::string BuyOne(const std::string& instrument) { return OpenOne(instrument, Direction::Buy); }
+    // The same on either side (a sale at the lower limit), of one lot or more.
+    std::string OpenOne(const std::string& instrument, char direction, int volume = 1) {
         TraderClient& c = Client();
-        const std::string ref = Send(c, {instrument, Direction::Buy, OffsetFlag::Open, QuoteOf(c, instrument).UpperLimitPrice, 1});
+        const auto quote = QuoteOf(c, instrument);
+        const double price = direction == Direction::Buy ? quote.UpperLimitPrice : quote.LowerLimitPrice;
+        const std::string ref = Send(c, {instrument, direction, OffsetFlag::Open, price, volume});
         EXPECT_TRUE(c.rec.WaitFor([&](const std::vector<Event>& ev) {
             for (const Event& e : ev)
                 if (e.name == "OnRtnOrder" && ref == e.As<CThostFtdcOrderField>().OrderRef &&
@@ -119,6 +126,31 @@ TEST_F(HolidayRollTest, TheEveningBeforeAHolidayRollsPastItAndTheHolidayHasNoSta
     EXPECT_EQ(StatementOf(*c, "20260925"), "");
 }
 
+// The statement queries of a trader's dialog: a holiday (国庆) has no statement and the
+// answer is empty, as for any day without one; a month (six digits) is refused with the
+// broker's word that it keeps each trading day's statement and no month's.
+TEST_F(HolidayRollTest, AMonthsStatementIsRefusedWithTheWordThatOnlyDaysAreKept) {
+    StartAt(Sim::FromChina(2026, 9, 30, 10, 0), VxTest::ShippedCalendar());
+    EXPECT_EQ(DayAt(Sim::FromChina(2026, 9, 30, 20, 0)), "20261008");
+    for (const char* asked : {"20261001", "202609", "20260930"}) {
+        SCOPED_TRACE(asked);
+        auto answer = Client().Ask("OnRspQrySettlementInfo", [&](int id) {
+            CThostFtdcQrySettlementInfoField f{};
+            Put(f.TradingDay, asked);
+            return Client().api->ReqQrySettlementInfo(&f, id);
+        });
+        ASSERT_FALSE(answer.empty());
+        if (std::string(asked).size() == 6) {
+            ASSERT_EQ(answer.size(), 1u);
+            EXPECT_EQ(answer[0].ErrorId(), 1097);
+            EXPECT_EQ(answer[0].ErrorText(), "CTP:柜台只保存每个交易日的结算单，不提供月结算单，请按交易日查询");
+        } else {
+            EXPECT_EQ(answer[0].ErrorId(), 0);
+            EXPECT_EQ(answer[0].field.empty(), asked == std::string("20261001"));  // the day's statement in pieces
+        }
+    }
+}
+
 // 2026-12-14 was the 10th trading day of December, where the broker used to end jd2612 and
 // eg2612 (and settle and drop their positions); they trade to the 4th-last trading day,
 // 28 December. fu2701 ends on the last trading day of December. 31 December's evening holds
@@ -161,6 +193,105 @@ TEST_F(HolidayRollTest, TheShippedCalendarKeepsContractsToTheirLastDayAndClosesT
     EXPECT_EQ(DayAt(Sim::FromChina(2027, 1, 4, 20, 0)), "20270105");
     EXPECT_EQ(StatementDays(), (std::vector<std::string>{"20261211", "20261214", "20261215", "20261228", "20261229",
                                                          "20261231", "20270104"}));
+}
+
+// The cells of the instrument's row in a table of the statement (the first such row
+// after the table's heading).
+std::vector<std::string> RowOf(const std::string& statement, const std::string& table, const std::string& instrument) {
+    const std::size_t at = statement.find(table);
+    if (at == std::string::npos) return {};
+    std::istringstream lines(statement.substr(at));
+    for (std::string line; std::getline(lines, line);) {
+        const std::vector<std::string> cells = VxTest::StatementCells(line);
+        if (std::find(cells.begin(), cells.end(), instrument) != cells.end()) return cells;
+    }
+    return {};
+}
+
+// The trading notices of the day, each whole.
+std::vector<std::string> TradingNotices(TraderClient& c) {
+    auto pieces = Fields<CThostFtdcTradingNoticeField>(c.Ask("OnRspQryTradingNotice", [&](int id) {
+        CThostFtdcQryTradingNoticeField f{};
+        return c.api->ReqQryTradingNotice(&f, id);
+    }));
+    std::vector<std::string> notices(1);
+    for (const auto& piece : pieces) {
+        if (piece.FieldContent[0] == 0) notices.emplace_back();
+        else notices.back() += Platform::GbkToUtf8(piece.FieldContent);
+    }
+    notices.pop_back();
+    return notices;
+}
+
+// A long lot of jd2612 and two short lots of eg2612 held into their last trading day, 28
+// December 2026: they end with the change of day at that day's settlement price, and the
+// next day's statement lists them under 交割明细 with that price, their lots and what they
+// made from their open prices (逐笔), adding nothing to a day whose balance the last one's
+// statement already marked them into. The investor is told in a trading notice of that
+// day, also after the broker was restarted; the day after has no such notice.
+TEST_F(HolidayRollTest, LotsHeldIntoTheirLastTradingDayAreDeliveredInTheNextStatementAndNoticed) {
+    StartAt(Sim::FromChina(2026, 12, 28, 10, 0), VxTest::ShippedCalendar(), true);
+    EXPECT_EQ(OpenOne("jd2612", Direction::Buy), "");
+    EXPECT_EQ(OpenOne("eg2612", Direction::Sell, 2), "");
+    EXPECT_EQ(BuyOne("rb2701"), "");
+    // After the close the quotes stand still: the day settles at these prices.
+    EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 28, 15, 30)), "20261228");
+    ASSERT_TRUE(broker->SetQuote("jd2612", 4123, 4122, 5, 4124, 5));
+    ASSERT_TRUE(broker->SetQuote("eg2612", 4456, 4455, 5, 4457, 5));
+    EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 28, 20, 0)), "20261229");
+    EXPECT_EQ(Held(), (std::set<std::string>{"rb2701"}));
+
+    const std::string last = StatementOf(Client(), "20261228");
+    const std::vector<std::string> jdHeld = RowOf(last, "持仓明细", "jd2612");
+    const std::vector<std::string> egHeld = RowOf(last, "持仓明细", "eg2612");
+    ASSERT_EQ(jdHeld.size(), 14u) << last;
+    ASSERT_EQ(egHeld.size(), 14u) << last;
+    EXPECT_EQ(jdHeld[9], "4123.00");  // 结算价
+    const double jdOpen = std::stod(jdHeld[7]), egOpen = std::stod(egHeld[7]);
+
+    // Told on the day they were delivered, and again after a restart of that day.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "the day" : "after a restart");
+        const std::vector<std::string> notices = TradingNotices(Client());
+        ASSERT_EQ(notices.size(), 2u);
+        const std::string& told = notices[1];
+        EXPECT_NE(told.find("jd2612 多头 1手"), std::string::npos) << told;
+        EXPECT_NE(told.find("按 20261228 结算价 4123 交割"), std::string::npos) << told;
+        EXPECT_NE(told.find("eg2612 空头 2手"), std::string::npos) << told;
+        EXPECT_NE(told.find("按 20261228 结算价 4456 交割"), std::string::npos) << told;
+        if (run == 1) break;
+        client.reset();
+        broker->Stop();
+        broker.reset();
+        StartAt(Sim::FromChina(2026, 12, 29, 10, 0), VxTest::ShippedCalendar(), true);
+    }
+
+    EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 29, 20, 0)), "20261230");
+    const std::string next = StatementOf(Client(), "20261229");
+    const std::vector<std::string> jd = RowOf(next, "交割明细", "jd2612");
+    const std::vector<std::string> eg = RowOf(next, "交割明细", "eg2612");
+    // 交割日期 交易所 品种 合约 开仓日期 买/卖 投/保 手数 开仓价 昨结算 交割价 交割盈亏 逐笔盈亏
+    ASSERT_EQ(jd.size(), 13u) << next;
+    ASSERT_EQ(eg.size(), 13u) << next;
+    EXPECT_EQ(std::vector<std::string>(jd.begin(), jd.begin() + 8),
+              (std::vector<std::string>{"20261229", "大商所", "鸡蛋", "jd2612", "20261228", "买", "投机", "1"}));
+    EXPECT_EQ(std::vector<std::string>(eg.begin(), eg.begin() + 8),
+              (std::vector<std::string>{"20261229", "大商所", "乙二醇", "eg2612", "20261228", "卖", "投机", "2"}));
+    EXPECT_DOUBLE_EQ(std::stod(jd[8]), jdOpen);
+    EXPECT_EQ(std::vector<std::string>(jd.begin() + 9, jd.begin() + 12),
+              (std::vector<std::string>{"4123.00", "4123.00", "0.00"}));
+    EXPECT_EQ(std::vector<std::string>(eg.begin() + 9, eg.begin() + 12),
+              (std::vector<std::string>{"4456.00", "4456.00", "0.00"}));
+    EXPECT_NEAR(std::stod(jd[12]), (4123 - jdOpen) * 10, 0.005);
+    EXPECT_NEAR(std::stod(eg[12]), (egOpen - 4456) * 10 * 2, 0.005);
+    // The day begins where the last one ended and, nothing traded, ends there too.
+    EXPECT_DOUBLE_EQ(SummaryValue(next, "期初结存 Balance b/f："), SummaryValue(last, "期末结存 Balance c/f："));
+    EXPECT_DOUBLE_EQ(SummaryValue(next, "期末结存 Balance c/f："), SummaryValue(next, "期初结存 Balance b/f："));
+    EXPECT_DOUBLE_EQ(SummaryValue(next, "交割盈亏 Delivery P/L："), 0);
+    EXPECT_TRUE(RowOf(next, "持仓明细", "jd2612").empty());
+    EXPECT_EQ(TradingNotices(Client()).size(), 1u) << "told again the day after";
+    EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 30, 20, 0)), "20261231");
+    EXPECT_EQ(StatementOf(Client(), "20261230").find("交割明细"), std::string::npos) << "listed again the day after";
 }
 
 // Beyond the calendar's years the broker still closes 1 January (2029: a Monday) and 1 to

@@ -1,7 +1,8 @@
 // What one client cannot do to the broker: have more queries waiting than the limit,
 // make it keep replies it never reads, hold more connections than the cap or a
-// connection without logging in, make it spin when it runs out of file descriptors, or
-// guess passwords at full speed on either front.
+// connection without logging in, log one investor in on every connection, make it spin
+// when it runs out of file descriptors, or guess passwords at full speed on either
+// front.
 #include <sys/resource.h>
 #include <sys/time.h>
 
@@ -33,6 +34,32 @@ int LoggedInSocket(int port, Wire::FrameDecoder& decoder, int receiveBuffer = 0)
     if (fd < 0 || !SendAll(fd, HelloFrame() + LoginFrame())) return -1;
     ReadUntil(fd, decoder, Wire::Msg::RspUserLogin);
     return fd;
+}
+
+// A front's port and its login's messages.
+struct LoginWay {
+    int port;
+    Wire::Msg login, answer;
+};
+
+// Logs in as `user` over a new connection to a front: the error of the answer (-1: none)
+// and its text. A connection logged in is kept in `held`, any other closed.
+int LoginOver(const LoginWay& way, const char* user, std::vector<int>& held, std::string* text = nullptr) {
+    int fd = ConnectTo(way.port);
+    Wire::FrameDecoder decoder;
+    if (fd < 0 || !SendAll(fd, HelloFrame() + LoginFrame(way.login, 1, user))) return -1;
+    const Wire::Msg answer = way.answer;
+    int error = -1;
+    for (const Wire::DecodedFrame& f : ReadUntil(fd, decoder, answer)) {
+        if (f.msg != answer) continue;
+        error = f.rspInfo.ErrorID;
+        if (text) *text = Platform::GbkToUtf8(f.rspInfo.ErrorMsg);
+    }
+    if (error == 0)
+        held.push_back(fd);
+    else
+        ::close(fd);
+    return error;
 }
 
 double CpuSeconds() {
@@ -252,6 +279,11 @@ TEST_F(BrokerTest, ConnectionsAreCappedAndMustLogInInTime) {
     o.maxConnections = 3;
     o.loginTimeoutSeconds = 1;
     o.heartbeatSeconds = 1;
+    // One investor may take at most half of the front: three investors fill it.
+    for (const char* id : {"000003", "000004"}) {
+        o.config.investors.push_back(o.config.investors[0]);
+        o.config.investors.back().id = id;
+    }
     StartBroker(o);
     Wire::FrameDecoder decoder;
     int loggedIn = LoggedInSocket(broker->TradePort(), decoder);
@@ -265,8 +297,8 @@ TEST_F(BrokerTest, ConnectionsAreCappedAndMustLogInInTime) {
     ::close(idle[0]);
     // With every client logged in the front takes no more.
     Wire::FrameDecoder d1, d2;
-    ASSERT_TRUE(SendAll(idle[1], HelloFrame() + LoginFrame()));
-    ASSERT_TRUE(SendAll(newest, HelloFrame() + LoginFrame()));
+    ASSERT_TRUE(SendAll(idle[1], HelloFrame() + LoginFrame(Wire::Msg::ReqUserLogin, 1, "000003")));
+    ASSERT_TRUE(SendAll(newest, HelloFrame() + LoginFrame(Wire::Msg::ReqUserLogin, 1, "000004")));
     ASSERT_FALSE(ReadUntil(idle[1], d1, Wire::Msg::RspUserLogin).empty());
     ASSERT_FALSE(ReadUntil(newest, d2, Wire::Msg::RspUserLogin).empty());
     int beyond = ConnectTo(broker->TradePort(), 0, "127.0.0.5");
@@ -296,6 +328,44 @@ TEST_F(BrokerTest, ConnectionsAreCappedAndMustLogInInTime) {
     EXPECT_EQ(answer.back().msg, Wire::Msg::RspQryInvestor);
     ::close(loggedIn);
     auto client = LoggedIn();
+}
+
+// One investor logs in as many sessions as it may on each front, at most half of a
+// front's connections whatever the setting says: the next is refused with the counter's
+// error and text, another investor still gets in, and once one of them leaves the
+// investor gets in again.
+TEST_F(BrokerTest, OneInvestorsSessionsAreCappedSoAnotherInvestorAlwaysGetsIn) {
+    LogCapture log;
+    struct Case {
+        std::size_t connections, sessions, cap;
+    };
+    for (const Case& c : {Case{500, 3, 3}, Case{6, 20, 3}}) {
+        SCOPED_TRACE(std::to_string(c.sessions) + " sessions on a front of " + std::to_string(c.connections));
+        Sim::BrokerOptions o = Options();
+        o.maxConnections = c.connections;
+        o.maxSessionsPerInvestor = c.sessions;
+        o.config.investors.push_back(o.config.investors[0]);
+        o.config.investors.back().id = "000003";
+        StartBroker(o);
+        for (const LoginWay& way : {LoginWay{broker->TradePort(), Wire::Msg::ReqUserLogin, Wire::Msg::RspUserLogin},
+                                    LoginWay{broker->MdPort(), Wire::Msg::MdReqUserLogin, Wire::Msg::MdRspUserLogin}}) {
+            SCOPED_TRACE(way.login == Wire::Msg::ReqUserLogin ? "trading front" : "market-data front");
+            std::vector<int> held;
+            for (std::size_t i = 0; i < c.cap; ++i) EXPECT_EQ(LoginOver(way, "000001", held), 0) << i;
+            std::string text;
+            EXPECT_EQ(LoginOver(way, "000001", held, &text), 1096);
+            EXPECT_EQ(text, "CTP:该投资者登录的会话数已达上限，请先退出其他会话");
+            EXPECT_EQ(LoginOver(way, "000003", held), 0);
+            ::close(held[0]);
+            int error = -1;
+            for (int i = 0; i < 200 && (error = LoginOver(way, "000001", held)) != 0; ++i) ::usleep(10000);
+            EXPECT_EQ(error, 0);
+            for (std::size_t i = 1; i < held.size(); ++i) ::close(held[i]);
+        }
+        broker->Stop();
+        broker.reset();
+    }
+    EXPECT_TRUE(log.Contains("sessions of the investor are logged in, the most allowed"));
 }
 
 // With no file descriptor left the broker cannot accept: it says so and tries again

@@ -139,10 +139,11 @@ inline std::string HelloFrame() {
     return out;
 }
 
-inline std::string LoginFrame(TradeApi::Wire::Msg msg = TradeApi::Wire::Msg::ReqUserLogin, int requestId = 1) {
+inline std::string LoginFrame(TradeApi::Wire::Msg msg = TradeApi::Wire::Msg::ReqUserLogin, int requestId = 1,
+                              const char* user = "000001") {
     TradeApi::CThostFtdcReqUserLoginField f{};
     std::snprintf(f.BrokerID, sizeof f.BrokerID, "9999");
-    std::snprintf(f.UserID, sizeof f.UserID, "000001");
+    std::snprintf(f.UserID, sizeof f.UserID, "%s", user);
     std::snprintf(f.Password, sizeof f.Password, "123456");
     std::string out;
     TradeApi::Wire::AppendFrame(out, msg, requestId, true, 0, nullptr, &f);

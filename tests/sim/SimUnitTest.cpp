@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "ShippedCalendar.h"
@@ -140,6 +141,25 @@ TEST(Universe, MainProductsOfFourExchangesWithCombinationsAndExactSizes) {
     // Listed months move on mid-month.
     EXPECT_NE(Universe::Build("20240116").Find("rb2402"), nullptr);
     EXPECT_EQ(Universe::Build("20240116").Find("rb2401"), nullptr);
+}
+
+// vxsimbroker --help says how many futures and combinations a broker started now serves,
+// as many as its universe of today holds (a figure written into the text went stale).
+TEST(Universe, TheHelpSaysHowManyInstrumentsABrokerStartedNowServes) {
+    FILE* out = ::popen("'" VX_SIMBROKER "' --help", "r");
+    ASSERT_NE(out, nullptr);
+    std::string help;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, out)) help += buf;
+    EXPECT_EQ(::pclose(out), 0);
+    const Calendar::TradingCalendar calendar = VxTest::ShippedCalendar();
+    const TimeMs now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    const std::size_t served = Universe::Build(TradingDayOf(now, calendar), 0, calendar).Size();
+    EXPECT_NE(help.find("and a few combinations (" + std::to_string(served) + " today) when N is smaller"),
+              std::string::npos)
+        << help;
 }
 
 // Each product lists the months its exchange lists, each up to its last trading day: IF
@@ -318,6 +338,13 @@ TEST(SimConfig, ReadsInvestorsAndRefusesBadFiles) {
         {"negative deposit", "<SimBroker><Investor ID='1' InitialDeposit='-5'/></SimBroker>"},
         {"unknown bank", "<SimBroker><Investor ID='1'><BankAccount BankID='9' Account='1'/></Investor></SimBroker>"},
         {"long broker id", "<SimBroker BrokerID='12345678901'><Investor ID='1'/></SimBroker>"},
+        // Ids name folders of the data folder: none may lead out of its place.
+        {"investor id with ..", "<SimBroker><Investor ID='../../x'/></SimBroker>"},
+        {"investor id with /", "<SimBroker><Investor ID='a/b'/></SimBroker>"},
+        {"investor id .", "<SimBroker><Investor ID='.'/></SimBroker>"},
+        {"investor id with a control character", "<SimBroker><Investor ID='a&#9;b'/></SimBroker>"},
+        {"broker id ..", "<SimBroker BrokerID='..'><Investor ID='1'/></SimBroker>"},
+        {"broker id with /", "<SimBroker BrokerID='/tmp'><Investor ID='1'/></SimBroker>"},
     };
     for (const Bad& b : bad) {
         SimConfig keep = c;
@@ -326,4 +353,7 @@ TEST(SimConfig, ReadsInvestorsAndRefusesBadFiles) {
         EXPECT_FALSE(error.empty()) << b.what;
         EXPECT_EQ(keep.brokerId, "4040") << b.what << ": a refused file changes nothing";
     }
+    EXPECT_FALSE(ParseConfig("<SimBroker><Investor ID='../../x'/></SimBroker>", c, error));
+    EXPECT_EQ(error, "investor id \"../../x\" is refused: it would name a folder outside its place in the data folder "
+                     "(the broker keeps its files in <data>/<BrokerID>/<investor id>/)");
 }

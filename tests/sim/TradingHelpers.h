@@ -1,6 +1,6 @@
 // Orders for the trading tests: filling an input order, sending it, and reading the
 // returns of one order back from a client's recorded events; funds, positions, quotes
-// and statements as the broker answers their queries.
+// and statements as the broker answers their queries; transfer requests.
 #pragma once
 
 #include <string>
@@ -138,6 +138,24 @@ inline std::string StatementOf(TraderClient& c, const std::string& day) {
     std::string text;
     for (const auto& p : pieces) text += p.Content;
     return Platform::GbkToUtf8(text);
+}
+
+// A transfer request as the terminal's transfer dialog fills it.
+inline TradeApi::CThostFtdcReqTransferField Transfer(const char* code, double amount,
+                                                     const std::string& fundPassword, const std::string& bank = "1") {
+    TradeApi::CThostFtdcReqTransferField f{};
+    Put(f.TradeCode, code);
+    Put(f.BankID, bank);
+    Put(f.BankBranchID, "0000");
+    Put(f.BrokerID, "9999");
+    f.VerifyCertNoFlag = '1';
+    f.BankPwdFlag = '0';
+    f.SecuPwdFlag = '1';
+    Put(f.AccountID, "000001");
+    Put(f.Password, fundPassword);
+    Put(f.CurrencyID, "RMB");
+    f.TradeAmount = amount;
+    return f;
 }
 
 }  // namespace SimTest

@@ -5,8 +5,8 @@
 #include "skin/VolumeInput.h"
 
 #include "FakeCore.h"
-#include "platform/ui/Sound.h"
 #include "SkinTestSupport.h"
+#include "SoundRecorder.h"
 
 namespace SkinTest {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "ProgramFolder.h"
 #include "TaskWindow.h"
+#include "TestSupport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Gdi.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/WindowImpl.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"

@@ -1,7 +1,9 @@
 // The client library's established connection: a stop ends it at once wherever its thread
 // waits (in its read, behind a writer blocked on a full socket, inside a handler); ticks
 // go on while it waits in its read, so heartbeats go out and a silent front is dropped;
-// a front that closes is reported once, also while frames wait for room, and the
+// heartbeats go out and the front's frames count while a handler call runs longer than
+// the front may be silent; a front that trickles bytes without completing a frame is
+// silent; a front that closes is reported once, also while frames wait for room, and the
 // connection made again starts clean.
 #include <gtest/gtest.h>
 
@@ -144,6 +146,72 @@ TEST(ClientConnection, HeartbeatsGoOutAndASilentFrontIsDroppedAfterThreeOfThem) 
     ASSERT_TRUE(link.rec.Wait("lost " + std::to_string(kHeartbeatTimeout)));
     const std::vector<std::string> expected = {"connected", "warning", "lost " + std::to_string(kHeartbeatTimeout)};
     EXPECT_EQ(link.rec.Events(), expected);
+}
+
+// Heartbeats every second: a front silent for 3 s is dropped. A handler call blocks until
+// the front has had four of the client's heartbeats, while the front beats on; the
+// connection outlives the call.
+TEST(ClientConnection, AHandlerCallLongerThanTheSilenceAllowedKeepsTheConnection) {
+    Link link;
+    ASSERT_TRUE(link.Connect(1));
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool enough = false;
+    link.rec.onFrame = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait_for(lock, std::chrono::seconds(8), [&] { return enough; });
+    };
+    CThostFtdcOrderField order{};
+    link.front.Send(Msg::RtnOrder, 1, &order);
+    ASSERT_TRUE(link.rec.Wait("frame 1"));
+    int heartbeats = 0;
+    for (int beats = 0; beats < 16 && heartbeats < 4; ++beats) {
+        link.front.Beat();
+        heartbeats += link.front.NextHeartbeat(500);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        enough = true;
+    }
+    cv.notify_all();
+    EXPECT_EQ(heartbeats, 4) << "the client's heartbeats stopped while its handler ran";
+    // The front's heartbeats of that time are read, and the client goes on beating.
+    for (int i = 0; i < 2; ++i) {
+        link.front.Beat();
+        EXPECT_TRUE(link.front.NextHeartbeat(3000)) << "the client closed the connection";
+    }
+    const std::vector<std::string> expected = {"connected", "frame 1"};
+    EXPECT_EQ(link.rec.Events(), expected);
+}
+
+// Bytes of a frame that never completes, one every 200 ms: the front is silent all the same.
+TEST(ClientConnection, AFrontThatTricklesBytesWithoutAFrameIsDroppedAsSilent) {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    SetLogHandler([&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    });
+    Link link;
+    ASSERT_TRUE(link.Connect(1));
+    CThostFtdcOrderField order{};
+    std::string frame;
+    Wire::AppendFrame(frame, Msg::RtnOrder, 1, true, 0, nullptr, &order);
+    // For up to 15 s, five times what the client waits for a frame; the frame has more
+    // bytes than that.
+    ASSERT_GT(frame.size(), 80u);
+    for (std::size_t i = 0; i < 75 && link.rec.Losses() == 0; ++i) {
+        link.front.SendBytes(frame.substr(i, 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    const std::string lost = "lost " + std::to_string(kHeartbeatTimeout);
+    ASSERT_EQ(link.rec.Losses(), 1) << "the trickle kept the connection";
+    const std::vector<std::string> expected = {"connected", "warning", lost};
+    EXPECT_EQ(link.rec.Events(), expected);
+    SetLogHandler({});
+    bool said = false;
+    for (const std::string& line : lines) said = said || line.find("nothing heard from the front for ") != std::string::npos;
+    EXPECT_TRUE(said);
 }
 
 TEST(ClientConnection, AFrontThatClosesIsReportedOnceAndTheNextConnectionStartsClean) {

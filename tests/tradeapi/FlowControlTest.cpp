@@ -22,14 +22,22 @@ using Wire::Msg;
 
 using TradeApiTest::Client;
 
+// As shipped, six orders may wait for the front's first answer, and six orders or cancels
+// go out in any one second: the API objects of these tests take the library's own limits.
+constexpr int kShippedLimit = 6;
+
 TEST(FlowControl, OrdersBeyondTheInFlightLimitAreRefusedUntilTheFrontAnswersOne) {
-    Client c({3, 0});
+    Client c;
     ASSERT_TRUE(c.LogIn());
-    for (int id = 10; id < 13; ++id) EXPECT_EQ(c.Insert(id), kRequestSent) << id;
-    EXPECT_EQ(c.Insert(13), kTooManyPending);
-    EXPECT_EQ(c.Cancel(14), kRequestSent) << "a cancel never waits for the orders in flight";
-    for (int id : {10, 11, 12}) EXPECT_EQ(c.front.Next().requestId, id);
-    EXPECT_EQ(c.front.Next().msg, Msg::ReqOrderAction) << "the refused order never went out";
+    for (int id = 10; id < 10 + kShippedLimit; ++id) EXPECT_EQ(c.Insert(id), kRequestSent) << id;
+    EXPECT_EQ(c.Insert(20), kTooManyPending) << "the in-flight limit is told before the rate";
+    for (int id = 10; id < 10 + kShippedLimit; ++id) EXPECT_EQ(c.front.Next().requestId, id);
+    // A second later the rate lets requests out again: a cancel never waits for the orders
+    // in flight, an order does.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    EXPECT_EQ(c.Cancel(21), kRequestSent);
+    EXPECT_EQ(c.Insert(22), kTooManyPending);
+    EXPECT_EQ(c.front.Next().msg, Msg::ReqOrderAction) << "the refused orders never went out";
 
     // Refused by the counter: its place is free.
     CThostFtdcInputOrderField refused{};
@@ -37,8 +45,8 @@ TEST(FlowControl, OrdersBeyondTheInFlightLimitAreRefusedUntilTheFrontAnswersOne)
     error.ErrorID = 31;
     c.front.Send(Msg::RspOrderInsert, 10, &refused, &error);
     ASSERT_TRUE(c.spi.WaitReturns(1));
-    EXPECT_EQ(c.Insert(15), kRequestSent);
-    EXPECT_EQ(c.Insert(16), kTooManyPending);
+    EXPECT_EQ(c.Insert(23), kRequestSent);
+    EXPECT_EQ(c.Insert(24), kTooManyPending);
 
     // Taken by the counter: its first return, of this session, frees it; a return of
     // another session naming the same request does not.
@@ -48,52 +56,54 @@ TEST(FlowControl, OrdersBeyondTheInFlightLimitAreRefusedUntilTheFrontAnswersOne)
     order.RequestID = 11;
     c.front.Send(Msg::RtnOrder, 0, &order);
     ASSERT_TRUE(c.spi.WaitReturns(2));
-    EXPECT_EQ(c.Insert(17), kTooManyPending);
+    EXPECT_EQ(c.Insert(25), kTooManyPending);
     order.SessionID = 7;
     c.front.Send(Msg::RtnOrder, 0, &order);
     ASSERT_TRUE(c.spi.WaitReturns(3));
-    EXPECT_EQ(c.Insert(18), kRequestSent);
+    EXPECT_EQ(c.Insert(26), kRequestSent);
     // Its later returns free nothing more.
     c.front.Send(Msg::RtnOrder, 0, &order);
     ASSERT_TRUE(c.spi.WaitReturns(4));
-    EXPECT_EQ(c.Insert(19), kTooManyPending);
+    EXPECT_EQ(c.Insert(27), kTooManyPending);
 }
 
 TEST(FlowControl, OrdersAndCancelsBeyondTheRateAreRefusedForASecond) {
-    Client c({0, 3});
+    Client c;
     ASSERT_TRUE(c.LogIn());
-    EXPECT_EQ(c.Insert(10), kRequestSent);
-    EXPECT_EQ(c.Cancel(11), kRequestSent);
-    EXPECT_EQ(c.Insert(12), kRequestSent);
-    EXPECT_EQ(c.Insert(13), kTooManyPerSecond);
-    EXPECT_EQ(c.Cancel(14), kTooManyPerSecond);
+    // Orders and cancels count together: three of each.
+    for (int id = 10; id < 10 + kShippedLimit; ++id)
+        EXPECT_EQ(id % 2 == 0 ? c.Insert(id) : c.Cancel(id), kRequestSent) << id;
+    EXPECT_EQ(c.Insert(20), kTooManyPerSecond);
+    EXPECT_EQ(c.Cancel(21), kTooManyPerSecond);
     CThostFtdcQryInvestorField query{};
-    EXPECT_EQ(c.api->ReqQryInvestor(&query, 15), kRequestSent) << "queries keep to their own limit";
-    for (int id : {10, 11, 12, 15}) EXPECT_EQ(c.front.Next().requestId, id);
+    EXPECT_EQ(c.api->ReqQryInvestor(&query, 22), kRequestSent) << "queries keep to their own limit";
+    for (int id : {10, 11, 12, 13, 14, 15, 22}) EXPECT_EQ(c.front.Next().requestId, id);
     std::this_thread::sleep_for(std::chrono::milliseconds(1050));
-    EXPECT_EQ(c.Insert(16), kRequestSent);
-    EXPECT_EQ(c.front.Next().requestId, 16);
+    EXPECT_EQ(c.Insert(23), kRequestSent);
+    EXPECT_EQ(c.front.Next().requestId, 23);
 }
 
-// The window slides: a send is allowed once the one `perSecond` sends before it is a second
-// old, whatever the calendar second.
+// The window slides: a send is allowed once the one six sends before it is a second old,
+// whatever the calendar second.
 TEST(FlowControl, TheRateIsCountedOverAnySecond) {
     using std::chrono::milliseconds;
-    RequestLimiter limiter({0, 3});
+    RequestLimiter limiter{RequestLimits()};
     const auto t0 = RequestLimiter::Clock::time_point{} + std::chrono::hours(1);
     struct Step {
         int at;  // ms after t0
         int result;
     } steps[] = {
-        {0, kRequestSent},        {500, kRequestSent},       {900, kRequestSent},
-        {999, kTooManyPerSecond}, {1000, kRequestSent},      {1100, kTooManyPerSecond},
-        {1500, kRequestSent},     {1899, kTooManyPerSecond}, {1900, kRequestSent},
+        {0, kRequestSent},         {100, kRequestSent},       {200, kRequestSent},       {300, kRequestSent},
+        {500, kRequestSent},       {900, kRequestSent},       {999, kTooManyPerSecond},  {1000, kRequestSent},
+        {1050, kTooManyPerSecond}, {1100, kRequestSent},      {1150, kTooManyPerSecond}, {1200, kRequestSent},
+        {1300, kRequestSent},      {1499, kTooManyPerSecond}, {1500, kRequestSent},      {1899, kTooManyPerSecond},
+        {1900, kRequestSent},      {1999, kTooManyPerSecond}, {2000, kRequestSent},
     };
     for (const Step& s : steps) EXPECT_EQ(limiter.Admit(false, 0, t0 + milliseconds(s.at)), s.result) << s.at;
     // A reconnection forgets the orders in flight, not the sends.
-    RequestLimiter orders({1, 0});
-    EXPECT_EQ(orders.Admit(true, 1, t0), kRequestSent);
-    EXPECT_EQ(orders.Admit(true, 2, t0), kTooManyPending);
+    RequestLimiter orders{RequestLimits{kShippedLimit, 0}};
+    for (int id = 1; id <= kShippedLimit; ++id) EXPECT_EQ(orders.Admit(true, id, t0), kRequestSent) << id;
+    EXPECT_EQ(orders.Admit(true, 7, t0), kTooManyPending);
     orders.Reset();
-    EXPECT_EQ(orders.Admit(true, 3, t0), kRequestSent);
+    EXPECT_EQ(orders.Admit(true, 8, t0), kRequestSent);
 }

@@ -50,13 +50,15 @@ public:
     std::string Address() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
 
     // Takes the client (a connection it makes again in place of the one closed) and
-    // answers its hello, asking for heartbeats every `heartbeatSeconds` when not 0.
+    // answers its hello (kept in `hello`), asking for heartbeats every `heartbeatSeconds`
+    // when not 0.
     bool Accept(int heartbeatSeconds = 0) {
         Close();
         pollfd p{listen_, POLLIN, 0};
         if (::poll(&p, 1, 10000) <= 0) return false;
         client_ = ::accept(listen_, nullptr, nullptr);
-        if (Next().msg != Msg::ClientHello) return false;
+        const Wire::DecodedFrame first = Next();
+        if (first.msg != Msg::ClientHello || !first.Field(hello)) return false;
         Wire::ServerHelloField hello{};
         hello.Version = Wire::kProtocolVersion;
         hello.FrontID = 1;
@@ -90,11 +92,16 @@ public:
     }
 
     template <class T>
-    void Send(Msg msg, int requestId, const T* field, const CThostFtdcRspInfoField* info = nullptr) {
+    void Send(Msg msg, int requestId, const T* field, const CThostFtdcRspInfoField* info = nullptr,
+              std::uint32_t sequence = 0) {
         std::string frame;
-        Wire::AppendFrame(frame, msg, requestId, true, 0, info, field);
-        ::send(client_, frame.data(), frame.size(), MSG_NOSIGNAL);
+        Wire::AppendFrame(frame, msg, requestId, true, sequence, info, field);
+        SendBytes(frame);
     }
+    void Beat() { Send<void>(Msg::Heartbeat, 0, nullptr); }
+    void SendBytes(const std::string& bytes) { ::send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+    Wire::ClientHelloField hello{};  // the client's last hello
 
 private:
     // The next frame of any kind; false when none came within `timeoutMs`.
@@ -127,8 +134,8 @@ public:
         Note(returns_);
     }
     void OnRspOrderInsert(CThostFtdcInputOrderField*, CThostFtdcRspInfoField*, int, bool) override { Note(returns_); }
-    bool WaitConnected() { return Wait(connected_, 1); }
-    bool WaitLoggedIn() { return Wait(loggedIn_, 1); }
+    bool WaitConnected(int times = 1) { return Wait(connected_, times); }
+    bool WaitLoggedIn(int times = 1) { return Wait(loggedIn_, times); }
     bool WaitReturns(int n) { return Wait(returns_, n); }
     // Runs on the API's thread at each order return, before it is counted.
     std::function<void()> onReturn;
@@ -148,9 +155,10 @@ private:
     int connected_ = 0, loggedIn_ = 0, returns_ = 0;
 };
 
-// A trader API object with the given limits, connected to the front and logged in as
-// session 7 of front 1.
+// A trader API object with the given limits (by default those the library has, as it
+// ships them), connected to the front and logged in as session 7 of front 1.
 struct Client {
+    Client() : Client(GetRequestLimits()) {}
     explicit Client(RequestLimits limits, int frontReceiveBuffer = 0) : front(frontReceiveBuffer) {
         const RequestLimits saved = GetRequestLimits();
         SetRequestLimits(limits);

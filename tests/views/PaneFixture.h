@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "ProgramFolder.h"
+#include "TestSupport.h"
 #include "core/VxCore.h"
 #include "dispatcher/DispatcherAgent.h"
 #include "platform/MessageCore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/WindowImpl.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "LibraryFixture.h"
+#include "MorningBroker.h"
 #include "TempDir.h"
 #include "calendar/TradingCalendar.h"
 #include "api/ApiGateway.h"
@@ -21,7 +22,6 @@
 #include "sim/Account.h"
 #include "sim/Broker.h"
 #include "sim/BrokerCore.h"
-#include "sim/ChinaTime.h"
 #include "tradeapi/ClientOptions.h"
 #include "vxnodes/NodesAPI.h"
 #include "vxnodes/VxNodeFactory.h"
@@ -36,14 +36,8 @@ protected:
     static void SetUpTestSuite() { TradeApi::SetReconnectDelay(20); }
 
     void SetUp() override {
-        Sim::BrokerOptions options;
-        options.config = Sim::DefaultConfig();
-        options.manualClock = true;
-        options.clockStart = Sim::FromChina(2024, 1, 2, 10, 0, 0);
-        broker = std::make_unique<Sim::Broker>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(broker->Start(error)) << error;
-        ASSERT_TRUE(broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10));
+        broker = VxTest::StartMorningBroker();
+        ASSERT_TRUE(broker);
         CVxCore::Shutdown();
         CVxCore::CreateInstance(nullptr, "");
         factory = std::make_unique<CVxNodeFactory>(NodeLibraryPrototypes(), VX_SOURCE_DIR "/resources/NodeGraphs.xml");
@@ -256,14 +250,10 @@ TEST_F(LoginGraph, ALateRefusalOfAnEarlierAttemptDoesNotEndTheNextOne) {
 TEST_F(LoginGraph, AfterALoginRefusedForADamagedStatementTheNextOneLogsIn) {
     broker->Stop();
     VxTest::TempDir data;
-    Sim::BrokerOptions options;
-    options.config = Sim::DefaultConfig();
-    options.manualClock = true;
-    options.clockStart = Sim::FromChina(2024, 1, 2, 10, 0, 0);
+    Sim::BrokerOptions options = VxTest::MorningBrokerOptions();
     options.core.dataDir = data.path.string();
-    broker = std::make_unique<Sim::Broker>(std::move(options));
-    std::string error;
-    ASSERT_TRUE(broker->Start(error)) << error;
+    broker = VxTest::StartMorningBroker(std::move(options));
+    ASSERT_TRUE(broker);
     const std::string statement = data / "9999/000001/20231229.statement";
     std::string good;
     ASSERT_TRUE(Platform::ReadWholeFile(statement, good));

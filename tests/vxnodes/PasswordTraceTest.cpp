@@ -17,10 +17,10 @@
 #include <sstream>
 
 #include "LibraryFixture.h"
+#include "MorningBroker.h"
 #include "Sanitizer.h"
 #include "api/ApiGateway.h"
 #include "sim/Broker.h"
-#include "sim/ChinaTime.h"
 #include "vxnodes/VxNodeFactory.h"
 
 using namespace NodesTest;
@@ -133,13 +133,10 @@ public:
 private:
     // The child: serves until the parent closes its end of `hold`.
     static int RunBroker(int portsOut, int hold) {
-        Sim::BrokerOptions options;
-        options.config = Sim::DefaultConfig();
+        Sim::BrokerOptions options = VxTest::MorningBrokerOptions();
         char password[kPasswordLength + 1];
         Unmask(password);
         options.config.investors.at(0).password = password;
-        options.manualClock = true;
-        options.clockStart = Sim::FromChina(2024, 1, 2, 10, 0, 0);
         Sim::Broker broker(std::move(options));
         std::string error;
         if (!broker.Start(error)) return 1;

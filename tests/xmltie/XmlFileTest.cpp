@@ -100,17 +100,25 @@ TEST(XmlFile, ReadsFilesAsTheirDeclarationSays) {
     }
 }
 
+// A file that cannot be read changes nothing, and why is told in the trader's words with
+// the file and, where the fault has one, its line and column.
 TEST(XmlFile, AFileThatCannotBeReadChangesNothing) {
     TempDir dir;
     struct Case {
         const char* name;
         const char* content;  // null: no such file
+        std::string told;     // after the path
     } cases[] = {
-        {"broken.xml", "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root><text>x</text><count>1"},
-        {"missing.xml", nullptr},
-        {"cut.xml", "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n"},  // cut after its first line
-        {"empty.xml", ""},
-        {"comment.xml", "<?xml version=\"1.0\" ?><!-- <root/> -->"},
+        {"broken.xml", "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root><text>x</tex></root>",
+         ": 第 2 行第 14 列: 结束标记与开始标记不符"},
+        {"cut.xml", "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root><text>x</text><count>1",
+         ": 第 2 行第 29 列（文件在此结束）: 元素内容写法有误"},
+        {"missing.xml", nullptr, ": 文件或文件夹不存在"},
+        {"declaration.xml", "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n", ": 没有根元素"},  // cut after its first line
+        {"empty.xml", "", ": 文件是空的"},
+        {"blank.xml", "\n  \n", ": 文件是空的"},
+        {"text.xml", "\n  settings", ": 第 2 行第 3 列: 不是 XML 内容"},
+        {"comment.xml", "<?xml version=\"1.0\" ?><!-- <root/> -->", ": 没有根元素"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +129,7 @@ TEST(XmlFile, AFileThatCannotBeReadChangesNothing) {
         r.count = 42;
         std::string error;
         EXPECT_FALSE(Utility::LoadTiesFromFile(path, r.Ties(), &error));
-        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_EQ(error, (c.content ? "" : "无法打开 ") + path + c.told);
         EXPECT_EQ(r.text, "kept");
         EXPECT_EQ(r.count, 42);
         if (c.content) {

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
+#include "TestSupport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Gdi.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/WindowImpl.h"
 
 using namespace Platform;

@@ -91,6 +91,7 @@ LRESULT CVxSplitLayoutPopupFrame::HostView(HWND view, LPARAM position) {
         Platform::GetWindowRect(GetAncestor(*m_pLayout->GetSplitPane(), GA_ROOT), &main);
         config.m_MainFrameWidth = main.Width();
         config.m_MainFrameHeight = main.Height();
+        config.NoteChange();
         m_pLayout->StoreLayout(m_SavedLayout);
     }
     DockSplitTab::SplitPane* split = m_pLayout->GetSplitPane();
@@ -237,6 +238,7 @@ LRESULT CVxSplitLayoutPopupFrame::OnPopOutView(UINT, WPARAM wParam, LPARAM lPara
 LRESULT CVxSplitLayoutPopupFrame::OnTopMostCommand(WORD, WORD, HWND, BOOL&) {
     CConfig& config = m_pLayout->GetConfig();
     config.m_PopFrameTopMost = !config.m_PopFrameTopMost;
+    config.NoteChange();
     SetButtonState(0, config.m_PopFrameTopMost ? StateLatched : StateNormal);
     SetWindowPos(config.m_PopFrameTopMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return 0;

@@ -255,6 +255,7 @@ void CVxCommandBarCtrl::OnGroupTabChanged() {
     const int sel = m_GroupTabs.GetCurSel();
     if (sel >= 0 && sel < m_GroupTabs.GetItemCount()) {
         m_Frame.GetConfig().m_CurrentCustomGroup = m_GroupTabs.GetItem(sel)->GetText();
+        m_Frame.GetConfig().NoteChange();
         for (const char* pane : {"报价块", "报价表"}) m_Frame.GetManager().ApplyPaneSettings(pane, nullptr);
     }
     if (HWND previous = m_GroupTabs.GetPrevFocusWindow()) {

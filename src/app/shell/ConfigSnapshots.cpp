@@ -33,11 +33,18 @@ std::string SkinAndLayoutImage(const CConfig& config) {
 }
 
 // Reads and parses a snapshot file; nothing of the settings or of any file changes.
+// `error` says why it is not loaded, naming the file.
 LoadResult ReadSnapshot(const std::string& path, std::string& bytes, TiXmlDocument& doc, std::string& error) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return LoadResult::Missing;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = path + ": 文件不存在";
+        return LoadResult::Missing;
+    }
     if (!ReadWholeFile(path, bytes, &error)) return LoadResult::Unreadable;
-    if (!Utility::ParseXmlBytes(bytes, doc, &error)) return LoadResult::Broken;
+    if (!Utility::ParseXmlBytes(bytes, doc, &error)) {
+        error = path + ": " + error;
+        return LoadResult::Broken;
+    }
     return LoadResult::Loaded;
 }
 
@@ -82,13 +89,14 @@ bool Save(CConfig& config, const std::string& name, const Groups& groups, std::s
     return Utility::SaveTiesToFile("GB2312", ties, FilePath(config, name), error);
 }
 
-LoadResult Load(CConfig& config, const std::string& path, bool& layoutChanged) {
+LoadResult Load(CConfig& config, const std::string& path, bool& layoutChanged, std::string* error) {
     layoutChanged = false;
-    std::string bytes, error;
+    std::string bytes, why;
     TiXmlDocument doc;
-    const LoadResult result = ReadSnapshot(path, bytes, doc, error);
+    const LoadResult result = ReadSnapshot(path, bytes, doc, why);
     if (result == LoadResult::Loaded) ApplySnapshot(config, doc, layoutChanged);
-    else if (result != LoadResult::Missing) LogWarning("配置文件无法加载: " + path + " " + error);
+    else if (result != LoadResult::Missing) LogWarning("配置文件无法加载: " + why);
+    if (error) *error = result == LoadResult::Loaded ? std::string() : why;
     return result;
 }
 
@@ -121,15 +129,8 @@ void CSnapshotCommands::Applied(bool layoutChanged) {
     if (m_fnApplySettings) m_fnApplySettings(&flags);
 }
 
-bool CSnapshotCommands::LoadAndApply(const std::string& path, LoadResult& result, HWND owner) {
-    bool layoutChanged = false;
-    result = Load(m_Config, path, layoutChanged);
-    if (result != LoadResult::Loaded) {
-        MessageBox(owner, "加载配置失败", "错误", MB_ICONERROR);
-        return false;
-    }
-    Applied(layoutChanged);
-    return true;
+void CSnapshotCommands::TellNotLoaded(HWND owner, const std::string& why) {
+    MessageBox(owner, "加载配置失败:\n" + why, "错误", MB_ICONERROR);
 }
 
 void CSnapshotCommands::LoadFromFile(HWND owner) {
@@ -142,8 +143,8 @@ void CSnapshotCommands::LoadFromFile(HWND owner) {
     std::string bytes, error;
     TiXmlDocument doc;
     if (ReadSnapshot(source, bytes, doc, error) != LoadResult::Loaded) {
-        LogWarning("配置文件无法加载: " + source + " " + error);
-        MessageBox(owner, "加载配置失败", "错误", MB_ICONERROR);
+        LogWarning("配置文件无法加载: " + error);
+        TellNotLoaded(owner, error);
         return;
     }
     const std::string name = NameOfFile(source);
@@ -158,9 +159,10 @@ void CSnapshotCommands::LoadFromFile(HWND owner) {
             copy = MessageBox(owner, "配置文件已存在，是否覆盖?", "注意", MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
         }
         if (copy && !same && !WriteFileAtomic(destination, bytes, &error, 0600))
-            LogWarning("配置文件复制失败: " + destination + " " + error);
+            LogWarning("配置文件复制失败: " + error);
         if (!known) {
             m_Config.m_SavedConfigs.insert(name);
+            m_Config.NoteChange();
             if (m_fnRebuildMenu) m_fnRebuildMenu();
         }
     } else {
@@ -173,21 +175,30 @@ void CSnapshotCommands::LoadFromFile(HWND owner) {
 
 void CSnapshotCommands::LoadSaved(const std::string& name, HWND owner) {
     if (m_fnSaveSettings) m_fnSaveSettings(nullptr);
-    LoadResult result;
     const std::string path = FilePath(m_Config, name);
-    if (LoadAndApply(path, result, owner)) return;
+    bool layoutChanged = false;
+    std::string why;
+    const LoadResult result = Load(m_Config, path, layoutChanged, &why);
+    if (result == LoadResult::Loaded) {
+        Applied(layoutChanged);
+        return;
+    }
     // A saved snapshot that is no snapshot is kept aside as .bad, so nothing of it is
     // lost, and its name leaves the list, as does a name whose file is gone; a file that
     // could not be read just now stays listed.
     if (result == LoadResult::Broken) {
         std::string keepError;
         const std::string bad = Platform::KeepAsBad(path, &keepError);
-        LogWarning("配置文件格式错误: " + path + (bad.empty() ? ", 也不能改名保留: " + keepError : ", 已改名为 " + bad));
+        const std::string kept = bad.empty() ? "也不能改名保留 (" + keepError + ")" : "已改名保留为 " + bad;
+        LogWarning("配置文件格式错误: " + path + ", " + kept);
+        why += "\n该文件" + kept + "。";
     }
     if (result == LoadResult::Missing || result == LoadResult::Broken) {
         m_Config.m_SavedConfigs.erase(name);
+        m_Config.NoteChange();
         if (m_fnRebuildMenu) m_fnRebuildMenu();
     }
+    TellNotLoaded(owner, why);
 }
 
 }  // namespace ConfigSnapshots
@@ -245,6 +256,7 @@ LRESULT CDialogSaveConfig::OnOK(WORD, WORD, HWND, BOOL&) {
         deleted = true;
     }
     m_Config.m_SavedConfigs = m_Names;
+    m_Config.NoteChange();
     const std::string name = NameText();
     if (!name.empty() && !ConfigSnapshots::IsValidName(name)) {
         Error("保存的配置名称非法");
@@ -268,7 +280,7 @@ LRESULT CDialogSaveConfig::OnOK(WORD, WORD, HWND, BOOL&) {
     std::string error;
     if (!Save(m_Config, name, groups, &error)) {
         VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "GLOBAL", "保存配置失败: " + error);
-        Error("保存配置失败");
+        Error("保存配置失败:\n" + error);
         return 0;
     }
     m_Config.m_SavedConfigs.insert(name);

@@ -51,8 +51,9 @@ enum class LoadResult {
 };
 // Loads every group the file holds into the settings (the file is parsed whole first);
 // layoutChanged tells whether the colour-scheme and layout groups differ from before.
-// The file itself is never changed.
-LoadResult Load(CConfig& config, const std::string& path, bool& layoutChanged);
+// The file itself is never changed. When it is not loaded, `error` (when given) says why,
+// naming the file and, for a fault in it, the line and column.
+LoadResult Load(CConfig& config, const std::string& path, bool& layoutChanged, std::string* error = nullptr);
 
 // Fills the submenu: one item per saved name (ids from kFirstSavedCommand, at most up to
 // kLastSavedCommand), a separator when there is one, then "加载文件...".
@@ -77,8 +78,8 @@ public:
     void LoadSaved(const std::string& name, Platform::HWND owner);
 
 private:
-    // Loads and applies; false (after the message) when it failed.
-    bool LoadAndApply(const std::string& path, LoadResult& result, Platform::HWND owner);
+    // Tells the trader that a snapshot was not loaded, and why.
+    static void TellNotLoaded(Platform::HWND owner, const std::string& why);
     // Tells the application that a snapshot's groups are in the settings.
     void Applied(bool layoutChanged);
 

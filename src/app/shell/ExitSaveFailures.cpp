@@ -1,9 +1,16 @@
-// The message of the exit's failed saves.
+// The messages of failed saves: while running, and at the exit.
 #include "app/shell/ExitSaveFailures.h"
 
 #include "platform/ui/Shell.h"
 
 namespace AppShell {
+
+std::string SaveFailureNotice(const std::vector<std::string>& failures) {
+    std::string text = "设置没有保存:\n";
+    for (const std::string& failure : failures) text += failure + "\n";
+    text += "\n问题解决后（腾出磁盘空间，或改正用户文件夹的写权限），程序会自动保存，不再另行提示。";
+    return text;
+}
 
 void ShowExitSaveFailures(const std::vector<std::string>& failures) {
     if (failures.empty()) return;

@@ -12,13 +12,14 @@ namespace GeneralInputDlg {
 namespace {
 
 // A row of a label and an edit field bound to a string: editable for std::string,
-// read-only (nothing written back) for const std::string.
+// read-only (nothing written back) for const std::string; a password's field shows a mask.
 template <class V>
 class CControlBind : public CControlBindBase {
 public:
     static constexpr bool kReadOnly = std::is_const_v<V>;
 
-    CControlBind(std::string label, V* value) : m_Label(std::move(label)), m_pValue(value) {}
+    CControlBind(std::string label, V* value, FieldKind kind = FieldKind::Text)
+        : m_Label(std::move(label)), m_pValue(value), m_Kind(kind) {}
     ~CControlBind() override {
         if (Platform::IsWindow(m_hControl)) DestroyWindow(m_hControl);
         if (Platform::IsWindow(m_hLabel)) DestroyWindow(m_hLabel);
@@ -44,7 +45,8 @@ public:
                 row.left += labelWidth;
             }
         }
-        const DWORD style = WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | (kReadOnly ? ES_READONLY : 0);
+        const DWORD style = WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | (kReadOnly ? ES_READONLY : 0) |
+                            (m_Kind == FieldKind::Password ? ES_PASSWORD : 0);
         m_hControl = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", std::string(), style, row.left, row.top,
                                     row.right - row.left, row.bottom - row.top, parent);
         if (!m_hControl) return false;
@@ -65,6 +67,7 @@ public:
 private:
     std::string m_Label;
     V* m_pValue;
+    FieldKind m_Kind;
     HWND m_hLabel = 0;
     HWND m_hControl = 0;
 };
@@ -79,8 +82,8 @@ const std::string& NoControlText() {
 
 CDialogInput::CDialogInput(const std::string& title) : m_Title(title) {}
 
-CDialogInput& CDialogInput::AddEdit(const std::string& label, std::string* value) {
-    m_Bindings.push_back(std::make_shared<CControlBind<std::string>>(label, value));
+CDialogInput& CDialogInput::AddEdit(const std::string& label, std::string* value, FieldKind kind) {
+    m_Bindings.push_back(std::make_shared<CControlBind<std::string>>(label, value, kind));
     return *this;
 }
 
@@ -138,7 +141,7 @@ LRESULT CDialogInput::OnCancel(WORD, WORD, HWND, BOOL&) {
 void InstallOneTimePasswordPrompt() {
     SetOneTimePasswordPrompt([](const std::string& caption, const std::string& label, std::string& password) {
         CDialogInput dialog(caption);
-        dialog.AddEdit(label, &password);
+        dialog.AddEdit(label, &password, FieldKind::Password);
         return dialog.Run(GetActiveWindow()) == IDOK;
     });
 }

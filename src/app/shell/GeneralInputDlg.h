@@ -2,8 +2,9 @@
 // its own for each question. The caller adds one row per value (a label and the string
 // that receives the text), runs the dialog modally and, after OK, finds the typed texts
 // in its strings; Cancel leaves them as they were. A row may also be read-only, showing
-// "无控件" (CreateNoControlBind), for a value that cannot be typed. The login uses it for
-// a new one-time password on a reconnection (InstallOneTimePasswordPrompt).
+// "无控件" (CreateNoControlBind), for a value that cannot be typed, and an editable row
+// may be a password's, which shows only a mask of what is typed. The login uses it for a
+// new one-time password on a reconnection (InstallOneTimePasswordPrompt).
 //
 // Rows lie 32 pixels apart from y 10, each 22 pixels tall from x 10 to 10 short of the
 // right edge; a label takes a quarter of the row, at most 150 pixels, or, when that is
@@ -31,6 +32,9 @@ public:
     virtual void UpdateValue() = 0;    // control -> value
 };
 
+// What an editable row holds: any text, or a password, shown only as a mask.
+enum class FieldKind { Text, Password };
+
 class CDialogInput : public Platform::CDialogImpl<CDialogInput> {
 public:
     enum { IDD = 202 };
@@ -39,8 +43,8 @@ public:
 
     explicit CDialogInput(const std::string& title);
 
-    // A row with an editable field bound to *value, which must outlive the run.
-    CDialogInput& AddEdit(const std::string& label, std::string* value);
+    // A row with an editable field of that kind bound to *value, which must outlive the run.
+    CDialogInput& AddEdit(const std::string& label, std::string* value, FieldKind kind = FieldKind::Text);
     // A row made elsewhere (a read-only row of CreateNoControlBind).
     CDialogInput& AddBinding(std::shared_ptr<CControlBindBase> binding);
     // 1 for OK, 2 for Cancel, -1 when the dialog cannot be made.

@@ -347,18 +347,25 @@ void CMainFrame::StoreLayout(bool restore) {
     // is maximised as it was when locked, and its normal size stays as last kept. The
     // normal size shows only in the normal state.
     const bool maximized = m_ScreenLock.IsLocked() ? m_ScreenLock.WasMaximized() : ::Platform::IsZoomed(m_hWnd) != FALSE;
-    m_Config.m_bMaximized = maximized ? 1 : 0;
-    const bool readSize = !m_Config.m_bMaximized || (restore && !m_ScreenLock.IsLocked());
-    if (m_Config.m_bMaximized && readSize) {
+    const bool readSize = !maximized || (restore && !m_ScreenLock.IsLocked());
+    if (maximized && readSize) {
         ShowMainWindow(SW_SHOWNORMAL);
         GetWindowRect(&rc);
     }
-    if (readSize) {
-        m_Config.m_MainFrameWidth = rc.Width();
-        m_Config.m_MainFrameHeight = rc.Height();
-    }
-    if (m_Manager.m_pSplitLayout) m_Manager.m_pSplitLayout->StoreLayout(m_Config.m_SplitterLayout);
-    if (m_Config.m_bMaximized && readSize) ShowMainWindow(SW_SHOWMAXIMIZED);
+    const int width = readSize ? rc.Width() : m_Config.m_MainFrameWidth;
+    const int height = readSize ? rc.Height() : m_Config.m_MainFrameHeight;
+    CSplitterLayoutInfo tree(m_Config.m_SplitterLayout);
+    if (m_Manager.m_pSplitLayout) m_Manager.m_pSplitLayout->StoreLayout(tree);
+    if (maximized && readSize) ShowMainWindow(SW_SHOWMAXIMIZED);
+    // Only what differs is a change of the settings (the frame's timer stores it often).
+    if (m_Config.m_bMaximized == (maximized ? 1 : 0) && m_Config.m_MainFrameWidth == width &&
+        m_Config.m_MainFrameHeight == height && tree.IsStoredAs(m_Config.m_SplitterLayout))
+        return;
+    m_Config.m_bMaximized = maximized ? 1 : 0;
+    m_Config.m_MainFrameWidth = width;
+    m_Config.m_MainFrameHeight = height;
+    m_Config.m_SplitterLayout = tree;
+    m_Config.NoteChange();
 }
 
 void CMainFrame::OnLoginSuccess(const VxDataType::CVxStructInvestor& investor) {
@@ -383,7 +390,8 @@ LRESULT CMainFrame::OnClose() {
     if (m_Manager.HasUnsentLocalOrders()) {
         caption = "警告";
         text = std::string("您有未发送的本地条件单或预埋单，退出") + kProductName + "后将全部删除!\n";
-        style = MB_OKCANCEL | MB_ICONWARNING;
+        // What 确定 deletes cannot be had back: Enter typed from habit answers 取消.
+        style = MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2;
     }
     if (IsWindowVisible() || m_bTrayInstalled) {
         if (MessageBox(m_hWnd, text, caption, style) != IDOK) return 0;
@@ -469,6 +477,7 @@ void CMainFrame::ToggleDepthPane() {
         if (layout && view) layout->ShowPane(view, m_Manager.PaneWindow(neighbour));
     }
     m_Config.m_PaneConfig.Set(depth);
+    m_Config.NoteChange();
     m_Manager.ApplyPaneSettings("多档行情", nullptr);
     m_pCommandBar->UpdateDepthCheck();
 }

@@ -18,6 +18,7 @@
 #include "app/shell/VxManager.h"
 #include "log/Logger.h"
 #include "login/DialogLogin.h"
+#include "platform/SystemErrorText.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
 #include "settings/Config.h"
@@ -98,7 +99,7 @@ CTerminalInstance::Claim CTerminalInstance::ClaimUserFolder(const std::string& u
     const std::string lock = userFolder + "vxterminal.lock";
     m_LockFile = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_LockFile < 0) {
-        LogWarning("无法打开 " + lock + ": " + std::strerror(errno) + ", 不能确认是否已有终端使用此用户目录");
+        LogWarning("无法打开 " + lock + ": " + Platform::SystemErrorText(errno) + ", 不能确认是否已有终端使用此用户目录");
         return Claim::Failed;
     }
     m_SocketPath = SocketPath(userFolder);
@@ -124,7 +125,7 @@ void CTerminalInstance::AnswerLaterStarts(std::function<void()> comeForward) {
     m_Listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_Listener < 0 || ::bind(m_Listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(m_Listener, 4) != 0 || ::pipe2(m_Wake, O_CLOEXEC) != 0) {
-        LogWarning("无法在 " + m_SocketPath + " 等候再次启动: " + std::strerror(errno));
+        LogWarning("无法在 " + m_SocketPath + " 等候再次启动: " + Platform::SystemErrorText(errno));
         return;
     }
     m_Server = std::thread([this] { Serve(); });

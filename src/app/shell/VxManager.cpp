@@ -19,6 +19,7 @@
 #include "app/shell/PaneCreators.h"
 #include "core/VxCore.h"
 #include "dialogs/DialogGuide.h"
+#include "dialogs/DialogMessageBox.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "dialogs/NoticeHold.h"
 #include "dispatcher/Dispatcher.h"
@@ -192,6 +193,8 @@ BOOL CVxManager::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CVxManager::ApplySettings(CSettingsChangeFlags* flags) {
+    // Every apply follows a change of the settings (the options, a snapshot, the guide).
+    m_Config.NoteChange();
     if (m_pMainFrame && m_pMainFrame->IsWindow()) m_pMainFrame->ApplySettings(flags);
     for (const WindowEntry& entry : m_WindowList) entry.skin->BroadcastApplySettings(flags);
     if (m_pPromptService) m_pPromptService->PlanCloseReminders();
@@ -208,6 +211,10 @@ void CVxManager::KeepChangedSettings() {
     SaveSettings(&columns);
     if (m_pMainFrame && m_pMainFrame->IsWindow()) m_pMainFrame->KeepLayout();
     m_Config.SaveChanged();
+    // A save that fails is made again at every tick; the trader hears of it once.
+    if (!m_pDlgMessageBox || !m_pDlgMessageBox->IsWindow()) return;
+    const std::vector<std::string> failures = m_Config.TakeSaveFailureNotice();
+    if (!failures.empty()) m_pDlgMessageBox->ShowText(AppShell::SaveFailureNotice(failures), "保存失败");
 }
 
 Skin::CSkinDialogBase* CVxManager::FindPane(const std::string& name) const {

@@ -78,16 +78,18 @@ void ReportDataSet::Reset() { *this = ReportDataSet(); }
 void ReportDataSet::AddCurrentDay(const Account& account, const std::vector<Detail>& details,
                                   const std::vector<CloseDetail>& closedLots) {
     m_bCurrentDay = true;
-    const std::int64_t day = account.DateTime.Day();
+    const std::int64_t day = m_CurrentDay = account.DateTime.Day();
     m_Accounts[day] = account;
     for (const Detail& d : details) {
         m_Positions[d.GetKey()] = d;
+        m_CurrentDayContracts.insert(d.InstrumentID.ToString());
         NotePreSettlement(day, d.OpenDateTime, d.InstrumentID, d.PreSettlementPrice);
     }
     m_Stat.Frozen = CVxTypeMoney(account.FrozenMargin.value + account.FrozenCommission.value,
                                  account.FrozenMargin.decimals, account.FrozenMargin.grouping);
     for (const CloseDetail& lot : closedLots) {
         m_Closed[KeyOf(lot)] = lot;
+        m_CurrentDayContracts.insert(lot.InstrumentID.ToString());
         NotePreSettlement(day, lot.OpenDate, lot.InstrumentID, lot.PreSettlementPrice);
     }
 }
@@ -108,16 +110,49 @@ void ReportDataSet::MergeStatement(const SettlementTextParser& parser) {
             NotePreSettlement(day, lot.OpenDate, lot.InstrumentID, lot.PreSettlementPrice);
         }
     }
+    for (const CloseDetail& lot : parser.Deliveries()) {
+        m_Delivered[KeyOf(lot)] = lot;
+        NotePreSettlement(day, lot.OpenDate, lot.InstrumentID, lot.PreSettlementPrice);
+    }
     for (const Detail& d : parser.Positions()) NotePreSettlement(day, d.OpenDateTime, d.InstrumentID, d.PreSettlementPrice);
-    if (m_bCurrentDay || !parser.HasAccount()) return;
+    if (!parser.HasAccount()) return;
     if (m_bStatementPositions && day < m_PositionsDay) return;
     m_bStatementPositions = true;
     m_PositionsDay = day;
+    m_StatementPositions = parser.Positions();
+    if (m_bCurrentDay) return;
     m_Positions.clear();
     for (const Detail& d : parser.Positions()) m_Positions[d.GetKey()] = d;
 }
 
+void ReportDataSet::AddTodaysDeliveries() {
+    if (!m_bCurrentDay || !m_bStatementPositions || m_PositionsDay >= m_CurrentDay) return;
+    const CVxTypeDateTime& today = m_Accounts.at(m_CurrentDay).DateTime;
+    for (const Detail& d : m_StatementPositions) {
+        if (IsZeroNumber(ValueOrZero(d.Volume.value)) || m_CurrentDayContracts.count(d.InstrumentID.ToString())) continue;
+        CloseDetail lot;
+        lot.CloseDate = today;
+        lot.CloseDate.kind = CVxTypeDateTime::KindCompactDate;
+        lot.OpenDate = d.OpenDateTime;
+        lot.ExchangeID = d.ExchangeID;
+        lot.InstrumentID = d.InstrumentID;
+        lot.Direction = d.Direction;
+        lot.HedgeFlag = d.HedgeFlag;
+        lot.Volume = d.Volume;
+        lot.OpenPrice = d.OpenPrice;
+        // Delivered at the settlement price the statement valued it at, and from its open
+        // price what its floating profit there was.
+        lot.PreSettlementPrice = d.LastPrice;
+        lot.TradePrice = d.LastPrice;
+        if (IsValidNumber(d.FloatProfit.value)) lot.CloseProfitByTrade = d.FloatProfit;
+        lot.TradeIDs[0] = d.TradeID;
+        m_Delivered[KeyOf(lot)] = lot;
+        NotePreSettlement(m_CurrentDay, lot.OpenDate, lot.InstrumentID, lot.PreSettlementPrice);
+    }
+}
+
 void ReportDataSet::Compute(const MultipleLookup& multipleOf) {
+    AddTodaysDeliveries();
     ComputeLotProfits(multipleOf);
     ComputeBalances();
     ComputeCurve();
@@ -150,19 +185,27 @@ void ReportDataSet::ComputeLotProfits(const MultipleLookup& multipleOf) {
         startFen += ProfitFen(side, openPrice, price->second, volume, size);
     };
 
-    long long closeFen = 0;
-    m_Stat.ClosedVolume = CVxTypeVolume(0);
-    for (auto& [key, lot] : m_Closed) {
+    // A lot that ended in the period, closed or delivered: its profit from the open price
+    // (valued with the contract size when it came without), in whole fen.
+    auto ended = [&](CloseDetail& lot) {
         double size = 0;
         const bool priced = IsValidNumber(lot.TradePrice.value) && IsValidNumber(lot.OpenPrice.value);
         if (IsZeroNumber(lot.CloseProfitByTrade.value) && priced && multiple(lot.InstrumentID, size))
             lot.CloseProfitByTrade = MoneyOfFen(ProfitFen(lot.Direction, lot.OpenPrice.value, lot.TradePrice.value,
                                                           lot.Volume.value, size));
-        closeFen += Fen(lot.CloseProfitByTrade.value);
-        m_Stat.ClosedVolume.value += ValueOrZero(lot.Volume.value);
         heldIntoPeriod(lot.InstrumentID, lot.Direction, lot.OpenDate, lot.OpenPrice.value, lot.Volume.value);
+        return Fen(lot.CloseProfitByTrade.value);
+    };
+    long long closeFen = 0;
+    m_Stat.ClosedVolume = CVxTypeVolume(0);
+    for (auto& [key, lot] : m_Closed) {
+        closeFen += ended(lot);
+        m_Stat.ClosedVolume.value += ValueOrZero(lot.Volume.value);
     }
     m_Stat.CloseProfit = MoneyOfFen(closeFen);
+    long long deliveredFen = 0;
+    for (auto& [key, lot] : m_Delivered) deliveredFen += ended(lot);
+    m_Stat.DeliveryProfit = MoneyOfFen(deliveredFen);
 
     long long floatFen = 0;
     for (auto& [key, d] : m_Positions) {

@@ -1,19 +1,22 @@
 // The data set of a period report of the trading account and every figure computed from
 // it: the accounts of the days (from statements and, for the current trading day, from
-// the trading core), the lots closed in the period, the lots held at its end, the
-// balances, the equity curve and the results per instrument and side.
+// the trading core), the lots closed in the period, the lots delivered in it (held into
+// their contract's last trading day), the lots held at its end, the balances, the equity
+// curve and the results per instrument and side.
 //
 // Money is added up in whole fen, so that every total is the sum of the figures shown.
 // The lots' profits are measured from their open prices (closed lots to the close price,
-// lots held to the price their row shows); the account's total profit is marked to
-// market day by day. The two differ by what the lots held at the start of the period had
-// already made by then (valued at the settlement price before the period), so that
-//     TotalProfit = CloseProfit + FloatProfit - StartFloatProfit.
+// delivered lots to the delivery price, lots held to the price their row shows); the
+// account's total profit is marked to market day by day. The two differ by what the lots
+// held at the start of the period had already made by then (valued at the settlement
+// price before the period), so that
+//     TotalProfit = CloseProfit + DeliveryProfit + FloatProfit - StartFloatProfit.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -32,6 +35,7 @@ struct ReportStatistics {
     VxDataType::CVxTypeMoney CashInOut;
     VxDataType::CVxTypeMoney Available;
     VxDataType::CVxTypeMoney CloseProfit;  // the closed lots', from their open prices
+    VxDataType::CVxTypeMoney DeliveryProfit;  // the delivered lots', from their open prices
     VxDataType::CVxTypeMoney FloatProfit;  // the lots held at the end, from their open prices
     VxDataType::CVxTypeVolume ClosedVolume{0};
     VxDataType::CVxTypeMoney TotalProfit;
@@ -86,13 +90,17 @@ public:
     // without a statement (a holiday) changes nothing.
     void MergeStatement(const SettlementTextParser& parser);
 
-    // Balances, curve and lot profits, then the results per instrument. A closed lot
-    // without its close profit by trade, and a lot held without its floating profit, are
-    // valued with the instrument's contract size.
+    // Balances, curve and lot profits, then the results per instrument. A closed or
+    // delivered lot without its profit by trade, and a lot held without its floating
+    // profit, are valued with the instrument's contract size. With the current day, the
+    // lots the latest statement held in contracts of which the day has no lot, held or
+    // closed, were delivered at the change of day into it (its statement, which will list
+    // them, is not made yet): they count as delivered at that statement's settlement price.
     void Compute(const MultipleLookup& multipleOf);
 
     const std::map<std::int64_t, Account>& Accounts() const { return m_Accounts; }
     const std::map<CloseKey, CloseDetail>& ClosedLots() const { return m_Closed; }
+    const std::map<CloseKey, CloseDetail>& DeliveredLots() const { return m_Delivered; }
     const std::map<Detail::Key, Detail>& Positions() const { return m_Positions; }
     const std::map<std::string, TradeStatEntry>& InstrumentStats() const { return m_InstrumentStats; }
     const ReportStatistics& Statistics() const { return m_Stat; }
@@ -121,6 +129,8 @@ public:
 private:
     void ComputeBalances();
     void ComputeLotProfits(const MultipleLookup& multipleOf);
+    // The current day's deliveries at the change of day into it (see Compute).
+    void AddTodaysDeliveries();
     void ComputeCurve();
     void ComputeInstrumentStats();
     // The previous settlement prices of the instruments on a day, as its statement (or
@@ -130,10 +140,14 @@ private:
 
     std::map<std::int64_t, Account> m_Accounts;  // by China calendar day
     std::map<CloseKey, CloseDetail> m_Closed;
+    std::map<CloseKey, CloseDetail> m_Delivered;
     std::map<Detail::Key, Detail> m_Positions;
+    std::vector<Detail> m_StatementPositions;  // of the latest statement with an account
     std::map<std::string, TradeStatEntry> m_InstrumentStats;
     ReportStatistics m_Stat;
     bool m_bCurrentDay = false;
+    std::int64_t m_CurrentDay = 0;
+    std::set<std::string> m_CurrentDayContracts;  // of the current day's lots, held or closed
     bool m_bStatementPositions = false;
     std::int64_t m_PositionsDay = 0;
     std::map<std::int64_t, std::map<std::string, double>> m_PreSettlement;

@@ -49,9 +49,10 @@ struct ShownDetail {
     CVxTypePrice current;
 };
 
-std::vector<CVxStructCloseDetail> CompletedLots(const ReportDataSet& data, const ReportContext& context) {
+std::vector<CVxStructCloseDetail> CompletedLots(const std::map<ReportDataSet::CloseKey, CVxStructCloseDetail>& ended,
+                                               const ReportContext& context) {
     std::vector<CVxStructCloseDetail> lots;
-    for (const auto& [key, lot] : data.ClosedLots()) {
+    for (const auto& [key, lot] : ended) {
         lots.push_back(lot);
         if (context.completeLot) context.completeLot(lots.back());
     }
@@ -109,8 +110,10 @@ void XmlAccount(std::string& out, const ReportDataSet& data) {
         Element("Commission", s.Commission.ToString()),
         Element("CashInOut", s.CashInOut.ToString()),
         Element("TotalProfit", s.TotalProfit.ToString()),
-        // The total profit's parts: TotalProfit = CloseProfit + FloatProfit - StartFloatProfit.
+        // The total profit's parts:
+        // TotalProfit = CloseProfit + DeliveryProfit + FloatProfit - StartFloatProfit.
         Element("CloseProfit", s.CloseProfit.ToString()),
+        Element("DeliveryProfit", s.DeliveryProfit.ToString()),
         Element("FloatProfit", s.FloatProfit.ToString()),
         Element("StartFloatProfit", s.StartFloatProfit.ToString()),
         Element("Others", s.Others.ToString()),
@@ -138,14 +141,17 @@ void XmlPosition(std::string& out, const std::vector<std::string>& lines) {
     out += kC;
 }
 
-void XmlClosedLots(std::string& out, const ReportDataSet& data, const std::vector<CVxStructCloseDetail>& lots) {
+// The lots closed in the period ("ClosedPositions", with CloseProfit) or delivered in it
+// ("DeliveredPositions", with DeliveryProfit): each at the price it ended at, on the day.
+void XmlEndedLots(std::string& out, const char* block, const char* total, const CVxTypeMoney& profit,
+                  const std::vector<CVxStructCloseDetail>& lots) {
     out += " ";
     out += kBreak;
     out += kB;
-    out += "<ClosedPositions> ";
+    out += std::string("<") + block + "> ";
     out += kBreak;
     out += kB;
-    out += Element("CloseProfit", data.Statistics().CloseProfit.ToString());
+    out += Element(total, profit.ToString());
     out += kBreak;
     out += kB;
     for (const CVxStructCloseDetail& lot : lots) {
@@ -160,7 +166,7 @@ void XmlClosedLots(std::string& out, const ReportDataSet& data, const std::vecto
                           Element("CloseSellPrice", buy ? lot.TradePrice.ToString() : std::string()),
                           Element("CloseProfit", lot.CloseProfitByTrade.ToString()), "</Position>"});
     }
-    out += "</ClosedPositions>";
+    out += std::string("</") + block + ">";
 }
 
 void XmlPositions(std::string& out, const ReportDataSet& data, const std::vector<ShownDetail>& details) {
@@ -253,7 +259,13 @@ std::string BuildReportXml(const ReportDataSet& data, const ReportContext& conte
     std::string xml;
     XmlHeader(xml, context);
     if (context.summary) XmlAccount(xml, data);
-    if (context.closedLots) XmlClosedLots(xml, data, CompletedLots(data, context));
+    if (context.closedLots) {
+        const ReportStatistics& s = data.Statistics();
+        XmlEndedLots(xml, "ClosedPositions", "CloseProfit", s.CloseProfit, CompletedLots(data.ClosedLots(), context));
+        if (!data.DeliveredLots().empty())
+            XmlEndedLots(xml, "DeliveredPositions", "DeliveryProfit", s.DeliveryProfit,
+                         CompletedLots(data.DeliveredLots(), context));
+    }
     if (context.positions) XmlPositions(xml, data, CompletedDetails(data, context));
     if (context.tradeStat) XmlTradeStat(xml, data);
     xml += "</Report>";

@@ -1,7 +1,8 @@
 // Reading a settlement statement: normalising the headings and titles, the section
 // machine over the lines, the labelled figures of the header and the account summary
 // (Chinese labels, alone or followed by their English names), and the rows of the
-// open-lot and closed-lot tables with their product names and delivery months.
+// open-lot, closed-lot and delivered-lot tables with their product names and delivery
+// months.
 #include "dialogs/data/SettlementTextParser.h"
 
 #include <cctype>
@@ -17,6 +18,7 @@ namespace {
 const std::pair<const char*, const char*> kNormalisation[] = {
     {"资金状况", "READING_ACCOUNT"}, {"持仓明细", "READING_POSITION"}, {"平仓明细", "READING_CLOSE"},
     {"成交纪录", "READING_TRADE"},   {"成交记录", "READING_TRADE"},    {"持仓汇总", "READING_SUMMARY"},
+    {"交割明细", "READING_DELIVERY"},
     {"出 入 金", "出入金"},          {"手 续 费", "手续费"},            {"投/保", "投保"},
     {"买/卖", "买卖"},               {"开仓价格", "开仓价"},            {"持仓盯市盈亏", "持仓盈亏"},
 };
@@ -43,7 +45,8 @@ const char kDateLabel[] = "日期";
 // The titles the rows are read by.
 const char* const kKnownTitles[] = {"交易所",   "合约",   "品种",     "交割期",   "开仓日期", "平仓日期",
                                     "投保",     "买卖",   "持仓量",   "手数",     "开仓价",   "昨结算",
-                                    "结算价",   "成交价", "浮动盈亏", "盯市盈亏", "保证金",   "平仓盈亏"};
+                                    "结算价",   "成交价", "浮动盈亏", "盯市盈亏", "保证金",   "平仓盈亏",
+                                    "交割日期", "交割价", "交割盈亏", "逐笔盈亏"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -88,8 +91,9 @@ std::vector<std::string> SplitCells(const std::string& line) {
     return cells;
 }
 
-// A title without its blanks, compared ignoring letter case.
+// A title without its blanks, compared ignoring letter case; no name matches no title.
 bool SameTitle(const std::string& title, const char* name) {
+    if (!name) return false;
     std::size_t i = 0;
     const std::size_t n = std::char_traits<char>::length(name);
     for (char c : title) {
@@ -289,6 +293,8 @@ void SettlementTextParser::ParseLine(const std::string& line) {
         m_State = State::PositionTitles;
     } else if (line.find("READING_CLOSE") != std::string::npos) {
         m_State = State::CloseTitles;
+    } else if (line.find("READING_DELIVERY") != std::string::npos) {
+        m_State = State::DeliveryTitles;
     } else {
         switch (m_State) {
         case State::None:
@@ -300,8 +306,12 @@ void SettlementTextParser::ParseLine(const std::string& line) {
         case State::CloseTitles:
             if (ReadTitles(line, m_CloseTitles)) m_State = State::CloseRows;
             break;
+        case State::DeliveryTitles:
+            if (ReadTitles(line, m_DeliveryTitles)) m_State = State::DeliveryRows;
+            break;
         case State::PositionRows: ReadPositionRow(SplitCells(line)); break;
         case State::CloseRows: ReadCloseRow(SplitCells(line)); break;
+        case State::DeliveryRows: ReadDeliveryRow(SplitCells(line)); break;
         }
     }
 }
@@ -390,14 +400,31 @@ void SettlementTextParser::ReadPositionRow(const std::vector<std::string>& cells
 }
 
 void SettlementTextParser::ReadCloseRow(const std::vector<std::string>& cells) {
-    if (cells.size() != m_CloseTitles.size()) return;
-    if (!FiguresReadable(m_CloseTitles, cells, "手数", {"开仓价", "昨结算", "成交价", "平仓盈亏"})) return;
     CVxStructCloseDetail lot;
+    if (!ReadEndedLot(m_CloseTitles, cells, {"平仓日期", "成交价", "平仓盈亏", nullptr}, lot)) return;
+    // The row shows the side of the closing trade; the lot keeps the side it closed.
+    lot.Direction = lot.Direction.Opposite();
+    m_Closed.push_back(lot);
+    m_bClosed = true;
+}
+
+void SettlementTextParser::ReadDeliveryRow(const std::vector<std::string>& cells) {
+    CVxStructCloseDetail lot;
+    if (!ReadEndedLot(m_DeliveryTitles, cells, {"交割日期", "交割价", "交割盈亏", "逐笔盈亏"}, lot)) return;
+    // The row shows the side of the position delivered, as the record keeps it.
+    m_Delivered.push_back(lot);
+}
+
+bool SettlementTextParser::ReadEndedLot(const std::vector<std::string>& titles, const std::vector<std::string>& cells,
+                                        const EndedLotTitles& names, CVxStructCloseDetail& lot) {
+    if (cells.size() != titles.size()) return false;
+    if (!FiguresReadable(titles, cells, "手数", {"开仓价", "昨结算", names.price, names.profit, names.profitByTrade}))
+        return false;
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        const std::string& title = m_CloseTitles[i];
+        const std::string& title = titles[i];
         const std::string& cell = cells[i];
         if (SameTitle(title, "开仓日期")) SetDateCell(lot.OpenDate, cell);
-        else if (SameTitle(title, "平仓日期")) SetDateCell(lot.CloseDate, cell);
+        else if (SameTitle(title, names.endDate)) SetDateCell(lot.CloseDate, cell);
         else if (SameTitle(title, "交易所")) lot.ExchangeID = ExchangeFromText(cell);
         else if (SameTitle(title, "合约")) lot.InstrumentID = CVxTypeInstrumentID(cell);
         else if (SameTitle(title, "品种")) lot.InstrumentID = CVxTypeInstrumentID(ProductCode(cell));
@@ -407,13 +434,11 @@ void SettlementTextParser::ReadCloseRow(const std::vector<std::string>& cells) {
         else if (SameTitle(title, "手数")) lot.Volume.value = DialogText::ReadAmount(cell);
         else if (SameTitle(title, "开仓价")) lot.OpenPrice.value = DialogText::ReadAmount(cell);
         else if (SameTitle(title, "昨结算")) lot.PreSettlementPrice.value = DialogText::ReadAmount(cell);
-        else if (SameTitle(title, "成交价")) lot.TradePrice.value = DialogText::ReadAmount(cell);
-        else if (SameTitle(title, "平仓盈亏")) lot.CloseProfit.value = DialogText::ReadAmount(cell);
+        else if (SameTitle(title, names.price)) lot.TradePrice.value = DialogText::ReadAmount(cell);
+        else if (SameTitle(title, names.profit)) lot.CloseProfit.value = DialogText::ReadAmount(cell);
+        else if (SameTitle(title, names.profitByTrade)) lot.CloseProfitByTrade.value = DialogText::ReadAmount(cell);
     }
-    if (!IsInstrumentId(lot.InstrumentID.ToString())) return;
+    if (!IsInstrumentId(lot.InstrumentID.ToString())) return false;
     lot.TradeIDs[0] = CVxTypeTradeID(NextTradeId());
-    // The row shows the side of the closing trade; the lot keeps the side it closed.
-    lot.Direction = lot.Direction.Opposite();
-    m_Closed.push_back(lot);
-    m_bClosed = true;
+    return true;
 }

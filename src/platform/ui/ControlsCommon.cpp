@@ -32,6 +32,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DateTyping.h"
 #include "platform/ui/Shell.h"
+#include "platform/ui/TestSeam.h"
 #include "platform/ui/UiPrivate.h"
 
 namespace Platform {
@@ -1294,11 +1295,6 @@ void Add(const char* name, WindowProc proc, std::function<QWidget*(WindowData&, 
 
 }  // namespace
 
-std::string& LastToolTipText() {
-    static std::string text;
-    return text;
-}
-
 bool HandleToolTipEvent(QWidget* w, const QPoint& global) {
     WindowData* d = NearestWindow(w);
     if (!d || Tools().empty()) return false;
@@ -1331,7 +1327,7 @@ bool HandleToolTipEvent(QWidget* w, const QPoint& global) {
         QRect area;
         if (!(t.info.uFlags & TTF_IDISHWND)) area = ToQRect(t.info.rect);
         QToolTip::showText(global, ToQ(text), d->client, area);
-        LastToolTipText() = text;
+        if (ITestSeam* seam = TestSeam()) seam->ToolTipShown(text);
         return true;
     }
     if (hasTools) QToolTip::hideText();  // off every tool of the window

@@ -527,47 +527,15 @@ QWidget* MakeScrollBar(WindowData& d, QWidget* parent) {
     return bar;
 }
 
-ScrollState* ScrollOf(HWND hwnd, int bar, WindowData** out = nullptr) {
+}  // namespace
+
+ScrollState* ScrollOf(HWND hwnd, int bar, WindowData** out) {
     WindowData* d = Data(hwnd);
     if (out) *out = d;
     if (!d) return nullptr;
     if (bar == SB_CTL) return d->className == "ScrollBar" ? &d->vscroll : nullptr;
     if (d->isNative()) return nullptr;
     return bar == SB_HORZ ? &d->hscroll : bar == SB_VERT ? &d->vscroll : nullptr;
-}
-
-}  // namespace
-
-bool TriggerScrollBar(HWND hwnd, int bar, int code, int pos) {
-    ScrollState* st = ScrollOf(hwnd, bar);
-    QScrollBar* sb = st ? st->bar.data() : nullptr;
-    if (!sb || !sb->isVisible()) return false;
-    QPoint inside(sb->width() / 2, sb->height() / 2);
-    auto release = [&] {
-        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(inside), QPointF(sb->mapToGlobal(inside)), Qt::LeftButton,
-                       Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(sb, &up);
-    };
-    if (code == SB_THUMBTRACK) {
-        sb->setSliderDown(true);
-        sb->setSliderPosition(pos);  // moves as a drag does (SliderMove)
-        release();
-        sb->setSliderDown(false);
-        return true;
-    }
-    QAbstractSlider::SliderAction action;
-    switch (code) {
-    case SB_LINEUP: action = QAbstractSlider::SliderSingleStepSub; break;
-    case SB_LINEDOWN: action = QAbstractSlider::SliderSingleStepAdd; break;
-    case SB_PAGEUP: action = QAbstractSlider::SliderPageStepSub; break;
-    case SB_PAGEDOWN: action = QAbstractSlider::SliderPageStepAdd; break;
-    case SB_TOP: action = QAbstractSlider::SliderToMinimum; break;
-    case SB_BOTTOM: action = QAbstractSlider::SliderToMaximum; break;
-    default: return false;
-    }
-    sb->triggerAction(action);
-    release();
-    return true;
 }
 
 void UpdateWindowScrollBar(WindowData& d, int bar) {

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
-#include <QTimer>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -17,6 +16,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/ModalRun.h"
+#include "platform/ui/TestSeam.h"
 #include "platform/ui/UiPrivate.h"
 
 namespace Platform {
@@ -158,8 +158,6 @@ std::vector<std::string>& Folders() {
     static std::vector<std::string> folders;
     return folders;
 }
-
-std::function<void(HWND)> g_modalHook;
 
 DialogState* StateOf(HWND dlg) {
     WindowData* d = Data(dlg);
@@ -622,15 +620,8 @@ BOOL IsDialogMessage(HWND dlg, MSG* msg) {
     return TRUE;
 }
 
-void SetModalDialogHook(std::function<void(HWND)> hook) { g_modalHook = std::move(hook); }
-
 void NotifyModalDialogShown(HWND dlg) {
-    if (!g_modalHook) return;
-    auto hook = g_modalHook;
-    QTimer::singleShot(0, [hook, dlg] {
-        ProcessPendingEvents();  // activation reported by the desktop meanwhile
-        if (IsWindow(dlg)) hook(dlg);
-    });
+    if (ITestSeam* seam = TestSeam()) seam->ModalDialogShown(dlg);
 }
 
 void MakeModalOnDesktop(HWND dlg) {

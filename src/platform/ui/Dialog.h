@@ -80,11 +80,8 @@ constexpr UINT DM_GETDEFID = WM_USER + 0;
 constexpr UINT DM_SETDEFID = WM_USER + 1;
 constexpr LRESULT DC_HASDEFID = 0x534B;
 
-// Called (posted, so it runs inside the dialog's nested loop) each time a modal dialog
-// has been shown: tests drive dialogs through it. Empty: none.
-void SetModalDialogHook(std::function<void(HWND dlg)> hook);
-// Every modal loop calls this once its dialog is shown, so the hook also reaches modal
-// runs that are not CDialogImpl's own (the skinned dialogs' loop).
+// Every modal loop calls this once its dialog is shown: it tells the test seam
+// (TestSeam.h), also of modal runs that are not CDialogImpl's own (the skinned dialogs' loop).
 void NotifyModalDialogShown(HWND dlg);
 // Every modal loop calls this before it shows its dialog: a dialog with an owner is modal
 // for the owner's window on the desktop too, so the desktop keeps it above that window and

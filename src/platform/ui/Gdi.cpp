@@ -801,12 +801,15 @@ COLORREF GetPixel(HDC dc, int x, int y) {
     return FromQColor(img->pixelColor(p));
 }
 
+// A dotted frame in the context's text colour: round a caption it reads as the caption
+// does, on a dark face as on a light one (a frame of one fixed colour disappears into a
+// face of about its own brightness).
 BOOL DrawFocusRect(HDC dc, const RECT* rc) {
     DcData* d = Dc(dc);
     if (!d || !rc) return FALSE;
     if (d->painter) {
         d->painter->save();
-        QPen pen(Qt::black, 0, Qt::DotLine);
+        QPen pen(ToQColor(d->st.text), 0, Qt::DotLine);
         d->painter->setPen(pen);
         d->painter->setBrush(Qt::NoBrush);
         d->painter->drawRect(ToQRect(*rc).adjusted(0, 0, -1, -1));

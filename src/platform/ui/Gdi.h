@@ -195,7 +195,7 @@ BOOL Polyline(HDC dc, const POINT* pts, int count);
 BOOL FillRgn(HDC dc, HRGN rgn, HBRUSH brush);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF c);
 COLORREF GetPixel(HDC dc, int x, int y);  // memory contexts only
-BOOL DrawFocusRect(HDC dc, const RECT* rc);
+BOOL DrawFocusRect(HDC dc, const RECT* rc);  // dotted, in the text colour
 
 // 3D edges.
 constexpr UINT BDR_RAISEDOUTER = 0x1;

@@ -7,10 +7,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <optional>
 #include <set>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/TestSeam.h"
 #include "platform/ui/UiPrivate.h"
 
 namespace Platform {
@@ -39,8 +41,6 @@ MenuData* M(HMENU h) {
     return m && AllMenus().count(m) ? m : nullptr;
 }
 HMENU H(MenuData* m) { return reinterpret_cast<HMENU>(m); }
-
-std::function<UINT(HMENU, HWND)> g_menuHook;
 
 // Finds an item by command id (depth first, into submenus) or by position.
 MenuItem* FindItem(MenuData* m, UINT item, UINT flags, MenuData** owner = nullptr, std::size_t* index = nullptr) {
@@ -294,9 +294,13 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
     return s;
 }
 
-void SetMenuTestHook(std::function<UINT(HMENU, HWND)> hook) { g_menuHook = std::move(hook); }
-
 namespace {
+
+// The command the test seam chooses in place of the menu, when there is a seam and it chooses.
+std::optional<UINT> SeamChoice(HMENU menu, HWND owner) {
+    ITestSeam* seam = TestSeam();
+    return seam ? seam->ChooseMenuCommand(menu, owner) : std::nullopt;
+}
 
 // Left and Right on a menu bar's popup: the popup closes and the step is kept.
 class MenuBarKeys : public QObject {
@@ -357,7 +361,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     EnsureApplication();
     if (owner) Platform::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     if (!M(menu)) return FALSE;
-    const UINT_PTR chosen = g_menuHook ? g_menuHook(menu, owner) : RunMenu(m, flags, x, y, owner, nullptr);
+    const std::optional<UINT> answered = SeamChoice(menu, owner);
+    const UINT_PTR chosen = answered ? *answered : RunMenu(m, flags, x, y, owner, nullptr);
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
     if (chosen && owner && !(flags & TPM_NONOTIFY)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(chosen), 0), 0);
     return chosen ? TRUE : FALSE;
@@ -370,7 +375,8 @@ UINT TrackMenuBarPopup(HMENU menu, int x, int y, HWND owner, int* step, bool byK
     EnsureApplication();
     if (owner) Platform::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     if (!(m = M(menu))) return 0;
-    return static_cast<UINT>(g_menuHook ? g_menuHook(menu, owner) : RunMenu(m, TPM_LEFTALIGN | TPM_TOPALIGN, x, y, owner, step, byKeys));
+    if (const std::optional<UINT> answered = SeamChoice(menu, owner)) return *answered;
+    return static_cast<UINT>(RunMenu(m, TPM_LEFTALIGN | TPM_TOPALIGN, x, y, owner, step, byKeys));
 }
 
 BOOL SetMenu(HWND hwnd, HMENU menu) {

@@ -82,10 +82,6 @@ BOOL SetMenu(HWND hwnd, HMENU menu);
 HMENU GetMenu(HWND hwnd);
 BOOL DrawMenuBar(HWND hwnd);  // shows changes made to the bar's menu
 
-// Tests: while set, TrackPopupMenu asks the hook instead of showing the menu; the hook
-// answers the chosen command id (0 = dismissed).
-void SetMenuTestHook(std::function<UINT(HMENU menu, HWND owner)> hook);
-
 class CMenu {
 public:
     HMENU m_hMenu = nullptr;

@@ -19,10 +19,12 @@
 #include <QSystemTrayIcon>
 #include <QUrl>
 #include <map>
+#include <optional>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/GdiPrivate.h"
 #include "platform/ui/ModalRun.h"
+#include "platform/ui/TestSeam.h"
 #include "platform/ui/TextPages.h"
 #include "platform/ui/UiPrivate.h"
 
@@ -30,9 +32,13 @@ namespace Platform {
 namespace UiPrivate {
 namespace {
 
-std::function<int(const std::string&, const std::string&, UINT)> g_msgBoxHook;
-std::function<bool(CommonDialogRequest&)> g_dialogHook;
-std::function<INT_PTR(const std::string&, const std::string&, const std::string&)> g_shellHook;
+// The test seam's answer to a common dialog, when there is a seam and it answers.
+std::optional<BOOL> SeamAnswer(CommonDialogRequest request) {
+    ITestSeam* seam = TestSeam();
+    const std::optional<bool> answer = seam ? seam->AnswerCommonDialog(request) : std::nullopt;
+    if (!answer) return std::nullopt;
+    return *answer ? TRUE : FALSE;
+}
 
 QWidget* OwnerWidget(HWND owner) {
     WindowData* d = Data(owner ? GetAncestor(owner, GA_ROOT) : 0);
@@ -81,12 +87,10 @@ QString StartFolder(const std::string& initialDir) {
 
 BOOL FileDialog(OPENFILENAME* ofn, bool open) {
     if (!ofn) return FALSE;
-    if (g_dialogHook) {
-        CommonDialogRequest r;
-        r.kind = open ? CommonDialogRequest::OpenFile : CommonDialogRequest::SaveFile;
-        r.file = ofn;
-        return g_dialogHook(r) ? TRUE : FALSE;
-    }
+    CommonDialogRequest asked;
+    asked.kind = open ? CommonDialogRequest::OpenFile : CommonDialogRequest::SaveFile;
+    asked.file = ofn;
+    if (const std::optional<BOOL> answer = SeamAnswer(asked)) return *answer;
     return RunModalNative(ofn->hwndOwner, [&]() -> BOOL {
         QString filters = QtFilter(ofn->filter);
         QStringList list = filters.split(QStringLiteral(";;"));
@@ -110,12 +114,10 @@ BOOL FileDialog(OPENFILENAME* ofn, bool open) {
 
 BOOL PrintPreview(PRINTTEXT* request) {
     if (!request) return FALSE;
-    if (g_dialogHook) {
-        CommonDialogRequest r;
-        r.kind = CommonDialogRequest::Print;
-        r.print = request;
-        return g_dialogHook(r) ? TRUE : FALSE;
-    }
+    CommonDialogRequest asked;
+    asked.kind = CommonDialogRequest::Print;
+    asked.print = request;
+    if (const std::optional<BOOL> answer = SeamAnswer(asked)) return *answer;
     return RunModalNative(request->hwndOwner, [&]() -> BOOL {
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(ToQ(request->title));
@@ -145,7 +147,8 @@ std::map<std::pair<HWND, UINT>, TrayEntry>& Trays() {
 using namespace UiPrivate;
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
-    if (g_msgBoxHook) return g_msgBoxHook(text, caption, type);
+    if (ITestSeam* seam = TestSeam())
+        if (const std::optional<int> answer = seam->AnswerMessageBox(text, caption, type)) return *answer;
     return RunModalNative(owner, [&]() -> int {
         QMessageBox box(OwnerWidget(owner));
         box.setWindowTitle(ToQ(caption));
@@ -201,22 +204,16 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
     });
 }
 
-void SetMessageBoxTestHook(std::function<int(const std::string&, const std::string&, UINT)> hook) {
-    g_msgBoxHook = std::move(hook);
-}
-
 BOOL GetOpenFileName(OPENFILENAME* ofn) { return FileDialog(ofn, true); }
 BOOL PrintText(PRINTTEXT* request) { return PrintPreview(request); }
 BOOL GetSaveFileName(OPENFILENAME* ofn) { return FileDialog(ofn, false); }
 
 BOOL ChooseColor(CHOOSECOLOR* cc) {
     if (!cc) return FALSE;
-    if (g_dialogHook) {
-        CommonDialogRequest r;
-        r.kind = CommonDialogRequest::Color;
-        r.color = cc;
-        return g_dialogHook(r) ? TRUE : FALSE;
-    }
+    CommonDialogRequest asked;
+    asked.kind = CommonDialogRequest::Color;
+    asked.color = cc;
+    if (const std::optional<BOOL> answer = SeamAnswer(asked)) return *answer;
     return RunModalNative(cc->hwndOwner, [&]() -> BOOL {
         QColor c = QColorDialog::getColor(ToQColor(cc->rgbResult), OwnerWidget(cc->hwndOwner), QString(),
                                           QColorDialog::DontUseNativeDialog);
@@ -228,12 +225,10 @@ BOOL ChooseColor(CHOOSECOLOR* cc) {
 
 BOOL ChooseFont(CHOOSEFONT* cf) {
     if (!cf) return FALSE;
-    if (g_dialogHook) {
-        CommonDialogRequest r;
-        r.kind = CommonDialogRequest::Font;
-        r.font = cf;
-        return g_dialogHook(r) ? TRUE : FALSE;
-    }
+    CommonDialogRequest asked;
+    asked.kind = CommonDialogRequest::Font;
+    asked.font = cf;
+    if (const std::optional<BOOL> answer = SeamAnswer(asked)) return *answer;
     return RunModalNative(cf->hwndOwner, [&]() -> BOOL {
         HFONT initial = CreateFontIndirect(&cf->lf);
         QFont start = FontOf(initial);
@@ -251,8 +246,6 @@ BOOL ChooseFont(CHOOSEFONT* cf) {
         return TRUE;
     });
 }
-
-void SetCommonDialogTestHook(std::function<bool(CommonDialogRequest&)> hook) { g_dialogHook = std::move(hook); }
 
 CFileDialog::CFileDialog(BOOL open, const std::string& defExt, const std::string& fileName, DWORD flags,
                          const std::string& filter, HWND parent)
@@ -350,7 +343,8 @@ UINT RegisterClipboardFormat(const std::string& name) { return RegisterWindowMes
 
 INT_PTR ShellExecute(HWND, const std::string& verb, const std::string& file, const std::string& params,
                      const std::string& dir, int) {
-    if (g_shellHook) return g_shellHook(verb, file, params);
+    if (ITestSeam* seam = TestSeam())
+        if (const std::optional<INT_PTR> answer = seam->CatchShellExecute(verb, file, params)) return *answer;
     EnsureApplication();
     QString target = ToQ(file);
     if (!dir.empty() && QFileInfo(target).isRelative() && !target.contains(QStringLiteral("://"))) {
@@ -377,10 +371,6 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     QStringList list;
     for (const auto& a : args) list << ToQ(a);
     return QProcess::startDetached(ToQ(program), list, ToQ(workingDir));
-}
-
-void SetShellExecuteTestHook(std::function<INT_PTR(const std::string&, const std::string&, const std::string&)> hook) {
-    g_shellHook = std::move(hook);
 }
 
 }  // namespace Platform

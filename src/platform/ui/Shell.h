@@ -1,7 +1,7 @@
 // What the desktop shell offers: the message box (Chinese button texts), the common
 // dialogs (open and save file, colour, font), the tray icon, opening files and web
-// addresses, starting programs, and registered message numbers. Each dialog has a test
-// hook that answers it without showing anything.
+// addresses, starting programs, and registered message numbers. A test driver answers
+// each dialog without showing anything through the test seam (TestSeam.h).
 #pragma once
 
 #include <functional>
@@ -43,8 +43,6 @@ constexpr UINT MB_TOPMOST = 0x40000;
 // delivered) and answers IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY or IDIGNORE.
 // Buttons read "确定", "取消", "是(&Y)", "否(&N)", "中止(&A)", "重试(&R)", "忽略(&I)".
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
-// Tests: while set, MessageBox asks the hook (text, caption, type) for its answer.
-void SetMessageBoxTestHook(std::function<int(const std::string&, const std::string&, UINT)> hook);
 
 // ---- common dialogs -----------------------------------------------------------------
 constexpr DWORD OFN_READONLY = 0x1;
@@ -104,7 +102,7 @@ struct PRINTTEXT {
 // text was printed; FALSE when the preview was closed without printing.
 BOOL PrintText(PRINTTEXT* request);
 
-// What a test hook of the common dialogs sees and answers.
+// A common dialog's request as the test seam (TestSeam.h) sees and answers it.
 struct CommonDialogRequest {
     enum Kind { OpenFile, SaveFile, Color, Font, Print } kind = OpenFile;
     OPENFILENAME* file = nullptr;
@@ -112,9 +110,6 @@ struct CommonDialogRequest {
     CHOOSEFONT* font = nullptr;
     PRINTTEXT* print = nullptr;
 };
-// Tests: while set, the common dialogs ask the hook, which fills the record's out
-// fields and answers true for OK.
-void SetCommonDialogTestHook(std::function<bool(CommonDialogRequest&)> hook);
 
 // Wrappers as the GUI code writes them; DoModal answers IDOK or IDCANCEL.
 class CFileDialog {
@@ -253,7 +248,5 @@ INT_PTR ShellExecute(HWND owner, const std::string& verb, const std::string& fil
 // Starts a program with an argument list (no shell); false when it cannot start.
 bool StartProgram(const std::string& program, const std::vector<std::string>& args,
                   const std::string& workingDir = std::string());
-// Tests: while set, ShellExecute asks the hook (verb, file, params) for its answer.
-void SetShellExecuteTestHook(std::function<INT_PTR(const std::string&, const std::string&, const std::string&)> hook);
 
 }  // namespace Platform

@@ -1,5 +1,4 @@
-// The sound players: the system player (a command-line player when installed), and
-// the recorder used by tests.
+// The system's sound player: a command-line player when one is installed.
 #include "platform/ui/Sound.h"
 
 #include <fcntl.h>
@@ -181,31 +180,5 @@ BOOL Beep(DWORD frequency, DWORD durationMs) {
 }
 
 void MessageBeep(UINT) { GetSoundPlayer()->Beep(0, 0); }
-
-bool CSoundRecorder::PlayWave(const std::string& path) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_events.push_back(Event{Event::Wave, path, 0, 0});
-    return true;
-}
-
-void CSoundRecorder::Beep(unsigned frequency, unsigned durationMs) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_events.push_back(Event{Event::Tone, std::string(), frequency, durationMs});
-}
-
-void CSoundRecorder::Stop() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_events.push_back(Event{Event::Stop, std::string(), 0, 0});
-}
-
-std::vector<CSoundRecorder::Event> CSoundRecorder::Events() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_events;
-}
-
-void CSoundRecorder::Clear() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_events.clear();
-}
 
 }  // namespace Platform

@@ -1,6 +1,6 @@
 // Sound: asynchronous wave playback and speaker beeps through a replaceable player.
 // The system player runs "aplay" or "paplay" when one is installed and stays silent
-// otherwise; the recorder keeps what was asked, for tests. Callable from any thread.
+// otherwise (tests put a recorder in its place). Callable from any thread.
 #pragma once
 
 #include <memory>
@@ -41,25 +41,5 @@ constexpr DWORD SND_FILENAME = 0x20000;
 // Plays a wave file (always asynchronously here); an empty name or SND_PURGE stops.
 BOOL PlaySound(const std::string& file, DWORD flags);
 BOOL Beep(DWORD frequency, DWORD durationMs);
-
-// Records every request instead of sounding it.
-class CSoundRecorder : public ISoundPlayer {
-public:
-    struct Event {
-        enum Kind { Wave, Tone, Stop } kind;
-        std::string path;
-        unsigned frequency = 0;
-        unsigned durationMs = 0;
-    };
-    bool PlayWave(const std::string& path) override;
-    void Beep(unsigned frequency, unsigned durationMs) override;
-    void Stop() override;
-    std::vector<Event> Events() const;
-    void Clear();
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Event> m_events;
-};
 
 }  // namespace Platform

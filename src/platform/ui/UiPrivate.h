@@ -115,7 +115,6 @@ struct WindowData {
     QPoint reportedPos{INT32_MIN, INT32_MIN};
     PaintContext* paint = nullptr;
     QRegion pendingUpdate;  // invalidated and not painted yet: what UpdateWindow paints
-    std::unique_ptr<std::vector<RECT>> invalidated;  // kept for tests once they ask
     std::unique_ptr<ControlState> control;
     HCURSOR cursor = nullptr;
     bool isNative() const { return frame == client; }
@@ -163,8 +162,9 @@ bool IsDeliveringNativeEvent(HWND hwnd, UINT msg);
 
 // Creates, shows or hides a window's scroll bar after its style or range changed.
 void UpdateWindowScrollBar(WindowData& d, int bar);
-// Works a window's scroll bar as the mouse would (for tests).
-bool TriggerScrollBar(HWND hwnd, int bar, int code, int pos);
+// The state of a window's scroll bar (SB_HORZ, SB_VERT) or of a scroll-bar control
+// (SB_CTL); null when it has none. `out`, when given, receives the window's data.
+ScrollState* ScrollOf(HWND hwnd, int bar, WindowData** out = nullptr);
 // Sets the geometry of a window's frame (natural height for some controls).
 void SetFrameGeometry(WindowData& d, const QRect& r);
 // A window fitted to the work area (FitWindowToWorkArea) before the desktop framed it, or
@@ -189,13 +189,12 @@ LRESULT NotifyParent(WindowData& d, NMHDR* hdr, UINT code);
 QString ToQ(const std::string& s);
 std::string FromQ(const QString& s);
 QColor ToQColor(COLORREF c);
-// The colour text is drawn in: its own, or, while a test marks the texts of a picture
-// (Testing::CaptureWindowTextMarked), the marker colour.
+// The colour text is drawn in: its own, unless the test seam (TestSeam.h) gives one for
+// every text.
 QColor TextColor(const QColor& own);
 // How wide a window must be for the desktop's title bar to show its whole title beside the
 // window's icon and buttons.
 int TitleBarWidth(const QString& title);
-void SetTextMarker(const QColor& marker);  // an invalid colour ends the marking
 COLORREF FromQColor(const QColor& c);
 QRect ToQRect(const RECT& rc);
 RECT FromQRect(const QRect& r);
@@ -223,8 +222,6 @@ bool CloseRefusalTip(HWND hwnd);
 
 // Shows the tooltip of a tooltip control's tool under the point; false when none.
 bool HandleToolTipEvent(QWidget* w, const QPoint& global);
-// The text of the tooltip shown last (for tests).
-std::string& LastToolTipText();
 
 // Hooks.
 bool RunKeyboardHooks(WPARAM vk, LPARAM keyData);  // true: consumed
@@ -278,16 +275,6 @@ void MapWithoutKeyboard(QWidget& frame, bool without);
 // move when the keyboard moved since, as it does when the window manager gave it to
 // another window by itself (a notice, as a window over it closed).
 void AskDesktopToActivate(QWidget& frame);
-// What the test helpers do as an X11 desktop does (TestDesktop.cpp); false off X11. The
-// keyboard given to a clicked top-level window at the moment of the click, once the
-// program has heard of it (it runs the loop meanwhile); the shown
-// top-level windows as the X server stacks them, bottom first (a desktop without a
-// window manager, as the tests run).
-bool GiveDesktopKeyboard(HWND top);
-bool DesktopStack(std::vector<HWND>& bottomFirst);
-// The top-level window that has the X server's keyboard (asked of the server, so after
-// every request sent before); 0 when another window has it or off X11.
-HWND DesktopKeyboard();
 
 // Modal dialog navigation: the innermost modal dialog whose keys IsDialogMessage sees.
 void PushModalDialog(HWND dlg);

@@ -22,6 +22,7 @@
 #include "platform/TextCodec.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/TestSeam.h"
 #include "platform/ui/UiPrivate.h"
 
 namespace Platform {
@@ -150,10 +151,13 @@ std::string FromQ(const QString& s) { return s.toStdString(); }
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 namespace {
-QColor g_textMarker;  // invalid: texts in their own colours
 }  // namespace
 
-QColor TextColor(const QColor& own) { return g_textMarker.isValid() ? g_textMarker : own; }
+QColor TextColor(const QColor& own) {
+    ITestSeam* seam = TestSeam();
+    const COLORREF all = seam ? seam->TextColour() : CLR_INVALID;
+    return all == CLR_INVALID ? own : ToQColor(all);
+}
 
 int TitleBarWidth(const QString& title) {
     // The title in a desktop's usual title face (the program's, bold, a little larger),
@@ -164,7 +168,6 @@ int TitleBarWidth(const QString& title) {
     font.setPixelSize(std::max(font.pixelSize(), 14));
     return QFontMetrics(font).horizontalAdvance(title) + kIconAndButtons;
 }
-void SetTextMarker(const QColor& marker) { g_textMarker = marker; }
 COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 QRect ToQRect(const RECT& rc) { return QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top); }
 RECT FromQRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
@@ -1308,7 +1311,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL /*erase*/) {
     WindowData* d = Data(hwnd);
     if (!d || !d->client) return FALSE;
     const QRect area = rc ? ToQRect(*rc) : d->client->rect();
-    if (d->invalidated) d->invalidated->push_back(FromQRect(area));
+    if (ITestSeam* seam = TestSeam()) seam->Invalidated(hwnd, FromQRect(area));
     d->pendingUpdate += area;
     d->client->update(area);
     return TRUE;

@@ -213,6 +213,10 @@ LRESULT CListImpl::OnGetDlgCode(UINT, WPARAM vk, LPARAM, BOOL&) {
     return code;
 }
 
+LRESULT CListImpl::OnEditTakesEscape(UINT, WPARAM, LPARAM, BOOL&) {
+    return m_bEditing && Platform::IsChild(m_hWnd, GetFocus()) ? 1 : 0;
+}
+
 LRESULT CListImpl::OnSettingChange(UINT, WPARAM, LPARAM, BOOL&) {
     RebuildColoursAndFonts();
     ResetScrollBars(-1, SB_BOTH, true);

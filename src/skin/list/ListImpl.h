@@ -172,6 +172,7 @@ public:
         MESSAGE_HANDLER(Platform::WM_CANCELMODE, OnCancelMode)
         MESSAGE_HANDLER(Platform::WM_CAPTURECHANGED, OnCaptureChanged)
         MESSAGE_HANDLER(Platform::WM_GETDLGCODE, OnGetDlgCode)
+        MESSAGE_HANDLER(WM_EDIT_TAKES_ESCAPE, OnEditTakesEscape)
         MESSAGE_HANDLER(Platform::WM_SYSCOLORCHANGE, OnSettingChange)
         MESSAGE_HANDLER(Platform::WM_SETTINGCHANGE, OnSettingChange)
         MESSAGE_HANDLER(Platform::WM_FONTCHANGE, OnSettingChange)
@@ -242,6 +243,8 @@ protected:
     LRESULT OnCancelMode(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnGetDlgCode(UINT, WPARAM, LPARAM, BOOL&);
+    // Whether the keyboard is in the editor of a cell: Esc in a dialog ends the edit only.
+    LRESULT OnEditTakesEscape(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSettingChange(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnNotify(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
@@ -292,6 +295,10 @@ protected:
     void DrawRubberBand(Platform::HDC dc);
     void DrawSelectionBox(Platform::HDC dc, const Platform::RECT& rc, COLORREF outer, COLORREF inner, COLORREF top,
                           COLORREF bottom);
+    // Whether the list has the keyboard and no row shows it (it is empty, or none is
+    // chosen): a frame in the selection's outline colour round the rows shows it then.
+    bool KeyboardWithoutMark();
+    void DrawKeyboardFrame(Platform::HDC dc, const Platform::RECT& rows);
     static unsigned TextFlags(int flags);
 
     // ---- state ------------------------------------------------------------------------------------
@@ -306,6 +313,7 @@ protected:
     int m_bVertShown = 0;
     int m_bResizeArmed = 0;
     int m_bEditing = 0;
+    bool m_bKeyboardFramed = false;  // the last picture had the keyboard's frame
     int m_bAnimating = 0;
     int m_bAnimateDown = 0;
     bool m_bDestroying = false;

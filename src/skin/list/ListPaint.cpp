@@ -1,7 +1,8 @@
 // Painting: one off-screen bitmap per paint; the background, the rows that meet the
 // clip box (selection boxes, focus cell, cell colours, text, check boxes, links,
-// progress bars, dates), the rubber band, the header with its sort arrow and the drop
-// arrows, and last the scroll bars.
+// progress bars, dates), the rubber band, the frame that shows the keyboard in a list
+// with no row marked, the header with its sort arrow and the drop arrows, and last the
+// scroll bars.
 #include "skin/list/ListImpl.h"
 
 #include <algorithm>
@@ -107,6 +108,14 @@ void CListImpl::PaintList(HDC dc, const RECT& area) {
             }
         }
         if (m_bRubberBand) DrawRubberBand(dc);
+        const bool framed = KeyboardWithoutMark();
+        if (framed) DrawKeyboardFrame(dc, CRect(view.left, h, view.right, view.bottom));
+        if (framed != m_bKeyboardFramed) {
+            // The frame runs round the whole list: come or gone, it is painted anew all round,
+            // not only in the part painted now.
+            m_bKeyboardFramed = framed;
+            Invalidate(FALSE);
+        }
         DrawHeader(dc, clip);
     }
     RestoreDC(dc, saved);
@@ -133,6 +142,25 @@ void CListImpl::DrawSelectionBox(HDC dc, const RECT& rc, COLORREF outer, COLORRE
     RestoreBrush(dc, oldBrush);
     box.DeflateRect(1, 1);
     VerticalGradient(dc, box, top, bottom);
+}
+
+bool CListImpl::KeyboardWithoutMark() {
+    if (GetFocus() != m_hWnd) return false;
+    const int count = GetItemCount();
+    return std::none_of(m_setSelected.begin(), m_setSelected.end(), [count](int row) { return row < count; });
+}
+
+void CListImpl::DrawKeyboardFrame(HDC dc, const RECT& rows) {
+    CRect frame(rows);
+    frame.DeflateRect(1, 1);
+    if (frame.IsRectEmpty()) return;
+    CPen pen;
+    pen.CreatePen(PS_SOLID, 1, m_colours[COLOUR_SELECT_OUTER]);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    RoundRect(dc, frame.left, frame.top, frame.right, frame.bottom, 5, 5);
+    RestorePen(dc, oldPen);
+    RestoreBrush(dc, oldBrush);
 }
 
 void CListImpl::DrawRow(HDC dc, const RECT& rowRect, const RECT& clip, int row) {

@@ -13,12 +13,12 @@
 #include "UiTestSupport.h"
 
 #include "ScopedEnv.h"
+#include "SoundRecorder.h"
 #include "TempDir.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Shell.h"
-#include "platform/ui/Sound.h"
 
 namespace UiTest {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/WindowImpl.h"
 
 namespace UiTest {

@@ -1,8 +1,9 @@
 // Pictures of the list's cells, compared at the pixels that matter with the same drawing
 // done on its own: check-box images by value, the progress bar's fill (clipped to 0 and
 // 100 %), date-only and time-only texts, the sort arrow of the sorted column after one
-// and two header clicks, and a link under the pointer in the link font and colour; and
-// a repaint of a few cells draws those cells only.
+// and two header clicks, and a link under the pointer in the link font and colour; a
+// repaint of a few cells draws those cells only; and the frame that shows the keyboard in
+// a list with no row marked comes and goes all round, whatever part is painted.
 #include <algorithm>
 
 #include "ListTestSupport.h"
@@ -205,6 +206,39 @@ TEST_F(ListPaint, InvalidatedCellsAreTheOnlyCellsDrawnAgain) {
     ASSERT_TRUE(list.GetCellRect(3, 1, first));
     ASSERT_TRUE(list.GetCellRect(3, 2, second));
     EXPECT_EQ(CRect(rects[0]), CRect(first.left, first.top, second.right, second.bottom));
+}
+
+// The frame that shows the keyboard in a list with no row marked, as the screen shows it
+// (what was painted last): on the list's left edge low down, where no row comes. It shows
+// on the empty list and stays when a row comes that is not chosen; choosing the row
+// repaints that row only, and the frame goes all the same; it comes back when the choice
+// is undone, and goes with the keyboard.
+TEST_F(ListPaint, TheKeyboardsFrameComesAndGoesWhole) {
+    Make(3, 0);
+    RECT client{};
+    list.GetClientRect(&client);
+    const int y = client.bottom * 3 / 4;
+    const COLORREF outline = list.GetColour(CListImpl::COLOUR_SELECT_OUTER);
+    const auto framed = [&] {
+        for (int x = 0; x < 4; ++x)
+            if (Testing::GetShownPixel(list, x, y) == outline) return true;
+        return false;
+    };
+    const auto settled = [&](bool wanted) { return Testing::PumpUntil([&] { return framed() == wanted; }, 2000); };
+    ASSERT_NE(outline, list.GetColour(CListImpl::COLOUR_BACKGROUND));
+    list.UpdateWindow();
+    EXPECT_FALSE(framed()) << "a frame without the keyboard";
+    SetFocus(list);
+    EXPECT_TRUE(settled(true)) << "the empty list with the keyboard shows no frame";
+    list.InsertRow(0, {"a", "b", "c"}, 100);
+    Testing::Pump();
+    EXPECT_TRUE(framed()) << "a row not chosen took the frame away";
+    list.SelectItem(0, -1, 0);
+    EXPECT_TRUE(settled(false)) << "the frame stayed beside the chosen row";
+    list.ResetSelection();
+    EXPECT_TRUE(settled(true)) << "the frame did not come back";
+    SetFocus(parent);
+    EXPECT_TRUE(settled(false)) << "the frame stayed when the keyboard left";
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // list stands out from the rows around it at 3:1 along its whole outline, with and
 // without the keyboard in the list; a disabled button's text stands out from the button
 // at 3:1; a disabled check box's border stands out from the dialog and from the box's face
-// at 3:1.
+// at 3:1; the frame that shows where the keyboard is (on a push button, a check box, an
+// empty list) stands out at 3:1 from what it is drawn over.
 #include <filesystem>
 
 #include "ListTestSupport.h"
@@ -19,9 +20,11 @@
 namespace ListTest {
 namespace {
 
-constexpr int kDisabledButton = 1001, kDisabledCheck = 1002, kRowsPlace = 1003, kOtherField = 1004;
+constexpr int kDisabledButton = 1001, kDisabledCheck = 1002, kRowsPlace = 1003, kOtherField = 1004, kButton = 1005,
+              kCheck = 1006, kEmptyPlace = 1007;
 
-// A push button and a check box, both disabled, and a list of rows.
+// A push button and a check box, both disabled and both enabled, a list of rows and an
+// empty list.
 class CStatesDialog : public Skin::CSkinDialog<CStatesDialog> {
 public:
     enum { IDD = 7982 };
@@ -35,17 +38,24 @@ public:
         if (list.SubclassWindow(GetDlgItem(kRowsPlace)) && list.Initialize()) {
             for (int c = 0; c < 3; ++c) list.AddColumn("C" + std::to_string(c), 90);
         }
+        empty.Fill(0, 3);
+        if (empty.SubclassWindow(GetDlgItem(kEmptyPlace)) && empty.Initialize()) {
+            for (int c = 0; c < 3; ++c) empty.AddColumn("C" + std::to_string(c), 90);
+        }
         ::Platform::EnableWindow(GetDlgItem(kDisabledButton), FALSE);
         ::Platform::EnableWindow(GetDlgItem(kDisabledCheck), FALSE);
         return TRUE;
     }
-    CTestList list;
+    CTestList list, empty;
 };
 
-// The pixels of `after` that stand out from `before` at 3:1, and the box round them.
+// The pixels of `after` that stand out from `before` at 3:1 and the box round them; the
+// pixels that changed at all, and the least contrast among them.
 struct Change {
     int standingOut = 0;
     RECT box{};
+    int changed = 0;
+    double least = 21;
 };
 Change StandingOut(HBITMAP before, HBITMAP after) {
     SIZE size{};
@@ -54,7 +64,12 @@ Change StandingOut(HBITMAP before, HBITMAP after) {
     change.box = RECT{size.cx, size.cy, 0, 0};
     for (int y = 0; y < size.cy; ++y) {
         for (int x = 0; x < size.cx; ++x) {
-            if (Skin::ContrastRatio(GetBitmapPixel(before, x, y), GetBitmapPixel(after, x, y)) < 3.0) continue;
+            const double ratio = Skin::ContrastRatio(GetBitmapPixel(before, x, y), GetBitmapPixel(after, x, y));
+            if (ratio > 1.05) {
+                ++change.changed;
+                change.least = std::min(change.least, ratio);
+            }
+            if (ratio < 3.0) continue;
             ++change.standingOut;
             change.box = RECT{std::min<LONG>(change.box.left, x), std::min<LONG>(change.box.top, y),
                               std::max<LONG>(change.box.right, x + 1), std::max<LONG>(change.box.bottom, y + 1)};
@@ -72,11 +87,14 @@ protected:
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         std::string error;
         ASSERT_TRUE(RegisterDialogTemplate(
-            R"(<dialog id="7982" width="300" height="160" style="WS_POPUP|WS_CAPTION">
+            R"(<dialog id="7982" width="300" height="210" style="WS_POPUP|WS_CAPTION">
                  <control id="1001" class="Button" style="BS_PUSHBUTTON|WS_TABSTOP" text="确定下单" x="7" y="7" width="60" height="16"/>
                  <control id="1002" class="Button" style="BS_AUTOCHECKBOX|WS_TABSTOP" text="以后不再确认" x="80" y="9" width="80" height="12"/>
                  <control id="1003" class="VxCustomCtrl" style="WS_BORDER|WS_TABSTOP" x="7" y="30" width="280" height="100"/>
                  <control id="1004" class="Edit" style="WS_BORDER|WS_TABSTOP" x="170" y="7" width="60" height="14"/>
+                 <control id="1005" class="Button" style="BS_PUSHBUTTON|WS_TABSTOP" text="下单" x="240" y="7" width="50" height="16"/>
+                 <control id="1006" class="Button" style="BS_AUTOCHECKBOX|WS_TABSTOP" text="以后不再确认" x="7" y="135" width="80" height="12"/>
+                 <control id="1007" class="VxCustomCtrl" style="WS_BORDER|WS_TABSTOP" x="7" y="152" width="280" height="50"/>
                </dialog>)",
             &error))
             << error;
@@ -90,7 +108,7 @@ protected:
     Skin::CSkinElement* saved = nullptr;
 };
 
-TEST_F(SchemeStates, SelectedRowsDisabledTextsAndBoxesStandOutInBothSchemes) {
+TEST_F(SchemeStates, SelectedRowsDisabledTextsBoxesAndTheKeyboardsFramesStandOutInBothSchemes) {
     for (const char* scheme : {"skin_normal.xml", "skin_dark.xml"}) {
         SCOPED_TRACE(scheme);
         Skin::CSkinElement skin;
@@ -124,6 +142,34 @@ TEST_F(SchemeStates, SelectedRowsDisabledTextsAndBoxesStandOutInBothSchemes) {
             if (change.standingOut == 0) SaveBitmapFile(selected, std::string("states-") + scheme + "-row.png");
             DeleteObject(plain);
             DeleteObject(selected);
+        }
+
+        // The frame that shows the keyboard on an enabled push button, on a check box and on
+        // an empty list: between the control pictured without the keyboard and with it, every
+        // pixel that changed stands out at 3:1 from what it was, and they frame the control
+        // (on the list, the whole of it).
+        for (int id : {kButton, kCheck, kEmptyPlace}) {
+            const HWND control = GetDlgItem(dialog, id);
+            const std::string name = id == kEmptyPlace ? "the empty list" : "\"" + GetWindowText(control) + "\"";
+            SetFocus(GetDlgItem(dialog, kOtherField));
+            Testing::Pump();
+            HBITMAP without = Testing::CaptureWindow(control);
+            SetFocus(control);
+            Testing::Pump();
+            ASSERT_EQ(GetFocus(), control);
+            HBITMAP with = Testing::CaptureWindow(control);
+            const Change change = StandingOut(without, with);
+            RECT client{};
+            GetClientRect(control, &client);
+            const int least = id == kEmptyPlace ? 3 * client.right / 4 : 10, leastHigh = id == kEmptyPlace ? client.bottom / 2 : 8;
+            EXPECT_GT(change.changed, 0) << name << " shows nothing of the keyboard";
+            EXPECT_GE(change.least, 3.0) << "the keyboard's frame on " << name;
+            EXPECT_GE(change.box.right - change.box.left, least) << name;
+            EXPECT_GE(change.box.bottom - change.box.top, leastHigh) << name;
+            if (change.changed == 0 || change.least < 3.0)
+                SaveBitmapFile(with, std::string("states-") + scheme + "-focus-" + std::to_string(id) + ".png");
+            DeleteObject(without);
+            DeleteObject(with);
         }
 
         // The texts of the disabled push button and check box.

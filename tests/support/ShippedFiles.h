@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 
@@ -19,12 +21,22 @@ inline void CopyShippedFiles(const std::filesystem::path& folder, const std::str
     const std::string list = (folder / "brokers.xml").string();
     std::string brokers;
     ASSERT_TRUE(Platform::ReadWholeFile(list, brokers));
+    // Both places are found in the shipped text before either is replaced: a broker whose
+    // trading front got 41213 (an ephemeral port like any) must not have it taken for the
+    // shipped market-data front. The later place is replaced first, so the earlier stays put.
+    struct Front {
+        std::size_t at;
+        std::string from, to;
+    };
+    std::vector<Front> fronts;
     for (const auto& [from, to] : {std::make_pair(std::string("tcp://127.0.0.1:41205"), tradeFront),
                                    std::make_pair(std::string("tcp://127.0.0.1:41213"), mdFront)}) {
         const std::size_t at = brokers.find(from);
         ASSERT_NE(at, std::string::npos) << from;
-        brokers.replace(at, from.size(), to);
+        fronts.push_back({at, from, to});
     }
+    std::sort(fronts.begin(), fronts.end(), [](const Front& a, const Front& b) { return a.at > b.at; });
+    for (const Front& front : fronts) brokers.replace(front.at, front.from.size(), front.to);
     ASSERT_TRUE(Platform::WriteFileAtomic(list, brokers));
 }
 

@@ -15,17 +15,20 @@
 #include <map>
 #include <memory>
 
+#include "TestDesktop.h"
 #include "platform/ui/UiPrivate.h"
 
 namespace Platform {
-namespace UiPrivate {
+namespace Testing {
+
+using namespace UiPrivate;
 
 namespace {
 
 template <class T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-xcb_window_t NativeWindow(HWND hwnd) {
+xcb_window_t XWindowOf(HWND hwnd) {
     WindowData* d = Data(hwnd);
     return d && d->frame && d->frame->isWindow() ? static_cast<xcb_window_t>(d->frame->internalWinId()) : 0;
 }
@@ -63,7 +66,7 @@ private:
 
 bool GiveDesktopKeyboard(HWND top) {
     xcb_connection_t* connection = X11Connection();
-    const xcb_window_t window = NativeWindow(top);
+    const xcb_window_t window = XWindowOf(top);
     if (!connection || !window) return false;
     Reply<xcb_get_input_focus_reply_t> focus(
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
@@ -89,7 +92,7 @@ HWND DesktopKeyboard() {
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
     if (!focus) return 0;
     for (HWND hwnd : GetChildWindows(GetDesktopWindow()))
-        if (NativeWindow(hwnd) == focus->focus) return hwnd;
+        if (XWindowOf(hwnd) == focus->focus) return hwnd;
     return 0;
 }
 
@@ -98,7 +101,7 @@ bool DesktopStack(std::vector<HWND>& bottomFirst) {
     if (!connection) return false;
     std::map<xcb_window_t, HWND> ours;
     for (HWND hwnd : GetChildWindows(GetDesktopWindow()))
-        if (const xcb_window_t window = NativeWindow(hwnd); window && IsWindowVisible(hwnd)) ours[window] = hwnd;
+        if (const xcb_window_t window = XWindowOf(hwnd); window && IsWindowVisible(hwnd)) ours[window] = hwnd;
     bottomFirst.clear();
     for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection)); screens.rem; xcb_screen_next(&screens)) {
         Reply<xcb_query_tree_reply_t> tree(
@@ -113,5 +116,5 @@ bool DesktopStack(std::vector<HWND>& bottomFirst) {
     return true;
 }
 
-}  // namespace UiPrivate
+}  // namespace Testing
 }  // namespace Platform

@@ -1,8 +1,9 @@
-// Helpers for tests of windows without a screen (QT_QPA_PLATFORM=offscreen): grab a
-// window's picture, send it synthetic mouse and keyboard input (which goes the same way
-// as real input: message filters, window procedure, native control), and run the loop
-// until a condition holds. Modal dialogs, message boxes and menus are answered through
-// SetModalDialogHook (Dialog.h), SetMessageBoxTestHook and SetMenuTestHook.
+// The test driver of the UI layer's windows, for tests without a screen
+// (QT_QPA_PLATFORM=offscreen) and on an X server: grab a window's picture, send it
+// synthetic mouse and keyboard input (which goes the same way as real input: message
+// filters, window procedure, native control), run the loop until a condition holds, and
+// answer in place of a person what the program asks (message boxes, menus, common
+// dialogs, modal dialogs shown, files handed to the desktop) through the layer's test seam.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,22 @@
 #include "platform/ui/WinTypes.h"
 
 namespace Platform {
+
+struct CommonDialogRequest;
+
+// Answers in place of a person: while a hook is set, MessageBox asks it (text, caption,
+// type) for its answer; TrackPopupMenu for the command chosen (0: dismissed) instead of
+// showing the menu; the common dialogs for their choice (it fills the request's out
+// fields and answers true for OK); ShellExecute (verb, file, params) for its answer
+// instead of handing the file to the desktop. The modal-dialog hook is called inside the
+// loop of each modal dialog shown (posted once it shows): tests drive dialogs through it.
+// Null: none.
+void SetMessageBoxTestHook(std::function<int(const std::string&, const std::string&, UINT)> hook);
+void SetMenuTestHook(std::function<UINT(HMENU menu, HWND owner)> hook);
+void SetCommonDialogTestHook(std::function<bool(CommonDialogRequest&)> hook);
+void SetShellExecuteTestHook(std::function<INT_PTR(const std::string&, const std::string&, const std::string&)> hook);
+void SetModalDialogHook(std::function<void(HWND dlg)> hook);
+
 namespace Testing {
 
 // The window as it is drawn now (painting it first), as a bitmap owned by the caller;

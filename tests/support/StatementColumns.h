@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "TestSupport.h"
 #include "platform/ui/Gdi.h"
-#include "platform/ui/TestSupport.h"
 #include "platform/ui/Window.h"
 
 namespace TestStatement {

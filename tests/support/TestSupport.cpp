@@ -1,6 +1,6 @@
-// Test helpers: window pictures and synthetic input sent through the application, so
+// The test driver: window pictures and synthetic input sent through the application, so
 // it takes the same way as input from a screen.
-#include "platform/ui/TestSupport.h"
+#include "TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTableView>
 #include <QTextBrowser>
@@ -38,6 +39,8 @@
 
 #include <memory>
 
+#include "TestDesktop.h"
+#include "UiSeam.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/TextPages.h"
@@ -175,9 +178,9 @@ QImage GrabTextMarked(QWidget* root, COLORREF marker, const std::function<QImage
                 marked.setColor(group, role, colour);
         w->setPalette(marked);
     }
-    SetTextMarker(colour);
+    UiSeam().textColour = marker;
     const QImage picture = grab();
-    SetTextMarker(QColor());
+    UiSeam().textColour = CLR_INVALID;
     for (const Kept& k : kept)
         if (k.widget) k.widget->setPalette(k.own ? k.palette : QPalette());
     return picture;
@@ -632,18 +635,48 @@ bool SaveCalendarImage(HWND picker, const std::string& pngPath) {
     return calendar && calendar->window()->grab().save(ToQ(pngPath), "PNG");
 }
 
-bool ScrollBarAction(HWND hwnd, int bar, int code, int pos) { return TriggerScrollBar(hwnd, bar, code, pos); }
+bool ScrollBarAction(HWND hwnd, int bar, int code, int pos) {
+    ScrollState* st = ScrollOf(hwnd, bar);
+    QScrollBar* sb = st ? st->bar.data() : nullptr;
+    if (!sb || !sb->isVisible()) return false;
+    QPoint inside(sb->width() / 2, sb->height() / 2);
+    auto release = [&] {
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(inside), QPointF(sb->mapToGlobal(inside)), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(sb, &up);
+    };
+    if (code == SB_THUMBTRACK) {
+        sb->setSliderDown(true);
+        sb->setSliderPosition(pos);  // moves as a drag does (SliderMove)
+        release();
+        sb->setSliderDown(false);
+        return true;
+    }
+    QAbstractSlider::SliderAction action;
+    switch (code) {
+    case SB_LINEUP: action = QAbstractSlider::SliderSingleStepSub; break;
+    case SB_LINEDOWN: action = QAbstractSlider::SliderSingleStepAdd; break;
+    case SB_PAGEUP: action = QAbstractSlider::SliderPageStepSub; break;
+    case SB_PAGEDOWN: action = QAbstractSlider::SliderPageStepAdd; break;
+    case SB_TOP: action = QAbstractSlider::SliderToMinimum; break;
+    case SB_BOTTOM: action = QAbstractSlider::SliderToMaximum; break;
+    default: return false;
+    }
+    sb->triggerAction(action);
+    release();
+    return true;
+}
 
 std::string HoverForToolTip(HWND hwnd, int x, int y) {
     WindowData* d = Data(hwnd);
     if (!d || !d->client) return std::string();
-    LastToolTipText().clear();
+    UiSeam().lastToolTip.clear();
     QPoint local(x, y);
     QPoint global = d->client->mapToGlobal(local);
     QWidget* target = TargetAt(d, local);
     QHelpEvent e(QEvent::ToolTip, local, global);
     QApplication::sendEvent(target, &e);
-    return LastToolTipText();
+    return UiSeam().lastToolTip;
 }
 
 void MinimizeFromTitleBar(HWND hwnd) {
@@ -725,14 +758,13 @@ unsigned long NativeWindow(HWND top) {
 }
 
 void RecordInvalidations(HWND hwnd) {
-    WindowData* d = Data(hwnd);
-    if (d && !d->invalidated) d->invalidated = std::make_unique<std::vector<RECT>>();
+    if (IsWindow(hwnd)) UiSeam().invalidations[hwnd];
 }
 
 std::vector<RECT> TakeInvalidatedRects(HWND hwnd) {
-    WindowData* d = Data(hwnd);
     std::vector<RECT> rects;
-    if (d && d->invalidated) rects.swap(*d->invalidated);
+    auto& recorded = UiSeam().invalidations;
+    if (auto it = recorded.find(hwnd); it != recorded.end()) rects.swap(it->second);
     return rects;
 }
 

@@ -1,0 +1,96 @@
+// The change-of-day mark: one line "vxsim-roll TAB <day> TAB <step> TAB <dayStart> TAB
+// <CRC-32 of what is before it, 8 hex digits>" ("vxsim-roll TAB -" for none), padded with
+// spaces to 63 bytes, and a newline. 64 bytes written over 64 bytes at the file's start
+// need no more room on the disk.
+#include "sim/RollMark.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "platform/AtomicFile.h"
+#include "sim/Records.h"
+#include "sim/SimLog.h"
+
+namespace Sim {
+
+namespace {
+
+constexpr std::size_t kMarkBytes = 64;
+const std::string kHead = "vxsim-roll\t";
+
+std::string MarkText(const RollMark& mark) {
+    std::string line = kHead;
+    if (mark.day.empty()) {
+        line += "-";
+    } else {
+        line += mark.day + "\t" + std::to_string(mark.step) + "\t" + std::to_string(mark.dayStart);
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "\t%08x", static_cast<unsigned>(Crc32(line.data(), line.size())));
+        line += crc;
+    }
+    line.resize(kMarkBytes - 1, ' ');
+    return line + "\n";
+}
+
+}  // namespace
+
+bool ReserveRollMark(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == kMarkBytes)
+        return true;
+    std::string error;
+    if (Platform::WriteFileAtomic(path, MarkText({}), &error, 0600)) return true;
+    Log("cannot make " + path + ", which keeps the instant of a change of day: " + error +
+        " (a change of day held by a full disk is then settled, after a stop, at the last prices kept)");
+    return false;
+}
+
+bool KeepRollMark(const std::string& path, const RollMark& mark, bool sync, std::string& error) {
+    const std::string text = MarkText(mark);
+    errno = 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
+              (!sync || ::fdatasync(fd) == 0);
+    if (!ok) error = "cannot write " + path + ": " + (errno == 0 ? "short write" : std::strerror(errno));
+    if (fd >= 0) ::close(fd);
+    return ok;
+}
+
+bool LoadRollMark(const std::string& path, RollMark& mark, std::string& error) {
+    mark = {};
+    std::string text;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || st.st_size == 0) return true;  // none made yet, or none written
+    if (!S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) != kMarkBytes ||
+        !Platform::ReadWholeFile(path, text, &error) || text.size() != kMarkBytes || text.back() != '\n') {
+        error = path + " is not a mark of a change of day" + (error.empty() ? "" : ": " + error);
+        return false;
+    }
+    text.erase(text.find_last_not_of(" \n") + 1);
+    if (text == kHead + "-") return true;
+    std::vector<std::string> cells;
+    std::istringstream line(text);
+    for (std::string cell; std::getline(line, cell, '\t');) cells.push_back(cell);
+    unsigned crc = 0;
+    char* end = nullptr;
+    const std::size_t checked = text.rfind('\t');
+    if (cells.size() != 5 || cells[0] + "\t" != kHead || std::sscanf(cells[4].c_str(), "%8x", &crc) != 1 ||
+        Crc32(text.data(), checked) != crc) {
+        error = path + " is damaged: its check does not match";
+        return false;
+    }
+    mark.day = cells[1];
+    mark.step = std::strtoll(cells[2].c_str(), &end, 10);
+    mark.dayStart = std::strtoll(cells[3].c_str(), &end, 10);
+    return true;
+}
+
+}  // namespace Sim

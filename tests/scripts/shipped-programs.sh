@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# No shipped program carries the test driver (the test-support library, tests/support):
+# none of the symbols of its Platform::Testing, its side of the UI layer's test seam, its
+# hooks or its recording sound player.
+#   shipped-programs.sh PROGRAM...
+set -uo pipefail
+driver='Platform::Testing::\|Platform::CSoundRecorder\|TestHook\|SetModalDialogHook'
+status=0
+for program in "$@"; do
+  if ! symbols=$(nm -C "$program"); then
+    echo "cannot read the symbols of $program"
+    status=1
+    continue
+  fi
+  found=$(grep -c "$driver" <<<"$symbols")
+  if [ "$found" != 0 ]; then
+    echo "$program carries $found symbols of the test driver, among them:"
+    grep "$driver" <<<"$symbols" | head -5
+    status=1
+  fi
+done
+exit $status
