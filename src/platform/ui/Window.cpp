@@ -769,6 +769,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     bool wasVisible = f->isWindow() ? f->isVisible() : !f->isHidden();
     if (cmd == SW_HIDE) {
         if (wasVisible) {
+            d.hiddenMaximised = f->isMaximized() && !f->isMinimized();
             Platform::SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
             if (d.frame) d.frame->hide();
         }
@@ -795,6 +796,23 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     const bool minimizing = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
     bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || minimizing || (d.exStyle & WS_EX_NOACTIVATE);
     if (f->isWindow()) {
+        // A maximised window shown again after a hide is mapped at its normal place and size
+        // and maximised once the desktop shows it. The window manager keeps the rectangle a
+        // window is mapped at as the one it gives back when the window leaves the maximised
+        // state, but icewm keeps the maximised rectangle for a window mapped maximised, and
+        // the toolkit holds the maximised rectangle over the hide: un-maximised from its
+        // title bar after a lock, the trading screen stayed as large as the screen. A window
+        // hidden while minimised (into the tray) is shown as the toolkit shows it: the window
+        // manager still holds it minimised, and a change of its state while hidden mapped it
+        // minimised again.
+        if (!wasVisible && !minimizing && cmd != SW_RESTORE && ((f->isMaximized() && d.hiddenMaximised) || d.maximiseOnceShown)) {
+            const QRect normal = f->normalGeometry();
+            f->setWindowState(f->windowState() & ~Qt::WindowMaximized);
+            if (normal.isValid()) f->setGeometry(normal);
+            d.maximiseOnceShown = true;
+        } else if (!wasVisible) {
+            d.maximiseOnceShown = false;
+        }
         ShowWithoutActivating(*f, noActivate);
         if (!wasVisible) {
             MapWithoutKeyboard(*f, noActivate);
@@ -808,7 +826,11 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
             // run while the desktop un-maximises it, on the maximised rectangle the toolkit
             // still holds, and ask for that rectangle as the normal size.
             d.keepInWorkArea = false;
-            f->showMaximized();
+            if (d.maximiseOnceShown) {
+                f->show();
+            } else {
+                f->showMaximized();
+            }
             break;
         case SW_MINIMIZE:
         case SW_SHOWMINIMIZED:
@@ -861,7 +883,7 @@ BOOL IsShownOnDesktop(HWND hwnd) {
 }
 BOOL IsZoomed(HWND hwnd) {
     WindowData* d = Data(hwnd);
-    return d && d->frame && d->frame->isWindow() && d->frame->isMaximized();
+    return d && d->frame && d->frame->isWindow() && (d->frame->isMaximized() || d->maximiseOnceShown);
 }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
@@ -1003,6 +1025,14 @@ BOOL FitWindowToWorkArea(HWND hwnd) {
     if (margins.isNull() && f->windowHandle() && !(f->windowFlags() & Qt::FramelessWindowHint))
         f->windowHandle()->setFramePosition(QPoint(fitted.left, fitted.top));
     return TRUE;
+}
+
+void UiPrivate::MaximiseOnceShown(WindowData& d) {
+    if (!d.maximiseOnceShown || !d.frame || !d.frame->isVisible() || d.frame->isMinimized()) return;
+    d.maximiseOnceShown = false;
+    d.changingState = true;
+    d.frame->showMaximized();
+    d.changingState = false;
 }
 
 void UiPrivate::FitAgainOnceFramed(WindowData& d) {
