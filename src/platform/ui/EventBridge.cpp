@@ -460,8 +460,8 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
         // default handling then does it through ShowWindow. A window the desktop minimized
         // (its title bar, the window manager's keys, a task bar) is off the screen already
         // and stays so: it hears of it as WM_SYSCOMMAND, whose default handling has nothing
-        // left to do, and a window that then hid itself (in the tray) comes back from its
-        // state before.
+        // left to do, and a window that then hid itself (in the tray) stays minimised until it
+        // is shown again (ShowWindow).
         WindowData* d = DataOfWidget(receiver);
         if (!d || d->frame != receiver || !d->created || d->destroying || d->changingState) break;
         auto* change = static_cast<QWindowStateChangeEvent*>(e);
@@ -472,11 +472,7 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
             const bool r = Base(receiver, e);
             Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
             WindowData* again = Data(hwnd);
-            if (again && again->frame && again->frame->isHidden()) {
-                again->changingState = true;
-                again->frame->setWindowState(before);
-                again->changingState = false;
-            }
+            if (again && again->frame && again->frame->isHidden()) again->putAwayMinimised = true;
             return r;
         }
         if (!(now & Qt::WindowMaximized) || (before & Qt::WindowMaximized)) break;

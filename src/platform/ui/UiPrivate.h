@@ -106,6 +106,9 @@ struct WindowData {
     // desktop shows it (MaximiseOnceShown).
     bool maximiseOnceShown = false;
     bool hiddenMaximised = false;  // maximised (not minimised) when last hidden
+    // Hid itself as the desktop minimised it (into the tray): the toolkit holds it
+    // minimised until it is shown again, but it reads as not minimised (IsIconic).
+    bool putAwayMinimised = false;
     bool ownsWidget = true;      // false for a widget that belongs to another control
     bool topDisabled = false;  // EnableWindow(FALSE) of a top-level window
     bool destroying = false;

@@ -796,6 +796,15 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     const bool minimizing = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
     bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || minimizing || (d.exStyle & WS_EX_NOACTIVATE);
     if (f->isWindow()) {
+        // A window hidden while minimised (into the tray) leaves that state as it is shown
+        // again, from its state before. Its state changed while it was hidden, the toolkit
+        // mapped it behind the program's back (the window manager had it minimised).
+        d.putAwayMinimised = false;
+        if (!wasVisible && !minimizing && cmd != SW_RESTORE && f->isMinimized()) {
+            d.changingState = true;
+            f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
+            d.changingState = false;
+        }
         // A maximised window shown again after a hide is mapped at its normal place and size
         // and maximised once the desktop shows it. The window manager keeps the rectangle a
         // window is mapped at as the one it gives back when the window leaves the maximised
@@ -874,7 +883,7 @@ BOOL IsWindowVisible(HWND hwnd) {
 }
 BOOL IsIconic(HWND hwnd) {
     WindowData* d = Data(hwnd);
-    return d && d->frame && d->frame->isWindow() && d->frame->isMinimized();
+    return d && d->frame && d->frame->isWindow() && d->frame->isMinimized() && !d->putAwayMinimised;
 }
 BOOL IsShownOnDesktop(HWND hwnd) {
     WindowData* d = Data(hwnd);
