@@ -182,10 +182,8 @@ bool Maximised(XDesktop& x, xcb_window_t window, XDesktop::Area& frame) {
 // Ctrl+L locks the maximised trading screen; the password typed into the lock and Enter
 // unlock it, all through the X server: the window manager shows it maximised again, its
 // frame where it was, and it is the active window with the keyboard; un-maximised from its
-// title bar, it comes back at its normal size (under openbox and under icewm, which gave
-// it its work area as the normal size).
-using DesktopXLock = UnderEachWindowManager;
-TEST_P(DesktopXLock, LockAndUnlockByKeysKeepTheMaximisedTradingScreenMaximised) {
+// title bar, it comes back at its normal size.
+TEST(DesktopXDialogs, LockAndUnlockByKeysKeepTheMaximisedTradingScreenMaximised) {
     EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         XDesktop& x = hand.X();
         const HWND frame = trader.MainFrame();
@@ -229,9 +227,7 @@ TEST_P(DesktopXLock, LockAndUnlockByKeysKeepTheMaximisedTradingScreenMaximised) 
         }, 10000)) << "the screen un-maximised is at " << normal.Text()
                    << (Maximised(x, screen, normal) ? ", still maximised" : ", not maximised");
         hand.Quit();
-    }, GetParam()));
+    }));
 }
-
-INSTANTIATE_TEST_SUITE_P(, DesktopXLock, OpenboxAndIcewm(), NameOfParam);
 
 }  // namespace

@@ -422,10 +422,7 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
             auto* window = static_cast<QWindow*>(receiver);
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (WindowData* d = top->windowHandle() == window ? DataOfWidget(top) : nullptr)
-                    if (d->frame == top && d->created && !d->destroying) {
-                        FitAgainOnceFramed(*d);
-                        if (window->isExposed()) MaximiseOnceShown(*d);
-                    }
+                    if (d->frame == top && d->created && !d->destroying) FitAgainOnceFramed(*d);
             ActivateOnceShown(window);
         }
         return r;

@@ -102,10 +102,6 @@ struct WindowData {
     // known (its widths when it last fitted).
     bool keepInWorkArea = false;
     QMargins fittedFrame;
-    // Shown to be maximised: mapped at its normal place and size, and maximised once the
-    // desktop shows it (MaximiseOnceShown).
-    bool maximiseOnceShown = false;
-    bool hiddenMaximised = false;  // maximised (not minimised) when last hidden
     // Hid itself as the desktop minimised it (into the tray): the toolkit holds it
     // minimised until it is shown again, but it reads as not minimised (IsIconic).
     bool putAwayMinimised = false;
@@ -178,9 +174,6 @@ void SetFrameGeometry(WindowData& d, const QRect& r);
 // with another frame, fits again with the frame it has now (as the desktop moves it,
 // resizes it or shows it).
 void FitAgainOnceFramed(WindowData& d);
-// A window shown to be maximised is maximised once the desktop shows it (as the desktop
-// shows it framed at its normal place and size).
-void MaximiseOnceShown(WindowData& d);
 
 // Sends WM_CTLCOLOR* to the parent of a native control before it paints and applies
 // the answer (text colour, background brush or transparency, font) to the widget.

@@ -769,7 +769,6 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     bool wasVisible = f->isWindow() ? f->isVisible() : !f->isHidden();
     if (cmd == SW_HIDE) {
         if (wasVisible) {
-            d.hiddenMaximised = f->isMaximized() && !f->isMinimized();
             Platform::SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
             if (d.frame) d.frame->hide();
         }
@@ -805,23 +804,6 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
             f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
             d.changingState = false;
         }
-        // A maximised window shown again after a hide is mapped at its normal place and size
-        // and maximised once the desktop shows it. The window manager keeps the rectangle a
-        // window is mapped at as the one it gives back when the window leaves the maximised
-        // state, but icewm keeps the maximised rectangle for a window mapped maximised, and
-        // the toolkit holds the maximised rectangle over the hide: un-maximised from its
-        // title bar after a lock, the trading screen stayed as large as the screen. A window
-        // hidden while minimised (into the tray) is shown as the toolkit shows it: the window
-        // manager still holds it minimised, and a change of its state while hidden mapped it
-        // minimised again.
-        if (!wasVisible && !minimizing && cmd != SW_RESTORE && ((f->isMaximized() && d.hiddenMaximised) || d.maximiseOnceShown)) {
-            const QRect normal = f->normalGeometry();
-            f->setWindowState(f->windowState() & ~Qt::WindowMaximized);
-            if (normal.isValid()) f->setGeometry(normal);
-            d.maximiseOnceShown = true;
-        } else if (!wasVisible) {
-            d.maximiseOnceShown = false;
-        }
         ShowWithoutActivating(*f, noActivate);
         if (!wasVisible) {
             MapWithoutKeyboard(*f, noActivate);
@@ -835,11 +817,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
             // run while the desktop un-maximises it, on the maximised rectangle the toolkit
             // still holds, and ask for that rectangle as the normal size.
             d.keepInWorkArea = false;
-            if (d.maximiseOnceShown) {
-                f->show();
-            } else {
-                f->showMaximized();
-            }
+            f->showMaximized();
             break;
         case SW_MINIMIZE:
         case SW_SHOWMINIMIZED:
@@ -892,7 +870,7 @@ BOOL IsShownOnDesktop(HWND hwnd) {
 }
 BOOL IsZoomed(HWND hwnd) {
     WindowData* d = Data(hwnd);
-    return d && d->frame && d->frame->isWindow() && (d->frame->isMaximized() || d->maximiseOnceShown);
+    return d && d->frame && d->frame->isWindow() && d->frame->isMaximized();
 }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
@@ -1034,14 +1012,6 @@ BOOL FitWindowToWorkArea(HWND hwnd) {
     if (margins.isNull() && f->windowHandle() && !(f->windowFlags() & Qt::FramelessWindowHint))
         f->windowHandle()->setFramePosition(QPoint(fitted.left, fitted.top));
     return TRUE;
-}
-
-void UiPrivate::MaximiseOnceShown(WindowData& d) {
-    if (!d.maximiseOnceShown || !d.frame || !d.frame->isVisible() || d.frame->isMinimized()) return;
-    d.maximiseOnceShown = false;
-    d.changingState = true;
-    d.frame->showMaximized();
-    d.changingState = false;
 }
 
 void UiPrivate::FitAgainOnceFramed(WindowData& d) {
