@@ -27,13 +27,18 @@ CDialogGuide::CDialogGuide() : CSkinDialog("CDialogGuide") {}
 
 LRESULT CDialogGuide::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) { return FALSE; }
 
-void CDialogGuide::Start() {
+void CDialogGuide::Start(bool withKeyboard) {
     m_Script.Load(Utility::GetModulePath("config/GuideScript.xml"));
     m_History.clear();
     m_Current = CGuidePageState();
     m_Current.page = m_Script.startPage;
     Navigate(false);
-    Dialogs::ShowCentred(m_hWnd);
+    if (withKeyboard) {
+        Dialogs::ShowCentred(m_hWnd);
+    } else {
+        CenterWindow(::Platform::GetWindow(m_hWnd, GW_OWNER));
+        ShowWindow(SW_SHOWNA);
+    }
 }
 
 void CDialogGuide::Navigate(bool restore) {

@@ -42,8 +42,9 @@ public:
     // every window with all change flags set).
     static void SetApplySettings(std::function<void()> apply);
 
-    // Reads the script and starts anew from its first page.
-    void Start();
+    // Reads the script and starts anew from its first page; shown with the keyboard, or
+    // without it (over a trading screen just shown, whose keyboard it leaves there).
+    void Start(bool withKeyboard = true);
     // A click on the shown page's choice of that number (its place on the page).
     void ClickChoice(std::size_t choice);
 

@@ -24,7 +24,7 @@ class CXvfbEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         // Never destroyed: the application keeps its connection to it to the end.
-        static const VxTest::XServer* const server = new VxTest::XServer(VxTest::XServer::Options{"1024x768", false});
+        static const VxTest::XServer* const server = new VxTest::XServer(VxTest::XServer::Options{"1024x768", VxTest::WindowManager::None});
         display = server->Display();
         if (display.empty()) {
             why = server->Problem();

@@ -3,6 +3,7 @@
 // splitter drags within the panes' limits, a docking drag that splits a pane, and a
 // pane dragged out into the popped-out frame and docked back.
 #include "SplitLayoutFixture.h"
+#include "platform/ui/Shell.h"
 
 namespace AppTest {
 namespace {
@@ -166,7 +167,8 @@ TEST_F(SplitLayout, APaneDraggedOutFloatsInTheFrameAndClosingItDocksItBack) {
     RECT tab;
     holder->GetTabControl().GetItemRect(0, tab);
     const CPoint press = CRect(tab).CenterPoint();
-    // Dropped outside every pane: the frame's top-left goes to the drop point.
+    // Dropped outside every pane, beyond the right edge of the screen: the frame's top
+    // goes to the drop point, and the frame is moved in until it lies on the screen.
     const POINT outside = MapPoint(main, POINT{kWidth + 60, 40}, strip);
     CPoint drop = outside;
     ClientToScreen(strip, &drop);
@@ -182,9 +184,14 @@ TEST_F(SplitLayout, APaneDraggedOutFloatsInTheFrameAndClosingItDocksItBack) {
     EXPECT_EQ(views[OrderPanel].GetParent(), frame->m_hWnd);
     EXPECT_TRUE(frame->IsWindowVisible());
     EXPECT_EQ(frame->GetWindowText(), "澜岳-标准下单板");
-    CRect placed;
+    CRect placed, screen;
     frame->GetWindowRect(&placed);
-    EXPECT_EQ(placed.TopLeft(), drop);
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &screen, 0);
+    EXPECT_LT(screen.right, drop.x);
+    EXPECT_EQ(placed.top, drop.y);
+    const RECT framed = Testing::WindowFrameRect(*frame);
+    EXPECT_EQ(framed.right, screen.right);
+    EXPECT_GE(framed.left, screen.left);
     EXPECT_EQ(PaneOf(OrderPanel), nullptr);
     EXPECT_EQ(config.m_MainFrameWidth, kWidth);
     // The hot key belongs to the frame now and brings it back.
@@ -268,10 +275,15 @@ TEST_F(SplitLayout, OnlyPanesOfferingThePopOutButtonComeOutAndACaptionDoubleClic
     views[OrderPanel].GetWindowRect(&docked);
     layout->PopOutView(views[OrderPanel], -1, -1);
     ASSERT_TRUE(Testing::PumpUntil([&] { return frame->GetHostedView() != 0; }));
-    // Kept in place on the screen: the frame grows around the view.
-    CRect floating;
+    // Kept in place on the screen as far as the screen goes: the frame grows around the
+    // view, and what of it lay beyond the screen's right edge is moved in.
+    CRect floating, screen;
     views[OrderPanel].GetWindowRect(&floating);
-    EXPECT_EQ(floating, docked);
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &screen, 0);
+    ASSERT_GT(docked.right, screen.right);
+    EXPECT_EQ(floating.Size(), docked.Size());
+    EXPECT_EQ(floating.top, docked.top);
+    EXPECT_EQ(Testing::WindowFrameRect(*frame).right, screen.right);
     // The only other pane is left alone in the docking area.
     EXPECT_EQ(Root(), nullptr);
 

@@ -42,6 +42,10 @@ using DeskRequest = std::function<std::string(const std::vector<std::string>& ar
 // counts the session as done.
 constexpr const char* kKillTerminal = "KillTerminal";
 
+// The window managers a desk's display may have (the display's own).
+using VxTest::NameOf;
+using VxTest::WindowManager;
+
 class Desk {
 public:
     struct Options {
@@ -55,8 +59,9 @@ public:
         bool installed = false;
         // The display's screen, width x height.
         std::string screen = "1600x1000";
-        // A window manager (openbox) frames the windows on the display, as a desktop does.
-        bool windowManager = false;
+        // A window manager frames the windows on the display, as a desktop does (with its
+        // stock settings).
+        WindowManager windowManager = WindowManager::None;
     };
     // What a command printed (standard output and error) and its exit status (-1 when
     // it did not end normally).

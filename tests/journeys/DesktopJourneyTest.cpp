@@ -14,6 +14,7 @@
 #include "Desk.h"
 #include "TestSupport.h"
 #include "Trader.h"
+#include "XHand.h"
 #include "app/shell/CommandBar.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
@@ -184,9 +185,8 @@ TEST(Desktop, AWindowSavedAtOneScaleFitsTheScreenAtAnother) {
 // by 768 whose window manager frames it: the window with its frame, the title bar
 // included, lies inside the screen.
 TEST(Desktop, AWindowStoredLargerThanTheScreenFitsItFrameAndAll) {
-    Desk::Options options;
+    Desk::Options options = WithWindowManager();
     options.screen = "1024x768";
-    options.windowManager = true;
     Desk desk(options);
     const std::string settings = desk.UserFile("config/default.xml");
     std::string text;
@@ -200,7 +200,8 @@ TEST(Desktop, AWindowStoredLargerThanTheScreenFitsItFrameAndAll) {
     }
     ASSERT_TRUE(WriteFileAtomic(settings, text));
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
-        trader.LogIn();
+        XHand hand(trader);
+        hand.LogIn();
         RECT area{}, window{}, framed{};
         SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
         EXPECT_EQ(area.right - area.left, 1024);
@@ -215,7 +216,7 @@ TEST(Desktop, AWindowStoredLargerThanTheScreenFitsItFrameAndAll) {
                             << framed.right - framed.left << "x" << framed.bottom - framed.top << " (the window at "
                             << window.left << "," << window.top << "), the screen's work area "
                             << area.right - area.left << "x" << area.bottom - area.top;
-        trader.Quit();
+        hand.Quit();
     }));
 }
 

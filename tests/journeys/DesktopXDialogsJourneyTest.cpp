@@ -75,17 +75,6 @@ TabKey DesktopTab(XHand& hand, HWND dialog) {
                                          << hand.X().ActiveWindow() << ", the screen " << XHand::Window(trader.MainFrame());
 }
 
-// Opens a menu of the trading screen with Alt and its letter and chooses in it with the
-// keys (Up from the first item to the last, Enter), typed ahead as a trader who knows the
-// menu types them: back once the menu has closed.
-void ChooseInMenuByKeys(Trader& trader, XHand& hand, xcb_keysym_t letter, std::initializer_list<xcb_keysym_t> keys) {
-    trader.MenusByHand(true);
-    hand.Press(letter, {XK_Alt_L});
-    for (xcb_keysym_t key : keys) hand.Press(key);
-    hand.Settle();
-    trader.MenusByHand(false);
-}
-
 // Goes to the page of the options' tree by keys: Down along the pages, Right to open a
 // level on the way.
 ::testing::AssertionResult ChoosePage(XHand& hand, HWND options, const std::vector<std::string>& path) {
@@ -136,7 +125,7 @@ TEST(DesktopXDialogs, TabGoesRoundEachDialogPassingItsListsAndTheDialogKeepsTheK
         // menu by keys: the round goes through the tree, the page and the dialog's buttons.
         HWND options = app.m_pDlgOption->m_hWnd;
         for (OptionsPage& page : OptionsPagesWithLists()) {
-            ChooseInMenuByKeys(trader, hand, XK_o, {XK_Up, XK_Return});
+            hand.ChooseInMenu(XK_o, {XK_Up, XK_Return});
             ASSERT_TRUE(Opened(trader, hand, options));
             EXPECT_EQ(FocusedControl(), kOptionsTree) << "the options opened at " << FocusedControl();
             if (page.path.empty()) page.path = FirstTablePage(CTreeViewCtrl(GetDlgItem(options, kOptionsTree)));
@@ -163,31 +152,25 @@ TEST(DesktopXDialogs, TabGoesRoundEachDialogPassingItsListsAndTheDialogKeepsTheK
             hand.Settle();
             ExpectTabRound(DesktopTab(hand, dialog), ConditionRound());
             // 取消 gives the condition up when asked.
-            trader.AnswerBoxes([](const Box&) { return IDYES; });
+            hand.AnswerNextBox("是(Y)");
             hand.ClickToClose(dialog, "取消");
         });
         hand.ClickButton(panel, "预埋/条件");
         ASSERT_TRUE(trader.WaitFor([&] { return condition != 0; }, 10000)) << "设置触发条件 did not open";
         ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(condition); }, 5000)) << "取消 left 设置触发条件 open";
         ASSERT_TRUE(BackOnTheScreen(trader, hand));
-        trader.AnswerBoxes(nullptr);
 
         // The transfer, from its menu by keys: the keyboard never goes into the part of the
         // transfer list, which is not shown.
         HWND transfer = app.m_pDlgTransferMoney->m_hWnd;
-        ChooseInMenuByKeys(trader, hand, XK_t, {XK_Return});
+        hand.ChooseInMenu(XK_t, {XK_Return});
         ASSERT_TRUE(Opened(trader, hand, transfer));
         EXPECT_EQ(FocusedControl(), TransferRound().first) << "the transfer opened at " << FocusedControl();
         ExpectTabRound(DesktopTab(hand, transfer), TransferRound());
         hand.ClickButton(transfer, "取消");
         EXPECT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(transfer); }, 5000)) << "取消 did not close the transfer";
-        trader.Quit();
+        hand.Quit();
     }));
-}
-
-std::string Describe(const XDesktop::Area& area) {
-    return std::to_string(area.x) + "," + std::to_string(area.y) + " " + std::to_string(area.width) + "x" +
-           std::to_string(area.height);
 }
 
 // Whether the window manager shows the window maximised, and where its frame is.
@@ -210,7 +193,7 @@ TEST(DesktopXDialogs, LockAndUnlockByKeysKeepTheMaximisedTradingScreenMaximised)
         // The shipped settings open the trading screen maximised.
         XDesktop::Area before{};
         ASSERT_TRUE(trader.WaitFor([&] { return Maximised(x, screen, before) && hand.HasKeyboard(frame); }, 10000))
-            << "the trading screen is not maximised with the keyboard: its frame at " << Describe(before);
+            << "the trading screen is not maximised with the keyboard: its frame at " << before.Text();
 
         bool locked = false;
         trader.WhenDialog([&](HWND lock) {
@@ -227,7 +210,7 @@ TEST(DesktopXDialogs, LockAndUnlockByKeysKeepTheMaximisedTradingScreenMaximised)
         ASSERT_TRUE(trader.WaitFor([&] { return locked && Testing::ShownByDesktop(frame); }, 10000)) << "no lock, or no unlock";
         XDesktop::Area after{};
         EXPECT_TRUE(trader.WaitFor([&] { return Maximised(x, screen, after) && after == before; }, 10000))
-            << "maximised at " << Describe(before) << ", after the unlock at " << Describe(after)
+            << "maximised at " << before.Text() << ", after the unlock at " << after.Text()
             << (Maximised(x, screen, after) ? "" : ", not maximised");
         EXPECT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(frame); }, 10000))
             << "the unlocked screen has not the keyboard: the active window is " << x.ActiveWindow();
@@ -241,9 +224,9 @@ TEST(DesktopXDialogs, LockAndUnlockByKeysKeepTheMaximisedTradingScreenMaximised)
         XDesktop::Area normal{};
         EXPECT_TRUE(trader.WaitFor([&] {
             return !Maximised(x, screen, normal) && x.Placed(screen, normal) && normal.width == 1280 && normal.height == 800;
-        }, 10000)) << "the screen un-maximised is at " << Describe(normal)
+        }, 10000)) << "the screen un-maximised is at " << normal.Text()
                    << (Maximised(x, screen, normal) ? ", still maximised" : ", not maximised");
-        trader.Quit();
+        hand.Quit();
     }));
 }
 

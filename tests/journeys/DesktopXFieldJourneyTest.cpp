@@ -81,7 +81,7 @@ TEST(DesktopXField, EveryKeyTypedFastIntoTheInstrumentFieldLandsInOrderWhateverI
             // A click into the field (which opens the product list) and the code at once.
             EXPECT_TRUE(hand.TypeInto(field, round % 2 ? "rb2705" : "cu2706")) << "a click and the code (round " << round + 1 << ")";
         }
-        trader.Quit();
+        hand.Quit();
     }));
 }
 
@@ -93,8 +93,6 @@ TEST(DesktopXField, EscClosesTheConditionDialogEveryTime) {
         HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
         ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelInstrument), "rb2705"));
         hand.Press(XK_Return);
-        // Giving the condition up is confirmed.
-        trader.AnswerBoxes([](const Box&) { return IDYES; });
         const std::pair<BeforeEsc, const char*> ways[] = {
             {BeforeEsc::Nothing, "as soon as the dialog is in front"},
             {BeforeEsc::ConditionTyped, "with 条件 chosen and a trigger price typed"},
@@ -120,6 +118,8 @@ TEST(DesktopXField, EscClosesTheConditionDialogEveryTime) {
                         GetClientRect(trader.MainFrame(), &rc);
                         hand.Click(trader.MainFrame(), POINT{rc.right / 8, rc.bottom / 2});
                     }
+                    // Giving the condition up is confirmed.
+                    hand.AnswerNextBox("是(Y)");
                     hand.Press(XK_Escape);
                 });
                 if (before == BeforeEsc::ProductListOpen) {
@@ -136,8 +136,7 @@ TEST(DesktopXField, EscClosesTheConditionDialogEveryTime) {
                     << "Esc " << what << " left 设置触发条件 open (round " << round + 1 << ")";
             }
         }
-        trader.AnswerBoxes(nullptr);
-        trader.Quit();
+        hand.Quit();
     }));
 }
 

@@ -109,13 +109,12 @@ TEST(DesktopX, AClickOnTheTradingScreenBringsTheDialogThatWaitsForwardWithTheKey
             hand.TypeOver(price);
             EXPECT_TRUE(hand.Reads(trigger, price)) << "the keys typed after the click went elsewhere";
             // Esc asks whether the condition is given up: yes.
-            trader.AnswerBoxes([](const Box&) { return IDYES; });
+            hand.AnswerNextBox("是(Y)");
             hand.Press(XK_Escape);
         });
         hand.ClickButton(panel, "预埋/条件");
         ASSERT_TRUE(trader.WaitFor([&] { return conditionDialog != 0; }, 10000)) << "设置触发条件 did not open";
         EXPECT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(conditionDialog); }, 5000)) << "Esc left 设置触发条件 open";
-        trader.AnswerBoxes(nullptr);
 
         // 确认下单: Enter after the click confirms the order.
         bool confirmationWaited = false;
@@ -128,13 +127,14 @@ TEST(DesktopX, AClickOnTheTradingScreenBringsTheDialogThatWaitsForwardWithTheKey
         ASSERT_TRUE(trader.WaitFor([&] { return confirmationWaited; }, 10000)) << "确认下单 did not open";
         EXPECT_TRUE(trader.WaitFor([&] { return trader.AskDesk("TradeCount", {"000001"}) == "1"; }))
             << "the order confirmed with Enter did not trade: " << trader.AskDesk("Orders", {"000001"});
-        trader.Quit();
+        hand.Quit();
     }));
 }
 
 // The windows that come with the log-in (the broker's notice 通知, the trading notice
 // 交易通知, the first-run guide) are the trading screen's on the desktop and stay above it
-// once the statement is confirmed and the screen is shown.
+// once the statement is confirmed and the screen is shown; the keyboard is in the trading
+// screen, as the window manager and the X server say.
 void TheLoginsWindowsStayAboveTheScreen(Desk& desk) {
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         XHand hand(trader);
@@ -157,28 +157,43 @@ void TheLoginsWindowsStayAboveTheScreen(Desk& desk) {
             return names;
         };
         EXPECT_TRUE(trader.WaitFor([&] { return behind().empty(); }, 10000)) << "behind the trading screen:" << behind();
-        // And once the terminal has done all it had to do, they are still above it.
+        const HWND frame = trader.MainFrame();
+        const auto keyboardInScreen = [&] { return hand.HasKeyboard(frame) && IsChild(frame, GetFocus()); };
+        EXPECT_TRUE(trader.WaitFor(keyboardInScreen, 10000))
+            << "the keyboard is not in the trading screen: the active window is " << x.ActiveWindow() << ", the keyboard in "
+            << x.Focus() << " (the screen is " << screen << "), the terminal's in \"" << GetWindowText(GetFocus()) << "\" of \""
+            << GetWindowText(GetAncestor(GetFocus(), GA_ROOT)) << "\"";
+        // And once the terminal has done all it had to do, they are still above it, and
+        // the keyboard still in the screen.
         trader.HandleQueued();
         EXPECT_EQ(behind(), "") << "behind the trading screen";
-        trader.Quit();
+        EXPECT_TRUE(keyboardInScreen()) << "the keyboard left the trading screen for " << x.ActiveWindow();
+        hand.Quit();
     }));
 }
 
-TEST(DesktopX, TheLoginsWindowsStayAboveTheTradingScreenAtOneAndTwiceTheScale) {
-    {
-        Desk desk(WithWindowManager());
-        TheLoginsWindowsStayAboveTheScreen(desk);
-    }
+// Under openbox and icewm, at one scale.
+using DesktopXLogIn = UnderEachWindowManager;
+
+TEST_P(DesktopXLogIn, TheLoginsWindowsStayAboveTheTradingScreenWhichKeepsTheKeyboard) {
+    Desk desk(WithWindowManager(GetParam()));
+    TheLoginsWindowsStayAboveTheScreen(desk);
+}
+
+TEST(DesktopX, TheLoginsWindowsStayAboveTheTradingScreenAtTwiceTheScale) {
     Desk desk(WithWindowManager());
     desk.SetTerminalEnvironment("QT_SCALE_FACTOR", "2");
     TheLoginsWindowsStayAboveTheScreen(desk);
 }
 
-// A fill is announced while the trader types the next order by keys alone: the notice
-// comes above the trading screen without the keyboard, every key goes on into the panel,
-// and so do the keys typed after a pause of more than two seconds; Esc from the panel
-// closes the notice and leaves the order as typed.
-TEST(DesktopX, AFillAnnouncedWhileAnOrderIsTypedAndAPauseTakeNoneOfTheKeys) {
+// A fill is announced while the trader types the next order by keys alone, under each
+// window manager (xfwm4 too): the notice comes above the trading screen without the keyboard, every
+// key goes on into the panel, and so do the keys typed after a pause of more than two
+// seconds; a click on the notice gives it the keyboard, a click into the panel takes it
+// back; Esc from the panel closes the notice and leaves the order as typed.
+using DesktopXKeyboard = UnderEachWindowManager;
+
+TEST_P(DesktopXKeyboard, AFillAnnouncedWhileAnOrderIsTypedAndAPauseTakeNoneOfTheKeys) {
     EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         XDesktop& x = hand.X();
         HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
@@ -234,13 +249,20 @@ TEST(DesktopX, AFillAnnouncedWhileAnOrderIsTypedAndAPauseTakeNoneOfTheKeys) {
         EXPECT_TRUE(hand.Reads(price, prices[(typed - 1) % 2])) << "the price typed before the pause is gone";
         EXPECT_EQ(x.ActiveWindow(), screen) << "the notice took the keyboard";
 
+        // The notice is the trader's to reach: a click on it gives it the keyboard, and a
+        // click into the price takes the keyboard back there.
+        hand.Click(notice);
+        EXPECT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(notice); }, 5000))
+            << "a click on the notice did not give it the keyboard: the active window is " << x.ActiveWindow();
+        EXPECT_TRUE(hand.TypeInto(price, prices[(typed - 1) % 2])) << "the keyboard did not come back to the price";
+
         // Esc from the panel closes the notice; the order stays as typed.
         hand.Press(XK_Escape);
         EXPECT_TRUE(trader.WaitFor([&] { return !x.StackedAbove(XHand::Window(notice), screen); }, 5000))
             << "Esc did not close the notice";
         EXPECT_TRUE(hand.Reads(volume, "5") && hand.Reads(price, prices[(typed - 1) % 2])) << "Esc changed the order";
-        trader.Quit();
-    }));
+        hand.Quit();
+    }, GetParam()));
 }
 
 // The toolkit's own request for the activation of a window the trader closed at once
@@ -274,8 +296,11 @@ TEST(DesktopX, TheWordOfAnActivationThatComesBackLateTakesNoneOfTheKeys) {
         EXPECT_TRUE(hand.Reads(volume, "5")) << "the keys went elsewhere";
         EXPECT_EQ(x.ActiveWindow(), screen);
         EXPECT_EQ(x.Focus(), screen);
-        trader.Quit();
+        hand.Quit();
     }));
 }
+
+INSTANTIATE_TEST_SUITE_P(, DesktopXLogIn, OpenboxAndIcewm(), NameOfParam);
+INSTANTIATE_TEST_SUITE_P(, DesktopXKeyboard, OpenboxIcewmAndXfwm4(), NameOfParam);
 
 }  // namespace

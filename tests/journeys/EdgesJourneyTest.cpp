@@ -1,6 +1,8 @@
 // Journeys of the smaller edges of a trader's desktop framed by a window manager: the lock
 // and its unlock keep a maximised window maximised, and the first start on a small screen
-// (1024 by 768) puts every window's title bar on the screen.
+// (1024 by 768) puts every window's title bar on the screen; the trader's keys and clicks
+// go through the X server.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,12 +11,14 @@
 #include "Desk.h"
 #include "TestSupport.h"
 #include "Trader.h"
+#include "XHand.h"
 #include "app/shell/AutoLock.h"
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogGuide.h"
 #include "dialogs/DialogHTML.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "dialogs/DialogTextBox.h"
+#include "login/DialogLogin.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -43,21 +47,30 @@ int DesktopClients() {
     return text.find("window id") == std::string::npos ? -1 : count;
 }
 
+// The log-in's notices, once on the screen, read and closed with Esc from the trading
+// screen, the newest first.
+void CloseTheLoginsNotices(Trader& trader, XHand& hand) {
+    const HWND notices[] = {trader.App().m_pDlgHTML->m_hWnd, trader.App().m_pDlgTextBox->m_hWnd};
+    for (HWND notice : notices)
+        ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(notice); }, 20000)) << "no notice";
+    ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(trader.MainFrame()); }, 10000))
+        << "the trading screen has not the keyboard";
+    for (int shown = 2; shown > 0; --shown) {
+        hand.Press(XK_Escape);
+        const auto count = [&] { return IsWindowVisible(notices[0]) + IsWindowVisible(notices[1]); };
+        ASSERT_TRUE(trader.WaitFor([&] { return count() < shown; }, 5000)) << "Esc closed no notice";
+    }
+}
+
 TEST(Edges, LockAndUnlockKeepAMaximisedWindowMaximised) {
-    Desk::Options options;
-    options.windowManager = true;
-    Desk desk(options);
+    Desk desk(WithWindowManager());
+    GuideFinished(desk);
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
-        trader.LogIn();
+        XHand hand(trader);
+        hand.LogIn();
         const HWND frame = trader.MainFrame();
         // The log-in's notices are read and closed first.
-        for (const auto& [shown, button] : {std::pair{trader.App().m_pDlgHTML->m_hWnd, "关闭"},
-                                            std::pair{trader.App().m_pDlgTextBox->m_hWnd, "确认"}}) {
-            const HWND notice = shown;  // a lambda may not capture a structured binding in C++17
-            if (!trader.WaitFor([&] { return IsWindowVisible(notice) != FALSE; }, 5000)) continue;
-            trader.ClickButton(notice, button);
-            ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(notice); }, 5000)) << Trader::Text(notice);
-        }
+        CloseTheLoginsNotices(trader, hand);
         // The shipped settings open the trading screen maximised.
         RECT maximised{};
         ASSERT_TRUE(trader.WaitFor([&] {
@@ -73,10 +86,11 @@ TEST(Edges, LockAndUnlockKeepAMaximisedWindowMaximised) {
                 << "the desktop shows " << DesktopClients() << " windows while locked";
             const HWND password = GetWindow(GetDlgItem(lock, CDialogAutoLock::IDC_LOCK_PASSWORD), GW_CHILD);
             ASSERT_TRUE(trader.WaitFor([&] { return GetFocus() == password; }, 5000)) << "the keyboard is not in the lock";
-            trader.Type("123456");
-            trader.Press(VK_RETURN);
+            hand.X().Type("123456");
+            hand.Press(XK_Return);
         });
-        trader.Press('L', MOD_CONTROL, frame);
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(frame); }, 10000)) << "the trading screen has not the keyboard";
+        hand.Press(XK_l, {XK_Control_L});
         ASSERT_TRUE(trader.WaitFor([&] { return locked && IsWindowVisible(frame); }, 10000)) << "no lock, or no unlock";
         RECT after{};
         EXPECT_TRUE(trader.WaitFor([&] {
@@ -85,7 +99,7 @@ TEST(Edges, LockAndUnlockKeepAMaximisedWindowMaximised) {
                    after.right == maximised.right && after.bottom == maximised.bottom;
         }, 10000)) << "maximised at " << Describe(maximised) << ", after the unlock " << Describe(after)
                    << (IsZoomed(frame) ? "" : ", not maximised");
-        trader.Quit();
+        hand.Quit();
     }));
 }
 
@@ -96,11 +110,11 @@ TEST(Edges, LockAndUnlockKeepAMaximisedWindowMaximised) {
 // so when the finished guide applies its settings (centred at 1280 by 800 after losing its
 // maximised state to the window manager, its title bar was above the screen).
 TEST(Edges, TheFirstStartOnASmallScreenShowsEveryTitleBar) {
-    Desk::Options options;
+    Desk::Options options = WithWindowManager();
     options.screen = "1024x768";
-    options.windowManager = true;
     Desk desk(options);
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        XHand hand(trader);
         CVxManager& app = trader.App();
         RECT area{};
         SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
@@ -117,24 +131,28 @@ TEST(Edges, TheFirstStartOnASmallScreenShowsEveryTitleBar) {
             EXPECT_TRUE(placed) << name << " framed at " << Describe(framed) << " (the window at " << Describe(inner)
                                 << "), the screen's work area " << Describe(area);
         };
-        expectOnScreen(trader.LoginDialog(), "the login");
-        trader.TypeLogin("000001", "123456");
+        const HWND login = trader.LoginDialog();
+        expectOnScreen(login, "the login");
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(login, CDialogLogin::IDC_USER), "000001"));
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(login, CDialogLogin::IDC_PASSWORD), "123456"));
+        hand.Press(XK_Return);
         const HWND statement = app.m_pDlgSettlementInfo->m_hWnd;
         expectOnScreen(statement, "the statement");
-        trader.ClickButton(statement, "确认");
+        hand.ClickButton(statement, "确认");
         expectOnScreen(trader.MainFrame(), "the trading screen");
         const HWND guide = app.m_pDlgGuide->m_hWnd;
         for (HWND window : {guide, app.m_pDlgHTML->m_hWnd, app.m_pDlgTextBox->m_hWnd})
             expectOnScreen(window, "\"" + Trader::Text(window) + "\"");
-        // The guide finished applies its settings: the trading screen stays maximised, its
-        // title bar on the screen.
-        for (int page = 0; page < 10 && IsWindowVisible(GetDlgItem(guide, 1246)); ++page) trader.ClickButton(guide, "下一步 >");
-        trader.ClickButton(guide, "完成");
+        // The notices read and closed, the guide finished applies its settings: the trading
+        // screen stays maximised, its title bar on the screen.
+        CloseTheLoginsNotices(trader, hand);
+        for (int page = 0; page < 10 && IsWindowVisible(GetDlgItem(guide, 1246)); ++page) hand.ClickButton(guide, "下一步 >");
+        hand.ClickButton(guide, "完成");
         ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(guide); }, 5000));
         trader.HandleQueued();
         expectOnScreen(trader.MainFrame(), "the trading screen after the guide");
         EXPECT_TRUE(IsZoomed(trader.MainFrame())) << "the trading screen is no longer maximised";
-        trader.Quit();
+        hand.Quit();
     }));
 }
 

@@ -137,13 +137,7 @@ int DefaultAnswer(UINT type) {
 Trader::Trader(CVxManager& manager, int deskChannel, std::string outputFolder, Platform::CSoundRecorder& speaker)
     : manager_(manager), desk_(deskChannel), speaker_(speaker), output_(std::move(outputFolder)) {
     policy_ = [](const Box& box) { return DefaultAnswer(box.type); };
-    SetMessageBoxTestHook([this](const std::string& text, const std::string& caption, UINT type) {
-        Box box{caption, text, type, 0};
-        box.answer = policy_(box);
-        Note("message box \"" + caption + "\": " + text + " -> " + std::to_string(box.answer));
-        boxes_.push_back(box);
-        return box.answer;
-    });
+    AnswerBoxesFromPolicy();
     SetShellExecuteTestHook([this](const std::string& verb, const std::string& file, const std::string& params) {
         Note("open " + verb + " " + file + " " + params);
         opened_.push_back(verb + " " + file + " " + params);
@@ -182,6 +176,21 @@ void Trader::AnswerMenusFromPaths() {
         EXPECT_NE(command, 0u) << "no menu item " << path.back();
         return command;
     });
+}
+
+void Trader::AnswerBoxesFromPolicy() {
+    SetMessageBoxTestHook([this](const std::string& text, const std::string& caption, UINT type) {
+        Box box{caption, text, type, 0};
+        box.answer = policy_(box);
+        Note("message box \"" + caption + "\": " + text + " -> " + std::to_string(box.answer));
+        boxes_.push_back(box);
+        return box.answer;
+    });
+}
+
+void Trader::BoxesByHand(bool byHand) {
+    if (byHand) SetMessageBoxTestHook(nullptr);
+    else AnswerBoxesFromPolicy();
 }
 
 void Trader::MenusByHand(bool byHand) {

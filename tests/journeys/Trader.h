@@ -119,6 +119,9 @@ public:
     void AnswerNextFontDialog(const std::string& face, int height);
     // Message boxes are answered by the policy (by default: the first button, 确定 or 是).
     void AnswerBoxes(std::function<int(const Box&)> policy);
+    // While byHand holds, message boxes are shown on the desktop and answered by the keys
+    // and clicks that reach them from it, with nothing answering in their place.
+    void BoxesByHand(bool byHand);
     const std::vector<Box>& Boxes() const { return boxes_; }
     // What the terminal handed to the desktop to open (documents, web pages), as
     // "verb file params"; nothing is really started.
@@ -201,8 +204,10 @@ public:
     void Quit();
 
 private:
-    // Menus are answered from the journey's paths (ChooseMenu, AnswerNextMenu).
+    // Menus are answered from the journey's paths (ChooseMenu, AnswerNextMenu), message
+    // boxes by the policy.
     void AnswerMenusFromPaths();
+    void AnswerBoxesFromPolicy();
     static bool IsItemShown(Platform::CTreeViewCtrl& tree, Platform::HTREEITEM item);
     // Whether a click at the point reaches the window (no window covers it on the
     // desktop); the journey fails where it does not.

@@ -32,6 +32,10 @@ std::vector<std::uint32_t> Values(xcb_connection_t* connection, xcb_window_t win
 
 }  // namespace
 
+std::string XDesktop::Area::Text() const {
+    return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" + std::to_string(height);
+}
+
 XDesktop::XDesktop() : connection_(xcb_connect(nullptr, nullptr)) {
     if (!Connected()) return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
@@ -80,6 +84,44 @@ xcb_window_t XDesktop::Focus() {
     return focus ? focus->focus : 0;
 }
 
+int XDesktop::WmState(xcb_window_t window) {
+    const auto state = Values(connection_, window, Atom("WM_STATE"), Atom("WM_STATE"));
+    return state.empty() ? 0 : static_cast<int>(state.front());
+}
+
+bool XDesktop::Viewable(xcb_window_t window) {
+    auto attributes = Owned(
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+void XDesktop::AskWindowManager(xcb_window_t window, const std::string& type, std::initializer_list<std::uint32_t> data) {
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = Atom(type);
+    std::copy(data.begin(), data.end(), request.data.data32);
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&request));
+    Sync();
+}
+
+void XDesktop::Iconify(xcb_window_t window) {
+    constexpr std::uint32_t kIconicState = 3;
+    AskWindowManager(window, "WM_CHANGE_STATE", {kIconicState});
+}
+
+void XDesktop::CloseFromDesktop(xcb_window_t window) {
+    constexpr std::uint32_t kFromPager = 2;
+    AskWindowManager(window, "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, kFromPager});
+}
+
+void XDesktop::ActivateFromTaskBar(xcb_window_t window) {
+    constexpr std::uint32_t kFromPager = 2;
+    AskWindowManager(window, "_NET_ACTIVE_WINDOW", {kFromPager, XCB_CURRENT_TIME, 0});
+}
+
 bool XDesktop::ToScreen(xcb_window_t window, int x, int y, int& screenX, int& screenY) {
     auto reply = Owned(xcb_translate_coordinates_reply(
         connection_,
@@ -97,6 +139,20 @@ bool XDesktop::Placed(xcb_window_t window, Area& area) {
     area.width = geometry->width;
     area.height = geometry->height;
     return true;
+}
+
+XDesktop::Area XDesktop::WorkArea() {
+    const auto values = Values(connection_, root_, Atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL);
+    if (values.size() < 4) return Area{};
+    return Area{static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+                static_cast<int>(values[3])};
+}
+
+bool XDesktop::InWorkArea(xcb_window_t window) {
+    Area framed{};
+    const Area area = WorkArea();
+    return Placed(TopOf(window), framed) && framed.x >= area.x && framed.y >= area.y &&
+           framed.x + framed.width <= area.x + area.width && framed.y + framed.height <= area.y + area.height;
 }
 
 xcb_window_t XDesktop::TopAt(int screenX, int screenY) {
@@ -167,8 +223,22 @@ void XDesktop::Fake(std::uint8_t type, std::uint8_t detail, std::int16_t x, std:
 void XDesktop::Sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
 
 void XDesktop::ClickAt(int screenX, int screenY) {
+    MoveTo(screenX, screenY);
+    PressButton();
+    ReleaseButton();
+}
+
+void XDesktop::MoveTo(int screenX, int screenY) {
     Fake(XCB_MOTION_NOTIFY, 0, static_cast<std::int16_t>(screenX), static_cast<std::int16_t>(screenY));
+    Sync();
+}
+
+void XDesktop::PressButton() {
     Fake(XCB_BUTTON_PRESS, 1);
+    Sync();
+}
+
+void XDesktop::ReleaseButton() {
     Fake(XCB_BUTTON_RELEASE, 1);
     Sync();
 }

@@ -36,6 +36,11 @@ public:
     bool HasState(xcb_window_t window, const std::string& state);
     // The window that has the keyboard (the server's input focus).
     xcb_window_t Focus();
+    // WM_STATE of the window as its window manager sets it: 1 normal, 3 iconic, 0 when
+    // withdrawn or not managed.
+    int WmState(xcb_window_t window);
+    // Whether the window is on the screen (mapped, and all its ancestors).
+    bool Viewable(xcb_window_t window);
     // Where a point of the window lies on the screen; false when the server cannot say.
     bool ToScreen(xcb_window_t window, int x, int y, int& screenX, int& screenY);
     // A window's place on the screen and its size (of a window manager's frame: the window
@@ -45,8 +50,13 @@ public:
         bool operator==(const Area& other) const {
             return x == other.x && y == other.y && width == other.width && height == other.height;
         }
+        std::string Text() const;  // "x,y widthxheight"
     };
     bool Placed(xcb_window_t window, Area& area);
+    // The part of the screen the window manager leaves to windows (_NET_WORKAREA).
+    Area WorkArea();
+    // Whether the window's frame lies wholly inside the work area.
+    bool InWorkArea(xcb_window_t window);
     // The top-level window of the screen (a window manager's frame) shown at a point, and
     // the one that holds a window (itself when it has no frame).
     xcb_window_t TopAt(int screenX, int screenY);
@@ -61,10 +71,25 @@ public:
     // ("_NET_CLIENT_LIST_STACKING") since the last call: it does as it takes a click.
     bool RootWritten(const std::string& property);
 
+    // ---- what a task bar asks of the window manager
+    // Iconifies the window (ICCCM WM_CHANGE_STATE), as a task bar's or the title bar's
+    // minimise does.
+    void Iconify(xcb_window_t window);
+    // Activates the window as a task bar does when it is clicked (_NET_ACTIVE_WINDOW from
+    // a pager), bringing an iconified one back.
+    void ActivateFromTaskBar(xcb_window_t window);
+    // Closes the window as its close button and a task bar do (_NET_CLOSE_WINDOW).
+    void CloseFromDesktop(xcb_window_t window);
+
     // ---- the hand
     // The left button pressed and released at a point of the screen.
     void ClickAt(int screenX, int screenY);
     void DoubleClickAt(int screenX, int screenY);
+    // The pointer moved to a point (with the buttons held as they are); the left button
+    // pressed there, or let go.
+    void MoveTo(int screenX, int screenY);
+    void PressButton();
+    void ReleaseButton();
     // A key (an X key symbol, XK_Tab) pressed and released while the keys `held` are down.
     void Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held = {});
     // Characters typed one key each (digits, small letters, '.').
@@ -72,6 +97,8 @@ public:
 
 private:
     xcb_atom_t Atom(const std::string& name);
+    // A client message about the window sent to the window manager.
+    void AskWindowManager(xcb_window_t window, const std::string& type, std::initializer_list<std::uint32_t> data);
     xcb_keycode_t KeyCode(xcb_keysym_t symbol);
     void Fake(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0);
     // Waits until the server has carried out every request sent so far.

@@ -3,9 +3,17 @@
 
 #include <X11/keysym.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "TestSupport.h"
 #include "app/shell/VxManager.h"
@@ -54,10 +62,9 @@ HWND XHand::Edit(HWND input) {
     return edit ? edit : input;
 }
 
-bool XHand::HasKeyboard(HWND top) {
-    const xcb_window_t window = Window(top);
-    return x_.ActiveWindow() == window && x_.Focus() == window;
-}
+bool XHand::HasKeyboard(HWND top) { return HasKeyboardIn(Window(top)); }
+
+bool XHand::HasKeyboardIn(xcb_window_t window) { return x_.ActiveWindow() == window && x_.Focus() == window; }
 
 void XHand::Settle() {
     const int before = watch_.marks;
@@ -75,11 +82,18 @@ void XHand::Settle() {
     }
     unsigned long window = 0;
     POINT native{};
-    int x = 0, y = 0;
-    if (!Testing::NativePoint(control, at, window, native) ||
-        !x_.ToScreen(static_cast<xcb_window_t>(window), native.x, native.y, x, y))
+    if (!Testing::NativePoint(control, at, window, native))
         return ::testing::AssertionFailure() << "the X server does not know where \"" << GetWindowText(control) << "\" is";
-    const xcb_window_t wanted = x_.TopOf(static_cast<xcb_window_t>(window));
+    return SendClickAt(static_cast<xcb_window_t>(window), native.x, native.y, "\"" + GetWindowText(control) + "\"");
+}
+
+::testing::AssertionResult XHand::SendClickAt(xcb_window_t window, int nativeX, int nativeY, const std::string& what) {
+    // The trader waits for the window to be on the screen before reaching for it.
+    trader_.WaitFor([&] { return x_.Viewable(window); }, 10000);
+    int x = 0, y = 0;
+    if (!x_.ToScreen(window, nativeX, nativeY, x, y))
+        return ::testing::AssertionFailure() << "the X server does not know where " << what << " is";
+    const xcb_window_t wanted = x_.TopOf(window);
     // The frame of a window just closed stays on the screen until the window manager has
     // taken it down, a moment after the window is gone: the hand waits for that, as an eye
     // does, but not for a window that stays.
@@ -88,18 +102,54 @@ void XHand::Settle() {
         trader_.WaitFor([] { return false; }, 50);
         shown = x_.TopAt(x, y);
     }
+    XDesktop::Area framed{};
     if (shown != wanted)
-        return ::testing::AssertionFailure() << "another window (" << shown << ", not " << wanted << ") covers \""
-                                             << GetWindowText(control) << "\" at " << x << "," << y;
+        return ::testing::AssertionFailure() << "another window (" << shown << ", not " << wanted << ") covers " << what
+                                             << " at " << x << "," << y << " (its window framed at "
+                                             << (x_.Placed(wanted, framed) ? framed.Text() : "nowhere") << ", shown: "
+                                             << x_.Viewable(window) << ")";
     const int before = watch_.releases;
     x_.ClickAt(x, y);
     if (!trader_.WaitFor([&] { return watch_.releases > before; }, 10000))
-        return ::testing::AssertionFailure() << "the click on \"" << GetWindowText(control) << "\" never reached the terminal";
+        return ::testing::AssertionFailure() << "the click on " << what << " never reached the terminal";
     return ::testing::AssertionSuccess();
 }
 
 void XHand::Click(HWND control, POINT at) {
     ASSERT_TRUE(SendClick(control, at));
+    trader_.HandleQueued();
+}
+
+void XHand::Drag(HWND control, POINT at, int screenX, int screenY) {
+    unsigned long window = 0;
+    POINT native{};
+    int x = 0, y = 0;
+    ASSERT_TRUE(Testing::NativePoint(control, at, window, native) &&
+                x_.ToScreen(static_cast<xcb_window_t>(window), native.x, native.y, x, y))
+        << "the X server does not know where \"" << GetWindowText(control) << "\" is";
+    // A step every few milliseconds, from a timer: the press starts the terminal's own loop
+    // of the drag, which runs (and runs the timer) until the button is let go, and a hand
+    // lets it go only after the terminal has seen it move.
+    constexpr int kSteps = 10;
+    auto steps = std::make_shared<std::vector<std::function<void()>>>();
+    steps->push_back([this, x, y] {
+        x_.MoveTo(x, y);
+        x_.PressButton();
+    });
+    for (int step = 1; step <= kSteps; ++step)
+        steps->push_back([this, to = QPoint(x + (screenX - x) * step / kSteps, y + (screenY - y) * step / kSteps)] {
+            x_.MoveTo(to.x(), to.y());
+        });
+    steps->push_back([this] { x_.ReleaseButton(); });
+    auto next = std::make_shared<std::function<void(std::size_t)>>();
+    *next = [steps, next](std::size_t at) {
+        (*steps)[at]();
+        if (at + 1 < steps->size()) QTimer::singleShot(30, [next, at] { (*next)(at + 1); });
+        else *next = nullptr;  // the chain ends, and with it what it holds
+    };
+    const int before = watch_.releases;
+    (*next)(0);
+    ASSERT_TRUE(trader_.WaitFor([&] { return watch_.releases > before; }, 10000)) << "the drag never reached the terminal";
     trader_.HandleQueued();
 }
 
@@ -113,6 +163,86 @@ void XHand::ClickToClose(HWND dialog, const std::string& caption) {
     HWND button = Trader::FindChildByText(dialog, caption);
     ASSERT_NE(button, 0) << "no button \"" << caption << "\"";
     ASSERT_TRUE(SendClick(button, POINT{-1, -1}));
+}
+
+void XHand::ChooseInMenu(xcb_keysym_t letter, std::initializer_list<xcb_keysym_t> keys) {
+    trader_.MenusByHand(true);
+    Press(letter, {XK_Alt_L});
+    for (xcb_keysym_t key : keys) Press(key);
+    Settle();
+    trader_.MenusByHand(false);
+}
+
+namespace {
+
+// Hands the next message box shown to the work, inside the box's own run.
+class BoxWatch : public QObject {
+public:
+    explicit BoxWatch(std::function<void(QWidget&)> work) : work_(std::move(work)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (!box || event->type() != QEvent::Show || !work_) return false;
+        const QPointer<QMessageBox> shown = box;
+        QTimer::singleShot(0, box, [work = std::move(work_), shown] {
+            if (shown) work(*shown);
+        });
+        work_ = nullptr;
+        return false;
+    }
+
+private:
+    std::function<void(QWidget&)> work_;
+};
+
+}  // namespace
+
+void XHand::AnswerNextBox(const std::string& button) {
+    trader_.BoxesByHand(true);
+    boxWatch_ = std::make_unique<BoxWatch>([this, button](QWidget& box) { AnswerBox(box, button); });
+    QCoreApplication::instance()->installEventFilter(boxWatch_.get());
+}
+
+void XHand::AnswerBox(QWidget& box, const std::string& button) {
+    trader_.BoxesByHand(false);  // the boxes after this one
+    const std::string caption = box.windowTitle().toStdString();
+    ASSERT_TRUE(trader_.WaitFor([&] { return box.internalWinId() && HasKeyboardIn(static_cast<xcb_window_t>(box.internalWinId())); },
+                                10000))
+        << "the message box \"" << caption << "\" did not come with the keyboard: the active window is " << x_.ActiveWindow();
+    QAbstractButton* target = nullptr;
+    for (QAbstractButton* candidate : box.findChildren<QAbstractButton*>())
+        if (candidate->isVisible() && candidate->text().remove(QLatin1Char('&')).toStdString() == button) target = candidate;
+    ASSERT_NE(target, nullptr) << "the message box \"" << caption << "\" has no button " << button;
+    // The button Enter chooses is chosen with Enter, as a trader at the keyboard does;
+    // another one with a click.
+    if (auto* push = qobject_cast<QPushButton*>(target); push && push->isDefault()) {
+        Press(XK_Return);
+        return;
+    }
+    const QPointF at = QPointF(target->mapTo(&box, target->rect().center())) * box.windowHandle()->devicePixelRatio();
+    ASSERT_TRUE(SendClickAt(static_cast<xcb_window_t>(box.internalWinId()), static_cast<int>(at.x()), static_cast<int>(at.y()),
+                            "\"" + button + "\" of \"" + caption + "\""));
+}
+
+void XHand::ClickTitleBar(HWND top) {
+    const xcb_window_t window = Window(top);
+    XDesktop::Area framed{};
+    int left = 0, below = 0;
+    ASSERT_TRUE(x_.Placed(x_.TopOf(window), framed) && x_.ToScreen(window, 0, 0, left, below) && below > framed.y)
+        << "\"" << GetWindowText(top) << "\" has no title bar";
+    const int before = watch_.releases;
+    x_.ClickAt(framed.x + framed.width / 2, (framed.y + below) / 2);
+    // The window manager takes the click; the program hears of its release only when
+    // the window manager lets the pointer go to it.
+    trader_.WaitFor([&] { return watch_.releases > before || HasKeyboardIn(window); }, 5000);
+}
+
+void XHand::Quit() {
+    const HWND frame = trader_.MainFrame();
+    if (!HasKeyboard(frame)) ClickTitleBar(frame);
+    ASSERT_TRUE(trader_.WaitFor([&] { return HasKeyboard(frame); }, 10000)) << "the trading screen did not take the keyboard";
+    AnswerNextBox("确定");
+    ChooseInMenu(XK_f, {XK_Up, XK_Return});
+    EXPECT_TRUE(trader_.WaitFor([&] { return !IsWindow(frame); }, 10000)) << "the terminal did not quit";
 }
 
 void XHand::TypeOver(const std::string& text) {
@@ -153,9 +283,9 @@ void XHand::LogIn() {
     ASSERT_TRUE(trader_.WaitFor([] { return CVxCore::HasInstance() && CVxCore::GetInstance().IsAllInited(); }, 60000));
 }
 
-Desk::Options WithWindowManager() {
+Desk::Options WithWindowManager(WindowManager manager) {
     Desk::Options options;
-    options.windowManager = true;
+    options.windowManager = manager;
     return options;
 }
 
@@ -170,8 +300,8 @@ void GuideFinished(Desk& desk) {
     ASSERT_TRUE(WriteFileAtomic(settings, text));
 }
 
-bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey) {
-    Desk desk(WithWindowManager());
+bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey, WindowManager manager) {
+    Desk desk(WithWindowManager(manager));
     GuideFinished(desk);
     return desk.RunTerminal([&](Trader& trader) {
         XHand hand(trader);
@@ -183,6 +313,18 @@ bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey) {
 bool InFront(XHand& hand, HWND dialog, HWND screen) {
     return hand.HasKeyboard(dialog) && hand.X().StackedAbove(XHand::Window(dialog), XHand::Window(screen));
 }
+
+::testing::internal::ParamGenerator<WindowManager> OpenboxAndIcewm() {
+    return ::testing::Values(WindowManager::Openbox, WindowManager::Icewm);
+}
+
+::testing::internal::ParamGenerator<WindowManager> OpenboxIcewmAndXfwm4() {
+    return ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::Xfwm4);
+}
+
+std::string NameOfParam(const ::testing::TestParamInfo<WindowManager>& info) { return NameOf(info.param); }
+
+void PrintTo(WindowManager manager, std::ostream* out) { *out << NameOf(manager); }
 
 void ReadTheLoginsNotices(Trader& trader, XHand& hand) {
     const HWND notices[] = {trader.App().m_pDlgHTML->m_hWnd, trader.App().m_pDlgTextBox->m_hWnd};

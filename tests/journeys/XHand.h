@@ -7,16 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractNativeEventFilter>
+#include <QObject>
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <ostream>
 #include <string>
 
 #include "Desk.h"
 #include "Trader.h"
 #include "XDesktop.h"
 #include "platform/ui/WinTypes.h"
+
+class QWidget;
 
 namespace Journey {
 
@@ -48,6 +53,7 @@ public:
     // Whether the top-level window is the desktop's active window and has the keyboard, as
     // the window manager and the X server say.
     bool HasKeyboard(HWND top);
+    bool HasKeyboardIn(xcb_window_t window);
     // The X window of a program's top-level window.
     static xcb_window_t Window(HWND top);
     // The edit inside an input of the order panel or a dialog (the input itself when it
@@ -62,6 +68,10 @@ public:
     // once the terminal has taken it.
     void Click(HWND control, Platform::POINT at = Platform::POINT{-1, -1});
     void ClickButton(HWND parent, const std::string& caption);
+    // The left button pressed at a point of a control's client area and let go at a point
+    // of the screen, the pointer moved between them with the button held; back once the
+    // terminal has taken it.
+    void Drag(HWND control, Platform::POINT at, int screenX, int screenY);
     // The click on a button that ends the dialog the journey works in (from
     // Trader::WhenDialog), as its last step there: back once the terminal has the click.
     // The dialog's own run takes it and ends when the step returns; a wait for the terminal
@@ -71,6 +81,20 @@ public:
     // Types over the text of the field that has the keyboard: selects it, and the first
     // character typed takes its place.
     void TypeOver(const std::string& text);
+    // Opens a menu of the trading screen with Alt and its letter and chooses in it with
+    // the keys (Up from the first item to the last, Enter), typed ahead as a trader who
+    // knows the menu types them: back once the menu has closed.
+    void ChooseInMenu(xcb_keysym_t letter, std::initializer_list<xcb_keysym_t> keys);
+    // The next message box shows on the desktop and is answered with its button of this
+    // caption (Enter when it is the default one, else a click) once the desktop shows it
+    // with the keyboard, inside the box's own run; the boxes after it are answered as
+    // before.
+    void AnswerNextBox(const std::string& button);
+    // A click on the middle of the title bar the window manager draws over the window.
+    void ClickTitleBar(HWND top);
+    // Quits through 系统 > 退出 by keys from the trading screen (its title bar clicked
+    // first when it has not the keyboard), the question answered with 确定.
+    void Quit();
 
     // Whether the field reads the text once the terminal has taken the keys sent.
     ::testing::AssertionResult Reads(HWND field, const std::string& text);
@@ -84,27 +108,43 @@ public:
 private:
     // Sends the click; true once the X server has handed the terminal its release.
     ::testing::AssertionResult SendClick(HWND control, Platform::POINT at);
+    // The click at a point of a top-level X window, in its own pixels.
+    ::testing::AssertionResult SendClickAt(xcb_window_t window, int x, int y, const std::string& what);
+    void AnswerBox(QWidget& box, const std::string& button);
 
     Trader& trader_;
     XDesktop x_;
     ServerWatch watch_;
+    std::unique_ptr<QObject> boxWatch_;  // sees the next message box shown
 };
 
 // ---- what the desktop journeys share
 // The order panel's inputs: the instrument, the volume and the price (each holds an edit).
 constexpr int kPanelInstrument = 3301, kPanelVolume = 3302, kPanelPrice = 3303;
 // A desk whose display has a window manager.
-Desk::Options WithWindowManager();
+Desk::Options WithWindowManager(WindowManager manager = WindowManager::Openbox);
 // The trader has been through the first-run guide before.
 void GuideFinished(Desk& desk);
 // Runs a journey in the terminal on a desk with a window manager, the guide done before,
 // once the trader has logged in by hand; whether the terminal session ended well.
-bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey);
+bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey,
+                          WindowManager manager = WindowManager::Openbox);
 // Whether the dialog is in front of the trading screen with the keyboard, as the window
 // manager and the X server say.
 bool InFront(XHand& hand, HWND dialog, HWND screen);
 // The log-in's notices (通知, 交易通知) are read once they came, and closed with Esc typed
 // into the trading screen.
 void ReadTheLoginsNotices(Trader& trader, XHand& hand);
+
+// The journeys where window managers differ run under each of them: openbox, and icewm
+// with its stock settings (it gives a window the keyboard when it maps it over its
+// focused owner, and leaves the windows a panel less of the screen); that of a notice
+// arriving while an order is typed under xfwm4 as well.
+class UnderEachWindowManager : public ::testing::TestWithParam<WindowManager> {};
+// The window managers, and a journey's name under each ("icewm").
+::testing::internal::ParamGenerator<WindowManager> OpenboxAndIcewm();
+::testing::internal::ParamGenerator<WindowManager> OpenboxIcewmAndXfwm4();
+std::string NameOfParam(const ::testing::TestParamInfo<WindowManager>& info);
+void PrintTo(WindowManager manager, std::ostream* out);
 
 }  // namespace Journey

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace VxTest {
 
@@ -26,12 +27,25 @@ bool EndWithParent(pid_t parent) {
 
 }  // namespace
 
+const char* NameOf(WindowManager manager) {
+    switch (manager) {
+    case WindowManager::Openbox: return "openbox";
+    case WindowManager::Icewm: return "icewm";
+    case WindowManager::Xfwm4: return "xfwm4";
+    case WindowManager::None: break;
+    }
+    return "none";
+}
+
 XServer::XServer(Options options) {
     StartServer(options.screen);
-    if (!display_.empty() && options.windowManager) StartWindowManager();
+    if (!display_.empty() && options.windowManager != WindowManager::None) StartWindowManager(options.windowManager);
 }
 
 XServer::~XServer() {
+    // The window manager with the helpers it started (xfwm4's session bus and settings
+    // service), a process group of their own.
+    if (windowManagerPid_ > 0) ::kill(-windowManagerPid_, SIGTERM);
     End(windowManagerPid_);
     End(serverPid_);
 }
@@ -69,19 +83,36 @@ void XServer::StartServer(const std::string& screen) {
     display_ = ":" + number;
 }
 
-void XServer::StartWindowManager() {
+void XServer::StartWindowManager(WindowManager manager) {
+    // Its stock settings: a folder of its own settings that holds none.
+    settings_ = std::make_unique<TempDir>();
+    const std::string settings = settings_->path.string();
+    const char* name = NameOf(manager);
+    // xfwm4 keeps its settings in a service it reaches over a session bus of its own.
+    std::vector<const char*> command;
+    if (manager == WindowManager::Openbox) command = {"openbox", "--sm-disable"};
+    if (manager == WindowManager::Icewm) command = {"icewm"};
+    if (manager == WindowManager::Xfwm4)
+        command = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
+    command.push_back(nullptr);
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (!EndWithParent(parent)) ::_exit(1);
+        ::setpgid(0, 0);
         ::setenv("DISPLAY", display_.c_str(), 1);
-        ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-        std::fprintf(stderr, "cannot start openbox (the package openbox): %s\n", std::strerror(errno));
+        ::setenv("HOME", settings.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+        ::setenv("ICEWM_PRIVCFG", settings.c_str(), 1);
+        ::setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus beside it
+        ::execvp(command.front(), const_cast<char* const*>(command.data()));
+        std::fprintf(stderr, "cannot start %s (the package %s): %s\n", name, name, std::strerror(errno));
         ::_exit(127);
     }
     windowManagerPid_ = pid > 0 ? pid : 0;
-    // It manages the screen once it has named itself on the root window.
-    const std::string ask = "DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
+    // It manages the screen once it has named itself on the root window and said which
+    // part of the screen its panels leave to the windows.
+    const std::string ask = "DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK _NET_WORKAREA 2>/dev/null";
     for (int tries = 0; pid > 0 && tries < 200; ++tries) {
         std::string answer;
         if (FILE* out = ::popen(ask.c_str(), "r")) {
@@ -89,10 +120,11 @@ void XServer::StartWindowManager() {
             while (std::fgets(line, sizeof line, out)) answer += line;
             ::pclose(out);
         }
-        if (answer.find("window id") != std::string::npos) return;
+        if (answer.find("window id") != std::string::npos && answer.find("_NET_WORKAREA(CARDINAL)") != std::string::npos)
+            return;
         ::usleep(50 * 1000);
     }
-    problem_ = "the window manager did not start";
+    problem_ = std::string("the window manager ") + name + " did not start";
     display_.clear();
 }
 

@@ -1,20 +1,29 @@
 // A display of a test's own: an X server without a screen (Xvfb) on a display number it
-// picks itself, and, when asked, a window manager that frames the windows on it as a
-// desktop does. Both end with the object (asked to, and killed when they have not ended
-// within 5 s) or, at the latest, with the thread that started them.
+// picks itself, and, when asked, a window manager (openbox, icewm or xfwm4, with its stock
+// settings) that frames the windows on it as a desktop does. Both end with the object
+// (asked to, and killed when they have not ended within 5 s) or, at the latest, with the
+// thread that started them.
 #pragma once
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 
+#include "TempDir.h"
+
 namespace VxTest {
+
+// The window managers a display may have.
+enum class WindowManager { None, Openbox, Icewm, Xfwm4 };
+// Its name, as its program is called ("openbox").
+const char* NameOf(WindowManager manager);
 
 class XServer {
 public:
     struct Options {
         std::string screen = "1600x1000";  // width x height
-        bool windowManager = false;        // openbox
+        WindowManager windowManager = WindowManager::None;
     };
     explicit XServer(Options options);
     ~XServer();
@@ -28,11 +37,13 @@ public:
 
 private:
     void StartServer(const std::string& screen);
-    void StartWindowManager();
+    void StartWindowManager(WindowManager manager);
     static void End(pid_t pid);
 
     pid_t serverPid_ = 0;
     pid_t windowManagerPid_ = 0;
+    // The window manager's home and settings folder, which holds none of its settings.
+    std::unique_ptr<TempDir> settings_;
     std::string display_;
     std::string problem_;
 };

@@ -84,7 +84,7 @@ void CVxSplitLayout::Create(HWND hWndParent) {
     m_pSplitPane->SetPreferredFocusWindow(m_hWndOrderPanel);
     if (!m_pPopupFrame) {
         m_pPopupFrame = std::make_unique<CVxSplitLayoutPopupFrame>(this);
-        m_pPopupFrame->CreateFrame(m_Config.m_PopFrameTopMost);
+        m_pPopupFrame->CreateFrame(m_Config.m_PopFrameTopMost, Platform::GetAncestor(hWndParent, GA_ROOT));
     }
 }
 

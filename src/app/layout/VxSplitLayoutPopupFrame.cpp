@@ -73,8 +73,9 @@ CVxSplitLayoutPopupFrame::~CVxSplitLayoutPopupFrame() {
     if (IsWindow()) DestroyWindow();
 }
 
-HWND CVxSplitLayoutPopupFrame::CreateFrame(bool topMost) {
-    return Create(0, CRect(0, 0, 400, 300), std::string(), kFrameStyle, kFrameExStyle | (topMost ? WS_EX_TOPMOST : 0));
+HWND CVxSplitLayoutPopupFrame::CreateFrame(bool topMost, HWND mainFrame) {
+    return Create(mainFrame, CRect(0, 0, 400, 300), std::string(), kFrameStyle,
+                  kFrameExStyle | (topMost ? WS_EX_TOPMOST : 0));
 }
 
 // ---- hosting -----------------------------------------------------------------------------------
@@ -108,6 +109,9 @@ LRESULT CVxSplitLayoutPopupFrame::HostView(HWND view, LPARAM position) {
                            HIWORD(static_cast<std::uintptr_t>(position)) == 0xFFFF;
     if (!keepPlace) rc.MoveToXY(GET_X_LPARAM(position), GET_Y_LPARAM(position));
     MoveWindow(&rc, TRUE);
+    // Dropped at the edge of the screen, or wider than it, the frame is moved in and
+    // narrowed until it lies on the screen with its title and close button.
+    FitWindowToWorkArea(m_hWnd);
     UpdateLayout();
     if (!m_bLocked) ShowWindow(SW_SHOW);
     // A rebuild on the way released the hot key: the hosted pane gets it again.

@@ -31,7 +31,9 @@ public:
     ~CVxSplitLayoutPopupFrame() override;
 
     // Creates the hidden frame, kept on top when asked.
-    Platform::HWND CreateFrame(bool topMost);
+    // Created hidden, owned by the main frame: the desktop keeps it above the trading
+    // screen and shows it as one of its windows, not as a window of its own.
+    Platform::HWND CreateFrame(bool topMost, Platform::HWND mainFrame);
 
     Platform::HWND GetHostedView() const { return m_hWndClient; }
     const CSplitterLayoutInfo& GetSavedLayout() const { return m_SavedLayout; }

@@ -60,9 +60,10 @@ bool CScreenLock::Lock(HWND frame) {
     };
     const bool shown = frame && IsWindowVisible(frame);
     m_bMaximized = shown && IsZoomed(frame);
-    show(SW_HIDE);
     m_bLocked = true;
     if (m_fnSetLocked) m_fnSetLocked(true);
+    m_PutAway.PutAway({frame});
+    show(SW_HIDE);
     {
         CDialogAutoLock dialog(m_fnIsPassword);
         dialog.DoModal(frame);
@@ -70,5 +71,6 @@ bool CScreenLock::Lock(HWND frame) {
     if (m_fnSetLocked) m_fnSetLocked(false);
     m_bLocked = false;
     if (shown) show(m_bMaximized ? SW_SHOWMAXIMIZED : SW_SHOW);
+    m_PutAway.BringBack();
     return true;
 }

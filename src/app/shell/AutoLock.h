@@ -1,13 +1,17 @@
 // The lock screen: after the configured idle time, or on request (Ctrl+L, menu), the main
 // frame is hidden and disabled and a modal dialog asks for the password of the current
-// login; only that password ends the lock, and the frame comes back as it was. While locked, the popped-out pane
-// frame and its hot key are put away too, so that no pane stays usable. Dispatcher
-// deliveries and timers keep running in the lock's nested loop.
+// login; only that password ends the lock, and the frame comes back as it was. While
+// locked, the popped-out pane frame and its hot key are put away too, so that no pane
+// stays usable, and so is every other window of the program (the dialogs and notices
+// the trader had open): the lock box is the only window on the screen, and after the
+// unlock each comes back as it was. Dispatcher deliveries and timers keep running in the
+// lock's nested loop.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "app/shell/WindowsPutAway.h"
 #include "skin/PasswordInput.h"
 #include "skin/SkinDialog.h"
 
@@ -70,4 +74,5 @@ public:
 private:
     bool m_bLocked = false;
     bool m_bMaximized = false;
+    CWindowsPutAway m_PutAway;
 };

@@ -263,12 +263,18 @@ void CMainFrame::UpdateLayout() {
 }
 
 int CMainFrame::ShowMainWindow(int showCommand) {
-    if (showCommand == SW_HIDE || m_bFirstShown) return ShowWindow(showCommand);
+    if (showCommand == SW_HIDE || m_bFirstShown) {
+        const int wasShown = ShowWindow(showCommand);
+        // Back from the tray, with the windows that went there with it.
+        if (showCommand != SW_HIDE) m_TrayPutAway.BringBack();
+        return wasShown;
+    }
     ::Platform::PostMessage(m_hWnd, WM_MAINFRAME_FIRST_SHOW, 0, 0);
     m_bFirstShown = true;
     ++m_Config.m_RunTimes;
     if (!m_Config.m_bGuideFinished) {
-        if (m_Manager.m_pDlgGuide) m_Manager.m_pDlgGuide->Start();
+        // Over the trading screen about to show, which keeps the keyboard.
+        if (m_Manager.m_pDlgGuide) m_Manager.m_pDlgGuide->Start(false);
         auto group = m_Config.m_CustomInstruments.find(m_Config.m_CurrentCustomGroup);
         if (group != m_Config.m_CustomInstruments.end() && group->second.Instruments.empty() && CVxCore::HasInstance()) {
             auto& ids = group->second.Instruments;
@@ -409,6 +415,7 @@ bool CMainFrame::HideInTray() {
         m_bTrayInstalled = Shell_NotifyIcon(NIM_ADD, &m_Tray) != FALSE;
     }
     if (!m_bTrayInstalled) return false;
+    m_TrayPutAway.PutAway({m_hWnd});
     ShowMainWindow(SW_HIDE);
     return true;
 }

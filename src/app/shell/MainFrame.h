@@ -107,5 +107,6 @@ private:
     Platform::UINT m_TrayMessage;
     Platform::NOTIFYICONDATA m_Tray;
     bool m_bTrayInstalled = false;
+    CWindowsPutAway m_TrayPutAway;  // the windows that went into the tray with the frame
     CScreenLock m_ScreenLock;
 };

@@ -18,6 +18,15 @@
 // destroyed it waits a moment for the keyboard to come back, and as the X server's
 // keyboard never left the trading screen, no word comes: the program is left with no
 // active window, and the keys typed next go to the wrong field. The echo is dropped.
+//
+// A window shown without activation is mapped with the hint that it takes no keyboard,
+// and given its own hint back once shown: no window manager gives it the keyboard as it
+// maps it (icewm's stock rule gives one mapped over its focused owner the keyboard, a
+// user time of 0 notwithstanding). And the activation of a shown window is asked of the
+// window manager once more without a time: the toolkit's request carries the time of the
+// last event it heard, and a window manager that moves the keyboard with that time
+// (xfwm4) has the X server refuse the move when the keyboard moved since, as it does when
+// the window manager gives it to another window by itself.
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
@@ -28,6 +37,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +52,9 @@ namespace {
 // Marks a top-level window the program has shown and the desktop not yet (see
 // ShownByTheDesktop): set as it is shown, cleared by its next exposure.
 constexpr char kAwaitingExposure[] = "vxAwaitingExposure";
+// Marks a top-level window mapped with the hint that it takes no keyboard: cleared, and
+// the hint given back, by its next exposure.
+constexpr char kKeyboardHeldBack[] = "vxKeyboardHeldBack";
 
 // The window activated before the desktop showed it and the window the keyboard went to
 // since. Once the desktop showed the first and the second was given the keyboard back,
@@ -143,6 +156,31 @@ private:
     const xcb_atom_t m_ActiveWindow;  // _NET_ACTIVE_WINDOW
 };
 
+// Writes the input field of the window's WM_HINTS (ICCCM 4.1.7), keeping the others.
+void SetInputHint(xcb_connection_t* connection, xcb_window_t window, bool input) {
+    constexpr std::uint32_t kInputHint = 1;  // the flag that says the field holds a value
+    std::uint32_t hints[9] = {};
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
+    if (reply && reply->format == 32)
+        std::memcpy(hints, xcb_get_property_value(reply),
+                    std::min<std::size_t>(sizeof hints, static_cast<std::size_t>(xcb_get_property_value_length(reply))));
+    std::free(reply);
+    hints[0] |= kInputHint;
+    hints[1] = input ? 1 : 0;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    xcb_flush(connection);
+}
+
+// Gives a window mapped without the keyboard its own hint back.
+void GiveKeyboardHintBack(QWidget& frame) {
+    if (!frame.property(kKeyboardHeldBack).toBool()) return;
+    frame.setProperty(kKeyboardHeldBack, QVariant());
+    if (xcb_connection_t* connection = X11Connection(); connection && frame.internalWinId())
+        SetInputHint(connection, static_cast<xcb_window_t>(frame.internalWinId()),
+                     !(frame.windowFlags() & Qt::WindowDoesNotAcceptFocus));
+}
+
 xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
     const auto length = static_cast<std::uint16_t>(std::strlen(name));
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, length, name), nullptr);
@@ -170,6 +208,38 @@ bool ShownByTheDesktop(QWidget& frame) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
     const QWindow* window = frame.windowHandle();
     return window && window->isExposed() && !frame.property(kAwaitingExposure).toBool();
+}
+
+void AskDesktopToActivate(QWidget& frame) {
+    xcb_connection_t* connection = X11Connection();
+    QWindow* window = frame.windowHandle();
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (!connection || !window || !ShownByTheDesktop(frame)) return;
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = static_cast<xcb_window_t>(frame.winId());
+    request.type = InternAtom(connection, "_NET_ACTIVE_WINDOW");
+    request.data.data32[0] = 1;  // from an application
+    // The request carries no time of its own: the window manager takes the present, so
+    // that the X server does not refuse the keyboard's move as older than the last one.
+    request.data.data32[1] = XCB_CURRENT_TIME;
+    request.data.data32[2] = focus ? static_cast<xcb_window_t>(focus->winId()) : xcb_window_t{XCB_WINDOW_NONE};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection);
+}
+
+void MapWithoutKeyboard(QWidget& frame, bool without) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection) return;
+    if (!without) {
+        GiveKeyboardHintBack(frame);
+        return;
+    }
+    frame.setProperty(kKeyboardHeldBack, true);
+    SetInputHint(connection, static_cast<xcb_window_t>(frame.winId()), false);
 }
 
 void NoteShownByProgram(QWidget& frame) {
@@ -218,6 +288,7 @@ void ActivateOnceShown(QWindow* window) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (top->windowHandle() != window || !top->property(kAwaitingExposure).toBool()) continue;
         top->setProperty(kAwaitingExposure, QVariant());
+        GiveKeyboardHintBack(*top);
         KeepOwnedAboveOnceShown(*top);
     }
     QWidget* frame = g_awaited.frame;
@@ -226,6 +297,7 @@ void ActivateOnceShown(QWindow* window) {
     xcb_connection_t* connection = X11Connection();
     if (!keeper || !connection) {
         g_awaited = {};
+        AskDesktopToActivate(*frame);
         return;
     }
     // The toolkit has just asked the desktop to give the shown window the keyboard; this

@@ -417,7 +417,14 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
     }
     case QEvent::Expose: {
         bool r = Base(receiver, e);
-        if (receiver->isWindowType()) ActivateOnceShown(static_cast<QWindow*>(receiver));
+        if (receiver->isWindowType()) {
+            // The desktop shows the window framed: one framed without moving it fits now.
+            auto* window = static_cast<QWindow*>(receiver);
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (WindowData* d = top->windowHandle() == window ? DataOfWidget(top) : nullptr)
+                    if (d->frame == top && d->created && !d->destroying) FitAgainOnceFramed(*d);
+            ActivateOnceShown(window);
+        }
         return r;
     }
     case QEvent::FocusIn:
@@ -431,9 +438,7 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
         bool r = Base(receiver, e);
         WindowData* d = DataOfWidget(receiver);
         if (d && d->frame == receiver && d->created && !d->destroying) {
-            // The desktop framed the window after it was fitted: it fits again, frame and all.
-            if (d->keepInWorkArea && d->frame->windowHandle() && d->frame->windowHandle()->frameMargins() != d->fittedFrame)
-                FitWindowToWorkArea(d->hwnd);
+            FitAgainOnceFramed(*d);
             if ((d = DataOfWidget(receiver))) LayoutAndReport(*d);
         }
         return r;
@@ -448,21 +453,30 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
         break;
     }
     case QEvent::WindowStateChange: {
-        // Minimizing or maximizing from the title bar asks the window first, as
-        // WM_SYSCOMMAND; its default handling then does it through ShowWindow.
+        // Maximizing from the title bar asks the window first, as WM_SYSCOMMAND; its
+        // default handling then does it through ShowWindow. A window the desktop minimized
+        // (its title bar, the window manager's keys, a task bar) is off the screen already
+        // and stays so: it hears of it as WM_SYSCOMMAND, whose default handling has nothing
+        // left to do, and a window that then hid itself (in the tray) stays minimised until it
+        // is shown again (ShowWindow).
         WindowData* d = DataOfWidget(receiver);
         if (!d || d->frame != receiver || !d->created || d->destroying || d->changingState) break;
         auto* change = static_cast<QWindowStateChangeEvent*>(e);
-        Qt::WindowStates now = d->frame->windowState();
-        WPARAM command = 0;
-        if ((now & Qt::WindowMinimized) && !(change->oldState() & Qt::WindowMinimized)) command = SC_MINIMIZE;
-        else if ((now & Qt::WindowMaximized) && !(change->oldState() & Qt::WindowMaximized)) command = SC_MAXIMIZE;
-        if (!command) break;
-        HWND hwnd = d->hwnd;
+        const Qt::WindowStates now = d->frame->windowState(), before = change->oldState();
+        const HWND hwnd = d->hwnd;
+        if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) {
+            if (d->frame->isHidden()) break;  // put away already (with its owner, in the tray)
+            const bool r = Base(receiver, e);
+            Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            WindowData* again = Data(hwnd);
+            if (again && again->frame && again->frame->isHidden()) again->putAwayMinimised = true;
+            return r;
+        }
+        if (!(now & Qt::WindowMaximized) || (before & Qt::WindowMaximized)) break;
         d->changingState = true;
-        d->frame->setWindowState(change->oldState());
+        d->frame->setWindowState(before);
         d->changingState = false;
-        Platform::SendMessage(hwnd, WM_SYSCOMMAND, command, 0);
+        Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
         return true;
     }
     case QEvent::WindowActivate:

@@ -102,6 +102,9 @@ struct WindowData {
     // known (its widths when it last fitted).
     bool keepInWorkArea = false;
     QMargins fittedFrame;
+    // Hid itself as the desktop minimised it (into the tray): the toolkit holds it
+    // minimised until it is shown again, but it reads as not minimised (IsIconic).
+    bool putAwayMinimised = false;
     bool ownsWidget = true;      // false for a widget that belongs to another control
     bool topDisabled = false;  // EnableWindow(FALSE) of a top-level window
     bool destroying = false;
@@ -167,6 +170,10 @@ void UpdateWindowScrollBar(WindowData& d, int bar);
 ScrollState* ScrollOf(HWND hwnd, int bar, WindowData** out = nullptr);
 // Sets the geometry of a window's frame (natural height for some controls).
 void SetFrameGeometry(WindowData& d, const QRect& r);
+// A window fitted to the work area (FitWindowToWorkArea) before the desktop framed it, or
+// with another frame, fits again with the frame it has now (as the desktop moves it,
+// resizes it or shows it).
+void FitAgainOnceFramed(WindowData& d);
 
 // Sends WM_CTLCOLOR* to the parent of a native control before it paints and applies
 // the answer (text colour, background brush or transparency, font) to the widget.
@@ -257,6 +264,20 @@ void NoteInputElsewhere(QWidget* target);
 // since the program showed it (NoteShownByProgram as it does); always elsewhere.
 bool ShownByTheDesktop(QWidget& frame);
 void NoteShownByProgram(QWidget& frame);
+// Maps the top-level window shown next with the X11 hint that it takes no keyboard
+// (without) or with its own hint. A window shown without activation is mapped so: every
+// window manager then leaves the keyboard where it is, whatever its rule for a window
+// mapped over its focused owner (icewm's stock rule gives that window the keyboard, a
+// user time of 0 notwithstanding). Once the desktop shows the window its own hint comes
+// back, so that the trader can still reach it (a click, the window manager's keys).
+void MapWithoutKeyboard(QWidget& frame, bool without);
+// Asks the window manager for the activation of a shown top-level window, with no time.
+// The toolkit's own request carries the time of the last event it heard (or it sets the
+// keyboard itself when its keyboard is in a window the activated one owns); a window
+// manager that moves the keyboard with that time (xfwm4) has the X server refuse the
+// move when the keyboard moved since, as it does when the window manager gave it to
+// another window by itself (a notice, as a window over it closed).
+void AskDesktopToActivate(QWidget& frame);
 
 // Modal dialog navigation: the innermost modal dialog whose keys IsDialogMessage sees.
 void PushModalDialog(HWND dlg);

@@ -340,6 +340,7 @@ void ActivateNow(WindowData& d) {
     if (!Data(hwnd) || !f) return;
     NoteActivation(*f);
     f->activateWindow();
+    AskDesktopToActivate(*f);
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
     if (f->isVisible()) QApplication::setActiveWindow(f);
 #endif
@@ -789,10 +790,25 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     }
     if (!d.frame) return wasVisible;
     d.style |= WS_VISIBLE;
-    bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE || (d.exStyle & WS_EX_NOACTIVATE);
+    // A window minimized is not activated: a window manager brings an iconic window it is
+    // asked to activate back onto the screen.
+    const bool minimizing = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
+    bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || minimizing || (d.exStyle & WS_EX_NOACTIVATE);
     if (f->isWindow()) {
+        // A window hidden while minimised (into the tray) leaves that state as it is shown
+        // again, from its state before. Its state changed while it was hidden, the toolkit
+        // mapped it behind the program's back (the window manager had it minimised).
+        d.putAwayMinimised = false;
+        if (!wasVisible && !minimizing && cmd != SW_RESTORE && f->isMinimized()) {
+            d.changingState = true;
+            f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
+            d.changingState = false;
+        }
         ShowWithoutActivating(*f, noActivate);
-        if (!wasVisible) NoteShownByProgram(*f);
+        if (!wasVisible) {
+            MapWithoutKeyboard(*f, noActivate);
+            NoteShownByProgram(*f);
+        }
         d.changingState = true;
         switch (cmd) {
         case SW_SHOWMAXIMIZED:
@@ -806,6 +822,11 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         case SW_MINIMIZE:
         case SW_SHOWMINIMIZED:
         case SW_SHOWMINNOACTIVE: f->showMinimized(); break;
+        case SW_SHOWNOACTIVATE:
+            // Shown in its most recent state: a minimized one as it was before.
+            f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
+            f->show();
+            break;
         case SW_RESTORE:
             // A minimized window comes back as it was before (maximized or not); any
             // other window comes back at its normal size.
@@ -840,7 +861,7 @@ BOOL IsWindowVisible(HWND hwnd) {
 }
 BOOL IsIconic(HWND hwnd) {
     WindowData* d = Data(hwnd);
-    return d && d->frame && d->frame->isWindow() && d->frame->isMinimized();
+    return d && d->frame && d->frame->isWindow() && d->frame->isMinimized() && !d->putAwayMinimised;
 }
 BOOL IsShownOnDesktop(HWND hwnd) {
     WindowData* d = Data(hwnd);
@@ -991,6 +1012,11 @@ BOOL FitWindowToWorkArea(HWND hwnd) {
     if (margins.isNull() && f->windowHandle() && !(f->windowFlags() & Qt::FramelessWindowHint))
         f->windowHandle()->setFramePosition(QPoint(fitted.left, fitted.top));
     return TRUE;
+}
+
+void UiPrivate::FitAgainOnceFramed(WindowData& d) {
+    if (d.keepInWorkArea && d.frame && d.frame->windowHandle() && d.frame->windowHandle()->frameMargins() != d.fittedFrame)
+        FitWindowToWorkArea(d.hwnd);
 }
 
 BOOL GetClientRect(HWND hwnd, RECT* rc) {
@@ -1218,6 +1244,8 @@ std::vector<HWND> GetChildWindows(HWND hwnd) {
     WindowData* d = Data(hwnd);
     return d ? d->children : std::vector<HWND>{};
 }
+
+std::vector<HWND> GetShownTopLevelWindows() { return NotedStacking(); }
 
 HWND GetDesktopWindow() { return static_cast<HWND>(0xFFFF); }  // below every window handle
 

@@ -148,6 +148,8 @@ HWND GetDlgItem(HWND dlg, int id);  // a direct child with that id
 BOOL IsChild(HWND parent, HWND hwnd);  // any descendant
 // Direct children, in z-order (top first); of GetDesktopWindow(), the top-level windows.
 std::vector<HWND> GetChildWindows(HWND hwnd);
+// The shown top-level windows, bottom first, in the order they were put on top.
+std::vector<HWND> GetShownTopLevelWindows();
 // The desktop stands for "no window" as a parent; it is not a window of the layer.
 HWND GetDesktopWindow();
 

@@ -1,0 +1,25 @@
+// The program's windows taken off the screen while the trading screen is out of sight
+// (locked, or in the tray) and brought back as they were afterwards: the other dialogs
+// and notices the trader had open, whose account data would otherwise stay readable and
+// reachable.
+#pragma once
+
+#include <vector>
+
+#include "platform/ui/WinTypes.h"
+
+class CWindowsPutAway {
+public:
+    // Hides every shown top-level window but those kept, noting the order they are
+    // stacked in and the one that has the keyboard. Windows put away before and not
+    // brought back yet stay noted.
+    void PutAway(const std::vector<Platform::HWND>& keep);
+    // Shows the windows put away again in their order without taking the keyboard (those
+    // destroyed meanwhile are left out), then gives the keyboard back to the window that
+    // had it when it is one of them.
+    void BringBack();
+
+private:
+    std::vector<Platform::HWND> m_Hidden;  // bottom first
+    Platform::HWND m_Active = 0;
+};
