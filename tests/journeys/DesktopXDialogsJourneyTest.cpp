@@ -8,8 +8,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
@@ -111,12 +109,7 @@ TEST(DesktopXDialogs, TabGoesRoundEachDialogPassingItsListsAndTheDialogKeepsTheK
             ExpectTabRound(DesktopTab(hand, dialog), ServerRound());
             hand.ClickToClose(dialog, "取消");
         });
-        hand.Click(GetDlgItem(login, CDialogLogin::IDC_SERVER));
-        ASSERT_TRUE(trader.WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000))
-            << "the list of servers did not drop";
-        hand.Press(XK_End);
-        hand.Press(XK_Return);
-        ASSERT_TRUE(trader.WaitFor([&] { return served; }, 10000)) << "the server dialog did not open";
+        ASSERT_TRUE(hand.OpenServerDialog(login, served));
         ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(login); }, 10000))
             << "the login box did not get the keyboard back from the server dialog";
         hand.LogIn();

@@ -7,8 +7,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include <string>
 
 #include "Desk.h"
@@ -76,12 +74,7 @@ TEST(DesktopXKeys, EscInACellEditorOfTheServerListEndsThatEditOnlyAndTheNextEscC
             // Out of the editor, Esc is the dialog's again: it closes it.
             hand.Press(XK_Escape);
         });
-        hand.Click(GetDlgItem(login, CDialogLogin::IDC_SERVER));
-        ASSERT_TRUE(trader.WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000))
-            << "the list of servers did not drop";
-        hand.Press(XK_End);
-        hand.Press(XK_Return);
-        ASSERT_TRUE(trader.WaitFor([&] { return served; }, 10000)) << "the server dialog did not open";
+        ASSERT_TRUE(hand.OpenServerDialog(login, served));
         EXPECT_TRUE(trader.WaitFor([&] { return !Testing::ShownByDesktop(serverDialog); }, 5000)) << "Esc did not close the dialog";
         ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(login); }, 10000))
             << "the login box did not get the keyboard back from the server dialog";

@@ -4,6 +4,7 @@
 #include <X11/keysym.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -266,6 +267,17 @@ void XHand::TypeOver(const std::string& text) {
         return ::testing::AssertionFailure() << "a click on the field " << GetDlgCtrlID(field) << " did not give it the keyboard";
     TypeOver(text);
     return Reads(field, text);
+}
+
+::testing::AssertionResult XHand::OpenServerDialog(HWND login, const bool& served) {
+    Click(GetDlgItem(login, CDialogLogin::IDC_SERVER));
+    if (!trader_.WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000))
+        return ::testing::AssertionFailure() << "the list of servers did not drop";
+    Press(XK_End);
+    Press(XK_Return);
+    if (!trader_.WaitFor([&] { return served; }, 10000))
+        return ::testing::AssertionFailure() << "the server dialog did not open";
+    return ::testing::AssertionSuccess();
 }
 
 void XHand::LogIn() {

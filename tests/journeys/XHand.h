@@ -101,6 +101,11 @@ public:
     // Clicks into the field, types over what it holds and says whether it then reads the text.
     ::testing::AssertionResult TypeInto(HWND field, const std::string& text);
 
+    // Opens 代理及服务器配置 from the login box as a trader does: a click drops its list of
+    // servers, End and Enter choose the last entry. Succeeds once the dialog's step (a
+    // Trader::WhenDialog that sets `served`) has run.
+    ::testing::AssertionResult OpenServerDialog(HWND login, const bool& served);
+
     // Logs in by hand: investor and password typed, Enter, the statement confirmed with a
     // click; back once the trading screen is up and loaded.
     void LogIn();
