@@ -295,6 +295,14 @@ void CSkinDialogBase::KeepFocusToRestore(HWND window) {
 void CSkinDialogBase::RestoreFocus() {
     if (!m_hFocusRestore || !IsWindow(m_hFocusRestore) || !IsWindowVisible(m_hFocusRestore)) return;
     if (!GetDlgItem(m_hDialog, IDCANCEL) && !GetDlgItem(m_hDialog, IDOK)) return;
+    // A window that another modal run disabled takes no keyboard: the question that
+    // disabled it holds it (a notice put away as a message box opens would otherwise ask
+    // the desktop to activate the trading screen under the box, and keys typed meanwhile
+    // would be lost). This dialog's own run gives the keyboard back as it ends.
+    if (CModalRun::IsRunning() && !m_bInModalLoop && !IsWindowEnabled(GetAncestor(m_hFocusRestore, GA_ROOT))) {
+        m_hFocusRestore = 0;
+        return;
+    }
     // Only a keyboard that left with the dialog is given back: one that is elsewhere (the
     // dialog never had it, or the trader moved on meanwhile) stays where it is.
     const HWND focus = GetFocus();

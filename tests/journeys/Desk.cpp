@@ -120,6 +120,20 @@ void RecordQtMessage(QtMsgType type, const QMessageLogContext&, const QString& m
     if (type != QtDebugMsg && type != QtInfoMsg && !xcbRace) QtWarnings().push_back(text);
 }
 
+// Where a terminal that does not end is stuck: the backtrace of each of its threads, from
+// gdb where the machine has it (bounded in time: a debugger may hang on a loaded machine too).
+std::string WhereItIs(pid_t pid) {
+    const std::string command = "if command -v gdb >/dev/null; then timeout 90 gdb -p " + std::to_string(pid) +
+                                " -batch -ex 'thread apply all bt' 2>&1; else echo 'no gdb on this machine'; fi";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
 }  // namespace
 
 Desk::Desk() : Desk(Options()) {}
@@ -487,6 +501,9 @@ bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std:
     if (pid == 0) {
         // ------------------------------------------------ the terminal process
         CloseInheritedDescriptors(channel[1]);
+        // What the terminal prints reaches the journey's output line by line (standard error
+        // is unbuffered already): a terminal the desk has to kill leaves its last words.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
         if (AsNobody() && !BecomeNobody()) {
             // As the trader's own user, who installed the copy.
             std::fprintf(stderr, "cannot run the terminal as nobody: %s\n", std::strerror(errno));
@@ -558,12 +575,14 @@ bool Desk::Serve(std::vector<Terminal>& terminals, int timeoutSeconds) {
         if (std::chrono::steady_clock::now() > deadline) {
             for (Terminal& t : terminals) {
                 if (t.ended) continue;
+                ADD_FAILURE() << "the terminal did not end within " << timeoutSeconds
+                              << " s; its output is above, where its threads are:\n"
+                              << WhereItIs(t.pid);
                 ::kill(t.pid, SIGKILL);
                 ::waitpid(t.pid, &t.status, 0);
                 t.ended = true;
                 ::close(t.channel);
             }
-            ADD_FAILURE() << "the terminal did not end within " << timeoutSeconds << " s";
             return false;
         }
         std::vector<pollfd> polls;

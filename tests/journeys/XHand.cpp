@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -206,6 +207,14 @@ void XHand::AnswerNextBox(const std::string& button) {
 void XHand::AnswerBox(QWidget& box, const std::string& button) {
     trader_.BoxesByHand(false);  // the boxes after this one
     const std::string caption = box.windowTitle().toStdString();
+    // A step that failed, or an answer the box never got, leaves the box open and the
+    // session waiting under its run for good: it is closed so the session goes on and fails.
+    const QPointer<QDialog> shown = qobject_cast<QDialog*>(&box);
+    QTimer::singleShot(20000, &box, [shown, caption, button] {
+        if (!shown || !shown->isVisible()) return;
+        ADD_FAILURE() << "the message box \"" << caption << "\" stayed open: " << button << " did not answer it";
+        shown->reject();
+    });
     ASSERT_TRUE(trader_.WaitFor([&] { return box.internalWinId() && HasKeyboardIn(static_cast<xcb_window_t>(box.internalWinId())); },
                                 10000))
         << "the message box \"" << caption << "\" did not come with the keyboard: the active window is " << x_.ActiveWindow();

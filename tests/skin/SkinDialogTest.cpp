@@ -4,8 +4,13 @@
 // made.
 #include "skin/SkinDialog.h"
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
 #include "SkinTestSupport.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Shell.h"
 #include "skin/SkinBmpBtn.h"
 
 namespace SkinTest {
@@ -217,6 +222,50 @@ TEST_F(SkinDialogs, ModalRunEndsWithEnterOrEscAndLocksTheOwner) {
     tasks.Post([&] { Testing::PressKey(second.GetDlgItem(1003), VK_ESCAPE); });
     EXPECT_EQ(IDCANCEL, second.DoModal(owner));
     EXPECT_EQ(std::vector<int>{IDCANCEL}, second.ends);
+    owner.DestroyWindow();
+}
+
+// A dialog shown without the keyboard over a window (a notice over the trading screen) and
+// put away while a message box asks a question of that window: the box keeps the
+// keyboard; the window the box disabled is not activated under it.
+TEST_F(SkinDialogs, ADialogPutAwayWhileABoxAsksLeavesTheKeyboardInTheBox) {
+    CRecorder owner;
+    ASSERT_TRUE(owner.Create(0, RECT{0, 0, 300, 200}, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    HWND ownerEdit = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 20, owner, 1);
+    SetFocus(ownerEdit);
+    Testing::Pump();
+    CTestSkinDialog notice;
+    ASSERT_NE(notice.Create(owner), 0);
+    ShowWindow(notice, SW_SHOWNA);
+    Testing::Pump();
+    // The keyboard in the window beneath, which the notice gives it back to.
+    SetFocus(ownerEdit);
+    notice.KeepFocusToRestore(ownerEdit);
+    Testing::Pump();
+    ASSERT_EQ(GetFocus(), ownerEdit);
+
+    bool putAway = false;
+    QWidget* activeAfter = nullptr;
+    QWidget* box = nullptr;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        box = QApplication::activeModalWidget();
+        if (!box) return;
+        if (!putAway) {
+            putAway = true;
+            ShowWindow(notice, SW_HIDE);
+            return;
+        }
+        activeAfter = QApplication::activeWindow();
+        box->close();
+    });
+    poll.start(50);
+    MessageBox(owner, "您确定要退出吗?", "注意", MB_OKCANCEL | MB_ICONQUESTION);
+    poll.stop();
+    EXPECT_TRUE(putAway);
+    EXPECT_EQ(activeAfter, box) << "the box lost the keyboard to "
+                                << (activeAfter ? activeAfter->windowTitle().toStdString() : std::string("nothing"));
+    notice.DestroyWindow();
     owner.DestroyWindow();
 }
 
