@@ -55,7 +55,11 @@ endforeach()
 replaced_folders(replaced number)
 if(number GREATER 0 AND NOT EXISTS "${program}")
   replaced_name(${number} last)
-  file(RENAME "${last}" "${program}")
+  file(RENAME "${last}" "${program}" RESULT restored)
+  if(NOT restored EQUAL 0)
+    message(FATAL_ERROR "Cannot give the program folder an earlier install left as ${last} its name ${program} "
+                        "back (${restored}): nothing was installed.")
+  endif()
   message(STATUS "Restored the program folder an earlier install left as ${last}")
 endif()
 

@@ -320,6 +320,16 @@ TEST(Install, AnInstallStoppedMidwayLeavesTheEarlierOneAndTheUninstallKeepsTheTr
     EXPECT_EQ(ReadText(program / "vxterminal.installed"), ReadText(fs::path(VX_SOURCE_DIR) / "packaging/vxterminal.installed"));
     EXPECT_EQ(FilesBelow(prefix), installed);
 
+    // An install killed between its two renames left the program folder aside as .old and
+    // none in its place: the next install gives it its name back and goes through.
+    ASSERT_EQ(desk.RunAsTrader("mv '" + program.string() + "' '" + program.string() + ".old'").status, 0);
+    const Desk::CommandOutput mended = desk.Install();
+    ASSERT_EQ(mended.status, 0) << mended.text;
+    EXPECT_NE(OneLine(mended.text).find("Restored the program folder an earlier install left as " + program.string() + ".old"),
+              std::string::npos)
+        << mended.text;
+    EXPECT_EQ(FilesBelow(prefix), installed) << mended.text;
+
     // The trader's files stay through the uninstall, unless asked to go.
     const std::string user = desk.Home() + "/.local/share/VxTerminal";
     ASSERT_EQ(desk.RunAsTrader("mkdir -p '" + user + "' && echo settings > '" + user + "/config.xml'").status, 0);
