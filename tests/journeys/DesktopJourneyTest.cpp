@@ -183,9 +183,10 @@ TEST(Desktop, AWindowSavedAtOneScaleFitsTheScreenAtAnother) {
 
 // A window a larger screen left at 1500 by 950 (not maximized), started on a screen of 1024
 // by 768 whose window manager frames it: the window with its frame, the title bar
-// included, lies inside the screen.
-TEST(Desktop, AWindowStoredLargerThanTheScreenFitsItFrameAndAll) {
-    Desk::Options options = WithWindowManager();
+// included, lies inside the screen's work area (under icewm, above its task bar).
+using DesktopSmallScreen = UnderEachWindowManager;
+TEST_P(DesktopSmallScreen, AWindowStoredLargerThanTheScreenFitsItFrameAndAll) {
+    Desk::Options options = WithWindowManager(GetParam());
     options.screen = "1024x768";
     Desk desk(options);
     const std::string settings = desk.UserFile("config/default.xml");
@@ -219,5 +220,7 @@ TEST(Desktop, AWindowStoredLargerThanTheScreenFitsItFrameAndAll) {
         hand.Quit();
     }));
 }
+
+INSTANTIATE_TEST_SUITE_P(, DesktopSmallScreen, OpenboxAndIcewm(), NameOfParam);
 
 }  // namespace

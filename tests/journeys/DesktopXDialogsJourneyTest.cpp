@@ -172,11 +172,14 @@ bool Maximised(XDesktop& x, xcb_window_t window, XDesktop::Area& frame) {
            x.HasState(window, "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
-// Ctrl+L locks the maximised trading screen; the password typed into the lock and Enter
-// unlock it, all through the X server: the window manager shows it maximised again, its
-// frame where it was, and it is the active window with the keyboard; un-maximised from its
-// title bar, it comes back at its normal size.
-TEST(DesktopXDialogs, LockAndUnlockByKeysKeepTheMaximisedTradingScreenMaximised) {
+// The trading screen shown maximised at the start, un-maximised from its title bar, comes
+// back at its normal size (the shipped 1280 by 800) and is maximised again. Ctrl+L locks it;
+// the password typed into the lock and Enter unlock it, all through the X server: the
+// window manager shows it maximised again, its frame where it was, and it is the active
+// window with the keyboard; un-maximised once more, it comes back at its normal size, under
+// icewm too, which kept the whole screen as the normal size of a window shown maximised.
+using DesktopXLock = UnderEachWindowManager;
+TEST_P(DesktopXLock, LockAndUnlockByKeysKeepTheMaximisedTradingScreenMaximised) {
     EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         XDesktop& x = hand.X();
         const HWND frame = trader.MainFrame();
@@ -187,6 +190,20 @@ TEST(DesktopXDialogs, LockAndUnlockByKeysKeepTheMaximisedTradingScreenMaximised)
         XDesktop::Area before{};
         ASSERT_TRUE(trader.WaitFor([&] { return Maximised(x, screen, before) && hand.HasKeyboard(frame); }, 10000))
             << "the trading screen is not maximised with the keyboard: its frame at " << before.Text();
+        const auto unMaximise = [&](const char* when) {
+            hand.DoubleClickTitleBar(frame);
+            XDesktop::Area normal{};
+            EXPECT_TRUE(trader.WaitFor([&] {
+                return !Maximised(x, screen, normal) && x.Placed(screen, normal) && normal.width == 1280 && normal.height == 800;
+            }, 10000)) << "un-maximised " << when << ", the screen is at " << normal.Text()
+                       << (Maximised(x, screen, normal) ? ", still maximised" : ", not maximised");
+        };
+        ASSERT_NO_FATAL_FAILURE(unMaximise("after the start"));
+        hand.DoubleClickTitleBar(frame);
+        XDesktop::Area again{};
+        ASSERT_TRUE(trader.WaitFor([&] { return Maximised(x, screen, again) && again == before; }, 10000))
+            << "a double click on the title bar did not maximise the screen again: its frame at " << again.Text()
+            << ", at the start " << before.Text();
 
         bool locked = false;
         trader.WhenDialog([&](HWND lock) {
@@ -207,20 +224,11 @@ TEST(DesktopXDialogs, LockAndUnlockByKeysKeepTheMaximisedTradingScreenMaximised)
             << (Maximised(x, screen, after) ? "" : ", not maximised");
         EXPECT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(frame); }, 10000))
             << "the unlocked screen has not the keyboard: the active window is " << x.ActiveWindow();
-
-        // A double click on the title bar gives the screen back its normal size (the
-        // shipped 1280 by 800), not the whole screen it had maximised.
-        int left = 0, top = 0;
-        ASSERT_TRUE(x.ToScreen(screen, 0, 0, left, top));
-        ASSERT_GT(top, after.y) << "no title bar";
-        x.DoubleClickAt(after.x + after.width / 2, (after.y + top) / 2);
-        XDesktop::Area normal{};
-        EXPECT_TRUE(trader.WaitFor([&] {
-            return !Maximised(x, screen, normal) && x.Placed(screen, normal) && normal.width == 1280 && normal.height == 800;
-        }, 10000)) << "the screen un-maximised is at " << normal.Text()
-                   << (Maximised(x, screen, normal) ? ", still maximised" : ", not maximised");
+        ASSERT_NO_FATAL_FAILURE(unMaximise("after the unlock"));
         hand.Quit();
-    }));
+    }, GetParam()));
 }
+
+INSTANTIATE_TEST_SUITE_P(, DesktopXLock, OpenboxAndIcewm(), NameOfParam);
 
 }  // namespace

@@ -233,17 +233,37 @@ void XHand::AnswerBox(QWidget& box, const std::string& button) {
                             "\"" + button + "\" of \"" + caption + "\""));
 }
 
-void XHand::ClickTitleBar(HWND top) {
-    const xcb_window_t window = Window(top);
+namespace {
+
+// The middle of the title bar the window manager draws over the window.
+::testing::AssertionResult TitleBarMiddle(XDesktop& x, HWND top, int& across, int& down) {
+    const xcb_window_t window = XHand::Window(top);
     XDesktop::Area framed{};
     int left = 0, below = 0;
-    ASSERT_TRUE(x_.Placed(x_.TopOf(window), framed) && x_.ToScreen(window, 0, 0, left, below) && below > framed.y)
-        << "\"" << GetWindowText(top) << "\" has no title bar";
+    if (!x.Placed(x.TopOf(window), framed) || !x.ToScreen(window, 0, 0, left, below) || below <= framed.y)
+        return ::testing::AssertionFailure() << "\"" << GetWindowText(top) << "\" has no title bar";
+    across = framed.x + framed.width / 2;
+    down = (framed.y + below) / 2;
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+void XHand::ClickTitleBar(HWND top) {
+    const xcb_window_t window = Window(top);
+    int across = 0, down = 0;
+    ASSERT_TRUE(TitleBarMiddle(x_, top, across, down));
     const int before = watch_.releases;
-    x_.ClickAt(framed.x + framed.width / 2, (framed.y + below) / 2);
+    x_.ClickAt(across, down);
     // The window manager takes the click; the program hears of its release only when
     // the window manager lets the pointer go to it.
     trader_.WaitFor([&] { return watch_.releases > before || HasKeyboardIn(window); }, 5000);
+}
+
+void XHand::DoubleClickTitleBar(HWND top) {
+    int across = 0, down = 0;
+    ASSERT_TRUE(TitleBarMiddle(x_, top, across, down));
+    x_.DoubleClickAt(across, down);
 }
 
 void XHand::Quit() {

@@ -92,6 +92,8 @@ public:
     void AnswerNextBox(const std::string& button);
     // A click on the middle of the title bar the window manager draws over the window.
     void ClickTitleBar(HWND top);
+    // A double click there, which maximises the window or gives it back its normal size.
+    void DoubleClickTitleBar(HWND top);
     // Quits through 系统 > 退出 by keys from the trading screen (its title bar clicked
     // first when it has not the keyboard), the question answered with 确定.
     void Quit();

@@ -438,6 +438,7 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
         bool r = Base(receiver, e);
         WindowData* d = DataOfWidget(receiver);
         if (d && d->frame == receiver && d->created && !d->destroying) {
+            NoteNormalPlace(*d);
             FitAgainOnceFramed(*d);
             if ((d = DataOfWidget(receiver))) LayoutAndReport(*d);
         }
@@ -453,12 +454,15 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
         break;
     }
     case QEvent::WindowStateChange: {
-        // Maximizing from the title bar asks the window first, as WM_SYSCOMMAND; its
-        // default handling then does it through ShowWindow. A window the desktop minimized
+        // A window the desktop maximised (its title bar, the window manager's keys) hears of
+        // it as WM_SYSCOMMAND, whose default handling (ShowWindow) finds it maximised
+        // already; one whose procedure keeps its size is given its state back. A window the
+        // desktop minimized
         // (its title bar, the window manager's keys, a task bar) is off the screen already
         // and stays so: it hears of it as WM_SYSCOMMAND, whose default handling has nothing
         // left to do, and a window that then hid itself (in the tray) stays minimised until it
-        // is shown again (ShowWindow).
+        // is shown again (ShowWindow). One the desktop un-maximises goes back to its normal
+        // place, as the window manager may not know it.
         WindowData* d = DataOfWidget(receiver);
         if (!d || d->frame != receiver || !d->created || d->destroying || d->changingState) break;
         auto* change = static_cast<QWindowStateChangeEvent*>(e);
@@ -472,12 +476,24 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
             if (again && again->frame && again->frame->isHidden()) again->putAwayMinimised = true;
             return r;
         }
+        if ((before & Qt::WindowMaximized) && !(now & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+            GiveNormalPlaceBack(*d);
+            break;
+        }
         if (!(now & Qt::WindowMaximized) || (before & Qt::WindowMaximized)) break;
-        d->changingState = true;
-        d->frame->setWindowState(before);
-        d->changingState = false;
+        // Taken back and asked for again, the maximise raced the window manager, which
+        // could end with the window shown maximised that the program held as normal.
+        const bool r = Base(receiver, e);
+        d->maximiseAsked = true;
         Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-        return true;
+        WindowData* again = Data(hwnd);
+        if (again && again->frame && again->maximiseAsked) {
+            again->maximiseAsked = false;
+            again->changingState = true;
+            again->frame->setWindowState(before);
+            again->changingState = false;
+        }
+        return r;
     }
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate: {

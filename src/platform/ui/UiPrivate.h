@@ -105,6 +105,13 @@ struct WindowData {
     // Hid itself as the desktop minimised it (into the tray): the toolkit holds it
     // minimised until it is shown again, but it reads as not minimised (IsIconic).
     bool putAwayMinimised = false;
+    // Where the window is in the normal state (its client rectangle), as last known, and
+    // whether the window manager may not know it: one mapped maximised may keep the
+    // maximised rectangle as the window's normal one (icewm does).
+    QRect normalPlace;
+    bool normalPlaceLost = false;
+    // SC_MAXIMIZE sent for a maximise the desktop did, until its handling maximises.
+    bool maximiseAsked = false;
     bool ownsWidget = true;      // false for a widget that belongs to another control
     bool topDisabled = false;  // EnableWindow(FALSE) of a top-level window
     bool destroying = false;
@@ -174,6 +181,12 @@ void SetFrameGeometry(WindowData& d, const QRect& r);
 // with another frame, fits again with the frame it has now (as the desktop moves it,
 // resizes it or shows it).
 void FitAgainOnceFramed(WindowData& d);
+// Notes where a top-level window in the normal state is (normalPlace), as it is moved,
+// resized or shown.
+void NoteNormalPlace(WindowData& d);
+// A window mapped maximised that leaves the maximised state (by the program or the
+// desktop) goes back to its normal place, once.
+void GiveNormalPlaceBack(WindowData& d);
 
 // Sends WM_CTLCOLOR* to the parent of a native control before it paints and applies
 // the answer (text colour, background brush or transparency, font) to the widget.

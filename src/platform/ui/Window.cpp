@@ -799,6 +799,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         // again, from its state before. Its state changed while it was hidden, the toolkit
         // mapped it behind the program's back (the window manager had it minimised).
         d.putAwayMinimised = false;
+        NoteNormalPlace(d);  // placed by the program while hidden
         if (!wasVisible && !minimizing && cmd != SW_RESTORE && f->isMinimized()) {
             d.changingState = true;
             f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
@@ -817,6 +818,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
             // run while the desktop un-maximises it, on the maximised rectangle the toolkit
             // still holds, and ask for that rectangle as the normal size.
             d.keepInWorkArea = false;
+            d.maximiseAsked = false;
             f->showMaximized();
             break;
         case SW_MINIMIZE:
@@ -835,11 +837,13 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
                 f->show();
             } else {
                 f->showNormal();
+                GiveNormalPlaceBack(d);
             }
             break;
         default: f->show(); break;
         }
         d.changingState = false;
+        if (!wasVisible) d.normalPlaceLost = f->isMaximized() && !f->isMinimized();
         // Shown, it comes on top (a desktop without a window manager would leave it
         // where it was in the stack, under the window it belongs to).
         if (!noActivate) {
@@ -1012,6 +1016,29 @@ BOOL FitWindowToWorkArea(HWND hwnd) {
     if (margins.isNull() && f->windowHandle() && !(f->windowFlags() & Qt::FramelessWindowHint))
         f->windowHandle()->setFramePosition(QPoint(fitted.left, fitted.top));
     return TRUE;
+}
+
+void UiPrivate::NoteNormalPlace(WindowData& d) {
+    QWidget* f = d.frame;
+    if (!f || !f->isWindow() || (f->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        return;
+    // A window manager resizes a window it maximises before it says so: a window on the
+    // screen that covers the whole work area is taken for one being maximised. The
+    // toolkit's window holds the whole of the new rectangle while the widget, told of the
+    // size first, may still hold the old position.
+    const QWindow* w = f->windowHandle();
+    if (!f->isVisible() || !w) {
+        d.normalPlace = f->geometry();
+    } else if (!w->screen() || !w->frameGeometry().contains(w->screen()->availableGeometry())) {
+        d.normalPlace = w->geometry();
+    }
+}
+
+void UiPrivate::GiveNormalPlaceBack(WindowData& d) {
+    if (!d.normalPlaceLost || !d.normalPlace.isValid() || !d.frame || d.frame->isMaximized() || d.frame->isMinimized())
+        return;
+    d.normalPlaceLost = false;
+    d.frame->setGeometry(d.normalPlace);
 }
 
 void UiPrivate::FitAgainOnceFramed(WindowData& d) {
