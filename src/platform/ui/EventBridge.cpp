@@ -477,8 +477,19 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
             return r;
         }
         if ((before & Qt::WindowMaximized) && !(now & (Qt::WindowMaximized | Qt::WindowMinimized))) {
-            GiveNormalPlaceBack(*d);
-            break;
+            if (d->frame->isVisible()) {
+                // Once the window manager's placing that came with the change is taken in.
+                QTimer::singleShot(0, QCoreApplication::instance(), [hwnd] {
+                    if (WindowData* again = Data(hwnd)) GiveNormalPlaceBack(*again);
+                });
+                break;
+            }
+            // A window manager clears the state of a window it no longer shows (xfwm4
+            // does): hidden, the window stays maximised, to be shown so again.
+            d->changingState = true;
+            d->frame->setWindowState(before);
+            d->changingState = false;
+            return true;
         }
         if (!(now & Qt::WindowMaximized) || (before & Qt::WindowMaximized)) break;
         // Taken back and asked for again, the maximise raced the window manager, which

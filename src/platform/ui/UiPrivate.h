@@ -184,8 +184,8 @@ void FitAgainOnceFramed(WindowData& d);
 // Notes where a top-level window in the normal state is (normalPlace), as it is moved,
 // resized or shown.
 void NoteNormalPlace(WindowData& d);
-// A window mapped maximised that leaves the maximised state (by the program or the
-// desktop) goes back to its normal place, once.
+// A window mapped maximised that the desktop un-maximised over the whole work area
+// goes back to its normal place, once.
 void GiveNormalPlaceBack(WindowData& d);
 
 // Sends WM_CTLCOLOR* to the parent of a native control before it paints and applies

@@ -837,7 +837,6 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
                 f->show();
             } else {
                 f->showNormal();
-                GiveNormalPlaceBack(d);
             }
             break;
         default: f->show(); break;
@@ -1018,6 +1017,15 @@ BOOL FitWindowToWorkArea(HWND hwnd) {
     return TRUE;
 }
 
+namespace {
+
+// Whether a window on the screen lies over the whole work area, as a maximised one does.
+bool CoversWorkArea(const QWindow* w) {
+    return w && w->screen() && w->frameGeometry().contains(w->screen()->availableGeometry());
+}
+
+}  // namespace
+
 void UiPrivate::NoteNormalPlace(WindowData& d) {
     QWidget* f = d.frame;
     if (!f || !f->isWindow() || (f->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
@@ -1029,16 +1037,19 @@ void UiPrivate::NoteNormalPlace(WindowData& d) {
     const QWindow* w = f->windowHandle();
     if (!f->isVisible() || !w) {
         d.normalPlace = f->geometry();
-    } else if (!w->screen() || !w->frameGeometry().contains(w->screen()->availableGeometry())) {
+    } else if (!CoversWorkArea(w)) {
         d.normalPlace = w->geometry();
     }
 }
 
 void UiPrivate::GiveNormalPlaceBack(WindowData& d) {
-    if (!d.normalPlaceLost || !d.normalPlace.isValid() || !d.frame || d.frame->isMaximized() || d.frame->isMinimized())
+    QWidget* f = d.frame;
+    if (!d.normalPlaceLost || !d.normalPlace.isValid() || !f || !f->isVisible() || f->isMaximized() || f->isMinimized())
         return;
     d.normalPlaceLost = false;
-    d.frame->setGeometry(d.normalPlace);
+    // Only where the window manager left the window over the whole work area: one that
+    // placed it itself (openbox) is not asked again, which would race its placing.
+    if (CoversWorkArea(f->windowHandle())) f->setGeometry(d.normalPlace);
 }
 
 void UiPrivate::FitAgainOnceFramed(WindowData& d) {
