@@ -82,7 +82,9 @@ public:
     void CloseFromDesktop(xcb_window_t window);
 
     // ---- the hand
-    // The left button pressed and released at a point of the screen.
+    // The left button pressed and released at a point of the screen. The double click sends
+    // its four steps at once: for what the window manager takes itself (a title bar); one on
+    // a program's window goes through XHand::DoubleClickAt.
     void ClickAt(int screenX, int screenY);
     void DoubleClickAt(int screenX, int screenY);
     // The pointer moved to a point (with the buttons held as they are); the left button

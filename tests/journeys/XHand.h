@@ -26,15 +26,16 @@ class QWidget;
 namespace Journey {
 
 // Sees what the X server hands the program: the journey's mark (XDesktop::Mark), and the
-// end of each click, the release of a button of the pointer the trader holds (the master
-// pointer, not the device under it). The window manager holds the pointer while it takes a
-// click on a window for itself, and keys typed meanwhile reach the program first: a click
-// is through once its release has come.
+// presses and releases of a button of the pointer the trader holds (the master pointer,
+// not the device under it). The window manager holds the pointer while it takes a click on
+// a window for itself, and keys typed meanwhile reach the program first: a click is
+// through once its release has come.
 class ServerWatch : public QAbstractNativeEventFilter {
 public:
     ServerWatch(xcb_atom_t mark, std::uint8_t inputExtension) : mark_(mark), inputExtension_(inputExtension) {}
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override;
     int marks = 0;
+    int presses = 0;
     int releases = 0;
 
 private:
@@ -90,6 +91,13 @@ public:
     // with the keyboard, inside the box's own run; the boxes after it are answered as
     // before.
     void AnswerNextBox(const std::string& button);
+    // A double click with the left button at a point of an X window, in its own pixels, as
+    // a hand makes it: each press and release once the terminal has the one before. A
+    // window manager freezes the pointer while it decides on a press on a window it does
+    // not focus (icewm on its task bar, the tray in it) and then lets the press go on to
+    // the window; a release and a press sent while it decides are lost on the way, and the
+    // double click reaches the terminal as one click. No hand is that quick.
+    ::testing::AssertionResult DoubleClickAt(xcb_window_t window, int x, int y, const std::string& what);
     // A click on the middle of the title bar the window manager draws over the window.
     void ClickTitleBar(HWND top);
     // Quits through 系统 > 退出 by keys from the trading screen (its title bar clicked
@@ -115,6 +123,10 @@ private:
     ::testing::AssertionResult SendClick(HWND control, Platform::POINT at);
     // The click at a point of a top-level X window, in its own pixels.
     ::testing::AssertionResult SendClickAt(xcb_window_t window, int x, int y, const std::string& what);
+    // Where on the screen a point of an X window (in its own pixels) is, once the window is
+    // on the screen; fails when another window covers it there.
+    ::testing::AssertionResult PointOnTheScreen(xcb_window_t window, int nativeX, int nativeY, const std::string& what,
+                                                int& screenX, int& screenY);
     void AnswerBox(QWidget& box, const std::string& button);
 
     Trader& trader_;
