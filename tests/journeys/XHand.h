@@ -26,16 +26,15 @@ class QWidget;
 namespace Journey {
 
 // Sees what the X server hands the program: the journey's mark (XDesktop::Mark), and the
-// presses and releases of a button of the pointer the trader holds (the master pointer,
-// not the device under it). The window manager holds the pointer while it takes a click on
-// a window for itself, and keys typed meanwhile reach the program first: a click is
-// through once its release has come.
+// end of each click, the release of a button of the pointer the trader holds (the master
+// pointer, not the device under it). The window manager holds the pointer while it takes a
+// click on a window for itself, and keys typed meanwhile reach the program first: a click
+// is through once its release has come.
 class ServerWatch : public QAbstractNativeEventFilter {
 public:
     ServerWatch(xcb_atom_t mark, std::uint8_t inputExtension) : mark_(mark), inputExtension_(inputExtension) {}
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override;
     int marks = 0;
-    int presses = 0;
     int releases = 0;
 
 private:
@@ -92,11 +91,9 @@ public:
     // before.
     void AnswerNextBox(const std::string& button);
     // A double click with the left button at a point of an X window, in its own pixels, as
-    // a hand makes it: each press and release once the terminal has the one before. A
-    // window manager freezes the pointer while it decides on a press on a window it does
-    // not focus (icewm on its task bar, the tray in it) and then lets the press go on to
-    // the window; a release and a press sent while it decides are lost on the way, and the
-    // double click reaches the terminal as one click. No hand is that quick.
+    // a hand makes it: the button released only once the X server has let its press go on
+    // (XDesktop::PressButtonThrough), the second click close after the first by the
+    // server's clock; back once the terminal has both releases.
     ::testing::AssertionResult DoubleClickAt(xcb_window_t window, int x, int y, const std::string& what);
     // A click on the middle of the title bar the window manager draws over the window.
     void ClickTitleBar(HWND top);
