@@ -146,10 +146,9 @@ TEST_P(DesktopXWindows, MinimisedWithTheTrayChosenTheScreenGoesIntoTheTrayWhereT
             ASSERT_NE(icon, nullptr) << "no icon in the tray";
             const xcb_window_t inTray = static_cast<xcb_window_t>(icon->winId());
             ASSERT_TRUE(trader.WaitFor([&] { return x.Viewable(inTray); }, 10000)) << "the tray does not show the icon";
-            int left = 0, top = 0;
-            ASSERT_TRUE(x.ToScreen(static_cast<xcb_window_t>(icon->winId()), 0, 0, left, top));
             const qreal ratio = icon->windowHandle()->devicePixelRatio();
-            x.DoubleClickAt(left + static_cast<int>(icon->width() * ratio / 2), top + static_cast<int>(icon->height() * ratio / 2));
+            ASSERT_TRUE(hand.DoubleClickAt(inTray, static_cast<int>(icon->width() * ratio / 2),
+                                           static_cast<int>(icon->height() * ratio / 2), "the icon in the tray"));
         } else {
             x.ActivateFromTaskBar(screen);
         }

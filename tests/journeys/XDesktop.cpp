@@ -2,9 +2,11 @@
 // properties.
 #include "XDesktop.h"
 
+#include <poll.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -187,15 +189,17 @@ void XDesktop::Mark(xcb_window_t window) {
 }
 
 bool XDesktop::RootWritten(const std::string& property) {
-    while (auto event = Owned(xcb_poll_for_event(connection_))) {
-        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) continue;
-        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-        if (change->window == root_) written_.push_back(change->atom);
-    }
+    while (auto event = Owned(xcb_poll_for_event(connection_))) Note(*event);
     const auto at = std::find(written_.begin(), written_.end(), Atom(property));
     if (at == written_.end()) return false;
     written_.clear();
     return true;
+}
+
+void XDesktop::Note(const xcb_generic_event_t& event) {
+    if ((event.response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return;
+    const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+    if (change.window == root_) written_.push_back(change.atom);
 }
 
 xcb_keycode_t XDesktop::KeyCode(xcb_keysym_t symbol) {
@@ -241,6 +245,42 @@ void XDesktop::PressButton() {
 void XDesktop::ReleaseButton() {
     Fake(XCB_BUTTON_RELEASE, 1);
     Sync();
+}
+
+bool XDesktop::PressButtonThrough(xcb_window_t window) {
+    // A grab that the press activates takes the pointer out of the window (a crossing of
+    // mode Grab), and letting the press go on brings it back (mode Ungrab).
+    std::uint32_t crossings = XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &crossings);
+    Sync();
+    while (auto event = Owned(xcb_poll_for_event(connection_))) Note(*event);
+    PressButton();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool held = false, through = false;
+    while (!through) {
+        if (auto event = Owned(xcb_poll_for_event(connection_))) {
+            const std::uint8_t kind = event->response_type & 0x7F;
+            const auto* crossing = reinterpret_cast<const xcb_enter_notify_event_t*>(event.get());
+            if (kind == XCB_LEAVE_NOTIFY && crossing->event == window && crossing->mode == XCB_NOTIFY_MODE_GRAB) held = true;
+            else if (kind == XCB_ENTER_NOTIFY && crossing->event == window && crossing->mode == XCB_NOTIFY_MODE_UNGRAB) through = held;
+            else Note(*event);
+            continue;
+        }
+        // What the press caused came before the answer to the request sent after it: with
+        // no grab taken, the press went on at once.
+        if (!held) through = true;
+        else if (!EventsUntil(until)) break;
+    }
+    crossings = 0;
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &crossings);
+    Sync();
+    return through;
+}
+
+bool XDesktop::EventsUntil(std::chrono::steady_clock::time_point until) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    pollfd wake{xcb_get_file_descriptor(connection_), POLLIN, 0};
+    return left.count() > 0 && poll(&wake, 1, static_cast<int>(left.count())) > 0;
 }
 
 void XDesktop::DoubleClickAt(int screenX, int screenY) {

@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -82,7 +83,9 @@ public:
     void CloseFromDesktop(xcb_window_t window);
 
     // ---- the hand
-    // The left button pressed and released at a point of the screen.
+    // The left button pressed and released at a point of the screen. The double click sends
+    // its four steps at once: for what the window manager takes itself (a title bar); one on
+    // a program's window goes through XHand::DoubleClickAt.
     void ClickAt(int screenX, int screenY);
     void DoubleClickAt(int screenX, int screenY);
     // The pointer moved to a point (with the buttons held as they are); the left button
@@ -90,6 +93,12 @@ public:
     void MoveTo(int screenX, int screenY);
     void PressButton();
     void ReleaseButton();
+    // The left button pressed where the pointer is, over the window: back once the X
+    // server has let the press go on. A window manager may freeze the pointer on a press
+    // while it decides on it (icewm on its task bar, which it never focuses, and on the
+    // tray in it), then lets the press go on to the window; a release and a press sent
+    // meanwhile are lost on the way. False when the window manager kept the press.
+    bool PressButtonThrough(xcb_window_t window);
     // A key (an X key symbol, XK_Tab) pressed and released while the keys `held` are down.
     void Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held = {});
     // Characters typed one key each (digits, small letters, '.').
@@ -103,6 +112,10 @@ private:
     void Fake(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0);
     // Waits until the server has carried out every request sent so far.
     void Sync();
+    // Keeps what RootWritten asks for of an event come to the connection.
+    void Note(const xcb_generic_event_t& event);
+    // Waits for events to come to the connection; false when none came by the time.
+    bool EventsUntil(std::chrono::steady_clock::time_point until);
 
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;

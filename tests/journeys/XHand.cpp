@@ -89,10 +89,10 @@ void XHand::Settle() {
     return SendClickAt(static_cast<xcb_window_t>(window), native.x, native.y, "\"" + GetWindowText(control) + "\"");
 }
 
-::testing::AssertionResult XHand::SendClickAt(xcb_window_t window, int nativeX, int nativeY, const std::string& what) {
+::testing::AssertionResult XHand::PointOnTheScreen(xcb_window_t window, int nativeX, int nativeY, const std::string& what,
+                                                   int& x, int& y) {
     // The trader waits for the window to be on the screen before reaching for it.
     trader_.WaitFor([&] { return x_.Viewable(window); }, 10000);
-    int x = 0, y = 0;
     if (!x_.ToScreen(window, nativeX, nativeY, x, y))
         return ::testing::AssertionFailure() << "the X server does not know where " << what << " is";
     const xcb_window_t wanted = x_.TopOf(window);
@@ -110,10 +110,31 @@ void XHand::Settle() {
                                              << " at " << x << "," << y << " (its window framed at "
                                              << (x_.Placed(wanted, framed) ? framed.Text() : "nowhere") << ", shown: "
                                              << x_.Viewable(window) << ")";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult XHand::SendClickAt(xcb_window_t window, int nativeX, int nativeY, const std::string& what) {
+    int x = 0, y = 0;
+    if (::testing::AssertionResult placed = PointOnTheScreen(window, nativeX, nativeY, what, x, y); !placed) return placed;
     const int before = watch_.releases;
     x_.ClickAt(x, y);
     if (!trader_.WaitFor([&] { return watch_.releases > before; }, 10000))
         return ::testing::AssertionFailure() << "the click on " << what << " never reached the terminal";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult XHand::DoubleClickAt(xcb_window_t window, int nativeX, int nativeY, const std::string& what) {
+    int x = 0, y = 0;
+    if (::testing::AssertionResult placed = PointOnTheScreen(window, nativeX, nativeY, what, x, y); !placed) return placed;
+    x_.MoveTo(x, y);
+    const int before = watch_.releases;
+    for (const char* click : {"first", "second"}) {
+        if (!x_.PressButtonThrough(window))
+            return ::testing::AssertionFailure() << "the window manager kept the " << click << " press on " << what;
+        x_.ReleaseButton();
+    }
+    if (!trader_.WaitFor([&] { return watch_.releases >= before + 2; }, 10000))
+        return ::testing::AssertionFailure() << "the double click on " << what << " never reached the terminal";
     return ::testing::AssertionSuccess();
 }
 

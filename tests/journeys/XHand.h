@@ -90,6 +90,11 @@ public:
     // with the keyboard, inside the box's own run; the boxes after it are answered as
     // before.
     void AnswerNextBox(const std::string& button);
+    // A double click with the left button at a point of an X window, in its own pixels, as
+    // a hand makes it: the button released only once the X server has let its press go on
+    // (XDesktop::PressButtonThrough), the second click close after the first by the
+    // server's clock; back once the terminal has both releases.
+    ::testing::AssertionResult DoubleClickAt(xcb_window_t window, int x, int y, const std::string& what);
     // A click on the middle of the title bar the window manager draws over the window.
     void ClickTitleBar(HWND top);
     // A double click there, which maximises the window or gives it back its normal size.
@@ -117,6 +122,10 @@ private:
     ::testing::AssertionResult SendClick(HWND control, Platform::POINT at);
     // The click at a point of a top-level X window, in its own pixels.
     ::testing::AssertionResult SendClickAt(xcb_window_t window, int x, int y, const std::string& what);
+    // Where on the screen a point of an X window (in its own pixels) is, once the window is
+    // on the screen; fails when another window covers it there.
+    ::testing::AssertionResult PointOnTheScreen(xcb_window_t window, int nativeX, int nativeY, const std::string& what,
+                                                int& screenX, int& screenY);
     void AnswerBox(QWidget& box, const std::string& button);
 
     Trader& trader_;
