@@ -82,6 +82,14 @@ protected:
         POINT p = Inside(dlg, id);
         return Testing::GetWindowPixel(dlg, p.x, p.y);
     }
+    // A main window shown with a field that has the keyboard, as the trading screen has.
+    static HWND ShowWithField(CRecorder& owner) {
+        EXPECT_TRUE(owner.Create(0, RECT{0, 0, 300, 200}, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+        HWND field = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 20, owner, 1);
+        SetFocus(field);
+        Testing::Pump();
+        return field;
+    }
 };
 
 TEST_F(SkinDialogs, ColoursComeFromTheControlThenTheDialogThenTheKind) {
@@ -196,10 +204,8 @@ TEST_F(SkinDialogs, ButtonsAreSkinnedAndKeepTheirBehaviour) {
 
 TEST_F(SkinDialogs, ModalRunEndsWithEnterOrEscAndLocksTheOwner) {
     CRecorder owner;
-    ASSERT_TRUE(owner.Create(0, RECT{0, 0, 300, 200}, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
-    HWND ownerEdit = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 20, owner, 1);
-    SetFocus(ownerEdit);
-    Testing::Pump();
+    const HWND ownerEdit = ShowWithField(owner);
+    ASSERT_TRUE(owner.IsWindow());
 
     CTaskWindow tasks;
     CTestSkinDialog dlg;
@@ -230,10 +236,8 @@ TEST_F(SkinDialogs, ModalRunEndsWithEnterOrEscAndLocksTheOwner) {
 // keyboard; the window the box disabled is not activated under it.
 TEST_F(SkinDialogs, ADialogPutAwayWhileABoxAsksLeavesTheKeyboardInTheBox) {
     CRecorder owner;
-    ASSERT_TRUE(owner.Create(0, RECT{0, 0, 300, 200}, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
-    HWND ownerEdit = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 20, owner, 1);
-    SetFocus(ownerEdit);
-    Testing::Pump();
+    const HWND ownerEdit = ShowWithField(owner);
+    ASSERT_TRUE(owner.IsWindow());
     CTestSkinDialog notice;
     ASSERT_NE(notice.Create(owner), 0);
     ShowWindow(notice, SW_SHOWNA);

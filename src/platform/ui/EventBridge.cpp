@@ -457,12 +457,11 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
         // A window the desktop maximised (its title bar, the window manager's keys) hears of
         // it as WM_SYSCOMMAND, whose default handling (ShowWindow) finds it maximised
         // already; one whose procedure keeps its size is given its state back. A window the
-        // desktop minimized
-        // (its title bar, the window manager's keys, a task bar) is off the screen already
-        // and stays so: it hears of it as WM_SYSCOMMAND, whose default handling has nothing
-        // left to do, and a window that then hid itself (in the tray) stays minimised until it
-        // is shown again (ShowWindow). One the desktop un-maximises goes back to its normal
-        // place, as the window manager may not know it.
+        // desktop minimized (its title bar, the window manager's keys, a task bar) is off the
+        // screen already and stays so: it hears of it as WM_SYSCOMMAND, whose default
+        // handling has nothing left to do, and a window that then hid itself (in the tray)
+        // stays minimised until it is shown again (ShowWindow). One the desktop un-maximises
+        // goes back to its normal place, as the window manager may not know it.
         WindowData* d = DataOfWidget(receiver);
         if (!d || d->frame != receiver || !d->created || d->destroying || d->changingState) break;
         auto* change = static_cast<QWindowStateChangeEvent*>(e);
@@ -486,9 +485,7 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
             }
             // A window manager clears the state of a window it no longer shows (xfwm4
             // does): hidden, the window stays maximised, to be shown so again.
-            d->changingState = true;
-            d->frame->setWindowState(before);
-            d->changingState = false;
+            SetStateQuietly(*d, before);
             return true;
         }
         if (!(now & Qt::WindowMaximized) || (before & Qt::WindowMaximized)) break;
@@ -500,9 +497,7 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
         WindowData* again = Data(hwnd);
         if (again && again->frame && again->maximiseAsked) {
             again->maximiseAsked = false;
-            again->changingState = true;
-            again->frame->setWindowState(before);
-            again->changingState = false;
+            SetStateQuietly(*again, before);
         }
         return r;
     }

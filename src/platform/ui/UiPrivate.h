@@ -181,6 +181,9 @@ void SetFrameGeometry(WindowData& d, const QRect& r);
 // with another frame, fits again with the frame it has now (as the desktop moves it,
 // resizes it or shows it).
 void FitAgainOnceFramed(WindowData& d);
+// Sets the toolkit's state of a top-level window without the window hearing of it as a
+// change the desktop made (changingState).
+void SetStateQuietly(WindowData& d, Qt::WindowStates states);
 // Notes where a top-level window in the normal state is (normalPlace), as it is moved,
 // resized or shown.
 void NoteNormalPlace(WindowData& d);

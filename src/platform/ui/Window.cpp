@@ -801,9 +801,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         d.putAwayMinimised = false;
         NoteNormalPlace(d);  // placed by the program while hidden
         if (!wasVisible && !minimizing && cmd != SW_RESTORE && f->isMinimized()) {
-            d.changingState = true;
-            f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
-            d.changingState = false;
+            SetStateQuietly(d, f->windowState() & ~Qt::WindowMinimized);
         }
         ShowWithoutActivating(*f, noActivate);
         if (!wasVisible) {
@@ -1025,6 +1023,12 @@ bool CoversWorkArea(const QWindow* w) {
 }
 
 }  // namespace
+
+void UiPrivate::SetStateQuietly(WindowData& d, Qt::WindowStates states) {
+    d.changingState = true;
+    d.frame->setWindowState(states);
+    d.changingState = false;
+}
 
 void UiPrivate::NoteNormalPlace(WindowData& d) {
     QWidget* f = d.frame;
