@@ -323,6 +323,19 @@ TEST(Install, AnInstallStoppedMidwayLeavesTheEarlierOneAndTheUninstallKeepsTheTr
     // An install killed between its two renames left the program folder aside as .old and
     // none in its place: the next install gives it its name back and goes through.
     ASSERT_EQ(desk.RunAsTrader("mv '" + program.string() + "' '" + program.string() + ".old'").status, 0);
+    // Where the name cannot be given back (the folder holding it may not be written), the
+    // install says so and installs nothing: the folder stays aside, to be named next time.
+    const std::string lib = program.parent_path().string();
+    ASSERT_EQ(desk.RunAsTrader("chmod a-w '" + lib + "'").status, 0);
+    const Desk::CommandOutput held = desk.Install();
+    ASSERT_EQ(desk.RunAsTrader("chmod u+w '" + lib + "'").status, 0);
+    EXPECT_NE(held.status, 0) << held.text;
+    EXPECT_NE(OneLine(held.text).find("Cannot give the program folder an earlier install left as " + program.string() +
+                                      ".old its name " + program.string() + " back"),
+              std::string::npos)
+        << held.text;
+    EXPECT_NE(OneLine(held.text).find("nothing was installed."), std::string::npos) << held.text;
+    EXPECT_TRUE(fs::is_directory(program.string() + ".old") && !fs::exists(program)) << held.text;
     const Desk::CommandOutput mended = desk.Install();
     ASSERT_EQ(mended.status, 0) << mended.text;
     EXPECT_NE(OneLine(mended.text).find("Restored the program folder an earlier install left as " + program.string() + ".old"),
