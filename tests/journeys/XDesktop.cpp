@@ -145,7 +145,12 @@ bool XDesktop::Placed(xcb_window_t window, Area& area) {
 
 XDesktop::Area XDesktop::WorkArea() {
     const auto values = Values(connection_, root_, Atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL);
-    if (values.size() < 4) return Area{};
+    // A window manager that does not say (i3) leaves windows the whole screen.
+    if (values.size() < 4) {
+        Area screen{};
+        Placed(root_, screen);
+        return screen;
+    }
     return Area{static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
                 static_cast<int>(values[3])};
 }

@@ -384,6 +384,10 @@ bool InFront(XHand& hand, HWND dialog, HWND screen) {
     return ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::Xfwm4);
 }
 
+::testing::internal::ParamGenerator<WindowManager> OpenboxIcewmXfwm4AndI3() {
+    return ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::Xfwm4, WindowManager::I3);
+}
+
 std::string NameOfParam(const ::testing::TestParamInfo<WindowManager>& info) { return NameOf(info.param); }
 
 void PrintTo(WindowManager manager, std::ostream* out) { *out << NameOf(manager); }

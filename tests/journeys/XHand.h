@@ -155,11 +155,14 @@ void ReadTheLoginsNotices(Trader& trader, XHand& hand);
 // The journeys where window managers differ run under each of them: openbox, and icewm
 // with its stock settings (it gives a window the keyboard when it maps it over its
 // focused owner, and leaves the windows a panel less of the screen); that of a notice
-// arriving while an order is typed under xfwm4 as well.
+// arriving while an order is typed under xfwm4 as well; those of the keyboard and the
+// places of windows after the lock under i3 too (a tiling one: it takes every main
+// window's place and size itself, and floats the dialogs).
 class UnderEachWindowManager : public ::testing::TestWithParam<WindowManager> {};
 // The window managers, and a journey's name under each ("icewm").
 ::testing::internal::ParamGenerator<WindowManager> OpenboxAndIcewm();
 ::testing::internal::ParamGenerator<WindowManager> OpenboxIcewmAndXfwm4();
+::testing::internal::ParamGenerator<WindowManager> OpenboxIcewmXfwm4AndI3();
 std::string NameOfParam(const ::testing::TestParamInfo<WindowManager>& info);
 void PrintTo(WindowManager manager, std::ostream* out);
 

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace VxTest {
@@ -32,6 +34,7 @@ const char* NameOf(WindowManager manager) {
     case WindowManager::Openbox: return "openbox";
     case WindowManager::Icewm: return "icewm";
     case WindowManager::Xfwm4: return "xfwm4";
+    case WindowManager::I3: return "i3";
     case WindowManager::None: break;
     }
     return "none";
@@ -94,6 +97,16 @@ void XServer::StartWindowManager(WindowManager manager) {
     if (manager == WindowManager::Icewm) command = {"icewm"};
     if (manager == WindowManager::Xfwm4)
         command = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
+    // i3's are the system's own (/etc/i3/config), as its user keeps them once its first
+    // start's wizard, which would take the keyboard, has written them.
+    if (manager == WindowManager::I3) {
+        command = {"i3"};
+        std::filesystem::create_directories(settings_->path / "i3");
+        std::ifstream stock("/etc/i3/config");
+        std::ofstream own(settings_->path / "i3" / "config");
+        for (std::string line; std::getline(stock, line);)
+            if (line.find("i3-config-wizard") == std::string::npos || line.rfind('#', 0) == 0) own << line << '\n';
+    }
     command.push_back(nullptr);
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
@@ -111,7 +124,9 @@ void XServer::StartWindowManager(WindowManager manager) {
     }
     windowManagerPid_ = pid > 0 ? pid : 0;
     // It manages the screen once it has named itself on the root window and said which
-    // part of the screen its panels leave to the windows.
+    // part of the screen its panels leave to the windows; i3 never says the latter (its
+    // windows take the screen as it tiles them).
+    const bool saysWorkArea = manager != WindowManager::I3;
     const std::string ask = "DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK _NET_WORKAREA 2>/dev/null";
     for (int tries = 0; pid > 0 && tries < 200; ++tries) {
         std::string answer;
@@ -120,7 +135,7 @@ void XServer::StartWindowManager(WindowManager manager) {
             while (std::fgets(line, sizeof line, out)) answer += line;
             ::pclose(out);
         }
-        if (answer.find("window id") != std::string::npos && answer.find("_NET_WORKAREA(CARDINAL)") != std::string::npos)
+        if (answer.find("window id") != std::string::npos && (!saysWorkArea || answer.find("_NET_WORKAREA(CARDINAL)") != std::string::npos))
             return;
         ::usleep(50 * 1000);
     }

@@ -1,6 +1,6 @@
 // A display of a test's own: an X server without a screen (Xvfb) on a display number it
-// picks itself, and, when asked, a window manager (openbox, icewm or xfwm4, with its stock
-// settings) that frames the windows on it as a desktop does. Both end with the object
+// picks itself, and, when asked, a window manager (openbox, icewm, xfwm4 or i3, with its
+// stock settings) that frames the windows on it as a desktop does. Both end with the object
 // (asked to, and killed when they have not ended within 5 s) or, at the latest, with the
 // thread that started them.
 #pragma once
@@ -15,7 +15,7 @@
 namespace VxTest {
 
 // The window managers a display may have.
-enum class WindowManager { None, Openbox, Icewm, Xfwm4 };
+enum class WindowManager { None, Openbox, Icewm, Xfwm4, I3 };
 // Its name, as its program is called ("openbox").
 const char* NameOf(WindowManager manager);
 
