@@ -33,7 +33,7 @@ constexpr ErrorCode OverCloseToday{50, "CTP:平今仓位不足"};
 constexpr ErrorCode OverCloseYesterday{51, "CTP:平昨仓位不足"};
 constexpr ErrorCode OtpMismatch{57, "CTP:动态令牌校验错误"};
 // The pauses LoginThrottle makes (a static_assert there holds the two together).
-constexpr ErrorCode LoginLocked{75, "CTP:连续登录失败次数超限，登录暂停：连续失败 3 次后暂停 1 秒，每再失败一次加倍，最长 5 分钟"};
+constexpr ErrorCode LoginLocked{75, "CTP:连续登录失败次数超限，暂停登录：失败3次后停1秒，每再失败一次加倍，最长5分钟"};
 constexpr ErrorCode QueryNotReady{90, "CTP:查询未就绪，请稍后重试"};
 constexpr ErrorCode AuthFailed{63, "CTP:客户端认证失败"};
 constexpr ErrorCode NotAuthenticated{64, "CTP:客户端未认证"};

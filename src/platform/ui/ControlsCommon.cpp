@@ -1167,7 +1167,14 @@ public:
     }
 
     QVariant loadResource(int type, const QUrl& name) override {
-        if (type == QTextDocument::ImageResource && pictures_.contains(name.toString())) return pictures_.value(name.toString());
+        if (type == QTextDocument::ImageResource) {
+            // The document asks for a name as resolved against the page's base.
+            for (auto it = pictures_.cbegin(); it != pictures_.cend(); ++it) {
+                const QUrl given(it.key());
+                if (name == given || document()->baseUrl().resolved(given) == name || source().resolved(given) == name)
+                    return it.value();
+            }
+        }
         if (type != QTextDocument::ImageResource || name.scheme() != QStringLiteral("control"))
             return QTextBrowser::loadResource(type, name);
         const QString what = name.path();
