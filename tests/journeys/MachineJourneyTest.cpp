@@ -70,6 +70,17 @@ TEST(Machine, ADesktopWithoutAFontForChineseIsToldWhichPackageToInstall) {
     EXPECT_NE(deps.find(std::string(" ") + AppShell::kChineseFontPackage + " "), std::string::npos)
         << "install-deps.sh does not install the package the terminal names";
 
+    // With the desktop's fonts, nothing is said.
+    std::string log;
+    {
+        Desk fonts;
+        EXPECT_TRUE(fonts.RunTerminal([](Trader& trader) {
+            ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.LoginDialog()) != FALSE; }));
+        }));
+        Platform::ReadWholeFile(fonts.UserFile("vxclient.log"), log);  // none when nothing was logged
+        EXPECT_EQ(log.find("没有能显示中文的字体"), std::string::npos) << log;
+    }
+
     Desk desk;
     const std::string config = desk.Home() + "/fonts.conf";
     std::ofstream(config) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig><dir>" << latin
@@ -78,20 +89,11 @@ TEST(Machine, ADesktopWithoutAFontForChineseIsToldWhichPackageToInstall) {
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.LoginDialog()) != FALSE; }));
     }));
-    std::string log;
     ASSERT_TRUE(Platform::ReadWholeFile(desk.UserFile("vxclient.log"), log));
     EXPECT_NE(log.find(std::string("没有能显示中文的字体，界面上的中文都会显示为方框。请安装 ") + AppShell::kChineseFontPackage +
                        "：sudo apt-get install " + AppShell::kChineseFontPackage),
               std::string::npos)
         << log;
-
-    // With the desktop's fonts, nothing is said.
-    Desk fonts;
-    EXPECT_TRUE(fonts.RunTerminal([](Trader& trader) {
-        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.LoginDialog()) != FALSE; }));
-    }));
-    ASSERT_TRUE(Platform::ReadWholeFile(fonts.UserFile("vxclient.log"), log));
-    EXPECT_EQ(log.find("没有能显示中文的字体"), std::string::npos) << log;
 }
 
 }  // namespace
