@@ -15,6 +15,7 @@
 #include "dialogs/data/TextTools.h"
 #include "log/Logger.h"
 #include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
 #include "platform/ui/Controls.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
@@ -275,32 +276,38 @@ void CDialogReport::WriteReport() {
             }
         };
     }
-    std::string error;
-    if (!WriteReportFiles(BuildReportXml(m_Data, context), m_XmlPath, &error)) {
-        CHtmlView(GetDlgItem(8001)).SetHtml("<p>报告文件无法写入：" + DialogText::EscapeMarkup(error) + "</p>");
-        return;
-    }
-    // The curve picture beside the file; a run without a curve leaves none behind.
-    const std::string curvePath = Utility::GetUserTempFilePath(kReportCurveFile);
+    const std::string xml = BuildReportXml(m_Data, context);
     std::string png;
+    if (context.summary && !DrawEquityCurve(m_Data, png)) png.clear();
+    // The report's files in the private temporary folder, the curve picture beside them (a
+    // run without a curve leaves none behind): the page is shown from memory whether or
+    // not they could be written, and says when they could not.
+    const std::string curvePath = Utility::GetUserTempFilePath(kReportCurveFile);
     std::remove(curvePath.c_str());
-    if (context.summary && DrawEquityCurve(m_Data, png) && !Platform::WriteFileAtomic(curvePath, png, &error, 0600))
-        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "CDialogReport", "权益曲线图写入失败：" + error);
-    ShowPage();
+    std::string error;
+    if (WriteReportFiles(xml, m_XmlPath, &error)) {
+        if (!png.empty() && !Platform::WriteFileAtomic(curvePath, png, &error, 0600))
+            VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "CDialogReport", "权益曲线图写入失败：" + error);
+        error.clear();
+    }
+    ShowPage(xml, png, error);
 }
 
-void CDialogReport::ShowPage() {
+void CDialogReport::ShowPage(const std::string& xml, const std::string& curve, const std::string& fileError) {
     CHtmlView view(GetDlgItem(8001));
+    view.SetPicture(kReportCurveFile, curve);
     std::string html, error;
-    const std::string pagePath = Utility::GetUserTempFilePath("Report_User.html");
-    if (!TransformReport(m_XmlPath, Utility::GetUserTempFilePath("report.xslt"), html, error) ||
-        !Platform::WriteFileAtomic(pagePath, html, &error, 0600)) {
+    if (!TransformReport(Platform::Utf8ToGbk(xml), Utility::GetModulePath("report.xslt"), html, error)) {
         VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "CDialogReport", "报告无法显示：" + error);
-        view.SetHtml("<p>报告无法显示：" + DialogText::EscapeMarkup(error) + "</p><p>报告文件：" +
-                     DialogText::EscapeMarkup(m_XmlPath) + "</p>");
+        view.SetHtml("<p>报告无法显示：" + DialogText::EscapeMarkup(error) + "</p>");
         return;
     }
-    view.Navigate(pagePath);
+    if (!fileError.empty()) {
+        const std::size_t body = html.find("<body");
+        const std::size_t at = body == std::string::npos ? 0 : html.find('>', body) + 1;
+        html.insert(at, "<p>报告文件无法写入临时文件夹（" + DialogText::EscapeMarkup(fileError) + "），报告照常显示如下。</p>");
+    }
+    view.SetHtml(html);
 }
 
 LRESULT CDialogReport::OnOK(WORD, WORD, HWND) {

@@ -1115,7 +1115,7 @@ TEST_F(Dialogs, TheAccountTextLinesUpAndNotesTheProfitTheRuleLeavesOut) {
 
 // The HTML notice box: trading notices gather, newest (greatest) first and each once,
 // until the box is closed; a broker notice shows below them without joining them; with
-// the trading-notice prompt off the page is still written but the box stays hidden.
+// the trading-notice prompt off the notices still gather but the box stays hidden.
 TEST_F(Dialogs, TheNoticeBoxGathersTradingNoticesUntilItIsClosed) {
     CConfig::GetInstance().m_bPromptTradingNotice = true;
     CDialogHTML box;
@@ -1126,12 +1126,11 @@ TEST_F(Dialogs, TheNoticeBoxGathersTradingNoticesUntilItIsClosed) {
         Testing::Pump();
         Testing::Pump();
     };
-    auto body = [](const char* file) {
-        std::string bytes;
-        EXPECT_TRUE(Platform::ReadWholeFile(Utility::GetUserTempFilePath(file), bytes, nullptr));
-        const std::string page = Platform::GbkToUtf8(bytes);
-        const std::size_t start = page.find("<body>") + 6;
-        return page.substr(start, page.find("</body>") - start);
+    // What the view shows, a line a line.
+    auto shown = [&] {
+        std::string text = GetWindowText(GetDlgItem(box, 1224));
+        for (std::size_t at; (at = text.find("\u2028")) != std::string::npos;) text.replace(at, 3, "\n");
+        return text;
     };
 
     post("AppendHTML", "09:01:00: 上期所铜期货合约保证金调整");
@@ -1140,29 +1139,27 @@ TEST_F(Dialogs, TheNoticeBoxGathersTradingNoticesUntilItIsClosed) {
     post("AppendHTML", "");
     EXPECT_TRUE(box.IsWindowVisible());
     EXPECT_EQ(GetWindowText(box), "交易通知");
-    EXPECT_EQ(body("tdnotice.html"), "<p>09:01:00: 上期所铜期货合约保证金调整<p>09:00:00: 大商所夜盘时间调整<br/>自下周起");
+    EXPECT_EQ(shown(), "09:01:00: 上期所铜期货合约保证金调整\n09:00:00: 大商所夜盘时间调整\n自下周起");
 
     post("HTML", "结算价 < 开盘价 & 涨停");
     EXPECT_EQ(GetWindowText(box), "通知");
-    EXPECT_EQ(body("notice.html"),
-              "<p>09:01:00: 上期所铜期货合约保证金调整<p>09:00:00: 大商所夜盘时间调整<br/>自下周起<hr>结算价 &lt; 开盘价 &amp; 涨停");
+    EXPECT_EQ(shown(), "09:01:00: 上期所铜期货合约保证金调整\n09:00:00: 大商所夜盘时间调整\n自下周起\n\n结算价 < 开盘价 & 涨停");
     EXPECT_EQ(box.TradingNotices().size(), 2u) << "a broker notice is no trading notice";
 
     // Closing empties what was gathered: the next trading notice starts a page of its own.
     Testing::ClickCenter(GetDlgItem(box, IDOK));
     EXPECT_FALSE(box.IsWindowVisible());
     post("HTML", "欢迎");
-    EXPECT_EQ(body("notice.html"), "欢迎");
+    EXPECT_EQ(shown(), "欢迎");
     Testing::ClickCenter(GetDlgItem(box, IDOK));
 
     CConfig::GetInstance().m_bPromptTradingNotice = false;
     post("AppendHTML", "10:00:00: 郑商所白糖交割通知");
-    EXPECT_EQ(body("tdnotice.html"), "<p>10:00:00: 郑商所白糖交割通知");
     EXPECT_FALSE(box.IsWindowVisible()) << "the prompt is off";
     CConfig::GetInstance().m_bPromptTradingNotice = true;
     post("AppendHTML", "10:05:00: 中金所保证金调整");
     EXPECT_TRUE(box.IsWindowVisible());
-    EXPECT_EQ(body("tdnotice.html"), "<p>10:05:00: 中金所保证金调整<p>10:00:00: 郑商所白糖交割通知");
+    EXPECT_EQ(shown(), "10:05:00: 中金所保证金调整\n10:00:00: 郑商所白糖交割通知") << "the notice of the hidden box was lost";
 }
 
 }  // namespace

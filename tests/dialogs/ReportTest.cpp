@@ -467,17 +467,16 @@ TEST(ReportDocument, SectionsPricesAndEscaping) {
 
 namespace {
 
-// The report written as the dialog writes it (GBK) beside a style sheet; the page made.
+// The report in the encoding the dialog writes it (GBK) through a style sheet; the page made.
 struct Page {
     bool ok = false;
     std::string html, error;
 };
 Page Render(const std::string& xml, const std::string& sheet) {
     VxTest::TempDir folder;
-    EXPECT_TRUE(Platform::WriteFileAtomic(folder / "Report_User.xml", Platform::Utf8ToGbk(xml)));
     EXPECT_TRUE(Platform::WriteFileAtomic(folder / "report.xslt", sheet));
     Page page;
-    page.ok = TransformReport(folder / "Report_User.xml", folder / "report.xslt", page.html, page.error);
+    page.ok = TransformReport(Platform::Utf8ToGbk(xml), folder / "report.xslt", page.html, page.error);
     return page;
 }
 
@@ -604,7 +603,7 @@ TEST(ReportPage, BrokenFilesAndForbiddenStyleSheetsGiveNoPage) {
     EXPECT_FALSE(std::filesystem::exists(written));
 
     std::string html, error;
-    EXPECT_FALSE(TransformReport(outside / "none.xml", outside / "none.xslt", html, error));
+    EXPECT_FALSE(TransformReport(std::string(), outside / "none.xslt", html, error));
     EXPECT_NE(error.find("none.xslt"), std::string::npos);
 }
 
