@@ -4,6 +4,8 @@
 // broker killed between any two records comes back with every order matching its trades,
 // a full disk refuses what cannot be written and loses nothing that was acknowledged, and
 // damaged passwords or day starts are refused, never read as the defaults.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -45,8 +47,9 @@ std::vector<std::size_t> RecordStarts(const std::string& journal) {
     std::size_t at = 0;
     while (at + 4 <= journal.size()) {
         starts.push_back(at);
+        // A head, its check, the frames, the binding of a bound record and the checksum.
         std::uint32_t word = WordAt(journal, at);
-        at += (word & 0x80000000u) ? 12 + (word & 0x7fffffffu) : 8 + word;
+        at += (word & 0x80000000u) ? ((word & 0x40000000u) ? 16 : 12) + (word & 0x3fffffffu) : 8 + word;
     }
     starts.push_back(journal.size());
     return starts;
@@ -333,15 +336,17 @@ TEST_F(DurabilityTest, AcknowledgedRecordsAreNeverDroppedWithoutAWord) {
     }
 }
 
-// A journal that is a device, or larger than any day the broker keeps, is refused with a
-// message at once instead of being read until memory runs out.
-TEST_F(DurabilityTest, AJournalThatIsADeviceOrTooLargeIsRefused) {
+// A journal that is a pipe, a link (to a device) or larger than any day the broker keeps is
+// refused with a message at once instead of being read until memory runs out.
+TEST_F(DurabilityTest, AJournalThatIsAPipeALinkOrTooLargeIsRefused) {
     struct Case {
         const char* what;
         std::function<void(const std::string&)> make;
         const char* says;
     } cases[] = {
-        {"a device", [](const std::string& path) { fs::create_symlink("/dev/full", path); }, "is not a regular file"},
+        {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "is not a regular file"},
+        {"a link to a device", [](const std::string& path) { fs::create_symlink("/dev/full", path); },
+         "is a symbolic link, not a regular file of the broker's: nothing of the data folder is opened through a link"},
         {"beyond the largest day",
          [](const std::string& path) {
              std::ofstream(path, std::ios::binary).put('\x80');
@@ -519,10 +524,11 @@ TEST_F(DurabilityTest, DamagedPasswordsOrDayStartAreRefusedNeverReadAsDefaults) 
         WriteBytes(folder + k.file, good[k.file]);
     }
 
-    // The form written before the checksum: the frames alone (credentials in that form are
-    // read by AccountServicesTest's conversion).
+    // The form written before the checksum: the frames alone, without the record's head,
+    // binding and checksum (credentials in that form are read by AccountServicesTest's
+    // conversion).
     const std::string& record = good["20240102.sod"];
-    WriteBytes(folder + "20240102.sod", record.substr(8, record.size() - 12));
+    WriteBytes(folder + "20240102.sod", record.substr(8, record.size() - 16));
     StartBroker(Day(2, data.Path()));
     TraderClient c(broker->TradeFront());
     ASSERT_TRUE(c.WaitConnected());

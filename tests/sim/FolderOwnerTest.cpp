@@ -147,16 +147,42 @@ TEST_F(BrokerTest, ASecondBrokerOnAHeldDataFolderRefusesAndTheFirstGoesOn) {
             return false;
         })) << next.Said();
     }
-    // With the folder's lock file gone from under it (a cleaning, say), a broker on the same
-    // folder gets as far as the ports, where it is told that the holder already serves the
-    // folder, not to take other ports.
-    fs::remove(folder + "/" + Sim::kFolderLockName);
-    Program again(Arguments(folder, trade.Port(), otherMd.Port()));
-    EXPECT_EQ(again.Ended(), 2) << again.Said();
-    EXPECT_NE(again.Said().find("The port is held by this user's own vxsimbroker (process " +
-                                std::to_string(next.Pid()) + ") on this same data folder " + fullFolder +
-                                ": that broker already serves the folder's accounts"),
+}
+
+// The folder is held whatever happens to its lock file: with the file removed under a
+// running broker (a cleaning, say), a second broker on the folder, on ports of its own, is
+// refused all the same while the first goes on taking orders. The first writes the file
+// again (and says so), so that the next broker refused is told who holds the folder.
+TEST_F(BrokerTest, AFolderWhoseLockFileWasRemovedStaysHeld) {
+    const VxTest::PortHold trade, md, otherTrade, otherMd;
+    const std::string folder = data.Path(), lockFile = folder + "/" + Sim::kFolderLockName;
+    Program first(Arguments(folder, trade.Port(), md.Port()));
+    LoggedInTo(trade.Port());
+    ASSERT_TRUE(fs::remove(lockFile));
+    const std::string refused = "vxsimbroker: the data folder " + folder + " is held by another vxsimbroker";
+    {
+        Program second(Arguments(folder, otherTrade.Port(), otherMd.Port()));
+        EXPECT_EQ(second.Ended(), 2) << second.Said();
+        EXPECT_NE(second.Said().find(refused), std::string::npos) << second.Said();
+    }
+    {
+        auto c = LoggedInTo(trade.Port());
+        const std::string ref = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3601, 1});
+        EXPECT_TRUE(WaitStatus(*c, ref, OrderStatus::NoTradeQueueing));
+    }
+    const std::string pid = std::to_string(first.Pid());
+    auto named = [&] {
+        std::ifstream in(lockFile);
+        return std::string(std::istreambuf_iterator<char>(in), {}) == pid + "\n";
+    };
+    for (int i = 0; i < 100 && !named(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(named()) << "the lock file names the holder again";
+    EXPECT_NE(first.Said().find(lockFile + " was removed while this broker held the data folder: it is written again"),
               std::string::npos)
-        << again.Said();
-    EXPECT_EQ(again.Said().find("--trade-port N"), std::string::npos) << again.Said();
+        << first.Said();
+    Program third(Arguments(folder, otherTrade.Port(), otherMd.Port()));
+    EXPECT_EQ(third.Ended(), 2) << third.Said();
+    EXPECT_NE(third.Said().find(refused + " (process " + pid + " of user " + Sim::UserOfProcess(first.Pid()) + ")"),
+              std::string::npos)
+        << third.Said();
 }
