@@ -86,7 +86,8 @@ int DataFiles::OpenFolderOf(const std::string& path, std::string& name, bool cre
         error = path + " is not in the data folder " + root_;
         return -1;
     }
-    int folder = ::dup(lock_.Folder());
+    // A description of its own (a listing reads from where its description stands).
+    int folder = ::openat(lock_.Folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {
         error = "cannot use " + path + ": " + std::strerror(errno);
         return -1;
