@@ -19,14 +19,14 @@ namespace Sim {
 namespace {
 
 // Closes a descriptor when it goes.
-struct Closer {
+struct ClosingFd {
     int fd;
-    ~Closer() {
+    ~ClosingFd() {
         if (fd >= 0) ::close(fd);
     }
 };
 
-std::string Owner(uid_t uid) { return "user " + Platform::UserName(uid); }
+std::string NameOfUser(uid_t uid) { return "user " + Platform::UserName(uid); }
 
 // Why the entry `name` of `folder` could not be opened: a link is said to be one.
 std::string WhyNotOpened(int folder, const std::string& name, const std::string& path, int err, bool wantFolder) {
@@ -46,7 +46,7 @@ std::string NotOwn(int fd, const std::string& path, bool wantFolder) {
         return path + (wantFolder ? " is not a folder" : " is not a regular file (a device or a pipe, say)") +
                ": it is not used";
     if (st.st_uid != ::geteuid())
-        return path + " belongs to " + Owner(st.st_uid) + ", not to " + Owner(::geteuid()) +
+        return path + " belongs to " + NameOfUser(st.st_uid) + ", not to " + NameOfUser(::geteuid()) +
                ", whom the broker runs as: it is not used (remove it)";
     return "";
 }
@@ -123,13 +123,13 @@ int DataFiles::OpenFolderOf(const std::string& path, std::string& name, bool cre
 
 int DataFiles::Open(const std::string& path, int flags, std::string& error) const {
     std::string name;
-    Closer folder{OpenFolderOf(path, name, false, error)};
+    ClosingFd folder{OpenFolderOf(path, name, false, error)};
     return folder.fd < 0 ? -1 : OpenOwnFile(folder.fd, name, flags, path, error);
 }
 
 bool DataFiles::Stat(const std::string& path, struct stat& st) const {
     std::string name, error;
-    Closer folder{OpenFolderOf(path, name, false, error)};
+    ClosingFd folder{OpenFolderOf(path, name, false, error)};
     return folder.fd >= 0 && ::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
@@ -140,7 +140,7 @@ bool DataFiles::Exists(const std::string& path) const {
 
 bool DataFiles::MakeFolder(const std::string& path, std::string& error) const {
     std::string name;
-    Closer folder{OpenFolderOf(path + "/", name, true, error)};
+    ClosingFd folder{OpenFolderOf(path + "/", name, true, error)};
     if (folder.fd < 0) return false;
     ::fchmod(folder.fd, 0700);
     return true;
@@ -173,7 +173,7 @@ bool DataFiles::Read(const std::string& path, std::uint64_t limit, std::string& 
 
 bool DataFiles::WriteWhole(const std::string& path, std::string_view data, bool sync, std::string& error) const {
     std::string name;
-    Closer folder{OpenFolderOf(path, name, false, error)};
+    ClosingFd folder{OpenFolderOf(path, name, false, error)};
     if (folder.fd < 0) return false;
     // Beside it, under a name no other file has: "<name>.tmpXXXXXX".
     static thread_local std::mt19937 random{std::random_device{}()};
@@ -212,27 +212,27 @@ bool DataFiles::WriteWhole(const std::string& path, std::string_view data, bool 
 
 bool DataFiles::Link(const std::string& path, const std::string& to) const {
     std::string name, toName, error;
-    Closer from{OpenFolderOf(path, name, false, error)}, into{OpenFolderOf(to, toName, false, error)};
+    ClosingFd from{OpenFolderOf(path, name, false, error)}, into{OpenFolderOf(to, toName, false, error)};
     if (from.fd < 0 || into.fd < 0) return false;
     return ::linkat(from.fd, name.c_str(), into.fd, toName.c_str(), 0) == 0;
 }
 
 bool DataFiles::Rename(const std::string& from, const std::string& to) const {
     std::string name, toName, error;
-    Closer source{OpenFolderOf(from, name, false, error)}, target{OpenFolderOf(to, toName, false, error)};
+    ClosingFd source{OpenFolderOf(from, name, false, error)}, target{OpenFolderOf(to, toName, false, error)};
     if (source.fd < 0 || target.fd < 0) return false;
     return ::renameat(source.fd, name.c_str(), target.fd, toName.c_str()) == 0;
 }
 
 bool DataFiles::Remove(const std::string& path) const {
     std::string name, error;
-    Closer folder{OpenFolderOf(path, name, false, error)};
+    ClosingFd folder{OpenFolderOf(path, name, false, error)};
     return folder.fd >= 0 && ::unlinkat(folder.fd, name.c_str(), 0) == 0;
 }
 
 void DataFiles::SyncFolderOf(const std::string& path) const {
     std::string name, error;
-    Closer folder{OpenFolderOf(path, name, false, error)};
+    ClosingFd folder{OpenFolderOf(path, name, false, error)};
     if (folder.fd >= 0) ::fsync(folder.fd);
 }
 
