@@ -489,8 +489,9 @@ TEST_F(DurabilityTest, AFullDiskRefusesWhatCannotBeWrittenAndLosesNothingAcknowl
     EXPECT_EQ(other.Login("000001", "123456").ErrorId(), 0) << "the refused password change did not happen";
 }
 
-// Damaged passwords or a damaged day start stop the broker with the file named and the
-// file left as it is; files written before they had a checksum are still read.
+// Damaged passwords or a damaged day start (another investor's in its place included) stop
+// the broker with the file named and the file left as it is; files written before they had
+// a checksum are still read.
 TEST_F(DurabilityTest, DamagedPasswordsOrDayStartAreRefusedNeverReadAsDefaults) {
     StartBroker(Day(2, data.Path()));
     {
@@ -527,6 +528,8 @@ TEST_F(DurabilityTest, DamagedPasswordsOrDayStartAreRefusedNeverReadAsDefaults) 
              return b;
          }},
         {"20240102.sod", "its checksum's last byte gone", [](std::string b) { return b.substr(0, b.size() - 1); }},
+        {"20240102.sod", "another investor's in its place",
+         [&](std::string) { return ReadBytes(data.Path() + "/9999/000002/20240102.sod"); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.file) + ": " + k.what);
