@@ -82,7 +82,7 @@ int DataFiles::OpenFolderOf(const std::string& path, std::string& name, bool cre
         return -1;
     }
     const std::string prefix = root_ + "/";
-    if (path.compare(0, prefix.size(), prefix) != 0) {
+    if (path.compare(0, prefix.size(), prefix) != 0 || path.find("/../", prefix.size() - 1) != std::string::npos) {
         error = path + " is not in the data folder " + root_;
         return -1;
     }
@@ -95,7 +95,7 @@ int DataFiles::OpenFolderOf(const std::string& path, std::string& name, bool cre
     std::size_t at = prefix.size();
     for (std::size_t slash; (slash = path.find('/', at)) != std::string::npos; at = slash + 1) {
         const std::string part = path.substr(at, slash - at), walked = path.substr(0, slash);
-        if (part.empty() || part == "." || part == "..") continue;
+        if (part.empty() || part == ".") continue;
         const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
         int next = ::openat(folder, part.c_str(), flags);
         bool made = false;
