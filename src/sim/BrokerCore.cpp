@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <random>
 
-#include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
 #include "sim/FieldText.h"
 #include "sim/RollMark.h"
@@ -80,7 +78,7 @@ bool BrokerCore::OpenDay(std::string& error) {
     store_.RemoveLeftTemporaries(config_.brokerId);
     // Before the day's market: its quotes carry those prices as the previous settlement.
     if (!KeepPricesOfAChangeCutShort(error)) return false;
-    if (store_.Enabled() && store_.EnsureFolder(MarketFolder())) ReserveRollMark(RollMarkPath());
+    if (store_.Enabled() && store_.EnsureFolder(MarketFolder())) ReserveRollMark(store_.Files(), RollMarkPath());
     StartMarket(tradingDay_, Now(), PreviousPrices(tradingDay_));
     RestoreMarket();
     for (const char* ex : kExchanges) {
@@ -170,9 +168,9 @@ void BrokerCore::RestoreMarket() {
     if (!store_.Enabled()) return;
     const std::string path = MarketStatePath(tradingDay_);
     std::string text, error;
-    if (!std::filesystem::exists(path)) return;
+    if (!store_.Files().Exists(path)) return;
     std::int64_t step = 0;
-    if (!Platform::ReadWholeFile(path, text, &error) || !market_->RestoreState(text, step)) {
+    if (!store_.Files().Read(path, AccountStore::kMaxFileBytes, text, error) || !market_->RestoreState(text, step)) {
         Log("the market of " + tradingDay_ + " kept in " + path + " cannot be read" + (error.empty() ? "" : ": " + error) +
             "; the quotes start again from the previous settlement prices");
         return;
@@ -193,7 +191,7 @@ void BrokerCore::SaveMarket() {
     if (!store_.SavePrices(config_.brokerId, tradingDay_, market_->SettlementPrices(), AccountStore::Prices::SoFar))
         return;
     std::string error;
-    if (!Platform::WriteFileAtomic(MarketStatePath(tradingDay_), market_->SaveState(lastStep_), &error, 0600)) {
+    if (!store_.Files().WriteWhole(MarketStatePath(tradingDay_), market_->SaveState(lastStep_), false, error)) {
         Log("cannot keep the market of " + tradingDay_ + ": " + error);
         return;
     }
@@ -206,7 +204,7 @@ bool BrokerCore::KeepPricesOfAChangeCutShort(std::string& error) {
     if (!store_.Enabled()) return true;
     RollMark mark;
     std::string why;
-    if (!LoadRollMark(RollMarkPath(), mark, why)) {
+    if (!LoadRollMark(store_.Files(), RollMarkPath(), mark, why)) {
         Log(why + ": a change of day that a stop cut short is settled at the last prices kept");
         return true;
     }
@@ -229,8 +227,8 @@ bool BrokerCore::KeepPricesOfAChangeCutShort(std::string& error) {
     std::int64_t from = 0;
     std::string state;
     const std::string statePath = MarketStatePath(mark.day);
-    if (std::filesystem::exists(statePath) &&
-        (!Platform::ReadWholeFile(statePath, state, &why) || !market.RestoreState(state, from))) {
+    if (store_.Files().Exists(statePath) &&
+        (!store_.Files().Read(statePath, AccountStore::kMaxFileBytes, state, why) || !market.RestoreState(state, from))) {
         Log(statePath + " cannot be read" + (why.empty() ? "" : ": " + why) + ": the change of day from " + mark.day +
             " that a stop cut short is settled at the last prices kept");
         return true;
@@ -382,7 +380,8 @@ void BrokerCore::RollTo(const std::string& day, TimeMs instant) {
     roll.prices = market_->SettlementPrices();
     // Where those prices are, should the broker stop before they are on disk.
     std::string error;
-    if (store_.Enabled() && !KeepRollMark(RollMarkPath(), {tradingDay_, lastStep_, dayStart_}, options_.syncWrites, error))
+    if (store_.Enabled() &&
+        !KeepRollMark(store_.Files(), RollMarkPath(), {tradingDay_, lastStep_, dayStart_}, options_.syncWrites, error))
         Log("the instant of the change of day cannot be kept: " + error +
             " (should the broker stop before the settlement is on disk, the day is settled at the last prices kept)");
     const Universe next = Universe::Build(day, options_.universeSize, options_.calendar);
@@ -729,6 +728,7 @@ void BrokerCore::Tick() {
     if (now >= nextCountsSave_) {
         nextCountsSave_ = now + kCountsSavePeriod;
         store_.KeepJournalCounts();
+        store_.KeepNamed();
     }
     if (!nextDay.empty()) RollTo(nextDay, instant);
     UpdateTradingHours();

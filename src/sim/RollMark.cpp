@@ -15,7 +15,6 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/AtomicFile.h"
 #include "sim/Records.h"
 #include "sim/SimLog.h"
 
@@ -42,35 +41,36 @@ std::string MarkText(const RollMark& mark) {
 
 }  // namespace
 
-bool ReserveRollMark(const std::string& path) {
+bool ReserveRollMark(const DataFiles& files, const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == kMarkBytes)
+    if (files.Stat(path, st) && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == kMarkBytes)
         return true;
     std::string error;
-    if (Platform::WriteFileAtomic(path, MarkText({}), &error, 0600)) return true;
+    if (files.WriteWhole(path, MarkText({}), false, error)) return true;
     Log("cannot make " + path + ", which keeps the instant of a change of day: " + error +
         " (a change of day held by a full disk is then settled, after a stop, at the last prices kept)");
     return false;
 }
 
-bool KeepRollMark(const std::string& path, const RollMark& mark, bool sync, std::string& error) {
+bool KeepRollMark(const DataFiles& files, const std::string& path, const RollMark& mark, bool sync,
+                  std::string& error) {
     const std::string text = MarkText(mark);
+    const int fd = files.Open(path, O_WRONLY | O_CREAT, error);
     errno = 0;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     bool ok = fd >= 0 && ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
               (!sync || ::fdatasync(fd) == 0);
-    if (!ok) error = "cannot write " + path + ": " + (errno == 0 ? "short write" : std::strerror(errno));
+    if (!ok && fd >= 0) error = "cannot write " + path + ": " + (errno == 0 ? "short write" : std::strerror(errno));
     if (fd >= 0) ::close(fd);
     return ok;
 }
 
-bool LoadRollMark(const std::string& path, RollMark& mark, std::string& error) {
+bool LoadRollMark(const DataFiles& files, const std::string& path, RollMark& mark, std::string& error) {
     mark = {};
     std::string text;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || st.st_size == 0) return true;  // none made yet, or none written
+    if (!files.Stat(path, st) || st.st_size == 0) return true;  // none made yet, or none written
     if (!S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) != kMarkBytes ||
-        !Platform::ReadWholeFile(path, text, &error) || text.size() != kMarkBytes || text.back() != '\n') {
+        !files.Read(path, kMarkBytes, text, error) || text.size() != kMarkBytes || text.back() != '\n') {
         error = path + " is not a mark of a change of day" + (error.empty() ? "" : ": " + error);
         return false;
     }
