@@ -45,6 +45,7 @@ int CVxDataCenter::CancelCount(const InstrumentID& id) const {
 // ---- Orders.
 
 CCoreStorage::Order* CVxDataCenter::OnOrder(const Order& order) {
+    m_bRatesAwaitedStale = true;
     Order copy = order;
     LinkRecord(*this, copy);
     Order* stored = FindOrder(copy.UniqueID);
@@ -89,6 +90,7 @@ void CVxDataCenter::CountOrder(const Order& order) {
 }
 
 void CVxDataCenter::ClearDay() {
+    m_bRatesAwaitedStale = true;
     ClearDayRecords();
     ClearRateLists();
     m_StatAll = CTradingDayStat();
@@ -117,6 +119,7 @@ void CVxDataCenter::PostLimitStat() {
 // ---- Trades.
 
 void CVxDataCenter::OnTrade(const Trade& trade) {
+    m_bRatesAwaitedStale = true;
     Trade copy = trade;
     LinkRecord(*this, copy);
     if (Trades().count(copy.GetKey())) return;  // a repeated return
@@ -304,6 +307,7 @@ void CVxDataCenter::LoadSnapshotInBlocks(const VxDataType::CVxQuoteBlocks& quote
 }
 
 void CVxDataCenter::StartSnapshot(const Account& account) {
+    m_bRatesAwaitedStale = true;
     ClearPositionLists();
     Account start = account;
     start.FromApi = 0;

@@ -72,6 +72,10 @@ public:
 
     void ApplyMarginRates(const std::vector<MarginRate>& rates);
     void ApplyCommissionRates(const std::vector<CommissionRate>& rates);
+    // Brings up to date which figures were worked out without some rate they need (the
+    // account's, the positions' and the details' marks, RatesAwaited.cpp), marking what
+    // changed; a test and nothing more unless records or rates changed since.
+    void MarkFiguresAwaitingRates();
 
     // ---- The cache file of the login identity, instruments and rates.
 
@@ -156,6 +160,10 @@ private:
     // A market order of the instrument goes out as a limit order at the day's limit
     // price: its exchange takes no market orders and the settings ask for it.
     bool SendsMarketAsLimit(const Instrument* instrument, const Quote* quote) const;
+    // Whether a figure of the instrument waits for its margin (commission) rate: a futures
+    // instrument without a valid one.
+    bool AwaitsMarginRate(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge);
+    bool AwaitsCommissionRate(const InstrumentID& id);
 
     CAlgorithmRegistry m_Registry{*this};
     CTradingDayStat m_StatCFFEX;
@@ -163,6 +171,9 @@ private:
     std::set<const Order*> m_CountedOpenOrders;
     std::set<const Order*> m_CountedCancelOrders;
     std::map<InstrumentID, int> m_CancelCountByInstrument;
+    // Records or rates changed since the marks of figures awaiting rates were made.
+    bool m_bRatesAwaitedStale = true;
+    unsigned m_RatesAwaitedGeneration = 0;
     // ("CORE_MARKETDATA", "OnQuote", 1) with the instrument of the quote posted last.
     Dispatcher::CTopic m_QuoteTopic{Dispatcher::Item("CORE_MARKETDATA", "OnQuote", 1)};
 };
