@@ -164,6 +164,15 @@ private:
     // instrument without a valid one.
     bool AwaitsMarginRate(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge);
     bool AwaitsCommissionRate(const InstrumentID& id);
+    // A return of the instrument came: MarkFiguresAwaitingRates looks at its rates (the
+    // margin rate too when it holds or opens lots).
+    void NoteRatesOf(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge, bool margin);
+    void CheckRatesOf(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge, bool margin);
+    // Marks the held details and positions of the instrument and hedge flag as waiting
+    // for their margin rate, or not.
+    void MarkHeldRecords(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge, bool awaited);
+    // Looks at every record: which instruments' figures wait for a rate.
+    void RescanRatesAwaited();
 
     CAlgorithmRegistry m_Registry{*this};
     CTradingDayStat m_StatCFFEX;
@@ -171,9 +180,21 @@ private:
     std::set<const Order*> m_CountedOpenOrders;
     std::set<const Order*> m_CountedCancelOrders;
     std::map<InstrumentID, int> m_CancelCountByInstrument;
-    // Records or rates changed since the marks of figures awaiting rates were made.
-    bool m_bRatesAwaitedStale = true;
-    unsigned m_RatesAwaitedGeneration = 0;
+    // The instruments whose figures wait for a rate, and what changed since they were
+    // brought up to date: every record (a snapshot, a new day, rates cleared), rates that
+    // came, the instruments of returns.
+    struct RatesToCheck {
+        InstrumentID id;
+        VxDataType::CVxEnumHedgeFlag hedge;
+        bool margin;
+    };
+    static constexpr std::size_t kMostRatesToCheck = 1000;
+    std::set<MarginRate::Key> m_MarginRatesAwaited;
+    std::set<InstrumentID> m_CommissionRatesAwaited;
+    std::vector<RatesToCheck> m_RatesToCheck;
+    bool m_bRescanRates = true;
+    bool m_bRatesArrived = false;
+    unsigned m_RateClears = 0;
     // ("CORE_MARKETDATA", "OnQuote", 1) with the instrument of the quote posted last.
     Dispatcher::CTopic m_QuoteTopic{Dispatcher::Item("CORE_MARKETDATA", "OnQuote", 1)};
 };

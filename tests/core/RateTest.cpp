@@ -99,6 +99,16 @@ TEST_F(Rates, FiguresWorkedOutWithoutTheirRatesAreMarkedUntilTheRatesCome) {
     EXPECT_TRUE(storage.ChangedAccount().Contains(&account));
     EXPECT_TRUE(storage.ChangedPositions().Contains(FindPosition("rb2410", 1, 1)));
 
+    // An order return of an instrument without rates: its figures wait again.
+    center.OnOrder(Order(0x4002, "rb2501", 1, 0, CVxEnumOrderStatus::NoTrade, 1, 2900));
+    center.MarkFiguresAwaitingRates();
+    EXPECT_TRUE(account.AwaitsMarginRates());
+    EXPECT_TRUE(account.AwaitsCommissionRates());
+    center.ApplyMarginRates({Margin("rb2501", 0.1)});
+    center.ApplyCommissionRates({Commission("rb2501", 2), Commission("rb2410", 2)});
+    center.MarkFiguresAwaitingRates();
+    EXPECT_FALSE(account.AwaitsRates());
+
     // A new day's rates are asked afresh: the held lots wait for them again.
     storage.ClearRateLists();
     center.MarkFiguresAwaitingRates();

@@ -23,9 +23,6 @@
 #include "XDesktop.h"
 #include "XHand.h"
 #include "api/ApiGateway.h"
-#include "app/docking/Pane.h"
-#include "app/docking/SplitPane.h"
-#include "app/layout/VxSplitLayout.h"
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
 #include "login/DialogLogin.h"
@@ -69,19 +66,12 @@ std::size_t Resting(Trader& trader) { return BrokerOrders(trader, "13").size(); 
 
 // Brings a docked pane to the front with a click on its tab, through the X server.
 void ShowPane(Trader& trader, XHand& hand, const std::string& name) {
-    DockSplitTab::Pane* pane = trader.App().m_pSplitLayout->GetSplitPane()->PaneOfView(trader.App().PaneWindow(name));
-    ASSERT_NE(pane, nullptr) << "the pane " << name << " is not docked";
-    DockSplitTab::TabControl& tabs = pane->GetTabControl();
-    for (int i = 0; i < tabs.GetItemCount(); ++i) {
-        if (tabs.GetItem(i)->GetText() != name) continue;
-        RECT rc;
-        ASSERT_TRUE(tabs.GetItemRect(i, rc));
-        hand.Click(tabs.m_hWnd, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
-        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.App().PaneWindow(name)) != FALSE; }, 5000))
-            << "the tab did not bring " << name;
-        return;
-    }
-    FAIL() << "no tab " << name;
+    HWND tabs = 0;
+    RECT rc{};
+    ASSERT_TRUE(trader.PaneTab(name, tabs, rc));
+    hand.Click(tabs, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+    ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.App().PaneWindow(name)) != FALSE; }, 5000))
+        << "the tab did not bring " << name;
 }
 
 // A buy that rests well below the market, typed into the standard panel: the instrument,
