@@ -199,7 +199,8 @@ void CViewOrderParked::SubmitServerOrder(const CVxStructOrder& order) {
     Send(Views::ServiceTopic("CORE_TRADING", "CreateOrder"),
          CVxParam(boost::tuple<CVxOrderGroup*, const CVxStructOrder&, CVxStructOrder**>(nullptr, order, &created)));
     if (!created) return;
-    Send(Views::ServiceTopic("CORE_TRADING", "ReqOrderAction"),
+    // A conditional order goes out in turn with the others the terminal sends on its own.
+    Send(Views::ServiceTopic("CORE_TRADING", "ReqOrderActionInTurn"),
          CVxParam(boost::tuple<const CVxStructOrder*, CVxEnumOrderAction>(created, CVxEnumOrderAction::Insert)));
 }
 

@@ -18,7 +18,7 @@ bool IsKeptLocalOrder(const CVxStructOrder& row) {
 
 std::string DescribeLocalOrder(const CVxStructOrder& row) {
     return row.GetKindText() + " " + row.InstrumentID.ToString() + " " + row.Direction.ToWord() + " " +
-           row.Offset.ToString() + " " + row.Volume.ToString() + "手 " + row.Price.ToString() + " " +
+           row.Offset.ToString() + " " + row.Volume.ToString() + "手 " + row.GetPriceText() + " " +
            row.GetConditionText();
 }
 
