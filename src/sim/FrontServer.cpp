@@ -524,7 +524,8 @@ struct FrontServer::Impl {
     std::unordered_map<std::uint64_t, std::shared_ptr<TcpPeer>> peers;
     std::uint64_t nextId = 1;
     bool stopped = false;
-    bool shut = false;
+    IFrontSeam* seam = nullptr;
+    FrontKind kind = FrontKind::Trading;
     int port = 0;
     std::chrono::milliseconds acceptPause{0};
     LimitedLog connectionLines{"lines about connections"};
@@ -555,7 +556,7 @@ struct FrontServer::Impl {
     void Take(int fd) {
         int remotePort = 0;
         const std::string address = PeerAddress(fd, remotePort);
-        if (shut) {
+        if (seam && !seam->Admits(kind)) {
             ::close(fd);
         } else if (std::size_t open = 0; !MakeRoomFor(address, open)) {
             Refuse(fd, address, std::to_string(open) + " clients are connected, the most allowed, all logged in");
@@ -691,9 +692,9 @@ void FrontServer::WriteTogether(const std::function<void()>& work) {
     for (auto& p : all) p->Release();
 }
 
-void FrontServer::Shut(bool shut) {
-    impl_->shut = shut;
-    if (shut) CloseAll("the front is down");
+void FrontServer::SetSeam(IFrontSeam* seam, FrontKind kind) {
+    impl_->seam = seam;
+    impl_->kind = kind;
 }
 
 std::size_t FrontServer::PeerCount() const { return impl_->peers.size(); }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sim/EventLoop.h"
+#include "sim/FrontSeam.h"
 #include "tradeapi/Wire.h"
 
 namespace Sim {
@@ -134,10 +135,9 @@ public:
     // Runs `work`; what it sends a client goes out in one write when it ends instead of
     // the first frame alone and the rest after it (I/O thread).
     void WriteTogether(const std::function<void()>& work);
-    // While shut, the front's service is down though its host answers: its clients are
-    // closed and every client that connects is closed at once, until it opens again
-    // (I/O thread).
-    void Shut(bool shut);
+    // The seam (null: none) asked whether to take each client that connects to this
+    // front, of kind `kind` (I/O thread).
+    void SetSeam(IFrontSeam* seam, FrontKind kind);
     std::size_t PeerCount() const;
 
 private:

@@ -22,9 +22,6 @@ using Wire::Msg;
 
 namespace {
 
-// The answer to a request message (request 100 + i is answered by 300 + i).
-Msg AnswerOf(Msg request) { return static_cast<Msg>(static_cast<unsigned>(request) + 200); }
-
 // A session's replay of the private flow: the returns after `from` up to `to` (the
 // flow's end at login; later ones reach the session as they happen), read back from the
 // journal a piece at a time.
@@ -71,7 +68,7 @@ void TradeFront::OnFrame(Peer& peer, const DecodedFrame& f) {
         peer.Close(std::string("a client may not send ") + Wire::InfoOf(f.msg)->name);
         return;
     }
-    if (auto fault = faults_.Take(f.msg); fault && !ApplyFault(peer, f, *fault)) return;
+    if (seam_ && !seam_->Serves(peer, f)) return;
     switch (f.msg) {
     case Msg::ReqAuthenticate: Authenticate(peer, s, f); return;
     case Msg::ReqUserLogin: Login(peer, s, f); return;
@@ -114,21 +111,6 @@ void TradeFront::OnFrame(Peer& peer, const DecodedFrame& f) {
     peer.BeginAnswer(query);
     if (!AnswerQuery(core_, account, peer, f)) ReplyError(peer, AnswerOf(f.msg), f.requestId, Error::Unsupported);
     peer.EndAnswer();
-}
-
-bool TradeFront::ApplyFault(Peer& peer, const DecodedFrame& f, const RequestFault& fault) {
-    const ErrorCode error{fault.errorId, fault.errorText.c_str()};
-    switch (fault.kind) {
-    case RequestFault::Kind::RspError: ReplyError(peer, Msg::RspError, f.requestId, error); return false;
-    case RequestFault::Kind::Refusal: ReplyError(peer, AnswerOf(f.msg), f.requestId, error); return false;
-    case RequestFault::Kind::Unanswered: return false;
-    case RequestFault::Kind::LostBefore: peer.Close("request lost as a test asked"); return false;
-    case RequestFault::Kind::LostAfter:
-        // Closed first: whatever the request answers or pushes no longer reaches this client.
-        peer.Close("answer lost as a test asked");
-        return true;
-    }
-    return false;
 }
 
 void TradeFront::Hello(Peer& peer, Session& s, const DecodedFrame& f) {

@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "sim/FrontServer.h"
-#include "sim/RequestFaults.h"
+#include "sim/FrontSeam.h"
 #include "sim/TradingEngine.h"
 #include "tradeapi/WireStruct.h"
 
@@ -34,8 +34,8 @@ public:
 
     // Sends a trading notice, in pieces, to the investor's sessions.
     void PushTradingNotice(const std::string& investor, const std::string& utf8Text);
-    // The test facility's armed faults.
-    RequestFaults& Faults() { return faults_; }
+    // The seam asked whether to serve each request (null: none; FrontSeam.h).
+    void SetSeam(IFrontSeam* seam) { seam_ = seam; }
 
 private:
     struct Session {
@@ -64,8 +64,6 @@ private:
     void UpdatePassword(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     void UpdateFundPassword(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     void ConfirmSettlement(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
-    // Applies an armed fault to the request; true when the request is to be served still.
-    bool ApplyFault(Peer& peer, const TradeApi::Wire::DecodedFrame& f, const RequestFault& fault);
 
     BrokerCore& core_;
     int maxQueries_;
@@ -73,7 +71,7 @@ private:
     std::size_t maxSessions_;
     int noticeSequence_ = 1000;
     std::unordered_map<std::uint64_t, Session> sessions_;
-    RequestFaults faults_;
+    IFrontSeam* seam_ = nullptr;
 };
 
 }  // namespace Sim
