@@ -58,6 +58,13 @@ BrokerCore::BrokerCore(SimConfig config, CoreOptions options, SimClock clock)
 BrokerCore::~BrokerCore() = default;
 
 bool BrokerCore::Open(std::string& error) {
+    // A product without fees would trade free without a word.
+    if (const std::vector<std::string> unpriced = ProductsWithoutFees(); !unpriced.empty()) {
+        error = "the fee table (src/sim/FeeTable.cpp) has no fees for product";
+        for (std::size_t i = 0; i < unpriced.size(); ++i) error += (i ? "; " : " ") + unpriced[i];
+        error += ": the broker does not start with a product whose fees are not set";
+        return false;
+    }
     if (!store_.Open(error)) return false;
     if (OpenDay(error)) return true;
     store_.CloseFiles();
