@@ -202,6 +202,9 @@ std::string StatementKind(const std::string& broker, const std::string& investor
 }
 std::string EarlierStatementKind(const std::string& day) { return std::string(kStatementHead) + day; }
 std::string CountsKind(const std::string& day) { return "vxsim-journals\t" + day; }
+std::string NumbersKind(const std::string& broker, const std::string& day) {
+    return "vxsim-numbers\t" + day + "\t" + broker;
+}
 
 // The data folder's identity file: this head, 32 hexadecimal digits and a newline.
 const std::string kIdentityName = "vxsimbroker.id";
@@ -335,8 +338,8 @@ bool AccountStore::EnsureFolder(const std::string& path, std::string* error) {
     return true;
 }
 
-void AccountStore::SyncFolder(const std::string& path) const {
-    if (!sync_) return;
+void AccountStore::SyncFolder(const std::string& path, bool durable) const {
+    if (!sync_ && !durable) return;
     int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
@@ -344,10 +347,10 @@ void AccountStore::SyncFolder(const std::string& path) const {
 }
 
 bool AccountStore::WriteWhole(const std::string& path, std::string_view data, const std::string& what,
-                              std::string* error) {
+                              std::string* error, bool durable) {
     std::string why;
     if (!Platform::WriteFileAtomic(path, data, &why, 0600)) return Failed("cannot save " + what + ": " + why, error);
-    SyncFolder(path);
+    SyncFolder(path, durable);
     return true;
 }
 
@@ -666,6 +669,45 @@ bool AccountStore::KeepJournalCounts(std::string* error) {
                         error))
             return false;
         counts.changed = false;
+    }
+    return true;
+}
+
+std::string AccountStore::NumbersPath(const std::string& broker, const std::string& day) const {
+    return root_ + "/" + broker + "/" + day + ".numbers";
+}
+
+bool AccountStore::SaveNumbers(const std::string& broker, const std::string& day,
+                               const std::vector<NumberCeiling>& ceilings, std::string& error) {
+    if (!Enabled()) return true;
+    const std::string path = NumbersPath(broker, day);
+    // The file WriteFileAtomic flushes, and its folder's entry here, also without --fsync:
+    // a crash of the machine must not take back numbers that clients may have been given.
+    return EnsureFolder(FolderOf(path), &error) &&
+           WriteWhole(path, WithCheck(NumbersKind(broker, day), CeilingsText(ceilings)),
+                      "how far the numbers of " + day + " may have gone (" + path + ")", &error, true);
+}
+
+bool AccountStore::LoadNumbers(const std::string& broker, const std::string& day,
+                               std::vector<NumberCeiling>& ceilings, std::string& error) const {
+    ceilings.clear();
+    if (!Enabled()) return true;
+    const std::string path = NumbersPath(broker, day);
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return true;
+    std::string data, why;
+    std::string_view body;
+    if (!ReadStoredFile(path, data, why)) {
+        error = why;
+        return false;
+    }
+    if (!CheckedBody(NumbersKind(broker, day), data, body, why)) {
+        error = path + " is damaged: " + why;
+        return false;
+    }
+    if (!ParseCeilings(body, ceilings)) {
+        error = path + " is damaged: a line that is not a kind of number with its ceiling";
+        return false;
     }
     return true;
 }
@@ -1150,7 +1192,7 @@ void AccountStore::RemoveLeftTemporaries(const std::string& broker) {
         const std::size_t at = name.rfind(".tmp");
         if (at == std::string::npos || (name.size() != at + 4 && name.size() != at + 10)) return false;
         const std::string of = name.substr(0, at);
-        for (const char* ext : {".statement", ".sod", ".journal", ".journals", ".prices", ".market"})
+        for (const char* ext : {".statement", ".sod", ".journal", ".journals", ".numbers", ".prices", ".market"})
             if (!DayOfFile(of, ext).empty()) return true;
         return of == "credentials.dat" || of == kRollMarkName;
     };

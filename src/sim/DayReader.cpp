@@ -45,7 +45,7 @@ struct Repeats {
 };
 
 // Whether the frame repeats a return or a transfer the account's day already holds: the
-// private flow numbers its returns one after the other, the transfers count theirs.
+// private flow numbers its returns in ascending order, the transfers count theirs.
 bool Repeated(const Account& account, const DecodedFrame& f) {
     switch (f.msg) {
     case Msg::RtnOrder:
@@ -53,7 +53,7 @@ bool Repeated(const Account& account, const DecodedFrame& f) {
     case Msg::ErrRtnOrderInsert:
     case Msg::ErrRtnOrderAction:
     case Msg::RtnErrorConditionalOrder:
-        return f.sequence != 0 && f.sequence <= account.Flow().Size();
+        return f.sequence != 0 && f.sequence < account.Flow().NextSequence();
     case Msg::RspQryTransferSerial: {
         CThostFtdcTransferSerialField t{};
         return f.Field(t) && t.PlateSerial > 0 && static_cast<std::size_t>(t.PlateSerial) <= account.Transfers().size();
@@ -82,7 +82,7 @@ void Apply(Account& account, std::string_view frame, std::uint64_t offset, const
         CThostFtdcOrderField o{};
         if (!f.Field(o)) break;
         account.ApplyOrder(o, universe, market);
-        account.Flow().AddWritten(frame, offset);
+        account.Flow().AddWritten(frame, offset, f.sequence);
         counters.Note(o.ExchangeID, o.OrderSysID, "", o.OrderLocalID, o.BrokerOrderSeq);
         break;
     }
@@ -90,14 +90,14 @@ void Apply(Account& account, std::string_view frame, std::uint64_t offset, const
         CThostFtdcTradeField t{};
         if (!f.Field(t)) break;
         account.ApplyTrade(t, universe, market);
-        account.Flow().AddWritten(frame, offset);
+        account.Flow().AddWritten(frame, offset, f.sequence);
         counters.Note(t.ExchangeID, "", t.TradeID, "", 0);
         break;
     }
     case Msg::ErrRtnOrderInsert:
     case Msg::ErrRtnOrderAction:
     case Msg::RtnErrorConditionalOrder:
-        account.Flow().AddWritten(frame, offset);
+        account.Flow().AddWritten(frame, offset, f.sequence);
         break;
     case Msg::RspQryTransferSerial: {
         CThostFtdcTransferSerialField t{};

@@ -906,7 +906,8 @@ TEST_F(DurabilityTest, TemporaryFilesAKillLeftAreRemovedAtTheNextStart) {
     const std::vector<std::string> left = {folder + "20240103.sod.tmpAb12Cd", folder + "20240102.statement.tmpX1y2Z3",
                                            folder + "20240102.journal.tmp", folder + "credentials.dat.tmpQwErTy",
                                            data.Path() + "/9999/market/20240102.prices.tmp0a1B2c",
-                                           data.Path() + "/9999/20240102.journals.tmpZz9Yy8"};
+                                           data.Path() + "/9999/20240102.journals.tmpZz9Yy8",
+                                           data.Path() + "/9999/20240102.numbers.tmpQq7Rr6"};
     const std::string others[] = {folder + "notes.tmp", folder + "20240102.statement.tmp.keep"};
     for (const std::string& path : left) WriteBytes(path, "");
     for (const std::string& path : others) WriteBytes(path, "mine");
