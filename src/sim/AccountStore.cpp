@@ -18,6 +18,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
 #include "sim/FieldText.h"
+#include "sim/LotFields.h"
 #include "sim/Records.h"
 #include "sim/RollMark.h"
 #include "sim/Settlement.h"
@@ -132,31 +133,6 @@ bool FieldOf(const std::string& frame, T& out) {
     d.Feed(frame.data(), frame.size());
     DecodedFrame f;
     return d.Next(f) == FrameDecoder::Result::Frame && f.Field(out);
-}
-
-// A lot of the day's start, open or delivered, keeps what names it (instrument, side,
-// hedge flag, opening day, trade and price) in the same fields of its position-detail
-// record: written by PutLotOf, read back by TakeLotOf.
-template <class Lot>
-void PutLotOf(const Lot& lot, CThostFtdcInvestorPositionDetailField& f) {
-    SetText(f.InstrumentID, lot.instrument);
-    SetText(f.ExchangeID, lot.exchange);
-    SetText(f.OpenDate, lot.openDate);
-    SetText(f.TradeID, lot.tradeId);
-    f.Direction = lot.direction;
-    f.HedgeFlag = lot.hedge;
-    f.OpenPrice = lot.openPrice;
-}
-
-template <class Lot>
-void TakeLotOf(const CThostFtdcInvestorPositionDetailField& f, Lot& lot) {
-    lot.instrument = f.InstrumentID;
-    lot.exchange = f.ExchangeID;
-    lot.openDate = f.OpenDate;
-    lot.tradeId = f.TradeID;
-    lot.direction = f.Direction;
-    lot.hedge = f.HedgeFlag;
-    lot.openPrice = f.OpenPrice;
 }
 
 Msg MsgOf(const std::string& frame) {
@@ -535,13 +511,7 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
             // A lot delivered: closed whole at the settlement price of its last day.
             CThostFtdcInvestorPositionDetailField f{};
             ok = FieldOf(frame, f);
-            Delivery d;
-            TakeLotOf(f, d);
-            d.lastDay = f.TradingDay;
-            d.volume = f.CloseVolume;
-            d.price = f.SettlementPrice;
-            d.profitByTrade = f.CloseProfitByTrade;
-            deliveries.push_back(d);
+            deliveries.push_back(DeliveryOfField(f));
             break;
         }
         case Msg::RtnQueryBankBalanceByFuture: {
@@ -595,12 +565,7 @@ bool AccountStore::SaveStart(const std::string& broker, const std::string& inves
         Wire::AppendFrame(frames, Msg::RspQueryInvestorOpenPosition, 0, true, 0, nullptr, &f);
     }
     for (const Delivery& d : deliveries) {
-        CThostFtdcInvestorPositionDetailField f{};
-        PutLotOf(d, f);
-        SetText(f.TradingDay, d.lastDay);
-        f.CloseVolume = d.volume;
-        f.SettlementPrice = d.price;
-        f.CloseProfitByTrade = d.profitByTrade;
+        const CThostFtdcInvestorPositionDetailField f = DeliveryField(d);
         Wire::AppendFrame(frames, Msg::RspQryInvestorPositionDetail, 0, true, 0, nullptr, &f);
     }
     for (const auto& [bankAccount, balance] : bankBalances) {

@@ -10,8 +10,9 @@
 //                     change of day into it, the bank accounts' balances and the day
 //                     whose statement it begins from (written atomically once)
 //   <day>.journal     the day's events in order: private-flow frames, transfers,
-//                     settlement confirmations. Each change of the day is one checked
-//                     record (Records.h), appended whole before the change counts as done;
+//                     settlement confirmations, the delivered lots told of. Each change
+//                     of the day is one checked record (Records.h), appended whole
+//                     before the change counts as done;
 //                     a last record cut short by a crash is dropped when the day is read
 //                     back, damage anywhere else stops the broker. The private flow is
 //                     read back from here when a client replays it

@@ -394,6 +394,8 @@ BrokerCore::Settled BrokerCore::Settle(const Account& account, const std::unorde
         c.lastSettlement = settle;
         s.carried.push_back(c);
     }
+    // The lots delivered before that the investor was not told of are told on the next day.
+    s.delivered.insert(s.delivered.end(), account.Untold().begin(), account.Untold().end());
     return s;
 }
 
@@ -618,6 +620,19 @@ bool BrokerCore::Record(Account& account, Msg msg, const void* field) {
     std::string frame;
     Wire::AppendFrame(frame, msg, 0, true, 0, nullptr, field);
     return Append(account, frame);
+}
+
+bool BrokerCore::DeliveriesTold(Account& account, const std::vector<Delivery>& lots) {
+    std::string frames;
+    for (const Delivery& lot : lots) {
+        CThostFtdcInvestorPositionDetailField f = DeliveryField(lot);
+        SetText(f.BrokerID, config_.brokerId);
+        SetText(f.InvestorID, account.Id());
+        Wire::AppendFrame(frames, Msg::RspQryInvestorPositionDetail, 0, true, 0, nullptr, &f);
+    }
+    if (frames.empty() || !Append(account, frames)) return false;
+    account.ApplyDeliveriesTold(lots);
+    return true;
 }
 
 bool BrokerCore::ConfirmSettlement(Account& account, CThostFtdcSettlementInfoConfirmField& c) {

@@ -157,6 +157,9 @@ public:
     // Records a non-flow event of the account's day (a transfer, a confirmation) before
     // it is applied; false when it could not be written, and then it must not happen.
     bool Record(Account& account, TradeApi::Wire::Msg msg, const void* field);
+    // A session of the account received the notice of these delivered lots: they are not
+    // told again (recorded; false when that could not be written, and then they will be).
+    bool DeliveriesTold(Account& account, const std::vector<Delivery>& lots);
     // The account confirms the statement its day began from, now: `confirmation` is
     // filled, recorded and applied; false when it could not be written.
     bool ConfirmSettlement(Account& account, TradeApi::CThostFtdcSettlementInfoConfirmField& confirmation);
@@ -206,7 +209,9 @@ private:
         std::string statement;
         double balance = 0;
         std::vector<Detail> carried;
-        std::vector<Delivery> delivered;  // the lots whose contract ended with the day
+        // The lots whose contract ended with the day, then those delivered before that the
+        // investor was not told of.
+        std::vector<Delivery> delivered;
         bool statementKept = false, startKept = false;
     };
     // A change of day made but not yet on disk.

@@ -104,6 +104,12 @@ void Apply(Account& account, std::string_view frame, std::uint64_t offset, const
         if (f.Field(t)) account.ApplyTransfer(t);
         break;
     }
+    case Msg::RspQryInvestorPositionDetail: {
+        // Delivered lots a session of the investor was told of.
+        CThostFtdcInvestorPositionDetailField d{};
+        if (f.Field(d)) account.ApplyDeliveriesTold({DeliveryOfField(d)});
+        break;
+    }
     case Msg::RspSettlementInfoConfirm: {
         CThostFtdcSettlementInfoConfirmField c{};
         if (f.Field(c)) account.ApplyConfirmation(c);

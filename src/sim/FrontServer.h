@@ -61,6 +61,10 @@ public:
     // behind it. A source that fails closes the client (it would miss what it asked
     // for). A peer without a socket of its own (a test's) has it made whole at once.
     virtual void SendLater(std::unique_ptr<AnswerSource> source);
+    // Runs `written` once every byte queued for the client so far (an answer still being
+    // made included) is written to its connection; never when the client is closed first.
+    // A peer without a socket of its own (a test's) runs it at once.
+    virtual void WhenWritten(std::function<void()> written) { written(); }
     virtual std::size_t QueriesInFlight() const = 0;
     // A peer that has not logged in is closed after the front's time-out; logging out
     // starts it again.

@@ -382,13 +382,14 @@ void TradingNotices(BrokerCore& core, Account& account, Peer& peer, const Decode
     const std::string& broker = core.Config().brokerId;
     const int id = f.requestId;
     // Each notice in pieces with one sequence number, ended by an empty piece: the
-    // broker's, then the investor's own of the day (the lots its change delivered).
+    // broker's, then the investor's own (the delivered lots no session of the investor was
+    // told of yet, this day's change's and earlier ones').
     std::vector<CThostFtdcTradingNoticeField> out;
     int sequence = 0;
     std::vector<std::string> notices = core.Config().tradingNotices;
     const std::size_t everyones = notices.size();
-    if (const std::string delivered = DeliveryNotice(account.Deliveries()); !delivered.empty())
-        notices.push_back(delivered);
+    const std::vector<Delivery> untold = account.Untold();
+    if (const std::string delivered = DeliveryNotice(untold); !delivered.empty()) notices.push_back(delivered);
     for (const std::string& notice : notices) {
         CThostFtdcTradingNoticeField piece{};
         SetText(piece.BrokerID, broker);
@@ -405,6 +406,9 @@ void TradingNotices(BrokerCore& core, Account& account, Peer& peer, const Decode
         out.push_back(piece);
     }
     ReplyList(peer, Msg::RspQryTradingNotice, id, std::move(out));
+    // Told once the session has the answer: those lots are not told again.
+    if (!untold.empty())
+        peer.WhenWritten([&core, &account, untold] { core.DeliveriesTold(account, untold); });
 }
 
 // The broker's trading parameters.
