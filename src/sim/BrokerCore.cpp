@@ -338,19 +338,21 @@ bool BrokerCore::TakeKeptNumbers(std::string& error) {
         return false;
     }
     numbers_.Take(ceilings);
+    std::size_t skipped = 0;
     for (const NumberCeiling& c : ceilings) {
         Account* account = c.kind == "flow" ? FindAccount(c.key) : nullptr;
         if (!account || account->TradingDay() != tradingDay_) continue;
         FlowLog& flow = account->Flow();
         const auto ceiling = static_cast<std::uint32_t>(std::min<long long>(c.number, UINT32_MAX - 1));
-        if (flow.NextSequence() <= ceiling)
-            Log("investor " + account->Id() + ": the private flow of " + tradingDay_ + " holds returns up to number " +
-                std::to_string(flow.NextSequence() - 1) + ", and numbers up to " + std::to_string(ceiling) +
-                " may have been given before the broker stopped: its next return is numbered " +
-                std::to_string(ceiling + 1) + ", and a client that saw one of the numbers between is told");
+        skipped += flow.NextSequence() <= ceiling;
         flow.SkipTo(ceiling + 1);
         flow.SetKept(ceiling);
     }
+    if (skipped > 0)
+        Log("the broker did not stop cleanly: the numbers of " + tradingDay_ + " (orders, trades and the private flows " +
+            "of " + std::to_string(skipped) + " investors) go on past those that may have been given before it " +
+            "stopped (" + store_.NumbersPath(config_.brokerId, tradingDay_) + "), and a client that saw returns " +
+            "since lost is told");
     return true;
 }
 
