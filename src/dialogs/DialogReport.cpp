@@ -143,11 +143,15 @@ void CDialogReport::UpdateReport() {
     if (m_From.Day() > m_To.Day()) return;
     if (m_nPeriod == 3) CapPickedRange();
     ShowRange(m_From, m_To);  // the fields show the range the report covers
-    // Today's figures come from the core; statements are asked for earlier days only.
-    if (m_From.Day() <= tradingDay.Day() && tradingDay.Day() <= m_To.Day()) AddCurrentDay();
+    // Today's figures come from the core; statements are asked for earlier days only, and,
+    // for a period that begins with today, the statement today began from: the lots it
+    // held that today has no more were delivered at the change of day into it.
+    const bool today = m_From.Day() <= tradingDay.Day() && tradingDay.Day() <= m_To.Day();
+    if (today) AddCurrentDay();
     m_NextDay = m_From.Day();
     m_LastQueried = std::min(m_To.Day(), tradingDay.Day() - 1);
-    m_nAwaited = m_LastQueried < m_NextDay ? 0 : static_cast<int>(m_LastQueried - m_NextDay + 1);
+    m_bAskDayBefore = m_Data.IncludesCurrentDay() && m_From.Day() == tradingDay.Day();
+    m_nAwaited = (m_LastQueried < m_NextDay ? 0 : static_cast<int>(m_LastQueried - m_NextDay + 1)) + m_bAskDayBefore;
     CProgressBarCtrl progress(GetDlgItem(8002));
     progress.SetRange32(0, m_nAwaited);
     progress.SetPos(0);
@@ -157,6 +161,16 @@ void CDialogReport::UpdateReport() {
 }
 
 void CDialogReport::StartQueries(int run) {
+    if (run == m_nRun && !m_bWritten && m_bAskDayBefore) {
+        m_bAskDayBefore = false;
+        ++m_nInFlight;
+        // The latest statement before today.
+        const bool started = Dialogs::QueryStatement(
+            *this, VxDataType::CVxTypeDate(),
+            [this, run](const VxDataType::CVxTypeSettlementInfo& text) { OnDayBefore(run, text); },
+            [this, run](const VxDataType::CVxTypeMsg&) { OnDayBefore(run, std::string()); });
+        if (!started) OnDayBefore(run, std::string());
+    }
     while (run == m_nRun && !m_bWritten && m_nInFlight < kQueriesInFlight && m_NextDay <= m_LastQueried) {
         const std::int64_t day = m_NextDay++;
         m_Days[day];
@@ -181,6 +195,17 @@ void CDialogReport::OnStatement(int run, std::int64_t day, const std::string& te
     m_Data.MergeStatement(parser);
     if (parser.HasAccount()) CountAnswer(day, std::string());
     else CountAnswer(day, text.empty() ? "无结算单" : "结算单中没有资金状况");
+    StartQueries(run);
+}
+
+void CDialogReport::OnDayBefore(int run, const std::string& text) {
+    if (run != m_nRun || m_bWritten) return;
+    --m_nInFlight;
+    SettlementTextParser parser;
+    parser.Parse(text);
+    m_Data.MergeDayBefore(parser);
+    ++m_nReceived;
+    CProgressBarCtrl(GetDlgItem(8002)).StepIt();
     StartQueries(run);
 }
 

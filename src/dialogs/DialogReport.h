@@ -80,6 +80,9 @@ private:
     // once every day is answered.
     void StartQueries(int run);
     void OnStatement(int run, std::int64_t day, const std::string& text);
+    // The statement the current day began from, for a period that begins with it ("" when
+    // none came).
+    void OnDayBefore(int run, const std::string& text);
     void OnFailure(int run, std::int64_t day, const std::string& reason);
     void CountAnswer(std::int64_t day, const std::string& missingReason);
     void OnTimeout(int run);
@@ -103,6 +106,7 @@ private:
     VxDataType::CVxTypeDateTime m_From, m_To;
     std::int64_t m_NextDay = 0;      // the next day to ask for
     std::int64_t m_LastQueried = 0;  // the last day asked for
+    bool m_bAskDayBefore = false;    // the statement the current day began from is to be asked for
     std::map<std::int64_t, DayOutcome> m_Days;
     std::string m_XmlPath;
 };

@@ -17,6 +17,7 @@
 
 #include "platform/TextCodec.h"
 #include "sim/FieldText.h"
+#include "sim/LotFields.h"
 #include "sim/Records.h"
 #include "sim/RollMark.h"
 #include "sim/Settlement.h"
@@ -39,31 +40,6 @@ bool FieldOf(const std::string& frame, T& out) {
     d.Feed(frame.data(), frame.size());
     DecodedFrame f;
     return d.Next(f) == FrameDecoder::Result::Frame && f.Field(out);
-}
-
-// A lot of the day's start, open or delivered, keeps what names it (instrument, side,
-// hedge flag, opening day, trade and price) in the same fields of its position-detail
-// record: written by PutLotOf, read back by TakeLotOf.
-template <class Lot>
-void PutLotOf(const Lot& lot, CThostFtdcInvestorPositionDetailField& f) {
-    SetText(f.InstrumentID, lot.instrument);
-    SetText(f.ExchangeID, lot.exchange);
-    SetText(f.OpenDate, lot.openDate);
-    SetText(f.TradeID, lot.tradeId);
-    f.Direction = lot.direction;
-    f.HedgeFlag = lot.hedge;
-    f.OpenPrice = lot.openPrice;
-}
-
-template <class Lot>
-void TakeLotOf(const CThostFtdcInvestorPositionDetailField& f, Lot& lot) {
-    lot.instrument = f.InstrumentID;
-    lot.exchange = f.ExchangeID;
-    lot.openDate = f.OpenDate;
-    lot.tradeId = f.TradeID;
-    lot.direction = f.Direction;
-    lot.hedge = f.HedgeFlag;
-    lot.openPrice = f.OpenPrice;
 }
 
 Msg MsgOf(const std::string& frame) {
@@ -112,6 +88,9 @@ std::string CountsKind(const std::string& day) { return "vxsim-journals\t" + day
 // What the records of a journal and of a day's start are bound to begins so (Binding).
 constexpr std::string_view kJournalKind = "vxsim-journal";
 constexpr std::string_view kStartKind = "vxsim-start";
+std::string NumbersKind(const std::string& broker, const std::string& day) {
+    return "vxsim-numbers\t" + day + "\t" + broker;
+}
 
 // The data folder's identity file: this head, 32 hexadecimal digits and a newline.
 const std::string kIdentityName = "vxsimbroker.id";
@@ -300,14 +279,14 @@ bool AccountStore::EnsureFolder(const std::string& path, std::string* error) con
     return files_.MakeFolder(path, why) || Failed("cannot create the folder " + path + ": " + why, error);
 }
 
-void AccountStore::SyncFolder(const std::string& path) const {
-    if (sync_) files_.SyncFolderOf(path);
+void AccountStore::SyncFolder(const std::string& path, bool durable) const {
+    if (sync_ || durable) files_.SyncFolderOf(path);
 }
 
 bool AccountStore::WriteWhole(const std::string& path, std::string_view data, const std::string& what,
-                              std::string* error) {
+                              std::string* error, bool durable) {
     std::string why;
-    if (!files_.WriteWhole(path, data, sync_, why)) return Failed("cannot save " + what + ": " + why, error);
+    if (!files_.WriteWhole(path, data, sync_ || durable, why)) return Failed("cannot save " + what + ": " + why, error);
     return true;
 }
 
@@ -533,13 +512,7 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
             // A lot delivered: closed whole at the settlement price of its last day.
             CThostFtdcInvestorPositionDetailField f{};
             ok = FieldOf(frame, f);
-            Delivery d;
-            TakeLotOf(f, d);
-            d.lastDay = f.TradingDay;
-            d.volume = f.CloseVolume;
-            d.price = f.SettlementPrice;
-            d.profitByTrade = f.CloseProfitByTrade;
-            deliveries.push_back(d);
+            deliveries.push_back(DeliveryOfField(f));
             break;
         }
         case Msg::RtnQueryBankBalanceByFuture: {
@@ -593,12 +566,7 @@ bool AccountStore::SaveStart(const std::string& broker, const std::string& inves
         Wire::AppendFrame(frames, Msg::RspQueryInvestorOpenPosition, 0, true, 0, nullptr, &f);
     }
     for (const Delivery& d : deliveries) {
-        CThostFtdcInvestorPositionDetailField f{};
-        PutLotOf(d, f);
-        SetText(f.TradingDay, d.lastDay);
-        f.CloseVolume = d.volume;
-        f.SettlementPrice = d.price;
-        f.CloseProfitByTrade = d.profitByTrade;
+        const CThostFtdcInvestorPositionDetailField f = DeliveryField(d);
         Wire::AppendFrame(frames, Msg::RspQryInvestorPositionDetail, 0, true, 0, nullptr, &f);
     }
     for (const auto& [bankAccount, balance] : bankBalances) {
@@ -666,6 +634,44 @@ bool AccountStore::KeepJournalCounts(std::string* error) {
                         error))
             return false;
         counts.changed = false;
+    }
+    return true;
+}
+
+std::string AccountStore::NumbersPath(const std::string& broker, const std::string& day) const {
+    return root_ + "/" + broker + "/" + day + ".numbers";
+}
+
+bool AccountStore::SaveNumbers(const std::string& broker, const std::string& day,
+                               const std::vector<NumberCeiling>& ceilings, std::string& error) {
+    if (!Enabled()) return true;
+    const std::string path = NumbersPath(broker, day);
+    // The file, and its folder's entry, on the disk also without --fsync:
+    // a crash of the machine must not take back numbers that clients may have been given.
+    return EnsureFolder(FolderOf(path), &error) &&
+           WriteWhole(path, WithCheck(NumbersKind(broker, day), CeilingsText(ceilings)),
+                      "how far the numbers of " + day + " may have gone (" + path + ")", &error, true);
+}
+
+bool AccountStore::LoadNumbers(const std::string& broker, const std::string& day,
+                               std::vector<NumberCeiling>& ceilings, std::string& error) const {
+    ceilings.clear();
+    if (!Enabled()) return true;
+    const std::string path = NumbersPath(broker, day);
+    if (!files_.Exists(path)) return true;
+    std::string data, why;
+    std::string_view body;
+    if (!ReadStoredFile(path, data, why)) {
+        error = why;
+        return false;
+    }
+    if (!CheckedBody(NumbersKind(broker, day), data, body, why)) {
+        error = path + " is damaged: " + why;
+        return false;
+    }
+    if (!ParseCeilings(body, ceilings)) {
+        error = path + " is damaged: a line that is not a kind of number with its ceiling";
+        return false;
     }
     return true;
 }
@@ -1153,7 +1159,7 @@ void AccountStore::RemoveLeftTemporaries(const std::string& broker) {
         const std::size_t at = name.rfind(".tmp");
         if (at == std::string::npos || (name.size() != at + 4 && name.size() != at + 10)) return false;
         const std::string of = name.substr(0, at);
-        for (const char* ext : {".statement", ".sod", ".journal", ".journals", ".prices", ".market"})
+        for (const char* ext : {".statement", ".sod", ".journal", ".journals", ".numbers", ".prices", ".market"})
             if (!DayOfFile(of, ext).empty()) return true;
         return of == "credentials.dat" || of == kRollMarkName;
     };

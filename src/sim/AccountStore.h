@@ -12,12 +12,12 @@
 //                     change of day into it, the bank accounts' balances and the day
 //                     whose statement it begins from (written atomically once)
 //   <day>.journal     the day's events in order: private-flow frames, transfers,
-//                     settlement confirmations. Each change of the day is one checked
-//                     record (Records.h), bound to its broker, investor, day and folder,
-//                     appended whole before the change counts as done; a last record cut
-//                     short by a crash is dropped when the day is read back, damage
-//                     anywhere else (another journal's record included) stops the broker.
-//                     The private flow is read back from here when a client replays it
+//                     settlement confirmations, the delivered lots told of. Each change
+//                     of the day is one checked record (Records.h), bound to its broker,
+//                     investor, day and folder, appended whole before the change counts as
+//                     done; a last record cut short by a crash is dropped when the day is
+//                     read back, damage anywhere else (another journal's record included)
+//                     stops the broker. The private flow is read back from here when a client replays it
 //   <day>.statement   the settlement statement of the day (GBK) after its check line,
 //                     which names the day, the broker, the investor and the folder
 // and per broker <data>/<broker>/market/<day>.prices, the prices of a day (so far, or
@@ -25,8 +25,10 @@
 // <data>/<broker>/<day>.journals, how many records (and bytes) of each investor's journal
 // of the day were acknowledged, with its check line: kept every few seconds, at the
 // change of day and at the end, so that a journal found shorter than that is damage,
-// not an interrupted write. The .sod files are one checked record each (bound as the
-// journal's are), credentials.dat
+// not an interrupted write; and <data>/<broker>/<day>.numbers, how far the day's numbers
+// may have gone (DayNumbers.h), with its check line, on the disk before a number past the
+// ceilings it replaces reaches a client. The .sod files are one checked record each (bound
+// as the journal's are), credentials.dat
 // lines with a check; damage in them is refused, never read as defaults. A file that is not a regular file (a device, say), or
 // larger than any the broker writes, is refused with a message rather than read. Without
 // a data folder nothing is written and every read finds nothing.
@@ -45,6 +47,7 @@
 
 #include "sim/Account.h"
 #include "sim/DataFiles.h"
+#include "sim/DayNumbers.h"
 #include "sim/Records.h"
 
 namespace Sim {
@@ -178,6 +181,16 @@ public:
     bool LoadLatestPricesBefore(const std::string& broker, const std::string& day,
                                 std::unordered_map<std::string, double>& prices) const;
 
+    // Keeps the day's ceilings of numbers (DayNumbers.h) on the disk, whether or not every
+    // write is (SetSyncWrites): false with the reason when they cannot be.
+    bool SaveNumbers(const std::string& broker, const std::string& day, const std::vector<NumberCeiling>& ceilings,
+                     std::string& error);
+    // The ceilings kept for the day (none when no file is kept); false with the reason,
+    // naming the file, when it is damaged.
+    bool LoadNumbers(const std::string& broker, const std::string& day, std::vector<NumberCeiling>& ceilings,
+                     std::string& error) const;
+    std::string NumbersPath(const std::string& broker, const std::string& day) const;
+
     // Closes the open journal files (they reopen on the next append).
     void CloseFiles();
     // Removes the temporary files that writes cut short (a kill) left beside the broker's
@@ -231,10 +244,10 @@ private:
     Journal* OpenJournal(const std::string& path, bool create);
     // Replaces the file by its first `bytes` (written aside, then renamed over it).
     bool ReplaceWithPrefix(const std::string& path, std::uint64_t bytes, std::string& error);
-    // Replaces a whole file atomically (mode 0600); false on failure, logged with `what`
-    // or told in `error`.
+    // Replaces a whole file atomically (mode 0600), on the disk before it returns when
+    // every write is, or `durable`; false on failure, logged with `what` or told in `error`.
     bool WriteWhole(const std::string& path, std::string_view data, const std::string& what,
-                    std::string* error = nullptr);
+                    std::string* error = nullptr, bool durable = false);
     bool WriteRecord(Journal& journal, const std::string& path, const std::string& record);
     // Reads a file other than a journal whole.
     bool ReadStoredFile(const std::string& path, std::string& data, std::string& error) const;
@@ -243,7 +256,9 @@ private:
     // Damaged or unreadable: false with the reason.
     bool ReadRecordFile(const std::string& path, std::optional<std::uint32_t> binding,
                         std::vector<std::string>& frames, bool& exists, std::string& error) const;
-    void SyncFolder(const std::string& path) const;
+    // Flushes the folder holding `path` (its entries) to the disk when every write is, or
+    // `durable`.
+    void SyncFolder(const std::string& path, bool durable = false) const;
     std::string CountsPath(const std::string& broker, const std::string& day) const;
     // The day's counts, read from their file the first time (the caller holds countsMutex_).
     DayCounts& CountsOf(const std::string& broker, const std::string& day);

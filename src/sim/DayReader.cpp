@@ -50,7 +50,7 @@ struct Repeats {
 struct Decoded {
     DecodedFrame f;
     std::variant<std::monostate, CThostFtdcOrderField, CThostFtdcTradeField, CThostFtdcTransferSerialField,
-                 CThostFtdcSettlementInfoConfirmField>
+                 CThostFtdcSettlementInfoConfirmField, CThostFtdcInvestorPositionDetailField>
         field;
 
     template <class T>
@@ -70,6 +70,8 @@ struct Decoded {
         case Msg::RtnTrade: return Take<CThostFtdcTradeField>();
         case Msg::RspQryTransferSerial: return Take<CThostFtdcTransferSerialField>();
         case Msg::RspSettlementInfoConfirm: return Take<CThostFtdcSettlementInfoConfirmField>();
+        // Delivered lots a session of the investor was told of.
+        case Msg::RspQryInvestorPositionDetail: return Take<CThostFtdcInvestorPositionDetailField>();
         default: return;
         }
     }
@@ -124,9 +126,13 @@ std::string Differs(const Account& account, const Decoded& d, std::string_view f
         return TransferFrame(*t) == TransferFrame(account.Transfers()[place - 1])
                    ? ""
                    : "a record that puts another transfer where " + what + " was read";
-    std::size_t from = place - 1;
+    // The flow's numbers go up, not always by one (past a lost end of the journal).
+    bool given = false;
+    const std::size_t n = account.Flow().CountThrough(static_cast<std::uint32_t>(place), given);
+    if (!given) return "a record at " + what + ", a number the flow passed over";
+    std::size_t from = n - 1;
     std::string held;
-    if (!account.Flow().Read(from, place, 1, readBack, held))
+    if (!account.Flow().Read(from, n, 1, readBack, held))
         return "a record at " + what + ", which cannot be read back to tell whether it repeats it";
     return held == frame ? "" : "a record that puts another order's or trade's return where " + what + " was read";
 }
@@ -136,19 +142,21 @@ void Apply(Account& account, const Decoded& d, std::string_view frame, std::uint
            const Market& market, DayCounters& counters) {
     if (const auto* o = std::get_if<CThostFtdcOrderField>(&d.field)) {
         account.ApplyOrder(*o, universe, market);
-        account.Flow().AddWritten(frame, offset);
+        account.Flow().AddWritten(frame, offset, d.f.sequence);
         counters.Note(o->ExchangeID, o->OrderSysID, "", o->OrderLocalID, o->BrokerOrderSeq);
     } else if (const auto* t = std::get_if<CThostFtdcTradeField>(&d.field)) {
         account.ApplyTrade(*t, universe, market);
-        account.Flow().AddWritten(frame, offset);
+        account.Flow().AddWritten(frame, offset, d.f.sequence);
         counters.Note(t->ExchangeID, "", t->TradeID, "", 0);
     } else if (const auto* transfer = std::get_if<CThostFtdcTransferSerialField>(&d.field)) {
         account.ApplyTransfer(*transfer);
     } else if (const auto* c = std::get_if<CThostFtdcSettlementInfoConfirmField>(&d.field)) {
         account.ApplyConfirmation(*c);
+    } else if (const auto* told = std::get_if<CThostFtdcInvestorPositionDetailField>(&d.field)) {
+        account.ApplyDeliveriesTold({DeliveryOfField(*told)});
     } else if (d.f.msg == Msg::ErrRtnOrderInsert || d.f.msg == Msg::ErrRtnOrderAction ||
                d.f.msg == Msg::RtnErrorConditionalOrder) {
-        account.Flow().AddWritten(frame, offset);
+        account.Flow().AddWritten(frame, offset, d.f.sequence);
     }
 }
 
@@ -175,7 +183,9 @@ std::string ApplyRecord(Account& account, const std::string& broker, const std::
         const std::size_t place = d.Place();
         if (place == 0) continue;
         ++placed;
-        if (place > (d.f.msg == Msg::RspQryTransferSerial ? account.Transfers().size() : account.Flow().Size()))
+        // A place beyond those the day holds: a new return or transfer.
+        if (d.f.msg == Msg::RspQryTransferSerial ? place > account.Transfers().size()
+                                                  : place >= account.Flow().NextSequence())
             continue;
         ++taken;
         if (differs.empty()) differs = Differs(account, d, frames[i].frame, place, readBack);

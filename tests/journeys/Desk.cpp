@@ -271,10 +271,12 @@ void Desk::StartBroker() {
     ASSERT_TRUE(started) << error;
     tradePort_ = broker_->TradePort();
     mdPort_ = broker_->MdPort();
+    faults_ = std::make_unique<Sim::Testing::BrokerFaults>(*broker_);
 }
 
 void Desk::StopBroker() {
     if (!broker_) return;
+    faults_.reset();
     broker_->Stop();
     broker_.reset();
     HoldBrokerPorts();
@@ -400,11 +402,11 @@ void Desk::AddStandardRequests() {
     // A front down or up again ("down", "up"), as in an outage whose fronts come back one
     // by one.
     OnRequest("TradeFront", [this](const std::vector<std::string>& args) {
-        broker_->SetTradeFrontDown(args.at(0) == "down");
+        faults_->SetTradeFrontDown(args.at(0) == "down");
         return "ok";
     });
     OnRequest("MdFront", [this](const std::vector<std::string>& args) {
-        broker_->SetMdFrontDown(args.at(0) == "down");
+        faults_->SetMdFrontDown(args.at(0) == "down");
         return "ok";
     });
     // The evening's change of trading day, while the terminal runs.

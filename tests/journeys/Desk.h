@@ -26,6 +26,7 @@
 
 #include "PortHold.h"
 #include "TempDir.h"
+#include "SimFaults.h"
 #include "XServer.h"
 #include "sim/Broker.h"
 
@@ -165,6 +166,7 @@ private:
     int terminal_ = 0;  // the process of the session whose request is being answered
     std::string display_;
     std::unique_ptr<Sim::Broker> broker_;
+    std::unique_ptr<Sim::Testing::BrokerFaults> faults_;  // of broker_, while it runs
     std::map<std::string, DeskRequest> requests_;
     std::map<std::string, std::string> notes_;
     std::map<std::string, std::string> environment_;

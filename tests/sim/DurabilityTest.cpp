@@ -853,7 +853,8 @@ TEST_F(DurabilityTest, RecordsWrittenTwiceAreTakenOnceAndSaid) {
 // records written twice; --recover goes on from the records before them.
 TEST_F(DurabilityTest, AnotherRecordAtAPlaceAlreadyTakenIsDamageNotARepeat) {
     // The same day twice over, with another transfer and another order: each journal holds
-    // the confirmation, transfer 1 and the returns of its order from 1 on.
+    // the confirmation, transfer 1 and the returns of its order from 1 on (the day's numbers
+    // start again too, as two brokers on one folder would number them).
     auto day = [&](double deposit, double price) {
         StartBroker(Day(2, data.Path()));
         broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
@@ -870,6 +871,7 @@ TEST_F(DurabilityTest, AnotherRecordAtAPlaceAlreadyTakenIsDamageNotARepeat) {
         const std::string journal = ReadBytes(Journal());
         fs::remove(Journal());
         fs::remove(Counts());
+        fs::remove(data.Path() + "/9999/20240102.numbers");
         return Records(journal);
     };
     const std::vector<std::string> first = day(1000, 3700), second = day(2000, 3650);
@@ -1163,7 +1165,8 @@ TEST_F(DurabilityTest, TemporaryFilesAKillLeftAreRemovedAtTheNextStart) {
     const std::vector<std::string> left = {folder + "20240103.sod.tmpAb12Cd", folder + "20240102.statement.tmpX1y2Z3",
                                            folder + "20240102.journal.tmp", folder + "credentials.dat.tmpQwErTy",
                                            data.Path() + "/9999/market/20240102.prices.tmp0a1B2c",
-                                           data.Path() + "/9999/20240102.journals.tmpZz9Yy8"};
+                                           data.Path() + "/9999/20240102.journals.tmpZz9Yy8",
+                                           data.Path() + "/9999/20240102.numbers.tmpQq7Rr6"};
     const std::string others[] = {folder + "notes.tmp", folder + "20240102.statement.tmp.keep"};
     for (const std::string& path : left) WriteBytes(path, "");
     for (const std::string& path : others) WriteBytes(path, "mine");
