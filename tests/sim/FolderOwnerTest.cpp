@@ -140,8 +140,9 @@ TEST_F(BrokerTest, KilledUnderBurstsOfOrdersTheBrokerLosesAndDoublesNone) {
             // while the quote has volume and rest otherwise, each cancelled at once (a
             // refusal when it traded), so that the account's money lasts.
             int sent = 0;
-            auto burst = [&](int orders) {
+            auto burst = [&](int orders, int killAt = -1) {
                 for (int i = 0; i < orders; ++i, ++sent) {
+                    if (i == killAt) return killed.Kill();
                     const bool open = sent % 2 == 0;
                     const std::string ref = Send(*c, {"rb2405", open ? Direction::Buy : Direction::Sell,
                                                       open ? OffsetFlag::Open : OffsetFlag::CloseToday,
@@ -161,9 +162,10 @@ TEST_F(BrokerTest, KilledUnderBurstsOfOrdersTheBrokerLosesAndDoublesNone) {
                 burst(200);
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
-            burst(500);  // killed while these go in
+            // Killed halfway through a burst, as soon as its last order is sent, while the
+            // broker works through the orders before it.
+            burst(500, 250);
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            killed.Kill();
             acknowledged = answered();
             ASSERT_LT(acknowledged.size(), static_cast<std::size_t>(sent)) << "killed after the last order";
         }
