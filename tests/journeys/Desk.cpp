@@ -609,6 +609,10 @@ bool Desk::Serve(std::vector<Terminal>& terminals, int timeoutSeconds) {
                 if (request.front() == kKillTerminal) {
                     // The end of a session that is not left cleanly (killed, crashed, the
                     // power lost): it is given no answer.
+                    if (request.size() > 1 && request[1] == kFailedBeforeTheKill) {
+                        ADD_FAILURE() << "the session failed before it was killed (see its output above)";
+                        ok = false;
+                    }
                     ::kill(t.pid, SIGKILL);
                     ::waitpid(t.pid, &t.status, 0);
                     ::close(t.channel);

@@ -12,8 +12,9 @@
 // broker's own records, the desktop session ended) until the child ends. RunTerminals
 // runs several such terminals at once, each on a user folder of its own (one terminal
 // runs per user folder). A failed check in the child is printed there and
-// fails the journey here, and so does any warning Qt gives in the child. The message
-// boxes every terminal showed, to its very end, are kept (ShownBoxes).
+// fails the journey here (also in a session that ends killed), and so does any warning
+// Qt gives in the child. The message boxes every terminal showed, to its very end, are
+// kept (ShownBoxes).
 #pragma once
 
 #include <sys/types.h>
@@ -41,6 +42,9 @@ using DeskRequest = std::function<std::string(const std::vector<std::string>& ar
 // The request that ends the terminal process at once with SIGKILL; RunTerminal then
 // counts the session as done.
 constexpr const char* kKillTerminal = "KillTerminal";
+// The argument the trader adds to kKillTerminal when checks of the session failed before
+// it: the desk fails the journey for them, as it does for a session that ends.
+constexpr const char* kFailedBeforeTheKill = "failed";
 
 // The window managers a desk's display may have (the display's own).
 using VxTest::NameOf;
