@@ -237,6 +237,11 @@ TEST(UserFolder, ALocalOrderPlacedOnAFullDiskIsToldWrittenOnceThereIsRoomAndTold
         ASSERT_TRUE(trader.WaitFor([&] { return parked.GetItemCount() == 1; }, 5000)) << "no kept order";
         ASSERT_TRUE(trader.WaitForMessage("无法记录", 5000)) << "not told at once: " << trader.ShownMessage();
         const std::string told = trader.ShownMessage();
+        trader.Picture(trader.MessageWindow(), "not-kept");
+        HWND text = Platform::GetDlgItem(trader.MessageWindow(), 7501);
+        Platform::RECT shown{};
+        Platform::GetClientRect(text, &shown);
+        EXPECT_GE(shown.bottom, Platform::StaticTextHeight(text)) << "the message is cut off";
         EXPECT_EQ(told.rfind("警告: 本地预埋单和条件单无法记录到用户文件夹:\n保存本地预埋单和条件单失败: 无法写入 " + kept + ": 磁盘已满\n", 0),
                   0u)
             << told;
