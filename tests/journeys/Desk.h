@@ -114,6 +114,9 @@ public:
     const std::string& Home() const { return home_; }
     // Runs a shell command as the trader's user, in the desk's home with its folders.
     CommandOutput RunAsTrader(const std::string& command);
+    // From a terminal's session: the program in the program folder started again, as from
+    // the desktop (the same user, folders and display), waited for at most timeoutSeconds.
+    CommandOutput StartAgain(int timeoutSeconds) const;
     // The install of the README: "cmake --install <build> --prefix ~/.local", as the trader.
     CommandOutput Install();
     // Whether the trader's user may read the build and the sources it installs from. A

@@ -9,10 +9,8 @@
 // unwritable folders are made so for the installed copy's own, unprivileged user: root
 // ignores a folder's modes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -202,14 +200,9 @@ TEST(UserFolder, ASecondStartOnAFolderMendedMeanwhileBringsTheFirstTerminalForwa
         ASSERT_TRUE(trader.WaitFor([&] { return Platform::IsIconic(login) != Platform::FALSE; }, 5000));
 
         // Started again from the desktop (the same user, the same folders).
-        FILE* second = ::popen(("timeout 30 '" + desk.ProgramFolder() + "/vxterminal' 2>&1").c_str(), "r");
-        ASSERT_NE(second, nullptr);
-        std::string said;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, second)) said += buffer;
-        const int status = ::pclose(second);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second start did not give way: " << said;
-        EXPECT_NE(said.find(std::string(Utility::kProductName) + "已在运行"), std::string::npos) << said;
+        const Desk::CommandOutput second = desk.StartAgain(30);
+        EXPECT_EQ(second.status, 0) << "the second start did not give way: " << second.text;
+        EXPECT_NE(second.text.find(std::string(Utility::kProductName) + "已在运行"), std::string::npos) << second.text;
         EXPECT_TRUE(trader.WaitFor([&] { return !Platform::IsIconic(login) && Platform::IsWindowVisible(login); }, 5000))
             << "the running terminal did not come forward";
         trader.ClickButton(login, "退出");
