@@ -171,6 +171,34 @@ TEST_F(Dialogs, MessageBoxQueuesPagesAndSwitchesThePromptSetting) {
     EXPECT_EQ(GetWindowText(box), "错误");
 }
 
+// A long message (a path, several sentences) makes the box taller, the buttons below the
+// text: it is read whole. Paged back to a short one, the box has its own size again.
+TEST_F(Dialogs, MessageBoxGrowsToShowALongMessageWhole) {
+    CDialogMessageBox box;
+    ASSERT_TRUE(box.Create(0));
+    box.ShowText("已保存", "成功");
+    RECT small{}, okSmall{};
+    GetWindowRect(box, &small);
+    GetWindowRect(GetDlgItem(box, IDOK), &okSmall);
+    std::string text = "本地预埋单和条件单无法记录到用户文件夹:\n保存本地预埋单和条件单失败: 无法写入 "
+                       "/home/trader/.local/share/VxTerminal/localorders.txt: 磁盘已满\n\n";
+    for (int i = 0; i < 6; ++i) text += "这些单子仍在本终端中等候发出，问题解决后程序会自动记录，不再另行提示。";
+    box.ShowText(text, "警告");
+    HWND label = GetDlgItem(box, 7501);
+    RECT shown{}, grown{}, ok{};
+    GetClientRect(label, &shown);
+    GetWindowRect(box, &grown);
+    GetWindowRect(GetDlgItem(box, IDOK), &ok);
+    EXPECT_GE(shown.bottom, StaticTextHeight(label)) << "the message is cut";
+    EXPECT_GT(grown.bottom - grown.top, small.bottom - small.top);
+    EXPECT_EQ(ok.top - grown.top, okSmall.top - small.top + (grown.bottom - grown.top) - (small.bottom - small.top))
+        << "the buttons did not move down with the text";
+    Testing::ClickCenter(GetDlgItem(box, 1245));
+    RECT again{};
+    GetWindowRect(box, &again);
+    EXPECT_EQ(again.bottom - again.top, small.bottom - small.top);
+}
+
 // A message taken back (it is no longer true) leaves the box showing the newest of the
 // others; taking back the last one closes the box.
 TEST_F(Dialogs, AMessageTakenBackLeavesTheOthersAndTheLastOneClosesTheBox) {

@@ -232,6 +232,18 @@ Desk::CommandOutput Desk::RunAsTrader(const std::string& command) {
     return out;
 }
 
+Desk::CommandOutput Desk::StartAgain(int timeoutSeconds) const {
+    CommandOutput out;
+    FILE* started =
+        ::popen(("timeout " + std::to_string(timeoutSeconds) + " '" + program_ + "/vxterminal' 2>&1").c_str(), "r");
+    if (!started) return out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, started)) out.text += buffer;
+    const int status = ::pclose(started);
+    if (WIFEXITED(status)) out.status = WEXITSTATUS(status);
+    return out;
+}
+
 Desk::CommandOutput Desk::Install() {
     return RunAsTrader("cmake --install '" VX_BINARY_DIR "' --prefix '" + home_ + "/.local'");
 }
@@ -611,6 +623,10 @@ bool Desk::Serve(std::vector<Terminal>& terminals, int timeoutSeconds) {
                 if (request.front() == kKillTerminal) {
                     // The end of a session that is not left cleanly (killed, crashed, the
                     // power lost): it is given no answer.
+                    if (request.size() > 1 && request[1] == kFailedBeforeTheKill) {
+                        ADD_FAILURE() << "the session failed before it was killed (see its output above)";
+                        ok = false;
+                    }
                     ::kill(t.pid, SIGKILL);
                     ::waitpid(t.pid, &t.status, 0);
                     ::close(t.channel);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "Desk.h"
 #include "DeskChannel.h"
 #include "TestSupport.h"
 #include "app/docking/Pane.h"
@@ -595,6 +596,8 @@ std::string Trader::CutTexts(ListCtrl::CListImpl& list) {
 std::string Trader::AskDesk(const std::string& name, const std::vector<std::string>& args) {
     std::vector<std::string> fields{name};
     fields.insert(fields.end(), args.begin(), args.end());
+    // A killed session never reports its end: what failed in it is said with the kill.
+    if (name == kKillTerminal && ::testing::Test::HasFailure()) fields.push_back(kFailedBeforeTheKill);
     Note("ask the desk: " + name);
     std::string answer;
     EXPECT_TRUE(DeskChannel::Call(desk_, fields, answer)) << "the desk did not answer " << name;

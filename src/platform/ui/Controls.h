@@ -465,6 +465,10 @@ public:
     HBITMAP SetBitmap(HBITMAP bmp) { return reinterpret_cast<HBITMAP>(SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bmp))); }
 };
 
+// The height a static control needs to show the whole of its text, broken into lines as
+// it breaks them at its present width; its own height when it is no text control.
+int StaticTextHeight(HWND control);
+
 class CButton : public CWindow {
 public:
     PLATFORM_CONTROL_BASICS(CButton, "Button")
