@@ -35,10 +35,11 @@ void NoteColumnsChanged(const void* list, std::function<void()> save) { ChangedC
 void ForgetColumnsChanged(const void* list) { ChangedColumns().erase(list); }
 
 void SaveChangedColumns() {
-    // Taken out first: a list noted again meanwhile waits for the next tick.
-    std::map<const void*, std::function<void()>> changed;
-    changed.swap(ChangedColumns());
-    for (const auto& entry : changed) entry.second();
+    // Each taken out before its save runs.
+    while (!ChangedColumns().empty()) {
+        auto entry = ChangedColumns().extract(ChangedColumns().begin());
+        entry.mapped()();
+    }
 }
 
 std::vector<VxDataType::CVxListColumnDisplay>& SavedColumns(const std::string& listName) {
