@@ -80,6 +80,7 @@ void CNoticeHold::Show(bool answer) {
     // window shows, which moves it).
     const HWND focus = GetFocus();
     const HWND back = focus && GetAncestor(focus, GA_ROOT) == owner ? focus : owner;
+    m_bAnswering = true;
     ShowWindow(window, SW_SHOW);
     TakeKeyboard(back);
 }
@@ -90,9 +91,15 @@ void CNoticeHold::Hide() {
     const HWND window = Window();
     if (!IsWindow(window)) return;
     const bool active = GetActiveWindow() == window;
+    const HWND owner = GetWindow(window, GW_OWNER);
+    const bool answered = active && m_bAnswering && IsWindowVisible(owner);
+    m_bAnswering = false;
     ShowWindow(window, SW_HIDE);
-    // The keyboard goes back at once, not when the window manager has given it to a window
-    // of its own choice (xfwm4: the trading screen beneath the dialog the notice answered).
+    // The keyboard goes back at once: the desktop is asked for the dialog the notice
+    // answered, which the toolkit may already take for the active window (a window manager
+    // left to itself gives the keyboard to a window of its own choice: xfwm4 the trading
+    // screen beneath that dialog), and the field in it gets it.
+    if (answered) SetActiveWindow(owner);
     if (active) m_Dialog.RestoreFocus();
 }
 

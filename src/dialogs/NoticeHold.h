@@ -49,5 +49,6 @@ private:
     Skin::CSkinDialogBase& m_Dialog;
     bool m_bWanted = false;
     bool m_bTakeKeyboard = false;  // a new notice that has not had the keyboard yet
+    bool m_bAnswering = false;     // shown in front of the window it answers, with the keyboard
     int m_nListener;
 };
