@@ -58,43 +58,45 @@ CThostFtdcInstrumentField InstrumentField(const Instrument& in) {
     return f;
 }
 
-// The orders of the day when asked, each as it stands when its piece is made.
+// The records of the day (orders or trades) that the query's filter keeps, each as it
+// stands when its piece is made: records that come while the answer is sent are left
+// for the flow, which tells them.
+template <class Field, class Records, class Keep>
+void ReplyRecordsOfTheDay(Peer& peer, Msg msg, int id, Records records, Keep keep) {
+    ReplyWalk<Field>(peer, msg, id,
+                     [records, keep, i = std::size_t{0}, n = records().size()](Field& field) mutable {
+                         for (n = std::min(n, records().size()); i < n;) {
+                             const Field record = records()[i++].field;
+                             if (keep(record)) {
+                                 field = record;
+                                 return true;
+                             }
+                         }
+                         return false;
+                     });
+}
+
+// The orders of the day when asked.
 void Orders(BrokerCore&, Account& account, Peer& peer, const DecodedFrame& f) {
-    const int id = f.requestId;
     CThostFtdcQryOrderField q{};
     f.Field(q);
-    ReplyWalk<CThostFtdcOrderField>(
-        peer, Msg::RspQryOrder, id,
-        [&account, q, i = std::size_t{0}, n = account.Orders().size()](CThostFtdcOrderField& field) mutable {
-            for (n = std::min(n, account.Orders().size()); i < n;) {
-                const OrderEntry o = account.Orders()[i++];
-                if (Matches(q.InstrumentID, o.field.InstrumentID) && Matches(q.ExchangeID, o.field.ExchangeID) &&
-                    Matches(q.OrderSysID, o.field.OrderSysID)) {
-                    field = o.field;
-                    return true;
-                }
-            }
-            return false;
+    ReplyRecordsOfTheDay<CThostFtdcOrderField>(
+        peer, Msg::RspQryOrder, f.requestId, [&account]() -> const auto& { return account.Orders(); },
+        [q](const CThostFtdcOrderField& o) {
+            return Matches(q.InstrumentID, o.InstrumentID) && Matches(q.ExchangeID, o.ExchangeID) &&
+                   Matches(q.OrderSysID, o.OrderSysID);
         });
 }
 
 // The trades of the day.
 void Trades(BrokerCore&, Account& account, Peer& peer, const DecodedFrame& f) {
-    const int id = f.requestId;
     CThostFtdcQryTradeField q{};
     f.Field(q);
-    ReplyWalk<CThostFtdcTradeField>(
-        peer, Msg::RspQryTrade, id,
-        [&account, q, i = std::size_t{0}, n = account.Trades().size()](CThostFtdcTradeField& field) mutable {
-            for (n = std::min(n, account.Trades().size()); i < n;) {
-                const TradeInfo t = account.Trades()[i++];
-                if (Matches(q.InstrumentID, t.field.InstrumentID) && Matches(q.ExchangeID, t.field.ExchangeID) &&
-                    Matches(q.TradeID, t.field.TradeID)) {
-                    field = t.field;
-                    return true;
-                }
-            }
-            return false;
+    ReplyRecordsOfTheDay<CThostFtdcTradeField>(
+        peer, Msg::RspQryTrade, f.requestId, [&account]() -> const auto& { return account.Trades(); },
+        [q](const CThostFtdcTradeField& t) {
+            return Matches(q.InstrumentID, t.InstrumentID) && Matches(q.ExchangeID, t.ExchangeID) &&
+                   Matches(q.TradeID, t.TradeID);
         });
 }
 

@@ -401,6 +401,15 @@ void ReadTheLoginsNotices(Trader& trader, XHand& hand) {
     for (HWND notice : notices)
         ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(notice); }, 20000)) << "no notice";
     for (int shown = 2; shown > 0; --shown) {
+        // Esc closes the newest notice from the notices and the trading screen beneath
+        // them: the trader presses it once the keyboard is there, which a window manager
+        // gives the trading screen some time after it framed it (xfwm4 under load).
+        const auto beneath = [&] {
+            return hand.HasKeyboard(trader.MainFrame()) || hand.HasKeyboard(notices[0]) || hand.HasKeyboard(notices[1]);
+        };
+        ASSERT_TRUE(trader.WaitFor(beneath, 10000))
+            << "the keyboard is neither in the trading screen nor in a notice: the active window is "
+            << hand.X().ActiveWindow() << ", the keyboard in " << hand.X().Focus();
         hand.Press(XK_Escape);
         const auto count = [&] { return IsWindowVisible(notices[0]) + IsWindowVisible(notices[1]); };
         ASSERT_TRUE(trader.WaitFor([&] { return count() < shown; }, 5000)) << "Esc closed no notice";
