@@ -138,6 +138,12 @@ void XHand::Settle() {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult XHand::ClickAt(xcb_window_t window, int x, int y, const std::string& what) {
+    ::testing::AssertionResult sent = SendClickAt(window, x, y, what);
+    if (sent) trader_.HandleQueued();
+    return sent;
+}
+
 void XHand::Click(HWND control, POINT at) {
     ASSERT_TRUE(SendClick(control, at));
     trader_.HandleQueued();
@@ -292,7 +298,13 @@ void XHand::Quit() {
     if (!HasKeyboard(frame)) ClickTitleBar(frame);
     ASSERT_TRUE(trader_.WaitFor([&] { return HasKeyboard(frame); }, 10000)) << "the trading screen did not take the keyboard";
     AnswerNextBox("确定");
-    ChooseInMenu(XK_f, {XK_Up, XK_Return});
+    // F10 opens the first menu, 系统: Alt with its letter is i3's own key (fullscreen).
+    trader_.MenusByHand(true);
+    Press(XK_F10);
+    Press(XK_Up);
+    Press(XK_Return);
+    Settle();
+    trader_.MenusByHand(false);
     EXPECT_TRUE(trader_.WaitFor([&] { return !IsWindow(frame); }, 10000)) << "the terminal did not quit";
 }
 

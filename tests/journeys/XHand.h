@@ -95,11 +95,14 @@ public:
     // (XDesktop::PressButtonThrough), the second click close after the first by the
     // server's clock; back once the terminal has both releases.
     ::testing::AssertionResult DoubleClickAt(xcb_window_t window, int x, int y, const std::string& what);
+    // A click at a point of an X window, in its own pixels (an icon in the tray); back once
+    // the terminal has taken it.
+    ::testing::AssertionResult ClickAt(xcb_window_t window, int x, int y, const std::string& what);
     // A click on the middle of the title bar the window manager draws over the window.
     void ClickTitleBar(HWND top);
     // A double click there, which maximises the window or gives it back its normal size.
     void DoubleClickTitleBar(HWND top);
-    // Quits through 系统 > 退出 by keys from the trading screen (its title bar clicked
+    // Quits through 系统 > 退出 by keys (F10, Up, Enter) from the trading screen (its title bar clicked
     // first when it has not the keyboard), the question answered with 确定.
     void Quit();
 

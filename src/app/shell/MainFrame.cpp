@@ -131,6 +131,11 @@ BOOL CMainFrame::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lPa
     case WM_SHOWWINDOW:
         OnShowWindow(wParam != 0);
         return FALSE;
+    case WM_ACTIVATE:
+        // The trader came back to a terminal locked while he was away: the lock box now.
+        if (LOWORD(wParam) != WA_INACTIVE && m_ScreenLock.IsWaiting())
+            ::Platform::PostMessage(m_hWnd, WM_COMMAND, MainMenu::ID_LOCK, 0);
+        return FALSE;
     case WM_GETMINMAXINFO:
         reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{kMinTrackWidth, kMinTrackHeight};
         return TRUE;
@@ -263,6 +268,11 @@ void CMainFrame::UpdateLayout() {
 }
 
 int CMainFrame::ShowMainWindow(int showCommand) {
+    if (showCommand != SW_HIDE && m_ScreenLock.IsWaiting()) {
+        // Brought back while locked: the lock box comes first, the frame after the unlock.
+        ::Platform::PostMessage(m_hWnd, WM_COMMAND, MainMenu::ID_LOCK, 0);
+        return IsWindowVisible();
+    }
     if (showCommand == SW_HIDE || m_bFirstShown) {
         const int wasShown = ShowWindow(showCommand);
         // Back from the tray, with the windows that went there with it.
@@ -436,7 +446,9 @@ void CMainFrame::OnTrayMessage(LPARAM mouseMessage) {
         GetCursorPos(&pt);
         menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, m_hWnd);
         ::Platform::PostMessage(m_hWnd, WM_NULL, 0, 0);
-    } else if (mouseMessage == WM_LBUTTONDBLCLK) {
+    } else if (mouseMessage == WM_LBUTTONUP || mouseMessage == WM_LBUTTONDBLCLK) {
+        // One click brings the terminal back, as the desktop's tray icons do; the second
+        // of a double click finds it back already.
         ::Platform::SetForegroundWindow(m_hWnd);
         CMenu menu(MainMenu::CreateTrayMenu());
         SendMessage(WM_COMMAND, menu.GetMenuItemID(0), 0);

@@ -68,6 +68,8 @@ struct AwaitedActivation {
     std::uint16_t givenBackBefore = 0;
 };
 AwaitedActivation g_awaited;
+// The top-level window the program last asked to be the active one.
+QPointer<QWidget> g_askedToActivate;
 
 // The shown top-level window that keeps the keyboard in place of the awaited one; null
 // when none does (a window that takes no keyboard keeps none).
@@ -111,16 +113,19 @@ bool Before(std::uint16_t sequence, std::uint16_t mark) { return static_cast<std
 // of the toolkit's requests for activation are not told either.
 class CAwaitedFocusFilter : public QAbstractNativeEventFilter {
 public:
-    explicit CAwaitedFocusFilter(xcb_atom_t activeWindow) : m_ActiveWindow(activeWindow) {}
+    CAwaitedFocusFilter(xcb_atom_t activeWindow, xcb_atom_t protocols, xcb_atom_t takeFocus)
+        : m_ActiveWindow(activeWindow), m_Protocols(protocols), m_TakeFocus(takeFocus) {}
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         auto* event = static_cast<xcb_generic_event_t*>(message);
         const std::uint8_t kind = event->response_type & 0x7F;
         if (kind == XCB_CLIENT_MESSAGE) {
+            const auto* request = reinterpret_cast<xcb_client_message_event_t*>(event);
+            if (m_TakeFocus != XCB_ATOM_NONE && request->type == m_Protocols && request->data.data32[0] == m_TakeFocus)
+                TakeFocus(request->window, request->data.data32[1]);
             // Such a request reaching the program is only ever its own coming back: pagers
             // and task bars send theirs to the window manager alone.
-            const auto* request = reinterpret_cast<xcb_client_message_event_t*>(event);
             return m_ActiveWindow != XCB_ATOM_NONE && request->type == m_ActiveWindow;
         }
         if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
@@ -153,7 +158,24 @@ public:
     }
 
 private:
+    // The window manager gives the keyboard to a window by asking it to take it (ICCCM's
+    // WM_TAKE_FOCUS), as i3 does for a window mapped with the hint that it takes none: the
+    // window the program asked the desktop to activate takes it, and so does every window
+    // that takes the keyboard and was not shown without it. Otherwise the window manager
+    // would show the window as the active one while the X server's keyboard stays where
+    // it was, and the keys typed into it went to another window.
+    static void TakeFocus(xcb_window_t window, xcb_timestamp_t time) {
+        QWidget* top = TopLevelOf(window);
+        xcb_connection_t* connection = X11Connection();
+        if (!top || !connection || !top->isVisible() || (top->windowFlags() & Qt::WindowDoesNotAcceptFocus)) return;
+        if (top->property(kKeyboardHeldBack).toBool() && g_askedToActivate != top) return;
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, time);
+        xcb_flush(connection);
+    }
+
     const xcb_atom_t m_ActiveWindow;  // _NET_ACTIVE_WINDOW
+    const xcb_atom_t m_Protocols;     // WM_PROTOCOLS
+    const xcb_atom_t m_TakeFocus;     // WM_TAKE_FOCUS
 };
 
 // Writes the input field of the window's WM_HINTS (ICCCM 4.1.7), keeping the others.
@@ -196,7 +218,9 @@ void InstallActivationFilterOnce() {
     if (installed || !connection) return;
     installed = true;
     // Lives as long as the application.
-    qGuiApp->installNativeEventFilter(new CAwaitedFocusFilter(InternAtom(connection, "_NET_ACTIVE_WINDOW")));
+    qGuiApp->installNativeEventFilter(new CAwaitedFocusFilter(InternAtom(connection, "_NET_ACTIVE_WINDOW"),
+                                                              InternAtom(connection, "WM_PROTOCOLS"),
+                                                              InternAtom(connection, "WM_TAKE_FOCUS")));
 }
 
 }  // namespace
@@ -250,6 +274,7 @@ void NoteShownByProgram(QWidget& frame) {
 
 void NoteActivation(QWidget& frame) {
     InstallActivationFilterOnce();
+    g_askedToActivate = &frame;
     if (!ShownByTheDesktop(frame)) {
         g_awaited = {&frame, nullptr};
     } else if (g_awaited.frame == &frame) {

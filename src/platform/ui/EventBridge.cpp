@@ -418,12 +418,8 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
     case QEvent::Expose: {
         bool r = Base(receiver, e);
         if (receiver->isWindowType()) {
-            // The desktop shows the window framed: one framed without moving it fits now.
-            auto* window = static_cast<QWindow*>(receiver);
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (WindowData* d = top->windowHandle() == window ? DataOfWidget(top) : nullptr)
-                    if (d->frame == top && d->created && !d->destroying) FitAgainOnceFramed(*d);
-            ActivateOnceShown(window);
+            OnShownByDesktop(static_cast<QWindow*>(receiver));
+            ActivateOnceShown(static_cast<QWindow*>(receiver));
         }
         return r;
     }
@@ -438,8 +434,7 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
         bool r = Base(receiver, e);
         WindowData* d = DataOfWidget(receiver);
         if (d && d->frame == receiver && d->created && !d->destroying) {
-            NoteNormalPlace(*d);
-            FitAgainOnceFramed(*d);
+            if (d->frame->isWindow()) OnPlacedByDesktop(*d);
             if ((d = DataOfWidget(receiver))) LayoutAndReport(*d);
         }
         return r;
@@ -454,52 +449,9 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
         break;
     }
     case QEvent::WindowStateChange: {
-        // A window the desktop maximised (its title bar, the window manager's keys) hears of
-        // it as WM_SYSCOMMAND, whose default handling (ShowWindow) finds it maximised
-        // already; one whose procedure keeps its size is given its state back. A window the
-        // desktop minimized (its title bar, the window manager's keys, a task bar) is off the
-        // screen already and stays so: it hears of it as WM_SYSCOMMAND, whose default
-        // handling has nothing left to do, and a window that then hid itself (in the tray)
-        // stays minimised until it is shown again (ShowWindow). One the desktop un-maximises
-        // goes back to its normal place, as the window manager may not know it.
         WindowData* d = DataOfWidget(receiver);
-        if (!d || d->frame != receiver || !d->created || d->destroying || d->changingState) break;
-        auto* change = static_cast<QWindowStateChangeEvent*>(e);
-        const Qt::WindowStates now = d->frame->windowState(), before = change->oldState();
-        const HWND hwnd = d->hwnd;
-        if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) {
-            if (d->frame->isHidden()) break;  // put away already (with its owner, in the tray)
-            const bool r = Base(receiver, e);
-            Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-            WindowData* again = Data(hwnd);
-            if (again && again->frame && again->frame->isHidden()) again->putAwayMinimised = true;
-            return r;
-        }
-        if ((before & Qt::WindowMaximized) && !(now & (Qt::WindowMaximized | Qt::WindowMinimized))) {
-            if (d->frame->isVisible()) {
-                // Once the window manager's placing that came with the change is taken in.
-                QTimer::singleShot(0, QCoreApplication::instance(), [hwnd] {
-                    if (WindowData* again = Data(hwnd)) GiveNormalPlaceBack(*again);
-                });
-                break;
-            }
-            // A window manager clears the state of a window it no longer shows (xfwm4
-            // does): hidden, the window stays maximised, to be shown so again.
-            SetStateQuietly(*d, before);
-            return true;
-        }
-        if (!(now & Qt::WindowMaximized) || (before & Qt::WindowMaximized)) break;
-        // Taken back and asked for again, the maximise raced the window manager, which
-        // could end with the window shown maximised that the program held as normal.
-        const bool r = Base(receiver, e);
-        d->maximiseAsked = true;
-        Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-        WindowData* again = Data(hwnd);
-        if (again && again->frame && again->maximiseAsked) {
-            again->maximiseAsked = false;
-            SetStateQuietly(*again, before);
-        }
-        return r;
+        if (!d || d->frame != receiver || !d->created || d->destroying) break;
+        return OnDesktopStateChange(*d, *static_cast<QWindowStateChangeEvent*>(e), [&] { return Base(receiver, e); });
     }
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate: {

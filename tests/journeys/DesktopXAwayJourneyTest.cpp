@@ -1,0 +1,366 @@
+// Journeys of the trading screen's windows put away and given back, under openbox, icewm,
+// xfwm4 and i3, worked only through the X server: three locks and unlocks leave the
+// un-maximised screen, a popped-out pane and 银期转账 each at its place, and the keys typed
+// after each unlock land in 银期转账; restored once the screen's work area shrank, every
+// window lies within it. The idle lock of a terminal the trader left (minimised, in the
+// tray, or behind another program) takes nothing from the program he works in, and the
+// lock box is there when he comes back. At twice the scale on a small screen every window
+// of the log-in lies within the work area, its title and buttons on the screen.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Desk.h"
+#include "TestSupport.h"
+#include "Trader.h"
+#include "XDesktop.h"
+#include "XHand.h"
+#include "XOtherProgram.h"
+#include "app/docking/Pane.h"
+#include "app/docking/SplitPane.h"
+#include "app/layout/VxSplitLayout.h"
+#include "app/layout/VxSplitLayoutPopupFrame.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/VxManager.h"
+#include "dialogs/DialogGuide.h"
+#include "dialogs/DialogHTML.h"
+#include "dialogs/DialogTextBox.h"
+#include "dialogs/DialogTransferMoney.h"
+#include "login/DialogLogin.h"
+#include "orderentry/ViewInsertOrderStand.h"
+#include "platform/AtomicFile.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+using namespace Journey;
+using namespace Platform;
+
+// The trader's settings of an earlier session, each "<name>value<" replaced.
+void ChangeSettings(Desk& desk, const std::vector<std::pair<std::string, std::string>>& changes) {
+    const std::string settings = desk.UserFile("config/default.xml");
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(settings, text));
+    for (const auto& [from, to] : changes) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    ASSERT_TRUE(WriteFileAtomic(settings, text));
+}
+
+// The amount of 银期转账.
+constexpr int kTransferAmount = 7705;
+
+// A window's frame as the window manager places it.
+XDesktop::Area FramedAt(XDesktop& x, HWND window) {
+    XDesktop::Area area{};
+    x.Placed(x.TopOf(XHand::Window(window)), area);
+    return area;
+}
+
+// The windows of the list that do not lie wholly in the work area, by name with where
+// they are.
+std::string OutsideTheWorkArea(XDesktop& x, const std::vector<std::pair<HWND, std::string>>& windows) {
+    std::string out;
+    for (const auto& [window, name] : windows)
+        if (!x.InWorkArea(XHand::Window(window))) out += " " + name + " at " + FramedAt(x, window).Text();
+    return out;
+}
+
+// Locks with Ctrl+L and unlocks with the password typed into the lock box once it has the
+// keyboard; back once the trading screen is shown again.
+void LockAndUnlock(Trader& trader, XHand& hand) {
+    bool locked = false;
+    trader.WhenDialog([&](HWND lock) {
+        locked = true;
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(lock); }, 10000))
+            << "the lock box has no keyboard: the active window is " << hand.X().ActiveWindow();
+        hand.X().Type("123456");
+        hand.Press(XK_Return);
+    });
+    hand.Press(XK_l, {XK_Control_L});
+    ASSERT_TRUE(trader.WaitFor([&] { return locked && IsWindowVisible(trader.MainFrame()); }, 20000)) << "no lock, or no unlock";
+}
+
+using DesktopXAway = UnderEachWindowManager;
+
+// The trading screen at its normal size (as the trader left it), the order panel popped
+// out of the dock and 银期转账 open with the keyboard in its amount: three locks and unlocks
+// leave each window where it was, 银期转账 with the keyboard (the window manager's active
+// window and the X server's focus), and what is typed next lands in its amount. Then a
+// panel takes the screen's right and bottom edge, leaving 1024 by 768: minimised and
+// brought back, and locked and unlocked, every window lies within the work area left
+// (icewm's task bar takes its own part).
+TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithinTheScreen) {
+    Desk desk(WithWindowManager(GetParam()));
+    GuideFinished(desk);
+    ChangeSettings(desk, {{"<m_bMaximized>1<", "<m_bMaximized>0<"}});
+    const WindowManager manager = GetParam();
+    const bool ran = desk.RunTerminal([manager](Trader& trader) {
+        XHand hand(trader);
+        hand.LogIn();
+        ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
+        XDesktop& x = hand.X();
+        CVxManager& app = trader.App();
+        const HWND frame = trader.MainFrame();
+        const xcb_window_t screen = XHand::Window(frame);
+
+        // The order panel out of the dock, dropped in the middle of the screen's right half.
+        const HWND panel = app.m_pViewOrderStand->m_hWnd;
+        DockSplitTab::Pane* holder = app.m_pSplitLayout->GetSplitPane()->PaneOfView(panel);
+        ASSERT_NE(holder, nullptr) << "the order panel is not docked";
+        RECT tab{};
+        ASSERT_TRUE(holder->GetTabControl().GetItemRect(holder->FindView(panel), tab));
+        const XDesktop::Area area = x.WorkArea();
+        hand.Drag(holder->GetTabControl().m_hWnd, POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2},
+                  area.x + area.width * 3 / 4, area.y + area.height / 3);
+        CVxSplitLayoutPopupFrame* popped = app.m_pSplitLayout->GetPopupFrame();
+        ASSERT_TRUE(trader.WaitFor([&] { return popped->GetHostedView() == panel && Testing::ShownByDesktop(popped->m_hWnd); },
+                                   10000))
+            << "the order panel did not come out of the dock";
+
+        // 银期转账 from the trading screen's menu, the keyboard in its amount.
+        hand.ClickTitleBar(frame);
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(frame); }, 10000)) << "the trading screen took no keyboard";
+        hand.ChooseInMenu(XK_t, {XK_Return});
+        const HWND transfer = app.m_pDlgTransferMoney->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(transfer); }, 10000)) << "银期转账 did not open";
+        const HWND amount = GetDlgItem(transfer, kTransferAmount);
+        ASSERT_TRUE(hand.TypeInto(amount, "100"));
+
+        const std::vector<std::pair<HWND, std::string>> windows = {
+            {frame, "the trading screen"}, {popped->m_hWnd, "the order panel"}, {transfer, "银期转账"}};
+        // Where each is once the window manager has placed it (i3 tiles the screen anew as
+        // the pane pops out). One the window manager placed partly off the work area (i3
+        // does, floating the pane) comes back within it, and stays there.
+        trader.Wait(500);
+        std::vector<XDesktop::Area> places;
+        std::vector<bool> within;
+        for (const auto& entry : windows) {
+            places.push_back(FramedAt(x, entry.first));
+            within.push_back(x.InWorkArea(XHand::Window(entry.first)));
+        }
+        const auto moved = [&] {
+            std::string out;
+            for (std::size_t i = 0; i < windows.size(); ++i) {
+                const XDesktop::Area now = FramedAt(x, windows[i].first);
+                if (within[i] ? !(now == places[i]) : !x.InWorkArea(XHand::Window(windows[i].first)))
+                    out += " " + windows[i].second + " from " + places[i].Text() + " to " + now.Text();
+            }
+            return out;
+        };
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE("lock " + std::to_string(round));
+            ASSERT_NO_FATAL_FAILURE(LockAndUnlock(trader, hand));
+            EXPECT_TRUE(trader.WaitFor([&] { return moved().empty() && x.Viewable(XHand::Window(transfer)); }, 10000))
+                << "moved:" << moved();
+            for (std::size_t i = 0; i < windows.size(); ++i)
+                if (!within[i]) places[i] = FramedAt(x, windows[i].first), within[i] = true;
+            EXPECT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(transfer); }, 10000))
+                << "银期转账 did not get the keyboard back: the active window is " << x.ActiveWindow() << ", the keyboard in "
+                << x.Focus() << " (银期转账 is " << XHand::Window(transfer) << ", the screen " << screen << ")";
+            const std::string typed = std::to_string(round) + "000";
+            hand.TypeOver(typed);
+            EXPECT_TRUE(hand.Reads(amount, typed)) << "the keys typed after the unlock went elsewhere";
+        }
+
+        // i3 tiles its windows itself: there the work area is the screen's.
+        if (manager != WindowManager::I3) {
+            XOtherProgram other;
+            const XDesktop::Area whole = x.WorkArea();
+            other.OpenPanel(area.x + area.width - 1024, area.y + area.height - 768);
+            ASSERT_TRUE(trader.WaitFor([&] { return x.WorkArea().width <= 1024; }, 10000))
+                << "the panel left a work area of " << x.WorkArea().Text() << " (it was " << whole.Text() << ")";
+            x.Iconify(screen);
+            ASSERT_TRUE(trader.WaitFor([&] { return x.WmState(screen) == 3 && !x.Viewable(screen); }, 10000))
+                << "the window manager did not minimise the trading screen";
+            x.ActivateFromTaskBar(screen);
+            EXPECT_TRUE(trader.WaitFor([&] { return x.Viewable(screen) && OutsideTheWorkArea(x, windows).empty(); }, 10000))
+                << "brought back from the task bar, outside the work area " << x.WorkArea().Text() << ":"
+                << OutsideTheWorkArea(x, windows);
+            ASSERT_NO_FATAL_FAILURE(LockAndUnlock(trader, hand));
+            EXPECT_TRUE(trader.WaitFor([&] { return x.Viewable(XHand::Window(transfer)) && OutsideTheWorkArea(x, windows).empty(); },
+                                       10000))
+                << "after the unlock, outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, windows);
+        }
+        hand.Quit();
+    });
+    EXPECT_TRUE(ran) << "the terminal session failed";
+}
+
+// The trader asked for a lock after 8 idle seconds (with 最小化到托盘 under icewm, whose
+// task bar has a tray), left a buy resting and minimised the trading screen (i3 minimises
+// nothing: there he only works in the other program). While he types into another
+// program, the order fills and the terminal locks: no window of the program shows (the
+// fill's notice neither; under i3 the trading screen stays, showing nothing), and every
+// key stays in the other program. Brought back (one click on the tray's icon, the task
+// bar, or under i3 a click on the trading screen), the lock box is
+// there with the keyboard; unlocked, the trading screen comes back with the notice of the
+// fill above it and the keyboard.
+TEST_P(DesktopXAway, AnIdleLockWhileTheTraderWorksElsewhereTakesNothingAndWaitsForHisReturn) {
+    const WindowManager manager = GetParam();
+    const bool withTray = manager == WindowManager::Icewm, minimises = manager != WindowManager::I3;
+    Desk desk(WithWindowManager(manager));
+    GuideFinished(desk);
+    ChangeSettings(desk, {{"<m_AutoLockTime>0<", "<m_AutoLockTime>8<"}});
+    if (withTray) ChangeSettings(desk, {{"<m_MinimizeToTray>0<", "<m_MinimizeToTray>1<"}});
+    const bool ran = desk.RunTerminal([&](Trader& trader) {
+        XHand hand(trader);
+        hand.LogIn();
+        ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
+        XDesktop& x = hand.X();
+        CVxManager& app = trader.App();
+        const HWND frame = trader.MainFrame(), notice = trader.MessageWindow();
+        const xcb_window_t screen = XHand::Window(frame);
+
+        // A buy rests below the market.
+        const HWND panel = app.m_pViewOrderStand->m_hWnd;
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const std::string resting = Trader::PriceText(q.bid - 10 * q.tick, q.tick);
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelInstrument), "rb2705"));
+        hand.Press(XK_Return);
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelPrice), resting));
+        trader.WhenDialog([&](HWND dialog) {
+            ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, frame); }, 10000))
+                << "the confirmation did not open in front with the keyboard";
+            hand.Press(XK_Return);
+        });
+        hand.Press(XK_Return, {XK_Control_L});
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Orders", {"000001"}).find(" 3 0 1 ") != std::string::npos; }))
+            << trader.AskDesk("Orders", {"000001"});
+
+        // Away from the terminal, into another program.
+        XOtherProgram other;
+        const XDesktop::Area area = x.WorkArea();
+        const xcb_window_t elsewhere = other.OpenWindow(area.x + 20, area.y + 40, 400, 300);
+        if (minimises) {
+            x.Iconify(screen);
+            ASSERT_TRUE(trader.WaitFor([&] { return x.WmState(screen) == (withTray ? 0 : 3) && !x.Viewable(screen); }, 10000))
+                << "the trading screen did not leave the screen: its state " << x.WmState(screen);
+        }
+        ASSERT_TRUE(trader.WaitFor([&] { return x.Viewable(elsewhere); }, 10000)) << "the other program did not show";
+        int left = 0, top = 0;
+        ASSERT_TRUE(x.ToScreen(elsewhere, 200, 150, left, top));
+        x.ClickAt(left, top);
+        ASSERT_TRUE(trader.WaitFor([&] { return x.Focus() == elsewhere; }, 10000))
+            << "the other program did not take the keyboard: it is in " << x.Focus();
+        ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", resting, Trader::PriceText(q.bid - 11 * q.tick, q.tick), "30", resting,
+                                              "30"}),
+                  "ok");
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("TradeCount", {"000001"}) == "1"; })) << "the buy did not fill";
+        ASSERT_TRUE(trader.WaitFor([&] { return app.m_pMainFrame->IsLocked(); }, 30000)) << "the terminal did not lock";
+
+        // The trader types on in the other program: every key lands there.
+        const auto shownOfTheProgram = [&] {
+            std::string names;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->internalWinId() && x.Viewable(static_cast<xcb_window_t>(top->internalWinId())) &&
+                    !top->inherits("QSystemTrayIconSys"))
+                    names += " \"" + top->windowTitle().toStdString() + "\"";
+            return names;
+        };
+        x.Type("4321");
+        hand.Press(XK_Return);
+        trader.Wait(500);
+        EXPECT_EQ(other.Typed(), "4321\n") << "the keys did not all land in the other program";
+        EXPECT_EQ(x.Focus(), elsewhere) << "the keyboard left the other program";
+        if (minimises) {
+            EXPECT_EQ(shownOfTheProgram(), "") << "on the screen while the trader is away";
+        }
+        EXPECT_FALSE(x.Viewable(XHand::Window(notice))) << "the notice of the fill is on the screen without the terminal";
+
+        // He comes back: the lock box is there with the keyboard.
+        bool unlocked = false;
+        trader.WhenDialog([&](HWND lock) {
+            ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(lock); }, 10000))
+                << "the lock box has no keyboard: the active window is " << x.ActiveWindow();
+            EXPECT_FALSE(x.Viewable(screen)) << "the trading screen is on the screen while locked";
+            x.Type("123456");
+            hand.Press(XK_Return);
+            unlocked = true;
+        });
+        if (withTray) {
+            QWidget* icon = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->inherits("QSystemTrayIconSys") && top->isVisible()) icon = top;
+            ASSERT_NE(icon, nullptr) << "no icon in the tray";
+            const xcb_window_t inTray = static_cast<xcb_window_t>(icon->winId());
+            const qreal ratio = icon->windowHandle()->devicePixelRatio();
+            ASSERT_TRUE(hand.ClickAt(inTray, static_cast<int>(icon->width() * ratio / 2),
+                                     static_cast<int>(icon->height() * ratio / 2), "the icon in the tray"));
+        } else if (minimises) {
+            x.ActivateFromTaskBar(screen);
+        } else {
+            // The trading screen stayed where i3 tiles it, showing nothing: he clicks it.
+            XDesktop::Area place{};
+            ASSERT_TRUE(x.Placed(screen, place));
+            x.ClickAt(place.x + place.width / 2, place.y + place.height / 2);
+        }
+        ASSERT_TRUE(trader.WaitFor([&] { return unlocked && !app.m_pMainFrame->IsLocked(); }, 30000)) << "no lock box, or no unlock";
+        EXPECT_TRUE(trader.WaitFor([&] { return x.Viewable(screen) && x.WmState(screen) == 1 && hand.HasKeyboard(frame); }, 10000))
+            << "the trading screen did not come back with the keyboard: its state " << x.WmState(screen)
+            << ", the active window " << x.ActiveWindow();
+        EXPECT_TRUE(trader.WaitFor([&] { return x.Viewable(XHand::Window(notice)) && x.StackedAbove(XHand::Window(notice), screen); },
+                                   10000))
+            << "the notice of the fill did not come back above the trading screen";
+        EXPECT_EQ(Trader::Text(notice), "成交通知");
+        hand.Quit();
+    });
+    EXPECT_TRUE(ran) << "the terminal session failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(, DesktopXAway, OpenboxIcewmXfwm4AndI3(), NameOfParam);
+
+// At twice the scale on a screen of 1024 by 768 (512 by 384 of the program's units), under
+// icewm: the server dialog, the login box, the statement, both notices of the log-in and
+// the guide each lie within the work area, their titles and buttons on the screen.
+TEST(DesktopXSmallScaled, EveryWindowOfTheLogInLiesWithinTheWorkArea) {
+    Desk::Options options = WithWindowManager(WindowManager::Icewm);
+    options.screen = "1024x768";
+    Desk desk(options);
+    desk.SetTerminalEnvironment("QT_SCALE_FACTOR", "2");
+    const bool ran = desk.RunTerminal([](Trader& trader) {
+        XHand hand(trader);
+        XDesktop& x = hand.X();
+        const HWND login = trader.LoginDialog();
+        ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(login); }, 30000)) << "no login box";
+        EXPECT_TRUE(trader.WaitFor([&] { return OutsideTheWorkArea(x, {{login, "the login box"}}).empty(); }, 10000))
+            << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, {{login, "the login box"}});
+        bool served = false;
+        trader.WhenDialog([&](HWND dialog) {
+            served = true;
+            const std::vector<std::pair<HWND, std::string>> shown = {{dialog, "代理及服务器配置"}};
+            EXPECT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(dialog) && OutsideTheWorkArea(x, shown).empty(); },
+                                       10000))
+                << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, shown);
+            ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(dialog); }, 10000)) << "the server dialog has no keyboard";
+            hand.Press(XK_Escape);
+        });
+        ASSERT_TRUE(hand.OpenServerDialog(login, served));
+        hand.LogIn();
+        CVxManager& app = trader.App();
+        const std::vector<std::pair<HWND, std::string>> windows = {{trader.MainFrame(), "the trading screen"},
+                                                                   {app.m_pDlgTextBox->m_hWnd, "通知"},
+                                                                   {app.m_pDlgHTML->m_hWnd, "交易通知"},
+                                                                   {app.m_pDlgGuide->m_hWnd, "快速配置向导"}};
+        for (const auto& [window, name] : windows) {
+            const HWND shown = window;
+            ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(shown); }, 20000)) << name << " never came";
+        }
+        EXPECT_TRUE(trader.WaitFor([&] { return OutsideTheWorkArea(x, windows).empty(); }, 10000))
+            << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, windows);
+        hand.Quit();
+    });
+    EXPECT_TRUE(ran) << "the terminal session failed";
+}
+
+}  // namespace
