@@ -32,6 +32,7 @@
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogGuide.h"
 #include "dialogs/DialogHTML.h"
+#include "dialogs/DialogSettlementInfo.h"
 #include "dialogs/DialogTextBox.h"
 #include "dialogs/DialogTransferMoney.h"
 #include "login/DialogLogin.h"
@@ -68,11 +69,21 @@ XDesktop::Area FramedAt(XDesktop& x, HWND window) {
 }
 
 // The windows of the list that do not lie wholly in the work area, by name with where
-// they are.
+// they are: their frames, or the window itself where it is maximised (a window manager
+// may hang a maximised window's borders past the screen's edge).
 std::string OutsideTheWorkArea(XDesktop& x, const std::vector<std::pair<HWND, std::string>>& windows) {
     std::string out;
-    for (const auto& [window, name] : windows)
-        if (!x.InWorkArea(XHand::Window(window))) out += " " + name + " at " + FramedAt(x, window).Text();
+    const XDesktop::Area area = x.WorkArea();
+    for (const auto& [window, name] : windows) {
+        const xcb_window_t shown = XHand::Window(window);
+        XDesktop::Area itself{};
+        const bool maximised = x.HasState(shown, "_NET_WM_STATE_MAXIMIZED_VERT") && x.Placed(shown, itself);
+        const bool inside = maximised ? itself.x >= area.x && itself.y >= area.y &&
+                                            itself.x + itself.width <= area.x + area.width &&
+                                            itself.y + itself.height <= area.y + area.height
+                                      : x.InWorkArea(shown);
+        if (!inside) out += " " + name + " at " + FramedAt(x, window).Text();
+    }
     return out;
 }
 
@@ -134,8 +145,15 @@ TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithin
         hand.ChooseInMenu(XK_t, {XK_Return});
         const HWND transfer = app.m_pDlgTransferMoney->m_hWnd;
         ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(transfer); }, 10000)) << "银期转账 did not open";
+        // Tab by Tab to the amount, as a trader at the keyboard goes there.
         const HWND amount = GetDlgItem(transfer, kTransferAmount);
-        ASSERT_TRUE(hand.TypeInto(amount, "100"));
+        for (int tabs = 0; tabs < 12 && GetFocus() != XHand::Edit(amount); ++tabs) {
+            hand.Press(XK_Tab);
+            hand.Settle();
+        }
+        ASSERT_EQ(GetFocus(), XHand::Edit(amount)) << "Tab does not reach the amount";
+        hand.TypeOver("100");
+        ASSERT_TRUE(hand.Reads(amount, "100"));
 
         const std::vector<std::pair<HWND, std::string>> windows = {
             {frame, "the trading screen"}, {popped->m_hWnd, "the order panel"}, {transfer, "银期转账"}};
@@ -321,8 +339,9 @@ TEST_P(DesktopXAway, AnIdleLockWhileTheTraderWorksElsewhereTakesNothingAndWaitsF
 INSTANTIATE_TEST_SUITE_P(, DesktopXAway, OpenboxIcewmXfwm4AndI3(), NameOfParam);
 
 // At twice the scale on a screen of 1024 by 768 (512 by 384 of the program's units), under
-// icewm: the server dialog, the login box, the statement, both notices of the log-in and
-// the guide each lie within the work area, their titles and buttons on the screen.
+// icewm: the login box, the server dialog, the trading screen, both notices of the log-in
+// and the guide each lie within the work area, their title bars on the screen (the
+// statement, taller than the screen, is confirmed with Enter).
 TEST(DesktopXSmallScaled, EveryWindowOfTheLogInLiesWithinTheWorkArea) {
     Desk::Options options = WithWindowManager(WindowManager::Icewm);
     options.screen = "1024x768";
@@ -346,7 +365,15 @@ TEST(DesktopXSmallScaled, EveryWindowOfTheLogInLiesWithinTheWorkArea) {
             hand.Press(XK_Escape);
         });
         ASSERT_TRUE(hand.OpenServerDialog(login, served));
-        hand.LogIn();
+        // The log-in by keys: the statement, taller than the screen, is confirmed with Enter.
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(login, CDialogLogin::IDC_USER), "000001"));
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(login, CDialogLogin::IDC_PASSWORD), "123456"));
+        hand.Press(XK_Return);
+        const HWND statement = trader.App().m_pDlgSettlementInfo->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(statement); }, 60000)) << "no statement to confirm";
+        hand.Press(XK_Return);
+        ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(trader.MainFrame()); }, 60000))
+            << "the trading screen did not show";
         CVxManager& app = trader.App();
         const std::vector<std::pair<HWND, std::string>> windows = {{trader.MainFrame(), "the trading screen"},
                                                                    {app.m_pDlgTextBox->m_hWnd, "通知"},

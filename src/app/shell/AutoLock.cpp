@@ -67,6 +67,7 @@ bool CScreenLock::Lock(HWND frame) {
         RunBox(frame, frame && IsWindowVisible(frame));
         return true;
     }
+    m_bWaitOnScreen = frame && IsWindowVisible(frame) && !IsIconic(frame);
     Cover(frame);
     m_bWaiting = true;
     return true;

@@ -79,6 +79,9 @@ public:
     // Whether the frame was maximised when the lock hid it (the desktop forgets it).
     bool WasMaximized() const { return m_bMaximized; }
     bool IsWaiting() const { return m_bWaiting; }
+    // Whether the frame stayed on the screen, showing nothing, while the lock waits (the
+    // keyboard was in another program): the trader comes back by activating it.
+    bool WaitsOnScreen() const { return m_bWaiting && m_bWaitOnScreen; }
 
 private:
     // Shows the lock box until the right password is typed, the frame and the windows
@@ -92,6 +95,7 @@ private:
 
     bool m_bLocked = false;
     bool m_bWaiting = false;
+    bool m_bWaitOnScreen = false;
     bool m_bMaximized = false;
     CWindowsPutAway m_PutAway;
     std::vector<Platform::HWND> m_Covered;

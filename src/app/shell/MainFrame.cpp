@@ -133,7 +133,7 @@ BOOL CMainFrame::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lPa
         return FALSE;
     case WM_ACTIVATE:
         // The trader came back to a terminal locked while he was away: the lock box now.
-        if (LOWORD(wParam) != WA_INACTIVE && m_ScreenLock.IsWaiting())
+        if (LOWORD(wParam) != WA_INACTIVE && m_ScreenLock.WaitsOnScreen())
             ::Platform::PostMessage(m_hWnd, WM_COMMAND, MainMenu::ID_LOCK, 0);
         return FALSE;
     case WM_GETMINMAXINFO:
@@ -142,6 +142,11 @@ BOOL CMainFrame::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lPa
     case WM_COMMAND:
         return OnCommand(LOWORD(wParam)) ? TRUE : FALSE;
     case WM_SYSCOMMAND:
+        // Brought back from minimised (a task bar) while locked: the lock box now.
+        if ((wParam & 0xFFF0) == SC_RESTORE && m_ScreenLock.IsWaiting()) {
+            ::Platform::PostMessage(m_hWnd, WM_COMMAND, MainMenu::ID_LOCK, 0);
+            return FALSE;
+        }
         // Minimized to the tray only where the desktop has one to bring it back from;
         // elsewhere (a desktop without a tray) minimized as usual.
         return wParam == SC_MINIMIZE && m_Config.m_MinimizeToTray && HideInTray() ? TRUE : FALSE;

@@ -123,15 +123,6 @@ void GiveNormalPlaceBack(WindowData& d) {
     if (CoversWorkArea(f->windowHandle())) f->setGeometry(FittedPlace(d, d.desk.normalPlace));
 }
 
-// A window fitted to the work area before the desktop framed it, or with another frame,
-// fits again with the frame it has now (as the desktop moves it, resizes it or shows it).
-void FitAgainOnceFramed(WindowData& d) {
-    const QWindow* w = d.frame ? d.frame->windowHandle() : nullptr;
-    if (!d.desk.keepInWorkArea || !w || !d.frame->isVisible() || d.desk.placeOnceShown.isValid()) return;
-    const QMargins now = w->frameMargins();
-    if (!now.isNull() && now != d.desk.fittedFrame) FitWindowToWorkArea(d.hwnd);
-}
-
 // Back on the screen in its normal state (shown again, or brought back from minimised by
 // the desktop): within the work area of the screen it is on now.
 void FitOnceBack(HWND hwnd) {
@@ -139,6 +130,21 @@ void FitOnceBack(HWND hwnd) {
     if (!d || !d->frame || !d->frame->isVisible() || d->frame->isMaximized() || d->frame->isMinimized()) return;
     const QRect now = d->frame->geometry(), fitted = FittedPlace(*d, now);
     if (fitted != now) SetWindowPos(hwnd, 0, fitted.x(), fitted.y(), fitted.width(), fitted.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A window fitted to the work area before the desktop framed it, or with another frame,
+// fits again with the frame it has now (as the desktop moves it, resizes it or shows it).
+void FitAgainOnceFramed(WindowData& d) {
+    const QWindow* w = d.frame ? d.frame->windowHandle() : nullptr;
+    if (!w || !d.frame->isVisible() || d.desk.placeOnceShown.isValid()) return;
+    const QMargins now = w->frameMargins();
+    if (d.desk.fitOnceFramed && !now.isNull()) {
+        d.desk.fitOnceFramed = false;
+        FitOnceBack(d.hwnd);
+        return;
+    }
+    if (!d.desk.keepInWorkArea) return;
+    if (!now.isNull() && now != d.desk.fittedFrame) FitWindowToWorkArea(d.hwnd);
 }
 
 }  // namespace
@@ -180,6 +186,7 @@ void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
         const QRect fitted = FittedPlace(d, place);
         if (fitted != f->geometry()) SetFrameGeometry(d, fitted);
         if (d.desk.putAway) d.desk.placeOnceShown = fitted;
+        d.desk.fitOnceFramed = FrameOf(d).isNull() && !(f->windowFlags() & Qt::FramelessWindowHint);
     }
     d.desk.putAway = false;
     NoteNormalPlace(d);  // placed by the program while hidden
@@ -204,8 +211,10 @@ void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
         break;
     case SW_RESTORE:
         // A minimized window comes back as it was before (maximized or not); any other
-        // window comes back at its normal size.
-        if (f->isMinimized()) {
+        // window comes back at its normal size. One the desktop has brought back is back.
+        if (d.desk.restoredByDesktop) {
+            f->show();
+        } else if (f->isMinimized()) {
             f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
             f->show();
         } else {
@@ -215,6 +224,7 @@ void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
     default: f->show(); break;
     }
     d.desk.changing = false;
+    d.desk.minimised = f->isMinimized();
     if (!wasVisible) d.desk.normalPlaceLost = f->isMaximized() && !f->isMinimized();
 }
 
@@ -233,6 +243,7 @@ bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const 
     const HWND hwnd = d.hwnd;
     if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) {
         if (d.frame->isHidden()) return base();  // put away already (with its owner, in the tray)
+        d.desk.minimised = true;
         const bool r = base();
         Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         WindowData* again = Data(hwnd);
@@ -244,6 +255,17 @@ bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const 
         // as it withdraws it): hidden, the window stays maximised, to be shown so again.
         SetStateQuietly(d, before);
         return true;
+    }
+    if (d.desk.minimised && !(now & Qt::WindowMinimized) && d.frame->isVisible()) {
+        // Brought back from minimised by the desktop (a task bar): the window hears of it as
+        // WM_SYSCOMMAND, whose default handling has nothing left to do.
+        d.desk.minimised = false;
+        const bool r = base();
+        d.desk.restoredByDesktop = true;
+        Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+        if (WindowData* again = Data(hwnd)) again->desk.restoredByDesktop = false;
+        QTimer::singleShot(0, QCoreApplication::instance(), [hwnd] { FitOnceBack(hwnd); });
+        return r;
     }
     if (!(now & (Qt::WindowMaximized | Qt::WindowMinimized))) {
         // Back in the normal state (from minimised or maximised): once the window manager's

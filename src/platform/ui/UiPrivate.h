@@ -94,12 +94,19 @@ struct DesktopState {
     // Hid itself as the desktop minimised it (into the tray): the toolkit holds it
     // minimised until it is shown again, but it reads as not minimised (IsIconic).
     bool hiddenMinimised = false;
+    // Minimised on the screen (the desktop or the program did it), until it comes back; and
+    // while the window hears of its coming back from the desktop (SC_RESTORE), whose
+    // default handling then has nothing left to do.
+    bool minimised = false;
+    bool restoredByDesktop = false;
     // SC_MAXIMIZE sent for a maximise the desktop did, until its handling maximises.
     bool maximiseAsked = false;
     // FitWindowToWorkArea placed the window: it fits again once the desktop's frame is
     // known (its widths when it last fitted).
     bool keepInWorkArea = false;
     QMargins fittedFrame;
+    // Shown before the desktop ever framed it: it fits the work area once it is framed.
+    bool fitOnceFramed = false;
 };
 
 struct WindowData {

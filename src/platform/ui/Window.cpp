@@ -1184,8 +1184,12 @@ HWND SetFocus(HWND hwnd) {
     QPointer<QWidget> target = d->client.data();
     if (QWidget* proxy = target->focusProxy()) target = proxy;
     QWidget* top = target->window();
-    if (top && !top->isActiveWindow() && top->isVisible() && !top->testAttribute(Qt::WA_ShowWithoutActivating)) {
+    if (top && !top->isActiveWindow() && top->isVisible() && !top->isMinimized() &&
+        !top->testAttribute(Qt::WA_ShowWithoutActivating)) {
         // Its top-level window becomes the active one, at once, as SetActiveWindow makes it.
+        // A minimised one stays so: a window manager brings a window it is asked to
+        // activate back onto the screen (xfwm4 does), and a focus set inside it while it
+        // is away (the lock hiding its panes) is no reason to.
         if (WindowData* topData = DataOfWidget(top)) ActivateNow(*topData);
         if (!Data(hwnd) || !target) return old;
     }
