@@ -339,9 +339,10 @@ TEST_P(DesktopXAway, AnIdleLockWhileTheTraderWorksElsewhereTakesNothingAndWaitsF
 INSTANTIATE_TEST_SUITE_P(, DesktopXAway, OpenboxIcewmXfwm4AndI3(), NameOfParam);
 
 // At twice the scale on a screen of 1024 by 768 (512 by 384 of the program's units), under
-// icewm: the login box, the server dialog, the trading screen, both notices of the log-in
-// and the guide each lie within the work area, their title bars on the screen (the
-// statement, taller than the screen, is confirmed with Enter).
+// icewm: the login box, the trading screen, both notices of the log-in and the guide each
+// lie within the work area, their title bars on the screen; the server dialog, as large as
+// the screen, has its title bar start in the work area's corner (the statement, taller
+// than the screen, is confirmed with Enter).
 TEST(DesktopXSmallScaled, EveryWindowOfTheLogInLiesWithinTheWorkArea) {
     Desk::Options options = WithWindowManager(WindowManager::Icewm);
     options.screen = "1024x768";
@@ -357,10 +358,14 @@ TEST(DesktopXSmallScaled, EveryWindowOfTheLogInLiesWithinTheWorkArea) {
         bool served = false;
         trader.WhenDialog([&](HWND dialog) {
             served = true;
-            const std::vector<std::pair<HWND, std::string>> shown = {{dialog, "代理及服务器配置"}};
-            EXPECT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(dialog) && OutsideTheWorkArea(x, shown).empty(); },
-                                       10000))
-                << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, shown);
+            // As large as the screen, its title bar starts in the work area's corner.
+            const XDesktop::Area area = x.WorkArea();
+            XDesktop::Area framed{};
+            EXPECT_TRUE(trader.WaitFor([&] {
+                framed = FramedAt(x, dialog);
+                return Testing::ShownByDesktop(dialog) && framed.x >= area.x && framed.y >= area.y &&
+                       framed.x < area.x + area.width / 2 && framed.y < area.y + area.height / 2;
+            }, 10000)) << "代理及服务器配置 at " << framed.Text() << ", the work area " << area.Text();
             ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(dialog); }, 10000)) << "the server dialog has no keyboard";
             hand.Press(XK_Escape);
         });

@@ -451,9 +451,10 @@ void CMainFrame::OnTrayMessage(LPARAM mouseMessage) {
         GetCursorPos(&pt);
         menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, m_hWnd);
         ::Platform::PostMessage(m_hWnd, WM_NULL, 0, 0);
-    } else if (mouseMessage == WM_LBUTTONUP || mouseMessage == WM_LBUTTONDBLCLK) {
+    } else if ((mouseMessage == WM_LBUTTONUP || mouseMessage == WM_LBUTTONDBLCLK) && m_bTrayInstalled) {
         // One click brings the terminal back, as the desktop's tray icons do; the second
-        // of a double click finds it back already.
+        // of a double click finds it back already, the icon gone, and leaves the keyboard
+        // where the first gave it.
         ::Platform::SetForegroundWindow(m_hWnd);
         CMenu menu(MainMenu::CreateTrayMenu());
         SendMessage(WM_COMMAND, menu.GetMenuItemID(0), 0);

@@ -84,6 +84,10 @@ RECT MarginsRect(const QMargins& m) { return RECT{m.left(), m.top(), m.right(), 
 
 // Where a window shown again, or for the first time, goes: within the work area of its
 // screen with the frame it had (or the one the desktop's windows have), else where it is.
+// A window that keeps within the work area (FitWindowToWorkArea: it lays itself out at any
+// size) is cut to it too; any other keeps its size, its title bar in the area's corner
+// where it is larger, so that the trader can still reach and move it (cut, a dialog of a
+// fixed layout would lose its buttons).
 QRect FittedPlace(WindowData& d, const QRect& place) {
     QMargins frame = FrameOf(d);
     const bool framed = !(d.frame->windowFlags() & Qt::FramelessWindowHint);
@@ -91,7 +95,12 @@ QRect FittedPlace(WindowData& d, const QRect& place) {
     if (!framed) frame = QMargins();
     const QRect area = WorkAreaAt(place);
     if (area.isEmpty()) return place;
-    return ToQRect(FitRectToArea(FromQRect(place), MarginsRect(frame), FromQRect(area)));
+    if (d.desk.keepInWorkArea) return ToQRect(FitRectToArea(FromQRect(place), MarginsRect(frame), FromQRect(area)));
+    const int outerLeft = std::max(area.left(), std::min(place.left() - frame.left(),
+                                                         area.right() + 1 - place.width() - frame.left() - frame.right()));
+    const int outerTop = std::max(area.top(), std::min(place.top() - frame.top(),
+                                                       area.bottom() + 1 - place.height() - frame.top() - frame.bottom()));
+    return place.translated(outerLeft + frame.left() - place.left(), outerTop + frame.top() - place.top());
 }
 
 void NoteNormalPlace(WindowData& d) {
@@ -211,10 +220,8 @@ void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
         break;
     case SW_RESTORE:
         // A minimized window comes back as it was before (maximized or not); any other
-        // window comes back at its normal size. One the desktop has brought back is back.
-        if (d.desk.restoredByDesktop) {
-            f->show();
-        } else if (f->isMinimized()) {
+        // window comes back at its normal size.
+        if (f->isMinimized()) {
             f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
             f->show();
         } else {
