@@ -84,8 +84,8 @@ RECT MarginsRect(const QMargins& m) { return RECT{m.left(), m.top(), m.right(), 
 
 // Where a window shown again, or for the first time, goes: within the work area of its
 // screen with the frame it had (or the one the desktop's windows have), else where it is.
-// A window that keeps within the work area (FitWindowToWorkArea: it lays itself out at any
-// size) is cut to it too; any other keeps its size, its title bar in the area's corner
+// A window that keeps within the work area (FitWindowToWorkArea) or that the trader may
+// resize (it lays itself out at any size) is cut to it too; any other keeps its size, its title bar in the area's corner
 // where it is larger, so that the trader can still reach and move it (cut, a dialog of a
 // fixed layout would lose its buttons).
 QRect FittedPlace(WindowData& d, const QRect& place) {
@@ -95,7 +95,13 @@ QRect FittedPlace(WindowData& d, const QRect& place) {
     if (!framed) frame = QMargins();
     const QRect area = WorkAreaAt(place);
     if (area.isEmpty()) return place;
-    if (d.desk.keepInWorkArea) return ToQRect(FitRectToArea(FromQRect(place), MarginsRect(frame), FromQRect(area)));
+    if (d.desk.keepInWorkArea || (d.style & WS_THICKFRAME)) {
+        const QRect cut = ToQRect(FitRectToArea(FromQRect(place), MarginsRect(frame), FromQRect(area)));
+        // One whose layout needs more than the area stays where the program placed it:
+        // moved down to show its title bar, its buttons would leave the screen.
+        const QSize least = d.frame->minimumSize();
+        return least.width() > cut.width() || least.height() > cut.height() ? place : cut;
+    }
     const int outerLeft = std::max(area.left(), std::min(place.left() - frame.left(),
                                                          area.right() + 1 - place.width() - frame.left() - frame.right()));
     const int outerTop = std::max(area.top(), std::min(place.top() - frame.top(),
