@@ -24,10 +24,6 @@
 #include "XDesktop.h"
 #include "XHand.h"
 #include "XOtherProgram.h"
-#include "app/docking/Pane.h"
-#include "app/docking/SplitPane.h"
-#include "app/layout/VxSplitLayout.h"
-#include "app/layout/VxSplitLayoutPopupFrame.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogGuide.h"
@@ -36,7 +32,6 @@
 #include "dialogs/DialogTextBox.h"
 #include "dialogs/DialogTransferMoney.h"
 #include "login/DialogLogin.h"
-#include "orderentry/ViewInsertOrderStand.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Window.h"
 
@@ -140,18 +135,9 @@ TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithin
         const xcb_window_t screen = XHand::Window(frame);
 
         // The order panel out of the dock, dropped in the middle of the screen's right half.
-        const HWND panel = app.m_pViewOrderStand->m_hWnd;
-        DockSplitTab::Pane* holder = app.m_pSplitLayout->GetSplitPane()->PaneOfView(panel);
-        ASSERT_NE(holder, nullptr) << "the order panel is not docked";
-        RECT tab{};
-        ASSERT_TRUE(holder->GetTabControl().GetItemRect(holder->FindView(panel), tab));
         const XDesktop::Area area = x.WorkArea();
-        hand.Drag(holder->GetTabControl().m_hWnd, POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2},
-                  area.x + area.width * 3 / 4, area.y + area.height / 3);
-        CVxSplitLayoutPopupFrame* popped = app.m_pSplitLayout->GetPopupFrame();
-        ASSERT_TRUE(trader.WaitFor([&] { return popped->GetHostedView() == panel && Testing::ShownByDesktop(popped->m_hWnd); },
-                                   10000))
-            << "the order panel did not come out of the dock";
+        HWND popped = 0;
+        ASSERT_TRUE(PopOutTheOrderPanel(trader, hand, area.x + area.width * 3 / 4, area.y + area.height / 3, popped));
 
         // 银期转账 from the trading screen's menu, the keyboard in its amount.
         hand.ClickTitleBar(frame);
@@ -170,7 +156,7 @@ TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithin
         ASSERT_TRUE(hand.Reads(amount, "100"));
 
         const std::vector<std::pair<HWND, std::string>> windows = {
-            {frame, "the trading screen"}, {popped->m_hWnd, "the order panel"}, {transfer, "银期转账"}};
+            {frame, "the trading screen"}, {popped, "the order panel"}, {transfer, "银期转账"}};
         // Where each is once the window manager has placed it (i3 tiles the screen anew as
         // the pane pops out). One the window manager placed partly off the work area (i3
         // does, floating the pane) comes back within it, and stays there.
@@ -261,20 +247,9 @@ TEST_P(DesktopXIdleLock, AnIdleLockWhileTheTraderWorksElsewhereTakesNothingAndWa
         const xcb_window_t screen = XHand::Window(frame);
 
         // A buy rests below the market.
-        const HWND panel = app.m_pViewOrderStand->m_hWnd;
-        const Trader::BrokerQuote q = trader.Quote("rb2705");
-        const std::string resting = Trader::PriceText(q.bid - 10 * q.tick, q.tick);
-        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelInstrument), "rb2705"));
-        hand.Press(XK_Return);
-        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelPrice), resting));
-        trader.WhenDialog([&](HWND dialog) {
-            ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, frame); }, 10000))
-                << "the confirmation did not open in front with the keyboard";
-            hand.Press(XK_Return);
-        });
-        hand.Press(XK_Return, {XK_Control_L});
-        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Orders", {"000001"}).find(" 3 0 1 ") != std::string::npos; }))
-            << trader.AskDesk("Orders", {"000001"});
+        Trader::BrokerQuote q;
+        std::string resting;
+        ASSERT_TRUE(RestABuy(trader, hand, resting, q));
 
         // Away from the terminal, into another program.
         XOtherProgram other;
@@ -327,14 +302,10 @@ TEST_P(DesktopXIdleLock, AnIdleLockWhileTheTraderWorksElsewhereTakesNothingAndWa
             unlocked = true;
         });
         if (withTray) {
-            QWidget* icon = nullptr;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->inherits("QSystemTrayIconSys") && top->isVisible()) icon = top;
-            ASSERT_NE(icon, nullptr) << "no icon in the tray";
-            const xcb_window_t inTray = static_cast<xcb_window_t>(icon->winId());
-            const qreal ratio = icon->windowHandle()->devicePixelRatio();
-            ASSERT_TRUE(hand.ClickAt(inTray, static_cast<int>(icon->width() * ratio / 2),
-                                     static_cast<int>(icon->height() * ratio / 2), "the icon in the tray"));
+            xcb_window_t inTray = 0;
+            int middleX = 0, middleY = 0;
+            ASSERT_TRUE(TrayIconShown(trader, hand, inTray, middleX, middleY));
+            ASSERT_TRUE(hand.ClickAt(inTray, middleX, middleY, "the icon in the tray"));
         } else if (minimises) {
             x.ActivateFromTaskBar(screen);
         } else {
