@@ -55,6 +55,8 @@ constexpr char kAwaitingExposure[] = "vxAwaitingExposure";
 // Marks a top-level window mapped with the hint that it takes no keyboard: cleared, and
 // the hint given back, by its next exposure.
 constexpr char kKeyboardHeldBack[] = "vxKeyboardHeldBack";
+// Marks a top-level window that was mapped without the keyboard at least once.
+constexpr char kMappedWithoutKeyboard[] = "vxMappedWithoutKeyboard";
 
 // The window activated before the desktop showed it and the window the keyboard went to
 // since. Once the desktop showed the first and the second was given the keyboard back,
@@ -159,15 +161,17 @@ public:
 
 private:
     // The window manager gives the keyboard to a window by asking it to take it (ICCCM's
-    // WM_TAKE_FOCUS), as i3 does for a window mapped with the hint that it takes none: the
-    // window the program asked the desktop to activate takes it, and so does every window
-    // that takes the keyboard and was not shown without it. Otherwise the window manager
+    // WM_TAKE_FOCUS), as i3 does for a window mapped with the hint that it takes none. Otherwise the window manager
     // would show the window as the active one while the X server's keyboard stays where
     // it was, and the keys typed into it went to another window.
     static void TakeFocus(xcb_window_t window, xcb_timestamp_t time) {
         QWidget* top = TopLevelOf(window);
         xcb_connection_t* connection = X11Connection();
         if (!top || !connection || !top->isVisible() || (top->windowFlags() & Qt::WindowDoesNotAcceptFocus)) return;
+        // A window mapped with the hint it takes the keyboard the window manager gives it
+        // the keyboard itself; one mapped without (even once: i3 keeps what it read at the
+        // map) takes it when the program asked for it, or when its hint is its own again.
+        if (!top->property(kMappedWithoutKeyboard).toBool()) return;
         if (top->property(kKeyboardHeldBack).toBool() && g_askedToActivate != top) return;
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, time);
         xcb_flush(connection);
@@ -263,6 +267,7 @@ void MapWithoutKeyboard(QWidget& frame, bool without) {
         return;
     }
     frame.setProperty(kKeyboardHeldBack, true);
+    frame.setProperty(kMappedWithoutKeyboard, true);
     SetInputHint(connection, static_cast<xcb_window_t>(frame.winId()), false);
 }
 

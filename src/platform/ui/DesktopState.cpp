@@ -280,16 +280,15 @@ bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const 
         QTimer::singleShot(0, QCoreApplication::instance(), [hwnd] { FitOnceBack(hwnd); });
         return r;
     }
-    if (!(now & (Qt::WindowMaximized | Qt::WindowMinimized))) {
-        // Back in the normal state (from minimised or maximised): once the window manager's
-        // placing that came with the change is taken in.
+    if ((before & Qt::WindowMaximized) && !(now & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+        // Un-maximised: once the window manager's placing that came with the change is
+        // taken in.
         QTimer::singleShot(0, QCoreApplication::instance(), [hwnd] {
             if (WindowData* again = Data(hwnd)) GiveNormalPlaceBack(*again);
-            FitOnceBack(hwnd);
         });
         return base();
     }
-    if (before & Qt::WindowMaximized) return base();
+    if (!(now & Qt::WindowMaximized) || (before & Qt::WindowMaximized)) return base();
     // Taken back and asked for again, the maximise raced the window manager, which could
     // end with the window shown maximised that the program held as normal.
     const bool r = base();

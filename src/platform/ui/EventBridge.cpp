@@ -176,6 +176,11 @@ private:
     bool OnWheel(QWidget* w, QWheelEvent* e);
     bool OnKey(QWidget* w, QKeyEvent* e);
     bool OnPaint(WindowData& d, QWidget* w, QPaintEvent* e);
+    void OnPlaced(QObject* receiver);
+    bool OnClose(QObject* receiver, QEvent* e);
+    void OnActivation(WindowData* d, bool active);
+    void OnVisibility(QObject* receiver);
+    void OnLeave(QObject* receiver);
     bool Base(QObject* r, QEvent* e) { return QApplication::notify(r, e); }
 };
 
@@ -383,112 +388,111 @@ bool VxApplication::OnPaint(WindowData& d, QWidget* w, QPaintEvent* e) {
     return true;
 }
 
+// The record of the window whose frame (the widget placed in its parent, or its top-level
+// window) receives the event, while the window lives; null otherwise.
+WindowData* LiveFrame(QObject* receiver) {
+    WindowData* d = DataOfWidget(receiver);
+    return d && d->frame == receiver && d->created && !d->destroying ? d : nullptr;
+}
+
+void VxApplication::OnPlaced(QObject* receiver) {
+    WindowData* d = LiveFrame(receiver);
+    if (!d) return;
+    if (d->frame->isWindow()) OnPlacedByDesktop(*d);
+    if ((d = LiveFrame(receiver))) LayoutAndReport(*d);
+}
+
+bool VxApplication::OnClose(QObject* receiver, QEvent* e) {
+    WindowData* d = DataOfWidget(receiver);
+    if (!d || d->frame != receiver || d->destroying) return Base(receiver, e);
+    e->ignore();
+    if (d->created) Platform::SendMessage(d->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return true;
+}
+
+void VxApplication::OnActivation(WindowData* d, bool active) {
+    if (!d) return;
+    const HWND hwnd = d->hwnd;
+    Platform::SendMessage(hwnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+    if (active) ForwardToBlockingDialog(hwnd);
+}
+
+// Sent to the frame whenever it or an ancestor is shown or hidden.
+void VxApplication::OnVisibility(QObject* receiver) {
+    WindowData* d = LiveFrame(receiver);
+    if (!d || !d->notifyVisibility || d->frame->isVisible() == d->toldVisible) return;
+    d->toldVisible = d->frame->isVisible();
+    Platform::SendMessage(d->hwnd, WM_VISIBILITYCHANGED, d->toldVisible ? TRUE : FALSE, 0);
+}
+
+void VxApplication::OnLeave(QObject* receiver) {
+    WindowData* d = DataOfWidget(receiver);
+    if (!d || d->client != receiver || !d->trackLeave || !d->created) return;
+    d->trackLeave = false;
+    Platform::SendMessage(d->hwnd, WM_MOUSELEAVE, 0, 0);
+}
+
 bool VxApplication::notify(QObject* receiver, QEvent* e) {
+    auto* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr;
+    auto* window = receiver->isWindowType() ? static_cast<QWindow*>(receiver) : nullptr;
     switch (e->type()) {
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        if (receiver->isWidgetType()) return OnMouse(static_cast<QWidget*>(receiver), static_cast<QMouseEvent*>(e));
-        break;
+        return widget ? OnMouse(widget, static_cast<QMouseEvent*>(e)) : Base(receiver, e);
     case QEvent::Wheel:
-        if (receiver->isWidgetType()) return OnWheel(static_cast<QWidget*>(receiver), static_cast<QWheelEvent*>(e));
-        break;
+        return widget ? OnWheel(widget, static_cast<QWheelEvent*>(e)) : Base(receiver, e);
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        if (receiver->isWidgetType()) return OnKey(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(e));
-        break;
+        return widget ? OnKey(widget, static_cast<QKeyEvent*>(e)) : Base(receiver, e);
     case QEvent::ToolTip:
-        if (receiver->isWidgetType() &&
-            HandleToolTipEvent(static_cast<QWidget*>(receiver), static_cast<QHelpEvent*>(e)->globalPos())) {
-            return true;
-        }
-        break;
+        return (widget && HandleToolTipEvent(widget, static_cast<QHelpEvent*>(e)->globalPos())) || Base(receiver, e);
     case QEvent::ContextMenu:
         // Windows get WM_CONTEXTMENU from the default handling of the right button's release.
-        if (NearestWindow(receiver)) return true;
-        break;
+        return NearestWindow(receiver) || Base(receiver, e);
     case QEvent::Paint: {
         WindowData* d = DataOfWidget(receiver);
-        if (d && d->client == receiver && d->created && !d->destroying) {
-            return OnPaint(*d, static_cast<QWidget*>(receiver), static_cast<QPaintEvent*>(e));
-        }
-        break;
+        if (d && d->client == receiver && d->created && !d->destroying) return OnPaint(*d, widget, static_cast<QPaintEvent*>(e));
+        return Base(receiver, e);
     }
-    case QEvent::Expose: {
-        bool r = Base(receiver, e);
-        if (receiver->isWindowType()) {
-            OnShownByDesktop(static_cast<QWindow*>(receiver));
-            ActivateOnceShown(static_cast<QWindow*>(receiver));
-        }
-        return r;
-    }
-    case QEvent::FocusIn:
-    case QEvent::FocusOut: {
-        bool r = Base(receiver, e);
-        if (NearestWindow(receiver) || g_focus) SyncFocus();
-        return r;
-    }
-    case QEvent::Resize:
-    case QEvent::Move: {
-        bool r = Base(receiver, e);
-        WindowData* d = DataOfWidget(receiver);
-        if (d && d->frame == receiver && d->created && !d->destroying) {
-            if (d->frame->isWindow()) OnPlacedByDesktop(*d);
-            if ((d = DataOfWidget(receiver))) LayoutAndReport(*d);
-        }
-        return r;
-    }
-    case QEvent::Close: {
-        WindowData* d = DataOfWidget(receiver);
-        if (d && d->frame == receiver && !d->destroying) {
-            e->ignore();
-            if (d->created) Platform::SendMessage(d->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-            return true;
-        }
-        break;
-    }
-    case QEvent::WindowStateChange: {
-        WindowData* d = DataOfWidget(receiver);
-        if (!d || d->frame != receiver || !d->created || d->destroying) break;
-        return OnDesktopStateChange(*d, *static_cast<QWindowStateChangeEvent*>(e), [&] { return Base(receiver, e); });
-    }
-    case QEvent::WindowActivate:
-    case QEvent::WindowDeactivate: {
-        WindowData* d = DataOfWidget(receiver);
-        bool r = Base(receiver, e);
-        if (d && d->frame == receiver && d->created && !d->destroying) {
-            bool active = e->type() == QEvent::WindowActivate;
-            const HWND hwnd = d->hwnd;
-            Platform::SendMessage(hwnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
-            if (active) ForwardToBlockingDialog(hwnd);
-        }
-        return r;
-    }
-    case QEvent::Show:
-    case QEvent::Hide: {
-        // Sent to the frame whenever it or an ancestor is shown or hidden.
-        bool r = Base(receiver, e);
-        WindowData* d = DataOfWidget(receiver);
-        if (d && d->frame == receiver && d->notifyVisibility && d->created && !d->destroying &&
-            d->frame->isVisible() != d->toldVisible) {
-            d->toldVisible = d->frame->isVisible();
-            Platform::SendMessage(d->hwnd, WM_VISIBILITYCHANGED, d->toldVisible ? TRUE : FALSE, 0);
-        }
-        return r;
-    }
-    case QEvent::Leave: {
-        WindowData* d = DataOfWidget(receiver);
-        if (d && d->client == receiver && d->trackLeave && d->created) {
-            d->trackLeave = false;
-            Platform::SendMessage(d->hwnd, WM_MOUSELEAVE, 0, 0);
-        }
-        break;
-    }
+    case QEvent::Close:
+        return OnClose(receiver, e);
+    case QEvent::Leave:
+        OnLeave(receiver);
+        return Base(receiver, e);
+    case QEvent::WindowStateChange:
+        if (WindowData* d = LiveFrame(receiver))
+            return OnDesktopStateChange(*d, *static_cast<QWindowStateChangeEvent*>(e), [&] { return Base(receiver, e); });
+        return Base(receiver, e);
     default:
         break;
     }
-    return Base(receiver, e);
+    // What the toolkit does first, and the window hears of after.
+    WindowData* activated = e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate ? LiveFrame(receiver) : nullptr;
+    const bool r = Base(receiver, e);
+    switch (e->type()) {
+    case QEvent::Expose:
+        if (window) {
+            OnShownByDesktop(window);
+            ActivateOnceShown(window);
+        }
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        if (NearestWindow(receiver) || g_focus) SyncFocus();
+        break;
+    case QEvent::Resize:
+    case QEvent::Move: OnPlaced(receiver); break;
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        if (activated && LiveFrame(receiver) == activated) OnActivation(activated, e->type() == QEvent::WindowActivate);
+        break;
+    case QEvent::Show:
+    case QEvent::Hide: OnVisibility(receiver); break;
+    default: break;
+    }
+    return r;
 }
 
 }  // namespace
