@@ -170,9 +170,8 @@ private:
         if (!top || !connection || !top->isVisible() || (top->windowFlags() & Qt::WindowDoesNotAcceptFocus)) return;
         // A window mapped with the hint it takes the keyboard the window manager gives it
         // the keyboard itself; one mapped without (even once: i3 keeps what it read at the
-        // map) takes it when the program asked for it, or when its hint is its own again.
-        if (!top->property(kMappedWithoutKeyboard).toBool()) return;
-        if (top->property(kKeyboardHeldBack).toBool() && g_askedToActivate != top) return;
+        // map) takes it when it is the window the program asked to be the active one.
+        if (!top->property(kMappedWithoutKeyboard).toBool() || g_askedToActivate != top) return;
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, time);
         xcb_flush(connection);
     }
