@@ -14,7 +14,8 @@
 #    one gets its name back) and the folders replaced go. One that cannot go (a folder in
 #    it that the installing user may not write) is named with what to do, and is passed
 #    over by later installs. An install stopped between the two renames is mended by the
-#    next one.
+#    next one. A terminal or broker running from the earlier folder is named: it runs the
+#    earlier version until it is restarted.
 # 5. The commands are named with their path: a bin folder this install made is on the
 #    PATH only from the next login.
 set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
@@ -79,6 +80,21 @@ if(NOT staged EQUAL 0)
                       "an earlier install there is as it was.")
 endif()
 
+# The terminals and brokers that run from the earlier folder: they go on with the earlier
+# version until they are restarted.
+set(earlier_running "")
+if(IS_DIRECTORY "${program}")
+  get_filename_component(real "${program}" REALPATH)
+  execute_process(COMMAND find /proc -mindepth 2 -maxdepth 2 -name exe
+                          "(" -lname "${real}/vxterminal" -o -lname "${real}/vxsimbroker" ")" -printf "%h %l\n"
+                  OUTPUT_VARIABLE found ERROR_QUIET)
+  string(REGEX MATCHALL "/proc/[0-9]+ [^\n]+" found "${found}")
+  foreach(line ${found})
+    string(REGEX REPLACE "^/proc/([0-9]+) .*/([^/]+)$" "\\2 (pid \\1)" named "${line}")
+    list(APPEND earlier_running "${named}")
+  endforeach()
+endif()
+
 # The earlier folder steps aside under a name no folder left behind has.
 set(aside "")
 if(IS_DIRECTORY "${program}")
@@ -101,6 +117,10 @@ if(NOT switched EQUAL 0)
                       "an earlier install there is as it was; the new one is left as ${program}.new.")
 endif()
 message(STATUS "Installed: ${program}")
+if(earlier_running)
+  list(JOIN earlier_running ", " named)
+  message(NOTICE "These still run the earlier version until they are restarted: ${named}.")
+endif()
 
 # The folders replaced go; what this user may not remove is named, with its owner.
 replaced_folders(replaced number)
@@ -115,7 +135,8 @@ if(left)
   execute_process(COMMAND find ${left} -type d ! -writable -printf "  %p (owner %u)\n"
                   OUTPUT_VARIABLE blocking ERROR_QUIET)
   list(JOIN left " " named)
-  message(WARNING "The install is done, but the program folder it replaced (or one an earlier install left) "
+  # A warning of the install's own, without CMake's account of where the script said it.
+  message(NOTICE "Warning: The install is done, but the program folder it replaced (or one an earlier install left) "
                   "could not be removed: ${named}. This user may not remove what these folders in it hold:\n"
                   "${blocking}Remove ${named} as their owner (for one: sudo rm -rf ${named}). Meanwhile it only "
                   "takes room: later installs pass it over.")

@@ -2,15 +2,33 @@
 # Installs what is missing, builds the programs (also those the README's later commands
 # use: vxlogin, and the adapter library the install takes), starts the simulated broker
 # and then the terminal. When the broker's ports are held by another program it says by
-# which and stops; when this checkout's broker already runs it starts no second one, and
-# the terminal brings a terminal already running forward.
+# which, how to run beside it, and stops; when this checkout's broker already runs it
+# starts no second one, and the terminal brings a terminal already running forward.
+#
+#   scripts/run.sh [--ports TRADE,MD] [terminal options]
+#
+# --ports starts the broker on other ports (beside another broker on the shipped ones),
+# keeping its days in a data folder of those ports; the terminal's server is then given
+# them in the login box.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+shipped=(41205 41213)  # the trading and market-data fronts of the shipped server list
+ports=("${shipped[@]}")
+if [ "${1:-}" = --ports ]; then
+  if ! [[ "${2:-}" =~ ^([0-9]+),([0-9]+)$ ]] || [ "${BASH_REMATCH[1]}" -lt 1 ] || [ "${BASH_REMATCH[1]}" -gt 65535 ] ||
+     [ "${BASH_REMATCH[2]}" -lt 1 ] || [ "${BASH_REMATCH[2]}" -gt 65535 ] || [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ]; then
+    echo "run.sh: --ports takes two different ports from 1 to 65535, the trading front's and the market-data front's: --ports 41305,41313" >&2
+    exit 2
+  fi
+  ports=("${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}")
+  shift 2
+fi
+data=${XDG_DATA_HOME:-$HOME/.local/share}/vxsimbroker
+[ "${ports[*]}" = "${shipped[*]}" ] || data=$data-${ports[0]}-${ports[1]}
 scripts/install-deps.sh
 # Only the programs; the folder stays the one the test command builds.
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -- vxsimbroker vxterminal ThostApi vxlogin
 bin=$PWD/build/bin
-ports=(41205 41213)  # the trading and market-data fronts of the shipped server list
 
 # The socket inode of whatever listens on the loopback port (empty when nothing does).
 listening_inode() {
@@ -52,10 +70,16 @@ for port in "${ports[@]}"; do
     what="$(cat "/proc/$holder/comm" 2>/dev/null) (pid $holder, $(program_of "$holder"))"
   fi
   echo "run.sh: port $port is held by $what, so the simulated broker cannot listen there; the terminal is not started." >&2
+  # Two free ports to offer, a hundred on at a time.
+  free=("${ports[@]}")
+  while [ -n "$(listener "${free[0]}")" ] || [ -n "$(listener "${free[1]}")" ]; do
+    free=($(( free[0] + 100 )) $(( free[1] + 100 )))
+  done
+  echo "run.sh: end that program, or run beside it on other ports: scripts/run.sh --ports ${free[0]},${free[1]}" >&2
   exit 1
 done
 
-"$bin/vxsimbroker" --data "${XDG_DATA_HOME:-$HOME/.local/share}/vxsimbroker" &
+"$bin/vxsimbroker" --data "$data" --trade-port "${ports[0]}" --md-port "${ports[1]}" &
 broker=$!
 # The broker is stopped with the terminal, and waited for: it keeps its journals on the
 # way out, and until it has ended it holds the ports, so that a run.sh started right
@@ -79,5 +103,10 @@ done
 if [ "$ready" != yes ]; then
   echo "run.sh: the simulated broker did not listen on ports ${ports[*]} within 10 s; the terminal is not started." >&2
   exit 1
+fi
+if [ "${ports[*]}" != "${shipped[*]}" ]; then
+  echo "run.sh: the simulated broker listens on ports ${ports[0]} and ${ports[1]}, not on the server list's ${shipped[0]} and" \
+       "${shipped[1]}: in the login box, under 代理及服务器配置..., give the server \"本机模拟\" the trading front" \
+       "tcp://127.0.0.1:${ports[0]} and the market-data front tcp://127.0.0.1:${ports[1]}."
 fi
 "$bin/vxterminal" "$@"

@@ -4,10 +4,13 @@
 # beside it), the commands vxterminal and vxsimbroker in PREFIX/bin, the desktop entry and
 # the icons. The trader's files stay unless --with-my-files is given: then this user's own
 # go too (the terminal's user folder $XDG_DATA_HOME/VxTerminal, the simulated broker's days
-# $XDG_DATA_HOME/vxsimbroker, and the private temporary folder); other users' are never
-# touched. It removes what it can, names what it could not (and ends with status 1 then),
-# and warns of a terminal or broker of this install that is running. It reads and writes
-# nothing of a build folder, so it runs from any checkout, another user's too.
+# $XDG_DATA_HOME/vxsimbroker, and vxsimbroker-TRADE-MD beside it of run.sh --ports, and the
+# private temporary folder); other users' are never
+# touched; a folder of those that a running program still uses (a terminal, a broker)
+# stays, named, until it ends. It removes what it can, names what it could not (and ends
+# with status 1 then), and warns of a terminal or broker of this install that is running,
+# of this version or an earlier one. It reads and writes nothing of a build folder, so it
+# runs from any checkout, another user's too.
 #
 #   scripts/uninstall.sh [PREFIX] [--with-my-files]      (PREFIX: default ~/.local)
 set -uo pipefail
@@ -15,7 +18,7 @@ prefix="" mine=no
 for arg in "$@"; do
   case "$arg" in
     --with-my-files) mine=yes ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "uninstall.sh: unknown option $arg (see --help)" >&2; exit 2 ;;
     *) prefix=$arg ;;
   esac
@@ -40,18 +43,53 @@ remove() {
   fi
 }
 
-# The terminal and the broker of this install that run (their process, and its user): they
-# go on from the removed files until they end, and write their files again.
+# The terminals and brokers of this install that run, one a line: "command pid user
+# version". A terminal or broker started before an update runs the earlier version from a
+# program folder the update moved aside and removed ("<program>.old/vxterminal (deleted)").
+# Where the program a process runs cannot be read (the terminal forbids it, as it forbids
+# core dumps, to any user but root), its command line names the command, and it runs the
+# earlier version when it started before the program folder was put in place.
 running() {
-  local proc command
+  local proc exe command folder version started argv0
+  local boot tick installed
+  boot=$(awk '$1 == "btime" { print $2 }' /proc/stat) tick=$(getconf CLK_TCK)
+  installed=$(stat -c %Z "$program" 2>/dev/null || echo 0)
   for proc in /proc/[0-9]*; do
-    for command in vxterminal vxsimbroker; do
-      if [ "$proc/exe" -ef "$program/$command" ]; then
-        echo "$command (pid ${proc#/proc/}, user $(stat -c %U "$proc" 2>/dev/null))"
-      fi
-    done
+    command=$(cat "$proc/comm" 2>/dev/null) || continue
+    [ "$command" = vxterminal ] || [ "$command" = vxsimbroker ] || continue
+    if exe=$(readlink "$proc/exe" 2>/dev/null); then
+      folder=${exe%/*}
+      case "$folder" in "$program"|"$program.new"|"$program.old"|"$program".old-*) ;; *) continue ;; esac
+      version=this
+      [ "$exe" = "$program/$command" ] || version=earlier
+    else
+      argv0=$(tr '\0' '\n' < "$proc/cmdline" 2>/dev/null | head -n1)
+      case "$argv0" in
+        "$prefix/bin/$command"|"$program/$command") ;;
+        "$command") [ "$(command -v "$command")" = "$prefix/bin/$command" ] || continue ;;
+        *) continue ;;
+      esac
+      started=$(awk '{ print $22 }' "$proc/stat" 2>/dev/null) || continue
+      version=this
+      [ $(( boot + started / tick )) -ge "$installed" ] || version=earlier
+    fi
+    echo "$command ${proc#/proc/} $(stat -c %U "$proc" 2>/dev/null) $version"
   done
 }
+
+# The processes that keep the folder in use (a file in it open, or a socket in it that
+# they listen on), among those whose files this user may see, one pid a line.
+users_of() {
+  local inode
+  {
+    find /proc/[0-9]*/fd -maxdepth 1 -lname "$1/*" 2>/dev/null
+    for inode in $(awk -v folder="$1/" 'index($8, folder) == 1 { print $7 }' /proc/net/unix 2>/dev/null); do
+      find /proc/[0-9]*/fd -maxdepth 1 -lname "socket:\[$inode\]" 2>/dev/null
+    done
+  } | cut -d/ -f3 | sort -un
+}
+# "vxterminal (pid 12)" of a pid.
+named() { echo "$(cat "/proc/$1/comm" 2>/dev/null) (pid $1)"; }
 
 installed=yes
 if [ ! -e "$program/vxterminal.installed" ]; then
@@ -63,10 +101,15 @@ else
 fi
 
 if [ "$installed" = yes ]; then
-  while read -r process; do
-    [ -n "$process" ] || continue
-    echo "uninstall.sh: warning: $process is running from this install: it goes on until it ends, and keeps" \
-         "writing its files. End it (the terminal: 系统 > 退出; the broker: Ctrl-C) to be done with it." >&2
+  while read -r command pid user version; do
+    [ -n "$pid" ] || continue
+    case "$version" in
+      this) version="this version" ;;
+      *) version="the earlier version, which an update replaced" ;;
+    esac
+    echo "uninstall.sh: warning: $command (pid $pid, user $user, $version) is running from this install: it goes on" \
+         "until it ends, and keeps writing its files. End it (the terminal: 系统 > 退出; the broker: Ctrl-C) to be done" \
+         "with it." >&2
   done < <(running)
   for command in vxterminal vxsimbroker; do
     link=$prefix/bin/$command
@@ -86,15 +129,33 @@ if [ "$installed" = yes ]; then
 fi
 
 data=${XDG_DATA_HOME:-$HOME/.local/share}
+kept=()  # the trader's folders that a running program keeps in use
 if [ "$mine" = yes ]; then
-  for folder in "$data/VxTerminal" "$data/vxsimbroker" "${TMPDIR:-/tmp}/vxterminal-$(id -u)"; do
-    [ -e "$folder" ] && remove "$folder"
+  for folder in "$data/VxTerminal" "$data/vxsimbroker" "$data"/vxsimbroker-[0-9]*-[0-9]* "${TMPDIR:-/tmp}/vxterminal-$(id -u)"; do
+    [ -e "$folder" ] || continue
+    # A running terminal or broker would write its folder again: it stays until they end.
+    # The terminal's own files are not to be seen by its user: this user's terminals keep
+    # its user folder and temporary folder.
+    pids=$(users_of "$folder")
+    case "$folder" in
+      "$data/VxTerminal"|"${TMPDIR:-/tmp}/vxterminal-$(id -u)")
+        pids+=$'\n'$(running | awk -v user="$(id -un)" '$1 == "vxterminal" && $3 == user { print $2 }') ;;
+    esac
+    holders=$(for pid in $(echo "$pids" | sort -un); do named "$pid"; done | paste -sd, - | sed 's/,/ and /g')
+    if [ -n "$holders" ]; then
+      kept+=("$folder")
+      echo "uninstall.sh: kept $folder: in use by $holders, which would write it again." \
+           "End it (the terminal: 系统 > 退出; the broker: Ctrl-C), then run this again with --with-my-files." >&2
+    else
+      remove "$folder"
+    fi
   done
 elif [ -e "$data/VxTerminal" ]; then
   echo "Kept your files in $data/VxTerminal (settings, server list, logs); --with-my-files removes them."
 fi
 
-[ ${#left[@]} -eq 0 ] && exit 0
+[ ${#left[@]} -eq 0 ] && [ ${#kept[@]} -eq 0 ] && exit 0
+[ ${#left[@]} -eq 0 ] && exit 1
 echo "uninstall.sh: could not remove, this user may not:" >&2
 for path in "${left[@]}"; do
   echo "  $path" >&2

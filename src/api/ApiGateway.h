@@ -91,7 +91,15 @@ public:
     // ---- Direct calls.
 
     // The core's order path: action 1 inserts, 2 cancels, anything else does nothing.
-    void ReqOrderInsertOrAction(const CTopic& topic, const VxDataType::CVxStructOrder& order);
+    // Every order request passes here on its way to the API. One `inTurn` (every request
+    // the terminal makes on its own: batches, cancels, the legs and replacements that
+    // follow a return) keeps within the API's flow control: what it refuses for the pace
+    // waits here, after the requests before it, and goes out as soon as the API takes it.
+    // Any other (the order the trader just typed) goes out at once, and a refusal for the
+    // pace comes back to its asker saying so.
+    void ReqOrderInsertOrAction(const CTopic& topic, const VxDataType::CVxStructOrder& order, bool inTurn = false);
+    // Order requests waiting for their turn.
+    std::size_t PacedRequestCount() const { return m_PacedRequests.size(); }
     // An insert the core will not send: it comes back to its asker rejected with the
     // reason, as a rejection by the API would.
     void RefuseOrderInsert(const CTopic& topic, const VxDataType::CVxStructOrder& order, const std::string& reason);
@@ -150,6 +158,12 @@ private:
         std::string errorName;
         TraderCall send;
     };
+    // An order request the API's flow control held back, waiting for its turn.
+    struct PacedRequest {
+        bool cancel;
+        int requestId;  // an insert's reference number, a cancel's request id
+        TraderCall send;
+    };
 
     void SubscribeRequestTopics();
 
@@ -174,8 +188,18 @@ private:
                      int (TradeApi::CThostFtdcTraderApi::*method)(TradeApi::CThostFtdcReqTransferField*, int));
     void ReqMarketData(const CTopic& topic, const std::set<VxDataType::CVxTypeInstrumentID>& instruments,
                        bool subscribe);
-    void ReqOrderInsert(const CTopic& topic, const CTopic& asker, const VxDataType::CVxStructOrder& order);
-    void ReqOrderAction(const CTopic& topic, const CTopic& asker, const VxDataType::CVxStructOrder& order);
+    void ReqOrderInsert(const CTopic& topic, const CTopic& asker, const VxDataType::CVxStructOrder& order, bool inTurn);
+    void ReqOrderAction(const CTopic& topic, const CTopic& asker, const VxDataType::CVxStructOrder& order, bool inTurn);
+    // ---- The pace of order requests (GatewayPacing.cpp).
+    // Sends an insert or a cancel now, or (inTurn) keeps it for its turn when others wait
+    // or the API refuses it for the pace.
+    void IssueOrderRequest(bool cancel, int requestId, TraderCall call, bool inTurn);
+    // What follows the API's answer to an order request's call: in flight, or refused.
+    void EndOrderRequestCall(bool cancel, int requestId, int result);
+    // The waiting requests, in turn, as far as the API takes them now.
+    void SendPacedRequests();
+    // The connection they were meant for is gone: each comes back refused, saying so.
+    void FailPacedRequests();
     // Keeps an insert's request and asker for its answers and returns.
     VxDataType::CVxStructOrder& RememberInsert(const CTopic& asker, const VxDataType::CVxStructOrder& order);
     // An order request that could not be issued comes back as the API's rejection of it
@@ -301,6 +325,8 @@ private:
                         &VxDataType::CVxStructContractBank::GetKey>
         m_ContractBanks;
     std::deque<DeferredQuery> m_DeferredQueries;
+    std::deque<PacedRequest> m_PacedRequests;
+    long m_PaceTimer = 0;
     long m_ReconnectTimer = 0;
     double m_ReconnectDelay = 1.0;
     std::string m_MarginMonitoringSite = "https://investorservice.cfmmc.com";

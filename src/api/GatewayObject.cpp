@@ -162,7 +162,10 @@ void CThostApiGateway::FailDeferredQueries() {
 
 void CThostApiGateway::FailRequestsOf(int source) {
     if (source == 0) return;
-    if (source == TraderSource()) FailDeferredQueries();
+    if (source == TraderSource()) {
+        FailPacedRequests();
+        FailDeferredQueries();
+    }
     for (auto it = m_Requesters.begin(); it != m_Requesters.end();) {
         auto next = std::next(it);
         if (it->second.source == source) {

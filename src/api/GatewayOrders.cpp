@@ -7,6 +7,7 @@
 #include "api/ApiGateway.h"
 #include "api/ApiText.h"
 #include "api/RecordConvert.h"
+#include "api/TraderCall.h"
 
 using Api::ToApiText;
 using Dispatcher::CTopic;
@@ -22,10 +23,10 @@ CTopic AskerOf(const CTopic& topic) {
 
 }  // namespace
 
-void CThostApiGateway::ReqOrderInsertOrAction(const CTopic& topic, const CVxStructOrder& order) {
+void CThostApiGateway::ReqOrderInsertOrAction(const CTopic& topic, const CVxStructOrder& order, bool inTurn) {
     const CTopic asker = AskerOf(topic);
-    if (order.Action == CVxEnumOrderAction::Insert) ReqOrderInsert(topic, asker, order);
-    if (order.Action == CVxEnumOrderAction::Cancel) ReqOrderAction(topic, asker, order);
+    if (order.Action == CVxEnumOrderAction::Insert) ReqOrderInsert(topic, asker, order, inTurn);
+    if (order.Action == CVxEnumOrderAction::Cancel) ReqOrderAction(topic, asker, order, inTurn);
 }
 
 void CThostApiGateway::RefuseOrderInsert(const CTopic& topic, const CVxStructOrder& order, const std::string& reason) {
@@ -44,7 +45,8 @@ CVxStructOrder& CThostApiGateway::RememberInsert(const CTopic& asker, const CVxS
     return stored;
 }
 
-void CThostApiGateway::ReqOrderInsert(const CTopic& topic, const CTopic& asker, const CVxStructOrder& order) {
+void CThostApiGateway::ReqOrderInsert(const CTopic& topic, const CTopic& asker, const CVxStructOrder& order,
+                                      bool inTurn) {
     CThostFtdcInputOrderField field{};
     ToApiText(field.BrokerID, m_BrokerID, 10);
     ToApiText(field.InvestorID, m_UserID, 12);
@@ -57,14 +59,12 @@ void CThostApiGateway::ReqOrderInsert(const CTopic& topic, const CTopic& asker, 
         return;
     }
     stored.OrderRef = Api::FromApiText(field.OrderRef);
-    const int result = m_pTraderApi ? m_pTraderApi->ReqOrderInsert(&field, reference) : kGatewayApiFailed;
-    if (ReportRequestError("ReqOrderInsert", result, reference))
-        PostOrderRejection(Api::kOnRspOrderInsert, reference, kGatewayApiFailed, NotSentReason(result, false));
-    else
-        m_InsertsInFlight.insert(OrderKey(reference, stored.SessionID));
+    IssueOrderRequest(false, reference, Api::MakeTraderCall(&CThostFtdcTraderApi::ReqOrderInsert, field, reference),
+                      inTurn);
 }
 
-void CThostApiGateway::ReqOrderAction(const CTopic& topic, const CTopic& asker, const CVxStructOrder& order) {
+void CThostApiGateway::ReqOrderAction(const CTopic& topic, const CTopic& asker, const CVxStructOrder& order,
+                                      bool inTurn) {
     CThostFtdcInputOrderActionField field{};
     ToApiText(field.BrokerID, m_BrokerID, 10);
     ToApiText(field.InvestorID, m_UserID, 12);
@@ -87,9 +87,7 @@ void CThostApiGateway::ReqOrderAction(const CTopic& topic, const CTopic& asker, 
     m_ActionRequesters[key] = asker;
     m_ActionKeys[id] = key;
     m_OrderRequests[key] = order;
-    const int result = m_pTraderApi ? m_pTraderApi->ReqOrderAction(&field, id) : kGatewayApiFailed;
-    if (ReportRequestError("ReqOrderAction", result, id))
-        PostOrderRejection(Api::kOnRspOrderAction, id, kGatewayApiFailed, NotSentReason(result, true));
+    IssueOrderRequest(true, id, Api::MakeTraderCall(&CThostFtdcTraderApi::ReqOrderAction, field, id), inTurn);
 }
 
 std::string CThostApiGateway::NotSentReason(int result, bool cancel) const {

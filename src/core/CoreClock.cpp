@@ -45,8 +45,14 @@ void CVxCore::GetExchangeTime(CVxEnumExchangeType exchange, CVxTypeDateTime* out
     }
 }
 
+// A log-in tells each exchange's status as it stands: only a change (or the first status
+// heard) goes on to the panes and services, so the same phase told again sends no parked
+// order and plays no sound.
 void CVxCore::OnExchangeStatus(CVxEnumExchangeType exchange, CVxEnumInstrumentStatus status) {
-    if (IsExchange(exchange.code)) m_ExchangeStatuses[exchange.code] = status;
+    if (IsExchange(exchange.code)) {
+        if (m_ExchangeStatuses[exchange.code] == status) return;
+        m_ExchangeStatuses[exchange.code] = status;
+    }
     GetAgent()->Post(ExchangeTopic("OnExchangeStatus", exchange.code), CVxParam(status));
 }
 

@@ -261,6 +261,8 @@ public:
     void SetBrokerID(const VxDataType::CVxTypeBrokerID& id) { m_BrokerID = id; }
     void SetInvestorID(const VxDataType::CVxTypeInvestorID& id) { m_InvestorID = id; }
     void ClearRateLists();
+    // How many times the rate lists were cleared.
+    unsigned RateClearCount() const { return m_RateClears; }
     // A detail that keeps its previous settlement (the statement's) where its quote's
     // 昨结算 says another price: logged once for each instrument and pair of prices.
     void NoteSettlementDifference(const Detail& detail, const VxDataType::CVxTypePrice& quoted);
@@ -421,6 +423,7 @@ private:
     int m_ComTradeIDCounter = 0x10000;
     unsigned m_InstrumentGeneration = 0;
     unsigned m_MarginRateGeneration = 0;
+    unsigned m_RateClears = 0;
     unsigned m_HeldGeneration = 0;
     CMarginDiscountCZCE m_MarginDiscountCZCE;
 

@@ -107,6 +107,7 @@ void CCoreStorage::SetInstruments(const std::vector<Instrument>& instruments) {
 
 void CCoreStorage::ClearRateLists() {
     ++m_MarginRateGeneration;
+    ++m_RateClears;
     m_FoundMarginRates.fill(nullptr);
     m_MarginRateIndex.clear();
     m_MarginRates.clear();

@@ -45,6 +45,7 @@ int CVxDataCenter::CancelCount(const InstrumentID& id) const {
 // ---- Orders.
 
 CCoreStorage::Order* CVxDataCenter::OnOrder(const Order& order) {
+    NoteRatesOf(order.InstrumentID, order.HedgeFlag, order.Offset == CVxEnumOffsetFlag::Open);
     Order copy = order;
     LinkRecord(*this, copy);
     Order* stored = FindOrder(copy.UniqueID);
@@ -89,6 +90,7 @@ void CVxDataCenter::CountOrder(const Order& order) {
 }
 
 void CVxDataCenter::ClearDay() {
+    m_bRescanRates = true;
     ClearDayRecords();
     ClearRateLists();
     m_StatAll = CTradingDayStat();
@@ -117,6 +119,7 @@ void CVxDataCenter::PostLimitStat() {
 // ---- Trades.
 
 void CVxDataCenter::OnTrade(const Trade& trade) {
+    NoteRatesOf(trade.InstrumentID, trade.HedgeFlag, trade.Offset == CVxEnumOffsetFlag::Open);
     Trade copy = trade;
     LinkRecord(*this, copy);
     if (Trades().count(copy.GetKey())) return;  // a repeated return
@@ -304,6 +307,7 @@ void CVxDataCenter::LoadSnapshotInBlocks(const VxDataType::CVxQuoteBlocks& quote
 }
 
 void CVxDataCenter::StartSnapshot(const Account& account) {
+    m_bRescanRates = true;
     ClearPositionLists();
     Account start = account;
     start.FromApi = 0;

@@ -72,6 +72,10 @@ public:
 
     void ApplyMarginRates(const std::vector<MarginRate>& rates);
     void ApplyCommissionRates(const std::vector<CommissionRate>& rates);
+    // Brings up to date which figures were worked out without some rate they need (the
+    // account's, the positions' and the details' marks, RatesAwaited.cpp), marking what
+    // changed; a test and nothing more unless records or rates changed since.
+    void MarkFiguresAwaitingRates();
 
     // ---- The cache file of the login identity, instruments and rates.
 
@@ -156,6 +160,19 @@ private:
     // A market order of the instrument goes out as a limit order at the day's limit
     // price: its exchange takes no market orders and the settings ask for it.
     bool SendsMarketAsLimit(const Instrument* instrument, const Quote* quote) const;
+    // Whether a figure of the instrument waits for its margin (commission) rate: a futures
+    // instrument without a valid one.
+    bool AwaitsMarginRate(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge);
+    bool AwaitsCommissionRate(const InstrumentID& id);
+    // A return of the instrument came: MarkFiguresAwaitingRates looks at its rates (the
+    // margin rate too when it holds or opens lots).
+    void NoteRatesOf(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge, bool margin);
+    void CheckRatesOf(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge, bool margin);
+    // Marks the held details and positions of the instrument and hedge flag as waiting
+    // for their margin rate, or not.
+    void MarkHeldRecords(const InstrumentID& id, VxDataType::CVxEnumHedgeFlag hedge, bool awaited);
+    // Looks at every record: which instruments' figures wait for a rate.
+    void RescanRatesAwaited();
 
     CAlgorithmRegistry m_Registry{*this};
     CTradingDayStat m_StatCFFEX;
@@ -163,6 +180,21 @@ private:
     std::set<const Order*> m_CountedOpenOrders;
     std::set<const Order*> m_CountedCancelOrders;
     std::map<InstrumentID, int> m_CancelCountByInstrument;
+    // The instruments whose figures wait for a rate, and what changed since they were
+    // brought up to date: every record (a snapshot, a new day, rates cleared), rates that
+    // came, the instruments of returns.
+    struct RatesToCheck {
+        InstrumentID id;
+        VxDataType::CVxEnumHedgeFlag hedge;
+        bool margin;
+    };
+    static constexpr std::size_t kMostRatesToCheck = 1000;
+    std::set<MarginRate::Key> m_MarginRatesAwaited;
+    std::set<InstrumentID> m_CommissionRatesAwaited;
+    std::vector<RatesToCheck> m_RatesToCheck;
+    bool m_bRescanRates = true;
+    bool m_bRatesArrived = false;
+    unsigned m_RateClears = 0;
     // ("CORE_MARKETDATA", "OnQuote", 1) with the instrument of the quote posted last.
     Dispatcher::CTopic m_QuoteTopic{Dispatcher::Item("CORE_MARKETDATA", "OnQuote", 1)};
 };

@@ -1,14 +1,13 @@
 // The cache file "datas.xml": the login identity, the instrument list and the margin and
 // commission rates of the last run, read at start so that positions and orders can be
-// valued before the broker answers, and written at shutdown. GB2312 on disk, written
-// atomically; a file that cannot be read is kept as "datas.xml.bad" and ignored.
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
+// valued before the broker answers, and written at shutdown. GB2312 on disk, read and
+// written through the user folder's door; a file that cannot be read is kept as
+// "datas.xml.bad" and ignored.
+#include <tinyxml.h>
 
 #include "core/DataCenter.h"
 #include "core/CoreLog.h"
-#include "platform/AtomicFile.h"
+#include "settings/UserFolder.h"
 #include "xmltie/TiXmlTie.h"
 
 using namespace VxDataType;
@@ -37,18 +36,21 @@ struct CacheValues {
 }  // namespace
 
 void CVxDataCenter::LoadCache(const std::string& path) {
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) return;
-    CacheValues values;
+    Utility::CUserFolder& files = Utility::CUserFolder::Holding(path);
+    TiXmlDocument doc;
     std::string error;
-    if (!Utility::LoadTiesFromFile(path, values.Ties(), &error)) {
+    const Utility::UserFileRead read = files.ReadXml(path, doc, &error);
+    if (read == Utility::UserFileRead::Missing) return;
+    if (read != Utility::UserFileRead::Read) {
         // Kept for a look, and out of the way of the next save.
         std::string keepError;
-        const std::string bad = Platform::KeepAsBad(path, &keepError);
+        const std::string bad = files.SetAside(path, &keepError);
         CoreLog(VxLog::LevelWarning, "缓存文件 " + path + " 无法读取 (" + error + "), " +
                                          (bad.empty() ? "也不能改名保留: " + keepError : "已改名为 " + bad));
         return;
     }
+    CacheValues values;
+    Utility::LoadTies(values.Ties(), doc.RootElement());
     SetBrokerID(values.broker);
     SetInvestorID(values.investor);
     std::vector<Instrument> instruments;
@@ -73,10 +75,6 @@ bool CVxDataCenter::SaveCache(const std::string& path) const {
     values.instruments = Instruments();
     values.marginRates = MarginRates();
     values.commissionRates = CommissionRates();
-    std::string error;
-    if (!Utility::SaveTiesToFile("GB2312", values.Ties(), path, &error)) {
-        CoreLog(VxLog::LevelError, "缓存文件 " + path + " 写入失败: " + error);
-        return false;
-    }
-    return true;
+    // A write that fails is logged and kept by the door, and made again (the exit's 重试).
+    return Utility::CUserFolder::Holding(path).Write(path, "合约及费率缓存", Utility::TiesFileBytes("GB2312", values.Ties()));
 }

@@ -8,6 +8,7 @@
 using namespace VxDataType;
 
 void CVxDataCenter::ApplyMarginRates(const std::vector<MarginRate>& rates) {
+    m_bRatesArrived = true;
     const std::vector<MarginRate> changed = StoreChangedMarginRates(rates);
     if (changed.empty()) return;
     Account delta;
@@ -48,6 +49,7 @@ void CVxDataCenter::ApplyMarginRates(const std::vector<MarginRate>& rates) {
 }
 
 void CVxDataCenter::ApplyCommissionRates(const std::vector<CommissionRate>& rates) {
+    m_bRatesArrived = true;
     const std::vector<CommissionRate> changed = StoreChangedCommissionRates(rates);
     if (changed.empty()) return;
     Account delta;

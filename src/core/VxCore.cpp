@@ -127,6 +127,11 @@ void CVxCore::RegisterServices() {
         [this](const CTopic& topic, const Order* order, CVxEnumOrderAction action) {
             ReqOrderAction(topic, order, action);
         });
+    Offer<void(const CTopic&, const Order*, CVxEnumOrderAction)>(
+        agent, "CORE_TRADING", "ReqOrderActionInTurn",
+        [this](const CTopic& topic, const Order* order, CVxEnumOrderAction action) {
+            ReqOrderAction(topic, order, action, true);
+        });
     agent.Subscribe(RefreshTopic(), boost::function<void()>([this] {
         m_bRefreshPosted = false;
         PublishRefreshData();
@@ -136,7 +141,8 @@ void CVxCore::RegisterServices() {
 
 // ---- Orders.
 
-CCoreStorage::Order* CVxCore::ReqOrderAction(const CTopic& requester, const Order* order, CVxEnumOrderAction action) {
+CCoreStorage::Order* CVxCore::ReqOrderAction(const CTopic& requester, const Order* order, CVxEnumOrderAction action,
+                                             bool inTurn) {
     if (!order) return nullptr;
     Order copy = *order;
     if (copy.SessionID == 0) copy.SessionID = m_pGateway->m_SessionID;
@@ -164,15 +170,25 @@ CCoreStorage::Order* CVxCore::ReqOrderAction(const CTopic& requester, const Orde
     if (action == CVxEnumOrderAction::Insert) {
         // Never an order on a price or volume nobody meant: it is refused, and the refusal
         // returns to the asker as any rejected order does.
-        const char* refusal = !priced ? "下单价格错误!" : !IsOrderableVolume(stored->VolumeTotal) ? "下单手数错误!" : nullptr;
-        if (refusal) {
+        // A limit price off the instrument's tick, whichever field or rule made it, would
+        // only be refused by the exchange.
+        const Instrument* instrument = FindInstrument(stored->InstrumentID);
+        const std::string offTick = priced && !conditionPriced && instrument &&
+                                            stored->PriceType == CVxEnumOrderPriceType::LimitPrice
+                                        ? PriceTickRefusal(*instrument, stored->Price.price.value)
+                                        : std::string();
+        const std::string refusal = !priced                                   ? "下单价格错误!"
+                                    : !offTick.empty()                        ? offTick
+                                    : !IsOrderableVolume(stored->VolumeTotal) ? "下单手数错误!"
+                                                                              : "";
+        if (!refusal.empty()) {
             CoreLog(VxLog::LevelWarning, "委托 " + stored->InstrumentID.ToString() + " 未发送: " + refusal);
             m_pGateway->RefuseOrderInsert(requester, *stored, refusal);
             return stored;
         }
     }
     if (action == CVxEnumOrderAction::Insert || action == CVxEnumOrderAction::Cancel) {
-        m_pGateway->ReqOrderInsertOrAction(requester, *stored);
+        m_pGateway->ReqOrderInsertOrAction(requester, *stored, inTurn);
     }
     return stored;
 }
@@ -271,6 +287,7 @@ void CVxCore::ReloadDay(bool newDay) {
 
 void CVxCore::PublishRefreshData() {
     if (m_bHoldingRefresh) return;  // published once the quotes are applied
+    MarkFiguresAwaitingRates();
     // Taken and cleared first: a receiver that changes records has them published by
     // the next flush instead of losing the marks.
     auto account = ChangedAccount().ToSet();

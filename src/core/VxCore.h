@@ -7,7 +7,8 @@
 //    | "GetExchangeTime", 0x80000000),
 //   ("CORE_DATA", "GetInstruemntListPtr" | "GetDefaultVolume" | "GetAccount" | "GetInstrumentPtr"
 //    | "GetQuotePtr" | "GetExchangeStatus", 0x80000000),
-//   ("CORE_TRADING", "CreateOrderGroup" | "CreateOrder" | "ReqOrderAction", 0x80000000),
+//   ("CORE_TRADING", "CreateOrderGroup" | "CreateOrder" | "ReqOrderAction" | "ReqOrderActionInTurn",
+//    0x80000000),
 // and through what it publishes: ("GUI_REFRESHDATA", "Account" | "Order" | "Quote" | "Trade" |
 // "Position" | "PositionDetail" | "PositionCombine" | "Instruments" | "ALL_INITED", 0x80000000)
 // (the changed records as a std::set of pointers; the quotes, thousands at a session's
@@ -92,10 +93,13 @@ public:
 
     // The one way an order request leaves the terminal: prepares and stores the order
     // and hands an insert (1) or a cancel (2) to the gateway. An insert whose price does
-    // not resolve or whose volume is not a whole number of lots is refused instead, its
-    // refusal returned to the requester as a rejection. Returns the stored order.
+    // not resolve or is off the instrument's tick, or whose volume is not a whole number
+    // of lots, is refused instead, its
+    // refusal returned to the requester as a rejection. `inTurn` ("ReqOrderActionInTurn":
+    // a request the terminal makes on its own) waits for its turn within the API's flow
+    // control instead of being refused for the pace. Returns the stored order.
     Order* ReqOrderAction(const Dispatcher::CTopic& requester, const Order* order,
-                          VxDataType::CVxEnumOrderAction action);
+                          VxDataType::CVxEnumOrderAction action, bool inTurn = false);
 
     // ---- Exchange clock and statuses.
 

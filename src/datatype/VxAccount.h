@@ -35,6 +35,12 @@ struct CVxStructAccount {
     CVxTypeMoney DeliveryMargin;
     CVxTypeMoney Mortgage;
     CVxTypeDateTime DateTime;  // the trading day, set by the trading core
+    // Set by the trading core while figures are worked out without some of the rates they
+    // need: the margins (a held lot or a working order without its margin rate), the
+    // commissions (a trade of the day or a working order without its commission rate).
+    // What is built from them is provisional until they clear.
+    bool MarginRatesAwaited = false;
+    bool CommissionRatesAwaited = false;
 
     CVxTypeMoney GetStaticEquity() const;   // "静态权益"
     CVxTypeMoney GetMargin() const;         // "占用保证金"
@@ -45,6 +51,10 @@ struct CVxStructAccount {
     // "风险度": (delivery margin + margin) / dynamic equity; no value when the equity is
     // not positive.
     CVxTypeAccountRisk GetRisk() const;
+
+    bool AwaitsMarginRates() const { return MarginRatesAwaited; }
+    bool AwaitsCommissionRates() const { return CommissionRatesAwaited; }
+    bool AwaitsRates() const { return MarginRatesAwaited || CommissionRatesAwaited; }
 };
 
 }  // namespace VxDataType

@@ -28,6 +28,14 @@ std::string CVxDescriptorPrice::ToString() const {
     return kind.ToString() + (adjustment > 0 ? "+" : "") + adjustment.ToString() + "T";
 }
 
+std::string CVxDescriptorPrice::ToString(CVxEnumDirection direction) const {
+    const bool sided = kind == DescType::Bid1 || kind == DescType::Ask1 || kind == DescType::Last;
+    if (!sided || fixed || direction != CVxEnumDirection::Sell) return ToString();
+    CVxDescriptorPrice moved = *this;
+    moved.adjustment.value = -adjustment.value;
+    return moved.ToString();
+}
+
 bool CVxDescriptorPrice::FromString(std::string_view text) {
     int code = 0;
     if (DescType::FromString(text, code)) {

@@ -37,6 +37,11 @@ public:
     // "市价"; the price's text when fixed (or a limit without adjustment); else the kind's
     // text with the adjustment ("对手价+1T", "对手价-1T").
     std::string ToString() const;
+    // The text as it applies to an order of this direction: a price taken from one side
+    // of the book or the last price moves by the adjustment toward the other side, down
+    // for a sell, and the text says so with its sign ("买一价-2T" for a sell at the bid
+    // less two ticks); 对手价 and the other kinds read as ToString() has them.
+    std::string ToString(CVxEnumDirection direction) const;
     // A kind text sets the kind and clears fixed; any other text is a fixed limit price.
     bool FromString(std::string_view text);
 

@@ -2,6 +2,7 @@
 // balance text.
 #include "datatype/VxMarket.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace VxDataType {
@@ -14,6 +15,24 @@ int PriceDecimalsOfTick(double tick) {
         if (std::fabs(scaled - std::round(scaled)) < 1e-6 * (scaled < 1 ? 1 : scaled)) return decimals;
     }
     return 4;
+}
+
+std::string PriceDecimalsRefusal(const CVxStructInstrument& instrument) {
+    const std::string tick = " (最小变动价位 " + instrument.PriceTick.ToString() + ")";
+    return instrument.PriceDecimals == 0 ? "价格不能有小数" + tick
+                                         : "价格最多" + std::to_string(instrument.PriceDecimals) + "位小数" + tick;
+}
+
+std::string PriceTickRefusal(const CVxStructInstrument& instrument, double price) {
+    const double tick = instrument.PriceTick.value;
+    if (!IsValidNumber(tick) || !(tick > 1e-10) || !IsValidNumber(price)) return std::string();
+    const double ticks = price / tick;
+    if (std::fabs(ticks - std::round(ticks)) < 1e-6) return std::string();
+    // More decimals than the tick has: said as the price field says it while it is typed.
+    const double scale = std::pow(10.0, instrument.PriceDecimals);
+    if (std::fabs(price * scale - std::round(price * scale)) > 1e-6 * std::max(1.0, std::fabs(price * scale)))
+        return PriceDecimalsRefusal(instrument);
+    return "价格不是最小变动价位的整数倍 (最小变动价位 " + instrument.PriceTick.ToString() + ")";
 }
 
 void CVxStructInstrument::Normalize() {

@@ -99,6 +99,14 @@ struct CVxStructInstrument {
     void BindXml(Utility::TieList& ties);
 };
 
+// The words a price is refused with where it is typed and before an order goes out: a
+// price with more decimals than the instrument's tick ("价格不能有小数 (最小变动价位 1)",
+// "价格最多1位小数 (最小变动价位 0.2)"), or one that is not a whole number of its ticks
+// ("价格不是最小变动价位的整数倍 (最小变动价位 0.2)"). Empty when the price is on the
+// tick, or the instrument has no usable tick.
+std::string PriceDecimalsRefusal(const CVxStructInstrument& instrument);
+std::string PriceTickRefusal(const CVxStructInstrument& instrument, double price);
+
 // For a combination instrument (product class 3) whose code is a prefix, a blank, the
 // first leg, "&" and the second leg ("SP a1101&a1105"): the two legs and true.
 // Otherwise false, leaving the outputs unchanged.

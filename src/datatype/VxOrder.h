@@ -114,6 +114,9 @@ struct CVxStructOrder {
     std::string GetKindText() const;        // "类型"
     std::string GetParkedStateText() const; // "状态"
     std::string GetConditionText() const;   // "触发条件"
+    // "报单价格" of a parked or conditional order: the price as it will be taken for the
+    // order's direction (CVxDescriptorPrice::ToString(direction)).
+    std::string GetPriceText() const;
     // Reads the number of the text into ConditionPrice (its format stays).
     void SetConditionPrice(std::string_view text);
 };
@@ -154,6 +157,11 @@ struct CVxOrderActionPack {
     // Told of the trading core's order made for each insert as it goes out, so that the
     // pack's maker can follow its own orders (empty: nobody follows them).
     std::function<void(const CVxStructOrder& created)> m_InsertCreated;
+    // The order the trader just typed or clicked: its first request goes out at once, and
+    // the trading API's flow control may refuse it (the trader is told). Every other
+    // request, and every request of a pack the terminal makes on its own, waits for its
+    // turn within the API's limits instead.
+    bool m_bTyped = false;
 };
 
 // A volume an insert can carry to the trading API: a whole number of lots (within 1e-10)

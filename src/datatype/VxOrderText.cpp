@@ -83,6 +83,8 @@ std::string CVxStructOrder::GetKindText() const {
     return text;
 }
 
+std::string CVxStructOrder::GetPriceText() const { return Price.ToString(Direction); }
+
 std::string CVxStructOrder::GetConditionText() const {
     switch (OrderKind.code) {
         case CVxEnumOrderKind::Parked: return "手动发出";

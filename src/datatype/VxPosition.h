@@ -90,8 +90,11 @@ struct CVxStructPosition {
     CVxTypeMoney RoundTripAmount;      // CFFEX: that closed part × multiple × closing price
     CVxTypePrice PreSettlementPrice;
     CVxTypeMoney PreMargin;
+    // Its margin was worked out without its margin rate (the trading core sets this).
+    bool MarginRateAwaited = false;
 
     Key GetKey() const { return Key(InstrumentID, Direction, HedgeFlag, ExchangeID); }
+    bool AwaitsMarginRate() const { return MarginRateAwaited; }
 
     CVxTypeVolume GetTotalLong() const;    // "总多仓": Position when long, else no value
     CVxTypeVolume GetTotalShort() const;   // "总空仓"
@@ -158,7 +161,10 @@ struct CVxStructPositionDetail {
     CVxTypeInstrumentID CombInstrumentID;  // the combination it belongs to
     CVxTypeTradeID CombTradeID;
     int LegID = 0;  // 0 first leg, 1 second
+    // Its margin was worked out without its margin rate (the trading core sets this).
+    bool MarginRateAwaited = false;
 
+    bool AwaitsMarginRate() const { return MarginRateAwaited; }
     // On DCE the third element is always 1 (plain), so a detail keeps its key when it
     // enters or leaves a combination; the last element is always its own state.
     Key GetKey() const;

@@ -23,20 +23,18 @@ LRESULT CDialogHTML::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 
 void CDialogHTML::HTML(const std::string& text) {
     if (text.empty()) return;
-    const std::string path = WriteNoticePage("notice.html", NoticeBody(m_Notices, text));
-    if (!path.empty()) ShowPage(path, "通知");
+    ShowPage(NoticeBody(m_Notices, text), "通知");
 }
 
 void CDialogHTML::AppendHTML(const std::string& text) {
     if (text.empty()) return;
     m_Notices.insert(text);
-    const std::string path = WriteNoticePage("tdnotice.html", NoticeParagraphs(m_Notices));
-    if (!path.empty() && CConfig::GetInstance().m_bPromptTradingNotice) ShowPage(path, "交易通知");
+    if (CConfig::GetInstance().m_bPromptTradingNotice) ShowPage(NoticeParagraphs(m_Notices), "交易通知");
 }
 
-void CDialogHTML::ShowPage(const std::string& path, const std::string& caption) {
+void CDialogHTML::ShowPage(const std::string& body, const std::string& caption) {
     SetWindowText(caption);
-    CHtmlView(m_hBrowser).Navigate(path);
+    CHtmlView(m_hBrowser).SetHtml(NoticePage(body));
     if (!IsWindowVisible()) CenterWindow(Platform::GetWindow(m_hWnd, GW_OWNER));
     m_Hold.Show();
 }

@@ -1,7 +1,7 @@
 // The HTML notice box: broker notices ("HTML") shown at once and the day's trading
-// notices ("AppendHTML") collected until the box is closed. Each display writes the
-// whole page to notice.html or tdnotice.html in the private temporary folder and shows
-// that file in the HTML view (a text browser: no scripts, no remote loads). Like every
+// notices ("AppendHTML") collected until the box is closed. Each display gives the
+// whole page to the HTML view (a text browser: no scripts, no remote loads) from memory,
+// so a full or missing temporary folder never keeps a notice from the trader. Like every
 // notice window it takes no key being typed and waits while a modal run goes on
 // (CNoticeHold).
 #pragma once
@@ -34,7 +34,7 @@ public:
 
 private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
-    void ShowPage(const std::string& path, const std::string& caption);
+    void ShowPage(const std::string& body, const std::string& caption);
 
     Platform::HWND m_hBrowser = 0;
     std::set<std::string> m_Notices;

@@ -8,6 +8,7 @@
 
 #include "dialogs/DialogCommon.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Shell.h"
 #include "settings/Config.h"
 
 using namespace Platform;
@@ -22,6 +23,13 @@ LRESULT CDialogMessageBox::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_hCheck = GetDlgItem(1299);
     m_hPrevious = GetDlgItem(1245);
     m_hNext = GetDlgItem(1246);
+    m_Layout.Init(m_hWnd, {{7501, CDialogResize::GrowY}, {7502, CDialogResize::MoveY}, {IDOK, CDialogResize::MoveY},
+                           {1245, CDialogResize::MoveY}, {1246, CDialogResize::MoveY}, {1299, CDialogResize::MoveY}});
+    RECT box{}, text{};
+    ::Platform::GetWindowRect(m_hWnd, &box);
+    ::Platform::GetClientRect(GetDlgItem(7501), &text);
+    m_TemplateSize = SIZE{box.right - box.left, box.bottom - box.top};
+    m_TemplateTextHeight = text.bottom - text.top;
     const CTopic showMsg(Item("GUI_MESSAGEBOX", "ShowMsg", 2));
     const CTopic showText(Item("GUI_MESSAGEBOX", "ShowText", 2));
     const CTopic withCheck(Item("GUI_MESSAGEBOX", "ShowTextWithCheck", 2));
@@ -90,6 +98,7 @@ void CDialogMessageBox::ShowCurrent() {
         Platform::ShowWindow(m_hCheck, SW_HIDE);
     }
     SetDlgItemText(7501, item.text);
+    FitText();
     if (count < 2) {
         SetWindowText(item.title);
     } else {
@@ -97,6 +106,21 @@ void CDialogMessageBox::ShowCurrent() {
         std::snprintf(caption, sizeof caption, "(%u/%u) ", m_nCurrent + 1, count);
         SetWindowText(caption + item.title);
     }
+}
+
+void CDialogMessageBox::FitText() {
+    const int needed = StaticTextHeight(GetDlgItem(7501));
+    const int grow = std::max(0, needed - m_TemplateTextHeight);
+    RECT area{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    const int height = std::min(m_TemplateSize.cy + grow, std::max<int>(m_TemplateSize.cy, area.bottom - area.top));
+    RECT box{};
+    ::Platform::GetWindowRect(m_hWnd, &box);
+    if (box.bottom - box.top == height) return;
+    // Grown, the box stays on the screen: it moves up as far as it has to.
+    const int top = std::max<int>(area.top, std::min<int>(box.top, area.bottom - height));
+    ::Platform::SetWindowPos(m_hWnd, 0, box.left, top, m_TemplateSize.cx, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_Layout.Apply(m_hWnd);
 }
 
 LRESULT CDialogMessageBox::OnPrevious(WORD, WORD, HWND, BOOL&) {

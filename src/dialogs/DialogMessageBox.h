@@ -9,7 +9,7 @@
 // while the trader answers a question of the program (a dialog run modally) it waits, so
 // that it never covers that question (CNoticeHold). It stays above the trading screen as a
 // window of it, not above every window: a dialog the trader opens after a notice came
-// comes above the notice. ("GUI_MESSAGEBOX", "Close", 2) closes
+// comes above the notice. A long message makes the box taller: it is always read whole. ("GUI_MESSAGEBOX", "Close", 2) closes
 // it as the trader would: the login box sends it when a new attempt answers the errors of
 // the last one. ("GUI_MESSAGEBOX", "Withdraw", 2) with a text takes back the messages of
 // that text that are no longer true (the login box's hint that the server is not running,
@@ -21,6 +21,7 @@
 
 #include "datatype/VxTypes.h"
 #include "dialogs/NoticeHold.h"
+#include "platform/ui/DialogResize.h"
 #include "skin/SkinDialog.h"
 
 class CDialogMessageBox : public Skin::CSkinDialog<CDialogMessageBox> {
@@ -66,11 +67,17 @@ private:
     Platform::LRESULT OnCheck(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
     void Add(MessageItem item);
     void ShowCurrent();
+    // Grows the box down (the text, and the line and buttons below it moving with it) so
+    // that the whole text shows, within the screen; a short text keeps the template's size.
+    void FitText();
 
     std::vector<MessageItem> m_Queue;
     unsigned m_nCurrent = 0;
     Platform::HWND m_hCheck = 0;
     Platform::HWND m_hPrevious = 0;
     Platform::HWND m_hNext = 0;
+    Platform::CDialogResize m_Layout;
+    Platform::SIZE m_TemplateSize{0, 0};  // the box's size as its template makes it
+    int m_TemplateTextHeight = 0;
     CNoticeHold m_Hold;
 };

@@ -15,6 +15,7 @@
 #include "dialogs/data/TextTools.h"
 #include "log/Logger.h"
 #include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
 #include "platform/ui/Controls.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
@@ -142,11 +143,15 @@ void CDialogReport::UpdateReport() {
     if (m_From.Day() > m_To.Day()) return;
     if (m_nPeriod == 3) CapPickedRange();
     ShowRange(m_From, m_To);  // the fields show the range the report covers
-    // Today's figures come from the core; statements are asked for earlier days only.
-    if (m_From.Day() <= tradingDay.Day() && tradingDay.Day() <= m_To.Day()) AddCurrentDay();
+    // Today's figures come from the core; statements are asked for earlier days only, and,
+    // for a period that begins with today, the statement today began from: the lots it
+    // held that today has no more were delivered at the change of day into it.
+    const bool today = m_From.Day() <= tradingDay.Day() && tradingDay.Day() <= m_To.Day();
+    if (today) AddCurrentDay();
     m_NextDay = m_From.Day();
     m_LastQueried = std::min(m_To.Day(), tradingDay.Day() - 1);
-    m_nAwaited = m_LastQueried < m_NextDay ? 0 : static_cast<int>(m_LastQueried - m_NextDay + 1);
+    m_bAskDayBefore = m_Data.IncludesCurrentDay() && m_From.Day() == tradingDay.Day();
+    m_nAwaited = (m_LastQueried < m_NextDay ? 0 : static_cast<int>(m_LastQueried - m_NextDay + 1)) + m_bAskDayBefore;
     CProgressBarCtrl progress(GetDlgItem(8002));
     progress.SetRange32(0, m_nAwaited);
     progress.SetPos(0);
@@ -156,6 +161,16 @@ void CDialogReport::UpdateReport() {
 }
 
 void CDialogReport::StartQueries(int run) {
+    if (run == m_nRun && !m_bWritten && m_bAskDayBefore) {
+        m_bAskDayBefore = false;
+        ++m_nInFlight;
+        // The latest statement before today.
+        const bool started = Dialogs::QueryStatement(
+            *this, VxDataType::CVxTypeDate(),
+            [this, run](const VxDataType::CVxTypeSettlementInfo& text) { OnDayBefore(run, text); },
+            [this, run](const VxDataType::CVxTypeMsg&) { OnDayBefore(run, std::string()); });
+        if (!started) OnDayBefore(run, std::string());
+    }
     while (run == m_nRun && !m_bWritten && m_nInFlight < kQueriesInFlight && m_NextDay <= m_LastQueried) {
         const std::int64_t day = m_NextDay++;
         m_Days[day];
@@ -180,6 +195,17 @@ void CDialogReport::OnStatement(int run, std::int64_t day, const std::string& te
     m_Data.MergeStatement(parser);
     if (parser.HasAccount()) CountAnswer(day, std::string());
     else CountAnswer(day, text.empty() ? "无结算单" : "结算单中没有资金状况");
+    StartQueries(run);
+}
+
+void CDialogReport::OnDayBefore(int run, const std::string& text) {
+    if (run != m_nRun || m_bWritten) return;
+    --m_nInFlight;
+    SettlementTextParser parser;
+    parser.Parse(text);
+    m_Data.MergeDayBefore(parser);
+    ++m_nReceived;
+    CProgressBarCtrl(GetDlgItem(8002)).StepIt();
     StartQueries(run);
 }
 
@@ -275,32 +301,38 @@ void CDialogReport::WriteReport() {
             }
         };
     }
-    std::string error;
-    if (!WriteReportFiles(BuildReportXml(m_Data, context), m_XmlPath, &error)) {
-        CHtmlView(GetDlgItem(8001)).SetHtml("<p>报告文件无法写入：" + DialogText::EscapeMarkup(error) + "</p>");
-        return;
-    }
-    // The curve picture beside the file; a run without a curve leaves none behind.
-    const std::string curvePath = Utility::GetUserTempFilePath(kReportCurveFile);
+    const std::string xml = BuildReportXml(m_Data, context);
     std::string png;
+    if (context.summary && !DrawEquityCurve(m_Data, png)) png.clear();
+    // The report's files in the private temporary folder, the curve picture beside them (a
+    // run without a curve leaves none behind): the page is shown from memory whether or
+    // not they could be written, and says when they could not.
+    const std::string curvePath = Utility::GetUserTempFilePath(kReportCurveFile);
     std::remove(curvePath.c_str());
-    if (context.summary && DrawEquityCurve(m_Data, png) && !Platform::WriteFileAtomic(curvePath, png, &error, 0600))
-        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "CDialogReport", "权益曲线图写入失败：" + error);
-    ShowPage();
+    std::string error;
+    if (WriteReportFiles(xml, m_XmlPath, &error)) {
+        if (!png.empty() && !Platform::WriteFileAtomic(curvePath, png, &error, 0600))
+            VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "CDialogReport", "权益曲线图写入失败：" + error);
+        error.clear();
+    }
+    ShowPage(xml, png, error);
 }
 
-void CDialogReport::ShowPage() {
+void CDialogReport::ShowPage(const std::string& xml, const std::string& curve, const std::string& fileError) {
     CHtmlView view(GetDlgItem(8001));
+    view.SetPicture(kReportCurveFile, curve);
     std::string html, error;
-    const std::string pagePath = Utility::GetUserTempFilePath("Report_User.html");
-    if (!TransformReport(m_XmlPath, Utility::GetUserTempFilePath("report.xslt"), html, error) ||
-        !Platform::WriteFileAtomic(pagePath, html, &error, 0600)) {
+    if (!TransformReport(Platform::Utf8ToGbk(xml), Utility::GetModulePath("report.xslt"), html, error)) {
         VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "CDialogReport", "报告无法显示：" + error);
-        view.SetHtml("<p>报告无法显示：" + DialogText::EscapeMarkup(error) + "</p><p>报告文件：" +
-                     DialogText::EscapeMarkup(m_XmlPath) + "</p>");
+        view.SetHtml("<p>报告无法显示：" + DialogText::EscapeMarkup(error) + "</p>");
         return;
     }
-    view.Navigate(pagePath);
+    if (!fileError.empty()) {
+        const std::size_t body = html.find("<body");
+        const std::size_t at = body == std::string::npos ? 0 : html.find('>', body) + 1;
+        html.insert(at, "<p>报告文件无法写入临时文件夹（" + DialogText::EscapeMarkup(fileError) + "），报告照常显示如下。</p>");
+    }
+    view.SetHtml(html);
 }
 
 LRESULT CDialogReport::OnOK(WORD, WORD, HWND) {

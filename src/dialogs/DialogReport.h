@@ -6,8 +6,8 @@
 // number of days; the trading days without a statement are named on the page with the
 // reason (weekends and the exchanges' holidays have none to miss).
 // The report is written as Report_User.xml beside report.xslt and the curve picture in
-// the private temporary folder, and the page the style sheet makes of it is shown in
-// the HTML view.
+// the private temporary folder; the page the style sheet makes of it is shown in the
+// HTML view from memory, so a full temporary folder keeps no report from the trader.
 #pragma once
 
 #include <cstdint>
@@ -80,11 +80,17 @@ private:
     // once every day is answered.
     void StartQueries(int run);
     void OnStatement(int run, std::int64_t day, const std::string& text);
+    // The statement the current day began from, for a period that begins with it ("" when
+    // none came).
+    void OnDayBefore(int run, const std::string& text);
     void OnFailure(int run, std::int64_t day, const std::string& reason);
     void CountAnswer(std::int64_t day, const std::string& missingReason);
     void OnTimeout(int run);
     void WriteReport();
-    void ShowPage();
+    // Shows the page the style sheet makes of the report's XML, with its curve picture
+    // (PNG; empty: none), both from memory; a failure to write the report's files is told
+    // above the report.
+    void ShowPage(const std::string& xml, const std::string& curve, const std::string& fileError);
     VxDataType::CVxTypeDateTime DateOfDay(std::int64_t day) const;
     VxDataType::CVxTypeDateTime PickerDay(int id) const;
 
@@ -100,6 +106,7 @@ private:
     VxDataType::CVxTypeDateTime m_From, m_To;
     std::int64_t m_NextDay = 0;      // the next day to ask for
     std::int64_t m_LastQueried = 0;  // the last day asked for
+    bool m_bAskDayBefore = false;    // the statement the current day began from is to be asked for
     std::map<std::int64_t, DayOutcome> m_Days;
     std::string m_XmlPath;
 };

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "log/Logger.h"
+#include "settings/UserFolder.h"
 #include "xmltie/TiXmlTie.h"
 #include "xmltie/XmlDocument.h"
 
@@ -76,7 +77,7 @@ void BrokerConfig::DeclareTies(Utility::TieList& ties, BrokerConfig& broker) {
 
 bool LoadBrokerList(const std::string& path, std::vector<BrokerConfig>& brokers, std::string* error) {
     TiXmlDocument doc;
-    if (!Utility::ReadXmlFile(path, doc, error)) return false;
+    if (Utility::CUserFolder::Holding(path).ReadXml(path, doc, error) != Utility::UserFileRead::Read) return false;
     if (ReadBrokerList(doc, brokers)) return true;
     if (error) *error = path + ": 没有根元素";
     return false;

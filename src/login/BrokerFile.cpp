@@ -7,6 +7,7 @@
 
 #include "settings/Config.h"
 #include "settings/Folders.h"
+#include "settings/UserFolder.h"
 #include "xmltie/TiXmlTie.h"
 #include "xmltie/XmlDocument.h"
 
@@ -124,7 +125,7 @@ ListRead ReadServerListFile(const std::string& path, BrokerFile& file, std::stri
 
 bool ReadBrokerFile(const std::string& path, BrokerFile& file, std::string* error) {
     TiXmlDocument doc;
-    if (!Utility::ReadXmlFile(path, doc, error)) return false;
+    if (Utility::CUserFolder::Holding(path).ReadXml(path, doc, error) != Utility::UserFileRead::Read) return false;
     if (ReadBrokerFile(doc, file)) return true;
     if (error) *error = path + ": 没有根元素";
     return false;
@@ -139,8 +140,11 @@ bool ReadBrokerFile(const TiXmlDocument& doc, BrokerFile& file) {
 }
 
 bool WriteBrokerFile(const std::string& path, const BrokerFile& file, std::string* error) {
-    // The ties only read through their members when saving.
-    return Utility::SaveTiesToFile("GB2312", FileTies(const_cast<BrokerFile&>(file)), path, error, 0600);
+    // The ties only read through their members when saving. The server dialog stays open
+    // on a failure: the trader decides what to do, nothing is written later behind it.
+    return Utility::CUserFolder::Holding(path).Write(path, "服务器配置",
+                                                    Utility::TiesFileBytes("GB2312", FileTies(const_cast<BrokerFile&>(file))),
+                                                    error, Utility::CUserFolder::Retry::No);
 }
 
 std::string BrokerListImage(const BrokerList& brokers) {

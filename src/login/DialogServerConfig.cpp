@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "log/Logger.h"
-#include "platform/AtomicFile.h"
 #include "platform/ui/Shell.h"
 #include "settings/Config.h"
+#include "settings/UserFolder.h"
 #include "skin/ProgramIcon.h"
 
 using namespace Platform;
@@ -408,36 +408,38 @@ LRESULT CDialogServerConfig::OnDeleteBroker(WORD, WORD, HWND, BOOL&) {
 
 // ---- OK and Cancel -------------------------------------------------------------------------
 
-void CDialogServerConfig::WriteBrokers(const BrokerFile& file, bool keepOwn) {
+bool CDialogServerConfig::WriteBrokers(const BrokerFile& file, bool keepOwn) {
     const std::string path = GetUserBrokerFilePath();
-    std::string error, kept;
+    Utility::CUserFolder& files = Utility::CUserFolder::Holding(path);
+    // What the trader typed stays in the dialog after a failure, to save again or cancel.
+    const std::string kept = "\n\n对话框中的修改仍然保留：问题解决后可以再点“确定”保存，或点“取消”放弃。";
+    std::string error, aside;
     if (keepOwn) {
         // The trader's unreadable list is kept under a name of its own, never written over.
-        kept = Platform::KeepAsBad(path, &error);
-        if (kept.empty()) {
+        aside = files.SetAside(path, &error);
+        if (aside.empty()) {
             VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", "保存服务器配置失败: " + error);
-            MessageBox(m_hWnd, "保存失败！\n无法改名保留原文件: " + error, "错误", MB_OK | MB_ICONERROR);
-            return;
+            MessageBox(m_hWnd, "保存失败！\n无法改名保留原文件: " + error + "\n磁盘上的服务器配置文件没有改变: " + path + kept,
+                       "错误", MB_OK | MB_ICONERROR);
+            return false;
         }
         VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
-                                   "无法读取的服务器配置文件已改名保留为 " + kept);
+                                   "无法读取的服务器配置文件已改名保留为 " + aside);
     }
-    if (WriteBrokerFile(path, file, &error)) return;
+    if (WriteBrokerFile(path, file, &error)) return true;
     // Nothing took the list's place: the trader's own file gets its name back, so that
     // the next start finds it where it was (and says again that it cannot be read).
-    std::string own;
-    if (!kept.empty()) {
+    std::string own = "\n磁盘上的服务器配置文件没有改变: " + path;
+    if (!aside.empty()) {
         std::string restoreError;
-        if (Platform::RestoreKept(kept, path, &restoreError)) {
-            own = "\n原来的服务器配置文件保持原样: " + path;
-        } else {
-            own = "\n原来的服务器配置文件现在是 " + kept + " (" + restoreError + ")";
+        if (!files.PutBack(aside, path, &restoreError)) {
+            own = "\n原来的服务器配置文件现在是 " + aside + " (" + restoreError + ")";
             VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
                                        "服务器配置文件未能改回原名: " + restoreError);
         }
     }
-    VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", "保存服务器配置失败: " + error);
-    MessageBox(m_hWnd, "保存失败！\n" + error + own, "错误", MB_OK | MB_ICONERROR);
+    MessageBox(m_hWnd, "保存失败！\n" + error + own + kept, "错误", MB_OK | MB_ICONERROR);
+    return false;
 }
 
 LRESULT CDialogServerConfig::OnFrontEdited(int, NMHDR*, BOOL&) {
@@ -496,30 +498,33 @@ LRESULT CDialogServerConfig::OnOK(WORD, WORD, HWND) {
     if (!ProxySettingsComplete() || !FrontPortsComplete() || !GroupNamesComplete() || !ApplyCurrentBroker() ||
         !NamelessBrokerEmpty())
         return 0;
-    SaveProxySettings();
     // A broker added and left without code, name and groups holds nothing to keep.
-    m_File.brokers.erase(kEmptyBrokerKey);
+    BrokerFile edited = m_File;
+    edited.brokers.erase(kEmptyBrokerKey);
 
     BrokerFile onDisk;
     const ServerListSource source = ReadServerList(
         [&onDisk](const std::string& path, std::string* error) { return ReadServerListFile(path, onDisk, error); });
-    if (!source.path.empty()) m_File.rootAttributes = onDisk.rootAttributes;
+    if (!source.path.empty()) edited.rootAttributes = onDisk.rootAttributes;
     const bool ownUnreadable =
         !source.unusable.empty() && !source.noServer && source.unusable == GetUserBrokerFilePath();
-    if (source.path.empty() && m_File.brokers.empty()) {
+    if (source.path.empty() && edited.brokers.empty()) {
         // No list could be read and none was made here: nothing is written, least of all an
         // empty list over the file that could not be read.
         VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
                                    "服务器配置无法读取, 未保存空的服务器配置: " + source.error);
     } else if (source.path.empty() || source.noServer ||
-               BrokerListImage(onDisk.brokers) != BrokerListImage(m_File.brokers)) {
+               BrokerListImage(onDisk.brokers) != BrokerListImage(edited.brokers)) {
         // Unchanged, the list shown in place of an unreadable one is not written either:
         // that file stays as it is. One that lists no server holds nothing to keep: the
         // list shown in its place is offered for saving (the shipped servers come back).
-        if (MessageBox(m_hWnd, SaveQuestion(source, ownUnreadable, ListsAServer(m_File.brokers)), "提示",
-                       MB_OKCANCEL | MB_ICONWARNING) == IDOK)
-            WriteBrokers(m_File, ownUnreadable);
+        // A save that fails keeps the dialog open with the edits, the proxy settings too.
+        if (MessageBox(m_hWnd, SaveQuestion(source, ownUnreadable, ListsAServer(edited.brokers)), "提示",
+                       MB_OKCANCEL | MB_ICONWARNING) == IDOK &&
+            !WriteBrokers(edited, ownUnreadable))
+            return 0;
     }
+    SaveProxySettings();
     m_nModalResult = IDOK;
     if (m_bModal) EndModal();
     return 0;

@@ -5,7 +5,9 @@
 // and writes brokers.xml when it changed (the trader's own, in the user folder, read in
 // place of the shipped one from then on); Cancel keeps nothing. A list that could not be
 // read is never written over without the trader's word, and never with an empty list; a
-// list that lists no server is shown as the shipped one, which OK offers to save.
+// list that lists no server is shown as the shipped one, which OK offers to save. A save
+// that fails keeps the dialog open with everything typed (the proxy settings too), and
+// says that the file on disk did not change.
 #pragma once
 
 #include <string>
@@ -120,9 +122,10 @@ private:
     void AddAddress(FrontList& list);
     void OnTestServers(FrontList& list);
     // Writes the trader's brokers.xml, first keeping the one there as a numbered .bad copy
-    // when it could not be read (keepOwn); tells the user when that fails, the kept copy
-    // then back under its own name.
-    void WriteBrokers(const BrokerFile& file, bool keepOwn);
+    // when it could not be read (keepOwn); false when that fails, after telling the user
+    // that the file on disk did not change (the kept copy back under its own name) and
+    // that the edits stay in the dialog.
+    bool WriteBrokers(const BrokerFile& file, bool keepOwn);
     FrontList* ListOf(int listId);
 
     GroupList m_GroupList;

@@ -6,14 +6,12 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <chrono>
 #include <optional>
 
 #include "core/VxCore.h"
 #include "datatype/VxTypes.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
-#include "sim/LoginThrottle.h"
 #include "tradeapi/FrontAddress.h"
 #include "vxnodes/VxNode.h"
 #include "vxnodes/VxNodeManager.h"
@@ -64,12 +62,6 @@ std::string ViaProxy(const std::string& address, const ProxySettings& proxy) {
            "@" + proxy.host + ":" + proxy.port;
 }
 
-// "5 分钟", "1 秒": whole minutes as minutes.
-std::string DurationText(std::chrono::seconds duration) {
-    const long long seconds = duration.count();
-    return seconds % 60 == 0 ? std::to_string(seconds / 60) + " 分钟" : std::to_string(seconds) + " 秒";
-}
-
 }  // namespace
 
 bool IsLoopbackHost(const std::string& host) { return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0; }
@@ -109,11 +101,10 @@ VxDataType::CVxTypeMsg LoginFailureMessage(const VxDataType::CVxTypeMsg& brokerR
     constexpr int kLoginLocked = 75;
     if (brokerReason.code == kInvalidLogin)
         message.text += "\n请检查用户代码和交易密码是否输入正确，以及所选服务器是否是您开户的期货公司的服务器。";
+    // How long the pause lasts is the server's: its own text above may say.
     if (brokerReason.code == kLoginLocked)
-        message.text += "\n这不是永久禁止：连续输错密码后，服务器暂停受理该账户的登录（模拟柜台从 " +
-                        DurationText(Sim::LoginThrottle::kFirstPause) + "起，每再失败一次加倍，最长 " +
-                        DurationText(Sim::LoginThrottle::kLongestPause) + "）。请核对交易密码，等待 " +
-                        DurationText(Sim::LoginThrottle::kLongestPause) + "后再登录。";
+        message.text += "\n这不是永久禁止：连续输错密码后，服务器暂停受理该账户的登录一段时间，时长由服务器决定。"
+                        "请核对交易密码，稍后再登录。";
     return message;
 }
 

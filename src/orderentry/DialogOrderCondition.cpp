@@ -74,7 +74,7 @@ LRESULT CDialogOrderCondition::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     ShowChoice(GetDlgItem(IDC_COMPARE), CVxEnumCompareType::GetTextMap(), order.ConditionCompare.code);
     m_TriggerPrice.SetPriceValue(order.ConditionPrice);
     OnChoiceChanged();
-    SetDlgItemText(IDC_SUMMARY, "按" + order.Price.ToString() + "价格, " + order.Direction.ToString() + " " +
+    SetDlgItemText(IDC_SUMMARY, "按" + order.GetPriceText() + "价格, " + order.Direction.ToString() + " " +
                                     order.InstrumentID.ToString() + " " + order.Offset.ToString() + " " +
                                     order.Volume.ToString() + "手");
     return TRUE;

@@ -74,8 +74,11 @@ void APP_STRATEGY_MakeOrderNormal::SendAll() {
 void APP_STRATEGY_MakeOrderNormal::SendRequest(std::size_t index) {
     CVxOrderAction& request = m_Pack.m_Actions[index];
     m_LastSent = static_cast<int>(index);
-    const CTopic orderAction = CTopic(Item(OrderTopics::kCoreTrading, "ReqOrderAction", OrderTopics::kServiceInt))
-                                   .AddItem(Item("TID", "", GetID()));
+    // Only the order the trader typed goes out at once; a cancel always waits its turn.
+    const bool atOnce = m_Pack.m_bTyped && index == 0 && request.Action == CVxEnumOrderAction::Insert;
+    const CTopic orderAction =
+        CTopic(Item(OrderTopics::kCoreTrading, atOnce ? "ReqOrderAction" : "ReqOrderActionInTurn", OrderTopics::kServiceInt))
+            .AddItem(Item("TID", "", GetID()));
     if (request.Action == CVxEnumOrderAction::Insert) {
         CVxStructOrder order;
         order.InstrumentID = request.InstrumentID;

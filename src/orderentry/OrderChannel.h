@@ -1,9 +1,10 @@
 // The order channel "常规下单通道": carries out one pack of cancel and insert requests.
 // It asks for confirmation when told to, sends each request to the trading core
-// ("CORE_TRADING": "CreateOrder", then "ReqOrderAction" with its "TID"), follows the
-// returns of its own orders ("CThostApiGateway", "OnRtnOrder" with its "TID"), sends the
-// next request once the previous one was accepted (sequential packs) and posts its own
-// deletion when done. Every pack gets a fresh instance, so packs under way at the same
+// ("CORE_TRADING": "CreateOrder", then "ReqOrderAction" with its "TID" for the order the
+// trader typed, "ReqOrderActionInTurn" for every other request, which waits for its turn
+// within the trading API's flow control), follows the returns of its own orders
+// ("CThostApiGateway", "OnRtnOrder" with its "TID"), sends the next request once the
+// previous one was accepted (sequential packs) and posts its own deletion when done. Every pack gets a fresh instance, so packs under way at the same
 // time each follow only their own orders.
 //
 // The confirmation is a dialog of the UI layer; this library only calls the handler

@@ -127,6 +127,10 @@ void ServiceUserOrderAction::OnOrderListModified(const CTopic& topic, const CVxS
     } else {
         return;
     }
+    if (pack.m_Actions.empty() && !pack.m_ErrorText.empty()) {
+        ShowError(pack.m_ErrorText);
+        return;
+    }
     MakeOrderPack(pack, description, &m_pConfig->m_bConfirmBeforeModify, CVxEnumOrderPackAction::Sequential,
                   replacements);
 }

@@ -73,6 +73,14 @@ bool ServiceUserOrderAction::Prepare(CVxOrderActionPack& pack, const CVxTypeInst
         Refuse(pack, kBadPrice);
         return false;
     }
+    // A limit price off the instrument's tick would only be refused by the exchange.
+    if (priceType == CVxEnumOrderPriceType::LimitPrice) {
+        const std::string offTick = PriceTickRefusal(instrument, price.price.value);
+        if (!offTick.empty()) {
+            Refuse(pack, offTick);
+            return false;
+        }
+    }
 
     // The volume: a positive whole number of lots.
     if (!core.ResolveVolumeDescriptor(volume, id) || !volume.volume.IsValid()) {

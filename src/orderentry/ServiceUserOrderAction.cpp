@@ -136,8 +136,10 @@ void ServiceUserOrderAction::ShowError(const std::string& text) {
 std::string ServiceUserOrderAction::MakeOrderDescription(const CVxDescriptorPrice& price, CVxEnumOffsetFlag offset,
                                                          CVxEnumDirection direction,
                                                          const CVxTypeInstrumentID& instrument,
-                                                         const CVxDescriptorVolume& volume) {
-    return "下单: 价格 " + price.ToString() + ", " + offset.ToString() + " " + direction.ToWord() + " " +
+                                                         const CVxDescriptorVolume& volume) const {
+    const CVxStructInstrument* record = m_pCore->FindInstrument(instrument);
+    const CVxEnumOffsetFlag sent = record ? m_pCore->ExchangeOffset(*record, offset) : offset;
+    return "下单: 价格 " + price.ToString() + ", " + sent.ToString() + " " + direction.ToWord() + " " +
            instrument.ToString() + " " + volume.ToString() + "手";
 }
 
@@ -149,6 +151,7 @@ void ServiceUserOrderAction::MakeOrderByPanel(const CVxTypeInstrumentID& instrum
         ShowError(pack.m_ErrorText);
         return;
     }
+    pack.m_bTyped = true;
     MakeOrderPack(pack, MakeOrderDescription(price, offset, direction, instrument, volume),
                   &m_pConfig->m_OrderPanelNeedConfirm, CVxEnumOrderPackAction::Sequential);
 }
@@ -171,6 +174,8 @@ bool ServiceUserOrderAction::MakeOrder(const CVxDescriptorPrice& price, const CV
             ShowError(pack.m_ErrorText);
             return false;
         }
+        // A quick close of the selected positions is a batch the terminal sends in turn.
+        pack.m_bTyped = !closeOnly;
         bool confirm = code == CVxEnumUserAction::SendWithConfirm;
         const bool sent = MakeOrderPack(pack, MakeOrderDescription(price, offset, direction, instrument, volume),
                                         &confirm, CVxEnumOrderPackAction::Sequential);
@@ -285,6 +290,15 @@ void ServiceUserOrderAction::ModifyOrders(const CVxDescriptorOrderAlive& descrip
                 price = resolved.price;
             } else {
                 break;  // no price to order at: the order stays as it is
+            }
+            // A new price off the tick: the order stays as it is, and the trader hears why.
+            const CVxStructInstrument* instrument = m_pCore->FindInstrument(order->InstrumentID);
+            const std::string offTick =
+                instrument && priceType == CVxEnumOrderPriceType::LimitPrice ? PriceTickRefusal(*instrument, price.value)
+                                                                             : std::string();
+            if (!offTick.empty()) {
+                pack.m_ErrorText = offTick;
+                break;
             }
         } else {
             if (!(order->VolumeTotal != newVolume)) break;

@@ -70,7 +70,8 @@ public:
     void CancelOrderByDescriptor(const VxDataType::CVxDescriptorOrderAlive& descriptor);
     // Appends a cancel and a new order for each order the descriptor selects, mode 1 at
     // a new price, mode 2 with a new volume; stops at the first order that would not
-    // change. The new orders' replacement plans go into `replacements`.
+    // change, or whose new price is off its tick (the pack's error text then says so).
+    // The new orders' replacement plans go into `replacements`.
     void ModifyOrders(const VxDataType::CVxDescriptorOrderAlive& descriptor, int mode,
                       const VxDataType::CVxDescriptorPrice& newPrice, const VxDataType::CVxTypeVolume& newVolume,
                       VxDataType::CVxOrderActionPack& pack, std::map<std::size_t, COrderReplacement>& replacements);
@@ -89,12 +90,13 @@ public:
     // m_PriceBidAskRangeLimit ticks.
     bool IsSpreadTooWide(const VxDataType::CVxDescriptorPrice& price, const VxDataType::CVxTypeInstrumentID& instrument,
                          VxDataType::CVxEnumDirection direction);
-    // "下单: 价格 %s, %s %s %s %s手".
-    static std::string MakeOrderDescription(const VxDataType::CVxDescriptorPrice& price,
+    // "下单: 价格 %s, %s %s %s %s手", with the offset as it goes out: a 平今 or 平昨 the
+    // instrument's exchange takes as 平仓 reads 平仓, as the requests of its pack do.
+    std::string MakeOrderDescription(const VxDataType::CVxDescriptorPrice& price,
                                             VxDataType::CVxEnumOffsetFlag offset,
                                             VxDataType::CVxEnumDirection direction,
                                             const VxDataType::CVxTypeInstrumentID& instrument,
-                                            const VxDataType::CVxDescriptorVolume& volume);
+                                            const VxDataType::CVxDescriptorVolume& volume) const;
     // "撤单" texts of a cancel descriptor: the OrderIDs of the given orders the core
     // knows, or the selection's text.
     std::string DescribeOrderSelection(const VxDataType::CVxDescriptorOrderAlive& descriptor);

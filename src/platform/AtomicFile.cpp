@@ -1,5 +1,5 @@
-// Atomic file writer (temporary file, fsync, rename), whole-file reader, and the
-// numbered .bad names of unreadable files.
+// Atomic file writer (temporary file, fsync, rename; through symbolic links), whole-file
+// reader, and the numbered .bad names of unreadable files.
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
@@ -22,8 +22,33 @@ bool Fail(std::string* error, const std::string& what, int err) {
 
 }  // namespace
 
+bool LinkTarget(const std::string& path, std::string& target, std::string* error) {
+    std::string at = path;
+    // As many links as the system itself follows before it calls the chain a loop.
+    for (int links = 0; links <= 40; ++links) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            target = at;
+            return true;
+        }
+        std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = ::readlink(at.c_str(), buf.data(), buf.size());
+        if (n < 0) return Fail(error, "无法读取链接 " + at, errno);
+        if (static_cast<std::size_t>(n) >= buf.size()) continue;  // grew meanwhile: read it again
+        const std::string next(buf.data(), static_cast<std::size_t>(n));
+        if (next.empty()) return Fail(error, "无法找到链接 " + path + " 指向的文件", ENOENT);
+        const std::size_t slash = at.rfind('/');
+        at = next.front() == '/' || slash == std::string::npos ? next : at.substr(0, slash + 1) + next;
+    }
+    return Fail(error, "无法找到链接 " + path + " 指向的文件", ELOOP);
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error, unsigned mode) {
-    std::string tmpl = path + ".tmpXXXXXX";
+    // A link is kept: the file it leads to is replaced, from a temporary file beside it
+    // (a rename cannot cross to another file system).
+    std::string target;
+    if (!LinkTarget(path, target, error)) return false;
+    std::string tmpl = target + ".tmpXXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
@@ -53,7 +78,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
         ::unlink(tmp.c_str());
         return Fail(error, "无法写完 " + path, err);
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
         return Fail(error, "无法替换 " + path, err);

@@ -2,7 +2,6 @@
 // comparison.
 #include "settings/Config.h"
 
-#include <sys/stat.h>
 #include <tinyxml.h>
 
 #include <memory>
@@ -11,6 +10,7 @@
 #include "platform/AtomicFile.h"
 #include "settings/Folders.h"
 #include "settings/ProxyPassword.h"
+#include "settings/UserFolder.h"
 #include "xmltie/TiXmlTie.h"
 #include "xmltie/XmlDocument.h"
 
@@ -30,16 +30,9 @@ struct Declare {
     }
 };
 
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 void LogWarning(const std::string& text) {
     VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", text);
 }
-
-void LogInfo(const std::string& text) { VxLog::CLogger::GetInstance()->Log(VxLog::LevelInfo, text, "SYSTEM", std::string()); }
 
 // The shipped defaults under the ties; a damaged or missing file is logged and shown.
 void LoadShippedDefaults(const Utility::TieList& ties) {
@@ -65,39 +58,78 @@ CConfig::CConfig(bool load) : CConfigBase(load) {
         DeclareTies(ties);
         LoadShippedDefaults(ties);
     }
-    const bool configRead = LoadUserFile(GetUserFilePath("config.xml"), false);
-    bool skinRead = LoadUserFile(GetUserFilePath("skin.xml"), true);
+    const std::string configPath = GetUserFilePath("config.xml"), skinPath = GetUserFilePath("skin.xml");
+    bool folderUnreadable = false;
+    const bool configRead = LoadUserFile(configPath, false, folderUnreadable);
+    bool skinRead = LoadUserFile(skinPath, true, folderUnreadable);
     if (!skinRead) LoadSkinFile(Utility::GetModulePath("config/skin_normal.xml"));
     if (configRead || skinRead) UpgradeSettings();
     Version = kCurrentVersion;
     m_Kept = CurrentImages();
     std::string folderProblem = Utility::UserFolderProblem(AppID);
     if (folderProblem.empty()) folderProblem = Utility::UserFolderRoomProblem(AppID);
-    if (!folderProblem.empty()) {
+    if (folderUnreadable) {
+        // One notice for the folder: what cannot be read, what is used instead, and that
+        // the trader's files found there later are kept.
+        const std::string folder = GetUserFilePath(std::string());
+        LogWarning("用户文件夹 " + folder + " 无法读取, 使用默认设置");
+        m_StartNotices.push_back("设置无法读取：用户文件夹 " + folder + " 不能读取（" + m_FolderReadError +
+                                 "）。\n本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。\n"
+                                 "该文件夹可以读取以后，其中原有的设置和配色方案保持原样，下次启动时使用，本次运行不会覆盖它们。");
+    } else if (!folderProblem.empty()) {
         LogWarning(folderProblem);
         m_StartNotices.push_back("设置无法保存：" + folderProblem +
                                  "。\n问题解决之前，对设置、界面布局和服务器列表的修改都不能保存；"
                                  "问题解决后，设置和界面布局会自动保存。");
-        m_bFailureTold = true;  // a save failing for it is not told again
+    }
+    if (folderUnreadable || !folderProblem.empty()) {
+        // A save failing for it is not told again.
+        Files().CountAsTold(configPath);
+        Files().CountAsTold(skinPath);
     }
 }
 
-bool CConfig::LoadUserFile(const std::string& path, bool skin) {
+bool CConfig::LoadUserFile(const std::string& path, bool skin, bool& folderUnreadable) {
+    Utility::CUserFolder& files = Files();
+    TiXmlDocument doc;
     std::string error;
-    const bool ok = skin ? LoadSkinFile(path, &error) : LoadFile(path, &error);
-    if (ok || !Exists(path)) return ok;
+    switch (files.ReadXml(path, doc, &error)) {
+    case Utility::UserFileRead::Read:
+        if (skin) m_SkinElement.Read(doc.RootElement());
+        else LoadDocument(doc);
+        return true;
+    case Utility::UserFileRead::Missing:
+        return false;
+    case Utility::UserFileRead::Unreadable:
+    case Utility::UserFileRead::Broken:
+        break;
+    }
     // The file is there but unreadable: keep it for the user instead of overwriting it
     // with the defaults at the next save.
     if (error.rfind(path + ": ", 0) == 0) error.erase(0, path.size() + 2);
     std::string keepError;
-    const std::string bad = Platform::KeepAsBad(path, &keepError);
+    const std::string bad = files.SetAside(path, &keepError);
+    if (bad.empty() && !files.CanLookInto()) {
+        // The folder itself cannot be read: told once for both files; the door writes
+        // over neither.
+        folderUnreadable = true;
+        if (m_FolderReadError.empty()) m_FolderReadError = error;
+        return false;
+    }
     const std::string keptText = !bad.empty() ? "已改名保留为 " + bad : "也不能改名保留 (" + keepError + ")";
     LogWarning((skin ? "配色方案文件 " : "设置文件 ") + path + " 无法读取 (" + error + "), " + keptText + ", 使用默认设置");
     m_StartNotices.push_back(
         (skin ? "配色方案文件 " : "设置文件 ") + path + " 无法读取（" + error + "），" + keptText +
         (skin ? "。\n本次启动使用标准配色方案。"
-              : "。\n本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。"));
+              : "。\n本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。") +
+        (bad.empty() ? "\n该文件保持原样，本次运行不会覆盖它。" : ""));
     return false;
+}
+
+void CConfig::LoadDocument(const TiXmlDocument& doc) {
+    Utility::TieList ties;
+    DeclareTies(ties);
+    Utility::LoadTies(ties, doc.RootElement());
 }
 
 bool CConfig::LoadFile(const std::string& path, std::string* error) {
@@ -106,17 +138,17 @@ bool CConfig::LoadFile(const std::string& path, std::string* error) {
     return Utility::LoadTiesFromFile(path, ties, error);
 }
 
-bool CConfig::SaveFile(const std::string& path, std::string* error) {
+std::string CConfig::FileBytes() {
     Utility::TieList ties;
     DeclareTies(ties);
-    return Utility::SaveTiesToFile(kEncoding, ties, path, error);
+    return Utility::TiesFileBytes(kEncoding, ties);
+}
+
+bool CConfig::SaveFile(const std::string& path, std::string* error) {
+    return Platform::WriteFileAtomic(path, FileBytes(), error, 0600);
 }
 
 bool CConfig::LoadSkinFile(const std::string& path, std::string* error) { return m_SkinElement.LoadFile(path, error); }
-
-bool CConfig::SaveSkinFile(const std::string& path, std::string* error) const {
-    return m_SkinElement.SaveFile(kEncoding, path, error);
-}
 
 CConfig::FileImages CConfig::CurrentImages() const {
     const std::unique_ptr<TiXmlElement> skin(m_SkinElement.Write("root"));
@@ -124,37 +156,22 @@ CConfig::FileImages CConfig::CurrentImages() const {
 }
 
 bool CConfig::SaveFiles(const FileImages& images, bool always, std::vector<std::string>* failures) {
-    std::vector<std::pair<std::string, std::string>> failed;  // what, why
+    Utility::CUserFolder& files = Files();
+    const std::string configPath = GetUserFilePath("config.xml"), skinPath = GetUserFilePath("skin.xml");
+    std::vector<std::string> lines;
     std::string error;
+    // What is handed to the door is as good as kept: it writes it again until it lands.
     if (always || images.config != m_Kept.config) {
-        if (SaveFile(GetUserFilePath("config.xml"), &error)) m_Kept.config = images.config;
-        else failed.emplace_back("保存设置失败", error);
+        if (!files.Write(configPath, "设置", FileBytes(), &error)) lines.push_back("保存设置失败: " + error);
+        m_Kept.config = images.config;
     }
     if (always || images.skin != m_Kept.skin) {
-        if (SaveSkinFile(GetUserFilePath("skin.xml"), &error)) m_Kept.skin = images.skin;
-        else failed.emplace_back("保存配色方案失败", error);
+        if (!files.Write(skinPath, "配色方案", m_SkinElement.FileBytes(kEncoding), &error))
+            lines.push_back("保存配色方案失败: " + error);
+        m_Kept.skin = images.skin;
     }
-    std::vector<std::string> lines;
-    if (!failed.empty()) {
-        // A user folder that cannot take files is the cause to name, not the missing file.
-        const std::string folderProblem = Utility::UserFolderProblem(AppID);
-        for (const auto& [what, why] : failed) lines.push_back(what + ": " + (folderProblem.empty() ? why : folderProblem));
-    }
-    NoteSaveOutcome(lines);
     if (failures) failures->insert(failures->end(), lines.begin(), lines.end());
-    return lines.empty();
-}
-
-void CConfig::NoteSaveOutcome(const std::vector<std::string>& failed) {
-    if (failed.empty()) {
-        if (!m_Failures.empty()) LogInfo("之前没有保存的设置现已保存到 " + GetUserFilePath(std::string()));
-        m_Failures.clear();
-        m_bFailureTold = false;
-        return;
-    }
-    if (failed != m_Failures)
-        for (const std::string& line : failed) LogWarning(line);
-    m_Failures = failed;
+    return lines.empty() && !files.IsPending(configPath) && !files.IsPending(skinPath);
 }
 
 bool CConfig::Save(std::vector<std::string>* failures) {
@@ -163,15 +180,9 @@ bool CConfig::Save(std::vector<std::string>* failures) {
 }
 
 bool CConfig::SaveChanged() {
-    if (!m_bChanged && m_Failures.empty()) return true;
+    if (!m_bChanged) return !Files().IsPending(GetUserFilePath("config.xml")) && !Files().IsPending(GetUserFilePath("skin.xml"));
     m_bChanged = false;
     return SaveFiles(CurrentImages(), false, nullptr);
-}
-
-std::vector<std::string> CConfig::TakeSaveFailureNotice() {
-    if (m_bFailureTold || m_Failures.empty()) return {};
-    m_bFailureTold = true;
-    return m_Failures;
 }
 
 void CConfig::DeclareGeneralTies(Utility::TieList& ties) {

@@ -14,6 +14,8 @@
 #include "settings/SplitterLayoutInfo.h"
 #include "skin/SkinElement.h"
 
+class TiXmlDocument;
+
 class CConfig : public CConfigBase {
 public:
     static constexpr int kCurrentVersion = 250;
@@ -28,11 +30,12 @@ public:
     // Loads the settings file over the current values (missing members keep theirs).
     // False when it cannot be read or parsed (reason in `error`).
     bool LoadFile(const std::string& path, std::string* error = nullptr);
+    // Writes the settings file (not the skin) to a path of any folder, atomically.
     bool SaveFile(const std::string& path, std::string* error = nullptr);
     bool LoadSkinFile(const std::string& path, std::string* error = nullptr);
-    bool SaveSkinFile(const std::string& path, std::string* error = nullptr) const;
-    // Writes config.xml and skin.xml to the user folder; failures are logged, and also
-    // listed in `failures` (one line each) when it is given.
+    // Hands config.xml and skin.xml to the user folder's door (Files); failures are logged
+    // there, and also listed in `failures` (one line each) when it is given. False while
+    // what was given has not landed: the door writes it again until it does.
     bool Save(std::vector<std::string>* failures = nullptr);
     // Notes that settings of this record changed: the next SaveChanged writes them. The
     // settings broadcast notes every apply; whoever changes a setting outside it (a
@@ -41,16 +44,10 @@ public:
     // Whether a change was noted that no save has looked at yet.
     bool IsChangeNoted() const { return m_bChanged; }
     // Writes whichever of config.xml and skin.xml would hold other settings than were last
-    // read or written, so that settings made while the terminal runs outlive its being
-    // killed. Only after a noted change or a failed write: otherwise nothing is even
-    // compared. A write that failed is made again at every call until it lands. False
-    // while a write fails (logged once for each new failure, not for every retry).
+    // handed to the door, so that settings made while the terminal runs outlive its being
+    // killed. Only after a noted change: otherwise nothing is even compared. False while
+    // they have not landed (the door's WriteAgain makes them again).
     bool SaveChanged();
-    // What could not be saved and why (one line each), once after saving began to fail:
-    // the trader is told this once, not at every retry, and again only after a save
-    // landed and a later one failed. Empty when there is nothing new to tell (a user
-    // folder that cannot take files was told at start, GetStartNotices).
-    std::vector<std::string> TakeSaveFailureNotice();
 
     void DeclareGeneralTies(Utility::TieList& ties);
     void DeclareLayoutTies(Utility::TieList& ties);
@@ -196,11 +193,15 @@ public:
     std::set<std::string> m_HelpNicks;
 
 private:
-    // Loads a user file; one that exists but cannot be read is kept as NAME.bad, logged
-    // and told at start.
-    bool LoadUserFile(const std::string& path, bool skin);
+    // Loads a user file through the door; one that exists but cannot be read is kept as
+    // NAME.bad, logged and told at start. A folder that cannot be read at all is noted in
+    // `folderUnreadable` (and told once for both files by the constructor).
+    bool LoadUserFile(const std::string& path, bool skin, bool& folderUnreadable);
+    void LoadDocument(const TiXmlDocument& doc);
+    // The bytes of config.xml.
+    std::string FileBytes();
 
-    // The images of the settings and the skin as last read or written.
+    // The images of the settings and the skin as last handed to the door.
     struct FileImages {
         std::string config, skin;
     };
@@ -208,13 +209,9 @@ private:
     // Writes the files whose image differs from the one kept (all with `always`);
     // `failures` as in Save.
     bool SaveFiles(const FileImages& images, bool always, std::vector<std::string>* failures);
-    // Keeps the outcome of a save: logs a failure unlike the last one, and what is to be
-    // told; a save that landed ends the failing.
-    void NoteSaveOutcome(const std::vector<std::string>& failed);
 
     std::vector<std::string> m_StartNotices;
+    std::string m_FolderReadError;  // why the user folder could not be read at start
     FileImages m_Kept;
     bool m_bChanged = false;
-    std::vector<std::string> m_Failures;  // of the last save, while saving fails
-    bool m_bFailureTold = false;          // since saving last landed
 };

@@ -1,13 +1,14 @@
 // Constants file, update address and per-user folder of the settings record.
 #include "settings/ConfigBase.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "log/Logger.h"
 #include "settings/Folders.h"
+#include "settings/UserFolder.h"
 #include "xmltie/TiXmlTie.h"
+
+#include <tinyxml.h>
 
 namespace {
 
@@ -45,14 +46,19 @@ CConfigBase::CConfigBase(bool load) {
 
     Utility::TieList brokers;
     Utility::AddAttributeTie(brokers, "UpgradeURL", UpgradeURL, std::string());
-    Utility::LoadTiesFromFile(GetBrokerListPath(), brokers);
+    TiXmlDocument list;
+    const std::string listPath = GetBrokerListPath();
+    if (Utility::CUserFolder::Holding(listPath).ReadXml(listPath, list) == Utility::UserFileRead::Read)
+        Utility::LoadTies(brokers, list.RootElement());
 
     BuildListColumnTables();
 }
 
 std::string CConfigBase::GetUserFilePath(const std::string& name) const { return Utility::GetUserFolderPath(AppID, name); }
 
+Utility::CUserFolder& CConfigBase::Files() const { return Utility::CUserFolder::Of(GetUserFilePath(std::string())); }
+
 std::string CConfigBase::GetBrokerListPath() const {
     const std::string own = GetUserFilePath("brokers.xml");
-    return ::access(own.c_str(), F_OK) == 0 ? own : Utility::GetModulePath("brokers.xml");
+    return Files().Exists(own) ? own : Utility::GetModulePath("brokers.xml");
 }

@@ -13,6 +13,10 @@
 #include "datatype/ConfigRecords.h"
 #include "listctrl/columns/ListColumnTables.h"
 
+namespace Utility {
+class CUserFolder;
+}
+
 class CConfigBase : public CVxListColumnTables {
 public:
     // Shows an error to the user (text, caption). The UI installs a message box; until
@@ -26,6 +30,8 @@ public:
 
     // The per-user file folder plus name (see Utility::GetUserFolderPath).
     std::string GetUserFilePath(const std::string& name) const;
+    // The door every file of the user folder is read and written through.
+    Utility::CUserFolder& Files() const;
     // The server list the terminal reads: the trader's own brokers.xml in the user folder
     // once the server dialog saved one there, else the shipped one in the program folder.
     std::string GetBrokerListPath() const;

@@ -191,7 +191,12 @@ std::string GetUserFolderPath(const std::string& appId, const std::string& name)
 std::string UserFolderProblem(const std::string& appId) {
     const std::string path = GetUserFolderPath(appId, std::string());
     if (path == GetModulePath(std::string())) return std::string();  // the probe wrote there
-    const std::string folder = AppFolder(appId);
+    return FolderProblem(AppFolder(appId));
+}
+
+std::string FolderProblem(const std::string& path) {
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::string failed;
     int error = 0;
     if (!MakeFolders(folder, 0700, &failed, &error)) {

@@ -47,6 +47,10 @@ std::string GetUserFolderPath(const std::string& appId, const std::string& name)
 // the folder and the cause ("不能创建用户文件夹 ...（在 /home/u 中没有写入权限）");
 // empty when it can. Creates the folder when it is missing, as GetAppDataPath does.
 std::string UserFolderProblem(const std::string& appId);
+// Why the folder (a path, with or without the trailing '/') cannot take files, in the
+// trader's words as UserFolderProblem says it; empty when it can. Creates it (mode 0700,
+// with its parents) when it is missing.
+std::string FolderProblem(const std::string& folder);
 // Why the user folder of appId, which exists, cannot take the content of a file (a full
 // disk, a quota used up), in the trader's words, naming the folder and the cause
 // ("不能写入用户文件夹 ...（... 所在的磁盘已满）"); empty when it can. A file of a few

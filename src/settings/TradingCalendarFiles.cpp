@@ -1,10 +1,9 @@
 // The calendar files of the broker and the terminal, and the terminal's reading of them.
 #include "settings/TradingCalendarFiles.h"
 
-#include <unistd.h>
-
 #include "log/Logger.h"
 #include "settings/Folders.h"
+#include "settings/UserFolder.h"
 #include "xmltie/TiXmlTie.h"
 
 namespace Utility {
@@ -36,9 +35,12 @@ Calendar::TradingCalendar LoadTradingCalendar() {
     std::string error;
     if (!calendar.Load(ShippedCalendarPath(), error))
         Warn("交易日历无法读取，只按周末和元旦、劳动节、国庆节的法定日期计算非交易日：" + error);
+    // The trader's own calendar is read through the user folder's door.
     const std::string own = OwnCalendarPath();
-    if (::access(own.c_str(), F_OK) == 0 && !calendar.Load(own, error))
-        Warn("用户目录中的交易日历无法读取，未采用：" + error);
+    std::string xml;
+    const UserFileRead read = CUserFolder::Holding(own).Read(own, xml, &error);
+    if (read == UserFileRead::Unreadable || (read == UserFileRead::Read && !calendar.Parse(xml, error)))
+        Warn("用户目录中的交易日历无法读取，未采用：" + (read == UserFileRead::Read ? own + ": " : std::string()) + error);
     return calendar;
 }
 

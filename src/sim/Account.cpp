@@ -85,7 +85,10 @@ void Account::BeginDay(const std::string& tradingDay, double preBalance, std::ve
     orders_.Clear();
     trades_.Clear();
     closes_.clear();
-    deliveries_ = std::move(deliveries);
+    deliveries_.clear();
+    for (const Delivery& d : deliveries)
+        if (settledDay_.empty() || d.lastDay == settledDay_) deliveries_.push_back(d);
+    untold_ = std::move(deliveries);
     transfers_.clear();
     confirmed_ = false;
     confirmation_ = {};
@@ -297,6 +300,13 @@ void Account::ApplyTransfer(const TradeApi::CThostFtdcTransferSerialField& t) {
 void Account::ApplyConfirmation(const TradeApi::CThostFtdcSettlementInfoConfirmField& confirm) {
     confirmed_ = true;
     confirmation_ = confirm;
+}
+
+void Account::ApplyDeliveriesTold(const std::vector<Delivery>& lots) {
+    for (const Delivery& told : lots)
+        untold_.erase(std::remove_if(untold_.begin(), untold_.end(),
+                                     [&](const Delivery& d) { return SameDelivery(d, told); }),
+                      untold_.end());
 }
 
 // ---------------------------------------------------------------- valuation

@@ -99,7 +99,8 @@ public:
     // ------------------------------------------------------------ the day
     // Starts a trading day from its start-of-day state; `settledDay` is the day whose
     // statement it begins from ("" when that is not known: a start an earlier version kept),
-    // `deliveries` the lots its change of day delivered.
+    // `deliveries` the lots its change of day delivered (those whose last day is
+    // `settledDay`) and the lots delivered before that the investor was not told of yet.
     void BeginDay(const std::string& tradingDay, double preBalance, std::vector<Detail> details,
                   const std::string& settledDay = "", std::vector<Delivery> deliveries = {});
     const std::string& TradingDay() const { return tradingDay_; }
@@ -114,6 +115,9 @@ public:
     const ChunkedVector<CloseRecord>& Closes() const { return closes_; }
     // The lots delivered at the change of day into this day.
     const std::vector<Delivery>& Deliveries() const { return deliveries_; }
+    // The delivered lots no session of the investor has been told of yet: this day's and
+    // those of earlier days nobody asked for then.
+    const std::vector<Delivery>& Untold() const { return untold_; }
     const std::vector<TradeApi::CThostFtdcTransferSerialField>& Transfers() const { return transfers_; }
     const TradeApi::CThostFtdcSettlementInfoConfirmField* Confirmation() const {
         return confirmed_ ? &confirmation_ : nullptr;
@@ -130,6 +134,8 @@ public:
                     const Market& market, const unsigned char* wire = nullptr);
     void ApplyTransfer(const TradeApi::CThostFtdcTransferSerialField& transfer);
     void ApplyConfirmation(const TradeApi::CThostFtdcSettlementInfoConfirmField& confirm);
+    // A session of the investor received the notice of these delivered lots.
+    void ApplyDeliveriesTold(const std::vector<Delivery>& lots);
 
     // Copies of the stored orders; none when unknown.
     std::optional<OrderEntry> FindOrder(int frontId, int sessionId, const std::string& orderRef) const;
@@ -217,6 +223,7 @@ private:
     TradeStore trades_;
     ChunkedVector<CloseRecord> closes_;
     std::vector<Delivery> deliveries_;
+    std::vector<Delivery> untold_;
     std::vector<TradeApi::CThostFtdcTransferSerialField> transfers_;
     bool confirmed_ = false;
     TradeApi::CThostFtdcSettlementInfoConfirmField confirmation_{};

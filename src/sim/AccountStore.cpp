@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -15,9 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
 #include "sim/FieldText.h"
+#include "sim/LotFields.h"
 #include "sim/Records.h"
 #include "sim/RollMark.h"
 #include "sim/Settlement.h"
@@ -27,104 +27,12 @@
 
 namespace Sim {
 
-namespace fs = std::filesystem;
 using namespace TradeApi;
 using Wire::DecodedFrame;
 using Wire::FrameDecoder;
 using Wire::Msg;
 
 namespace {
-
-// A stored file opened for reading, refused (with the reason) when it is no regular file
-// or larger than `limit`.
-class StoredFile {
-public:
-    StoredFile(const std::string& path, std::uint64_t limit, std::string& error) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        struct stat st {};
-        if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
-            error = "cannot read " + path + ": " + std::strerror(errno);
-        } else if (!S_ISREG(st.st_mode)) {
-            error = path + " is not a regular file (a device or a pipe, say): it is not read";
-        } else if (static_cast<std::uint64_t>(st.st_size) > limit) {
-            error = path + " holds " + std::to_string(st.st_size) + " bytes, more than the broker ever writes there (" +
-                    std::to_string(limit) + "): it is not read";
-        } else {
-            size_ = static_cast<std::size_t>(st.st_size);
-            return;
-        }
-        Close();
-    }
-    ~StoredFile() { Close(); }
-    StoredFile(const StoredFile&) = delete;
-    StoredFile& operator=(const StoredFile&) = delete;
-
-    bool Open() const { return fd_ >= 0; }
-    std::size_t Size() const { return size_; }
-    // Reads the next `bytes` of the file to `to`.
-    bool Read(char* to, std::size_t bytes, const std::string& path, std::string& error) {
-        for (std::size_t got = 0; got < bytes;) {
-            ssize_t n = ::read(fd_, to + got, bytes - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                error = "cannot read " + path + ": " + (n < 0 ? std::strerror(errno) : "it became shorter");
-                return false;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
-private:
-    void Close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-    int fd_ = -1;
-    std::size_t size_ = 0;
-};
-
-// Reads a stored file other than a journal whole.
-bool ReadStoredFile(const std::string& path, std::string& data, std::string& error) {
-    StoredFile file(path, AccountStore::kMaxFileBytes, error);
-    data.assign(file.Size(), '\0');
-    return file.Open() && file.Read(&data[0], data.size(), path, error);
-}
-
-// Reads the first `bytes` of a stored file other than a journal (all of a shorter one).
-bool ReadStoredHead(const std::string& path, std::size_t bytes, std::string& data, std::string& error) {
-    StoredFile file(path, AccountStore::kMaxFileBytes, error);
-    data.assign(std::min(bytes, file.Size()), '\0');
-    return file.Open() && file.Read(&data[0], data.size(), path, error);
-}
-
-// Reads a file of one checked record (or, written before records had a head, of plain
-// frames). Missing: false with `exists` false. Damaged or unreadable: false with the reason.
-bool ReadRecordFile(const std::string& path, std::vector<std::string>& frames, bool& exists, std::string& error) {
-    std::string data;
-    exists = fs::exists(path);
-    if (!exists) {
-        error = path + " is missing";
-        return false;
-    }
-    if (!ReadStoredFile(path, data, error)) return false;
-    frames.clear();
-    bool headed = data.size() >= 4 && (static_cast<unsigned char>(data[3]) & 0x80);
-    if (headed) {
-        std::vector<std::string> found;
-        RecordScan scan = ScanRecords(data, [&](std::string_view frame, std::size_t) { found.emplace_back(frame); });
-        if (scan.end == RecordScan::End::Clean && scan.records == 1) {
-            frames = std::move(found);
-            return true;
-        }
-        error = path + " is damaged: " + (scan.end == RecordScan::End::Clean ? "more than one record" : scan.why) +
-                " at byte " + std::to_string(scan.goodBytes);
-        return false;
-    }
-    if (data.size() >= 4 && SplitFrames(data, frames)) return true;
-    error = path + " is damaged: not a file of the broker's records";
-    return false;
-}
 
 template <class T>
 bool FieldOf(const std::string& frame, T& out) {
@@ -134,31 +42,6 @@ bool FieldOf(const std::string& frame, T& out) {
     return d.Next(f) == FrameDecoder::Result::Frame && f.Field(out);
 }
 
-// A lot of the day's start, open or delivered, keeps what names it (instrument, side,
-// hedge flag, opening day, trade and price) in the same fields of its position-detail
-// record: written by PutLotOf, read back by TakeLotOf.
-template <class Lot>
-void PutLotOf(const Lot& lot, CThostFtdcInvestorPositionDetailField& f) {
-    SetText(f.InstrumentID, lot.instrument);
-    SetText(f.ExchangeID, lot.exchange);
-    SetText(f.OpenDate, lot.openDate);
-    SetText(f.TradeID, lot.tradeId);
-    f.Direction = lot.direction;
-    f.HedgeFlag = lot.hedge;
-    f.OpenPrice = lot.openPrice;
-}
-
-template <class Lot>
-void TakeLotOf(const CThostFtdcInvestorPositionDetailField& f, Lot& lot) {
-    lot.instrument = f.InstrumentID;
-    lot.exchange = f.ExchangeID;
-    lot.openDate = f.OpenDate;
-    lot.tradeId = f.TradeID;
-    lot.direction = f.Direction;
-    lot.hedge = f.HedgeFlag;
-    lot.openPrice = f.OpenPrice;
-}
-
 Msg MsgOf(const std::string& frame) {
     FrameDecoder d;
     d.Feed(frame.data(), frame.size());
@@ -166,8 +49,8 @@ Msg MsgOf(const std::string& frame) {
     return d.Next(f) == FrameDecoder::Result::Frame ? f.msg : Msg::Heartbeat;
 }
 
-std::string DayOfFile(const fs::path& p, const std::string& ext) {
-    std::string name = p.filename().string();
+// The day a file of the name is of, by its extension; "" when it is of none.
+std::string DayOfFile(const std::string& name, const std::string& ext) {
     if (name.size() != 8 + ext.size() || name.compare(8, ext.size(), ext) != 0) return "";
     std::string day = name.substr(0, 8);
     for (char c : day)
@@ -202,6 +85,12 @@ std::string StatementKind(const std::string& broker, const std::string& investor
 }
 std::string EarlierStatementKind(const std::string& day) { return std::string(kStatementHead) + day; }
 std::string CountsKind(const std::string& day) { return "vxsim-journals\t" + day; }
+// What the records of a journal and of a day's start are bound to begins so (Binding).
+constexpr std::string_view kJournalKind = "vxsim-journal";
+constexpr std::string_view kStartKind = "vxsim-start";
+std::string NumbersKind(const std::string& broker, const std::string& day) {
+    return "vxsim-numbers\t" + day + "\t" + broker;
+}
 
 // The data folder's identity file: this head, 32 hexadecimal digits and a newline.
 const std::string kIdentityName = "vxsimbroker.id";
@@ -264,7 +153,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-AccountStore::AccountStore(std::string root) : root_(std::move(root)) {}
+AccountStore::AccountStore(std::string root) : files_(std::move(root)) {}
 
 AccountStore::~AccountStore() { CloseFiles(); }
 
@@ -285,70 +174,159 @@ std::string AccountStore::JournalPath(const std::string& broker, const std::stri
 
 bool AccountStore::Open(std::string& error) {
     if (!Enabled()) return true;
-    std::error_code ec;
-    fs::create_directories(root_, ec);
-    if (ec) {
-        error = "cannot create the data folder " + root_ + ": " + ec.message();
-        return false;
-    }
-    if (!lock_.Take(root_, error)) return false;
+    if (!files_.Take(error)) return false;
     if (ReadIdentity(error)) return true;
-    lock_.Release();
+    files_.Release();
     return false;
+}
+
+namespace {
+
+std::string IdentityText(const std::string& identity) { return std::string(kIdentityHead) + identity + "\n"; }
+
+// The identity an identity file names; "" when it is not one.
+std::string IdentityIn(const std::string& data) {
+    const std::size_t digits = kIdentityHead.size();
+    const bool whole = data.size() == digits + 33 && data.compare(0, digits, kIdentityHead) == 0 &&
+                       data.back() == '\n' && data.find_first_not_of("0123456789abcdef", digits) == data.size() - 1;
+    return whole ? data.substr(digits, 32) : "";
+}
+
+}  // namespace
+
+std::map<std::string, std::size_t> AccountStore::IdentitiesOfStatements(const std::string& sought) const {
+    std::map<std::string, std::size_t> found;
+    for (const std::string& broker : files_.Names(root_)) {
+        for (const std::string& investor : files_.Names(root_ + "/" + broker)) {
+            const std::string folder = root_ + "/" + broker + "/" + investor;
+            for (const std::string& name : files_.Names(folder)) {
+                const std::string day = DayOfFile(name, ".statement");
+                if (day.empty()) continue;
+                const std::string path = folder + "/" + name, bound = StatementKind(broker, investor, day, "");
+                // The head first: a statement whose check line names the identity sought
+                // ends the search; any other counts once it is found whole.
+                std::string head, text, error, why;
+                std::string_view body;
+                if (!files_.Read(path, kMaxFileBytes, head, error, bound.size() + 32) ||
+                    head.compare(0, bound.size(), bound) != 0)
+                    continue;
+                const std::string identity = head.substr(bound.size(), 32);
+                if (!sought.empty() && identity == sought) return {{sought, 1}};
+                if (ReadStoredFile(path, text, error) &&
+                    CheckedBody(StatementKind(broker, investor, day, identity), text, body, why))
+                    ++found[identity];
+            }
+        }
+    }
+    return found;
 }
 
 bool AccountStore::ReadIdentity(std::string& error) {
     const std::string path = root_ + "/" + kIdentityName;
-    std::error_code ec;
-    if (fs::exists(path, ec)) {
-        std::string data;
-        if (!ReadStoredFile(path, data, error)) return false;
-        const std::size_t digits = kIdentityHead.size();
-        const bool whole = data.size() == digits + 33 && data.compare(0, digits, kIdentityHead) == 0 &&
-                           data.back() == '\n' &&
-                           data.find_first_not_of("0123456789abcdef", digits) == data.size() - 1;
-        if (!whole) {
-            error = path + " is damaged: it is not the identity of a data folder. The statements kept in the "
-                           "folder are bound to it; restore it (or remove it: the folder then gets a new identity, "
-                           "and the statements bound to the old one are refused)";
-            return false;
-        }
-        identity_ = data.substr(digits, 32);
+    std::string data, named, wrong;  // the identity the file names, or what is wrong with it
+    const bool exists = files_.Exists(path);
+    if (!exists)
+        wrong = "is missing";
+    else if (!ReadStoredFile(path, data, error))
+        return false;
+    else if ((named = IdentityIn(data)).empty())
+        wrong = "is damaged (it is not the identity of a data folder)";
+    // The statements kept in the folder carry its identity: the file's must be one of theirs.
+    const std::map<std::string, std::size_t> carried = IdentitiesOfStatements(named);
+    if (!named.empty() && (carried.empty() || carried.count(named))) {
+        identity_ = named;
         return true;
+    }
+    if (!named.empty()) wrong = "names the identity " + named + ", which none of the folder's statements carries";
+    if (carried.size() == 1) {
+        identity_ = carried.begin()->first;
+        if (!WriteWhole(path, IdentityText(identity_), "the identity of the data folder", &error)) return false;
+        Log(path + " " + wrong + ": the data folder takes back the identity " + identity_ + " that its " +
+            std::to_string(carried.begin()->second) + " statements carry (written in the file again)");
+        return true;
+    }
+    if (carried.size() > 1) {
+        std::string listed;
+        for (const auto& [identity, statements] : carried)
+            listed += (listed.empty() ? "" : ", ") + identity + " (" + std::to_string(statements) + " statements)";
+        error = path + " " + wrong + ", and the statements kept in the folder carry several identities: " + listed +
+                ". Which is this folder's cannot be told: put it back in the file (one line: vxsim-folder, a tab, "
+                "the identity), or take the statements of the other folders out of this one";
+        return false;
+    }
+    if (exists) {
+        error = path + " " + wrong + ". The statements kept in the folder are bound to it; restore it (or remove it: "
+                "the folder then gets a new identity, and the statements bound to the old one are refused)";
+        return false;
     }
     std::random_device random;
     char hex[33];
     for (int i = 0; i < 4; ++i) std::snprintf(hex + 8 * i, 9, "%08x", static_cast<unsigned>(random()));
-    if (!WriteWhole(path, std::string(kIdentityHead) + hex + "\n", "the identity of the data folder", &error))
-        return false;
+    if (!WriteWhole(path, IdentityText(hex), "the identity of the data folder", &error)) return false;
     identity_ = hex;
     Log("the data folder " + root_ + " has the identity " + identity_ + " (" + path +
         "): the statements kept in it are bound to it");
     return true;
 }
 
-bool AccountStore::EnsureFolder(const std::string& path, std::string* error) {
-    std::error_code ec;
-    fs::create_directories(path, ec);
-    if (ec) return Failed("cannot create the folder " + path + ": " + ec.message(), error);
-    ::chmod(path.c_str(), 0700);
-    return true;
+std::uint32_t AccountStore::Binding(std::string_view kind, const std::string& broker, const std::string& investor,
+                                    const std::string& day) const {
+    return RecordBinding(std::string(kind) + "\t" + broker + "\t" + investor + "\t" + day + "\t" + identity_);
 }
 
-void AccountStore::SyncFolder(const std::string& path) const {
-    if (!sync_) return;
-    int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+bool AccountStore::EnsureFolder(const std::string& path, std::string* error) const {
+    std::string why;
+    return files_.MakeFolder(path, why) || Failed("cannot create the folder " + path + ": " + why, error);
+}
+
+void AccountStore::SyncFolder(const std::string& path, bool durable) const {
+    if (sync_ || durable) files_.SyncFolderOf(path);
 }
 
 bool AccountStore::WriteWhole(const std::string& path, std::string_view data, const std::string& what,
-                              std::string* error) {
+                              std::string* error, bool durable) {
     std::string why;
-    if (!Platform::WriteFileAtomic(path, data, &why, 0600)) return Failed("cannot save " + what + ": " + why, error);
-    SyncFolder(path);
+    if (!files_.WriteWhole(path, data, sync_ || durable, why)) return Failed("cannot save " + what + ": " + why, error);
     return true;
+}
+
+bool AccountStore::ReadStoredFile(const std::string& path, std::string& data, std::string& error) const {
+    return files_.Read(path, kMaxFileBytes, data, error);
+}
+
+bool AccountStore::ReadRecordFile(const std::string& path, std::optional<std::uint32_t> binding,
+                                  std::vector<std::string>& frames, bool& exists, std::string& error) const {
+    std::string data;
+    exists = files_.Exists(path);
+    if (!exists) {
+        error = path + " is missing";
+        return false;
+    }
+    if (!ReadStoredFile(path, data, error)) return false;
+    frames.clear();
+    bool headed = data.size() >= 4 && (static_cast<unsigned char>(data[3]) & 0x80);
+    if (headed) {
+        std::vector<std::string> found;
+        ScanFrom from;
+        from.binding = binding;
+        RecordScan scan = ScanRecords(
+            data,
+            [&](const std::vector<FrameAt>& record) {
+                for (const FrameAt& f : record) found.emplace_back(f.frame);
+                return std::string();
+            },
+            from);
+        if (scan.end == RecordScan::End::Clean && scan.records == 1) {
+            frames = std::move(found);
+            return true;
+        }
+        error = path + " is damaged: " + (scan.end == RecordScan::End::Clean ? "more than one record" : scan.why) +
+                " at byte " + std::to_string(scan.goodBytes);
+        return false;
+    }
+    if (data.size() >= 4 && SplitFrames(data, frames)) return true;
+    error = path + " is damaged: not a file of the broker's records";
+    return false;
 }
 
 // ---------------------------------------------------------------- credentials
@@ -406,7 +384,7 @@ bool AccountStore::LoadCredentials(Account& account, std::string& error) {
     const std::string remedy = "; the passwords cannot be known. Remove the file to go back to the passwords of the "
                                "configuration file";
     std::string data;
-    if (!fs::exists(path)) return true;
+    if (!files_.Exists(path)) return true;
     if (!ReadStoredFile(path, data, error)) {
         error += remedy;
         return false;
@@ -424,7 +402,7 @@ bool AccountStore::LoadCredentials(Account& account, std::string& error) {
     // The earlier form, in clear: hashed now, and the file replaced by the hashes.
     std::vector<std::string> frames;
     bool exists = false;
-    if (!ReadRecordFile(path, frames, exists, error)) {
+    if (!ReadRecordFile(path, std::nullopt, frames, exists, error)) {
         error += remedy;
         return false;
     }
@@ -464,10 +442,9 @@ std::string AccountStore::LatestDay(const std::string& broker, const std::string
                                     const std::string& upTo) const {
     if (!Enabled()) return "";
     std::string best;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(Folder(broker, investor), ec)) {
-        std::string day = DayOfFile(entry.path(), ".sod");
-        if (day.empty()) day = DayOfFile(entry.path(), ".journal");
+    for (const std::string& name : files_.Names(Folder(broker, investor))) {
+        std::string day = DayOfFile(name, ".sod");
+        if (day.empty()) day = DayOfFile(name, ".journal");
         if (!day.empty() && day <= upTo && day > best) best = day;
     }
     return best;
@@ -477,10 +454,9 @@ std::string AccountStore::LatestDayBefore(const std::string& broker, const std::
                                           const std::string& day) const {
     if (!Enabled()) return "";
     std::string best;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(Folder(broker, investor), ec)) {
+    for (const std::string& name : files_.Names(Folder(broker, investor))) {
         for (const char* ext : {".sod", ".journal", ".statement"}) {
-            std::string found = DayOfFile(entry.path(), ext);
+            std::string found = DayOfFile(name, ext);
             if (!found.empty() && found < day && found > best) best = found;
         }
     }
@@ -490,8 +466,7 @@ std::string AccountStore::LatestDayBefore(const std::string& broker, const std::
 bool AccountStore::HasDay(const std::string& broker, const std::string& investor, const std::string& day) const {
     if (!Enabled()) return false;
     const std::string stem = Folder(broker, investor) + "/" + day;
-    std::error_code ec;
-    return fs::exists(stem + ".sod", ec) || fs::exists(stem + ".journal", ec);
+    return files_.Exists(stem + ".sod") || files_.Exists(stem + ".journal");
 }
 
 bool AccountStore::LoadStart(const std::string& broker, const std::string& investor, const std::string& day,
@@ -503,7 +478,7 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
     std::vector<std::string> frames;
     bool exists = false;
     std::string path = Folder(broker, investor) + "/" + day + ".sod";
-    if (!ReadRecordFile(path, frames, exists, error)) return false;
+    if (!ReadRecordFile(path, Binding(kStartKind, broker, investor, day), frames, exists, error)) return false;
     bool haveAccount = false;
     details.clear();
     deliveries.clear();
@@ -514,6 +489,11 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
         case Msg::RspQryTradingAccount: {
             CThostFtdcTradingAccountField a{};
             ok = FieldOf(frame, a);
+            if (ok && ((a.AccountID[0] && investor != a.AccountID) || (a.BrokerID[0] && broker != a.BrokerID))) {
+                error = path + " is the start of investor " + std::string(a.AccountID) + " of broker " + a.BrokerID +
+                        ", not of investor " + investor + " of broker " + broker + ": it is not read";
+                return false;
+            }
             preBalance = a.PreBalance;
             haveAccount = ok;
             break;
@@ -532,13 +512,7 @@ bool AccountStore::LoadStart(const std::string& broker, const std::string& inves
             // A lot delivered: closed whole at the settlement price of its last day.
             CThostFtdcInvestorPositionDetailField f{};
             ok = FieldOf(frame, f);
-            Delivery d;
-            TakeLotOf(f, d);
-            d.lastDay = f.TradingDay;
-            d.volume = f.CloseVolume;
-            d.price = f.SettlementPrice;
-            d.profitByTrade = f.CloseProfitByTrade;
-            deliveries.push_back(d);
+            deliveries.push_back(DeliveryOfField(f));
             break;
         }
         case Msg::RtnQueryBankBalanceByFuture: {
@@ -592,12 +566,7 @@ bool AccountStore::SaveStart(const std::string& broker, const std::string& inves
         Wire::AppendFrame(frames, Msg::RspQueryInvestorOpenPosition, 0, true, 0, nullptr, &f);
     }
     for (const Delivery& d : deliveries) {
-        CThostFtdcInvestorPositionDetailField f{};
-        PutLotOf(d, f);
-        SetText(f.TradingDay, d.lastDay);
-        f.CloseVolume = d.volume;
-        f.SettlementPrice = d.price;
-        f.CloseProfitByTrade = d.profitByTrade;
+        const CThostFtdcInvestorPositionDetailField f = DeliveryField(d);
         Wire::AppendFrame(frames, Msg::RspQryInvestorPositionDetail, 0, true, 0, nullptr, &f);
     }
     for (const auto& [bankAccount, balance] : bankBalances) {
@@ -614,7 +583,7 @@ bool AccountStore::SaveStart(const std::string& broker, const std::string& inves
     SetText(settled.InvestorID, investor);
     Wire::AppendFrame(frames, Msg::RspQrySettlementInfo, 0, true, 0, nullptr, &settled);
     std::string data;
-    AppendRecord(data, frames);
+    AppendRecord(data, frames, Binding(kStartKind, broker, investor, day));
     return WriteWhole(folder + "/" + day + ".sod", data, "the start of " + day + " for " + investor, error);
 }
 
@@ -628,8 +597,7 @@ AccountStore::DayCounts& AccountStore::CountsOf(const std::string& broker, const
     counts.read = true;
     counts.path = CountsPath(broker, day);
     counts.kind = CountsKind(day);
-    std::error_code ec;
-    if (!fs::exists(counts.path, ec)) {
+    if (!files_.Exists(counts.path)) {
         counts.missing = true;
         return counts;
     }
@@ -670,12 +638,49 @@ bool AccountStore::KeepJournalCounts(std::string* error) {
     return true;
 }
 
+std::string AccountStore::NumbersPath(const std::string& broker, const std::string& day) const {
+    return root_ + "/" + broker + "/" + day + ".numbers";
+}
+
+bool AccountStore::SaveNumbers(const std::string& broker, const std::string& day,
+                               const std::vector<NumberCeiling>& ceilings, std::string& error) {
+    if (!Enabled()) return true;
+    const std::string path = NumbersPath(broker, day);
+    // The file, and its folder's entry, on the disk also without --fsync:
+    // a crash of the machine must not take back numbers that clients may have been given.
+    return EnsureFolder(FolderOf(path), &error) &&
+           WriteWhole(path, WithCheck(NumbersKind(broker, day), CeilingsText(ceilings)),
+                      "how far the numbers of " + day + " may have gone (" + path + ")", &error, true);
+}
+
+bool AccountStore::LoadNumbers(const std::string& broker, const std::string& day,
+                               std::vector<NumberCeiling>& ceilings, std::string& error) const {
+    ceilings.clear();
+    if (!Enabled()) return true;
+    const std::string path = NumbersPath(broker, day);
+    if (!files_.Exists(path)) return true;
+    std::string data, why;
+    std::string_view body;
+    if (!ReadStoredFile(path, data, why)) {
+        error = why;
+        return false;
+    }
+    if (!CheckedBody(NumbersKind(broker, day), data, body, why)) {
+        error = path + " is damaged: " + why;
+        return false;
+    }
+    if (!ParseCeilings(body, ceilings)) {
+        error = path + " is damaged: a line that is not a kind of number with its ceiling";
+        return false;
+    }
+    return true;
+}
+
 bool AccountStore::LoadJournal(const std::string& broker, const std::string& investor, const std::string& day,
                                bool recover, const JournalVisitor& visit, std::string& error) {
     if (!Enabled()) return true;
     std::string path = JournalPath(broker, investor, day);
-    std::error_code ec;
-    const bool exists = fs::exists(path, ec);
+    const bool exists = files_.Exists(path);
     Extent acknowledged;
     {
         std::lock_guard<std::mutex> lock(countsMutex_);
@@ -718,7 +723,7 @@ bool AccountStore::LoadJournal(const std::string& broker, const std::string& inv
         keep({});
         return true;
     }
-    StoredFile file(path, kMaxJournalBytes, error);
+    StoredFile file(files_, path, kMaxJournalBytes, error);
     if (!file.Open()) return false;
     // Read in pieces; a record cut by a piece's end (at most a record's bytes) is checked
     // again with the next piece behind it. The room for them is kept for the next journal
@@ -726,27 +731,34 @@ bool AccountStore::LoadJournal(const std::string& broker, const std::string& inv
     constexpr std::size_t kPieceBytes = 1u << 20;
     const std::uint64_t size = file.Size();
     thread_local std::unique_ptr<char[]> piece(new char[kPieceBytes + kMaxRecordPayload + 16]);
-    std::size_t held = 0;              // bytes in `piece`
-    std::uint64_t base = 0, read = 0;  // where `piece` begins in the file; bytes read
-    std::size_t records = 0, largest = 0;
+    std::size_t held = 0;  // bytes in `piece`
+    std::uint64_t read = 0;
+    std::size_t records = 0;
+    ScanFrom from;  // where `piece` begins in the file, and what was read before it
+    from.binding = Binding(kJournalKind, broker, investor, day);
+    const FlowLog::JournalReader readBack = [&](std::uint64_t offset, std::size_t bytes, std::string& out) {
+        std::string why;
+        return file.ReadAt(offset, bytes, out, why);
+    };
     RecordScan scan;
     for (;;) {
         std::size_t more = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, size - read));
-        if (!file.Read(piece.get() + held, more, path, error)) return false;
+        if (!file.Read(piece.get() + held, more, error)) return false;
         read += more;
         held += more;
         scan = ScanRecords(
             std::string_view(piece.get(), held),
-            [&](std::string_view frame, std::size_t at) { visit(frame, base + at); }, largest);
+            [&](const std::vector<FrameAt>& frames) { return visit(frames, readBack); }, from);
         records += scan.records;
-        largest = scan.largest;
+        from.largest = scan.largest;
+        from.bound = scan.bound;
         if (scan.end == RecordScan::End::Damaged || read == size) break;
-        base += scan.goodBytes;
+        from.base += scan.goodBytes;
         held -= scan.goodBytes;
         std::memmove(piece.get(), piece.get() + scan.goodBytes, held);
     }
     scan.records = records;
-    const std::uint64_t good = base + scan.goodBytes;
+    const std::uint64_t good = from.base + scan.goodBytes;
     const std::string offset = std::to_string(good);
     // A record that an interrupted write left may be dropped only when it was never
     // acknowledged: whole records fewer than those acknowledged are damage.
@@ -762,10 +774,13 @@ bool AccountStore::LoadJournal(const std::string& broker, const std::string& inv
             ", a record an interrupted write left unfinished (" + scan.why + "), which held " + DescribeTornRecord(torn) +
             "; it was written after the count of acknowledged records was last kept (" + acknowledgedText +
             "), so it may have been answered");
-        if (::truncate(path.c_str(), static_cast<off_t>(good)) != 0) {
-            error = "cannot cut " + path + " back to its whole records: " + std::strerror(errno);
+        const int cut = files_.Open(path, O_WRONLY, error);
+        if (cut < 0 || ::ftruncate(cut, static_cast<off_t>(good)) != 0) {
+            error = "cannot cut " + path + " back to its whole records: " + (cut < 0 ? error : std::strerror(errno));
+            if (cut >= 0) ::close(cut);
             return false;
         }
+        ::close(cut);
     } else if (scan.end == RecordScan::End::Damaged) {
         std::string what = path + " is damaged at byte " + offset + " of " + std::to_string(size) + " (" + scan.why +
                            "), after " + std::to_string(scan.records) + " whole records";
@@ -779,7 +794,7 @@ bool AccountStore::LoadJournal(const std::string& broker, const std::string& inv
         std::string aside;
         for (int n = 1;; ++n) {
             aside = path + ".damaged-" + std::to_string(n);
-            if (::link(path.c_str(), aside.c_str()) == 0) break;
+            if (files_.Link(path, aside)) break;
             if (errno != EEXIST) {
                 error = what + "; cannot set it aside as " + aside + ": " + std::strerror(errno);
                 return false;
@@ -798,9 +813,13 @@ bool AccountStore::LoadJournal(const std::string& broker, const std::string& inv
 
 bool AccountStore::ReplaceWithPrefix(const std::string& path, std::uint64_t bytes, std::string& error) {
     const std::string temporary = path + ".tmp";
-    int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    int to = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = from >= 0 && to >= 0;
+    const int from = files_.Open(path, O_RDONLY, error);
+    const int to = from < 0 ? -1 : files_.Open(temporary, O_WRONLY | O_CREAT | O_TRUNC, error);
+    if (to < 0) {
+        if (from >= 0) ::close(from);
+        return false;
+    }
+    bool ok = ::fchmod(to, 0600) == 0;
     std::vector<char> buffer(1u << 20);
     for (std::uint64_t done = 0; ok && done < bytes;) {
         ssize_t n = ::read(from, buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - done)));
@@ -815,15 +834,14 @@ bool AccountStore::ReplaceWithPrefix(const std::string& path, std::uint64_t byte
         error = std::strerror(errno);
         ok = false;
     }
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (ok && !files_.Rename(temporary, path)) {
         error = std::strerror(errno);
         ok = false;
     }
     if (!ok) {
-        ::unlink(temporary.c_str());
+        files_.Remove(temporary);
         return false;
     }
-    ::chmod(path.c_str(), 0600);
     SyncFolder(path);
     return true;
 }
@@ -833,16 +851,13 @@ AccountStore::Journal* AccountStore::OpenJournal(const std::string& path, bool c
     if (it != journals_.end()) return &it->second;
     const std::string folder = FolderOf(path);
     if (create && !EnsureFolder(folder)) return nullptr;
-    bool created = !fs::exists(path);
-    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
-    if (fd < 0) {
-        Log("cannot open " + path + ": " + std::strerror(errno));
-        return nullptr;
-    }
+    const bool created = !files_.Exists(path);
+    std::string error;
+    const int fd = files_.Open(path, O_RDWR | O_APPEND | (create ? O_CREAT : 0), error);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Log("cannot use " + path + ": " + (S_ISREG(st.st_mode) ? std::strerror(errno) : "not a regular file"));
-        ::close(fd);
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        Log(fd < 0 ? error : "cannot use " + path + ": " + std::strerror(errno));
+        if (fd >= 0) ::close(fd);
         return nullptr;
     }
     if (created) SyncFolder(path);
@@ -863,10 +878,11 @@ bool AccountStore::Append(const std::string& broker, const std::string& investor
         std::lock_guard<std::mutex> lock(countsMutex_);
         j->day = &CountsOf(broker, day);
         j->acknowledged = &j->day->journals[investor];
+        j->binding = Binding(kJournalKind, broker, investor, day);
     }
     std::uint64_t start = j->size + 8;  // after the record's head
     std::string record;
-    AppendRecord(record, frames);
+    AppendRecord(record, frames, j->binding);
     if (!WriteRecord(*j, path, record)) return false;
     if (at) *at = start;
     return true;
@@ -966,22 +982,19 @@ bool AccountStore::SaveStatement(const std::string& broker, const std::string& i
 
 void AccountStore::AddChecksToEarlierStatements(const std::string& broker) {
     if (!Enabled()) return;
-    const fs::path folder = root_ + "/" + broker;
-    std::error_code ec;
+    const std::string folder = root_ + "/" + broker;
+    const std::vector<std::string> names = files_.Names(folder);
     bool countsKept = false;  // then this version or the one before wrote the statements
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        countsKept = countsKept || !DayOfFile(entry.path(), ".journals").empty();
-    for (const auto& folderOfInvestor : fs::directory_iterator(folder, ec)) {
-        const std::string investor = folderOfInvestor.path().filename().string();
-        std::error_code inner;
-        for (const auto& entry : fs::directory_iterator(folderOfInvestor.path(), inner)) {
-            const std::string day = DayOfFile(entry.path(), ".statement");
+    for (const std::string& name : names) countsKept = countsKept || !DayOfFile(name, ".journals").empty();
+    for (const std::string& investor : names) {
+        for (const std::string& name : files_.Names(folder + "/" + investor)) {
+            const std::string day = DayOfFile(name, ".statement");
             if (day.empty()) continue;
-            const std::string path = entry.path().string();
+            const std::string path = folder + "/" + investor + "/" + name;
             const std::string kind = StatementKind(broker, investor, day, identity_);
             std::string text, error, why;
             // The head first: a statement of this version is not read whole at every start.
-            if (!ReadStoredHead(path, kind.size() + 1, text, error) || text == kind + "\t" ||
+            if (!files_.Read(path, kMaxFileBytes, text, error, kind.size() + 1) || text == kind + "\t" ||
                 !ReadStoredFile(path, text, error))
                 continue;
             std::string_view body;
@@ -1016,9 +1029,8 @@ std::string AccountStore::AgainstRecords(const std::string& broker, const std::s
     if (!ClosingBalanceOf(text, closing)) return "prints no closing balance";
     // The day after: the first day with a start after it.
     std::string next;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(Folder(broker, investor), ec)) {
-        const std::string found = DayOfFile(entry.path(), ".sod");
+    for (const std::string& name : files_.Names(Folder(broker, investor))) {
+        const std::string found = DayOfFile(name, ".sod");
         if (!found.empty() && found > day && (next.empty() || found < next)) next = found;
     }
     if (next.empty()) return "cannot be checked: the account has no day after it";
@@ -1040,8 +1052,7 @@ bool AccountStore::LoadStatement(const std::string& broker, const std::string& i
     exists = false;
     if (!Enabled()) return false;
     std::string path = Folder(broker, investor) + "/" + day + ".statement";
-    std::error_code ec;
-    exists = fs::exists(path, ec);
+    exists = files_.Exists(path);
     if (!exists) {
         error = path + " is missing";
         return false;
@@ -1068,9 +1079,8 @@ bool AccountStore::LoadStatement(const std::string& broker, const std::string& i
 std::vector<std::string> AccountStore::StatementDays(const std::string& broker, const std::string& investor) const {
     std::vector<std::string> days;
     if (!Enabled()) return days;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(Folder(broker, investor), ec)) {
-        std::string day = DayOfFile(entry.path(), ".statement");
+    for (const std::string& name : files_.Names(Folder(broker, investor))) {
+        std::string day = DayOfFile(name, ".statement");
         if (!day.empty()) days.push_back(day);
     }
     std::sort(days.begin(), days.end());
@@ -1109,7 +1119,7 @@ bool AccountStore::LoadPrices(const std::string& broker, const std::string& day,
     if (!Enabled()) return false;
     const std::string path = PricesPath(broker, day);
     std::string data, error;
-    if (!fs::exists(path)) return false;
+    if (!files_.Exists(path)) return false;
     if (!ReadStoredFile(path, data, error)) {
         Log(error);
         return false;
@@ -1131,9 +1141,8 @@ bool AccountStore::LoadLatestPricesBefore(const std::string& broker, const std::
                                           std::unordered_map<std::string, double>& prices) const {
     if (!Enabled()) return false;
     std::vector<std::string> days;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(root_ + "/" + broker + "/market", ec)) {
-        const std::string found = DayOfFile(entry.path(), ".prices");
+    for (const std::string& name : files_.Names(root_ + "/" + broker + "/market")) {
+        const std::string found = DayOfFile(name, ".prices");
         if (!found.empty() && found < day) days.push_back(found);
     }
     std::sort(days.rbegin(), days.rend());
@@ -1150,20 +1159,28 @@ void AccountStore::RemoveLeftTemporaries(const std::string& broker) {
         const std::size_t at = name.rfind(".tmp");
         if (at == std::string::npos || (name.size() != at + 4 && name.size() != at + 10)) return false;
         const std::string of = name.substr(0, at);
-        for (const char* ext : {".statement", ".sod", ".journal", ".journals", ".prices", ".market"})
+        for (const char* ext : {".statement", ".sod", ".journal", ".journals", ".numbers", ".prices", ".market"})
             if (!DayOfFile(of, ext).empty()) return true;
         return of == "credentials.dat" || of == kRollMarkName;
     };
-    std::error_code ec;
-    std::vector<fs::path> left;
-    for (auto it = fs::recursive_directory_iterator(root_ + "/" + broker, ec); !ec && it != fs::end(it);
-         it.increment(ec))
-        if (it->is_regular_file(ec) && isTemporary(it->path().filename().string())) left.push_back(it->path());
-    for (const fs::path& path : left) {
-        if (fs::remove(path, ec))
-            Log("removed " + path.string() + ", a temporary file a write cut short left");
+    std::vector<std::string> left;
+    std::function<void(const std::string&)> walk = [&](const std::string& folder) {
+        for (const std::string& name : files_.Names(folder)) {
+            const std::string path = folder + "/" + name;
+            struct stat st {};
+            if (!files_.Stat(path, st)) continue;
+            if (S_ISDIR(st.st_mode))
+                walk(path);
+            else if (S_ISREG(st.st_mode) && isTemporary(name))
+                left.push_back(path);
+        }
+    };
+    walk(root_ + "/" + broker);
+    for (const std::string& path : left) {
+        if (files_.Remove(path))
+            Log("removed " + path + ", a temporary file a write cut short left");
         else
-            Log("cannot remove " + path.string() + ", a temporary file a write cut short left: " + ec.message());
+            Log("cannot remove " + path + ", a temporary file a write cut short left: " + std::strerror(errno));
     }
 }
 

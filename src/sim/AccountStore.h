@@ -1,8 +1,10 @@
-// The broker's data folder. In the folder itself:
+// The broker's data folder, whose every file is opened through DataFiles.h (never through
+// a link, and only a regular file of the broker's user). In the folder itself:
 //   vxsimbroker.lock  held by the broker that keeps the folder (FolderLock.h)
 //   vxsimbroker.id    the folder's identity, made at its first use: statements kept here
-//                     name it in their check line, so that one copied from another
-//                     folder is refused
+//                     name it in their check line, and journal records and day starts
+//                     are bound to it, so that one copied from another folder is refused.
+//                     Lost or altered, it is taken back from the statements (logged)
 // Per investor (folder <data>/<broker>/<investor>/):
 //   credentials.dat   the passwords changed by the trader, as salted hashes (replaced
 //                     atomically on change)
@@ -10,11 +12,12 @@
 //                     change of day into it, the bank accounts' balances and the day
 //                     whose statement it begins from (written atomically once)
 //   <day>.journal     the day's events in order: private-flow frames, transfers,
-//                     settlement confirmations. Each change of the day is one checked
-//                     record (Records.h), appended whole before the change counts as done;
-//                     a last record cut short by a crash is dropped when the day is read
-//                     back, damage anywhere else stops the broker. The private flow is
-//                     read back from here when a client replays it
+//                     settlement confirmations, the delivered lots told of. Each change
+//                     of the day is one checked record (Records.h), bound to its broker,
+//                     investor, day and folder, appended whole before the change counts as
+//                     done; a last record cut short by a crash is dropped when the day is
+//                     read back, damage anywhere else (another journal's record included)
+//                     stops the broker. The private flow is read back from here when a client replays it
 //   <day>.statement   the settlement statement of the day (GBK) after its check line,
 //                     which names the day, the broker, the investor and the folder
 // and per broker <data>/<broker>/market/<day>.prices, the prices of a day (so far, or
@@ -22,7 +25,10 @@
 // <data>/<broker>/<day>.journals, how many records (and bytes) of each investor's journal
 // of the day were acknowledged, with its check line: kept every few seconds, at the
 // change of day and at the end, so that a journal found shorter than that is damage,
-// not an interrupted write. The .sod files are one checked record each, credentials.dat
+// not an interrupted write; and <data>/<broker>/<day>.numbers, how far the day's numbers
+// may have gone (DayNumbers.h), with its check line, on the disk before a number past the
+// ceilings it replaces reaches a client. The .sod files are one checked record each (bound
+// as the journal's are), credentials.dat
 // lines with a check; damage in them is refused, never read as defaults. A file that is not a regular file (a device, say), or
 // larger than any the broker writes, is refused with a message rather than read. Without
 // a data folder nothing is written and every read finds nothing.
@@ -40,7 +46,9 @@
 #include <vector>
 
 #include "sim/Account.h"
-#include "sim/FolderLock.h"
+#include "sim/DataFiles.h"
+#include "sim/DayNumbers.h"
+#include "sim/Records.h"
 
 namespace Sim {
 
@@ -50,21 +58,27 @@ public:
     static constexpr std::uint64_t kMaxJournalBytes = 8ull << 30;
     // The largest of the other files read back.
     static constexpr std::uint64_t kMaxFileBytes = 64u << 20;
-    // Called with each frame of a journal and where it lies in the file.
-    using JournalVisitor = std::function<void(std::string_view frame, std::uint64_t offset)>;
+    // Called with the frames of each record of a journal and where they lie in the file,
+    // with a reader of what was read before: "" takes the record, anything else says why
+    // it is damage.
+    using JournalVisitor = std::function<std::string(const std::vector<FrameAt>& frames, const FlowLog::JournalReader& readBack)>;
 
     explicit AccountStore(std::string root);
     ~AccountStore();
     AccountStore(const AccountStore&) = delete;
     AccountStore& operator=(const AccountStore&) = delete;
 
-    bool Enabled() const { return !root_.empty(); }
+    bool Enabled() const { return files_.Enabled(); }
     // Takes the data folder for this broker (made when it is not there; one broker per
     // folder) and reads its identity, made at the first use; false with a message, the
     // folder then not held.
     bool Open(std::string& error);
     // Lets the folder go, after the last write.
-    void Release() { lock_.Release(); }
+    void Release() { files_.Release(); }
+    // The folder's files, for the broker's own (the market's).
+    const DataFiles& Files() const { return files_; }
+    // Puts the folder's lock file back when it was removed (FolderLock::KeepNamed).
+    void KeepNamed() { files_.KeepNamed(); }
     // Every journal record and every replaced file is on the disk (fdatasync, and the
     // folder's entry with it) before it counts as written: an operating-system crash
     // then loses nothing that was acknowledged. With `deferred`, Append leaves the
@@ -109,14 +123,14 @@ public:
                    const std::vector<Delivery>& deliveries, const std::map<std::string, double>& bankBalances,
                    std::string* error = nullptr);
 
-    // Hands the frames of the day's journal to `visit` in order. A last record that an
+    // Hands the records of the day's journal to `visit` in order. A last record that an
     // interrupted write left, and that was not acknowledged, is dropped (logged, and the
-    // file cut back so that appends follow the whole records). Damage before the end, or
-    // fewer records than were acknowledged (a journal cut, zeroed or missing), or a
-    // damaged file of counts: false with a message naming the file and the offset, the
-    // file left as it is; with `recover`, the records before the damage are kept, the
-    // damaged file is set aside as "<day>.journal.damaged-<n>" and the day goes on from
-    // those records (logged).
+    // file cut back so that appends follow the whole records). Damage before the end (a
+    // record of another journal, or one `visit` refuses, included), or fewer records than
+    // were acknowledged (a journal cut, zeroed or missing), or a damaged file of counts:
+    // false with a message naming the file and the offset, the file left as it is; with
+    // `recover`, the records before the damage are kept, the damaged file is set aside as
+    // "<day>.journal.damaged-<n>" and the day goes on from those records (logged).
     bool LoadJournal(const std::string& broker, const std::string& investor, const std::string& day, bool recover,
                      const JournalVisitor& visit, std::string& error);
     // Appends one record holding `frames`; false (logged) when it could not be written
@@ -127,7 +141,7 @@ public:
     std::string JournalPath(const std::string& broker, const std::string& investor, const std::string& day) const;
     // Makes a folder of the data folder (mode 0700) when it is not there; false on
     // failure, logged or told in `error`.
-    bool EnsureFolder(const std::string& path, std::string* error = nullptr);
+    bool EnsureFolder(const std::string& path, std::string* error = nullptr) const;
     // Reads `size` bytes of the day's journal from `offset`.
     bool ReadJournal(const std::string& broker, const std::string& investor, const std::string& day,
                      std::uint64_t offset, std::size_t size, std::string& out);
@@ -167,6 +181,16 @@ public:
     bool LoadLatestPricesBefore(const std::string& broker, const std::string& day,
                                 std::unordered_map<std::string, double>& prices) const;
 
+    // Keeps the day's ceilings of numbers (DayNumbers.h) on the disk, whether or not every
+    // write is (SetSyncWrites): false with the reason when they cannot be.
+    bool SaveNumbers(const std::string& broker, const std::string& day, const std::vector<NumberCeiling>& ceilings,
+                     std::string& error);
+    // The ceilings kept for the day (none when no file is kept); false with the reason,
+    // naming the file, when it is damaged.
+    bool LoadNumbers(const std::string& broker, const std::string& day, std::vector<NumberCeiling>& ceilings,
+                     std::string& error) const;
+    std::string NumbersPath(const std::string& broker, const std::string& day) const;
+
     // Closes the open journal files (they reopen on the next append).
     void CloseFiles();
     // Removes the temporary files that writes cut short (a kill) left beside the broker's
@@ -197,11 +221,21 @@ private:
         std::uint64_t unflushedRecords = 0;
         Extent* acknowledged = nullptr;  // in `day`, once appended to
         DayCounts* day = nullptr;
+        std::uint32_t binding = 0;  // of its records, once appended to
     };
 
     std::string Folder(const std::string& broker, const std::string& investor) const;
-    // Reads the folder's identity, or makes it when the folder has none yet.
+    // Reads the folder's identity, or takes it back from the statements kept in it (logged)
+    // when the file is missing or names one none of them carries, or makes it when the
+    // folder has none yet; false with a message naming the file and the way out.
     bool ReadIdentity(std::string& error);
+    // The identities the statements kept in the folder carry, with how many carry each;
+    // only `sought` once a statement is found that carries it.
+    std::map<std::string, std::size_t> IdentitiesOfStatements(const std::string& sought) const;
+    // The binding (Records.h) of the records of a file of `kind` ("vxsim-journal",
+    // "vxsim-start") of the investor's day in this folder.
+    std::uint32_t Binding(std::string_view kind, const std::string& broker, const std::string& investor,
+                          const std::string& day) const;
     // What a statement of an earlier version says against the account's records: ""
     // when it is whole and closes at the balance the account's next day began from.
     std::string AgainstRecords(const std::string& broker, const std::string& investor, const std::string& day,
@@ -210,20 +244,29 @@ private:
     Journal* OpenJournal(const std::string& path, bool create);
     // Replaces the file by its first `bytes` (written aside, then renamed over it).
     bool ReplaceWithPrefix(const std::string& path, std::uint64_t bytes, std::string& error);
-    // Replaces a whole file atomically (mode 0600); false on failure, logged with `what`
-    // or told in `error`.
+    // Replaces a whole file atomically (mode 0600), on the disk before it returns when
+    // every write is, or `durable`; false on failure, logged with `what` or told in `error`.
     bool WriteWhole(const std::string& path, std::string_view data, const std::string& what,
-                    std::string* error = nullptr);
+                    std::string* error = nullptr, bool durable = false);
     bool WriteRecord(Journal& journal, const std::string& path, const std::string& record);
-    void SyncFolder(const std::string& path) const;
+    // Reads a file other than a journal whole.
+    bool ReadStoredFile(const std::string& path, std::string& data, std::string& error) const;
+    // Reads a file of one checked record bound with `binding` (or, written before records
+    // were bound or had a head, of plain frames). Missing: false with `exists` false.
+    // Damaged or unreadable: false with the reason.
+    bool ReadRecordFile(const std::string& path, std::optional<std::uint32_t> binding,
+                        std::vector<std::string>& frames, bool& exists, std::string& error) const;
+    // Flushes the folder holding `path` (its entries) to the disk when every write is, or
+    // `durable`.
+    void SyncFolder(const std::string& path, bool durable = false) const;
     std::string CountsPath(const std::string& broker, const std::string& day) const;
     // The day's counts, read from their file the first time (the caller holds countsMutex_).
     DayCounts& CountsOf(const std::string& broker, const std::string& day);
     // The journal's last `records` records count as acknowledged.
     static void Acknowledge(Journal& journal, std::uint64_t records);
 
-    std::string root_;
-    FolderLock lock_;
+    DataFiles files_;
+    const std::string& root_ = files_.Root();
     std::string identity_;  // of the folder, named by its statements' check lines
     bool sync_ = false;
     bool deferSync_ = false;

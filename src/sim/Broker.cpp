@@ -208,16 +208,12 @@ void Broker::DropMdSessions() {
     impl_->Call([&] { impl_->mdServer->CloseAll("dropped by the operator"); });
 }
 
-void Broker::SetTradeFrontDown(bool down) {
-    impl_->Call([&] { impl_->tradeServer->Shut(down); });
-}
-
-void Broker::SetMdFrontDown(bool down) {
-    impl_->Call([&] { impl_->mdServer->Shut(down); });
-}
-
-void Broker::InjectRequestFault(TradeApi::Wire::Msg request, const RequestFault& fault, int times) {
-    impl_->Call([&] { impl_->tradeProtocol.Faults().Arm(request, fault, times); });
+void Broker::SetFrontSeam(IFrontSeam* seam) {
+    impl_->Call([&] {
+        impl_->tradeProtocol.SetSeam(seam);
+        impl_->tradeServer->SetSeam(seam, FrontKind::Trading);
+        impl_->mdServer->SetSeam(seam, FrontKind::MarketData);
+    });
 }
 
 void Broker::Run(const std::function<void(BrokerCore&)>& work) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "sim/BrokerCore.h"
-#include "sim/RequestFaults.h"
+#include "sim/FrontSeam.h"
 #include "sim/SimConfig.h"
 
 namespace Sim {
@@ -71,13 +71,9 @@ public:
     // Closes the current sessions of a front (the clients will connect again).
     void DropTradeSessions();
     void DropMdSessions();
-    // A test facility: a front down (its clients dropped and every new one closed at once)
-    // until it is brought up again, as in an outage whose fronts come back one by one.
-    void SetTradeFrontDown(bool down);
-    void SetMdFrontDown(bool down);
-    // A test facility: the next `times` requests of the kind on the trading front meet
-    // the fault instead of being served as usual (RequestFaults.h); 0 times disarms it.
-    void InjectRequestFault(TradeApi::Wire::Msg request, const RequestFault& fault, int times = 1);
+    // The fronts ask `seam` (null: none) which clients to take and which requests to
+    // serve (FrontSeam.h); a test's faults go through it.
+    void SetFrontSeam(IFrontSeam* seam);
     // Runs `work` on the broker's thread with its state and waits for it.
     void Run(const std::function<void(BrokerCore&)>& work);
     // Runs `f` on the calling thread while the broker's thread waits between two of its

@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <random>
 
-#include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
 #include "sim/FieldText.h"
 #include "sim/RollMark.h"
@@ -58,6 +56,13 @@ BrokerCore::BrokerCore(SimConfig config, CoreOptions options, SimClock clock)
 BrokerCore::~BrokerCore() = default;
 
 bool BrokerCore::Open(std::string& error) {
+    // A product without fees would trade free without a word.
+    if (const std::vector<std::string> unpriced = ProductsWithoutFees(); !unpriced.empty()) {
+        error = "the fee table (src/sim/FeeTable.cpp) has no fees for product";
+        for (std::size_t i = 0; i < unpriced.size(); ++i) error += (i ? "; " : " ") + unpriced[i];
+        error += ": the broker does not start with a product whose fees are not set";
+        return false;
+    }
     if (!store_.Open(error)) return false;
     if (OpenDay(error)) return true;
     store_.CloseFiles();
@@ -80,7 +85,7 @@ bool BrokerCore::OpenDay(std::string& error) {
     store_.RemoveLeftTemporaries(config_.brokerId);
     // Before the day's market: its quotes carry those prices as the previous settlement.
     if (!KeepPricesOfAChangeCutShort(error)) return false;
-    if (store_.Enabled() && store_.EnsureFolder(MarketFolder())) ReserveRollMark(RollMarkPath());
+    if (store_.Enabled() && store_.EnsureFolder(MarketFolder())) ReserveRollMark(store_.Files(), RollMarkPath());
     StartMarket(tradingDay_, Now(), PreviousPrices(tradingDay_));
     RestoreMarket();
     for (const char* ex : kExchanges) {
@@ -111,11 +116,12 @@ bool BrokerCore::OpenDay(std::string& error) {
             error = read.error;
             return false;
         }
-        NoteCounters(read.counters);
+        numbers_.Note(read.counters);
         RestoreResting(*read.account);
     }
     for (std::size_t i = 0; i < accounts_.size(); ++i)
         if (last[i] != tradingDay_ && !StartAccount(*accounts_[i], last[i], error)) return false;
+    if (!TakeKeptNumbers(error)) return false;
     // What was read (a journal recovered, say) is what the counts say from now on.
     if (!store_.KeepJournalCounts(&error)) return false;
     Log("trading day " + tradingDay_ + ", " + std::to_string(universe_->Size()) + " instruments, " +
@@ -133,6 +139,8 @@ void BrokerCore::Close() {
         SaveMarket();
     store_.FlushJournals();
     store_.KeepJournalCounts();
+    // Nothing more is given: the next start goes on from the last numbers given.
+    if (!roll_) KeepNumbers(0);
     store_.CloseFiles();
     store_.Release();
     FlushLog(true);
@@ -154,10 +162,7 @@ void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart,
     watchPos_.assign(universe_->Size(), -1);
     watched_.clear();
     RefreshInstrumentTrades();
-    sysIds_.clear();
-    tradeIds_.clear();
-    localIds_.clear();
-    conditionalIds_.clear();
+    numbers_.Clear();
 }
 
 std::string BrokerCore::MarketFolder() const { return options_.dataDir + "/" + config_.brokerId + "/market"; }
@@ -170,9 +175,9 @@ void BrokerCore::RestoreMarket() {
     if (!store_.Enabled()) return;
     const std::string path = MarketStatePath(tradingDay_);
     std::string text, error;
-    if (!std::filesystem::exists(path)) return;
+    if (!store_.Files().Exists(path)) return;
     std::int64_t step = 0;
-    if (!Platform::ReadWholeFile(path, text, &error) || !market_->RestoreState(text, step)) {
+    if (!store_.Files().Read(path, AccountStore::kMaxFileBytes, text, error) || !market_->RestoreState(text, step)) {
         Log("the market of " + tradingDay_ + " kept in " + path + " cannot be read" + (error.empty() ? "" : ": " + error) +
             "; the quotes start again from the previous settlement prices");
         return;
@@ -193,7 +198,7 @@ void BrokerCore::SaveMarket() {
     if (!store_.SavePrices(config_.brokerId, tradingDay_, market_->SettlementPrices(), AccountStore::Prices::SoFar))
         return;
     std::string error;
-    if (!Platform::WriteFileAtomic(MarketStatePath(tradingDay_), market_->SaveState(lastStep_), &error, 0600)) {
+    if (!store_.Files().WriteWhole(MarketStatePath(tradingDay_), market_->SaveState(lastStep_), false, error)) {
         Log("cannot keep the market of " + tradingDay_ + ": " + error);
         return;
     }
@@ -206,7 +211,7 @@ bool BrokerCore::KeepPricesOfAChangeCutShort(std::string& error) {
     if (!store_.Enabled()) return true;
     RollMark mark;
     std::string why;
-    if (!LoadRollMark(RollMarkPath(), mark, why)) {
+    if (!LoadRollMark(store_.Files(), RollMarkPath(), mark, why)) {
         Log(why + ": a change of day that a stop cut short is settled at the last prices kept");
         return true;
     }
@@ -229,8 +234,8 @@ bool BrokerCore::KeepPricesOfAChangeCutShort(std::string& error) {
     std::int64_t from = 0;
     std::string state;
     const std::string statePath = MarketStatePath(mark.day);
-    if (std::filesystem::exists(statePath) &&
-        (!Platform::ReadWholeFile(statePath, state, &why) || !market.RestoreState(state, from))) {
+    if (store_.Files().Exists(statePath) &&
+        (!store_.Files().Read(statePath, AccountStore::kMaxFileBytes, state, why) || !market.RestoreState(state, from))) {
         Log(statePath + " cannot be read" + (why.empty() ? "" : ": " + why) + ": the change of day from " + mark.day +
             " that a stop cut short is settled at the last prices kept");
         return true;
@@ -291,7 +296,7 @@ bool BrokerCore::StartAccount(Account& account, const std::string& last, std::st
     ReadDays(store_, broker, last, options_.recover, *universe_, *market_, read);
     error = read[0].error;
     if (error.empty()) {
-        NoteCounters(read[0].counters);
+        numbers_.Note(read[0].counters);
         std::unordered_map<std::string, double> prices;
         AccountStore::Prices kept = AccountStore::Prices::SoFar;
         const std::string pricesPath = store_.PricesPath(broker, last);
@@ -322,12 +327,51 @@ void BrokerCore::RestoreResting(Account& account) {
     for (const auto& [index, order] : account.Orders().Live()) engine_->Restore(account, index);
 }
 
-void BrokerCore::NoteCounters(const DayCounters& counters) {
-    for (auto [mine, kept] : {std::pair{&sysIds_, &counters.sysIds}, std::pair{&tradeIds_, &counters.tradeIds},
-                              std::pair{&localIds_, &counters.localIds},
-                              std::pair{&conditionalIds_, &counters.conditionalIds}})
-        for (const auto& [exchange, n] : *kept) (*mine)[exchange] = std::max((*mine)[exchange], n);
-    brokerOrderSeq_ = std::max(brokerOrderSeq_, counters.brokerOrderSeq);
+bool BrokerCore::TakeKeptNumbers(std::string& error) {
+    std::vector<NumberCeiling> ceilings;
+    if (!store_.LoadNumbers(config_.brokerId, tradingDay_, ceilings, error)) {
+        error += ". The file is left as it is. It says how far the numbers of " + tradingDay_ +
+                 " (order, trade and private-flow numbers) may have gone; removing it, the broker goes on from "
+                 "the numbers its journals hold, and may give again a number a client was given before a crash";
+        return false;
+    }
+    numbers_.Take(ceilings);
+    std::size_t skipped = 0;
+    for (const NumberCeiling& c : ceilings) {
+        Account* account = c.kind == "flow" ? FindAccount(c.key) : nullptr;
+        if (!account || account->TradingDay() != tradingDay_) continue;
+        FlowLog& flow = account->Flow();
+        const auto ceiling = static_cast<std::uint32_t>(std::min<long long>(c.number, UINT32_MAX - 1));
+        skipped += flow.NextSequence() <= ceiling;
+        flow.SkipTo(ceiling + 1);
+        flow.SetKept(ceiling);
+    }
+    if (skipped > 0)
+        Log("the broker did not stop cleanly: the numbers of " + tradingDay_ + " (orders, trades and the private flows " +
+            "of " + std::to_string(skipped) + " investors) go on past those that may have been given before it " +
+            "stopped (" + store_.NumbersPath(config_.brokerId, tradingDay_) + "), and a client that saw returns " +
+            "since lost is told");
+    return true;
+}
+
+bool BrokerCore::KeepNumbers(int margin) {
+    if (!store_.Enabled()) {
+        numbers_.Kept(margin);
+        for (auto& account : accounts_) account->Flow().SetKept(account->Flow().NextSequence() - 1 + margin);
+        return true;
+    }
+    std::vector<NumberCeiling> ceilings;
+    numbers_.AppendCeilings(margin, ceilings);
+    for (const auto& account : accounts_)
+        ceilings.push_back({"flow", account->Id(), static_cast<long long>(account->Flow().NextSequence()) - 1 + margin});
+    std::string error;
+    if (!store_.SaveNumbers(config_.brokerId, tradingDay_, ceilings, error)) {
+        Log(error + " (what would carry new numbers is refused until it can be kept)");
+        return false;
+    }
+    numbers_.Kept(margin);
+    for (auto& account : accounts_) account->Flow().SetKept(account->Flow().NextSequence() - 1 + margin);
+    return true;
 }
 
 BrokerCore::Settled BrokerCore::Settle(const Account& account, const std::unordered_map<std::string, double>& prices,
@@ -350,6 +394,8 @@ BrokerCore::Settled BrokerCore::Settle(const Account& account, const std::unorde
         c.lastSettlement = settle;
         s.carried.push_back(c);
     }
+    // The lots delivered before that the investor was not told of are told on the next day.
+    s.delivered.insert(s.delivered.end(), account.Untold().begin(), account.Untold().end());
     return s;
 }
 
@@ -382,7 +428,8 @@ void BrokerCore::RollTo(const std::string& day, TimeMs instant) {
     roll.prices = market_->SettlementPrices();
     // Where those prices are, should the broker stop before they are on disk.
     std::string error;
-    if (store_.Enabled() && !KeepRollMark(RollMarkPath(), {tradingDay_, lastStep_, dayStart_}, options_.syncWrites, error))
+    if (store_.Enabled() &&
+        !KeepRollMark(store_.Files(), RollMarkPath(), {tradingDay_, lastStep_, dayStart_}, options_.syncWrites, error))
         Log("the instant of the change of day cannot be kept: " + error +
             " (should the broker stop before the settlement is on disk, the day is settled at the last prices kept)");
     const Universe next = Universe::Build(day, options_.universeSize, options_.calendar);
@@ -521,14 +568,13 @@ bool BrokerCore::EndChange() {
 
 bool BrokerCore::Emit(Account& account, Msg msg, const void* field, const CThostFtdcRspInfoField* info) {
     frame_.clear();
-    Wire::AppendFrame(frame_, msg, 0, true, static_cast<std::uint32_t>(account.Flow().Size() + 1), info, field);
+    Wire::AppendFrame(frame_, msg, 0, true, account.Flow().NextSequence(), info, field);
     return AddToFlow(account);
 }
 
 bool BrokerCore::EmitEncoded(Account& account, Msg msg, const unsigned char* fieldWire) {
     frame_.clear();
-    Wire::AppendEncodedFrame(frame_, msg, 0, true, static_cast<std::uint32_t>(account.Flow().Size() + 1), nullptr,
-                             fieldWire);
+    Wire::AppendEncodedFrame(frame_, msg, 0, true, account.Flow().NextSequence(), nullptr, fieldWire);
     return AddToFlow(account);
 }
 
@@ -577,6 +623,19 @@ bool BrokerCore::Record(Account& account, Msg msg, const void* field) {
     return Append(account, frame);
 }
 
+bool BrokerCore::DeliveriesTold(Account& account, const std::vector<Delivery>& lots) {
+    std::string frames;
+    for (const Delivery& lot : lots) {
+        CThostFtdcInvestorPositionDetailField f = DeliveryField(lot);
+        SetText(f.BrokerID, config_.brokerId);
+        SetText(f.InvestorID, account.Id());
+        Wire::AppendFrame(frames, Msg::RspQryInvestorPositionDetail, 0, true, 0, nullptr, &f);
+    }
+    if (frames.empty() || !Append(account, frames)) return false;
+    account.ApplyDeliveriesTold(lots);
+    return true;
+}
+
 bool BrokerCore::ConfirmSettlement(Account& account, CThostFtdcSettlementInfoConfirmField& c) {
     SetText(c.BrokerID, config_.brokerId);
     SetText(c.InvestorID, account.Id());
@@ -589,6 +648,9 @@ bool BrokerCore::ConfirmSettlement(Account& account, CThostFtdcSettlementInfoCon
 
 bool BrokerCore::Append(Account& account, std::string_view frames, std::optional<std::uint64_t>* at) {
     if (roll_) return false;  // the day is being settled
+    // A number past the ceilings kept reaches no client before they are kept further on.
+    const FlowLog& flow = account.Flow();
+    if ((numbers_.Ahead() || flow.NextSequence() - 1 > flow.Kept()) && !KeepNumbers(DayNumbers::kBlock)) return false;
     if (!store_.Append(config_.brokerId, account.Id(), account.TradingDay(), frames, at)) return false;
     if (options_.syncWrites && scheduleFlush_ && !flushScheduled_) {
         flushScheduled_ = true;
@@ -729,6 +791,7 @@ void BrokerCore::Tick() {
     if (now >= nextCountsSave_) {
         nextCountsSave_ = now + kCountsSavePeriod;
         store_.KeepJournalCounts();
+        store_.KeepNamed();
     }
     if (!nextDay.empty()) RollTo(nextDay, instant);
     UpdateTradingHours();
@@ -881,8 +944,6 @@ void BrokerCore::NoteCalendarCovers(const std::string& day) {
 
 // ---------------------------------------------------------------- numbering
 
-int BrokerCore::NextOrderSysId(const std::string& exchange) { return ++sysIds_[exchange]; }
-
 namespace {
 
 // `prefix` and then `number`'s last eight digits, with leading zeros.
@@ -897,15 +958,13 @@ std::string EightDigitsAfter(std::string_view prefix, int number) {
 }  // namespace
 
 std::string BrokerCore::NextConditionalId(const std::string& exchange) {
-    return EightDigitsAfter(kConditionalPrefix, ++conditionalIds_[exchange]);
+    return EightDigitsAfter(kConditionalPrefix, numbers_.Next(DayNumbers::Conditional, exchange));
 }
-
-int BrokerCore::NextTradeId(const std::string& exchange) { return ++tradeIds_[exchange]; }
 
 std::string BrokerCore::NextOrderLocalId(const std::string& exchange) {
     // The trading day's month and day lead, so that an exchange key of one day is never
     // met again on the next (a terminal may run across days).
-    return EightDigitsAfter(std::string_view(tradingDay_).substr(4, 4), ++localIds_[exchange]);
+    return EightDigitsAfter(std::string_view(tradingDay_).substr(4, 4), numbers_.Next(DayNumbers::Local, exchange));
 }
 
 std::string BrokerCore::TraderIdOf(const std::string& exchange) { return "0099" + exchange + "01"; }

@@ -19,6 +19,7 @@
 #include "calendar/TradingCalendar.h"
 #include "sim/Account.h"
 #include "sim/AccountStore.h"
+#include "sim/DayNumbers.h"
 #include "sim/DayReader.h"
 #include "sim/Errors.h"
 #include "sim/FrontServer.h"
@@ -156,6 +157,9 @@ public:
     // Records a non-flow event of the account's day (a transfer, a confirmation) before
     // it is applied; false when it could not be written, and then it must not happen.
     bool Record(Account& account, TradeApi::Wire::Msg msg, const void* field);
+    // A session of the account received the notice of these delivered lots: they are not
+    // told again (recorded; false when that could not be written, and then they will be).
+    bool DeliveriesTold(Account& account, const std::vector<Delivery>& lots);
     // The account confirms the statement its day began from, now: `confirmation` is
     // filled, recorded and applied; false when it could not be written.
     bool ConfirmSettlement(Account& account, TradeApi::CThostFtdcSettlementInfoConfirmField& confirmation);
@@ -188,14 +192,14 @@ public:
     // A change of day is waiting for the disk.
     bool Rolling() const { return roll_.has_value(); }
 
-    // Exchange-wide numbers of the day.
-    int NextOrderSysId(const std::string& exchange);
+    // Exchange-wide numbers of the day, never given twice (DayNumbers.h).
+    int NextOrderSysId(const std::string& exchange) { return numbers_.Next(DayNumbers::OrderSys, exchange); }
     // The counter's own number of a conditional order it holds: "TJBD_" and a number
     // unique per exchange and day.
     std::string NextConditionalId(const std::string& exchange);
-    int NextTradeId(const std::string& exchange);
+    int NextTradeId(const std::string& exchange) { return numbers_.Next(DayNumbers::Trade, exchange); }
     std::string NextOrderLocalId(const std::string& exchange);
-    int NextBrokerOrderSeq() { return ++brokerOrderSeq_; }
+    int NextBrokerOrderSeq() { return numbers_.NextBrokerOrderSeq(); }
     static std::string TraderIdOf(const std::string& exchange);
 
 private:
@@ -205,7 +209,9 @@ private:
         std::string statement;
         double balance = 0;
         std::vector<Detail> carried;
-        std::vector<Delivery> delivered;  // the lots whose contract ended with the day
+        // The lots whose contract ended with the day, then those delivered before that the
+        // investor was not told of.
+        std::vector<Delivery> delivered;
         bool statementKept = false, startKept = false;
     };
     // A change of day made but not yet on disk.
@@ -252,7 +258,8 @@ private:
     // Takes back the change being made and its returns.
     void Rollback(Account& account);
     // Appends to the account's journal of the day, and has a flush scheduled; `at` is
-    // where the frames went in the file. Refused while a change of day waits.
+    // where the frames went in the file. Refused while a change of day waits, and while
+    // the numbers the frames may carry cannot be kept (KeepNumbers).
     bool Append(Account& account, std::string_view frames, std::optional<std::uint64_t>* at = nullptr);
     // Settles the account's current day at `prices`; `next` is the universe of the next day.
     Settled Settle(const Account& account, const std::unordered_map<std::string, double>& prices,
@@ -266,8 +273,13 @@ private:
     // begins the new day.
     void TryRoll();
     std::unordered_map<std::string, double> PreviousPrices(const std::string& day) const;
-    // Today's exchange numbers go on after those a kept day used.
-    void NoteCounters(const DayCounters& counters);
+    // Keeps how far the day's numbers (the private flows' sequence numbers included) may
+    // go: `margin` past each last number given (a block past it, or with 0 the last ones
+    // given, at the end). False, logged, when it cannot be kept.
+    bool KeepNumbers(int margin);
+    // Today's numbers go on past those the ceilings kept for the day say may have been
+    // given (a start after a crash); false with the reason when they cannot be read.
+    bool TakeKeptNumbers(std::string& error);
     // The statuses the products' hours give now (trading hours on).
     void UpdateTradingHours();
     // Takes new statuses of exchanges and products and sends the returns they need.
@@ -321,8 +333,7 @@ private:
     std::string frame_;  // room for the frame of one return
     std::function<void()> scheduleFlush_;
     bool flushScheduled_ = false;
-    std::map<std::string, int> sysIds_, tradeIds_, localIds_, conditionalIds_;
-    int brokerOrderSeq_ = 0;
+    DayNumbers numbers_;
     int sessionBase_ = 0;
     int sessions_ = 0;
 };

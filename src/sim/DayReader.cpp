@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <type_traits>
+#include <variant>
 
 #include "sim/SimLog.h"
 #include "tradeapi/Wire.h"
@@ -44,74 +46,160 @@ struct Repeats {
     }
 };
 
-// Whether the frame repeats a return or a transfer the account's day already holds: the
-// private flow numbers its returns one after the other, the transfers count theirs.
-bool Repeated(const Account& account, const DecodedFrame& f) {
-    switch (f.msg) {
-    case Msg::RtnOrder:
-    case Msg::RtnTrade:
-    case Msg::ErrRtnOrderInsert:
-    case Msg::ErrRtnOrderAction:
-    case Msg::RtnErrorConditionalOrder:
-        return f.sequence != 0 && f.sequence <= account.Flow().Size();
-    case Msg::RspQryTransferSerial: {
-        CThostFtdcTransferSerialField t{};
-        return f.Field(t) && t.PlateSerial > 0 && static_cast<std::size_t>(t.PlateSerial) <= account.Transfers().size();
+// A frame of a journal record and its field, decoded once.
+struct Decoded {
+    DecodedFrame f;
+    std::variant<std::monostate, CThostFtdcOrderField, CThostFtdcTradeField, CThostFtdcTransferSerialField,
+                 CThostFtdcSettlementInfoConfirmField, CThostFtdcInvestorPositionDetailField>
+        field;
+
+    template <class T>
+    void Take() {
+        T t{};
+        if (f.Field(t)) field = t;
     }
-    default:
-        return false;
+    void Read(std::string_view frame) {
+        std::size_t length = 0;
+        std::string why;
+        field = std::monostate();
+        if (Wire::ParseFrame(reinterpret_cast<const unsigned char*>(frame.data()), frame.size(), f, length, why) !=
+            Wire::ParseResult::Frame)
+            f = DecodedFrame();  // applied as nothing
+        switch (f.msg) {
+        case Msg::RtnOrder: return Take<CThostFtdcOrderField>();
+        case Msg::RtnTrade: return Take<CThostFtdcTradeField>();
+        case Msg::RspQryTransferSerial: return Take<CThostFtdcTransferSerialField>();
+        case Msg::RspSettlementInfoConfirm: return Take<CThostFtdcSettlementInfoConfirmField>();
+        // Delivered lots a session of the investor was told of.
+        case Msg::RspQryInvestorPositionDetail: return Take<CThostFtdcInvestorPositionDetailField>();
+        default: return;
+        }
+    }
+    // The investor and broker the field names ("" for none: fields of earlier versions,
+    // and the refusals of orders, which carry what the client sent whoever it named, are
+    // not checked).
+    void Owner(std::string& investor, std::string& broker) const {
+        std::visit(
+            [&](const auto& v) {
+                if constexpr (!std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) {
+                    investor = v.InvestorID;
+                    broker = v.BrokerID;
+                }
+            },
+            field);
+    }
+    // The place it takes in the account's day: its number in the private flow (returns) or
+    // among the day's transfers; 0 for none.
+    std::size_t Place() const {
+        switch (f.msg) {
+        case Msg::RtnOrder:
+        case Msg::RtnTrade:
+        case Msg::ErrRtnOrderInsert:
+        case Msg::ErrRtnOrderAction:
+        case Msg::RtnErrorConditionalOrder:
+            return f.sequence;
+        case Msg::RspQryTransferSerial: {
+            const auto* t = std::get_if<CThostFtdcTransferSerialField>(&field);
+            return t && t->PlateSerial > 0 ? static_cast<std::size_t>(t->PlateSerial) : 0;
+        }
+        default:
+            return 0;
+        }
+    }
+};
+
+// The transfer in its journal form, to tell one kept from another.
+std::string TransferFrame(const CThostFtdcTransferSerialField& t) {
+    std::string frame;
+    Wire::AppendFrame(frame, Msg::RspQryTransferSerial, 0, true, 0, nullptr, &t);
+    return frame;
+}
+
+// "" when the frame is the very return or transfer the account's day holds at its place;
+// otherwise what is wrong.
+std::string Differs(const Account& account, const Decoded& d, std::string_view frame, std::size_t place,
+                    const FlowLog::JournalReader& readBack) {
+    const std::string what = (d.f.msg == Msg::RspQryTransferSerial ? "transfer " : "return ") +
+                             std::to_string(place) +
+                             (d.f.msg == Msg::RspQryTransferSerial ? " of the day" : " of the private flow");
+    if (const auto* t = std::get_if<CThostFtdcTransferSerialField>(&d.field))
+        return TransferFrame(*t) == TransferFrame(account.Transfers()[place - 1])
+                   ? ""
+                   : "a record that puts another transfer where " + what + " was read";
+    // The flow's numbers go up, not always by one (past a lost end of the journal).
+    bool given = false;
+    const std::size_t n = account.Flow().CountThrough(static_cast<std::uint32_t>(place), given);
+    if (!given) return "a record at " + what + ", a number the flow passed over";
+    std::size_t from = n - 1;
+    std::string held;
+    if (!account.Flow().Read(from, n, 1, readBack, held))
+        return "a record at " + what + ", which cannot be read back to tell whether it repeats it";
+    return held == frame ? "" : "a record that puts another order's or trade's return where " + what + " was read";
+}
+
+// Applies one frame of the journal, found at `offset` of the file, to the account's day.
+void Apply(Account& account, const Decoded& d, std::string_view frame, std::uint64_t offset, const Universe& universe,
+           const Market& market, DayCounters& counters) {
+    if (const auto* o = std::get_if<CThostFtdcOrderField>(&d.field)) {
+        account.ApplyOrder(*o, universe, market);
+        account.Flow().AddWritten(frame, offset, d.f.sequence);
+        counters.Note(o->ExchangeID, o->OrderSysID, "", o->OrderLocalID, o->BrokerOrderSeq);
+    } else if (const auto* t = std::get_if<CThostFtdcTradeField>(&d.field)) {
+        account.ApplyTrade(*t, universe, market);
+        account.Flow().AddWritten(frame, offset, d.f.sequence);
+        counters.Note(t->ExchangeID, "", t->TradeID, "", 0);
+    } else if (const auto* transfer = std::get_if<CThostFtdcTransferSerialField>(&d.field)) {
+        account.ApplyTransfer(*transfer);
+    } else if (const auto* c = std::get_if<CThostFtdcSettlementInfoConfirmField>(&d.field)) {
+        account.ApplyConfirmation(*c);
+    } else if (const auto* told = std::get_if<CThostFtdcInvestorPositionDetailField>(&d.field)) {
+        account.ApplyDeliveriesTold({DeliveryOfField(*told)});
+    } else if (d.f.msg == Msg::ErrRtnOrderInsert || d.f.msg == Msg::ErrRtnOrderAction ||
+               d.f.msg == Msg::RtnErrorConditionalOrder) {
+        account.Flow().AddWritten(frame, offset, d.f.sequence);
     }
 }
 
-// Applies one frame of the journal, found at `offset` of the file, to the account's day;
-// one that repeats what the day holds is noted, not applied again.
-void Apply(Account& account, std::string_view frame, std::uint64_t offset, const Universe& universe,
-           const Market& market, DayCounters& counters, Repeats& repeats) {
-    DecodedFrame f;
-    std::size_t length = 0;
-    std::string why;
-    if (Wire::ParseFrame(reinterpret_cast<const unsigned char*>(frame.data()), frame.size(), f, length, why) !=
-        Wire::ParseResult::Frame)
-        return;
-    if (Repeated(account, f)) {
-        repeats.Note(offset);
-        return;
+// Applies one record of the journal to the account's day: "" when it was applied, or
+// passed over as a repeat of what the day holds (a record written twice: each return and
+// transfer of it is the one the day holds at its place); otherwise why the record is
+// damage: one of another investor or broker, or one that puts other returns or transfers
+// where the day holds some. Nothing of a record that is damage is applied.
+std::string ApplyRecord(Account& account, const std::string& broker, const std::vector<FrameAt>& frames,
+                        const FlowLog::JournalReader& readBack, const Universe& universe, const Market& market,
+                        DayCounters& counters, Repeats& repeats) {
+    thread_local std::vector<Decoded> decoded;
+    decoded.resize(std::max(decoded.size(), frames.size()));
+    std::size_t placed = 0, taken = 0;
+    std::string differs;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        Decoded& d = decoded[i];
+        d.Read(frames[i].frame);
+        std::string investor, itsBroker;
+        d.Owner(investor, itsBroker);
+        if ((!investor.empty() && investor != account.Id()) || (!itsBroker.empty() && itsBroker != broker))
+            return "a record of investor " + investor + " of broker " + itsBroker + ", not of investor " +
+                   account.Id() + " of broker " + broker;
+        const std::size_t place = d.Place();
+        if (place == 0) continue;
+        ++placed;
+        // A place beyond those the day holds: a new return or transfer.
+        if (d.f.msg == Msg::RspQryTransferSerial ? place > account.Transfers().size()
+                                                  : place >= account.Flow().NextSequence())
+            continue;
+        ++taken;
+        if (differs.empty()) differs = Differs(account, d, frames[i].frame, place, readBack);
     }
-    switch (f.msg) {
-    case Msg::RtnOrder: {
-        CThostFtdcOrderField o{};
-        if (!f.Field(o)) break;
-        account.ApplyOrder(o, universe, market);
-        account.Flow().AddWritten(frame, offset);
-        counters.Note(o.ExchangeID, o.OrderSysID, "", o.OrderLocalID, o.BrokerOrderSeq);
-        break;
+    if (taken > 0) {
+        if (!differs.empty()) return differs;
+        if (taken < placed) return "a record that repeats returns or transfers read before and adds others";
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            if (decoded[i].Place() != 0) repeats.Note(frames[i].offset);
+        return "";
     }
-    case Msg::RtnTrade: {
-        CThostFtdcTradeField t{};
-        if (!f.Field(t)) break;
-        account.ApplyTrade(t, universe, market);
-        account.Flow().AddWritten(frame, offset);
-        counters.Note(t.ExchangeID, "", t.TradeID, "", 0);
-        break;
-    }
-    case Msg::ErrRtnOrderInsert:
-    case Msg::ErrRtnOrderAction:
-    case Msg::RtnErrorConditionalOrder:
-        account.Flow().AddWritten(frame, offset);
-        break;
-    case Msg::RspQryTransferSerial: {
-        CThostFtdcTransferSerialField t{};
-        if (f.Field(t)) account.ApplyTransfer(t);
-        break;
-    }
-    case Msg::RspSettlementInfoConfirm: {
-        CThostFtdcSettlementInfoConfirmField c{};
-        if (f.Field(c)) account.ApplyConfirmation(c);
-        break;
-    }
-    default:
-        break;
-    }
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        Apply(account, decoded[i], frames[i].frame, frames[i].offset, universe, market, counters);
+    return "";
 }
 
 void ReadDay(AccountStore& store, const std::string& broker, const std::string& day, bool recover,
@@ -128,8 +216,8 @@ void ReadDay(AccountStore& store, const std::string& broker, const std::string& 
     }
     account.BeginDay(day, preBalance, details, settledDay, std::move(deliveries));
     Repeats repeats;
-    auto apply = [&](std::string_view frame, std::uint64_t offset) {
-        Apply(account, frame, offset, universe, market, read.counters, repeats);
+    auto apply = [&](const std::vector<FrameAt>& frames, const FlowLog::JournalReader& readBack) {
+        return ApplyRecord(account, broker, frames, readBack, universe, market, read.counters, repeats);
     };
     if (store.LoadJournal(broker, account.Id(), day, recover, apply, read.error) && repeats.count > 0)
         Log(store.JournalPath(broker, account.Id(), day) + ": " + std::to_string(repeats.count) +

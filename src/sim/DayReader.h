@@ -1,5 +1,6 @@
 // Reading an account's kept day back: its start, then its journal applied in order (the
-// returns of its private flow, its transfers and its settlement confirmation), noting
+// returns of its private flow, its transfers, its settlement confirmation and the
+// delivered lots its investor was told of), noting
 // how far the day's exchange numbers went. Several accounts of one day are read at once,
 // on threads of their own: each reads only its own files and account, and the day's
 // instruments and quotes.

@@ -2,11 +2,14 @@
 // broker settles them at that day's settlement price, drops them and releases their
 // margin, as a delivery ("交割") ends them. Each such lot is kept with the next day's start,
 // listed in that day's statement ("交割明细") and told to the investor in a trading notice
-// of that day, so that the money it made has a record.
+// until a session of the investor received it (on that day or, when none asked then, on a
+// later one), so that the money it made has a record.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "tradeapi/TradeApiStruct.h"
 
 namespace Sim {
 
@@ -32,8 +35,16 @@ struct Delivery {
 
 // The lot delivered at `price`, the settlement price of `lastDay`.
 Delivery DeliveryOf(const Detail& lot, const std::string& lastDay, double price, int multiple);
+// Whether two records name the same delivered lot.
+bool SameDelivery(const Delivery& a, const Delivery& b);
 
-// The trading notice telling the investor which lots were delivered ("" for none).
+// A delivered lot as a position-detail record (as the day's start and the journal keep
+// it), and back.
+TradeApi::CThostFtdcInvestorPositionDetailField DeliveryField(const Delivery& lot);
+Delivery DeliveryOfField(const TradeApi::CThostFtdcInvestorPositionDetailField& f);
+
+// The trading notice telling the investor which lots were delivered, each with the day it
+// was opened ("" for none).
 std::string DeliveryNotice(const std::vector<Delivery>& lots);
 
 }  // namespace Sim

@@ -109,13 +109,13 @@ const Row kRows[] = {
 
 }  // namespace
 
-Fees FeesOf(const std::string& product, int month) {
+std::optional<Fees> FeesOf(const std::string& product, int month) {
     for (const Row& row : kRows) {
         if (product != row.product || month < 1 || month > 12 || !(row.months & (1u << month))) continue;
         const Rates& r = row.rates;
         return Fees{r.openMoney, r.openVolume, r.closeMoney, r.closeVolume, r.todayMoney, r.todayVolume, row.source};
     }
-    return Fees{};
+    return std::nullopt;
 }
 
 bool FeesVaryByMonth(const std::string& product) {

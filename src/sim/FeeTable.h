@@ -4,6 +4,7 @@
 // them (FeeTable.cpp lists the sources).
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace Sim {
@@ -20,8 +21,9 @@ struct Fees {
 };
 
 // The fees of the product's contract of delivery month `month` (1 to 12); none for a
-// product the table does not have.
-Fees FeesOf(const std::string& product, int month);
+// product or month the table does not have (the broker then refuses to start, naming it:
+// ProductsWithoutFees in Universe.h).
+std::optional<Fees> FeesOf(const std::string& product, int month);
 // Whether some months of the product are charged differently from others: its rates are
 // then answered contract by contract.
 bool FeesVaryByMonth(const std::string& product);

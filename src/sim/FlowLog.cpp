@@ -21,7 +21,37 @@ std::size_t FrameLength(const char* p, std::size_t size) {
 
 }  // namespace
 
+void FlowLog::Number(std::uint32_t sequence) {
+    // A run goes on while the numbers follow one another.
+    if (runs_.empty() || SequenceOf(Size()) + 1 != sequence) runs_.push_back({Size(), sequence});
+    next_ = sequence + 1;
+}
+
+std::uint32_t FlowLog::SequenceOf(std::size_t n) const {
+    if (n == 0) return 0;
+    // The last run that begins at or before the n-th return.
+    auto run = std::upper_bound(runs_.begin(), runs_.end(), n - 1,
+                                [](std::size_t index, const Run& r) { return index < r.index; });
+    --run;
+    return run->sequence + static_cast<std::uint32_t>(n - 1 - run->index);
+}
+
+std::size_t FlowLog::CountThrough(std::uint32_t sequence, bool& held) const {
+    held = sequence == 0;
+    // The last run whose first number is not above `sequence`.
+    auto run = std::upper_bound(runs_.begin(), runs_.end(), sequence,
+                                [](std::uint32_t s, const Run& r) { return s < r.sequence; });
+    if (run == runs_.begin()) return 0;
+    const std::size_t end = run == runs_.end() ? Size() : run->index;  // where the run ends
+    --run;
+    const std::size_t through = run->index + (sequence - run->sequence) + 1;
+    held = through <= end;
+    return std::min(through, end);
+}
+
 void FlowLog::Add(std::string_view frame) {
+    if (unwrittenEnds_.empty()) nextBeforeUnwritten_ = next_;
+    Number(next_);
     unwritten_.append(frame);
     unwrittenEnds_.push_back(unwritten_.size());
 }
@@ -35,15 +65,25 @@ void FlowLog::MarkWritten(std::optional<std::uint64_t> offset) {
             Keep(std::string_view(unwritten_).substr(start, end - start));
         start = end;
     }
-    DropUnwritten();
+    ClearUnwritten();
 }
 
 void FlowLog::DropUnwritten() {
+    if (!unwrittenEnds_.empty()) {
+        // The numbers they took are taken back.
+        while (!runs_.empty() && runs_.back().index >= Written()) runs_.pop_back();
+        next_ = nextBeforeUnwritten_;
+    }
+    ClearUnwritten();
+}
+
+void FlowLog::ClearUnwritten() {
     unwritten_.clear();
     unwrittenEnds_.clear();
 }
 
-void FlowLog::AddWritten(std::string_view frame, std::optional<std::uint64_t> offset) {
+void FlowLog::AddWritten(std::string_view frame, std::optional<std::uint64_t> offset, std::uint32_t sequence) {
+    Number(sequence);
     if (offset)
         places_.push_back(*offset);
     else
@@ -120,6 +160,9 @@ void FlowLog::Clear() {
     kept_.Clear();
     references_.clear();
     DropUnwritten();
+    runs_.clear();
+    next_ = nextBeforeUnwritten_ = 1;
+    keptCeiling_ = 0;
 }
 
 }  // namespace Sim

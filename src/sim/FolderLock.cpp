@@ -3,12 +3,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "sim/DataFiles.h"
 #include "sim/Processes.h"
 #include "sim/SimLog.h"
 
@@ -30,17 +32,52 @@ std::string HolderNamedIn(int fd) {
 
 bool FolderLock::Take(const std::string& folder, std::string& error) {
     Release();
-    const std::string path = folder + "/" + kFolderLockName;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = "cannot open " + path + " to hold the data folder: " + std::strerror(errno);
+    path_ = folder;
+    folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) {
+        error = "cannot open the data folder " + folder + ": " + std::strerror(errno);
         return false;
+    }
+    std::string holder;
+    if (::flock(folder_, LOCK_EX | LOCK_NB) == 0) {
+        folderLocked_ = true;
+    } else if (errno == EWOULDBLOCK) {
+        // Whoever holds it, its lock file names it when it is there.
+        std::string unused;
+        const int named = OpenOwnFile(folder_, kFolderLockName, O_RDONLY, folder + "/" + kFolderLockName, unused);
+        if (named >= 0) {
+            holder = HolderNamedIn(named);
+            ::close(named);
+        }
+        error = "the data folder " + folder + " is held by another vxsimbroker" +
+                (holder.empty() ? "" : " (" + holder + ")") +
+                ", which keeps its accounts there: one broker keeps a data folder at a time. Stop that one first, or "
+                "give this one another --data";
+        Release();
+        return false;
+    } else {
+        Log("the file system of the data folder " + folder + " locks no folder (" + std::strerror(errno) +
+            "): the folder is held by its file " + kFolderLockName + " alone, which must stay while the broker runs");
+    }
+    file_ = TakeFile(false, error);
+    if (file_ >= 0) return true;
+    Release();
+    return false;
+}
+
+int FolderLock::TakeFile(bool fresh, std::string& error) {
+    const std::string path = path_ + "/" + kFolderLockName;
+    const int fd = OpenOwnFile(folder_, kFolderLockName, O_RDWR | O_CREAT | (fresh ? O_EXCL : 0), path, error);
+    if (fd < 0) {
+        error = "the data folder " + path_ + " cannot be held: " + error;
+        return -1;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int failure = errno;
         if (failure == EWOULDBLOCK) {
+            // A broker of an earlier version holds the file.
             const std::string holder = HolderNamedIn(fd);
-            error = "the data folder " + folder + " is held by another vxsimbroker" +
+            error = "the data folder " + path_ + " is held by another vxsimbroker" +
                     (holder.empty() ? "" : " (" + holder + ")") +
                     ", which keeps its accounts there: one broker keeps a data folder at a time. Stop that one "
                     "first, or give this one another --data";
@@ -48,7 +85,7 @@ bool FolderLock::Take(const std::string& folder, std::string& error) {
             error = "cannot lock " + path + " to hold the data folder: " + std::strerror(failure);
         }
         ::close(fd);
-        return false;
+        return -1;
     }
     // Whose it is, for a broker refused meanwhile. The lock holds whether or not this lands.
     const std::string pid = std::to_string(::getpid()) + "\n";
@@ -56,14 +93,44 @@ bool FolderLock::Take(const std::string& folder, std::string& error) {
         ::ftruncate(fd, static_cast<off_t>(pid.size())) != 0)
         Log("cannot write this broker's process id into " + path + ": " + std::strerror(errno) +
             " (the data folder is held all the same)");
-    fd_ = fd;
-    return true;
+    return fd;
+}
+
+void FolderLock::KeepNamed() {
+    if (folder_ < 0) return;
+    const std::string path = path_ + "/" + kFolderLockName;
+    struct stat named {}, held {};
+    if (::fstatat(folder_, kFolderLockName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::fstat(file_, &held) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) return;
+        if (!replacedSaid_)
+            Log(path + " is no longer this broker's lock file: another file took its name, which is left as it is. " +
+                (folderLocked_ ? "The data folder stays held all the same (its lock is on the folder)"
+                               : "On this file system the file alone held the data folder, which another broker may "
+                                 "have taken since: stop this broker"));
+        replacedSaid_ = true;
+        return;
+    }
+    if (errno != ENOENT) return;
+    std::string error;
+    const int fd = TakeFile(true, error);
+    if (fd < 0) {
+        if (!replacedSaid_) Log(path + " was removed while this broker held the data folder, and " + error);
+        replacedSaid_ = true;
+        return;
+    }
+    ::close(file_);
+    file_ = fd;
+    replacedSaid_ = false;
+    Log(path + " was removed while this broker held the data folder: it is written again, naming this broker" +
+        (folderLocked_ ? std::string(" (the folder stayed held: its lock is on the folder)") : std::string()));
 }
 
 void FolderLock::Release() {
-    if (fd_ < 0) return;
-    ::close(fd_);  // lets the lock go
-    fd_ = -1;
+    // Closing lets the locks go.
+    if (file_ >= 0) ::close(file_);
+    if (folder_ >= 0) ::close(folder_);
+    file_ = folder_ = -1;
+    folderLocked_ = replacedSaid_ = false;
 }
 
 }  // namespace Sim

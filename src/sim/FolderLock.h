@@ -1,8 +1,11 @@
-// One broker per data folder: a broker holds an advisory lock (flock) on the folder's
-// lock file for as long as it runs, the file naming its process id for a broker that is
-// refused. The operating system lets the lock go when the process ends, however it ends
-// (a kill -9, a crash), so no lock is ever left behind; the file stays, naming the last
-// holder, and the next broker takes it over.
+// One broker per data folder: a broker holds an advisory lock (flock) on the folder itself
+// for as long as it runs, so no file removed, replaced or planted in it lets a second
+// broker in. The folder's lock file names the holder's process for a broker that is
+// refused, and is locked too (by brokers of earlier versions, which lock only the file).
+// The operating system lets the locks go when the process ends, however it ends (a kill
+// -9, a crash), so none is ever left behind; the file stays, naming the last holder, and
+// the next broker takes it over. The folder, opened once, is what every file of it is
+// opened from (DataFiles.h): a broker keeps working in the folder it holds.
 #pragma once
 
 #include <string>
@@ -20,9 +23,22 @@ public:
     // process that holds it.
     bool Take(const std::string& folder, std::string& error);
     void Release();
+    // The folder held, opened (-1 when none is).
+    int Folder() const { return folder_; }
+    // Puts the lock file back when it was removed while the folder was held (logged):
+    // it goes on naming the holder to a broker that is refused.
+    void KeepNamed();
 
 private:
-    int fd_ = -1;
+    // Opens (made anew with `fresh`), locks and names this process in the lock file: its
+    // descriptor, or -1 with a message.
+    int TakeFile(bool fresh, std::string& error);
+
+    std::string path_;  // of the folder
+    int folder_ = -1;
+    int file_ = -1;
+    bool folderLocked_ = false;  // false where the file system locks no folder
+    bool replacedSaid_ = false;
 };
 
 }  // namespace Sim

@@ -123,6 +123,14 @@ public:
             WriteNow();
     }
 
+    void WhenWritten(std::function<void()> written) override {
+        if (closed_) return;
+        if (!waiting_.empty())
+            waiting_.emplace_back().written = std::move(written);
+        else
+            NoteWritten(std::move(written));
+    }
+
     std::size_t QueriesInFlight() const override { return queryEnds_.size() + queriesWaiting_; }
 
     void SetLoggedIn(bool loggedIn) override {
@@ -151,6 +159,7 @@ public:
         fd_ = -1;
         pending_.clear();
         waiting_.clear();
+        whenWritten_.clear();
         waitingBytes_ = 0;
         queriesWaiting_ = 0;
         auto self = shared_from_this();
@@ -405,6 +414,19 @@ private:
         inflightAt_ += n;
         written_ += n;
         while (!queryEnds_.empty() && queryEnds_.front() <= written_) queryEnds_.pop_front();
+        while (!whenWritten_.empty() && whenWritten_.front().first <= written_ && !closed_) {
+            const std::function<void()> done = std::move(whenWritten_.front().second);
+            whenWritten_.pop_front();
+            done();
+        }
+    }
+
+    // Runs `written` once what is queued now is written.
+    void NoteWritten(std::function<void()> written) {
+        if (queued_ > written_)
+            whenWritten_.emplace_back(queued_, std::move(written));
+        else
+            written();
     }
 
     // Makes the answers that wait, a piece at a time while less than a piece is unsent,
@@ -426,6 +448,8 @@ private:
             } else if (w.queryEnds) {
                 --queriesWaiting_;
                 if (queued_ > written_) queryEnds_.push_back(queued_);
+            } else if (w.written) {
+                NoteWritten(std::move(w.written));
             } else {
                 waitingBytes_ -= w.frames.size();
                 queued_ += w.frames.size();
@@ -442,11 +466,12 @@ private:
     std::uint64_t Owed() const { return queued_ - written_ + waitingBytes_; }
 
     // What waits behind an answer still being made, in order: frames, the rest of an
-    // answer, or the end of a query's answer.
+    // answer, the end of a query's answer, or what runs once what comes before is written.
     struct Waiting {
         std::string frames;
         std::unique_ptr<AnswerSource> source;
         bool queryEnds = false;
+        std::function<void()> written;
     };
 
     int fd_;
@@ -464,6 +489,8 @@ private:
     std::size_t inflightAt_ = 0;  // what of inflight_ is written
     std::uint64_t queued_ = 0, written_ = 0;
     std::deque<std::uint64_t> queryEnds_;  // where the queries' answers queued end, in order
+    // What runs once the bytes queued up to a place are written, in order.
+    std::deque<std::pair<std::uint64_t, std::function<void()>>> whenWritten_;
     std::deque<Waiting> waiting_;
     std::size_t waitingBytes_ = 0;    // frames in waiting_
     std::size_t queriesWaiting_ = 0;  // ends of queries' answers in waiting_
@@ -524,7 +551,8 @@ struct FrontServer::Impl {
     std::unordered_map<std::uint64_t, std::shared_ptr<TcpPeer>> peers;
     std::uint64_t nextId = 1;
     bool stopped = false;
-    bool shut = false;
+    IFrontSeam* seam = nullptr;
+    FrontKind kind = FrontKind::Trading;
     int port = 0;
     std::chrono::milliseconds acceptPause{0};
     LimitedLog connectionLines{"lines about connections"};
@@ -555,7 +583,7 @@ struct FrontServer::Impl {
     void Take(int fd) {
         int remotePort = 0;
         const std::string address = PeerAddress(fd, remotePort);
-        if (shut) {
+        if (seam && !seam->Admits(kind)) {
             ::close(fd);
         } else if (std::size_t open = 0; !MakeRoomFor(address, open)) {
             Refuse(fd, address, std::to_string(open) + " clients are connected, the most allowed, all logged in");
@@ -691,9 +719,9 @@ void FrontServer::WriteTogether(const std::function<void()>& work) {
     for (auto& p : all) p->Release();
 }
 
-void FrontServer::Shut(bool shut) {
-    impl_->shut = shut;
-    if (shut) CloseAll("the front is down");
+void FrontServer::SetSeam(IFrontSeam* seam, FrontKind kind) {
+    impl_->seam = seam;
+    impl_->kind = kind;
 }
 
 std::size_t FrontServer::PeerCount() const { return impl_->peers.size(); }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sim/EventLoop.h"
+#include "sim/FrontSeam.h"
 #include "tradeapi/Wire.h"
 
 namespace Sim {
@@ -60,6 +61,10 @@ public:
     // behind it. A source that fails closes the client (it would miss what it asked
     // for). A peer without a socket of its own (a test's) has it made whole at once.
     virtual void SendLater(std::unique_ptr<AnswerSource> source);
+    // Runs `written` once every byte queued for the client so far (an answer still being
+    // made included) is written to its connection; never when the client is closed first.
+    // A peer without a socket of its own (a test's) runs it at once.
+    virtual void WhenWritten(std::function<void()> written) { written(); }
     virtual std::size_t QueriesInFlight() const = 0;
     // A peer that has not logged in is closed after the front's time-out; logging out
     // starts it again.
@@ -134,10 +139,9 @@ public:
     // Runs `work`; what it sends a client goes out in one write when it ends instead of
     // the first frame alone and the rest after it (I/O thread).
     void WriteTogether(const std::function<void()>& work);
-    // While shut, the front's service is down though its host answers: its clients are
-    // closed and every client that connects is closed at once, until it opens again
-    // (I/O thread).
-    void Shut(bool shut);
+    // The seam (null: none) asked whether to take each client that connects to this
+    // front, of kind `kind` (I/O thread).
+    void SetSeam(IFrontSeam* seam, FrontKind kind);
     std::size_t PeerCount() const;
 
 private:

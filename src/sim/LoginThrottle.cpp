@@ -3,7 +3,13 @@
 
 #include <algorithm>
 
+#include "sim/Errors.h"
+
 namespace Sim {
+
+static_assert(LoginThrottle::kFreeFailures == 3 && LoginThrottle::kFirstPause == std::chrono::seconds(1) &&
+                  LoginThrottle::kLongestPause == std::chrono::minutes(5),
+              "the text of Error::LoginLocked tells the trader these pauses: change it with them");
 
 bool LoginThrottle::Allowed(const std::string& name, Clock::time_point now) const {
     for (const auto* table : {&investors_, &unknown_}) {

@@ -47,14 +47,30 @@ void OpenLots::Reset(std::vector<Detail> lots) {
 
 bool OpenLots::Closed(const Detail& lot) { return lot.volume == 0; }
 
+namespace {
+
+// A position's key as looked up: the instrument's id not copied.
+std::tuple<std::string_view, char, char> KeyOf(const std::string& instrument, char direction, char hedge) {
+    return {instrument, direction, hedge};
+}
+
+}  // namespace
+
+OpenLots::Position& OpenLots::PositionOf(const std::string& instrument, char direction, char hedge) {
+    auto position = positions_.find(KeyOf(instrument, direction, hedge));
+    if (position == positions_.end())
+        position = positions_.emplace(std::make_tuple(instrument, direction, hedge), Position{}).first;
+    return position->second;
+}
+
 OpenLots::Queue* OpenLots::Find(const std::string& instrument, char direction, char hedge, bool today) {
-    auto position = positions_.find({instrument, direction, hedge});
+    auto position = positions_.find(KeyOf(instrument, direction, hedge));
     if (position == positions_.end()) return nullptr;
     return today ? &position->second.today : &position->second.earlier;
 }
 
 OpenLots::Queue& OpenLots::QueueOf(const Detail& lot) {
-    Position& position = positions_[{lot.instrument, lot.direction, lot.hedge}];
+    Position& position = PositionOf(lot.instrument, lot.direction, lot.hedge);
     return lot.today ? position.today : position.earlier;
 }
 
@@ -131,13 +147,13 @@ void OpenLots::Keep() {
 
 void OpenLots::Count(const Detail& lot, int sign) {
     if (Closed(lot)) return;
-    Volumes& volumes = positions_[{lot.instrument, lot.direction, lot.hedge}].volumes;
+    Volumes& volumes = PositionOf(lot.instrument, lot.direction, lot.hedge).volumes;
     (lot.today ? volumes.today : volumes.earlier) += sign * lot.volume;
     CountValue(lot, sign);
 }
 
 OpenLots::Volumes OpenLots::Held(const std::string& instrument, char direction, char hedge) const {
-    auto position = positions_.find({instrument, direction, hedge});
+    auto position = positions_.find(KeyOf(instrument, direction, hedge));
     return position == positions_.end() ? Volumes{} : position->second.volumes;
 }
 

@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -116,6 +117,8 @@ private:
     };
 
     static bool Closed(const Detail& lot);
+    // The position's entry, made when it has none; found without copying the instrument's id.
+    Position& PositionOf(const std::string& instrument, char direction, char hedge);
     Queue* Find(const std::string& instrument, char direction, char hedge, bool today);
     Queue& QueueOf(const Detail& lot);
     // Around a change of a lot in place: it leaves the totals as it was, and enters them
@@ -129,7 +132,8 @@ private:
     std::int64_t Profit(const std::string& id, const InstrumentTotals& totals, const Market& market) const;
 
     List lots_;
-    std::map<std::tuple<std::string, char, char>, Position> positions_;
+    // By instrument, lot direction and hedge flag; looked up by a view of the instrument's id.
+    std::map<std::tuple<std::string, char, char>, Position, std::less<>> positions_;
     // Counted with `valuedWith_`; none while it is null.
     mutable const Universe* valuedWith_ = nullptr;
     mutable std::unordered_map<std::string, InstrumentTotals> instruments_;

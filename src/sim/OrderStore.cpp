@@ -1,6 +1,7 @@
 // The day's orders and trades.
 #include "sim/OrderStore.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "tradeapi/TradeApiCodes.h"
@@ -106,15 +107,23 @@ std::optional<std::size_t> OrderStore::FindBySysId(const char* exchange, const c
 void OrderStore::Put(const OrderEntry& entry, const unsigned char* wire) {
     const std::size_t index = entry.index;
     const auto number = static_cast<std::uint32_t>(index);
+    // Whether the order as it stands is found by this OrderSysID already: most changes of an
+    // order (its fills, its cancel) keep the number it was given, and the index by number is
+    // not looked up again for them.
+    bool numbered = false;
     if (index >= slots_.size()) {
         slots_.emplace_back();
         byRef_.try_emplace(RefOf(entry.field.FrontID, entry.field.SessionID, entry.field.OrderRef), number);
+    } else if (slots_[index].packed == kLive) {
+        const OrderEntry& now = live_.at(index);
+        numbered = std::strncmp(now.field.OrderSysID, entry.field.OrderSysID, sizeof now.field.OrderSysID) == 0 &&
+                   std::strncmp(now.field.ExchangeID, entry.field.ExchangeID, sizeof now.field.ExchangeID) == 0;
+        if (saving_ && index < savedSize_ && !before_.count(index)) before_.emplace(index, Before{slots_[index], now});
     } else if (saving_ && index < savedSize_ && !before_.count(index)) {
-        Before was{slots_[index], std::nullopt};
-        if (was.slot.packed == kLive) was.live = live_.at(index);
-        before_.emplace(index, std::move(was));
+        before_.emplace(index, Before{slots_[index], std::nullopt});
     }
-    if (entry.field.OrderSysID[0]) bySysId_.try_emplace(SysOf(entry.field.ExchangeID, entry.field.OrderSysID), number);
+    if (entry.field.OrderSysID[0] && !numbered)
+        bySysId_.try_emplace(SysOf(entry.field.ExchangeID, entry.field.OrderSysID), number);
     Slot& slot = slots_[index];
     slot.instrument = entry.instrument;
     if (entry.Working() || entry.WaitingForCondition()) {

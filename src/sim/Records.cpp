@@ -16,6 +16,7 @@ namespace Sim {
 namespace {
 
 constexpr std::uint32_t kHeadFlag = 0x80000000u;
+constexpr std::uint32_t kBoundFlag = 0x40000000u;
 
 std::uint32_t ReadU32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -136,23 +137,28 @@ std::uint32_t Crc32(const void* data, std::size_t size) {
     return crc ^ 0xFFFFFFFFu;
 }
 
-void AppendRecord(std::string& out, std::string_view frames) {
+std::uint32_t RecordBinding(std::string_view belongsTo) { return Crc32(belongsTo.data(), belongsTo.size()); }
+
+void AppendRecord(std::string& out, std::string_view frames, std::optional<std::uint32_t> binding) {
     std::size_t start = out.size();
-    std::uint32_t head = kHeadFlag | static_cast<std::uint32_t>(frames.size());
+    std::uint32_t head = kHeadFlag | (binding ? kBoundFlag : 0) | static_cast<std::uint32_t>(frames.size());
     PutU32(out, head);
     PutU32(out, ~head);
     out.append(frames.data(), frames.size());
+    if (binding) PutU32(out, *binding);
     PutU32(out, Crc32(out.data() + start, out.size() - start));
 }
 
-RecordScan ScanRecords(std::string_view data, const FrameVisitor& visit, std::size_t largestBefore) {
+RecordScan ScanRecords(std::string_view data, const RecordVisitor& visit, const ScanFrom& from) {
     RecordScan scan;
     const auto* p = reinterpret_cast<const unsigned char*>(data.data());
     const std::size_t size = data.size();
     std::size_t at = 0;
     std::size_t& largest = scan.largest;
-    largest = largestBefore;
+    largest = from.largest;
+    scan.bound = from.bound;
     std::vector<std::size_t> starts;
+    std::vector<FrameAt> frames;
     auto stop = [&](RecordScan::End end, std::string why) {
         scan.goodBytes = at;
         scan.end = end;
@@ -177,10 +183,12 @@ RecordScan ScanRecords(std::string_view data, const FrameVisitor& visit, std::si
         if (left < 4) return stop(RecordScan::End::Interrupted, "a record cut short");
         std::uint32_t word = ReadU32(p + at);
         std::size_t headBytes, length, extent;
+        bool bound = false;
         if (word & kHeadFlag) {
             if (left < 8) return stop(RecordScan::End::Interrupted, "a record cut short");
             if (ReadU32(p + at + 4) != ~word) return stop(RecordScan::End::Damaged, "a damaged record head");
-            length = word & ~kHeadFlag;
+            bound = word & kBoundFlag;
+            length = word & ~(kHeadFlag | kBoundFlag);
             if (length == 0 || length > kMaxRecordPayload) return stop(RecordScan::End::Damaged, "a bad record length");
             headBytes = 8;
         } else {
@@ -192,14 +200,28 @@ RecordScan ScanRecords(std::string_view data, const FrameVisitor& visit, std::si
         }
         std::size_t payloadStart = headBytes ? at + headBytes : at;
         std::size_t payloadBytes = headBytes ? length : 4 + length;
-        extent = (payloadStart - at) + payloadBytes + 4;
+        extent = (payloadStart - at) + payloadBytes + (bound ? 8 : 4);
         if (extent > left) return stop(RecordScan::End::Interrupted, "a record cut short");
         std::uint32_t crc = ReadU32(p + at + extent - 4);
         if (Crc32(p + at, extent - 4) != crc) return interruptedOrDamaged(extent, "a record whose checksum fails");
+        // Whole and intact: whose it is.
+        if (bound && !from.binding)
+            return stop(RecordScan::End::Damaged, "a record bound to a file of another kind");
+        if (bound && ReadU32(p + at + extent - 8) != *from.binding)
+            return stop(RecordScan::End::Damaged, "a record of another file (another investor's, broker's, day's or "
+                                                  "data folder's)");
+        if (!bound && scan.bound)
+            return stop(RecordScan::End::Damaged, "a record without the binding of the records before it, so not "
+                                                  "written for this file");
         if (!FrameStarts(p + payloadStart, payloadBytes, starts))
             return stop(RecordScan::End::Damaged, "a record that holds no valid frames");
+        frames.clear();
         for (std::size_t i = 0; i + 1 < starts.size(); ++i)
-            visit(data.substr(payloadStart + starts[i], starts[i + 1] - starts[i]), payloadStart + starts[i]);
+            frames.push_back({data.substr(payloadStart + starts[i], starts[i + 1] - starts[i]),
+                              from.base + payloadStart + starts[i]});
+        std::string refused = visit(frames);
+        if (!refused.empty()) return stop(RecordScan::End::Damaged, std::move(refused));
+        scan.bound = scan.bound || bound;
         ++scan.records;
         largest = std::max(largest, extent);
         at += extent;

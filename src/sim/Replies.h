@@ -15,6 +15,11 @@
 
 namespace Sim {
 
+// The answer to a request message (request 100 + i is answered by 300 + i).
+inline TradeApi::Wire::Msg AnswerOf(TradeApi::Wire::Msg request) {
+    return static_cast<TradeApi::Wire::Msg>(static_cast<unsigned>(request) + 200);
+}
+
 void Reply(Peer& peer, TradeApi::Wire::Msg msg, int requestId, const void* field,
            const TradeApi::CThostFtdcRspInfoField* info = nullptr, bool isLast = true);
 void ReplyError(Peer& peer, TradeApi::Wire::Msg msg, int requestId, const ErrorCode& error,

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/DataFiles.h"
+
 namespace Sim {
 
 // The file's name, in the broker's market folder.
@@ -20,14 +22,16 @@ struct RollMark {
     std::int64_t dayStart = 0;
 };
 
+// The file is one of the data folder's `files`.
 // Makes the file with its room when it is not there or not of its size; false (logged)
 // when it cannot.
-bool ReserveRollMark(const std::string& path);
+bool ReserveRollMark(const DataFiles& files, const std::string& path);
 // Writes the mark over the file's bytes (on the disk before it returns with `sync`);
 // false with the reason.
-bool KeepRollMark(const std::string& path, const RollMark& mark, bool sync, std::string& error);
+bool KeepRollMark(const DataFiles& files, const std::string& path, const RollMark& mark, bool sync,
+                  std::string& error);
 // The mark kept (none: an empty day); false with the reason when the file is there but is
 // not a mark.
-bool LoadRollMark(const std::string& path, RollMark& mark, std::string& error);
+bool LoadRollMark(const DataFiles& files, const std::string& path, RollMark& mark, std::string& error);
 
 }  // namespace Sim

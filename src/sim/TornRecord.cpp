@@ -58,11 +58,12 @@ std::string Describe(const DecodedFrame& f) {
 std::string DescribeTornRecord(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     if (std::all_of(p, p + bytes.size(), [](unsigned char c) { return c == 0; })) return "only zeros";
-    // A record's head (its top bit set, then its payload's size) before its frames; a
-    // record of the older form is one frame and its check.
+    // A record's head (its top bit set, the next one for a bound record, then its
+    // payload's size) before its frames; a record of the older form is one frame and its
+    // check.
     std::size_t at = 0, end = bytes.size();
     if (bytes.size() >= 8 && (p[3] & 0x80)) {
-        const std::uint32_t payload = (p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3] & 0x7F) << 24);
+        const std::uint32_t payload = (p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3] & 0x3F) << 24);
         at = 8;
         end = std::min<std::size_t>(end, at + payload);
     }

@@ -22,9 +22,6 @@ using Wire::Msg;
 
 namespace {
 
-// The answer to a request message (request 100 + i is answered by 300 + i).
-Msg AnswerOf(Msg request) { return static_cast<Msg>(static_cast<unsigned>(request) + 200); }
-
 // A session's replay of the private flow: the returns after `from` up to `to` (the
 // flow's end at login; later ones reach the session as they happen), read back from the
 // journal a piece at a time.
@@ -71,7 +68,7 @@ void TradeFront::OnFrame(Peer& peer, const DecodedFrame& f) {
         peer.Close(std::string("a client may not send ") + Wire::InfoOf(f.msg)->name);
         return;
     }
-    if (auto fault = faults_.Take(f.msg); fault && !ApplyFault(peer, f, *fault)) return;
+    if (seam_ && !seam_->Serves(peer, f)) return;
     switch (f.msg) {
     case Msg::ReqAuthenticate: Authenticate(peer, s, f); return;
     case Msg::ReqUserLogin: Login(peer, s, f); return;
@@ -114,21 +111,6 @@ void TradeFront::OnFrame(Peer& peer, const DecodedFrame& f) {
     peer.BeginAnswer(query);
     if (!AnswerQuery(core_, account, peer, f)) ReplyError(peer, AnswerOf(f.msg), f.requestId, Error::Unsupported);
     peer.EndAnswer();
-}
-
-bool TradeFront::ApplyFault(Peer& peer, const DecodedFrame& f, const RequestFault& fault) {
-    const ErrorCode error{fault.errorId, fault.errorText.c_str()};
-    switch (fault.kind) {
-    case RequestFault::Kind::RspError: ReplyError(peer, Msg::RspError, f.requestId, error); return false;
-    case RequestFault::Kind::Refusal: ReplyError(peer, AnswerOf(f.msg), f.requestId, error); return false;
-    case RequestFault::Kind::Unanswered: return false;
-    case RequestFault::Kind::LostBefore: peer.Close("request lost as a test asked"); return false;
-    case RequestFault::Kind::LostAfter:
-        // Closed first: whatever the request answers or pushes no longer reaches this client.
-        peer.Close("answer lost as a test asked");
-        return true;
-    }
-    return false;
 }
 
 void TradeFront::Hello(Peer& peer, Session& s, const DecodedFrame& f) {
@@ -223,19 +205,19 @@ void TradeFront::Login(Peer& peer, Session& s, const DecodedFrame& f) {
     SetText(rsp.CZCETime, now);
     SetText(rsp.FFEXTime, now);
     CThostFtdcRspInfoField ok = RspInfo(Error::None);
-    // The answer says where the session's private flow starts: a client that connects
-    // again resumes from there at the earliest.
-    std::size_t seen = 0;
-    const std::size_t start = PrivateFlowStart(s, seen);
+    // The answer says where the session's private flow starts, as the sequence number of
+    // the return before it: a client that connects again resumes from there at the earliest.
+    const FlowStart start = PrivateFlowStart(s);
     std::string answer;
-    Wire::AppendFrame(answer, Msg::RspUserLogin, f.requestId, true, static_cast<std::uint32_t>(start), &ok, &rsp);
+    Wire::AppendFrame(answer, Msg::RspUserLogin, f.requestId, true, account->Flow().SequenceOf(start.after), &ok,
+                      &rsp);
     peer.Send(answer);
     Log("trading front: " + peer.Describe() + ": " + account->Id() + " logged in, session " +
         std::to_string(s.ref.sessionId));
-    if (seen > start) FlowAhead(peer, *account, seen, start);
+    if (start.lost) FlowAhead(peer, *account, start);
     core_.Attach(*account, peer);
     peer.BeginAnswer(false);
-    SendFlows(peer, s, start);
+    SendFlows(peer, s, start.after);
     peer.EndAnswer();
 }
 
@@ -246,24 +228,30 @@ std::size_t TradeFront::SessionsOf(const Account& account) const {
     return n;
 }
 
-std::size_t TradeFront::PrivateFlowStart(const Session& s, std::size_t& seen) const {
-    const std::size_t size = s.account->Flow().Size();
+TradeFront::FlowStart TradeFront::PrivateFlowStart(const Session& s) const {
+    const FlowLog& flow = s.account->Flow();
     const Wire::ClientHelloField& h = s.clientHello;
-    seen = 0;
-    if (h.PrivateResume == kResumeQuick) return size;
-    if (h.PrivateResume != kResumeResume) return 0;  // restart: the day from its start
+    FlowStart start;
+    if (h.PrivateResume == kResumeQuick) start.after = flow.Size();
+    if (h.PrivateResume != kResumeResume) return start;  // quick: from now on; restart: the day from its start
     // Where the client's flow stopped counts only for the same day, broker and user:
     // otherwise it saw nothing of this day's flow.
     if (core_.TradingDay() != Text(h.FlowTradingDay) || core_.Config().brokerId != Text(h.FlowBrokerID) ||
         s.account->Id() != Text(h.FlowUserID) || h.FlowPrivateSeq <= 0)
-        return 0;
-    seen = static_cast<std::size_t>(h.FlowPrivateSeq);
-    // A client that saw more than the flow holds is sent what comes after the flow's end.
-    return std::min(seen, size);
+        return start;
+    start.seen = static_cast<std::uint32_t>(h.FlowPrivateSeq);
+    bool held = false;
+    start.after = flow.CountThrough(start.seen, held);
+    start.lost = !held;
+    return start;
 }
 
-void TradeFront::FlowAhead(Peer& peer, const Account& account, std::size_t seen, std::size_t size) {
-    const std::string lost = std::to_string(seen - size);
+void TradeFront::FlowAhead(Peer& peer, const Account& account, const FlowStart& start) {
+    // Counted as the client counts them: what it saw of the returns held, then those lost.
+    const std::size_t size = start.after;
+    const std::uint32_t lostCount = start.seen - account.Flow().SequenceOf(size);
+    const std::size_t seen = size + lostCount;
+    const std::string lost = std::to_string(lostCount);
     const char* why = core_.SyncWrites() ? ""
                                          : " (the broker started from journals that were not on the disk when it "
                                            "stopped: --fsync keeps them)";
@@ -278,7 +266,7 @@ void TradeFront::FlowAhead(Peer& peer, const Account& account, std::size_t seen,
     peer.Send(NoticeFrames(account.Id(), notice));
 }
 
-void TradeFront::SendFlows(Peer& peer, Session& s, std::size_t start) {
+void TradeFront::SendFlows(Peer& peer, Session& s, std::size_t after) {
     // Public flow: the trading status of every exchange, as it stands (the changes a
     // client missed fold into it), unless only what happens from now on was asked for.
     if (s.clientHello.PublicResume != kResumeQuick) {
@@ -287,8 +275,8 @@ void TradeFront::SendFlows(Peer& peer, Session& s, std::size_t start) {
             Wire::AppendFrame(frames, Msg::RtnInstrumentStatus, 0, true, 0, nullptr, &st);
         peer.Send(frames);
     }
-    // Private flow: the day's returns after `start`, read back as the client takes them.
-    peer.SendLater(std::make_unique<FlowReplay>(core_, *s.account, start, s.account->Flow().Size()));
+    // Private flow: the day's returns after the first `after`, read back as the client takes them.
+    peer.SendLater(std::make_unique<FlowReplay>(core_, *s.account, after, s.account->Flow().Size()));
 }
 
 void TradeFront::Logout(Peer& peer, Session& s, const DecodedFrame& f) {

@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "sim/FrontServer.h"
-#include "sim/RequestFaults.h"
+#include "sim/FrontSeam.h"
 #include "sim/TradingEngine.h"
 #include "tradeapi/WireStruct.h"
 
@@ -34,8 +34,8 @@ public:
 
     // Sends a trading notice, in pieces, to the investor's sessions.
     void PushTradingNotice(const std::string& investor, const std::string& utf8Text);
-    // The test facility's armed faults.
-    RequestFaults& Faults() { return faults_; }
+    // The seam asked whether to serve each request (null: none; FrontSeam.h).
+    void SetSeam(IFrontSeam* seam) { seam_ = seam; }
 
 private:
     struct Session {
@@ -53,19 +53,24 @@ private:
     void Logout(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     // The investor's logged-in sessions.
     std::size_t SessionsOf(const Account& account) const;
-    // Where the session's private flow starts, by its resume mode: after how many of the
-    // day's returns. `seen` is set to how many the client says it saw (resume mode).
-    std::size_t PrivateFlowStart(const Session& s, std::size_t& seen) const;
-    // The client saw more of the flow than the broker holds: logged, and the client told.
-    void FlowAhead(Peer& peer, const Account& account, std::size_t seen, std::size_t size);
-    void SendFlows(Peer& peer, Session& s, std::size_t start);
+    // Where a session's private flow starts.
+    struct FlowStart {
+        std::size_t after = 0;    // how many of the day's returns come before it
+        std::uint32_t seen = 0;   // the last sequence number the client saw (resume mode)
+        bool lost = false;        // the client saw returns the broker no longer holds
+    };
+    // Where the session's private flow starts, by its resume mode. A client that saw a
+    // number the flow does not hold (returns a crash took, or numbers past its end) goes on
+    // from the first return after what it saw that the flow holds.
+    FlowStart PrivateFlowStart(const Session& s) const;
+    // The client saw returns the broker no longer holds: logged, and the client told.
+    void FlowAhead(Peer& peer, const Account& account, const FlowStart& start);
+    void SendFlows(Peer& peer, Session& s, std::size_t after);
     // A trading notice to the investor, in its pieces.
     std::string NoticeFrames(const std::string& investor, const std::string& utf8Text);
     void UpdatePassword(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     void UpdateFundPassword(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     void ConfirmSettlement(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
-    // Applies an armed fault to the request; true when the request is to be served still.
-    bool ApplyFault(Peer& peer, const TradeApi::Wire::DecodedFrame& f, const RequestFault& fault);
 
     BrokerCore& core_;
     int maxQueries_;
@@ -73,7 +78,7 @@ private:
     std::size_t maxSessions_;
     int noticeSequence_ = 1000;
     std::unordered_map<std::uint64_t, Session> sessions_;
-    RequestFaults faults_;
+    IFrontSeam* seam_ = nullptr;
 };
 
 }  // namespace Sim

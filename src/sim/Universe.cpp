@@ -137,6 +137,17 @@ int TickDecimals(double tick) {
     return d;
 }
 
+std::vector<std::string> ProductsWithoutFees(const FeeLookup& feesOf) {
+    std::vector<std::string> missing;
+    for (const Product& p : kProducts) {
+        std::string months;
+        for (int month = 1; month <= 12; ++month)
+            if (!feesOf(p.id, month)) months += (months.empty() ? "" : ", ") + std::to_string(month);
+        if (!months.empty()) missing.push_back(std::string(p.id) + " (months " + months + ")");
+    }
+    return missing;
+}
+
 const Instrument* Universe::Find(const std::string& id) const {
     auto it = byId_.find(id);
     return it == byId_.end() ? nullptr : &instruments_[static_cast<std::size_t>(it->second)];
@@ -183,7 +194,8 @@ Universe Universe::Build(const std::string& tradingDay, std::size_t size, const 
             in.referencePrice = RoundToTick(p.price * (1 + 0.003 * static_cast<double>(i)), p.tick);
             in.limitRatio = p.limit;
             in.marginRatio = p.margin;
-            const Fees fees = FeesOf(p.id, m.month);
+            // Every product has its row: a start without one is refused (ProductsWithoutFees).
+            const Fees fees = FeesOf(p.id, m.month).value_or(Fees{});
             in.openByMoney = fees.openMoney;
             in.openByVolume = fees.openVolume;
             in.closeByMoney = fees.closeMoney;

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "calendar/TradingCalendar.h"
+#include "sim/FeeTable.h"
 
 namespace Sim {
 
@@ -67,6 +70,12 @@ private:
     std::vector<Instrument> instruments_;
     std::unordered_map<std::string, int> byId_;
 };
+
+// The fees of a product's contract of a month, as FeesOf gives them.
+using FeeLookup = std::function<std::optional<Fees>(const std::string& product, int month)>;
+// The products the broker lists that have no fees for some months (1 to 12) in `feesOf`,
+// each named with those months ("rb (months 5, 6)"): none when every product has its row.
+std::vector<std::string> ProductsWithoutFees(const FeeLookup& feesOf = FeesOf);
 
 // Nearest multiple of the tick (ticks of 0.2 or 0.005 give clean values).
 double RoundToTick(double price, double tick);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "datatype/VxConvert.h"
 #include "settings/Config.h"
 #include "skin/CoreQueries.h"
 #include "skin/EditInput.h"
@@ -342,12 +343,13 @@ std::string CControlPriceInput::CEditPrice::DecimalsRefusal(char32_t ch) const {
     end = std::clamp(end, start, static_cast<int>(text.size()));
     text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), 1, ch);
     const std::size_t point = text.find(U'.');
-    if (point == std::u32string::npos || static_cast<int>(text.size() - point - 1) <= record->PriceDecimals)
-        return std::string();
-    return record->PriceDecimals == 0
-               ? "价格不能有小数 (最小变动价位 " + record->PriceTick.ToString() + ")"
-               : "价格最多" + std::to_string(record->PriceDecimals) + "位小数 (最小变动价位 " +
-                     record->PriceTick.ToString() + ")";
+    if (point == std::u32string::npos) return std::string();
+    const int decimals = static_cast<int>(text.size() - point - 1);
+    if (decimals > record->PriceDecimals) return VxDataType::PriceDecimalsRefusal(*record);
+    // Every decimal the tick has is typed: the price is complete and must be on the tick
+    // (3516.3 for a tick of 0.2). Fewer may still become a price on it.
+    if (decimals < record->PriceDecimals || decimals == 0) return std::string();
+    return VxDataType::PriceTickRefusal(*record, VxDataType::TextToDouble(Skin::ToUtf8(text)));
 }
 
 void CControlPriceInput::CEditPrice::TypeChar(char32_t ch, bool soft) {

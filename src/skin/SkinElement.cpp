@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/AtomicFile.h"
 #include "xmltie/XmlDocument.h"
 #include "xmltie/XmlText.h"
 
@@ -248,11 +249,15 @@ bool CSkinElement::LoadFile(const std::string& path, std::string* error) {
     return true;
 }
 
-bool CSkinElement::SaveFile(const std::string& encoding, const std::string& path, std::string* error) const {
+std::string CSkinElement::FileBytes(const std::string& encoding) const {
     TiXmlDocument doc;
     doc.LinkEndChild(new TiXmlDeclaration("1.0", encoding, ""));
     doc.LinkEndChild(Write("root"));
-    return Utility::WriteXmlFile(doc, path, error);
+    return Utility::XmlFileBytes(doc);
+}
+
+bool CSkinElement::SaveFile(const std::string& encoding, const std::string& path, std::string* error) const {
+    return Platform::WriteFileAtomic(path, FileBytes(encoding), error, 0600);
 }
 
 bool CSkinElement::FindInt(const std::string& name, int& out) const {

@@ -97,7 +97,9 @@ public:
     bool ReadFile(const std::string& path, std::string* error = nullptr);
     // Like ReadFile, but fills a fresh element and replaces this one only on success.
     bool LoadFile(const std::string& path, std::string* error = nullptr);
-    // Writes a document with the encoding's declaration and the root "root", atomically.
+    // The bytes of a document with the encoding's declaration and the root "root".
+    std::string FileBytes(const std::string& encoding) const;
+    // Writes FileBytes to a file, atomically.
     bool SaveFile(const std::string& encoding, const std::string& path, std::string* error = nullptr) const;
 
     // Look-ups by exact name; the out argument is left alone when nothing is found.

@@ -8,9 +8,9 @@
 //   u8  reserved    zero
 //   i32 request id  the request an answer belongs to; 0 for pushed data
 //   u32 sequence    position in the private or public flow; 0 outside the flows, but
-//                   in a login's answer: how many returns of the private flow come
-//                   before the first the session is sent (where a reconnection
-//                   resumes at the earliest)
+//                   in a login's answer: the position of the return of the private
+//                   flow before the first the session is sent, 0 for none (where a
+//                   reconnection resumes at the earliest)
 // All numbers are little-endian. Every message names the one structure its field is.
 #pragma once
 

@@ -199,7 +199,8 @@ void CViewOrderParked::SubmitServerOrder(const CVxStructOrder& order) {
     Send(Views::ServiceTopic("CORE_TRADING", "CreateOrder"),
          CVxParam(boost::tuple<CVxOrderGroup*, const CVxStructOrder&, CVxStructOrder**>(nullptr, order, &created)));
     if (!created) return;
-    Send(Views::ServiceTopic("CORE_TRADING", "ReqOrderAction"),
+    // A conditional order goes out in turn with the others the terminal sends on its own.
+    Send(Views::ServiceTopic("CORE_TRADING", "ReqOrderActionInTurn"),
          CVxParam(boost::tuple<const CVxStructOrder*, CVxEnumOrderAction>(created, CVxEnumOrderAction::Insert)));
 }
 
@@ -255,9 +256,25 @@ void CViewOrderParked::KeepNow() {
     for (int i = 0; i < GetRowCount(); ++i)
         if (IsKeptLocalOrder(GetRow(i))) lines.push_back(DescribeLocalOrder(GetRow(i)));
     m_pKeeper->Keep(lines);
+    // The last session's file, unreadable at the start, could be read now: its orders are
+    // told as those read at the start are.
+    const std::vector<std::string> found = m_pKeeper->TakeFoundLost();
+    m_LostOrders.insert(m_LostOrders.end(), found.begin(), found.end());
+    if (!found.empty() && m_bDayLoaded && m_List.IsWindow()) TellLostOrders();
+    // Told at once: these are the orders a stop relies on, and a terminal that ends
+    // uncleanly now could not tell the next start that they were lost.
+    const std::string failure = m_pKeeper->TakeFailure();
+    if (!failure.empty() && m_List.IsWindow())
+        Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
+             CVxParam(boost::tuple<std::string, std::string>(
+                 "本地预埋单和条件单无法记录到用户文件夹:\n" + failure +
+                     "\n\n这些单子仍在本终端中等候发出。但在记录下来之前，如果本终端意外结束（被强制结束、断电），"
+                     "下次启动时不能提示它们已经失效。\n问题解决后（腾出磁盘空间，或改正用户文件夹的写权限），程序会自动记录，不再另行提示。",
+                 "警告")));
 }
 
 void CViewOrderParked::TellLostOrders() {
+    m_bDayLoaded = true;
     if (m_LostOrders.empty()) return;
     std::string text = "上次运行结束时以下本地预埋单和条件单尚未发出, 已失效:\n";
     for (const std::string& line : m_LostOrders) {

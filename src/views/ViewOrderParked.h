@@ -135,6 +135,7 @@ private:
     int m_nFilter = CParkedOrderBook::kFilterAll;
     std::unique_ptr<CLocalOrderKeeper> m_pKeeper;
     std::vector<std::string> m_LostOrders;  // told at the first load of the day
+    bool m_bDayLoaded = false;              // the lost orders were told (or there were none)
     bool m_bKeepScheduled = false;
     // The trading connection as the order service sees it: down from a lost front until
     // the next login.

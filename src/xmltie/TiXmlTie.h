@@ -301,7 +301,9 @@ bool SaveTies(const TieList& list, TiXmlNode* parent);
 // Loads every tie from the root element of a file (whatever its name); false, touching
 // nothing, when the file cannot be read or parsed (reason in `error`).
 bool LoadTiesFromFile(const std::string& path, const TieList& list, std::string* error = nullptr);
-// Writes a file with a declaration naming `encoding` and the root "root", atomically.
+// The bytes of a file with a declaration naming `encoding` and the root "root".
+std::string TiesFileBytes(const std::string& encoding, const TieList& list);
+// Writes TiesFileBytes to a file, atomically.
 bool SaveTiesToFile(const std::string& encoding, const TieList& list, const std::string& path,
                     std::string* error = nullptr, unsigned mode = 0600);
 // The text image of the ties under a root element named rootName (no declaration).

@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "xmltie/TiXmlTie.h"
+#include "platform/AtomicFile.h"
 #include "xmltie/XmlDocument.h"
 
 namespace Utility {
@@ -52,12 +53,16 @@ bool LoadTiesFromFile(const std::string& path, const TieList& list, std::string*
     return true;
 }
 
-bool SaveTiesToFile(const std::string& encoding, const TieList& list, const std::string& path, std::string* error,
-                    unsigned mode) {
+std::string TiesFileBytes(const std::string& encoding, const TieList& list) {
     TiXmlDocument doc;
     doc.LinkEndChild(new TiXmlDeclaration("1.0", encoding, ""));
     SaveTies(list, doc.LinkEndChild(new TiXmlElement("root")));
-    return WriteXmlFile(doc, path, error, mode);
+    return XmlFileBytes(doc);
+}
+
+bool SaveTiesToFile(const std::string& encoding, const TieList& list, const std::string& path, std::string* error,
+                    unsigned mode) {
+    return Platform::WriteFileAtomic(path, TiesFileBytes(encoding, list), error, mode);
 }
 
 bool SaveTiesToString(const TieList& list, const std::string& rootName, std::string& text) {

@@ -283,12 +283,13 @@ std::string PrintXml(const TiXmlNode& node) {
     return InlineBlankSections(printer.Str());
 }
 
-bool WriteXmlFile(const TiXmlDocument& doc, const std::string& path, std::string* error, unsigned mode) {
+std::string XmlFileBytes(const TiXmlDocument& doc) {
     std::string text = PrintXml(doc);
     const TiXmlNode* first = doc.FirstChild();
     const TiXmlDeclaration* decl = first ? first->ToDeclaration() : nullptr;
     if (decl && IsGbkEncoding(decl->Encoding())) text = EncodeGbk(text);
-    return Platform::WriteFileAtomic(path, text, error, mode);
+    return text;
 }
+
 
 }  // namespace Utility

@@ -29,11 +29,10 @@ bool ReadXmlFile(const std::string& path, TiXmlDocument& doc, std::string* error
 // Prints a node in the library's default layout (four spaces of indent, "\n" line ends).
 std::string PrintXml(const TiXmlNode& node);
 
-// Prints the document and writes it atomically with the given file mode, in GBK when its
-// declaration names a GBK-family encoding. Characters GBK cannot hold are written as
-// character references, so nothing is lost.
-bool WriteXmlFile(const TiXmlDocument& doc, const std::string& path, std::string* error = nullptr,
-                  unsigned mode = 0600);
+// The bytes of the document as a file holds them: printed, in GBK when its declaration
+// names a GBK-family encoding (characters GBK cannot hold as character references, so
+// nothing is lost).
+std::string XmlFileBytes(const TiXmlDocument& doc);
 
 // True when the encoding name (case-insensitive) is GB2312, GBK or GB18030.
 bool IsGbkEncoding(const std::string& encoding);

@@ -128,6 +128,63 @@ TEST_F(Orders, AnOrderOrACancelTheFlowControlRefusesComesBackNamingTheCause) {
     }
 }
 
+// What the terminal sends on its own waits for its turn where the flow control refuses it
+// for the pace, and goes out in the order it was asked for once the API takes it again;
+// nothing of it is refused. The order the trader types meanwhile goes out at once, and
+// its refusal for the pace is told.
+TEST_F(Orders, RequestsSentInTurnWaitForThePaceAndGoOutInOrderWhileATypedOrderIsToldOfIt) {
+    TraderJournal().results["ReqOrderAction"] = TradeApi::kTooManyPerSecond;
+    TraderJournal().results["ReqOrderInsert"] = TradeApi::kTooManyPending;
+    gateway->ReqOrderInsertOrAction(Asker(5), Request(16301, CVxEnumOrderAction::Cancel), true);
+    gateway->ReqOrderInsertOrAction(Asker(5), Request(16302, CVxEnumOrderAction::Cancel), true);
+    gateway->ReqOrderInsertOrAction(Asker(6), Request(16390), true);
+    gateway->ReqOrderInsertOrAction(Asker(5), Request(16303, CVxEnumOrderAction::Cancel), true);
+    Settle();
+    EXPECT_TRUE(core.orders.empty()) << core.orders.front().order.StatusMsg.text;
+    EXPECT_EQ(gateway->PacedRequestCount(), 4u);
+
+    gateway->ReqOrderInsertOrAction(Asker(7), Request(16391));
+    Settle();
+    ASSERT_EQ(core.orders.size(), 1u);
+    EXPECT_TRUE(core.orders[0].topic.items().count(Item("TID", "", 7)));
+    EXPECT_EQ(core.orders[0].order.StatusMsg.text, "未处理请求超过许可数, 报单未发出");
+
+    // The API takes requests again: the waiting ones go out, in turn.
+    const std::size_t before = TraderJournal().Calls().size();
+    TraderJournal().results.clear();
+    Platform::PumpUntil([&] { return gateway->PacedRequestCount() == 0; }, std::chrono::seconds(5));
+    Settle();
+    EXPECT_EQ(core.orders.size(), 1u) << "a request that waited was refused";
+    std::vector<std::string> sent;
+    const std::vector<ApiCall> calls = TraderJournal().Calls();
+    for (std::size_t i = before; i < calls.size(); ++i) {
+        sent.push_back(calls[i].name == "ReqOrderInsert"
+                           ? std::string("insert ") + calls[i].As<CThostFtdcInputOrderField>().OrderRef
+                           : std::string("cancel ") + calls[i].As<CThostFtdcInputOrderActionField>().OrderRef);
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{"cancel 16301", "cancel 16302", "insert 16390", "cancel 16303"}));
+}
+
+// Requests still waiting for their turn when the trading front is lost come back refused,
+// saying so, and none goes out on the next connection.
+TEST_F(Orders, RequestsWaitingForTheirTurnWhenTheFrontIsLostComeBackRefused) {
+    TraderJournal().results["ReqOrderAction"] = TradeApi::kTooManyPerSecond;
+    gateway->ReqOrderInsertOrAction(Asker(5), Request(16301, CVxEnumOrderAction::Cancel), true);
+    gateway->ReqOrderInsertOrAction(Asker(6), Request(16390), true);
+    Settle();
+    ASSERT_EQ(gateway->PacedRequestCount(), 2u);
+    Trader([](auto& spi) { spi.OnFrontDisconnected(0x1001); });
+    Settle();
+    EXPECT_EQ(gateway->PacedRequestCount(), 0u);
+    ASSERT_EQ(core.orders.size(), 2u);
+    EXPECT_TRUE(core.orders[0].topic.items().count(Item("TID", "", 5)));
+    EXPECT_EQ(core.orders[0].order.StatusMsg.text, "交易服务器连接中断, 撤单未发出");
+    EXPECT_TRUE(core.orders[1].topic.items().count(Item("TID", "", 6)));
+    EXPECT_EQ(core.orders[1].order.StatusMsg.text, "交易服务器连接中断, 报单未发出");
+    for (const auto& handed : core.orders) EXPECT_TRUE(handed.order.IsFailed());
+    EXPECT_EQ(TraderJournal().Count("ReqOrderInsert"), 0);
+}
+
 TEST_F(Orders, WhileTheTradingFrontIsDownAnOrderAndACancelComeBackSayingSo) {
     gateway->ReqOrderInsertOrAction(Asker(5), Request(16385));
     Trader([](auto& spi) { spi.OnFrontDisconnected(0x1001); });

@@ -5,6 +5,7 @@
 // its account, a transfer with a long fund password, and the transfer list.
 #include "GatewayFixture.h"
 #include "MorningBroker.h"
+#include "SimFaults.h"
 
 #include "sim/Broker.h"
 #include "tradeapi/ClientOptions.h"
@@ -201,17 +202,18 @@ TEST_F(SimGateway, InsertsInFlightWhenTheFrontDropsAreCheckedWithTheBrokerAfterT
         auto login = Ask("ReqUserLogin", "OnRspUserLogin");  // as the front-event graph does
         ASSERT_TRUE(login.topic.items().count(Item("CThostApiGateway", "OnRspUserLogin"))) << MessageOf(login).text;
     };
-    Sim::RequestFault lost;
-    lost.kind = Sim::RequestFault::Kind::LostBefore;
-    broker->InjectRequestFault(TradeApi::Wire::Msg::ReqOrderInsert, lost);
+    Sim::Testing::BrokerFaults faults(*broker);
+    Sim::Testing::RequestFault lost;
+    lost.kind = Sim::Testing::RequestFault::Kind::LostBefore;
+    faults.InjectRequestFault(TradeApi::Wire::Msg::ReqOrderInsert, lost);
     gateway->ReqOrderInsertOrAction(Asker(5), Order(16385, 3790, 1));
     ASSERT_NO_FATAL_FAILURE(dropAndLogInAgain());
     ASSERT_TRUE(Wait([&] { return LastOrderOf(16385) && LastOrderOf(16385)->IsFailed(); }));
     EXPECT_EQ(LastOrderOf(16385)->StatusMsg.text, "交易连接中断, 经纪公司未收到此委托");
     EXPECT_TRUE(core.orders.back().topic.items().count(Item("TID", "", 5)));  // told to its asker
 
-    lost.kind = Sim::RequestFault::Kind::LostAfter;
-    broker->InjectRequestFault(TradeApi::Wire::Msg::ReqOrderInsert, lost);
+    lost.kind = Sim::Testing::RequestFault::Kind::LostAfter;
+    faults.InjectRequestFault(TradeApi::Wire::Msg::ReqOrderInsert, lost);
     gateway->ReqOrderInsertOrAction(Asker(7), Order(16386, 3791, 1));
     ASSERT_NO_FATAL_FAILURE(dropAndLogInAgain());
     ASSERT_TRUE(Wait([&] {

@@ -5,7 +5,8 @@
 // curve; a holiday and a weekend miss no statement. With the broker gone, a week's
 // report is written at once, every trading day named as failed, and no message box is
 // shown. Pictures
-// of the dialog are written to the test's folder (vxterminal-report-*.png).
+// of the dialog are written to the test's folder (vxterminal-report-*.png). On the day lots
+// were delivered, the report of that day alone lists them, as a period's report does.
 #include <gtest/gtest.h>
 
 #include <boost/function.hpp>
@@ -64,16 +65,17 @@ TradeApi::CThostFtdcTradeField Trade(const char* day, char direction, char offse
 }
 
 // One day of the investor's account as the broker settles it that evening: its statement
-// (GBK) and the balance it ends with.
+// (GBK) and the balance it ends with; `instrument` is settled at `settle`.
 std::string SettledDay(const char* day, double& balance, const std::vector<Sim::Detail>& carried,
-                       const std::vector<TradeApi::CThostFtdcTradeField>& trades, double settle) {
+                       const std::vector<TradeApi::CThostFtdcTradeField>& trades, double settle,
+                       const std::string& instrument = "rb2405") {
     const Sim::SimConfig config = Sim::DefaultConfig();
     const Sim::Universe universe = Sim::Universe::Build(day);
-    const Sim::Market market(universe, 7, day, {{"rb2405", 3800.0}}, 0);
+    const Sim::Market market(universe, 7, day, {{instrument, 3800.0}}, 0);
     Sim::Account account(config.investors[0], config.brokerId);
     account.BeginDay(day, balance, carried);
     for (const auto& trade : trades) account.ApplyTrade(trade, universe, market);
-    const Sim::PriceMap prices{{"rb2405", settle}};
+    const Sim::PriceMap prices{{instrument, settle}};
     balance = Sim::SettledBalance(account, universe, prices);
     return Platform::Utf8ToGbk(Sim::DailyStatement(config, account, universe, prices, day));
 }
@@ -103,14 +105,34 @@ void KeepAccount(const std::string& dataDir) {
     ASSERT_TRUE(store.SaveStart("9999", "000001", kTradingDay, "20240105", balance, {}, {}, account.bankBalances));
 }
 
-class ReportShell : public TerminalTest::Terminal {
+// The broker's data folder of an account that held two lots of rb2401 into its last
+// trading day, Monday 15 January 2024: that day's statement holds them, and the next
+// trading day begins with them delivered at that day's settlement price.
+constexpr const char* kDeliveryDay = "20240116";
+
+void KeepDeliveredAccount(const std::string& dataDir) {
+    Sim::AccountStore store(dataDir);
+    std::string error;
+    ASSERT_TRUE(store.Open(error)) << error;
+    double balance = 1000000;
+    const Sim::Detail held = VxTest::HeldLot("rb2401", "SHFE", '0', "20240112", "9", 2, 3790, 3795);
+    ASSERT_TRUE(store.SaveStatement("9999", "000001", "20240115",
+                                    SettledDay("20240115", balance, {held}, {}, 3812, "rb2401")));
+    const Sim::SimConfig config = Sim::DefaultConfig();
+    const Sim::Account account(config.investors[0], config.brokerId);
+    ASSERT_TRUE(store.SaveStart("9999", "000001", kDeliveryDay, "20240115", balance, {}, {Sim::DeliveryOf(held, "20240115", 3812, 10)},
+                                account.bankBalances));
+}
+
+// The terminal with the broker of a data folder `keep` filled, on the trading day `day`.
+class ReportShellBase : public TerminalTest::Terminal {
 protected:
-    static void SetUpTestSuite() {
-        StartTerminal([](const VxTest::TempDir& folder) {
-            KeepAccount(folder.File("simdata"));
+    static void StartOn(const char* day, void (*keep)(const std::string&)) {
+        StartTerminal([day, keep](const VxTest::TempDir& folder) {
+            keep(folder.File("simdata"));
             Sim::BrokerOptions options;
             options.core.dataDir = folder.File("simdata");
-            options.core.tradingDay = kTradingDay;
+            options.core.tradingDay = day;
             return options;
         });
     }
@@ -150,28 +172,47 @@ protected:
     }
     static std::string Page(const CDialogReport& report) { return GetWindowText(GetDlgItem(report, 8001)); }
     static std::string Picture(const std::string& name) { return (fs::current_path() / name).string(); }
+    // The terminal's windows made and the demo investor logged in, the statement confirmed.
+    static void LogIn(CVxManager& manager) {
+        manager.CreateObjects();
+        ASSERT_TRUE(manager.CreateWindows());
+        manager.CreateServices();
+        CDialogLogin& login = *manager.m_pDlgLogin;
+        CMainFrame& frame = *manager.m_pMainFrame;
+        SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
+        SetWindowText(login.GetDlgItem(CDialogLogin::IDC_USER), "000001");
+        SetWindowText(GetWindow(login.GetDlgItem(CDialogLogin::IDC_PASSWORD), GW_CHILD), "123456");
+        Testing::ClickCenter(login.GetDlgItem(CDialogLogin::IDC_LOGIN));
+        HWND settlement = manager.m_pDlgSettlementInfo->m_hWnd;
+        ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible() || IsWindowVisible(settlement); }, 60000))
+            << GetDlgItemText(login, CDialogLogin::IDC_STATUS);
+        if (IsWindowVisible(settlement)) Testing::ClickCenter(GetDlgItem(settlement, IDOK));
+        ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible(); }, 60000));
+        ASSERT_TRUE(Testing::PumpUntil([&] { return CVxCore::GetInstance().IsAllInited(); }, 30000));
+    }
+    static void Close(CVxManager& manager) {
+        SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
+        manager.m_pMainFrame->SendMessage(WM_CLOSE);
+        manager.Shutdown();
+        Testing::Pump();
+    }
+};
 
+class ReportShell : public ReportShellBase {
+protected:
+    static void SetUpTestSuite() { StartOn(kTradingDay, KeepAccount); }
+};
+
+class ReportOnADeliveryDay : public ReportShellBase {
+protected:
+    static void SetUpTestSuite() { StartOn(kDeliveryDay, KeepDeliveredAccount); }
 };
 
 TEST_F(ReportShell, ReportsFromTheMenuShowTheCurveAndNameTheMissingTradingDays) {
     CVxManager manager;
-    manager.CreateObjects();
-    ASSERT_TRUE(manager.CreateWindows());
-    manager.CreateServices();
-    CDialogLogin& login = *manager.m_pDlgLogin;
+    ASSERT_NO_FATAL_FAILURE(LogIn(manager));
     CMainFrame& frame = *manager.m_pMainFrame;
     CDialogReport& report = *manager.m_pDlgReport;
-    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
-
-    SetWindowText(login.GetDlgItem(CDialogLogin::IDC_USER), "000001");
-    SetWindowText(GetWindow(login.GetDlgItem(CDialogLogin::IDC_PASSWORD), GW_CHILD), "123456");
-    Testing::ClickCenter(login.GetDlgItem(CDialogLogin::IDC_LOGIN));
-    HWND settlement = manager.m_pDlgSettlementInfo->m_hWnd;
-    ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible() || IsWindowVisible(settlement); }, 60000))
-        << GetDlgItemText(login, CDialogLogin::IDC_STATUS);
-    if (IsWindowVisible(settlement)) Testing::ClickCenter(GetDlgItem(settlement, IDOK));
-    ASSERT_TRUE(Testing::PumpUntil([&] { return frame.IsWindowVisible(); }, 60000));
-    ASSERT_TRUE(Testing::PumpUntil([&] { return CVxCore::GetInstance().IsAllInited(); }, 30000));
     EXPECT_FALSE(report.IsWindowVisible());
 
     // "最近一周报告": the dialog opens and the week before the trading day is asked for.
@@ -239,10 +280,32 @@ TEST_F(ReportShell, ReportsFromTheMenuShowTheCurveAndNameTheMissingTradingDays) 
     EXPECT_EQ(shown, 0);
     EXPECT_TRUE(Testing::SaveWindowImage(report, Picture("vxterminal-report-broker-gone.png")));
 
-    SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
-    frame.SendMessage(WM_CLOSE);
-    manager.Shutdown();
-    Testing::Pump();
+    Close(manager);
+}
+
+// The report of the day lots were delivered at the change of day into it lists them under
+// 到期交割记录 with what they made, as a report over that day and the one before does.
+TEST_F(ReportOnADeliveryDay, TheReportOfTheDayListsTheLotsDeliveredIntoIt) {
+    CVxManager manager;
+    ASSERT_NO_FATAL_FAILURE(LogIn(manager));
+    CDialogReport& report = *manager.m_pDlgReport;
+    // From their open price to the delivery price: (3812 - 3790) × 2 × 10.
+    const std::string delivered = "到期交割记录（交割盈亏 440.00，逐笔）";
+    ChooseFromSystemMenu(*manager.m_pMainFrame, "今日报告");
+    EXPECT_EQ(report.Period(), 0);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Finished(report); }, 30000));
+    std::string page = Page(report);
+    EXPECT_NE(page.find("报告期：20240116-20240116"), std::string::npos) << page;
+    EXPECT_NE(page.find(delivered), std::string::npos) << page;
+    EXPECT_NE(page.find("rb2401"), std::string::npos) << page;
+    EXPECT_EQ(page.find("缺少结算单"), std::string::npos) << page;
+    EXPECT_TRUE(Testing::SaveWindowImage(report, Picture("vxterminal-report-delivery-day.png")));
+
+    ChooseFromSystemMenu(*manager.m_pMainFrame, "最近一周报告");
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Finished(report); }, 30000));
+    page = Page(report);
+    EXPECT_NE(page.find(delivered), std::string::npos) << page;
+    Close(manager);
 }
 
 }  // namespace

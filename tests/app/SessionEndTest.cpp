@@ -1,7 +1,8 @@
 // The end of the terminal that nobody asked for at the screen: the desktop ending the
 // session (a signal) closes the terminal as its exit does, without the question and with
 // a message box that was open cancelled, and the settings are saved; and a save that
-// fails at the exit (a full disk) is shown to the trader.
+// fails at the exit (a full disk) is shown to the trader, who may try again, except when
+// the desktop ends the session meanwhile.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -54,34 +55,89 @@ TEST_F(Terminal, TheEndOfTheSessionSavesAsTheExitDoesWithoutAsking) {
     EXPECT_TRUE(fs::exists(CConfig::GetInstance().GetUserFilePath("datas.xml")));
 }
 
-TEST_F(Terminal, ASaveThatFailsAtTheExitIsShown) {
+// A file as big as a file may grow in this process: one byte, as on a full disk; or as
+// before.
+class FileSizeLimit {
+public:
+    FileSizeLimit() : handler_(std::signal(SIGXFSZ, SIG_IGN)) { ::getrlimit(RLIMIT_FSIZE, &saved_); }
+    ~FileSizeLimit() {
+        Lift();
+        std::signal(SIGXFSZ, handler_);
+    }
+    void Full() {
+        struct rlimit full = saved_;
+        full.rlim_cur = 1;
+        ::setrlimit(RLIMIT_FSIZE, &full);
+    }
+    void Lift() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    struct rlimit saved_ {};
+    void (*handler_)(int);
+};
+
+// A save that fails at the exit is shown with what is really unsaved: the settings saved
+// earlier in the run are on disk, so only the changes made since are named; 重试, once
+// there is room again, writes them, and nothing more is asked.
+TEST_F(Terminal, ASaveThatFailsAtTheExitIsShownAndMadeAgainWithRetry) {
     std::vector<std::string> boxes;
+    FileSizeLimit disk;
     {
         CVxManager manager;
         manager.CreateObjects();
         ASSERT_TRUE(manager.CreateWindows());
         manager.CreateServices();
-        SetMessageBoxTestHook([&](const std::string& text, const std::string& caption, UINT) {
+        CConfig& config = CConfig::GetInstance();
+        ASSERT_TRUE(config.Save());
+        SetMessageBoxTestHook([&](const std::string& text, const std::string& caption, UINT type) {
             boxes.push_back(caption + ":" + text);
-            return IDOK;
+            disk.Lift();  // the trader makes room, then answers
+            return (type & 0xF) == MB_RETRYCANCEL ? IDRETRY : IDOK;
         });
-        // A full disk, as far as this process can tell: no file may grow past one byte.
-        struct rlimit saved {};
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit full = saved;
-        full.rlim_cur = 1;
-        ::setrlimit(RLIMIT_FSIZE, &full);
+        config.m_AutoLockTime = 17;
+        config.NoteChange();
+        disk.Full();
         manager.m_pMainFrame->DestroyWindow();
         manager.Shutdown();
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
     }
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 1u) << "asked again after the retry landed: " << boxes.back();
     const std::string& shown = boxes[0];
-    EXPECT_EQ(shown.rfind("保存失败:退出时未能保存:\n", 0), 0u) << shown;
-    for (const char* failed : {"保存设置失败", "config.xml", "保存配色方案失败", "skin.xml", "datas.xml"})
-        EXPECT_NE(shown.find(failed), std::string::npos) << failed << " in " << shown;
+    EXPECT_EQ(shown.rfind("保存失败:退出时以下内容没有保存，磁盘上仍是之前保存的内容:\n设置（config.xml）：", 0), 0u) << shown;
+    EXPECT_NE(shown.find(" 以后的修改没有保存（无法写入 " + CConfig::GetInstance().GetUserFilePath("config.xml")),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("skin.xml"), std::string::npos) << "the colours did not change: " << shown;
+    EXPECT_NE(shown.find("点“重试”再保存一次"), std::string::npos) << shown;
+    CConfig saved(false);
+    EXPECT_TRUE(saved.LoadFile(CConfig::GetInstance().GetUserFilePath("config.xml")));
+    EXPECT_EQ(saved.m_AutoLockTime, 17) << "重试 did not save";
+}
+
+// The desktop ends the session while the exit's box waits for an answer: the box goes,
+// what can be saved now is saved, and the terminal ends without asking again.
+TEST_F(Terminal, TheEndOfTheSessionCancelsTheExitBoxAndSavesWhatItCan) {
+    FileSizeLimit disk;
+    {
+        CVxManager manager;
+        manager.CreateObjects();
+        ASSERT_TRUE(manager.CreateWindows());
+        manager.CreateServices();
+        AppShell::InstallDesktopSessionEnd();
+        CConfig& config = CConfig::GetInstance();
+        config.m_AutoLockTime = 23;
+        config.NoteChange();
+        disk.Full();
+        SetMessageBoxTestHook(nullptr);
+        QTimer::singleShot(300, [&] {
+            disk.Lift();
+            std::raise(SIGTERM);
+        });
+        manager.m_pMainFrame->DestroyWindow();
+        manager.Shutdown();
+    }
+    CConfig saved(false);
+    EXPECT_TRUE(saved.LoadFile(CConfig::GetInstance().GetUserFilePath("config.xml")));
+    EXPECT_EQ(saved.m_AutoLockTime, 23) << "not saved once it could be";
 }
 
 }  // namespace

@@ -136,8 +136,11 @@ TEST_F(CacheFile, BrokenFileIsKeptAsBadAndIgnored) {
 
 TEST_F(CacheFile, WriteFailureIsReported) {
     LogCapture log;
-    EXPECT_FALSE(center.SaveCache(dir / "missing-folder/datas.xml"));
-    EXPECT_EQ(1u, log.lines.size());
+    // A file stands where the folder would be made.
+    std::ofstream(dir / "not-a-folder") << "x";
+    EXPECT_FALSE(center.SaveCache(dir / "not-a-folder/datas.xml"));
+    ASSERT_EQ(1u, log.lines.size());
+    EXPECT_EQ(log.lines[0].rfind("保存合约及费率缓存失败: ", 0), 0u) << log.lines[0];
 }
 
 }  // namespace

@@ -74,6 +74,17 @@ TEST_F(CoreSingleton, ExchangeStatusesAndClock) {
     ASSERT_EQ(3u, recorder.got.size());
     EXPECT_EQ(5, recorder.got[2].topic.GetInt("ExchangeID"));
     EXPECT_EQ(CVxEnumInstrumentStatus::Continuous, param_cast<CVxEnumInstrumentStatus>(recorder.got[1].param).code);
+    // A status told again, as a log-in tells each one as it stands, is no change and goes
+    // no further; a change does.
+    recorder.got.clear();
+    core->OnExchangeStatus(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::Continuous);
+    core->OnExchangeStatus(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::NoTrading);
+    core->OnExchangeStatus(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::NoTrading);
+    core->OnExchangeStatus(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::Continuous);
+    Pump();
+    ASSERT_EQ(2u, recorder.got.size());
+    EXPECT_EQ(CVxEnumInstrumentStatus::NoTrading, param_cast<CVxEnumInstrumentStatus>(recorder.got[0].param).code);
+    EXPECT_EQ(CVxEnumInstrumentStatus::Continuous, param_cast<CVxEnumInstrumentStatus>(recorder.got[1].param).code);
 
     for (int exchange : {0, 2, 5}) {
         CVxEnumInstrumentStatus status = CVxEnumInstrumentStatus::NoTrading;

@@ -64,6 +64,57 @@ TEST_F(Rates, MarginRateRevaluesDetailsPositionsAndOrdersOfItsHedgeFlag) {
     EXPECT_FALSE(storage.ChangedDetails().Contains(hedge));
 }
 
+// After a log-in the rates come one a second: until every held lot's margin rate and the
+// commission rate of every working order and trade of the day are in, the account, the
+// positions and the details say which of their figures were worked out without them.
+TEST_F(Rates, FiguresWorkedOutWithoutTheirRatesAreMarkedUntilTheRatesCome) {
+    center.ApplyMarginRates({Margin("SR409", 0.1)});
+    ApplyDetail(Detail("rb2410", 1, 2, 3000, Yesterday(), "Y1"));
+    ApplyDetail(Detail("SR409", 1, 1, 3000, Yesterday(), "Y2"));
+    ApplyOrder(Order(0x4001, "SR409", 1, 0, CVxEnumOrderStatus::NoTrade, 1, 3000));
+    center.MarkFiguresAwaitingRates();
+    const CVxStructAccount& account = storage.GetAccount();
+    EXPECT_TRUE(account.AwaitsMarginRates());
+    EXPECT_TRUE(account.AwaitsCommissionRates());  // the working order's
+    EXPECT_TRUE(FindPosition("rb2410", 1, 1)->AwaitsMarginRate());
+    EXPECT_FALSE(FindPosition("SR409", 1, 3)->AwaitsMarginRate());
+    for (const auto& [key, detail] : storage.Details())
+        EXPECT_EQ(detail.AwaitsMarginRate(), detail.InstrumentID == CVxTypeInstrumentID("rb2410"));
+
+    // Nothing changed: nothing is marked again.
+    storage.ClearChanged();
+    center.MarkFiguresAwaitingRates();
+    EXPECT_TRUE(storage.ChangedAccount().empty());
+    EXPECT_TRUE(storage.ChangedPositions().empty());
+
+    center.ApplyCommissionRates({Commission("SR409", 2)});
+    center.MarkFiguresAwaitingRates();
+    EXPECT_FALSE(account.AwaitsCommissionRates());
+    EXPECT_TRUE(account.AwaitsMarginRates());
+    center.ApplyMarginRates({Margin("rb2410", 0.1)});
+    storage.ClearChanged();
+    center.MarkFiguresAwaitingRates();
+    EXPECT_FALSE(account.AwaitsRates());
+    EXPECT_FALSE(FindPosition("rb2410", 1, 1)->AwaitsMarginRate());
+    EXPECT_TRUE(storage.ChangedAccount().Contains(&account));
+    EXPECT_TRUE(storage.ChangedPositions().Contains(FindPosition("rb2410", 1, 1)));
+
+    // An order return of an instrument without rates: its figures wait again.
+    center.OnOrder(Order(0x4002, "rb2501", 1, 0, CVxEnumOrderStatus::NoTrade, 1, 2900));
+    center.MarkFiguresAwaitingRates();
+    EXPECT_TRUE(account.AwaitsMarginRates());
+    EXPECT_TRUE(account.AwaitsCommissionRates());
+    center.ApplyMarginRates({Margin("rb2501", 0.1)});
+    center.ApplyCommissionRates({Commission("rb2501", 2), Commission("rb2410", 2)});
+    center.MarkFiguresAwaitingRates();
+    EXPECT_FALSE(account.AwaitsRates());
+
+    // A new day's rates are asked afresh: the held lots wait for them again.
+    storage.ClearRateLists();
+    center.MarkFiguresAwaitingRates();
+    EXPECT_TRUE(account.AwaitsMarginRates());
+}
+
 TEST_F(Rates, UnchangedRatesChangeNothing) {
     center.ApplyMarginRates({Margin("rb2410", 0.1)});
     center.ApplyCommissionRates({Commission("rb2410", 2)});

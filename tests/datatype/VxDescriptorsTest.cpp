@@ -40,6 +40,27 @@ TEST(PriceDescriptor, Texts) {
     for (const Case& c : cases) EXPECT_EQ(ToText(c.d), c.text);
 }
 
+// For an order's direction: a price taken from one side of the book moves down for a
+// sell and says so; 对手价, fixed prices and buys read as they are.
+TEST(PriceDescriptor, TextsForTheOrdersDirection) {
+    const int buy = CVxEnumDirection::Buy, sell = CVxEnumDirection::Sell;
+    const struct {
+        CVxDescriptorPrice d;
+        int direction;
+        const char* text;
+    } cases[] = {
+        {Price(5, 2, kNoValue, false), sell, "买一价-2T"},
+        {Price(5, 2, kNoValue, false), buy, "买一价+2T"},
+        {Price(6, -1, kNoValue, false), sell, "卖一价+1T"},
+        {Price(2, 3, kNoValue, false), sell, "最新价-3T"},
+        {Price(5, 0, kNoValue, false), sell, "买一价"},
+        {Price(3, 2, kNoValue, false), sell, "对手价+2T"},
+        {Price(5, 2, 3500, true), sell, "3500.00"},
+        {CVxDescriptorPrice(), sell, "市价"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.d.ToString(c.direction), c.text);
+}
+
 TEST(PriceDescriptor, Parse) {
     CVxDescriptorPrice d = Price(1, 4, 10, true);
     EXPECT_TRUE(FromText("最新价", d));

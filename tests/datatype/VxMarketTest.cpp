@@ -37,6 +37,35 @@ TEST(Instrument, PriceDecimalsOfTheTick) {
     for (const auto& [tick, decimals] : cases) EXPECT_EQ(PriceDecimalsOfTick(tick), decimals) << tick;
 }
 
+// A price off its instrument's tick is refused in the words the price field uses.
+TEST(Instrument, PricesOffTheTickAreRefusedInTheFieldsWords) {
+    const struct {
+        double tick, price;
+        const char* refusal;
+    } cases[] = {
+        {1, 3700, ""},
+        {1, 3700.5, "价格不能有小数 (最小变动价位 1)"},
+        {5, 3705, ""},
+        {5, 3702, "价格不是最小变动价位的整数倍 (最小变动价位 5)"},
+        {0.2, 3516.2, ""},
+        {0.2, 3516.3, "价格不是最小变动价位的整数倍 (最小变动价位 0.2)"},
+        {0.2, 3516.25, "价格最多1位小数 (最小变动价位 0.2)"},
+        {0.5, 2451.5, ""},
+        {0.5, 2451.3, "价格不是最小变动价位的整数倍 (最小变动价位 0.5)"},
+        {0.01, 478.42, ""},
+        {0.01, 478.425, "价格最多2位小数 (最小变动价位 0.01)"},
+        {0.05, -12.35, ""},
+        {0.05, -12.32, "价格不是最小变动价位的整数倍 (最小变动价位 0.05)"},
+        {0, 3516.3, ""},  // no tick to hold the price to
+    };
+    for (const auto& c : cases) {
+        CVxStructInstrument instrument;
+        instrument.PriceTick.value = c.tick;
+        instrument.Normalize();
+        EXPECT_EQ(PriceTickRefusal(instrument, c.price), c.refusal) << c.tick << " " << c.price;
+    }
+}
+
 TEST(Instrument, NormalizeDerivesFromTheContractData) {
     CVxStructInstrument instrument;
     EXPECT_EQ(instrument.PriceTick.ToString(), "0.01");

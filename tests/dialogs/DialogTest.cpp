@@ -171,6 +171,34 @@ TEST_F(Dialogs, MessageBoxQueuesPagesAndSwitchesThePromptSetting) {
     EXPECT_EQ(GetWindowText(box), "错误");
 }
 
+// A long message (a path, several sentences) makes the box taller, the buttons below the
+// text: it is read whole. Paged back to a short one, the box has its own size again.
+TEST_F(Dialogs, MessageBoxGrowsToShowALongMessageWhole) {
+    CDialogMessageBox box;
+    ASSERT_TRUE(box.Create(0));
+    box.ShowText("已保存", "成功");
+    RECT small{}, okSmall{};
+    GetWindowRect(box, &small);
+    GetWindowRect(GetDlgItem(box, IDOK), &okSmall);
+    std::string text = "本地预埋单和条件单无法记录到用户文件夹:\n保存本地预埋单和条件单失败: 无法写入 "
+                       "/home/trader/.local/share/VxTerminal/localorders.txt: 磁盘已满\n\n";
+    for (int i = 0; i < 6; ++i) text += "这些单子仍在本终端中等候发出，问题解决后程序会自动记录，不再另行提示。";
+    box.ShowText(text, "警告");
+    HWND label = GetDlgItem(box, 7501);
+    RECT shown{}, grown{}, ok{};
+    GetClientRect(label, &shown);
+    GetWindowRect(box, &grown);
+    GetWindowRect(GetDlgItem(box, IDOK), &ok);
+    EXPECT_GE(shown.bottom, StaticTextHeight(label)) << "the message is cut";
+    EXPECT_GT(grown.bottom - grown.top, small.bottom - small.top);
+    EXPECT_EQ(ok.top - grown.top, okSmall.top - small.top + (grown.bottom - grown.top) - (small.bottom - small.top))
+        << "the buttons did not move down with the text";
+    Testing::ClickCenter(GetDlgItem(box, 1245));
+    RECT again{};
+    GetWindowRect(box, &again);
+    EXPECT_EQ(again.bottom - again.top, small.bottom - small.top);
+}
+
 // A message taken back (it is no longer true) leaves the box showing the newest of the
 // others; taking back the last one closes the box.
 TEST_F(Dialogs, AMessageTakenBackLeavesTheOthersAndTheLastOneClosesTheBox) {
@@ -1115,7 +1143,7 @@ TEST_F(Dialogs, TheAccountTextLinesUpAndNotesTheProfitTheRuleLeavesOut) {
 
 // The HTML notice box: trading notices gather, newest (greatest) first and each once,
 // until the box is closed; a broker notice shows below them without joining them; with
-// the trading-notice prompt off the page is still written but the box stays hidden.
+// the trading-notice prompt off the notices still gather but the box stays hidden.
 TEST_F(Dialogs, TheNoticeBoxGathersTradingNoticesUntilItIsClosed) {
     CConfig::GetInstance().m_bPromptTradingNotice = true;
     CDialogHTML box;
@@ -1126,12 +1154,11 @@ TEST_F(Dialogs, TheNoticeBoxGathersTradingNoticesUntilItIsClosed) {
         Testing::Pump();
         Testing::Pump();
     };
-    auto body = [](const char* file) {
-        std::string bytes;
-        EXPECT_TRUE(Platform::ReadWholeFile(Utility::GetUserTempFilePath(file), bytes, nullptr));
-        const std::string page = Platform::GbkToUtf8(bytes);
-        const std::size_t start = page.find("<body>") + 6;
-        return page.substr(start, page.find("</body>") - start);
+    // What the view shows, a line a line.
+    auto shown = [&] {
+        std::string text = GetWindowText(GetDlgItem(box, 1224));
+        for (std::size_t at; (at = text.find("\u2028")) != std::string::npos;) text.replace(at, 3, "\n");
+        return text;
     };
 
     post("AppendHTML", "09:01:00: 上期所铜期货合约保证金调整");
@@ -1140,29 +1167,27 @@ TEST_F(Dialogs, TheNoticeBoxGathersTradingNoticesUntilItIsClosed) {
     post("AppendHTML", "");
     EXPECT_TRUE(box.IsWindowVisible());
     EXPECT_EQ(GetWindowText(box), "交易通知");
-    EXPECT_EQ(body("tdnotice.html"), "<p>09:01:00: 上期所铜期货合约保证金调整<p>09:00:00: 大商所夜盘时间调整<br/>自下周起");
+    EXPECT_EQ(shown(), "09:01:00: 上期所铜期货合约保证金调整\n09:00:00: 大商所夜盘时间调整\n自下周起");
 
     post("HTML", "结算价 < 开盘价 & 涨停");
     EXPECT_EQ(GetWindowText(box), "通知");
-    EXPECT_EQ(body("notice.html"),
-              "<p>09:01:00: 上期所铜期货合约保证金调整<p>09:00:00: 大商所夜盘时间调整<br/>自下周起<hr>结算价 &lt; 开盘价 &amp; 涨停");
+    EXPECT_EQ(shown(), "09:01:00: 上期所铜期货合约保证金调整\n09:00:00: 大商所夜盘时间调整\n自下周起\n\n结算价 < 开盘价 & 涨停");
     EXPECT_EQ(box.TradingNotices().size(), 2u) << "a broker notice is no trading notice";
 
     // Closing empties what was gathered: the next trading notice starts a page of its own.
     Testing::ClickCenter(GetDlgItem(box, IDOK));
     EXPECT_FALSE(box.IsWindowVisible());
     post("HTML", "欢迎");
-    EXPECT_EQ(body("notice.html"), "欢迎");
+    EXPECT_EQ(shown(), "欢迎");
     Testing::ClickCenter(GetDlgItem(box, IDOK));
 
     CConfig::GetInstance().m_bPromptTradingNotice = false;
     post("AppendHTML", "10:00:00: 郑商所白糖交割通知");
-    EXPECT_EQ(body("tdnotice.html"), "<p>10:00:00: 郑商所白糖交割通知");
     EXPECT_FALSE(box.IsWindowVisible()) << "the prompt is off";
     CConfig::GetInstance().m_bPromptTradingNotice = true;
     post("AppendHTML", "10:05:00: 中金所保证金调整");
     EXPECT_TRUE(box.IsWindowVisible());
-    EXPECT_EQ(body("tdnotice.html"), "<p>10:05:00: 中金所保证金调整<p>10:00:00: 郑商所白糖交割通知");
+    EXPECT_EQ(shown(), "10:05:00: 中金所保证金调整\n10:00:00: 郑商所白糖交割通知") << "the notice of the hidden box was lost";
 }
 
 }  // namespace

@@ -1,18 +1,10 @@
 // The notice pages: broker and trading notices are plain text, so markup in them is
-// shown as text and line breaks become "<br/>"; the page file goes into the user's
-// private temporary folder, readable by the user alone.
+// shown as text and line breaks become "<br/>".
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
-#include "TempDir.h"
 #include "dialogs/data/NoticePage.h"
-#include "platform/AtomicFile.h"
-#include "platform/TextCodec.h"
 
 namespace {
 
@@ -33,30 +25,6 @@ TEST(NoticePage, PlainTextIsEscapedBeforeLinesAreBroken) {
     // Held notices newest (greatest) first, then the broker notice below a rule.
     EXPECT_EQ(NoticeBody({"09:00: a<1", "10:00: b"}, "x&y"), "<p>10:00: b<p>09:00: a&lt;1<hr>x&amp;y");
     EXPECT_EQ(NoticeBody({}, "x"), "x");
-}
-
-TEST(NoticePage, PageIsWrittenIntoThePrivateTemporaryFolder) {
-    VxTest::TempDir tmp;
-    const char* saved = std::getenv("TMPDIR");
-    const std::string before = saved ? saved : "";
-    ::setenv("TMPDIR", tmp.path.c_str(), 1);
-
-    const std::string path = WriteNoticePage("tdnotice.html", NoticeTextToHtml("通知 <i>"));
-    const std::string folder = tmp / ("vxterminal-" + std::to_string(::getuid()));
-    EXPECT_EQ(path, folder + "/tdnotice.html");
-    struct stat st {};
-    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    std::string bytes;
-    ASSERT_TRUE(Platform::ReadWholeFile(path, bytes, nullptr));
-    const std::string page = Platform::GbkToUtf8(bytes);
-    EXPECT_NE(page.find("charset=gbk"), std::string::npos);
-    EXPECT_NE(page.find("<body>通知 &lt;i&gt;</body>"), std::string::npos) << page;
-
-    if (saved) ::setenv("TMPDIR", before.c_str(), 1);
-    else ::unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -320,10 +320,11 @@ TEST(ReportData, TheTotalsOfDaysAtTheBrokerAddUpToTheFen) {
 
 // Lots held into their contract's last trading day (15 January 2024 for rb2401 and
 // m2401) and delivered at its settlement price: reports over days at the broker before,
-// across and after the delivery, and one whose last day is the current day (the day of
-// the delivery, whose statement is not made yet) add their total profit up from the
-// lots closed, delivered and held and what the lots held into the period had made
-// before it, to the fen; the delivered lots are listed with the price they ended at.
+// across and after the delivery, and those whose last day is the current day (the day of
+// the delivery, whose statement is not made yet), over days or of that day alone with the
+// statement it began from, add their total profit up from the lots closed, delivered and
+// held and what the lots held into the period had made before it, to the fen; the
+// delivered lots are listed with the price they ended at.
 TEST(ReportData, TheTotalsAddUpWithLotsDeliveredInThePeriod) {
     BrokerDays days;
     // Bought before the period, settled at 3795 the day before.
@@ -354,6 +355,8 @@ TEST(ReportData, TheTotalsAddUpWithLotsDeliveredInThePeriod) {
         {"from the day of the delivery", 2, 4, false,
          (3812 - 3790) * 2 * 10 + (3305 - 3300) * 2 * 10 + (3299 - 3290) * 1 * 10},
         {"to the current day of the delivery", 0, 3, true, (3795 - 3790) * 2 * 10},
+        {"the current day of the delivery alone", 2, 3, true,
+         (3812 - 3790) * 2 * 10 + (3305 - 3300) * 2 * 10 + (3299 - 3290) * 1 * 10},
     };
     for (const auto& r : reports) {
         SCOPED_TRACE(r.name);
@@ -369,6 +372,12 @@ TEST(ReportData, TheTotalsAddUpWithLotsDeliveredInThePeriod) {
             SettlementTextParser parser(Aliases{});
             parser.Parse(days.statements[i]);
             data.MergeStatement(parser);
+        }
+        if (r.today && r.first == r.last - 1) {
+            // The report of the current day asks for the statement that day began from.
+            SettlementTextParser before(Aliases{});
+            before.Parse(days.statements[r.first - 1]);
+            data.MergeDayBefore(before);
         }
         data.Compute(kBrokerMultiples);
         const ReportStatistics& s = data.Statistics();
@@ -467,17 +476,16 @@ TEST(ReportDocument, SectionsPricesAndEscaping) {
 
 namespace {
 
-// The report written as the dialog writes it (GBK) beside a style sheet; the page made.
+// The report in the encoding the dialog writes it (GBK) through a style sheet; the page made.
 struct Page {
     bool ok = false;
     std::string html, error;
 };
 Page Render(const std::string& xml, const std::string& sheet) {
     VxTest::TempDir folder;
-    EXPECT_TRUE(Platform::WriteFileAtomic(folder / "Report_User.xml", Platform::Utf8ToGbk(xml)));
     EXPECT_TRUE(Platform::WriteFileAtomic(folder / "report.xslt", sheet));
     Page page;
-    page.ok = TransformReport(folder / "Report_User.xml", folder / "report.xslt", page.html, page.error);
+    page.ok = TransformReport(Platform::Utf8ToGbk(xml), folder / "report.xslt", page.html, page.error);
     return page;
 }
 
@@ -604,7 +612,7 @@ TEST(ReportPage, BrokenFilesAndForbiddenStyleSheetsGiveNoPage) {
     EXPECT_FALSE(std::filesystem::exists(written));
 
     std::string html, error;
-    EXPECT_FALSE(TransformReport(outside / "none.xml", outside / "none.xslt", html, error));
+    EXPECT_FALSE(TransformReport(std::string(), outside / "none.xslt", html, error));
     EXPECT_NE(error.find("none.xslt"), std::string::npos);
 }
 

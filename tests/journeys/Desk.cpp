@@ -232,6 +232,18 @@ Desk::CommandOutput Desk::RunAsTrader(const std::string& command) {
     return out;
 }
 
+Desk::CommandOutput Desk::StartAgain(int timeoutSeconds) const {
+    CommandOutput out;
+    FILE* started =
+        ::popen(("timeout " + std::to_string(timeoutSeconds) + " '" + program_ + "/vxterminal' 2>&1").c_str(), "r");
+    if (!started) return out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, started)) out.text += buffer;
+    const int status = ::pclose(started);
+    if (WIFEXITED(status)) out.status = WEXITSTATUS(status);
+    return out;
+}
+
 Desk::CommandOutput Desk::Install() {
     return RunAsTrader("cmake --install '" VX_BINARY_DIR "' --prefix '" + home_ + "/.local'");
 }
@@ -271,10 +283,12 @@ void Desk::StartBroker() {
     ASSERT_TRUE(started) << error;
     tradePort_ = broker_->TradePort();
     mdPort_ = broker_->MdPort();
+    faults_ = std::make_unique<Sim::Testing::BrokerFaults>(*broker_);
 }
 
 void Desk::StopBroker() {
     if (!broker_) return;
+    faults_.reset();
     broker_->Stop();
     broker_.reset();
     HoldBrokerPorts();
@@ -400,11 +414,11 @@ void Desk::AddStandardRequests() {
     // A front down or up again ("down", "up"), as in an outage whose fronts come back one
     // by one.
     OnRequest("TradeFront", [this](const std::vector<std::string>& args) {
-        broker_->SetTradeFrontDown(args.at(0) == "down");
+        faults_->SetTradeFrontDown(args.at(0) == "down");
         return "ok";
     });
     OnRequest("MdFront", [this](const std::vector<std::string>& args) {
-        broker_->SetMdFrontDown(args.at(0) == "down");
+        faults_->SetMdFrontDown(args.at(0) == "down");
         return "ok";
     });
     // The evening's change of trading day, while the terminal runs.
@@ -609,6 +623,10 @@ bool Desk::Serve(std::vector<Terminal>& terminals, int timeoutSeconds) {
                 if (request.front() == kKillTerminal) {
                     // The end of a session that is not left cleanly (killed, crashed, the
                     // power lost): it is given no answer.
+                    if (request.size() > 1 && request[1] == kFailedBeforeTheKill) {
+                        ADD_FAILURE() << "the session failed before it was killed (see its output above)";
+                        ok = false;
+                    }
                     ::kill(t.pid, SIGKILL);
                     ::waitpid(t.pid, &t.status, 0);
                     ::close(t.channel);

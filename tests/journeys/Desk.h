@@ -12,8 +12,9 @@
 // broker's own records, the desktop session ended) until the child ends. RunTerminals
 // runs several such terminals at once, each on a user folder of its own (one terminal
 // runs per user folder). A failed check in the child is printed there and
-// fails the journey here, and so does any warning Qt gives in the child. The message
-// boxes every terminal showed, to its very end, are kept (ShownBoxes).
+// fails the journey here (also in a session that ends killed), and so does any warning
+// Qt gives in the child. The message boxes every terminal showed, to its very end, are
+// kept (ShownBoxes).
 #pragma once
 
 #include <sys/types.h>
@@ -26,6 +27,7 @@
 
 #include "PortHold.h"
 #include "TempDir.h"
+#include "SimFaults.h"
 #include "XServer.h"
 #include "sim/Broker.h"
 
@@ -41,6 +43,9 @@ using DeskRequest = std::function<std::string(const std::vector<std::string>& ar
 // The request that ends the terminal process at once with SIGKILL; RunTerminal then
 // counts the session as done.
 constexpr const char* kKillTerminal = "KillTerminal";
+// The argument the trader adds to kKillTerminal when checks of the session failed before
+// it: the desk fails the journey for them, as it does for a session that ends.
+constexpr const char* kFailedBeforeTheKill = "failed";
 
 // The window managers a desk's display may have (the display's own).
 using VxTest::NameOf;
@@ -110,6 +115,9 @@ public:
     const std::string& Home() const { return home_; }
     // Runs a shell command as the trader's user, in the desk's home with its folders.
     CommandOutput RunAsTrader(const std::string& command);
+    // From a terminal's session: the program in the program folder started again, as from
+    // the desktop (the same user, folders and display), waited for at most timeoutSeconds.
+    CommandOutput StartAgain(int timeoutSeconds) const;
     // The install of the README: "cmake --install <build> --prefix ~/.local", as the trader.
     CommandOutput Install();
     // Whether the trader's user may read the build and the sources it installs from. A
@@ -165,6 +173,7 @@ private:
     int terminal_ = 0;  // the process of the session whose request is being answered
     std::string display_;
     std::unique_ptr<Sim::Broker> broker_;
+    std::unique_ptr<Sim::Testing::BrokerFaults> faults_;  // of broker_, while it runs
     std::map<std::string, DeskRequest> requests_;
     std::map<std::string, std::string> notes_;
     std::map<std::string, std::string> environment_;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -133,14 +132,9 @@ TEST(Desktop, ASecondStartOnTheSameUserFolderBringsTheRunningTerminalForward) {
         const auto before = UserFiles(desk);
 
         // Started again from the desktop (the same user, the same folders).
-        FILE* second = ::popen(("timeout 60 '" + desk.ProgramFolder() + "/vxterminal' 2>&1").c_str(), "r");
-        ASSERT_NE(second, nullptr);
-        std::string said;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, second)) said += buffer;
-        const int status = ::pclose(second);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second start did not give way: " << said;
-        EXPECT_NE(said.find(std::string(Utility::kProductName) + "已在运行"), std::string::npos) << said;
+        const Desk::CommandOutput second = desk.StartAgain(60);
+        EXPECT_EQ(second.status, 0) << "the second start did not give way: " << second.text;
+        EXPECT_NE(second.text.find(std::string(Utility::kProductName) + "已在运行"), std::string::npos) << second.text;
         EXPECT_TRUE(trader.WaitFor([&] { return !IsIconic(frame) && IsWindowVisible(frame); }, 5000))
             << "the running terminal did not come forward";
         EXPECT_EQ(UserFiles(desk), before) << "the second start wrote the first one's files";

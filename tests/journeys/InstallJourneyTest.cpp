@@ -386,6 +386,8 @@ TEST(Install, AFolderTheInstallCannotRemoveIsNamedAndBlocksNoLaterInstall) {
         EXPECT_EQ(install.status, 0) << install.text;
         EXPECT_NE(OneLine(install.text).find(told), std::string::npos) << install.text;
         EXPECT_NE(OneLine(install.text).find("sudo rm -rf " + old.string() + ")"), std::string::npos) << install.text;
+        EXPECT_EQ(install.text.find("Call Stack"), std::string::npos) << "the warning ends in CMake's own lines\n"
+                                                                       << install.text;
         EXPECT_EQ(ReadText(program / "locked/held"), "held\n") << "the earlier program folder's file was not kept";
         EXPECT_TRUE(fs::exists(old / "locked/held"));
         for (const char* gone : {".new", ".old-2"})
@@ -415,6 +417,53 @@ TEST(Install, AFolderTheInstallCannotRemoveIsNamedAndBlocksNoLaterInstall) {
     EXPECT_EQ(FilesBelow(prefix), std::set<std::string>{"lib/vxterminal.old/locked/held"}) << removed.text;
     for (int tries = 0; tries < 200 && Listening(trade.Port()); ++tries) ::usleep(50 * 1000);
     EXPECT_FALSE(Listening(trade.Port())) << "the broker did not end";
+}
+
+// A broker started before an update runs the earlier version, from a program folder the
+// update removed: the update names it, as still running the earlier version until it is
+// restarted, and so does the uninstall; --with-my-files keeps the broker's data folder while
+// it runs (it would write it again), saying so, and removes it once it has ended.
+TEST(Install, TheUpdateAndTheUninstallNameTheBrokerThatRunsTheEarlierVersionAndKeepItsFolder) {
+    Desk desk(Desk::InstalledWithoutBroker());
+    if (!desk.CanInstall()) return;
+    const fs::path prefix = desk.Home() + "/.local";
+    const std::string days = desk.Home() + "/.local/share/vxsimbroker";
+    ASSERT_EQ(desk.Install().status, 0);
+    VxTest::PortHold trade, md;
+    const Desk::CommandOutput started =
+        desk.RunAsTrader("'" + (prefix / "bin/vxsimbroker").string() + "' --data '" + days + "' --trade-port " +
+                         std::to_string(trade.Port()) + " --md-port " + std::to_string(md.Port()) + " >/dev/null 2>&1 & echo $!");
+    const pid_t broker = static_cast<pid_t>(std::atoi(started.text.c_str()));
+    ASSERT_GT(broker, 0) << started.text;
+    for (int tries = 0; tries < 400 && !Listening(trade.Port()); ++tries) ::usleep(50 * 1000);
+    ASSERT_TRUE(Listening(trade.Port())) << "the installed broker did not start";
+    const std::string pid = "vxsimbroker (pid " + std::to_string(broker);
+
+    const Desk::CommandOutput update = desk.Install();
+    EXPECT_EQ(update.status, 0) << update.text;
+    EXPECT_NE(update.text.find("These still run the earlier version until they are restarted: " + pid + ")."),
+              std::string::npos)
+        << update.text;
+
+    const std::string uninstall = "'" VX_SOURCE_DIR "/scripts/uninstall.sh' '" + prefix.string() + "' --with-my-files";
+    const Desk::CommandOutput running = desk.RunAsTrader(uninstall);
+    EXPECT_EQ(running.status, 1) << running.text;
+    EXPECT_NE(running.text.find("uninstall.sh: warning: " + pid + ", user "), std::string::npos) << running.text;
+    EXPECT_NE(running.text.find(", the earlier version, which an update replaced) is running from this install"),
+              std::string::npos)
+        << running.text;
+    EXPECT_NE(running.text.find("uninstall.sh: kept " + days + ": in use by " + pid + ")"), std::string::npos)
+        << running.text;
+    EXPECT_EQ(running.text.find("Removed: " + days), std::string::npos) << running.text;
+    EXPECT_TRUE(fs::exists(days + "/vxsimbroker.lock")) << "the running broker's folder was removed";
+
+    ::kill(broker, SIGTERM);
+    for (int tries = 0; tries < 200 && Listening(trade.Port()); ++tries) ::usleep(50 * 1000);
+    for (int tries = 0; tries < 200 && ::kill(broker, 0) == 0; ++tries) ::usleep(50 * 1000);
+    const Desk::CommandOutput ended = desk.RunAsTrader(uninstall);
+    EXPECT_EQ(ended.status, 0) << ended.text;
+    EXPECT_NE(ended.text.find("Removed: " + days), std::string::npos) << ended.text;
+    EXPECT_EQ(::testing::PrintToString(FilesBelow(prefix)), "{}") << ended.text;
 }
 
 // The install keeps no install_manifest.txt in the build folder, also when its user may

@@ -5,7 +5,6 @@
 #include <boost/function.hpp>
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -283,13 +282,8 @@ TEST(LogIn, ASecondStartDuringTheStatementLeavesTheFinishedLoginBoxClosed) {
         ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(statement); }, 30000));
         ASSERT_FALSE(IsWindowVisible(login));
 
-        FILE* second = ::popen(("timeout 60 '" + desk.ProgramFolder() + "/vxterminal' 2>&1").c_str(), "r");
-        ASSERT_NE(second, nullptr);
-        std::string said;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, second)) said += buffer;
-        const int status = ::pclose(second);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second start did not give way: " << said;
+        const Desk::CommandOutput second = desk.StartAgain(60);
+        EXPECT_EQ(second.status, 0) << "the second start did not give way: " << second.text;
         EXPECT_TRUE(trader.WaitFor([&] { return GetActiveWindow() == statement; }, 5000))
             << "the statement did not come forward";
         EXPECT_FALSE(IsWindowVisible(login)) << "the finished login box came back";

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Desk.h"
-#include "FullDisk.h"
+#include "FullUserFolder.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
 #include "login/DialogLogin.h"
@@ -221,20 +221,11 @@ TEST(Setup, SettingsMadeSinceTheFirstStartOutliveAKilledTerminal) {
 TEST(Setup, ASettingChangedOnAFullDiskIsSavedOnceThereIsRoomAndOutlivesAKill) {
     Desk desk;
     // The user folder is the data folder of an installed copy, on a disk of its own.
-    ASSERT_TRUE(Platform::WriteFileAtomic(desk.ProgramFolder() + "/" + Utility::kInstalledMarker, "installed\n"));
-    const std::string folder = desk.Home() + "/.local/share/VxTerminal", config = desk.UserFile("config.xml");
-    fs::create_directories(folder);
-    VxTest::FullDisk disk(folder, "16m");
-    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
-    disk.MakeRoom();
-    desk.OnRequest("FillDisk", [&](const std::vector<std::string>&) {
-        disk.Fill();
-        return std::string();
-    });
-    desk.OnRequest("MakeRoom", [&](const std::vector<std::string>&) {
-        disk.MakeRoom();
-        return std::string();
-    });
+    FullUserFolder user(desk);
+    if (!user.Mounted()) GTEST_SKIP() << user.Why();
+    VxTest::FullDisk& disk = user.Disk();
+    const std::string& folder = user.Folder();
+    const std::string config = folder + "/config.xml";
     const std::string full = "不能写入用户文件夹 " + folder + "（" + folder + " 所在的磁盘已满）";
     auto cancelButtonShown = [](Trader& trader) {
         trader.ShowPane("未成交单");
@@ -250,9 +241,12 @@ TEST(Setup, ASettingChangedOnAFullDiskIsSavedOnceThereIsRoomAndOutlivesAKill) {
         ASSERT_NE(hide, 0) << "the page did not show";
         trader.Click(hide);
         trader.ClickButton(options, "确定");
-        EXPECT_TRUE(trader.WaitForMessage("设置没有保存", 10000)) << "the failed save was not told";
-        EXPECT_EQ(trader.ShownMessage(), "保存失败: 设置没有保存:\n保存设置失败: 无法写入 " + config +
-                                             ": 磁盘已满\n\n问题解决后（腾出磁盘空间，或改正用户文件夹的写权限），程序会自动保存，不再另行提示。");
+        EXPECT_TRUE(trader.WaitForMessage("没有保存", 10000)) << "the failed save was not told";
+        // What the windows keep in the colour scheme (the lists' fonts) is saved with the
+        // first change as well.
+        EXPECT_EQ(trader.ShownMessage(), "保存失败: 以下内容没有保存:\n保存设置失败: 无法写入 " + config +
+                                             ": 磁盘已满\n保存配色方案失败: 无法写入 " + folder +
+                                             "/skin.xml: 磁盘已满\n\n问题解决后（腾出磁盘空间，或改正用户文件夹的写权限），程序会自动保存，不再另行提示。");
         trader.CloseMessages();
         trader.Wait(5000);  // the save is made again meanwhile, and fails again
         EXPECT_EQ(trader.ShownMessage(), "") << "told again";
@@ -289,14 +283,18 @@ TEST(Setup, AHomeWithoutRoomForTheUserFolderIsToldAtStartAndAtTheEnd) {
     ASSERT_EQ(desk.RunAsTrader("chmod a-w '" + share + "'").status, 0);
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         ASSERT_TRUE(trader.WaitFor([&] { return Platform::IsWindowVisible(trader.LoginDialog()) != Platform::FALSE; }));
+        // The exit's box is answered 取消: there is still no room.
+        trader.AnswerBoxes([](const Box& box) { return box.caption == "保存失败" ? Platform::IDCANCEL : Platform::IDOK; });
     }));
     const std::string cause = "不能创建用户文件夹 " + share + "/VxTerminal（在 " + share + " 中没有写入权限）";
     EXPECT_TRUE(Shown(desk, "警告: 设置无法保存：" + cause +
                                 "。\n问题解决之前，对设置、界面布局和服务器列表的修改都不能保存；问题解决后，设置和界面布局会自动保存。"));
     ASSERT_FALSE(desk.ShownBoxes().empty());
     const std::string end = desk.ShownBoxes().back();
-    EXPECT_EQ(end.rfind("保存失败: 退出时未能保存:\n保存设置失败: " + cause + "\n保存配色方案失败: " + cause + "\n", 0), 0u)
-        << end;
+    EXPECT_EQ(end.rfind("保存失败: 退出时以下内容没有保存，磁盘上仍是之前保存的内容:\n", 0), 0u) << end;
+    for (const char* unsaved : {"设置（config.xml）", "配色方案（skin.xml）", "合约及费率缓存（datas.xml）"})
+        EXPECT_NE(end.find("\n" + std::string(unsaved) + "：本次运行中的修改都没有保存（" + cause + "）\n"), std::string::npos)
+            << unsaved << " in " << end;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "Desk.h"
 #include "DeskChannel.h"
 #include "TestSupport.h"
 #include "app/docking/Pane.h"
@@ -404,20 +405,31 @@ HWND Trader::OpenOptions(const std::vector<std::string>& page) {
     return options;
 }
 
-void Trader::ShowPane(const std::string& name) {
+bool Trader::PaneTab(const std::string& name, HWND& tabsWindow, Platform::RECT& tab) {
     DockSplitTab::Pane* pane = manager_.m_pSplitLayout->GetSplitPane()->PaneOfView(manager_.PaneWindow(name));
-    ASSERT_NE(pane, nullptr) << "the pane " << name << " is not docked";
+    if (!pane) {
+        ADD_FAILURE() << "the pane " << name << " is not docked";
+        return false;
+    }
     DockSplitTab::TabControl& tabs = pane->GetTabControl();
     for (int i = 0; i < tabs.GetItemCount(); ++i) {
         if (tabs.GetItem(i)->GetText() != name) continue;
-        RECT rc;
-        ASSERT_TRUE(tabs.GetItemRect(i, rc));
-        Note("tab " + name);
-        ClickAt(tabs.m_hWnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-        EXPECT_TRUE(IsWindowVisible(manager_.PaneWindow(name))) << "the tab did not bring " << name;
-        return;
+        tabsWindow = tabs.m_hWnd;
+        if (tabs.GetItemRect(i, tab)) return true;
+        ADD_FAILURE() << "the tab " << name << " has no place";
+        return false;
     }
     ADD_FAILURE() << "no tab " << name;
+    return false;
+}
+
+void Trader::ShowPane(const std::string& name) {
+    HWND tabs = 0;
+    RECT rc{};
+    if (!PaneTab(name, tabs, rc)) return;
+    Note("tab " + name);
+    ClickAt(tabs, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    EXPECT_TRUE(IsWindowVisible(manager_.PaneWindow(name))) << "the tab did not bring " << name;
 }
 
 void Trader::AnswerNextMenu(const std::vector<std::string>& path) { PendingMenus().push_back(path); }
@@ -584,6 +596,8 @@ std::string Trader::CutTexts(ListCtrl::CListImpl& list) {
 std::string Trader::AskDesk(const std::string& name, const std::vector<std::string>& args) {
     std::vector<std::string> fields{name};
     fields.insert(fields.end(), args.begin(), args.end());
+    // A killed session never reports its end: what failed in it is said with the kill.
+    if (name == kKillTerminal && ::testing::Test::HasFailure()) fields.push_back(kFailedBeforeTheKill);
     Note("ask the desk: " + name);
     std::string answer;
     EXPECT_TRUE(DeskChannel::Call(desk_, fields, answer)) << "the desk did not answer " << name;

@@ -95,6 +95,9 @@ public:
     HWND OpenOptions(const std::vector<std::string>& page);
     // Brings a docked pane to the front with a click on its tab.
     void ShowPane(const std::string& name);
+    // Where the tab of a docked pane is: its tab control and the tab's rectangle there;
+    // false (the journey failed) when the pane is not docked or has no tab.
+    bool PaneTab(const std::string& name, HWND& tabs, Platform::RECT& tab);
     // Opens a menu of the main window's command bar with a click and chooses the item
     // at the path ("系统(&F)", "修改密码(&P)"); the "&" marks may be left out.
     void ChooseMenu(const std::vector<std::string>& path);

@@ -85,6 +85,37 @@ TEST(ListColumnTables, AccountColumns) {
     EXPECT_EQ(AlignmentsOf(Tables().m_AccountColumnInfo), std::string(20, '2'));
 }
 
+// Figures worked out before every rate they need was in read as provisional, each by the
+// rates it needs; their order and alignment stay those of the number.
+TEST(ListColumnTables, FiguresAwaitingRatesReadAsProvisional) {
+    CVxStructAccount a;
+    a.CurrMargin = Money(130723);
+    a.MarginRatesAwaited = true;
+    std::set<std::string> marked;
+    for (const auto& [caption, text] : CellsOf(Tables().m_AccountColumnInfo, a))
+        if (text.size() > 10 && text.compare(text.size() - 11, 11, "(待费率)") == 0) marked.insert(caption);
+    EXPECT_EQ(marked, (std::set<std::string>{"可用资金", "下单冻结", "冻结保证金", "占用保证金", "风险度"}));
+    a.MarginRatesAwaited = false;
+    a.CommissionRatesAwaited = true;
+    marked.clear();
+    for (const auto& [caption, text] : CellsOf(Tables().m_AccountColumnInfo, a))
+        if (text.find("(待费率)") != std::string::npos) marked.insert(caption);
+    EXPECT_EQ(marked, (std::set<std::string>{"可用资金", "动态权益", "下单冻结", "冻结手续费", "手续费", "风险度"}));
+
+    CVxStructPosition held, other;
+    held.Margin = Money(27);
+    held.MarginRateAwaited = true;
+    other.Margin = Money(30);
+    const CVxListColumnInfo<CVxStructPosition>* margin = nullptr;
+    for (const auto& column : Tables().m_PositionColumnInfo)
+        if (column.Caption == "占用保证金") margin = &column;
+    ASSERT_NE(margin, nullptr);
+    EXPECT_EQ(margin->Accessor->GetText(held), "27.00(待费率)");
+    EXPECT_EQ(margin->Accessor->GetText(other), "30.00");
+    EXPECT_TRUE(margin->Accessor->Less(held, other));
+    EXPECT_EQ(margin->Alignment, kColumnAlignRight);
+}
+
 TEST(ListColumnTables, OrderAndParkedOrderColumns) {
     CVxStructOrder o;
     o.OrderSeqID = CVxTypeOrderSeqID(1);
@@ -133,6 +164,18 @@ TEST(ListColumnTables, OrderAndParkedOrderColumns) {
     EXPECT_EQ(CellsOf(Tables().m_ParkedOrderColumnInfo, o), parked);
     EXPECT_EQ(AlignmentsOf(Tables().m_ParkedOrderColumnInfo), "00000022000");
     EXPECT_NE(o.GetConditionText().find("3600.00"), std::string::npos);
+
+    // A sell's stop at the bid less two ticks says so; the price cell still takes a number.
+    CVxStructOrder stop = o;
+    stop.Price = CVxDescriptorPrice();
+    stop.Price.kind = CVxDescriptorPrice::DescType::Bid1;
+    stop.Price.adjustment = 2;
+    const CVxStructItemPtrBase<CVxStructOrder>& price = *Tables().m_ParkedOrderColumnInfo[6].Accessor;
+    EXPECT_EQ(price.GetText(stop), "买一价-2T");
+    stop.Direction = CVxEnumDirection::Buy;
+    EXPECT_EQ(price.GetText(stop), "买一价+2T");
+    EXPECT_TRUE(price.SetText(stop, "3,510"));
+    EXPECT_EQ(price.GetText(stop), "3510.00");
 }
 
 TEST(ListColumnTables, TheTriggerPriceTakesOnlyNumbers) {

@@ -183,7 +183,8 @@ TEST_F(BrokerFiles, FailedWriteLeavesTheOldFile) {
     WriteGbkFile(path, BrokerFileText("<item BrokerName=\"甲\"/>\n"));
     BrokerFile file;
     std::string error;
-    EXPECT_FALSE(WriteBrokerFile(dir / "no-such-folder/brokers.xml", file, &error));
+    WriteGbkFile(dir / "not-a-folder", "x");  // a file stands where the folder would be made
+    EXPECT_FALSE(WriteBrokerFile(dir / "not-a-folder/brokers.xml", file, &error));
     EXPECT_FALSE(error.empty());
 }
 

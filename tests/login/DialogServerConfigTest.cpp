@@ -643,7 +643,8 @@ TEST_F(ServerDialog, ASaveThatFailsOnAFullDiskLeavesTheTradersListWhereItWas) {
     Ok();
     ASSERT_EQ(boxes.size(), 2u) << "asked, then failing";
     EXPECT_EQ(boxes[1].text.rfind("保存失败！\n", 0), 0u) << boxes[1].text;
-    EXPECT_NE(boxes[1].text.find("原来的服务器配置文件保持原样: " + copy.own), std::string::npos) << boxes[1].text;
+    EXPECT_NE(boxes[1].text.find("磁盘上的服务器配置文件没有改变: " + copy.own), std::string::npos) << boxes[1].text;
+    EXPECT_EQ(Text(CDialogServerConfig::IDC_BROKER_NAME), "丙") << "what was typed is gone";
     EXPECT_EQ(ReadFileBytes(copy.own), typo);
     EXPECT_EQ(names(), before) << "a copy or a temporary file was left beside it";
 

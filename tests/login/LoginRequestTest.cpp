@@ -182,16 +182,17 @@ struct FiredPins : IVxNodeHook {
 }  // namespace
 
 // A log-in refused for its user code or password says what to check besides the broker's
-// words, one refused while the failures before it pause the investor's logins how long the
-// simulated broker pauses them (1 s doubling up to 5 min); other failures keep the
+// words, one refused while the failures before it pause the investor's logins that this is
+// a pause of the server's and not for ever, naming no broker's own pauses (a real broker's
+// are its own: the simulated broker's text says its pauses); other failures keep the
 // broker's words alone.
 TEST(LoginRequest, ARefusedLogInSaysWhatToCheck) {
     const VxDataType::CVxTypeMsg refused = LoginFailureMessage(VxDataType::CVxTypeMsg("CTP:不合法的登录", 3));
     EXPECT_EQ(refused.text, "CTP:不合法的登录\n请检查用户代码和交易密码是否输入正确，以及所选服务器是否是您开户的期货公司的服务器。");
     EXPECT_EQ(refused.code, 3);
-    EXPECT_EQ(LoginFailureMessage(VxDataType::CVxTypeMsg("CTP:连续登录失败次数超限，登录被禁止", 75)).text,
-              "CTP:连续登录失败次数超限，登录被禁止\n这不是永久禁止：连续输错密码后，服务器暂停受理该账户的登录（模拟柜台从 "
-              "1 秒起，每再失败一次加倍，最长 5 分钟）。请核对交易密码，等待 5 分钟后再登录。");
+    EXPECT_EQ(LoginFailureMessage(VxDataType::CVxTypeMsg("CTP:连续登录失败次数超限", 75)).text,
+              "CTP:连续登录失败次数超限\n这不是永久禁止：连续输错密码后，服务器暂停受理该账户的登录一段时间，时长由服务器决定。"
+              "请核对交易密码，稍后再登录。");
     EXPECT_EQ(LoginFailureMessage(VxDataType::CVxTypeMsg("CTP:还没有登录", 6)).text, "CTP:还没有登录");
 }
 

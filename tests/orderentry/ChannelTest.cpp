@@ -9,7 +9,8 @@
 namespace OrderTest {
 namespace {
 
-// Answers "CreateOrder" with records of its own and records "ReqOrderAction".
+// Answers "CreateOrder" with records of its own and records "ReqOrderAction" and
+// "ReqOrderActionInTurn".
 class FakeCore : public Dispatcher::CDispatcherAgentWindow {
 public:
     FakeCore() : CDispatcherAgentWindow("FakeCore") {
@@ -21,11 +22,13 @@ public:
                           order.VolumeTotal = request.Volume.volume;
                           if (out) *out = &order;
                       }));
-        Subscribe(CTopic(Item("CORE_TRADING", "ReqOrderAction", kServiceInt)),
-                  boost::function<void(const CTopic&, const CVxStructOrder*, CVxEnumOrderAction)>(
-                      [this](const CTopic& topic, const CVxStructOrder* order, CVxEnumOrderAction action) {
-                          sent.push_back({*order, action.code, topic.GetTID()});
-                      }));
+        for (const bool inTurn : {false, true}) {
+            Subscribe(CTopic(Item("CORE_TRADING", inTurn ? "ReqOrderActionInTurn" : "ReqOrderAction", kServiceInt)),
+                      boost::function<void(const CTopic&, const CVxStructOrder*, CVxEnumOrderAction)>(
+                          [this, inTurn](const CTopic& topic, const CVxStructOrder* order, CVxEnumOrderAction action) {
+                              sent.push_back({*order, action.code, topic.GetTID(), inTurn});
+                          }));
+        }
     }
     // A return of a sent order to the channel that asked for it.
     void Return(const SentRequest& request, int status, int submit = CVxEnumOrderSubmitStatus::Accepted,
@@ -108,6 +111,36 @@ TEST_F(Channel, SequentialPackSendsEachLegAfterThePreviousWasAccepted) {
     core.Return(core.sent[1], CVxEnumOrderStatus::NoTrade);
     EXPECT_TRUE(channel->IsFinished());
     EXPECT_FALSE(Alive(id));
+}
+
+// The order the trader typed goes out at once (the API's flow control may refuse it, and
+// the trader hears so); the legs after it, every cancel and every pack the terminal makes
+// on its own wait for their turn within the API's limits.
+TEST_F(Channel, OnlyTheOrderTheTraderTypedGoesOutAtOnce) {
+    const auto startTyped = [&](std::vector<CVxOrderAction> actions, int packAction) {
+        CVxOrderActionPack pack;
+        pack.m_Actions = std::move(actions);
+        pack.m_bTyped = true;
+        bool no = false;
+        factory.CreateInstance(nullptr)->StartMakeOrder("下单", pack, packAction, &no);
+    };
+    startTyped({Insert(CVxEnumOffsetFlag::CloseToday, 2), Insert(CVxEnumOffsetFlag::Open, 1)}, 1);
+    ASSERT_EQ(1u, core.sent.size());
+    EXPECT_FALSE(core.sent[0].inTurn);
+    core.Return(core.sent[0], CVxEnumOrderStatus::NoTrade);
+    ASSERT_EQ(2u, core.sent.size());
+    EXPECT_TRUE(core.sent[1].inTurn);
+
+    core.sent.clear();
+    startTyped({CVxOrderAction(Working(1)), Insert(CVxEnumOffsetFlag::Open, 1)}, 1);
+    ASSERT_EQ(1u, core.sent.size());
+    EXPECT_EQ(CVxEnumOrderAction::Cancel, core.sent[0].action);
+    EXPECT_TRUE(core.sent[0].inTurn);
+
+    core.sent.clear();
+    Start({CVxOrderAction(Working(1)), CVxOrderAction(Working(2)), Insert(CVxEnumOffsetFlag::Open, 1)}, 0);
+    ASSERT_EQ(3u, core.sent.size());
+    for (const SentRequest& request : core.sent) EXPECT_TRUE(request.inTurn);
 }
 
 TEST_F(Channel, ReturnsDecideWhetherTheNextRequestGoesOut) {

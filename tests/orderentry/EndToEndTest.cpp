@@ -5,6 +5,7 @@
 // side as a second leg sent once the first was accepted.
 #include <boost/tuple/tuple.hpp>
 
+#include "SimFaults.h"
 #include "SimTerminal.h"
 
 namespace OrderTest {
@@ -66,9 +67,10 @@ TEST_F(EndToEnd, InsertsInFlightWhenTheTradingFrontDropsEndAsTheBrokerHasThem) {
     };
     // The broker takes the first insert and drops the connection before answering; what
     // the client sent after it is never read.
-    Sim::RequestFault lost;
-    lost.kind = Sim::RequestFault::Kind::LostAfter;
-    broker->InjectRequestFault(TradeApi::Wire::Msg::ReqOrderInsert, lost);
+    Sim::Testing::BrokerFaults faults(*broker);
+    Sim::Testing::RequestFault lost;
+    lost.kind = Sim::Testing::RequestFault::Kind::LostAfter;
+    faults.InjectRequestFault(TradeApi::Wire::Msg::ReqOrderInsert, lost);
     service->MakeOrderByPanel("rb2405", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open,
                               CVxDescriptorPrice(CVxTypePrice(3791.0)), one, '1');
     service->MakeOrderByPanel("rb2405", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open,

@@ -38,6 +38,7 @@ struct SentRequest {
     CVxStructOrder order;
     int action;
     int tid;
+    bool inTurn = false;  // sent as "ReqOrderActionInTurn": it waits for its turn at the API
 };
 
 // Records the order requests that reach "CORE_TRADING", the message boxes and the panel
@@ -45,11 +46,13 @@ struct SentRequest {
 class Recorder : public Dispatcher::CDispatcherAgentWindow {
 public:
     Recorder() : CDispatcherAgentWindow("TestRecorder") {
-        Subscribe(CTopic(Item("CORE_TRADING", "ReqOrderAction", kServiceInt)),
-                  boost::function<void(const CTopic&, const CVxStructOrder*, CVxEnumOrderAction)>(
-                      [this](const CTopic& topic, const CVxStructOrder* order, CVxEnumOrderAction action) {
-                          if (order) sent.push_back({*order, action.code, topic.GetTID()});
-                      }));
+        for (const bool inTurn : {false, true}) {
+            Subscribe(CTopic(Item("CORE_TRADING", inTurn ? "ReqOrderActionInTurn" : "ReqOrderAction", kServiceInt)),
+                      boost::function<void(const CTopic&, const CVxStructOrder*, CVxEnumOrderAction)>(
+                          [this, inTurn](const CTopic& topic, const CVxStructOrder* order, CVxEnumOrderAction action) {
+                              if (order) sent.push_back({*order, action.code, topic.GetTID(), inTurn});
+                          }));
+        }
         Subscribe(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
                   boost::function<void(const std::string&, const std::string&)>(
                       [this](const std::string& text, const std::string& title) { boxes.push_back(title + ":" + text); }));

@@ -94,6 +94,11 @@ TEST_F(Preparation, BadInputIsRefusedWithItsText) {
         {"half a lot", "rb2410", Limit(3000), Lots(1.5), "下单手数错误!"},
         {"volume kind 全部", "rb2410", Limit(3000), all, "下单手数错误!"},
         {"unset volume", "rb2410", Limit(3000), CVxDescriptorVolume(CVxTypeVolume()), "下单手数错误!"},
+        // A price off the instrument's tick, in the words its price field refuses it with.
+        {"a decimal on a tick of 1", "rb2410", Limit(3000.5), Lots(1), "价格不能有小数 (最小变动价位 1)"},
+        {"off a tick of 0.2", "IF2406", Limit(3516.3), Lots(1), "价格不是最小变动价位的整数倍 (最小变动价位 0.2)"},
+        {"two decimals on a tick of 0.2", "IF2406", Limit(3516.25), Lots(1), "价格最多1位小数 (最小变动价位 0.2)"},
+        {"on a tick of 0.2", "IF2406", Limit(3516.2), Lots(1), "开仓1手"},
         {"market order", "rb2410", CVxDescriptorPrice(), Lots(1), "开仓1手"},
         {"opposite price", "rb2410", Kind(CVxDescriptorPrice::DescType::Opposite, 1), Lots(1), "开仓1手"},
     };

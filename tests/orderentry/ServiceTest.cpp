@@ -98,14 +98,14 @@ protected:
 TEST_F(Service, PanelOrderConfirmsSendsOrShowsTheRefusal) {
     ConfirmRecorder confirm;
     Dispatcher::CDispatcherAgentWindow panel("标准下单板");
-    auto send = [&](const char* id, double lots) {
+    auto send = [&](const char* id, double lots, int offset = CVxEnumOffsetFlag::Auto) {
         const CVxTypeInstrumentID instrument(id);
         const CVxDescriptorPrice price = Limit(3000);
         const CVxDescriptorVolume volume = Lots(lots);
         panel.Send(CTopic(Item("APP_ORDERACTION", "MakeOrderByPanel", kServiceInt)),
                    CVxParam(boost::tuple<const CVxTypeInstrumentID&, CVxEnumDirection, CVxEnumOffsetFlag,
                                          const CVxDescriptorPrice&, const CVxDescriptorVolume&, CVxEnumHedgeFlag>(
-                       instrument, CVxEnumDirection::Sell, CVxEnumOffsetFlag::Auto, price, volume, '1')));
+                       instrument, CVxEnumDirection::Sell, offset, price, volume, '1')));
         Pump();
     };
     send("xx9999", 1);
@@ -117,6 +117,12 @@ TEST_F(Service, PanelOrderConfirmsSendsOrShowsTheRefusal) {
     EXPECT_EQ("下单: 价格 3000.00, 自动 卖 rb2410 4手", confirm.asked[0].description);
     EXPECT_EQ("平今3手,平仓1手", Summary(confirm.asked[0].pack));
     EXPECT_TRUE(recorder->sent.empty());  // refused
+
+    // A 平今 on DCE goes out as the 平仓 the exchange takes it for, and the question says so.
+    send("m2409", 1, CVxEnumOffsetFlag::CloseToday);
+    ASSERT_EQ(2u, confirm.asked.size());
+    EXPECT_EQ("下单: 价格 3000.00, 平仓 卖 m2409 1手", confirm.asked[1].description);
+    EXPECT_EQ("平仓1手", Summary(confirm.asked[1].pack));
 
     // Confirmed: the legs go out one after the other, the first at once.
     confirm.answer = 1;
@@ -347,6 +353,12 @@ TEST_F(Service, OrderListsCancelAndModify) {
     EXPECT_DOUBLE_EQ(2995, modify.m_Actions[1].Price.value);
     EXPECT_DOUBLE_EQ(4, modify.m_Actions[1].Volume.value);
     Gesture(ListGesture::kModified, working, "报单价格");
+    // A new price off the tick: nothing is asked or sent, and the trader hears why.
+    CVxStructOrder offTick = working;
+    offTick.Price = Limit(2995.5);
+    Gesture(ListGesture::kModified, offTick, "报单价格");
+    EXPECT_EQ(2u, confirm.asked.size());
+    EXPECT_EQ((std::vector<std::string>{"错误:价格不能有小数 (最小变动价位 1)"}), recorder->boxes);
     CVxStructOrder fewer = working;
     fewer.VolumeTotal.value = 2;
     Gesture(ListGesture::kModified, fewer, "未成交手数");

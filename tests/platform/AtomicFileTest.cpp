@@ -104,6 +104,40 @@ TEST(AtomicFile, AFullDiskIsToldAsSuchAndLeavesTheOldFile) {
     EXPECT_EQ(Read(file), "new content");
 }
 
+// A file kept as a symbolic link (in a dotfiles folder, through a chain of links, one
+// relative) stays a link: the file it leads to gets the content, written from a temporary
+// file beside that file; a link to a file not made yet makes it; a loop of links is
+// refused and nothing is written.
+TEST(AtomicFile, ALinkStaysALinkAndTheFileItLeadsToIsWritten) {
+    TempDir dir;
+    fs::create_directories(dir.path / "dotfiles");
+    fs::create_directories(dir.path / "user");
+    const std::string target = dir / "dotfiles/config.xml", middle = dir / "dotfiles/current.xml",
+                      link = dir / "user/config.xml";
+    ASSERT_TRUE(WriteFileAtomic(target, "old"));
+    fs::create_symlink("config.xml", middle);  // relative to the folder of the link
+    fs::create_symlink(middle, link);
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomic(link, "new", &error, 0600)) << error;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_symlink(middle));
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "dotfiles"), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "user"), fs::directory_iterator()), 1);
+
+    const std::string dangling = dir / "user/skin.xml";
+    fs::create_symlink(dir / "dotfiles/skin.xml", dangling);
+    ASSERT_TRUE(WriteFileAtomic(dangling, "made"));
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_EQ(Read(dir / "dotfiles/skin.xml"), "made");
+
+    const std::string loop = dir / "user/brokers.xml";
+    fs::create_symlink(loop, loop);
+    EXPECT_FALSE(WriteFileAtomic(loop, "x", &error));
+    EXPECT_EQ(error.rfind("无法找到链接 " + loop + " 指向的文件: ", 0), 0u) << error;
+    EXPECT_TRUE(fs::is_symlink(loop));
+}
+
 // Each unreadable file in turn is kept under a name of its own: a later one never
 // replaces the copy of an earlier one.
 TEST(AtomicFile, EachFileSetAsideAsBadKeepsANameOfItsOwn) {

@@ -102,6 +102,13 @@ for command in "${commands[@]}"; do
                     cmake --build build --target vx_resources > /dev/null &&
                     cmp resources/brokers.xml build/bin/shipped/brokers.xml && [ "$(cat build/bin/brokers.xml)" = "<root" ] &&
                     cp resources/brokers.xml build/bin/brokers.xml' ;;
+    "scripts/run.sh --ports TRADE,MD")
+      # Beside the shipped ports, on two that are free (run-ports.sh tries it beside a
+      # holder of the shipped ones); the terminal answers --version and ends.
+      trade=41305 md=41313
+      while listening "$trade" || listening "$md"; do trade=$(( trade + 100 )) md=$(( md + 100 )); done
+      step scripts/run.sh --ports "$trade,$md" --version
+      printed "(vxterminal) 版本:" ;;
     "scripts/test.sh"|".ci/run"|"ctest -L journey")
       echo "left out: it runs the whole test suite, this test among it" ;;
     "vxterminal --help")

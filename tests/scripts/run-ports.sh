@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # run.sh and the simulated broker's ports, in the copy of the checkout the README test
 # built: with another program listening on the trading front's port, run.sh says in one
-# line which program holds it and stops, starting neither a broker nor the terminal; while
+# line which program holds it and stops, starting neither a broker nor the terminal, and
+# offers free ports, on which run.sh --ports starts beside that program; while
 # run.sh's own broker and terminal run, a second run.sh starts no second broker and the
 # running terminal comes forward.
 #   run-ports.sh COPY_DIR
@@ -50,6 +51,24 @@ check 'grep -qxF "run.sh: port 41205 is held by portholder (pid $holder, $work/p
   "run.sh did not say in one line what holds the port"
 check '! grep -q "(vxterminal) 版本:" "$work/held.log"' "the terminal was started"
 check '[ -z "$(processes_of "$broker")" ]' "a broker of this checkout was started"
+offered=$(sed -n 's/^run.sh: end that program, or run beside it on other ports: scripts\/run.sh --ports \([0-9]*,[0-9]*\)$/\1/p' "$work/held.log")
+check '[ -n "$offered" ]' "run.sh did not say how to run beside the program that holds the port"
+# On the ports it offered, beside the holder: its own broker there, with a data folder
+# of those ports, and the terminal (here only its version), told which ports to give the
+# server.
+if [ -n "$offered" ]; then
+  scripts/run.sh --ports "$offered" --version > "$work/beside.log" 2>&1
+  status=$?
+  cat "$work/beside.log"
+  check '[ "$status" -eq 0 ]' "run.sh --ports $offered ended with status $status"
+  check 'grep -q "(vxterminal) 版本:" "$work/beside.log"' "run.sh --ports started no terminal"
+  check 'grep -qF "the trading front tcp://127.0.0.1:${offered%,*} and the market-data front tcp://127.0.0.1:${offered#*,}." "$work/beside.log"' \
+    "run.sh --ports did not say which ports to give the server"
+  check '[ -d "$XDG_DATA_HOME/vxsimbroker-${offered/,/-}" ]' "the broker on other ports kept its days elsewhere"
+  check 'kill -0 "$holder"' "the program on the shipped port did not stay"
+fi
+scripts/run.sh --ports 41205 > "$work/bad.log" 2>&1
+check '[ $? -eq 2 ] && grep -q "^run.sh: --ports takes two different ports" "$work/bad.log"' "run.sh took --ports without both ports"
 kill "$holder"
 wait "$holder" 2>/dev/null
 

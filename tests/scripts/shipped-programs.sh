@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # No shipped program carries the test driver (the test-support library, tests/support):
 # none of the symbols of its Platform::Testing, its side of the UI layer's test seam, its
-# hooks or its recording sound player.
+# hooks or its recording sound player, nor of the simulated broker's faults for tests
+# (Sim::Testing: requests not served as usual, fronts down).
 #   shipped-programs.sh PROGRAM...
 set -uo pipefail
-driver='Platform::Testing::\|Platform::CSoundRecorder\|TestHook\|SetModalDialogHook'
+driver='Platform::Testing::\|Platform::CSoundRecorder\|TestHook\|SetModalDialogHook\|Sim::Testing::\|RequestFault\|FrontDown'
 status=0
 for program in "$@"; do
   if ! symbols=$(nm -C "$program"); then

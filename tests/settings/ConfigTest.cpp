@@ -12,6 +12,7 @@
 #include "FullDisk.h"
 #include "log/LoggerHandleFile.h"
 #include "platform/TextCodec.h"
+#include "settings/UserFolder.h"
 #include "xmltie/TiXmlTie.h"
 
 using namespace SettingsTest;
@@ -292,10 +293,11 @@ TEST_F(ConfigTest, SaveChangedWritesEachChangeOnce) {
     EXPECT_FALSE(fs::exists(config));
 }
 
-// A save that fails on a full disk is made again at every later save, whether or not
-// anything changed meanwhile, until it lands; the trader is told once what could not be
-// saved and why, not at every retry, and again only when saving fails anew after it
-// landed. The log has each failure once.
+// A save that fails on a full disk is kept by the user folder's door and made again at
+// every WriteAgain (the settings timer's tick), whether or not anything changed
+// meanwhile, until it lands; the trader is told once what could not be saved and why, not
+// at every retry, and again only when saving fails anew after it landed. The log has each
+// failure once.
 TEST_F(ConfigTest, ASaveThatFailedIsMadeAgainUntilItLandsAndToldOnce) {
     UseDataFolder();
     const fs::path folder = data.path / "VxTerminal";
@@ -305,6 +307,7 @@ TEST_F(ConfigTest, ASaveThatFailedIsMadeAgainUntilItLandsAndToldOnce) {
     disk.MakeRoom();
     LogCapture log;
     CConfig c(true);
+    Utility::CUserFolder& files = c.Files();
     ASSERT_TRUE(c.GetStartNotices().empty());
     ASSERT_TRUE(c.Save());
 
@@ -313,22 +316,25 @@ TEST_F(ConfigTest, ASaveThatFailedIsMadeAgainUntilItLandsAndToldOnce) {
     c.NoteChange();
     EXPECT_FALSE(c.SaveChanged());
     const std::vector<std::string> told{"保存设置失败: 无法写入 " + (folder / "config.xml").string() + ": 磁盘已满"};
-    EXPECT_EQ(c.TakeSaveFailureNotice(), told);
-    EXPECT_FALSE(c.SaveChanged()) << "not made again";
-    EXPECT_TRUE(c.TakeSaveFailureNotice().empty()) << "told again at a retry";
+    EXPECT_EQ(files.TakeUntoldFailures(), told);
+    EXPECT_FALSE(files.WriteAgain()) << "not made again";
+    EXPECT_FALSE(c.SaveChanged());
+    EXPECT_TRUE(files.TakeUntoldFailures().empty()) << "told again at a retry";
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), told[0]), 1) << "logged at every retry";
 
     disk.MakeRoom();
+    EXPECT_TRUE(files.WriteAgain());
     EXPECT_TRUE(c.SaveChanged());
     EXPECT_EQ(CConfig(true).m_AutoLockTime, 7) << "the change was lost";
-    EXPECT_TRUE(c.TakeSaveFailureNotice().empty());
+    EXPECT_TRUE(files.TakeUntoldFailures().empty());
 
     disk.Fill();
     c.m_AutoLockTime = 9;
     c.NoteChange();
     EXPECT_FALSE(c.SaveChanged());
-    EXPECT_EQ(c.TakeSaveFailureNotice(), told) << "a new failure after a save landed was not told";
+    EXPECT_EQ(files.TakeUntoldFailures(), told) << "a new failure after a save landed was not told";
     disk.MakeRoom();
+    EXPECT_TRUE(files.WriteAgain());
 }
 
 // A disk that is full at start is told as a folder that cannot be written is, and a save
@@ -348,13 +354,13 @@ TEST_F(ConfigTest, AFullDiskAtStartIsToldAsAnUnwritableFolderIs) {
     c.m_AutoLockTime = 7;
     c.NoteChange();
     EXPECT_FALSE(c.SaveChanged());
-    EXPECT_TRUE(c.TakeSaveFailureNotice().empty()) << "told again";
+    EXPECT_TRUE(c.Files().TakeUntoldFailures().empty()) << "told again";
     std::vector<std::string> failures;
     EXPECT_FALSE(c.Save(&failures));
     EXPECT_EQ(failures, (std::vector<std::string>{"保存设置失败: 无法写入 " + (folder / "config.xml").string() + ": 磁盘已满",
                                                   "保存配色方案失败: 无法写入 " + (folder / "skin.xml").string() + ": 磁盘已满"}));
     disk.MakeRoom();
-    EXPECT_TRUE(c.SaveChanged());
+    EXPECT_TRUE(c.Files().WriteAgain());
     EXPECT_EQ(CConfig(true).m_AutoLockTime, 7);
 }
 

@@ -260,7 +260,7 @@ TEST(FlowLog, ReturnsKeptInMemoryReadBackFromAnyPosition) {
                                      frame(Wire::Msg::RtnOrder, 5, &orders[2]), frame(Wire::Msg::RtnOrder, 6, &orders[3]),
                                      frame(Wire::Msg::RtnTrade, 7, nullptr)};
     FlowLog flow;
-    flow.AddWritten(kept[0], std::nullopt);
+    flow.AddWritten(kept[0], std::nullopt, 1);
     for (std::size_t i = 1; i < 4; ++i) flow.Add(kept[i]);
     flow.MarkWritten(std::nullopt);
     flow.Add(frame(Wire::Msg::RtnOrder, 5, &orders[0]));  // a change not written
@@ -296,6 +296,50 @@ TEST(FlowLog, ReturnsKeptInMemoryReadBackFromAnyPosition) {
     EXPECT_EQ(out, kept[2]);
 }
 
+// The flow's numbers after a start that went on past the numbers given before (a crash
+// lost returns 3 and 4 of five; the next is numbered 6), read back from the journal with
+// their own numbers: where a client that saw each number goes on, and whether the flow
+// holds that number; numbers a change took are taken back with it, never before the gap.
+TEST(FlowLog, NumbersGoOnPastAGapAndSayWhereAClientThatSawOneGoesOn) {
+    auto frame = [](std::uint32_t sequence) {
+        std::string f;
+        const CThostFtdcOrderField o = Order(static_cast<int>(sequence), OrderStatus::AllTraded, 1);
+        Wire::AppendFrame(f, Wire::Msg::RtnOrder, 0, true, sequence, nullptr, &o);
+        return f;
+    };
+    FlowLog flow;
+    flow.AddWritten(frame(1), std::nullopt, 1);
+    flow.AddWritten(frame(2), std::nullopt, 2);
+    flow.SkipTo(6);
+    flow.Add(frame(flow.NextSequence()));  // a change not written: its number is taken back
+    flow.DropUnwritten();
+    EXPECT_EQ(flow.NextSequence(), 6u);
+    flow.Add(frame(flow.NextSequence()));
+    flow.Add(frame(flow.NextSequence()));
+    flow.MarkWritten(std::nullopt);
+    flow.SkipTo(3);  // never back
+    EXPECT_EQ(flow.NextSequence(), 8u);
+    EXPECT_EQ(flow.Size(), 4u);
+    const std::uint32_t numbers[] = {0, 1, 2, 6, 7};
+    for (std::size_t n = 0; n <= flow.Size(); ++n) EXPECT_EQ(flow.SequenceOf(n), numbers[n]) << n;
+    const struct {
+        std::uint32_t seen;
+        std::size_t after;
+        bool held;
+    } cases[] = {{0, 0, true},  {1, 1, true},  {2, 2, true},  {3, 2, false}, {5, 2, false},
+                 {6, 3, true},  {7, 4, true},  {8, 4, false}, {99, 4, false}};
+    for (const auto& c : cases) {
+        bool held = !c.held;
+        EXPECT_EQ(flow.CountThrough(c.seen, held), c.after) << c.seen;
+        EXPECT_EQ(held, c.held) << c.seen;
+    }
+    // Read back from the journal: the same numbers.
+    FlowLog again;
+    for (std::size_t n = 1; n <= flow.Size(); ++n) again.AddWritten(frame(numbers[n]), std::nullopt, numbers[n]);
+    EXPECT_EQ(again.NextSequence(), 8u);
+    for (std::size_t n = 0; n <= again.Size(); ++n) EXPECT_EQ(again.SequenceOf(n), numbers[n]) << n;
+}
+
 // Returns in a journal, between records of other kinds, read back in pieces of about a
 // given size: every piece whole returns, at least one, none past the end asked for, and
 // all of them once and in order whatever the size; a journal that holds something else
@@ -309,7 +353,7 @@ TEST(FlowLog, ReturnsInTheJournalReadBackInPieces) {
         std::string frame;
         Wire::AppendFrame(frame, Wire::Msg::RtnOrder, 0, true, static_cast<std::uint32_t>(i), nullptr, &order);
         journal += std::string(static_cast<std::size_t>(i % 7) * 13, 'r');  // other records, checksums
-        flow.AddWritten(frame, journal.size());
+        flow.AddWritten(frame, journal.size(), static_cast<std::uint32_t>(i));
         journal += frame;
         returns.push_back(frame);
     }

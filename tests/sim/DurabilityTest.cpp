@@ -4,6 +4,8 @@
 // broker killed between any two records comes back with every order matching its trades,
 // a full disk refuses what cannot be written and loses nothing that was acknowledged, and
 // damaged passwords or day starts are refused, never read as the defaults.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -45,11 +47,29 @@ std::vector<std::size_t> RecordStarts(const std::string& journal) {
     std::size_t at = 0;
     while (at + 4 <= journal.size()) {
         starts.push_back(at);
+        // A head, its check, the frames, the binding of a bound record and the checksum.
         std::uint32_t word = WordAt(journal, at);
-        at += (word & 0x80000000u) ? 12 + (word & 0x7fffffffu) : 8 + word;
+        at += (word & 0x80000000u) ? ((word & 0x40000000u) ? 16 : 12) + (word & 0x3fffffffu) : 8 + word;
     }
     starts.push_back(journal.size());
     return starts;
+}
+
+// The records of a journal, one after the other.
+std::vector<std::string> Records(const std::string& journal) {
+    const std::vector<std::size_t> starts = RecordStarts(journal);
+    std::vector<std::string> records;
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i) records.push_back(journal.substr(starts[i], starts[i + 1] - starts[i]));
+    return records;
+}
+
+// Records as a version before the records were bound wrote them: the same frames, no
+// binding.
+std::string EarlierForm(const std::string& records) {
+    std::string out;
+    for (const std::string& record : Records(records))
+        Sim::AppendRecord(out, std::string_view(record).substr(8, WordAt(record, 0) & 0x3fffffffu));
+    return out;
 }
 
 // Orders, trades and positions as a restarted client sees them after the flow replay.
@@ -333,15 +353,17 @@ TEST_F(DurabilityTest, AcknowledgedRecordsAreNeverDroppedWithoutAWord) {
     }
 }
 
-// A journal that is a device, or larger than any day the broker keeps, is refused with a
-// message at once instead of being read until memory runs out.
-TEST_F(DurabilityTest, AJournalThatIsADeviceOrTooLargeIsRefused) {
+// A journal that is a pipe, a link (to a device) or larger than any day the broker keeps is
+// refused with a message at once instead of being read until memory runs out.
+TEST_F(DurabilityTest, AJournalThatIsAPipeALinkOrTooLargeIsRefused) {
     struct Case {
         const char* what;
         std::function<void(const std::string&)> make;
         const char* says;
     } cases[] = {
-        {"a device", [](const std::string& path) { fs::create_symlink("/dev/full", path); }, "is not a regular file"},
+        {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "is not a regular file"},
+        {"a link to a device", [](const std::string& path) { fs::create_symlink("/dev/full", path); },
+         "is a symbolic link, not a regular file of the broker's: nothing of the data folder is opened through a link"},
         {"beyond the largest day",
          [](const std::string& path) {
              std::ofstream(path, std::ios::binary).put('\x80');
@@ -467,8 +489,9 @@ TEST_F(DurabilityTest, AFullDiskRefusesWhatCannotBeWrittenAndLosesNothingAcknowl
     EXPECT_EQ(other.Login("000001", "123456").ErrorId(), 0) << "the refused password change did not happen";
 }
 
-// Damaged passwords or a damaged day start stop the broker with the file named and the
-// file left as it is; files written before they had a checksum are still read.
+// Damaged passwords or a damaged day start (another investor's in its place included) stop
+// the broker with the file named and the file left as it is; files written before they had
+// a checksum are still read.
 TEST_F(DurabilityTest, DamagedPasswordsOrDayStartAreRefusedNeverReadAsDefaults) {
     StartBroker(Day(2, data.Path()));
     {
@@ -505,6 +528,8 @@ TEST_F(DurabilityTest, DamagedPasswordsOrDayStartAreRefusedNeverReadAsDefaults) 
              return b;
          }},
         {"20240102.sod", "its checksum's last byte gone", [](std::string b) { return b.substr(0, b.size() - 1); }},
+        {"20240102.sod", "another investor's in its place",
+         [&](std::string) { return ReadBytes(data.Path() + "/9999/000002/20240102.sod"); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.file) + ": " + k.what);
@@ -519,10 +544,11 @@ TEST_F(DurabilityTest, DamagedPasswordsOrDayStartAreRefusedNeverReadAsDefaults) 
         WriteBytes(folder + k.file, good[k.file]);
     }
 
-    // The form written before the checksum: the frames alone (credentials in that form are
-    // read by AccountServicesTest's conversion).
+    // The form written before the checksum: the frames alone, without the record's head,
+    // binding and checksum (credentials in that form are read by AccountServicesTest's
+    // conversion).
     const std::string& record = good["20240102.sod"];
-    WriteBytes(folder + "20240102.sod", record.substr(8, record.size() - 12));
+    WriteBytes(folder + "20240102.sod", record.substr(8, record.size() - 16));
     StartBroker(Day(2, data.Path()));
     TraderClient c(broker->TradeFront());
     ASSERT_TRUE(c.WaitConnected());
@@ -821,6 +847,239 @@ TEST_F(DurabilityTest, RecordsWrittenTwiceAreTakenOnceAndSaid) {
     EXPECT_GE(std::stoull(said.substr(from + 11)), journal.size()) << "what repeats is the second copy: " << said;
 }
 
+// A record is a repeat only when it is the same record: another order's returns or another
+// transfer at places the day's flow or transfers already hold (what two brokers writing
+// one journal leave) are damage, named with the file and the offset, never passed over as
+// records written twice; --recover goes on from the records before them.
+TEST_F(DurabilityTest, AnotherRecordAtAPlaceAlreadyTakenIsDamageNotARepeat) {
+    // The same day twice over, with another transfer and another order: each journal holds
+    // the confirmation, transfer 1 and the returns of its order from 1 on (the day's numbers
+    // start again too, as two brokers on one folder would number them).
+    auto day = [&](double deposit, double price) {
+        StartBroker(Day(2, data.Path()));
+        broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+        {
+            auto c = LoggedIn();
+            auto in = Transfer("202001", deposit, "123456");
+            EXPECT_EQ(c->api->ReqFromBankToFutureByFuture(&in, c->NextId()), 0);
+            EXPECT_TRUE(c->rec.WaitCount("OnRtnFromBankToFutureByFuture", 1));
+            const std::string ref = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, price, 1});
+            EXPECT_TRUE(WaitStatus(*c, ref, OrderStatus::NoTradeQueueing));
+        }
+        broker->Stop();
+        broker.reset();
+        const std::string journal = ReadBytes(Journal());
+        fs::remove(Journal());
+        fs::remove(Counts());
+        fs::remove(data.Path() + "/9999/20240102.numbers");
+        return Records(journal);
+    };
+    const std::vector<std::string> first = day(1000, 3700), second = day(2000, 3650);
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(second.size(), 3u);
+    std::string kept;
+    for (const std::string& record : first) kept += record;
+    struct Case {
+        const char* what;
+        std::string record;
+        std::string why;
+    } cases[] = {
+        {"another order's returns", second[2],
+         "a record that puts another order's or trade's return where return 1 of the private flow was read"},
+        {"another transfer", second[1], "a record that puts another transfer where transfer 1 of the day was read"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        WriteBytes(Journal(), kept + k.record);
+        Sim::Broker b(Day(2, data.Path()));
+        std::string error;
+        EXPECT_FALSE(b.Start(error));
+        EXPECT_NE(error.find(Journal() + " is damaged at byte " + std::to_string(kept.size()) + " of " +
+                             std::to_string(kept.size() + k.record.size()) + " (" + k.why + "), after 3 whole records"),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(ReadBytes(Journal()), kept + k.record) << "the file is left as it is";
+    }
+    // Recovered, the day is the first one's, the other record kept aside.
+    Sim::BrokerOptions o = Day(2, data.Path());
+    o.core.recover = true;
+    StartBroker(o);
+    auto c = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);
+    EXPECT_NEAR(Funds(*c).Deposit, 1000, 1e-6);
+    const auto orders = Fields<CThostFtdcOrderField>(c->rec.All("OnRtnOrder"));
+    ASSERT_FALSE(orders.empty());
+    for (const auto& o : orders) EXPECT_EQ(o.LimitPrice, 3700);
+    EXPECT_EQ(ReadBytes(Journal()), kept);
+    EXPECT_EQ(ReadBytes(Journal() + ".damaged-1"), kept + cases[1].record);
+    fs::remove(Journal() + ".damaged-1");
+}
+
+// A journal's records are bound to their investor, broker, day and data folder: a record
+// of another investor's journal appended to this one, another investor's journal in its
+// place, a record of another folder's journal of the same investor and day, or a record
+// without the binding after bound ones is damage, named with the file and the offset,
+// never taken as the account's own. Records a version before the binding wrote are read
+// as they were, but not when what they hold names another investor.
+TEST_F(DurabilityTest, AJournalRecordOfAnotherInvestorOrFolderIsRefused) {
+    // Another folder's day of the same investor, and this folder's day of both investors.
+    DataFolder otherData;
+    StartBroker(Day(2, otherData.Path()));
+    {
+        auto c = LoggedIn();
+        const std::string ref = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
+        ASSERT_TRUE(WaitStatus(*c, ref, OrderStatus::NoTradeQueueing));
+    }
+    broker->Stop();
+    broker.reset();
+    const std::vector<std::string> otherFolders = Records(ReadBytes(otherData.Path() + "/9999/000001/20240102.journal"));
+    TradeADay();
+    StartBroker(Day(2, data.Path()));
+    {
+        TraderClient c(broker->TradeFront());
+        ASSERT_TRUE(c.WaitConnected());
+        ASSERT_EQ(c.Login("000002", "888888", "9999", "246810").ErrorId(), 0);
+        Confirm(c);
+        CThostFtdcInputOrderField f = InputOrder({"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 42}, "1");
+        Put(f.InvestorID, "000002");
+        ASSERT_EQ(c.api->ReqOrderInsert(&f, c.NextId()), 0);
+        ASSERT_TRUE(WaitStatus(c, "1", OrderStatus::NoTradeQueueing));
+    }
+    broker->Stop();
+    broker.reset();
+    const std::string mine = ReadBytes(Journal());
+    const std::string theirs = ReadBytes(data.Path() + "/9999/000002/20240102.journal");
+    const std::string theirOrder = Records(theirs).back();
+    struct Case {
+        const char* what;
+        std::string journal;
+        std::size_t at;
+        std::string why;
+    } cases[] = {
+        {"another investor's record appended", mine + theirOrder, mine.size(),
+         "a record of another file (another investor's, broker's, day's or data folder's)"},
+        {"another investor's journal in its place", theirs, 0,
+         "a record of another file (another investor's, broker's, day's or data folder's)"},
+        {"another folder's record of the investor's day", mine + otherFolders.back(), mine.size(),
+         "a record of another file (another investor's, broker's, day's or data folder's)"},
+        {"a record without the binding after bound ones", mine + EarlierForm(otherFolders.back()), mine.size(),
+         "a record without the binding of the records before it, so not written for this file"},
+        {"as the version before wrote them, another investor's record appended",
+         EarlierForm(mine) + EarlierForm(theirOrder), EarlierForm(mine).size(),
+         "a record of investor 000002 of broker 9999, not of investor 000001 of broker 9999"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        WriteBytes(Journal(), k.journal);
+        KilledBeforeTheCountsWereKept();
+        Sim::Broker b(Day(2, data.Path()));
+        std::string error;
+        EXPECT_FALSE(b.Start(error));
+        EXPECT_NE(error.find(Journal() + " is damaged at byte " + std::to_string(k.at) + " of " +
+                             std::to_string(k.journal.size()) + " (" + k.why + ")"),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(ReadBytes(Journal()), k.journal) << "the file is left as it is";
+    }
+}
+
+// A journal a version before the binding wrote is read as it was, and the day goes on in
+// it with bound records, read back after them.
+TEST_F(DurabilityTest, AJournalWrittenBeforeRecordsWereBoundIsReadAndGoesOn) {
+    TradeADay();
+    StartBroker(Day(2, data.Path()));
+    const Book once = Read();
+    broker->Stop();
+    broker.reset();
+    const std::string earlier = EarlierForm(ReadBytes(Journal()));
+    WriteBytes(Journal(), earlier);
+    KilledBeforeTheCountsWereKept();
+    StartBroker(Day(2, data.Path()));
+    const Book read = Read();
+    EXPECT_EQ(read.traded, once.traded);
+    EXPECT_EQ(read.tradeVolume, once.tradeVolume);
+    EXPECT_EQ(read.positions, once.positions);
+    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    std::string later;
+    {
+        auto c = LoggedIn();
+        later = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 1, OrderPriceType::LimitPrice,
+                          TimeCondition::GFD, VolumeCondition::Any, "900"});
+        ASSERT_TRUE(WaitTrades(*c, later, 1));
+    }
+    Restart(Day(2, data.Path()));
+    const Book after = Read();
+    EXPECT_EQ(after.tradeVolume.at(later), 1);
+    EXPECT_EQ(after.positions, once.positions + 1);
+    EXPECT_EQ(ReadBytes(Journal()).compare(0, earlier.size(), earlier), 0) << "the earlier records stay as they were";
+}
+
+// The folder's identity, which its statements, journals and day starts are bound to, is
+// not silently replaced: with vxsimbroker.id gone, damaged or one character of it changed,
+// the folder takes back the identity its statements carry (logged, and written in the
+// file again), so its statements are served and its days read as before. Where the
+// statements carry several identities and the file names none of them, the broker refuses
+// to start, naming the file, the identities and the way out.
+TEST_F(DurabilityTest, AFolderWithoutItsIdentityTakesBackTheOneItsStatementsCarry) {
+    TradeADay();
+    StartBroker(Day(2, data.Path()));
+    const Book once = Read();
+    const std::string statement = StatementOf(*LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false), "");
+    ASSERT_NE(statement.find("日期 Date：20231229"), std::string::npos);
+    broker->Stop();
+    broker.reset();
+    const std::string path = data.Path() + "/vxsimbroker.id", good = ReadBytes(path);
+    const std::string identity = good.substr(good.find('\t') + 1, 32);
+    std::string changed = good;
+    changed[changed.size() - 2] = changed[changed.size() - 2] == '0' ? '1' : '0';
+    struct Case {
+        const char* what;
+        std::optional<std::string> file;
+        std::string said;
+    } cases[] = {
+        {"missing", std::nullopt, " is missing"},
+        {"damaged", std::string("vxsim-folder\tnot an identity\n"),
+         " is damaged (it is not the identity of a data folder)"},
+        {"one character changed", changed,
+         " names the identity " + changed.substr(changed.find('\t') + 1, 32) +
+             ", which none of the folder's statements carries"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove(path);
+        if (k.file) WriteBytes(path, *k.file);
+        LogCapture log;
+        StartBroker(Day(2, data.Path()));
+        EXPECT_TRUE(log.Contains(path + k.said + ": the data folder takes back the identity " + identity +
+                                 " that its 2 statements carry (written in the file again)"));
+        EXPECT_EQ(ReadBytes(path), good);
+        EXPECT_EQ(StatementOf(*LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false), ""), statement);
+        const Book read = Read();
+        EXPECT_EQ(read.traded, once.traded);
+        EXPECT_EQ(read.positions, once.positions);
+        broker->Stop();
+        broker.reset();
+    }
+    // Another folder's statement of investor 000002 in place of its own: two identities.
+    DataFolder otherData;
+    StartBroker(Day(2, otherData.Path()));
+    broker->Stop();
+    broker.reset();
+    const std::string other = ReadBytes(otherData.Path() + "/vxsimbroker.id").substr(good.find('\t') + 1, 32);
+    WriteBytes(data.Path() + "/9999/000002/20231229.statement",
+               ReadBytes(otherData.Path() + "/9999/000002/20231229.statement"));
+    fs::remove(path);
+    Sim::Broker b(Day(2, data.Path()));
+    std::string error;
+    EXPECT_FALSE(b.Start(error));
+    EXPECT_NE(error.find(path + " is missing, and the statements kept in the folder carry several identities: "),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find(identity + " (1 statements)"), std::string::npos) << error;
+    EXPECT_NE(error.find(other + " (1 statements)"), std::string::npos) << error;
+    EXPECT_NE(error.find("put it back in the file"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(path)) << "no identity is made up";
+}
+
 // A last record cut short by an interrupted write is dropped, and the log says what it
 // held as far as its bytes go (the order it answered; its trade, cut, is not named) and
 // that it was written after the count of acknowledged records: it may have been answered.
@@ -906,7 +1165,8 @@ TEST_F(DurabilityTest, TemporaryFilesAKillLeftAreRemovedAtTheNextStart) {
     const std::vector<std::string> left = {folder + "20240103.sod.tmpAb12Cd", folder + "20240102.statement.tmpX1y2Z3",
                                            folder + "20240102.journal.tmp", folder + "credentials.dat.tmpQwErTy",
                                            data.Path() + "/9999/market/20240102.prices.tmp0a1B2c",
-                                           data.Path() + "/9999/20240102.journals.tmpZz9Yy8"};
+                                           data.Path() + "/9999/20240102.journals.tmpZz9Yy8",
+                                           data.Path() + "/9999/20240102.numbers.tmpQq7Rr6"};
     const std::string others[] = {folder + "notes.tmp", folder + "20240102.statement.tmp.keep"};
     for (const std::string& path : left) WriteBytes(path, "");
     for (const std::string& path : others) WriteBytes(path, "mine");

@@ -5,12 +5,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "DayTradeCases.h"
 #include "sim/Account.h"
 #include "sim/ExchangeRules.h"
 #include "sim/FeeTable.h"
+#include "sim/Universe.h"
 #include "tradeapi/TradeApiCodes.h"
 
 using namespace Sim;
@@ -263,7 +267,7 @@ TEST(ExchangeRules, DayTradesAreChargedTheRatesOfTheCitedSourcesMonthByMonth) {
         OneLotHeld account(c.exchange, c.instrument, c.price, c.price, 0);
         const Instrument* in = account.Find();
         ASSERT_NE(in, nullptr);
-        EXPECT_EQ(FeesOf(in->productId, in->deliveryMonth).source, c.source);
+        EXPECT_EQ(FeesOf(in->productId, in->deliveryMonth).value().source, c.source);
         if (c.source == FeeSource::ExchangeNotice) noticed.insert(in->productId);
         account.Trade(Direction::Buy, OffsetFlag::Open, 1, c.price);
         account.Trade(Direction::Sell, c.exchange == std::string("SHFE") ? OffsetFlag::CloseToday : OffsetFlag::Close, 1,
@@ -274,9 +278,23 @@ TEST(ExchangeRules, DayTradesAreChargedTheRatesOfTheCitedSourcesMonthByMonth) {
     std::set<std::string> claimed;
     const Universe universe = Universe::Build("20240103");
     for (const Instrument& in : universe.All())
-        if (in.IsFuture() && FeesOf(in.productId, in.deliveryMonth).source == FeeSource::ExchangeNotice)
+        if (in.IsFuture() && FeesOf(in.productId, in.deliveryMonth).value().source == FeeSource::ExchangeNotice)
             claimed.insert(in.productId);
     EXPECT_EQ(claimed, noticed);
+}
+
+// Every product the broker lists has fees for every month; one without them (a product
+// added without its row, a month its rows leave out) is named with its months, and the
+// broker then refuses to start rather than let it trade free under the broker's own choice.
+TEST(ExchangeRules, AProductWithoutFeesIsNamedNeverTradedFree) {
+    EXPECT_EQ(ProductsWithoutFees(), std::vector<std::string>{});
+    const auto withoutSomeRows = [](const std::string& product, int month) -> std::optional<Fees> {
+        if (product == "rb" || (product == "jm" && (month == 2 || month == 4))) return std::nullopt;
+        return FeesOf(product, month);
+    };
+    EXPECT_EQ(ProductsWithoutFees(withoutSomeRows),
+              (std::vector<std::string>{"rb (months 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12)", "jm (months 2, 4)"}));
+    EXPECT_FALSE(FeesOf("zz", 5).has_value());
 }
 
 // A change taken back takes back what it charged anew: the open a close made a day trade

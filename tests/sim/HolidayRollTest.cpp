@@ -228,7 +228,7 @@ std::vector<std::string> TradingNotices(TraderClient& c) {
 // next day's statement lists them under 交割明细 with that price, their lots and what they
 // made from their open prices (逐笔), adding nothing to a day whose balance the last one's
 // statement already marked them into. The investor is told in a trading notice of that
-// day, also after the broker was restarted; the day after has no such notice.
+// day, also after the broker was restarted, until a session has the notice: then no more.
 TEST_F(HolidayRollTest, LotsHeldIntoTheirLastTradingDayAreDeliveredInTheNextStatementAndNoticed) {
     StartAt(Sim::FromChina(2026, 12, 28, 10, 0), VxTest::ShippedCalendar(), true);
     EXPECT_EQ(OpenOne("jd2612", Direction::Buy), "");
@@ -249,22 +249,25 @@ TEST_F(HolidayRollTest, LotsHeldIntoTheirLastTradingDayAreDeliveredInTheNextStat
     EXPECT_EQ(jdHeld[9], "4123.00");  // 结算价
     const double jdOpen = std::stod(jdHeld[7]), egOpen = std::stod(egHeld[7]);
 
-    // Told on the day they were delivered, and again after a restart of that day.
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run == 0 ? "the day" : "after a restart");
-        const std::vector<std::string> notices = TradingNotices(Client());
-        ASSERT_EQ(notices.size(), 2u);
-        const std::string& told = notices[1];
-        EXPECT_NE(told.find("jd2612 多头 1手"), std::string::npos) << told;
-        EXPECT_NE(told.find("按 20261228 结算价 4123 交割"), std::string::npos) << told;
-        EXPECT_NE(told.find("eg2612 空头 2手"), std::string::npos) << told;
-        EXPECT_NE(told.find("按 20261228 结算价 4456 交割"), std::string::npos) << told;
-        if (run == 1) break;
+    // Told on the day they were delivered, also after a restart of that day, until a
+    // session has the notice.
+    auto restart = [&] {
         client.reset();
         broker->Stop();
         broker.reset();
         StartAt(Sim::FromChina(2026, 12, 29, 10, 0), VxTest::ShippedCalendar(), true);
-    }
+    };
+    restart();
+    const std::vector<std::string> notices = TradingNotices(Client());
+    ASSERT_EQ(notices.size(), 2u);
+    const std::string& told = notices[1];
+    EXPECT_NE(told.find("jd2612 多头 1手，20261228 开仓"), std::string::npos) << told;
+    EXPECT_NE(told.find("按 20261228 结算价 4123 交割"), std::string::npos) << told;
+    EXPECT_NE(told.find("eg2612 空头 2手，20261228 开仓"), std::string::npos) << told;
+    EXPECT_NE(told.find("按 20261228 结算价 4456 交割"), std::string::npos) << told;
+    EXPECT_EQ(TradingNotices(Client()).size(), 1u) << "told again once a session had the notice";
+    restart();
+    EXPECT_EQ(TradingNotices(Client()).size(), 1u) << "told again after a restart once a session had the notice";
 
     EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 29, 20, 0)), "20261230");
     const std::string next = StatementOf(Client(), "20261229");
@@ -292,6 +295,34 @@ TEST_F(HolidayRollTest, LotsHeldIntoTheirLastTradingDayAreDeliveredInTheNextStat
     EXPECT_EQ(TradingNotices(Client()).size(), 1u) << "told again the day after";
     EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 30, 20, 0)), "20261231");
     EXPECT_EQ(StatementOf(Client(), "20261230").find("交割明细"), std::string::npos) << "listed again the day after";
+}
+
+// A trader who logs in only two days after the lots were delivered (nobody asked for the
+// notices on the day) is told of them then, each lot with the day it was opened, so that
+// two lots of one price read as two; once a session has the notice it is not told again.
+TEST_F(HolidayRollTest, DeliveredLotsAreToldLaterUntilASessionHasTheNotice) {
+    StartAt(Sim::FromChina(2026, 12, 24, 10, 0), VxTest::ShippedCalendar(), true);
+    auto buyAt4100 = [&] {
+        ASSERT_TRUE(broker->SetQuote("jd2612", 4100, 4099, 5, 4100, 5));
+        EXPECT_EQ(BuyOne("jd2612"), "");
+    };
+    buyAt4100();
+    EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 24, 20, 0)), "20261225");
+    EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 25, 20, 0)), "20261228");
+    DayAt(Sim::FromChina(2026, 12, 28, 10, 0));
+    buyAt4100();
+    EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 28, 20, 0)), "20261229");
+    EXPECT_EQ(Held(), (std::set<std::string>{}));
+    EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 29, 20, 0)), "20261230");
+
+    const std::vector<std::string> notices = TradingNotices(Client());
+    ASSERT_EQ(notices.size(), 2u) << "not told of the lots delivered two days before";
+    const std::string& told = notices[1];
+    EXPECT_NE(told.find("jd2612 多头 1手，20261224 开仓，开仓价 4100，按 20261228 结算价"), std::string::npos) << told;
+    EXPECT_NE(told.find("jd2612 多头 1手，20261228 开仓，开仓价 4100，按 20261228 结算价"), std::string::npos) << told;
+    EXPECT_EQ(TradingNotices(Client()).size(), 1u) << "told again once a session had the notice";
+    EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 30, 20, 0)), "20261231");
+    EXPECT_EQ(TradingNotices(Client()).size(), 1u) << "told again on the next day";
 }
 
 // Beyond the calendar's years the broker still closes 1 January (2029: a Monday) and 1 to

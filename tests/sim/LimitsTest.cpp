@@ -431,7 +431,7 @@ TEST_F(BrokerTest, RepeatedFailedLoginsAreThrottledAndTheMarketDataFrontChecksPa
     for (int i = 1; i < Sim::LoginThrottle::kFreeFailures; ++i) EXPECT_EQ(c.Login("000001", "bad").ErrorId(), 3) << i;
     Event locked = c.Login("000001", "123456");
     EXPECT_EQ(locked.ErrorId(), 75);
-    EXPECT_EQ(locked.ErrorText(), "CTP:连续登录失败次数超限，登录被禁止");
+    EXPECT_EQ(locked.ErrorText(), "CTP:连续登录失败次数超限，暂停登录：失败3次后停1秒，每再失败一次加倍，最长5分钟");
     EXPECT_FALSE(md.Login("123456")) << "the pause holds on the market-data front too";
     EXPECT_EQ(c.Login("000002", "888888", "9999", "246810").ErrorId(), 0);
 

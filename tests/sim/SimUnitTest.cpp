@@ -1,17 +1,24 @@
 // The broker's parts on their own: China time and trading days, the texts of fields, the
-// universe, the random walk, the ticker's schedule and the configuration file.
+// universe, the random walk, the ticker's schedule, the configuration file and the
+// change-of-day mark.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 
 #include "ShippedCalendar.h"
+#include "TempDir.h"
+#include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
 #include "sim/ChinaTime.h"
+#include "sim/DataFiles.h"
 #include "sim/FieldText.h"
 #include "sim/Market.h"
+#include "sim/Records.h"
+#include "sim/RollMark.h"
 #include "sim/SimConfig.h"
 #include "sim/TickSchedule.h"
 #include "sim/Universe.h"
@@ -356,4 +363,49 @@ TEST(SimConfig, ReadsInvestorsAndRefusesBadFiles) {
     EXPECT_FALSE(ParseConfig("<SimBroker><Investor ID='../../x'/></SimBroker>", c, error));
     EXPECT_EQ(error, "investor id \"../../x\" is refused: it would name a folder outside its place in the data folder "
                      "(the broker keeps its files in <data>/<BrokerID>/<investor id>/)");
+}
+
+// The change-of-day mark keeps any day and any market step whole: the largest and the most
+// negative numbers read back as they were, never cut to fit the file. A mark an earlier
+// version kept in 64 bytes is still read, and a day that is not eight digits is refused
+// rather than written so that it cannot be read back.
+TEST(RollMark, EveryMarkReadsBackWhole) {
+    VxTest::TempDir folder;
+    DataFiles files(folder.path.string());
+    std::string taken;
+    ASSERT_TRUE(files.Take(taken)) << taken;
+    const std::string path = folder / kRollMarkName;
+    ASSERT_TRUE(ReserveRollMark(files, path));
+    const RollMark cases[] = {
+        {"20240102", 172800, 1704160800000},
+        {"20991231", INT64_MAX, INT64_MAX},
+        {"20240102", INT64_MIN, INT64_MIN},
+        {"", 0, 0},
+    };
+    for (const RollMark& m : cases) {
+        SCOPED_TRACE(m.day + " " + std::to_string(m.step) + " " + std::to_string(m.dayStart));
+        std::string error;
+        ASSERT_TRUE(KeepRollMark(files, path, m, false, error)) << error;
+        RollMark read{"x", 1, 1};
+        ASSERT_TRUE(LoadRollMark(files, path, read, error)) << error;
+        EXPECT_EQ(read.day, m.day);
+        EXPECT_EQ(read.step, m.step);
+        EXPECT_EQ(read.dayStart, m.dayStart);
+    }
+    std::string error;
+    EXPECT_FALSE(KeepRollMark(files, path, {"2024-01-02", 1, 1}, false, error));
+    EXPECT_NE(error.find("2024-01-02"), std::string::npos) << error;
+
+    // As an earlier version wrote it: 63 bytes and a newline.
+    std::string earlier = "vxsim-roll\t20240102\t7200\t1704160800000";
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "\t%08x", static_cast<unsigned>(Crc32(earlier.data(), earlier.size())));
+    earlier += crc;
+    earlier.resize(63, ' ');
+    ASSERT_TRUE(Platform::WriteFileAtomic(path, earlier + "\n", &error, 0600)) << error;
+    RollMark read;
+    ASSERT_TRUE(LoadRollMark(files, path, read, error)) << error;
+    EXPECT_EQ(read.day, "20240102");
+    EXPECT_EQ(read.step, 7200);
+    EXPECT_EQ(read.dayStart, 1704160800000);
 }

@@ -1,6 +1,7 @@
 // Orders against the broker's own quotes: resting and filling, market and immediate
 // orders, cancels, every rejection with its error, SHFE close today and close
 // yesterday, and the money each step moves.
+#include "SimFaults.h"
 #include "TradingHelpers.h"
 
 using namespace SimTest;
@@ -340,9 +341,10 @@ TEST_F(TradingTest, ClosingHoldsThePositionUntilTheCloseOrderEnds) {
 // or are lost with the connection before or after the broker took them.
 TEST_F(TradingTest, ArmedFaultsMeetTheChosenRequestsOnly) {
     TraderClient& c = *client;
-    Sim::RequestFault rspError;
+    Sim::Testing::BrokerFaults faults(*broker);
+    Sim::Testing::RequestFault rspError;
     rspError.errorText = "CTP:查询未就绪,请稍后重试";
-    broker->InjectRequestFault(Wire::Msg::ReqQryInvestor, rspError);
+    faults.InjectRequestFault(Wire::Msg::ReqQryInvestor, rspError);
     CThostFtdcQryInvestorField investor{};
     ASSERT_EQ(c.api->ReqQryInvestor(&investor, 801), 0);
     auto answer = c.rec.Answer("OnRspError", 801);
@@ -353,11 +355,11 @@ TEST_F(TradingTest, ArmedFaultsMeetTheChosenRequestsOnly) {
     // Armed once: the next one is served.
     EXPECT_EQ(c.Ask("OnRspQryInvestor", [&](int id) { return c.api->ReqQryInvestor(&investor, id); })[0].ErrorId(), 0);
 
-    Sim::RequestFault refusal;
-    refusal.kind = Sim::RequestFault::Kind::Refusal;
+    Sim::Testing::RequestFault refusal;
+    refusal.kind = Sim::Testing::RequestFault::Kind::Refusal;
     refusal.errorId = 9;
     refusal.errorText = "CTP:无此权限";
-    broker->InjectRequestFault(Wire::Msg::ReqQryTradingAccount, refusal, 2);
+    faults.InjectRequestFault(Wire::Msg::ReqQryTradingAccount, refusal, 2);
     for (int i = 0; i < 2; ++i) {
         CThostFtdcQryTradingAccountField account{};
         auto refused = c.Ask("OnRspQryTradingAccount", [&](int id) { return c.api->ReqQryTradingAccount(&account, id); });
@@ -367,15 +369,15 @@ TEST_F(TradingTest, ArmedFaultsMeetTheChosenRequestsOnly) {
 
     // Lost on the way: the broker never knew the order. Lost on the way back: the broker
     // has it, the client heard nothing before the connection dropped.
-    Sim::RequestFault lost;
-    lost.kind = Sim::RequestFault::Kind::LostBefore;
-    broker->InjectRequestFault(Wire::Msg::ReqOrderInsert, lost);
+    Sim::Testing::RequestFault lost;
+    lost.kind = Sim::Testing::RequestFault::Kind::LostBefore;
+    faults.InjectRequestFault(Wire::Msg::ReqOrderInsert, lost);
     const std::string never = Send(c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3790, 1});
     ASSERT_TRUE(c.rec.WaitCount("OnFrontDisconnected", 1));
     ASSERT_TRUE(c.WaitConnected(2));
     ASSERT_EQ(c.Login().ErrorId(), 0);
-    lost.kind = Sim::RequestFault::Kind::LostAfter;
-    broker->InjectRequestFault(Wire::Msg::ReqOrderInsert, lost);
+    lost.kind = Sim::Testing::RequestFault::Kind::LostAfter;
+    faults.InjectRequestFault(Wire::Msg::ReqOrderInsert, lost);
     const std::string taken = Send(c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3791, 1});
     ASSERT_TRUE(c.rec.WaitCount("OnFrontDisconnected", 2));
     EXPECT_TRUE(OrderReturns(c, never).empty());

@@ -201,6 +201,7 @@ TEST_F(PriceInput, DecimalsBeyondTheTickAndTheLengthAreRefusedVisibly) {
     FakeCore core;
     core.Add("ag2406", "ag", "白银2406", 0.2);
     core.Add("rb2410", "rb", "螺纹钢2410", 1);
+    core.Add("sc2406", "sc", "原油2406", 0.05);
     std::string instrument = "ag2406";
     CControlPriceInput price;
     Attach(price, 1251);
@@ -214,6 +215,11 @@ TEST_F(PriceInput, DecimalsBeyondTheTickAndTheLengthAreRefusedVisibly) {
     } cases[] = {
         {"ag2406", "3.2", "3.2", ""},
         {"ag2406", "3.25", "3.2", "价格最多1位小数 (最小变动价位 0.2)"},
+        // Every decimal of the tick typed: the price is complete and must be on the tick.
+        {"ag2406", "3516.3", "3516.", "价格不是最小变动价位的整数倍 (最小变动价位 0.2)"},
+        {"ag2406", "3516.4", "3516.4", ""},
+        {"sc2406", "478.35", "478.35", ""},
+        {"sc2406", "478.33", "478.3", "价格不是最小变动价位的整数倍 (最小变动价位 0.05)"},
         {"rb2410", "3800.5", "3800.", "价格不能有小数 (最小变动价位 1)"},
         {"rb2410", "12345678", "1234567", "价格最多7个字符"},
     };

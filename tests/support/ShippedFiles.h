@@ -14,13 +14,10 @@
 
 namespace VxTest {
 
-inline void CopyShippedFiles(const std::filesystem::path& folder, const std::string& tradeFront,
-                             const std::string& mdFront) {
-    std::filesystem::copy(std::filesystem::path(VX_SOURCE_DIR) / "resources", folder,
-                          std::filesystem::copy_options::recursive);
-    const std::string list = (folder / "brokers.xml").string();
+// The shipped broker list with its server's fronts replaced, written to `list`.
+inline void WriteShippedBrokerList(const std::string& list, const std::string& tradeFront, const std::string& mdFront) {
     std::string brokers;
-    ASSERT_TRUE(Platform::ReadWholeFile(list, brokers));
+    ASSERT_TRUE(Platform::ReadWholeFile(VX_SOURCE_DIR "/resources/brokers.xml", brokers));
     // Both places are found in the shipped text before either is replaced: a broker whose
     // trading front got 41213 (an ephemeral port like any) must not have it taken for the
     // shipped market-data front. The later place is replaced first, so the earlier stays put.
@@ -38,6 +35,13 @@ inline void CopyShippedFiles(const std::filesystem::path& folder, const std::str
     std::sort(fronts.begin(), fronts.end(), [](const Front& a, const Front& b) { return a.at > b.at; });
     for (const Front& front : fronts) brokers.replace(front.at, front.from.size(), front.to);
     ASSERT_TRUE(Platform::WriteFileAtomic(list, brokers));
+}
+
+inline void CopyShippedFiles(const std::filesystem::path& folder, const std::string& tradeFront,
+                             const std::string& mdFront) {
+    std::filesystem::copy(std::filesystem::path(VX_SOURCE_DIR) / "resources", folder,
+                          std::filesystem::copy_options::recursive);
+    WriteShippedBrokerList((folder / "brokers.xml").string(), tradeFront, mdFront);
 }
 
 }  // namespace VxTest

@@ -6,6 +6,7 @@
 
 #include "FakeParkedHost.h"
 #include "TempDir.h"
+#include "platform/AtomicFile.h"
 #include "views/logic/LocalOrderKeeper.h"
 
 using namespace VxDataType;
@@ -46,6 +47,29 @@ TEST(LocalOrderKeeper, WaitingOrdersAreKeptUntilNoneWaitsAndReadBackByTheNextSta
     next.Keep({});  // none waits: nothing is left to tell
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(CLocalOrderKeeper(path).ReadLost().empty());
+}
+
+// The last session's file cannot be read at the start (here a loop of links, as a folder
+// of mode 000): nothing is written over it; once it can be read its orders are handed on
+// once, to be told, and kept with the waiting ones until they are.
+TEST(LocalOrderKeeper, AFileUnreadableAtTheStartIsReadBeforeItIsWrittenOver) {
+    VxTest::TempDir dir;
+    const std::string path = dir / "localorders.txt";
+    std::filesystem::create_symlink(path, path);
+    CLocalOrderKeeper session(path);
+    EXPECT_TRUE(session.ReadLost().empty());
+    session.Keep({"预埋单 m2705 买 开仓 2手 3000"});
+    EXPECT_TRUE(session.TakeFoundLost().empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(path)) << "written over what could not be read";
+
+    std::filesystem::remove(path);
+    ASSERT_TRUE(Platform::WriteFileAtomic(path, "条件单(本地) rb2410 卖 平今 1手\n"));
+    session.Keep({"预埋单 m2705 买 开仓 2手 3000"});
+    EXPECT_EQ(session.TakeFoundLost(), std::vector<std::string>{"条件单(本地) rb2410 卖 平今 1手"});
+    EXPECT_TRUE(session.TakeFoundLost().empty()) << "handed on twice";
+    EXPECT_EQ(CLocalOrderKeeper(path).ReadLost(),
+              (std::vector<std::string>{"条件单(本地) rb2410 卖 平今 1手", "预埋单 m2705 买 开仓 2手 3000"}));
+    EXPECT_TRUE(session.TakeFailure().empty());
 }
 
 }  // namespace

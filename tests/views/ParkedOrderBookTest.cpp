@@ -183,6 +183,35 @@ TEST_F(ParkedBook, ExchangeRoadSendsWaitingKindTwoRowsOfThatExchangeOnce) {
     EXPECT_EQ(host.packs.size(), 2u);
 }
 
+// A parked order made while its exchange trades waits for the exchange to trade again: a
+// log-in's repeat of the status as it stands sends nothing, a change into trading does,
+// also one that came about while the connection was down.
+TEST_F(ParkedBook, ExchangeRoadSendsOnAChangeIntoTradingNotOnTheSameStatusToldAgain) {
+    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
+    book.OnExchangeStatus(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::NoTrading);
+    Add(LocalRow(1, "rb2410", CVxEnumOrderKind::ParkedOther));
+    CVxStructOrder dce = LocalRow(2, "m2409", CVxEnumOrderKind::ParkedOther);
+    dce.ExchangeID = CVxEnumExchangeType::DCE;
+    Add(dce);
+
+    // The connection is lost and comes back: each exchange's status is told as it stands,
+    // SHFE's unchanged, DCE's changed meanwhile into trading.
+    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
+    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::AuctionOrdering);
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::NotSent);
+    book.OnExchangeStatus(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::Continuous);
+    ASSERT_EQ(host.packs.size(), 1u);
+    EXPECT_EQ(State(2), CVxEnumParkedStatus::SentFromPane);
+
+    // SHFE closes and opens again.
+    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Closed);
+    EXPECT_EQ(host.packs.size(), 1u);
+    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::AuctionOrdering);
+    ASSERT_EQ(host.packs.size(), 2u);
+    EXPECT_EQ(host.packs[1].pack.m_Actions.at(0).InstrumentID, CVxTypeInstrumentID("rb2410"));
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::SentFromPane);
+}
+
 TEST_F(ParkedBook, QuoteRoadSendsOnTheConditionAndNeverTwice) {
     host.SetQuote("rb2410", 3510);
     Add(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3500));

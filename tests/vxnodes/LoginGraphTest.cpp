@@ -14,6 +14,7 @@
 
 #include "LibraryFixture.h"
 #include "MorningBroker.h"
+#include "SimFaults.h"
 #include "TempDir.h"
 #include "calendar/TradingCalendar.h"
 #include "api/ApiGateway.h"
@@ -395,9 +396,10 @@ TEST_F(LoginGraph, ABrokersGeneralErrorEndsItsQueryAtOnceWithItsText) {
     ASSERT_TRUE(LogIn("123456"));
     ConfirmStatement();
     windows.Listen(CTopic(Item("GUI_MESSAGEBOX", "ShowMsg", 2)));
-    Sim::RequestFault busy;
+    Sim::Testing::BrokerFaults faults(*broker);
+    Sim::Testing::RequestFault busy;
     busy.errorText = "CTP:查询未就绪,请稍后重试";
-    broker->InjectRequestFault(TradeApi::Wire::Msg::ReqQryTradingAccount, busy);
+    faults.InjectRequestFault(TradeApi::Wire::Msg::ReqQryTradingAccount, busy);
     windows.got.clear();
     // Only the broker's answer can end the query now.
     CApiRequestNode::SetTimeoutSeconds(3600);

@@ -1,17 +1,15 @@
 // Named configuration snapshots: files, the saving dialog and the load commands.
 #include "app/shell/ConfigSnapshots.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "log/Logger.h"
-#include "platform/AtomicFile.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Shell.h"
 #include "settings/Config.h"
+#include "settings/UserFolder.h"
 #include "skin/ProgramIcon.h"
 #include "xmltie/TiXmlTie.h"
 #include "xmltie/XmlDocument.h"
@@ -40,7 +38,10 @@ LoadResult ReadSnapshot(const std::string& path, std::string& bytes, TiXmlDocume
         error = path + ": 文件不存在";
         return LoadResult::Missing;
     }
-    if (!ReadWholeFile(path, bytes, &error)) return LoadResult::Unreadable;
+    // A file of the user folder is read through its door (a file chosen elsewhere too:
+    // it is only read).
+    if (Utility::CUserFolder::Holding(path).Read(path, bytes, &error) != Utility::UserFileRead::Read)
+        return LoadResult::Unreadable;
     if (!Utility::ParseXmlBytes(bytes, doc, &error)) {
         error = path + ": " + error;
         return LoadResult::Broken;
@@ -86,7 +87,9 @@ void DeclareGroups(CConfig& config, const Groups& groups, Utility::TieList& ties
 bool Save(CConfig& config, const std::string& name, const Groups& groups, std::string* error) {
     Utility::TieList ties;
     DeclareGroups(config, groups, ties);
-    return Utility::SaveTiesToFile("GB2312", ties, FilePath(config, name), error);
+    // The saving dialog stays open on a failure: the trader decides what to do.
+    return config.Files().Write(FilePath(config, name), "配置 " + name, Utility::TiesFileBytes("GB2312", ties), error,
+                                Utility::CUserFolder::Retry::No);
 }
 
 LoadResult Load(CConfig& config, const std::string& path, bool& layoutChanged, std::string* error) {
@@ -158,8 +161,7 @@ void CSnapshotCommands::LoadFromFile(HWND owner) {
         if (known && !same) {
             copy = MessageBox(owner, "配置文件已存在，是否覆盖?", "注意", MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
         }
-        if (copy && !same && !WriteFileAtomic(destination, bytes, &error, 0600))
-            LogWarning("配置文件复制失败: " + error);
+        if (copy && !same) m_Config.Files().Write(destination, "配置 " + name, bytes);
         if (!known) {
             m_Config.m_SavedConfigs.insert(name);
             m_Config.NoteChange();
@@ -188,7 +190,7 @@ void CSnapshotCommands::LoadSaved(const std::string& name, HWND owner) {
     // could not be read just now stays listed.
     if (result == LoadResult::Broken) {
         std::string keepError;
-        const std::string bad = Platform::KeepAsBad(path, &keepError);
+        const std::string bad = m_Config.Files().SetAside(path, &keepError);
         const std::string kept = bad.empty() ? "也不能改名保留 (" + keepError + ")" : "已改名保留为 " + bad;
         LogWarning("配置文件格式错误: " + path + ", " + kept);
         why += "\n该文件" + kept + "。";
@@ -252,7 +254,7 @@ LRESULT CDialogSaveConfig::OnOK(WORD, WORD, HWND, BOOL&) {
     bool deleted = false;
     for (const std::string& name : m_Config.m_SavedConfigs) {
         if (m_Names.count(name)) continue;
-        std::remove(ConfigSnapshots::FilePath(m_Config, name).c_str());
+        m_Config.Files().Remove(ConfigSnapshots::FilePath(m_Config, name), "配置 " + name);
         deleted = true;
     }
     m_Config.m_SavedConfigs = m_Names;

@@ -1,7 +1,8 @@
 // Named configuration snapshots: up to four groups of the settings (colour scheme,
 // layout, custom instruments, order and others with the list columns) saved under a
 // name as "<name>.vxcfg" in the user folder, listed in m_SavedConfigs, and loaded back
-// from the menu or from any chosen file. Files are written atomically. A snapshot that
+// from the menu or from any chosen file. Files are read and written through the user
+// folder's door (atomically; a removal or copy that fails is made again). A snapshot that
 // cannot be parsed is refused and nothing of the settings changes; a saved one is kept as
 // "<file>.bad", a chosen one is left as it is and neither copied nor registered.
 #pragma once

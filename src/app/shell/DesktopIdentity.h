@@ -18,8 +18,13 @@ inline constexpr char kChineseLocale[] = "zh_CN";
 // name, else the desktop's language when it is Chinese, else kChineseLocale: they are in
 // Chinese as the rest of the program is, whatever the desktop's language.
 std::string QtTranslationLocale(const std::string& configured, const std::string& desktopLanguage);
+// The package of the font scripts/install-deps.sh installs for the program's Chinese texts.
+inline constexpr char kChineseFontPackage[] = "fonts-wqy-microhei";
+
 // Tells the desktop the desktop entry, and loads Qt's translations
-// for QtTranslationLocale (a missing translation is logged and leaves Qt's English).
+// for QtTranslationLocale (a missing translation is logged and leaves Qt's English). A
+// desktop without a font for Chinese is told on standard error and in the log, with the
+// package to install.
 void PrepareDesktop(const CConfigBase& config);
 
 }  // namespace AppShell

@@ -17,16 +17,22 @@ CMainFrame* OpenMainFrame() {
 }
 
 bool EndSession(int signal) {
+    if (!g_pManager) return false;
     // The first signal ends the terminal; later ones (a desktop sends SIGTERM and then
     // SIGHUP) must not cut its saving short.
-    static bool ending = false;
-    if (ending) return true;
-    if (!OpenMainFrame()) return false;
-    ending = true;
+    if (g_pManager->m_bSessionEnding) return true;
+    // Also once the main frame is gone, while the manager ends the terminal: a box of the
+    // exit is cancelled, and nothing more is asked.
+    g_pManager->m_bSessionEnding = true;
     VxLog::CLogger::GetInstance()->Log(VxLog::LevelInfo, "桌面结束会话 (信号 " + std::to_string(signal) + "), 保存后退出",
                                        "GLOBAL", std::string());
-    Platform::CancelNativeDialogsThen([] {
-        if (CMainFrame* frame = OpenMainFrame()) frame->CloseWithoutAsking();
+    // The frame open now (none once the exit runs) is the one closed, when the dialogs are
+    // gone: window handles are never used twice.
+    CMainFrame* open = OpenMainFrame();
+    const Platform::HWND frameWindow = open ? open->m_hWnd : 0;
+    Platform::CancelNativeDialogsThen([frameWindow] {
+        CMainFrame* frame = OpenMainFrame();
+        if (frame && frameWindow && frame->m_hWnd == frameWindow) frame->CloseWithoutAsking();
     });
     return true;
 }

@@ -1,23 +1,58 @@
 // The messages of failed saves: while running, and at the exit.
 #include "app/shell/ExitSaveFailures.h"
 
+#include "dialogs/DialogMessageBox.h"
+#include "log/Logger.h"
 #include "platform/ui/Shell.h"
+#include "settings/UserFolder.h"
 
 namespace AppShell {
 
-std::string SaveFailureNotice(const std::vector<std::string>& failures) {
-    std::string text = "设置没有保存:\n";
-    for (const std::string& failure : failures) text += failure + "\n";
-    text += "\n问题解决后（腾出磁盘空间，或改正用户文件夹的写权限），程序会自动保存，不再另行提示。";
+namespace {
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
     return text;
 }
 
-void ShowExitSaveFailures(const std::vector<std::string>& failures) {
-    if (failures.empty()) return;
-    std::string text = "退出时未能保存:\n";
-    for (const std::string& failure : failures) text += failure + "\n";
-    text += "\n本次运行中对设置和布局的修改在下次启动时不会出现。请检查磁盘空间和用户文件夹的写权限。";
-    Platform::MessageBox(0, text, "保存失败", Platform::MB_ICONERROR);
+}  // namespace
+
+std::string SaveFailureNotice(const std::vector<std::string>& failures) {
+    return "以下内容没有保存:\n" + Lines(failures) +
+           "\n问题解决后（腾出磁盘空间，或改正用户文件夹的写权限），程序会自动保存，不再另行提示。";
+}
+
+void KeepUserFiles(Utility::CUserFolder& files, CDialogMessageBox* box) {
+    files.WriteAgain();
+    if (!box || !box->IsWindow()) return;
+    for (const std::string& notice : files.TakeNotices()) box->ShowText(notice, "提示");
+    const std::vector<std::string> failures = files.TakeUntoldFailures();
+    if (!failures.empty()) box->ShowText(SaveFailureNotice(failures), "保存失败");
+}
+
+void EndWithUnsavedFiles(Utility::CUserFolder& files, const bool& sessionEnding) {
+    for (;;) {
+        // What happened on the way out that the trader has not heard of yet.
+        const std::vector<std::string> notices = files.TakeNotices();
+        const std::vector<std::string> unsaved = files.WriteAgain() ? std::vector<std::string>() : files.Unsaved();
+        if (sessionEnding) {
+            // The desktop is ending the session (also while the box below was open: it is
+            // cancelled, and this was one more try): nobody is there to answer. What is
+            // still unsaved is logged.
+            for (const std::string& line : notices) VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "GLOBAL", line);
+            for (const std::string& line : unsaved)
+                VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "GLOBAL", "退出时未能保存: " + line);
+            return;
+        }
+        for (const std::string& notice : notices) Platform::MessageBox(0, notice, "提示", Platform::MB_ICONINFORMATION);
+        if (unsaved.empty()) return;
+        const std::string text = "退出时以下内容没有保存，磁盘上仍是之前保存的内容:\n" + Lines(unsaved) +
+                                 "\n腾出磁盘空间，或改正用户文件夹的写权限后，点“重试”再保存一次；点“取消”放弃这些修改。";
+        if (Platform::MessageBox(0, text, "保存失败", Platform::MB_RETRYCANCEL | Platform::MB_ICONERROR) != Platform::IDRETRY &&
+            !sessionEnding)
+            return;
+    }
 }
 
 }  // namespace AppShell

@@ -1,20 +1,34 @@
-// What a save of the trader's files could not write, told to the trader: while the
-// terminal runs (a full disk, a folder that cannot be written; the save is made again
-// until it lands) and at the exit, after which the next start would bring back older
-// settings without a word.
+// What the user folder's door could not write, told to the trader: while the terminal
+// runs (a full disk, a folder that cannot be written; the door writes it again at every
+// tick until it lands, and the trader hears of each file once) and at the exit, where the
+// trader may try again (重试) once there is room, as the next start would otherwise bring
+// back older files without a word. When the desktop ends the session nobody is asked:
+// what can be written is, the rest is logged.
 #pragma once
 
 #include <string>
 #include <vector>
 
+class CDialogMessageBox;
+namespace Utility {
+class CUserFolder;
+}
+
 namespace AppShell {
 
-// The notice of settings that could not be saved while the terminal runs: what failed,
-// one line each, and that the save is made again by itself.
+// The notice of files that could not be written while the terminal runs: what failed,
+// one line each, and that they are written again by themselves.
 std::string SaveFailureNotice(const std::vector<std::string>& failures);
 
-// A message box (no owner: the windows are gone) listing what failed, one line each,
-// and what it means; nothing when nothing failed.
-void ShowExitSaveFailures(const std::vector<std::string>& failures);
+// Writes again what did not land in the user folder, and tells the trader in the message
+// box (when there is one) what he was not told yet: a failure, once for each file, and
+// the door's other notices.
+void KeepUserFiles(Utility::CUserFolder& files, CDialogMessageBox* box);
+
+// At the exit (no owner: the windows are gone): while files are not saved, a box says
+// which and since when, and 重试 writes them again; nothing when all landed. While
+// `sessionEnding` holds (the desktop ends the session, also while the box is open, which
+// is then cancelled), one more try and the log instead of a box.
+void EndWithUnsavedFiles(Utility::CUserFolder& files, const bool& sessionEnding);
 
 }  // namespace AppShell

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #include "settings/Config.h"
 #include "settings/Folders.h"
 #include "settings/ProductName.h"
+#include "settings/UserFolder.h"
 
 namespace AppShell {
 
@@ -92,30 +92,36 @@ CTerminalInstance::~CTerminalInstance() {
         if (fd >= 0) ::close(fd);
     if (m_Listener >= 0) ::unlink(m_SocketPath.c_str());
     if (m_Window) Platform::DestroyWindow(m_Window);
-    if (m_LockFile >= 0) ::close(m_LockFile);  // closing gives the lock up
 }
 
 CTerminalInstance::Claim CTerminalInstance::ClaimUserFolder(const std::string& userFolder) {
-    const std::string lock = userFolder + "vxterminal.lock";
-    m_LockFile = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_LockFile < 0) {
-        LogWarning("无法打开 " + lock + ": " + Platform::SystemErrorText(errno) + ", 不能确认是否已有终端使用此用户目录");
-        return Claim::Failed;
+    m_pFolder = &Utility::CUserFolder::Of(userFolder);
+    m_SocketPath = SocketPath(m_pFolder->Folder());
+    switch (m_pFolder->Claim()) {
+    case Utility::CUserFolder::Hold::Held:
+        return Claim::Taken;
+    case Utility::CUserFolder::Hold::NotYet:
+        LogWarning("用户文件夹 " + m_pFolder->Folder() + " 现在不能写入, 不能确认是否已有终端使用它; 能写入时再取得它");
+        return Claim::NotYet;
+    case Utility::CUserFolder::Hold::Other:
+        break;
     }
-    m_SocketPath = SocketPath(userFolder);
-    if (::flock(m_LockFile, LOCK_EX | LOCK_NB) == 0) return Claim::Taken;
-    ::close(m_LockFile);
-    m_LockFile = -1;
     return Knock(m_SocketPath) ? Claim::Forwarded : Claim::Unanswered;
 }
 
 void CTerminalInstance::AnswerLaterStarts(std::function<void()> comeForward) {
+    m_ComeForward = std::move(comeForward);
+    // A folder that cannot be written yet is held as soon as it can: later starts are
+    // answered from then on.
+    if (m_pFolder) m_pFolder->WhenHeld([this] { Listen(); });
+}
+
+void CTerminalInstance::Listen() {
     sockaddr_un address;
-    if (m_LockFile < 0 || !SocketAddress(m_SocketPath, address)) {
+    if (!SocketAddress(m_SocketPath, address)) {
         LogWarning("没有可用的私有临时目录, 再次启动时无法切换到本终端");
         return;
     }
-    m_ComeForward = std::move(comeForward);
     m_Window = Platform::CreateWindow([this](Platform::HWND, Platform::UINT message, Platform::WPARAM, Platform::LPARAM) {
         if (message == kComeForward && m_ComeForward) m_ComeForward();
         return Platform::LRESULT(0);
@@ -173,7 +179,7 @@ void BringTerminalForward(CVxManager& manager) {
                 }
         }
     } else if (target) {
-        ShowWindow(target, SW_SHOWNORMAL);
+        ShowWindow(target, IsIconic(target) ? SW_RESTORE : SW_SHOWNORMAL);  // from an icon too
     } else {
         // Logged in, the trading screen not open yet (the day's statement waits for its
         // answer): the window the trader works in comes forward.
@@ -190,7 +196,7 @@ bool ClaimTerminalFolder(CTerminalInstance& instance, int& exitCode) {
     const std::string folder = CConfig::GetInstance().GetUserFilePath(std::string());
     switch (instance.ClaimUserFolder(folder)) {
     case CTerminalInstance::Claim::Taken:
-    case CTerminalInstance::Claim::Failed:
+    case CTerminalInstance::Claim::NotYet:
         return true;
     case CTerminalInstance::Claim::Forwarded:
         std::fprintf(stderr, "vxterminal: %s已在运行（用户目录 %s），已切换到该终端。\n", Utility::kProductName,

@@ -1,8 +1,10 @@
-// One terminal per user folder. The first terminal started on a user folder holds a lock
-// on "vxterminal.lock" there for its whole life and answers on a socket in the user's
-// private temporary folder; a second start on the same folder asks it to come forward
-// and ends before it logs in or writes any file, so two copies never write each other's
-// settings, skin or cache.
+// One terminal per user folder. The first terminal started on a user folder holds the
+// folder (the lock on "vxterminal.lock" the folder's door takes, for the terminal's whole
+// life) and answers on a socket in the user's private temporary folder; a second start on
+// the same folder asks it to come forward and ends before it logs in or writes any file,
+// so two copies never write each other's settings, skin or cache. A terminal started on
+// a folder that cannot take the lock yet (not writable, not there) takes it as soon as
+// it can, and answers from then on.
 #pragma once
 
 #include <functional>
@@ -12,6 +14,9 @@
 #include "platform/MessageCore.h"
 
 class CVxManager;
+namespace Utility {
+class CUserFolder;
+}
 
 namespace AppShell {
 
@@ -21,7 +26,8 @@ public:
         Taken,       // this process has the user folder
         Forwarded,   // another terminal has it and was asked to come forward
         Unanswered,  // another terminal has it and did not answer
-        Failed,      // the lock file cannot be opened (logged); the program goes on
+        NotYet,      // the folder cannot take the lock now (logged); the program goes on,
+                     // and its door takes the lock as soon as it can
     };
 
     CTerminalInstance() = default;
@@ -31,17 +37,20 @@ public:
 
     // Claims the user folder (a path ending in '/') for this process.
     Claim ClaimUserFolder(const std::string& userFolder);
-    // After Taken: each later start on the folder runs comeForward on the calling (GUI)
-    // thread. Without a private temporary folder nobody can be answered (logged).
+    // Once the folder is held (at once after Taken, later after NotYet): each later start
+    // on the folder runs comeForward on the calling (GUI) thread. Without a private
+    // temporary folder nobody can be answered (logged).
     void AnswerLaterStarts(std::function<void()> comeForward);
     // Later starts are still told that this terminal has the folder, but nothing comes
     // forward any more (the windows are going: the program is ending).
     void StopAnswering() { m_ComeForward = nullptr; }
 
 private:
+    // Listens for later starts (the folder is held).
+    void Listen();
     void Serve();
 
-    int m_LockFile = -1;
+    Utility::CUserFolder* m_pFolder = nullptr;
     int m_Listener = -1;
     int m_Wake[2] = {-1, -1};
     std::string m_SocketPath;

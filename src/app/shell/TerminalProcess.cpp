@@ -6,6 +6,7 @@
 #include "app/shell/DesktopSessionEnd.h"
 #include "app/shell/GeneralInputDlg.h"
 #include "dialogs/data/TextTools.h"
+#include "log/Logger.h"
 #include "platform/AtomicFile.h"
 #include "platform/NoCoreDump.h"
 #include "platform/ui/Shell.h"
@@ -14,13 +15,17 @@
 #include "skin/CustomControlClasses.h"
 
 bool OpenUrlThroughPrivatePage(const std::string& url) {
+    // The browser is given a file: one that cannot be written is told in the log with why.
     const std::string page = Utility::GetUserTempFilePath("open-url.html");
-    if (page.empty()) return false;
+    std::string error = "没有私有临时文件夹";
     const std::string target = DialogText::EscapeMarkup(url);
     const std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
                              "<meta http-equiv=\"refresh\" content=\"0;url=" + target + "\"></head>"
                              "<body><a href=\"" + target + "\">继续</a></body></html>";
-    if (!Platform::WriteFileAtomic(page, html, nullptr, 0600)) return false;
+    if (page.empty() || !Platform::WriteFileAtomic(page, html, &error, 0600)) {
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", "打开网页所需的临时文件无法写入：" + error);
+        return false;
+    }
     return Platform::ShellExecute(0, "open", "file://" + page, std::string(), std::string(), Platform::SW_SHOWNORMAL) > 32;
 }
 

@@ -211,10 +211,8 @@ void CVxManager::KeepChangedSettings() {
     SaveSettings(&columns);
     if (m_pMainFrame && m_pMainFrame->IsWindow()) m_pMainFrame->KeepLayout();
     m_Config.SaveChanged();
-    // A save that fails is made again at every tick; the trader hears of it once.
-    if (!m_pDlgMessageBox || !m_pDlgMessageBox->IsWindow()) return;
-    const std::vector<std::string> failures = m_Config.TakeSaveFailureNotice();
-    if (!failures.empty()) m_pDlgMessageBox->ShowText(AppShell::SaveFailureNotice(failures), "保存失败");
+    // What did not land in the user folder is written again; the trader hears of it once.
+    AppShell::KeepUserFiles(m_Config.Files(), m_pDlgMessageBox);
 }
 
 Skin::CSkinDialogBase* CVxManager::FindPane(const std::string& name) const {
@@ -256,13 +254,10 @@ void CVxManager::Shutdown() {
     m_pPromptService = nullptr;
     delete m_pOrderService;
     m_pOrderService = nullptr;
-    std::vector<std::string> failedSaves;
-    m_Config.Save(&failedSaves);
+    // What fails to land stays with the user folder's door, for the exit's 重试.
+    m_Config.Save();
     if (m_pCore) {
-        if (!m_pCore->SaveCache(m_Config.GetUserFilePath("datas.xml"))) {
-            LogLine(VxLog::LevelError, "合约及费率缓存 datas.xml 保存失败");
-            failedSaves.push_back("合约及费率缓存 datas.xml 保存失败");
-        }
+        m_pCore->SaveCache(m_Config.GetUserFilePath("datas.xml"));
         // The core goes while windows can still be destroyed, not as a static at exit.
         CVxCore::Shutdown();
         m_pCore = nullptr;
@@ -274,6 +269,8 @@ void CVxManager::Shutdown() {
         AppModule().RemoveMessageLoop();
         m_bLoopRegistered = false;
     }
+    // The manager is there until the exit's box is answered: the end of the desktop
+    // session cancels it (DesktopSessionEnd).
+    AppShell::EndWithUnsavedFiles(m_Config.Files(), m_bSessionEnding);
     if (g_pManager == this) g_pManager = nullptr;
-    AppShell::ShowExitSaveFailures(failedSaves);
 }

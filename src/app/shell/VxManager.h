@@ -6,8 +6,9 @@
 // the main frame hidden) and the services (prompt service, order service). Its loop notes the last user activity for the lock screen and routes
 // keystrokes to the keyboard order service. ApplySettings and SaveSettings carry
 // settings to every window and back. The shutdown deletes everything in order, saves the
-// settings and the core's instrument and rate cache (a save that fails is shown to the
-// trader once the windows are gone), and shuts the core down.
+// settings and the core's instrument and rate cache (what does not land is shown to the
+// trader once the windows are gone, with 重试; nobody is asked when the desktop ends the
+// session), and shuts the core down.
 #pragma once
 
 #include <functional>
@@ -122,6 +123,8 @@ public:
 
     // Tick of the last mouse move or key press (the lock screen's idle time).
     Platform::DWORD m_LastActivity;
+    // The desktop is ending the session (DesktopSessionEnd): nobody is asked any more.
+    bool m_bSessionEnding = false;
 
     CMainFrame* m_pMainFrame = nullptr;
     CVxSplitLayout* m_pSplitLayout = nullptr;

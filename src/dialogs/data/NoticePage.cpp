@@ -1,11 +1,7 @@
-// Building and writing the notice pages.
+// Building the notice pages.
 #include "dialogs/data/NoticePage.h"
 
 #include "dialogs/data/TextTools.h"
-#include "log/Logger.h"
-#include "platform/AtomicFile.h"
-#include "platform/TextCodec.h"
-#include "settings/Folders.h"
 
 std::string NoticeTextToHtml(const std::string& text) {
     std::string html = DialogText::EscapeMarkup(text);
@@ -31,7 +27,6 @@ std::string NoticeBody(const std::set<std::string>& notices, const std::string& 
 
 std::string NoticePage(const std::string& body) {
     return "<html><head>"
-           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\" />"
            "<meta http-equiv=\"Content-Language\" content=\"zh-cn\" />"
            "<style type=\"text/css\">"
            // The page's own text colour goes with its own background, whatever the view's scheme.
@@ -39,14 +34,4 @@ std::string NoticePage(const std::string& body) {
            "line-height:22px;}"
            "</style></head><body>" +
            body + "</body></html>";
-}
-
-std::string WriteNoticePage(const std::string& name, const std::string& body) {
-    const std::string path = Utility::GetUserTempFilePath(name);
-    std::string error = "no private temporary folder";
-    if (path.empty() || !Platform::WriteFileAtomic(path, Platform::Utf8ToGbk(NoticePage(body)), &error, 0600)) {
-        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "CDialogHTML", name + " 写入失败：" + error);
-        return std::string();
-    }
-    return path;
 }

@@ -1,7 +1,7 @@
 // The pages of the HTML notice box: the held trading notices as paragraphs (newest
-// first), a broker notice below them, and the complete page file written into the
-// user's private temporary folder. Notice texts are plain text: they are escaped
-// before line breaks become "<br/>", so markup in a notice is shown, never run.
+// first), a broker notice below them, and the complete page the box shows. Notice texts
+// are plain text: they are escaped before line breaks become "<br/>", so markup in a
+// notice is shown, never run.
 #pragma once
 
 #include <set>
@@ -14,8 +14,5 @@ std::string NoticeBody(const std::set<std::string>& notices, const std::string& 
 // Escapes a plain notice text and turns ESC characters and line ends ("\r\n", "\n" or
 // "\r") into "<br/>".
 std::string NoticeTextToHtml(const std::string& text);
-// The whole page around a body (already HTML), declaring the encoding it is written in.
+// The whole page around a body (already HTML).
 std::string NoticePage(const std::string& body);
-// Writes the page for the body into the private temporary folder under `name`; the
-// path written, or empty when it could not be written (logged).
-std::string WriteNoticePage(const std::string& name, const std::string& body);

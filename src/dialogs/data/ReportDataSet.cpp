@@ -115,6 +115,15 @@ void ReportDataSet::MergeStatement(const SettlementTextParser& parser) {
         NotePreSettlement(day, lot.OpenDate, lot.InstrumentID, lot.PreSettlementPrice);
     }
     for (const Detail& d : parser.Positions()) NotePreSettlement(day, d.OpenDateTime, d.InstrumentID, d.PreSettlementPrice);
+    NoteStatementPositions(parser);
+}
+
+void ReportDataSet::MergeDayBefore(const SettlementTextParser& parser) {
+    if (m_bCurrentDay) NoteStatementPositions(parser);
+}
+
+void ReportDataSet::NoteStatementPositions(const SettlementTextParser& parser) {
+    const std::int64_t day = parser.Account().DateTime.Day();
     if (!parser.HasAccount()) return;
     if (m_bStatementPositions && day < m_PositionsDay) return;
     m_bStatementPositions = true;

@@ -89,6 +89,10 @@ public:
     // that carries an account (an empty table there means nothing was held); a day
     // without a statement (a holiday) changes nothing.
     void MergeStatement(const SettlementTextParser& parser);
+    // The statement of the day before the period, which begins with the current day: only
+    // the lots it held count, as those the current day began from (Compute), once the
+    // current day is added.
+    void MergeDayBefore(const SettlementTextParser& parser);
 
     // Balances, curve and lot profits, then the results per instrument. A closed or
     // delivered lot without its profit by trade, and a lot held without its floating
@@ -127,6 +131,8 @@ public:
     const std::vector<double>& CurveValues() const { return m_CurveValues; }
 
 private:
+    // The lots held at the end of a statement's day, when no later statement's are known.
+    void NoteStatementPositions(const SettlementTextParser& parser);
     void ComputeBalances();
     void ComputeLotProfits(const MultipleLookup& multipleOf);
     // The current day's deliveries at the change of day into it (see Compute).

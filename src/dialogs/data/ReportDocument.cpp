@@ -277,7 +277,7 @@ bool WriteReportFiles(const std::string& xml, std::string& xmlPath, std::string*
     const std::string sheetPath = Utility::GetUserTempFilePath("report.xslt");
     xmlPath = Utility::GetUserTempFilePath("Report_User.xml");
     if (xmlPath.empty()) {
-        if (error) *error = "no private temporary folder";
+        if (error) *error = "没有私有临时文件夹";
         VxLog::CLogger::LogWarning(logger, "CDialogReport", "报告文件无法写入：没有私有临时目录");
         return false;
     }
@@ -287,6 +287,7 @@ bool WriteReportFiles(const std::string& xml, std::string& xmlPath, std::string*
         VxLog::CLogger::LogWarning(logger, "CDialogReport", "report.xslt 未复制：" + reason);
     }
     if (!Platform::WriteFileAtomic(xmlPath, Platform::Utf8ToGbk(xml), &reason, 0600)) {
+        std::remove(xmlPath.c_str());  // no report of an earlier run is left as this one's
         if (error) *error = reason;
         VxLog::CLogger::LogWarning(logger, "CDialogReport", "Report_User.xml 写入失败：" + reason);
         return false;

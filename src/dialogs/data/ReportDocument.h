@@ -43,5 +43,6 @@ std::string BuildReportXml(const ReportDataSet& data, const ReportContext& conte
 
 // Copies "report.xslt" from the program folder and writes the XML file, both into the
 // user's private temporary folder, atomically. False (logged, reason in `error`) when
-// the XML file cannot be written; a missing style sheet is only logged.
+// the XML file cannot be written, and then none is left there; a missing style sheet is
+// only logged.
 bool WriteReportFiles(const std::string& xml, std::string& xmlPath, std::string* error = nullptr);

@@ -47,7 +47,7 @@ std::string Reason(const std::string& what, const std::string& messages) {
 
 }  // namespace
 
-bool TransformReport(const std::string& xmlPath, const std::string& sheetPath, std::string& html, std::string& error) {
+bool TransformReport(const std::string& xml, const std::string& sheetPath, std::string& html, std::string& error) {
     html.clear();
     std::string messages;
     CollectedMessages collect(messages);
@@ -63,10 +63,10 @@ bool TransformReport(const std::string& xmlPath, const std::string& sheetPath, s
         error = Reason("样式表不可用 " + sheetPath, messages);
         return false;
     }
-    xmlDocPtr doc = xmlReadFile(xmlPath.c_str(), nullptr, XML_PARSE_NONET);
+    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "Report_User.xml", nullptr, XML_PARSE_NONET);
     if (!doc) {
         xsltFreeStylesheet(sheet);
-        error = Reason("无法读取 " + xmlPath, messages);
+        error = Reason("无法读取报告", messages);
         return false;
     }
 
@@ -82,7 +82,7 @@ bool TransformReport(const std::string& xmlPath, const std::string& sheetPath, s
 
     bool ok = false;
     if (failed) {
-        error = Reason("样式表处理失败 " + xmlPath, messages);
+        error = Reason("样式表处理失败 " + sheetPath, messages);
     } else {
         xmlChar* text = nullptr;
         int length = 0;
@@ -90,7 +90,7 @@ bool TransformReport(const std::string& xmlPath, const std::string& sheetPath, s
             if (text) html.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
             ok = true;
         } else {
-            error = Reason("无法输出报告页面 " + xmlPath, messages);
+            error = Reason("无法输出报告页面", messages);
         }
         xmlFree(text);
     }

@@ -8,7 +8,11 @@
 //                                 whether it took the text);
 //   std::pair<boost::function text getter, boost::function setter>  a callback pair
 //                                 (values kept outside the row);
-//   boost::function<int (const S&)>  an int computed outside the row (edits refused).
+//   boost::function<int (const S&)>  an int computed outside the row (edits refused);
+//   CProvisional<S, B>            the value of binding B, marked provisional while the
+//                                 row's predicate says so (Provisional());
+//   CShownAs<S, B>                the value of binding B shown by the row's own text
+//                                 getter (ShownAs()).
 // Free functions and callbacks may read outside the row (ReadsOutsideRow).
 #pragma once
 
@@ -127,6 +131,68 @@ public:
 
 private:
     boost::function<int(const S&)> m_Callback;
+};
+
+// A figure worked out before every rate it needs was in reads with this mark after it.
+inline constexpr char kAwaitingRatesMark[] = "(待费率)";
+
+// A value of another binding that is provisional while the row's predicate holds.
+template <class S, class B>
+struct CProvisional {
+    B value;
+    bool (S::*provisional)() const;
+};
+template <class S, class B>
+CProvisional<S, B> Provisional(B value, bool (S::*provisional)() const) {
+    return CProvisional<S, B>{value, provisional};
+}
+
+// The value's text with the mark while the row's predicate holds; edited, ordered and
+// aligned as the value's own binding.
+template <class S, class B>
+class CVxStructItemPtr<S, CProvisional<S, B>> : public CVxStructItemPtrBase<S> {
+public:
+    static constexpr int kAlignment = CVxStructItemPtr<S, B>::kAlignment;
+    explicit CVxStructItemPtr(CProvisional<S, B> binding) : m_Value(binding.value), m_Provisional(binding.provisional) {}
+    std::string GetText(const S& row) const override {
+        std::string text = m_Value.GetText(row);
+        if ((row.*m_Provisional)()) text += kAwaitingRatesMark;
+        return text;
+    }
+    bool SetText(S& row, const std::string& text) const override { return m_Value.SetText(row, text); }
+    bool Less(const S& a, const S& b) const override { return m_Value.Less(a, b); }
+    bool ReadsOutsideRow() const override { return m_Value.ReadsOutsideRow(); }
+
+private:
+    CVxStructItemPtr<S, B> m_Value;
+    bool (S::*m_Provisional)() const;
+};
+
+// A value of another binding that the row reads out itself.
+template <class S, class B>
+struct CShownAs {
+    B value;
+    std::string (S::*text)() const;
+};
+template <class S, class B>
+CShownAs<S, B> ShownAs(B value, std::string (S::*text)() const) {
+    return CShownAs<S, B>{value, text};
+}
+
+// The row's text of the value; edited, ordered and aligned as the value's own binding.
+template <class S, class B>
+class CVxStructItemPtr<S, CShownAs<S, B>> : public CVxStructItemPtrBase<S> {
+public:
+    static constexpr int kAlignment = CVxStructItemPtr<S, B>::kAlignment;
+    explicit CVxStructItemPtr(CShownAs<S, B> binding) : m_Value(binding.value), m_Text(binding.text) {}
+    std::string GetText(const S& row) const override { return (row.*m_Text)(); }
+    bool SetText(S& row, const std::string& text) const override { return m_Value.SetText(row, text); }
+    bool Less(const S& a, const S& b) const override { return m_Value.Less(a, b); }
+    bool ReadsOutsideRow() const override { return m_Value.ReadsOutsideRow(); }
+
+private:
+    CVxStructItemPtr<S, B> m_Value;
+    std::string (S::*m_Text)() const;
 };
 
 template <class S>

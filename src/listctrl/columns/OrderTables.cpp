@@ -23,17 +23,19 @@ bool SetTriggerPriceText(CVxStructOrder& order, const std::string& text) {
 void BuildAccountTable(CVxListColumnTables::Table<CVxStructAccount>& t) {
     using A = CVxStructAccount;
     t.clear();
-    t.emplace_back("可用资金", &A::GetAvailable);
-    t.emplace_back("动态权益", &A::GetDynamicEquity);
-    t.emplace_back("下单冻结", &A::GetOrderFrozen);
-    t.emplace_back("冻结保证金", &A::FrozenMargin);
-    t.emplace_back("冻结手续费", &A::FrozenCommission);
-    t.emplace_back("占用保证金", &A::GetMargin);
+    // The figures worked out from margins or commissions read as provisional while some
+    // of their rates are not in.
+    t.emplace_back("可用资金", Provisional(&A::GetAvailable, &A::AwaitsRates));
+    t.emplace_back("动态权益", Provisional(&A::GetDynamicEquity, &A::AwaitsCommissionRates));
+    t.emplace_back("下单冻结", Provisional(&A::GetOrderFrozen, &A::AwaitsRates));
+    t.emplace_back("冻结保证金", Provisional(&A::FrozenMargin, &A::AwaitsMarginRates));
+    t.emplace_back("冻结手续费", Provisional(&A::FrozenCommission, &A::AwaitsCommissionRates));
+    t.emplace_back("占用保证金", Provisional(&A::GetMargin, &A::AwaitsMarginRates));
     t.emplace_back("平仓盈亏", &A::CloseProfit);
     t.emplace_back("持仓盈亏", &A::PositionProfit);
-    t.emplace_back("手续费", &A::GetCommission);
+    t.emplace_back("手续费", Provisional(&A::GetCommission, &A::AwaitsCommissionRates));
     t.emplace_back("静态权益", &A::GetStaticEquity);
-    t.emplace_back("风险度", &A::GetRisk);
+    t.emplace_back("风险度", Provisional(&A::GetRisk, &A::AwaitsRates));
     t.emplace_back("上次结算准备金", &A::PreBalance);
     t.emplace_back("上次信用额度", &A::PreCredit);
     t.emplace_back("上次质押金额", &A::PreMortgage);
@@ -86,7 +88,8 @@ void BuildParkedOrderTable(CVxListColumnTables::Table<CVxStructOrder>& t) {
     t.emplace_back("合约", &O::InstrumentID);
     t.emplace_back("买卖", &O::Direction);
     t.emplace_back("开平", &O::Offset);
-    t.emplace_back("报单价格", &O::Price);
+    // Read for the order's direction: a sell's stop at the bid less two ticks is "买一价-2T".
+    t.emplace_back("报单价格", ShownAs(&O::Price, &O::GetPriceText));
     t.emplace_back("报单手数", &O::Volume);
     t.emplace_back("投保", &O::HedgeFlag);
     t.emplace_back("交易所", &O::ExchangeID);

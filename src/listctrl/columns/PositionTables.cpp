@@ -34,7 +34,7 @@ void BuildPositionTable(CVxListColumnTables::Table<CVxStructPosition>& t) {
     t.emplace_back("浮动盈亏", &P::FloatProfit);
     t.emplace_back("持仓盈亏", &P::PositionProfit);
     t.emplace_back("总盈亏", &P::GetTotalProfit);
-    t.emplace_back("占用保证金", &P::Margin);
+    t.emplace_back("占用保证金", Provisional(&P::Margin, &P::AwaitsMarginRate));
     t.emplace_back("今开仓量", &P::TodayOpenVolume);
     t.emplace_back("今平仓量", &P::TodayCloseVolume);
     t.emplace_back("现价", &P::LastPrice);
@@ -59,7 +59,7 @@ void BuildPositionDetailTable(CVxListColumnTables::Table<CVxStructPositionDetail
     t.emplace_back("持仓盈亏", &D::PositionProfit);
     t.emplace_back("浮动盈亏", &D::FloatProfit);
     t.emplace_back("最新价", &D::LastPrice);
-    t.emplace_back("占用保证金", &D::Margin);
+    t.emplace_back("占用保证金", Provisional(&D::Margin, &D::AwaitsMarginRate));
     t.emplace_back("组合状态", &D::CombineType);
     t.emplace_back("组合合约代码", &D::CombInstrumentID);
 }

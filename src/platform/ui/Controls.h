@@ -434,11 +434,14 @@ struct CHARFORMAT {
 // ---- HTML view -------------------------------------------------------------------------------
 // A simple HTML viewer (no scripts, no web engine): local files and text. Its pages may show
 // the desktop's own check boxes and radio buttons as pictures: <img src="control:checkbox">,
-// "control:checkbox-checked", "control:radio" and "control:radio-checked". In a dialog Tab
-// walks its links before going on, and Enter or Space follows the link it is on.
+// "control:checkbox-checked", "control:radio" and "control:radio-checked". A page given as
+// text shows pictures given from memory (HVM_SETPICTURE) under the names its <img> use, so
+// nothing it shows needs a file. In a dialog Tab walks its links before going on, and
+// Enter or Space follows the link it is on.
 constexpr UINT HVM_SETHTML = WM_USER + 300;     // lParam const char* HTML
 constexpr UINT HVM_APPENDHTML = WM_USER + 301;  // lParam const char* HTML
 constexpr UINT HVM_NAVIGATE = WM_USER + 302;    // lParam const char* file path or file: URL; TRUE on success
+constexpr UINT HVM_SETPICTURE = WM_USER + 303;  // wParam const char* name, lParam const std::string* bytes (PNG; empty: none)
 constexpr UINT HVN_LINKCLICKED = static_cast<UINT>(-3001);  // NMHTMLVIEW; nonzero answer: handled
 constexpr UINT HVN_DOCUMENTCOMPLETE = static_cast<UINT>(-3002);
 struct NMHTMLVIEW {
@@ -461,6 +464,10 @@ public:
     PLATFORM_CONTROL_BASICS(CStatic, "Static")
     HBITMAP SetBitmap(HBITMAP bmp) { return reinterpret_cast<HBITMAP>(SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bmp))); }
 };
+
+// The height a static control needs to show the whole of its text, broken into lines as
+// it breaks them at its present width; its own height when it is no text control.
+int StaticTextHeight(HWND control);
 
 class CButton : public CWindow {
 public:
@@ -686,6 +693,10 @@ public:
     void SetHtml(const std::string& html) { SendMessage(HVM_SETHTML, 0, reinterpret_cast<LPARAM>(html.c_str())); }
     void AppendHtml(const std::string& html) { SendMessage(HVM_APPENDHTML, 0, reinterpret_cast<LPARAM>(html.c_str())); }
     BOOL Navigate(const std::string& pathOrUrl) { return static_cast<BOOL>(SendMessage(HVM_NAVIGATE, 0, reinterpret_cast<LPARAM>(pathOrUrl.c_str()))); }
+    // The picture the page's <img src="name"> shows from now on; empty bytes: none.
+    void SetPicture(const std::string& name, const std::string& bytes) {
+        SendMessage(HVM_SETPICTURE, reinterpret_cast<WPARAM>(name.c_str()), reinterpret_cast<LPARAM>(&bytes));
+    }
 };
 
 

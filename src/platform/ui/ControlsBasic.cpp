@@ -690,6 +690,16 @@ BOOL CEdit::ShowBalloonTip(const std::string& title, const std::string& text) {
     return static_cast<BOOL>(SendMessage(EM_SHOWBALLOONTIP, 0, reinterpret_cast<LPARAM>(&tip)));
 }
 
+int StaticTextHeight(HWND control) {
+    UiPrivate::WindowData* d = UiPrivate::Data(control);
+    auto* label = d ? qobject_cast<QLabel*>(d->client.data()) : nullptr;
+    if (!label) return 0;
+    if (!label->wordWrap()) return label->sizeHint().height();
+    // In the font it paints in: the one its parent selects as it colours it.
+    UiPrivate::ApplyControlColours(*d);
+    return label->heightForWidth(label->width());
+}
+
 std::string EditBalloonTipText(HWND edit) {
     const UiPrivate::EditState* st = UiPrivate::EditStateOf(UiPrivate::Data(edit));
     return UiPrivate::IsTipShown(st) ? UiPrivate::FromQ(st->tip->text()) : std::string();

@@ -5,6 +5,7 @@
 #include <QDateTimeEdit>
 #include <QDesktopServices>
 #include <QFile>
+#include <QHash>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -1148,11 +1149,84 @@ void FollowLink(QTextBrowser* b, const QUrl& url) {
     ShellExecute(hwnd, "open", FromQ(url.toString()), std::string(), std::string(), SW_SHOWNORMAL);
 }
 
+// The HTML view: it draws the pictures "control:..." as the desktop's style draws a check
+// box or a radio button, in the view's own colours, shows the pictures it was given from
+// memory under their names, and frames the link the keyboard is on while the view has the
+// keyboard, in the page's text colour (a link that is a picture shows no selection of its
+// own).
+class HtmlBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    void SetPicture(const QString& name, const QByteArray& bytes) {
+        if (bytes.isEmpty()) pictures_.remove(name);
+        else pictures_[name] = bytes;
+        // A page shown already takes the new picture in place of one it has read.
+        document()->addResource(QTextDocument::ImageResource, QUrl(name), bytes.isEmpty() ? QVariant() : QVariant(bytes));
+        viewport()->update();
+    }
+
+    QVariant loadResource(int type, const QUrl& name) override {
+        if (type == QTextDocument::ImageResource) {
+            // The document asks for a name as resolved against the page's base.
+            for (auto it = pictures_.cbegin(); it != pictures_.cend(); ++it) {
+                const QUrl given(it.key());
+                if (name == given || document()->baseUrl().resolved(given) == name || source().resolved(given) == name)
+                    return it.value();
+            }
+        }
+        if (type != QTextDocument::ImageResource || name.scheme() != QStringLiteral("control"))
+            return QTextBrowser::loadResource(type, name);
+        const QString what = name.path();
+        const bool radio = what.startsWith(QStringLiteral("radio"));
+        QStyleOptionButton option;
+        option.initFrom(this);
+        option.state = QStyle::State_Enabled | (what.endsWith(QStringLiteral("-checked")) ? QStyle::State_On : QStyle::State_Off);
+        const int w = style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, &option, this);
+        const int h = style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorHeight : QStyle::PM_IndicatorHeight, &option, this);
+        option.rect = QRect(0, 0, w, h);
+        QPixmap picture(w, h);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        style()->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+        return picture;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QTextBrowser::paintEvent(e);
+        if (!hasFocus()) return;
+        const std::vector<HtmlLink> links = HtmlLinks(this);
+        const int at = KeyboardLink(this, links);
+        if (at < 0) return;
+        QPainter painter(viewport());
+        painter.setPen(QPen(palette().color(QPalette::Text), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(LinkArea(this, links[static_cast<std::size_t>(at)]).adjusted(-2, -1, 1, 0));
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QTextBrowser::focusInEvent(e);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QTextBrowser::focusOutEvent(e);
+        viewport()->update();
+    }
+
+private:
+    QHash<QString, QByteArray> pictures_;
+};
+
 LRESULT HtmlProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     WindowData* d = nullptr;
-    auto* b = WidgetOf<QTextBrowser>(h, &d);
+    auto* b = WidgetOf<HtmlBrowser>(h, &d);
     if (!b) return DefWindowProc(h, m, w, l);
     switch (m) {
+    case HVM_SETPICTURE: {
+        const auto* bytes = reinterpret_cast<const std::string*>(l);
+        b->SetPicture(ToQ(TextArg(static_cast<LPARAM>(w))), QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
+        return TRUE;
+    }
     case WM_SETTEXT:
     case HVM_SETHTML: {
         // The page written again (a choice ticked) keeps the keyboard on the same link.
@@ -1225,54 +1299,6 @@ LRESULT HtmlProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     default: return DefWindowProc(h, m, w, l);
     }
 }
-
-// The HTML view: it draws the pictures "control:..." as the desktop's style draws a check
-// box or a radio button, in the view's own colours, and frames the link the keyboard is on
-// while the view has the keyboard, in the page's text colour (a link that is a picture
-// shows no selection of its own).
-class HtmlBrowser : public QTextBrowser {
-public:
-    using QTextBrowser::QTextBrowser;
-
-    QVariant loadResource(int type, const QUrl& name) override {
-        if (type != QTextDocument::ImageResource || name.scheme() != QStringLiteral("control"))
-            return QTextBrowser::loadResource(type, name);
-        const QString what = name.path();
-        const bool radio = what.startsWith(QStringLiteral("radio"));
-        QStyleOptionButton option;
-        option.initFrom(this);
-        option.state = QStyle::State_Enabled | (what.endsWith(QStringLiteral("-checked")) ? QStyle::State_On : QStyle::State_Off);
-        const int w = style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, &option, this);
-        const int h = style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorHeight : QStyle::PM_IndicatorHeight, &option, this);
-        option.rect = QRect(0, 0, w, h);
-        QPixmap picture(w, h);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        style()->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &option, &painter, this);
-        return picture;
-    }
-
-protected:
-    void paintEvent(QPaintEvent* e) override {
-        QTextBrowser::paintEvent(e);
-        if (!hasFocus()) return;
-        const std::vector<HtmlLink> links = HtmlLinks(this);
-        const int at = KeyboardLink(this, links);
-        if (at < 0) return;
-        QPainter painter(viewport());
-        painter.setPen(QPen(palette().color(QPalette::Text), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(LinkArea(this, links[static_cast<std::size_t>(at)]).adjusted(-2, -1, 1, 0));
-    }
-    void focusInEvent(QFocusEvent* e) override {
-        QTextBrowser::focusInEvent(e);
-        viewport()->update();
-    }
-    void focusOutEvent(QFocusEvent* e) override {
-        QTextBrowser::focusOutEvent(e);
-        viewport()->update();
-    }
-};
 
 QWidget* MakeHtml(WindowData& d, QWidget* parent) {
     auto* b = new HtmlBrowser(parent);

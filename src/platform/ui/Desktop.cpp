@@ -2,6 +2,7 @@
 // Chinese formats, and the program's names and language on the desktop.
 #include <QApplication>
 #include <QDateTime>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -172,5 +173,7 @@ bool LoadQtTranslations(const std::string& locale) {
     QLocale::setDefault(wanted);
     return true;
 }
+
+bool HasChineseFont() { return !QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty(); }
 
 }  // namespace Platform

@@ -236,6 +236,9 @@ std::string DesktopLanguage();
 // it from the system's Qt translations and makes it the locale of Qt's controls. False
 // (nothing changed) when no translation for it can be read.
 bool LoadQtTranslations(const std::string& locale);
+// Whether the desktop has a font that writes Chinese (simplified): without one every
+// Chinese text is drawn as boxes.
+bool HasChineseFont();
 
 // ---- opening things ------------------------------------------------------------------------
 constexpr int SE_ERR_FNF = 2;

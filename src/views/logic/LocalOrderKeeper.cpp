@@ -1,11 +1,10 @@
 // The file of waiting local orders and the lines it holds.
 #include "views/logic/LocalOrderKeeper.h"
 
-#include <cstdio>
 #include <sstream>
 
 #include "log/Logger.h"
-#include "platform/AtomicFile.h"
+#include "settings/UserFolder.h"
 
 using namespace VxDataType;
 
@@ -18,14 +17,16 @@ bool IsKeptLocalOrder(const CVxStructOrder& row) {
 
 std::string DescribeLocalOrder(const CVxStructOrder& row) {
     return row.GetKindText() + " " + row.InstrumentID.ToString() + " " + row.Direction.ToWord() + " " +
-           row.Offset.ToString() + " " + row.Volume.ToString() + "手 " + row.Price.ToString() + " " +
+           row.Offset.ToString() + " " + row.Volume.ToString() + "手 " + row.GetPriceText() + " " +
            row.GetConditionText();
 }
 
-std::vector<std::string> CLocalOrderKeeper::ReadLost() const {
+namespace {
+
+constexpr char kWhat[] = "本地预埋单和条件单";
+
+std::vector<std::string> Lines(const std::string& data) {
     std::vector<std::string> lines;
-    std::string data;
-    if (!Platform::ReadWholeFile(m_Path, data)) return lines;
     std::istringstream in(data);
     std::string line;
     while (std::getline(in, line))
@@ -33,24 +34,41 @@ std::vector<std::string> CLocalOrderKeeper::ReadLost() const {
     return lines;
 }
 
+}  // namespace
+
+std::vector<std::string> CLocalOrderKeeper::ReadLost() {
+    std::string data, error;
+    const Utility::UserFileRead read = Utility::CUserFolder::Holding(m_Path).Read(m_Path, data, &error);
+    m_bUnread = read == Utility::UserFileRead::Unreadable;
+    if (m_bUnread)
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "ORDER", "上次运行留下的本地预埋单和条件单无法读取: " + error);
+    return read == Utility::UserFileRead::Read ? Lines(data) : std::vector<std::string>();
+}
+
 void CLocalOrderKeeper::Keep(const std::vector<std::string>& lines) {
-    if (m_bWritten && lines == m_Kept) return;
-    m_Kept = lines;
+    Utility::CUserFolder& files = Utility::CUserFolder::Holding(m_Path);
+    std::vector<std::string> kept = lines;
+    if (m_bUnread) {
+        // The last session's lines are read before anything is written over them.
+        std::string data;
+        const Utility::UserFileRead read = files.Read(m_Path, data);
+        if (read != Utility::UserFileRead::Unreadable) {
+            m_bUnread = false;
+            m_FoundLost = Lines(data);
+            kept.insert(kept.begin(), m_FoundLost.begin(), m_FoundLost.end());
+            m_bWritten = false;
+        }
+    }
+    if (m_bWritten && kept == m_Kept) return;
+    m_Kept = kept;
     m_bWritten = true;
-    if (lines.empty()) {
-        std::remove(m_Path.c_str());
+    if (kept.empty()) {
+        files.Remove(m_Path, kWhat);
         return;
     }
     std::string data;
-    for (const std::string& line : lines) data += line + "\n";
-    std::string error;
-    if (Platform::WriteFileAtomic(m_Path, data, &error, 0600)) {
-        m_bFailed = false;
-        return;
-    }
-    m_bWritten = false;  // tried again at the next change
-    if (!m_bFailed)
-        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "ORDER",
-                                   "本地预埋单和条件单无法记录到 " + m_Path + ": " + error);
-    m_bFailed = true;
+    for (const std::string& line : kept) data += line + "\n";
+    files.Write(m_Path, kWhat, data);
 }
+
+std::string CLocalOrderKeeper::TakeFailure() { return Utility::CUserFolder::Holding(m_Path).TakeUntoldFailure(m_Path); }

@@ -4,7 +4,8 @@
 // told, not restored: restored, a trigger would fire on a market and a position nobody
 // watched in between (the next start may be another trading day, the position closed
 // elsewhere), so the trader enters again what he still wants. The file goes once none
-// waits.
+// waits. A write that fails (a full disk) is made again by the user folder's door until
+// it lands, and the trader is told at once: a killed terminal could not tell these orders.
 #pragma once
 
 #include <string>
@@ -19,19 +20,29 @@ std::string DescribeLocalOrder(const VxDataType::CVxStructOrder& row);
 
 class CLocalOrderKeeper {
 public:
+    // The file in the user folder; it is read and written through the folder's door.
     explicit CLocalOrderKeeper(std::string path) : m_Path(std::move(path)) {}
 
     // What the last session left waiting, read once at the start: empty when it ended
-    // with none. The file stays until the next Keep, so that the lost orders are told even when
-    // this session also ends before it could tell them.
-    std::vector<std::string> ReadLost() const;
+    // with none (or when the file could not be read: see TakeFoundLost). The file stays
+    // until the next Keep, so that the lost orders are told even when this session also
+    // ends before it could tell them.
+    std::vector<std::string> ReadLost();
+    // A file that could not be read at the start is read at each Keep until it can be:
+    // what it holds then is returned here once, to be told and kept as ReadLost's lines
+    // are; the file is not written over before.
+    std::vector<std::string> TakeFoundLost() { return std::move(m_FoundLost); }
     // The descriptions of the orders waiting now; written when they changed (no file when
-    // none waits). A failed write is logged once.
+    // none waits). What could not be written is written again by the door until it lands.
     void Keep(const std::vector<std::string>& lines);
+    // Why the waiting orders could not be written, once when writing them began to fail
+    // (again only after a write landed and a later one failed); empty otherwise.
+    std::string TakeFailure();
 
 private:
-    std::string m_Path;
     std::vector<std::string> m_Kept;
+    std::string m_Path;
+    std::vector<std::string> m_FoundLost;
     bool m_bWritten = false;
-    bool m_bFailed = false;
+    bool m_bUnread = false;
 };

@@ -72,8 +72,10 @@ public:
     // day's quotes, which OnDayLoaded ("ALL_INITED") lets through again.
     void OnNewTradingDay();
     void OnDayLoaded();
-    // The exchange road: continuous trading ('2') or auction ordering ('3') sends every
-    // waiting parked order of kind 2 of that exchange.
+    // The exchange road: a change into continuous trading ('2') or auction ordering ('3')
+    // from any other phase (or the first status heard of the exchange) sends every waiting
+    // parked order of kind 2 of that exchange; a trading status told again, as a log-in
+    // tells each exchange's status as it stands, sends nothing.
     void OnExchangeStatus(int exchange, const VxDataType::CVxEnumInstrumentStatus& status);
 
     // Whether a filter button shows the row.
@@ -124,4 +126,6 @@ private:
     };
     std::shared_ptr<SentInserts> m_pSent = std::make_shared<SentInserts>();
     bool m_bDayLoading = false;
+    // The last status heard of each exchange, kept across lost connections.
+    std::map<int, int> m_ExchangePhases;
 };

@@ -37,8 +37,8 @@ public:
     virtual VxDataType::CVxTypeDateTime Now() = 0;
     // The core's price type, time condition and price of a market order, into the order.
     virtual void PrepareMarketPrice(VxDataType::CVxStructOrder& order) = 0;
-    // Hands a server conditional order to the core: "CreateOrder", then "ReqOrderAction"
-    // (insert) when an order came back.
+    // Hands a server conditional order to the core: "CreateOrder", then
+    // "ReqOrderActionInTurn" (insert) when an order came back.
     virtual void SubmitServerOrder(const VxDataType::CVxStructOrder& order) = 0;
     // Orders can go out now: the trading front is logged in, the day's statement is
     // confirmed and the day is loaded.

@@ -130,7 +130,16 @@ void CParkedOrderBook::OnCancelBeforeRow(const CVxStructOrder& order) {
 }
 
 void CParkedOrderBook::OnExchangeStatus(int exchange, const CVxEnumInstrumentStatus& status) {
-    if (status != CVxEnumInstrumentStatus::Continuous && status != CVxEnumInstrumentStatus::AuctionOrdering) return;
+    const auto trading = [](int code) {
+        return code == CVxEnumInstrumentStatus::Continuous || code == CVxEnumInstrumentStatus::AuctionOrdering;
+    };
+    // A log-in repeats each exchange's status as it stands: only a change into trading
+    // (also one that happened while the connection was down) sends, not the same phase
+    // told again.
+    const auto known = m_ExchangePhases.find(exchange);
+    const bool wasTrading = known != m_ExchangePhases.end() && trading(known->second);
+    m_ExchangePhases[exchange] = status.code;
+    if (!trading(status.code) || wasTrading) return;
     for (int i = 0; i < m_Host.GetRowCount(); ++i) {
         const CVxStructOrder& row = m_Host.GetRow(i);
         if (IsWaitingOfKind(row, CVxEnumOrderKind::ParkedOther) && row.ExchangeID.code == exchange) {

@@ -819,14 +819,17 @@ TEST_F(Controls, TextAndHtmlViewsShowWhatTheyAreGiven) {
     // A page with a picture, rewritten and shown again from the same file: the view
     // reads both afresh.
     VxTest::TempDir dir;
-    auto write = [&](const std::string& text, COLORREF color) {
+    auto pngOf = [](COLORREF color) {
         std::vector<std::uint32_t> pixels(40 * 40, 0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) |
                                                        GetBValue(color));
         HBITMAP bmp = CreateBitmap32(40, 40, pixels.data());
         std::string png;
-        ASSERT_TRUE(EncodeBitmapPng(bmp, png));
+        EXPECT_TRUE(EncodeBitmapPng(bmp, png));
         DeleteObject(bmp);
-        ASSERT_TRUE(WriteFileAtomic(dir / "p.png", png));
+        return png;
+    };
+    auto write = [&](const std::string& text, COLORREF color) {
+        ASSERT_TRUE(WriteFileAtomic(dir / "p.png", pngOf(color)));
         ASSERT_TRUE(WriteFileAtomic(dir / "page.html", "<p>" + text + "</p><img src=\"p.png\"/>"));
     };
     auto shows = [&](COLORREF color) {
@@ -847,6 +850,19 @@ TEST_F(Controls, TextAndHtmlViewsShowWhatTheyAreGiven) {
     EXPECT_NE(html.GetWindowText().find("第二版"), std::string::npos);
     EXPECT_TRUE(shows(RGB(0, 0, 255)));
     EXPECT_FALSE(shows(RGB(255, 0, 0)));
+
+    // A page given as text shows the picture given from memory under its name, a new one
+    // given later in its place, and none once it is taken away.
+    html.SetPicture("curve.png", pngOf(RGB(0, 160, 0)));
+    html.SetHtml("<p>曲线</p><img src=\"curve.png\"/>");
+    EXPECT_TRUE(shows(RGB(0, 160, 0)));
+    html.SetPicture("curve.png", pngOf(RGB(160, 0, 160)));
+    html.SetHtml("<p>曲线</p><img src=\"curve.png\"/>");
+    EXPECT_TRUE(shows(RGB(160, 0, 160)));
+    EXPECT_FALSE(shows(RGB(0, 160, 0)));
+    html.SetPicture("curve.png", std::string());
+    html.SetHtml("<p>曲线</p><img src=\"curve.png\"/>");
+    EXPECT_FALSE(shows(RGB(160, 0, 160)));
 }
 
 // A page's "control:" pictures are the desktop's own check boxes and radio buttons, at

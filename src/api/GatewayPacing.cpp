@@ -1,0 +1,74 @@
+// The one door of order requests to the trading API: inserts and cancels the terminal
+// makes on its own (全撤, closing every position, the reverse, parked and conditional
+// orders going out, a modification's cancel and new order) keep within the API's flow
+// control (orders in flight, requests a second) and go out in turn: what the API refuses
+// for the pace waits here and is tried again shortly, none is dropped for it. A request
+// the trader typed goes out at once and is refused as the API refuses it.
+#include "api/ApiGateway.h"
+
+namespace {
+
+// How soon a request the API refused for the pace is tried again: a small part of the
+// second its per-second count looks back on, so the pace the API allows is kept.
+constexpr double kPaceRetrySeconds = 0.05;
+
+bool RefusedForThePace(int result) {
+    return result == TradeApi::kTooManyPending || result == TradeApi::kTooManyPerSecond;
+}
+
+}  // namespace
+
+void CThostApiGateway::IssueOrderRequest(bool cancel, int requestId, TraderCall call, bool inTurn) {
+    // Behind the requests that wait: in the order they were asked for.
+    if (inTurn && !m_PacedRequests.empty()) {
+        m_PacedRequests.push_back(PacedRequest{cancel, requestId, std::move(call)});
+        return;
+    }
+    const int result = m_pTraderApi ? call(*m_pTraderApi) : kGatewayApiFailed;
+    if (inTurn && RefusedForThePace(result)) {
+        m_PacedRequests.push_back(PacedRequest{cancel, requestId, std::move(call)});
+        if (m_PaceTimer == 0) m_PaceTimer = SetTimer([this] { SendPacedRequests(); }, kPaceRetrySeconds);
+        return;
+    }
+    EndOrderRequestCall(cancel, requestId, result);
+}
+
+void CThostApiGateway::EndOrderRequestCall(bool cancel, int requestId, int result) {
+    const char* name = cancel ? "ReqOrderAction" : "ReqOrderInsert";
+    if (ReportRequestError(name, result, requestId)) {
+        PostOrderRejection(cancel ? Api::kOnRspOrderAction : Api::kOnRspOrderInsert, requestId, kGatewayApiFailed,
+                           NotSentReason(result, cancel));
+        return;
+    }
+    if (cancel) return;
+    auto key = m_OrderRefKeys.find(requestId);
+    if (key != m_OrderRefKeys.end()) m_InsertsInFlight.insert(key->second);
+}
+
+void CThostApiGateway::SendPacedRequests() {
+    m_PaceTimer = 0;
+    while (!m_PacedRequests.empty()) {
+        const int result = m_pTraderApi ? m_PacedRequests.front().send(*m_pTraderApi) : kGatewayApiFailed;
+        if (RefusedForThePace(result)) {
+            m_PaceTimer = SetTimer([this] { SendPacedRequests(); }, kPaceRetrySeconds);
+            return;
+        }
+        const PacedRequest sent = std::move(m_PacedRequests.front());
+        m_PacedRequests.pop_front();
+        EndOrderRequestCall(sent.cancel, sent.requestId, result);
+    }
+}
+
+void CThostApiGateway::FailPacedRequests() {
+    if (m_PaceTimer != 0) {
+        KillTimer(m_PaceTimer);
+        m_PaceTimer = 0;
+    }
+    std::deque<PacedRequest> failed;
+    failed.swap(m_PacedRequests);
+    for (const PacedRequest& request : failed) {
+        ReportRequestError(request.cancel ? "ReqOrderAction" : "ReqOrderInsert", kGatewayApiFailed, request.requestId);
+        PostOrderRejection(request.cancel ? Api::kOnRspOrderAction : Api::kOnRspOrderInsert, request.requestId,
+                           kGatewayApiFailed, request.cancel ? kTradeDownCancelNotSent : kTradeDownOrderNotSent);
+    }
+}

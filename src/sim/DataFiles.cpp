@@ -1,0 +1,289 @@
+// Opening the data folder's files without following a link.
+#include "sim/DataFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "platform/PortListener.h"
+
+namespace Sim {
+
+namespace {
+
+// Closes a descriptor when it goes.
+struct ClosingFd {
+    int fd;
+    ~ClosingFd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::string NameOfUser(uid_t uid) { return "user " + Platform::UserName(uid); }
+
+// Why the entry `name` of `folder` could not be opened: a link is said to be one.
+std::string WhyNotOpened(int folder, const std::string& name, const std::string& path, int err, bool wantFolder) {
+    struct stat st {};
+    if ((err == ELOOP || err == ENOTDIR) && ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode))
+        return path + " is a symbolic link, not a " + (wantFolder ? "folder" : "regular file") +
+               " of the broker's: nothing of the data folder is opened through a link (remove it)";
+    return "cannot open " + path + ": " + std::strerror(err);
+}
+
+// "" when what `fd` opened is of this process's user and of the kind wanted.
+std::string NotOwn(int fd, const std::string& path, bool wantFolder) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return "cannot use " + path + ": " + std::strerror(errno);
+    if (wantFolder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+        return path + (wantFolder ? " is not a folder" : " is not a regular file (a device or a pipe, say)") +
+               ": it is not used";
+    if (st.st_uid != ::geteuid())
+        return path + " belongs to " + NameOfUser(st.st_uid) + ", not to " + NameOfUser(::geteuid()) +
+               ", whom the broker runs as: it is not used (remove it)";
+    return "";
+}
+
+}  // namespace
+
+int OpenOwnFile(int folder, const std::string& name, int flags, const std::string& path, std::string& error) {
+    // Not blocking on a pipe planted under the name; a regular file does not care.
+    const int fd = ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = WhyNotOpened(folder, name, path, errno, false);
+        return -1;
+    }
+    error = NotOwn(fd, path, false);
+    if (error.empty()) return fd;
+    ::close(fd);
+    return -1;
+}
+
+bool DataFiles::Take(std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(root_, ec);
+    if (ec) {
+        error = "cannot create the data folder " + root_ + ": " + ec.message();
+        return false;
+    }
+    return lock_.Take(root_, error);
+}
+
+int DataFiles::OpenFolderOf(const std::string& path, std::string& name, bool create, std::string& error) const {
+    if (lock_.Folder() < 0) {
+        error = "cannot use " + path + ": the data folder " + root_ + " is not held";
+        return -1;
+    }
+    const std::string prefix = root_ + "/";
+    if (path.compare(0, prefix.size(), prefix) != 0 || path.find("/../", prefix.size() - 1) != std::string::npos) {
+        error = path + " is not in the data folder " + root_;
+        return -1;
+    }
+    // A description of its own (a listing reads from where its description stands).
+    int folder = ::openat(lock_.Folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        error = "cannot use " + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    std::size_t at = prefix.size();
+    for (std::size_t slash; (slash = path.find('/', at)) != std::string::npos; at = slash + 1) {
+        const std::string part = path.substr(at, slash - at), walked = path.substr(0, slash);
+        if (part.empty() || part == ".") continue;
+        const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int next = ::openat(folder, part.c_str(), flags);
+        bool made = false;
+        if (next < 0 && errno == ENOENT && create && (::mkdirat(folder, part.c_str(), 0700) == 0 || errno == EEXIST)) {
+            made = true;
+            next = ::openat(folder, part.c_str(), flags);
+        }
+        if (next < 0) {
+            error = WhyNotOpened(folder, part, walked, errno, true);
+            ::close(folder);
+            return -1;
+        }
+        ::close(folder);
+        folder = next;
+        error = NotOwn(folder, walked, true);
+        if (!error.empty()) {
+            ::close(folder);
+            return -1;
+        }
+        if (made) ::fchmod(folder, 0700);
+    }
+    name = path.substr(at);
+    return folder;
+}
+
+int DataFiles::Open(const std::string& path, int flags, std::string& error) const {
+    std::string name;
+    ClosingFd folder{OpenFolderOf(path, name, false, error)};
+    return folder.fd < 0 ? -1 : OpenOwnFile(folder.fd, name, flags, path, error);
+}
+
+bool DataFiles::Stat(const std::string& path, struct stat& st) const {
+    std::string name, error;
+    ClosingFd folder{OpenFolderOf(path, name, false, error)};
+    return folder.fd >= 0 && ::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool DataFiles::Exists(const std::string& path) const {
+    struct stat st {};
+    return Stat(path, st);
+}
+
+bool DataFiles::MakeFolder(const std::string& path, std::string& error) const {
+    std::string name;
+    ClosingFd folder{OpenFolderOf(path + "/", name, true, error)};
+    if (folder.fd < 0) return false;
+    ::fchmod(folder.fd, 0700);
+    return true;
+}
+
+std::vector<std::string> DataFiles::Names(const std::string& path) const {
+    std::vector<std::string> names;
+    std::string name, error;
+    const int folder = OpenFolderOf(path + "/", name, false, error);
+    if (folder < 0) return names;
+    DIR* listing = ::fdopendir(folder);  // takes the descriptor
+    if (!listing) {
+        ::close(folder);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string found = entry->d_name;
+        if (found != "." && found != "..") names.push_back(found);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+bool DataFiles::Read(const std::string& path, std::uint64_t limit, std::string& data, std::string& error,
+                     std::uint64_t upTo) const {
+    StoredFile file(*this, path, limit, error);
+    data.assign(static_cast<std::size_t>(std::min(upTo, file.Size())), '\0');
+    return file.Open() && file.Read(&data[0], data.size(), error);
+}
+
+bool DataFiles::WriteWhole(const std::string& path, std::string_view data, bool sync, std::string& error) const {
+    std::string name;
+    ClosingFd folder{OpenFolderOf(path, name, false, error)};
+    if (folder.fd < 0) return false;
+    // Beside it, under a name no other file has: "<name>.tmpXXXXXX".
+    static thread_local std::mt19937 random{std::random_device{}()};
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = name + ".tmp";
+        for (int i = 0; i < 6; ++i) temporary += kLetters[random() % (sizeof kLetters - 1)];
+        fd = ::openat(folder.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        error = "cannot make a temporary file beside " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < data.size();) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
+        ok = n > 0;
+        done += ok ? static_cast<std::size_t>(n) : 0;
+    }
+    ok = ok && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
+    const int written = errno;
+    if (::close(fd) != 0 && ok) ok = false;
+    if (ok && ::renameat(folder.fd, temporary.c_str(), folder.fd, name.c_str()) == 0) {
+        if (sync) ::fsync(folder.fd);
+        return true;
+    }
+    error = "cannot write " + path + ": " + std::strerror(ok ? errno : written);
+    ::unlinkat(folder.fd, temporary.c_str(), 0);
+    return false;
+}
+
+bool DataFiles::Link(const std::string& path, const std::string& to) const {
+    std::string name, toName, error;
+    ClosingFd from{OpenFolderOf(path, name, false, error)}, into{OpenFolderOf(to, toName, false, error)};
+    if (from.fd < 0 || into.fd < 0) return false;
+    return ::linkat(from.fd, name.c_str(), into.fd, toName.c_str(), 0) == 0;
+}
+
+bool DataFiles::Rename(const std::string& from, const std::string& to) const {
+    std::string name, toName, error;
+    ClosingFd source{OpenFolderOf(from, name, false, error)}, target{OpenFolderOf(to, toName, false, error)};
+    if (source.fd < 0 || target.fd < 0) return false;
+    return ::renameat(source.fd, name.c_str(), target.fd, toName.c_str()) == 0;
+}
+
+bool DataFiles::Remove(const std::string& path) const {
+    std::string name, error;
+    ClosingFd folder{OpenFolderOf(path, name, false, error)};
+    return folder.fd >= 0 && ::unlinkat(folder.fd, name.c_str(), 0) == 0;
+}
+
+void DataFiles::SyncFolderOf(const std::string& path) const {
+    std::string name, error;
+    ClosingFd folder{OpenFolderOf(path, name, false, error)};
+    if (folder.fd >= 0) ::fsync(folder.fd);
+}
+
+StoredFile::StoredFile(const DataFiles& files, const std::string& path, std::uint64_t limit, std::string& error)
+    : path_(path) {
+    fd_ = files.Open(path, O_RDONLY, error);
+    struct stat st {};
+    if (fd_ < 0) return;
+    if (::fstat(fd_, &st) != 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+    } else if (static_cast<std::uint64_t>(st.st_size) > limit) {
+        error = path + " holds " + std::to_string(st.st_size) + " bytes, more than the broker ever writes there (" +
+                std::to_string(limit) + "): it is not read";
+    } else {
+        size_ = static_cast<std::uint64_t>(st.st_size);
+        return;
+    }
+    ::close(fd_);
+    fd_ = -1;
+}
+
+StoredFile::~StoredFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool StoredFile::Read(char* to, std::size_t bytes, std::string& error) {
+    for (std::size_t got = 0; got < bytes;) {
+        const ssize_t n = ::read(fd_, to + got, bytes - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = "cannot read " + path_ + ": " + (n < 0 ? std::strerror(errno) : "it became shorter");
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool StoredFile::ReadAt(std::uint64_t offset, std::size_t bytes, std::string& out, std::string& error) const {
+    out.resize(bytes);
+    for (std::size_t got = 0; got < bytes;) {
+        const ssize_t n = ::pread(fd_, &out[got], bytes - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = "cannot read " + path_ + " at byte " + std::to_string(offset + got) + ": " +
+                    (n < 0 ? std::strerror(errno) : "the file ends there");
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace Sim

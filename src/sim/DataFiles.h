@@ -1,0 +1,100 @@
+// The one door to the broker's data folder: every file and folder in it (lock, identity,
+// journals, their counts, day starts, statements, credentials, prices, market, the mark of
+// a change of day) is opened, listed, written or removed here, from the folder the broker
+// holds (FolderLock.h) and never through a link: each folder on the way is opened without
+// following one, and each file is opened without following one and must be a regular
+// file of the user the broker runs as (a link, a pipe, a device or another user's file
+// planted in a shared folder is refused with a message naming it, and what it points to
+// is never read or written). Files are named by their full path (the data folder's path,
+// a slash and the path inside it), as the messages name them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/FolderLock.h"
+
+struct stat;
+
+namespace Sim {
+
+// Opens `name` in the open folder `folder` without following a link (made, mode 0600, with
+// O_CREAT in `flags`): its descriptor when it is a regular file of this process's user,
+// otherwise -1 with a message naming `path`.
+int OpenOwnFile(int folder, const std::string& name, int flags, const std::string& path, std::string& error);
+
+class DataFiles {
+public:
+    explicit DataFiles(std::string root) : root_(std::move(root)) {}
+
+    bool Enabled() const { return !root_.empty(); }
+    const std::string& Root() const { return root_; }
+    // Takes the folder (made when it is not there) for this broker; false with a message,
+    // the folder then not held.
+    bool Take(std::string& error);
+    void Release() { lock_.Release(); }
+    // Put back the lock file when it was removed (FolderLock::KeepNamed).
+    void KeepNamed() { lock_.KeepNamed(); }
+
+    // The descriptor of the file (opened with `flags`; O_CREAT makes it, not the folders on
+    // its way); -1 with a message naming it.
+    int Open(const std::string& path, int flags, std::string& error) const;
+    // What is at `path` itself (a link is not followed); false when nothing is.
+    bool Stat(const std::string& path, struct stat& st) const;
+    bool Exists(const std::string& path) const;
+    // Makes the folder and those on its way (mode 0700); false with a message.
+    bool MakeFolder(const std::string& path, std::string& error) const;
+    // The names in the folder (none when it is not there or is no folder of this user's).
+    std::vector<std::string> Names(const std::string& folder) const;
+    // Reads the whole file (its first `upTo` bytes at most), refused when it holds more
+    // than `limit` bytes; false with a message.
+    bool Read(const std::string& path, std::uint64_t limit, std::string& data, std::string& error,
+              std::uint64_t upTo = UINT64_MAX) const;
+    // Replaces the file atomically (written beside it, on the disk, renamed over it; mode
+    // 0600), the folder's entry on the disk too with `sync`; false with a message, the old
+    // file left as it was.
+    bool WriteWhole(const std::string& path, std::string_view data, bool sync, std::string& error) const;
+    // Gives the file a second name, never over another file (errno EEXIST then).
+    bool Link(const std::string& path, const std::string& to) const;
+    bool Rename(const std::string& from, const std::string& to) const;
+    bool Remove(const std::string& path) const;
+    // Puts the folder's entries of `path` on the disk.
+    void SyncFolderOf(const std::string& path) const;
+
+private:
+    // The folder of `path` (of the data folder) opened, and the name in it; -1 (with a
+    // message) when a folder on the way is missing, a link or another user's. Made with
+    // `create`.
+    int OpenFolderOf(const std::string& path, std::string& name, bool create, std::string& error) const;
+
+    std::string root_;
+    FolderLock lock_;
+};
+
+// A file of the data folder opened for reading, refused (with the reason) when it is no
+// regular file of the broker's user or holds more than `limit` bytes.
+class StoredFile {
+public:
+    StoredFile(const DataFiles& files, const std::string& path, std::uint64_t limit, std::string& error);
+    ~StoredFile();
+    StoredFile(const StoredFile&) = delete;
+    StoredFile& operator=(const StoredFile&) = delete;
+
+    bool Open() const { return fd_ >= 0; }
+    std::uint64_t Size() const { return size_; }
+    // Reads the next `bytes` of the file to `to`.
+    bool Read(char* to, std::size_t bytes, std::string& error);
+    // Reads `bytes` from `offset` to `out`.
+    bool ReadAt(std::uint64_t offset, std::size_t bytes, std::string& out, std::string& error) const;
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace Sim

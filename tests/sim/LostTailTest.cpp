@@ -1,0 +1,214 @@
+// A broker that lost the last records of a journal, as a crash of the machine without
+// --fsync loses them (shown with the program killed with SIGKILL and its journal cut back):
+// no order, trade or private-flow number a client was given is given again to something
+// else, a cancel by a lost order's number is refused, and a client that saw returns since
+// lost, coming back whenever, is told and sent every return made after the loss.
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "BrokerProgram.h"
+#include "TradingHelpers.h"
+#include "platform/AtomicFile.h"
+
+using namespace SimTest;
+using namespace TradeApi;
+namespace fs = std::filesystem;
+
+namespace {
+
+class LostTailTest : public DaysTest {
+protected:
+    std::string Journal() const { return data.Path() + "/9999/000001/20240102.journal"; }
+
+    // The crash of the machine after the broker was killed: the journal's records after
+    // its first `bytes`, and the count of acknowledged records (kept twice a second), never
+    // reached the disk.
+    void LoseTheTail(std::uintmax_t bytes) {
+        ASSERT_LT(bytes, fs::file_size(Journal()));
+        fs::resize_file(Journal(), bytes);
+        fs::remove(data.Path() + "/9999/20240102.journals");
+    }
+
+    // Sends an order that rests (a buy far below the market) and waits for it to.
+    static std::string Rest(TraderClient& c, double price) {
+        const std::string ref = Send(c, {"rb2405", Direction::Buy, OffsetFlag::Open, price, 1});
+        EXPECT_TRUE(WaitStatus(c, ref, OrderStatus::NoTradeQueueing)) << ref;
+        return ref;
+    }
+
+    // Sends an order that trades at once (a buy at `price`, above the ask) and waits for it.
+    static std::string Trade(TraderClient& c, double price) {
+        const std::string ref = Send(c, {"rb2405", Direction::Buy, OffsetFlag::Open, price, 1});
+        EXPECT_TRUE(WaitTrades(c, ref, 1)) << ref;
+        return ref;
+    }
+
+    static std::set<std::string> TradeIds(TraderClient& c) {
+        std::set<std::string> ids;
+        for (const auto& t : Fields<CThostFtdcTradeField>(c.rec.All("OnRtnTrade"))) ids.insert(t.TradeID);
+        return ids;
+    }
+};
+
+}  // namespace
+
+// The orders and trades a client was given numbers for, which the crash took, are never
+// named by the numbers of later ones: each new order, resting or traded, gets an
+// OrderSysID and each trade a TradeID of its own, and a cancel by a lost order's
+// OrderSysID is refused instead of cancelling the order that would have had it.
+TEST_F(LostTailTest, NoNumberAClientHeldNamesAnotherOrderOrTrade) {
+    const VxTest::PortHold trade, md;
+    std::set<std::string> lostSysIds, lostTradeIds;
+    std::string lostResting;
+    std::set<std::string> resting;  // the OrderSysIDs of orders that rest to the end
+    std::uintmax_t keptBytes = 0;
+    {
+        Program killed(Arguments(data.Path(), trade.Port(), md.Port()));
+        auto c = LoggedInTo(trade.Port());
+        const auto quote = QuoteOf(*c, "rb2405");
+        ASSERT_GT(quote.UpperLimitPrice, 0);
+        resting.insert(OrderReturns(*c, Rest(*c, quote.LowerLimitPrice)).back().OrderSysID);
+        keptBytes = fs::file_size(Journal());
+        for (int i = 0; i < 3; ++i) {
+            const std::string rests = Rest(*c, quote.LowerLimitPrice);
+            const std::string traded = Trade(*c, quote.UpperLimitPrice);
+            if (lostResting.empty()) lostResting = OrderReturns(*c, rests).back().OrderSysID;
+            for (const std::string& ref : {rests, traded}) lostSysIds.insert(OrderReturns(*c, ref).back().OrderSysID);
+            lostTradeIds.insert(TradeReturns(*c, traded).at(0).TradeID);
+        }
+        ASSERT_EQ(lostSysIds.size(), 6u);
+        killed.Kill();
+    }
+    LoseTheTail(keptBytes);
+
+    StartBroker(Day(2, data.Path()));
+    broker->SetQuote("rb2405", 3800, 3799, 100, 3801, 100);
+    auto c = LoggedIn();  // another session of the investor
+    for (int i = 0; i < 8; ++i) {
+        resting.insert(OrderReturns(*c, Rest(*c, 3700)).back().OrderSysID);
+        Trade(*c, 3801);
+    }
+    std::size_t numbered = 0;
+    for (const auto& o : Fields<CThostFtdcOrderField>(c->rec.All("OnRtnOrder"))) {
+        if (!o.OrderSysID[0]) continue;
+        ++numbered;
+        EXPECT_EQ(lostSysIds.count(o.OrderSysID), 0u) << "order " << o.OrderRef << " has the OrderSysID "
+                                                      << o.OrderSysID << " of an order the crash took";
+    }
+    EXPECT_GT(numbered, 16u);
+    for (const std::string& id : TradeIds(*c))
+        EXPECT_EQ(lostTradeIds.count(id), 0u) << "a new trade has the TradeID " << id << " of a trade the crash took";
+
+    auto answer = c->Ask("OnRspOrderAction", [&](int id) {
+        CThostFtdcInputOrderActionField a{};
+        Put(a.BrokerID, "9999");
+        Put(a.InvestorID, "000001");
+        Put(a.ExchangeID, "SHFE");
+        Put(a.OrderSysID, lostResting);
+        Put(a.InstrumentID, "rb2405");
+        a.ActionFlag = ActionFlag::Delete;
+        return c->api->ReqOrderAction(&a, id);
+    });
+    ASSERT_EQ(answer.size(), 1u) << "the cancel by a lost order's OrderSysID was not refused";
+    EXPECT_EQ(answer[0].ErrorId(), 25);
+    Funds(*c);  // answered after whatever the cancel did
+    std::map<std::string, char> status;  // by OrderSysID, as last returned
+    for (const auto& o : Fields<CThostFtdcOrderField>(c->rec.All("OnRtnOrder")))
+        if (o.OrderSysID[0]) status[o.OrderSysID] = o.OrderStatus;
+    for (const std::string& id : resting)
+        EXPECT_EQ(status[id], OrderStatus::NoTradeQueueing) << "the resting order " << id;
+}
+
+// Clients that saw returns the crash took and come back only once the flow has grown past
+// what they saw (their connection down meanwhile, the broker restarted again after the new
+// trades), subscribed to resume, quick or restart, are each told that returns were lost
+// and sent every return made after the loss: none of the new trades is missed.
+TEST_F(LostTailTest, AClientBackLateAfterTheLossGetsEveryReturnMadeSince) {
+    const VxTest::PortHold trade, md;
+    const int modes[] = {kResumeResume, kResumeQuick, kResumeRestart};
+    std::vector<std::unique_ptr<TraderClient>> away;
+    std::uintmax_t keptBytes = 0;
+    {
+        Program killed(Arguments(data.Path(), trade.Port(), md.Port()));
+        for (int mode : modes) {
+            away.push_back(std::make_unique<TraderClient>("tcp://127.0.0.1:" + std::to_string(trade.Port()), mode));
+            ASSERT_TRUE(away.back()->WaitConnected());
+            ASSERT_EQ(away.back()->Login().ErrorId(), 0);
+        }
+        TraderClient& c = *away.front();
+        Confirm(c);
+        const auto quote = QuoteOf(c, "rb2405");
+        Trade(c, quote.UpperLimitPrice);
+        keptBytes = fs::file_size(Journal());
+        for (int i = 0; i < 2; ++i) Trade(c, quote.UpperLimitPrice);
+        for (auto& client : away) ASSERT_TRUE(client->rec.WaitCount("OnRtnTrade", 3));
+        killed.Kill();
+    }
+    LoseTheTail(keptBytes);
+
+    // On other ports first, which the clients away do not reach: new trades, more returns
+    // than were lost.
+    StartBroker(Day(2, data.Path()));
+    broker->SetQuote("rb2405", 3800, 3799, 100, 3801, 100);
+    std::set<std::string> since;
+    {
+        auto c = LoggedIn(kResumeQuick);
+        for (int i = 0; i < 6; ++i) Trade(*c, 3801);
+        since = TradeIds(*c);
+    }
+    ASSERT_EQ(since.size(), 6u);
+    broker->Stop();
+    broker.reset();
+
+    Sim::BrokerOptions o = Day(2, data.Path());
+    o.tradePort = trade.Port();
+    o.mdPort = md.Port();
+    StartBroker(o);
+    for (std::size_t i = 0; i < away.size(); ++i) {
+        TraderClient& c = *away[i];
+        SCOPED_TRACE("subscribed " + std::to_string(modes[i]));
+        const std::size_t before = c.rec.Count("OnRtnTrade");
+        ASSERT_TRUE(c.WaitConnected(2));
+        ASSERT_EQ(c.Login().ErrorId(), 0);
+        Funds(c);  // answered after the flow the login sends
+        const auto trades = Fields<CThostFtdcTradeField>(c.rec.All("OnRtnTrade"));
+        std::set<std::string> got;
+        for (std::size_t t = before; t < trades.size(); ++t) got.insert(trades[t].TradeID);
+        EXPECT_EQ(got, since) << "the trades made after the loss, as the client was sent them on its return";
+        EXPECT_TRUE(c.rec.WaitCount("OnRtnTradingNotice", 1)) << "not told that returns it saw were lost";
+    }
+}
+
+// How far the day's numbers may have gone is never guessed: a damaged file of it stops the
+// broker, naming the file, which is left as it is; without the file the broker goes on from
+// the numbers its journals hold.
+TEST_F(LostTailTest, ADamagedFileOfHowFarTheNumbersWentStopsTheBroker) {
+    StartBroker(Day(2, data.Path()));
+    broker->SetQuote("rb2405", 3800, 3799, 100, 3801, 100);
+    Trade(*LoggedIn(), 3801);
+    broker->Stop();
+    broker.reset();
+    const std::string numbers = data.Path() + "/9999/20240102.numbers";
+    std::string kept;
+    ASSERT_TRUE(Platform::ReadWholeFile(numbers, kept));
+    std::string damaged = kept;
+    damaged[damaged.size() - 3] ^= 0x01;
+    ASSERT_TRUE(Platform::WriteFileAtomic(numbers, damaged));
+    {
+        Sim::Broker b(Day(2, data.Path()));
+        std::string error;
+        EXPECT_FALSE(b.Start(error));
+        EXPECT_NE(error.find(numbers + " is damaged"), std::string::npos) << error;
+        std::string now;
+        EXPECT_TRUE(Platform::ReadWholeFile(numbers, now) && now == damaged) << "the file is left as it is";
+    }
+    fs::remove(numbers);
+    StartBroker(Day(2, data.Path()));
+    auto c = LoggedIn();
+    // A reference the first session did not use: the replayed day holds its returns.
+    const std::string ref = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 1, OrderPriceType::LimitPrice,
+                                      TimeCondition::GFD, VolumeCondition::Any, "900"});
+    ASSERT_TRUE(WaitTrades(*c, ref, 1));
+    EXPECT_EQ(std::string(TradeReturns(*c, ref).at(0).TradeID), "2");
+}
