@@ -55,8 +55,9 @@ constexpr char kAwaitingExposure[] = "vxAwaitingExposure";
 // Marks a top-level window mapped with the hint that it takes no keyboard: cleared, and
 // the hint given back, by its next exposure.
 constexpr char kKeyboardHeldBack[] = "vxKeyboardHeldBack";
-// Marks a top-level window that was mapped without the keyboard at least once.
-constexpr char kMappedWithoutKeyboard[] = "vxMappedWithoutKeyboard";
+// The X server's time at which the desktop heard that a window mapped without the
+// keyboard takes it again (its hint given back); -1 until the desktop is told.
+constexpr char kHintBackAt[] = "vxHintBackAt";
 
 // The window activated before the desktop showed it and the window the keyboard went to
 // since. Once the desktop showed the first and the second was given the keyboard back,
@@ -130,6 +131,7 @@ public:
             // and task bars send theirs to the window manager alone.
             return m_ActiveWindow != XCB_ATOM_NONE && request->type == m_ActiveWindow;
         }
+        if (kind == XCB_PROPERTY_NOTIFY) NoteHintBack(*reinterpret_cast<const xcb_property_notify_event_t*>(event));
         if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
         // Focus-out events have the same layout.
         auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
@@ -161,19 +163,41 @@ public:
 
 private:
     // The window manager gives the keyboard to a window by asking it to take it (ICCCM's
-    // WM_TAKE_FOCUS), as i3 does for a window mapped with the hint that it takes none. Otherwise the window manager
-    // would show the window as the active one while the X server's keyboard stays where
-    // it was, and the keys typed into it went to another window.
+    // WM_TAKE_FOCUS) where the window's hint says it takes none: so i3 does for a window
+    // mapped without the keyboard, when the program activates it. Unanswered, the window
+    // manager would show the window as the active one while the X server's keyboard stays
+    // where it was, and the keys typed into it went to another window. Only such a request
+    // is answered: one sent after the window manager heard the hint given back comes with
+    // the keyboard given by the window manager itself, and answered late it would take the
+    // keyboard back from where the trader has put it since (a click on another window).
+    // And only for the window the program asked to be the active one: a notice shown
+    // without the keyboard never takes it.
     static void TakeFocus(xcb_window_t window, xcb_timestamp_t time) {
         QWidget* top = TopLevelOf(window);
         xcb_connection_t* connection = X11Connection();
         if (!top || !connection || !top->isVisible() || (top->windowFlags() & Qt::WindowDoesNotAcceptFocus)) return;
-        // A window mapped with the hint it takes the keyboard the window manager gives it
-        // the keyboard itself; one mapped without (even once: i3 keeps what it read at the
-        // map) takes it when it is the window the program asked to be the active one.
-        if (!top->property(kMappedWithoutKeyboard).toBool() || g_askedToActivate != top) return;
+        if (g_askedToActivate != top || !AskedWhileHintHeldBack(*top, time)) return;
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, time);
         xcb_flush(connection);
+    }
+
+    // Whether the window manager sent its request of `time` while the window's hint said
+    // it takes no keyboard, as far as the window manager knew: the window is held back
+    // still, or the window manager had not heard yet that it is no more (X server times
+    // grow, and every event a window manager heard after the change bears a later one).
+    static bool AskedWhileHintHeldBack(const QWidget& top, xcb_timestamp_t time) {
+        if (top.property(kKeyboardHeldBack).toBool()) return true;
+        const QVariant back = top.property(kHintBackAt);
+        if (!back.isValid()) return false;  // never held back
+        const qint64 at = back.toLongLong();
+        return at < 0 || (time != XCB_CURRENT_TIME && static_cast<std::int32_t>(time - static_cast<xcb_timestamp_t>(at)) < 0);
+    }
+
+    // The desktop hears that a window's hint was given back.
+    static void NoteHintBack(const xcb_property_notify_event_t& change) {
+        if (change.atom != XCB_ATOM_WM_HINTS) return;
+        QWidget* top = TopLevelOf(change.window);
+        if (top && top->property(kHintBackAt).toLongLong() < 0) top->setProperty(kHintBackAt, static_cast<qint64>(change.time));
     }
 
     const xcb_atom_t m_ActiveWindow;  // _NET_ACTIVE_WINDOW
@@ -201,6 +225,7 @@ void SetInputHint(xcb_connection_t* connection, xcb_window_t window, bool input)
 void GiveKeyboardHintBack(QWidget& frame) {
     if (!frame.property(kKeyboardHeldBack).toBool()) return;
     frame.setProperty(kKeyboardHeldBack, QVariant());
+    frame.setProperty(kHintBackAt, qint64{-1});
     if (xcb_connection_t* connection = X11Connection(); connection && frame.internalWinId())
         SetInputHint(connection, static_cast<xcb_window_t>(frame.internalWinId()),
                      !(frame.windowFlags() & Qt::WindowDoesNotAcceptFocus));
@@ -266,7 +291,6 @@ void MapWithoutKeyboard(QWidget& frame, bool without) {
         return;
     }
     frame.setProperty(kKeyboardHeldBack, true);
-    frame.setProperty(kMappedWithoutKeyboard, true);
     SetInputHint(connection, static_cast<xcb_window_t>(frame.winId()), false);
 }
 

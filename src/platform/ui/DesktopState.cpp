@@ -139,27 +139,32 @@ void GiveNormalPlaceBack(WindowData& d) {
 }
 
 // Back on the screen in its normal state (shown again, or brought back from minimised by
-// the desktop): within the work area of the screen it is on now.
+// the desktop): within the work area of the screen it is on now. Where it is, the X server
+// says: the toolkit may still hold the place a window manager reported while it framed the
+// window (openbox: its place within the new frame, the screen's corner), and a fit taken
+// from there would move the window to the corner for good.
 void FitOnceBack(HWND hwnd) {
     WindowData* d = Data(hwnd);
     if (!d || !d->frame || !d->frame->isVisible() || d->frame->isMaximized() || d->frame->isMinimized()) return;
-    const QRect now = d->frame->geometry(), fitted = FittedPlace(*d, now);
+    QRect now = d->frame->geometry();
+    QPoint at;
+    if (QWindow* w = d->frame->windowHandle(); w && w->isExposed() && WhereTheServerHasIt(*w, at)) now.moveTopLeft(at);
+    const QRect fitted = FittedPlace(*d, now);
     if (fitted != now) SetWindowPos(hwnd, 0, fitted.x(), fitted.y(), fitted.width(), fitted.height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// A window fitted to the work area before the desktop framed it, or with another frame,
-// fits again with the frame it has now (as the desktop moves it, resizes it or shows it).
+// A window shown before the desktop framed it, shown again by the desktop, or fitted to
+// the work area with another frame, fits again with the frame it has now, once the desktop
+// shows it.
 void FitAgainOnceFramed(WindowData& d) {
     const QWindow* w = d.frame ? d.frame->windowHandle() : nullptr;
-    if (!w || !d.frame->isVisible() || d.desk.placeOnceShown.isValid()) return;
+    if (!w || !d.frame->isVisible() || !w->isExposed() || d.desk.placeOnceShown.isValid()) return;
     const QMargins now = w->frameMargins();
-    if (d.desk.fitOnceFramed && !now.isNull()) {
-        d.desk.fitOnceFramed = false;
-        FitOnceBack(d.hwnd);
-        return;
-    }
-    if (!d.desk.keepInWorkArea) return;
-    if (!now.isNull() && now != d.desk.fittedFrame) FitWindowToWorkArea(d.hwnd);
+    const bool again = d.desk.fitOnceFramed || d.desk.backOnScreen || (d.desk.keepInWorkArea && now != d.desk.fittedFrame);
+    if (now.isNull() || !again) return;
+    d.desk.fitOnceFramed = d.desk.backOnScreen = false;
+    if (d.desk.keepInWorkArea) d.desk.fittedFrame = now;
+    FitOnceBack(d.hwnd);
 }
 
 }  // namespace
@@ -277,7 +282,6 @@ bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const 
         d.desk.restoredByDesktop = true;
         Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
         if (WindowData* again = Data(hwnd)) again->desk.restoredByDesktop = false;
-        QTimer::singleShot(0, QCoreApplication::instance(), [hwnd] { FitOnceBack(hwnd); });
         return r;
     }
     if ((before & Qt::WindowMaximized) && !(now & (Qt::WindowMaximized | Qt::WindowMinimized))) {
@@ -336,10 +340,17 @@ void OnPlacedByDesktop(WindowData& d) {
 }
 
 void OnShownByDesktop(QWindow* window) {
-    // The desktop shows the window framed: one framed without moving it fits now.
+    // The desktop shows the window framed: one framed without moving it fits now. One the
+    // desktop took off the screen while the program showed it (minimised) fits as the
+    // desktop shows it again, also when the program never heard of it being minimised (a
+    // task bar that brought it back at once).
     for (QWidget* top : QApplication::topLevelWidgets())
         if (WindowData* d = top->windowHandle() == window ? DataOfWidget(top) : nullptr)
             if (d->frame == top && d->created && !d->destroying) {
+                if (!window->isExposed()) {
+                    if (d->frame->isVisible()) d->desk.backOnScreen = true;
+                    continue;
+                }
                 PlaceOnceShown(*d);
                 FitAgainOnceFramed(*d);
             }

@@ -107,6 +107,9 @@ struct DesktopState {
     QMargins fittedFrame;
     // Shown before the desktop ever framed it: it fits the work area once it is framed.
     bool fitOnceFramed = false;
+    // Taken off the screen by the desktop while shown (minimised): it fits the work area as
+    // the desktop shows it again.
+    bool backOnScreen = false;
 };
 
 struct WindowData {
