@@ -1,9 +1,10 @@
 // The order-entry path as a trader drives it: the order service preparing an
 // automatic-offset order on a core holding today's and yesterday's positions (the
 // split, the cancels first, the limits), and a press of 下单 on a standard order panel
-// (off-screen) through "MakeOrderByPanel", the preparation and a fresh order channel to
-// the trading core's "CreateOrder" and "ReqOrderAction".
+// (off-screen, QT_QPA_PLATFORM=offscreen) through "MakeOrderByPanel", the preparation
+// and a fresh order channel to the trading core's "CreateOrder" and "ReqOrderAction".
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <boost/function.hpp>
 #include <memory>
@@ -128,6 +129,7 @@ BENCHMARK(BM_PrepareAutomaticOffset);
 
 // 下单 on a filled standard panel, down to the core's order services.
 void BM_OrderButtonToCreateOrder(benchmark::State& state) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     Platform::InitUiApplication();
     Platform::AddDialogTemplateFolder(std::string(VX_SOURCE_DIR) + "/resources/ui/dialogs");
     PlainSettings();

@@ -1,7 +1,9 @@
 // The skinned list on its hot paths, as a quote or order pane drives it: a visible page
 // of 40 rows x 15 columns repainted after 500 row updates, a full repaint of that page,
-// and a header click that sorts 10,000 rows and repaints.
+// and a header click that sorts 10,000 rows and repaints. Off-screen
+// (QT_QPA_PLATFORM=offscreen).
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +19,10 @@
 using namespace Platform;
 
 namespace {
+
+// Off-screen unless told otherwise, before any window (the list's members make the
+// application) exists.
+const int kOffScreen = setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
 constexpr int kColumns = 15;
 constexpr int kPageRows = 40;

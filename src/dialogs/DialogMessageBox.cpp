@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "dialogs/DialogCommon.h"
+#include "dispatcher/Dispatcher.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Shell.h"
 #include "settings/Config.h"
@@ -23,6 +24,7 @@ LRESULT CDialogMessageBox::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_hCheck = GetDlgItem(1299);
     m_hPrevious = GetDlgItem(1245);
     m_hNext = GetDlgItem(1246);
+    m_hScreen = Platform::GetWindow(m_hWnd, GW_OWNER);
     m_Layout.Init(m_hWnd, {{7501, CDialogResize::GrowY}, {7502, CDialogResize::MoveY}, {IDOK, CDialogResize::MoveY},
                            {1245, CDialogResize::MoveY}, {1246, CDialogResize::MoveY}, {1299, CDialogResize::MoveY}});
     RECT box{}, text{};
@@ -33,17 +35,38 @@ LRESULT CDialogMessageBox::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     const CTopic showMsg(Item("GUI_MESSAGEBOX", "ShowMsg", 2));
     const CTopic showText(Item("GUI_MESSAGEBOX", "ShowText", 2));
     const CTopic withCheck(Item("GUI_MESSAGEBOX", "ShowTextWithCheck", 2));
-    Subscribe(showMsg, boost::function<void(const VxDataType::CVxTypeMsg&)>([this](const VxDataType::CVxTypeMsg& m) { ShowMsg(m); }));
-    Subscribe(showText, boost::function<void(const std::string&, const std::string&)>(
-                            [this](const std::string& text, const std::string& title) { ShowText(text, title); }));
-    Subscribe(withCheck, boost::function<void(const std::string&, const std::string&, bool*)>(
-                             [this](const std::string& text, const std::string& title, bool* flag) {
-                                 ShowTextWithCheck(text, title, flag);
+    Subscribe(showMsg, boost::function<void(const CTopic&, const VxDataType::CVxTypeMsg&)>(
+                           [this](const CTopic& topic, const VxDataType::CVxTypeMsg& m) { Add(ItemOf(m), RaisedBy(topic)); }));
+    Subscribe(showText, boost::function<void(const CTopic&, const std::string&, const std::string&)>(
+                            [this](const CTopic& topic, const std::string& text, const std::string& title) {
+                                Add({title, text, nullptr}, RaisedBy(topic));
+                            }));
+    Subscribe(withCheck, boost::function<void(const CTopic&, const std::string&, const std::string&, bool*)>(
+                             [this](const CTopic& topic, const std::string& text, const std::string& title, bool* flag) {
+                                 Add({title, text, flag}, RaisedBy(topic));
                              }));
     Subscribe(CTopic(Item("GUI_MESSAGEBOX", "Close", 2)), boost::function<void()>([this] { OnOK(0, IDOK, 0); }));
     Subscribe(CTopic(Item("GUI_MESSAGEBOX", "Withdraw", 2)),
               boost::function<void(const std::string&)>([this](const std::string& text) { Withdraw(text); }));
     return TRUE;
+}
+
+HWND CDialogMessageBox::RaisedBy(const CTopic& topic) const {
+    const std::string name = topic.GetAgentName();
+    if (name.empty()) return 0;
+    HWND raiser = 0;
+    for (HWND agent : Dispatcher::CDispatcher::GetInstance()->AgentWindows(name)) {
+        const HWND top = Platform::GetAncestor(agent, GA_ROOT);
+        // A dialog of the trading screen on the screen: the trading screen itself and its
+        // panes raise no box of their own, nor do the windows of the login, which have no
+        // owner and whose messages the box shows as it always did.
+        if (!top || top == m_hWnd || top == m_hScreen || !m_hScreen || !Platform::IsWindowVisible(top) ||
+            Platform::GetAncestor(top, GA_ROOTOWNER) != m_hScreen)
+            continue;
+        if (raiser && raiser != top) return 0;  // agents of one name in two dialogs: not known which
+        raiser = top;
+    }
+    return raiser;
 }
 
 void CDialogMessageBox::Withdraw(const std::string& text) {
@@ -58,11 +81,13 @@ void CDialogMessageBox::Withdraw(const std::string& text) {
     ShowCurrent();
 }
 
-void CDialogMessageBox::ShowMsg(const VxDataType::CVxTypeMsg& message) {
+CDialogMessageBox::MessageItem CDialogMessageBox::ItemOf(const VxDataType::CVxTypeMsg& message) {
     std::string title = message.title;
     if (title.empty()) title = message.code == 0 ? "成功" : message.code > 0 ? "错误" : "信息";
-    Add({title, message.text, nullptr});
+    return {title, message.text, nullptr};
 }
+
+void CDialogMessageBox::ShowMsg(const VxDataType::CVxTypeMsg& message) { Add(ItemOf(message)); }
 
 void CDialogMessageBox::ShowText(const std::string& text, const std::string& title) { Add({title, text, nullptr}); }
 
@@ -70,18 +95,24 @@ void CDialogMessageBox::ShowTextWithCheck(const std::string& text, const std::st
     Add({title, text, flag});
 }
 
-void CDialogMessageBox::Add(MessageItem item) {
+void CDialogMessageBox::Add(MessageItem item, HWND raiser) {
+    const bool opening = m_Queue.empty();
     m_Queue.push_back(std::move(item));
     m_nCurrent = static_cast<unsigned>(m_Queue.size() - 1);
     ShowCurrent();
-    if (m_nCurrent == 0) {
-        CenterWindow(Platform::GetWindow(m_hWnd, GW_OWNER));
+    // The box belongs to the dialog that raised its message, on the desktop too, so that
+    // the window manager keeps it in front of that dialog; a message that came by itself
+    // leaves it where it is, or opens it over the trading screen.
+    const HWND owner = raiser ? raiser : opening ? m_hScreen : Platform::GetWindow(m_hWnd, GW_OWNER);
+    if (owner != Platform::GetWindow(m_hWnd, GW_OWNER)) Platform::SetParent(m_hWnd, owner);
+    if (opening) {
+        CenterWindow(owner);
         // Opened afresh, the box has its keyboard on 确定 for when the trader comes to it, not
         // where it was left in the last one (a Space meant for 确定 would tick 不再提示…).
         // The box is hidden yet: this takes no keyboard from anywhere.
         Platform::SetFocus(GetDlgItem(IDOK));
     }
-    m_Hold.Show();
+    m_Hold.Show(raiser != 0);
 }
 
 void CDialogMessageBox::ShowCurrent() {

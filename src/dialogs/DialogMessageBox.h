@@ -9,7 +9,10 @@
 // while the trader answers a question of the program (a dialog run modally) it waits, so
 // that it never covers that question (CNoticeHold). It stays above the trading screen as a
 // window of it, not above every window: a dialog the trader opens after a notice came
-// comes above the notice. A long message makes the box taller: it is always read whole. ("GUI_MESSAGEBOX", "Close", 2) closes
+// comes above the notice. A long message makes the box taller: it is always read whole.
+// A message that a dialog raised (its agent published it) makes the box a window of that
+// dialog: in front of it, with the keyboard when the dialog has it, also while that
+// dialog is the question of a modal run. ("GUI_MESSAGEBOX", "Close", 2) closes
 // it as the trader would: the login box sends it when a new attempt answers the errors of
 // the last one. ("GUI_MESSAGEBOX", "Withdraw", 2) with a text takes back the messages of
 // that text that are no longer true (the login box's hint that the server is not running,
@@ -65,7 +68,10 @@ private:
     Platform::LRESULT OnPrevious(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
     Platform::LRESULT OnNext(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
     Platform::LRESULT OnCheck(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
-    void Add(MessageItem item);
+    static MessageItem ItemOf(const VxDataType::CVxTypeMsg& message);
+    // The dialog whose agent published the message (0 when none did): the box answers it.
+    Platform::HWND RaisedBy(const Dispatcher::CTopic& topic) const;
+    void Add(MessageItem item, Platform::HWND raiser = 0);
     void ShowCurrent();
     // Grows the box down (the text, and the line and buttons below it moving with it) so
     // that the whole text shows, within the screen; a short text keeps the template's size.
@@ -76,6 +82,7 @@ private:
     Platform::HWND m_hCheck = 0;
     Platform::HWND m_hPrevious = 0;
     Platform::HWND m_hNext = 0;
+    Platform::HWND m_hScreen = 0;  // the window the box belongs to when no dialog raised it
     Platform::CDialogResize m_Layout;
     Platform::SIZE m_TemplateSize{0, 0};  // the box's size as its template makes it
     int m_TemplateTextHeight = 0;

@@ -60,20 +60,47 @@ HWND CNoticeHold::Window() const { return m_Dialog.GetDialogWindow(); }
 
 void CNoticeHold::CloseWithEscFrom(HWND window) { EscWindows().push_back(window); }
 
-void CNoticeHold::Show() {
+void CNoticeHold::Show(bool answer) {
     m_bWanted = true;
     m_bTakeKeyboard = true;
     Forget(this);
     Wanted().push_back(this);
-    if (CModalRun::IsRunning() || !IsWindow(Window())) return;
-    ShowWindow(Window(), SW_SHOWNA);
-    TakeKeyboardAtLogin();
+    const HWND window = Window();
+    if (!IsWindow(window)) return;
+    const HWND owner = GetWindow(window, GW_OWNER);
+    // The trader is in the window the notice answers (a modal run's own dialog too).
+    const bool answering = answer && owner && GetActiveWindow() == owner;
+    if (CModalRun::IsRunning() && !answering) return;
+    if (!answering) {
+        ShowWindow(window, SW_SHOWNA);
+        TakeKeyboardAtLogin();
+        return;
+    }
+    // Closed, it gives the keyboard back where it is in that window now (taken before the
+    // window shows, which moves it).
+    const HWND focus = GetFocus();
+    const HWND back = focus && GetAncestor(focus, GA_ROOT) == owner ? focus : owner;
+    m_bAnswering = true;
+    ShowWindow(window, SW_SHOW);
+    TakeKeyboard(back);
 }
 
 void CNoticeHold::Hide() {
     m_bWanted = false;
     Forget(this);
-    if (IsWindow(Window())) ShowWindow(Window(), SW_HIDE);
+    const HWND window = Window();
+    if (!IsWindow(window)) return;
+    const bool active = GetActiveWindow() == window;
+    const HWND owner = GetWindow(window, GW_OWNER);
+    const bool answered = active && m_bAnswering && IsWindowVisible(owner);
+    m_bAnswering = false;
+    ShowWindow(window, SW_HIDE);
+    // The keyboard goes back at once: the desktop is asked for the dialog the notice
+    // answered, which the toolkit may already take for the active window (a window manager
+    // left to itself gives the keyboard to a window of its own choice: xfwm4 the trading
+    // screen beneath that dialog), and the field in it gets it.
+    if (answered) SetActiveWindow(owner);
+    if (active) m_Dialog.RestoreFocus();
 }
 
 void CNoticeHold::OnModalRun(bool running) {
@@ -99,7 +126,13 @@ void CNoticeHold::TakeKeyboardAtLogin() {
     // Closed, it gives the keyboard back: to the field it came from, or at least to the
     // window (the login box while its inputs wait for the login).
     const HWND focus = GetFocus();
-    m_Dialog.KeepFocusToRestore(focus ? focus : active);
+    TakeKeyboard(focus ? focus : active);
+}
+
+void CNoticeHold::TakeKeyboard(HWND back) {
+    m_bTakeKeyboard = false;
+    const HWND window = Window();
+    m_Dialog.KeepFocusToRestore(back);
     SetActiveWindow(window);
     const HWND button = GetDlgItem(window, IDOK);
     SetFocus(button ? button : window);
@@ -115,11 +148,13 @@ bool CNoticeHold::CloseNewestOnEsc() {
     for (auto it = Wanted().rbegin(); it != Wanted().rend(); ++it) {
         const HWND notice = (*it)->Window();
         if (!IsShownOnDesktop(notice)) continue;  // the trader cannot see it
-        // Only beneath the notices: any other window (a dialog, the statement, a notice)
-        // keeps its own Esc.
+        // Only beneath the notices (the window a notice belongs to, and the one that window
+        // belongs to): any other window (a dialog, the statement, a notice) keeps its own Esc.
         const auto& others = EscWindows();
-        if (root != GetWindow(notice, GW_OWNER) && std::find(others.begin(), others.end(), root) == others.end())
-            return false;
+        bool beneath = std::find(others.begin(), others.end(), root) != others.end();
+        for (HWND owner = GetWindow(notice, GW_OWNER); owner && !beneath; owner = GetWindow(owner, GW_OWNER))
+            beneath = owner == root;
+        if (!beneath) return false;
         SendMessage(notice, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
         return true;
     }

@@ -7,6 +7,8 @@
 // tip, when one shows, is closed first by the field's own Esc). While the trader answers a
 // question of the program (a dialog or box run modally) a notice window is kept back, so
 // that it never covers the question, and it comes back once the last such run has ended.
+// A notice that answers what the trader just did in a dialog (the dialog owns it) comes in
+// front of that dialog with the keyboard.
 #pragma once
 
 #include "platform/ui/WinTypes.h"
@@ -23,8 +25,10 @@ public:
     CNoticeHold& operator=(const CNoticeHold&) = delete;
 
     // The window has a new notice to show: now, or when the modal run ends. It becomes
-    // the newest notice.
-    void Show();
+    // the newest notice. One that answers the window it belongs to (a dialog raised it)
+    // while that window has the keyboard is shown at once in front of it and takes the
+    // keyboard, also when that window is the question of a modal run.
+    void Show(bool answer = false);
     // The notices are read: the window goes.
     void Hide();
 
@@ -37,11 +41,14 @@ private:
     void OnModalRun(bool running);
     // At the login box (its window is not shown) a new notice takes the keyboard at once.
     void TakeKeyboardAtLogin();
+    // The notice takes the keyboard, and gives it back to `back` when it goes.
+    void TakeKeyboard(Platform::HWND back);
     // Esc in a window beneath the notices while one is in sight: the newest goes; true then.
     static bool CloseNewestOnEsc();
 
     Skin::CSkinDialogBase& m_Dialog;
     bool m_bWanted = false;
     bool m_bTakeKeyboard = false;  // a new notice that has not had the keyboard yet
+    bool m_bAnswering = false;     // shown in front of the window it answers, with the keyboard
     int m_nListener;
 };

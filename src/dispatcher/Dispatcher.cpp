@@ -698,6 +698,14 @@ bool CDispatcher::HasAgentName(Platform::HWND window) const {
     return impl_->names.count(window) > 0;
 }
 
+std::vector<Platform::HWND> CDispatcher::AgentWindows(const std::string& name) const {
+    std::vector<Platform::HWND> windows;
+    std::lock_guard<std::mutex> lock(impl_->nameLock);
+    for (const auto& [window, agent] : impl_->names)
+        if (agent == name) windows.push_back(window);
+    return windows;
+}
+
 long CDispatcher::LivePayloadCount() const {
     std::lock_guard<std::mutex> lock(g_countsLock);
     long live = 0;

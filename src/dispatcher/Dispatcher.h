@@ -159,6 +159,8 @@ public:
     bool HasSubscription(long id) const;
     std::size_t TimerCount() const;
     bool HasAgentName(Platform::HWND window) const;
+    // The windows of the agents of that name (the "_AgentName" of what they publish).
+    std::vector<Platform::HWND> AgentWindows(const std::string& name) const;
     // Publications still owned by some queued or running delivery.
     long LivePayloadCount() const;
 

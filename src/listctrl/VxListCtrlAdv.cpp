@@ -1,6 +1,9 @@
 // The advanced lists' links to the process: the settings record with its column
-// settings and default layouts, and the pane-focus handler of the application shell.
+// settings and default layouts, the lists whose columns changed since they were saved,
+// and the pane-focus handler of the application shell.
 #include "listctrl/VxListCtrlAdv.h"
+
+#include <map>
 
 #include "listctrl/CoreColumnLink.h"
 #include "settings/Config.h"
@@ -14,12 +17,29 @@ std::function<void(Platform::HWND)>& FocusHandler() {
     return handler;
 }
 
+std::map<const void*, std::function<void()>>& ChangedColumns() {
+    static std::map<const void*, std::function<void()>> changed;
+    return changed;
+}
+
 }  // namespace
 
 void SetPaneFocusHandler(std::function<void(Platform::HWND pane)> handler) { FocusHandler() = std::move(handler); }
 
 void NotifyPaneFocus(Platform::HWND pane) {
     if (FocusHandler()) FocusHandler()(pane);
+}
+
+void NoteColumnsChanged(const void* list, std::function<void()> save) { ChangedColumns()[list] = std::move(save); }
+
+void ForgetColumnsChanged(const void* list) { ChangedColumns().erase(list); }
+
+void SaveChangedColumns() {
+    // Each taken out before its save runs.
+    while (!ChangedColumns().empty()) {
+        auto entry = ChangedColumns().extract(ChangedColumns().begin());
+        entry.mapped()();
+    }
 }
 
 std::vector<VxDataType::CVxListColumnDisplay>& SavedColumns(const std::string& listName) {

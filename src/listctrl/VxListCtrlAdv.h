@@ -3,9 +3,10 @@
 // also its agent name) in the settings' m_ListCtrlColumns, matched by caption to the
 // program-wide column table of its row type. It registers the table as the list's
 // default layout when made, loads the columns when attached and on settings-applied
-// notices with the list-columns flag, saves them on save-settings notices and when
-// destroyed, keeps editing properties the owner pins per caption across reloads, and
-// reports the pane that gets the focus.
+// notices with the list-columns flag, saves them on save-settings notices, when the
+// settings tick finds them changed (VxListAdv::SaveChangedColumns) and when destroyed,
+// keeps editing properties the owner pins per caption across reloads, and reports the
+// pane that gets the focus.
 #pragma once
 
 #include <functional>
@@ -27,6 +28,11 @@ namespace VxListAdv {
 // installs it (its pane layout keeps the last focused pane).
 void SetPaneFocusHandler(std::function<void(Platform::HWND pane)> handler);
 void NotifyPaneFocus(Platform::HWND pane);
+// The lists whose columns changed (a width, their order) since they were last saved, each
+// with its save; the settings tick saves them, so an idle terminal reads no list.
+void NoteColumnsChanged(const void* list, std::function<void()> save);
+void ForgetColumnsChanged(const void* list);
+void SaveChangedColumns();
 // The saved columns of a list in the process's settings (an empty entry when absent).
 std::vector<VxDataType::CVxListColumnDisplay>& SavedColumns(const std::string& listName);
 // Puts a list's shown columns into the process's settings; a change of them is noted
@@ -52,7 +58,10 @@ public:
         RegisterDefaultColumns(listName, VxListAdv::ProcessConfig(), table);
         m_ListName = listName;
     }
-    ~CVxListCtrlAdv() override { SaveColumns(); }
+    ~CVxListCtrlAdv() override {
+        VxListAdv::ForgetColumnsChanged(this);
+        SaveColumns();
+    }
 
     // Replaces the list name's default layout in the settings record by every column of
     // the table, 8 pixels per GBK byte of the caption plus 20 wide.
@@ -129,6 +138,10 @@ public:
 
     const std::string& GetListName() const { return m_ListName; }
     bool AreColumnsLoaded() const { return m_bColumnsLoaded; }
+
+    void OnColumnsChanged() override {
+        if (m_bColumnsLoaded) VxListAdv::NoteColumnsChanged(this, [this] { SaveColumns(); });
+    }
 
     void OnFocus(Platform::HWND previous) override {
         VxListAdv::NotifyPaneFocus(this->GetParent());

@@ -24,7 +24,9 @@ Platform::HICON ProgramIcon(int size) {
             break;
         }
     }
-    static std::map<int, Platform::HBITMAP> icons;  // the process's copies, never freed
+    // The process's copies, never freed: the map itself outlives the program's static
+    // objects, so windows still holding an icon at exit never hold a freed one.
+    static auto& icons = *new std::map<int, Platform::HBITMAP>;
     auto it = icons.find(shipped);
     if (it != icons.end()) return it->second;
     const std::string side = std::to_string(shipped);

@@ -99,8 +99,7 @@ void CViewBanner::InvalidateChangedValues(const Texts& before) {
             continue;
         }
         const Place& place = m_Places[i];
-        const int width = std::max(place.labelWidth, ValueWidth(m_DigitWidth, now[i].second));
-        if (width != place.right - place.left) {
+        if (ValueWidth(m_DigitWidth, WithRoom(i, now[i].second)) > place.right - place.left) {
             // The cells after it move: the rest of the strip.
             const RECT rest{place.left - 1, client.top, client.right, client.bottom};
             InvalidateRect(&rest, FALSE);
@@ -113,6 +112,7 @@ void CViewBanner::InvalidateChangedValues(const Texts& before) {
 }
 
 void CViewBanner::BroadcastApplySettings(CSettingsChangeFlags*) {
+    m_CellWidths.clear();
     if (IsBannerLook()) {
         m_BannerFields.clear();
         const auto& saved = CConfig::GetInstance().m_ListCtrlColumns;
@@ -152,6 +152,13 @@ std::vector<std::pair<std::string, std::string>> CViewBanner::GetFieldTexts() co
         texts.emplace_back(field.Caption, manual ? std::string("需手动查询") : field.Accessor->GetText(account));
     }
     return texts;
+}
+
+std::string CViewBanner::WithRoom(std::size_t field, const std::string& value) const {
+    if (field >= m_BannerFields.size()) return value;
+    const std::string mark = m_BannerFields[field].Accessor->MayAppend();
+    const bool carries = value.size() >= mark.size() && value.compare(value.size() - mark.size(), mark.size(), mark) == 0;
+    return carries ? value : value + mark;
 }
 
 LRESULT CViewBanner::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) {
@@ -195,9 +202,14 @@ void CViewBanner::PaintBanner(HDC dc, const RECT& client) {
     m_Places.clear();
 
     int x = client.left;
-    for (const auto& [caption, value] : GetFieldTexts()) {
+    const Texts texts = GetFieldTexts();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto& [caption, value] = texts[i];
         const int labelWidth = fullWidth * std::max<int>(static_cast<int>(GbkLength(caption)) + 2, 14) / 2;
-        const int width = std::max(labelWidth, ValueWidth(digits.cx, value));
+        // A cell grows with its value and never narrows while the fields stay the same, so
+        // that what follows it (the 查询 button) stays where the trader reaches for it.
+        if (m_CellWidths.size() <= i) m_CellWidths.resize(i + 1, 0);
+        const int width = m_CellWidths[i] = std::max({labelWidth, ValueWidth(digits.cx, WithRoom(i, value)), m_CellWidths[i]});
         RECT label{x, 4, x + width, cross.cy + 6};
         RECT money{x, label.bottom, x + width, label.bottom + digits.cy + 2};
         m_Places.push_back(Place{x, x + width, labelWidth, static_cast<int>(money.top), static_cast<int>(money.bottom)});

@@ -57,9 +57,13 @@ private:
 
     // The account with its amounts at the look's decimals (0 banner, 2 table).
     VxDataType::CVxStructAccount DisplayAccount(bool banner) const;
-    // Repaints the values that differ from `before`; in the banner look a value whose
-    // cell changes width repaints the rest of the strip.
+    // Repaints the values that differ from `before`; in the banner look a value that
+    // widens its cell repaints the rest of the strip.
     void InvalidateChangedValues(const Texts& before);
+    // The banner field's value with what it may carry at times (the mark of a figure that
+    // awaits its rates): its cell keeps room for it, so that the cells after it and the
+    // 查询 button do not move when the mark comes or goes.
+    std::string WithRoom(std::size_t field, const std::string& value) const;
     void PaintBanner(Platform::HDC dc, const Platform::RECT& client);
     void PaintGrid(Platform::HDC dc, const Platform::RECT& client);
 
@@ -69,4 +73,5 @@ private:
     std::vector<Field> m_GridFields;
     std::vector<Place> m_Places;  // of the banner fields, from the last painting
     int m_DigitWidth = 0;         // of "09" in the value font, from the last painting
+    std::vector<int> m_CellWidths;  // the widest each banner cell was since the fields were set
 };

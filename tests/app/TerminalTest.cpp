@@ -37,6 +37,7 @@
 #include "dialogs/DialogSettlementInfo.h"
 #include "dispatcher/Dispatcher.h"
 #include "dispatcher/DispatcherAgent.h"
+#include "listctrl/VxListCtrlAdv.h"
 #include "log/Logger.h"
 #include "login/DialogLogin.h"
 #include "platform/ui/Application.h"
@@ -416,9 +417,11 @@ TEST_F(Terminal, WebAddressesOpenThroughAPrivatePage) {
     EXPECT_EQ(fs::status(page).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
-// The settings are written as they change, and an idle terminal changes none: taking what
-// its windows keep (the list columns, the frame and its panes) while quotes tick notes no
-// change, so nothing is compared or written.
+// The settings are written as they change, and an idle terminal changes none: its
+// settings tick reads no list whose columns did not change (each tick reading them all
+// was a sizeable part of an idle terminal's work), takes the frame and its panes without
+// noting a change while quotes tick, and a column made wider reaches the settings at the
+// next tick.
 TEST_F(Terminal, AnIdleTerminalNotesNoChangeOfItsSettings) {
     CVxManager manager;
     std::string status;
@@ -427,22 +430,28 @@ TEST_F(Terminal, AnIdleTerminalNotesNoChangeOfItsSettings) {
     CConfig& config = CConfig::GetInstance();
     manager.KeepChangedSettings();  // what the login changed
     ASSERT_FALSE(config.IsChangeNoted());
+    // The quote table's columns changed in the settings behind the list: a tick that read
+    // the list would write its own back.
+    std::vector<VxDataType::CVxListColumnDisplay>& kept = config.m_ListCtrlColumns["ListCtrl报价表"];
+    ASSERT_FALSE(kept.empty());
+    kept.front().Width += 3;
+    const std::vector<VxDataType::CVxListColumnDisplay> planted = kept;
     for (int tick = 0; tick < 3; ++tick) {
         Testing::PumpUntil([] { return false; }, 700);  // quote snapshots
-        CSettingsChangeFlags columns;
-        columns.bListColumns = true;
-        manager.SaveSettings(&columns);
+        VxListAdv::SaveChangedColumns();
         manager.m_pMainFrame->KeepLayout();
         EXPECT_FALSE(config.IsChangeNoted()) << "an idle window reported a change, tick " << tick;
+        manager.KeepChangedSettings();
+        EXPECT_EQ(config.m_ListCtrlColumns["ListCtrl报价表"], planted) << "the tick read an unchanged list, tick " << tick;
     }
-    // A column made wider is a change.
+    // A column made wider is a change, saved at the next tick.
     ListCtrl::CListImpl& quotes = manager.m_pViewQuoteList->List();
     ASSERT_GT(quotes.GetColumnCount(), 0);
-    quotes.SetColumnWidth(0, quotes.GetColumnWidth(0) + 10);
-    CSettingsChangeFlags columns;
-    columns.bListColumns = true;
-    manager.SaveSettings(&columns);
+    const int wider = quotes.GetColumnWidth(0) + 10;
+    quotes.SetColumnWidth(0, wider);
+    VxListAdv::SaveChangedColumns();
     EXPECT_TRUE(config.IsChangeNoted());
+    EXPECT_EQ(config.m_ListCtrlColumns["ListCtrl报价表"].front().Width, wider);
 
     SetMessageBoxTestHook([](const std::string&, const std::string&, UINT) { return IDOK; });
     manager.m_pMainFrame->SendMessage(WM_CLOSE);

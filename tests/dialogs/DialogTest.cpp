@@ -13,6 +13,7 @@
 #include "TempDir.h"
 #include "TestSupport.h"
 #include "dialogs/DialogChangePassword.h"
+#include "dialogs/DialogCommon.h"
 #include "core/VxCore.h"
 #include "dialogs/DialogGuide.h"
 #include "dialogs/DialogHTML.h"
@@ -350,6 +351,80 @@ TEST_F(Dialogs, EscBeneathTheNoticesClosesTheNewestAndGoesNoFurther) {
     login.Post(CTopic(Item("GUI_MESSAGEBOX", "Close", 2)));
     EXPECT_TRUE(Testing::PumpUntil([&] { return !older.IsWindowVisible(); }));
     EXPECT_TRUE(older.Queue().empty());
+}
+
+// A message that a dialog raised (its agent published it) makes the box a window of that
+// dialog, the one the desktop keeps it in front of, with the keyboard, also when the box
+// was already open over the trading screen and while the dialog is the question of a
+// modal run; closed, the box gives the keyboard back to the field it came from. A notice
+// that came by itself opens the box over the trading screen again, and waits while a
+// question runs. (The window manager's part is shown by the desktop journeys.)
+TEST_F(Dialogs, AMessageADialogRaisesComesInFrontOfThatDialogWithTheKeyboard) {
+    CWindow screen;
+    ASSERT_TRUE(screen.Create("Static", 0, RECT{0, 0, 800, 600}, "screen", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    CDialogMessageBox box;
+    ASSERT_TRUE(box.Create(screen));
+    CDialogChangePassword dialog;
+    ASSERT_TRUE(dialog.Create(screen));
+    dialog.Show();
+    const HWND field = GetWindow(GetDlgItem(dialog, 7101), GW_CHILD);
+    ASSERT_NE(field, 0);
+    Dispatcher::CDispatcherAgentWindow notices("TestNotices");
+    const auto notice = [&](const std::string& text) {
+        notices.Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)), CVxParam(boost::tuple<std::string, std::string>(text, "成交通知")));
+        ASSERT_TRUE(Testing::PumpUntil([&] { return !box.Queue().empty() && box.Queue().back().text == text; }));
+    };
+    const auto raised = [&](const std::string& text) {
+        ::Dialogs::PostInputError(dialog, text);
+        ASSERT_TRUE(Testing::PumpUntil([&] { return !box.Queue().empty() && box.Queue().back().text == text; }));
+    };
+    const auto typingInTheDialog = [&] {
+        SetActiveWindow(dialog);
+        SetFocus(field);
+        ASSERT_EQ(GetFocus(), field);
+    };
+    const auto inFrontOfTheDialog = [&] {
+        return box.IsWindowVisible() && GetWindow(box, GW_OWNER) == dialog.m_hWnd && GetActiveWindow() == box.m_hWnd &&
+               GetFocus() == GetDlgItem(box, IDOK);
+    };
+
+    typingInTheDialog();
+    ASSERT_NO_FATAL_FAILURE(raised("新密码不能为空"));
+    EXPECT_TRUE(inFrontOfTheDialog());
+    Testing::PressKey(GetFocus(), VK_RETURN);
+    EXPECT_FALSE(box.IsWindowVisible());
+    Testing::Pump();
+    EXPECT_EQ(GetFocus(), field) << "the keyboard did not go back to the field";
+
+    // A notice by itself: over the trading screen again; the dialog raises while it shows.
+    ASSERT_NO_FATAL_FAILURE(notice("rb2705 买 1手"));
+    EXPECT_EQ(GetWindow(box, GW_OWNER), screen.m_hWnd);
+    typingInTheDialog();
+    ASSERT_NO_FATAL_FAILURE(raised("您两次输入的新密码不一致，请重新输入"));
+    EXPECT_TRUE(inFrontOfTheDialog());
+    EXPECT_EQ(GetWindowText(box), "(2/2) 错误");
+    // A notice meanwhile leaves the box where it is.
+    ASSERT_NO_FATAL_FAILURE(notice("rb2705 卖 1手"));
+    EXPECT_EQ(GetWindow(box, GW_OWNER), dialog.m_hWnd);
+    Testing::ClickCenter(GetDlgItem(box, IDOK));
+    Testing::Pump();
+    EXPECT_EQ(GetFocus(), field);
+
+    // The dialog as the question of a modal run: its own message shows at once, a notice waits.
+    {
+        const CModalRun question;
+        typingInTheDialog();
+        ASSERT_NO_FATAL_FAILURE(notice("rb2705 买 2手"));
+        EXPECT_FALSE(box.IsWindowVisible());
+        EXPECT_EQ(GetWindow(box, GW_OWNER), screen.m_hWnd);
+        ASSERT_NO_FATAL_FAILURE(raised("新密码不能为空"));
+        EXPECT_TRUE(inFrontOfTheDialog());
+        Testing::PressKey(GetFocus(), VK_ESCAPE);
+        EXPECT_FALSE(box.IsWindowVisible());
+    }
+    dialog.DestroyWindow();
+    box.DestroyWindow();
+    screen.DestroyWindow();
 }
 
 TEST_F(Dialogs, PasswordChangeChecksTheEntriesThenCallsTheGraph) {

@@ -199,9 +199,13 @@ void XHand::ClickToClose(HWND dialog, const std::string& caption) {
     ASSERT_TRUE(SendClick(button, POINT{-1, -1}));
 }
 
-void XHand::ChooseInMenu(xcb_keysym_t letter, std::initializer_list<xcb_keysym_t> keys) {
+void XHand::ChooseInMenu(xcb_keysym_t letter, std::initializer_list<xcb_keysym_t> keys) { WorkMenu(letter, {XK_Alt_L}, keys); }
+
+void XHand::ChooseInSystemMenu(std::initializer_list<xcb_keysym_t> keys) { WorkMenu(XK_F10, {}, keys); }
+
+void XHand::WorkMenu(xcb_keysym_t opener, std::initializer_list<xcb_keysym_t> held, std::initializer_list<xcb_keysym_t> keys) {
     trader_.MenusByHand(true);
-    Press(letter, {XK_Alt_L});
+    Press(opener, held);
     for (xcb_keysym_t key : keys) Press(key);
     Settle();
     trader_.MenusByHand(false);
@@ -303,13 +307,7 @@ void XHand::Quit() {
     if (!HasKeyboard(frame)) ClickTitleBar(frame);
     ASSERT_TRUE(trader_.WaitFor([&] { return HasKeyboard(frame); }, 10000)) << "the trading screen did not take the keyboard";
     AnswerNextBox("确定");
-    // F10 opens the first menu, 系统: Alt with its letter is i3's own key (fullscreen).
-    trader_.MenusByHand(true);
-    Press(XK_F10);
-    Press(XK_Up);
-    Press(XK_Return);
-    Settle();
-    trader_.MenusByHand(false);
+    ChooseInSystemMenu({XK_Up, XK_Return});
     EXPECT_TRUE(trader_.WaitFor([&] { return !IsWindow(frame); }, 10000)) << "the terminal did not quit";
 }
 

@@ -85,6 +85,9 @@ public:
     // the keys (Up from the first item to the last, Enter), typed ahead as a trader who
     // knows the menu types them: back once the menu has closed.
     void ChooseInMenu(xcb_keysym_t letter, std::initializer_list<xcb_keysym_t> keys);
+    // The same in the first menu (系统), opened with F10: a window manager may keep Alt and
+    // a letter for itself (i3 makes the window full-screen with Alt+F).
+    void ChooseInSystemMenu(std::initializer_list<xcb_keysym_t> keys);
     // The next message box shows on the desktop and is answered with its button of this
     // caption (Enter when it is the default one, else a click) once the desktop shows it
     // with the keyboard, inside the box's own run; the boxes after it are answered as
@@ -102,8 +105,8 @@ public:
     void ClickTitleBar(HWND top);
     // A double click there, which maximises the window or gives it back its normal size.
     void DoubleClickTitleBar(HWND top);
-    // Quits through 系统 > 退出 by keys (F10, Up, Enter) from the trading screen (its title bar clicked
-    // first when it has not the keyboard), the question answered with 确定.
+    // Quits through 系统 > 退出 by keys from the trading screen (its title bar clicked
+    // first when it has not the keyboard; F10 opens the menu), the question answered with 确定.
     void Quit();
 
     // Whether the field reads the text once the terminal has taken the keys sent.
@@ -130,6 +133,8 @@ private:
     ::testing::AssertionResult PointOnTheScreen(xcb_window_t window, int nativeX, int nativeY, const std::string& what,
                                                 int& screenX, int& screenY);
     void AnswerBox(QWidget& box, const std::string& button);
+    // Opens a menu with the key (with the keys held), chooses in it with the keys.
+    void WorkMenu(xcb_keysym_t opener, std::initializer_list<xcb_keysym_t> held, std::initializer_list<xcb_keysym_t> keys);
 
     Trader& trader_;
     XDesktop x_;

@@ -97,6 +97,51 @@ TEST_F(UiFixture, ColumnsComeFromTheSavedSettingsAndGoBackThere) {
     EXPECT_TRUE(config.m_ListCtrlColumns.at("ListCtrl新").empty());
 }
 
+// The settings tick saves the columns of the lists whose columns changed since it last
+// ran, and reads no other list (an idle terminal reads none): a width dragged and a column
+// dropped at another place reach the settings at the next tick; a list destroyed after a
+// change has saved its own, and the tick after it calls nothing of it.
+TEST_F(UiFixture, TheSettingsTickSavesOnlyTheListsWhoseColumnsChanged) {
+    const std::string name = "ListCtrl未成交单";
+    CConfig& config = CConfig::GetInstance();
+    Saved(name) = {{"合约", 60}, {"报单价格", 80}, {"未成交手数", 60}};
+    CVxListCtrlOrder list(name, &config.m_OrderColumnInfo);
+    ASSERT_TRUE(list.AttachToControl(MakeControl(4001)));
+    VxListAdv::SaveChangedColumns();
+    // The settings changed behind the list: a tick that read the list would write it back.
+    Saved(name)[0].Width = 99;
+    VxListAdv::SaveChangedColumns();
+    EXPECT_EQ(Saved(name)[0].Width, 99) << "the tick read a list whose columns did not change";
+
+    list.SetColumnWidth(1, 120);  // where a drag of a divider ends
+    VxListAdv::SaveChangedColumns();
+    EXPECT_EQ(Saved(name), (std::vector<CVxListColumnDisplay>{{"合约", 60}, {"报单价格", 120}, {"未成交手数", 60}}));
+
+    // 未成交手数 dragged by its header and dropped before 合约.
+    RECT from, to;
+    ASSERT_TRUE(list.GetColumnRect(2, from) && list.GetColumnRect(0, to));
+    const int y = list.GetHeaderHeight() / 2, x = (from.left + from.right) / 2;
+    Testing::SendMouse(list, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    Testing::SendMouse(list, WM_MOUSEMOVE, x - 8, y, MK_LBUTTON);
+    Testing::SendMouse(list, WM_MOUSEMOVE, to.left + 5, y, MK_LBUTTON);
+    Testing::SendMouse(list, WM_LBUTTONUP, to.left + 5, y, 0);
+    ASSERT_EQ(Titles(list), (std::vector<std::string>{"未成交手数", "合约", "报单价格"}));
+    VxListAdv::SaveChangedColumns();
+    EXPECT_EQ(Saved(name), (std::vector<CVxListColumnDisplay>{{"未成交手数", 60}, {"合约", 60}, {"报单价格", 120}}));
+
+    const std::string gone = "ListCtrl成交记录";
+    Saved(gone) = {{"合约", 60}};
+    {
+        CVxListCtrlOrder other(gone, &config.m_OrderColumnInfo);
+        ASSERT_TRUE(other.AttachToControl(MakeControl(4002)));
+        other.SetColumnWidth(0, 77);
+    }
+    EXPECT_EQ(Saved(gone), (std::vector<CVxListColumnDisplay>{{"合约", 77}}));
+    Saved(gone)[0].Width = 78;
+    VxListAdv::SaveChangedColumns();
+    EXPECT_EQ(Saved(gone)[0].Width, 78);
+}
+
 TEST_F(UiFixture, FocusIsReportedWithTheListsPane) {
     HWND reported = 0;
     VxListAdv::SetPaneFocusHandler([&reported](HWND pane) { reported = pane; });

@@ -197,6 +197,42 @@ TEST_F(AccountAndStatus, BannerCellsAreSizedByGbkBytes) {
     EXPECT_EQ(button.left, digits.cx * 11 / 2);
 }
 
+// The 查询 button after the banner's cells stays where the trader reaches for it while
+// figures await their rates and come in, and while a value shortens: a cell keeps room
+// for the mark and never narrows; a value that needs more room widens it.
+TEST_F(AccountAndStatus, TheQueryButtonStaysPutAsMarksAndDigitsComeAndGo) {
+    skin.m_Children["3000"] = std::make_shared<Skin::CSkinElement>();  // the pane paints with its skin
+    CConfig& config = CConfig::GetInstance();
+    CVxStructPaneConfig paneSetting;
+    paneSetting.PaneName = "资金账户";
+    paneSetting.HideTitle = true;
+    config.m_PaneConfig.Set(paneSetting);
+    config.m_ListCtrlColumns["资金账户"] = {{"静态权益", 80}, {"可用资金", 80}, {"冻结保证金", 80}};
+    CViewBanner pane;
+    Show(pane, 900, 48);
+    pane.BroadcastApplySettings(nullptr);
+    const auto buttonLeft = [&] {
+        Testing::GetWindowPixel(pane, 1, 1);  // a paint: the button follows the last cell
+        return WindowRectIn(pane.GetDlgItem(3009), pane).left;
+    };
+    CVxStructAccount account;
+    account.PreBalance = CVxTypeMoney(1000000);
+    recorder.Refresh<CVxStructAccount>("Account", {&account});
+    const int start = buttonLeft();
+
+    account.MarginRatesAwaited = true;
+    recorder.Refresh<CVxStructAccount>("Account", {&account});
+    EXPECT_NE(pane.GetFieldTexts()[2].second.find("(待费率)"), std::string::npos);
+    EXPECT_EQ(buttonLeft(), start) << "the marks moved the button";
+    account.MarginRatesAwaited = false;
+    account.PreBalance = CVxTypeMoney(999990);
+    recorder.Refresh<CVxStructAccount>("Account", {&account});
+    EXPECT_EQ(buttonLeft(), start) << "a shorter value moved the button";
+    account.PreBalance = CVxTypeMoney(100000000000000.0);
+    recorder.Refresh<CVxStructAccount>("Account", {&account});
+    EXPECT_GT(buttonLeft(), start) << "a longer value did not widen its cell";
+}
+
 TEST_F(AccountAndStatus, StatusBarFollowsConnectionsAndExchangeClocks) {
     CViewLog log;
     ASSERT_TRUE(log.Create(host));

@@ -23,6 +23,7 @@
 #include "dialogs/DialogSettlementInfo.h"
 #include "dialogs/NoticeHold.h"
 #include "dispatcher/Dispatcher.h"
+#include "listctrl/VxListCtrlAdv.h"
 #include "log/Logger.h"
 #include "log/LoggerHandleFile.h"
 #include "login/ConnectionTest.h"
@@ -206,9 +207,8 @@ void CVxManager::SaveSettings(CSettingsChangeFlags* flags) {
 }
 
 void CVxManager::KeepChangedSettings() {
-    CSettingsChangeFlags columns;
-    columns.bListColumns = true;
-    SaveSettings(&columns);
+    // Only lists whose columns changed are read: an idle terminal reads none.
+    VxListAdv::SaveChangedColumns();
     if (m_pMainFrame && m_pMainFrame->IsWindow()) m_pMainFrame->KeepLayout();
     m_Config.SaveChanged();
     // What did not land in the user folder is written again; the trader hears of it once.

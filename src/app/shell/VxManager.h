@@ -92,8 +92,9 @@ public:
     void Shutdown();
     // Writes the settings that changed since they were last written (the main frame's
     // timer runs it every few seconds), so that a terminal killed or crashed keeps them:
-    // what the windows keep in the settings is taken first, without moving a window, and
-    // only a change is written. A save that failed is made again at every run until it
+    // what the windows keep in the settings is taken first, without moving a window (the
+    // columns of the lists whose columns changed, the frame's layout), and only a change
+    // is written. A save that failed is made again at every run until it
     // lands; the trader is told of the failure once, in the message box.
     void KeepChangedSettings();
 

@@ -162,6 +162,7 @@ public:
     bool SetText(S& row, const std::string& text) const override { return m_Value.SetText(row, text); }
     bool Less(const S& a, const S& b) const override { return m_Value.Less(a, b); }
     bool ReadsOutsideRow() const override { return m_Value.ReadsOutsideRow(); }
+    const char* MayAppend() const override { return kAwaitingRatesMark; }
 
 private:
     CVxStructItemPtr<S, B> m_Value;

@@ -27,6 +27,9 @@ public:
     // The value is read from outside the row too (rates, the core's counters), so a new
     // copy of a row cannot tell whether it changed.
     virtual bool ReadsOutsideRow() const { return false; }
+    // What the cell text may carry after the value at times (the mark of a figure worked
+    // out before its rates were in), which a layout that must not move keeps room for.
+    virtual const char* MayAppend() const { return ""; }
 };
 
 // Column flags a table entry gives its column: right-aligned for numbers, else none.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <optional>
 
+#include "platform/ui/CaretRest.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/UiPrivate.h"
 #include "platform/ui/Window.h"
@@ -186,6 +187,7 @@ bool InitUiApplication(int argc, char** argv) {
         palette.setColor(QPalette::Disabled, role, QColor(0x76, 0x76, 0x76));
     QApplication::setPalette(palette);
     g_pump = new Pump;
+    RestCaretWhenIdle();
     RegisterStandardClasses();
     RegisterControlClasses();
     SetWakeUpHook([] { RequestDrain(); });

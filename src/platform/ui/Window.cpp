@@ -1066,7 +1066,8 @@ HWND SetParent(HWND hwnd, HWND newParent) {
     WindowData* d = Data(hwnd);
     if (!d || !d->frame) return 0;
     HWND old = GetParent(hwnd);
-    bool visible = !d->frame->isHidden();
+    // A top-level window is shown again only when it is on the screen (see ShowWindow).
+    bool visible = d->frame->isWindow() ? d->frame->isVisible() : !d->frame->isHidden();
     if (d->parent) {
         if (WindowData* p = Data(d->parent)) {
             auto& list = p->children;

@@ -91,9 +91,11 @@ bool CListImpl::SetColumnWidth(int position, int width) {
     if (position < 0 || position >= GetColumnCount()) return false;
     CListColumn& column = m_aColumns[static_cast<std::size_t>(position)];
     if (column.fixed) return true;
+    const bool changed = column.width != width;
     column.width = width;
     ResetScrollBars(-1, SB_BOTH, true);
     if (IsWindow()) Invalidate(FALSE);
+    if (changed) OnColumnsChanged();
     return true;
 }
 

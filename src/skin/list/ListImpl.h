@@ -204,6 +204,9 @@ protected:
                                   const std::string& text);
     // Ends an open price or volume input without storing it.
     virtual void CancelNumericEdit() {}
+    // A column's width or the columns' order changed (the trader's drag, an automatic size):
+    // a list that keeps its columns in the settings notes it there.
+    virtual void OnColumnsChanged() {}
 
     // The list's own initialisation steps (images, cursors, colours and fonts, title tip).
     bool InitializeList();

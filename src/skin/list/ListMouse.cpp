@@ -386,6 +386,7 @@ bool CListImpl::MoveDraggedColumn() {
     if (place >= GetColumnCount()) m_aColumns.push_back(column);
     else m_aColumns.insert(m_aColumns.begin() + place, column);
     Invalidate(FALSE);
+    OnColumnsChanged();
     return true;
 }
 

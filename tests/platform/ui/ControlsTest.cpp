@@ -6,11 +6,14 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/ui/BitmapButton.h"
+#include "platform/ui/CaretRest.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gdi.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -82,6 +85,53 @@ TEST_F(Controls, EditReportsChangesAndFocusAndLimitsGbkBytes) {
 // meets the end of a short buffer: in an edit, a static and a window's title.
 // A password field is read without copies and emptied with its buffer overwritten: the
 // field's own text (which the test shares, as Qt shares texts) is zeros afterwards.
+// Counts the paints of a widget.
+class CPaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The caret of the field with the keyboard blinks while keys come and rests (stays shown,
+// repainting nothing) once none came for the rest time; the next key makes it blink again.
+TEST_F(Controls, TheCaretRestsWhenNoInputComesAndBlinksAgainAtTheNextKey) {
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(parent, CRect(10, 10, 200, 34), "caret", WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0, 101));
+    edit.SetFocus();
+    QLineEdit* line = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* candidate = qobject_cast<QLineEdit*>(widget); candidate && candidate->text() == QStringLiteral("caret"))
+            line = candidate;
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(line->window()->windowHandle(), nullptr);
+    CPaintCounter counter;
+    line->installEventFilter(&counter);
+    const auto press = [&] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+        QCoreApplication::sendEvent(line->window()->windowHandle(), &key);
+    };
+    const auto blinks = [&] {
+        counter.paints = 0;
+        return Testing::PumpUntil([&] { return counter.paints >= 2; }, 5000);
+    };
+    const auto rests = [&] {
+        Testing::Pump();
+        counter.paints = 0;
+        Testing::PumpUntil([] { return false; }, 1200);  // two blinks' time
+        return counter.paints == 0;
+    };
+    RestCaretWhenIdle(1500);
+    press();
+    EXPECT_TRUE(blinks()) << "the caret does not blink while keys come";
+    ASSERT_TRUE(Testing::PumpUntil(rests, 15000)) << "the caret never rests";
+    press();
+    EXPECT_TRUE(blinks()) << "a key did not make the caret blink again";
+    RestCaretWhenIdle();
+}
+
 TEST_F(Controls, APasswordFieldIsReadWithoutCopiesAndItsBufferOverwrittenWhenWiped) {
     CEdit edit;
     ASSERT_TRUE(edit.Create(parent, CRect(10, 10, 200, 34), "", WS_VISIBLE | WS_BORDER | ES_PASSWORD, 0, 101));
