@@ -99,7 +99,7 @@ TEST_F(ShellUi, LockUnlocksOnlyWithTheLoginPassword) {
     EXPECT_EQ(leftAfterWrong, "");
     EXPECT_TRUE(IsWindowEnabled(frame));
     EXPECT_EQ(boxes, (std::vector<std::string>{"您输入的密码有误！", "您输入的密码有误！"}));
-    EXPECT_EQ(shows, (std::vector<int>{SW_HIDE, SW_SHOW}));  // back as it was, maximised or not
+    EXPECT_EQ(shows, (std::vector<int>{SW_HIDE, SW_SHOWNA}));  // back as it was, maximised or not
     EXPECT_EQ(popFrame, (std::vector<bool>{true, false}));
     EXPECT_LE(GetTickCount() - last, 5000u);  // the next idle period starts now
 

@@ -264,6 +264,9 @@ TEST_F(SplitLayout, AShownPaneDocksRightOfItsNeighbourAndFocusCyclesInLayoutOrde
 }
 
 TEST_F(SplitLayout, OnlyPanesOfferingThePopOutButtonComeOutAndACaptionDoubleClickDocksBack) {
+    // The trader moved the frame partly past the screen's right edge (shown, it fitted the
+    // screen).
+    main.SetWindowPos(0, 100, 100, kWidth, kHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     Show({"报价表", "标准下单板"});
     Apply(Split(1, 300, Leaf({"报价表"}), Leaf({"标准下单板"})));
     CVxSplitLayoutPopupFrame* frame = layout->GetPopupFrame();

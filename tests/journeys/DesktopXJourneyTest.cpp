@@ -201,19 +201,9 @@ TEST_P(DesktopXKeyboard, AFillAnnouncedWhileAnOrderIsTypedAndAPauseTakeNoneOfThe
         const xcb_window_t screen = XHand::Window(trader.MainFrame());
 
         // A buy rests below the market.
-        const Trader::BrokerQuote q = trader.Quote("rb2705");
-        const std::string resting = Trader::PriceText(q.bid - 10 * q.tick, q.tick);
-        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelInstrument), "rb2705"));
-        hand.Press(XK_Return);
-        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelPrice), resting));
-        trader.WhenDialog([&](HWND dialog) {
-            ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000))
-                << "the confirmation did not open in front with the keyboard";
-            hand.Press(XK_Return);
-        });
-        hand.Press(XK_Return, {XK_Control_L});
-        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Orders", {"000001"}).find(" 3 0 1 ") != std::string::npos; }))
-            << trader.AskDesk("Orders", {"000001"});
+        Trader::BrokerQuote q;
+        std::string resting;
+        ASSERT_TRUE(RestABuy(trader, hand, resting, q));
 
         // The next order by keys: 3 lots, Tab, the price.
         HWND volume = GetDlgItem(panel, kPanelVolume), price = GetDlgItem(panel, kPanelPrice);

@@ -163,6 +163,10 @@ TEST(DesktopXKeys, ADialogTheTraderOpensComesAboveANoticeShownBefore) {
         ASSERT_TRUE(trader.WaitForMessage("成交")) << "no notice of the fill: " << trader.ShownMessage();
         ASSERT_TRUE(trader.WaitFor([&] { return x.StackedAbove(XHand::Window(notice), screen); }, 10000))
             << "the notice is not on the screen";
+        // The banner lays its 查询 out after the figures, which the fill widens: the trader
+        // reads them as the fill left them before he reaches for 查询.
+        ASSERT_TRUE(trader.BannerMatchesBroker());
+        hand.Settle();
 
         hand.Click(GetDlgItem(trader.App().m_pViewBanner->m_hWnd, 3009));  // 查询
         const HWND details = trader.App().m_pDlgTextBox->m_hWnd;

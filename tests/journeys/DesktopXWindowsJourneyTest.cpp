@@ -140,15 +140,10 @@ TEST_P(DesktopXWindows, MinimisedWithTheTrayChosenTheScreenGoesIntoTheTrayWhereT
             EXPECT_FALSE(x.Viewable(XHand::Window(window))) << name << " stays on the screen without the trading screen";
 
         if (withTray) {
-            QWidget* icon = nullptr;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->inherits("QSystemTrayIconSys") && top->isVisible()) icon = top;
-            ASSERT_NE(icon, nullptr) << "no icon in the tray";
-            const xcb_window_t inTray = static_cast<xcb_window_t>(icon->winId());
-            ASSERT_TRUE(trader.WaitFor([&] { return x.Viewable(inTray); }, 10000)) << "the tray does not show the icon";
-            const qreal ratio = icon->windowHandle()->devicePixelRatio();
-            ASSERT_TRUE(hand.DoubleClickAt(inTray, static_cast<int>(icon->width() * ratio / 2),
-                                           static_cast<int>(icon->height() * ratio / 2), "the icon in the tray"));
+            xcb_window_t inTray = 0;
+            int middleX = 0, middleY = 0;
+            ASSERT_TRUE(TrayIconShown(trader, hand, inTray, middleX, middleY));
+            ASSERT_TRUE(hand.DoubleClickAt(inTray, middleX, middleY, "the icon in the tray"));
         } else {
             x.ActivateFromTaskBar(screen);
         }
@@ -245,18 +240,11 @@ TEST_P(DesktopXWindows, APaneDroppedAtTheScreensRightEdgeIsWhollyOnTheScreen) {
         XDesktop& x = hand.X();
         CVxManager& app = trader.App();
         const HWND panel = app.m_pViewOrderStand->m_hWnd;
-        DockSplitTab::Pane* holder = app.m_pSplitLayout->GetSplitPane()->PaneOfView(panel);
-        ASSERT_NE(holder, nullptr) << "the order panel is not docked";
-        RECT tab{};
-        ASSERT_TRUE(holder->GetTabControl().GetItemRect(holder->FindView(panel), tab));
         const XDesktop::Area area = x.WorkArea();
-        hand.Drag(holder->GetTabControl().m_hWnd, POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2},
-                  area.x + area.width - 2, area.y + area.height / 2);
+        HWND poppedOut = 0;
+        ASSERT_TRUE(PopOutTheOrderPanel(trader, hand, area.x + area.width - 2, area.y + area.height / 2, poppedOut));
         CVxSplitLayoutPopupFrame* popped = app.m_pSplitLayout->GetPopupFrame();
-        ASSERT_TRUE(trader.WaitFor([&] { return popped->GetHostedView() == panel && Testing::ShownByDesktop(popped->m_hWnd); },
-                                   10000))
-            << "the order panel did not come out of the dock";
-        const xcb_window_t floating = XHand::Window(popped->m_hWnd);
+        const xcb_window_t floating = XHand::Window(poppedOut);
         XDesktop::Area framed{};
         EXPECT_TRUE(trader.WaitFor([&] { return x.Placed(x.TopOf(floating), framed) && x.InWorkArea(floating); }, 10000))
             << "the floating order panel is framed at " << framed.Text() << ", the work area is " << area.Text();

@@ -18,12 +18,17 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "app/docking/Pane.h"
+#include "app/docking/SplitPane.h"
+#include "app/layout/VxSplitLayout.h"
+#include "app/layout/VxSplitLayoutPopupFrame.h"
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
 #include "dialogs/DialogHTML.h"
 #include "dialogs/DialogTextBox.h"
 #include "dialogs/DialogSettlementInfo.h"
 #include "login/DialogLogin.h"
+#include "orderentry/ViewInsertOrderStand.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Window.h"
 
@@ -136,6 +141,12 @@ void XHand::Settle() {
     if (!trader_.WaitFor([&] { return watch_.releases >= before + 2; }, 10000))
         return ::testing::AssertionFailure() << "the double click on " << what << " never reached the terminal";
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult XHand::ClickAt(xcb_window_t window, int x, int y, const std::string& what) {
+    ::testing::AssertionResult sent = SendClickAt(window, x, y, what);
+    if (sent) trader_.HandleQueued();
+    return sent;
 }
 
 void XHand::Click(HWND control, POINT at) {
@@ -414,6 +425,53 @@ void ReadTheLoginsNotices(Trader& trader, XHand& hand) {
         const auto count = [&] { return IsWindowVisible(notices[0]) + IsWindowVisible(notices[1]); };
         ASSERT_TRUE(trader.WaitFor([&] { return count() < shown; }, 5000)) << "Esc closed no notice";
     }
+}
+
+::testing::AssertionResult TrayIconShown(Trader& trader, XHand& hand, xcb_window_t& icon, int& middleX, int& middleY) {
+    QWidget* shown = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("QSystemTrayIconSys") && top->isVisible()) shown = top;
+    if (!shown) return ::testing::AssertionFailure() << "no icon in the tray";
+    icon = static_cast<xcb_window_t>(shown->winId());
+    if (!trader.WaitFor([&] { return hand.X().Viewable(icon); }, 10000))
+        return ::testing::AssertionFailure() << "the tray does not show the icon";
+    const qreal ratio = shown->windowHandle()->devicePixelRatio();
+    middleX = static_cast<int>(shown->width() * ratio / 2);
+    middleY = static_cast<int>(shown->height() * ratio / 2);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult RestABuy(Trader& trader, XHand& hand, std::string& price, Trader::BrokerQuote& quote) {
+    const HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
+    quote = trader.Quote("rb2705");
+    price = Trader::PriceText(quote.bid - 10 * quote.tick, quote.tick);
+    if (::testing::AssertionResult typed = hand.TypeInto(GetDlgItem(panel, kPanelInstrument), "rb2705"); !typed) return typed;
+    hand.Press(XK_Return);
+    if (::testing::AssertionResult typed = hand.TypeInto(GetDlgItem(panel, kPanelPrice), price); !typed) return typed;
+    trader.WhenDialog([&](HWND dialog) {
+        ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000))
+            << "the confirmation did not open in front with the keyboard";
+        hand.Press(XK_Return);
+    });
+    hand.Press(XK_Return, {XK_Control_L});
+    if (!trader.WaitFor([&] { return trader.AskDesk("Orders", {"000001"}).find(" 3 0 1 ") != std::string::npos; }))
+        return ::testing::AssertionFailure() << "no buy rests: " << trader.AskDesk("Orders", {"000001"});
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult PopOutTheOrderPanel(Trader& trader, XHand& hand, int screenX, int screenY, HWND& floating) {
+    CVxManager& app = trader.App();
+    const HWND panel = app.m_pViewOrderStand->m_hWnd;
+    DockSplitTab::Pane* holder = app.m_pSplitLayout->GetSplitPane()->PaneOfView(panel);
+    RECT tab{};
+    if (!holder || !holder->GetTabControl().GetItemRect(holder->FindView(panel), tab))
+        return ::testing::AssertionFailure() << "the order panel is not docked";
+    hand.Drag(holder->GetTabControl().m_hWnd, POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2}, screenX, screenY);
+    CVxSplitLayoutPopupFrame* popped = app.m_pSplitLayout->GetPopupFrame();
+    if (!trader.WaitFor([&] { return popped->GetHostedView() == panel && Testing::ShownByDesktop(popped->m_hWnd); }, 10000))
+        return ::testing::AssertionFailure() << "the order panel did not come out of the dock";
+    floating = popped->m_hWnd;
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace Journey

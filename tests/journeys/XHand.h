@@ -98,6 +98,9 @@ public:
     // (XDesktop::PressButtonThrough), the second click close after the first by the
     // server's clock; back once the terminal has both releases.
     ::testing::AssertionResult DoubleClickAt(xcb_window_t window, int x, int y, const std::string& what);
+    // A click at a point of an X window, in its own pixels (an icon in the tray); back once
+    // the terminal has taken it.
+    ::testing::AssertionResult ClickAt(xcb_window_t window, int x, int y, const std::string& what);
     // A click on the middle of the title bar the window manager draws over the window.
     void ClickTitleBar(HWND top);
     // A double click there, which maximises the window or gives it back its normal size.
@@ -156,6 +159,15 @@ bool InFront(XHand& hand, HWND dialog, HWND screen);
 // The log-in's notices (通知, 交易通知) are read once they came, and closed with Esc typed
 // into the trading screen.
 void ReadTheLoginsNotices(Trader& trader, XHand& hand);
+// The program's icon in the desktop's tray, once the tray shows it: its X window and the
+// middle of it, in its own pixels.
+::testing::AssertionResult TrayIconShown(Trader& trader, XHand& hand, xcb_window_t& icon, int& middleX, int& middleY);
+// A buy of rb2705 typed into the order panel and confirmed with Enter rests 10 ticks below
+// the market, once the broker has it: its price, and the quote it was priced from.
+::testing::AssertionResult RestABuy(Trader& trader, XHand& hand, std::string& price, Trader::BrokerQuote& quote);
+// The standard order panel dragged out of the dock by its tab and dropped at a point of
+// the screen floats, once the desktop shows it: the window it floats in.
+::testing::AssertionResult PopOutTheOrderPanel(Trader& trader, XHand& hand, int screenX, int screenY, HWND& floating);
 
 // The journeys where window managers differ run under each of them: openbox, and icewm
 // with its stock settings (it gives a window the keyboard when it maps it over its

@@ -44,33 +44,66 @@ bool CScreenLock::IsIdleLimitPassed(DWORD now, DWORD lastActivity, int seconds) 
 
 void CScreenLock::OnTimer(DWORD& lastActivity, DWORD now, int seconds, bool frameShown, HWND frame) {
     if (!IsIdleLimitPassed(now, lastActivity, seconds)) return;
-    if (frameShown) Lock(frame);
+    if (frameShown && !m_bLocked) Lock(frame);
     lastActivity = GetTickCount();
 }
 
 bool CScreenLock::Lock(HWND frame) {
+    if (m_bWaiting) {
+        // The trader is back: the box now.
+        m_bWaiting = false;
+        RunBox(frame, true);
+        return true;
+    }
     if (m_bLocked) return false;
-    // The account leaves the screen while locked: the frame is hidden, and shown again
-    // afterwards as it was. A maximised frame is shown maximised by name: a window manager
-    // forgets the state of a window it no longer shows (minimised first, as before, it
-    // came back at its normal size).
+    // The trader left the terminal when it is off the screen or the keyboard is in another
+    // program: no window of the program may then take it.
+    const bool left = !frame || !IsWindowVisible(frame) || IsIconic(frame) || !GetActiveWindow();
+    m_bMaximized = frame && IsZoomed(frame);
+    m_bLocked = true;
+    if (m_fnSetLocked) m_fnSetLocked(true);
+    m_PutAway.PutAway({frame});
+    if (!left) {
+        RunBox(frame, frame && IsWindowVisible(frame));
+        return true;
+    }
+    m_bWaitOnScreen = frame && IsWindowVisible(frame) && !IsIconic(frame);
+    Cover(frame);
+    m_bWaiting = true;
+    return true;
+}
+
+void CScreenLock::RunBox(HWND frame, bool frameBack) {
+    // The account leaves the screen while locked: the frame is hidden (the desktop keeps
+    // its place and state), with whatever came on the screen since the lock began.
     const auto show = [&](int command) {
         if (m_fnShowFrame) m_fnShowFrame(command);
         else if (frame) ShowWindow(frame, command);
     };
-    const bool shown = frame && IsWindowVisible(frame);
-    m_bMaximized = shown && IsZoomed(frame);
-    m_bLocked = true;
-    if (m_fnSetLocked) m_fnSetLocked(true);
     m_PutAway.PutAway({frame});
     show(SW_HIDE);
+    Uncover();
     {
         CDialogAutoLock dialog(m_fnIsPassword);
         dialog.DoModal(frame);
     }
     if (m_fnSetLocked) m_fnSetLocked(false);
     m_bLocked = false;
-    if (shown) show(m_bMaximized ? SW_SHOWMAXIMIZED : SW_SHOW);
-    m_PutAway.BringBack();
-    return true;
+    // Shown without the keyboard, which goes once to the window that had it.
+    if (frameBack) show(SW_SHOWNA);
+    m_PutAway.BringBack(frame);
+}
+
+void CScreenLock::Cover(HWND frame) {
+    for (HWND child : GetChildWindows(frame)) {
+        if (!IsWindowVisible(child)) continue;
+        m_Covered.push_back(child);
+        ShowWindow(child, SW_HIDE);
+    }
+}
+
+void CScreenLock::Uncover() {
+    for (HWND child : m_Covered)
+        if (IsWindow(child)) ShowWindow(child, SW_SHOWNA);
+    m_Covered.clear();
 }

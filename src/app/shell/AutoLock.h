@@ -1,6 +1,10 @@
 // The lock screen: after the configured idle time, or on request (Ctrl+L, menu), the main
 // frame is hidden and disabled and a modal dialog asks for the password of the current
-// login; only that password ends the lock, and the frame comes back as it was. While
+// login; only that password ends the lock, and the frame comes back as it was. A terminal
+// the trader has left (minimised, in the tray, or with the keyboard in another program)
+// locks without showing anything and takes no keyboard: the other windows are put away and
+// the frame shows nothing of the account, and the lock box comes once the trader brings the
+// terminal back (ComeBack), so no key meant for another program lands in it. While
 // locked, the popped-out pane frame and its hot key are put away too, so that no pane
 // stays usable, and so is every other window of the program (the dialogs and notices
 // the trader had open): the lock box is the only window on the screen, and after the
@@ -10,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/shell/WindowsPutAway.h"
 #include "skin/PasswordInput.h"
@@ -65,14 +70,33 @@ public:
     void OnTimer(Platform::DWORD& lastActivity, Platform::DWORD now, int seconds, bool frameShown,
                  Platform::HWND frame);
     // Runs the lock until the right password is typed; false (nothing done) when the
-    // terminal is locked already.
+    // terminal is locked already. A terminal the trader left is locked at once and the
+    // lock box waits for his return (IsWaiting); a Lock then runs the box.
     bool Lock(Platform::HWND frame);
     bool IsLocked() const { return m_bLocked; }
+    // Whether the lock waits for the trader to bring the terminal back before it shows
+    // its box.
     // Whether the frame was maximised when the lock hid it (the desktop forgets it).
     bool WasMaximized() const { return m_bMaximized; }
+    bool IsWaiting() const { return m_bWaiting; }
+    // Whether the frame stayed on the screen, showing nothing, while the lock waits (the
+    // keyboard was in another program): the trader comes back by activating it.
+    bool WaitsOnScreen() const { return m_bWaiting && m_bWaitOnScreen; }
 
 private:
+    // Shows the lock box until the right password is typed, the frame and the windows
+    // put away out of sight; then gives everything back. frameBack: the frame is shown
+    // again afterwards (it was on the screen, or the trader is bringing it back).
+    void RunBox(Platform::HWND frame, bool frameBack);
+    // The frame's own windows (its menu and panes) hidden while the lock waits, and shown
+    // again.
+    void Cover(Platform::HWND frame);
+    void Uncover();
+
     bool m_bLocked = false;
+    bool m_bWaiting = false;
+    bool m_bWaitOnScreen = false;
     bool m_bMaximized = false;
     CWindowsPutAway m_PutAway;
+    std::vector<Platform::HWND> m_Covered;
 };

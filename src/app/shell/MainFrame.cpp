@@ -131,12 +131,22 @@ BOOL CMainFrame::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lPa
     case WM_SHOWWINDOW:
         OnShowWindow(wParam != 0);
         return FALSE;
+    case WM_ACTIVATE:
+        // The trader came back to a terminal locked while he was away: the lock box now.
+        if (LOWORD(wParam) != WA_INACTIVE && m_ScreenLock.WaitsOnScreen())
+            ::Platform::PostMessage(m_hWnd, WM_COMMAND, MainMenu::ID_LOCK, 0);
+        return FALSE;
     case WM_GETMINMAXINFO:
         reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{kMinTrackWidth, kMinTrackHeight};
         return TRUE;
     case WM_COMMAND:
         return OnCommand(LOWORD(wParam)) ? TRUE : FALSE;
     case WM_SYSCOMMAND:
+        // Brought back from minimised (a task bar) while locked: the lock box now.
+        if ((wParam & 0xFFF0) == SC_RESTORE && m_ScreenLock.IsWaiting()) {
+            ::Platform::PostMessage(m_hWnd, WM_COMMAND, MainMenu::ID_LOCK, 0);
+            return FALSE;
+        }
         // Minimized to the tray only where the desktop has one to bring it back from;
         // elsewhere (a desktop without a tray) minimized as usual.
         return wParam == SC_MINIMIZE && m_Config.m_MinimizeToTray && HideInTray() ? TRUE : FALSE;
@@ -263,6 +273,11 @@ void CMainFrame::UpdateLayout() {
 }
 
 int CMainFrame::ShowMainWindow(int showCommand) {
+    if (showCommand != SW_HIDE && m_ScreenLock.IsWaiting()) {
+        // Brought back while locked: the lock box comes first, the frame after the unlock.
+        ::Platform::PostMessage(m_hWnd, WM_COMMAND, MainMenu::ID_LOCK, 0);
+        return IsWindowVisible();
+    }
     if (showCommand == SW_HIDE || m_bFirstShown) {
         const int wasShown = ShowWindow(showCommand);
         // Back from the tray, with the windows that went there with it.
@@ -436,7 +451,10 @@ void CMainFrame::OnTrayMessage(LPARAM mouseMessage) {
         GetCursorPos(&pt);
         menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, m_hWnd);
         ::Platform::PostMessage(m_hWnd, WM_NULL, 0, 0);
-    } else if (mouseMessage == WM_LBUTTONDBLCLK) {
+    } else if ((mouseMessage == WM_LBUTTONUP || mouseMessage == WM_LBUTTONDBLCLK) && m_bTrayInstalled) {
+        // One click brings the terminal back, as the desktop's tray icons do; the second
+        // of a double click finds it back already, the icon gone, and leaves the keyboard
+        // where the first gave it.
         ::Platform::SetForegroundWindow(m_hWnd);
         CMenu menu(MainMenu::CreateTrayMenu());
         SendMessage(WM_COMMAND, menu.GetMenuItemID(0), 0);

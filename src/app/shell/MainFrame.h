@@ -52,6 +52,7 @@ public:
     void OnLoginSuccess(const VxDataType::CVxStructInvestor& investor);
     bool SelectCustomGroup(const std::string& group);
     void LockScreen();
+    bool IsLocked() const { return m_ScreenLock.IsLocked(); }
     // The end of the exit once it is agreed (also when the desktop ends the session):
     // keeps the layout in the settings and destroys the window, which ends the loop.
     void CloseWithoutAsking();

@@ -17,7 +17,7 @@ void CWindowsPutAway::PutAway(const std::vector<HWND>& keep) {
     }
 }
 
-void CWindowsPutAway::BringBack() {
+void CWindowsPutAway::BringBack(HWND fallback) {
     const std::vector<HWND> hidden = std::move(m_Hidden);
     const HWND active = m_Active;
     m_Hidden.clear();
@@ -25,4 +25,5 @@ void CWindowsPutAway::BringBack() {
     for (HWND window : hidden)
         if (IsWindow(window) && !IsWindowVisible(window)) ShowWindow(window, SW_SHOWNOACTIVATE);
     if (active && IsWindowVisible(active)) SetActiveWindow(active);
+    else if (fallback && IsWindowVisible(fallback)) SetActiveWindow(fallback);
 }

@@ -16,8 +16,9 @@ public:
     void PutAway(const std::vector<Platform::HWND>& keep);
     // Shows the windows put away again in their order without taking the keyboard (those
     // destroyed meanwhile are left out), then gives the keyboard back to the window that
-    // had it when it is one of them.
-    void BringBack();
+    // had it when it is one of them, else to `fallback` when it is shown: one activation,
+    // once everything is back, so the window manager and the X server agree on it.
+    void BringBack(Platform::HWND fallback = 0);
 
 private:
     std::vector<Platform::HWND> m_Hidden;  // bottom first

@@ -55,6 +55,9 @@ constexpr char kAwaitingExposure[] = "vxAwaitingExposure";
 // Marks a top-level window mapped with the hint that it takes no keyboard: cleared, and
 // the hint given back, by its next exposure.
 constexpr char kKeyboardHeldBack[] = "vxKeyboardHeldBack";
+// The X server's time at which the desktop heard that a window mapped without the
+// keyboard takes it again (its hint given back); -1 until the desktop is told.
+constexpr char kHintBackAt[] = "vxHintBackAt";
 
 // The window activated before the desktop showed it and the window the keyboard went to
 // since. Once the desktop showed the first and the second was given the keyboard back,
@@ -68,6 +71,8 @@ struct AwaitedActivation {
     std::uint16_t givenBackBefore = 0;
 };
 AwaitedActivation g_awaited;
+// The top-level window the program last asked to be the active one.
+QPointer<QWidget> g_askedToActivate;
 
 // The shown top-level window that keeps the keyboard in place of the awaited one; null
 // when none does (a window that takes no keyboard keeps none).
@@ -111,18 +116,22 @@ bool Before(std::uint16_t sequence, std::uint16_t mark) { return static_cast<std
 // of the toolkit's requests for activation are not told either.
 class CAwaitedFocusFilter : public QAbstractNativeEventFilter {
 public:
-    explicit CAwaitedFocusFilter(xcb_atom_t activeWindow) : m_ActiveWindow(activeWindow) {}
+    CAwaitedFocusFilter(xcb_atom_t activeWindow, xcb_atom_t protocols, xcb_atom_t takeFocus)
+        : m_ActiveWindow(activeWindow), m_Protocols(protocols), m_TakeFocus(takeFocus) {}
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         auto* event = static_cast<xcb_generic_event_t*>(message);
         const std::uint8_t kind = event->response_type & 0x7F;
         if (kind == XCB_CLIENT_MESSAGE) {
+            const auto* request = reinterpret_cast<xcb_client_message_event_t*>(event);
+            if (m_TakeFocus != XCB_ATOM_NONE && request->type == m_Protocols && request->data.data32[0] == m_TakeFocus)
+                TakeFocus(request->window, request->data.data32[1]);
             // Such a request reaching the program is only ever its own coming back: pagers
             // and task bars send theirs to the window manager alone.
-            const auto* request = reinterpret_cast<xcb_client_message_event_t*>(event);
             return m_ActiveWindow != XCB_ATOM_NONE && request->type == m_ActiveWindow;
         }
+        if (kind == XCB_PROPERTY_NOTIFY) NoteHintBack(*reinterpret_cast<const xcb_property_notify_event_t*>(event));
         if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
         // Focus-out events have the same layout.
         auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
@@ -153,7 +162,47 @@ public:
     }
 
 private:
+    // The window manager gives the keyboard to a window by asking it to take it (ICCCM's
+    // WM_TAKE_FOCUS) where the window's hint says it takes none: so i3 does for a window
+    // mapped without the keyboard, when the program activates it. Unanswered, the window
+    // manager would show the window as the active one while the X server's keyboard stays
+    // where it was, and the keys typed into it went to another window. Only such a request
+    // is answered: one sent after the window manager heard the hint given back comes with
+    // the keyboard given by the window manager itself, and answered late it would take the
+    // keyboard back from where the trader has put it since (a click on another window).
+    // And only for the window the program asked to be the active one: a notice shown
+    // without the keyboard never takes it.
+    static void TakeFocus(xcb_window_t window, xcb_timestamp_t time) {
+        QWidget* top = TopLevelOf(window);
+        xcb_connection_t* connection = X11Connection();
+        if (!top || !connection || !top->isVisible() || (top->windowFlags() & Qt::WindowDoesNotAcceptFocus)) return;
+        if (g_askedToActivate != top || !AskedWhileHintHeldBack(*top, time)) return;
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, time);
+        xcb_flush(connection);
+    }
+
+    // Whether the window manager sent its request of `time` while the window's hint said
+    // it takes no keyboard, as far as the window manager knew: the window is held back
+    // still, or the window manager had not heard yet that it is no more (X server times
+    // grow, and every event a window manager heard after the change bears a later one).
+    static bool AskedWhileHintHeldBack(const QWidget& top, xcb_timestamp_t time) {
+        if (top.property(kKeyboardHeldBack).toBool()) return true;
+        const QVariant back = top.property(kHintBackAt);
+        if (!back.isValid()) return false;  // never held back
+        const qint64 at = back.toLongLong();
+        return at < 0 || (time != XCB_CURRENT_TIME && static_cast<std::int32_t>(time - static_cast<xcb_timestamp_t>(at)) < 0);
+    }
+
+    // The desktop hears that a window's hint was given back.
+    static void NoteHintBack(const xcb_property_notify_event_t& change) {
+        if (change.atom != XCB_ATOM_WM_HINTS) return;
+        QWidget* top = TopLevelOf(change.window);
+        if (top && top->property(kHintBackAt).toLongLong() < 0) top->setProperty(kHintBackAt, static_cast<qint64>(change.time));
+    }
+
     const xcb_atom_t m_ActiveWindow;  // _NET_ACTIVE_WINDOW
+    const xcb_atom_t m_Protocols;     // WM_PROTOCOLS
+    const xcb_atom_t m_TakeFocus;     // WM_TAKE_FOCUS
 };
 
 // Writes the input field of the window's WM_HINTS (ICCCM 4.1.7), keeping the others.
@@ -176,6 +225,7 @@ void SetInputHint(xcb_connection_t* connection, xcb_window_t window, bool input)
 void GiveKeyboardHintBack(QWidget& frame) {
     if (!frame.property(kKeyboardHeldBack).toBool()) return;
     frame.setProperty(kKeyboardHeldBack, QVariant());
+    frame.setProperty(kHintBackAt, qint64{-1});
     if (xcb_connection_t* connection = X11Connection(); connection && frame.internalWinId())
         SetInputHint(connection, static_cast<xcb_window_t>(frame.internalWinId()),
                      !(frame.windowFlags() & Qt::WindowDoesNotAcceptFocus));
@@ -196,7 +246,9 @@ void InstallActivationFilterOnce() {
     if (installed || !connection) return;
     installed = true;
     // Lives as long as the application.
-    qGuiApp->installNativeEventFilter(new CAwaitedFocusFilter(InternAtom(connection, "_NET_ACTIVE_WINDOW")));
+    qGuiApp->installNativeEventFilter(new CAwaitedFocusFilter(InternAtom(connection, "_NET_ACTIVE_WINDOW"),
+                                                              InternAtom(connection, "WM_PROTOCOLS"),
+                                                              InternAtom(connection, "WM_TAKE_FOCUS")));
 }
 
 }  // namespace
@@ -250,6 +302,7 @@ void NoteShownByProgram(QWidget& frame) {
 
 void NoteActivation(QWidget& frame) {
     InstallActivationFilterOnce();
+    g_askedToActivate = &frame;
     if (!ShownByTheDesktop(frame)) {
         g_awaited = {&frame, nullptr};
     } else if (g_awaited.frame == &frame) {

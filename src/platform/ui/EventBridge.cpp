@@ -176,6 +176,11 @@ private:
     bool OnWheel(QWidget* w, QWheelEvent* e);
     bool OnKey(QWidget* w, QKeyEvent* e);
     bool OnPaint(WindowData& d, QWidget* w, QPaintEvent* e);
+    void OnPlaced(QObject* receiver);
+    bool OnClose(QObject* receiver, QEvent* e);
+    void OnActivation(WindowData* d, bool active);
+    void OnVisibility(QObject* receiver);
+    void OnLeave(QObject* receiver);
     bool Base(QObject* r, QEvent* e) { return QApplication::notify(r, e); }
 };
 
@@ -383,160 +388,111 @@ bool VxApplication::OnPaint(WindowData& d, QWidget* w, QPaintEvent* e) {
     return true;
 }
 
+// The record of the window whose frame (the widget placed in its parent, or its top-level
+// window) receives the event, while the window lives; null otherwise.
+WindowData* LiveFrame(QObject* receiver) {
+    WindowData* d = DataOfWidget(receiver);
+    return d && d->frame == receiver && d->created && !d->destroying ? d : nullptr;
+}
+
+void VxApplication::OnPlaced(QObject* receiver) {
+    WindowData* d = LiveFrame(receiver);
+    if (!d) return;
+    if (d->frame->isWindow()) OnPlacedByDesktop(*d);
+    if ((d = LiveFrame(receiver))) LayoutAndReport(*d);
+}
+
+bool VxApplication::OnClose(QObject* receiver, QEvent* e) {
+    WindowData* d = DataOfWidget(receiver);
+    if (!d || d->frame != receiver || d->destroying) return Base(receiver, e);
+    e->ignore();
+    if (d->created) Platform::SendMessage(d->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return true;
+}
+
+void VxApplication::OnActivation(WindowData* d, bool active) {
+    if (!d) return;
+    const HWND hwnd = d->hwnd;
+    Platform::SendMessage(hwnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+    if (active) ForwardToBlockingDialog(hwnd);
+}
+
+// Sent to the frame whenever it or an ancestor is shown or hidden.
+void VxApplication::OnVisibility(QObject* receiver) {
+    WindowData* d = LiveFrame(receiver);
+    if (!d || !d->notifyVisibility || d->frame->isVisible() == d->toldVisible) return;
+    d->toldVisible = d->frame->isVisible();
+    Platform::SendMessage(d->hwnd, WM_VISIBILITYCHANGED, d->toldVisible ? TRUE : FALSE, 0);
+}
+
+void VxApplication::OnLeave(QObject* receiver) {
+    WindowData* d = DataOfWidget(receiver);
+    if (!d || d->client != receiver || !d->trackLeave || !d->created) return;
+    d->trackLeave = false;
+    Platform::SendMessage(d->hwnd, WM_MOUSELEAVE, 0, 0);
+}
+
 bool VxApplication::notify(QObject* receiver, QEvent* e) {
+    auto* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr;
+    auto* window = receiver->isWindowType() ? static_cast<QWindow*>(receiver) : nullptr;
     switch (e->type()) {
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        if (receiver->isWidgetType()) return OnMouse(static_cast<QWidget*>(receiver), static_cast<QMouseEvent*>(e));
-        break;
+        return widget ? OnMouse(widget, static_cast<QMouseEvent*>(e)) : Base(receiver, e);
     case QEvent::Wheel:
-        if (receiver->isWidgetType()) return OnWheel(static_cast<QWidget*>(receiver), static_cast<QWheelEvent*>(e));
-        break;
+        return widget ? OnWheel(widget, static_cast<QWheelEvent*>(e)) : Base(receiver, e);
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        if (receiver->isWidgetType()) return OnKey(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(e));
-        break;
+        return widget ? OnKey(widget, static_cast<QKeyEvent*>(e)) : Base(receiver, e);
     case QEvent::ToolTip:
-        if (receiver->isWidgetType() &&
-            HandleToolTipEvent(static_cast<QWidget*>(receiver), static_cast<QHelpEvent*>(e)->globalPos())) {
-            return true;
-        }
-        break;
+        return (widget && HandleToolTipEvent(widget, static_cast<QHelpEvent*>(e)->globalPos())) || Base(receiver, e);
     case QEvent::ContextMenu:
         // Windows get WM_CONTEXTMENU from the default handling of the right button's release.
-        if (NearestWindow(receiver)) return true;
-        break;
+        return NearestWindow(receiver) || Base(receiver, e);
     case QEvent::Paint: {
         WindowData* d = DataOfWidget(receiver);
-        if (d && d->client == receiver && d->created && !d->destroying) {
-            return OnPaint(*d, static_cast<QWidget*>(receiver), static_cast<QPaintEvent*>(e));
-        }
-        break;
+        if (d && d->client == receiver && d->created && !d->destroying) return OnPaint(*d, widget, static_cast<QPaintEvent*>(e));
+        return Base(receiver, e);
     }
-    case QEvent::Expose: {
-        bool r = Base(receiver, e);
-        if (receiver->isWindowType()) {
-            // The desktop shows the window framed: one framed without moving it fits now.
-            auto* window = static_cast<QWindow*>(receiver);
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (WindowData* d = top->windowHandle() == window ? DataOfWidget(top) : nullptr)
-                    if (d->frame == top && d->created && !d->destroying) FitAgainOnceFramed(*d);
-            ActivateOnceShown(window);
-        }
-        return r;
-    }
-    case QEvent::FocusIn:
-    case QEvent::FocusOut: {
-        bool r = Base(receiver, e);
-        if (NearestWindow(receiver) || g_focus) SyncFocus();
-        return r;
-    }
-    case QEvent::Resize:
-    case QEvent::Move: {
-        bool r = Base(receiver, e);
-        WindowData* d = DataOfWidget(receiver);
-        if (d && d->frame == receiver && d->created && !d->destroying) {
-            NoteNormalPlace(*d);
-            FitAgainOnceFramed(*d);
-            if ((d = DataOfWidget(receiver))) LayoutAndReport(*d);
-        }
-        return r;
-    }
-    case QEvent::Close: {
-        WindowData* d = DataOfWidget(receiver);
-        if (d && d->frame == receiver && !d->destroying) {
-            e->ignore();
-            if (d->created) Platform::SendMessage(d->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-            return true;
-        }
-        break;
-    }
-    case QEvent::WindowStateChange: {
-        // A window the desktop maximised (its title bar, the window manager's keys) hears of
-        // it as WM_SYSCOMMAND, whose default handling (ShowWindow) finds it maximised
-        // already; one whose procedure keeps its size is given its state back. A window the
-        // desktop minimized (its title bar, the window manager's keys, a task bar) is off the
-        // screen already and stays so: it hears of it as WM_SYSCOMMAND, whose default
-        // handling has nothing left to do, and a window that then hid itself (in the tray)
-        // stays minimised until it is shown again (ShowWindow). One the desktop un-maximises
-        // goes back to its normal place, as the window manager may not know it.
-        WindowData* d = DataOfWidget(receiver);
-        if (!d || d->frame != receiver || !d->created || d->destroying || d->changingState) break;
-        auto* change = static_cast<QWindowStateChangeEvent*>(e);
-        const Qt::WindowStates now = d->frame->windowState(), before = change->oldState();
-        const HWND hwnd = d->hwnd;
-        if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) {
-            if (d->frame->isHidden()) break;  // put away already (with its owner, in the tray)
-            const bool r = Base(receiver, e);
-            Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-            WindowData* again = Data(hwnd);
-            if (again && again->frame && again->frame->isHidden()) again->putAwayMinimised = true;
-            return r;
-        }
-        if ((before & Qt::WindowMaximized) && !(now & (Qt::WindowMaximized | Qt::WindowMinimized))) {
-            if (d->frame->isVisible()) {
-                // Once the window manager's placing that came with the change is taken in.
-                QTimer::singleShot(0, QCoreApplication::instance(), [hwnd] {
-                    if (WindowData* again = Data(hwnd)) GiveNormalPlaceBack(*again);
-                });
-                break;
-            }
-            // A window manager clears the state of a window it no longer shows (xfwm4
-            // does): hidden, the window stays maximised, to be shown so again.
-            SetStateQuietly(*d, before);
-            return true;
-        }
-        if (!(now & Qt::WindowMaximized) || (before & Qt::WindowMaximized)) break;
-        // Taken back and asked for again, the maximise raced the window manager, which
-        // could end with the window shown maximised that the program held as normal.
-        const bool r = Base(receiver, e);
-        d->maximiseAsked = true;
-        Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-        WindowData* again = Data(hwnd);
-        if (again && again->frame && again->maximiseAsked) {
-            again->maximiseAsked = false;
-            SetStateQuietly(*again, before);
-        }
-        return r;
-    }
-    case QEvent::WindowActivate:
-    case QEvent::WindowDeactivate: {
-        WindowData* d = DataOfWidget(receiver);
-        bool r = Base(receiver, e);
-        if (d && d->frame == receiver && d->created && !d->destroying) {
-            bool active = e->type() == QEvent::WindowActivate;
-            const HWND hwnd = d->hwnd;
-            Platform::SendMessage(hwnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
-            if (active) ForwardToBlockingDialog(hwnd);
-        }
-        return r;
-    }
-    case QEvent::Show:
-    case QEvent::Hide: {
-        // Sent to the frame whenever it or an ancestor is shown or hidden.
-        bool r = Base(receiver, e);
-        WindowData* d = DataOfWidget(receiver);
-        if (d && d->frame == receiver && d->notifyVisibility && d->created && !d->destroying &&
-            d->frame->isVisible() != d->toldVisible) {
-            d->toldVisible = d->frame->isVisible();
-            Platform::SendMessage(d->hwnd, WM_VISIBILITYCHANGED, d->toldVisible ? TRUE : FALSE, 0);
-        }
-        return r;
-    }
-    case QEvent::Leave: {
-        WindowData* d = DataOfWidget(receiver);
-        if (d && d->client == receiver && d->trackLeave && d->created) {
-            d->trackLeave = false;
-            Platform::SendMessage(d->hwnd, WM_MOUSELEAVE, 0, 0);
-        }
-        break;
-    }
+    case QEvent::Close:
+        return OnClose(receiver, e);
+    case QEvent::Leave:
+        OnLeave(receiver);
+        return Base(receiver, e);
+    case QEvent::WindowStateChange:
+        if (WindowData* d = LiveFrame(receiver))
+            return OnDesktopStateChange(*d, *static_cast<QWindowStateChangeEvent*>(e), [&] { return Base(receiver, e); });
+        return Base(receiver, e);
     default:
         break;
     }
-    return Base(receiver, e);
+    // What the toolkit does first, and the window hears of after.
+    WindowData* activated = e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate ? LiveFrame(receiver) : nullptr;
+    const bool r = Base(receiver, e);
+    switch (e->type()) {
+    case QEvent::Expose:
+        if (window) {
+            OnShownByDesktop(window);
+            ActivateOnceShown(window);
+        }
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        if (NearestWindow(receiver) || g_focus) SyncFocus();
+        break;
+    case QEvent::Resize:
+    case QEvent::Move: OnPlaced(receiver); break;
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        if (activated && LiveFrame(receiver) == activated) OnActivation(activated, e->type() == QEvent::WindowActivate);
+        break;
+    case QEvent::Show:
+    case QEvent::Hide: OnVisibility(receiver); break;
+    default: break;
+    }
+    return r;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/ui/Window.h"
 
 class QMenuBar;
+class QWindowStateChangeEvent;
 class QScrollBar;
 class QPainter;
 class QWindow;
@@ -73,6 +74,44 @@ struct PaintContext {
     HDC dc = nullptr;
 };
 
+// A top-level window's desktop state (DesktopState.cpp), the one record of it.
+struct DesktopState {
+    // The program changes the window's state itself: the change is not the desktop's.
+    bool changing = false;
+    // Where the window is in the normal state (its rectangle without the desktop's frame)
+    // as last known, and the widths of the frame the desktop last drew around it.
+    QRect normalPlace;
+    QMargins frame;
+    // Shown maximised, the window manager may not know the normal place (icewm keeps the
+    // maximised rectangle as the normal one of a window mapped maximised).
+    bool normalPlaceLost = false;
+    // Hidden by the program while shown (the lock, the tray): the next show gives it back
+    // at its normal place.
+    bool putAway = false;
+    // Where a window put away was given back, until the desktop shows it: a window manager
+    // that frames it at that place (i3 puts its frame's corner there) has it moved there.
+    QRect placeOnceShown;
+    // Hid itself as the desktop minimised it (into the tray): the toolkit holds it
+    // minimised until it is shown again, but it reads as not minimised (IsIconic).
+    bool hiddenMinimised = false;
+    // Minimised on the screen (the desktop or the program did it), until it comes back; and
+    // while the window hears of its coming back from the desktop (SC_RESTORE), whose
+    // default handling then has nothing left to do.
+    bool minimised = false;
+    bool restoredByDesktop = false;
+    // SC_MAXIMIZE sent for a maximise the desktop did, until its handling maximises.
+    bool maximiseAsked = false;
+    // FitWindowToWorkArea placed the window: it fits again once the desktop's frame is
+    // known (its widths when it last fitted).
+    bool keepInWorkArea = false;
+    QMargins fittedFrame;
+    // Shown before the desktop ever framed it: it fits the work area once it is framed.
+    bool fitOnceFramed = false;
+    // Taken off the screen by the desktop while shown (minimised): it fits the work area as
+    // the desktop shows it again.
+    bool backOnScreen = false;
+};
+
 struct WindowData {
     HWND hwnd = 0;
     std::string className;
@@ -95,23 +134,9 @@ struct WindowData {
     ScrollState vscroll;
     ScrollState hscroll;
     bool trackLeave = false;
-    bool changingState = false;  // ShowWindow is minimizing, maximizing or restoring
     bool notifyVisibility = false;  // WM_VISIBILITYCHANGED wanted
     bool toldVisible = false;       // what it was last told (or was when it asked)
-    // FitWindowToWorkArea placed the window: it fits again once the desktop's frame is
-    // known (its widths when it last fitted).
-    bool keepInWorkArea = false;
-    QMargins fittedFrame;
-    // Hid itself as the desktop minimised it (into the tray): the toolkit holds it
-    // minimised until it is shown again, but it reads as not minimised (IsIconic).
-    bool putAwayMinimised = false;
-    // Where the window is in the normal state (its client rectangle), as last known, and
-    // whether the window manager may not know it: one mapped maximised may keep the
-    // maximised rectangle as the window's normal one (icewm does).
-    QRect normalPlace;
-    bool normalPlaceLost = false;
-    // SC_MAXIMIZE sent for a maximise the desktop did, until its handling maximises.
-    bool maximiseAsked = false;
+    DesktopState desk;  // a top-level window's place and state on the desktop
     bool ownsWidget = true;      // false for a widget that belongs to another control
     bool topDisabled = false;  // EnableWindow(FALSE) of a top-level window
     bool destroying = false;
@@ -177,19 +202,20 @@ void UpdateWindowScrollBar(WindowData& d, int bar);
 ScrollState* ScrollOf(HWND hwnd, int bar, WindowData** out = nullptr);
 // Sets the geometry of a window's frame (natural height for some controls).
 void SetFrameGeometry(WindowData& d, const QRect& r);
-// A window fitted to the work area (FitWindowToWorkArea) before the desktop framed it, or
-// with another frame, fits again with the frame it has now (as the desktop moves it,
-// resizes it or shows it).
-void FitAgainOnceFramed(WindowData& d);
+// The desktop state of top-level windows (DesktopState.cpp). ShowWindow hides and shows a
+// top-level window through HideTopLevel and ShowTopLevel (its state changed and the window
+// placed, the toolkit's show itself included); the window manager's changes of the state
+// come through OnDesktopStateChange (`base` hands the event on to the toolkit, as it
+// returns), its moves and sizes through OnPlacedByDesktop, its showing of a window through
+// OnShownByDesktop.
+void HideTopLevel(WindowData& d);
+void ShowTopLevel(WindowData& d, int cmd, bool wasVisible);
+bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const std::function<bool()>& base);
+void OnPlacedByDesktop(WindowData& d);
+void OnShownByDesktop(QWindow* window);
 // Sets the toolkit's state of a top-level window without the window hearing of it as a
-// change the desktop made (changingState).
+// change the desktop made.
 void SetStateQuietly(WindowData& d, Qt::WindowStates states);
-// Notes where a top-level window in the normal state is (normalPlace), as it is moved,
-// resized or shown.
-void NoteNormalPlace(WindowData& d);
-// A window mapped maximised that the desktop un-maximised over the whole work area
-// goes back to its normal place, once.
-void GiveNormalPlaceBack(WindowData& d);
 
 // Sends WM_CTLCOLOR* to the parent of a native control before it paints and applies
 // the answer (text colour, background brush or transparency, font) to the widget.

@@ -763,6 +763,9 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     if (!keep || !keep->frame) return FALSE;
     WindowData& d = *keep;
     QWidget* f = d.frame;
+    // The desktop brought the window back from minimised (SC_RESTORE's default handling):
+    // nothing is left to do, and the desktop chose which window has the keyboard.
+    if (cmd == SW_RESTORE && d.desk.restoredByDesktop) return TRUE;
     // A top-level window whose owner was hidden and shown again is neither shown nor
     // hidden for Qt (owned windows are not shown with their owner): only whether it is on
     // the screen tells whether this shows it.
@@ -770,6 +773,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     if (cmd == SW_HIDE) {
         if (wasVisible) {
             Platform::SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
+            if (d.frame && d.frame->isWindow()) HideTopLevel(d);
             if (d.frame) d.frame->hide();
         }
         d.style &= ~WS_VISIBLE;
@@ -795,52 +799,13 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     const bool minimizing = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
     bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || minimizing || (d.exStyle & WS_EX_NOACTIVATE);
     if (f->isWindow()) {
-        // A window hidden while minimised (into the tray) leaves that state as it is shown
-        // again, from its state before. Its state changed while it was hidden, the toolkit
-        // mapped it behind the program's back (the window manager had it minimised).
-        d.putAwayMinimised = false;
-        NoteNormalPlace(d);  // placed by the program while hidden
-        if (!wasVisible && !minimizing && cmd != SW_RESTORE && f->isMinimized()) {
-            SetStateQuietly(d, f->windowState() & ~Qt::WindowMinimized);
-        }
         ShowWithoutActivating(*f, noActivate);
         if (!wasVisible) {
             MapWithoutKeyboard(*f, noActivate);
             NoteShownByProgram(*f);
         }
-        d.changingState = true;
-        switch (cmd) {
-        case SW_SHOWMAXIMIZED:
-            // Maximised, the window manager places the window, and gives it back its normal
-            // place when it leaves that state. A fit still awaiting the window's frame would
-            // run while the desktop un-maximises it, on the maximised rectangle the toolkit
-            // still holds, and ask for that rectangle as the normal size.
-            d.keepInWorkArea = false;
-            d.maximiseAsked = false;
-            f->showMaximized();
-            break;
-        case SW_MINIMIZE:
-        case SW_SHOWMINIMIZED:
-        case SW_SHOWMINNOACTIVE: f->showMinimized(); break;
-        case SW_SHOWNOACTIVATE:
-            // Shown in its most recent state: a minimized one as it was before.
-            f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
-            f->show();
-            break;
-        case SW_RESTORE:
-            // A minimized window comes back as it was before (maximized or not); any
-            // other window comes back at its normal size.
-            if (f->isMinimized()) {
-                f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
-                f->show();
-            } else {
-                f->showNormal();
-            }
-            break;
-        default: f->show(); break;
-        }
-        d.changingState = false;
-        if (!wasVisible) d.normalPlaceLost = f->isMaximized() && !f->isMinimized();
+        // Its state and place, as the one record of them gives them back.
+        ShowTopLevel(d, cmd, wasVisible);
         // Shown, it comes on top (a desktop without a window manager would leave it
         // where it was in the stack, under the window it belongs to).
         if (!noActivate) {
@@ -862,7 +827,7 @@ BOOL IsWindowVisible(HWND hwnd) {
 }
 BOOL IsIconic(HWND hwnd) {
     WindowData* d = Data(hwnd);
-    return d && d->frame && d->frame->isWindow() && d->frame->isMinimized() && !d->putAwayMinimised;
+    return d && d->frame && d->frame->isWindow() && d->frame->isMinimized() && !d->desk.hiddenMinimised;
 }
 BOOL IsShownOnDesktop(HWND hwnd) {
     WindowData* d = Data(hwnd);
@@ -974,91 +939,6 @@ BOOL GetWindowRect(HWND hwnd, RECT* rc) {
     QPoint tl = d->frame->isWindow() ? d->frame->geometry().topLeft() : d->frame->mapToGlobal(QPoint(0, 0));
     *rc = RECT{tl.x(), tl.y(), tl.x() + d->frame->width(), tl.y() + d->frame->height()};
     return TRUE;
-}
-
-RECT FitRectToArea(const RECT& window, const RECT& frame, const RECT& area) {
-    RECT r = window;
-    const int frameWidth = frame.left + frame.right, frameHeight = frame.top + frame.bottom;
-    r.right = r.left + std::max(0, std::min<int>(r.right - r.left, area.right - area.left - frameWidth));
-    r.bottom = r.top + std::max(0, std::min<int>(r.bottom - r.top, area.bottom - area.top - frameHeight));
-    // The outer rectangle's left and top edge within the area.
-    const int outerLeft = std::max<int>(area.left, std::min<int>(r.left - frame.left, area.right - (r.right - r.left) - frameWidth));
-    const int outerTop = std::max<int>(area.top, std::min<int>(r.top - frame.top, area.bottom - (r.bottom - r.top) - frameHeight));
-    const int dx = outerLeft + frame.left - r.left, dy = outerTop + frame.top - r.top;
-    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
-
-BOOL FitWindowToWorkArea(HWND hwnd) {
-    WindowData* d = Data(hwnd);
-    if (!d || !d->frame || !d->frame->isWindow()) return FALSE;
-    QWidget* f = d->frame;
-    d->keepInWorkArea = true;
-    if (f->isMaximized() || f->isMinimized() || f->isFullScreen()) return TRUE;
-    const QMargins margins = f->windowHandle() ? f->windowHandle()->frameMargins() : QMargins();
-    d->fittedFrame = margins;
-    QScreen* screen = QGuiApplication::screenAt(f->geometry().center());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return TRUE;
-    const RECT now = FromQRect(f->geometry());
-    const RECT fitted = FitRectToArea(now, RECT{margins.left(), margins.top(), margins.right(), margins.bottom()},
-                                      FromQRect(screen->availableGeometry()));
-    if (fitted.left != now.left || fitted.top != now.top || fitted.right != now.right || fitted.bottom != now.bottom)
-        SetWindowPos(hwnd, 0, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-    // Before the desktop has framed the window its frame's widths are unknown: a position
-    // given for the window itself would be kept by the window manager, which then hangs the
-    // title bar above the area. So the frame's corner is placed there instead (the window
-    // manager puts the window below its title bar), and once framed the window fits again
-    // with the frame's widths.
-    if (margins.isNull() && f->windowHandle() && !(f->windowFlags() & Qt::FramelessWindowHint))
-        f->windowHandle()->setFramePosition(QPoint(fitted.left, fitted.top));
-    return TRUE;
-}
-
-namespace {
-
-// Whether a window on the screen lies over the whole work area, as a maximised one does.
-bool CoversWorkArea(const QWindow* w) {
-    return w && w->screen() && w->frameGeometry().contains(w->screen()->availableGeometry());
-}
-
-}  // namespace
-
-void UiPrivate::SetStateQuietly(WindowData& d, Qt::WindowStates states) {
-    d.changingState = true;
-    d.frame->setWindowState(states);
-    d.changingState = false;
-}
-
-void UiPrivate::NoteNormalPlace(WindowData& d) {
-    QWidget* f = d.frame;
-    if (!f || !f->isWindow() || (f->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
-        return;
-    // A window manager resizes a window it maximises before it says so: a window on the
-    // screen that covers the whole work area is taken for one being maximised. The
-    // toolkit's window holds the whole of the new rectangle while the widget, told of the
-    // size first, may still hold the old position.
-    const QWindow* w = f->windowHandle();
-    if (!f->isVisible() || !w) {
-        d.normalPlace = f->geometry();
-    } else if (!CoversWorkArea(w)) {
-        d.normalPlace = w->geometry();
-    }
-}
-
-void UiPrivate::GiveNormalPlaceBack(WindowData& d) {
-    QWidget* f = d.frame;
-    if (!d.normalPlaceLost || !d.normalPlace.isValid() || !f || !f->isVisible() || f->isMaximized() || f->isMinimized())
-        return;
-    d.normalPlaceLost = false;
-    // Only where the window manager left the window over the whole work area: one that
-    // placed it itself (openbox) is not asked again, which would race its placing.
-    if (CoversWorkArea(f->windowHandle())) f->setGeometry(d.normalPlace);
-}
-
-void UiPrivate::FitAgainOnceFramed(WindowData& d) {
-    if (d.keepInWorkArea && d.frame && d.frame->windowHandle() && d.frame->windowHandle()->frameMargins() != d.fittedFrame)
-        FitWindowToWorkArea(d.hwnd);
 }
 
 BOOL GetClientRect(HWND hwnd, RECT* rc) {
@@ -1308,8 +1188,12 @@ HWND SetFocus(HWND hwnd) {
     QPointer<QWidget> target = d->client.data();
     if (QWidget* proxy = target->focusProxy()) target = proxy;
     QWidget* top = target->window();
-    if (top && !top->isActiveWindow() && top->isVisible() && !top->testAttribute(Qt::WA_ShowWithoutActivating)) {
+    if (top && !top->isActiveWindow() && top->isVisible() && !top->isMinimized() &&
+        !top->testAttribute(Qt::WA_ShowWithoutActivating)) {
         // Its top-level window becomes the active one, at once, as SetActiveWindow makes it.
+        // A minimised one stays so: a window manager brings a window it is asked to
+        // activate back onto the screen (xfwm4 does), and a focus set inside it while it
+        // is away (the lock hiding its panes) is no reason to.
         if (WindowData* topData = DataOfWidget(top)) ActivateNow(*topData);
         if (!Data(hwnd) || !target) return old;
     }

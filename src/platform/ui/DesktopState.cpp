@@ -1,0 +1,402 @@
+// A top-level window's desktop state, kept in one place (WindowData::desk): where the
+// window is in the normal state, the widths of the frame the desktop draws around it,
+// whether it is shown maximised or minimised, hidden by the program while shown (the lock,
+// the tray) or while the desktop had it minimised. Every path that changes it goes through
+// here: the program's ShowWindow (show, hide, minimise, maximise, restore), the window
+// manager's changes (its title bar, its keys, a task bar), and the desktop framing and
+// placing the window. What a hide took is given back by the next show, fitted to the work
+// area of the screen the window is on then; every window shown or brought back fits that
+// work area, its title bar included.
+#include <QApplication>
+#include <QWindowStateChangeEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/ui/UiPrivate.h"
+
+namespace Platform {
+namespace UiPrivate {
+
+namespace {
+
+// The widths of the frame the desktop last drew around a window of the program: the frame
+// a window shown for the first time will most likely get.
+QMargins g_usualFrame;
+
+// Whether a window on the screen lies over the whole work area, as a maximised one does.
+bool CoversWorkArea(const QWindow* w) {
+    return w && w->screen() && w->frameGeometry().contains(w->screen()->availableGeometry());
+}
+
+// The widths of the window's frame: as the desktop draws it now, or, while it draws none
+// (the window is hidden or not framed yet), as it drew it last.
+QMargins FrameOf(WindowData& d) {
+    const QWindow* w = d.frame ? d.frame->windowHandle() : nullptr;
+    const QMargins now = w && d.frame->isVisible() ? w->frameMargins() : QMargins();
+    if (!now.isNull()) {
+        d.desk.frame = now;
+        g_usualFrame = now;
+    }
+    return d.desk.frame;
+}
+
+// The work area of the screen the rectangle's middle is on (the nearest screen's when it
+// is on none).
+QRect WorkAreaAt(const QRect& r) {
+    QScreen* screen = QGuiApplication::screenAt(r.center());
+    if (!screen) {
+        int best = -1;
+        for (QScreen* s : QGuiApplication::screens()) {
+            const QRect shared = s->geometry().intersected(r);
+            const int area = shared.isEmpty() ? 0 : shared.width() * shared.height();
+            if (area > best) best = area, screen = s;
+        }
+    }
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// Where the X server has a window of the program on the screen (the corner of the window
+// itself, in the program's units); false off X11.
+bool WhereTheServerHasIt(QWindow& w, QPoint& at) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !w.handle()) return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, static_cast<xcb_window_t>(w.winId()), root, 0, 0), nullptr);
+    if (!reply) return false;
+    const qreal ratio = w.devicePixelRatio();
+    at = QPoint(qRound(reply->dst_x / ratio), qRound(reply->dst_y / ratio));
+    std::free(reply);
+    return true;
+}
+
+RECT MarginsRect(const QMargins& m) { return RECT{m.left(), m.top(), m.right(), m.bottom()}; }
+
+// Where a window shown again, or for the first time, goes: within the work area of its
+// screen with the frame it had (or the one the desktop's windows have), else where it is.
+// A window that keeps within the work area (FitWindowToWorkArea) or that the trader may
+// resize (it lays itself out at any size) is cut to it too; any other keeps its size, its title bar in the area's corner
+// where it is larger, so that the trader can still reach and move it (cut, a dialog of a
+// fixed layout would lose its buttons).
+QRect FittedPlace(WindowData& d, const QRect& place) {
+    QMargins frame = FrameOf(d);
+    const bool framed = !(d.frame->windowFlags() & Qt::FramelessWindowHint);
+    if (frame.isNull() && framed) frame = g_usualFrame;
+    if (!framed) frame = QMargins();
+    const QRect area = WorkAreaAt(place);
+    if (area.isEmpty()) return place;
+    if (d.desk.keepInWorkArea || (d.style & WS_THICKFRAME)) {
+        const QRect cut = ToQRect(FitRectToArea(FromQRect(place), MarginsRect(frame), FromQRect(area)));
+        // One whose layout needs more than the area stays where the program placed it:
+        // moved down to show its title bar, its buttons would leave the screen.
+        const QSize least = d.frame->minimumSize();
+        return least.width() > cut.width() || least.height() > cut.height() ? place : cut;
+    }
+    const int outerLeft = std::max(area.left(), std::min(place.left() - frame.left(),
+                                                         area.right() + 1 - place.width() - frame.left() - frame.right()));
+    const int outerTop = std::max(area.top(), std::min(place.top() - frame.top(),
+                                                       area.bottom() + 1 - place.height() - frame.top() - frame.bottom()));
+    return place.translated(outerLeft + frame.left() - place.left(), outerTop + frame.top() - place.top());
+}
+
+void NoteNormalPlace(WindowData& d) {
+    QWidget* f = d.frame;
+    if (!f || !f->isWindow() || (f->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        return;
+    // A window manager resizes a window it maximises before it says so: a window on the
+    // screen that covers the whole work area is taken for one being maximised. The
+    // toolkit's window holds the whole of the new rectangle while the widget, told of the
+    // size first, may still hold the old position.
+    const QWindow* w = f->windowHandle();
+    if (!f->isVisible() || !w) {
+        d.desk.normalPlace = f->geometry();
+    } else if (!CoversWorkArea(w)) {
+        d.desk.normalPlace = w->geometry();
+    }
+}
+
+// A window mapped maximised that the desktop un-maximised over the whole work area goes
+// back to its normal place, once.
+void GiveNormalPlaceBack(WindowData& d) {
+    QWidget* f = d.frame;
+    if (!d.desk.normalPlaceLost || !d.desk.normalPlace.isValid() || !f || !f->isVisible() || f->isMaximized() ||
+        f->isMinimized())
+        return;
+    d.desk.normalPlaceLost = false;
+    // Only where the window manager left the window over the whole work area: one that
+    // placed it itself (openbox) is not asked again, which would race its placing.
+    if (CoversWorkArea(f->windowHandle())) f->setGeometry(FittedPlace(d, d.desk.normalPlace));
+}
+
+// Back on the screen in its normal state (shown again, or brought back from minimised by
+// the desktop): within the work area of the screen it is on now. Where it is, the X server
+// says: the toolkit may still hold the place a window manager reported while it framed the
+// window (openbox: its place within the new frame, the screen's corner), and a fit taken
+// from there would move the window to the corner for good.
+void FitOnceBack(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->frame || !d->frame->isVisible() || d->frame->isMaximized() || d->frame->isMinimized()) return;
+    QRect now = d->frame->geometry();
+    QPoint at;
+    if (QWindow* w = d->frame->windowHandle(); w && w->isExposed() && WhereTheServerHasIt(*w, at)) now.moveTopLeft(at);
+    const QRect fitted = FittedPlace(*d, now);
+    if (fitted != now) SetWindowPos(hwnd, 0, fitted.x(), fitted.y(), fitted.width(), fitted.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A window shown before the desktop framed it, shown again by the desktop, or fitted to
+// the work area with another frame, fits again with the frame it has now, once the desktop
+// shows it.
+void FitAgainOnceFramed(WindowData& d) {
+    const QWindow* w = d.frame ? d.frame->windowHandle() : nullptr;
+    if (!w || !d.frame->isVisible() || !w->isExposed() || d.desk.placeOnceShown.isValid()) return;
+    const QMargins now = w->frameMargins();
+    const bool again = d.desk.fitOnceFramed || d.desk.backOnScreen || (d.desk.keepInWorkArea && now != d.desk.fittedFrame);
+    if (now.isNull() || !again) return;
+    d.desk.fitOnceFramed = d.desk.backOnScreen = false;
+    if (d.desk.keepInWorkArea) d.desk.fittedFrame = now;
+    FitOnceBack(d.hwnd);
+}
+
+}  // namespace
+
+void SetStateQuietly(WindowData& d, Qt::WindowStates states) {
+    d.desk.changing = true;
+    d.frame->setWindowState(states);
+    d.desk.changing = false;
+}
+
+void HideTopLevel(WindowData& d) {
+    QWidget* f = d.frame;
+    if (!f || !f->isWindow() || !f->isVisible()) return;
+    NoteNormalPlace(d);
+    FrameOf(d);
+    d.desk.putAway = true;
+    // Where the window really is: the toolkit's idea of it is the window manager's word,
+    // which i3 gives for its frame's corner.
+    QPoint at;
+    if (!(f->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) && f->windowHandle() &&
+        WhereTheServerHasIt(*f->windowHandle(), at))
+        d.desk.normalPlace.moveTopLeft(at);
+}
+
+void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
+    QWidget* f = d.frame;
+    const bool minimizing = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
+    // A window hidden while minimised (into the tray) leaves that state as it is shown
+    // again, from its state before. Its state changed while it was hidden, the toolkit
+    // mapped it behind the program's back (the window manager had it minimised).
+    d.desk.hiddenMinimised = false;
+    if (!wasVisible && !minimizing && cmd != SW_RESTORE && f->isMinimized())
+        SetStateQuietly(d, f->windowState() & ~Qt::WindowMinimized);
+    if (!wasVisible && !minimizing && cmd != SW_SHOWMAXIMIZED && !f->isMaximized() && !f->isMinimized()) {
+        // Shown in its normal state: where it was when put away (the window manager gets
+        // the place of the window itself, which it keeps, not that of its frame), or where
+        // the program placed it, within the work area of its screen.
+        const QRect place = d.desk.putAway && d.desk.normalPlace.isValid() ? d.desk.normalPlace : f->geometry();
+        const QRect fitted = FittedPlace(d, place);
+        if (fitted != f->geometry()) SetFrameGeometry(d, fitted);
+        if (d.desk.putAway) d.desk.placeOnceShown = fitted;
+        d.desk.fitOnceFramed = FrameOf(d).isNull() && !(f->windowFlags() & Qt::FramelessWindowHint);
+    }
+    d.desk.putAway = false;
+    NoteNormalPlace(d);  // placed by the program while hidden
+    d.desk.changing = true;
+    switch (cmd) {
+    case SW_SHOWMAXIMIZED:
+        // Maximised, the window manager places the window, and gives it back its normal
+        // place when it leaves that state. A fit still awaiting the window's frame would
+        // run while the desktop un-maximises it, on the maximised rectangle the toolkit
+        // still holds, and ask for that rectangle as the normal size.
+        d.desk.keepInWorkArea = false;
+        d.desk.maximiseAsked = false;
+        f->showMaximized();
+        break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE: f->showMinimized(); break;
+    case SW_SHOWNOACTIVATE:
+        // Shown in its most recent state: a minimized one as it was before.
+        f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
+        f->show();
+        break;
+    case SW_RESTORE:
+        // A minimized window comes back as it was before (maximized or not); any other
+        // window comes back at its normal size.
+        if (f->isMinimized()) {
+            f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
+            f->show();
+        } else {
+            f->showNormal();
+        }
+        break;
+    default: f->show(); break;
+    }
+    d.desk.changing = false;
+    d.desk.minimised = f->isMinimized();
+    if (!wasVisible) d.desk.normalPlaceLost = f->isMaximized() && !f->isMinimized();
+}
+
+bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const std::function<bool()>& base) {
+    // A window the desktop maximised (its title bar, the window manager's keys) hears of
+    // it as WM_SYSCOMMAND, whose default handling (ShowWindow) finds it maximised
+    // already; one whose procedure keeps its size is given its state back. A window the
+    // desktop minimized (its title bar, the window manager's keys, a task bar) is off the
+    // screen already and stays so: it hears of it as WM_SYSCOMMAND, whose default
+    // handling has nothing left to do, and a window that then hid itself (in the tray)
+    // stays minimised until it is shown again (ShowWindow). One the desktop brings back
+    // from minimised, or un-maximises, lies within the work area of its screen, at its
+    // normal place where the window manager may not know it.
+    const Qt::WindowStates now = d.frame->windowState(), before = change.oldState();
+    if (d.desk.changing) return base();
+    const HWND hwnd = d.hwnd;
+    if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) {
+        if (d.frame->isHidden()) return base();  // put away already (with its owner, in the tray)
+        d.desk.minimised = true;
+        const bool r = base();
+        Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        WindowData* again = Data(hwnd);
+        if (again && again->frame && again->frame->isHidden()) again->desk.hiddenMinimised = true;
+        return r;
+    }
+    if ((before & Qt::WindowMaximized) && !(now & (Qt::WindowMaximized | Qt::WindowMinimized)) && d.frame->isHidden()) {
+        // A window manager clears the state of a window it no longer shows (xfwm4 does
+        // as it withdraws it): hidden, the window stays maximised, to be shown so again.
+        SetStateQuietly(d, before);
+        return true;
+    }
+    if (d.desk.minimised && !(now & Qt::WindowMinimized) && d.frame->isVisible()) {
+        // Brought back from minimised by the desktop (a task bar): the window hears of it as
+        // WM_SYSCOMMAND, whose default handling has nothing left to do.
+        d.desk.minimised = false;
+        const bool r = base();
+        d.desk.restoredByDesktop = true;
+        Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+        if (WindowData* again = Data(hwnd)) again->desk.restoredByDesktop = false;
+        return r;
+    }
+    if ((before & Qt::WindowMaximized) && !(now & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+        // Un-maximised: once the window manager's placing that came with the change is
+        // taken in.
+        QTimer::singleShot(0, QCoreApplication::instance(), [hwnd] {
+            if (WindowData* again = Data(hwnd)) GiveNormalPlaceBack(*again);
+        });
+        return base();
+    }
+    if (!(now & Qt::WindowMaximized) || (before & Qt::WindowMaximized)) return base();
+    // Taken back and asked for again, the maximise raced the window manager, which could
+    // end with the window shown maximised that the program held as normal.
+    const bool r = base();
+    d.desk.maximiseAsked = true;
+    Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    WindowData* again = Data(hwnd);
+    if (again && again->frame && again->desk.maximiseAsked) {
+        again->desk.maximiseAsked = false;
+        SetStateQuietly(*again, before);
+    }
+    return r;
+}
+
+namespace {
+
+// A window given back, once the desktop shows it: where it was given back. On X11 the
+// X server says where the window is: the toolkit's idea of it is the window manager's word,
+// which i3 gives for its frame's corner.
+void PlaceOnceShown(WindowData& d) {
+    QWindow* w = d.frame ? d.frame->windowHandle() : nullptr;
+    if (!d.desk.placeOnceShown.isValid() || !w || !w->isExposed()) return;
+    const QRect place = d.desk.placeOnceShown;
+    d.desk.placeOnceShown = QRect();
+    if (d.frame->isMaximized() || d.frame->isMinimized()) return;
+    xcb_connection_t* connection = X11Connection();
+    if (!connection) {
+        if (w->geometry() != place) d.frame->setGeometry(place);
+        return;
+    }
+    QPoint now;
+    if (!WhereTheServerHasIt(*w, now) || now == place.topLeft()) return;
+    const qreal ratio = w->devicePixelRatio();
+    const std::uint32_t corner[] = {static_cast<std::uint32_t>(qRound(place.x() * ratio)),
+                                    static_cast<std::uint32_t>(qRound(place.y() * ratio))};
+    xcb_configure_window(connection, static_cast<xcb_window_t>(w->winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
+    xcb_flush(connection);
+}
+
+}  // namespace
+
+void OnPlacedByDesktop(WindowData& d) {
+    PlaceOnceShown(d);
+    NoteNormalPlace(d);
+    FitAgainOnceFramed(d);
+}
+
+void OnShownByDesktop(QWindow* window) {
+    // The desktop shows the window framed: one framed without moving it fits now. One the
+    // desktop took off the screen while the program showed it (minimised) fits as the
+    // desktop shows it again, also when the program never heard of it being minimised (a
+    // task bar that brought it back at once).
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (WindowData* d = top->windowHandle() == window ? DataOfWidget(top) : nullptr)
+            if (d->frame == top && d->created && !d->destroying) {
+                if (!window->isExposed()) {
+                    if (d->frame->isVisible()) d->desk.backOnScreen = true;
+                    continue;
+                }
+                PlaceOnceShown(*d);
+                FitAgainOnceFramed(*d);
+            }
+}
+
+}  // namespace UiPrivate
+
+using namespace UiPrivate;
+
+RECT FitRectToArea(const RECT& window, const RECT& frame, const RECT& area) {
+    RECT r = window;
+    const int frameWidth = frame.left + frame.right, frameHeight = frame.top + frame.bottom;
+    r.right = r.left + std::max(0, std::min<int>(r.right - r.left, area.right - area.left - frameWidth));
+    r.bottom = r.top + std::max(0, std::min<int>(r.bottom - r.top, area.bottom - area.top - frameHeight));
+    // The outer rectangle's left and top edge within the area.
+    const int outerLeft = std::max<int>(area.left, std::min<int>(r.left - frame.left, area.right - (r.right - r.left) - frameWidth));
+    const int outerTop = std::max<int>(area.top, std::min<int>(r.top - frame.top, area.bottom - (r.bottom - r.top) - frameHeight));
+    const int dx = outerLeft + frame.left - r.left, dy = outerTop + frame.top - r.top;
+    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+BOOL FitWindowToWorkArea(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->frame || !d->frame->isWindow()) return FALSE;
+    QWidget* f = d->frame;
+    d->desk.keepInWorkArea = true;
+    if (f->isMaximized() || f->isMinimized() || f->isFullScreen()) return TRUE;
+    const QMargins margins = FrameOf(*d);
+    d->desk.fittedFrame = margins;
+    const QRect area = WorkAreaAt(f->geometry());
+    if (area.isEmpty()) return TRUE;
+    const RECT now = FromQRect(f->geometry());
+    const RECT fitted = FitRectToArea(now, MarginsRect(margins), FromQRect(area));
+    if (fitted.left != now.left || fitted.top != now.top || fitted.right != now.right || fitted.bottom != now.bottom)
+        SetWindowPos(hwnd, 0, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    // Before the desktop has framed the window the first time its frame's widths are
+    // unknown: a position given for the window itself would be kept by the window manager,
+    // which then hangs the title bar above the area. So the frame's corner is placed there
+    // instead (the window manager puts the window below its title bar), and once framed the
+    // window fits again with the frame's widths. A window framed before keeps the widths it
+    // had, hidden too: its frame's corner placed where the window was would move it down by
+    // its title bar each time it is shown again.
+    if (margins.isNull() && f->windowHandle() && !(f->windowFlags() & Qt::FramelessWindowHint))
+        f->windowHandle()->setFramePosition(QPoint(fitted.left, fitted.top));
+    return TRUE;
+}
+
+}  // namespace Platform
