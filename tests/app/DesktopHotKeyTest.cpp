@@ -13,31 +13,12 @@
 #include <memory>
 
 #include "SplitLayoutFixture.h"
-#include "XServer.h"
+#include "XvfbEnvironment.h"
 
 namespace AppTest {
 namespace {
 
-// An X server of this test program's own (Xvfb), for the rest of the process. Set up
-// before any test, so that the application object connects to it.
-class CXvfbEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        // Never destroyed: the application keeps its connection to it to the end.
-        static const VxTest::XServer* const server = new VxTest::XServer(VxTest::XServer::Options{"1024x768", VxTest::WindowManager::None});
-        display = server->Display();
-        if (display.empty()) {
-            why = server->Problem();
-            return;
-        }
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ASSERT_TRUE(InitUiApplication());
-    }
-
-    static inline std::string display;  // empty when no server runs
-    static inline std::string why;
-};
+using VxTest::CXvfbEnvironment;
 
 const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new CXvfbEnvironment);
 

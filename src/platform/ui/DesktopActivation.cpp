@@ -74,6 +74,17 @@ AwaitedActivation g_awaited;
 // The top-level window the program last asked to be the active one.
 QPointer<QWidget> g_askedToActivate;
 
+// The window the program gave the keyboard to as the window that had it was closed. A
+// window manager withdrawing the closed window may give the keyboard to a window of its
+// own choice as it does, after the program's request (xfwm4: the trading screen beneath the
+// dialog a box answered), so the request is made once more when the window manager says
+// it has withdrawn the closed window (WM_STATE), unless the trader's input came between.
+struct GivenBackAfterClose {
+    QPointer<QWidget> closed;
+    QPointer<QWidget> to;
+};
+GivenBackAfterClose g_afterClose;
+
 // The shown top-level window that keeps the keyboard in place of the awaited one; null
 // when none does (a window that takes no keyboard keeps none).
 QWidget* Keeper() {
@@ -116,8 +127,8 @@ bool Before(std::uint16_t sequence, std::uint16_t mark) { return static_cast<std
 // of the toolkit's requests for activation are not told either.
 class CAwaitedFocusFilter : public QAbstractNativeEventFilter {
 public:
-    CAwaitedFocusFilter(xcb_atom_t activeWindow, xcb_atom_t protocols, xcb_atom_t takeFocus)
-        : m_ActiveWindow(activeWindow), m_Protocols(protocols), m_TakeFocus(takeFocus) {}
+    CAwaitedFocusFilter(xcb_atom_t activeWindow, xcb_atom_t protocols, xcb_atom_t takeFocus, xcb_atom_t wmState)
+        : m_ActiveWindow(activeWindow), m_Protocols(protocols), m_TakeFocus(takeFocus), m_WmState(wmState) {}
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
@@ -131,7 +142,15 @@ public:
             // and task bars send theirs to the window manager alone.
             return m_ActiveWindow != XCB_ATOM_NONE && request->type == m_ActiveWindow;
         }
-        if (kind == XCB_PROPERTY_NOTIFY) NoteHintBack(*reinterpret_cast<const xcb_property_notify_event_t*>(event));
+        if (kind == XCB_PROPERTY_NOTIFY) {
+            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            NoteHintBack(*change);
+            const QPointer<QWidget> closed = g_afterClose.closed, to = g_afterClose.to;
+            if (change->atom != m_WmState || !closed || change->window != closed->internalWinId()) return false;
+            if (to && to->isVisible() && !closed->isVisible()) AskDesktopToActivate(*to);
+            g_afterClose = {};  // once
+            return false;
+        }
         if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
         // Focus-out events have the same layout.
         auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
@@ -203,6 +222,7 @@ private:
     const xcb_atom_t m_ActiveWindow;  // _NET_ACTIVE_WINDOW
     const xcb_atom_t m_Protocols;     // WM_PROTOCOLS
     const xcb_atom_t m_TakeFocus;     // WM_TAKE_FOCUS
+    const xcb_atom_t m_WmState;       // WM_STATE
 };
 
 // Writes the input field of the window's WM_HINTS (ICCCM 4.1.7), keeping the others.
@@ -248,7 +268,8 @@ void InstallActivationFilterOnce() {
     // Lives as long as the application.
     qGuiApp->installNativeEventFilter(new CAwaitedFocusFilter(InternAtom(connection, "_NET_ACTIVE_WINDOW"),
                                                               InternAtom(connection, "WM_PROTOCOLS"),
-                                                              InternAtom(connection, "WM_TAKE_FOCUS")));
+                                                              InternAtom(connection, "WM_TAKE_FOCUS"),
+                                                              InternAtom(connection, "WM_STATE")));
 }
 
 }  // namespace
@@ -267,6 +288,8 @@ void AskDesktopToActivate(QWidget& frame) {
     QWindow* window = frame.windowHandle();
     QWindow* focus = QGuiApplication::focusWindow();
     if (!connection || !window || !ShownByTheDesktop(frame)) return;
+    QWidget* closed = focus ? TopLevelOf(static_cast<xcb_window_t>(focus->winId())) : nullptr;
+    g_afterClose = {closed && closed != &frame && !closed->isVisible() ? closed : nullptr, &frame};
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
@@ -297,6 +320,7 @@ void MapWithoutKeyboard(QWidget& frame, bool without) {
 void NoteShownByProgram(QWidget& frame) {
     InstallActivationFilterOnce();
     frame.setProperty(kAwaitingExposure, true);
+    if (g_afterClose.closed == &frame) g_afterClose = {};  // shown again: it was not closed
     if (g_awaited.frame == &frame) g_awaited = {};  // it was hidden: what it awaited is over
 }
 
@@ -365,6 +389,7 @@ void ActivateOnceShown(QWindow* window) {
 }
 
 void NoteInputElsewhere(QWidget* target) {
+    g_afterClose = {};
     if (!g_awaited.frame || !target) return;
     QWidget* top = target->window();
     if (top == g_awaited.frame) {
