@@ -116,9 +116,12 @@ void NoteNormalPlace(WindowData& d) {
     // A window manager resizes a window it maximises before it says so: a window on the
     // screen that covers the whole work area is taken for one being maximised. The
     // toolkit's window holds the whole of the new rectangle while the widget, told of the
-    // size first, may still hold the old position.
+    // size first, may still hold the old position. A window the program gave no width or
+    // no height is not on the screen at all: the toolkit's window holds a size of its own
+    // (1 by 1), which given back would put the window on the screen, where the desktop
+    // could give it the keyboard.
     const QWindow* w = f->windowHandle();
-    if (!f->isVisible() || !w) {
+    if (!f->isVisible() || !w || f->geometry().isEmpty()) {
         d.desk.normalPlace = f->geometry();
     } else if (!CoversWorkArea(w)) {
         d.desk.normalPlace = w->geometry();

@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gdi.h"
@@ -233,6 +234,44 @@ TEST_F(WindowMessages, OwnedWindowsStayAboveTheirOwnerAndANoteUnderTheBoxesBesid
     ShowWindow(box, SW_HIDE);
     ShowWindow(box, SW_SHOWNA);
     EXPECT_EQ(order(), (std::vector<std::string>{"frame", "note", "box"}));
+}
+
+// A list shown beside a field without the keyboard (a match list, a soft keyboard) and
+// hidden again, key after key: each time it comes back with the rectangle the program
+// gave it, an empty one too (a list whose picture is not loaded), and the field's window
+// keeps the keyboard throughout.
+TEST_F(WindowMessages, AWindowShownWithoutTheKeyboardComesBackAsPlacedAndLeavesTheKeyboard) {
+    const struct {
+        const char* what;
+        CRect place;
+    } cases[] = {
+        {"empty", CRect(47, 72, 47, 72)},
+        {"no width", CRect(47, 72, 47, 172)},
+        {"no height", CRect(47, 72, 147, 72)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRecorderWindow list;
+        ASSERT_TRUE(list.Create(frame, CRect(0, 0, 0, 0), "list", WS_POPUP, WS_EX_TOPMOST | WS_EX_NOACTIVATE));
+        SetFocus(child);
+        Testing::Pump();
+        ASSERT_EQ(HWND(frame), GetActiveWindow());
+        for (int shown = 0; shown < 3; ++shown) {
+            SCOPED_TRACE(shown);
+            SetWindowPos(list, HWND_TOPMOST, c.place.left, c.place.top, c.place.Width(), c.place.Height(),
+                         SWP_SHOWWINDOW | SWP_NOACTIVATE);
+            Testing::Pump();
+            CRect now;
+            GetWindowRect(list, &now);
+            const auto corners = [](const CRect& r) { return std::make_tuple(r.left, r.top, r.right, r.bottom); };
+            EXPECT_EQ(corners(c.place), corners(now));
+            ShowWindow(list, SW_HIDE);
+            Testing::Pump();
+            EXPECT_EQ(HWND(frame), GetActiveWindow());
+            EXPECT_EQ(HWND(child), GetFocus());
+        }
+        list.DestroyWindow();
+    }
 }
 
 TEST_F(WindowMessages, HiddenAndDisabledStateFollowsStyles) {
