@@ -74,16 +74,33 @@ AwaitedActivation g_awaited;
 // The top-level window the program last asked to be the active one.
 QPointer<QWidget> g_askedToActivate;
 
-// The window the program gave the keyboard to as the window that had it was closed. A
-// window manager withdrawing the closed window may give the keyboard to a window of its
-// own choice as it does, after the program's request (xfwm4: the trading screen beneath the
-// dialog a box answered), so the request is made once more when the window manager says
-// it has withdrawn the closed window (WM_STATE), unless the trader's input came between.
-struct GivenBackAfterClose {
+// The window the program last asked the window manager to give the keyboard (`to`), and
+// the window that had it if it was closed. A window manager answering a change the program
+// made may give the keyboard to a window of its own choice, after the program's request:
+// as it withdraws the closed window (xfwm4: the trading screen beneath the dialog a box
+// answered), or as a window shown without the keyboard takes it again (xfwm4: the
+// popped-out order panel and the trading screen, shown again after an unlock while the
+// program asked for the dialog that had the keyboard). The request is made once more then
+// (AskOnceMore), unless the trader's input came between: when the window manager says it
+// has withdrawn the closed window (WM_STATE), or when it asks another window to take the
+// keyboard with the time of a hint given back (ICCCM's WM_TAKE_FOCUS, sent with the time
+// of the event it answers), not with the time of the trader's click on a title bar.
+struct AskedOfTheDesktop {
     QPointer<QWidget> closed;
     QPointer<QWidget> to;
 };
-GivenBackAfterClose g_afterClose;
+AskedOfTheDesktop g_asked;
+// The X server's time of the last hint given back that the desktop heard of; 0 for none.
+xcb_timestamp_t g_lastHintBackAt = 0;
+
+// X server times grow, and wrap around.
+bool TimeBefore(xcb_timestamp_t time, xcb_timestamp_t mark) { return static_cast<std::int32_t>(time - mark) < 0; }
+
+// The window manager answered a change the program made by moving the keyboard as it chose.
+void AskOnceMore() {
+    const QPointer<QWidget> to = g_asked.to;
+    if (to && to->isVisible()) AskDesktopToActivate(*to);
+}
 
 // The shown top-level window that keeps the keyboard in place of the awaited one; null
 // when none does (a window that takes no keyboard keeps none).
@@ -145,10 +162,10 @@ public:
         if (kind == XCB_PROPERTY_NOTIFY) {
             const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
             NoteHintBack(*change);
-            const QPointer<QWidget> closed = g_afterClose.closed, to = g_afterClose.to;
+            const QPointer<QWidget> closed = g_asked.closed;
             if (change->atom != m_WmState || !closed || change->window != closed->internalWinId()) return false;
-            if (to && to->isVisible() && !closed->isVisible()) AskDesktopToActivate(*to);
-            g_afterClose = {};  // once
+            if (!closed->isVisible()) AskOnceMore();
+            g_asked.closed = nullptr;  // once
             return false;
         }
         if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
@@ -195,6 +212,14 @@ private:
         QWidget* top = TopLevelOf(window);
         xcb_connection_t* connection = X11Connection();
         if (!top || !connection || !top->isVisible() || (top->windowFlags() & Qt::WindowDoesNotAcceptFocus)) return;
+        if (const QPointer<QWidget> to = g_asked.to; to && to != top && to->isVisible() && AnswersAHintGivenBack(*top, time)) {
+            // The window asked for takes the keyboard at once, as the window manager asked a
+            // window of the program to take it (keys typed meanwhile would go to the other),
+            // and the window manager is told, so that its active window agrees.
+            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(to->internalWinId()), time);
+            AskOnceMore();
+            return;
+        }
         if (g_askedToActivate != top || !AskedWhileHintHeldBack(*top, time)) return;
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, time);
         xcb_flush(connection);
@@ -209,14 +234,26 @@ private:
         const QVariant back = top.property(kHintBackAt);
         if (!back.isValid()) return false;  // never held back
         const qint64 at = back.toLongLong();
-        return at < 0 || (time != XCB_CURRENT_TIME && static_cast<std::int32_t>(time - static_cast<xcb_timestamp_t>(at)) < 0);
+        return at < 0 || (time != XCB_CURRENT_TIME && TimeBefore(time, static_cast<xcb_timestamp_t>(at)));
+    }
+
+    // Whether the window manager's request of `time` that the window take the keyboard is
+    // its own answer to a hint given back: the window takes the keyboard, the window manager
+    // had heard so, and the time is that of a hint given back, none later (a click on the
+    // window's title bar comes with the click's time).
+    static bool AnswersAHintGivenBack(const QWidget& top, xcb_timestamp_t time) {
+        if (top.property(kKeyboardHeldBack).toBool() || time == XCB_CURRENT_TIME || g_lastHintBackAt == 0) return false;
+        const qint64 back = top.property(kHintBackAt).toLongLong();
+        return back > 0 && !TimeBefore(time, static_cast<xcb_timestamp_t>(back)) && !TimeBefore(g_lastHintBackAt, time);
     }
 
     // The desktop hears that a window's hint was given back.
     static void NoteHintBack(const xcb_property_notify_event_t& change) {
         if (change.atom != XCB_ATOM_WM_HINTS) return;
         QWidget* top = TopLevelOf(change.window);
-        if (top && top->property(kHintBackAt).toLongLong() < 0) top->setProperty(kHintBackAt, static_cast<qint64>(change.time));
+        if (!top || top->property(kHintBackAt).toLongLong() >= 0) return;
+        top->setProperty(kHintBackAt, static_cast<qint64>(change.time));
+        g_lastHintBackAt = change.time;
     }
 
     const xcb_atom_t m_ActiveWindow;  // _NET_ACTIVE_WINDOW
@@ -289,7 +326,7 @@ void AskDesktopToActivate(QWidget& frame) {
     QWindow* focus = QGuiApplication::focusWindow();
     if (!connection || !window || !ShownByTheDesktop(frame)) return;
     QWidget* closed = focus ? TopLevelOf(static_cast<xcb_window_t>(focus->winId())) : nullptr;
-    g_afterClose = {closed && closed != &frame && !closed->isVisible() ? closed : nullptr, &frame};
+    g_asked = {closed && closed != &frame && !closed->isVisible() ? closed : nullptr, &frame};
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
@@ -320,7 +357,7 @@ void MapWithoutKeyboard(QWidget& frame, bool without) {
 void NoteShownByProgram(QWidget& frame) {
     InstallActivationFilterOnce();
     frame.setProperty(kAwaitingExposure, true);
-    if (g_afterClose.closed == &frame) g_afterClose = {};  // shown again: it was not closed
+    if (g_asked.closed == &frame) g_asked.closed = nullptr;  // shown again: it was not closed
     if (g_awaited.frame == &frame) g_awaited = {};  // it was hidden: what it awaited is over
 }
 
@@ -389,7 +426,7 @@ void ActivateOnceShown(QWindow* window) {
 }
 
 void NoteInputElsewhere(QWidget* target) {
-    g_afterClose = {};
+    g_asked = {};
     if (!g_awaited.frame || !target) return;
     QWidget* top = target->window();
     if (top == g_awaited.frame) {

@@ -1,10 +1,13 @@
-// The keyboard given back as a window that had it closes, on an X desktop: the program runs
-// on an X server of its own (Xvfb, started for this test program, no window manager), and a
-// second X client plays the window manager: it hears the program's requests for the
-// activation of a window, and withdraws the closed window (WM_STATE) after giving the
-// keyboard to another window of the program, as xfwm4 at times does after the program's
-// request. The program asks for the window it gave the keyboard back to once more then,
-// unless the trader typed in between. Skipped only when no X server can be started.
+// The window the program gave the keyboard, on an X desktop whose window manager moves the
+// keyboard on its own as it answers a change the program made: the program runs on an X
+// server of its own (Xvfb, started for this test program, no window manager), and a second
+// X client plays the window manager: it hears the program's requests for the activation of
+// a window, and gives the keyboard to another window of the program as it withdraws a
+// closed window (WM_STATE), or as a window shown without the keyboard that it wanted to
+// give the keyboard takes it again, as xfwm4 at times does after the program's request.
+// The program asks for the window it gave the keyboard once more then, unless the trader
+// typed in between; a window the trader chose (a title-bar click) keeps the keyboard.
+// Skipped only when no X server can be started.
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -61,6 +64,8 @@ public:
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         m_activeWindow = Atom(m_connection, "_NET_ACTIVE_WINDOW");
         m_wmState = Atom(m_connection, "WM_STATE");
+        m_protocols = Atom(m_connection, "WM_PROTOCOLS");
+        m_takeFocus = Atom(m_connection, "WM_TAKE_FOCUS");
         // Requests for the window manager are sent to the root window for these events.
         const std::uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &events);
@@ -72,17 +77,37 @@ public:
 
     // The requests for the activation of the window heard so far.
     int ActivationsAskedFor(xcb_window_t window) {
-        Sync();
-        while (std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{xcb_poll_for_event(m_connection), &std::free}) {
-            if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) continue;
-            const auto* request = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
-            if (request->type == m_activeWindow && request->window == window) ++m_asked;
-        }
+        m_askedOf = window;
+        Poll();
         return m_asked;
     }
     void GiveKeyboard(xcb_window_t window) {
         xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
         Sync();
+    }
+    // Asks the window to take the keyboard itself, as a window manager does with a window
+    // whose hint says it takes none, with the time of the event that made it want to.
+    void AskToTakeKeyboard(xcb_window_t window, xcb_timestamp_t time) {
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = window;
+        request.type = m_protocols;
+        request.data.data32[0] = m_takeFocus;
+        request.data.data32[1] = time;
+        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&request));
+        Sync();
+    }
+    // Hears of the changes of the window's properties from now on (HintsGivenBackAt).
+    void Watch(xcb_window_t window) {
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &events);
+        Sync();
+    }
+    // The time of the last change of the hints of a watched window heard so far.
+    xcb_timestamp_t HintsGivenBackAt() {
+        Poll();
+        return m_hintsAt;
     }
     void Withdraw(xcb_window_t window) {
         const std::uint32_t withdrawn[2] = {0, XCB_NONE};
@@ -124,13 +149,30 @@ private:
             if (symbols[i] == symbol) return static_cast<xcb_keycode_t>(setup->min_keycode + i / mapping->keysyms_per_keycode);
         return 0;
     }
+    void Poll() {
+        Sync();
+        while (std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{xcb_poll_for_event(m_connection), &std::free}) {
+            const std::uint8_t kind = event->response_type & 0x7F;
+            if (kind == XCB_PROPERTY_NOTIFY) {
+                const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+                if (change->atom == XCB_ATOM_WM_HINTS) m_hintsAt = change->time;
+            }
+            if (kind != XCB_CLIENT_MESSAGE) continue;
+            const auto* request = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
+            if (request->type == m_activeWindow && request->window == m_askedOf) ++m_asked;
+        }
+    }
     void Sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
     xcb_connection_t* m_connection;
     xcb_window_t m_root = 0;
     xcb_atom_t m_activeWindow = XCB_ATOM_NONE;
     xcb_atom_t m_wmState = XCB_ATOM_NONE;
+    xcb_atom_t m_protocols = XCB_ATOM_NONE;
+    xcb_atom_t m_takeFocus = XCB_ATOM_NONE;
+    xcb_window_t m_askedOf = XCB_WINDOW_NONE;
     int m_asked = 0;
+    xcb_timestamp_t m_hintsAt = 0;
 };
 
 xcb_window_t X(HWND top) { return static_cast<xcb_window_t>(Testing::NativeWindow(top)); }
@@ -141,13 +183,14 @@ struct Case {
     int asked;          // the requests for the dialog in all, the close's own one first
 };
 
-class DesktopKeyboardBack : public ::testing::TestWithParam<Case> {
+template <typename Param>
+class OnTheDesktop : public ::testing::TestWithParam<Param> {
 protected:
     void SetUp() override {
         if (CXvfbEnvironment::display.empty()) GTEST_SKIP() << CXvfbEnvironment::why;
     }
     void TearDown() override {
-        for (CRecorderWindow* window : {&box, &dialog, &screen})
+        for (CRecorderWindow* window : {&panel, &box, &dialog, &screen})
             if (window->IsWindow()) window->DestroyWindow();
         Testing::Pump();
     }
@@ -158,18 +201,25 @@ protected:
         return Testing::PumpUntil([&] { return Testing::ShownByDesktop(window) && GetActiveWindow() == window; });
     }
 
-    CRecorderWindow screen, dialog, box;
+    // The screen, and a dialog of it on the screen with the keyboard.
+    static void DialogOfTheScreenWithTheKeyboard(CRecorderWindow& screen, CRecorderWindow& dialog) {
+        ASSERT_TRUE(screen.Create(0, CRect(0, 0, 600, 400), "screen", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+        ASSERT_TRUE(dialog.Create(screen, CRect(50, 50, 350, 250), "dialog", WS_POPUP | WS_CAPTION));
+        ASSERT_TRUE(ActivatedOnScreen(dialog));
+    }
+
+    CRecorderWindow screen, dialog, box, panel;
 };
+
+using DesktopKeyboardBack = OnTheDesktop<Case>;
 
 // The box closes with the keyboard, which the program gives back to the dialog beneath it;
 // the window manager then gives it to the screen as it withdraws the box, and writes the
 // box's WM_STATE twice.
 TEST_P(DesktopKeyboardBack, TheDialogIsAskedForOnceMoreAfterTheWindowManagerWithdrewTheBox) {
     const Case& c = GetParam();
-    ASSERT_TRUE(screen.Create(0, CRect(0, 0, 600, 400), "screen", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
-    ASSERT_TRUE(dialog.Create(screen, CRect(50, 50, 350, 250), "dialog", WS_POPUP | WS_CAPTION));
+    ASSERT_NO_FATAL_FAILURE(DialogOfTheScreenWithTheKeyboard(screen, dialog));
     ASSERT_TRUE(box.Create(dialog, CRect(80, 80, 280, 180), "box", WS_POPUP | WS_CAPTION));
-    ASSERT_TRUE(ActivatedOnScreen(dialog));
     ASSERT_TRUE(ActivatedOnScreen(box));
     CWindowManager manager;
 
@@ -190,6 +240,50 @@ TEST_P(DesktopKeyboardBack, TheDialogIsAskedForOnceMoreAfterTheWindowManagerWith
 INSTANTIATE_TEST_SUITE_P(, DesktopKeyboardBack,
                          ::testing::Values(Case{"NothingBetween", false, 2}, Case{"TypedBetween", true, 1}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+
+struct ShownCase {
+    const char* name;
+    xcb_timestamp_t after;  // how long after the panel's hint came back the window manager asks it to take the keyboard
+    bool typedBetween;      // the trader pressed a key before the window manager moved the keyboard
+    int askedOnceMore;      // the requests for the dialog after the keyboard came to the panel
+};
+
+using DesktopKeyboardAfterHint = OnTheDesktop<ShownCase>;
+
+// The dialog has the keyboard as a panel of the screen is shown without it; once the panel
+// takes the keyboard again the window manager gives it the keyboard and asks it to take
+// it. As the answer to the hint given back (with the time of the hint's change), the
+// program asks for the dialog once more; as a click on the panel's title bar (a later
+// time), which the program does not see, or after the trader typed, the panel keeps it.
+TEST_P(DesktopKeyboardAfterHint, TheDialogIsAskedForOnceMoreWhenTheWindowManagerGaveThePanelTheKeyboardOnItsOwn) {
+    const ShownCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(DialogOfTheScreenWithTheKeyboard(screen, dialog));
+    ASSERT_TRUE(panel.Create(screen, CRect(380, 50, 580, 350), "panel", WS_POPUP | WS_CAPTION));
+    CWindowManager manager;
+    ShowWindow(panel, SW_SHOWNOACTIVATE);
+    manager.Watch(X(panel));  // mapped without the keyboard; its hint comes back once shown
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Testing::ShownByDesktop(panel); }));
+    ASSERT_EQ(GetActiveWindow(), static_cast<HWND>(dialog));
+    ASSERT_TRUE(manager.Settle(X(panel))) << "the program did not hear the desktop";
+    const xcb_timestamp_t hintBack = manager.HintsGivenBackAt();
+    ASSERT_NE(hintBack, xcb_timestamp_t{0}) << "the panel's hint did not change";
+    if (c.typedBetween) {
+        manager.PressKey(XK_a);
+        ASSERT_TRUE(Testing::PumpUntil([&] { return dialog.Count(WM_KEYDOWN) > 0; })) << "the key did not come";
+    }
+    const int asked = manager.ActivationsAskedFor(X(dialog));
+    manager.GiveKeyboard(X(panel));
+    manager.AskToTakeKeyboard(X(panel), hintBack + c.after);
+    ASSERT_TRUE(manager.Settle(X(screen))) << "the program did not hear the desktop";
+    EXPECT_EQ(manager.ActivationsAskedFor(X(dialog)) - asked, c.askedOnceMore);
+}
+
+INSTANTIATE_TEST_SUITE_P(, DesktopKeyboardAfterHint,
+                         ::testing::Values(ShownCase{"AnswerToTheHint", 0, false, 1},
+                                           ShownCase{"AnswerToTheHintAfterTyping", 0, true, 0},
+                                           ShownCase{"TitleBarClick", 1000, false, 0}),
+                         [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace UiTest
