@@ -54,6 +54,14 @@ listener() {
   found=${found#/proc/}
   echo "${found%%/*}" | sed 's/^$/?/'
 }
+# Whether a socket has the port as its own, in any state (listening, connected, closing):
+# a broker could not listen there now.
+in_use() {
+  local hex
+  hex=$(printf '%04X' "$1")
+  awk -v port=":$hex" 'substr($2, length($2) - 4) == port { found = 1; exit } END { exit !found }' \
+    /proc/net/tcp /proc/net/tcp6 2>/dev/null
+}
 program_of() { local exe; exe=$(readlink "/proc/$1/exe" 2>/dev/null) || true; echo "${exe% (deleted)}"; }
 
 for port in "${ports[@]}"; do
@@ -72,7 +80,7 @@ for port in "${ports[@]}"; do
   echo "run.sh: port $port is held by $what, so the simulated broker cannot listen there; the terminal is not started." >&2
   # Two free ports to offer, a hundred on at a time.
   free=("${ports[@]}")
-  while [ -n "$(listener "${free[0]}")" ] || [ -n "$(listener "${free[1]}")" ]; do
+  while in_use "${free[0]}" || in_use "${free[1]}"; do
     free=($(( free[0] + 100 )) $(( free[1] + 100 )))
   done
   echo "run.sh: end that program, or run beside it on other ports: scripts/run.sh --ports ${free[0]},${free[1]}" >&2

@@ -43,24 +43,33 @@ for attempt in $(seq 180); do
 done
 pids+=("$holder")
 grep -q "trading front tcp://127.0.0.1:41205" "$work/holder.log" || { cat "$work/holder.log"; exit 1; }
-scripts/run.sh --version > "$work/held.log" 2>&1
-status=$?
+# The ports run.sh offers lie among the ephemeral ones too: another test's connection may
+# take one between the offer and the start beside the holder. Asked again, run.sh offers
+# others.
+for attempt in $(seq 30); do
+  scripts/run.sh --version > "$work/held.log" 2>&1
+  status=$?
+  started=$(processes_of "$broker")
+  offered=$(sed -n 's/^run.sh: end that program, or run beside it on other ports: scripts\/run.sh --ports \([0-9]*,[0-9]*\)$/\1/p' "$work/held.log")
+  [ -n "$offered" ] || break
+  scripts/run.sh --ports "$offered" --version > "$work/beside.log" 2>&1
+  beside=$?
+  [ "$beside" -ne 0 ] && grep -q "Address already in use" "$work/beside.log" || break
+  sleep 1
+done
 cat "$work/held.log"
 check '[ "$status" -ne 0 ]' "run.sh ended with status 0 although it could not start its broker"
 check 'grep -qxF "run.sh: port 41205 is held by portholder (pid $holder, $work/portholder), so the simulated broker cannot listen there; the terminal is not started." "$work/held.log"' \
   "run.sh did not say in one line what holds the port"
 check '! grep -q "(vxterminal) 版本:" "$work/held.log"' "the terminal was started"
-check '[ -z "$(processes_of "$broker")" ]' "a broker of this checkout was started"
-offered=$(sed -n 's/^run.sh: end that program, or run beside it on other ports: scripts\/run.sh --ports \([0-9]*,[0-9]*\)$/\1/p' "$work/held.log")
+check '[ -z "$started" ]' "a broker of this checkout was started"
 check '[ -n "$offered" ]' "run.sh did not say how to run beside the program that holds the port"
 # On the ports it offered, beside the holder: its own broker there, with a data folder
 # of those ports, and the terminal (here only its version), told which ports to give the
 # server.
 if [ -n "$offered" ]; then
-  scripts/run.sh --ports "$offered" --version > "$work/beside.log" 2>&1
-  status=$?
   cat "$work/beside.log"
-  check '[ "$status" -eq 0 ]' "run.sh --ports $offered ended with status $status"
+  check '[ "$beside" -eq 0 ]' "run.sh --ports $offered ended with status $beside"
   check 'grep -q "(vxterminal) 版本:" "$work/beside.log"' "run.sh --ports started no terminal"
   check 'grep -qF "the trading front tcp://127.0.0.1:${offered%,*} and the market-data front tcp://127.0.0.1:${offered#*,}." "$work/beside.log"' \
     "run.sh --ports did not say which ports to give the server"
