@@ -288,6 +288,12 @@ TEST_P(DesktopXIdleLock, AnIdleLockWhileTheTraderWorksElsewhereTakesNothingAndWa
         EXPECT_EQ(x.Focus(), elsewhere) << "the keyboard left the other program";
         if (minimises) {
             EXPECT_EQ(shownOfTheProgram(), "") << "on the screen while the trader is away";
+        } else {
+            // The trading screen stays where the window manager tiles it, its menu and
+            // panes hidden: the X server shows its background alone.
+            EXPECT_TRUE(trader.WaitFor([&] { return x.ColoursShown(screen) == 1; }, 5000))
+                << "the trading screen shows something of the account while the trader is away: " << x.ColoursShown(screen)
+                << " colours";
         }
         EXPECT_FALSE(x.Viewable(XHand::Window(notice))) << "the notice of the fill is on the screen without the terminal";
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 namespace Journey {
 
@@ -95,6 +96,21 @@ bool XDesktop::Viewable(xcb_window_t window) {
     auto attributes = Owned(
         xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+std::size_t XDesktop::ColoursShown(xcb_window_t window) {
+    auto geometry = Owned(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    if (!geometry) return 0;
+    auto image = Owned(xcb_get_image_reply(connection_,
+                                           xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
+                                                         geometry->height, ~0u),
+                                           nullptr));
+    if (!image || image->depth != 24) return 0;
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
+    const int count = xcb_get_image_data_length(image.get()) / 4;
+    std::set<std::uint32_t> colours;
+    for (int i = 0; i < count; ++i) colours.insert(pixels[i] & 0xFFFFFFu);
+    return colours.size();
 }
 
 void XDesktop::AskWindowManager(xcb_window_t window, const std::string& type, std::initializer_list<std::uint32_t> data) {

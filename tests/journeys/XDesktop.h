@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -42,6 +43,9 @@ public:
     int WmState(xcb_window_t window);
     // Whether the window is on the screen (mapped, and all its ancestors).
     bool Viewable(xcb_window_t window);
+    // How many colours the window shows on the screen, read back from the X server (0
+    // when it cannot be read): a window that shows nothing but its background shows one.
+    std::size_t ColoursShown(xcb_window_t window);
     // Where a point of the window lies on the screen; false when the server cannot say.
     bool ToScreen(xcb_window_t window, int x, int y, int& screenX, int& screenY);
     // A window's place on the screen and its size (of a window manager's frame: the window
