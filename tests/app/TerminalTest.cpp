@@ -17,6 +17,7 @@
 #include <boost/function.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -415,6 +416,33 @@ TEST_F(Terminal, WebAddressesOpenThroughAPrivatePage) {
     EXPECT_NE(html.find("passwd=SECRETKEY&quot;&lt;"), std::string::npos) << html;
     EXPECT_NE(html.find("userid=000001&amp;passwd"), std::string::npos) << html;
     EXPECT_EQ(fs::status(page).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    // A second address (of this terminal, or another's of the same user) gets a page of
+    // its own: the browser still finds the first one's address in its page. Pages older
+    // than ten minutes (one of the fixed name of earlier versions too) are removed as
+    // another is written; a recent one stays.
+    const fs::path folder = fs::path(page).parent_path();
+    const fs::path stale = folder / "open-url.html", aged = folder / "open-url-old000.html";
+    for (const fs::path& old : {stale, aged}) {
+        ASSERT_TRUE(Platform::WriteFileAtomic(old.string(), "key", nullptr, 0600));
+        fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::minutes(11));
+    }
+    SetShellExecuteTestHook([&](const std::string&, const std::string& file, const std::string& params) {
+        opened.push_back(file + " " + params);
+        return INT_PTR(42);
+    });
+    EXPECT_TRUE(OpenUrlThroughPrivatePage("https://example.test/other"));
+    SetShellExecuteTestHook(nullptr);
+    ASSERT_EQ(opened.size(), 2u);
+    const std::string second = opened[1].substr(7, opened[1].size() - 8);
+    EXPECT_NE(second, page);
+    std::string first;
+    ASSERT_TRUE(ReadWholeFile(page, first)) << "the first page was removed";
+    EXPECT_EQ(first, html);
+    ASSERT_TRUE(ReadWholeFile(second, html)) << second;
+    EXPECT_NE(html.find("https://example.test/other"), std::string::npos) << html;
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(aged));
 }
 
 // The settings are written as they change, and an idle terminal changes none: its
