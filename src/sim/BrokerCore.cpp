@@ -121,7 +121,7 @@ bool BrokerCore::OpenDay(std::string& error) {
     }
     for (std::size_t i = 0; i < accounts_.size(); ++i)
         if (last[i] != tradingDay_ && !StartAccount(*accounts_[i], last[i], error)) return false;
-    if (!TakeKeptNumbers(error)) return false;
+    if (!TakeKeptNumbers(today, error)) return false;
     // What was read (a journal recovered, say) is what the counts say from now on.
     if (!store_.KeepJournalCounts(&error)) return false;
     Log("trading day " + tradingDay_ + ", " + std::to_string(universe_->Size()) + " instruments, " +
@@ -131,6 +131,7 @@ bool BrokerCore::OpenDay(std::string& error) {
 }
 
 void BrokerCore::Close() {
+    if (abandoned_) return;  // the folder is another's now
     // A change of day that waits keeps the prices it settles at, for the next start (or, on
     // a disk still full, its mark says where they are).
     if (roll_)
@@ -327,18 +328,40 @@ void BrokerCore::RestoreResting(Account& account) {
     for (const auto& [index, order] : account.Orders().Live()) engine_->Restore(account, index);
 }
 
-bool BrokerCore::TakeKeptNumbers(std::string& error) {
+bool BrokerCore::TakeKeptNumbers(const std::vector<DayRead>& today, std::string& error) {
+    const std::string path = store_.NumbersPath(config_.brokerId, tradingDay_);
+    const std::string wayOut =
+        ". It says how far the numbers of " + tradingDay_ + " (order, trade and private-flow numbers) may have gone "
+        "before the broker stopped, which the journals cannot say after a crash: without it the broker would give "
+        "again a number a client holds (a cancel by an OrderSysID would cancel another order). Put back the " +
+        tradingDay_ + ".numbers taken together with the day's journals (a backup takes the data folder whole, "
+        "while no broker runs on it), or start the broker on a later trading day, which settles " + tradingDay_ +
+        " from its journals";
     std::vector<NumberCeiling> ceilings;
     if (!store_.LoadNumbers(config_.brokerId, tradingDay_, ceilings, error)) {
-        error += ". The file is left as it is. It says how far the numbers of " + tradingDay_ +
-                 " (order, trade and private-flow numbers) may have gone; removing it, the broker goes on from "
-                 "the numbers its journals hold, and may give again a number a client was given before a crash";
+        error += ". The file is left as it is" + wayOut;
+        return false;
+    }
+    // Whatever the journals show was given was on disk as a ceiling before: a file that
+    // says less is not the day's own, and none at all is one lost, never "nothing given".
+    const bool exists = store_.Files().Exists(path);
+    for (const DayRead& read : today) {
+        const std::string past = NumberPastCeilings(read.counters, read.account->Id(),
+                                                    static_cast<long long>(read.account->Flow().NextSequence()) - 1,
+                                                    ceilings);
+        if (past.empty()) continue;
+        const std::string journal = store_.JournalPath(config_.brokerId, read.account->Id(), tradingDay_);
+        error = exists ? path + " is older than the journals of " + tradingDay_ + ": " + journal + " holds " + past +
+                             ", past what the file says may have been given (a copy put back from before, say)"
+                       : path + " is missing, while the journals of " + tradingDay_ + " hold numbers given (" +
+                             journal + " holds " + past + ")";
+        error += ". The broker does not start on " + tradingDay_ + wayOut;
         return false;
     }
     numbers_.Take(ceilings);
     std::size_t skipped = 0;
     for (const NumberCeiling& c : ceilings) {
-        Account* account = c.kind == "flow" ? FindAccount(c.key) : nullptr;
+        Account* account = c.kind == kFlowCeiling ? FindAccount(c.key) : nullptr;
         if (!account || account->TradingDay() != tradingDay_) continue;
         FlowLog& flow = account->Flow();
         const auto ceiling = static_cast<std::uint32_t>(std::min<long long>(c.number, UINT32_MAX - 1));
@@ -349,7 +372,7 @@ bool BrokerCore::TakeKeptNumbers(std::string& error) {
     if (skipped > 0)
         Log("the broker did not stop cleanly: the numbers of " + tradingDay_ + " (orders, trades and the private flows " +
             "of " + std::to_string(skipped) + " investors) go on past those that may have been given before it " +
-            "stopped (" + store_.NumbersPath(config_.brokerId, tradingDay_) + "), and a client that saw returns " +
+            "stopped (" + path + "), and a client that saw returns " +
             "since lost is told");
     return true;
 }
@@ -363,7 +386,7 @@ bool BrokerCore::KeepNumbers(int margin) {
     std::vector<NumberCeiling> ceilings;
     numbers_.AppendCeilings(margin, ceilings);
     for (const auto& account : accounts_)
-        ceilings.push_back({"flow", account->Id(), static_cast<long long>(account->Flow().NextSequence()) - 1 + margin});
+        ceilings.push_back({std::string(kFlowCeiling), account->Id(), static_cast<long long>(account->Flow().NextSequence()) - 1 + margin});
     std::string error;
     if (!store_.SaveNumbers(config_.brokerId, tradingDay_, ceilings, error)) {
         Log(error + " (what would carry new numbers is refused until it can be kept)");
@@ -647,28 +670,54 @@ bool BrokerCore::ConfirmSettlement(Account& account, CThostFtdcSettlementInfoCon
 }
 
 bool BrokerCore::Append(Account& account, std::string_view frames, std::optional<std::uint64_t>* at) {
-    if (roll_) return false;  // the day is being settled
+    if (roll_ || abandoned_) return false;  // the day is being settled, or the folder is gone
     // A number past the ceilings kept reaches no client before they are kept further on.
     const FlowLog& flow = account.Flow();
     if ((numbers_.Ahead() || flow.NextSequence() - 1 > flow.Kept()) && !KeepNumbers(DayNumbers::kBlock)) return false;
     if (!store_.Append(config_.brokerId, account.Id(), account.TradingDay(), frames, at)) return false;
-    if (options_.syncWrites && scheduleFlush_ && !flushScheduled_) {
-        flushScheduled_ = true;
-        scheduleFlush_();
-    }
+    EndBatchSoon();
     return true;
 }
 
-void BrokerCore::SetFlushScheduler(std::function<void()> schedule) {
-    scheduleFlush_ = std::move(schedule);
-    store_.SetSyncWrites(options_.syncWrites, static_cast<bool>(scheduleFlush_));
+void BrokerCore::EndBatchSoon() {
+    // Without a data folder there is nothing to flush or to ask after.
+    if (store_.Enabled() && scheduleBatchEnd_ && !batchEndScheduled_) {
+        batchEndScheduled_ = true;
+        scheduleBatchEnd_();
+    }
 }
 
-void BrokerCore::FlushJournals() {
-    flushScheduled_ = false;
-    store_.FlushJournals();
-    // The answers wait for this: no record answered is beyond the count.
-    store_.KeepJournalCounts();
+void BrokerCore::SetBatchScheduler(std::function<void()> schedule) {
+    scheduleBatchEnd_ = std::move(schedule);
+    store_.SetSyncWrites(options_.syncWrites, static_cast<bool>(scheduleBatchEnd_));
+}
+
+bool BrokerCore::EndBatch() {
+    batchEndScheduled_ = false;
+    if (abandoned_) return false;
+    if (options_.syncWrites) {
+        store_.FlushJournals();
+        // The answers wait for this: no record answered is beyond the count.
+        store_.KeepJournalCounts();
+    }
+    // What was written since the folder was last found at its path went to the folder
+    // held: when the path names another folder now (or none), a broker started on it
+    // would not see it, so none of it is acknowledged.
+    std::string what;
+    if (store_.Files().StillNamed(what)) return true;
+    Log("the data folder " + options_.dataDir + " is no longer the folder this broker keeps: " + what +
+        ". It was moved away, replaced or removed while the broker ran. The broker takes no more requests and ends: "
+        "what it wrote since it last found the folder at its path is not acknowledged, and its clients are told. A "
+        "broker started on " + options_.dataDir + " keeps what is there now, not what this broker kept");
+    return false;
+}
+
+void BrokerCore::Abandon() {
+    if (abandoned_) return;
+    abandoned_ = true;
+    store_.CloseFiles();
+    store_.Release();
+    FlushLog(true);
 }
 
 bool BrokerCore::ChangePassword(Account& account, Secret Account::*which, const char* newPassword) {
@@ -680,7 +729,10 @@ bool BrokerCore::ChangePassword(Account& account, Secret Account::*which, const 
     }
     Secret old = std::move(account.*which);
     account.*which = std::move(fresh);
-    if (store_.SaveCredentials(account)) return true;
+    if (!abandoned_ && store_.SaveCredentials(account)) {
+        EndBatchSoon();
+        return true;
+    }
     account.*which = std::move(old);
     return false;
 }
@@ -791,7 +843,12 @@ void BrokerCore::Tick() {
     if (now >= nextCountsSave_) {
         nextCountsSave_ = now + kCountsSavePeriod;
         store_.KeepJournalCounts();
-        store_.KeepNamed();
+        // An idle broker, too, ends soon after its folder left its path.
+        std::string what;
+        if (store_.Files().StillNamed(what))
+            store_.KeepNamed();
+        else
+            EndBatchSoon();
     }
     if (!nextDay.empty()) RollTo(nextDay, instant);
     UpdateTradingHours();

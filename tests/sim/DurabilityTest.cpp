@@ -855,6 +855,8 @@ TEST_F(DurabilityTest, AnotherRecordAtAPlaceAlreadyTakenIsDamageNotARepeat) {
     // The same day twice over, with another transfer and another order: each journal holds
     // the confirmation, transfer 1 and the returns of its order from 1 on (the day's numbers
     // start again too, as two brokers on one folder would number them).
+    const std::string numbersFile = data.Path() + "/9999/20240102.numbers";
+    std::vector<std::string> numbers;  // how far each day's numbers went
     auto day = [&](double deposit, double price) {
         StartBroker(Day(2, data.Path()));
         broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
@@ -871,7 +873,8 @@ TEST_F(DurabilityTest, AnotherRecordAtAPlaceAlreadyTakenIsDamageNotARepeat) {
         const std::string journal = ReadBytes(Journal());
         fs::remove(Journal());
         fs::remove(Counts());
-        fs::remove(data.Path() + "/9999/20240102.numbers");
+        numbers.push_back(ReadBytes(numbersFile));
+        fs::remove(numbersFile);
         return Records(journal);
     };
     const std::vector<std::string> first = day(1000, 3700), second = day(2000, 3650);
@@ -879,6 +882,7 @@ TEST_F(DurabilityTest, AnotherRecordAtAPlaceAlreadyTakenIsDamageNotARepeat) {
     ASSERT_EQ(second.size(), 3u);
     std::string kept;
     for (const std::string& record : first) kept += record;
+    WriteBytes(numbersFile, numbers[0]);
     struct Case {
         const char* what;
         std::string record;
