@@ -104,11 +104,12 @@ bool BrokerCore::OpenDay(std::string& error) {
     std::vector<DayRead> today;
     for (const InvestorConfig& inv : config_.investors) {
         accounts_.push_back(std::make_unique<Account>(inv, config_.brokerId));
-        Account& account = *accounts_.back();
-        accountById_[inv.id] = &account;
-        if (!store_.LoadCredentials(account, error)) return false;
-        last.push_back(store_.LatestDay(config_.brokerId, inv.id, tradingDay_));
-        if (last.back() == tradingDay_) today.push_back({&account, {}, {}});
+        accountById_[inv.id] = accounts_.back().get();
+    }
+    if (!store_.LoadCredentials(Accounts(), error)) return false;
+    for (const auto& account : accounts_) {
+        last.push_back(store_.LatestDay(config_.brokerId, account->Id(), tradingDay_));
+        if (last.back() == tradingDay_) today.push_back({account.get(), {}, {}});
     }
     ReadDays(store_, config_.brokerId, tradingDay_, options_.recover, *universe_, *market_, today);
     for (const DayRead& read : today) {
