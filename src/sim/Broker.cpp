@@ -135,11 +135,11 @@ bool Broker::Start(std::string& error) {
     }
     d.core.SetQuoteListener([&d](int index) { d.mdProtocol.Publish(index); });
     // One end of a batch (a flush of the journals, the folder asked after) serves the
-    // records of every request handled before it runs; no client is answered in between,
-    // and none at all when the folder is gone.
+    // records of every request handled in the loop's round; no client is answered in
+    // between, and none at all when the folder is gone.
     d.core.SetBatchScheduler([&d] {
         d.gate.Close();
-        d.loop.Post([&d] {
+        d.loop.AtRoundEnd([&d] {
             if (d.core.EndBatch())
                 d.gate.Open();
             else
