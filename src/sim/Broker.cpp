@@ -202,12 +202,6 @@ void Broker::RollToNextDay() {
     impl_->Call([&] { impl_->core.RollTo(NextTradingDay(impl_->core.TradingDay(), impl_->core.GetCalendar())); });
 }
 
-bool Broker::SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask, int askVolume) {
-    bool ok = false;
-    impl_->Call([&] { ok = impl_->core.SetQuote(instrument, last, bid, bidVolume, ask, askVolume); });
-    return ok;
-}
-
 void Broker::SetExchangeStatus(const std::string& exchange, char status) {
     impl_->Call([&] { impl_->core.SetExchangeStatus(exchange, status); });
 }
@@ -234,26 +228,6 @@ void Broker::SetFrontSeam(IFrontSeam* seam) {
 
 void Broker::Run(const std::function<void(BrokerCore&)>& work) {
     impl_->Call([&] { work(impl_->core); });
-}
-
-void Broker::WhileHeld(const std::function<void()>& f) {
-    Impl& d = *impl_;
-    if (!d.running || d.thread.get_id() == std::this_thread::get_id()) {
-        f();
-        return;
-    }
-    // Everything the held thread touches is made before it is held: it only waits.
-    std::promise<void> held;
-    std::promise<void> released;
-    std::future<void> heldFuture = held.get_future();
-    std::shared_future<void> releasedFuture = released.get_future().share();
-    d.loop.Post([&held, releasedFuture] {
-        held.set_value();
-        releasedFuture.wait();
-    });
-    heldFuture.wait();
-    f();
-    released.set_value();
 }
 
 }  // namespace Sim

@@ -870,21 +870,14 @@ void BrokerCore::TakeSteps(std::int64_t due) {
         for (int i : now) {
             // A quote standing still (its product does not trade) is not published again.
             if (!market_->AdvanceTo(i, lastStep_, t)) continue;
-            if (quoteListener_) quoteListener_(i);
-            engine_->OnQuote(i);
+            QuoteMoved(i);
         }
     }
 }
 
-bool BrokerCore::SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask,
-                          int askVolume) {
-    const Instrument* in = universe_->Find(instrument);
-    if (!in) return false;
-    CatchUp(in->index);
-    market_->Set(in->index, last, bid, bidVolume, ask, askVolume, Now());
-    if (quoteListener_) quoteListener_(in->index);
-    engine_->OnQuote(in->index);
-    return true;
+void BrokerCore::QuoteMoved(int index) {
+    if (quoteListener_) quoteListener_(index);
+    engine_->OnQuote(index);
 }
 
 // ---------------------------------------------------------------- exchanges

@@ -93,8 +93,8 @@ public:
     void Watch(int index, int delta);
     // Called for each step of a watched instrument (the market-data front publishes it).
     void SetQuoteListener(std::function<void(int index)> listener) { quoteListener_ = std::move(listener); }
-    // Puts an instrument's book where a test wants it, publishes and matches it.
-    bool SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask, int askVolume);
+    // The instrument's quote moved: it is published and matched against the resting orders.
+    void QuoteMoved(int index);
 
     // ------------------------------------------------------------ exchanges
     // The trading status of an exchange (continuous while any of its products trades)

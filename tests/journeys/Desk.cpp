@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "DeskChannel.h"
+#include "SimControl.h"
 #include "ShippedCalendar.h"
 #include "ShippedFiles.h"
 #include "SoundRecorder.h"
@@ -394,8 +395,8 @@ void Desk::AddStandardRequests() {
         return out;
     });
     OnRequest("SetQuote", [this](const std::vector<std::string>& a) {
-        return broker_->SetQuote(a.at(0), std::stod(a.at(1)), std::stod(a.at(2)), std::stoi(a.at(3)), std::stod(a.at(4)),
-                                 std::stoi(a.at(5)))
+        return Sim::Testing::SetQuote(*broker_, a.at(0), std::stod(a.at(1)), std::stod(a.at(2)), std::stoi(a.at(3)),
+                                      std::stod(a.at(4)), std::stoi(a.at(5)))
                    ? "ok"
                    : "unknown instrument";
     });
@@ -494,7 +495,8 @@ bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std:
     // The terminal runs on in the forked copy of this process, so no other thread may be
     // inside the heap at the fork: a sanitizer's allocator does not guard itself around
     // one, and a lock it held would stay held in the terminal for good. The broker's is
-    // the only other thread; it waits between two of its handlers meanwhile.
+    // the only other thread; it waits between two of its handlers meanwhile, as does the
+    // thread that handed it the wait.
     pid_t pid = -1;
     std::size_t threads = 0;
     auto forkTerminal = [&] {
@@ -502,16 +504,16 @@ bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std:
         pid = ::fork();
     };
     if (broker_)
-        broker_->WhileHeld(forkTerminal);
+        Sim::Testing::WhileHeld(*broker_, forkTerminal);
     else
         forkTerminal();
     if (pid < 0) {
         ADD_FAILURE() << "fork failed";
         return false;
     }
-    if (pid > 0 && threads != (broker_ ? 2u : 1u))
+    if (pid > 0 && threads != (broker_ ? 3u : 1u))
         ADD_FAILURE() << "the terminal was forked beside " << threads - 1
-                      << " other threads, of which only the broker's was held";
+                      << " other threads, of which only the broker's and the one holding it were held";
     if (pid == 0) {
         // ------------------------------------------------ the terminal process
         CloseInheritedDescriptors(channel[1]);

@@ -108,7 +108,7 @@ TEST_F(LostTailTest, NoNumberAClientHeldNamesAnotherOrderOrTrade) {
         }
 
         StartBroker(Day(2, data.Path()));
-        broker->SetQuote("rb2405", 3800, 3799, 100, 3801, 100);
+        Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 100, 3801, 100);
         auto c = LoggedIn();  // another session of the investor
         for (int i = 0; i < 8; ++i) {
             resting.insert(OrderReturns(*c, Rest(*c, 3700)).back().OrderSysID);
@@ -179,7 +179,7 @@ TEST_F(LostTailTest, AClientBackLateAfterTheLossGetsEveryReturnMadeSince) {
     // On other ports first, which the clients away do not reach: new trades, more returns
     // than were lost.
     StartBroker(Day(2, data.Path()));
-    broker->SetQuote("rb2405", 3800, 3799, 100, 3801, 100);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 100, 3801, 100);
     std::set<std::string> since;
     {
         auto c = LoggedIn(kResumeQuick);
@@ -223,7 +223,7 @@ TEST_F(LostTailTest, AFileOfHowFarTheNumbersWentDamagedMissingOrOlderStopsTheBro
     std::string older;
     ASSERT_TRUE(Platform::ReadWholeFile(numbers, older));
     StartBroker(Day(2, data.Path()));
-    broker->SetQuote("rb2405", 3800, 3799, 100, 3801, 100);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 100, 3801, 100);
     Trade(*LoggedIn(), 3801);
     broker->Stop();
     broker.reset();
