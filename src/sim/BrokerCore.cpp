@@ -165,6 +165,7 @@ void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart,
     watched_.clear();
     RefreshInstrumentTrades();
     numbers_.Clear();
+    absentFlows_.clear();
 }
 
 std::string BrokerCore::MarketFolder() const { return options_.dataDir + "/" + config_.brokerId + "/market"; }
@@ -362,7 +363,11 @@ bool BrokerCore::TakeKeptNumbers(const std::vector<DayRead>& today, std::string&
     numbers_.Take(ceilings);
     std::size_t skipped = 0;
     for (const NumberCeiling& c : ceilings) {
-        Account* account = c.kind == kFlowCeiling ? FindAccount(c.key) : nullptr;
+        if (c.kind != kFlowCeiling) continue;
+        Account* account = FindAccount(c.key);
+        // An investor the configuration leaves out today keeps its ceiling for a start
+        // that has it again.
+        if (!account) absentFlows_.push_back(c);
         if (!account || account->TradingDay() != tradingDay_) continue;
         FlowLog& flow = account->Flow();
         const auto ceiling = static_cast<std::uint32_t>(std::min<long long>(c.number, UINT32_MAX - 1));
@@ -387,7 +392,9 @@ bool BrokerCore::KeepNumbers(int margin) {
     std::vector<NumberCeiling> ceilings;
     numbers_.AppendCeilings(margin, ceilings);
     for (const auto& account : accounts_)
-        ceilings.push_back({std::string(kFlowCeiling), account->Id(), static_cast<long long>(account->Flow().NextSequence()) - 1 + margin});
+        ceilings.push_back({std::string(kFlowCeiling), account->Id(),
+                            static_cast<long long>(account->Flow().NextSequence()) - 1 + margin});
+    ceilings.insert(ceilings.end(), absentFlows_.begin(), absentFlows_.end());
     std::string error;
     if (!store_.SaveNumbers(config_.brokerId, tradingDay_, ceilings, error)) {
         Log(error + " (what would carry new numbers is refused until it can be kept)");

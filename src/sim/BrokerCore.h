@@ -352,6 +352,7 @@ private:
     bool batchEndScheduled_ = false;
     bool abandoned_ = false;
     DayNumbers numbers_;
+    std::vector<NumberCeiling> absentFlows_;  // of investors kept for the day but not configured now
     int sessionBase_ = 0;
     int sessions_ = 0;
 };

@@ -272,3 +272,19 @@ TEST_F(LostTailTest, AFileOfHowFarTheNumbersWentDamagedMissingOrOlderStopsTheBro
     ASSERT_TRUE(WaitTrades(*c, ref, 1));
     EXPECT_EQ(std::string(TradeReturns(*c, ref).at(0).TradeID), "2");
 }
+
+// A start whose configuration leaves an investor out keeps how far that investor's private
+// flow went: a later start that has the investor again goes on past it, where it would
+// find the investor's journal past the file and refuse the day.
+TEST_F(LostTailTest, AnInvestorLeftOutOfAStartKeepsHowFarItsFlowWent) {
+    StartBroker(Day(2, data.Path()));
+    Rest(*LoggedIn(), 3700);
+    Sim::BrokerOptions without = Day(2, data.Path());
+    ASSERT_EQ(without.config.investors.front().id, "000001");
+    without.config.investors.erase(without.config.investors.begin());
+    Restart(without);
+    Restart(Day(2, data.Path()));
+    auto c = LoggedIn();
+    Positions(*c);  // answered after the replayed flow
+    EXPECT_GE(c->rec.Count("OnRtnOrder"), 1u) << "the order of the first start";
+}
