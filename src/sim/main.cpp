@@ -31,7 +31,9 @@ Options:
                           sim/simbroker.xml beside the program, else one built-in
                           demo account (broker 9999, investor 000001, password 123456)
   --data DIR              folder that keeps every account's days, statements and
-                          passwords across restarts (default: nothing is kept)
+                          passwords across restarts (default: nothing is kept); the
+                          broker ends (exit status 3) when DIR no longer names the
+                          folder it keeps (moved away, replaced or removed)
   --fsync                 every change reaches the disk before it is acknowledged, so
                           that an operating-system crash or power cut loses nothing
                           acknowledged (default: a killed broker loses nothing, an
