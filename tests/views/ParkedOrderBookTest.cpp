@@ -215,6 +215,17 @@ TEST_F(ParkedBook, ExchangeRoadSendsOnAChangeIntoTradingNotOnTheSameStatusToldAg
     ASSERT_EQ(host.packs.size(), 2u);
     EXPECT_EQ(host.packs[1].pack.m_Actions.at(0).InstrumentID, CVxTypeInstrumentID("rb2410"));
     EXPECT_EQ(State(1), CVxEnumParkedStatus::SentFromPane);
+
+    // An order made after SHFE's next open came, before the book acted on it, waits for the
+    // open after.
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::NoTrading);
+    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
+    Add(LocalRow(3, "rb2410", CVxEnumOrderKind::ParkedOther));
+    book.OnPhasesSettled();
+    EXPECT_EQ(State(3), CVxEnumParkedStatus::NotSent);
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::NoTrading);
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
+    EXPECT_EQ(State(3), CVxEnumParkedStatus::SentFromPane);
 }
 
 // A parked order follows its own product's phase. At 21:00 DCE opens its night session

@@ -80,7 +80,8 @@ public:
     // product went into continuous trading ('2') or auction ordering ('3') since the last
     // time (the first status heard counts as a change): at 21:00 DCE's night session sends
     // m's orders and keeps jd's, which go at jd's own open. A trading status told again, as
-    // a log-in tells each status as it stands, sends nothing.
+    // a log-in tells each status as it stands, sends nothing, nor does a change to an order
+    // made after the change came.
     void OnExchangeStatus(int exchange, const VxDataType::CVxEnumInstrumentStatus& status);
     void OnProductStatus(int exchange, const VxDataType::CVxTypeInstrumentID& product,
                          const VxDataType::CVxEnumInstrumentStatus& status);
@@ -118,6 +119,9 @@ private:
     const VxDataType::CVxStructOrder* SentRow(const VxDataType::CVxOrderUniqueID& rowId) const;
     // Arms the sent row with this id again (nothing of it reached trading).
     void Rearm(const VxDataType::CVxOrderUniqueID& rowId, const std::string& why);
+    // A status came: the first since the book last acted on the phases notes the kind-2
+    // orders waiting then, which the change may send.
+    void NotePhasesMoving();
     // The product of a row's instrument ("" for an instrument the core does not list).
     std::string ProductOf(const VxDataType::CVxStructOrder& row);
     bool ProductTrades(const VxDataType::CVxStructOrder& row) { return m_Phases.Trades(row.ExchangeID.code, ProductOf(row)); }
@@ -148,4 +152,6 @@ private:
     // kept across lost connections.
     CTradingPhases m_Phases;
     CTradingPhases m_SettledPhases;
+    bool m_bPhasesMoving = false;
+    std::set<VxDataType::CVxOrderUniqueID> m_WaitingAtChange;
 };

@@ -135,19 +135,33 @@ const CVxStructOrder* CParkedOrderBook::SentRow(const CVxOrderUniqueID& rowId) c
 }
 
 void CParkedOrderBook::OnExchangeStatus(int exchange, const CVxEnumInstrumentStatus& status) {
+    NotePhasesMoving();
     m_Phases.SetExchange(exchange, status.code);
 }
 
 void CParkedOrderBook::OnProductStatus(int exchange, const CVxTypeInstrumentID& product,
                                        const CVxEnumInstrumentStatus& status) {
+    NotePhasesMoving();
     m_Phases.SetProduct(exchange, product.ToString(), status.code);
 }
 
+void CParkedOrderBook::NotePhasesMoving() {
+    if (m_bPhasesMoving) return;
+    m_bPhasesMoving = true;
+    // Only the orders made before the phases moved wait for this change.
+    m_WaitingAtChange.clear();
+    for (int i = 0; i < m_Host.GetRowCount(); ++i) {
+        const CVxStructOrder& row = m_Host.GetRow(i);
+        if (IsWaitingOfKind(row, CVxEnumOrderKind::ParkedOther)) m_WaitingAtChange.insert(row.UniqueID);
+    }
+}
+
 void CParkedOrderBook::OnPhasesSettled() {
+    m_bPhasesMoving = false;
     std::vector<CVxStructOrder> opened;  // sending rewrites the stored rows
     for (int i = 0; i < m_Host.GetRowCount(); ++i) {
         const CVxStructOrder& row = m_Host.GetRow(i);
-        if (!IsWaitingOfKind(row, CVxEnumOrderKind::ParkedOther)) continue;
+        if (!IsWaitingOfKind(row, CVxEnumOrderKind::ParkedOther) || !m_WaitingAtChange.count(row.UniqueID)) continue;
         const std::string product = ProductOf(row);
         if (m_Phases.Trades(row.ExchangeID.code, product) && !m_SettledPhases.Trades(row.ExchangeID.code, product))
             opened.push_back(row);
