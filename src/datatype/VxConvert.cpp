@@ -100,15 +100,11 @@ constexpr std::size_t kLead = 16;
 constexpr std::size_t kBuffer = kLead + 41 + 1 + kExactDecimals + 2;
 
 // Lays "[-]I,III.FFF" out at dst from the fixed digits [src, end) ("III.FFF" or "III");
-// dst lies before src in the same buffer and never overtakes it. As the C runtime's
-// digit conversion gives an empty digit string for a non-zero value that rounds to zero
-// in every shown place, such a value gets no sign.
-char* LayoutDigits(char* dst, const char* src, const char* end, bool negative, bool nonZero, bool grouping) {
+// dst lies before src in the same buffer and never overtakes it.
+char* LayoutDigits(char* dst, const char* src, const char* end, bool negative, bool grouping) {
     const char* point = std::find(src, end, '.');
     std::size_t intDigits = static_cast<std::size_t>(point - src);
-    bool noDigits = nonZero && point != end && intDigits == 1 && src[0] == '0' &&
-                    std::all_of(point + 1, end, [](char c) { return c == '0'; });
-    if (negative && !noDigits) *dst++ = '-';
+    if (negative) *dst++ = '-';
     for (std::size_t i = 0; i < intDigits; ++i) {
         if (grouping && i > 0 && (intDigits - i) % 3 == 0) *dst++ = ',';
         *dst++ = src[i];
@@ -141,7 +137,7 @@ std::string FormatDigits(double x, int decimals, bool grouping) {
         end = std::to_chars(digits, buf + kBuffer, magnitude, std::chars_format::fixed, 0).ptr;
         end = std::fill_n(end, left, '0');
     }
-    char* textEnd = LayoutDigits(buf, digits, end, std::signbit(x), x != 0.0, grouping);
+    char* textEnd = LayoutDigits(buf, digits, end, std::signbit(x), grouping);
     std::size_t length = static_cast<std::size_t>(textEnd - buf);
     if (extraZeros == 0) return std::string(buf, length);
     std::string text;
@@ -150,11 +146,9 @@ std::string FormatDigits(double x, int decimals, bool grouping) {
     return text;
 }
 
-}  // namespace
-
-std::string FormatNumber(double x, int decimals, bool grouping) {
-    if (!(x >= -1e40 && x <= 1e40)) return "-";  // also not-a-number
-    if (x > -1e-12 && x < 1e-12) x = 0.0;
+// The value's text by its path: the integer path, one or two places without grouping, or
+// the digit path.
+std::string Digits(double x, int decimals, bool grouping) {
     if (!grouping) {
         char buf[64];
         if (decimals < 1 && x > -1e9 && x < 1e9) {
@@ -167,6 +161,18 @@ std::string FormatNumber(double x, int decimals, bool grouping) {
         }
     }
     return FormatDigits(x, decimals, grouping);
+}
+
+}  // namespace
+
+std::string FormatNumber(double x, int decimals, bool grouping) {
+    if (!(x >= -1e40 && x <= 1e40)) return "-";  // also not-a-number
+    if (x > -1e-12 && x < 1e-12) x = 0.0;
+    std::string text = Digits(x, decimals, grouping);
+    // A negative value that rounds to zero in every shown place is shown as zero, never
+    // "-0" ("-0.00"): the remains of sums that cancel out, a margin after every order went.
+    if (text[0] == '-' && text.find_first_not_of("0.,", 1) == std::string::npos) text.erase(0, 1);
+    return text;
 }
 
 }  // namespace Utility
