@@ -30,6 +30,8 @@
 #include "login/DialogLogin.h"
 #include "orderentry/DialogConfirm.h"
 #include "orderentry/ViewInsertOrderStand.h"
+#include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Window.h"
 #include "sim/ChinaTime.h"
@@ -123,6 +125,31 @@ void StopConfirmingPanelOrders(Trader& trader, XHand& hand) {
     });
 }
 
+// 全撤 by its key, Alt+C, from the working orders' list; the question is answered with Enter.
+void CancelAllByItsKey(Trader& trader, XHand& hand) {
+    ASSERT_NO_FATAL_FAILURE(ShowPane(trader, hand, "未成交单"));
+    hand.Click(trader.App().m_pViewOrderAlive->List().m_hWnd);
+    trader.WhenDialog([&](HWND dialog) {
+        ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000))
+            << "the question did not open in front with the keyboard";
+        EXPECT_NE(Trader::Text(dialog).find("撤单"), std::string::npos) << Trader::Text(dialog);
+        hand.Press(XK_Return);
+    });
+    hand.Press(XK_c, {XK_Alt_L});
+}
+
+// A column the trader chose to show in a list before (kept in the settings): first in it.
+void ShowColumnFirst(Desk& desk, const std::string& list, const std::string& caption) {
+    const std::string settings = desk.UserFile("config/default.xml");
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(settings, text));
+    const std::string sequence = Utf8ToGbk("<sequence _key=\"" + list + "\">");
+    const std::size_t at = text.find(sequence);
+    ASSERT_NE(at, std::string::npos) << list;
+    text.insert(at + sequence.size(), Utf8ToGbk("\n            <item Name=\"" + caption + "\" Width=\"76\" />"));
+    ASSERT_TRUE(WriteFileAtomic(settings, text));
+}
+
 // 全撤 with 8 and then 20 orders resting on four exchanges: the client library lets six
 // orders and cancels out a second; the terminal sends the rest in turn, and none stays
 // working at the broker.
@@ -138,16 +165,7 @@ TEST(DesktopXOrders, CancelAllTakesEveryRestingOrderOffHoweverManyThereAre) {
             ASSERT_EQ(Resting(trader), static_cast<std::size_t>(count));
             ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == count; })) << working.GetItemCount();
 
-            // 全撤 by its key, Alt+C, from the working orders' list; the question is answered with Enter.
-            ASSERT_NO_FATAL_FAILURE(ShowPane(trader, hand, "未成交单"));
-            hand.Click(working.m_hWnd);
-            trader.WhenDialog([&](HWND dialog) {
-                ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000))
-                    << "the question did not open in front with the keyboard";
-                EXPECT_NE(Trader::Text(dialog).find("撤单"), std::string::npos) << Trader::Text(dialog);
-                hand.Press(XK_Return);
-            });
-            hand.Press(XK_c, {XK_Alt_L});
+            ASSERT_NO_FATAL_FAILURE(CancelAllByItsKey(trader, hand));
             EXPECT_TRUE(trader.WaitFor([&] { return Resting(trader) == 0; }, 20000))
                 << "orders still working at the broker after 全撤:\n"
                 << trader.AskDesk("Orders", {"000001"}) << trader.ShownMessage();
@@ -198,7 +216,9 @@ TEST(DesktopXOrders, AParkedOrderWaitsThroughABrokerRestartForTheNextOpen) {
 // The exchanges keep their hours: on a Monday evening at 20:59 parked orders "当重新进入
 // 交易状态时" of jd (no night session) and of m wait. At 21:00 DCE opens its night session
 // and the broker's returns say jd stays closed: m's order goes, jd's waits through the
-// night and goes at 9:00, jd's own open, once.
+// night and goes at 9:00, jd's own open, once. With both resting, the trader locks jd's by
+// a click on its 撤单锁定 in 未成交单: 全撤 leaves it working; unlocked by a second click,
+// the next 全撤 takes it.
 TEST(DesktopXOrders, AParkedOrderWaitsForItsOwnProductsOpenNotItsExchanges) {
     Desk::Options options = WithWindowManager();
     options.tradingDay = "20261215";
@@ -206,6 +226,7 @@ TEST(DesktopXOrders, AParkedOrderWaitsForItsOwnProductsOpenNotItsExchanges) {
     options.marketClock = Sim::FromChina(2026, 12, 14, 20, 59, 0);
     Desk desk(options);
     GuideFinished(desk);
+    ShowColumnFirst(desk, "ListCtrl未成交单", "撤单锁定");
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         XHand hand(trader);
         hand.LogIn();
@@ -243,7 +264,29 @@ TEST(DesktopXOrders, AParkedOrderWaitsForItsOwnProductsOpenNotItsExchanges) {
         trader.Wait(2000);
         EXPECT_EQ(sentOf("jd2705"), 1u);
         EXPECT_EQ(sentOf("m2705"), 1u);
-        EXPECT_EQ(BrokerOrders(trader, "13").size(), 2u) << "not both resting:\n" << trader.AskDesk("Orders", {"000001"});
+        ASSERT_EQ(BrokerOrders(trader, "13").size(), 2u) << "not both resting:\n" << trader.AskDesk("Orders", {"000001"});
+
+        ASSERT_NO_FATAL_FAILURE(ShowPane(trader, hand, "未成交单"));
+        auto& working = trader.App().m_pViewOrderAlive->List();
+        ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 2; }, 5000)) << working.GetItemCount();
+        const auto lockOfJd = [&] { return Trader::Cell(working, Trader::FindRow(working, "合约", "jd2705"), "撤单锁定"); };
+        const auto clickLockOfJd = [&] {
+            const RECT cell = Trader::CellRect(working, Trader::FindRow(working, "合约", "jd2705"), "撤单锁定");
+            hand.Click(working.m_hWnd, POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+        };
+        EXPECT_EQ(lockOfJd(), "0");
+        clickLockOfJd();
+        EXPECT_TRUE(trader.WaitFor([&] { return lockOfJd() == "1"; }, 5000)) << lockOfJd();
+        ASSERT_NO_FATAL_FAILURE(CancelAllByItsKey(trader, hand));
+        EXPECT_TRUE(trader.WaitFor([&] { return Resting(trader) == 1; }, 10000)) << trader.AskDesk("Orders", {"000001"});
+        trader.Wait(1000);
+        const std::vector<std::string> left = BrokerOrders(trader, "13");
+        ASSERT_EQ(left.size(), 1u) << trader.AskDesk("Orders", {"000001"});
+        EXPECT_EQ(left[0].rfind("jd2705", 0), 0u) << left[0];
+        clickLockOfJd();
+        EXPECT_TRUE(trader.WaitFor([&] { return lockOfJd() == "0"; }, 5000)) << lockOfJd();
+        ASSERT_NO_FATAL_FAILURE(CancelAllByItsKey(trader, hand));
+        EXPECT_TRUE(trader.WaitFor([&] { return Resting(trader) == 0; }, 10000)) << trader.AskDesk("Orders", {"000001"});
         trader.CloseMessages();
         hand.Quit();
     }));
