@@ -44,6 +44,13 @@ protected:
             host.coreOrders[id] = order;
         }
     }
+    // The broker's refusal of the insert the channel made for a sent row.
+    void Refuse(CVxStructOrder insert, const char* text, int code) {
+        insert.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
+        insert.OrderStatus = CVxEnumOrderStatus::Canceled;
+        insert.StatusMsg = CVxTypeMsg(text, code);
+        book.OnRefreshOrder({&insert});
+    }
     double Trigger(unsigned id) const { return host.Row(id)->ConditionPrice.value; }
     int State(unsigned id) const { return host.Row(id)->ParkedStatus.code; }
 
@@ -297,11 +304,7 @@ TEST_F(ParkedBook, AParkedOrderRefusedForItsProductsHoursWaitsForItsOpen) {
     ASSERT_EQ(host.createdOrders.size(), 1u);
     book.OnProductStatus(CVxEnumExchangeType::DCE, CVxTypeInstrumentID("jd"), CVxEnumInstrumentStatus::NoTrading);
     book.OnPhasesSettled();
-    CVxStructOrder refused = host.createdOrders[0];
-    refused.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
-    refused.OrderStatus = CVxEnumOrderStatus::Canceled;
-    refused.StatusMsg = CVxTypeMsg("已撤单报单被拒绝DCE:jd 当前不在交易时段，12月17日 9:00 开始交易", 0);
-    book.OnRefreshOrder({&refused});
+    Refuse(host.createdOrders[0], "已撤单报单被拒绝DCE:jd 当前不在交易时段，12月17日 9:00 开始交易", 0);
     EXPECT_EQ(State(1), CVxEnumParkedStatus::NotSent);
     ASSERT_EQ(host.events.size(), 1u);
     EXPECT_NE(host.events[0].find("被拒绝 (已撤单报单被拒绝DCE:jd 当前不在交易时段"), std::string::npos) << host.events[0];
@@ -312,10 +315,7 @@ TEST_F(ParkedBook, AParkedOrderRefusedForItsProductsHoursWaitsForItsOpen) {
     Status(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::NoTrading);
     Status(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::Continuous);
     ASSERT_EQ(host.packs.size(), 2u);
-    refused = host.createdOrders.at(1);
-    refused.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
-    refused.StatusMsg = CVxTypeMsg("CTP:资金不足", 31);
-    book.OnRefreshOrder({&refused});
+    Refuse(host.createdOrders.at(1), "CTP:资金不足", 31);
     EXPECT_EQ(State(1), CVxEnumParkedStatus::SentFromPane);
     EXPECT_EQ(host.events.size(), 1u);
 }
