@@ -99,12 +99,18 @@ constexpr int kExactDecimals = 100;
 constexpr std::size_t kLead = 16;
 constexpr std::size_t kBuffer = kLead + 41 + 1 + kExactDecimals + 2;
 
+// Whether fixed digits ("0.00", "0") show no more than zero.
+bool AllZero(const char* digits, const char* end) {
+    return std::all_of(digits, end, [](char c) { return c == '0' || c == '.'; });
+}
+
 // Lays "[-]I,III.FFF" out at dst from the fixed digits [src, end) ("III.FFF" or "III");
-// dst lies before src in the same buffer and never overtakes it.
+// dst lies before src in the same buffer and never overtakes it. A negative value that
+// rounds to zero in every shown place gets no sign: never "-0".
 char* LayoutDigits(char* dst, const char* src, const char* end, bool negative, bool grouping) {
     const char* point = std::find(src, end, '.');
     std::size_t intDigits = static_cast<std::size_t>(point - src);
-    if (negative) *dst++ = '-';
+    if (negative && !AllZero(src, end)) *dst++ = '-';
     for (std::size_t i = 0; i < intDigits; ++i) {
         if (grouping && i > 0 && (intDigits - i) % 3 == 0) *dst++ = ',';
         *dst++ = src[i];
@@ -146,9 +152,11 @@ std::string FormatDigits(double x, int decimals, bool grouping) {
     return text;
 }
 
-// The value's text by its path: the integer path, one or two places without grouping, or
-// the digit path.
-std::string Digits(double x, int decimals, bool grouping) {
+}  // namespace
+
+std::string FormatNumber(double x, int decimals, bool grouping) {
+    if (!(x >= -1e40 && x <= 1e40)) return "-";  // also not-a-number
+    if (x > -1e-12 && x < 1e-12) x = 0.0;
     if (!grouping) {
         char buf[64];
         if (decimals < 1 && x > -1e9 && x < 1e9) {
@@ -157,22 +165,11 @@ std::string Digits(double x, int decimals, bool grouping) {
         }
         if (decimals == 1 || decimals == 2) {
             auto result = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
-            return std::string(buf, result.ptr);
+            const char* text = buf[0] == '-' && AllZero(buf + 1, result.ptr) ? buf + 1 : buf;  // never "-0.00"
+            return std::string(text, static_cast<std::size_t>(result.ptr - text));
         }
     }
     return FormatDigits(x, decimals, grouping);
-}
-
-}  // namespace
-
-std::string FormatNumber(double x, int decimals, bool grouping) {
-    if (!(x >= -1e40 && x <= 1e40)) return "-";  // also not-a-number
-    if (x > -1e-12 && x < 1e-12) x = 0.0;
-    std::string text = Digits(x, decimals, grouping);
-    // A negative value that rounds to zero in every shown place is shown as zero, never
-    // "-0" ("-0.00"): the remains of sums that cancel out, a margin after every order went.
-    if (text[0] == '-' && text.find_first_not_of("0.,", 1) == std::string::npos) text.erase(0, 1);
-    return text;
 }
 
 }  // namespace Utility
