@@ -20,6 +20,11 @@ bool Fail(std::string* error, const std::string& what, int err) {
     return false;
 }
 
+// How a failure names a file that is a link: the link with the file it leads to.
+std::string LinkedName(const std::string& path, const std::string& target) {
+    return target == path ? path : path + "（链接，指向 " + target + "）";
+}
+
 }  // namespace
 
 bool LinkTarget(const std::string& path, std::string& target, std::string* error) {
@@ -48,11 +53,18 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
     // (a rename cannot cross to another file system).
     std::string target;
     if (!LinkTarget(path, target, error)) return false;
+    // A failure names the file the link leads to, and the folder where the temporary file
+    // could not be made: the cause is there, not in the link's folder.
+    const std::string named = LinkedName(path, target);
     std::string tmpl = target + ".tmpXXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
-    if (fd < 0) return Fail(error, "无法为 " + path + " 创建临时文件", errno);
+    if (fd < 0) {
+        const std::string folder = target.substr(0, target.rfind('/') + 1);
+        const std::string where = target == path || folder.empty() ? std::string() : "在 " + folder + " 中";
+        return Fail(error, "无法" + where + "为 " + named + " 创建临时文件", errno);
+    }
     const std::string tmp(name.data());
     auto abandon = [&](const std::string& what) {
         int err = errno;
@@ -66,23 +78,30 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return abandon("无法写入 " + path);
+            return abandon("无法写入 " + named);
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fchmod(fd, mode) != 0) return abandon("无法设置 " + path + " 的权限");
-    if (::fsync(fd) != 0) return abandon("无法把 " + path + " 写到磁盘上");
+    if (::fchmod(fd, mode) != 0) return abandon("无法设置 " + named + " 的权限");
+    if (::fsync(fd) != 0) return abandon("无法把 " + named + " 写到磁盘上");
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        return Fail(error, "无法写完 " + path, err);
+        return Fail(error, "无法写完 " + named, err);
     }
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        return Fail(error, "无法替换 " + path, err);
+        return Fail(error, "无法替换 " + named, err);
     }
+    return true;
+}
+
+bool RemoveFile(const std::string& path, std::string* error) {
+    std::string target;
+    if (!LinkTarget(path, target, error)) return false;
+    if (::unlink(target.c_str()) != 0 && errno != ENOENT) return Fail(error, "无法删除 " + LinkedName(path, target), errno);
     return true;
 }
 

@@ -15,9 +15,14 @@ namespace Platform {
 // Every `error` here names the step and the file, and says why in the trader's words.
 // When `path` is a symbolic link (a settings file kept with the user's other dotfiles, in
 // a synchronised folder), the link stays and the file it leads to (through any chain of
-// links, made when it does not exist yet) gets the content.
+// links, made when it does not exist yet) gets the content, and a failure names that file
+// (and the folder where its temporary file could not be made).
 bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr,
                      unsigned mode = 0644);
+
+// Removes the file (none there counts as removed). A link stays: the file it leads to goes,
+// and a later WriteFileAtomic makes it again. False (with `error`) when it cannot.
+bool RemoveFile(const std::string& path, std::string* error = nullptr);
 
 // Reads a whole file; false (and `error`) when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& data, std::string* error = nullptr);
