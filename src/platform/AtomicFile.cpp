@@ -126,16 +126,25 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string* erro
     return true;
 }
 
+// The file a link leads to, or the path itself (a loop of links is set aside as it is).
+std::string FileOf(const std::string& path) {
+    std::string file;
+    return LinkTarget(path, file) ? file : path;
+}
+
 std::string KeepAsBad(const std::string& path, std::string* error) {
+    // A link stays: the file it leads to is set aside beside it, and the next write makes
+    // that file again.
+    const std::string file = FileOf(path);
     for (int n = 1;; ++n) {
-        const std::string kept = path + ".bad" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        const std::string kept = file + ".bad" + (n == 1 ? std::string() : "-" + std::to_string(n));
         // A second link never replaces a file of that name (rename would); the file has a
         // name all along.
-        if (::link(path.c_str(), kept.c_str()) == 0) {
-            if (::unlink(path.c_str()) != 0) {
+        if (::link(file.c_str(), kept.c_str()) == 0) {
+            if (::unlink(file.c_str()) != 0) {
                 const int err = errno;
                 ::unlink(kept.c_str());
-                Fail(error, "无法删除 " + path, err);
+                Fail(error, "无法删除 " + LinkedName(path, file), err);
                 return std::string();
             }
             // A user's file, set aside: for its owner only, whatever mode it had.
@@ -143,7 +152,7 @@ std::string KeepAsBad(const std::string& path, std::string* error) {
             return kept;
         }
         if (errno != EEXIST) {
-            Fail(error, "无法保留 " + path + " 的副本", errno);
+            Fail(error, "无法保留 " + LinkedName(path, file) + " 的副本", errno);
             return std::string();
         }
     }
@@ -151,7 +160,9 @@ std::string KeepAsBad(const std::string& path, std::string* error) {
 
 bool RestoreKept(const std::string& kept, const std::string& path, std::string* error) {
     // A second link never replaces a file that took the name meanwhile (rename would).
-    if (::link(kept.c_str(), path.c_str()) != 0) return Fail(error, "无法把 " + kept + " 改回原名 " + path, errno);
+    const std::string file = FileOf(path);
+    if (::link(kept.c_str(), file.c_str()) != 0)
+        return Fail(error, "无法把 " + kept + " 改回原名 " + LinkedName(path, file), errno);
     ::unlink(kept.c_str());
     return true;
 }

@@ -34,13 +34,14 @@ bool LinkTarget(const std::string& path, std::string& target, std::string* error
 
 // Sets a file that could not be read aside under the first free name of "NAME.bad",
 // "NAME.bad-2", "NAME.bad-3", ..., so that a second unreadable file never replaces the
-// copy of the first; the file is gone from `path` afterwards. Returns the name it now
+// copy of the first; the file is gone from `path` afterwards. A link stays: the file it
+// leads to is set aside, in that file's folder. Returns the name it now
 // has; empty (with `error`) when it could not be set aside, and then it is left as it is.
 // The copy is made readable by its owner only (0600), as every file of the user's.
 std::string KeepAsBad(const std::string& path, std::string* error = nullptr);
 
 // Undoes KeepAsBad when the save it prepared failed: the file set aside as `kept` gets
-// its name `path` back. False (with `error`, the file left as `kept`) when it cannot,
+// its name `path` back (through the link `path` may be). False (with `error`, the file left as `kept`) when it cannot,
 // for one when another file took the name meanwhile, which is never replaced.
 bool RestoreKept(const std::string& kept, const std::string& path, std::string* error = nullptr);
 

@@ -179,10 +179,10 @@ TEST(AtomicFile, AFileSetAsideIsPrivateAndGetsItsNameBack) {
     EXPECT_EQ(Read(kept), "the trader's list");
 }
 
-// Removing a file kept as a link removes the file it leads to: the link stays, and the next
-// write makes that file again. A write through a link that fails names the file it leads
-// to and the folder where the temporary file could not be made.
-TEST(AtomicFile, ALinkStaysWhenItsFileIsRemovedAndAFailureNamesWhereItLeads) {
+// Removing a file kept as a link, or setting it aside, does so to the file it leads to:
+// the link stays, and the next write makes that file again. A write through a link that
+// fails names the file it leads to and the folder where the temporary file could not be made.
+TEST(AtomicFile, ALinkStaysWhenItsFileIsRemovedOrSetAsideAndAFailureNamesWhereItLeads) {
     TempDir dir;
     fs::create_directories(dir.path / "dotfiles");
     fs::create_directories(dir.path / "user");
@@ -195,6 +195,15 @@ TEST(AtomicFile, ALinkStaysWhenItsFileIsRemovedAndAFailureNamesWhereItLeads) {
     EXPECT_FALSE(fs::exists(target));
     EXPECT_TRUE(RemoveFile(link)) << "nothing there counts as removed";
     ASSERT_TRUE(WriteFileAtomic(link, "the next order\n"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Read(target), "the next order\n");
+
+    // An unreadable file behind the link is set aside beside it, and given its name back.
+    const std::string kept = KeepAsBad(link, &error);
+    EXPECT_EQ(kept, target + ".bad") << error;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_FALSE(fs::exists(target));
+    ASSERT_TRUE(RestoreKept(kept, link, &error)) << error;
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(Read(target), "the next order\n");
 
