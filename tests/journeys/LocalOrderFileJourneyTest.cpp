@@ -216,5 +216,51 @@ TEST(LocalOrderFile, TheTerminalLoggedInKeepsAFolderMendedWhileAnotherWaitedAtIt
     EXPECT_EQ(Count(desk.ShownBoxes(), "另一个终端已在使用用户文件夹"), 0);
 }
 
+// Two terminals start on a user folder that cannot be written, the trader logs in to both
+// and parks an order in each. The folder mended, one of them takes it and records its
+// order; the other is told that another terminal holds the folder and, by name, that its
+// order is not recorded and will not be.
+TEST(LocalOrderFile, OfTwoTerminalsLoggedInTheOneWithoutTheFolderNamesItsOrders) {
+    Desk desk(InstalledCopy());
+    if (!InstallForTheTrader(desk)) return;
+    const std::string folder = desk.Home() + "/.local/share/VxTerminal", kept = desk.UserFile("localorders.txt");
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    desk.OnRequest("Mend", [&](const std::vector<std::string>&) {
+        fs::permissions(folder, fs::perms::owner_all);
+        return std::string();
+    });
+    const auto session = [&](const std::string& instrument, const std::string& other) {
+        return [&, instrument, other](Trader& trader) {
+            trader.LogIn();
+            ParkLocally(trader, instrument, "3000");
+            ASSERT_TRUE(trader.WaitForMessage("无法记录", 5000)) << "not told at once: " << trader.ShownMessage();
+            trader.CloseMessages();
+            trader.AskDesk("Note", {instrument, "parked"});
+            ASSERT_TRUE(WaitForNote(trader, other));
+            trader.AskDesk("Mend");
+            const std::string order = "预埋单 " + instrument;
+            ASSERT_TRUE(trader.WaitFor([&] { return Contains(ReadText(kept), order) || !trader.ShownMessage().empty(); },
+                                       15000))
+                << "neither recorded nor told";
+            const bool recorded = Contains(ReadText(kept), order);
+            if (recorded) {
+                EXPECT_FALSE(Contains(ReadText(kept), "预埋单 " + other)) << "the other terminal wrote too";
+            } else {
+                EXPECT_TRUE(trader.WaitForMessage("本终端不再记录它们", 5000)) << trader.ShownMessage();
+                EXPECT_TRUE(Contains(trader.ShownMessage(), order)) << "the order is not named: " << trader.ShownMessage();
+                EXPECT_EQ(Count(trader.ReadMessages(), "另一个终端已在使用用户文件夹"), 1);
+                trader.CloseMessages();
+            }
+            trader.AskDesk("Note", {"done " + instrument, recorded ? "recorded" : "told"});
+            ASSERT_TRUE(WaitForNote(trader, "done " + other));
+            EXPECT_NE(trader.AskDesk("Recall", {"done " + other}), recorded ? "recorded" : "told")
+                << "both terminals ended alike";
+            trader.Quit();
+        };
+    };
+    EXPECT_TRUE(desk.RunTerminals({session("m2705", "c2705"), session("c2705", "m2705")}));
+    EXPECT_EQ(Count(desk.ShownBoxes(), "本终端还没有登录"), 0) << "a terminal logged in gave the folder up";
+}
+
 }  // namespace
 }  // namespace LocalOrderFileJourney
