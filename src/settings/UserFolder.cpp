@@ -74,6 +74,7 @@ void CUserFolder::NoteReadLocked(const std::string& path, UserFileRead read) {
         // to write again.
         m_Unread.erase(path);
         m_Kept.erase(path);
+        m_ToTell.erase(path);
     } else {
         m_Unread.insert(path);
     }
