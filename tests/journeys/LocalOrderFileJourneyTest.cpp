@@ -79,6 +79,26 @@ void ParkLocally(Trader& trader, const std::string& instrument, const std::strin
     ASSERT_TRUE(trader.WaitFor([&] { return parked.GetItemCount() == before + 1; }, 5000)) << "no kept order";
 }
 
+// The trader's installed copy whose user folder cannot be written (mode 500) until a
+// session asks the desk to mend it ("Mend"); false where it cannot be installed.
+bool InstallOnAFolderThatCannotBeWritten(Desk& desk) {
+    if (!InstallForTheTrader(desk)) return false;
+    const std::string folder = desk.Home() + "/.local/share/VxTerminal";
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    desk.OnRequest("Mend", [folder](const std::vector<std::string>&) {
+        fs::permissions(folder, fs::perms::owner_all);
+        return std::string();
+    });
+    return true;
+}
+
+// A parked order the folder cannot take: told at once that it is not recorded.
+void ParkUnrecorded(Trader& trader, const std::string& instrument) {
+    ParkLocally(trader, instrument, "3000");
+    ASSERT_TRUE(trader.WaitForMessage("无法记录", 5000)) << "not told at once: " << trader.ShownMessage();
+    trader.CloseMessages();
+}
+
 // Lets the terminal run until the other terminal of the journey noted `name` at the desk.
 bool WaitForNote(Trader& trader, const std::string& name) {
     for (int i = 0; i < 300; ++i) {
@@ -177,18 +197,11 @@ TEST(LocalOrderFile, ALinkedFileStaysALinkAndOrdersDeletedAtTheExitStayDeleted) 
 // the first records its order and is told nothing more.
 TEST(LocalOrderFile, TheTerminalLoggedInKeepsAFolderMendedWhileAnotherWaitedAtItsLoginBox) {
     Desk desk(InstalledCopy());
-    if (!InstallForTheTrader(desk)) return;
-    const std::string folder = desk.Home() + "/.local/share/VxTerminal", kept = desk.UserFile("localorders.txt");
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    desk.OnRequest("Mend", [&](const std::vector<std::string>&) {
-        fs::permissions(folder, fs::perms::owner_all);
-        return std::string();
-    });
+    if (!InstallOnAFolderThatCannotBeWritten(desk)) return;
+    const std::string kept = desk.UserFile("localorders.txt");
     const auto loggedIn = [&](Trader& trader) {
         trader.LogIn();
-        ParkLocally(trader, "m2705", "3000");
-        ASSERT_TRUE(trader.WaitForMessage("无法记录", 5000)) << "not told at once: " << trader.ShownMessage();
-        trader.CloseMessages();
+        ParkUnrecorded(trader, "m2705");
         ASSERT_TRUE(WaitForNote(trader, "waiting"));
         trader.AskDesk("Note", {"parked", "yes"});
         EXPECT_TRUE(trader.WaitFor([&] { return Contains(ReadText(kept), "预埋单 m2705"); }, 15000))
@@ -222,19 +235,17 @@ TEST(LocalOrderFile, TheTerminalLoggedInKeepsAFolderMendedWhileAnotherWaitedAtIt
 // order is not recorded and will not be.
 TEST(LocalOrderFile, OfTwoTerminalsLoggedInTheOneWithoutTheFolderNamesItsOrders) {
     Desk desk(InstalledCopy());
-    if (!InstallForTheTrader(desk)) return;
-    const std::string folder = desk.Home() + "/.local/share/VxTerminal", kept = desk.UserFile("localorders.txt");
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    desk.OnRequest("Mend", [&](const std::vector<std::string>&) {
-        fs::permissions(folder, fs::perms::owner_all);
-        return std::string();
-    });
-    const auto session = [&](const std::string& instrument, const std::string& other) {
-        return [&, instrument, other](Trader& trader) {
+    if (!InstallOnAFolderThatCannotBeWritten(desk)) return;
+    const std::string kept = desk.UserFile("localorders.txt");
+    // One types after the other: two terminals selecting text at once on one display race
+    // for its selection.
+    const auto session = [&](const std::string& instrument, const std::string& other, bool first) {
+        return [&, instrument, other, first](Trader& trader) {
+            if (!first) {
+                ASSERT_TRUE(WaitForNote(trader, other));
+            }
             trader.LogIn();
-            ParkLocally(trader, instrument, "3000");
-            ASSERT_TRUE(trader.WaitForMessage("无法记录", 5000)) << "not told at once: " << trader.ShownMessage();
-            trader.CloseMessages();
+            ParkUnrecorded(trader, instrument);
             trader.AskDesk("Note", {instrument, "parked"});
             ASSERT_TRUE(WaitForNote(trader, other));
             trader.AskDesk("Mend");
@@ -258,7 +269,7 @@ TEST(LocalOrderFile, OfTwoTerminalsLoggedInTheOneWithoutTheFolderNamesItsOrders)
             trader.Quit();
         };
     };
-    EXPECT_TRUE(desk.RunTerminals({session("m2705", "c2705"), session("c2705", "m2705")}));
+    EXPECT_TRUE(desk.RunTerminals({session("m2705", "c2705", true), session("c2705", "m2705", false)}));
     EXPECT_EQ(Count(desk.ShownBoxes(), "本终端还没有登录"), 0) << "a terminal logged in gave the folder up";
 }
 
