@@ -561,7 +561,7 @@ bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std:
         Platform::SetSoundPlayer(speaker);
         {
             CVxManager manager;
-            instance.AnswerLaterStarts([&manager] { AppShell::BringTerminalForward(manager); });
+            instance.AnswerLaterStarts(manager);
             Trader trader(manager, channel[1], output_, *speaker);
             if (startBoxes_) trader.AnswerBoxes(startBoxes_);
             QTimer::singleShot(0, [&] {

@@ -36,6 +36,9 @@ public:
     void AddOrder(const VxDataType::CVxStructOrder& order);
     // No row waits to be sent (parked orders sent by hand included: they are lost on quit too).
     bool AllOrdersSent() const;
+    // The trader quits and chose to delete the rows AllOrdersSent speaks of: they leave
+    // the list.
+    void DeleteUnsent();
     // "删除": local, triggered and failed rows leave the list; waiting server conditional
     // orders are cancelled at once (one pack, no confirmation) and leave with their cancel.
     void RemoveOrders(const std::vector<VxDataType::CVxStructOrder>& rows);
