@@ -198,6 +198,21 @@ TEST_F(Dialogs, MessageBoxGrowsToShowALongMessageWhole) {
     RECT again{};
     GetWindowRect(box, &again);
     EXPECT_EQ(again.bottom - again.top, small.bottom - small.top);
+
+    // Closed and opened again for a long message, and again for a short one: each time the
+    // box has the size of its own text, its 确定 inside it, whatever size it had when closed.
+    for (const std::string& next : {text, std::string("已保存"), text}) {
+        Testing::ClickCenter(GetDlgItem(box, IDOK));
+        ASSERT_FALSE(box.IsWindowVisible());
+        box.ShowText(next, "提示");
+        RECT shownAgain{}, okAgain{};
+        GetWindowRect(box, &shownAgain);
+        GetWindowRect(GetDlgItem(box, IDOK), &okAgain);
+        EXPECT_EQ(shownAgain.bottom - shownAgain.top, next == text ? grown.bottom - grown.top : small.bottom - small.top)
+            << "the box kept the size it had when it was closed";
+        EXPECT_LE(okAgain.bottom, shownAgain.bottom) << "确定 cut off";
+        EXPECT_EQ(shownAgain.bottom - okAgain.bottom, small.bottom - okSmall.bottom) << "确定 not in its place";
+    }
 }
 
 // A message taken back (it is no longer true) leaves the box showing the newest of the

@@ -192,6 +192,16 @@ void HideTopLevel(WindowData& d) {
         d.desk.normalPlace.moveTopLeft(at);
 }
 
+void PlacedWhileAway(WindowData& d, const QRect& asked) {
+    // What the program gave a window it put away is what the next show gives back (a box
+    // sized for its next text, centred again): the size it asked for, and the place where
+    // it moved it. A place it did not change stays where the X server had the window.
+    if (!d.desk.putAway || d.frame->isVisible()) return;
+    const QRect before = d.frame->geometry();
+    if (asked.size() != before.size()) d.desk.normalPlace.setSize(asked.size());
+    if (asked.topLeft() != before.topLeft()) d.desk.normalPlace.moveTopLeft(asked.topLeft());
+}
+
 void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
     QWidget* f = d.frame;
     const bool minimizing = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;

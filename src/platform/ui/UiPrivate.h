@@ -207,9 +207,11 @@ void SetFrameGeometry(WindowData& d, const QRect& r);
 // placed, the toolkit's show itself included); the window manager's changes of the state
 // come through OnDesktopStateChange (`base` hands the event on to the toolkit, as it
 // returns), its moves and sizes through OnPlacedByDesktop, its showing of a window through
-// OnShownByDesktop.
+// OnShownByDesktop; the program's own moves and sizes of a window it put away through
+// PlacedWhileAway.
 void HideTopLevel(WindowData& d);
 void ShowTopLevel(WindowData& d, int cmd, bool wasVisible);
+void PlacedWhileAway(WindowData& d, const QRect& asked);
 bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const std::function<bool()>& base);
 void OnPlacedByDesktop(WindowData& d);
 void OnShownByDesktop(QWindow* window);

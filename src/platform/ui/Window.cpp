@@ -122,6 +122,7 @@ void ApplyFrameLayout(WindowData& d) {
 void SetFrameGeometry(WindowData& d, const QRect& r) {
     QRect g = r;
     if (d.cls && d.cls->naturalHeight) g.setHeight(std::min(g.height(), d.frame->sizeHint().height()));
+    if (d.frame->isWindow()) PlacedWhileAway(d, g);
     d.frame->setGeometry(g);
 }
 
