@@ -99,16 +99,20 @@ if [ "$installed" = yes ]; then
 fi
 
 data=${XDG_DATA_HOME:-$HOME/.local/share}
+# The private temporary folder, in $TMPDIR where it names a folder, as the terminal has it.
+temp=${TMPDIR:-/tmp}
+case "$temp" in /*) [ -d "$temp" ] || temp=/tmp ;; *) temp=/tmp ;; esac
+temp=$temp/vxterminal-$(id -u)
 kept=()  # the trader's folders that a running program keeps in use
 if [ "$mine" = yes ]; then
-  for folder in "$data/VxTerminal" "$data/vxsimbroker" "$data"/vxsimbroker-[0-9]*-[0-9]* "${TMPDIR:-/tmp}/vxterminal-$(id -u)"; do
+  for folder in "$data/VxTerminal" "$data/vxsimbroker" "$data"/vxsimbroker-[0-9]*-[0-9]* "$temp"; do
     [ -e "$folder" ] || continue
     # A running terminal or broker would write its folder again: it stays until they end.
     # The terminal's own files are not to be seen by its user: this user's terminals keep
     # its user folder and temporary folder.
     pids=$(users_of "$folder")
     case "$folder" in
-      "$data/VxTerminal"|"${TMPDIR:-/tmp}/vxterminal-$(id -u)")
+      "$data/VxTerminal"|"$temp")
         pids+=$'\n'$(running | awk -v user="$(id -un)" '$1 == "vxterminal" && $3 == user { print $2 }') ;;
     esac
     holders=$(for pid in $(echo "$pids" | sort -un); do named "$pid"; done | paste -sd, - | sed 's/,/ and /g')
