@@ -694,6 +694,16 @@ TEST_F(Dialogs, TransferListKeepsOneRowPerTransferAndWidensTheDialog) {
         dlg.GetWindowRect(&rc);
         return rc.right - rc.left;
     };
+    // Widened as far as the work area shows it with its frame (the off-screen one is 800
+    // wide): what the list takes more scrolls in the dialog.
+    const auto widened = [&] {
+        RECT area{}, window{};
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+        const RECT frame = Testing::WindowFrameRect(dlg);
+        dlg.GetWindowRect(&window);
+        const int frameWidth = (frame.right - frame.left) - (window.right - window.left);
+        return std::min<int>(CDialogTransferMoney::kExpandedWidth, area.right - area.left - frameWidth);
+    };
 
     // The list and its button are shown only with the list, so the keyboard never goes
     // into the part cut off.
@@ -714,7 +724,7 @@ TEST_F(Dialogs, TransferListKeepsOneRowPerTransferAndWidensTheDialog) {
     for (int column = 0; column < 6; ++column)
         EXPECT_EQ(list.GetItemText(0, column), cells[static_cast<std::size_t>(column)]) << column;
     EXPECT_EQ(list.GetItemText(1, 2), "未知交易编码");
-    EXPECT_EQ(width(), CDialogTransferMoney::kExpandedWidth);
+    EXPECT_EQ(width(), widened());
 
     // "隐藏" narrows the dialog and keeps the rows; the keyboard comes back to the button
     // that brings the list. The next answer refills and widens.
@@ -728,7 +738,7 @@ TEST_F(Dialogs, TransferListKeepsOneRowPerTransferAndWidensTheDialog) {
     ASSERT_TRUE(Testing::PumpUntil([&] { return list.GetCount() == 1; }));
     EXPECT_EQ(list.IndexOfRow(out), 0);
     EXPECT_EQ(list.IndexOfRow(in), -1);
-    EXPECT_EQ(width(), CDialogTransferMoney::kExpandedWidth);
+    EXPECT_EQ(width(), widened());
     publish({});  // an answer without transfers empties the list
     ASSERT_TRUE(Testing::PumpUntil([&] { return list.GetCount() == 0; }));
 }

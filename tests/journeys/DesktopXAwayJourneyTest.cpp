@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -33,6 +34,7 @@
 #include "dialogs/DialogTransferMoney.h"
 #include "login/DialogLogin.h"
 #include "platform/AtomicFile.h"
+#include "options/DialogOption.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -391,6 +393,130 @@ TEST(DesktopXSmallScaled, EveryWindowOfTheLogInLiesWithinTheWorkArea) {
         hand.Quit();
     });
     EXPECT_TRUE(ran) << "the terminal session failed";
+}
+
+// The push buttons a trader can use in a dialog and in the dialogs inside it (an options
+// page): shown and enabled (a disabled one takes no keyboard).
+std::vector<HWND> UsableButtons(HWND dialog) {
+    std::vector<HWND> found;
+    for (HWND child : GetChildWindows(dialog)) {
+        if (!IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
+        const DWORD kind = GetWindowStyle(child) & BS_TYPEMASK;  // the skin draws the push buttons
+        if (GetClassName(child) == "Button" && (kind <= BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW)) {
+            found.push_back(child);
+        } else {
+            const std::vector<HWND> inner = UsableButtons(child);
+            found.insert(found.end(), inner.begin(), inner.end());
+        }
+    }
+    return found;
+}
+
+// Whether the control lies wholly within the work area, as the X server places it, and in
+// sight in its window (not scrolled away under the window's edge or its scroll bars).
+::testing::AssertionResult OnScreen(XDesktop& x, HWND control, const std::string& name) {
+    if (!Testing::WhollyShown(control)) return ::testing::AssertionFailure() << name << " is not in sight in its window";
+    RECT rc{};
+    GetClientRect(control, &rc);
+    const XDesktop::Area area = x.WorkArea();
+    for (const POINT corner : {POINT{0, 0}, POINT{rc.right - 1, rc.bottom - 1}}) {
+        unsigned long window = 0;
+        POINT native{};
+        int across = 0, down = 0;
+        if (!Testing::NativePoint(control, corner, window, native) ||
+            !x.ToScreen(static_cast<xcb_window_t>(window), native.x, native.y, across, down))
+            return ::testing::AssertionFailure() << "the X server cannot say where " << name << " is";
+        if (across < area.x || down < area.y || across >= area.x + area.width || down >= area.y + area.height)
+            return ::testing::AssertionFailure() << name << " reaches past the work area " << area.Text() << " to " << across
+                                                 << "," << down;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every button of the dialog is within the trader's reach: the dialog, given the keyboard
+// as a task bar gives it, takes Tab from button to button, and each lies on the screen as it
+// has the keyboard.
+void EveryButtonWithinReach(Trader& trader, XHand& hand, HWND dialog, const std::string& name) {
+    hand.X().ActivateFromTaskBar(XHand::Window(dialog));
+    ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(dialog); }, 10000)) << name << " did not take the keyboard";
+    const std::vector<HWND> buttons = UsableButtons(dialog);
+    ASSERT_FALSE(buttons.empty()) << name << " shows no button";
+    std::vector<HWND> left = buttons;
+    for (int tab = 0; tab < 120 && !left.empty(); ++tab) {
+        const auto it = std::find(left.begin(), left.end(), GetFocus());
+        if (it != left.end()) {
+            EXPECT_TRUE(OnScreen(hand.X(), *it, name + " " + Trader::Text(*it)));
+            left.erase(it);
+            if (left.empty()) break;
+        }
+        hand.Press(XK_Tab);
+        hand.Settle();
+    }
+    for (HWND button : left) ADD_FAILURE() << "Tab never reached " << name << " " << Trader::Text(button);
+}
+
+// At twice the scale on a small screen (the program's units half the screen's pixels),
+// every window of the log-in and 选项设置, larger than the screen as their layouts are,
+// lie within the work area, and every button of theirs is within the trader's reach: what
+// does not fit scrolls in the window, and a button the keyboard reaches comes into sight.
+void EveryButtonOfTheLogInAndTheOptionsWithinReach(Desk& desk) {
+    desk.SetTerminalEnvironment("QT_SCALE_FACTOR", "2");
+    const bool ran = desk.RunTerminal([](Trader& trader) {
+        XHand hand(trader);
+        XDesktop& x = hand.X();
+        const HWND login = trader.LoginDialog();
+        ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(login); }, 30000)) << "no login box";
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(login); }, 10000)) << "the login box has no keyboard";
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(login, CDialogLogin::IDC_USER), "000001"));
+        ASSERT_TRUE(hand.TypeInto(GetDlgItem(login, CDialogLogin::IDC_PASSWORD), "123456"));
+        hand.Press(XK_Return);
+        const HWND statement = trader.App().m_pDlgSettlementInfo->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(statement); }, 60000)) << "no statement to confirm";
+        EXPECT_TRUE(OutsideTheWorkArea(x, {{statement, "结算结果确认"}}).empty())
+            << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, {{statement, "结算结果确认"}});
+        EXPECT_TRUE(OnScreen(x, GetDlgItem(statement, IDOK), "结算结果确认 确认"));
+        hand.Press(XK_Return);
+        ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(trader.MainFrame()); }, 60000))
+            << "the trading screen did not show";
+        CVxManager& app = trader.App();
+        const std::vector<std::pair<HWND, std::string>> windows = {{app.m_pDlgTextBox->m_hWnd, "通知"},
+                                                                   {app.m_pDlgHTML->m_hWnd, "交易通知"},
+                                                                   {app.m_pDlgGuide->m_hWnd, "快速配置向导"}};
+        for (const auto& [window, name] : windows) {
+            const HWND shown = window;
+            ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(shown); }, 20000)) << name << " never came";
+        }
+        EXPECT_TRUE(trader.WaitFor([&] { return OutsideTheWorkArea(x, windows).empty(); }, 10000))
+            << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, windows);
+        // Each in turn, closed by Esc once its buttons were reached (it covers the others).
+        for (const auto& [window, name] : windows) {
+            const HWND shown = window;
+            EveryButtonWithinReach(trader, hand, shown, name);
+            hand.Press(XK_Escape);
+            ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(shown); }, 10000)) << "Esc did not close " << name;
+        }
+
+        // 选项设置 from its menu by keys.
+        hand.X().ActivateFromTaskBar(XHand::Window(trader.MainFrame()));
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(trader.MainFrame()); }, 10000)) << "the screen has no keyboard";
+        const HWND options = app.m_pDlgOption->m_hWnd;
+        hand.ChooseInMenu(XK_o, {XK_Up, XK_Return});
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(options); }, 10000)) << "选项设置 did not open";
+        EXPECT_TRUE(OutsideTheWorkArea(x, {{options, "选项设置"}}).empty())
+            << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, {{options, "选项设置"}});
+        EveryButtonWithinReach(trader, hand, options, "选项设置");
+        hand.Press(XK_Escape);
+        ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(options); }, 5000)) << "Esc did not close the options";
+        hand.Quit();
+    });
+    EXPECT_TRUE(ran) << "the terminal session failed";
+}
+
+TEST(DesktopXSmallScaled, EveryButtonOfTheLogInAndTheOptionsIsWithinReachOn1366By768) {
+    Desk::Options options = WithWindowManager(WindowManager::Openbox);
+    options.screen = "1366x768";
+    Desk desk(options);
+    EveryButtonOfTheLogInAndTheOptionsWithinReach(desk);
 }
 
 }  // namespace
