@@ -84,20 +84,6 @@ std::string OutsideTheWorkArea(XDesktop& x, const std::vector<std::pair<HWND, st
     return out;
 }
 
-// The windows of the list whose title bar does not start within the work area (a window
-// as large as the screen may hang its frame's borders past its edge), by name with where
-// they are.
-std::string TitleBarsOffTheWorkArea(XDesktop& x, const std::vector<std::pair<HWND, std::string>>& windows) {
-    std::string out;
-    const XDesktop::Area area = x.WorkArea();
-    for (const auto& [window, name] : windows) {
-        const XDesktop::Area framed = FramedAt(x, window);
-        if (framed.x < area.x || framed.y < area.y || framed.x >= area.x + area.width / 2 || framed.y >= area.y + area.height / 2)
-            out += " " + name + " at " + framed.Text();
-    }
-    return out;
-}
-
 // Locks with Ctrl+L and unlocks with the password typed into the lock box once it has the
 // keyboard; back once the trading screen is shown again.
 void LockAndUnlock(Trader& trader, XHand& hand) {
@@ -339,62 +325,6 @@ INSTANTIATE_TEST_SUITE_P(, DesktopXAway, OpenboxIcewmXfwm4AndI3(), NameOfParam);
 INSTANTIATE_TEST_SUITE_P(, DesktopXIdleLock, ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::I3),
                          NameOfParam);
 
-// At twice the scale on a screen of 1024 by 768 (512 by 384 of the program's units), under
-// icewm: the login box lies within the work area; the server dialog, the trading screen,
-// both notices of the log-in and the guide, as large as the screen, have their title bars
-// start within it, never above or left of the screen (the statement, taller than the
-// screen at its least, is confirmed with Enter).
-TEST(DesktopXSmallScaled, EveryWindowOfTheLogInLiesWithinTheWorkArea) {
-    Desk::Options options = WithWindowManager(WindowManager::Icewm);
-    options.screen = "1024x768";
-    Desk desk(options);
-    desk.SetTerminalEnvironment("QT_SCALE_FACTOR", "2");
-    const bool ran = desk.RunTerminal([](Trader& trader) {
-        XHand hand(trader);
-        XDesktop& x = hand.X();
-        const HWND login = trader.LoginDialog();
-        ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(login); }, 30000)) << "no login box";
-        EXPECT_TRUE(trader.WaitFor([&] { return OutsideTheWorkArea(x, {{login, "the login box"}}).empty(); }, 10000))
-            << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, {{login, "the login box"}});
-        bool served = false;
-        trader.WhenDialog([&](HWND dialog) {
-            served = true;
-            const std::vector<std::pair<HWND, std::string>> shown = {{dialog, "代理及服务器配置"}};
-            EXPECT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(dialog) && TitleBarsOffTheWorkArea(x, shown).empty(); },
-                                       10000))
-                << "title bar off the work area " << x.WorkArea().Text() << ":" << TitleBarsOffTheWorkArea(x, shown);
-            ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(dialog); }, 10000)) << "the server dialog has no keyboard";
-            hand.Press(XK_Escape);
-        });
-        ASSERT_TRUE(hand.OpenServerDialog(login, served));
-        // The log-in by keys: the statement, taller than the screen, is confirmed with Enter.
-        ASSERT_TRUE(hand.TypeInto(GetDlgItem(login, CDialogLogin::IDC_USER), "000001"));
-        ASSERT_TRUE(hand.TypeInto(GetDlgItem(login, CDialogLogin::IDC_PASSWORD), "123456"));
-        hand.Press(XK_Return);
-        const HWND statement = trader.App().m_pDlgSettlementInfo->m_hWnd;
-        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(statement); }, 60000)) << "no statement to confirm";
-        hand.Press(XK_Return);
-        ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(trader.MainFrame()); }, 60000))
-            << "the trading screen did not show";
-        CVxManager& app = trader.App();
-        // The trading screen, maximised, within the work area.
-        const std::vector<std::pair<HWND, std::string>> screen = {{trader.MainFrame(), "the trading screen"}};
-        EXPECT_TRUE(trader.WaitFor([&] { return OutsideTheWorkArea(x, screen).empty(); }, 10000))
-            << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, screen);
-        const std::vector<std::pair<HWND, std::string>> windows = {{app.m_pDlgTextBox->m_hWnd, "通知"},
-                                                                   {app.m_pDlgHTML->m_hWnd, "交易通知"},
-                                                                   {app.m_pDlgGuide->m_hWnd, "快速配置向导"}};
-        for (const auto& [window, name] : windows) {
-            const HWND shown = window;
-            ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(shown); }, 20000)) << name << " never came";
-        }
-        EXPECT_TRUE(trader.WaitFor([&] { return TitleBarsOffTheWorkArea(x, windows).empty(); }, 10000))
-            << "title bars off the work area " << x.WorkArea().Text() << ":" << TitleBarsOffTheWorkArea(x, windows);
-        hand.Quit();
-    });
-    EXPECT_TRUE(ran) << "the terminal session failed";
-}
-
 // The push buttons a trader can use in a dialog and in the dialogs inside it (an options
 // page): shown and enabled (a disabled one takes no keyboard).
 std::vector<HWND> UsableButtons(HWND dialog) {
@@ -456,16 +386,32 @@ void EveryButtonWithinReach(Trader& trader, XHand& hand, HWND dialog, const std:
 }
 
 // At twice the scale on a small screen (the program's units half the screen's pixels),
-// every window of the log-in and 选项设置, larger than the screen as their layouts are,
-// lie within the work area, and every button of theirs is within the trader's reach: what
-// does not fit scrolls in the window, and a button the keyboard reaches comes into sight.
-void EveryButtonOfTheLogInAndTheOptionsWithinReach(Desk& desk) {
+// every window of the log-in and 选项设置, most larger than the screen as their layouts
+// are, lie within the work area, and every button of theirs is within the trader's reach:
+// what does not fit scrolls in the window, and a button the keyboard reaches comes into
+// sight (the statement opens with its 确认 in sight).
+void EveryButtonOfTheLogInAndTheOptionsWithinReach(WindowManager manager, const std::string& screen) {
+    Desk::Options options = WithWindowManager(manager);
+    options.screen = screen;
+    Desk desk(options);
     desk.SetTerminalEnvironment("QT_SCALE_FACTOR", "2");
     const bool ran = desk.RunTerminal([](Trader& trader) {
         XHand hand(trader);
         XDesktop& x = hand.X();
         const HWND login = trader.LoginDialog();
         ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(login); }, 30000)) << "no login box";
+        EXPECT_TRUE(trader.WaitFor([&] { return OutsideTheWorkArea(x, {{login, "the login box"}}).empty(); }, 10000))
+            << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, {{login, "the login box"}});
+        bool served = false;
+        trader.WhenDialog([&](HWND dialog) {
+            served = true;
+            ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(dialog); }, 10000)) << "the server dialog has no keyboard";
+            EXPECT_TRUE(OutsideTheWorkArea(x, {{dialog, "代理及服务器配置"}}).empty())
+                << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, {{dialog, "代理及服务器配置"}});
+            EveryButtonWithinReach(trader, hand, dialog, "代理及服务器配置");
+            hand.Press(XK_Escape);
+        });
+        ASSERT_TRUE(hand.OpenServerDialog(login, served));
         ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(login); }, 10000)) << "the login box has no keyboard";
         ASSERT_TRUE(hand.TypeInto(GetDlgItem(login, CDialogLogin::IDC_USER), "000001"));
         ASSERT_TRUE(hand.TypeInto(GetDlgItem(login, CDialogLogin::IDC_PASSWORD), "123456"));
@@ -479,7 +425,8 @@ void EveryButtonOfTheLogInAndTheOptionsWithinReach(Desk& desk) {
         ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(trader.MainFrame()); }, 60000))
             << "the trading screen did not show";
         CVxManager& app = trader.App();
-        const std::vector<std::pair<HWND, std::string>> windows = {{app.m_pDlgTextBox->m_hWnd, "通知"},
+        const std::vector<std::pair<HWND, std::string>> windows = {{trader.MainFrame(), "the trading screen"},
+                                                                   {app.m_pDlgTextBox->m_hWnd, "通知"},
                                                                    {app.m_pDlgHTML->m_hWnd, "交易通知"},
                                                                    {app.m_pDlgGuide->m_hWnd, "快速配置向导"}};
         for (const auto& [window, name] : windows) {
@@ -488,12 +435,13 @@ void EveryButtonOfTheLogInAndTheOptionsWithinReach(Desk& desk) {
         }
         EXPECT_TRUE(trader.WaitFor([&] { return OutsideTheWorkArea(x, windows).empty(); }, 10000))
             << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, windows);
-        // Each in turn, closed by Esc once its buttons were reached (it covers the others).
-        for (const auto& [window, name] : windows) {
-            const HWND shown = window;
-            EveryButtonWithinReach(trader, hand, shown, name);
+        // The notices and the guide each in turn, closed by Esc once its buttons were reached
+        // (each covers the others).
+        for (std::size_t i = 1; i < windows.size(); ++i) {
+            const HWND shown = windows[i].first;
+            EveryButtonWithinReach(trader, hand, shown, windows[i].second);
             hand.Press(XK_Escape);
-            ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(shown); }, 10000)) << "Esc did not close " << name;
+            ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(shown); }, 10000)) << "Esc did not close " << windows[i].second;
         }
 
         // 选项设置 from its menu by keys.
@@ -512,11 +460,14 @@ void EveryButtonOfTheLogInAndTheOptionsWithinReach(Desk& desk) {
     EXPECT_TRUE(ran) << "the terminal session failed";
 }
 
-TEST(DesktopXSmallScaled, EveryButtonOfTheLogInAndTheOptionsIsWithinReachOn1366By768) {
-    Desk::Options options = WithWindowManager(WindowManager::Openbox);
-    options.screen = "1366x768";
-    Desk desk(options);
-    EveryButtonOfTheLogInAndTheOptionsWithinReach(desk);
+// Under openbox on a screen of 1366 by 768 (683 by 384 of the program's units), and under
+// icewm, whose task bar takes from the work area, on one of 1024 by 768.
+TEST(DesktopXSmallScaled, EveryButtonOfTheLogInAndTheOptionsIsWithinReach) {
+    EveryButtonOfTheLogInAndTheOptionsWithinReach(WindowManager::Openbox, "1366x768");
+}
+
+TEST(DesktopXSmallScaled, EveryButtonOfTheLogInAndTheOptionsIsWithinReachUnderIcewmOn1024By768) {
+    EveryButtonOfTheLogInAndTheOptionsWithinReach(WindowManager::Icewm, "1024x768");
 }
 
 }  // namespace

@@ -58,9 +58,16 @@ void NoteLeastSize(WindowData& d, const QSize& least) {
 }
 
 void PlaceClient(WindowData& d, const QRect& area) {
-    // What the client needs: the frame's least size less what the frame keeps around the
-    // client (a menu bar, a border).
-    const QSize need = d.frame->isWindow() && d.fit.least.isValid() ? d.fit.least - (d.frame->size() - area.size()) : area.size();
+    // What the client needs where the work area cannot show the frame's least size: that
+    // size less what the frame keeps around the client (a menu bar, a border). A window the
+    // work area can show whole lays itself out at the size it has (a tiling window manager's
+    // tile).
+    QSize need = area.size();
+    if (d.frame->isWindow() && d.fit.least.isValid()) {
+        const QSize largest = LargestShown(d, d.frame->geometry()), around = d.frame->size() - area.size();
+        if (d.fit.least.width() > largest.width()) need.setWidth(d.fit.least.width() - around.width());
+        if (d.fit.least.height() > largest.height()) need.setHeight(d.fit.least.height() - around.height());
+    }
     const int thick = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, d.frame);
     bool across = need.width() > area.width();
     const bool down = need.height() > area.height() - (across ? thick : 0);
