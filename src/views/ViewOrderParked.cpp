@@ -68,7 +68,13 @@ LRESULT CViewOrderParked::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
               boost::function<void(const CTopic&, const CVxEnumInstrumentStatus&)>(
                   [this](const CTopic& topic, const CVxEnumInstrumentStatus& status) {
                       m_Book.OnExchangeStatus(topic.GetInt("ExchangeID"), status);
+                      SettlePhasesSoon();
                   }));
+    Subscribe(CTopic(Item("CORE_MSG", "OnProductStatus", 1)),
+              boost::function<void(const CVxStructInstrumentStatus&)>([this](const CVxStructInstrumentStatus& status) {
+                  m_Book.OnProductStatus(status.ExchangeID.code, status.InstrumentID, status.InstrumentStatus);
+                  SettlePhasesSoon();
+              }));
     Subscribe(Views::RefreshTopic("NewTradingDay"), boost::function<void()>([this] { m_Book.OnNewTradingDay(); }));
     Subscribe(Views::RefreshTopic("ALL_INITED"), boost::function<void()>([this] {
                   TellLostOrders();
@@ -239,6 +245,18 @@ void CViewOrderParked::LogEvent(const std::string& text) {
 
 void CViewOrderParked::Later(std::function<void()> work) {
     Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([work = std::move(work)] { work(); }), 0);
+}
+
+void CViewOrderParked::SettlePhasesSoon() {
+    // The returns of one moment come together: half a second holds them on a loaded
+    // machine, and a product's return later than that still finds its order unspent.
+    constexpr double kPhasesSettle = 0.5;
+    if (m_PhasesTimer) return;
+    m_PhasesTimer = Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([this] {
+                                                              m_PhasesTimer = 0;
+                                                              m_Book.OnPhasesSettled();
+                                                          }),
+                                                          kPhasesSettle);
 }
 
 void CViewOrderParked::ScheduleKeep() {

@@ -118,6 +118,9 @@ private:
     // Runs `work` once the deliveries queued now are done (the order service hears of a
     // login from the same publication as this pane).
     void Later(std::function<void()> work);
+    // A status return came: the book acts on the phases a moment later, when the returns
+    // that come with it (an exchange's, then its products' apart from it) are in too.
+    void SettlePhasesSoon();
     // The waiting local orders go to the keeper once the current changes are done.
     void ScheduleKeep();
     // The waiting local orders, and those lost before and not told yet, to the keeper now.
@@ -142,4 +145,6 @@ private:
     bool m_bTradeDown = false;
     // The day's statement is shown, or was not confirmed: the broker takes no order.
     bool m_bStatementWaits = false;
+    // The book acts on the trading phases once the status returns of a moment are in.
+    long m_PhasesTimer = 0;
 };

@@ -276,6 +276,9 @@ void Desk::StartBroker() {
     options.core.passwordCost = Sim::kMinPasswordCost;
     options.tradePort = tradePort_;
     options.mdPort = mdPort_;
+    options.core.tradingHours = options_.tradingHours;
+    options.manualClock = options_.marketClock != 0;
+    options.clockStart = options_.marketClock;
     // The broker listens beside the holds of its ports, which are let go once it does.
     broker_ = std::make_unique<Sim::Broker>(options);
     const bool started = broker_->Start(error);
@@ -392,6 +395,11 @@ void Desk::AddStandardRequests() {
                   Number(q.lower) + " " + Number(in->tick);
         });
         return out;
+    });
+    // The broker's manual clock moved on by so many seconds.
+    OnRequest("AdvanceTime", [this](const std::vector<std::string>& args) {
+        broker_->AdvanceTime(std::stoll(args.at(0)) * 1000);
+        return "ok";
     });
     OnRequest("SetQuote", [this](const std::vector<std::string>& a) {
         return broker_->SetQuote(a.at(0), std::stod(a.at(1)), std::stod(a.at(2)), std::stoi(a.at(3)), std::stod(a.at(4)),
