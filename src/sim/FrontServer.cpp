@@ -663,8 +663,8 @@ struct FrontServer::Impl {
         const std::size_t share = limits.MaxNotLoggedInPerAddress();
         for (const auto& kv : NotLoggedIn()) {
             const auto& clients = kv.second;
-            const std::size_t held = static_cast<std::size_t>(
-                std::count_if(clients.begin(), clients.end(), [&](const auto& c) { return c->WaitingSince() <= heldSince; }));
+            const std::size_t held = static_cast<std::size_t>(std::count_if(
+                clients.begin(), clients.end(), [&](const auto& c) { return c->WaitingSince() <= heldSince; }));
             for (std::size_t i = 0; i + share < held; ++i)
                 clients[i]->Close("held open without logging in for " + std::to_string(limits.promptLoginSeconds) +
                                       " s or more, the oldest of " + std::to_string(held) +

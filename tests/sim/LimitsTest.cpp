@@ -190,7 +190,8 @@ std::size_t ClosedFor(LogCapture& log, const std::string& said, const std::strin
     for (const std::string& line : log.Lines()) {
         if (line.find(said) != std::string::npos) ++n;
         const std::size_t at = line.find(" " + limit);
-        if (line.find("were not logged, of them for a limit: ") == std::string::npos || at == std::string::npos) continue;
+        if (line.find("were not logged, of them for a limit: ") == std::string::npos || at == std::string::npos)
+            continue;
         const std::size_t digits = line.find_last_not_of("0123456789", at - 1) + 1;
         n += std::stoul(line.substr(digits, at - digits));
     }
@@ -274,7 +275,8 @@ TEST_F(BrokerTest, ManySessionsOfOneAddressAllLogInThoughEveryOneConnectedFirst)
     int loggedIn = 0;
     for (int i = 0; i < kSessions; ++i) {
         auto answer = ReadUntil(sessions[i], decoders[i], Wire::Msg::RspUserLogin);
-        loggedIn += !answer.empty() && answer.back().msg == Wire::Msg::RspUserLogin && answer.back().rspInfo.ErrorID == 0;
+        loggedIn += !answer.empty() && answer.back().msg == Wire::Msg::RspUserLogin &&
+                    answer.back().rspInfo.ErrorID == 0;
     }
     EXPECT_EQ(loggedIn, kSessions);
     EXPECT_EQ(log.Count(" closed: "), 0u);
