@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "SimControl.h"
 #include "sim/BrokerCore.h"
 #include "sim/Records.h"
 #include "sim/SimLog.h"
@@ -110,7 +111,7 @@ std::size_t Resident() {
 // each one's opening a lot and half closing it; "" when done, else what failed. The
 // memory the orders took is measured around them.
 std::string TradeADay(Sim::BrokerCore& core, long orders, double& perOrder, double& residentPerOrder) {
-    core.SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
+    Sim::Testing::SetQuote(core, "rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
     NullPeer peer;
     std::vector<Sim::SessionRef> sessions(kInvestors);
     for (int i = 0; i < kInvestors; ++i) {
@@ -231,7 +232,7 @@ void BM_OrderIntoTheEngine(benchmark::State& state, const char* instrument) {
         return;
     }
     const double price = in->referencePrice;
-    core->SetQuote(instrument, price, price - in->tick, 1000000000, price + in->tick, 1000000000);
+    Sim::Testing::SetQuote(*core, instrument, price, price - in->tick, 1000000000, price + in->tick, 1000000000);
     NullPeer peer;
     Sim::SessionRef session;
     session.frontId = 1;
