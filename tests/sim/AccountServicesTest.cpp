@@ -251,7 +251,7 @@ TEST_F(DaysTest, CredentialsOfAnEarlierVersionAreBoundAtTheFirstStart) {
         ASSERT_TRUE(c.WaitConnected());
         ASSERT_EQ(c.Login("000001", "123456").ErrorId(), 0);
         ASSERT_EQ(UpdatePassword(c, "123456", "clear1").ErrorId(), 0);
-        ASSERT_EQ(UpdateFundPassword(c, "123456", "clear2"), 0);
+        ASSERT_EQ(UpdateFundPassword(c, "123456", "clear2").ErrorId(), 0);
         unbound = UnboundForm(StoredCredentials(folder.Path()));
         c.Release();
         broker->Stop();
