@@ -132,6 +132,7 @@ bool Broker::Start(std::string& error) {
     limits.heartbeatSeconds = d.options.heartbeatSeconds;
     limits.maxConnections = d.options.maxConnections;
     limits.loginTimeoutSeconds = d.options.loginTimeoutSeconds;
+    limits.promptLoginSeconds = d.options.promptLoginSeconds;
     limits.maxUnsentBytes = d.options.maxUnsentBytes;
     d.tradeServer = std::make_unique<FrontServer>(d.loop, d.tradeProtocol, "trading front", limits, &d.gate);
     limits.maxUnsentBytes = d.options.maxUnsentQuoteBytes;
