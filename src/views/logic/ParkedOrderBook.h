@@ -49,7 +49,8 @@ public:
     // whose cancels is rejected, as its inserts then never go out. While trading is not
     // ready the row is armed instead (已触发待发) and goes out once it is (SendArmed); so
     // is a sent row none of whose orders reached trading (a cancel or its first insert
-    // came back refused for a session down or a statement waiting).
+    // came back refused for a session down or a statement waiting), and the trader is
+    // told that it waits there (TakeBack), not that it failed.
     void SendOrder(const VxDataType::CVxStructOrder& row, bool cancelFirst);
 
     // The core's order refresh (in sequence): rows of orders of every kind but ordinary
@@ -66,6 +67,10 @@ public:
     void OnRefreshQuote(const std::vector<const VxDataType::CVxStructQuote*>& quotes);
     // Trading is back, the statement confirmed, or the day is loaded: the armed rows go out.
     void SendArmed();
+    // Whether a row took back this refused request (it never reached trading, and its row
+    // waits to send it again, or sent it again at once): the row told the trader so, and
+    // the refusal is no failure to tell. Answers true once for each refusal taken back.
+    bool TookBack(const VxDataType::CVxStructOrder& refused);
     // Another trading day is being loaded (the core published "NewTradingDay"): the rows of
     // the old day's server conditional orders leave (those still waiting expired with the
     // day, and the trader is told which), local rows stay and wait for the new
@@ -99,13 +104,18 @@ public:
 private:
     // Whether sending the row cancels the working closing orders of its instrument first.
     bool CancelsFirst(const VxDataType::CVxStructOrder& row, const VxDataType::CVxStructQuote* quote) const;
-    // The row waits, armed, for trading; the log says what happened and what it waits for.
-    void Arm(const VxDataType::CVxStructOrder& row, const std::string& what);
+    // The row waits, armed, for trading; the log says what happened and what it waits for,
+    // which it returns.
+    std::string Arm(const VxDataType::CVxStructOrder& row, const std::string& what);
     // Follows the inserts sent for rows: a row whose first insert comes back refused
     // without reaching trading is armed again; once one was accepted the row went out.
     void OnInsertOfRow(const VxDataType::CVxStructOrder& order);
-    // Arms the sent row with this id again (nothing of it reached trading).
-    void Rearm(const VxDataType::CVxOrderUniqueID& rowId, const std::string& why);
+    // Takes back the refused request of the sent row with this id (nothing of the row
+    // reached trading): the row goes out again at once when trading is ready and it was
+    // not sent again so before, else it waits armed and the trader is told so.
+    void TakeBack(const VxDataType::CVxOrderUniqueID& rowId, const VxDataType::CVxStructOrder& refused);
+    // "条件单(本地) rb2705 买 开仓 1手": what the row orders, for the trader.
+    static std::string Describe(const VxDataType::CVxStructOrder& row);
     // Moves the trigger of a waiting stop row toward the market (never back).
     void TrailStop(const VxDataType::CVxStructOrder& row, const VxDataType::CVxStructQuote& quote);
     const VxDataType::CVxStructInstrument* InstrumentOf(const VxDataType::CVxStructQuote& quote) const;
@@ -125,6 +135,10 @@ private:
         std::set<VxDataType::CVxOrderUniqueID> rowsOut;
     };
     std::shared_ptr<SentInserts> m_pSent = std::make_shared<SentInserts>();
+    // Refusals rows took back, by the order's id and the request's action, until told.
+    std::set<std::pair<VxDataType::CVxOrderUniqueID, int>> m_TakenBack;
+    // Rows sent again at once after a refusal: a second refusal makes them wait.
+    std::set<VxDataType::CVxOrderUniqueID> m_SentAgain;
     bool m_bDayLoading = false;
     // The last status heard of each exchange, kept across lost connections.
     std::map<int, int> m_ExchangePhases;

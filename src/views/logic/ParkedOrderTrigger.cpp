@@ -95,12 +95,16 @@ void CParkedOrderBook::SendOrder(const CVxStructOrder& row, bool cancelFirst) {
     m_Host.UpsertRow(after);
 }
 
+std::string CParkedOrderBook::Describe(const CVxStructOrder& row) {
+    return row.GetKindText() + " " + row.InstrumentID.ToString() + " " + row.Direction.ToWord() + " " +
+           row.Offset.ToString() + " " + row.Volume.ToString() + "手";
+}
+
 void CParkedOrderBook::DiscardRow(const CVxStructOrder& row, const std::string& reason) {
     CVxStructOrder after = row;
     after.ParkedStatus = CVxEnumParkedStatus::Discarded;
     m_Host.UpsertRow(after);
-    m_Host.ReportError(row.GetKindText() + " " + row.InstrumentID.ToString() + " " + row.Direction.ToWord() + " " +
-                       row.Offset.ToString() + " " + row.Volume.ToString() + "手 未能发出: " + reason);
+    m_Host.ReportError(Describe(row) + " 未能发出: " + reason);
 }
 
 void CParkedOrderBook::OnCancelBeforeRow(const CVxStructOrder& order) {
@@ -117,7 +121,7 @@ void CParkedOrderBook::OnCancelBeforeRow(const CVxStructOrder& order) {
         it = it->second == rowId ? m_CancelsBeforeRows.erase(it) : std::next(it);
     }
     if (m_Host.NeverReachedTrading(order)) {
-        Rearm(rowId, order.StatusMsg.text);
+        TakeBack(rowId, order);
         return;
     }
     for (int i = 0; i < m_Host.GetRowCount(); ++i) {
@@ -155,7 +159,7 @@ bool CParkedOrderBook::CancelsFirst(const CVxStructOrder& row, const CVxStructQu
            FindRowStopSetting(row, quote, setting);
 }
 
-void CParkedOrderBook::Arm(const CVxStructOrder& row, const std::string& what) {
+std::string CParkedOrderBook::Arm(const CVxStructOrder& row, const std::string& what) {
     CVxStructOrder armed = row;
     armed.ParkedStatus = CVxEnumParkedStatus::Armed;
     m_Host.UpsertRow(armed);
@@ -163,6 +167,7 @@ void CParkedOrderBook::Arm(const CVxStructOrder& row, const std::string& what) {
     const std::string wait = m_Host.IsTradingReady() ? "交易恢复后发出" : m_Host.TradingWait();
     m_Host.LogEvent(row.GetKindText() + " " + row.InstrumentID.ToString() + " " + row.GetConditionText() + ": " + what +
                     ", " + wait);
+    return wait;
 }
 
 void CParkedOrderBook::OnInsertOfRow(const CVxStructOrder& order) {
@@ -178,16 +183,34 @@ void CParkedOrderBook::OnInsertOfRow(const CVxStructOrder& order) {
     if (!order.IsFailed()) return;
     sent.rowOf.erase(it);
     // Once a part of the row went out, sending it again would order that part twice.
-    if (sent.rowsOut.count(rowId) == 0 && m_Host.NeverReachedTrading(order)) Rearm(rowId, order.StatusMsg.text);
+    if (sent.rowsOut.count(rowId) == 0 && m_Host.NeverReachedTrading(order)) TakeBack(rowId, order);
 }
 
-void CParkedOrderBook::Rearm(const CVxOrderUniqueID& rowId, const std::string& why) {
+void CParkedOrderBook::TakeBack(const CVxOrderUniqueID& rowId, const CVxStructOrder& refused) {
     for (int i = 0; i < m_Host.GetRowCount(); ++i) {
-        const CVxStructOrder& row = m_Host.GetRow(i);
-        if (row.UniqueID != rowId || row.ParkedStatus != CVxEnumParkedStatus::SentFromPane) continue;
-        Arm(CVxStructOrder(row), "未能发出 (" + why + ")");
+        const CVxStructOrder& stored = m_Host.GetRow(i);
+        if (stored.UniqueID != rowId || stored.ParkedStatus != CVxEnumParkedStatus::SentFromPane) continue;
+        const CVxStructOrder row = stored;  // sending or arming rewrites the stored row
+        // What the trader is told of the refusal is what happens to the row: told here,
+        // not as an order that failed.
+        m_TakenBack.insert({refused.UniqueID, refused.Action.code});
+        const std::string why = "未能发出 (" + refused.StatusMsg.text + ")";
+        if (m_Host.IsTradingReady() && m_SentAgain.insert(rowId).second) {
+            // Trading is ready again already (an insert the broker turned out never to
+            // have got, found after the log-in): the row goes out again now.
+            m_Host.LogEvent(Describe(row) + " " + row.GetConditionText() + ": " + why + ", 重新发出");
+            SendOrder(row, CancelsFirst(row, row.Quote));
+            return;
+        }
+        const std::string wait = Arm(row, why);
+        m_Host.ReportWaiting(Describe(row) + " " + row.GetConditionText() + "\n" + why +
+                             "\n\n它在预埋单中等待发出 (已触发待发): " + wait + "。\n如不再需要, 请在预埋单中删除这一条。");
         return;
     }
+}
+
+bool CParkedOrderBook::TookBack(const CVxStructOrder& refused) {
+    return m_TakenBack.erase({refused.UniqueID, refused.Action.code}) != 0;
 }
 
 void CParkedOrderBook::SendArmed() {
