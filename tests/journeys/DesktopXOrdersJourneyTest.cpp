@@ -64,16 +64,6 @@ void TypeInstrument(XHand& hand, HWND panel, std::string instrument) {
 // Orders working at the broker: not traded yet, or part traded.
 std::size_t Resting(Trader& trader) { return BrokerOrders(trader, "13").size(); }
 
-// Brings a docked pane to the front with a click on its tab, through the X server.
-void ShowPane(Trader& trader, XHand& hand, const std::string& name) {
-    HWND tabs = 0;
-    RECT rc{};
-    ASSERT_TRUE(trader.PaneTab(name, tabs, rc));
-    hand.Click(tabs, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
-    ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.App().PaneWindow(name)) != FALSE; }, 5000))
-        << "the tab did not bring " << name;
-}
-
 // A buy that rests well below the market, typed into the standard panel: the instrument,
 // Enter, the price, Ctrl+Enter. Back once the broker holds it.
 void TypeRestingBuy(Trader& trader, XHand& hand, const std::string& instrument) {

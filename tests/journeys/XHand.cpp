@@ -427,6 +427,15 @@ void ReadTheLoginsNotices(Trader& trader, XHand& hand) {
     }
 }
 
+void ShowPane(Trader& trader, XHand& hand, const std::string& name) {
+    HWND tabs = 0;
+    RECT rc{};
+    ASSERT_TRUE(trader.PaneTab(name, tabs, rc));
+    hand.Click(tabs, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+    ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.App().PaneWindow(name)) != FALSE; }, 5000))
+        << "the tab did not bring " << name;
+}
+
 ::testing::AssertionResult TrayIconShown(Trader& trader, XHand& hand, xcb_window_t& icon, int& middleX, int& middleY) {
     QWidget* shown = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())

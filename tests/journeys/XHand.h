@@ -159,6 +159,8 @@ bool InFront(XHand& hand, HWND dialog, HWND screen);
 // The log-in's notices (通知, 交易通知) are read once they came, and closed with Esc typed
 // into the trading screen.
 void ReadTheLoginsNotices(Trader& trader, XHand& hand);
+// Brings a docked pane to the front with a click on its tab, through the X server.
+void ShowPane(Trader& trader, XHand& hand, const std::string& name);
 // The program's icon in the desktop's tray, once the tray shows it: its X window and the
 // middle of it, in its own pixels.
 ::testing::AssertionResult TrayIconShown(Trader& trader, XHand& hand, xcb_window_t& icon, int& middleX, int& middleY);
