@@ -9,12 +9,13 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -62,33 +63,37 @@ public:
     std::string Describe() const override { return "the investor's other terminal"; }
 };
 
-// One lot of each of `count` futures of as many products (SHFE, DCE, CZCE; those of
-// May 2027) bought by the investor's other terminal: at once through the book ("open"),
-// or resting 30 ticks under it ("rest"). The instruments, a line each.
+// One lot of each of `count` futures of SHFE, DCE and CZCE delivered from 2027 on with room
+// to fall within the day's band, those taking the least margin first, bought by the investor's other terminal: at once through
+// the book ("open"), or resting 30 ticks under it ("rest"). The instruments, a line each.
 std::string BuyOneOfEach(Sim::Broker& broker, int count, bool rest) {
     std::string bought;
     broker.Run([&](Sim::BrokerCore& core) {
         Sim::Account* account = core.FindAccount("000001");
         if (!account) return;
-        OtherSession session;
-        const Sim::SessionRef ref{1, core.NewSessionId(), "000001", "other"};
-        std::set<std::string> products;
+        std::vector<std::pair<double, const Sim::Instrument*>> byMargin;
         for (const Sim::Instrument& in : core.GetUniverse().All()) {
-            if (count == 0) break;
-            const bool may = in.deliveryYear == 2027 && in.deliveryMonth == 5;
-            if (!in.IsFuture() || in.exchange == "CFFEX" || !may || !products.insert(in.productId).second) continue;
+            if (!in.IsFuture() || in.exchange == "CFFEX" || in.deliveryYear < 2027) continue;
             core.CatchUp(in.index);
             const Sim::Quote& q = core.GetMarket().Get(in.index);
-            if (!(q.ask > 0) || !(q.bid > 0)) continue;
+            // Room for the market to fall 40 ticks within the day's band.
+            if (q.ask > 0 && q.bid - 40 * in.tick > q.lower) byMargin.emplace_back(q.ask * in.multiple * in.marginRatio, &in);
+        }
+        std::sort(byMargin.begin(), byMargin.end());
+        OtherSession session;
+        const Sim::SessionRef ref{1, core.NewSessionId(), "000001", "other"};
+        for (const auto& [margin, in] : byMargin) {
+            if (count == 0) break;
+            const Sim::Quote& q = core.GetMarket().Get(in->index);
             TradeApi::CThostFtdcInputOrderField order{};
             std::snprintf(order.BrokerID, sizeof order.BrokerID, "9999");
             std::snprintf(order.InvestorID, sizeof order.InvestorID, "000001");
-            std::snprintf(order.InstrumentID, sizeof order.InstrumentID, "%s", in.id.c_str());
+            std::snprintf(order.InstrumentID, sizeof order.InstrumentID, "%s", in->id.c_str());
             order.Direction = '0';
             order.CombOffsetFlag[0] = '0';
             order.CombHedgeFlag[0] = '1';
             order.OrderPriceType = '2';
-            order.LimitPrice = rest ? q.bid - 30 * in.tick : q.ask + 10 * in.tick;
+            order.LimitPrice = rest ? q.bid - 30 * in->tick : q.ask + 10 * in->tick;
             order.TimeCondition = '3';
             order.VolumeCondition = '1';
             order.VolumeTotalOriginal = 1;
@@ -96,8 +101,8 @@ std::string BuyOneOfEach(Sim::Broker& broker, int count, bool rest) {
             order.ForceCloseReason = '0';
             const std::size_t before = account->Orders().size();
             core.Engine().Insert(*account, session, ref, order, 0);
-            if (account->Orders().size() == before) continue;  // refused (the money ran out)
-            bought += in.id + "\n";
+            if (account->Orders().size() == before) continue;  // refused
+            bought += in->id + "\n";
             --count;
         }
     });
@@ -127,8 +132,10 @@ std::string MoveDown(Sim::Broker& broker, const std::vector<std::string>& instru
     return out.str();
 }
 
-// A desk whose trader set F8 as the key of 一键清仓 and does not confirm panel orders,
-// with the requests that open lots and move the market.
+// A desk whose trader set F8 as the key of 一键清仓, closing at 对手价+5T (a step of the
+// broker's market moves its bid by at most three ticks: a close priced from the quote it
+// leaves at trades), and does not confirm panel orders, with the requests that open lots
+// and move the market.
 void PrepareDesk(Desk& desk) {
     GuideFinished(desk);
     const std::string settings = desk.UserFile("config/default.xml");
@@ -136,7 +143,8 @@ void PrepareDesk(Desk& desk) {
     ASSERT_TRUE(ReadWholeFile(settings, text));
     for (const auto& [from, to] :
          {std::pair<std::string, std::string>{"<m_CleanAllPositionsKey><![CDATA[ ]]>", "<m_CleanAllPositionsKey>F8"},
-          {"<m_OrderPanelNeedConfirm>1<", "<m_OrderPanelNeedConfirm>0<"}}) {
+          {"<m_OrderPanelNeedConfirm>1<", "<m_OrderPanelNeedConfirm>0<"},
+          {"PriceAdjust=\"2\"", "PriceAdjust=\"5\""}}) {
         const std::size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         text.replace(at, from.size(), to);
@@ -214,7 +222,7 @@ std::map<std::string, std::string> RowStates(ListCtrl::CListImpl& kept) {
     return states;
 }
 
-// Nine local conditions on rb2705 (最新价 above a price the market is far under) buying
+// Thirteen local conditions on rb2705 (最新价 above a price the market is far under) buying
 // a lot each at prices of their own, under the market. One move of the market triggers
 // them all; the pace lets six out; the broker goes down while it holds the others, and
 // comes back. Each condition either reached the broker once while its row reads 已发送,
@@ -230,7 +238,7 @@ TEST(DesktopXPace, ConditionsTriggeredTogetherWhenTheBrokerIsLostAreSentOnceOrWa
         auto& kept = trader.App().m_pViewOrderParked->List();
         const Trader::BrokerQuote q = trader.Quote("rb2705");
         const std::string trigger = Trader::PriceText(q.last + 60 * q.tick, q.tick);
-        constexpr int kConditions = 9;
+        constexpr int kConditions = 13;
         std::vector<std::string> prices;
         for (int i = 0; i < kConditions; ++i) {
             prices.push_back(Trader::PriceText(q.bid - (30 + i) * q.tick, q.tick));
@@ -302,7 +310,7 @@ TEST(DesktopXPace, ConditionsTriggeredTogetherWhenTheBrokerIsLostAreSentOnceOrWa
 
 // 一键清仓 (F8) of many one-lot positions; right after the first six closes went out the
 // market falls 20 ticks under every position. Each close that left afterwards is priced
-// from the fallen quote (对手价+2T of its moment), not from the quote at the key, and the
+// from the fallen quote (对手价+5T of its moment), not from the quote at the key, and the
 // account is flat at the broker within a few seconds of the last close sent. Returns the
 // seconds from the key to the last close at the broker and to flat.
 void CloseEveryPositionInAFallingMarket(Trader& trader, XHand& hand, int positions, double& lastSent, double& flat) {
@@ -311,14 +319,21 @@ void CloseEveryPositionInAFallingMarket(Trader& trader, XHand& hand, int positio
     ASSERT_TRUE(trader.WaitFor([&] { return OpenLots(trader) == instruments.size(); }, 10000));
     auto& rows = trader.App().m_pViewPosition->PositionList();
     CVxCore& core = CVxCore::GetInstance();
-    const auto quoted = [&] {
+    ASSERT_TRUE(trader.WaitFor([&] { return rows.GetItemCount() == positions; }, 30000)) << rows.GetItemCount() << " rows";
+    // The quotes of the log-in's snapshot are old: each instrument's market is followed
+    // once a quote came after its position did.
+    std::map<std::string, std::int64_t> snapshot;
+    for (const std::string& id : instruments)
+        if (const VxDataType::CVxStructQuote* quote = core.GetQuote(id)) snapshot[id] = quote->UpdateTime.time * 1000 + quote->UpdateTime.milliseconds;
+    const auto followed = [&] {
         for (const std::string& id : instruments) {
             const VxDataType::CVxStructQuote* quote = core.GetQuote(id);
-            if (!quote || !quote->BidPrice1.IsValid()) return false;
+            if (!quote || !quote->BidPrice1.IsValid() || quote->UpdateTime.time * 1000 + quote->UpdateTime.milliseconds == snapshot[id])
+                return false;
         }
-        return rows.GetItemCount() == positions;
+        return true;
     };
-    ASSERT_TRUE(trader.WaitFor(quoted, 30000)) << rows.GetItemCount() << " position rows";
+    ASSERT_TRUE(trader.WaitFor(followed, 30000)) << "no quotes of the positions' instruments";
     const std::size_t before = AtTheBroker(trader).size();
 
     CThostApiGateway& gateway = *core.GetGateway();
@@ -393,7 +408,10 @@ TEST(DesktopXPace, DISABLED_AHundredCancelsAndClosesBesideTheApisPace) {
         ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 100; }, 30000)) << working.GetItemCount();
         ASSERT_NO_FATAL_FAILURE(ShowPane(trader, hand, "未成交单"));
         hand.Click(working.m_hWnd);
-        trader.WhenDialog([&](HWND) { hand.Press(XK_Return); });
+        trader.WhenDialog([&](HWND dialog) {
+            ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000));
+            hand.Press(XK_Return);
+        });
         const auto key = std::chrono::steady_clock::now();
         hand.Press(XK_c, {XK_Alt_L});
         const auto resting = [&] {
