@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Desk.h"
+#include "NullPeer.h"
 #include "TestSupport.h"
 #include "Trader.h"
 #include "XHand.h"
@@ -31,7 +32,6 @@
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/ui/Window.h"
 #include "sim/BrokerCore.h"
-#include "sim/FrontServer.h"
 #include "sim/Market.h"
 #include "sim/TradingEngine.h"
 #include "sim/Universe.h"
@@ -46,22 +46,6 @@ using namespace Journey;
 using namespace Platform;
 
 // ---------------------------------------------------------------- the broker's side
-
-// The investor's other session, as another terminal of the same trader: what the broker
-// answers it goes nowhere, its returns reach the terminal through the private flow.
-class OtherSession final : public Sim::Peer {
-public:
-    OtherSession() : Peer(0) {}
-    void Send(std::string_view) override {}
-    void BeginAnswer(bool) override {}
-    void EndAnswer() override {}
-    std::size_t QueriesInFlight() const override { return 0; }
-    void SetLoggedIn(bool) override {}
-    std::string Address() const override { return "127.0.0.1"; }
-    void Close(const std::string&) override {}
-    bool Closed() const override { return false; }
-    std::string Describe() const override { return "the investor's other terminal"; }
-};
 
 // One lot of each of `count` futures of SHFE, DCE and CZCE delivered from 2027 on with room
 // to fall within the day's band, those taking the least margin first, bought by the investor's other terminal: at once through
@@ -80,7 +64,8 @@ std::string BuyOneOfEach(Sim::Broker& broker, int count, bool rest) {
             if (q.ask > 0 && q.bid - 40 * in.tick > q.lower) byMargin.emplace_back(q.ask * in.multiple * in.marginRatio, &in);
         }
         std::sort(byMargin.begin(), byMargin.end());
-        OtherSession session;
+        // Another terminal of the investor's: its returns reach the terminal through the private flow.
+        VxTest::NullPeer session("the investor's other terminal");
         const Sim::SessionRef ref{1, core.NewSessionId(), "000001", "other"};
         for (const auto& [margin, in] : byMargin) {
             if (count == 0) break;
@@ -137,7 +122,6 @@ std::string MoveDown(Sim::Broker& broker, const std::vector<std::string>& instru
 // leaves at trades), and does not confirm panel orders, with the requests that open lots
 // and move the market.
 void PrepareDesk(Desk& desk) {
-    GuideFinished(desk);
     const std::string settings = desk.UserFile("config/default.xml");
     std::string text;
     ASSERT_TRUE(ReadWholeFile(settings, text));
@@ -229,11 +213,7 @@ std::map<std::string, std::string> RowStates(ListCtrl::CListImpl& kept) {
 // or its row waited (已触发待发), the trader told that it waits in 预埋单, never that it
 // failed, and went out once after the log-in; a waiting one deleted never goes out.
 TEST(DesktopXPace, ConditionsTriggeredTogetherWhenTheBrokerIsLostAreSentOnceOrWaitAsTold) {
-    Desk desk(WithWindowManager());
-    PrepareDesk(desk);
-    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
-        XHand hand(trader);
-        hand.LogIn();
+    EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
         auto& kept = trader.App().m_pViewOrderParked->List();
         const Trader::BrokerQuote q = trader.Quote("rb2705");
@@ -305,7 +285,7 @@ TEST(DesktopXPace, ConditionsTriggeredTogetherWhenTheBrokerIsLostAreSentOnceOrWa
         for (const std::string& message : trader.ReadMessages()) EXPECT_EQ(message.find("下单失败"), std::string::npos) << message;
         trader.CloseMessages();
         hand.Quit();
-    }));
+    }, WindowManager::Openbox, PrepareDesk));
 }
 
 // 一键清仓 (F8) of many one-lot positions; right after the first six closes went out the
@@ -376,11 +356,7 @@ void CloseEveryPositionInAFallingMarket(Trader& trader, XHand& hand, int positio
 }
 
 TEST(DesktopXPace, ClosingEveryPositionPricesEachCloseFromTheQuoteOfItsMoment) {
-    Desk desk(WithWindowManager());
-    PrepareDesk(desk);
-    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
-        XHand hand(trader);
-        hand.LogIn();
+    EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
         double lastSent = 0, flat = 0;
         ASSERT_NO_FATAL_FAILURE(CloseEveryPositionInAFallingMarket(trader, hand, 32, lastSent, flat));
@@ -389,18 +365,14 @@ TEST(DesktopXPace, ClosingEveryPositionPricesEachCloseFromTheQuoteOfItsMoment) {
         for (const std::string& message : trader.ReadMessages()) EXPECT_EQ(message.find("失败"), std::string::npos) << message;
         trader.CloseMessages();
         hand.Quit();
-    }));
+    }, WindowManager::Openbox, PrepareDesk));
 }
 
 // A measured run, by hand (--gtest_also_run_disabled_tests): 全撤 of 100 resting orders
 // and 一键清仓 of 100 positions, each timed from the key to the broker's last record of
 // it, beside the floor the API's six requests a second set (100 / 6 = 16.7 s).
 TEST(DesktopXPace, DISABLED_AHundredCancelsAndClosesBesideTheApisPace) {
-    Desk desk(WithWindowManager());
-    PrepareDesk(desk);
-    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
-        XHand hand(trader);
-        hand.LogIn();
+    EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
         // 全撤 (Alt+C in 未成交单, the question answered with Enter).
         ASSERT_EQ(Lines(trader.AskDesk("BuyOneOfEach", {"100", "rest"})).size(), 100u) << "fewer than 100 products";
@@ -428,7 +400,7 @@ TEST(DesktopXPace, DISABLED_AHundredCancelsAndClosesBesideTheApisPace) {
                     lastSent, flat);
         trader.CloseMessages();
         hand.Quit();
-    }));
+    }, WindowManager::Openbox, PrepareDesk));
 }
 
 }  // namespace

@@ -377,9 +377,11 @@ void GuideFinished(Desk& desk) {
     ASSERT_TRUE(WriteFileAtomic(settings, text));
 }
 
-bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey, WindowManager manager) {
+bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey, WindowManager manager,
+                          const std::function<void(Desk&)>& prepare) {
     Desk desk(WithWindowManager(manager));
     GuideFinished(desk);
+    if (prepare) prepare(desk);
     return desk.RunTerminal([&](Trader& trader) {
         XHand hand(trader);
         hand.LogIn();

@@ -149,10 +149,12 @@ constexpr int kPanelInstrument = 3301, kPanelVolume = 3302, kPanelPrice = 3303;
 Desk::Options WithWindowManager(WindowManager manager = WindowManager::Openbox);
 // The trader has been through the first-run guide before.
 void GuideFinished(Desk& desk);
-// Runs a journey in the terminal on a desk with a window manager, the guide done before,
-// once the trader has logged in by hand; whether the terminal session ended well.
+// Runs a journey in the terminal on a desk with a window manager, the guide done before
+// (and `prepare` run on the desk), once the trader has logged in by hand; whether the
+// terminal session ended well.
 bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey,
-                          WindowManager manager = WindowManager::Openbox);
+                          WindowManager manager = WindowManager::Openbox,
+                          const std::function<void(Desk&)>& prepare = nullptr);
 // Whether the dialog is in front of the trading screen with the keyboard, as the window
 // manager and the X server say.
 bool InFront(XHand& hand, HWND dialog, HWND screen);
