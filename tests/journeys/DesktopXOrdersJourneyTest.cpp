@@ -91,8 +91,8 @@ void StopConfirmingPanelOrders(Trader& trader, XHand& hand) {
 }
 
 // 全撤 with 8 and then 20 orders resting on four exchanges: the client library lets six
-// orders and cancels out a second; the terminal sends the rest in turn, and none stays
-// working at the broker.
+// orders and cancels out a second; the terminal sends the rest in turn, the orders whose
+// cancels wait reading as being cancelled, and none stays working at the broker.
 TEST(DesktopXOrders, CancelAllTakesEveryRestingOrderOffHoweverManyThereAre) {
     EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
@@ -115,6 +115,19 @@ TEST(DesktopXOrders, CancelAllTakesEveryRestingOrderOffHoweverManyThereAre) {
                 hand.Press(XK_Return);
             });
             hand.Press(XK_c, {XK_Alt_L});
+            // While cancels wait for the pace, their orders read as being cancelled, not as
+            // a cancel that failed.
+            CThostApiGateway& gateway = *CVxCore::GetInstance().GetGateway();
+            const auto reads = [&](const std::string& detail) {
+                for (int row = 0; row < working.GetItemCount(); ++row)
+                    if (Trader::Cell(working, row, "详细状态") == detail) return true;
+                return false;
+            };
+            EXPECT_TRUE(trader.WaitFor([&] { return gateway.PacedRequestCount() > 0 && reads("撤单中, 等待回应"); }, 5000))
+                << "no cancel waits, or none reads so";
+            for (int row = 0; row < working.GetItemCount(); ++row)
+                EXPECT_EQ(Trader::Cell(working, row, "详细状态").rfind("撤单失败", 0), std::string::npos)
+                    << Trader::Cell(working, row, "详细状态");
             EXPECT_TRUE(trader.WaitFor([&] { return Resting(trader) == 0; }, 20000))
                 << "orders still working at the broker after 全撤:\n"
                 << trader.AskDesk("Orders", {"000001"}) << trader.ShownMessage();
