@@ -23,6 +23,7 @@
 
 #include "Desk.h"
 #include "NullPeer.h"
+#include "SimControl.h"
 #include "TestSupport.h"
 #include "Trader.h"
 #include "XHand.h"
@@ -30,6 +31,7 @@
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
 #include "orderentry/ViewInsertOrderStand.h"
+#include "platform/AtomicFile.h"
 #include "platform/ui/Window.h"
 #include "sim/BrokerCore.h"
 #include "sim/Market.h"
@@ -109,7 +111,7 @@ std::string MoveDown(Sim::Broker& broker, const std::vector<std::string>& instru
             core.CatchUp(in->index);
             const Sim::Quote q = core.GetMarket().Get(in->index);
             const double step = ticks * in->tick;
-            core.SetQuote(id, q.last - step, q.bid - step, q.bidVolume, q.ask - step, q.askVolume);
+            Sim::Testing::SetQuote(core, id, q.last - step, q.bid - step, q.bidVolume, q.ask - step, q.askVolume);
             out << id << " " << q.bid << " " << in->tick << "\n";
         }
     });
@@ -374,18 +376,12 @@ TEST(DesktopXPace, ClosingEveryPositionPricesEachCloseFromTheQuoteOfItsMoment) {
 TEST(DesktopXPace, DISABLED_AHundredCancelsAndClosesBesideTheApisPace) {
     EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
-        // 全撤 (Alt+C in 未成交单, the question answered with Enter).
-        ASSERT_EQ(Lines(trader.AskDesk("BuyOneOfEach", {"100", "rest"})).size(), 100u) << "fewer than 100 products";
+        // 全撤 by its key.
+        ASSERT_EQ(Lines(trader.AskDesk("BuyOneOfEach", {"100", "rest"})).size(), 100u) << "fewer than 100 instruments";
         auto& working = trader.App().m_pViewOrderAlive->List();
         ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 100; }, 30000)) << working.GetItemCount();
-        ASSERT_NO_FATAL_FAILURE(ShowPane(trader, hand, "未成交单"));
-        hand.Click(working.m_hWnd);
-        trader.WhenDialog([&](HWND dialog) {
-            ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000));
-            hand.Press(XK_Return);
-        });
         const auto key = std::chrono::steady_clock::now();
-        hand.Press(XK_c, {XK_Alt_L});
+        ASSERT_NO_FATAL_FAILURE(CancelAllByItsKey(trader, hand));
         const auto resting = [&] {
             std::size_t count = 0;
             for (const BrokerOrder& order : AtTheBroker(trader)) count += order.status == '3';

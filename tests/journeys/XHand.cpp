@@ -31,6 +31,7 @@
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Window.h"
+#include "views/ViewOrderAlive.h"
 
 namespace Journey {
 
@@ -436,6 +437,18 @@ void ShowPane(Trader& trader, XHand& hand, const std::string& name) {
     hand.Click(tabs, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
     ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.App().PaneWindow(name)) != FALSE; }, 5000))
         << "the tab did not bring " << name;
+}
+
+void CancelAllByItsKey(Trader& trader, XHand& hand) {
+    ASSERT_NO_FATAL_FAILURE(ShowPane(trader, hand, "未成交单"));
+    hand.Click(trader.App().m_pViewOrderAlive->List().m_hWnd);
+    trader.WhenDialog([&](HWND dialog) {
+        ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000))
+            << "the question did not open in front with the keyboard";
+        EXPECT_NE(Trader::Text(dialog).find("撤单"), std::string::npos) << Trader::Text(dialog);
+        hand.Press(XK_Return);
+    });
+    hand.Press(XK_c, {XK_Alt_L});
 }
 
 ::testing::AssertionResult TrayIconShown(Trader& trader, XHand& hand, xcb_window_t& icon, int& middleX, int& middleY) {

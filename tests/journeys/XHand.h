@@ -163,6 +163,8 @@ bool InFront(XHand& hand, HWND dialog, HWND screen);
 void ReadTheLoginsNotices(Trader& trader, XHand& hand);
 // Brings a docked pane to the front with a click on its tab, through the X server.
 void ShowPane(Trader& trader, XHand& hand, const std::string& name);
+// 全撤 by its key, Alt+C, from the working orders' list; the question is answered with Enter.
+void CancelAllByItsKey(Trader& trader, XHand& hand);
 // The program's icon in the desktop's tray, once the tray shows it: its X window and the
 // middle of it, in its own pixels.
 ::testing::AssertionResult TrayIconShown(Trader& trader, XHand& hand, xcb_window_t& icon, int& middleX, int& middleY);
