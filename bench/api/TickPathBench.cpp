@@ -44,6 +44,7 @@ public:
     CVxStructAccount& MutableAccount() override { return account; }
     void MarkAccountChanged() override {}
     void PublishRefreshData() override {}
+    bool RepriceByRule(CVxStructOrder&) override { return false; }
     CVxOrderUniqueID NewGroupOrderID() override { return {}; }
     void NextOrderIDInGroup(CVxOrderUniqueID&) override {}
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "NullPeer.h"
 #include "SimControl.h"
 #include "sim/BrokerCore.h"
 #include "sim/Records.h"
@@ -31,21 +32,6 @@
 using namespace TradeApi;
 
 namespace {
-
-// A client that is sent nothing the benchmark reads.
-class NullPeer final : public Sim::Peer {
-public:
-    NullPeer() : Peer(1) {}
-    void Send(std::string_view) override {}
-    void BeginAnswer(bool) override {}
-    void EndAnswer() override {}
-    std::size_t QueriesInFlight() const override { return 0; }
-    void SetLoggedIn(bool) override {}
-    std::string Address() const override { return "127.0.0.1"; }
-    void Close(const std::string&) override {}
-    bool Closed() const override { return false; }
-    std::string Describe() const override { return "benchmark"; }
-};
 
 constexpr int kInvestors = 100;
 
@@ -112,7 +98,7 @@ std::size_t Resident() {
 // memory the orders took is measured around them.
 std::string TradeADay(Sim::BrokerCore& core, long orders, double& perOrder, double& residentPerOrder) {
     Sim::Testing::SetQuote(core, "rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
-    NullPeer peer;
+    VxTest::NullPeer peer("benchmark");
     std::vector<Sim::SessionRef> sessions(kInvestors);
     for (int i = 0; i < kInvestors; ++i) {
         sessions[i].frontId = 1;
@@ -233,7 +219,7 @@ void BM_OrderIntoTheEngine(benchmark::State& state, const char* instrument) {
     }
     const double price = in->referencePrice;
     Sim::Testing::SetQuote(*core, instrument, price, price - in->tick, 1000000000, price + in->tick, 1000000000);
-    NullPeer peer;
+    VxTest::NullPeer peer("benchmark");
     Sim::SessionRef session;
     session.frontId = 1;
     session.sessionId = 1;

@@ -194,6 +194,8 @@ private:
     // Sends an insert or a cancel now, or (inTurn) keeps it for its turn when others wait
     // or the API refuses it for the pace.
     void IssueOrderRequest(bool cancel, int requestId, TraderCall call, bool inTurn);
+    // An insert's call; a price taken from the quote by a rule is taken again at each try.
+    TraderCall InsertCall(const OrderKey& key, const TradeApi::CThostFtdcInputOrderField& field);
     // What follows the API's answer to an order request's call: in flight, or refused.
     void EndOrderRequestCall(bool cancel, int requestId, int result);
     // The waiting requests, in turn, as far as the API takes them now.

@@ -58,6 +58,12 @@ public:
     // Publishes what changed since the last publication, synchronously.
     virtual void PublishRefreshData() = 0;
 
+    // An insert whose price a rule takes from the quote (CVxDescriptorPrice::IsQuoteRule)
+    // gets the price the rule gives from the quote now, within the day's limits and on the
+    // instrument's tick; false, the order unchanged, for another price or when the quote
+    // gives no such price.
+    virtual bool RepriceByRule(VxDataType::CVxStructOrder& order) = 0;
+
     // Order manager: a fresh group's first id, and the next id in an id's group.
     virtual VxDataType::CVxOrderUniqueID NewGroupOrderID() = 0;
     virtual void NextOrderIDInGroup(VxDataType::CVxOrderUniqueID& id) = 0;

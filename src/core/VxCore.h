@@ -100,6 +100,7 @@ public:
     // control instead of being refused for the pace. Returns the stored order.
     Order* ReqOrderAction(const Dispatcher::CTopic& requester, const Order* order,
                           VxDataType::CVxEnumOrderAction action, bool inTurn = false);
+    bool RepriceByRule(VxDataType::CVxStructOrder& order) override;
 
     // ---- Exchange clock and statuses.
 

@@ -240,8 +240,13 @@ std::string CViewOrderParked::TradingWait() {
 }
 
 bool CViewOrderParked::NeverReachedTrading(const CVxStructOrder& refused) {
-    // The broker's error while the day's statement is not confirmed (CTP's own number).
+    // The broker's error while the day's statement is not confirmed (CTP's own number):
+    // nothing goes out until it is. The gateway's refusal for a lost session may come in
+    // before the news of the loss: nothing goes out until the next log-in.
     constexpr int kStatementNotConfirmed = 42;
+    if (refused.StatusMsg.code == kStatementNotConfirmed) m_bStatementWaits = true;
+    const std::string& why = refused.StatusMsg.text;
+    if (why == kTradeDownOrderNotSent || why == kTradeDownCancelNotSent) m_bTradeDown = true;
     return refused.StatusMsg.code == kGatewayApiFailed || refused.StatusMsg.code == kStatementNotConfirmed;
 }
 
@@ -333,4 +338,9 @@ void CViewOrderParked::TellLostOrders() {
 void CViewOrderParked::ReportError(const std::string& text) {
     VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "ORDER", text);
     Views::ShowError(*this, text);
+}
+
+void CViewOrderParked::ReportWaiting(const std::string& text) {
+    Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
+         CVxParam(boost::tuple<std::string, std::string>(text, "预埋单等待发出")));
 }

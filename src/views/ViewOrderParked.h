@@ -65,6 +65,8 @@ public:
     void DeleteUnsentOrders();
     void SendOrder(const VxDataType::CVxStructOrder& row, bool cancelFirst) { m_Book.SendOrder(row, cancelFirst); }
     void RemoveOrders(const std::vector<VxDataType::CVxStructOrder>& rows) { m_Book.RemoveOrders(rows); }
+    // Whether a row took back this refused request to send it again (CParkedOrderBook::TookBack).
+    bool TookBack(const VxDataType::CVxStructOrder& refused) { return m_Book.TookBack(refused); }
 
     // The stop-order builders (called by the positions pane's stop-loss scan).
     void UpdateStopOrders(const CStopPositionSummary& position, const VxDataType::CVxTypeInstrumentID& id) override {
@@ -116,6 +118,7 @@ private:
     bool MakeOrderPack(VxDataType::CVxOrderActionPack& pack, const std::string& description, bool* confirm,
                        int packAction) override;
     void ReportError(const std::string& text) override;
+    void ReportWaiting(const std::string& text) override;
     void LogEvent(const std::string& text) override;
 
     // Runs `work` once the deliveries queued now are done (the order service hears of a

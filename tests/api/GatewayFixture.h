@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -99,6 +100,13 @@ struct FakeCore : Api::IGatewayCore {
     VxDataType::CVxStructAccount& MutableAccount() override { return account; }
     void MarkAccountChanged() override { ++accountMarks; }
     void PublishRefreshData() override { ++refreshes; }
+    // The quote's price now of an insert priced by a rule, when the test sets one.
+    std::optional<double> quotedPrice;
+    bool RepriceByRule(VxDataType::CVxStructOrder& order) override {
+        if (!order.Price.IsQuoteRule() || !quotedPrice) return false;
+        order.Price.price.value = *quotedPrice;
+        return true;
+    }
     // The order manager's numbering: a new group hands out sequence 1 and counts on from 2.
     VxDataType::CVxOrderUniqueID NewGroupOrderID() override {
         const std::uint32_t group = nextGroup++;

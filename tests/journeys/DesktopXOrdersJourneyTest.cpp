@@ -69,16 +69,6 @@ void TypeInstrument(XHand& hand, HWND panel, std::string instrument) {
 // Orders working at the broker: not traded yet, or part traded.
 std::size_t Resting(Trader& trader) { return BrokerOrders(trader, "13").size(); }
 
-// Brings a docked pane to the front with a click on its tab, through the X server.
-void ShowPane(Trader& trader, XHand& hand, const std::string& name) {
-    HWND tabs = 0;
-    RECT rc{};
-    ASSERT_TRUE(trader.PaneTab(name, tabs, rc));
-    hand.Click(tabs, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
-    ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.App().PaneWindow(name)) != FALSE; }, 5000))
-        << "the tab did not bring " << name;
-}
-
 // A buy that rests well below the market, typed into the standard panel: the instrument,
 // Enter, the price, Ctrl+Enter. Back once the broker holds it.
 void TypeRestingBuy(Trader& trader, XHand& hand, const std::string& instrument) {
@@ -125,19 +115,6 @@ void StopConfirmingPanelOrders(Trader& trader, XHand& hand) {
     });
 }
 
-// 全撤 by its key, Alt+C, from the working orders' list; the question is answered with Enter.
-void CancelAllByItsKey(Trader& trader, XHand& hand) {
-    ASSERT_NO_FATAL_FAILURE(ShowPane(trader, hand, "未成交单"));
-    hand.Click(trader.App().m_pViewOrderAlive->List().m_hWnd);
-    trader.WhenDialog([&](HWND dialog) {
-        ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000))
-            << "the question did not open in front with the keyboard";
-        EXPECT_NE(Trader::Text(dialog).find("撤单"), std::string::npos) << Trader::Text(dialog);
-        hand.Press(XK_Return);
-    });
-    hand.Press(XK_c, {XK_Alt_L});
-}
-
 // A column the trader chose to show in a list before (kept in the settings): first in it.
 void ShowColumnFirst(Desk& desk, const std::string& list, const std::string& caption) {
     const std::string settings = desk.UserFile("config/default.xml");
@@ -151,8 +128,8 @@ void ShowColumnFirst(Desk& desk, const std::string& list, const std::string& cap
 }
 
 // 全撤 with 8 and then 20 orders resting on four exchanges: the client library lets six
-// orders and cancels out a second; the terminal sends the rest in turn, and none stays
-// working at the broker.
+// orders and cancels out a second; the terminal sends the rest in turn, the orders whose
+// cancels wait reading as being cancelled, and none stays working at the broker.
 TEST(DesktopXOrders, CancelAllTakesEveryRestingOrderOffHoweverManyThereAre) {
     EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
@@ -166,6 +143,19 @@ TEST(DesktopXOrders, CancelAllTakesEveryRestingOrderOffHoweverManyThereAre) {
             ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == count; })) << working.GetItemCount();
 
             ASSERT_NO_FATAL_FAILURE(CancelAllByItsKey(trader, hand));
+            // While cancels wait for the pace, their orders read as being cancelled, not as
+            // a cancel that failed.
+            CThostApiGateway& gateway = *CVxCore::GetInstance().GetGateway();
+            const auto reads = [&](const std::string& detail) {
+                for (int row = 0; row < working.GetItemCount(); ++row)
+                    if (Trader::Cell(working, row, "详细状态") == detail) return true;
+                return false;
+            };
+            EXPECT_TRUE(trader.WaitFor([&] { return gateway.PacedRequestCount() > 0 && reads("撤单中, 等待回应"); }, 5000))
+                << "no cancel waits, or none reads so";
+            for (int row = 0; row < working.GetItemCount(); ++row)
+                EXPECT_EQ(Trader::Cell(working, row, "详细状态").rfind("撤单失败", 0), std::string::npos)
+                    << Trader::Cell(working, row, "详细状态");
             EXPECT_TRUE(trader.WaitFor([&] { return Resting(trader) == 0; }, 20000))
                 << "orders still working at the broker after 全撤:\n"
                 << trader.AskDesk("Orders", {"000001"}) << trader.ShownMessage();

@@ -31,6 +31,7 @@
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Window.h"
+#include "views/ViewOrderAlive.h"
 
 namespace Journey {
 
@@ -377,9 +378,11 @@ void GuideFinished(Desk& desk) {
     ASSERT_TRUE(WriteFileAtomic(settings, text));
 }
 
-bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey, WindowManager manager) {
+bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey, WindowManager manager,
+                          const std::function<void(Desk&)>& prepare) {
     Desk desk(WithWindowManager(manager));
     GuideFinished(desk);
+    if (prepare) prepare(desk);
     return desk.RunTerminal([&](Trader& trader) {
         XHand hand(trader);
         hand.LogIn();
@@ -425,6 +428,27 @@ void ReadTheLoginsNotices(Trader& trader, XHand& hand) {
         const auto count = [&] { return IsWindowVisible(notices[0]) + IsWindowVisible(notices[1]); };
         ASSERT_TRUE(trader.WaitFor([&] { return count() < shown; }, 5000)) << "Esc closed no notice";
     }
+}
+
+void ShowPane(Trader& trader, XHand& hand, const std::string& name) {
+    HWND tabs = 0;
+    RECT rc{};
+    ASSERT_TRUE(trader.PaneTab(name, tabs, rc));
+    hand.Click(tabs, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+    ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.App().PaneWindow(name)) != FALSE; }, 5000))
+        << "the tab did not bring " << name;
+}
+
+void CancelAllByItsKey(Trader& trader, XHand& hand) {
+    ASSERT_NO_FATAL_FAILURE(ShowPane(trader, hand, "未成交单"));
+    hand.Click(trader.App().m_pViewOrderAlive->List().m_hWnd);
+    trader.WhenDialog([&](HWND dialog) {
+        ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000))
+            << "the question did not open in front with the keyboard";
+        EXPECT_NE(Trader::Text(dialog).find("撤单"), std::string::npos) << Trader::Text(dialog);
+        hand.Press(XK_Return);
+    });
+    hand.Press(XK_c, {XK_Alt_L});
 }
 
 ::testing::AssertionResult TrayIconShown(Trader& trader, XHand& hand, xcb_window_t& icon, int& middleX, int& middleY) {

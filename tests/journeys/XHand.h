@@ -149,16 +149,22 @@ constexpr int kPanelInstrument = 3301, kPanelVolume = 3302, kPanelPrice = 3303;
 Desk::Options WithWindowManager(WindowManager manager = WindowManager::Openbox);
 // The trader has been through the first-run guide before.
 void GuideFinished(Desk& desk);
-// Runs a journey in the terminal on a desk with a window manager, the guide done before,
-// once the trader has logged in by hand; whether the terminal session ended well.
+// Runs a journey in the terminal on a desk with a window manager, the guide done before
+// (and `prepare` run on the desk), once the trader has logged in by hand; whether the
+// terminal session ended well.
 bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey,
-                          WindowManager manager = WindowManager::Openbox);
+                          WindowManager manager = WindowManager::Openbox,
+                          const std::function<void(Desk&)>& prepare = nullptr);
 // Whether the dialog is in front of the trading screen with the keyboard, as the window
 // manager and the X server say.
 bool InFront(XHand& hand, HWND dialog, HWND screen);
 // The log-in's notices (通知, 交易通知) are read once they came, and closed with Esc typed
 // into the trading screen.
 void ReadTheLoginsNotices(Trader& trader, XHand& hand);
+// Brings a docked pane to the front with a click on its tab, through the X server.
+void ShowPane(Trader& trader, XHand& hand, const std::string& name);
+// 全撤 by its key, Alt+C, from the working orders' list; the question is answered with Enter.
+void CancelAllByItsKey(Trader& trader, XHand& hand);
 // The program's icon in the desktop's tray, once the tray shows it: its X window and the
 // middle of it, in its own pixels.
 ::testing::AssertionResult TrayIconShown(Trader& trader, XHand& hand, xcb_window_t& icon, int& middleX, int& middleY);

@@ -564,10 +564,11 @@ TEST_F(ParkedBook, ARowSentWhileTradingIsNotReadyWaitsArmedAndGoesOutOnceItIs) {
 }
 
 // A sent row none of whose orders reached trading (its first insert refused because the
-// session was down or its statement not confirmed) waits armed again and goes out once
-// trading is back; one refused by the broker for another reason, or one part of which
-// went out already, is not sent again.
-TEST_F(ParkedBook, ASentRowWhoseFirstInsertNeverReachedTradingIsArmedAgain) {
+// session was down or its statement not confirmed) waits armed again, the trader is told
+// that it waits in the pane (not that it failed), and it goes out once trading is back;
+// one refused by the broker for another reason, or one part of which went out already,
+// is not sent again, and its refusal is the trader's to hear as any refused order's.
+TEST_F(ParkedBook, ASentRowWhoseFirstInsertNeverReachedTradingWaitsAndTheTraderIsToldSo) {
     const struct Case {
         const char* name;
         bool firstAccepted;
@@ -597,18 +598,66 @@ TEST_F(ParkedBook, ASentRowWhoseFirstInsertNeverReachedTradingIsArmedAgain) {
             insert = host.CreateInsert(host.packs[0].pack.m_Actions[0]);
             host.packs[0].pack.m_InsertCreated(insert);
         }
+        host.tradingReady = false;  // the session went down with it
         insert.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
         insert.StatusMsg = CVxTypeMsg(c.text, c.code);
         book.OnRefreshOrder({&insert});
+        const bool waits = c.state == CVxEnumParkedStatus::Armed;
         EXPECT_EQ(host.Row(1)->ParkedStatus.code, c.state);
-        EXPECT_TRUE(host.errors.empty());  // the refusal itself is told as any refused order's
+        EXPECT_TRUE(host.errors.empty());
+        EXPECT_EQ(book.TookBack(insert), waits) << "the refusal is told as a failure exactly when the row does not wait";
+        EXPECT_FALSE(book.TookBack(insert)) << "answered once";
+        ASSERT_EQ(host.waiting.size(), waits ? 1u : 0u);
+        if (waits) {
+            EXPECT_NE(host.waiting[0].find(c.text), std::string::npos) << host.waiting[0];
+            EXPECT_NE(host.waiting[0].find("预埋单"), std::string::npos) << host.waiting[0];
+            EXPECT_NE(host.waiting[0].find("连接恢复后发出"), std::string::npos) << host.waiting[0];
+        }
+        host.tradingReady = true;
         book.SendArmed();
-        EXPECT_EQ(host.packs.size(), c.state == CVxEnumParkedStatus::Armed ? 2u : 1u);
+        EXPECT_EQ(host.packs.size(), waits ? 2u : 1u);
         EXPECT_EQ(host.Row(1)->ParkedStatus.code, CVxEnumParkedStatus::SentFromPane);
     }
 }
 
-// A triggered stop whose cancel-first never reached trading is armed again, not discarded.
+// Deleted while it waits, the row never goes out.
+TEST_F(ParkedBook, ARowWaitingToBeSentAgainCanBeWithdrawn) {
+    host.rows.push_back(LocalRow(1, "rb2410", CVxEnumOrderKind::Parked));
+    book.SendNow({host.rows[0]});
+    CVxStructOrder insert = host.createdOrders[0];
+    host.tradingReady = false;
+    insert.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
+    insert.StatusMsg = CVxTypeMsg("交易服务器连接中断, 报单未发出", 10002);
+    book.OnRefreshOrder({&insert});
+    ASSERT_EQ(State(1), CVxEnumParkedStatus::Armed);
+    book.RemoveOrders({*host.Row(1)});
+    EXPECT_EQ(host.Row(1), nullptr);
+    host.tradingReady = true;
+    book.SendArmed();
+    EXPECT_EQ(host.packs.size(), 1u);
+}
+
+// An insert found after the log-in never to have reached the broker (trading is ready
+// again): the row goes out again at once, and the refusal is not told as a failure; a
+// second such refusal makes it wait instead of sending it again and again.
+TEST_F(ParkedBook, ARowRefusedWhileTradingIsReadyAgainGoesOutAgainOnce) {
+    host.rows.push_back(LocalRow(1, "rb2410", CVxEnumOrderKind::Parked));
+    book.SendNow({host.rows[0]});
+    for (std::size_t round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        CVxStructOrder insert = host.createdOrders.back();
+        insert.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
+        insert.StatusMsg = CVxTypeMsg("交易连接中断, 经纪公司未收到此委托", 10002);
+        book.OnRefreshOrder({&insert});
+        EXPECT_TRUE(book.TookBack(insert));
+        EXPECT_EQ(host.packs.size(), 2u);
+    }
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::Armed);
+    EXPECT_EQ(host.waiting.size(), 1u);
+}
+
+// A triggered stop whose cancel-first never reached trading waits armed again, not
+// discarded, and the trader is told so instead of the cancel's failure.
 TEST_F(ParkedBook, ACancelFirstThatNeverReachedTradingArmsTheRowAgain) {
     CancelFirstStopsOver({50});
     Add(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
@@ -618,11 +667,15 @@ TEST_F(ParkedBook, ACancelFirstThatNeverReachedTradingArmsTheRowAgain) {
     refused.Action = CVxEnumOrderAction::Cancel;
     refused.SubmitStatus = CVxEnumOrderSubmitStatus::CancelRejected;
     refused.StatusMsg = CVxTypeMsg("交易服务器连接中断, 撤单未发出", 10002);
+    host.tradingReady = false;
     book.OnRefreshOrder({&refused});
     EXPECT_EQ(State(1), CVxEnumParkedStatus::Armed);
     EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(book.TookBack(refused));
+    EXPECT_EQ(host.waiting.size(), 1u);
     ASSERT_FALSE(host.events.empty());
     EXPECT_NE(host.events.back().find("未能发出 (交易服务器连接中断, 撤单未发出)"), std::string::npos) << host.events.back();
+    host.tradingReady = true;
     book.SendArmed();
     EXPECT_EQ(host.packs.size(), 2u);
 }

@@ -111,6 +111,8 @@ void CParkedOrderBook::OnNewTradingDay() {
     m_CancelsBeforeRows.clear();
     m_pSent->rowOf.clear();
     m_pSent->rowsOut.clear();
+    m_TakenBack.clear();
+    m_SentAgain.clear();
     std::vector<CVxOrderUniqueID> old;
     std::string expired;
     for (int i = 0; i < m_Host.GetRowCount(); ++i) {

@@ -53,7 +53,8 @@ public:
     // whose cancels is rejected, as its inserts then never go out. While trading is not
     // ready the row is armed instead (已触发待发) and goes out once it is (SendArmed); so
     // is a sent row none of whose orders reached trading (a cancel or its first insert
-    // came back refused for a session down or a statement waiting).
+    // came back refused for a session down or a statement waiting), and the trader is
+    // told that it waits there (TakeBack), not that it failed.
     void SendOrder(const VxDataType::CVxStructOrder& row, bool cancelFirst);
 
     // The core's order refresh (in sequence): rows of orders of every kind but ordinary
@@ -70,6 +71,10 @@ public:
     void OnRefreshQuote(const std::vector<const VxDataType::CVxStructQuote*>& quotes);
     // Trading is back, the statement confirmed, or the day is loaded: the armed rows go out.
     void SendArmed();
+    // Whether a row took back this refused request (it never reached trading, and its row
+    // waits to send it again, or sent it again at once): the row told the trader so, and
+    // the refusal is no failure to tell. Answers true once for each refusal taken back.
+    bool TookBack(const VxDataType::CVxStructOrder& refused);
     // Another trading day is being loaded (the core published "NewTradingDay"): the rows of
     // the old day's server conditional orders leave (those still waiting expired with the
     // day, and the trader is told which), local rows stay and wait for the new
@@ -111,8 +116,9 @@ public:
 private:
     // Whether sending the row cancels the working closing orders of its instrument first.
     bool CancelsFirst(const VxDataType::CVxStructOrder& row, const VxDataType::CVxStructQuote* quote) const;
-    // The row waits, armed, for trading; the log says what happened and what it waits for.
-    void Arm(const VxDataType::CVxStructOrder& row, const std::string& what);
+    // The row waits, armed, for trading; the log says what happened and what it waits for,
+    // which it returns.
+    std::string Arm(const VxDataType::CVxStructOrder& row, const std::string& what);
     // Tells the log what happened to a row and what comes of it.
     void LogRowEvent(const VxDataType::CVxStructOrder& row, const std::string& what, const std::string& then);
     // Follows the inserts sent for rows: a row whose first insert comes back refused
@@ -120,8 +126,12 @@ private:
     void OnInsertOfRow(const VxDataType::CVxStructOrder& order);
     // The stored row with this id while it reads as sent from the pane, else null.
     const VxDataType::CVxStructOrder* SentRow(const VxDataType::CVxOrderUniqueID& rowId) const;
-    // Arms the sent row with this id again (nothing of it reached trading).
-    void Rearm(const VxDataType::CVxOrderUniqueID& rowId, const std::string& why);
+    // Takes back the refused request of the sent row with this id (nothing of the row
+    // reached trading): the row goes out again at once when trading is ready and it was
+    // not sent again so before, else it waits armed and the trader is told so.
+    void TakeBack(const VxDataType::CVxOrderUniqueID& rowId, const VxDataType::CVxStructOrder& refused);
+    // "条件单(本地) rb2705 买 开仓 1手": what the row orders, for the trader.
+    static std::string Describe(const VxDataType::CVxStructOrder& row);
     // A status came: the first since the book last acted on the phases notes the kind-2
     // orders waiting then, which the change may send.
     void NotePhasesMoving();
@@ -150,6 +160,10 @@ private:
         std::set<VxDataType::CVxOrderUniqueID> rowsOut;
     };
     std::shared_ptr<SentInserts> m_pSent = std::make_shared<SentInserts>();
+    // Refusals rows took back, by the order's id and the request's action, until told.
+    std::set<std::pair<VxDataType::CVxOrderUniqueID, int>> m_TakenBack;
+    // Rows sent again at once after a refusal: a second refusal makes them wait.
+    std::set<VxDataType::CVxOrderUniqueID> m_SentAgain;
     bool m_bDayLoading = false;
     // The phases as heard, and as they stood when kind-2 orders were last sent by them;
     // kept across lost connections.

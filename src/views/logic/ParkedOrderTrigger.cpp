@@ -95,12 +95,16 @@ void CParkedOrderBook::SendOrder(const CVxStructOrder& row, bool cancelFirst) {
     m_Host.UpsertRow(after);
 }
 
+std::string CParkedOrderBook::Describe(const CVxStructOrder& row) {
+    return row.GetKindText() + " " + row.InstrumentID.ToString() + " " + row.Direction.ToWord() + " " +
+           row.Offset.ToString() + " " + row.Volume.ToString() + "手";
+}
+
 void CParkedOrderBook::DiscardRow(const CVxStructOrder& row, const std::string& reason) {
     CVxStructOrder after = row;
     after.ParkedStatus = CVxEnumParkedStatus::Discarded;
     m_Host.UpsertRow(after);
-    m_Host.ReportError(row.GetKindText() + " " + row.InstrumentID.ToString() + " " + row.Direction.ToWord() + " " +
-                       row.Offset.ToString() + " " + row.Volume.ToString() + "手 未能发出: " + reason);
+    m_Host.ReportError(Describe(row) + " 未能发出: " + reason);
 }
 
 void CParkedOrderBook::OnCancelBeforeRow(const CVxStructOrder& order) {
@@ -117,7 +121,7 @@ void CParkedOrderBook::OnCancelBeforeRow(const CVxStructOrder& order) {
         it = it->second == rowId ? m_CancelsBeforeRows.erase(it) : std::next(it);
     }
     if (m_Host.NeverReachedTrading(order)) {
-        Rearm(rowId, order.StatusMsg.text);
+        TakeBack(rowId, order);
         return;
     }
     if (const CVxStructOrder* row = SentRow(rowId)) {
@@ -191,12 +195,14 @@ bool CParkedOrderBook::CancelsFirst(const CVxStructOrder& row, const CVxStructQu
            FindRowStopSetting(row, quote, setting);
 }
 
-void CParkedOrderBook::Arm(const CVxStructOrder& row, const std::string& what) {
+std::string CParkedOrderBook::Arm(const CVxStructOrder& row, const std::string& what) {
     CVxStructOrder armed = row;
     armed.ParkedStatus = CVxEnumParkedStatus::Armed;
     m_Host.UpsertRow(armed);
     // A refusal may come in before the news that trading went down.
-    LogRowEvent(row, what, m_Host.IsTradingReady() ? "交易恢复后发出" : m_Host.TradingWait());
+    const std::string wait = m_Host.IsTradingReady() ? "交易恢复后发出" : m_Host.TradingWait();
+    LogRowEvent(row, what, wait);
+    return wait;
 }
 
 void CParkedOrderBook::LogRowEvent(const CVxStructOrder& row, const std::string& what, const std::string& then) {
@@ -219,7 +225,7 @@ void CParkedOrderBook::OnInsertOfRow(const CVxStructOrder& order) {
     // Once a part of the row went out, sending it again would order that part twice.
     if (sent.rowsOut.count(rowId) != 0) return;
     if (m_Host.NeverReachedTrading(order)) {
-        Rearm(rowId, order.StatusMsg.text);
+        TakeBack(rowId, order);
         return;
     }
     // Refused for its product's hours (the product's own status came after its
@@ -228,8 +234,29 @@ void CParkedOrderBook::OnInsertOfRow(const CVxStructOrder& order) {
         WaitForProductOpen(CVxStructOrder(*row), "被拒绝 (" + order.StatusMsg.text + ")");
 }
 
-void CParkedOrderBook::Rearm(const CVxOrderUniqueID& rowId, const std::string& why) {
-    if (const CVxStructOrder* row = SentRow(rowId)) Arm(CVxStructOrder(*row), "未能发出 (" + why + ")");
+void CParkedOrderBook::TakeBack(const CVxOrderUniqueID& rowId, const CVxStructOrder& refused) {
+    const CVxStructOrder* stored = SentRow(rowId);
+    if (!stored) return;
+    const CVxStructOrder row = *stored;  // sending or arming rewrites the stored row
+    // What the trader is told of the refusal is what happens to the row: told here, not
+    // as an order that failed.
+    m_TakenBack.insert({refused.UniqueID, refused.Action.code});
+    const std::string why = "未能发出 (" + refused.StatusMsg.text + ")";
+    if (m_Host.IsTradingReady() && m_SentAgain.insert(rowId).second) {
+        // Trading is ready again already (an insert the broker turned out never to have
+        // got, found after the log-in): the row goes out again now.
+        if (WaitForProductOpen(row, why)) return;
+        LogRowEvent(row, why, "重新发出");
+        SendOrder(row, CancelsFirst(row, row.Quote));
+        return;
+    }
+    const std::string wait = Arm(row, why);
+    m_Host.ReportWaiting(Describe(row) + " " + row.GetConditionText() + "\n" + why + "\n\n它在预埋单中等待发出 (已触发待发): " +
+                         wait + "。\n如不再需要, 请在预埋单中删除这一条。");
+}
+
+bool CParkedOrderBook::TookBack(const CVxStructOrder& refused) {
+    return m_TakenBack.erase({refused.UniqueID, refused.Action.code}) != 0;
 }
 
 void CParkedOrderBook::SendArmed() {
