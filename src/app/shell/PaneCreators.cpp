@@ -154,7 +154,7 @@ void CPaneCreators::ConnectServices(CVxManager& m) {
 
 void CPaneCreators::DisconnectServices(CVxManager& m) {
     CDialogGuide::SetApplySettings(nullptr);
-    m.m_pPromptService->m_fnTakenBackByRow = nullptr;
+    if (m.m_pPromptService) m.m_pPromptService->m_fnTakenBackByRow = nullptr;
     VxListAdv::SetPaneFocusHandler(nullptr);
     Option::Sources().paneNames = nullptr;
     Option::Sources().orderPanelItems = nullptr;
