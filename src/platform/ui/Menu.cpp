@@ -329,6 +329,7 @@ private:
 // succession) already wait in the queue, and a Down taken before the mark would only
 // mark the first item, so Enter would choose the item above the one meant.
 UINT_PTR RunMenu(MenuData* m, UINT flags, int x, int y, HWND owner, int* step, bool byKeys = false) {
+    if (!InputLockLetsThrough(owner)) return 0;  // the screen is locked: no menu opens
     UINT_PTR chosen = 0;
     QMenu q;
     Fill(&q, m, owner, &chosen);

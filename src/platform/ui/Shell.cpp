@@ -50,6 +50,8 @@ QWidget* OwnerWidget(HWND owner) {
 template <class Fn>
 auto RunModalNative(HWND owner, Fn fn) {
     EnsureApplication();
+    // Raised while the screen is locked, it comes once it is unlocked.
+    WaitWhileLocked(owner);
     HWND top = owner ? GetAncestor(owner, GA_ROOT) : 0;
     bool disabled = top && IsWindowEnabled(top) && !EnableWindow(top, FALSE);
     RequestDrain();
