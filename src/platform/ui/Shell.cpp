@@ -149,6 +149,7 @@ std::map<std::pair<HWND, UINT>, TrayEntry>& Trays() {
 using namespace UiPrivate;
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+    WaitWhileLocked(owner);  // before anyone, a test's seam too, answers it
     if (ITestSeam* seam = TestSeam())
         if (const std::optional<int> answer = seam->AnswerMessageBox(text, caption, type)) return *answer;
     return RunModalNative(owner, [&]() -> int {
