@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "SimControl.h"
 #include "sim/BrokerCore.h"
 #include "sim/SimLog.h"
 #include "sim/TradingEngine.h"
@@ -114,7 +115,7 @@ void BM_ADayOfOrdersInMemoryAndRestart(benchmark::State& state) {
                 state.SkipWithError("the broker did not open its data folder");
                 break;
             }
-            core->SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
+            Sim::Testing::SetQuote(*core, "rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
             NullPeer peer;
             std::vector<Sim::SessionRef> sessions(kInvestors);
             bool confirmed = true;
@@ -187,7 +188,7 @@ void BM_OrderIntoTheEngine(benchmark::State& state, const char* instrument) {
         return;
     }
     const double price = in->referencePrice;
-    core->SetQuote(instrument, price, price - in->tick, 1000000000, price + in->tick, 1000000000);
+    Sim::Testing::SetQuote(*core, instrument, price, price - in->tick, 1000000000, price + in->tick, 1000000000);
     NullPeer peer;
     Sim::SessionRef session;
     session.frontId = 1;

@@ -23,9 +23,12 @@ public:
     virtual void OnApiTrade(const Dispatcher::CTopic& topic, const VxDataType::CVxStructTrade& trade) = 0;
     virtual void OnApiQuote(const Dispatcher::CTopic& topic, const VxDataType::CVxStructQuote& quote) = 0;
 
-    // Exchange status and clock.
+    // Exchange status and clock. A status return naming a product tells that product's own
+    // status, which differs from its exchange's (a product without a night session).
     virtual void OnExchangeStatus(VxDataType::CVxEnumExchangeType exchange,
                                   VxDataType::CVxEnumInstrumentStatus status) = 0;
+    virtual void OnProductStatus(VxDataType::CVxEnumExchangeType exchange, const VxDataType::CVxTypeInstrumentID& product,
+                                 VxDataType::CVxEnumInstrumentStatus status) = 0;
     virtual void SetExchangeTimeOffset(VxDataType::CVxEnumExchangeType exchange, int seconds) = 0;
 
     // Market-data subscriptions the front confirmed, and the reconcile of what is wanted.

@@ -121,8 +121,10 @@ void CThostApiGateway::PublishFirstStage(const CThostApiRecordBatch& batch) {
                     // A return naming a product tells that product's status (which may
                     // differ from its exchange's, as at night): only the exchange's own
                     // return is the exchange's status.
-                    if (r.InstrumentID.ToString().empty())
+                    if (r.InstrumentID.IsEmpty())
                         m_pCore->OnExchangeStatus(r.ExchangeID, r.InstrumentStatus);
+                    else
+                        m_pCore->OnProductStatus(r.ExchangeID, r.InstrumentID, r.InstrumentStatus);
                 });
             break;
         case kOnRtnTradingNotice:

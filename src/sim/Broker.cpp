@@ -79,6 +79,19 @@ struct Broker::Impl {
         mdServer->WriteTogether([this] { core.Tick(); });
     }
 
+    // The data folder left its path: the trading sessions are told and closed, nothing
+    // more is served, and the folder is let go.
+    void End() {
+        loop.Cancel(ticker);
+        tradeProtocol.Farewell(
+            "柜台的数据目录已被移走、替换或删除，柜台停止服务：最近的请求未被受理，其结果以柜台重新启动后的查询为准。");
+        tradeServer->Stop();
+        mdServer->Stop();
+        mdProtocol.Reset();
+        core.Abandon();
+        if (options.ended) options.ended();
+    }
+
     template <class F>
     void Call(F&& work) {
         if (!running) return;
@@ -121,13 +134,16 @@ bool Broker::Start(std::string& error) {
         return false;
     }
     d.core.SetQuoteListener([&d](int index) { d.mdProtocol.Publish(index); });
-    // One flush of the journals serves the records of every request handled before it
-    // runs; no client is answered in between.
-    d.core.SetFlushScheduler([&d] {
+    // One end of a batch (a flush of the journals, the folder asked after) serves the
+    // records of every request handled in the loop's round; no client is answered in
+    // between, and none at all when the folder is gone.
+    d.core.SetBatchScheduler([&d] {
         d.gate.Close();
-        d.loop.Post([&d] {
-            d.core.FlushJournals();
-            d.gate.Open();
+        d.loop.AtRoundEnd([&d] {
+            if (d.core.EndBatch())
+                d.gate.Open();
+            else
+                d.End();
         });
     });
     d.core.SetSessionCloser([&d](const std::string& why) {
@@ -186,12 +202,6 @@ void Broker::RollToNextDay() {
     impl_->Call([&] { impl_->core.RollTo(NextTradingDay(impl_->core.TradingDay(), impl_->core.GetCalendar())); });
 }
 
-bool Broker::SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask, int askVolume) {
-    bool ok = false;
-    impl_->Call([&] { ok = impl_->core.SetQuote(instrument, last, bid, bidVolume, ask, askVolume); });
-    return ok;
-}
-
 void Broker::SetExchangeStatus(const std::string& exchange, char status) {
     impl_->Call([&] { impl_->core.SetExchangeStatus(exchange, status); });
 }
@@ -218,26 +228,6 @@ void Broker::SetFrontSeam(IFrontSeam* seam) {
 
 void Broker::Run(const std::function<void(BrokerCore&)>& work) {
     impl_->Call([&] { work(impl_->core); });
-}
-
-void Broker::WhileHeld(const std::function<void()>& f) {
-    Impl& d = *impl_;
-    if (!d.running || d.thread.get_id() == std::this_thread::get_id()) {
-        f();
-        return;
-    }
-    // Everything the held thread touches is made before it is held: it only waits.
-    std::promise<void> held;
-    std::promise<void> released;
-    std::future<void> heldFuture = held.get_future();
-    std::shared_future<void> releasedFuture = released.get_future().share();
-    d.loop.Post([&held, releasedFuture] {
-        held.set_value();
-        releasedFuture.wait();
-    });
-    heldFuture.wait();
-    f();
-    released.set_value();
 }
 
 }  // namespace Sim

@@ -171,6 +171,19 @@ public:
 
     bool Closed() const override { return closed_; }
 
+    void CloseAfter(std::string_view frames, const std::string& why) override {
+        if (closed_) return;
+        inflight_.erase(0, inflightAt_);
+        inflight_.append(frames);
+        inflightAt_ = 0;
+        while (inflightAt_ < inflight_.size()) {
+            const ssize_t took = Send(inflight_.size() - inflightAt_);
+            if (took <= 0) break;  // no room, or closed on a failure
+            inflightAt_ += static_cast<std::size_t>(took);
+        }
+        Close(why);
+    }
+
     // Frames queued from Hold to Release go out in one write.
     void Hold() { holding_ = true; }
     void Release() {

@@ -73,6 +73,13 @@ public:
     virtual std::string Address() const = 0;
     // Closes the connection (logged with the reason); OnClose follows later.
     virtual void Close(const std::string& why) = 0;
+    // Closes it after `frames` alone: what was queued and not yet on its way (held back
+    // by the gate, say) is dropped, and `frames` go out after the rest of what is being
+    // written, as far as the connection takes them at once.
+    virtual void CloseAfter(std::string_view frames, const std::string& why) {
+        Send(frames);
+        Close(why);
+    }
     virtual bool Closed() const = 0;
     virtual std::string Describe() const = 0;
 

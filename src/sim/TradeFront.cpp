@@ -355,6 +355,11 @@ std::string TradeFront::NoticeFrames(const std::string& investor, const std::str
     return frames;
 }
 
+void TradeFront::Farewell(const std::string& utf8Text) {
+    for (auto& [id, s] : sessions_)
+        if (s.account && s.peer) s.peer->CloseAfter(NoticeFrames(s.account->Id(), utf8Text), "the broker ends");
+}
+
 void TradeFront::PushTradingNotice(const std::string& investor, const std::string& utf8Text) {
     Account* a = core_.FindAccount(investor);
     if (!a) return;

@@ -36,6 +36,7 @@ struct FakeCore : Api::IGatewayCore {
     std::vector<std::pair<CTopic, VxDataType::CVxStructTrade>> trades;
     std::vector<std::pair<CTopic, VxDataType::CVxStructQuote>> quotes;
     std::vector<std::pair<int, int>> statuses;  // (exchange, status)
+    std::vector<std::string> productStatuses;   // "exchange product status"
     std::map<int, int> offsets;
     std::vector<std::string> log;  // subscription calls in order
     std::set<std::string> subscribed;
@@ -64,6 +65,10 @@ struct FakeCore : Api::IGatewayCore {
     std::function<void(const CTopic&)> duringQuote;  // runs inside each quote's handling
     void OnExchangeStatus(VxDataType::CVxEnumExchangeType exchange, VxDataType::CVxEnumInstrumentStatus status) override {
         statuses.emplace_back(exchange.code, status.code);
+    }
+    void OnProductStatus(VxDataType::CVxEnumExchangeType exchange, const VxDataType::CVxTypeInstrumentID& product,
+                         VxDataType::CVxEnumInstrumentStatus status) override {
+        productStatuses.push_back(std::to_string(exchange.code) + " " + product.ToString() + " " + char(status.code));
     }
     void SetExchangeTimeOffset(VxDataType::CVxEnumExchangeType exchange, int seconds) override {
         offsets[exchange.code] = seconds;

@@ -86,6 +86,32 @@ TEST_F(CoreSingleton, ExchangeStatusesAndClock) {
     EXPECT_EQ(CVxEnumInstrumentStatus::NoTrading, param_cast<CVxEnumInstrumentStatus>(recorder.got[0].param).code);
     EXPECT_EQ(CVxEnumInstrumentStatus::Continuous, param_cast<CVxEnumInstrumentStatus>(recorder.got[1].param).code);
 
+    // A product's own status (jd while DCE trades at night) is told as the product's and
+    // leaves the exchange's as it was. The exchange's next return speaks for the product
+    // again: a product whose own status then differs from it is told that it follows its
+    // exchange (a log-in's returns tell the products still apart after it).
+    recorder.got.clear();
+    recorder.Listen("CORE_MSG", "OnProductStatus", 1);
+    const auto product = [&](std::size_t i) {
+        const auto& told = param_cast<CVxStructInstrumentStatus>(recorder.got.at(i).param);
+        return told.InstrumentID.ToString() + " " + char(told.InstrumentStatus.code) + " " +
+               std::to_string(recorder.got.at(i).topic.GetInt("ExchangeID"));
+    };
+    core->OnProductStatus(CVxEnumExchangeType::DCE, CVxTypeInstrumentID("jd"), CVxEnumInstrumentStatus::NoTrading);
+    core->OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::NoTrading);
+    core->OnExchangeStatus(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::Continuous);
+    core->OnProductStatus(CVxEnumExchangeType::DCE, CVxTypeInstrumentID("jd"), CVxEnumInstrumentStatus::NoTrading);
+    core->OnExchangeStatus(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::NoTrading);
+    Pump();
+    ASSERT_EQ(5u, recorder.got.size());
+    EXPECT_EQ(product(0), "jd 1 2");
+    EXPECT_EQ(recorder.got[1].topic.GetInt("ExchangeID"), CVxEnumExchangeType::SHFE);  // SHFE's own change
+    EXPECT_EQ(product(2), "jd 2 2");  // DCE's status, unchanged, speaks for jd again
+    EXPECT_EQ(product(3), "jd 1 2");
+    EXPECT_EQ(param_cast<CVxEnumInstrumentStatus>(recorder.got[4].param).code, CVxEnumInstrumentStatus::NoTrading);
+    core->OnExchangeStatus(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::Continuous);
+    Pump();
+
     for (int exchange : {0, 2, 5}) {
         CVxEnumInstrumentStatus status = CVxEnumInstrumentStatus::NoTrading;
         SendService(recorder, "CORE_DATA", "GetExchangeStatus", CVxEnumExchangeType(exchange), &status);

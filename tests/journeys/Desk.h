@@ -64,6 +64,11 @@ public:
         bool installed = false;
         // The display's screen, width x height.
         std::string screen = "1600x1000";
+        // The broker's market: each product trading only in its own sessions, and a clock
+        // that stands at this instant (0: the real clock) until the request "AdvanceTime"
+        // moves it on.
+        bool tradingHours = false;
+        Sim::TimeMs marketClock = 0;
         // A window manager frames the windows on the display, as a desktop does (with its
         // stock settings).
         WindowManager windowManager = WindowManager::None;

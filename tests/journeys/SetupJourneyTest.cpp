@@ -246,7 +246,7 @@ TEST(Setup, ASettingChangedOnAFullDiskIsSavedOnceThereIsRoomAndOutlivesAKill) {
         const std::string head = "保存失败: 以下内容没有保存:\n";
         const std::string configLine = "保存设置失败: 无法写入 " + config + ": 磁盘已满\n";
         const std::string skinLine = "保存配色方案失败: 无法写入 " + folder + "/skin.xml: 磁盘已满\n";
-        const std::string end = "\n问题解决后（腾出磁盘空间，或改正用户文件夹的写权限），程序会自动保存，不再另行提示。";
+        const std::string end = "\n问题解决后（腾出磁盘空间，或改正上面所说的文件或文件夹的权限），程序会自动保存，不再另行提示。";
         trader.CloseMessages();
         trader.Wait(5000);  // the save is made again meanwhile, and fails again
         // What the windows keep in the colour scheme (the lists' fonts) is saved with the

@@ -143,7 +143,7 @@ TEST_F(BrokerTest, AClientSendingFasterThanItReadsIsSlowedNotClosed) {
     Sim::BrokerOptions o = Options();
     o.maxUnsentBytes = 256 * 1024;
     StartBroker(o);
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
     Wire::FrameDecoder decoder;
     int fd = LoggedInSocket(broker->TradePort(), decoder, 4096);
     ASSERT_GE(fd, 0);

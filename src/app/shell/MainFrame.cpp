@@ -405,7 +405,8 @@ LRESULT CMainFrame::OnClose() {
     std::string caption = "注意";
     std::string text = std::string("您确定要退出") + kProductName + "吗?\n";
     UINT style = MB_OKCANCEL | MB_ICONQUESTION;
-    if (m_Manager.HasUnsentLocalOrders()) {
+    const bool unsent = m_Manager.HasUnsentLocalOrders();
+    if (unsent) {
         caption = "警告";
         text = std::string("您有未发送的本地条件单或预埋单，退出") + kProductName + "后将全部删除!\n";
         // What 确定 deletes cannot be had back: Enter typed from habit answers 取消.
@@ -413,6 +414,9 @@ LRESULT CMainFrame::OnClose() {
     }
     if (IsWindowVisible() || m_bTrayInstalled) {
         if (MessageBox(m_hWnd, text, caption, style) != IDOK) return 0;
+        // What the trader agreed to delete is deleted: the next start tells none of it as
+        // lost. Closed without the question, they stay for it to tell.
+        if (unsent) m_Manager.DeleteUnsentLocalOrders();
     }
     CloseWithoutAsking();
     return 0;

@@ -165,6 +165,10 @@ bool CPaneCreators::HasUnsentLocalOrders(const CVxManager& m) {
     return m.m_pViewOrderParked && !m.m_pViewOrderParked->AllOrdersSent();
 }
 
+void CPaneCreators::DeleteUnsentLocalOrders(CVxManager& m) {
+    if (m.m_pViewOrderParked) m.m_pViewOrderParked->DeleteUnsentOrders();
+}
+
 int CPaneCreators::ShownPositionRows(const CVxManager& m) {
     return m.m_pViewPosition ? m.m_pViewPosition->PositionList().GetItems().GetCount() : 0;
 }

@@ -14,6 +14,7 @@
 
 #include "datatype/ConfigRecords.h"
 #include "views/logic/ParkedOrderHost.h"
+#include "views/logic/TradingPhases.h"
 
 class CConfig;
 
@@ -35,6 +36,9 @@ public:
     void AddOrder(const VxDataType::CVxStructOrder& order);
     // No row waits to be sent (parked orders sent by hand included: they are lost on quit too).
     bool AllOrdersSent() const;
+    // The trader quits and chose to delete the rows AllOrdersSent speaks of: they leave
+    // the list.
+    void DeleteUnsent();
     // "删除": local, triggered and failed rows leave the list; waiting server conditional
     // orders are cancelled at once (one pack, no confirmation) and leave with their cancel.
     void RemoveOrders(const std::vector<VxDataType::CVxStructOrder>& rows);
@@ -72,11 +76,19 @@ public:
     // day's quotes, which OnDayLoaded ("ALL_INITED") lets through again.
     void OnNewTradingDay();
     void OnDayLoaded();
-    // The exchange road: a change into continuous trading ('2') or auction ordering ('3')
-    // from any other phase (or the first status heard of the exchange) sends every waiting
-    // parked order of kind 2 of that exchange; a trading status told again, as a log-in
-    // tells each exchange's status as it stands, sends nothing.
+    // The exchange road: a parked order of kind 2 follows its own product's phase. The
+    // statuses heard of the exchanges and of the products apart from theirs are noted as
+    // they come; once the returns of a moment are in (the exchange's first, the products
+    // still apart right after it), OnPhasesSettled sends every waiting kind-2 order whose
+    // product went into continuous trading ('2') or auction ordering ('3') since the last
+    // time (the first status heard counts as a change): at 21:00 DCE's night session sends
+    // m's orders and keeps jd's, which go at jd's own open. A trading status told again, as
+    // a log-in tells each status as it stands, sends nothing, nor does a change to an order
+    // made after the change came.
     void OnExchangeStatus(int exchange, const VxDataType::CVxEnumInstrumentStatus& status);
+    void OnProductStatus(int exchange, const VxDataType::CVxTypeInstrumentID& product,
+                         const VxDataType::CVxEnumInstrumentStatus& status);
+    void OnPhasesSettled();
 
     // Whether a filter button shows the row.
     static bool FilterRow(int filterId, const VxDataType::CVxStructOrder& row);
@@ -101,11 +113,24 @@ private:
     bool CancelsFirst(const VxDataType::CVxStructOrder& row, const VxDataType::CVxStructQuote* quote) const;
     // The row waits, armed, for trading; the log says what happened and what it waits for.
     void Arm(const VxDataType::CVxStructOrder& row, const std::string& what);
+    // Tells the log what happened to a row and what comes of it.
+    void LogRowEvent(const VxDataType::CVxStructOrder& row, const std::string& what, const std::string& then);
     // Follows the inserts sent for rows: a row whose first insert comes back refused
     // without reaching trading is armed again; once one was accepted the row went out.
     void OnInsertOfRow(const VxDataType::CVxStructOrder& order);
+    // The stored row with this id while it reads as sent from the pane, else null.
+    const VxDataType::CVxStructOrder* SentRow(const VxDataType::CVxOrderUniqueID& rowId) const;
     // Arms the sent row with this id again (nothing of it reached trading).
     void Rearm(const VxDataType::CVxOrderUniqueID& rowId, const std::string& why);
+    // A status came: the first since the book last acted on the phases notes the kind-2
+    // orders waiting then, which the change may send.
+    void NotePhasesMoving();
+    // The product of a row's instrument ("" for an instrument the core does not list).
+    std::string ProductOf(const VxDataType::CVxStructOrder& row);
+    bool ProductTrades(const VxDataType::CVxStructOrder& row) { return m_Phases.Trades(row.ExchangeID.code, ProductOf(row)); }
+    // A kind-2 row whose product does not trade now waits again for its product's next
+    // open (未发送) instead of being spent; the log says why. False for any other row.
+    bool WaitForProductOpen(const VxDataType::CVxStructOrder& row, const std::string& what);
     // Moves the trigger of a waiting stop row toward the market (never back).
     void TrailStop(const VxDataType::CVxStructOrder& row, const VxDataType::CVxStructQuote& quote);
     const VxDataType::CVxStructInstrument* InstrumentOf(const VxDataType::CVxStructQuote& quote) const;
@@ -126,6 +151,10 @@ private:
     };
     std::shared_ptr<SentInserts> m_pSent = std::make_shared<SentInserts>();
     bool m_bDayLoading = false;
-    // The last status heard of each exchange, kept across lost connections.
-    std::map<int, int> m_ExchangePhases;
+    // The phases as heard, and as they stood when kind-2 orders were last sent by them;
+    // kept across lost connections.
+    CTradingPhases m_Phases;
+    CTradingPhases m_SettledPhases;
+    bool m_bPhasesMoving = false;
+    std::set<VxDataType::CVxOrderUniqueID> m_WaitingAtChange;
 };
