@@ -268,7 +268,7 @@ TEST_F(SplitLayout, AShownPaneDocksRightOfItsNeighbourAndFocusCyclesInLayoutOrde
     EXPECT_TRUE(split->IsVertical());
     EXPECT_EQ(split->GetSplitterPane(0), PaneOf(Quotes)->m_hWnd);
     EXPECT_EQ(split->GetSplitterPane(1), panel->m_hWnd);
-    EXPECT_EQ(split->GetSplitterPos(), 400 - 150);
+    EXPECT_EQ(split->GetSplitterPos(), 400 - CSplitterWindow::kBarWidth - 150);  // its whole minimum past the bar
     EXPECT_EQ(Docking().GetActiveClientView(), views[Quotes].m_hWnd);
 
     // Layout order: quotes, order panel, positions, (status bar); the ends wrap round and
