@@ -297,6 +297,10 @@ private:
     std::set<int> m_SessionIDs;
     bool m_bTradeLoggedIn = false;
     std::map<int, std::string> m_RateRequests;
+    // The new trading passwords of the password changes waiting for their answers, by
+    // request id, masked: the one taken once its change is answered, each wiped then (an
+    // answer need not say it back).
+    std::map<int, Platform::CMaskedSecret> m_NewPasswords;
     std::map<int, std::string> m_TradingNotices;
     std::map<OrderKey, VxDataType::CVxStructOrder> m_OrderRequests;
     std::map<int, Requester> m_Requesters;

@@ -175,13 +175,16 @@ void CThostApiGateway::RunSecondStage(const CThostApiRecordBatch& batch) {
         case kOnFrontConnected: m_bTraderConnected = true; break;
         case kOnFrontDisconnected:
             if (const int* reason = first.Field<int>()) OnTraderDisconnected(*reason);
+            m_NewPasswords.clear();  // their answers come no more
             break;
         case kOnRspUserLogin:
             if (const auto* login = first.Field<CThostFtdcRspUserLoginField>(); login && ok) OnTradeLogin(*login);
             break;
         case kOnRspUserPasswordUpdate:
-            if (const auto* update = first.Field<CThostFtdcUserPasswordUpdateField>(); update && ok)
-                m_Password = Api::FromApiSecret(update->NewPassword);
+            if (auto change = m_NewPasswords.find(first.m_nRequestID); change != m_NewPasswords.end()) {
+                if (ok) m_Password = change->second;
+                m_NewPasswords.erase(change);
+            }
             break;
         case kOnRspQryBrokerTradingParams:
             if (const auto* params = first.Field<CThostFtdcBrokerTradingParamsField>(); params && ok)

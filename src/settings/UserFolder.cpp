@@ -46,6 +46,17 @@ int ReadError(const std::string& path) {
 
 bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 
+// Whether the file (through a link, the file it leads to) holds exactly these bytes, open to
+// its owner only: one of another size is not read.
+bool HoldsAlready(const std::string& path, const std::string& data) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0 ||
+        static_cast<std::size_t>(st.st_size) != data.size())
+        return false;
+    std::string onDisk;
+    return Platform::ReadWholeFile(path, onDisk) && onDisk == data;
+}
+
 // The work a call leaves to be run once the door's lock is given back.
 void Run(std::vector<std::function<void()>>& work) {
     for (auto& w : work) w();
@@ -248,11 +259,9 @@ bool CUserFolder::TryLocked(const std::string& path, Pending& pending) {
     }
     std::string error;
     bool landed = true;
-    const auto last = m_Landed.find(path);
-    std::string onDisk;
-    if (pending.data && last != m_Landed.end() && last->second.digest == std::hash<std::string>()(*pending.data) &&
-        Platform::ReadWholeFile(path, onDisk) && onDisk == *pending.data) {
-        // The file holds this already, as this run last wrote it: nothing is unsaved.
+    if (pending.data && HoldsAlready(path, *pending.data)) {
+        // The file holds this already (as read at the start, or as this run last wrote
+        // it): nothing is unsaved, on a full disk too.
     } else if (pending.data) {
         FolderProblem(m_Folder);  // a folder that is missing now is made again
         landed = Platform::WriteFileAtomic(path, *pending.data, &error, 0600);
@@ -313,7 +322,7 @@ bool CUserFolder::Give(const std::string& path, Pending pending, std::string* er
 void CUserFolder::Landed(const std::string& path, const Pending& pending, bool failed) {
     m_ToldAhead.erase(path);
     m_GivenUp.erase(path);
-    if (pending.data) m_Landed[path] = LastLanded{std::time(nullptr), std::hash<std::string>()(*pending.data)};
+    if (pending.data) m_Landed[path] = std::time(nullptr);
     else m_Landed.erase(path);
     if (failed) LogInfo("之前没有保存的" + pending.what + "现已保存到 " + path);
 }
@@ -424,7 +433,7 @@ std::vector<std::string> CUserFolder::Unsaved() const {
     for (const auto& [path, pending] : m_Pending) {
         const auto landed = m_Landed.find(path);
         const std::string since = !pending.data ? "没有删除"
-                                  : landed != m_Landed.end() ? ClockText(landed->second.at) + " 以后的修改没有保存"
+                                  : landed != m_Landed.end() ? ClockText(landed->second) + " 以后的修改没有保存"
                                                              : "本次运行中的修改都没有保存";
         lines.push_back(pending.what + "（" + NameOf(path) + "）：" + since + "（" + pending.error + "）");
     }

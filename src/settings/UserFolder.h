@@ -182,12 +182,8 @@ private:
     std::set<std::string> m_Unread;     // could not be read; not written over
     std::set<std::string> m_Kept;       // found again after that: kept as they are this run
     std::set<std::string> m_ToldAhead;  // their next failure counts as told
-    // The last write of each file that landed in this run: when, and a digest of what.
-    struct LastLanded {
-        std::time_t at = 0;
-        std::size_t digest = 0;
-    };
-    std::map<std::string, LastLanded> m_Landed;
+    // When the last write of each file landed in this run.
+    std::map<std::string, std::time_t> m_Landed;
     std::vector<std::string> m_Notices;
     std::map<std::string, std::string> m_GivenUp;  // the failure of a write not kept
     std::map<std::string, std::function<void()>> m_Followers;

@@ -19,6 +19,7 @@
 #include "sim/Credentials.h"
 #include "sim/FieldText.h"
 #include "sim/LotFields.h"
+#include "sim/NumberText.h"
 #include "sim/Records.h"
 #include "sim/RollMark.h"
 #include "sim/Settlement.h"
@@ -1130,10 +1131,11 @@ bool AccountStore::SavePrices(const std::string& broker, const std::string& day,
     if (!EnsureFolder(FolderOf(path), error)) return false;
     std::map<std::string, double> sorted(prices.begin(), prices.end());
     std::string data(kind == Prices::Settlement ? kSettlementHead : "");
-    char buf[64];
     for (const auto& [id, price] : sorted) {
-        std::snprintf(buf, sizeof buf, "\t%.10g\n", price);
-        data += id + buf;
+        data += id;
+        data += '\t';
+        AppendNumber(data, price, 10);
+        data += '\n';
     }
     return WriteWhole(path, data, "the prices of " + day, error);
 }

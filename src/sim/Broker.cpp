@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
+#include "platform/PortListener.h"
 #include "sim/EventLoop.h"
 #include "sim/MdFront.h"
 #include "sim/Processes.h"
@@ -23,6 +25,16 @@ std::string PortTakenAdvice(int port, const std::string& dataDir) {
     const std::string otherPorts = "start this broker on free ports with --trade-port N --md-port M, and give the "
                                    "terminal's server those ports (代理及服务器配置)";
     const int pid = ProcessListeningOn(port);
+    if (pid <= 0 && !Platform::LoopbackListener(port)) {
+        // Nothing listens there: a connection has the port as its own.
+        if (const std::optional<std::string> state = Platform::PortConnectionState(port))
+            return Platform::IsClosingState(*state)
+                       ? ". No program listens on the port: a connection that is closing still holds it (TCP " + *state +
+                             "), and the system frees the port once it has closed, within minutes: start this broker again "
+                             "then, or " + otherPorts
+                       : ". No program listens on the port: a connection of this machine has it as its own port (TCP " +
+                             *state + "): start this broker again once that connection has ended, or " + otherPorts;
+    }
     if (pid <= 0 || ProgramOfProcess(pid) != "vxsimbroker")
         return ". Another program holds the port (another user's vxsimbroker, say): " + otherPorts;
     const std::string held = DataFolderHeldBy(pid), process = "process " + std::to_string(pid);
@@ -120,6 +132,7 @@ bool Broker::Start(std::string& error) {
     limits.heartbeatSeconds = d.options.heartbeatSeconds;
     limits.maxConnections = d.options.maxConnections;
     limits.loginTimeoutSeconds = d.options.loginTimeoutSeconds;
+    limits.promptLoginSeconds = d.options.promptLoginSeconds;
     limits.maxUnsentBytes = d.options.maxUnsentBytes;
     d.tradeServer = std::make_unique<FrontServer>(d.loop, d.tradeProtocol, "trading front", limits, &d.gate);
     limits.maxUnsentBytes = d.options.maxUnsentQuoteBytes;

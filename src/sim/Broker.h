@@ -35,6 +35,9 @@ struct BrokerOptions {
     // count, so that one investor never takes every connection.
     std::size_t maxSessionsPerInvestor = 20;
     int loginTimeoutSeconds = 60;
+    // Seconds a client may take to log in before it counts against its address's share of
+    // the connections (FrontLimits).
+    int promptLoginSeconds = 10;
     std::size_t maxUnsentBytes = 16u << 20;
     std::size_t maxUnsentQuoteBytes = 64u << 20;
     // Called on the broker's thread when the broker ends on its own: its data folder's

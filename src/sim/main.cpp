@@ -65,10 +65,12 @@ Options:
                           when installed)
   --query-limit N         queries a session may have waiting for answers (default 1);
                           one more is refused with error 90 (query not ready)
-  --max-connections N     clients each front serves at once (default 500); of one
-                          address at most a quarter of N that have not logged in.
-                          Beyond either, the oldest client not logged in is closed
-                          for the new one; with all of them logged in, it is refused
+  --max-connections N     clients each front serves at once (default 500): beyond it
+                          the oldest client not logged in is closed for the new one
+                          (first of an address holding a quarter of N or more not
+                          logged in); with all of them logged in, it is refused. Of
+                          one address at most a quarter of N are kept open without
+                          logging in for 10 s: its oldest beyond are closed
   --max-sessions N        sessions one investor may have logged in on each front
                           (default 20; at most half of --max-connections count, so
                           that another investor always gets in); one more is refused

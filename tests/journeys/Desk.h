@@ -118,6 +118,8 @@ public:
 
     const std::string& ProgramFolder() const { return program_; }
     const std::string& Home() const { return home_; }
+    // The desk's X display (":12").
+    const std::string& Display() const { return display_; }
     // Runs a shell command as the trader's user, in the desk's home with its folders.
     CommandOutput RunAsTrader(const std::string& command);
     // From a terminal's session: the program in the program folder started again, as from

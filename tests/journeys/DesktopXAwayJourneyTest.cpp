@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -36,6 +37,7 @@
 #include "dialogs/DialogTransferMoney.h"
 #include "login/DialogLogin.h"
 #include "platform/AtomicFile.h"
+#include "options/DialogOption.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -81,20 +83,6 @@ std::string OutsideTheWorkArea(XDesktop& x, const std::vector<std::pair<HWND, st
                                             itself.y + itself.height <= area.y + area.height
                                       : x.InWorkArea(shown);
         if (!inside) out += " " + name + " at " + FramedAt(x, window).Text();
-    }
-    return out;
-}
-
-// The windows of the list whose title bar does not start within the work area (a window
-// as large as the screen may hang its frame's borders past its edge), by name with where
-// they are.
-std::string TitleBarsOffTheWorkArea(XDesktop& x, const std::vector<std::pair<HWND, std::string>>& windows) {
-    std::string out;
-    const XDesktop::Area area = x.WorkArea();
-    for (const auto& [window, name] : windows) {
-        const XDesktop::Area framed = FramedAt(x, window);
-        if (framed.x < area.x || framed.y < area.y || framed.x >= area.x + area.width / 2 || framed.y >= area.y + area.height / 2)
-            out += " " + name + " at " + framed.Text();
     }
     return out;
 }
@@ -461,14 +449,74 @@ INSTANTIATE_TEST_SUITE_P(, DesktopXAway, OpenboxIcewmXfwm4AndI3(), NameOfParam);
 INSTANTIATE_TEST_SUITE_P(, DesktopXIdleLock, ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::I3),
                          NameOfParam);
 
-// At twice the scale on a screen of 1024 by 768 (512 by 384 of the program's units), under
-// icewm: the login box lies within the work area; the server dialog, the trading screen,
-// both notices of the log-in and the guide, as large as the screen, have their title bars
-// start within it, never above or left of the screen (the statement, taller than the
-// screen at its least, is confirmed with Enter).
-TEST(DesktopXSmallScaled, EveryWindowOfTheLogInLiesWithinTheWorkArea) {
-    Desk::Options options = WithWindowManager(WindowManager::Icewm);
-    options.screen = "1024x768";
+// The push buttons a trader can use in a dialog and in the dialogs inside it (an options
+// page): shown and enabled (a disabled one takes no keyboard).
+std::vector<HWND> UsableButtons(HWND dialog) {
+    std::vector<HWND> found;
+    for (HWND child : GetChildWindows(dialog)) {
+        if (!IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
+        const DWORD kind = GetWindowStyle(child) & BS_TYPEMASK;  // the skin draws the push buttons
+        if (GetClassName(child) == "Button" && (kind <= BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW)) {
+            found.push_back(child);
+        } else {
+            const std::vector<HWND> inner = UsableButtons(child);
+            found.insert(found.end(), inner.begin(), inner.end());
+        }
+    }
+    return found;
+}
+
+// Whether the control lies wholly within the work area, as the X server places it, and in
+// sight in its window (not scrolled away under the window's edge or its scroll bars).
+::testing::AssertionResult OnScreen(XDesktop& x, HWND control, const std::string& name) {
+    if (!Testing::WhollyShown(control)) return ::testing::AssertionFailure() << name << " is not in sight in its window";
+    RECT rc{};
+    GetClientRect(control, &rc);
+    const XDesktop::Area area = x.WorkArea();
+    for (const POINT corner : {POINT{0, 0}, POINT{rc.right - 1, rc.bottom - 1}}) {
+        unsigned long window = 0;
+        POINT native{};
+        int across = 0, down = 0;
+        if (!Testing::NativePoint(control, corner, window, native) ||
+            !x.ToScreen(static_cast<xcb_window_t>(window), native.x, native.y, across, down))
+            return ::testing::AssertionFailure() << "the X server cannot say where " << name << " is";
+        if (across < area.x || down < area.y || across >= area.x + area.width || down >= area.y + area.height)
+            return ::testing::AssertionFailure() << name << " reaches past the work area " << area.Text() << " to " << across
+                                                 << "," << down;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every button of the dialog is within the trader's reach: the dialog, given the keyboard
+// as a task bar gives it, takes Tab from button to button, and each lies on the screen as it
+// has the keyboard.
+void EveryButtonWithinReach(Trader& trader, XHand& hand, HWND dialog, const std::string& name) {
+    hand.X().ActivateFromTaskBar(XHand::Window(dialog));
+    ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(dialog); }, 10000)) << name << " did not take the keyboard";
+    const std::vector<HWND> buttons = UsableButtons(dialog);
+    ASSERT_FALSE(buttons.empty()) << name << " shows no button";
+    std::vector<HWND> left = buttons;
+    for (int tab = 0; tab < 120 && !left.empty(); ++tab) {
+        const auto it = std::find(left.begin(), left.end(), GetFocus());
+        if (it != left.end()) {
+            EXPECT_TRUE(OnScreen(hand.X(), *it, name + " " + Trader::Text(*it)));
+            left.erase(it);
+            if (left.empty()) break;
+        }
+        hand.Press(XK_Tab);
+        hand.Settle();
+    }
+    for (HWND button : left) ADD_FAILURE() << "Tab never reached " << name << " " << Trader::Text(button);
+}
+
+// At twice the scale on a small screen (the program's units half the screen's pixels),
+// every window of the log-in and 选项设置, most larger than the screen as their layouts
+// are, lie within the work area, and every button of theirs is within the trader's reach:
+// what does not fit scrolls in the window, and a button the keyboard reaches comes into
+// sight (the statement opens with its 确认 in sight).
+void EveryButtonOfTheLogInAndTheOptionsWithinReach(WindowManager manager, const std::string& screen) {
+    Desk::Options options = WithWindowManager(manager);
+    options.screen = screen;
     Desk desk(options);
     desk.SetTerminalEnvironment("QT_SCALE_FACTOR", "2");
     const bool ran = desk.RunTerminal([](Trader& trader) {
@@ -481,40 +529,69 @@ TEST(DesktopXSmallScaled, EveryWindowOfTheLogInLiesWithinTheWorkArea) {
         bool served = false;
         trader.WhenDialog([&](HWND dialog) {
             served = true;
-            const std::vector<std::pair<HWND, std::string>> shown = {{dialog, "代理及服务器配置"}};
-            EXPECT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(dialog) && TitleBarsOffTheWorkArea(x, shown).empty(); },
-                                       10000))
-                << "title bar off the work area " << x.WorkArea().Text() << ":" << TitleBarsOffTheWorkArea(x, shown);
             ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(dialog); }, 10000)) << "the server dialog has no keyboard";
+            EXPECT_TRUE(OutsideTheWorkArea(x, {{dialog, "代理及服务器配置"}}).empty())
+                << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, {{dialog, "代理及服务器配置"}});
+            EveryButtonWithinReach(trader, hand, dialog, "代理及服务器配置");
             hand.Press(XK_Escape);
         });
         ASSERT_TRUE(hand.OpenServerDialog(login, served));
-        // The log-in by keys: the statement, taller than the screen, is confirmed with Enter.
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(login); }, 10000)) << "the login box has no keyboard";
         ASSERT_TRUE(hand.TypeInto(GetDlgItem(login, CDialogLogin::IDC_USER), "000001"));
         ASSERT_TRUE(hand.TypeInto(GetDlgItem(login, CDialogLogin::IDC_PASSWORD), "123456"));
         hand.Press(XK_Return);
         const HWND statement = trader.App().m_pDlgSettlementInfo->m_hWnd;
         ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(statement); }, 60000)) << "no statement to confirm";
+        EXPECT_TRUE(OutsideTheWorkArea(x, {{statement, "结算结果确认"}}).empty())
+            << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, {{statement, "结算结果确认"}});
+        EXPECT_TRUE(OnScreen(x, GetDlgItem(statement, IDOK), "结算结果确认 确认"));
         hand.Press(XK_Return);
         ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(trader.MainFrame()); }, 60000))
             << "the trading screen did not show";
         CVxManager& app = trader.App();
-        // The trading screen, maximised, within the work area.
-        const std::vector<std::pair<HWND, std::string>> screen = {{trader.MainFrame(), "the trading screen"}};
-        EXPECT_TRUE(trader.WaitFor([&] { return OutsideTheWorkArea(x, screen).empty(); }, 10000))
-            << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, screen);
-        const std::vector<std::pair<HWND, std::string>> windows = {{app.m_pDlgTextBox->m_hWnd, "通知"},
+        const std::vector<std::pair<HWND, std::string>> windows = {{trader.MainFrame(), "the trading screen"},
+                                                                   {app.m_pDlgTextBox->m_hWnd, "通知"},
                                                                    {app.m_pDlgHTML->m_hWnd, "交易通知"},
                                                                    {app.m_pDlgGuide->m_hWnd, "快速配置向导"}};
         for (const auto& [window, name] : windows) {
             const HWND shown = window;
             ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(shown); }, 20000)) << name << " never came";
         }
-        EXPECT_TRUE(trader.WaitFor([&] { return TitleBarsOffTheWorkArea(x, windows).empty(); }, 10000))
-            << "title bars off the work area " << x.WorkArea().Text() << ":" << TitleBarsOffTheWorkArea(x, windows);
+        EXPECT_TRUE(trader.WaitFor([&] { return OutsideTheWorkArea(x, windows).empty(); }, 10000))
+            << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, windows);
+        // The notices and the guide each in turn, closed by Esc once its buttons were reached
+        // (each covers the others).
+        for (std::size_t i = 1; i < windows.size(); ++i) {
+            const HWND shown = windows[i].first;
+            EveryButtonWithinReach(trader, hand, shown, windows[i].second);
+            hand.Press(XK_Escape);
+            ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(shown); }, 10000)) << "Esc did not close " << windows[i].second;
+        }
+
+        // 选项设置 from its menu by keys.
+        hand.X().ActivateFromTaskBar(XHand::Window(trader.MainFrame()));
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(trader.MainFrame()); }, 10000)) << "the screen has no keyboard";
+        const HWND options = app.m_pDlgOption->m_hWnd;
+        hand.ChooseInMenu(XK_o, {XK_Up, XK_Return});
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(options); }, 10000)) << "选项设置 did not open";
+        EXPECT_TRUE(OutsideTheWorkArea(x, {{options, "选项设置"}}).empty())
+            << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, {{options, "选项设置"}});
+        EveryButtonWithinReach(trader, hand, options, "选项设置");
+        hand.Press(XK_Escape);
+        ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(options); }, 5000)) << "Esc did not close the options";
         hand.Quit();
     });
     EXPECT_TRUE(ran) << "the terminal session failed";
+}
+
+// Under openbox on a screen of 1366 by 768 (683 by 384 of the program's units), and under
+// icewm, whose task bar takes from the work area, on one of 1024 by 768.
+TEST(DesktopXSmallScaled, EveryButtonOfTheLogInAndTheOptionsIsWithinReach) {
+    EveryButtonOfTheLogInAndTheOptionsWithinReach(WindowManager::Openbox, "1366x768");
+}
+
+TEST(DesktopXSmallScaled, EveryButtonOfTheLogInAndTheOptionsIsWithinReachUnderIcewmOn1024By768) {
+    EveryButtonOfTheLogInAndTheOptionsWithinReach(WindowManager::Icewm, "1024x768");
 }
 
 }  // namespace

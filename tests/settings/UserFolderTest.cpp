@@ -63,6 +63,40 @@ TEST(UserFolder, AWriteThatFailsIsKeptUntilItLandsAndToldOncePerEpisode) {
     EXPECT_TRUE(files.WriteAgain());
 }
 
+// A file given to be written as it is on disk already (read at the start and not changed
+// since: the colour scheme, the cache, the settings at the exit) has nothing unsaved, on a
+// full disk too; one whose content differs by a byte is unsaved.
+TEST(UserFolder, AFileGivenAsItIsOnDiskHasNothingUnsaved) {
+    TempDir dir;
+    const std::string folder = dir / "disk";
+    fs::create_directory(folder);
+    VxTest::FullDisk disk(folder);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    disk.MakeRoom();
+    const std::string skin = folder + "/skin.xml", cache = folder + "/datas.xml";
+    const std::string colours(3000, 'k'), instruments(5000, 'i');
+    ASSERT_TRUE(Platform::WriteFileAtomic(skin, colours, nullptr, 0600));  // an earlier run's
+    ASSERT_TRUE(Platform::WriteFileAtomic(cache, instruments, nullptr, 0600));
+    Utility::CUserFolder& files = Utility::CUserFolder::Of(folder);
+    std::string data;
+    ASSERT_EQ(files.Read(skin, data), Utility::UserFileRead::Read);
+
+    disk.Fill();
+    EXPECT_TRUE(files.Write(skin, "配色方案", colours));
+    EXPECT_TRUE(files.Write(cache, "合约及费率缓存", instruments)) << "not read in this run, but the same";
+    EXPECT_TRUE(files.Unsaved().empty());
+    EXPECT_TRUE(files.TakeUntoldFailures().empty());
+    std::string changed = instruments;
+    changed[4000] = 'j';
+    EXPECT_FALSE(files.Write(cache, "合约及费率缓存", changed));
+    ASSERT_EQ(files.Unsaved().size(), 1u);
+    EXPECT_EQ(files.Unsaved()[0].rfind("合约及费率缓存（datas.xml）：", 0), 0u) << files.Unsaved()[0];
+    EXPECT_EQ(ReadBytes(cache), instruments);
+    disk.MakeRoom();
+    EXPECT_TRUE(files.WriteAgain());
+    EXPECT_EQ(ReadBytes(cache), changed);
+}
+
 // A file that could not be read is never written over: while it still cannot be seen the
 // write waits; once it is there it is kept as it is, all the files found with it are told
 // together once, and nothing of them is named unsaved. One that turns out not to exist is

@@ -40,7 +40,7 @@ Event UpdatePassword(TraderClient& c, const std::string& oldPassword, const std:
     return a.empty() ? Event{} : a[0];
 }
 
-int UpdateFundPassword(TraderClient& c, const std::string& oldPassword, const std::string& newPassword) {
+Event UpdateFundPassword(TraderClient& c, const std::string& oldPassword, const std::string& newPassword) {
     auto a = c.Ask("OnRspTradingAccountPasswordUpdate", [&](int id) {
         CThostFtdcTradingAccountPasswordUpdateField f{};
         Put(f.BrokerID, "9999");
@@ -49,7 +49,7 @@ int UpdateFundPassword(TraderClient& c, const std::string& oldPassword, const st
         Put(f.NewPassword, newPassword);
         return c.api->ReqTradingAccountPasswordUpdate(&f, id);
     });
-    return a.empty() ? -1 : a[0].ErrorId();
+    return a.empty() ? Event{} : a[0];
 }
 
 // What the data folder keeps of investor 000001's passwords.
@@ -189,9 +189,17 @@ TEST_F(DaysTest, PasswordChangesAreCheckedAndKept) {
     EXPECT_EQ(UpdatePassword(*c, "123456", "").ErrorId(), 131);
     Event ok = UpdatePassword(*c, "123456", "abc123");
     EXPECT_EQ(ok.ErrorId(), 0);
-    EXPECT_STREQ(ok.As<CThostFtdcUserPasswordUpdateField>().NewPassword, "abc123");
-    EXPECT_EQ(UpdateFundPassword(*c, "000000", "fund99"), 14);
-    EXPECT_EQ(UpdateFundPassword(*c, "123456", "fund99"), 0);
+    EXPECT_EQ(UpdateFundPassword(*c, "000000", "fund99").ErrorId(), 14);
+    Event fundOk = UpdateFundPassword(*c, "123456", "fund99");
+    EXPECT_EQ(fundOk.ErrorId(), 0);
+    // The answers name the change, never its passwords.
+    const auto& user = ok.As<CThostFtdcUserPasswordUpdateField>();
+    const auto& fund = fundOk.As<CThostFtdcTradingAccountPasswordUpdateField>();
+    EXPECT_STREQ(user.UserID, "000001");
+    EXPECT_STREQ(fund.AccountID, "000001");
+    for (const char* said : {user.OldPassword, user.NewPassword, fund.OldPassword, fund.NewPassword})
+        EXPECT_STREQ(said, "");
+    EXPECT_STREQ(wrong.As<CThostFtdcUserPasswordUpdateField>().OldPassword, "");
 
     // The fund password now guards the transfers.
     EXPECT_EQ(TransferError(*c, "123456"), 132);
@@ -243,7 +251,7 @@ TEST_F(DaysTest, CredentialsOfAnEarlierVersionAreBoundAtTheFirstStart) {
         ASSERT_TRUE(c.WaitConnected());
         ASSERT_EQ(c.Login("000001", "123456").ErrorId(), 0);
         ASSERT_EQ(UpdatePassword(c, "123456", "clear1").ErrorId(), 0);
-        ASSERT_EQ(UpdateFundPassword(c, "123456", "clear2"), 0);
+        ASSERT_EQ(UpdateFundPassword(c, "123456", "clear2").ErrorId(), 0);
         unbound = UnboundForm(StoredCredentials(folder.Path()));
         c.Release();
         broker->Stop();
@@ -290,7 +298,7 @@ TEST_F(DaysTest, CredentialsOfAnEarlierVersionAreBoundAtTheFirstStart) {
             EXPECT_EQ(TransferError(c, "123456"), 132);
             EXPECT_EQ(TransferError(c, "clear2"), 0);
             EXPECT_EQ(UpdatePassword(c, "clear1", "next1").ErrorId(), 0);
-            EXPECT_EQ(UpdateFundPassword(c, "clear2", "next2"), 0);
+            EXPECT_EQ(UpdateFundPassword(c, "clear2", "next2").ErrorId(), 0);
         }
         Restart(Day(2, folder.Path()));
         EXPECT_EQ(StoredCredentials(folder.Path()).find("next"), std::string::npos);

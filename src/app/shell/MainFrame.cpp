@@ -12,6 +12,7 @@
 #include "app/shell/CommandBar.h"
 #include "app/shell/DialogConnecting.h"
 #include "app/shell/MainMenu.h"
+#include "app/shell/MarginMonitoring.h"
 #include "app/shell/ProgramVersion.h"
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
@@ -212,6 +213,7 @@ LRESULT CMainFrame::OnCreate() {
                   notice.SayConnectionLost();
                   ::Platform::ShowWindow(notice.m_hWnd, SW_SHOW);
               }));
+    AppShell::TellMarginMonitoringFailures(*this);
     // Reconnected on a new trading day: the login goes on once the statement is confirmed.
     Subscribe(CTopic(Item("GUI_DialogSettlementInfo", "Show")),
               boost::function<void(const VxDataType::CVxTypeSettlementInfo&)>([this](const auto&) {
@@ -571,7 +573,7 @@ bool CMainFrame::OnCommand(int id) {
         m_pCommandBar->Snapshots().SaveConfiguration(GetActiveWindow());
         return true;
     case ID_CFMMC:
-        Post(CTopic(Item("CThostApiGateway", "ReqQryCFMMCTradingAccountKey")));
+        AppShell::OpenMarginMonitoringCentre(*this);
         return true;
     case ID_DEFAULT_VOLUMES:
         m.ShowOptionsPage("下单/常规/默认手数");

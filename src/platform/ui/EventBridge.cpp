@@ -152,6 +152,7 @@ void SyncFocus() {
     if (now == g_focus) return;
     HWND old = g_focus;
     g_focus = now;
+    if (now) ShowFocusedControl(fw);
     if (old && Data(old)) Platform::SendMessage(old, WM_KILLFOCUS, now, 0);
     if (now && g_focus == now && Data(now)) Platform::SendMessage(now, WM_SETFOCUS, old, 0);
 }

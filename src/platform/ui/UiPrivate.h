@@ -110,6 +110,19 @@ struct DesktopState {
     // Taken off the screen by the desktop while shown (minimised): it fits the work area as
     // the desktop shows it again.
     bool backOnScreen = false;
+    // The window is being fitted to the work area: the size it gets is not one its layout
+    // asks for.
+    bool fitting = false;
+};
+
+// A top-level window larger than the work area of its screen can show (FitScroll.cpp):
+// the least size of its frame its layout takes (the size the program gave a window of a
+// fixed layout, the least a resizable one takes; invalid: any), and the scroll bars through
+// which the rest of its client is reached while the window is smaller than that.
+struct FitScroll {
+    QSize least;
+    QPointer<QScrollBar> across, down;
+    QRect shown;  // the part of the frame the client shows in while scrolled
 };
 
 struct WindowData {
@@ -137,6 +150,7 @@ struct WindowData {
     bool notifyVisibility = false;  // WM_VISIBILITYCHANGED wanted
     bool toldVisible = false;       // what it was last told (or was when it asked)
     DesktopState desk;  // a top-level window's place and state on the desktop
+    FitScroll fit;      // a top-level window's client scrolled inside it
     bool ownsWidget = true;      // false for a widget that belongs to another control
     bool topDisabled = false;  // EnableWindow(FALSE) of a top-level window
     bool destroying = false;
@@ -177,6 +191,19 @@ LRESULT CallProcOf(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void LayoutAndReport(WindowData& d);
 void ApplyFrameLayout(WindowData& d);
 
+// A top-level window never larger than the work area of its screen shows (FitScroll.cpp):
+// the program gives a window of a fixed layout its size (NoteLaidOutSize, from
+// SetFrameGeometry), a resizable one answers the least size it takes (NoteLeastSize, from
+// WM_GETMINMAXINFO); the window is cut to what the work area shows with its frame
+// (LargestShown, DesktopState.cpp), and its client keeps the size its layout takes,
+// scrolled inside the window by bars of its own (PlaceClient, for ApplyFrameLayout). The
+// control that takes the keyboard comes into view (ShowFocusedControl).
+void NoteLaidOutSize(WindowData& d, const QSize& asked);
+void NoteLeastSize(WindowData& d, const QSize& least);
+QSize LargestShown(WindowData& d, const QRect& place);
+void PlaceClient(WindowData& d, const QRect& area);
+void ShowFocusedControl(QWidget* focus);
+
 // Delivery of a message made from a native event: message filters of the thread's
 // loop, dialog navigation of a modal dialog, then the window procedure. Consumed: a
 // filter took it without dispatching; Handled: dispatched and handled; Defaulted: the
@@ -207,9 +234,11 @@ void SetFrameGeometry(WindowData& d, const QRect& r);
 // placed, the toolkit's show itself included); the window manager's changes of the state
 // come through OnDesktopStateChange (`base` hands the event on to the toolkit, as it
 // returns), its moves and sizes through OnPlacedByDesktop, its showing of a window through
-// OnShownByDesktop.
+// OnShownByDesktop; the program's own moves and sizes of a window it put away through
+// PlacedWhileAway.
 void HideTopLevel(WindowData& d);
 void ShowTopLevel(WindowData& d, int cmd, bool wasVisible);
+void PlacedWhileAway(WindowData& d, const QRect& asked);
 bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const std::function<bool()>& base);
 void OnPlacedByDesktop(WindowData& d);
 void OnShownByDesktop(QWindow* window);

@@ -116,12 +116,22 @@ void ApplyFrameLayout(WindowData& d) {
     int hh = d.hscroll.shown && d.hscroll.bar ? d.hscroll.bar->sizeHint().height() : 0;
     if (vw && d.vscroll.bar) d.vscroll.bar->setGeometry(area.right() + 1 - vw, area.y(), vw, area.height() - hh);
     if (hh && d.hscroll.bar) d.hscroll.bar->setGeometry(area.x(), area.bottom() + 1 - hh, area.width() - vw, hh);
-    d.client->setGeometry(area.x(), area.y(), std::max(0, area.width() - vw), std::max(0, area.height() - hh));
+    PlaceClient(d, QRect(area.x(), area.y(), std::max(0, area.width() - vw), std::max(0, area.height() - hh)));
 }
 
 void SetFrameGeometry(WindowData& d, const QRect& r) {
     QRect g = r;
     if (d.cls && d.cls->naturalHeight) g.setHeight(std::min(g.height(), d.frame->sizeHint().height()));
+    if (d.frame->isWindow() && !d.isNative()) {
+        // A size the program gives (not the one it has, read back) is what its layout
+        // takes. On the screen the window is never larger than the work area shows: what its
+        // layout takes more scrolls in it. (A hidden one is fitted as it is shown: laid out
+        // at the size it asked for meanwhile.)
+        if (g.size() != d.frame->size()) NoteLaidOutSize(d, g.size());
+        if (d.frame->isVisible() && !(d.frame->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            g.setSize(g.size().boundedTo(LargestShown(d, g)));
+        PlacedWhileAway(d, g);
+    }
     d.frame->setGeometry(g);
 }
 
@@ -357,7 +367,10 @@ void ApplyMinMax(WindowData& d) {
     WindowData* again = Data(hwnd);
     if (!again || !again->frame) return;
     auto clamp = [](LONG v) { return std::max<LONG>(0, std::min<LONG>(v, QWIDGETSIZE_MAX)); };
-    again->frame->setMinimumSize(clamp(mmi.ptMinTrackSize.x), clamp(mmi.ptMinTrackSize.y));
+    // A least size the work area cannot show is the client's, scrolled in the window.
+    const QSize least(clamp(mmi.ptMinTrackSize.x), clamp(mmi.ptMinTrackSize.y));
+    NoteLeastSize(*again, least);
+    again->frame->setMinimumSize(again->isNative() ? least : least.boundedTo(LargestShown(*again, again->frame->geometry())));
     again->frame->setMaximumSize(std::max(clamp(mmi.ptMaxTrackSize.x), 1), std::max(clamp(mmi.ptMaxTrackSize.y), 1));
 }
 
