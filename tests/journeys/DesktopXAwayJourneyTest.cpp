@@ -4,8 +4,10 @@
 // after each unlock land in 银期转账; restored once the screen's work area shrank, every
 // window lies within it. The idle lock of a terminal the trader left (minimised, in the
 // tray, or behind another program) takes nothing from the program he works in, and the
-// lock box is there when he comes back. At twice the scale on a small screen every window
-// of the log-in lies within the work area, its title and buttons on the screen.
+// lock box is there when he comes back. A locked terminal shows nothing and takes nothing
+// but the password, whatever window the keys are sent to, and wrong passwords wait. At
+// twice the scale on a small screen every window of the log-in lies within the work area,
+// its title and buttons on the screen.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include "XDesktop.h"
 #include "XHand.h"
 #include "XOtherProgram.h"
+#include "app/shell/AutoLock.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogGuide.h"
@@ -82,6 +85,17 @@ std::string OutsideTheWorkArea(XDesktop& x, const std::vector<std::pair<HWND, st
         if (!inside) out += " " + name + " at " + FramedAt(x, window).Text();
     }
     return out;
+}
+
+// The titles of the program's windows that the X server shows on the screen (the tray's
+// icon aside), each in quotes.
+std::string ShownOfTheProgram(XDesktop& x) {
+    std::string names;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->internalWinId() && x.Viewable(static_cast<xcb_window_t>(top->internalWinId())) &&
+            !top->inherits("QSystemTrayIconSys"))
+            names += " \"" + top->windowTitle().toStdString() + "\"";
+    return names;
 }
 
 // Locks with Ctrl+L and unlocks with the password typed into the lock box once it has the
@@ -261,21 +275,13 @@ TEST_P(DesktopXIdleLock, AnIdleLockWhileTheTraderWorksElsewhereTakesNothingAndWa
         ASSERT_TRUE(trader.WaitFor([&] { return app.m_pMainFrame->IsLocked(); }, 30000)) << "the terminal did not lock";
 
         // The trader types on in the other program: every key lands there.
-        const auto shownOfTheProgram = [&] {
-            std::string names;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->internalWinId() && x.Viewable(static_cast<xcb_window_t>(top->internalWinId())) &&
-                    !top->inherits("QSystemTrayIconSys"))
-                    names += " \"" + top->windowTitle().toStdString() + "\"";
-            return names;
-        };
         x.Type("4321");
         hand.Press(XK_Return);
         trader.Wait(500);
         EXPECT_EQ(other.Typed(), "4321\n") << "the keys did not all land in the other program";
         EXPECT_EQ(x.Focus(), elsewhere) << "the keyboard left the other program";
         if (minimises) {
-            EXPECT_EQ(shownOfTheProgram(), "") << "on the screen while the trader is away";
+            EXPECT_EQ(ShownOfTheProgram(x), "") << "on the screen while the trader is away";
         } else {
             // The trading screen stays where the window manager tiles it, its menu and
             // panes hidden: the X server shows its background alone.
@@ -319,6 +325,124 @@ TEST_P(DesktopXIdleLock, AnIdleLockWhileTheTraderWorksElsewhereTakesNothingAndWa
         hand.Quit();
     });
     EXPECT_TRUE(ran) << "the terminal session failed";
+}
+
+// Under xfwm4, which shows the windows a minimised window owns while it is minimised: the
+// trader left the trading screen minimised, with a buy resting, and works in another
+// program; the idle lock comes, then the buy fills: nothing of the program shows, the
+// notice of the fill neither, and the title the task bar shows names the program, not the
+// account. Keys another program sends the trading screen's window (F10 and the 系统 menu's
+// commands, Alt+T for 银期转账) open nothing and run nothing, then or after the unlock.
+// Back, three wrong passwords: the box takes no password for the pause that follows and
+// says so; the fourth password, wrong, typed then waits unchecked; once the pause is over
+// the right one unlocks, the notice of the fill comes above the trading screen, and the
+// log holds the failures, never the password.
+TEST(DesktopXLocked, NothingOfALockedTerminalShowsOrActsButTheUnlockAndWrongPasswordsWait) {
+    Desk desk(WithWindowManager(WindowManager::Xfwm4));
+    GuideFinished(desk);
+    ChangeSettings(desk, {{"<m_AutoLockTime>0<", "<m_AutoLockTime>8<"}});
+    const std::string wrong = "654321";
+    const bool ran = desk.RunTerminal([&](Trader& trader) {
+        XHand hand(trader);
+        hand.LogIn();
+        ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
+        XDesktop& x = hand.X();
+        CVxManager& app = trader.App();
+        const HWND frame = trader.MainFrame(), notice = trader.MessageWindow();
+        const xcb_window_t screen = XHand::Window(frame);
+        const std::string title = x.Title(screen);
+        const std::string holder = title.substr(0, title.find(" - "));
+        ASSERT_NE(holder, title) << "the trading screen's title names no account holder: " << title;
+
+        Trader::BrokerQuote q;
+        std::string resting;
+        ASSERT_TRUE(RestABuy(trader, hand, resting, q));
+        XOtherProgram other;
+        const XDesktop::Area area = x.WorkArea();
+        const xcb_window_t elsewhere = other.OpenWindow(area.x + 20, area.y + 40, 400, 300);
+        x.Iconify(screen);
+        ASSERT_TRUE(trader.WaitFor([&] { return x.WmState(screen) == 3 && x.Viewable(elsewhere); }, 10000))
+            << "the trading screen was not minimised: its state " << x.WmState(screen);
+        int left = 0, top = 0;
+        ASSERT_TRUE(x.ToScreen(elsewhere, 200, 150, left, top));
+        x.ClickAt(left, top);
+        ASSERT_TRUE(trader.WaitFor([&] { return app.m_pMainFrame->IsLocked(); }, 30000)) << "the terminal did not lock";
+        EXPECT_EQ(x.Title(screen).find(holder), std::string::npos) << "the locked terminal's title: " << x.Title(screen);
+
+        // The buy fills while the terminal is locked.
+        ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", resting, Trader::PriceText(q.bid - 11 * q.tick, q.tick), "30", resting,
+                                              "30"}),
+                  "ok");
+        ASSERT_TRUE(trader.WaitFor([&] { return Trader::Text(notice) == "成交通知"; }, 20000)) << "the fill was not told";
+        trader.Wait(500);
+        EXPECT_EQ(ShownOfTheProgram(x), "") << "on the screen while locked";
+        EXPECT_FALSE(x.Viewable(XHand::Window(notice))) << "the notice of the fill is on the screen while locked";
+
+        // Another program sends the trading screen's window the keys of its menus.
+        const std::vector<std::pair<xcb_keysym_t, std::vector<xcb_keysym_t>>> keys = {
+            {XK_F10, {}}, {XK_Return, {}},                                     // 查期货账户资金
+            {XK_F10, {}}, {XK_Down, {}}, {XK_Return, {}},                      // 查历史结算单
+            {XK_F10, {}}, {XK_Down, {}}, {XK_Down, {}}, {XK_Down, {}}, {XK_Return, {}},  // 保证金监控中心
+            {XK_t, {XK_Alt_L}}, {XK_Return, {}}};                              // 银期转账
+        for (const auto& [key, held] : keys) {
+            if (held.empty()) x.SendKey(screen, key);
+            else x.SendKey(screen, key, {held.front()});
+            hand.Settle();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened on the locked terminal";
+        }
+        trader.Wait(500);
+        EXPECT_EQ(ShownOfTheProgram(x), "") << "on the screen while locked, after the keys sent";
+        const auto ranNothing = [&] {
+            EXPECT_TRUE(trader.Opened().empty()) << "handed to the desktop: " << trader.Opened().front();
+            EXPECT_FALSE(IsWindowVisible(app.m_pDlgQuerySettlementInfo->m_hWnd)) << "查历史结算单 opened";
+            EXPECT_FALSE(IsWindowVisible(app.m_pDlgTextBox->m_hWnd)) << "the account's funds were shown";
+            EXPECT_FALSE(IsWindowVisible(app.m_pDlgTransferMoney->m_hWnd)) << "银期转账 opened";
+        };
+        ranNothing();
+
+        // Back from the task bar: three wrong passwords, the fourth typed during the pause.
+        const std::size_t boxesBefore = trader.Boxes().size();
+        bool unlocked = false;
+        trader.WhenDialog([&](HWND lock) {
+            ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(lock); }, 10000))
+                << "the lock box has no keyboard: the active window is " << x.ActiveWindow();
+            EXPECT_EQ(x.Title(screen).find(holder), std::string::npos) << "the locked terminal's title: " << x.Title(screen);
+            const HWND field = GetDlgItem(lock, CDialogAutoLock::IDC_LOCK_PASSWORD);
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_TRUE(trader.WaitFor([&] { return IsWindowEnabled(field) && hand.HasKeyboard(lock); }, 10000));
+                x.Type(wrong);
+                hand.Press(XK_Return);
+                hand.Settle();
+            }
+            EXPECT_EQ(trader.Boxes().size(), boxesBefore + 3) << "the wrong passwords were not all told";
+            EXPECT_FALSE(IsWindowEnabled(field)) << "the box takes a password at once after three wrong ones";
+            EXPECT_NE(GetDlgItemText(lock, CDialogAutoLock::IDC_LOCK_PROMPT).find("秒后再输入"), std::string::npos)
+                << "the pause is not told: " << GetDlgItemText(lock, CDialogAutoLock::IDC_LOCK_PROMPT);
+            x.Type(wrong);
+            hand.Press(XK_Return);
+            hand.Settle();
+            EXPECT_EQ(trader.Boxes().size(), boxesBefore + 3) << "the password typed during the pause was checked";
+            ASSERT_TRUE(trader.WaitFor([&] { return IsWindowEnabled(field) && GetFocus() == XHand::Edit(field); }, 10000))
+                << "the box did not take passwords again after the pause";
+            x.Type("123456");
+            hand.Press(XK_Return);
+            unlocked = true;
+        });
+        x.ActivateFromTaskBar(screen);
+        ASSERT_TRUE(trader.WaitFor([&] { return unlocked && !app.m_pMainFrame->IsLocked(); }, 30000)) << "no lock box, or no unlock";
+        EXPECT_TRUE(trader.WaitFor([&] { return x.Viewable(XHand::Window(notice)) && x.StackedAbove(XHand::Window(notice), screen); },
+                                   10000))
+            << "the notice of the fill did not come back above the trading screen";
+        EXPECT_TRUE(trader.WaitFor([&] { return x.Title(screen) == title; }, 10000)) << "the title after the unlock: " << x.Title(screen);
+        trader.Wait(500);
+        ranNothing();
+        hand.Quit();
+    });
+    EXPECT_TRUE(ran) << "the terminal session failed";
+    std::string log;
+    ASSERT_TRUE(ReadWholeFile(desk.UserFile("vxclient.log"), log));
+    EXPECT_NE(log.find("解除锁定的密码错误（连续第 3 次），暂停 1 秒"), std::string::npos) << "the wrong passwords were not logged";
+    EXPECT_EQ(log.find(wrong), std::string::npos) << "a password was logged";
 }
 
 INSTANTIATE_TEST_SUITE_P(, DesktopXAway, OpenboxIcewmXfwm4AndI3(), NameOfParam);

@@ -1,7 +1,8 @@
 // Journeys of the horizontal and vertical order panels: shown from the options after the
 // standard panel, each takes the current instrument over with its volume and price, and
 // each works in the width its pane gives it (the horizontal bar scrolls to its order
-// button, which then sends the order; the vertical bar fits its fields and buttons).
+// button, which then sends the order; the vertical bar fits its fields and buttons); the
+// horizontal bar left the current tab keeps the layout through a restart.
 #include <gtest/gtest.h>
 
 #include "Desk.h"
@@ -9,6 +10,7 @@
 #include "app/shell/VxManager.h"
 #include "options/DialogOption.h"
 #include "options/OptionDisplay.h"
+#include "platform/AtomicFile.h"
 #include "orderentry/ViewInsertOrderHorizon.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "orderentry/ViewInsertOrderVertical.h"
@@ -99,6 +101,45 @@ TEST(Panels, TheBarsShowTheCurrentInstrumentAndWorkInTheWidthOfTheirPane) {
         EXPECT_NE(confirmation.find(current), std::string::npos) << confirmation;
         EXPECT_TRUE(trader.WaitFor([&] { return !trader.AskDesk("Orders", {"000001"}).empty(); }))
             << "the broker has no order";
+        trader.Quit();
+    }));
+}
+
+// The horizontal bar shown and left the current tab of its pane: the next start lays every
+// pane out where it was left, the quote table and the lists above as tall as they were.
+TEST(Panels, ARestartWithTheHorizontalBarTheCurrentTabKeepsTheLayoutAsItWasLeft) {
+    Desk desk;
+    // Where each pane lay in the trading screen, by view.
+    const auto places = [](Trader& trader) {
+        CVxManager& app = trader.App();
+        std::string out;
+        for (const auto& [name, view] : std::vector<std::pair<std::string, HWND>>{
+                 {"报价表", app.m_pViewQuoteList->m_hWnd}, {"持仓", app.m_pViewPosition->m_hWnd},
+                 {"横条下单板", app.m_pViewOrderHorizon->m_hWnd}}) {
+            const RECT rc = WindowRectIn(view, trader.MainFrame());
+            out += name + " " + std::to_string(rc.left) + "," + std::to_string(rc.top) + " " + std::to_string(rc.right - rc.left) +
+                   "x" + std::to_string(rc.bottom - rc.top) + "; ";
+        }
+        return out;
+    };
+    // Each session runs in a process of its own: the first leaves its places in a file.
+    const std::string noted = desk.UserFile("places-left.txt");
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        ShowPanes(trader, {"横条下单板"});
+        trader.ShowPane("横条下单板");
+        trader.Wait(500);
+        EXPECT_TRUE(WriteFileAtomic(noted, places(trader)));
+        trader.Quit();
+    }));
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        trader.Wait(500);
+        EXPECT_TRUE(IsWindowVisible(trader.App().m_pViewOrderHorizon->m_hWnd)) << "the bar is not the current tab";
+        std::string left;
+        ASSERT_TRUE(ReadWholeFile(noted, left));
+        EXPECT_EQ(places(trader), left);
+        trader.ShowPane("持仓");
         trader.Quit();
     }));
 }

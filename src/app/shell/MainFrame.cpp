@@ -99,6 +99,7 @@ CMainFrame::CMainFrame(CVxManager& manager, CConfig& config)
     m_ScreenLock.m_fnSetLocked = [this](bool locked) {
         if (m_Manager.m_pSplitLayout && m_Manager.m_pSplitLayout->GetPopupFrame())
             m_Manager.m_pSplitLayout->GetPopupFrame()->SetLocked(locked);
+        UpdateTitle();
     };
     m_ScreenLock.m_fnIsPassword = [](const std::string& typed) {
         if (!CVxCore::HasInstance() || !CVxCore::GetInstance().GetGateway()) return typed.empty();
@@ -393,7 +394,9 @@ void CMainFrame::OnLoginSuccess(const VxDataType::CVxStructInvestor& investor) {
 void CMainFrame::UpdateTitle() {
     const std::string base = m_TitleText.empty() ? std::string(kProductName) : m_TitleText;
     const std::string name = m_Investor.InvestorName.ToString();
-    SetWindowText(!m_Config.m_MinimizeToTray && !name.empty() ? name + " - " + base : base);
+    // Locked, the title bar and the task bar name the program, not the account.
+    const bool named = !m_Config.m_MinimizeToTray && !name.empty() && !m_ScreenLock.IsLocked();
+    SetWindowText(named ? name + " - " + base : base);
 }
 
 bool CMainFrame::SelectCustomGroup(const std::string& group) { return m_pCommandBar->SelectGroupTab(group); }

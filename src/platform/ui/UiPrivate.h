@@ -246,6 +246,16 @@ void OnShownByDesktop(QWindow* window);
 // change the desktop made.
 void SetStateQuietly(WindowData& d, Qt::WindowStates states);
 
+// The input lock's gate (InputLock.cpp). Whether it drops an event for the receiver;
+// whether input and windows of the window (and of what it is owned by) go through; a
+// hidden top-level window being shown is held back (true) until the unlock, or forgotten
+// when it is hidden again; a native box waits for the unlock unless its owner goes through.
+bool InputLockStops(QObject* receiver, const QEvent& e);
+bool InputLockLetsThrough(HWND window);
+bool HoldBackWhileLocked(WindowData& d);
+void ForgetHeldBack(HWND hwnd);
+void WaitWhileLocked(HWND owner);
+
 // Sends WM_CTLCOLOR* to the parent of a native control before it paints and applies
 // the answer (text colour, background brush or transparency, font) to the widget.
 // The edit controls' classes (plain and rich).

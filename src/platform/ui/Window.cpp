@@ -784,6 +784,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     // the screen tells whether this shows it.
     bool wasVisible = f->isWindow() ? f->isVisible() : !f->isHidden();
     if (cmd == SW_HIDE) {
+        ForgetHeldBack(hwnd);
         if (wasVisible) {
             Platform::SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
             if (d.frame && d.frame->isWindow()) HideTopLevel(d);
@@ -792,6 +793,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         d.style &= ~WS_VISIBLE;
         return wasVisible;
     }
+    // A window raised while the screen is locked shows once it is unlocked.
+    if (HoldBackWhileLocked(d)) return FALSE;
     if (!wasVisible) Platform::SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
     if (!d.frame) return wasVisible;
     if (!wasVisible) ApplyMinMax(d);
