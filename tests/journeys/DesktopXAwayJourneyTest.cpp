@@ -180,6 +180,7 @@ TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithin
         };
         for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE("lock " + std::to_string(round));
+            x.WatchKeyboard(XHand::Window(transfer));
             ASSERT_NO_FATAL_FAILURE(LockAndUnlock(trader, hand));
             EXPECT_TRUE(trader.WaitFor([&] { return moved().empty() && x.Viewable(XHand::Window(transfer)); }, 10000))
                 << "moved:" << moved();
@@ -191,6 +192,8 @@ TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithin
             const std::string typed = std::to_string(round) + "000";
             hand.TypeOver(typed);
             EXPECT_TRUE(hand.Reads(amount, typed)) << "the keys typed after the unlock went elsewhere";
+            hand.Settle();
+            EXPECT_FALSE(x.KeyboardLeftAfterComing()) << "the keyboard left 银期转账 after the unlock had given it back";
         }
 
         // i3 tiles its windows itself: there the work area is the screen's. xfwm4 brings

@@ -229,8 +229,39 @@ bool XDesktop::RootWritten(const std::string& property) {
     return true;
 }
 
+void XDesktop::WatchKeyboard(xcb_window_t window) {
+    if (watched_) {
+        const std::uint32_t none = 0;
+        xcb_change_window_attributes(connection_, watched_, XCB_CW_EVENT_MASK, &none);
+    }
+    const std::uint32_t events = XCB_EVENT_MASK_FOCUS_CHANGE;
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &events);
+    Sync();
+    while (auto event = Owned(xcb_poll_for_event(connection_))) Note(*event);
+    watched_ = window;
+    came_ = left_ = false;
+}
+
+bool XDesktop::KeyboardLeftAfterComing() {
+    Sync();
+    while (auto event = Owned(xcb_poll_for_event(connection_))) Note(*event);
+    return left_;
+}
+
 void XDesktop::Note(const xcb_generic_event_t& event) {
-    if ((event.response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return;
+    const std::uint8_t kind = event.response_type & 0x7F;
+    if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) {
+        // The keyboard itself, not the pointer's window beneath it or a window inside, nor
+        // a grab a window manager takes for a moment.
+        const auto& focus = reinterpret_cast<const xcb_focus_in_event_t&>(event);
+        const bool itself = focus.event == watched_ && focus.detail <= XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL &&
+                            focus.detail != XCB_NOTIFY_DETAIL_INFERIOR && focus.mode != XCB_NOTIFY_MODE_GRAB &&
+                            focus.mode != XCB_NOTIFY_MODE_UNGRAB;
+        if (itself && kind == XCB_FOCUS_IN) came_ = true;
+        if (itself && kind == XCB_FOCUS_OUT && came_) left_ = true;
+        return;
+    }
+    if (kind != XCB_PROPERTY_NOTIFY) return;
     const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
     if (change.window == root_) written_.push_back(change.atom);
 }

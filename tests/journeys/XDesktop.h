@@ -77,6 +77,11 @@ public:
     // Whether the window manager has written the property of the screen's root window
     // ("_NET_CLIENT_LIST_STACKING") since the last call: it does as it takes a click.
     bool RootWritten(const std::string& property);
+    // Watches the keyboard come to the window and leave it, from now on (one window at a
+    // time): KeyboardLeftAfterComing says whether the keyboard, once it came to the window,
+    // left it again since, however briefly (keys typed then went elsewhere).
+    void WatchKeyboard(xcb_window_t window);
+    bool KeyboardLeftAfterComing();
 
     // ---- what a task bar asks of the window manager
     // Iconifies the window (ICCCM WM_CHANGE_STATE), as a task bar's or the title bar's
@@ -121,7 +126,8 @@ private:
     void Fake(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0);
     // Waits until the server has carried out every request sent so far.
     void Sync();
-    // Keeps what RootWritten asks for of an event come to the connection.
+    // Keeps what RootWritten and KeyboardLeftAfterComing ask for of an event come to the
+    // connection.
     void Note(const xcb_generic_event_t& event);
     // Waits for events to come to the connection; false when none came by the time.
     bool EventsUntil(std::chrono::steady_clock::time_point until);
@@ -129,6 +135,8 @@ private:
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;
     std::vector<xcb_atom_t> written_;  // root properties written, not yet asked for
+    xcb_window_t watched_ = 0;         // the window whose keyboard is watched
+    bool came_ = false, left_ = false;  // the keyboard came to it; and left it after
 };
 
 }  // namespace Journey

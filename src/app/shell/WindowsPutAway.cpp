@@ -24,6 +24,6 @@ void CWindowsPutAway::BringBack(HWND fallback) {
     m_Active = 0;
     for (HWND window : hidden)
         if (IsWindow(window) && !IsWindowVisible(window)) ShowWindow(window, SW_SHOWNOACTIVATE);
-    if (active && IsWindowVisible(active)) SetActiveWindow(active);
-    else if (fallback && IsWindowVisible(fallback)) SetActiveWindow(fallback);
+    if (active && IsWindowVisible(active)) SetActiveWindowOnceShown(active);
+    else if (fallback && IsWindowVisible(fallback)) SetActiveWindowOnceShown(fallback);
 }

@@ -17,7 +17,8 @@ public:
     // Shows the windows put away again in their order without taking the keyboard (those
     // destroyed meanwhile are left out), then gives the keyboard back to the window that
     // had it when it is one of them, else to `fallback` when it is shown: one activation,
-    // once everything is back, so the window manager and the X server agree on it.
+    // once the desktop shows everything back, so the window manager and the X server agree
+    // on it and nothing the window manager does with the windows given back moves it.
     void BringBack(Platform::HWND fallback = 0);
 
 private:

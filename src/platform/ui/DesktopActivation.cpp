@@ -73,6 +73,17 @@ struct AwaitedActivation {
 AwaitedActivation g_awaited;
 // The top-level window the program last asked to be the active one.
 QPointer<QWidget> g_askedToActivate;
+// The window to activate once the desktop shows every window the program has shown
+// (HoldActivationUntilAllShown); `generation` tells a wait's end from an earlier one's.
+struct HeldActivation {
+    bool holding = false;
+    QPointer<QWidget> frame;
+    unsigned generation = 0;
+};
+HeldActivation g_held;
+// How long a held activation waits for windows the desktop does not show: longer than a
+// loaded desktop takes to show one, short for a trader waiting for the keyboard.
+constexpr int kHeldActivationWaitMs = 1500;
 
 // The window the program last asked the window manager to give the keyboard (`to`), and
 // the window that had it if it was closed. A window manager answering a change the program
@@ -354,6 +365,45 @@ void MapWithoutKeyboard(QWidget& frame, bool without) {
     SetInputHint(connection, static_cast<xcb_window_t>(frame.winId()), false);
 }
 
+namespace {
+
+// Whether a window the program has shown is not on the desktop yet (a minimised one is
+// not shown there until it is brought back).
+bool SomeAwaitingTheDesktop() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !top->isMinimized() && top->property(kAwaitingExposure).toBool()) return true;
+    return false;
+}
+
+// Ends the wait of a held activation: the windows on the desktop take the keyboard again,
+// and the window held is activated (when `activate`: all are shown, or the wait is over).
+void EndHeldActivation(bool activate) {
+    if (!g_held.holding) return;
+    const QPointer<QWidget> frame = g_held.frame;
+    g_held = {false, nullptr, g_held.generation + 1};
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && ShownByTheDesktop(*top)) GiveKeyboardHintBack(*top);
+    if (WindowData* d = activate && frame && frame->isVisible() ? DataOfWidget(frame) : nullptr) SetActiveWindow(d->hwnd);
+}
+
+}  // namespace
+
+bool HoldActivationUntilAllShown(QWidget& frame) {
+    InstallActivationFilterOnce();
+    if (!X11Connection() || !SomeAwaitingTheDesktop()) return false;
+    EndHeldActivation(false);
+    // It takes the place of a window activated before the desktop showed it, and the window
+    // manager's requests that another window take the keyboard go unanswered.
+    g_awaited = {};
+    g_askedToActivate = &frame;
+    g_held = {true, &frame, g_held.generation + 1};
+    const unsigned generation = g_held.generation;
+    QTimer::singleShot(kHeldActivationWaitMs, QCoreApplication::instance(), [generation] {
+        if (g_held.generation == generation) EndHeldActivation(true);
+    });
+    return true;
+}
+
 void NoteShownByProgram(QWidget& frame) {
     InstallActivationFilterOnce();
     frame.setProperty(kAwaitingExposure, true);
@@ -363,6 +413,7 @@ void NoteShownByProgram(QWidget& frame) {
 
 void NoteActivation(QWidget& frame) {
     InstallActivationFilterOnce();
+    EndHeldActivation(false);  // the program activates a window now
     g_askedToActivate = &frame;
     if (!ShownByTheDesktop(frame)) {
         g_awaited = {&frame, nullptr};
@@ -402,8 +453,12 @@ void ActivateOnceShown(QWindow* window) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (top->windowHandle() != window || !top->property(kAwaitingExposure).toBool()) continue;
         top->setProperty(kAwaitingExposure, QVariant());
-        GiveKeyboardHintBack(*top);
+        if (!g_held.holding) GiveKeyboardHintBack(*top);
         KeepOwnedAboveOnceShown(*top);
+    }
+    if (g_held.holding) {
+        if (!SomeAwaitingTheDesktop()) EndHeldActivation(true);
+        return;
     }
     QWidget* frame = g_awaited.frame;
     if (!frame || frame->windowHandle() != window || g_awaited.givenBack) return;
@@ -426,6 +481,7 @@ void ActivateOnceShown(QWindow* window) {
 }
 
 void NoteInputElsewhere(QWidget* target) {
+    if (target && target->window() != g_held.frame) EndHeldActivation(false);  // the trader chose another
     g_asked = {};
     if (!g_awaited.frame || !target) return;
     QWidget* top = target->window();

@@ -341,6 +341,10 @@ std::vector<HWND> NotedStacking();
 void NoteActivation(QWidget& frame);
 void ActivateOnceShown(QWindow* window);
 void NoteInputElsewhere(QWidget* target);
+// Holds the activation of the top-level window until the desktop shows every window the
+// program has shown, their hints that they take no keyboard kept until then
+// (SetActiveWindowOnceShown); false when none awaits the desktop: activate it at once.
+bool HoldActivationUntilAllShown(QWidget& frame);
 // Whether the desktop shows the top-level window now: on X11 once an exposure has come
 // since the program showed it (NoteShownByProgram as it does); always elsewhere.
 bool ShownByTheDesktop(QWidget& frame);

@@ -1230,6 +1230,11 @@ HWND SetActiveWindow(HWND hwnd) {
     return old;
 }
 
+void SetActiveWindowOnceShown(HWND hwnd) {
+    WindowData* d = Data(GetAncestor(hwnd, GA_ROOT));
+    if (d && d->frame && !HoldActivationUntilAllShown(*d->frame)) ActivateNow(*d);
+}
+
 BOOL SetForegroundWindow(HWND hwnd) {
     SetActiveWindow(hwnd);
     return Data(hwnd) ? TRUE : FALSE;

@@ -157,6 +157,15 @@ HWND SetFocus(HWND hwnd);  // returns the window that had the focus
 HWND GetFocus();
 HWND GetActiveWindow();
 HWND SetActiveWindow(HWND hwnd);
+// Activates the top-level window once the desktop shows every window the program has
+// shown (windows given back together: after the unlock, from the tray). Until then no
+// other window of the program takes the keyboard: each shown without activation takes it
+// again only once all are on the screen, and the window is then activated last, so the
+// window manager has no change of the program's left to answer by moving the keyboard
+// (xfwm4 takes the raise of a window for a request to activate it). At once when all are
+// shown; after at most 1.5 s when one never comes; not at all when the trader clicked or
+// typed in another window meanwhile, or the program activated another one.
+void SetActiveWindowOnceShown(HWND hwnd);
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
 HWND SetCapture(HWND hwnd);

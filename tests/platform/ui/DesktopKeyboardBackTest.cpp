@@ -7,6 +7,8 @@
 // give the keyboard takes it again, as xfwm4 at times does after the program's request.
 // The program asks for the window it gave the keyboard once more then, unless the trader
 // typed in between; a window the trader chose (a title-bar click) keeps the keyboard.
+// Windows given back together are activated once the window manager has mapped them all,
+// so it hears nothing of the program after the activation that could move the keyboard.
 // Skipped only when no X server can be started.
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
@@ -16,10 +18,14 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "UiTestSupport.h"
 #include "XvfbEnvironment.h"
@@ -110,6 +116,33 @@ public:
         Poll();
         return m_hintsAt;
     }
+    // From now on the window manager maps the program's windows (Map), as a window manager
+    // does when it is ready, and carries out their changes of place and stacking.
+    void Manage() {
+        const std::uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &events);
+        Sync();
+    }
+    // Maps a window once the program has asked to (false when it has not).
+    bool Map(xcb_window_t window) {
+        Poll();
+        const auto asked = std::find(m_toMap.begin(), m_toMap.end(), window);
+        if (asked == m_toMap.end()) return false;
+        m_toMap.erase(asked);
+        xcb_map_window(m_connection, window);
+        Sync();
+        return true;
+    }
+    // What the window manager heard of the named windows so far, in the order the server
+    // sent it: "hint panel" (its hints changed), "raise panel" (the program asked to put it
+    // on top), "activate panel" (a request for its activation), each followed by a space.
+    std::string Heard(const std::map<xcb_window_t, std::string>& names) {
+        Poll();
+        std::string heard;
+        for (const auto& [what, window] : m_heard)
+            if (const auto name = names.find(window); name != names.end()) heard += what + " " + name->second + " ";
+        return heard;
+    }
     void Withdraw(xcb_window_t window) {
         const std::uint32_t withdrawn[2] = {0, XCB_NONE};
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_wmState, m_wmState, 32, 2, withdrawn);
@@ -157,11 +190,33 @@ private:
             if (kind == XCB_PROPERTY_NOTIFY) {
                 const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
                 if (change->atom == XCB_ATOM_WM_HINTS) m_hintsAt = change->time;
+                if (change->atom == XCB_ATOM_WM_HINTS) m_heard.emplace_back("hint", change->window);
             }
+            if (kind == XCB_MAP_REQUEST) m_toMap.push_back(reinterpret_cast<const xcb_map_request_event_t*>(event.get())->window);
+            if (kind == XCB_CONFIGURE_REQUEST) Configure(*reinterpret_cast<const xcb_configure_request_event_t*>(event.get()));
             if (kind != XCB_CLIENT_MESSAGE) continue;
             const auto* request = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
+            if (request->type == m_activeWindow) m_heard.emplace_back("activate", request->window);
             if (request->type == m_activeWindow && request->window == m_askedOf) ++m_asked;
         }
+    }
+    // Carries out a change the program asked for, noting a request to put the window on top
+    // (xfwm4 takes it for a request to activate the window).
+    void Configure(const xcb_configure_request_event_t& request) {
+        if ((request.value_mask & XCB_CONFIG_WINDOW_STACK_MODE) && request.stack_mode == XCB_STACK_MODE_ABOVE)
+            m_heard.emplace_back("raise", request.window);
+        std::vector<std::uint32_t> values;
+        const std::pair<std::uint16_t, std::uint32_t> fields[] = {
+            {XCB_CONFIG_WINDOW_X, static_cast<std::uint32_t>(request.x)},
+            {XCB_CONFIG_WINDOW_Y, static_cast<std::uint32_t>(request.y)},
+            {XCB_CONFIG_WINDOW_WIDTH, request.width},
+            {XCB_CONFIG_WINDOW_HEIGHT, request.height},
+            {XCB_CONFIG_WINDOW_BORDER_WIDTH, request.border_width},
+            {XCB_CONFIG_WINDOW_SIBLING, request.sibling},
+            {XCB_CONFIG_WINDOW_STACK_MODE, request.stack_mode}};
+        for (const auto& [field, value] : fields)
+            if (request.value_mask & field) values.push_back(value);
+        xcb_configure_window(m_connection, request.window, request.value_mask, values.data());
     }
     void Sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
@@ -174,6 +229,8 @@ private:
     xcb_window_t m_askedOf = XCB_WINDOW_NONE;
     int m_asked = 0;
     xcb_timestamp_t m_hintsAt = 0;
+    std::vector<std::pair<std::string, xcb_window_t>> m_heard;
+    std::vector<xcb_window_t> m_toMap;  // the windows the program asked to map, not mapped yet
 };
 
 xcb_window_t X(HWND top) { return static_cast<xcb_window_t>(Testing::NativeWindow(top)); }
@@ -296,6 +353,49 @@ INSTANTIATE_TEST_SUITE_P(, DesktopKeyboardAfterHint,
                                            ShownCase{"AnswerToTheHintAfterTyping", 0, true, 0},
                                            ShownCase{"TitleBarClick", 1000, false, 0}),
                          [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
+
+using DesktopWindowsGivenBack = OnTheDesktop<bool>;
+
+// The screen, a panel of it and the dialog that had the keyboard, put away (the lock) and
+// given back each without the keyboard, the panel first: the window manager maps the
+// panel and the dialog, and the screen only a moment later. The program asks for the
+// dialog's activation only once the screen is mapped too, after every window took the
+// keyboard again and the screen raised the panel it owns above it, and asks nothing of the
+// other windows after it: xfwm4 takes the raise of a window for a request to activate it,
+// and gave the panel the keyboard while the trader typed into the dialog.
+TEST_F(DesktopWindowsGivenBack, TheWindowThatHadTheKeyboardIsActivatedOnceAllAreMapped) {
+    ASSERT_NO_FATAL_FAILURE(DialogOfTheScreenWithTheKeyboard(screen, dialog));
+    ASSERT_TRUE(panel.Create(screen, CRect(380, 50, 580, 350), "panel", WS_POPUP | WS_CAPTION));
+    ShowWindow(panel, SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Testing::ShownByDesktop(panel); }));
+    for (HWND away : {panel.m_hWnd, screen.m_hWnd, dialog.m_hWnd}) ShowWindow(away, SW_HIDE);
+    Testing::Pump();
+    CWindowManager manager;
+    for (HWND away : {panel.m_hWnd, screen.m_hWnd, dialog.m_hWnd}) manager.Watch(X(away));
+    manager.Manage();
+    const std::map<xcb_window_t, std::string> names = {{X(screen), "screen"}, {X(panel), "panel"}, {X(dialog), "dialog"}};
+
+    ShowWindow(panel, SW_SHOWNA);
+    ShowWindow(screen, SW_SHOWNA);
+    ShowWindow(dialog, SW_SHOWNOACTIVATE);
+    SetActiveWindowOnceShown(dialog);
+    for (HWND first : {panel.m_hWnd, dialog.m_hWnd})
+        ASSERT_TRUE(Testing::PumpUntil([&] { return manager.Map(X(first)); })) << "the program did not ask to map a window";
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Testing::ShownByDesktop(panel) && Testing::ShownByDesktop(dialog); }));
+    ASSERT_TRUE(manager.Settle(X(dialog))) << "the program did not hear the desktop";
+    EXPECT_EQ(manager.Heard(names).find("activate"), std::string::npos)
+        << "asked for before the screen was mapped: " << manager.Heard(names);
+    ASSERT_TRUE(manager.Map(X(screen))) << "the program did not ask to map the screen";
+    ASSERT_TRUE(Testing::PumpUntil([&] { return GetActiveWindow() == dialog.m_hWnd && KeyboardIn(X(dialog)); }))
+        << "the dialog did not get the keyboard back";
+    ASSERT_TRUE(manager.Settle(X(dialog))) << "the program did not hear the desktop";
+    const std::string heard = manager.Heard(names);
+    const std::size_t activation = heard.find("activate dialog");
+    ASSERT_NE(activation, std::string::npos) << heard;
+    EXPECT_NE(heard.rfind("raise panel", activation), std::string::npos) << "the panel was not raised before: " << heard;
+    for (const char* after : {"screen", "panel", "hint dialog"})
+        EXPECT_EQ(heard.find(after, activation), std::string::npos) << after << " after the activation: " << heard;
+}
 
 }  // namespace
 }  // namespace UiTest
