@@ -2,15 +2,21 @@
 // standard panel, each takes the current instrument over with its volume and price, and
 // each works in the width its pane gives it (the horizontal bar scrolls to its order
 // button, which then sends the order; the vertical bar fits its fields and buttons); the
-// horizontal bar left the current tab keeps the layout through a restart.
+// horizontal bar left the current tab keeps the layout through a restart; every figure of
+// the three panels, the day's counters and the volume multiple among them, reads whole
+// where it is shown, docked and popped out, at one and at one and a half times the scale.
 #include <gtest/gtest.h>
 
 #include "Desk.h"
+#include "PanelFigures.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
 #include "options/DialogOption.h"
 #include "options/OptionDisplay.h"
+#include "TestSupport.h"
 #include "platform/AtomicFile.h"
+#include "app/layout/VxSplitLayout.h"
+#include "app/layout/VxSplitLayoutPopupFrame.h"
 #include "orderentry/ViewInsertOrderHorizon.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "orderentry/ViewInsertOrderVertical.h"
@@ -143,5 +149,92 @@ TEST(Panels, ARestartWithTheHorizontalBarTheCurrentTabKeepsTheLayoutAsItWasLeft)
         trader.Quit();
     }));
 }
+
+// Every figure of the three panels at a scale: the day's counters (open limits set and
+// reached, for CFFEX only), the volume multiple 3 and the account's figures. Docked where
+// the options put the bars (tabs beside the standard panel) each reads whole, the
+// horizontal bar's counters too with the bar scrolled to its end; the standard panel
+// popped out comes out at the size of what it shows and reads whole there.
+class PanelFigures : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PanelFigures, EveryFigureReadsWholeDockedAndPoppedOut) {
+    Desk desk;
+    desk.SetTerminalEnvironment("QT_SCALE_FACTOR", GetParam());
+    const std::string settings = desk.UserFile("config/default.xml");
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(settings, text));
+    for (const auto& [from, to] : {std::pair{"<m_MaxOpenVolume>0<", "<m_MaxOpenVolume>4<"},
+                                   std::pair{"<m_MaxOpenCount>0<", "<m_MaxOpenCount>5<"},
+                                   std::pair{"<m_MaxCancelCount>0<", "<m_MaxCancelCount>5<"},
+                                   std::pair{"<m_OpenLimitCFFEXOnly>0<", "<m_OpenLimitCFFEXOnly>1<"},
+                                   std::pair{"<m_DefaultVolumeMultiple>1<", "<m_DefaultVolumeMultiple>3<"}}) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, std::string(from).size(), to);
+    }
+    ASSERT_TRUE(WriteFileAtomic(settings, text));
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        CVxManager& app = trader.App();
+        ShowPanes(trader, {"横条下单板", "竖条下单板"});
+        // Three lots of four opened: the counters show.
+        const Trader::BrokerQuote q = trader.Quote("IF2701");
+        trader.ShowPane("标准下单板");
+        trader.OrderByPanel("IF2701", "买入", "开仓", 3, Trader::PriceText(q.BuyThrough(), q.tick));
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Lots", {"000001"}) == "IF2701 0 3 today\n"; }))
+            << trader.AskDesk("Lots", {"000001"});
+        const HWND stand = app.m_pViewOrderStand->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(GetDlgItem(stand, 1345)); })) << "no counters";
+        EXPECT_EQ(Trader::Text(GetDlgItem(stand, 1345)), "开仓3手\n撤单0笔\n开仓1笔(股指)");
+        EXPECT_EQ(Testing::UnreadableFigures(stand), "");
+        trader.Picture(stand, "standard");
+
+        trader.ShowPane("竖条下单板");
+        const HWND column = app.m_pViewOrderVertical->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.Text(GetDlgItem(column, 3912)) != "可开手数："; }));
+        EXPECT_EQ(Trader::Text(GetDlgItem(column, 3910)), "已开仓3手撤单0笔开仓1笔(股指)\n数量倍率: 3");
+        EXPECT_EQ(Testing::UnreadableFigures(column), "");
+        trader.Picture(column, "vertical");
+
+        trader.ShowPane("横条下单板");
+        const HWND bar = app.m_pViewOrderHorizon->m_hWnd;
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(bar, 1345))) << "no counters";
+        EXPECT_EQ(Testing::UnreadableFigures(bar), "");
+        Testing::ScrollBarAction(bar, SB_HORZ, SB_BOTTOM);
+        trader.Picture(bar, "horizontal-at-the-end");
+        RECT client{};
+        GetClientRect(bar, &client);
+        EXPECT_LE(WindowRectIn(GetDlgItem(bar, 1345), bar).right, client.right) << "the counters are cut at the end";
+
+        // The standard panel popped out by a double click on its tab: as large as what it shows.
+        trader.ShowPane("标准下单板");
+        HWND tabs = 0;
+        RECT tab{};
+        ASSERT_TRUE(trader.PaneTab("标准下单板", tabs, tab));
+        trader.DoubleClickAt(tabs, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+        CVxSplitLayoutPopupFrame* popped = app.m_pSplitLayout->GetPopupFrame();
+        ASSERT_TRUE(trader.WaitFor([&] { return popped->GetHostedView() == stand && IsWindowVisible(popped->m_hWnd); }))
+            << "the panel did not come out";
+        trader.HandleQueued();
+        trader.Picture(popped->m_hWnd, "standard-popped-out");
+        EXPECT_EQ(Testing::UnreadableFigures(stand), "");
+        RECT shown{1 << 20, 1 << 20, 0, 0};
+        for (HWND child : GetChildWindows(stand)) {
+            if (!(GetWindowStyle(child) & WS_VISIBLE)) continue;
+            const RECT rc = WindowRectIn(child, stand);
+            shown = RECT{std::min(shown.left, rc.left), std::min(shown.top, rc.top), std::max(shown.right, rc.right),
+                         std::max(shown.bottom, rc.bottom)};
+        }
+        GetClientRect(stand, &client);
+        // No more room right of and below the figures than left of and above them.
+        EXPECT_LE(client.bottom - shown.bottom, shown.top + 1) << "popped out " << client.right << "x" << client.bottom;
+        EXPECT_LE(client.right - shown.right, shown.left + 1) << "popped out " << client.right << "x" << client.bottom;
+        trader.Quit();
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(, PanelFigures, ::testing::Values("1", "1.5"), [](const auto& info) {
+    return std::string(info.param) == "1" ? std::string("AtScaleOne") : std::string("AtOneAndAHalf");
+});
 
 }  // namespace
