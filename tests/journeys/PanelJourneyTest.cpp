@@ -155,24 +155,16 @@ TEST(Panels, ARestartWithTheHorizontalBarTheCurrentTabKeepsTheLayoutAsItWasLeft)
 // the options put the bars (tabs beside the standard panel) each reads whole, the
 // horizontal bar's counters too with the bar scrolled to its end; the standard panel
 // popped out comes out at the size of what it shows and reads whole there.
-class PanelFigures : public ::testing::TestWithParam<const char*> {};
+class PanelsAtScale : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(PanelFigures, EveryFigureReadsWholeDockedAndPoppedOut) {
+TEST_P(PanelsAtScale, EveryFigureReadsWholeDockedAndPoppedOut) {
     Desk desk;
     desk.SetTerminalEnvironment("QT_SCALE_FACTOR", GetParam());
-    const std::string settings = desk.UserFile("config/default.xml");
-    std::string text;
-    ASSERT_TRUE(ReadWholeFile(settings, text));
-    for (const auto& [from, to] : {std::pair{"<m_MaxOpenVolume>0<", "<m_MaxOpenVolume>4<"},
-                                   std::pair{"<m_MaxOpenCount>0<", "<m_MaxOpenCount>5<"},
-                                   std::pair{"<m_MaxCancelCount>0<", "<m_MaxCancelCount>5<"},
-                                   std::pair{"<m_OpenLimitCFFEXOnly>0<", "<m_OpenLimitCFFEXOnly>1<"},
-                                   std::pair{"<m_DefaultVolumeMultiple>1<", "<m_DefaultVolumeMultiple>3<"}}) {
-        const std::size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, std::string(from).size(), to);
-    }
-    ASSERT_TRUE(WriteFileAtomic(settings, text));
+    ASSERT_TRUE(desk.ChangeSettings({{"<m_MaxOpenVolume>0<", "<m_MaxOpenVolume>4<"},
+                                     {"<m_MaxOpenCount>0<", "<m_MaxOpenCount>5<"},
+                                     {"<m_MaxCancelCount>0<", "<m_MaxCancelCount>5<"},
+                                     {"<m_OpenLimitCFFEXOnly>0<", "<m_OpenLimitCFFEXOnly>1<"},
+                                     {"<m_DefaultVolumeMultiple>1<", "<m_DefaultVolumeMultiple>3<"}}));
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
         CVxManager& app = trader.App();
@@ -233,7 +225,7 @@ TEST_P(PanelFigures, EveryFigureReadsWholeDockedAndPoppedOut) {
     }));
 }
 
-INSTANTIATE_TEST_SUITE_P(, PanelFigures, ::testing::Values("1", "1.5"), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(, PanelsAtScale, ::testing::Values("1", "1.5"), [](const auto& info) {
     return std::string(info.param) == "1" ? std::string("AtScaleOne") : std::string("AtOneAndAHalf");
 });
 
