@@ -15,6 +15,7 @@
 #include "options/OptionDisplay.h"
 #include "TestSupport.h"
 #include "platform/AtomicFile.h"
+#include "app/docking/SplitPane.h"
 #include "app/layout/VxSplitLayout.h"
 #include "app/layout/VxSplitLayoutPopupFrame.h"
 #include "orderentry/ViewInsertOrderHorizon.h"
@@ -151,13 +152,31 @@ TEST(Panels, ARestartWithTheHorizontalBarTheCurrentTabKeepsTheLayoutAsItWasLeft)
 }
 
 // Every figure of the three panels at a scale: the day's counters (open limits set and
-// reached, for CFFEX only), the volume multiple 3 and the account's figures. Docked where
-// the options put the bars (tabs beside the standard panel) each reads whole, the
-// horizontal bar's counters too with the bar scrolled to its end; the standard panel
-// popped out comes out at the size of what it shows and reads whole there.
+// reached, for CFFEX only), the volume multiple 3 and the account's figures. The standard
+// panel popped out comes out at the size of what it shows, and grows with the counters
+// that come while it floats; the bars where the options put them (tabs beside it) read
+// whole, the horizontal bar's counters too with the bar scrolled to its end; docked again,
+// the standard panel reads whole.
 class PanelsAtScale : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(PanelsAtScale, EveryFigureReadsWholeDockedAndPoppedOut) {
+// The room a panel keeps right of and below its shown controls beyond what it keeps left
+// of and above them ("" when none).
+std::string RoomLeftOver(HWND panel) {
+    RECT shown{1 << 20, 1 << 20, 0, 0}, client{};
+    for (HWND child : GetChildWindows(panel)) {
+        if (!(GetWindowStyle(child) & WS_VISIBLE)) continue;
+        const RECT rc = WindowRectIn(child, panel);
+        shown = RECT{std::min(shown.left, rc.left), std::min(shown.top, rc.top), std::max(shown.right, rc.right),
+                     std::max(shown.bottom, rc.bottom)};
+    }
+    GetClientRect(panel, &client);
+    const int across = (client.right - shown.right) - shown.left, down = (client.bottom - shown.bottom) - shown.top;
+    if (across <= 1 && down <= 1) return "";
+    return std::to_string(client.right) + "x" + std::to_string(client.bottom) + " for controls up to " +
+           std::to_string(shown.right) + "," + std::to_string(shown.bottom);
+}
+
+TEST_P(PanelsAtScale, EveryFigureReadsWholePoppedOutAndDocked) {
     Desk desk;
     desk.SetTerminalEnvironment("QT_SCALE_FACTOR", GetParam());
     ASSERT_TRUE(desk.ChangeSettings({{"<m_MaxOpenVolume>0<", "<m_MaxOpenVolume>4<"},
@@ -169,18 +188,32 @@ TEST_P(PanelsAtScale, EveryFigureReadsWholeDockedAndPoppedOut) {
         trader.LogIn();
         CVxManager& app = trader.App();
         ShowPanes(trader, {"横条下单板", "竖条下单板"});
-        // Three lots of four opened: the counters show.
-        const Trader::BrokerQuote q = trader.Quote("IF2701");
+
+        // The standard panel popped out by a double click on its tab: as large as what it shows.
+        const HWND stand = app.m_pViewOrderStand->m_hWnd;
         trader.ShowPane("标准下单板");
+        HWND tabs = 0;
+        RECT tab{};
+        ASSERT_TRUE(trader.PaneTab("标准下单板", tabs, tab));
+        trader.DoubleClickAt(tabs, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+        CVxSplitLayoutPopupFrame* popped = app.m_pSplitLayout->GetPopupFrame();
+        ASSERT_TRUE(trader.WaitFor([&] { return popped->GetHostedView() == stand && IsWindowVisible(popped->m_hWnd); }))
+            << "the panel did not come out";
+        trader.HandleQueued();
+        EXPECT_EQ(RoomLeftOver(stand), "") << "popped out";
+        // Three lots of four opened from it: the counters show, and the frame grows for them.
+        const Trader::BrokerQuote q = trader.Quote("IF2701");
         trader.OrderByPanel("IF2701", "买入", "开仓", 3, Trader::PriceText(q.BuyThrough(), q.tick));
         ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Lots", {"000001"}) == "IF2701 0 3 today\n"; }))
             << trader.AskDesk("Lots", {"000001"});
-        const HWND stand = app.m_pViewOrderStand->m_hWnd;
         ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(GetDlgItem(stand, 1345)); })) << "no counters";
+        trader.HandleQueued();
+        trader.Picture(popped->m_hWnd, "standard-popped-out");
         EXPECT_EQ(Trader::Text(GetDlgItem(stand, 1345)), "开仓3手\n撤单0笔\n开仓1笔(股指)");
-        EXPECT_EQ(Testing::UnreadableFigures(stand), "");
-        trader.Picture(stand, "standard");
+        EXPECT_EQ(Testing::UnreadableFigures(stand), "") << "popped out";
+        EXPECT_EQ(RoomLeftOver(stand), "") << "popped out";
 
+        // The bars, docked.
         trader.ShowPane("竖条下单板");
         const HWND column = app.m_pViewOrderVertical->m_hWnd;
         ASSERT_TRUE(trader.WaitFor([&] { return trader.Text(GetDlgItem(column, 3912)) != "可开手数："; }));
@@ -198,29 +231,15 @@ TEST_P(PanelsAtScale, EveryFigureReadsWholeDockedAndPoppedOut) {
         GetClientRect(bar, &client);
         EXPECT_LE(WindowRectIn(GetDlgItem(bar, 1345), bar).right, client.right) << "the counters are cut at the end";
 
-        // The standard panel popped out by a double click on its tab: as large as what it shows.
+        // The standard panel docked again by a double click on the frame's caption band.
+        trader.DoubleClickAt(popped->m_hWnd, 20, CCaptionButton::kBandHeight / 2);
+        ASSERT_TRUE(trader.WaitFor([&] {
+            DockSplitTab::SplitPane* split = app.m_pSplitLayout->GetSplitPane();
+            return popped->GetHostedView() == 0 && split && split->PaneOfView(stand);
+        })) << "the panel did not dock again";
         trader.ShowPane("标准下单板");
-        HWND tabs = 0;
-        RECT tab{};
-        ASSERT_TRUE(trader.PaneTab("标准下单板", tabs, tab));
-        trader.DoubleClickAt(tabs, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
-        CVxSplitLayoutPopupFrame* popped = app.m_pSplitLayout->GetPopupFrame();
-        ASSERT_TRUE(trader.WaitFor([&] { return popped->GetHostedView() == stand && IsWindowVisible(popped->m_hWnd); }))
-            << "the panel did not come out";
-        trader.HandleQueued();
-        trader.Picture(popped->m_hWnd, "standard-popped-out");
-        EXPECT_EQ(Testing::UnreadableFigures(stand), "");
-        RECT shown{1 << 20, 1 << 20, 0, 0};
-        for (HWND child : GetChildWindows(stand)) {
-            if (!(GetWindowStyle(child) & WS_VISIBLE)) continue;
-            const RECT rc = WindowRectIn(child, stand);
-            shown = RECT{std::min(shown.left, rc.left), std::min(shown.top, rc.top), std::max(shown.right, rc.right),
-                         std::max(shown.bottom, rc.bottom)};
-        }
-        GetClientRect(stand, &client);
-        // No more room right of and below the figures than left of and above them.
-        EXPECT_LE(client.bottom - shown.bottom, shown.top + 1) << "popped out " << client.right << "x" << client.bottom;
-        EXPECT_LE(client.right - shown.right, shown.left + 1) << "popped out " << client.right << "x" << client.bottom;
+        EXPECT_EQ(Testing::UnreadableFigures(stand), "") << "docked";
+        trader.Picture(stand, "standard");
         trader.Quit();
     }));
 }
