@@ -1,7 +1,8 @@
 // Every figure of the three order panels reads whole where the panel shows it: the day's
 // counters (limits set and reached), the volume multiple and the figures of the vertical
 // bar, in the pane the default layout gives a panel (a tab of the right-hand column), at
-// the least size the panel asks for, and on the horizontal bar scrolled to its end.
+// the least size the panel asks for, on the horizontal bar scrolled to its end, and with
+// settings that name no label group.
 #include "PanelFigures.h"
 #include "PanelFixture.h"
 #include "orderentry/ViewInsertOrderHorizon.h"
@@ -62,6 +63,13 @@ TYPED_TEST(PanelFigures, EveryFigureReadsWholeInItsPaneAtItsLeastSizeAndScrolled
     panel.MoveWindow(0, 0, least.ptMinTrackSize.x, least.ptMinTrackSize.y, TRUE);
     Testing::Pump();
     EXPECT_EQ(this->Unreadable(panel, "at its least size"), "");
+
+    // Settings that name no group leave the template's arrangement.
+    this->Config().m_VPanelItems.clear();
+    panel.BroadcastApplySettings(nullptr);
+    panel.MoveWindow(0, 0, 320, 600, TRUE);
+    Testing::Pump();
+    EXPECT_EQ(this->Unreadable(panel, "with no group named"), "");
 }
 
 }  // namespace
