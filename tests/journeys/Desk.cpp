@@ -199,6 +199,24 @@ std::string Desk::UserFile(const std::string& name) const {
     return home_ + "/.local/share/VxTerminal/" + name;  // the shipped application id
 }
 
+bool Desk::ChangeSettings(const std::vector<std::pair<std::string, std::string>>& changes) {
+    const std::string settings = UserFile("config/default.xml");
+    std::string text;
+    if (!Platform::ReadWholeFile(settings, text)) {
+        ADD_FAILURE() << "cannot read " << settings;
+        return false;
+    }
+    for (const auto& [from, to] : changes) {
+        const std::size_t at = text.find(from);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "the settings hold no " << from;
+            return false;
+        }
+        text.replace(at, from.size(), to);
+    }
+    return Platform::WriteFileAtomic(settings, text);
+}
+
 Desk::CommandOutput Desk::RunAsTrader(const std::string& command) {
     CommandOutput out;
     // The environment is made before the fork: the child only makes system calls.

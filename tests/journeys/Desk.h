@@ -139,6 +139,10 @@ public:
     // A file of the user folder: the program folder of a private copy, the data folder's
     // "VxTerminal" beside an installed copy.
     std::string UserFile(const std::string& name) const;
+    // Changes the trader's settings (config/default.xml of the user folder) before a
+    // session: each text replaced by its pair ("<m_bMaximized>1<", "<m_bMaximized>0<");
+    // false, with the journey failed, when one is not there.
+    bool ChangeSettings(const std::vector<std::pair<std::string, std::string>>& changes);
     // The broker's fronts, as the server dialog takes them ("127.0.0.1", port).
     int TradePort() const { return tradePort_; }
     int MdPort() const { return mdPort_; }

@@ -17,16 +17,27 @@ using namespace SettingsTest;
 
 namespace {
 
+// A user folder on a disk of its own that the test fills and empties (a tmpfs), with room
+// at the start.
+class UserFolderOnAFullDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+        disk.MakeRoom();
+    }
+
+    TempDir dir;
+    const std::string folder = dir / "disk";
+    VxTest::FullDisk disk{[this] {
+        fs::create_directory(folder);
+        return folder;
+    }()};
+};
+
 // A write that fails on a full disk is kept and made again, told once until it lands and
 // again when a later one fails; a later write of the file takes its place; Unsaved says
 // since when the file's changes are unsaved.
-TEST(UserFolder, AWriteThatFailsIsKeptUntilItLandsAndToldOncePerEpisode) {
-    TempDir dir;
-    const std::string folder = dir / "disk";
-    fs::create_directory(folder);
-    VxTest::FullDisk disk(folder);
-    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
-    disk.MakeRoom();
+TEST_F(UserFolderOnAFullDisk, AWriteThatFailsIsKeptUntilItLandsAndToldOncePerEpisode) {
     Utility::CUserFolder& files = Utility::CUserFolder::Of(folder);
     const std::string config = folder + "/config.xml", cache = folder + "/datas.xml";
     ASSERT_TRUE(files.Write(config, "设置", "one"));
@@ -66,13 +77,7 @@ TEST(UserFolder, AWriteThatFailsIsKeptUntilItLandsAndToldOncePerEpisode) {
 // A file given to be written as it is on disk already (read at the start and not changed
 // since: the colour scheme, the cache, the settings at the exit) has nothing unsaved, on a
 // full disk too; one whose content differs by a byte is unsaved.
-TEST(UserFolder, AFileGivenAsItIsOnDiskHasNothingUnsaved) {
-    TempDir dir;
-    const std::string folder = dir / "disk";
-    fs::create_directory(folder);
-    VxTest::FullDisk disk(folder);
-    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
-    disk.MakeRoom();
+TEST_F(UserFolderOnAFullDisk, AFileGivenAsItIsOnDiskHasNothingUnsaved) {
     const std::string skin = folder + "/skin.xml", cache = folder + "/datas.xml";
     const std::string colours(3000, 'k'), instruments(5000, 'i');
     ASSERT_TRUE(Platform::WriteFileAtomic(skin, colours, nullptr, 0600));  // an earlier run's
