@@ -118,10 +118,11 @@ using DesktopXAway = UnderEachWindowManager;
 // The trading screen at its normal size (as the trader left it), the order panel popped
 // out of the dock and 银期转账 open with the keyboard in its amount: three locks and unlocks
 // leave each window where it was, 银期转账 with the keyboard (the window manager's active
-// window and the X server's focus), and what is typed next lands in its amount. Then a
-// panel takes the screen's right and bottom edge, leaving 1024 by 768: minimised and
-// brought back, and locked and unlocked, every window lies within the work area left
-// (icewm's task bar takes its own part).
+// window and the X server's focus), which never leaves it once back, not for a moment
+// (keys typed then would land in another window), and what is typed next lands in its
+// amount. Then a panel takes the screen's right and bottom edge, leaving 1024 by 768:
+// minimised and brought back, and locked and unlocked, every window lies within the work
+// area left (icewm's task bar takes its own part).
 TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithinTheScreen) {
     Desk desk(WithWindowManager(GetParam()));
     GuideFinished(desk);
