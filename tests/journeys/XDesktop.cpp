@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <cstdio>
 #include <set>
+#include <sstream>
 
 namespace Journey {
 
@@ -31,6 +33,20 @@ std::vector<std::uint32_t> Values(xcb_connection_t* connection, xcb_window_t win
     if (!reply || reply->format != 32) return {};
     const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     return std::vector<std::uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+// What a command printed (its output and errors) and whether it ended well.
+bool Run(const std::string& command, std::string& printed) {
+    FILE* out = ::popen((command + " 2>&1").c_str(), "r");
+    if (!out) return false;
+    char line[256];
+    while (std::fgets(line, sizeof line, out)) printed += line;
+    return ::pclose(out) == 0;
+}
+
+bool Inside(const XDesktop::Area& inner, const XDesktop::Area& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
 }
 
 }  // namespace
@@ -173,9 +189,52 @@ XDesktop::Area XDesktop::WorkArea() {
 
 bool XDesktop::InWorkArea(xcb_window_t window) {
     Area framed{};
-    const Area area = WorkArea();
-    return Placed(TopOf(window), framed) && framed.x >= area.x && framed.y >= area.y &&
-           framed.x + framed.width <= area.x + area.width && framed.y + framed.height <= area.y + area.height;
+    return Placed(TopOf(window), framed) && Inside(framed, WorkArea());
+}
+
+std::vector<XDesktop::Area> XDesktop::Monitors() {
+    // " 0: +*VNC-0 1920/508x1080/286+0+0  VNC-0": the width and height in pixels, each over
+    // millimetres, and the place.
+    std::string listed;
+    std::vector<Area> monitors;
+    if (!Run("xrandr --listmonitors", listed)) return monitors;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        for (std::string word; words >> word;) {
+            Area m{};
+            int millimetres = 0;
+            char slash = 0, x = 0, slash2 = 0, plus = 0, plus2 = 0;
+            std::istringstream size(word);
+            if (size >> m.width >> slash >> millimetres >> x >> m.height >> slash2 >> millimetres >> plus >> m.x >> plus2 >> m.y &&
+                slash == '/' && x == 'x' && slash2 == '/' && plus == '+' && plus2 == '+')
+                monitors.push_back(m);
+        }
+    }
+    return monitors;
+}
+
+std::vector<XDesktop::Area> XDesktop::MonitorWorkAreas() {
+    const Area work = WorkArea();
+    std::vector<Area> areas;
+    for (const Area& m : Monitors()) {
+        const int left = std::max(m.x, work.x), top = std::max(m.y, work.y);
+        const int right = std::min(m.x + m.width, work.x + work.width), bottom = std::min(m.y + m.height, work.y + work.height);
+        if (right > left && bottom > top) areas.push_back(Area{left, top, right - left, bottom - top});
+    }
+    return areas;
+}
+
+bool XDesktop::InMonitorWorkArea(xcb_window_t window) {
+    Area framed{};
+    if (!Placed(TopOf(window), framed)) return false;
+    const auto areas = MonitorWorkAreas();
+    return std::any_of(areas.begin(), areas.end(), [&](const Area& area) { return Inside(framed, area); });
+}
+
+std::string XDesktop::Xrandr(const std::string& arguments) {
+    std::string printed;
+    return Run("xrandr " + arguments, printed) ? std::string() : "xrandr " + arguments + ": " + printed;
 }
 
 xcb_window_t XDesktop::TopAt(int screenX, int screenY) {

@@ -2,7 +2,8 @@
 // clicks sent through the X server (XTest), as a keyboard and a mouse send them, at points
 // of the screen; and what the X server and the window manager say of the windows (the
 // active window, their stacking, the window each is transient for, their states, where a
-// window is on the screen). A connection of its own to the display, beside the program's.
+// window is on the screen, the screen's monitors). A connection of its own to the display,
+// beside the program's.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -62,6 +63,15 @@ public:
     Area WorkArea();
     // Whether the window's frame lies wholly inside the work area.
     bool InWorkArea(xcb_window_t window);
+    // The screen's monitors, as RandR has them (xrandr --listmonitors), and the work area
+    // on each (its part of _NET_WORKAREA).
+    std::vector<Area> Monitors();
+    std::vector<Area> MonitorWorkAreas();
+    // Whether the window's frame lies wholly inside the work area of one monitor.
+    bool InMonitorWorkArea(xcb_window_t window);
+    // Changes the screen as its user does with xrandr ("-s 1024x768", "--delmonitor R"), on
+    // a server that allows it (Xvnc); what xrandr said when it failed, else empty.
+    std::string Xrandr(const std::string& arguments);
     // The top-level window of the screen (a window manager's frame) shown at a point, and
     // the one that holds a window (itself when it has no frame).
     xcb_window_t TopAt(int screenX, int screenY);
