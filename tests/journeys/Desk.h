@@ -140,6 +140,8 @@ public:
     int MdPort() const { return mdPort_; }
 
     const std::string& OutputFolder() const { return output_; }
+    // The desk's display (":N").
+    const std::string& Display() const { return display_; }
 
 private:
     // A terminal process and its end of the channel.

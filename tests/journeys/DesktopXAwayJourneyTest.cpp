@@ -40,47 +40,8 @@ namespace {
 using namespace Journey;
 using namespace Platform;
 
-// The trader's settings of an earlier session, each "<name>value<" replaced.
-void ChangeSettings(Desk& desk, const std::vector<std::pair<std::string, std::string>>& changes) {
-    const std::string settings = desk.UserFile("config/default.xml");
-    std::string text;
-    ASSERT_TRUE(ReadWholeFile(settings, text));
-    for (const auto& [from, to] : changes) {
-        const std::size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
-    }
-    ASSERT_TRUE(WriteFileAtomic(settings, text));
-}
-
 // The amount of 银期转账.
 constexpr int kTransferAmount = 7705;
-
-// A window's frame as the window manager places it.
-XDesktop::Area FramedAt(XDesktop& x, HWND window) {
-    XDesktop::Area area{};
-    x.Placed(x.TopOf(XHand::Window(window)), area);
-    return area;
-}
-
-// The windows of the list that do not lie wholly in the work area, by name with where
-// they are: their frames, or the window itself where it is maximised (a window manager
-// may hang a maximised window's borders past the screen's edge).
-std::string OutsideTheWorkArea(XDesktop& x, const std::vector<std::pair<HWND, std::string>>& windows) {
-    std::string out;
-    const XDesktop::Area area = x.WorkArea();
-    for (const auto& [window, name] : windows) {
-        const xcb_window_t shown = XHand::Window(window);
-        XDesktop::Area itself{};
-        const bool maximised = x.HasState(shown, "_NET_WM_STATE_MAXIMIZED_VERT") && x.Placed(shown, itself);
-        const bool inside = maximised ? itself.x >= area.x && itself.y >= area.y &&
-                                            itself.x + itself.width <= area.x + area.width &&
-                                            itself.y + itself.height <= area.y + area.height
-                                      : x.InWorkArea(shown);
-        if (!inside) out += " " + name + " at " + FramedAt(x, window).Text();
-    }
-    return out;
-}
 
 // The windows of the list whose title bar does not start within the work area (a window
 // as large as the screen may hang its frame's borders past its edge), by name with where
@@ -191,10 +152,8 @@ TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithin
             EXPECT_TRUE(hand.Reads(amount, typed)) << "the keys typed after the unlock went elsewhere";
         }
 
-        // i3 tiles its windows itself: there the work area is the screen's. xfwm4 brings
-        // the screen back from its task bar at its old place and size, past the work area
-        // (to be mended).
-        if (manager != WindowManager::I3 && manager != WindowManager::Xfwm4) {
+        // i3 tiles its windows itself: there the work area is the screen's.
+        if (manager != WindowManager::I3) {
             XOtherProgram other;
             const XDesktop::Area whole = x.WorkArea();
             other.OpenPanel(area.x + area.width - 1024, area.y + area.height - 768);

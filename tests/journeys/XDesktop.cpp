@@ -175,6 +175,16 @@ bool XDesktop::Placed(xcb_window_t window, Area& area) {
     return true;
 }
 
+bool XDesktop::Framed(xcb_window_t window, Area& area) {
+    const auto extents = Values(connection_, window, Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (extents.size() < 4) return Placed(TopOf(window), area);
+    if (!Placed(window, area)) return false;
+    const int left = static_cast<int>(extents[0]), right = static_cast<int>(extents[1]);
+    const int top = static_cast<int>(extents[2]), bottom = static_cast<int>(extents[3]);
+    area = Area{area.x - left, area.y - top, area.width + left + right, area.height + top + bottom};
+    return true;
+}
+
 XDesktop::Area XDesktop::WorkArea() {
     const auto values = Values(connection_, root_, Atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL);
     // A window manager that does not say (i3) leaves windows the whole screen.
@@ -189,7 +199,7 @@ XDesktop::Area XDesktop::WorkArea() {
 
 bool XDesktop::InWorkArea(xcb_window_t window) {
     Area framed{};
-    return Placed(TopOf(window), framed) && Inside(framed, WorkArea());
+    return Framed(window, framed) && Inside(framed, WorkArea());
 }
 
 std::vector<XDesktop::Area> XDesktop::Monitors() {
@@ -225,11 +235,8 @@ std::vector<XDesktop::Area> XDesktop::MonitorWorkAreas() {
     return areas;
 }
 
-bool XDesktop::InMonitorWorkArea(xcb_window_t window) {
-    Area framed{};
-    if (!Placed(TopOf(window), framed)) return false;
-    const auto areas = MonitorWorkAreas();
-    return std::any_of(areas.begin(), areas.end(), [&](const Area& area) { return Inside(framed, area); });
+bool XDesktop::InsideOneOf(const Area& area, const std::vector<Area>& areas) {
+    return std::any_of(areas.begin(), areas.end(), [&](const Area& outer) { return Inside(area, outer); });
 }
 
 std::string XDesktop::Xrandr(const std::string& arguments) {

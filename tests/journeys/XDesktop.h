@@ -59,6 +59,10 @@ public:
         std::string Text() const;  // "x,y widthxheight"
     };
     bool Placed(xcb_window_t window, Area& area);
+    // A top-level window's place with the frame the window manager draws around it, as it
+    // says (_NET_FRAME_EXTENTS; a frame window may hold invisible borders or shadows
+    // beside it, metacity's does), else its frame window's.
+    bool Framed(xcb_window_t window, Area& area);
     // The part of the screen the window manager leaves to windows (_NET_WORKAREA).
     Area WorkArea();
     // Whether the window's frame lies wholly inside the work area.
@@ -67,8 +71,8 @@ public:
     // on each (its part of _NET_WORKAREA).
     std::vector<Area> Monitors();
     std::vector<Area> MonitorWorkAreas();
-    // Whether the window's frame lies wholly inside the work area of one monitor.
-    bool InMonitorWorkArea(xcb_window_t window);
+    // Whether the area lies wholly inside one of the areas.
+    static bool InsideOneOf(const Area& area, const std::vector<Area>& areas);
     // Changes the screen as its user does with xrandr ("-s 1024x768", "--delmonitor R"), on
     // a server that allows it (Xvnc); what xrandr said when it failed, else empty.
     std::string Xrandr(const std::string& arguments);

@@ -302,6 +302,25 @@ void XHand::DoubleClickTitleBar(HWND top) {
     x_.DoubleClickAt(across, down);
 }
 
+void XHand::DragTitleBar(HWND top, int right, int down) {
+    int fromX = 0, fromY = 0;
+    ASSERT_TRUE(TitleBarMiddle(x_, top, fromX, fromY));
+    XDesktop::Area before{}, now{};
+    const xcb_window_t framed = x_.TopOf(Window(top));
+    ASSERT_TRUE(x_.Placed(framed, before));
+    x_.MoveTo(fromX, fromY);
+    x_.PressButton();
+    // In steps, as a hand moves: a window manager starts a move once the pointer has left
+    // the press's place by a few pixels.
+    for (int step = 1; step <= 8; ++step) {
+        x_.MoveTo(fromX + right * step / 8, fromY + down * step / 8);
+        trader_.Wait(20);
+    }
+    x_.ReleaseButton();
+    EXPECT_TRUE(trader_.WaitFor([&] { return x_.Placed(framed, now) && now.x == before.x + right && now.y == before.y + down; }, 10000))
+        << "the window was at " << before.Text() << ", is at " << now.Text();
+}
+
 void XHand::Quit() {
     const HWND frame = trader_.MainFrame();
     if (!HasKeyboard(frame)) ClickTitleBar(frame);
@@ -366,16 +385,19 @@ Desk::Options WithWindowManager(WindowManager manager) {
     return options;
 }
 
-void GuideFinished(Desk& desk) {
+void ChangeSettings(Desk& desk, const std::vector<std::pair<std::string, std::string>>& changes) {
     const std::string settings = desk.UserFile("config/default.xml");
     std::string text;
     ASSERT_TRUE(ReadWholeFile(settings, text));
-    const std::string from = "<m_bGuideFinished>0<";
-    const std::size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, from.size(), "<m_bGuideFinished>1<");
+    for (const auto& [from, to] : changes) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
     ASSERT_TRUE(WriteFileAtomic(settings, text));
 }
+
+void GuideFinished(Desk& desk) { ChangeSettings(desk, {{"<m_bGuideFinished>0<", "<m_bGuideFinished>1<"}}); }
 
 bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey, WindowManager manager) {
     Desk desk(WithWindowManager(manager));
@@ -385,6 +407,25 @@ bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey, W
         hand.LogIn();
         journey(trader, hand);
     });
+}
+
+XDesktop::Area FramedAt(XDesktop& x, HWND window) {
+    XDesktop::Area area{};
+    x.Framed(XHand::Window(window), area);
+    return area;
+}
+
+std::string OutsideTheWorkArea(XDesktop& x, const std::vector<std::pair<HWND, std::string>>& windows) {
+    std::string out;
+    const std::vector<XDesktop::Area> areas = x.MonitorWorkAreas();
+    for (const auto& [window, name] : windows) {
+        const xcb_window_t shown = XHand::Window(window);
+        XDesktop::Area itself{};
+        const bool maximised = x.HasState(shown, "_NET_WM_STATE_MAXIMIZED_VERT") && x.Placed(shown, itself);
+        if (!XDesktop::InsideOneOf(maximised ? itself : FramedAt(x, window), areas))
+            out += " " + name + " at " + FramedAt(x, window).Text();
+    }
+    return out;
 }
 
 bool InFront(XHand& hand, HWND dialog, HWND screen) {

@@ -15,6 +15,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Desk.h"
 #include "Trader.h"
@@ -105,6 +107,9 @@ public:
     void ClickTitleBar(HWND top);
     // A double click there, which maximises the window or gives it back its normal size.
     void DoubleClickTitleBar(HWND top);
+    // The window moved by its title bar, dragged with the left button held so far right and
+    // down; back once the window manager has moved it so.
+    void DragTitleBar(HWND top, int right, int down);
     // Quits through 系统 > 退出 by keys from the trading screen (its title bar clicked
     // first when it has not the keyboard; F10 opens the menu), the question answered with 确定.
     void Quit();
@@ -147,12 +152,20 @@ private:
 constexpr int kPanelInstrument = 3301, kPanelVolume = 3302, kPanelPrice = 3303;
 // A desk whose display has a window manager.
 Desk::Options WithWindowManager(WindowManager manager = WindowManager::Openbox);
+// The trader's settings of an earlier session, each "<name>value<" replaced.
+void ChangeSettings(Desk& desk, const std::vector<std::pair<std::string, std::string>>& changes);
 // The trader has been through the first-run guide before.
 void GuideFinished(Desk& desk);
 // Runs a journey in the terminal on a desk with a window manager, the guide done before,
 // once the trader has logged in by hand; whether the terminal session ended well.
 bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey,
                           WindowManager manager = WindowManager::Openbox);
+// A window's frame as the window manager places it.
+XDesktop::Area FramedAt(XDesktop& x, HWND window);
+// The windows of the list that do not lie wholly in the work area of a monitor, by name
+// with where they are: their frames, or the window itself where it is maximised (a window
+// manager may hang a maximised window's borders past the screen's edge).
+std::string OutsideTheWorkArea(XDesktop& x, const std::vector<std::pair<HWND, std::string>>& windows);
 // Whether the dialog is in front of the trading screen with the keyboard, as the window
 // manager and the X server say.
 bool InFront(XHand& hand, HWND dialog, HWND screen);
