@@ -49,37 +49,6 @@ QMargins FrameOf(WindowData& d) {
     return d.desk.frame;
 }
 
-// The work area of the screen the rectangle's middle is on (the nearest screen's when it
-// is on none).
-QRect WorkAreaAt(const QRect& r) {
-    QScreen* screen = QGuiApplication::screenAt(r.center());
-    if (!screen) {
-        int best = -1;
-        for (QScreen* s : QGuiApplication::screens()) {
-            const QRect shared = s->geometry().intersected(r);
-            const int area = shared.isEmpty() ? 0 : shared.width() * shared.height();
-            if (area > best) best = area, screen = s;
-        }
-    }
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-
-// Where the X server has a window of the program on the screen (the corner of the window
-// itself, in the program's units); false off X11.
-bool WhereTheServerHasIt(QWindow& w, QPoint& at) {
-    xcb_connection_t* connection = X11Connection();
-    if (!connection || !w.handle()) return false;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, static_cast<xcb_window_t>(w.winId()), root, 0, 0), nullptr);
-    if (!reply) return false;
-    const qreal ratio = w.devicePixelRatio();
-    at = QPoint(qRound(reply->dst_x / ratio), qRound(reply->dst_y / ratio));
-    std::free(reply);
-    return true;
-}
-
 RECT MarginsRect(const QMargins& m) { return RECT{m.left(), m.top(), m.right(), m.bottom()}; }
 
 // Where a window shown again, or for the first time, goes: within the work area of its
@@ -141,21 +110,6 @@ void GiveNormalPlaceBack(WindowData& d) {
     if (CoversWorkArea(f->windowHandle())) f->setGeometry(FittedPlace(d, d.desk.normalPlace));
 }
 
-// Back on the screen in its normal state (shown again, or brought back from minimised by
-// the desktop): within the work area of the screen it is on now. Where it is, the X server
-// says: the toolkit may still hold the place a window manager reported while it framed the
-// window (openbox: its place within the new frame, the screen's corner), and a fit taken
-// from there would move the window to the corner for good.
-void FitOnceBack(HWND hwnd) {
-    WindowData* d = Data(hwnd);
-    if (!d || !d->frame || !d->frame->isVisible() || d->frame->isMaximized() || d->frame->isMinimized()) return;
-    QRect now = d->frame->geometry();
-    QPoint at;
-    if (QWindow* w = d->frame->windowHandle(); w && w->isExposed() && WhereTheServerHasIt(*w, at)) now.moveTopLeft(at);
-    const QRect fitted = FittedPlace(*d, now);
-    if (fitted != now) SetWindowPos(hwnd, 0, fitted.x(), fitted.y(), fitted.width(), fitted.height(), SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 // A window shown before the desktop framed it, shown again by the desktop, or fitted to
 // the work area with another frame, fits again with the frame it has now, once the desktop
 // shows it.
@@ -172,6 +126,37 @@ void FitAgainOnceFramed(WindowData& d) {
 
 }  // namespace
 
+// The work area of the screen the rectangle's middle is on (the nearest screen's when it
+// is on none).
+QRect WorkAreaAt(const QRect& r) {
+    QScreen* screen = QGuiApplication::screenAt(r.center());
+    if (!screen) {
+        int best = -1;
+        for (QScreen* s : QGuiApplication::screens()) {
+            const QRect shared = s->geometry().intersected(r);
+            const int area = shared.isEmpty() ? 0 : shared.width() * shared.height();
+            if (area > best) best = area, screen = s;
+        }
+    }
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// A shown window in its normal state (shown again, brought back from minimised by the
+// desktop, or on a screen that changed) fits within the work area of the screen it is on
+// now. Where it is, the X server says: the toolkit may still hold the place a window manager reported while it framed the
+// window (openbox: its place within the new frame, the screen's corner), and a fit taken
+// from there would move the window to the corner for good.
+void FitOnceBack(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->frame || !d->frame->isVisible() || d->frame->isMaximized() || d->frame->isMinimized()) return;
+    QRect now = d->frame->geometry();
+    QRect server;
+    if (QWindow* w = d->frame->windowHandle(); w && w->isExposed() && ServerGeometry(*w, server)) now.moveTopLeft(server.topLeft());
+    const QRect fitted = FittedPlace(*d, now);
+    if (fitted != now) SetWindowPos(hwnd, 0, fitted.x(), fitted.y(), fitted.width(), fitted.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void SetStateQuietly(WindowData& d, Qt::WindowStates states) {
     d.desk.changing = true;
     d.frame->setWindowState(states);
@@ -186,10 +171,10 @@ void HideTopLevel(WindowData& d) {
     d.desk.putAway = true;
     // Where the window really is: the toolkit's idea of it is the window manager's word,
     // which i3 gives for its frame's corner.
-    QPoint at;
+    QRect server;
     if (!(f->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) && f->windowHandle() &&
-        WhereTheServerHasIt(*f->windowHandle(), at))
-        d.desk.normalPlace.moveTopLeft(at);
+        ServerGeometry(*f->windowHandle(), server))
+        d.desk.normalPlace.moveTopLeft(server.topLeft());
 }
 
 void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
@@ -205,13 +190,14 @@ void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
         // Shown in its normal state: where it was when put away (the window manager gets
         // the place of the window itself, which it keeps, not that of its frame), or where
         // the program placed it, within the work area of its screen.
-        const QRect place = d.desk.putAway && d.desk.normalPlace.isValid() ? d.desk.normalPlace : f->geometry();
+        const bool back = d.desk.putAway || d.desk.movedWhileHidden;
+        const QRect place = back && d.desk.normalPlace.isValid() ? d.desk.normalPlace : f->geometry();
         const QRect fitted = FittedPlace(d, place);
         if (fitted != f->geometry()) SetFrameGeometry(d, fitted);
         if (d.desk.putAway) d.desk.placeOnceShown = fitted;
         d.desk.fitOnceFramed = FrameOf(d).isNull() && !(f->windowFlags() & Qt::FramelessWindowHint);
     }
-    d.desk.putAway = false;
+    d.desk.putAway = d.desk.movedWhileHidden = false;
     NoteNormalPlace(d);  // placed by the program while hidden
     d.desk.changing = true;
     switch (cmd) {
@@ -325,8 +311,8 @@ void PlaceOnceShown(WindowData& d) {
         if (w->geometry() != place) d.frame->setGeometry(place);
         return;
     }
-    QPoint now;
-    if (!WhereTheServerHasIt(*w, now) || now == place.topLeft()) return;
+    QRect now;
+    if (!ServerGeometry(*w, now) || now.topLeft() == place.topLeft()) return;
     const qreal ratio = w->devicePixelRatio();
     const std::uint32_t corner[] = {static_cast<std::uint32_t>(qRound(place.x() * ratio)),
                                     static_cast<std::uint32_t>(qRound(place.y() * ratio))};
@@ -336,9 +322,15 @@ void PlaceOnceShown(WindowData& d) {
 
 }  // namespace
 
-void OnPlacedByDesktop(WindowData& d) {
+void OnPlacedByDesktop(WindowData& d, bool byDesktop) {
     PlaceOnceShown(d);
-    NoteNormalPlace(d);
+    // A window manager that lets a window go (withdrawn as it is hidden) may leave it
+    // where its frame was (metacity: its title bar's height higher): that is no place of
+    // the window's, which goes back where it was when shown again.
+    if (byDesktop && !d.frame->isVisible())
+        d.desk.movedWhileHidden = true;
+    else
+        NoteNormalPlace(d);
     FitAgainOnceFramed(d);
 }
 
@@ -354,6 +346,7 @@ void OnShownByDesktop(QWindow* window) {
                     if (d->frame->isVisible()) d->desk.backOnScreen = true;
                     continue;
                 }
+                ExpectServerGeometry(*d);
                 PlaceOnceShown(*d);
                 FitAgainOnceFramed(*d);
             }

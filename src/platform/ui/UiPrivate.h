@@ -88,6 +88,9 @@ struct DesktopState {
     // Hidden by the program while shown (the lock, the tray): the next show gives it back
     // at its normal place.
     bool putAway = false;
+    // The desktop moved the window while it was hidden (a window manager that withdrew
+    // it): the next show gives it back at its normal place too.
+    bool movedWhileHidden = false;
     // Where a window put away was given back, until the desktop shows it: a window manager
     // that frames it at that place (i3 puts its frame's corner there) has it moved there.
     QRect placeOnceShown;
@@ -110,6 +113,10 @@ struct DesktopState {
     // Taken off the screen by the desktop while shown (minimised): it fits the work area as
     // the desktop shows it again.
     bool backOnScreen = false;
+    // The program's requests for the window's place or size (or the desktop's showing of
+    // it), counted: the last one is checked against the X server once the window manager
+    // had the time to answer (DesktopGeometry.cpp).
+    unsigned geometryAsked = 0;
 };
 
 struct WindowData {
@@ -206,16 +213,33 @@ void SetFrameGeometry(WindowData& d, const QRect& r);
 // top-level window through HideTopLevel and ShowTopLevel (its state changed and the window
 // placed, the toolkit's show itself included); the window manager's changes of the state
 // come through OnDesktopStateChange (`base` hands the event on to the toolkit, as it
-// returns), its moves and sizes through OnPlacedByDesktop, its showing of a window through
+// returns), the window's moves and sizes through OnPlacedByDesktop (`byDesktop`: the X
+// server reported them, else the program asked for them), its showing of a window through
 // OnShownByDesktop.
 void HideTopLevel(WindowData& d);
 void ShowTopLevel(WindowData& d, int cmd, bool wasVisible);
 bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const std::function<bool()>& base);
-void OnPlacedByDesktop(WindowData& d);
+void OnPlacedByDesktop(WindowData& d, bool byDesktop);
 void OnShownByDesktop(QWindow* window);
 // Sets the toolkit's state of a top-level window without the window hearing of it as a
 // change the desktop made.
 void SetStateQuietly(WindowData& d, Qt::WindowStates states);
+// The work area of the screen a rectangle's middle is on (the nearest screen's when it is
+// on none).
+QRect WorkAreaAt(const QRect& r);
+// A shown top-level window in its normal state fits within the work area of the screen it
+// is on, from where the X server has it.
+void FitOnceBack(HWND hwnd);
+// Every shown window of the program fits within the work area of a screen again whenever
+// the screens change (their size, their monitors, the part the desktop's panels leave).
+void WatchScreens();
+// Where the X server has a top-level window and how large (in the program's units); false
+// off X11 (DesktopGeometry.cpp).
+bool ServerGeometry(QWindow& w, QRect& r);
+// The program asked for the window's place or size, or the desktop showed it: once the
+// window manager had the time to answer, the window takes the size and place the X server
+// has, the content laid out at that size (WM_SIZE), whatever the window manager did.
+void ExpectServerGeometry(WindowData& d);
 
 // Sends WM_CTLCOLOR* to the parent of a native control before it paints and applies
 // the answer (text colour, background brush or transparency, font) to the widget.

@@ -1367,9 +1367,13 @@ BOOL CWindow::ResizeClient(int width, int height, BOOL repaint) {
 BOOL CWindow::CenterWindow(HWND center) {
     RECT me;
     if (!GetWindowRect(&me)) return FALSE;
+    // Over the window, or, where it is off the screen (hidden, minimised), in the work area
+    // of the screen it is on.
     RECT area;
     if (center && Platform::IsWindow(center) && Platform::IsWindowVisible(center) && !Platform::IsIconic(center)) {
         Platform::GetWindowRect(center, &area);
+    } else if (center && Platform::IsWindow(center) && Platform::GetWindowRect(center, &area)) {
+        area = FromQRect(WorkAreaAt(ToQRect(area)));
     } else {
         QScreen* s = QGuiApplication::primaryScreen();
         area = s ? FromQRect(s->availableGeometry()) : RECT{0, 0, 1024, 768};
