@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -133,6 +134,13 @@ TEST(DesktopXFrameOnTop, ThreeLocksAndUnlocksLeaveEveryWindowWhereItWas) {
         };
         for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE("lock " + std::to_string(round));
+            // Ctrl+L locks from any window of the program: the trader clicks the trading
+            // screen where the keyboard is in none of them.
+            const auto inTheProgram = [&] {
+                return std::any_of(windows.begin(), windows.end(), [&](const auto& entry) { return hand.HasKeyboard(entry.first); });
+            };
+            if (!inTheProgram()) hand.ClickTitleBar(frame);
+            ASSERT_TRUE(trader.WaitFor(inTheProgram, 10000)) << "no window of the program took the keyboard: it is in " << x.Focus();
             ASSERT_NO_FATAL_FAILURE(WhileLocked(trader, hand, [](HWND) {}));
             EXPECT_TRUE(trader.WaitFor([&] { return x.Viewable(XHand::Window(transfer)) && moved().empty(); }, 10000))
                 << "moved:" << moved();
@@ -176,7 +184,8 @@ TEST(DesktopXScreenChange, EveryWindowStaysWithinTheWorkAreaOfAScreenThatShrinks
         ASSERT_NO_FATAL_FAILURE(ChangeTheScreen(trader, hand, "-s 1024x768", screenIs(1024)));
         EXPECT_TRUE(trader.WaitFor([&] { return OutsideTheWorkArea(x, windows).empty(); }, 10000))
             << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, windows);
-        EXPECT_TRUE(hand.HasKeyboard(transfer)) << "银期转账 lost the keyboard: it is in " << x.Focus();
+        EXPECT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(transfer); }, 10000))
+            << "银期转账 lost the keyboard: it is in " << x.Focus() << ", the active window " << x.ActiveWindow();
 
         ASSERT_NO_FATAL_FAILURE(ChangeTheScreen(trader, hand, "-s 1920x1080", screenIs(1920)));
         ASSERT_NO_FATAL_FAILURE(WhileLocked(trader, hand, [&](HWND lock) {
@@ -215,6 +224,13 @@ TEST(DesktopXScreenChange, EveryWindowComesOntoTheMonitorLeftWhenOneIsRemoved) {
         const XDesktop::Area left{0, 0, 960, 1080}, right{960, 0, 960, 1080};
         ASSERT_TRUE(XDesktop::InsideOneOf(FramedAt(x, frame), {left})) << "the trading screen is at " << FramedAt(x, frame).Text();
         ASSERT_NO_FATAL_FAILURE(hand.DragTitleBar(frame, 960, 0));
+        // The program hears where the window manager moved the window.
+        const auto heard = [&] {
+            RECT rc{};
+            XDesktop::Area shown{};
+            return GetWindowRect(frame, &rc) && x.Placed(XHand::Window(frame), shown) && rc.left == shown.x && rc.top == shown.y;
+        };
+        ASSERT_TRUE(trader.WaitFor(heard, 10000)) << "the program did not hear where the trading screen went";
         const HWND transfer = OpenTransfer(trader, hand);
         const std::vector<std::pair<HWND, std::string>> windows = {{frame, "the trading screen"}, {transfer, "银期转账"}};
         for (const auto& [window, name] : windows)
@@ -228,7 +244,8 @@ TEST(DesktopXScreenChange, EveryWindowComesOntoTheMonitorLeftWhenOneIsRemoved) {
         ASSERT_NO_FATAL_FAILURE(ChangeTheScreen(trader, hand, "--delmonitor right", [] { return QGuiApplication::screens().size() == 1; }));
         EXPECT_TRUE(trader.WaitFor([&] { return OutsideTheWorkArea(x, windows).empty(); }, 10000))
             << "outside the work area of the monitor left:" << OutsideTheWorkArea(x, windows);
-        EXPECT_TRUE(hand.HasKeyboard(transfer)) << "银期转账 lost the keyboard: it is in " << x.Focus();
+        EXPECT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(transfer); }, 10000))
+            << "银期转账 lost the keyboard: it is in " << x.Focus() << ", the active window " << x.ActiveWindow();
         hand.Quit();
     }));
 }
