@@ -13,7 +13,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -107,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(, DesktopXLaidOut, ::testing::Values(WindowManager::Her
 // metacity lays its frame over the window's top and leaves a window it lets go where its
 // frame was. The trading screen maximised, the log-in's notices left open and 银期转账
 // opened from the menu with the keyboard: three locks and unlocks leave each window where
-// it was, the trading screen maximised with its panes filling it.
+// it was, the trading screen maximised with its panes filling it, and the keyboard back in
+// 银期转账.
 TEST(DesktopXFrameOnTop, ThreeLocksAndUnlocksLeaveEveryWindowWhereItWas) {
     EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         XDesktop& x = hand.X();
@@ -134,18 +134,14 @@ TEST(DesktopXFrameOnTop, ThreeLocksAndUnlocksLeaveEveryWindowWhereItWas) {
         };
         for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE("lock " + std::to_string(round));
-            // Ctrl+L locks from any window of the program: the trader clicks the trading
-            // screen where the keyboard is in none of them.
-            const auto inTheProgram = [&] {
-                return std::any_of(windows.begin(), windows.end(), [&](const auto& entry) { return hand.HasKeyboard(entry.first); });
-            };
-            if (!inTheProgram()) hand.ClickTitleBar(frame);
-            ASSERT_TRUE(trader.WaitFor(inTheProgram, 10000)) << "no window of the program took the keyboard: it is in " << x.Focus();
+            // Locked from 银期转账, which has the keyboard.
             ASSERT_NO_FATAL_FAILURE(WhileLocked(trader, hand, [](HWND) {}));
             EXPECT_TRUE(trader.WaitFor([&] { return x.Viewable(XHand::Window(transfer)) && moved().empty(); }, 10000))
                 << "moved:" << moved();
             EXPECT_TRUE(x.HasState(XHand::Window(frame), "_NET_WM_STATE_MAXIMIZED_VERT")) << "the trading screen is no longer maximised";
             EXPECT_TRUE(trader.WaitFor([&] { return NotFilled(trader, hand).empty(); }, 10000)) << NotFilled(trader, hand);
+            ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(transfer); }, 10000))
+                << "银期转账 did not get the keyboard back: it is in " << x.Focus() << ", the active window " << x.ActiveWindow();
         }
         hand.Quit();
     }, WindowManager::Metacity));

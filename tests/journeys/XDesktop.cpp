@@ -283,10 +283,33 @@ bool XDesktop::RootWritten(const std::string& property) {
     return true;
 }
 
+bool XDesktop::MarkWindowManager() {
+    const auto supported = Values(connection_, root_, Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    if (std::find(supported.begin(), supported.end(), Atom("_NET_REQUEST_FRAME_EXTENTS")) == supported.end()) return false;
+    if (!unmanaged_) {
+        unmanaged_ = xcb_generate_id(connection_);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, unmanaged_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    }
+    xcb_delete_property(connection_, unmanaged_, Atom("_NET_FRAME_EXTENTS"));
+    Sync();
+    while (auto event = Owned(xcb_poll_for_event(connection_))) Note(*event);
+    marked_ = false;
+    AskWindowManager(unmanaged_, "_NET_REQUEST_FRAME_EXTENTS", {});
+    return true;
+}
+
+bool XDesktop::WindowManagerMarked() {
+    while (auto event = Owned(xcb_poll_for_event(connection_))) Note(*event);
+    return marked_;
+}
+
 void XDesktop::Note(const xcb_generic_event_t& event) {
     if ((event.response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return;
     const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
     if (change.window == root_) written_.push_back(change.atom);
+    if (unmanaged_ && change.window == unmanaged_ && change.state == XCB_PROPERTY_NEW_VALUE) marked_ = true;
 }
 
 xcb_keycode_t XDesktop::KeyCode(xcb_keysym_t symbol) {

@@ -89,6 +89,12 @@ public:
     // Whether the window manager has written the property of the screen's root window
     // ("_NET_CLIENT_LIST_STACKING") since the last call: it does as it takes a click.
     bool RootWritten(const std::string& property);
+    // The window manager has taken every event sent before once it answers a request made
+    // after them (the frame a window of this connection, which it does not manage, would
+    // have). MarkWindowManager makes the request: false when the window manager takes no
+    // such request. WindowManagerMarked says whether it has answered it.
+    bool MarkWindowManager();
+    bool WindowManagerMarked();
 
     // ---- what a task bar asks of the window manager
     // Iconifies the window (ICCCM WM_CHANGE_STATE), as a task bar's or the title bar's
@@ -137,6 +143,8 @@ private:
 
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;
+    xcb_window_t unmanaged_ = 0;  // the window of MarkWindowManager's requests
+    bool marked_ = false;
     std::vector<xcb_atom_t> written_;  // root properties written, not yet asked for
 };
 

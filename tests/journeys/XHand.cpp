@@ -291,8 +291,15 @@ void XHand::ClickTitleBar(HWND top) {
     ASSERT_TRUE(TitleBarMiddle(x_, top, across, down));
     const int before = watch_.releases;
     x_.ClickAt(across, down);
-    // The window manager takes the click; the program hears of its release only when
-    // the window manager lets the pointer go to it.
+    // The window manager takes the click, and may hold the keyboard until it has taken its
+    // release (metacity, ready to move the window): keys typed meanwhile would go to it. The
+    // click is through once the window manager has answered a request made after it.
+    if (x_.MarkWindowManager()) {
+        EXPECT_TRUE(trader_.WaitFor([&] { return x_.WindowManagerMarked(); }, 10000)) << "the window manager did not take the click";
+        return;
+    }
+    // Else the program hears of its release only when the window manager lets the pointer
+    // go to it.
     trader_.WaitFor([&] { return watch_.releases > before || HasKeyboardIn(window); }, 5000);
 }
 

@@ -798,6 +798,11 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     // asked to activate back onto the screen.
     const bool minimizing = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
     bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || minimizing || (d.exStyle & WS_EX_NOACTIVATE);
+    // The desktop maximised the window itself (SC_MAXIMIZE's default handling): it chose
+    // which window has the keyboard. A window manager may maximise a window again as it maps
+    // it (metacity, the trading screen shown again after the lock) while the program gives
+    // the keyboard to another.
+    const bool maximisedByDesktop = cmd == SW_SHOWMAXIMIZED && d.desk.maximiseAsked;
     if (f->isWindow()) {
         ShowWithoutActivating(*f, noActivate);
         if (!wasVisible) {
@@ -808,7 +813,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         ShowTopLevel(d, cmd, wasVisible);
         // Shown, it comes on top (a desktop without a window manager would leave it
         // where it was in the stack, under the window it belongs to).
-        if (!noActivate) {
+        if (!noActivate && !maximisedByDesktop) {
             ActivateNow(d);
         } else if (!wasVisible) {
             RaiseOnDesktop(d);
