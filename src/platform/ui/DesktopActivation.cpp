@@ -23,10 +23,15 @@
 // and given its own hint back once shown: no window manager gives it the keyboard as it
 // maps it (icewm's stock rule gives one mapped over its focused owner the keyboard, a
 // user time of 0 notwithstanding). And the activation of a shown window is asked of the
-// window manager once more without a time: the toolkit's request carries the time of the
-// last event it heard, and a window manager that moves the keyboard with that time
-// (xfwm4) has the X server refuse the move when the keyboard moved since, as it does when
-// the window manager gives it to another window by itself.
+// window manager once more, with the X server's time now (DesktopTime.cpp): the toolkit's
+// request carries the time of the last event it heard, and a window manager that moves
+// the keyboard with that time (xfwm4) has the X server refuse the move when the keyboard
+// moved since, as it does when the window manager gives it to another window by itself;
+// a request without a time a window manager that guards against windows taking the
+// keyboard (metacity) takes as a faulty one's, and carries out with a time of its own
+// choosing, later than clicks it has still to take. The first activation after a key or
+// button the trader pressed in the program is his: the window manager is told so, and
+// that the trader's last input went to the window (_NET_WM_USER_TIME).
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
@@ -92,6 +97,10 @@ struct AskedOfTheDesktop {
 AskedOfTheDesktop g_asked;
 // The X server's time of the last hint given back that the desktop heard of; 0 for none.
 xcb_timestamp_t g_lastHintBackAt = 0;
+// The X server's time of the trader's last key or button press the program took (0 while
+// unknown), and whether an activation the program asked for since answered it.
+xcb_timestamp_t g_inputTime = 0;
+bool g_inputAnswered = true;
 
 // X server times grow, and wrap around.
 bool TimeBefore(xcb_timestamp_t time, xcb_timestamp_t mark) { return static_cast<std::int32_t>(time - mark) < 0; }
@@ -296,6 +305,22 @@ xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
     return atom;
 }
 
+// Tells the window manager that the trader's last input went to the window (EWMH's
+// _NET_WM_USER_TIME), on the window the toolkit names for it (_NET_WM_USER_TIME_WINDOW)
+// or the window itself.
+void SetUserTime(xcb_connection_t* connection, xcb_window_t window, xcb_timestamp_t time) {
+    xcb_window_t holder = window;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, InternAtom(connection, "_NET_WM_USER_TIME_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        holder = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, holder, InternAtom(connection, "_NET_WM_USER_TIME"),
+                        XCB_ATOM_CARDINAL, 32, 1, &time);
+}
+
 // Installed before the program shows or activates its first window.
 void InstallActivationFilterOnce() {
     static bool installed = false;
@@ -327,16 +352,22 @@ void AskDesktopToActivate(QWidget& frame) {
     if (!connection || !window || !ShownByTheDesktop(frame)) return;
     QWidget* closed = focus ? TopLevelOf(static_cast<xcb_window_t>(focus->winId())) : nullptr;
     g_asked = {closed && closed != &frame && !closed->isVisible() ? closed : nullptr, &frame};
+    const bool traders = !g_inputAnswered;
+    g_inputAnswered = true;
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
     request.window = static_cast<xcb_window_t>(frame.winId());
     request.type = InternAtom(connection, "_NET_ACTIVE_WINDOW");
-    request.data.data32[0] = 1;  // from an application
-    // The request carries no time of its own: the window manager takes the present, so
-    // that the X server does not refuse the keyboard's move as older than the last one.
-    request.data.data32[1] = XCB_CURRENT_TIME;
+    constexpr std::uint32_t kFromApplication = 1, kFromTrader = 2;
+    request.data.data32[0] = traders ? kFromTrader : kFromApplication;
+    // The X server's time now, so that the X server does not refuse the keyboard's move as
+    // older than the last one; without it the window manager takes its own.
+    std::uint32_t now = XCB_CURRENT_TIME;
+    ServerTimeNow(now);
+    request.data.data32[1] = now;
     request.data.data32[2] = focus ? static_cast<xcb_window_t>(focus->winId()) : xcb_window_t{XCB_WINDOW_NONE};
+    if (traders && g_inputTime != 0) SetUserTime(connection, request.window, g_inputTime);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&request));
@@ -425,7 +456,9 @@ void ActivateOnceShown(QWindow* window) {
     g_awaited.givenBackBefore = static_cast<std::uint16_t>(mark.sequence);
 }
 
-void NoteInputElsewhere(QWidget* target) {
+void NoteInputElsewhere(QWidget* target, unsigned long time) {
+    if (time != 0) g_inputTime = static_cast<xcb_timestamp_t>(time);
+    g_inputAnswered = false;
     g_asked = {};
     if (!g_awaited.frame || !target) return;
     QWidget* top = target->window();

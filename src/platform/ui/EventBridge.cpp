@@ -191,7 +191,7 @@ bool VxApplication::OnMouse(QWidget* w, QMouseEvent* e) {
     WindowData* d = NearestWindow(w);
     if (!d || !d->created || d->destroying) return Base(w, e);
     if (e->type() != QEvent::MouseMove) g_lastInputTick = GetTickCount();
-    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) NoteInputElsewhere(w);
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) NoteInputElsewhere(w, e->timestamp());
     HWND target = d->hwnd;
     if (HWND cap = GetCapture()) target = cap;
     // Scroll bars and the menu bar of a plain window are not its client area.
@@ -296,7 +296,7 @@ bool VxApplication::OnKey(QWidget* w, QKeyEvent* e) {
     WindowData* d = NearestWindow(w);
     if (!d || !d->created || d->destroying) return Base(w, e);
     g_lastInputTick = GetTickCount();
-    if (e->type() == QEvent::KeyPress) NoteInputElsewhere(w);
+    if (e->type() == QEvent::KeyPress) NoteInputElsewhere(w, e->timestamp());
     HWND hwnd = d->hwnd;
     if (TopLevelBlocked(hwnd) || !d->client->isEnabled()) return true;
     bool down = e->type() == QEvent::KeyPress;

@@ -10,6 +10,7 @@
 #include <QRegion>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -319,13 +320,14 @@ void KeepStacking(HWND hwnd);
 std::vector<HWND> NotedStacking();
 // A window activated before the desktop showed it (DesktopActivation.cpp) gets the
 // desktop's keyboard once shown, unless the trader clicked or typed in another window
-// that takes the keyboard meanwhile (NoteInputElsewhere, from every press and key), or
+// that takes the keyboard meanwhile (NoteInputElsewhere, from every press and key, with
+// the X server's time of it when known, else 0), or
 // another window was activated: that window keeps it, and the window passed over never
 // takes it, not even for a moment. NoteActivation runs as a top-level window is
 // activated, ActivateOnceShown as the desktop shows a window.
 void NoteActivation(QWidget& frame);
 void ActivateOnceShown(QWindow* window);
-void NoteInputElsewhere(QWidget* target);
+void NoteInputElsewhere(QWidget* target, unsigned long time);
 // Whether the desktop shows the top-level window now: on X11 once an exposure has come
 // since the program showed it (NoteShownByProgram as it does); always elsewhere.
 bool ShownByTheDesktop(QWidget& frame);
@@ -337,13 +339,17 @@ void NoteShownByProgram(QWidget& frame);
 // user time of 0 notwithstanding). Once the desktop shows the window its own hint comes
 // back, so that the trader can still reach it (a click, the window manager's keys).
 void MapWithoutKeyboard(QWidget& frame, bool without);
-// Asks the window manager for the activation of a shown top-level window, with no time.
-// The toolkit's own request carries the time of the last event it heard (or it sets the
-// keyboard itself when its keyboard is in a window the activated one owns); a window
-// manager that moves the keyboard with that time (xfwm4) has the X server refuse the
-// move when the keyboard moved since, as it does when the window manager gave it to
-// another window by itself (a notice, as a window over it closed).
+// Asks the window manager for the activation of a shown top-level window, with the X
+// server's time now (ServerTimeNow). The toolkit's own request carries the time of the
+// last event it heard (or it sets the keyboard itself when its keyboard is in a window the
+// activated one owns); a window manager that moves the keyboard with that time (xfwm4) has
+// the X server refuse the move when the keyboard moved since, as it does when the window
+// manager gave it to another window by itself (a notice, as a window over it closed). The
+// first activation after the trader's input is asked as his.
 void AskDesktopToActivate(QWidget& frame);
+// The X server's time now (DesktopTime.cpp); false off X11 or when the server did not
+// answer.
+bool ServerTimeNow(std::uint32_t& time);
 
 // Modal dialog navigation: the innermost modal dialog whose keys IsDialogMessage sees.
 void PushModalDialog(HWND dlg);
