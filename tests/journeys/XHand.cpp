@@ -280,6 +280,10 @@ namespace {
         return ::testing::AssertionFailure() << "\"" << GetWindowText(top) << "\" has no title bar";
     across = framed.x + framed.width / 2;
     down = (framed.y + below) / 2;
+    // A hand reaches only a title bar it sees there.
+    if (const xcb_window_t shown = x.TopAt(across, down); shown != x.TopOf(window))
+        return ::testing::AssertionFailure() << "the title bar of \"" << GetWindowText(top) << "\" is covered at " << across
+                                             << "," << down << " by " << shown;
     return ::testing::AssertionSuccess();
 }
 
@@ -331,7 +335,9 @@ void XHand::DragTitleBar(HWND top, int right, int down) {
 void XHand::Quit() {
     const HWND frame = trader_.MainFrame();
     if (!HasKeyboard(frame)) ClickTitleBar(frame);
-    ASSERT_TRUE(trader_.WaitFor([&] { return HasKeyboard(frame); }, 10000)) << "the trading screen did not take the keyboard";
+    ASSERT_TRUE(trader_.WaitFor([&] { return HasKeyboard(frame); }, 10000))
+        << "the trading screen (" << Window(frame) << ") did not take the keyboard: it is in " << x_.Focus()
+        << ", the active window " << x_.ActiveWindow();
     AnswerNextBox("确定");
     ChooseInSystemMenu({XK_Up, XK_Return});
     EXPECT_TRUE(trader_.WaitFor([&] { return !IsWindow(frame); }, 10000)) << "the terminal did not quit";

@@ -105,10 +105,15 @@ bool g_inputAnswered = true;
 // X server times grow, and wrap around.
 bool TimeBefore(xcb_timestamp_t time, xcb_timestamp_t mark) { return static_cast<std::int32_t>(time - mark) < 0; }
 
-// The window manager answered a change the program made by moving the keyboard as it chose.
-void AskOnceMore() {
+// Asks the window manager for the activation of a shown top-level window with the time
+// given (the X server's time now for XCB_CURRENT_TIME).
+void Ask(QWidget& frame, xcb_timestamp_t time);
+
+// The window manager answered a change the program made by moving the keyboard as it
+// chose, in an event of the time given (XCB_CURRENT_TIME: the X server's time now).
+void AskOnceMore(xcb_timestamp_t time) {
     const QPointer<QWidget> to = g_asked.to;
-    if (to && to->isVisible()) AskDesktopToActivate(*to);
+    if (to && to->isVisible()) Ask(*to, time);
 }
 
 // The shown top-level window that keeps the keyboard in place of the awaited one; null
@@ -173,7 +178,7 @@ public:
             NoteHintBack(*change);
             const QPointer<QWidget> closed = g_asked.closed;
             if (change->atom != m_WmState || !closed || change->window != closed->internalWinId()) return false;
-            if (!closed->isVisible()) AskOnceMore();
+            if (!closed->isVisible()) AskOnceMore(XCB_CURRENT_TIME);
             g_asked.closed = nullptr;  // once
             return false;
         }
@@ -224,14 +229,29 @@ private:
         if (const QPointer<QWidget> to = g_asked.to; to && to != top && to->isVisible() && AnswersAHintGivenBack(*top, time)) {
             // The window asked for takes the keyboard at once, as the window manager asked a
             // window of the program to take it (keys typed meanwhile would go to the other),
-            // and the window manager is told, so that its active window agrees.
-            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(to->internalWinId()), time);
-            AskOnceMore();
+            // and the window manager is told, so that its active window agrees. The X
+            // server refuses the move when the keyboard moved after the window manager's
+            // request (the trader clicked a title bar since, which the program hears of
+            // only after this): his choice then stands, and the window manager is not asked,
+            // as it would take the request for a new one. Nor is it when it has given the
+            // window the keyboard since (the program's request came after).
+            const auto asked = static_cast<xcb_window_t>(to->internalWinId());
+            if (HasInputFocus(connection, asked)) return;  // the window manager has given it since
+            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, asked, time);
+            if (HasInputFocus(connection, asked)) AskOnceMore(time);
             return;
         }
         if (g_askedToActivate != top || !AskedWhileHintHeldBack(*top, time)) return;
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, time);
         xcb_flush(connection);
+    }
+
+    // Whether the X server has the keyboard in the window now.
+    static bool HasInputFocus(xcb_connection_t* connection, xcb_window_t window) {
+        xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        const bool in = now && now->focus == window;
+        std::free(now);
+        return in;
     }
 
     // Whether the window manager sent its request of `time` while the window's hint said
@@ -345,7 +365,9 @@ bool ShownByTheDesktop(QWidget& frame) {
     return window && window->isExposed() && !frame.property(kAwaitingExposure).toBool();
 }
 
-void AskDesktopToActivate(QWidget& frame) {
+namespace {
+
+void Ask(QWidget& frame, xcb_timestamp_t time) {
     xcb_connection_t* connection = X11Connection();
     QWindow* window = frame.windowHandle();
     QWindow* focus = QGuiApplication::focusWindow();
@@ -361,11 +383,9 @@ void AskDesktopToActivate(QWidget& frame) {
     request.type = InternAtom(connection, "_NET_ACTIVE_WINDOW");
     constexpr std::uint32_t kFromApplication = 1, kFromTrader = 2;
     request.data.data32[0] = traders ? kFromTrader : kFromApplication;
-    // The X server's time now, so that the X server does not refuse the keyboard's move as
-    // older than the last one; without it the window manager takes its own.
-    std::uint32_t now = XCB_CURRENT_TIME;
-    ServerTimeNow(now);
-    request.data.data32[1] = now;
+    // Without a time of its own the window manager would take one of its choosing.
+    if (time == XCB_CURRENT_TIME) ServerTimeNow(time);
+    request.data.data32[1] = time;
     request.data.data32[2] = focus ? static_cast<xcb_window_t>(focus->winId()) : xcb_window_t{XCB_WINDOW_NONE};
     if (traders && g_inputTime != 0) SetUserTime(connection, request.window, g_inputTime);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
@@ -373,6 +393,12 @@ void AskDesktopToActivate(QWidget& frame) {
                    reinterpret_cast<const char*>(&request));
     xcb_flush(connection);
 }
+
+}  // namespace
+
+// With the X server's time now, so that the X server does not refuse the keyboard's move
+// as older than the last one.
+void AskDesktopToActivate(QWidget& frame) { Ask(frame, XCB_CURRENT_TIME); }
 
 void MapWithoutKeyboard(QWidget& frame, bool without) {
     xcb_connection_t* connection = X11Connection();

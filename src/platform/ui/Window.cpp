@@ -331,18 +331,21 @@ LRESULT TearDown(HWND hwnd, WPARAM w, LPARAM l) {
 // confirms it later). The window comes on top, with what must stay above it. A window
 // the desktop does not show yet gets the desktop's keyboard when it is shown (the toolkit
 // asks for it then), unless the trader moved on to another window meanwhile
-// (NoteActivation).
+// (NoteActivation). A hidden window is not activated: the toolkit would keep the request
+// until the window is shown again, however long after and however it is shown (the
+// trading screen shown without the keyboard after the lock, the lock box over it closed
+// while it was hidden).
 void ActivateNow(WindowData& d) {
     const QPointer<QWidget> f = d.frame;
     const HWND hwnd = d.hwnd;
     RaiseOnDesktop(d);
     KeepStacking(hwnd);
-    if (!Data(hwnd) || !f) return;
+    if (!Data(hwnd) || !f || !f->isVisible()) return;
     NoteActivation(*f);
     f->activateWindow();
     AskDesktopToActivate(*f);
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-    if (f->isVisible()) QApplication::setActiveWindow(f);
+    QApplication::setActiveWindow(f);
 #endif
 }
 
