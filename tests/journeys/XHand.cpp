@@ -280,19 +280,28 @@ namespace {
         return ::testing::AssertionFailure() << "\"" << GetWindowText(top) << "\" has no title bar";
     across = framed.x + framed.width / 2;
     down = (framed.y + below) / 2;
-    // A hand reaches only a title bar it sees there.
-    if (const xcb_window_t shown = x.TopAt(across, down); shown != x.TopOf(window))
-        return ::testing::AssertionFailure() << "the title bar of \"" << GetWindowText(top) << "\" is covered at " << across
-                                             << "," << down << " by " << shown;
     return ::testing::AssertionSuccess();
 }
 
 }  // namespace
 
+::testing::AssertionResult XHand::PointAtTitleBar(HWND top, int& across, int& down) {
+    const ::testing::AssertionResult placed = TitleBarMiddle(x_, top, across, down);
+    if (!placed) return placed;
+    // The pointer there, a hand sees what it will press: the title bar, once what showed
+    // under the pointer where it was (a tip) has gone.
+    x_.MoveTo(across, down);
+    const xcb_window_t frame = x_.TopOf(Window(top));
+    xcb_window_t shown = 0;
+    if (trader_.WaitFor([&] { return (shown = x_.TopAt(across, down)) == frame; }, 5000)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the title bar of \"" << GetWindowText(top) << "\" is covered at " << across << ","
+                                         << down << " by " << shown;
+}
+
 void XHand::ClickTitleBar(HWND top) {
     const xcb_window_t window = Window(top);
     int across = 0, down = 0;
-    ASSERT_TRUE(TitleBarMiddle(x_, top, across, down));
+    ASSERT_TRUE(PointAtTitleBar(top, across, down));
     const int before = watch_.releases;
     x_.ClickAt(across, down);
     // The window manager takes the click, and may hold the keyboard until it has taken its
@@ -309,13 +318,13 @@ void XHand::ClickTitleBar(HWND top) {
 
 void XHand::DoubleClickTitleBar(HWND top) {
     int across = 0, down = 0;
-    ASSERT_TRUE(TitleBarMiddle(x_, top, across, down));
+    ASSERT_TRUE(PointAtTitleBar(top, across, down));
     x_.DoubleClickAt(across, down);
 }
 
 void XHand::DragTitleBar(HWND top, int right, int down) {
     int fromX = 0, fromY = 0;
-    ASSERT_TRUE(TitleBarMiddle(x_, top, fromX, fromY));
+    ASSERT_TRUE(PointAtTitleBar(top, fromX, fromY));
     XDesktop::Area before{}, now{};
     const xcb_window_t framed = x_.TopOf(Window(top));
     ASSERT_TRUE(x_.Placed(framed, before));

@@ -129,6 +129,9 @@ public:
     void LogIn();
 
 private:
+    // The middle of the title bar the window manager draws over the window, the pointer
+    // moved there; fails where another window covers it.
+    ::testing::AssertionResult PointAtTitleBar(HWND top, int& across, int& down);
     // Sends the click; true once the X server has handed the terminal its release.
     ::testing::AssertionResult SendClick(HWND control, Platform::POINT at);
     // The click at a point of a top-level X window, in its own pixels.
