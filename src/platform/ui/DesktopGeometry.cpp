@@ -53,18 +53,26 @@ void TakeServerGeometry(WindowData& d) {
     if (WindowData* again = Data(hwnd); again && again->frame && again->frame->geometry() != asked) FitOnceBack(hwnd);
 }
 
+// The trader's last input (GetLastInputTick) when the screens last changed.
+DWORD g_inputAtScreenChange = 0;
+
 // Every shown window fits within the work area of a screen, once the toolkit has taken in
 // all of a change of the screens (a screen's size and its work area come one after the
-// other). The window manager places maximised and minimised ones.
+// other). The window manager places maximised and minimised ones. It may rearrange the
+// windows for the change too, after the program fitted them (openbox, a monitor removed):
+// each fits once more when the window manager's move leaves it outside the work area.
 void FitEveryWindowSoon() {
     static bool due = false;
     if (due) return;
     due = true;
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
         due = false;
+        g_inputAtScreenChange = GetLastInputTick();
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (WindowData* d = DataOfWidget(top); d && d->frame == top && d->created && !d->destroying && top->isVisible())
+            if (WindowData* d = DataOfWidget(top); d && d->frame == top && d->created && !d->destroying && top->isVisible()) {
+                d->desk.fitAfterScreenChange = true;
                 FitOnceBack(d->hwnd);
+            }
     });
 }
 
@@ -82,6 +90,19 @@ void WatchScreens() {
         FitEveryWindowSoon();
     });
     QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, FitEveryWindowSoon);
+}
+
+// Until the trader's next input into the program: from then on the windows are where he
+// works with them.
+void FitAfterScreenChange(WindowData& d) {
+    if (!d.desk.fitAfterScreenChange) return;
+    if (GetLastInputTick() != g_inputAtScreenChange) {
+        d.desk.fitAfterScreenChange = false;
+        return;
+    }
+    const HWND hwnd = d.hwnd;
+    if (!FitOnceBack(hwnd)) return;
+    if (WindowData* again = Data(hwnd)) again->desk.fitAfterScreenChange = false;
 }
 
 bool ServerGeometry(QWindow& w, QRect& r) {

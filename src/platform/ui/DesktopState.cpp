@@ -147,14 +147,16 @@ QRect WorkAreaAt(const QRect& r) {
 // now. Where it is, the X server says: the toolkit may still hold the place a window manager reported while it framed the
 // window (openbox: its place within the new frame, the screen's corner), and a fit taken
 // from there would move the window to the corner for good.
-void FitOnceBack(HWND hwnd) {
+bool FitOnceBack(HWND hwnd) {
     WindowData* d = Data(hwnd);
-    if (!d || !d->frame || !d->frame->isVisible() || d->frame->isMaximized() || d->frame->isMinimized()) return;
+    if (!d || !d->frame || !d->frame->isVisible() || d->frame->isMaximized() || d->frame->isMinimized()) return false;
     QRect now = d->frame->geometry();
     QRect server;
     if (QWindow* w = d->frame->windowHandle(); w && w->isExposed() && ServerGeometry(*w, server)) now.moveTopLeft(server.topLeft());
     const QRect fitted = FittedPlace(*d, now);
-    if (fitted != now) SetWindowPos(hwnd, 0, fitted.x(), fitted.y(), fitted.width(), fitted.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (fitted == now) return false;
+    SetWindowPos(hwnd, 0, fitted.x(), fitted.y(), fitted.width(), fitted.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
 }
 
 void SetStateQuietly(WindowData& d, Qt::WindowStates states) {
@@ -331,7 +333,10 @@ void OnPlacedByDesktop(WindowData& d, bool byDesktop) {
         d.desk.movedWhileHidden = true;
     else
         NoteNormalPlace(d);
+    const HWND hwnd = d.hwnd;
     FitAgainOnceFramed(d);
+    WindowData* again = Data(hwnd);
+    if (byDesktop && again && again->frame && again->frame->isVisible()) FitAfterScreenChange(*again);
 }
 
 void OnShownByDesktop(QWindow* window) {

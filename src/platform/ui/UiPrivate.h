@@ -111,6 +111,10 @@ struct DesktopState {
     QMargins fittedFrame;
     // Shown before the desktop ever framed it: it fits the work area once it is framed.
     bool fitOnceFramed = false;
+    // Fitted as the screens changed: a move the desktop makes before the trader's next
+    // input (the window manager rearranging its windows for the change after the program
+    // fitted them) that leaves the window outside the work area has it fit once more.
+    bool fitAfterScreenChange = false;
     // Taken off the screen by the desktop while shown (minimised): it fits the work area as
     // the desktop shows it again.
     bool backOnScreen = false;
@@ -229,11 +233,14 @@ void SetStateQuietly(WindowData& d, Qt::WindowStates states);
 // on none).
 QRect WorkAreaAt(const QRect& r);
 // A shown top-level window in its normal state fits within the work area of the screen it
-// is on, from where the X server has it.
-void FitOnceBack(HWND hwnd);
+// is on, from where the X server has it; whether that moved it.
+bool FitOnceBack(HWND hwnd);
 // Every shown window of the program fits within the work area of a screen again whenever
-// the screens change (their size, their monitors, the part the desktop's panels leave).
+// the screens change (their size, their monitors, the part the desktop's panels leave),
+// and once more when the desktop moves it out of the work area after that, before the
+// trader's next input (FitAfterScreenChange, as the desktop moves a window).
 void WatchScreens();
+void FitAfterScreenChange(WindowData& d);
 // Where the X server has a top-level window and how large (in the program's units); false
 // off X11 (DesktopGeometry.cpp).
 bool ServerGeometry(QWindow& w, QRect& r);
