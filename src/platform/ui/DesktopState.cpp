@@ -97,6 +97,38 @@ void NoteNormalPlace(WindowData& d) {
     }
 }
 
+// A window minimised on the screen (by the program, a task bar or the window manager)
+// takes the windows it owns, and those they own, off the screen with it: they are
+// minimised too, as window managers that keep a window's dialogs with it do (openbox,
+// xfwm4), where others leave them alone on the screen (herbstluftwm). The program does not
+// hear of it as their hiding: a dialog keeps what the trader typed into it.
+void TakeOwnedAlong(WindowData& d) {
+    if (!d.frame || !d.frame->isVisible() || !d.frame->isMinimized()) return;
+    for (HWND h : NotedStacking()) {
+        WindowData* o = Data(h);
+        HWND owner = o ? o->owner : 0;
+        while (owner && owner != d.hwnd) owner = Data(owner) ? Data(owner)->owner : 0;
+        if (!owner || o->frame->isMinimized()) continue;
+        d.desk.ownedAway.push_back(h);
+        SetStateQuietly(*o, o->frame->windowState() | Qt::WindowMinimized);
+    }
+}
+
+// The window is back on the screen: so are the windows that went off it with it, over it
+// as they were stacked, without the keyboard. Those the program hid or closed meanwhile
+// stay so.
+void BringOwnedBack(WindowData& d) {
+    const std::vector<HWND> away = std::move(d.desk.ownedAway);
+    d.desk.ownedAway.clear();
+    for (HWND h : away) {
+        WindowData* o = Data(h);
+        if (!o || !o->frame || !o->frame->isVisible() || !o->frame->isMinimized()) continue;
+        SetStateQuietly(*o, o->frame->windowState() & ~Qt::WindowMinimized);
+        if (WindowData* again = Data(h)) RaiseOnDesktop(*again);
+        KeepStacking(h);
+    }
+}
+
 // A window mapped maximised that the desktop un-maximised over the whole work area goes
 // back to its normal place, once.
 void GiveNormalPlaceBack(WindowData& d) {
@@ -235,7 +267,13 @@ void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
     d.desk.changing = false;
     d.desk.minimised = f->isMinimized();
     if (!wasVisible) d.desk.normalPlaceLost = f->isMaximized() && !f->isMinimized();
+    if (d.desk.minimised)
+        TakeOwnedAlong(d);
+    else if (f->isVisible())
+        BringOwnedBack(d);
 }
+
+void RestoredByDesktop(WindowData& d) { BringOwnedBack(d); }
 
 bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const std::function<bool()>& base) {
     // A window the desktop maximised (its title bar, the window manager's keys) hears of
@@ -257,6 +295,8 @@ bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const 
         Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         WindowData* again = Data(hwnd);
         if (again && again->frame && again->frame->isHidden()) again->desk.hiddenMinimised = true;
+        // Minimised on the screen still (its procedure handled SC_MINIMIZE itself and kept it).
+        if (again && again->frame) TakeOwnedAlong(*again);
         return r;
     }
     if ((before & Qt::WindowMaximized) && !(now & (Qt::WindowMaximized | Qt::WindowMinimized)) && d.frame->isHidden()) {

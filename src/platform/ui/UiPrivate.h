@@ -118,6 +118,9 @@ struct DesktopState {
     // Taken off the screen by the desktop while shown (minimised): it fits the work area as
     // the desktop shows it again.
     bool backOnScreen = false;
+    // The windows it owns (and those they own) that went off the screen with it as it was
+    // minimised, bottom first: they come back with it.
+    std::vector<HWND> ownedAway;
     // The program's requests for the window's place or size (or the desktop's showing of
     // it), counted: the last one is checked against the X server once the window manager
     // had the time to answer (DesktopGeometry.cpp).
@@ -223,6 +226,9 @@ void SetFrameGeometry(WindowData& d, const QRect& r);
 // OnShownByDesktop.
 void HideTopLevel(WindowData& d);
 void ShowTopLevel(WindowData& d, int cmd, bool wasVisible);
+// The desktop brought the window back from minimised (SC_RESTORE's default handling): the
+// windows that went off the screen with it come back.
+void RestoredByDesktop(WindowData& d);
 bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const std::function<bool()>& base);
 void OnPlacedByDesktop(WindowData& d, bool byDesktop);
 void OnShownByDesktop(QWindow* window);

@@ -767,8 +767,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     WindowData& d = *keep;
     QWidget* f = d.frame;
     // The desktop brought the window back from minimised (SC_RESTORE's default handling):
-    // nothing is left to do, and the desktop chose which window has the keyboard.
-    if (cmd == SW_RESTORE && d.desk.restoredByDesktop) return TRUE;
+    // only the windows it owns are left to bring back, and the desktop chose which window
+    // has the keyboard.
+    if (cmd == SW_RESTORE && d.desk.restoredByDesktop) {
+        RestoredByDesktop(d);
+        return TRUE;
+    }
     // A top-level window whose owner was hidden and shown again is neither shown nor
     // hidden for Qt (owned windows are not shown with their owner): only whether it is on
     // the screen tells whether this shows it.
