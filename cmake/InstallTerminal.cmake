@@ -81,16 +81,16 @@ if(NOT staged EQUAL 0)
 endif()
 
 # The terminals and brokers that run from the earlier folder: they go on with the earlier
-# version until they are restarted.
+# version until they are restarted. A terminal's program cannot be read by its user (it
+# forbids it, as core dumps): its command line names it (scripts/install-processes.sh).
 set(earlier_running "")
 if(IS_DIRECTORY "${program}")
   get_filename_component(real "${program}" REALPATH)
-  execute_process(COMMAND find /proc -mindepth 2 -maxdepth 2 -name exe
-                          "(" -lname "${real}/vxterminal" -o -lname "${real}/vxsimbroker" ")" -printf "%h %l\n"
+  execute_process(COMMAND bash "${VX_SOURCE_DIR}/scripts/install-processes.sh" "${prefix}" "${real}"
                   OUTPUT_VARIABLE found ERROR_QUIET)
-  string(REGEX MATCHALL "/proc/[0-9]+ [^\n]+" found "${found}")
+  string(REGEX MATCHALL "vx(terminal|simbroker) [0-9]+ " found "${found}")
   foreach(line ${found})
-    string(REGEX REPLACE "^/proc/([0-9]+) .*/([^/]+)$" "\\2 (pid \\1)" named "${line}")
+    string(REGEX REPLACE "^(vx[a-z]+) ([0-9]+) $" "\\1 (pid \\2)" named "${line}")
     list(APPEND earlier_running "${named}")
   endforeach()
 endif()

@@ -7,6 +7,7 @@ set -euo pipefail
 # the X server in those tests and in the desktop journeys.
 # qt6-translations-l10n: Qt's own dialogs in Chinese; desktop-file-utils: the check of
 # the desktop entry. libcrypt-dev: the simulated broker's password hashes (yescrypt);
+# libdeflate-dev: the CRC-32 of the broker's data files;
 # ccache: the README test's copy of the checkout builds from the cache; poppler-utils:
 # the text of printed pages (pdftotext) in the print test; openbox, icewm, xfwm4 (with
 # dbus-daemon for its settings service), i3-wm, fluxbox, fvwm, metacity and herbstluftwm,
@@ -15,7 +16,7 @@ set -euo pipefail
 # change while the terminal runs. lld: a faster linker.
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev lld pkg-config ccache
-  libboost-dev libtinyxml-dev libcrypt-dev libxslt1-dev qt6-base-dev libxcb1-dev x11proto-dev qt6-translations-l10n
+  libboost-dev libtinyxml-dev libcrypt-dev libdeflate-dev libxslt1-dev qt6-base-dev libxcb1-dev x11proto-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev xvfb libxcb-xtest0-dev
   fonts-wqy-microhei fonts-wqy-zenhei tzdata desktop-file-utils poppler-utils
   openbox icewm xfwm4 i3-wm fluxbox fvwm metacity herbstluftwm dbus-daemon x11-utils

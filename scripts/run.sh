@@ -63,6 +63,14 @@ in_use() {
     /proc/net/tcp /proc/net/tcp6 2>/dev/null
 }
 program_of() { local exe; exe=$(readlink "/proc/$1/exe" 2>/dev/null) || true; echo "${exe% (deleted)}"; }
+# The terminal of this checkout that runs: the process holding the lock of its user folder
+# (the program folder, where it was built), from the kernel's table of locks; empty when
+# none does. Its program cannot be read by its user, its lock can.
+running_terminal() {
+  local inode
+  inode=$(stat -c %i "$bin/vxterminal.lock" 2>/dev/null) || return 0
+  awk -v inode="$inode" '$2 == "FLOCK" { n = split($6, id, ":"); if (id[n] == inode) { print $5; exit } }' /proc/locks
+}
 
 for port in "${ports[@]}"; do
   holder=$(listener "$port")
@@ -87,6 +95,13 @@ for port in "${ports[@]}"; do
   exit 1
 done
 
+# A terminal of this checkout that runs comes forward in place of a new one: the broker
+# started now serves it until it ends.
+terminal=$(running_terminal)
+if [ -n "$terminal" ]; then
+  echo "run.sh: the terminal of this checkout already runs (pid $terminal): it comes forward, and the simulated broker" \
+       "started now runs until that terminal ends."
+fi
 "$bin/vxsimbroker" --data "$data" --trade-port "${ports[0]}" --md-port "${ports[1]}" &
 broker=$!
 # The broker is stopped with the terminal, and waited for: it keeps its journals on the
@@ -118,3 +133,6 @@ if [ "${ports[*]}" != "${shipped[*]}" ]; then
        "tcp://127.0.0.1:${ports[0]} and the market-data front tcp://127.0.0.1:${ports[1]}."
 fi
 "$bin/vxterminal" "$@"
+# --help and --version print and end; any other start brought the running terminal forward.
+case " $* " in *" --help "*|*" --version "*) exit 0 ;; esac
+while [ -n "$terminal" ] && kill -0 "$terminal" 2>/dev/null; do sleep 1; done

@@ -25,9 +25,11 @@ run() {
   ctest "$@" 2>&1 | tee "$logs/$log" || status=1
 }
 # The tests of a run that failed and then passed ("retried") or failed on every run
-# ("failed"): ctest prints a line "Test #N: NAME ... <result>" for each run of a test.
+# ("failed"): ctest prints a line "Test #N: NAME ... <result>" for each run of a test. A
+# disabled test (a measurement run by hand) is neither.
 tests_that() {
-  awk -v want="$1" 'match($0, /Test +#[0-9]+: [^ ]+ /) {
+  awk -v want="$1" '/Not Run \(Disabled\)/ { next }
+       match($0, /Test +#[0-9]+: [^ ]+ /) {
          name = substr($0, RSTART, RLENGTH); sub(/^Test +#[0-9]+: /, "", name); sub(/ $/, "", name)
          if ($0 ~ / Passed /) passed[name] = 1; else failed[name] = 1
        }

@@ -44,38 +44,8 @@ remove() {
 }
 
 # The terminals and brokers of this install that run, one a line: "command pid user
-# version". A terminal or broker started before an update runs the earlier version from a
-# program folder the update moved aside and removed ("<program>.old/vxterminal (deleted)").
-# Where the program a process runs cannot be read (the terminal forbids it, as it forbids
-# core dumps, to any user but root), its command line names the command, and it runs the
-# earlier version when it started before the program folder was put in place.
-running() {
-  local proc exe command folder version started argv0
-  local boot tick installed
-  boot=$(awk '$1 == "btime" { print $2 }' /proc/stat) tick=$(getconf CLK_TCK)
-  installed=$(stat -c %Z "$program" 2>/dev/null || echo 0)
-  for proc in /proc/[0-9]*; do
-    command=$(cat "$proc/comm" 2>/dev/null) || continue
-    [ "$command" = vxterminal ] || [ "$command" = vxsimbroker ] || continue
-    if exe=$(readlink "$proc/exe" 2>/dev/null); then
-      folder=${exe%/*}
-      case "$folder" in "$program"|"$program.new"|"$program.old"|"$program".old-*) ;; *) continue ;; esac
-      version=this
-      [ "$exe" = "$program/$command" ] || version=earlier
-    else
-      argv0=$(tr '\0' '\n' < "$proc/cmdline" 2>/dev/null | head -n1)
-      case "$argv0" in
-        "$prefix/bin/$command"|"$program/$command") ;;
-        "$command") [ "$(command -v "$command")" = "$prefix/bin/$command" ] || continue ;;
-        *) continue ;;
-      esac
-      started=$(awk '{ print $22 }' "$proc/stat" 2>/dev/null) || continue
-      version=this
-      [ $(( boot + started / tick )) -ge "$installed" ] || version=earlier
-    fi
-    echo "$command ${proc#/proc/} $(stat -c %U "$proc" 2>/dev/null) $version"
-  done
-}
+# version" (install-processes.sh beside this script).
+running() { bash "$(dirname "$0")/install-processes.sh" "$prefix" "$program"; }
 
 # The processes that keep the folder in use (a file in it open, or a socket in it that
 # they listen on), among those whose files this user may see, one pid a line.
@@ -129,16 +99,20 @@ if [ "$installed" = yes ]; then
 fi
 
 data=${XDG_DATA_HOME:-$HOME/.local/share}
+# The private temporary folder, in $TMPDIR where it names a folder, as the terminal has it.
+temp=${TMPDIR:-/tmp}
+case "$temp" in /*) [ -d "$temp" ] || temp=/tmp ;; *) temp=/tmp ;; esac
+temp=$temp/vxterminal-$(id -u)
 kept=()  # the trader's folders that a running program keeps in use
 if [ "$mine" = yes ]; then
-  for folder in "$data/VxTerminal" "$data/vxsimbroker" "$data"/vxsimbroker-[0-9]*-[0-9]* "${TMPDIR:-/tmp}/vxterminal-$(id -u)"; do
+  for folder in "$data/VxTerminal" "$data/vxsimbroker" "$data"/vxsimbroker-[0-9]*-[0-9]* "$temp"; do
     [ -e "$folder" ] || continue
     # A running terminal or broker would write its folder again: it stays until they end.
     # The terminal's own files are not to be seen by its user: this user's terminals keep
     # its user folder and temporary folder.
     pids=$(users_of "$folder")
     case "$folder" in
-      "$data/VxTerminal"|"${TMPDIR:-/tmp}/vxterminal-$(id -u)")
+      "$data/VxTerminal"|"$temp")
         pids+=$'\n'$(running | awk -v user="$(id -un)" '$1 == "vxterminal" && $3 == user { print $2 }') ;;
     esac
     holders=$(for pid in $(echo "$pids" | sort -un); do named "$pid"; done | paste -sd, - | sed 's/,/ and /g')
@@ -150,8 +124,17 @@ if [ "$mine" = yes ]; then
       remove "$folder"
     fi
   done
-elif [ -e "$data/VxTerminal" ]; then
-  echo "Kept your files in $data/VxTerminal (settings, server list, logs); --with-my-files removes them."
+else
+  # Named, as --with-my-files would remove them: the terminal's files and the broker's days,
+  # those of run.sh --ports beside them too.
+  yours=()
+  for folder in "$data/VxTerminal" "$data/vxsimbroker" "$data"/vxsimbroker-[0-9]*-[0-9]*; do
+    [ -e "$folder" ] && yours+=("$folder")
+  done
+  if [ ${#yours[@]} -gt 0 ]; then
+    echo "Kept your files (the terminal's settings, server list and logs; the simulated broker's days):" \
+         "${yours[*]}; --with-my-files removes them."
+  fi
 fi
 
 [ ${#left[@]} -eq 0 ] && [ ${#kept[@]} -eq 0 ] && exit 0

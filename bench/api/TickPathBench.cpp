@@ -25,6 +25,7 @@ public:
     void OnApiTrade(const CTopic&, const CVxStructTrade&) override {}
     void OnApiQuote(const CTopic& topic, const CVxStructQuote& quote) override { agent.Post(topic, CVxParam(quote)); }
     void OnExchangeStatus(CVxEnumExchangeType, CVxEnumInstrumentStatus) override {}
+    void OnProductStatus(CVxEnumExchangeType, const CVxTypeInstrumentID&, CVxEnumInstrumentStatus) override {}
     void SetExchangeTimeOffset(CVxEnumExchangeType, int) override {}
     void UpdateMarketDataSubscriptions() override {}
     void AddSubscribedInstrument(const CVxTypeInstrumentID&) override {}
@@ -43,6 +44,7 @@ public:
     CVxStructAccount& MutableAccount() override { return account; }
     void MarkAccountChanged() override {}
     void PublishRefreshData() override {}
+    bool RepriceByRule(CVxStructOrder&) override { return false; }
     CVxOrderUniqueID NewGroupOrderID() override { return {}; }
     void NextOrderIDInGroup(CVxOrderUniqueID&) override {}
 

@@ -18,6 +18,7 @@
 
 #include "LoopbackPingPong.h"
 #include "ReadyFront.h"
+#include "SimControl.h"
 #include "TempFolder.h"
 #include "platform/TextCodec.h"
 #include "sim/Broker.h"
@@ -289,7 +290,7 @@ struct OrderSetup {
     OrderSetup(benchmark::State& state, Trader& spi, bool journaled)
         : broker(StartBroker(state, 0, journaled ? folder.Flow("broker") : "", kDeposit)) {
         if (!broker) return;
-        broker->SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
+        Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
         api = CreateOrderApi(folder.Flow("orders_"));
         ConnectAndLogIn(api, spi, broker->TradeFront());
     }

@@ -1,10 +1,11 @@
 // A broker's day of many orders kept in a data folder: what the day holds in memory per
-// order (each a market order traded at once: its three order returns and its trade), and
-// how long a broker restarted on that day takes to read it back. Memory is counted as the
-// heap in use and as resident memory. The orders go straight to the broker's trading
-// engine, spread over a hundred investors who each confirmed the day's statement first,
-// half of them opening a lot and half closing it. Beside it, the broker's processor time
-// per order of one investor, kept in memory, beside 10 and 10,000 lots held.
+// order (each a market order traded at once: its three order returns and its trade), how
+// long a broker restarted on that day takes to read it back, and the checksums of its
+// journals' records alone. Memory is counted as the heap in use and as resident memory.
+// The orders go straight to the broker's trading engine, spread over a hundred investors
+// who each confirmed the day's statement first, half of them opening a lot and half
+// closing it. Beside it, the broker's processor time per order of one investor, kept in
+// memory, beside 10 and 10,000 lots held.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -12,12 +13,18 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "NullPeer.h"
+#include "SimControl.h"
 #include "sim/BrokerCore.h"
+#include "sim/Records.h"
 #include "sim/SimLog.h"
 #include "sim/TradingEngine.h"
 #include "tradeapi/TradeApiCodes.h"
@@ -25,21 +32,6 @@
 using namespace TradeApi;
 
 namespace {
-
-// A client that is sent nothing the benchmark reads.
-class NullPeer final : public Sim::Peer {
-public:
-    NullPeer() : Peer(1) {}
-    void Send(std::string_view) override {}
-    void BeginAnswer(bool) override {}
-    void EndAnswer() override {}
-    std::size_t QueriesInFlight() const override { return 0; }
-    void SetLoggedIn(bool) override {}
-    std::string Address() const override { return "127.0.0.1"; }
-    void Close(const std::string&) override {}
-    bool Closed() const override { return false; }
-    std::string Describe() const override { return "benchmark"; }
-};
 
 constexpr int kInvestors = 100;
 
@@ -101,6 +93,43 @@ std::size_t Resident() {
     return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
+// A day of `orders` market orders traded at once, spread over the investors, half of
+// each one's opening a lot and half closing it; "" when done, else what failed. The
+// memory the orders took is measured around them.
+std::string TradeADay(Sim::BrokerCore& core, long orders, double& perOrder, double& residentPerOrder) {
+    Sim::Testing::SetQuote(core, "rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
+    VxTest::NullPeer peer("benchmark");
+    std::vector<Sim::SessionRef> sessions(kInvestors);
+    for (int i = 0; i < kInvestors; ++i) {
+        sessions[i].frontId = 1;
+        sessions[i].sessionId = i + 1;
+        sessions[i].userId = "B" + std::to_string(i + 1);
+        // Orders are taken once the day's statement is confirmed.
+        CThostFtdcSettlementInfoConfirmField confirmation{};
+        if (!core.ConfirmSettlement(*core.FindAccount(sessions[i].userId), confirmation))
+            return "the statements could not be confirmed";
+    }
+    CThostFtdcInputOrderField in = MarketOrder();
+    malloc_trim(0);
+    const std::size_t before = HeapInUse(), residentBefore = Resident();
+    for (long n = 0; n < orders; ++n) {
+        int who = static_cast<int>(n % kInvestors);
+        long round = n / kInvestors;
+        Sim::Account* account = core.FindAccount(sessions[who].userId);
+        bool open = round % 2 == 0;
+        in.Direction = open ? Direction::Buy : Direction::Sell;
+        in.CombOffsetFlag[0] = open ? OffsetFlag::Open : OffsetFlag::CloseToday;
+        std::snprintf(in.InvestorID, sizeof in.InvestorID, "%s", sessions[who].userId.c_str());
+        std::snprintf(in.OrderRef, sizeof in.OrderRef, "%d", static_cast<int>(round + 1));
+        core.Engine().Insert(*account, peer, sessions[who], in, static_cast<int>(round + 1));
+    }
+    perOrder = static_cast<double>(HeapInUse() - before) / static_cast<double>(orders);
+    residentPerOrder = static_cast<double>(Resident() - residentBefore) / static_cast<double>(orders);
+    const std::size_t traded = core.FindAccount("B1")->Trades().size();
+    core.Close();
+    return traded == static_cast<std::size_t>(orders / kInvestors) ? "" : "orders were refused instead of traded";
+}
+
 void BM_ADayOfOrdersInMemoryAndRestart(benchmark::State& state) {
     Sim::SetLogSink([](const std::string&) {});
     const long orders = state.range(0);
@@ -110,46 +139,10 @@ void BM_ADayOfOrdersInMemoryAndRestart(benchmark::State& state) {
         double perOrder = 0, residentPerOrder = 0, restart = 0;
         {
             auto core = OpenCore(folder);
-            if (!core) {
-                state.SkipWithError("the broker did not open its data folder");
-                break;
-            }
-            core->SetQuote("rb2405", 3800, 3799, 1000000000, 3801, 1000000000);
-            NullPeer peer;
-            std::vector<Sim::SessionRef> sessions(kInvestors);
-            bool confirmed = true;
-            for (int i = 0; i < kInvestors; ++i) {
-                sessions[i].frontId = 1;
-                sessions[i].sessionId = i + 1;
-                sessions[i].userId = "B" + std::to_string(i + 1);
-                // Orders are taken once the day's statement is confirmed.
-                CThostFtdcSettlementInfoConfirmField confirmation{};
-                confirmed = confirmed && core->ConfirmSettlement(*core->FindAccount(sessions[i].userId), confirmation);
-            }
-            if (!confirmed) {
-                state.SkipWithError("the statements could not be confirmed");
-                break;
-            }
-            CThostFtdcInputOrderField in = MarketOrder();
-            malloc_trim(0);
-            const std::size_t before = HeapInUse(), residentBefore = Resident();
-            for (long n = 0; n < orders; ++n) {
-                int who = static_cast<int>(n % kInvestors);
-                long round = n / kInvestors;
-                Sim::Account* account = core->FindAccount(sessions[who].userId);
-                bool open = round % 2 == 0;
-                in.Direction = open ? Direction::Buy : Direction::Sell;
-                in.CombOffsetFlag[0] = open ? OffsetFlag::Open : OffsetFlag::CloseToday;
-                std::snprintf(in.InvestorID, sizeof in.InvestorID, "%s", sessions[who].userId.c_str());
-                std::snprintf(in.OrderRef, sizeof in.OrderRef, "%d", static_cast<int>(round + 1));
-                core->Engine().Insert(*account, peer, sessions[who], in, static_cast<int>(round + 1));
-            }
-            perOrder = static_cast<double>(HeapInUse() - before) / static_cast<double>(orders);
-            residentPerOrder = static_cast<double>(Resident() - residentBefore) / static_cast<double>(orders);
-            const std::size_t traded = core->FindAccount("B1")->Trades().size();
-            core->Close();
-            if (traded != static_cast<std::size_t>(orders / kInvestors)) {
-                state.SkipWithError("orders were refused instead of traded");
+            const std::string failed = core ? TradeADay(*core, orders, perOrder, residentPerOrder)
+                                            : "the broker did not open its data folder";
+            if (!failed.empty()) {
+                state.SkipWithError(failed.c_str());
                 break;
             }
         }
@@ -165,6 +158,44 @@ void BM_ADayOfOrdersInMemoryAndRestart(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ADayOfOrdersInMemoryAndRestart)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The checksums a restart checks: the CRC-32 of every record of one investor's journal of
+// a day (its orders' returns and trades, as the broker writes them), record by record.
+void BM_JournalRecordChecksums(benchmark::State& state) {
+    Sim::SetLogSink([](const std::string&) {});
+    const std::string folder = "/tmp/vxbench_crc_" + std::to_string(::getpid());
+    std::filesystem::remove_all(folder);
+    std::string journal;
+    {
+        auto core = OpenCore(folder);
+        double perOrder = 0, residentPerOrder = 0;
+        const std::string failed = core ? TradeADay(*core, 100L * kInvestors, perOrder, residentPerOrder)
+                                        : "the broker did not open its data folder";
+        std::ifstream in(folder + "/9999/B1/20240102.journal", std::ios::binary);
+        journal.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::filesystem::remove_all(folder);
+        if (!failed.empty() || journal.empty()) {
+            state.SkipWithError(failed.empty() ? "no journal was written" : failed.c_str());
+            return;
+        }
+    }
+    // Where each record begins and how many bytes its checksum covers (Records.h).
+    std::vector<std::pair<std::size_t, std::size_t>> records;
+    for (std::size_t at = 0; at + 8 <= journal.size();) {
+        std::uint32_t head = 0;
+        std::memcpy(&head, journal.data() + at, 4);
+        const std::size_t extent = 8 + (head & 0x3FFFFFFFu) + ((head & 0x40000000u) ? 8 : 4);
+        records.emplace_back(at, extent - 4);
+        at += extent;
+    }
+    std::uint32_t sum = 0;
+    for (auto _ : state)
+        for (const auto& [at, bytes] : records) sum ^= Sim::Crc32(journal.data() + at, bytes);
+    benchmark::DoNotOptimize(sum);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(journal.size()));
+    state.counters["bytes/record"] = static_cast<double>(journal.size()) / static_cast<double>(records.size());
+}
+BENCHMARK(BM_JournalRecordChecksums)->Unit(benchmark::kMicrosecond);
 
 // One investor's orders straight into the broker's trading engine, kept in memory as
 // the broker of the order round trip keeps them: the broker's own processor time per
@@ -187,8 +218,8 @@ void BM_OrderIntoTheEngine(benchmark::State& state, const char* instrument) {
         return;
     }
     const double price = in->referencePrice;
-    core->SetQuote(instrument, price, price - in->tick, 1000000000, price + in->tick, 1000000000);
-    NullPeer peer;
+    Sim::Testing::SetQuote(*core, instrument, price, price - in->tick, 1000000000, price + in->tick, 1000000000);
+    VxTest::NullPeer peer("benchmark");
     Sim::SessionRef session;
     session.frontId = 1;
     session.sessionId = 1;

@@ -4,9 +4,10 @@
 # guesses, what they added to the broker's log):
 #   wrong passwords of one investor from one address, then from a new address each time;
 #   guesses after floods of unknown names; the guesses one core checks against a stolen
-#   password hash; connections that never log in (125 from the trader's own address, 520
-#   from a new address each time) before a real login from 127.0.0.1, and how long it
-#   took; refusals on a full disk after a day of 11,400 orders.
+#   password hash; connections that never log in (200 from the trader's own address held
+#   open past a prompt login's 10 s, 520 from a new address each time) before a real
+#   login from 127.0.0.1, and how long it took; refusals on a full disk after a day of
+#   11,400 orders.
 #
 #   bench/sim/abuse.sh [--port N] [BUILD_DIR] [SECONDS]
 #
@@ -46,6 +47,6 @@ logged guess --investor S1 --seconds "$seconds"
 logged guess --investor S2 --seconds "$seconds" --rotate
 logged flood --investor S3 --seconds "$seconds"
 "$build/bench/sim/bench_sim_abuse" hash --seconds "$seconds"
-abuse slots --investor S4 --password p --count 125
+abuse slots --investor S4 --password p --count 200 --hold 11
 abuse slots --investor S4 --password p --count 520 --rotate
 abuse full-disk --investor S5 --password p --pid "$broker" --journal "$work/data/9999/S5/20240102.journal"

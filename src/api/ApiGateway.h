@@ -194,6 +194,8 @@ private:
     // Sends an insert or a cancel now, or (inTurn) keeps it for its turn when others wait
     // or the API refuses it for the pace.
     void IssueOrderRequest(bool cancel, int requestId, TraderCall call, bool inTurn);
+    // An insert's call; a price taken from the quote by a rule is taken again at each try.
+    TraderCall InsertCall(const OrderKey& key, const TradeApi::CThostFtdcInputOrderField& field);
     // What follows the API's answer to an order request's call: in flight, or refused.
     void EndOrderRequestCall(bool cancel, int requestId, int result);
     // The waiting requests, in turn, as far as the API takes them now.
@@ -297,6 +299,10 @@ private:
     std::set<int> m_SessionIDs;
     bool m_bTradeLoggedIn = false;
     std::map<int, std::string> m_RateRequests;
+    // The new trading passwords of the password changes waiting for their answers, by
+    // request id, masked: the one taken once its change is answered, each wiped then (an
+    // answer need not say it back).
+    std::map<int, Platform::CMaskedSecret> m_NewPasswords;
     std::map<int, std::string> m_TradingNotices;
     std::map<OrderKey, VxDataType::CVxStructOrder> m_OrderRequests;
     std::map<int, Requester> m_Requesters;

@@ -30,11 +30,4 @@ void ToApiSecret(char* field, std::size_t size, const Platform::CMaskedSecret& s
     Platform::WipeBytes(clear, sizeof clear);
 }
 
-Platform::CMaskedSecret FromApiSecret(const char* field, std::size_t size) {
-    std::string text = FromApiText(field, size);
-    Platform::CMaskedSecret secret(text);
-    Platform::WipeString(text);
-    return secret;
-}
-
 }  // namespace Api

@@ -40,12 +40,4 @@ void ToApiSecret(char (&field)[N], const Platform::CMaskedSecret& secret, std::s
     ToApiSecret(field, N, secret, maxBytes);
 }
 
-// A secret that came in a field (a new password the broker confirmed), masked; the
-// conversion's copy is overwritten.
-Platform::CMaskedSecret FromApiSecret(const char* field, std::size_t size);
-template <std::size_t N>
-Platform::CMaskedSecret FromApiSecret(const char (&field)[N]) {
-    return FromApiSecret(field, N);
-}
-
 }  // namespace Api

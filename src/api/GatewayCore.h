@@ -23,9 +23,12 @@ public:
     virtual void OnApiTrade(const Dispatcher::CTopic& topic, const VxDataType::CVxStructTrade& trade) = 0;
     virtual void OnApiQuote(const Dispatcher::CTopic& topic, const VxDataType::CVxStructQuote& quote) = 0;
 
-    // Exchange status and clock.
+    // Exchange status and clock. A status return naming a product tells that product's own
+    // status, which differs from its exchange's (a product without a night session).
     virtual void OnExchangeStatus(VxDataType::CVxEnumExchangeType exchange,
                                   VxDataType::CVxEnumInstrumentStatus status) = 0;
+    virtual void OnProductStatus(VxDataType::CVxEnumExchangeType exchange, const VxDataType::CVxTypeInstrumentID& product,
+                                 VxDataType::CVxEnumInstrumentStatus status) = 0;
     virtual void SetExchangeTimeOffset(VxDataType::CVxEnumExchangeType exchange, int seconds) = 0;
 
     // Market-data subscriptions the front confirmed, and the reconcile of what is wanted.
@@ -54,6 +57,12 @@ public:
     virtual void MarkAccountChanged() = 0;
     // Publishes what changed since the last publication, synchronously.
     virtual void PublishRefreshData() = 0;
+
+    // An insert whose price a rule takes from the quote (CVxDescriptorPrice::IsQuoteRule)
+    // gets the price the rule gives from the quote now, within the day's limits and on the
+    // instrument's tick; false, the order unchanged, for another price or when the quote
+    // gives no such price.
+    virtual bool RepriceByRule(VxDataType::CVxStructOrder& order) = 0;
 
     // Order manager: a fresh group's first id, and the next id in an id's group.
     virtual VxDataType::CVxOrderUniqueID NewGroupOrderID() = 0;

@@ -59,8 +59,7 @@ void CThostApiGateway::ReqOrderInsert(const CTopic& topic, const CTopic& asker, 
         return;
     }
     stored.OrderRef = Api::FromApiText(field.OrderRef);
-    IssueOrderRequest(false, reference, Api::MakeTraderCall(&CThostFtdcTraderApi::ReqOrderInsert, field, reference),
-                      inTurn);
+    IssueOrderRequest(false, reference, InsertCall(OrderKey(reference, stored.SessionID), field), inTurn);
 }
 
 void CThostApiGateway::ReqOrderAction(const CTopic& topic, const CTopic& asker, const CVxStructOrder& order,

@@ -3,8 +3,11 @@
 // orders going out, a modification's cancel and new order) keep within the API's flow
 // control (orders in flight, requests a second) and go out in turn: what the API refuses
 // for the pace waits here and is tried again shortly, none is dropped for it. A request
-// the trader typed goes out at once and is refused as the API refuses it.
+// the trader typed goes out at once and is refused as the API refuses it. An insert whose
+// price the program took from the quote by a rule takes it from the quote again each time
+// it is tried, so that it leaves at the price of its moment; a typed price stands.
 #include "api/ApiGateway.h"
+#include "api/GatewayCore.h"
 
 namespace {
 
@@ -17,6 +20,15 @@ bool RefusedForThePace(int result) {
 }
 
 }  // namespace
+
+CThostApiGateway::TraderCall CThostApiGateway::InsertCall(const OrderKey& key,
+                                                          const TradeApi::CThostFtdcInputOrderField& field) {
+    return [this, key, field = TradeApi::CThostFtdcInputOrderField(field)](TradeApi::CThostFtdcTraderApi& api) mutable {
+        VxDataType::CVxStructOrder* request = FindOrderRequest(key);
+        if (request && m_pCore->RepriceByRule(*request)) field.LimitPrice = request->Price.price.value;
+        return api.ReqOrderInsert(&field, field.RequestID);
+    };
+}
 
 void CThostApiGateway::IssueOrderRequest(bool cancel, int requestId, TraderCall call, bool inTurn) {
     // Behind the requests that wait: in the order they were asked for.

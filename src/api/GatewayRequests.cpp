@@ -272,6 +272,7 @@ void CThostApiGateway::ReqUserPasswordUpdate(const CTopic& topic, const CVxTypeP
     ToApiText(field.OldPassword, oldPassword.View(), 40);
     ToApiText(field.NewPassword, newPassword.View(), 40);
     const int id = NewRequestID(topic, ApiSide::Trader);
+    m_NewPasswords[id].Assign(newPassword.View());
     SendTraderRequest("ReqUserPasswordUpdate", id,
                       MakeSecretCall(&CThostFtdcTraderApi::ReqUserPasswordUpdate, field, id));
     WipeField(field);

@@ -121,8 +121,10 @@ void CThostApiGateway::PublishFirstStage(const CThostApiRecordBatch& batch) {
                     // A return naming a product tells that product's status (which may
                     // differ from its exchange's, as at night): only the exchange's own
                     // return is the exchange's status.
-                    if (r.InstrumentID.ToString().empty())
+                    if (r.InstrumentID.IsEmpty())
                         m_pCore->OnExchangeStatus(r.ExchangeID, r.InstrumentStatus);
+                    else
+                        m_pCore->OnProductStatus(r.ExchangeID, r.InstrumentID, r.InstrumentStatus);
                 });
             break;
         case kOnRtnTradingNotice:
@@ -173,13 +175,16 @@ void CThostApiGateway::RunSecondStage(const CThostApiRecordBatch& batch) {
         case kOnFrontConnected: m_bTraderConnected = true; break;
         case kOnFrontDisconnected:
             if (const int* reason = first.Field<int>()) OnTraderDisconnected(*reason);
+            m_NewPasswords.clear();  // their answers come no more
             break;
         case kOnRspUserLogin:
             if (const auto* login = first.Field<CThostFtdcRspUserLoginField>(); login && ok) OnTradeLogin(*login);
             break;
         case kOnRspUserPasswordUpdate:
-            if (const auto* update = first.Field<CThostFtdcUserPasswordUpdateField>(); update && ok)
-                m_Password = Api::FromApiSecret(update->NewPassword);
+            if (auto change = m_NewPasswords.find(first.m_nRequestID); change != m_NewPasswords.end()) {
+                if (ok) m_Password = change->second;
+                m_NewPasswords.erase(change);
+            }
             break;
         case kOnRspQryBrokerTradingParams:
             if (const auto* params = first.Field<CThostFtdcBrokerTradingParamsField>(); params && ok)

@@ -3,6 +3,7 @@
 #include "api/SpiHandlers.h"
 
 #include "api/ApiWrapper.h"
+#include "tradeapi/PasswordFields.h"
 
 using namespace TradeApi;
 
@@ -56,6 +57,13 @@ void CThostSpiLink::Post(CThostApiRecordPtr record) {
     void Handler::Callback(Field* field, CThostFtdcRspInfoField* info, int requestId, bool isLast) { \
         Post(MakeRecord(Type, field, info, requestId, isLast));                                      \
     }
+// A password change's answer: passwords a front says back are wiped where they arrived
+// before the record is made (the gateway keeps the new one from its own request).
+#define VX_RSP_PASSWORDS(Handler, Callback, Field, Type)                                              \
+    void Handler::Callback(Field* field, CThostFtdcRspInfoField* info, int requestId, bool isLast) { \
+        if (field) WipePasswords(*field);                                                            \
+        Post(MakeRecord(Type, field, info, requestId, isLast));                                      \
+    }
 // A return: one field.
 #define VX_RTN(Handler, Callback, Field, Type) \
     void Handler::Callback(Field* field) { Post(MakeRecord(Type, field, nullptr, 0, true)); }
@@ -72,9 +80,10 @@ void CThostTraderSpiHandler::OnRspError(CThostFtdcRspInfoField* info, int reques
 
 VX_RSP(CThostTraderSpiHandler, OnRspUserLogin, CThostFtdcRspUserLoginField, kOnRspUserLogin)
 VX_RSP(CThostTraderSpiHandler, OnRspUserLogout, CThostFtdcUserLogoutField, kOnRspUserLogout)
-VX_RSP(CThostTraderSpiHandler, OnRspUserPasswordUpdate, CThostFtdcUserPasswordUpdateField, kOnRspUserPasswordUpdate)
-VX_RSP(CThostTraderSpiHandler, OnRspTradingAccountPasswordUpdate, CThostFtdcTradingAccountPasswordUpdateField,
-       kOnRspTradingAccountPasswordUpdate)
+VX_RSP_PASSWORDS(CThostTraderSpiHandler, OnRspUserPasswordUpdate, CThostFtdcUserPasswordUpdateField,
+                 kOnRspUserPasswordUpdate)
+VX_RSP_PASSWORDS(CThostTraderSpiHandler, OnRspTradingAccountPasswordUpdate, CThostFtdcTradingAccountPasswordUpdateField,
+                 kOnRspTradingAccountPasswordUpdate)
 VX_RSP(CThostTraderSpiHandler, OnRspOrderInsert, CThostFtdcInputOrderField, kOnRspOrderInsert)
 VX_RSP(CThostTraderSpiHandler, OnRspParkedOrderInsert, CThostFtdcParkedOrderField, kOnRspParkedOrderInsert)
 VX_RSP(CThostTraderSpiHandler, OnRspParkedOrderAction, CThostFtdcParkedOrderActionField, kOnRspParkedOrderAction)

@@ -1,5 +1,5 @@
 // The exchange clock (the local clock plus each exchange's offset, published every half
-// second) and the exchanges' trading statuses.
+// second) and the trading statuses of the exchanges and of the products apart from theirs.
 #include <boost/bind/bind.hpp>
 
 #include "core/VxCore.h"
@@ -47,13 +47,36 @@ void CVxCore::GetExchangeTime(CVxEnumExchangeType exchange, CVxTypeDateTime* out
 
 // A log-in tells each exchange's status as it stands: only a change (or the first status
 // heard) goes on to the panes and services, so the same phase told again sends no parked
-// order and plays no sound.
+// order and plays no sound. The exchange's return speaks for each of its products: one
+// that had a status of its own follows the exchange again and is told so (the products
+// still apart are told again by the returns that follow).
 void CVxCore::OnExchangeStatus(CVxEnumExchangeType exchange, CVxEnumInstrumentStatus status) {
+    for (auto it = m_ProductStatuses.begin(); it != m_ProductStatuses.end();) {
+        if (it->second.ExchangeID != exchange) {
+            ++it;
+            continue;
+        }
+        CVxStructInstrumentStatus follows = it->second;
+        it = m_ProductStatuses.erase(it);
+        if (follows.InstrumentStatus == status) continue;
+        follows.InstrumentStatus = status;
+        GetAgent()->Post(ExchangeTopic("OnProductStatus", exchange.code), CVxParam(follows));
+    }
     if (IsExchange(exchange.code)) {
         if (m_ExchangeStatuses[exchange.code] == status) return;
         m_ExchangeStatuses[exchange.code] = status;
     }
     GetAgent()->Post(ExchangeTopic("OnExchangeStatus", exchange.code), CVxParam(status));
+}
+
+void CVxCore::OnProductStatus(CVxEnumExchangeType exchange, const CVxTypeInstrumentID& product,
+                              CVxEnumInstrumentStatus status) {
+    CVxStructInstrumentStatus own;
+    own.ExchangeID = exchange;
+    own.InstrumentID = product;
+    own.InstrumentStatus = status;
+    m_ProductStatuses[product.ToString()] = own;
+    GetAgent()->Post(ExchangeTopic("OnProductStatus", exchange.code), CVxParam(own));
 }
 
 void CVxCore::GetExchangeStatus(CVxEnumExchangeType exchange, CVxEnumInstrumentStatus* out) const {

@@ -153,12 +153,19 @@ CCoreStorage::Order* CVxCore::ReqOrderAction(const CTopic& requester, const Orde
                                  copy.Price.kind != CVxDescriptorPrice::DescType::Limit;
     bool priced = true;
     if (!conditionPriced && action != CVxEnumOrderAction::Cancel) {
-        priced = PrepareOrderPrice(copy.PriceType, copy.TimeCondition, copy.InstrumentID, copy.Direction, copy.Price);
+        // A price the program took from the quote by a rule is taken again now; when the
+        // quote gives none now, the price it was prepared at stands.
+        const bool prepared = copy.Price.IsQuoteRule() && copy.Price.fixed && copy.Price.price.IsValid();
+        priced = PrepareOrderPrice(copy.PriceType, copy.TimeCondition, copy.InstrumentID, copy.Direction, copy.Price) ||
+                 prepared;
     }
     copy.VolumeTotal = copy.Volume.volume;
     copy.Action = action;
     copy.StatusMsg.code = -1;
     copy.StatusMsg.text = "未知";
+    // A cancel is not answered yet (it may wait its turn for the API's pace): the order
+    // reads as being cancelled, and is not cancelled a second time meanwhile.
+    if (action == CVxEnumOrderAction::Cancel) copy.SubmitStatus = CVxEnumOrderSubmitStatus::NotSubmitted;
     Order* stored = OnOrder(copy);
     if (!stored) {
         CoreLog(VxLog::LevelWarning, "委托 " + copy.InstrumentID.ToString() + " 无法记录, 未发送");
@@ -191,6 +198,16 @@ CCoreStorage::Order* CVxCore::ReqOrderAction(const CTopic& requester, const Orde
         m_pGateway->ReqOrderInsertOrAction(requester, *stored, inTurn);
     }
     return stored;
+}
+
+bool CVxCore::RepriceByRule(Order& order) {
+    if (!order.Price.IsQuoteRule()) return false;
+    CVxDescriptorPrice now = order.Price;
+    if (!ResolvePriceDescriptor(now, order.InstrumentID, order.Direction)) return false;
+    const Instrument* instrument = FindInstrument(order.InstrumentID);
+    if (!instrument || !PriceTickRefusal(*instrument, now.price.value).empty()) return false;
+    order.Price = now;
+    return true;
 }
 
 // ---- Returns and the start-up snapshot.

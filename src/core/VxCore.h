@@ -13,7 +13,7 @@
 // "Position" | "PositionDetail" | "PositionCombine" | "Instruments" | "ALL_INITED", 0x80000000)
 // (the changed records as a std::set of pointers; the quotes, thousands at a session's
 // open, as a std::vector of pointers in the same address order),
-// ("CORE_MSG", "OnExchangeTime" | "OnExchangeStatus" | "OnTrade" | "UpdateCFFEXStat", 1),
+// ("CORE_MSG", "OnExchangeTime" | "OnExchangeStatus" | "OnProductStatus" | "OnTrade" | "UpdateCFFEXStat", 1),
 // ("CORE_MARKETDATA", "OnQuote", 1), ("CORE_TRADING", <group notification>, 1) and the
 // gateway's return topics it passes on.
 #pragma once
@@ -100,12 +100,16 @@ public:
     // control instead of being refused for the pace. Returns the stored order.
     Order* ReqOrderAction(const Dispatcher::CTopic& requester, const Order* order,
                           VxDataType::CVxEnumOrderAction action, bool inTurn = false);
+    bool RepriceByRule(VxDataType::CVxStructOrder& order) override;
 
     // ---- Exchange clock and statuses.
 
     void SetExchangeTimeOffset(VxDataType::CVxEnumExchangeType exchange, int seconds) override;
     void OnExchangeStatus(VxDataType::CVxEnumExchangeType exchange,
                           VxDataType::CVxEnumInstrumentStatus status) override;
+    // Kept until its exchange's next return, which speaks for the product again.
+    void OnProductStatus(VxDataType::CVxEnumExchangeType exchange, const VxDataType::CVxTypeInstrumentID& product,
+                         VxDataType::CVxEnumInstrumentStatus status) override;
     // Posts the four exchange times and re-arms itself for half a second later.
     void PublishExchangeTime();
     // Now plus the exchange's offset into out's seconds; exchanges outside 1..4 leave it.
@@ -190,6 +194,8 @@ private:
     // the local time of the last tick or query.
     int m_ExchangeTimeOffsets[5] = {0, 0, 0, 0, 0};
     VxDataType::CVxEnumInstrumentStatus m_ExchangeStatuses[5];
+    // The products whose own status the last returns told apart from their exchange's.
+    std::map<std::string, VxDataType::CVxStructInstrumentStatus> m_ProductStatuses;
     VxDataType::CVxTypeDateTime m_ClockRecords[5];
     std::map<std::string, InstrumentSet> m_QuoteSubscribers;
     InstrumentSet m_SubscribedInstruments;

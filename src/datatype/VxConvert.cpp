@@ -99,16 +99,18 @@ constexpr int kExactDecimals = 100;
 constexpr std::size_t kLead = 16;
 constexpr std::size_t kBuffer = kLead + 41 + 1 + kExactDecimals + 2;
 
+// Whether fixed digits ("0.00", "0") show no more than zero.
+bool AllZero(const char* digits, const char* end) {
+    return std::all_of(digits, end, [](char c) { return c == '0' || c == '.'; });
+}
+
 // Lays "[-]I,III.FFF" out at dst from the fixed digits [src, end) ("III.FFF" or "III");
-// dst lies before src in the same buffer and never overtakes it. As the C runtime's
-// digit conversion gives an empty digit string for a non-zero value that rounds to zero
-// in every shown place, such a value gets no sign.
-char* LayoutDigits(char* dst, const char* src, const char* end, bool negative, bool nonZero, bool grouping) {
+// dst lies before src in the same buffer and never overtakes it. A negative value that
+// rounds to zero in every shown place gets no sign: never "-0".
+char* LayoutDigits(char* dst, const char* src, const char* end, bool negative, bool grouping) {
     const char* point = std::find(src, end, '.');
     std::size_t intDigits = static_cast<std::size_t>(point - src);
-    bool noDigits = nonZero && point != end && intDigits == 1 && src[0] == '0' &&
-                    std::all_of(point + 1, end, [](char c) { return c == '0'; });
-    if (negative && !noDigits) *dst++ = '-';
+    if (negative && !AllZero(src, end)) *dst++ = '-';
     for (std::size_t i = 0; i < intDigits; ++i) {
         if (grouping && i > 0 && (intDigits - i) % 3 == 0) *dst++ = ',';
         *dst++ = src[i];
@@ -141,7 +143,7 @@ std::string FormatDigits(double x, int decimals, bool grouping) {
         end = std::to_chars(digits, buf + kBuffer, magnitude, std::chars_format::fixed, 0).ptr;
         end = std::fill_n(end, left, '0');
     }
-    char* textEnd = LayoutDigits(buf, digits, end, std::signbit(x), x != 0.0, grouping);
+    char* textEnd = LayoutDigits(buf, digits, end, std::signbit(x), grouping);
     std::size_t length = static_cast<std::size_t>(textEnd - buf);
     if (extraZeros == 0) return std::string(buf, length);
     std::string text;
@@ -163,7 +165,8 @@ std::string FormatNumber(double x, int decimals, bool grouping) {
         }
         if (decimals == 1 || decimals == 2) {
             auto result = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
-            return std::string(buf, result.ptr);
+            const char* text = buf[0] == '-' && AllZero(buf + 1, result.ptr) ? buf + 1 : buf;  // never "-0.00"
+            return std::string(text, static_cast<std::size_t>(result.ptr - text));
         }
     }
     return FormatDigits(x, decimals, grouping);

@@ -34,8 +34,8 @@ namespace Utility {
 
 // The one number formatter: "-" beyond +-1e40 (so kNoValue shows "-"), halves rounded
 // away from zero on the integer path, "%.1f"/"%.2f" without grouping, otherwise the
-// digits rounded to `decimals` places with optional thousands separators. Allocates
-// nothing but the returned text.
+// digits rounded to `decimals` places with optional thousands separators; a value that
+// rounds to zero has no sign. Allocates nothing but the returned text.
 std::string FormatNumber(double value, int decimals, bool grouping);
 
 }  // namespace Utility

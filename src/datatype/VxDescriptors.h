@@ -44,6 +44,12 @@ public:
     std::string ToString(CVxEnumDirection direction) const;
     // A kind text sets the kind and clears fixed; any other text is a fixed limit price.
     bool FromString(std::string_view text);
+    // The price is taken from the quote by a rule (the last price, a side of the book or
+    // the opposite side, with the adjustment), not typed and not the market.
+    bool IsQuoteRule() const {
+        return kind == DescType::Last || kind == DescType::Opposite || kind == DescType::Bid1 ||
+               kind == DescType::Ask1;
+    }
 
     static std::string DescTypeToString(int code) { return DescType::ToString(code); }
     static bool DescTypeFromString(std::string_view text, int& code) { return DescType::FromString(text, code); }

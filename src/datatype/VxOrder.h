@@ -132,6 +132,9 @@ struct CVxOrderAction {
     CVxEnumOffsetFlag Offset = CVxEnumOffsetFlag::Open;
     CVxTypeVolume Volume;
     CVxTypePrice Price;  // used only for a limit order
+    // The rule a limit price was taken from the quote by (IsQuoteRule), so that the order
+    // takes it again from the quote when it goes out; any other kind: the price stands.
+    CVxDescriptorPrice PriceRule;
     CVxEnumOrderPriceType PriceType = CVxEnumOrderPriceType::AnyPrice;  // '2' limit, else market
     CVxEnumHedgeFlag HedgeFlag = CVxEnumHedgeFlag::Speculation;
     CVxTypeMsg Result;

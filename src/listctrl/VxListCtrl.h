@@ -256,9 +256,13 @@ public:
                 const bool outside = a.ReadsOutsideRow();
                 int state = kUnchanged;
                 if (tracking || !outside) state = a.Less(item->m_Row, row) ? kRose : a.Less(row, item->m_Row) ? kFell : kUnchanged;
-                if (c < static_cast<int>(changedColumns.size()) && (state != kUnchanged || outside)) {
-                    changedColumns.set(static_cast<std::size_t>(c));
-                    if (inView && (outside || LooksDifferent(a, item->m_Row, row)))
+                if (c < static_cast<int>(changedColumns.size())) {
+                    const bool valueMoved = state != kUnchanged || outside;
+                    if (valueMoved) changedColumns.set(static_cast<std::size_t>(c));
+                    // A cell whose text may carry a mark looks new when only the mark came
+                    // or went (a figure's rates came in and gave the same value).
+                    if (inView && (valueMoved || *a.MayAppend() != '\0') &&
+                        (outside || LooksDifferent(a, item->m_Row, row)))
                         redrawnColumns.set(static_cast<std::size_t>(c));
                 }
                 if (state == kUnchanged || !tracking) continue;

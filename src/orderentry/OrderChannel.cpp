@@ -87,13 +87,18 @@ void APP_STRATEGY_MakeOrderNormal::SendRequest(std::size_t index) {
         order.HedgeFlag = request.HedgeFlag;
         order.PriceType = request.PriceType;
         if (request.PriceType == CVxEnumOrderPriceType::LimitPrice) {
+            // A price the program took from the quote carries its rule, by which the core
+            // and the paced door take it again; a typed one stands.
             order.Price = CVxDescriptorPrice(request.Price);
+            if (request.PriceRule.IsQuoteRule()) {
+                order.Price.kind = request.PriceRule.kind;
+                order.Price.adjustment = request.PriceRule.adjustment;
+            }
         } else {
             order.Price.kind = CVxDescriptorPrice::DescType::Market;
             order.Price.price.value = 0;
             order.Price.fixed = false;
         }
-        order.Price.adjustment = 0;
         order.Volume = CVxDescriptorVolume(request.Volume);
         request.Order = nullptr;
         Send(CTopic(Item(OrderTopics::kCoreTrading, "CreateOrder", OrderTopics::kServiceInt)),

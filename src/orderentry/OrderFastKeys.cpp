@@ -203,6 +203,8 @@ bool ServiceUserOrderAction::OnOrderActionKey(Platform::HWND focus, const CMulti
                 if (!price.IsValid()) continue;
                 CVxStructOrder modified = order;
                 modified.Price = CVxDescriptorPrice(price);
+                // Taken from the quote again when the new order goes out.
+                modified.Price.kind = CVxDescriptorPrice::DescType::Opposite;
                 Post(ListGesture::Topic<CVxStructOrder>(ListGesture::kModified).AddItem(Item("ColName", "报单价格")),
                      CVxParam(modified));
                 // Each modification asks on its own: one at a time.

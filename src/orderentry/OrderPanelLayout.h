@@ -1,5 +1,6 @@
-// What the order-bar layouts share: placing label groups along a row or a column in the
-// order of the settings, and a control moved to a new top-left corner.
+// What the order-panel layouts share: placing label groups along a row or a column in the
+// order of the settings, a control moved to a new top-left corner, a label sized to the
+// text it shows, and a popped-out panel kept large enough for what it shows.
 #pragma once
 
 #include <functional>
@@ -14,6 +15,14 @@ namespace OrderPanel {
 // Moves a control (its size kept) so that its top-left corner is at (x, y) in its
 // parent's client coordinates.
 void MoveControlTo(Platform::HWND control, int x, int y);
+
+// Makes a label as tall as its text takes at its width in the font it paints in (`least`
+// at the least), its top and width kept; its new bottom.
+int FitHeightToText(Platform::HWND label, int least = 0);
+
+// A panel shown in a window of its own (popped out) whose content grew past its client
+// area: that window grows by what is missing. A docked panel's pane keeps its size.
+void ShowWholeContent(Platform::HWND panel);
 
 // For each item name that has a group (an item named twice is placed twice), calls
 // `place` with the group and the position of its slot (start, start + pitch, ...) and

@@ -154,6 +154,9 @@ bool ServiceUserOrderAction::Prepare(CVxOrderActionPack& pack, const CVxTypeInst
             return false;
         }
     }
+    // A price taken from the quote is taken again when each insert goes out.
+    for (CVxOrderAction& action : pack.m_Actions)
+        if (action.Action == CVxEnumOrderAction::Insert) action.PriceRule = price;
     return !pack.m_Actions.empty();
 }
 

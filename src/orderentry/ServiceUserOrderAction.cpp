@@ -279,9 +279,9 @@ void ServiceUserOrderAction::ModifyOrders(const CVxDescriptorOrderAlive& descrip
         CVxTypePrice price = order->Price.price;
         CVxTypeVolume volume = order->VolumeTotal;
         CVxEnumOrderPriceType priceType = order->PriceType;
+        CVxDescriptorPrice resolved = newPrice;
         if (mode == COrderReplacement::NewPrice) {
             if (order->Price == newPrice) break;
-            CVxDescriptorPrice resolved = newPrice;
             if (resolved.kind == CVxDescriptorPrice::DescType::Market) {
                 priceType = CVxEnumOrderPriceType::AnyPrice;
                 price.value = 0;
@@ -300,6 +300,8 @@ void ServiceUserOrderAction::ModifyOrders(const CVxDescriptorOrderAlive& descrip
                 pack.m_ErrorText = offTick;
                 break;
             }
+            // A price taken from the quote that the order already has changes nothing.
+            if (resolved.IsQuoteRule() && order->Price == CVxDescriptorPrice(price)) break;
         } else {
             if (!(order->VolumeTotal != newVolume)) break;
             // Fewer than one lot is no order; the working order stays as it is.
@@ -309,6 +311,9 @@ void ServiceUserOrderAction::ModifyOrders(const CVxDescriptorOrderAlive& descrip
         pack.m_Actions.emplace_back(order);
         pack.m_Actions.emplace_back(order->InstrumentID, order->Direction, order->Offset, price, volume, priceType,
                                     order->HedgeFlag);
+        // The new order goes once the cancel succeeded: a price taken from the quote is
+        // taken again then.
+        if (mode == COrderReplacement::NewPrice) pack.m_Actions.back().PriceRule = resolved;
         COrderReplacement& plan = replacements[pack.m_Actions.size() - 1];
         plan.mode = mode;
         plan.tradedWhenBuilt = order->VolumeTraded.IsValid() ? order->VolumeTraded.value : 0.0;

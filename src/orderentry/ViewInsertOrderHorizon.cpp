@@ -88,9 +88,11 @@ LRESULT CViewInsertOrderHorizon::OnHScroll(UINT, WPARAM wParam, LPARAM, BOOL&) {
 }
 
 LRESULT CViewInsertOrderHorizon::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    // As tall as the row with its scroll bar: every control can be scrolled to in a narrow pane.
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-    info->ptMinTrackSize = POINT{265, 60};
-    info->ptMaxTrackSize.y = 70;
+    const int height = ContentExtent(m_hWnd).cy + GetSystemMetrics(SM_CYHSCROLL);
+    info->ptMinTrackSize = POINT{265, height};
+    info->ptMaxTrackSize.y = height;
     return 0;
 }
 
@@ -162,8 +164,15 @@ void CViewInsertOrderHorizon::OnPanelChanged() {
 void CViewInsertOrderHorizon::UpdateCFFEXStat(CVxTypeVolume openVolume, int openCount, int cancelCount) {
     CVxCore* core = OrderPanel::Core();
     const bool reached = core && core->IsTradingLimitReached();
+    // The counters on one line at the end of the row, which scrolls as far as they reach.
+    const HWND counters = GetDlgItem(IDC_CFFEX);
     SetDlgItemText(IDC_CFFEX, OrderPanel::CounterText("已", openVolume, openCount, cancelCount, ""));
-    ::Platform::ShowWindow(GetDlgItem(IDC_CFFEX), reached ? SW_SHOW : SW_HIDE);
+    const RECT rc = WindowRectIn(counters, m_hWnd);
+    const SIZE text = StaticTextExtent(counters, 0);
+    ::Platform::MoveWindow(counters, rc.left, rc.top, text.cx, text.cy, TRUE);
+    ::Platform::ShowWindow(counters, reached ? SW_SHOW : SW_HIDE);
+    m_Scroll.Update(m_hWnd);
+    OrderPanel::ShowWholeContent(m_hWnd);
 }
 
 void CViewInsertOrderHorizon::SetVolumeMultiple(const CVxTypeVolumeMultiple& multiple) {

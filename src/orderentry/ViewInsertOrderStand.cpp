@@ -2,6 +2,7 @@
 #include "orderentry/ViewInsertOrderStand.h"
 
 #include "orderentry/OrderPanelCore.h"
+#include "orderentry/OrderPanelLayout.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Window.h"
 #include "settings/Config.h"
@@ -44,8 +45,10 @@ LRESULT CViewInsertOrderStand::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 void CViewInsertOrderStand::BroadcastApplySettings(CSettingsChangeFlags*) { CViewInsertOrderBase::Subscribe(); }
 
 LRESULT CViewInsertOrderStand::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    // Room for every figure shown, at the size its text takes.
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-    info->ptMinTrackSize = POINT{270, 212};
+    const SIZE content = ContentExtent(m_hWnd);
+    info->ptMinTrackSize = POINT{content.cx, content.cy};
     return 0;
 }
 
@@ -171,7 +174,10 @@ void CViewInsertOrderStand::UpdateCFFEXStat(CVxTypeVolume openVolume, int openCo
     CVxCore* core = OrderPanel::Core();
     const bool reached = core && core->IsTradingLimitReached();
     SetDlgItemText(IDC_CFFEX, text);
+    // A line for each counter the settings keep.
+    OrderPanel::FitHeightToText(GetDlgItem(IDC_CFFEX));
     ::Platform::ShowWindow(GetDlgItem(IDC_CFFEX), reached ? SW_SHOW : SW_HIDE);
+    OrderPanel::ShowWholeContent(m_hWnd);
 }
 
 void CViewInsertOrderStand::SetVolumeMultiple(const CVxTypeVolumeMultiple& multiple) {

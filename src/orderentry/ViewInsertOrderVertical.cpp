@@ -34,15 +34,18 @@ constexpr COLORREF kBuyColor = RGB(255, 208, 255);
 constexpr COLORREF kSellColor = RGB(186, 255, 196);
 
 // The controls that move with the order button.
-const int kBelowGroups[] = {CViewInsertOrderBase::IDC_CLEAR, CViewInsertOrderBase::IDC_PARKED, IDC_HINT, IDC_FUNDS,
-                            IDC_OPENABLE, IDC_CLOSABLE};
-// The controls that reach to the right edge, and the button row that shares the width.
-const int kToRightEdge[] = {IDC_INSTRUMENT, IDC_OFFSET, CViewInsertOrderBase::IDC_PREVIEW, IDC_PRICE, IDC_VOLUME,
-                            IDC_HINT, IDC_FUNDS, IDC_OPENABLE, IDC_CLOSABLE};
+const int kBelowGroups[] = {CViewInsertOrderBase::IDC_CLEAR, CViewInsertOrderBase::IDC_PARKED};
+// The figures, stacked below the buttons in this order.
+const int kFigures[] = {IDC_HINT, IDC_FUNDS, IDC_OPENABLE, IDC_CLOSABLE};
+// The fields that reach to the right edge (the figures too, as they are stacked), and the
+// button row that shares the width.
+const int kToRightEdge[] = {IDC_INSTRUMENT, IDC_OFFSET, CViewInsertOrderBase::IDC_PREVIEW, IDC_PRICE, IDC_VOLUME};
 const int kButtonRow[] = {CViewInsertOrderBase::IDC_ORDER, CViewInsertOrderBase::IDC_CLEAR,
                           CViewInsertOrderBase::IDC_PARKED};
 constexpr int kEdge = 4;       // room between the controls and the panel's right edge
 constexpr int kButtonGap = 3;  // between two buttons of the row
+constexpr int kFirstGroup = 7;  // the top of the first group placed
+constexpr int kLeastWidth = 155;
 
 }  // namespace
 
@@ -54,6 +57,11 @@ CViewInsertOrderVertical::~CViewInsertOrderVertical() {
 }
 
 LRESULT CViewInsertOrderVertical::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    // The figures' spacing as the template gives it, in the dialog font.
+    const RECT order = WindowRectIn(GetDlgItem(IDC_ORDER), m_hWnd), hint = WindowRectIn(GetDlgItem(IDC_HINT), m_hWnd);
+    m_FigureGap = hint.top - order.bottom;
+    m_FigureLine = hint.bottom - hint.top;
+    m_FigureSpacing = WindowRectIn(GetDlgItem(IDC_FUNDS), m_hWnd).top - hint.bottom;
     for (const char* text : {"买入", "卖出"}) CComboBox(GetDlgItem(IDC_DIRECTION)).AddString(text);
     for (const char* text : {"开仓", "平今", "平仓"}) CComboBox(GetDlgItem(IDC_OFFSET)).AddString(text);
     m_hDirection = GetDlgItem(IDC_DIRECTION);
@@ -78,24 +86,26 @@ LRESULT CViewInsertOrderVertical::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 void CViewInsertOrderVertical::BroadcastApplySettings(CSettingsChangeFlags*) {
     std::vector<std::string> names;
     for (const CVxStructOptionNameItem& item : CConfig::GetInstance().m_VPanelItems) names.push_back(item.ItemName);
-    const int y = OrderPanel::PlaceGroups(names, m_Groups, 7, 28, [this](const std::vector<HWND>& group, int top) {
+    const int y = OrderPanel::PlaceGroups(names, m_Groups, kFirstGroup, 28, [this](const std::vector<HWND>& group, int top) {
         const POINT reference = ControlOrigin(group.size() > 1 ? group[1] : group[0]);
         for (HWND control : group) {
             const POINT origin = ControlOrigin(control);
             OrderPanel::MoveControlTo(control, origin.x, top + origin.y - reference.y);
         }
     });
-    // The button row below the last group, the figures with it.
-    const HWND order = GetDlgItem(IDC_ORDER);
-    const POINT orderOrigin = ControlOrigin(order);
-    const int shift = y + 4 - orderOrigin.y;
-    OrderPanel::MoveControlTo(order, orderOrigin.x, y + 4);
-    for (int id : kBelowGroups) {
-        const HWND control = GetDlgItem(id);
-        const POINT origin = ControlOrigin(control);
-        OrderPanel::MoveControlTo(control, origin.x, origin.y + shift);
+    // The button row below the last group; without a group placed the template's
+    // arrangement stays.
+    if (y != kFirstGroup) {
+        const HWND order = GetDlgItem(IDC_ORDER);
+        const POINT orderOrigin = ControlOrigin(order);
+        const int shift = y + 4 - orderOrigin.y;
+        OrderPanel::MoveControlTo(order, orderOrigin.x, y + 4);
+        for (int id : kBelowGroups) {
+            const HWND control = GetDlgItem(id);
+            const POINT origin = ControlOrigin(control);
+            OrderPanel::MoveControlTo(control, origin.x, origin.y + shift);
+        }
     }
-    m_nMinHeight = WindowRectIn(order, m_hWnd).bottom + 5;
     FitToWidth();
     SortFocusOrder(4);
     ::Platform::InvalidateRect(m_hWnd, nullptr, TRUE);
@@ -135,6 +145,31 @@ void CViewInsertOrderVertical::FitToWidth() {
         resize(kButtonRow[i], x, width);
         x += width + kButtonGap;
     }
+    m_nLeastWidth = client.right - room + needed;
+    StackFigures(right, true);
+}
+
+int CViewInsertOrderVertical::StackFigures(int right, bool place) {
+    int top = WindowRectIn(GetDlgItem(IDC_ORDER), m_hWnd).bottom + m_FigureGap, bottom = top;
+    for (int id : kFigures) {
+        const HWND figure = GetDlgItem(id);
+        const int left = WindowRectIn(figure, m_hWnd).left, width = std::max(right - left, 1);
+        const int height = std::max<int>(StaticTextExtent(figure, width).cy, m_FigureLine);
+        if (place) ::Platform::MoveWindow(figure, left, top, width, height, TRUE);
+        bottom = top + height;
+        top = bottom + m_FigureSpacing;
+    }
+    return bottom;
+}
+
+void CViewInsertOrderVertical::ShowFigure(int id, const std::string& text) {
+    if (GetDlgItemText(id) == text) return;
+    SetDlgItemText(id, text);
+    RECT client{};
+    ::Platform::GetClientRect(m_hWnd, &client);
+    StackFigures(client.right - kEdge, true);
+    ::Platform::InvalidateRect(m_hWnd, nullptr, TRUE);
+    OrderPanel::ShowWholeContent(m_hWnd);
 }
 
 LRESULT CViewInsertOrderVertical::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
@@ -145,8 +180,12 @@ LRESULT CViewInsertOrderVertical::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
 }
 
 LRESULT CViewInsertOrderVertical::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    // Room for the button captions and for every figure at the size its text takes at that
+    // width, where it may take more lines than now.
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-    info->ptMinTrackSize = POINT{155, m_nMinHeight};
+    const int width = std::max(kLeastWidth, m_nLeastWidth);
+    const int longer = StackFigures(width - kEdge, false) - WindowRectIn(GetDlgItem(IDC_CLOSABLE), m_hWnd).bottom;
+    info->ptMinTrackSize = POINT{width, ContentExtent(m_hWnd).cy + std::max(longer, 0)};
     return 0;
 }
 
@@ -174,7 +213,7 @@ LRESULT CViewInsertOrderVertical::OnHedgeClicked(WORD, WORD, HWND, BOOL&) {
 
 void CViewInsertOrderVertical::OnAccountsRefreshed(const std::set<const CVxStructAccount*>& accounts) {
     if (accounts.empty() || !*accounts.begin()) return;
-    SetDlgItemText(IDC_FUNDS, "可用资金：" + (*accounts.begin())->GetAvailable().ToString());
+    ShowFigure(IDC_FUNDS, "可用资金：" + (*accounts.begin())->GetAvailable().ToString());
 }
 
 void CViewInsertOrderVertical::ShowPreview(int previewShowCommand, int offsetShowCommand) {
@@ -226,8 +265,8 @@ void CViewInsertOrderVertical::OnPanelChanged() {
     MaxOrderVolume(CVxEnumOffsetFlag::CloseToday, closeToday);
     m_OpenText = "可开手数：" + open.ToString();
     m_CloseText = " 可平/今：" + close.ToString() + "/" + closeToday.ToString();
-    SetDlgItemText(IDC_OPENABLE, m_OpenText);
-    SetDlgItemText(IDC_CLOSABLE, m_CloseText);
+    ShowFigure(IDC_OPENABLE, m_OpenText);
+    ShowFigure(IDC_CLOSABLE, m_CloseText);
 }
 
 void CViewInsertOrderVertical::UpdateCFFEXStat(CVxTypeVolume openVolume, int openCount, int cancelCount) {
@@ -236,19 +275,13 @@ void CViewInsertOrderVertical::UpdateCFFEXStat(CVxTypeVolume openVolume, int ope
 }
 
 void CViewInsertOrderVertical::SetVolumeMultiple(const CVxTypeVolumeMultiple& multiple) {
+    // The hint takes the lines its text needs; the figures below it move down.
     const std::string text = multiple.ToString();
-    const HWND hint = GetDlgItem(IDC_HINT);
     CVxCore* core = OrderPanel::Core();
     if (core && core->IsTradingLimitReached()) {
-        std::string shown = m_CounterText;
-        if (text != "1") {
-            const RECT rc = WindowRectIn(hint, m_hWnd);
-            ::Platform::MoveWindow(hint, rc.left, rc.top, rc.right - rc.left, 30, TRUE);
-            shown += "\n数量倍率: " + text;
-        }
-        ::Platform::SetWindowText(hint, shown);
+        ShowFigure(IDC_HINT, m_CounterText + (text != "1" ? "\n数量倍率: " + text : std::string()));
     } else {
-        ::Platform::SetWindowText(hint, text != "1" ? "数量倍率: " + text : std::string());
+        ShowFigure(IDC_HINT, text != "1" ? "数量倍率: " + text : std::string());
     }
 }
 

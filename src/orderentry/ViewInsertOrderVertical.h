@@ -44,8 +44,6 @@ public:
     Platform::HBRUSH OnCtlColor(Platform::UINT message, Platform::HDC dc, Platform::HWND control, int dialogId) override;
     bool PaintBackground(Platform::HDC dc, int dialogId, const Platform::RECT& rc) override;
 
-    int GetMinimumHeight() const { return m_nMinHeight; }
-
 private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
     Platform::LRESULT OnGetMinMaxInfo(Platform::UINT, Platform::WPARAM, Platform::LPARAM lParam, Platform::BOOL&);
@@ -53,12 +51,21 @@ private:
     // The fields and figures reach to the right edge of the width the pane gives, and
     // the buttons share it, each as wide as its caption at least.
     void FitToWidth();
+    // The figures below the buttons, one under another, each reaching to `right` and as
+    // tall as its text there; placed so when `place`. The bottom of the last.
+    int StackFigures(int right, bool place);
+    // A figure's new text, and the figures stacked again when it changed.
+    void ShowFigure(int id, const std::string& text);
     Platform::LRESULT OnDirectionSelected(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
     Platform::LRESULT OnOffsetSelected(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
     Platform::LRESULT OnHedgeClicked(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
     void OnAccountsRefreshed(const std::set<const VxDataType::CVxStructAccount*>& accounts);
 
-    int m_nMinHeight = 200;
+    // The least width that shows the button captions.
+    int m_nLeastWidth = 0;
+    // From the template: the room between the buttons and the first figure, a figure's
+    // least height and the room between two figures.
+    int m_FigureGap = 0, m_FigureLine = 0, m_FigureSpacing = 0;
     // The direction's colour in the scheme shown, and its brush.
     Platform::HBRUSH DirectionBrush();
     Platform::HBRUSH m_hDirectionBrush = nullptr;

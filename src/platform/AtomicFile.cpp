@@ -20,6 +20,11 @@ bool Fail(std::string* error, const std::string& what, int err) {
     return false;
 }
 
+// How a failure names a file that is a link: the link with the file it leads to.
+std::string LinkedName(const std::string& path, const std::string& target) {
+    return target == path ? path : path + "（链接，指向 " + target + "）";
+}
+
 }  // namespace
 
 bool LinkTarget(const std::string& path, std::string& target, std::string* error) {
@@ -48,11 +53,18 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
     // (a rename cannot cross to another file system).
     std::string target;
     if (!LinkTarget(path, target, error)) return false;
+    // A failure names the file the link leads to, and the folder where the temporary file
+    // could not be made: the cause is there, not in the link's folder.
+    const std::string named = LinkedName(path, target);
     std::string tmpl = target + ".tmpXXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
-    if (fd < 0) return Fail(error, "无法为 " + path + " 创建临时文件", errno);
+    if (fd < 0) {
+        const std::string folder = target.substr(0, target.rfind('/') + 1);
+        const std::string where = target == path || folder.empty() ? std::string() : "在 " + folder + " 中";
+        return Fail(error, "无法" + where + "为 " + named + " 创建临时文件", errno);
+    }
     const std::string tmp(name.data());
     auto abandon = [&](const std::string& what) {
         int err = errno;
@@ -66,23 +78,30 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return abandon("无法写入 " + path);
+            return abandon("无法写入 " + named);
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fchmod(fd, mode) != 0) return abandon("无法设置 " + path + " 的权限");
-    if (::fsync(fd) != 0) return abandon("无法把 " + path + " 写到磁盘上");
+    if (::fchmod(fd, mode) != 0) return abandon("无法设置 " + named + " 的权限");
+    if (::fsync(fd) != 0) return abandon("无法把 " + named + " 写到磁盘上");
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        return Fail(error, "无法写完 " + path, err);
+        return Fail(error, "无法写完 " + named, err);
     }
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        return Fail(error, "无法替换 " + path, err);
+        return Fail(error, "无法替换 " + named, err);
     }
+    return true;
+}
+
+bool RemoveFile(const std::string& path, std::string* error) {
+    std::string target;
+    if (!LinkTarget(path, target, error)) return false;
+    if (::unlink(target.c_str()) != 0 && errno != ENOENT) return Fail(error, "无法删除 " + LinkedName(path, target), errno);
     return true;
 }
 
@@ -107,16 +126,25 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string* erro
     return true;
 }
 
+// The file a link leads to, or the path itself (a loop of links is set aside as it is).
+std::string FileOf(const std::string& path) {
+    std::string file;
+    return LinkTarget(path, file) ? file : path;
+}
+
 std::string KeepAsBad(const std::string& path, std::string* error) {
+    // A link stays: the file it leads to is set aside beside it, and the next write makes
+    // that file again.
+    const std::string file = FileOf(path);
     for (int n = 1;; ++n) {
-        const std::string kept = path + ".bad" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        const std::string kept = file + ".bad" + (n == 1 ? std::string() : "-" + std::to_string(n));
         // A second link never replaces a file of that name (rename would); the file has a
         // name all along.
-        if (::link(path.c_str(), kept.c_str()) == 0) {
-            if (::unlink(path.c_str()) != 0) {
+        if (::link(file.c_str(), kept.c_str()) == 0) {
+            if (::unlink(file.c_str()) != 0) {
                 const int err = errno;
                 ::unlink(kept.c_str());
-                Fail(error, "无法删除 " + path, err);
+                Fail(error, "无法删除 " + LinkedName(path, file), err);
                 return std::string();
             }
             // A user's file, set aside: for its owner only, whatever mode it had.
@@ -124,7 +152,7 @@ std::string KeepAsBad(const std::string& path, std::string* error) {
             return kept;
         }
         if (errno != EEXIST) {
-            Fail(error, "无法保留 " + path + " 的副本", errno);
+            Fail(error, "无法保留 " + LinkedName(path, file) + " 的副本", errno);
             return std::string();
         }
     }
@@ -132,7 +160,9 @@ std::string KeepAsBad(const std::string& path, std::string* error) {
 
 bool RestoreKept(const std::string& kept, const std::string& path, std::string* error) {
     // A second link never replaces a file that took the name meanwhile (rename would).
-    if (::link(kept.c_str(), path.c_str()) != 0) return Fail(error, "无法把 " + kept + " 改回原名 " + path, errno);
+    const std::string file = FileOf(path);
+    if (::link(kept.c_str(), file.c_str()) != 0)
+        return Fail(error, "无法把 " + kept + " 改回原名 " + LinkedName(path, file), errno);
     ::unlink(kept.c_str());
     return true;
 }

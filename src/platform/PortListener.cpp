@@ -1,9 +1,11 @@
-// The listener of a loopback port, read from the kernel's socket tables.
+// The listener of a loopback port, and a connection holding one, read from the kernel's
+// socket tables.
 #include "platform/PortListener.h"
 
 #include <pwd.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -24,33 +26,79 @@ bool ReachedByLoopback(const std::string& hex) {
     return hex.size() == 32 && hex.compare(0, 24, "0000000000000000FFFF0000") == 0 && hex.compare(30, 2, "7F") == 0;
 }
 
-}  // namespace
+// One socket of a table: its state (two hex digits), owner and inode.
+struct SocketRow {
+    std::string state, uid, inode;
+};
 
-std::optional<PortListener> LoopbackListener(const std::string& table, int port) {
+// Calls `row` for each socket of the table whose local port is `port` at a loopback or
+// wildcard address (one a loopback listener there would clash with), until it returns true.
+template <class Row>
+void ForEachLoopbackSocket(const std::string& table, int port, Row row) {
     std::istringstream lines(table);
     std::string line;
     std::getline(lines, line);  // the column titles
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
-        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-        if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid)) continue;
-        fields >> timeout >> inode;
+        std::string slot, local, remote, queues, timer, retransmits, timeout;
+        SocketRow socket;
+        if (!(fields >> slot >> local >> remote >> socket.state >> queues >> timer >> retransmits >> socket.uid)) continue;
+        fields >> timeout >> socket.inode;
         const std::size_t colon = local.find(':');
-        if (state != kListening || colon == std::string::npos) continue;
-        if (std::strtol(local.c_str() + colon + 1, nullptr, 16) != port || !ReachedByLoopback(local.substr(0, colon)))
+        if (colon == std::string::npos || std::strtol(local.c_str() + colon + 1, nullptr, 16) != port ||
+            !ReachedByLoopback(local.substr(0, colon)))
             continue;
-        return PortListener{static_cast<uid_t>(std::strtoul(uid.c_str(), nullptr, 10)), inode};
+        if (row(socket)) return;
+    }
+}
+
+// The first answer of `ask` for this machine's tables (IPv4, then IPv6).
+template <class Answer>
+auto FromMachineTables(Answer ask) -> decltype(ask(std::string())) {
+    for (const char* path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::string table;
+        if (!ReadWholeFile(path, table)) continue;
+        if (auto found = ask(table)) return found;
     }
     return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<PortListener> LoopbackListener(const std::string& table, int port) {
+    std::optional<PortListener> found;
+    ForEachLoopbackSocket(table, port, [&](const SocketRow& socket) {
+        if (socket.state != kListening) return false;
+        found = PortListener{static_cast<uid_t>(std::strtoul(socket.uid.c_str(), nullptr, 10)), socket.inode};
+        return true;
+    });
+    return found;
+}
+
 std::optional<PortListener> LoopbackListener(int port) {
-    for (const char* path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        std::string table;
-        if (!ReadWholeFile(path, table)) continue;
-        if (auto listener = LoopbackListener(table, port)) return listener;
-    }
-    return std::nullopt;
+    return FromMachineTables([port](const std::string& table) { return LoopbackListener(table, port); });
+}
+
+std::optional<std::string> PortConnectionState(const std::string& table, int port) {
+    // The kernel's numbers of the TCP states (include/net/tcp_states.h).
+    static const char* const kStates[] = {"",          "ESTABLISHED", "SYN_SENT",   "SYN_RECV", "FIN_WAIT1", "FIN_WAIT2",
+                                          "TIME_WAIT", "CLOSE",       "CLOSE_WAIT", "LAST_ACK", "LISTEN",    "CLOSING"};
+    std::optional<std::string> found;
+    ForEachLoopbackSocket(table, port, [&](const SocketRow& socket) {
+        const long state = std::strtol(socket.state.c_str(), nullptr, 16);
+        if (socket.state == kListening || state <= 0 || state >= static_cast<long>(std::size(kStates))) return false;
+        found = kStates[state];
+        return true;
+    });
+    return found;
+}
+
+std::optional<std::string> PortConnectionState(int port) {
+    return FromMachineTables([port](const std::string& table) { return PortConnectionState(table, port); });
+}
+
+bool IsClosingState(const std::string& state) {
+    return state != "ESTABLISHED" && state != "SYN_SENT" && state != "SYN_RECV";
 }
 
 std::string UserName(uid_t uid) {

@@ -9,9 +9,10 @@
 
 namespace Platform {
 
-std::string UserTempFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = tmp && *tmp == '/' ? tmp : "/tmp";
+namespace {
+
+// "vxterminal-<uid>" in the folder, made when missing; empty when it cannot be made safe.
+std::string PrivateFolderIn(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const uid_t uid = ::getuid();
     folder += "/vxterminal-" + std::to_string(uid);
@@ -20,6 +21,17 @@ std::string UserTempFolder() {
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid) return {};
     if ((st.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) return {};
     return folder;
+}
+
+}  // namespace
+
+std::string UserTempFolder() {
+    // $TMPDIR where it names a folder; one that does not exist (a session's folder gone)
+    // leaves the system's.
+    const char* tmp = std::getenv("TMPDIR");
+    struct stat st {};
+    if (tmp && *tmp == '/' && ::stat(tmp, &st) == 0 && S_ISDIR(st.st_mode)) return PrivateFolderIn(tmp);
+    return PrivateFolderIn("/tmp");
 }
 
 }  // namespace Platform

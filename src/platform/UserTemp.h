@@ -1,6 +1,7 @@
-// This user's private temporary folder: $TMPDIR (or /tmp) / "vxterminal-<uid>", mode 0700,
-// owned by the user and not a link, for anything the program writes there and later
-// reads back or plays. Nobody else can plant or change a file in it.
+// This user's private temporary folder: $TMPDIR (or /tmp, where TMPDIR names no folder) /
+// "vxterminal-<uid>", mode 0700, owned by the user and not a link, for anything the
+// program writes there and later reads back or plays. Nobody else can plant or change a
+// file in it.
 #pragma once
 
 #include <string>

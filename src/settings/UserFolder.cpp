@@ -35,6 +35,28 @@ std::string ClockText(std::time_t at) {
     return text;
 }
 
+// 0 when the file can be opened for reading; otherwise why not (ENOENT or ENOTDIR: there
+// is no such file). Opened, not looked at: a file of mode 000 is there but not readable.
+int ReadError(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
+bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// Whether the file (through a link, the file it leads to) holds exactly these bytes, open to
+// its owner only: one of another size is not read.
+bool HoldsAlready(const std::string& path, const std::string& data) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0 ||
+        static_cast<std::size_t>(st.st_size) != data.size())
+        return false;
+    std::string onDisk;
+    return Platform::ReadWholeFile(path, onDisk) && onDisk == data;
+}
+
 // The work a call leaves to be run once the door's lock is given back.
 void Run(std::vector<std::function<void()>>& work) {
     for (auto& w : work) w();
@@ -63,6 +85,7 @@ void CUserFolder::NoteReadLocked(const std::string& path, UserFileRead read) {
         // to write again.
         m_Unread.erase(path);
         m_Kept.erase(path);
+        m_ToTell.erase(path);
     } else {
         m_Unread.insert(path);
     }
@@ -156,7 +179,13 @@ bool CUserFolder::OwnLocked() {
     case Hold::Other:
         break;
     }
+    const Holder holder = m_AskHolder ? m_AskHolder() : Holder::Keeps;
+    if (holder == Holder::GaveWay && TakeLockLocked() == Hold::Held) {
+        LogInfo("用户文件夹 " + m_Folder + " 现在可以写入, 另一个终端让给了本终端");
+        return true;
+    }
     m_OtherHolds = true;
+    if (holder == Holder::ThisOneLeaves) return false;
     const std::string text = "另一个终端已在使用用户文件夹 " + m_Folder +
                              "（本终端启动时该文件夹不能写入，另一个终端先取得了它）。\n"
                              "为了不覆盖另一个终端保存的内容，本终端从现在起不再保存任何文件；请关闭本终端，在另一个终端中继续。";
@@ -168,15 +197,22 @@ bool CUserFolder::OwnLocked() {
 void CUserFolder::LookAgainLocked() {
     // What could not be read is never written over: the files found there now are kept as
     // they are (told once, together); those that turn out missing may be written.
+    // A followed file readable now stays unread until its keeper has read it.
     std::vector<std::string> found;
     for (auto it = m_Unread.begin(); it != m_Unread.end();) {
-        struct stat st {};
-        if (::stat(it->c_str(), &st) == 0) {
-            found.push_back(*it);
-            m_Kept.insert(*it);
-        } else if (errno != ENOENT && errno != ENOTDIR) {
+        const int error = ReadError(*it);
+        if (error != 0 && !IsMissing(error)) {
             ++it;
             continue;
+        }
+        if (error == 0 && m_Followers.count(*it)) {
+            m_ToTell.insert(*it);
+            ++it;
+            continue;
+        }
+        if (error == 0) {
+            found.push_back(*it);
+            m_Kept.insert(*it);
         }
         it = m_Unread.erase(it);
     }
@@ -213,23 +249,24 @@ bool CUserFolder::TryLocked(const std::string& path, Pending& pending) {
         }
         if (m_Unread.count(path)) {
             const std::string problem = FolderProblem(m_Folder);
-            pending.error = !problem.empty() ? problem : "无法读取 " + path;
+            const int error = ReadError(path);
+            pending.error = !problem.empty() ? problem
+                            : error == 0     ? path + " 启动时无法读取，现在可以读取了：读取以后再写入"
+                                             : "无法读取 " + path + "（" + Platform::SystemErrorText(error) +
+                                               "），读取以前不写入它";
             return false;
         }
     }
     std::string error;
     bool landed = true;
-    const auto last = m_Landed.find(path);
-    std::string onDisk;
-    if (pending.data && last != m_Landed.end() && last->second.digest == std::hash<std::string>()(*pending.data) &&
-        Platform::ReadWholeFile(path, onDisk) && onDisk == *pending.data) {
-        // The file holds this already, as this run last wrote it: nothing is unsaved.
+    if (pending.data && HoldsAlready(path, *pending.data)) {
+        // The file holds this already (as read at the start, or as this run last wrote
+        // it): nothing is unsaved, on a full disk too.
     } else if (pending.data) {
         FolderProblem(m_Folder);  // a folder that is missing now is made again
         landed = Platform::WriteFileAtomic(path, *pending.data, &error, 0600);
-    } else if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-        error = "无法删除 " + path + ": " + Platform::SystemErrorText(errno);
-        landed = false;
+    } else {
+        landed = Platform::RemoveFile(path, &error);
     }
     if (landed) return true;
     // A user folder that cannot take files is the cause to name, not the file.
@@ -270,6 +307,7 @@ bool CUserFolder::Give(const std::string& path, Pending pending, std::string* er
             if (failing) m_Pending.erase(before);
         } else if (retry == Retry::No || !Keeps(path)) {
             LogWarning(FailureLine(pending.what, pending.error));
+            if (!Keeps(path)) m_GivenUp[path] = FailureLine(pending.what, pending.error);
             if (failing && !Keeps(path)) m_Pending.erase(before);
         } else {
             if (pending.error != pending.logged) LogWarning(FailureLine(pending.what, pending.error));
@@ -283,7 +321,8 @@ bool CUserFolder::Give(const std::string& path, Pending pending, std::string* er
 
 void CUserFolder::Landed(const std::string& path, const Pending& pending, bool failed) {
     m_ToldAhead.erase(path);
-    if (pending.data) m_Landed[path] = LastLanded{std::time(nullptr), std::hash<std::string>()(*pending.data)};
+    m_GivenUp.erase(path);
+    if (pending.data) m_Landed[path] = std::time(nullptr);
     else m_Landed.erase(path);
     if (failed) LogInfo("之前没有保存的" + pending.what + "现已保存到 " + path);
 }
@@ -291,7 +330,7 @@ void CUserFolder::Landed(const std::string& path, const Pending& pending, bool f
 bool CUserFolder::Keeps(const std::string& path) const { return !m_OtherHolds && !m_Kept.count(path); }
 
 bool CUserFolder::WriteAgain() {
-    std::vector<std::function<void()>> held;
+    std::vector<std::function<void()>> work;
     bool done = true;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -304,6 +343,9 @@ bool CUserFolder::WriteAgain() {
                 Landed(it->first, pending, true);
                 it = m_Pending.erase(it);
             } else if (!Keeps(it->first)) {
+                LogWarning(FailureLine(pending.what, pending.error));
+                m_GivenUp[it->first] = FailureLine(pending.what, pending.error);
+                if (m_Followers.count(it->first)) m_ToTell.insert(it->first);
                 it = m_Pending.erase(it);
             } else {
                 if (pending.error != pending.logged) LogWarning(FailureLine(pending.what, pending.error));
@@ -311,16 +353,43 @@ bool CUserFolder::WriteAgain() {
                 ++it;
             }
         }
-        if (!wasHeld && m_LockFile >= 0) held.swap(m_WhenHeld);
+        if (!wasHeld && m_LockFile >= 0) work.swap(m_WhenHeld);
+        TakeFollowersLocked(work);
         done = m_Pending.empty();
     }
-    Run(held);
+    Run(work);
     return done;
+}
+
+void CUserFolder::TakeFollowersLocked(std::vector<std::function<void()>>& work) {
+    for (const std::string& path : m_ToTell) {
+        const auto follower = m_Followers.find(path);
+        if (follower != m_Followers.end()) work.push_back(follower->second);
+    }
+    m_ToTell.clear();
 }
 
 bool CUserFolder::IsPending(const std::string& path) const {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Pending.count(path) != 0;
+}
+
+std::string CUserFolder::NotWritten(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const auto pending = m_Pending.find(path);
+    if (pending != m_Pending.end()) return FailureLine(pending->second.what, pending->second.error);
+    const auto givenUp = m_GivenUp.find(path);
+    return givenUp != m_GivenUp.end() ? givenUp->second : std::string();
+}
+
+void CUserFolder::Follow(const std::string& path, std::function<void()> changed) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (changed) {
+        m_Followers[path] = std::move(changed);
+    } else {
+        m_Followers.erase(path);
+        m_ToTell.erase(path);
+    }
 }
 
 // ---- telling
@@ -364,7 +433,7 @@ std::vector<std::string> CUserFolder::Unsaved() const {
     for (const auto& [path, pending] : m_Pending) {
         const auto landed = m_Landed.find(path);
         const std::string since = !pending.data ? "没有删除"
-                                  : landed != m_Landed.end() ? ClockText(landed->second.at) + " 以后的修改没有保存"
+                                  : landed != m_Landed.end() ? ClockText(landed->second) + " 以后的修改没有保存"
                                                              : "本次运行中的修改都没有保存";
         lines.push_back(pending.what + "（" + NameOf(path) + "）：" + since + "（" + pending.error + "）");
     }
@@ -389,6 +458,20 @@ CUserFolder::Hold CUserFolder::Claim() {
 bool CUserFolder::Holds() const {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_LockFile >= 0;
+}
+
+void CUserFolder::AskHolderWith(std::function<Holder()> ask) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_AskHolder = std::move(ask);
+}
+
+void CUserFolder::GiveUp() {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_OtherHolds = true;
+    m_Pending.clear();
+    if (m_LockFile >= 0) ::close(m_LockFile);
+    m_LockFile = -1;
+    LogWarning("用户文件夹 " + m_Folder + " 已让给另一个终端, 本终端不再写入任何文件");
 }
 
 void CUserFolder::WhenHeld(std::function<void()> held) {

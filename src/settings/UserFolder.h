@@ -4,12 +4,14 @@
 // them meets a failure the same way:
 // - a write is atomic and goes through a symbolic link to the file it leads to;
 // - a file that could not be read is never written over: once it can be seen it is kept
-//   as it was found, unless whoever keeps it has read it since;
+//   as it was found, unless whoever keeps it has read it since, or its keeper follows it
+//   (Follow): then the keeper is asked to read it once it can be read;
 // - what could not be written is kept and written again (WriteAgain: at every tick of the
 //   settings timer and at the exit) until it lands, and each file's failure is told once
 //   until it lands;
 // - the terminal's process holds the folder's lock ("vxterminal.lock": one terminal per
-//   user folder) from the moment the folder can take it, and writes nothing before.
+//   user folder) from the moment the folder can take it, and writes nothing before; one
+//   that finds another process holding it asks that one to give it up (AskHolderWith).
 #pragma once
 
 #include <cstddef>
@@ -84,6 +86,17 @@ public:
     bool WriteAgain();
     // Whether what was last given for the file has not landed yet.
     bool IsPending(const std::string& path) const;
+    // Why what was last given for the file is not on disk, as the line of its failure: kept
+    // to be written again, or given up (another terminal holds the folder); empty once it
+    // landed.
+    std::string NotWritten(const std::string& path) const;
+    // The keeper of a file whose content it keeps together with its own (the local orders)
+    // follows it: `changed` runs, on the thread of WriteAgain once the door's lock is given
+    // back, when the file, unreadable at the start, can be read now (the keeper reads it
+    // and writes both together: the door writes nothing over it before, and does not keep
+    // it as found), and when a write of it is given up, for the keeper to tell what is not
+    // on disk. An empty `changed` ends the following.
+    void Follow(const std::string& path, std::function<void()> changed);
 
     // ---- telling
     // "保存设置失败: 无法写入 …: 磁盘已满", one line per file whose failure was not told
@@ -113,6 +126,19 @@ public:
     bool Holds() const;
     // Runs `held` on the calling thread once the lock is held (at once when it is).
     void WhenHeld(std::function<void()> held);
+    // What became of asking the process that holds the folder to give it up.
+    enum class Holder {
+        GaveWay,        // it did: the lock is taken now
+        Keeps,          // it keeps the folder: this process writes nothing (told once)
+        ThisOneLeaves,  // this process does not ask but ends (it writes nothing meanwhile)
+    };
+    // How a process that claimed the folder and finds another holding it asks that one to
+    // give it up. Asked once, on the thread that writes, with the door's lock held, before
+    // the other is taken to hold the folder for good.
+    void AskHolderWith(std::function<Holder()> ask);
+    // Gives the folder up to another process that asked for it: the lock goes, what was not
+    // written is dropped, and nothing is written from now on.
+    void GiveUp();
 
 private:
     explicit CUserFolder(std::string folder) : m_Folder(std::move(folder)) {}
@@ -136,8 +162,11 @@ private:
     // Whether a write of the file that did not land is kept to be made again: not for a
     // file kept as it was found, nor while another terminal holds the folder.
     bool Keeps(const std::string& path) const;
-    // Looks for the files that could not be read: those there now are kept as they are.
+    // Looks for the files that could not be read: those there now are kept as they are, but
+    // for the followed ones, whose keepers are asked to read them.
     void LookAgainLocked();
+    // The keepers to ask, at the end of a WriteAgain.
+    void TakeFollowersLocked(std::vector<std::function<void()>>& work);
     // Opens and locks the lock file.
     Hold TakeLockLocked();
     // Takes the lock when the process claimed the folder and does not hold it; whether
@@ -153,18 +182,18 @@ private:
     std::set<std::string> m_Unread;     // could not be read; not written over
     std::set<std::string> m_Kept;       // found again after that: kept as they are this run
     std::set<std::string> m_ToldAhead;  // their next failure counts as told
-    // The last write of each file that landed in this run: when, and a digest of what.
-    struct LastLanded {
-        std::time_t at = 0;
-        std::size_t digest = 0;
-    };
-    std::map<std::string, LastLanded> m_Landed;
+    // When the last write of each file landed in this run.
+    std::map<std::string, std::time_t> m_Landed;
     std::vector<std::string> m_Notices;
+    std::map<std::string, std::string> m_GivenUp;  // the failure of a write not kept
+    std::map<std::string, std::function<void()>> m_Followers;
+    std::set<std::string> m_ToTell;  // followed files whose keepers are to be asked
     // The lock: claimed by the terminal's process; -1 while not held.
     bool m_Claimed = false;
     bool m_OtherHolds = false;
     int m_LockFile = -1;
     std::vector<std::function<void()>> m_WhenHeld;
+    std::function<Holder()> m_AskHolder;
 };
 
 }  // namespace Utility

@@ -16,8 +16,10 @@
 #include <unistd.h>
 
 #include "platform/TextCodec.h"
+#include "sim/Credentials.h"
 #include "sim/FieldText.h"
 #include "sim/LotFields.h"
+#include "sim/NumberText.h"
 #include "sim/Records.h"
 #include "sim/RollMark.h"
 #include "sim/Settlement.h"
@@ -48,6 +50,11 @@ Msg MsgOf(const std::string& frame) {
     DecodedFrame f;
     return d.Next(f) == FrameDecoder::Result::Frame ? f.msg : Msg::Heartbeat;
 }
+
+// The way out of a credentials file that is not used.
+constexpr const char* kCredentialsRemedy =
+    ". The investor's passwords cannot be known: put back the investor's own credentials.dat, or remove the file to "
+    "go back to the passwords of the configuration file";
 
 // The day a file of the name is of, by its extension; "" when it is of none.
 std::string DayOfFile(const std::string& name, const std::string& ext) {
@@ -331,96 +338,107 @@ bool AccountStore::ReadRecordFile(const std::string& path, std::optional<std::ui
 
 // ---------------------------------------------------------------- credentials
 //
-// credentials.dat holds the two passwords as salted hashes, in lines of text:
-//   vxsim credentials 2
-//   password <hash>
-//   fund <hash>
-//   check <CRC-32 of the lines above, 8 hex digits>
-// A file of the earlier form (one record of password-update frames, or the frames alone,
-// holding the passwords in clear) is read once and replaced by the hashes.
+// credentials.dat holds the two passwords as salted hashes, bound to their investor and
+// folder (Credentials.h). Files of the earlier forms (the hashes bound to nothing; before
+// them one record of password-update frames, or the frames alone, holding the passwords
+// in clear) are read in a folder where no file is bound yet, and replaced by bound ones.
 
-namespace {
-
-constexpr std::string_view kCredentialsHead = "vxsim credentials 2\n";
-
-std::string CredentialsText(const Account& account) {
-    std::string text(kCredentialsHead);
-    text += "password " + account.password.Hash() + "\n";
-    text += "fund " + account.fundPassword.Hash() + "\n";
-    char check[32];
-    std::snprintf(check, sizeof check, "check %08x\n", static_cast<unsigned>(Crc32(text.data(), text.size())));
-    return text + check;
-}
-
-// Reads the hashes of the text form; false (with the reason) when it is damaged.
-bool ParseCredentials(const std::string& data, std::string& password, std::string& fund, std::string& why) {
-    const std::size_t checkAt = data.rfind("check ");
-    unsigned crc = 0;
-    char end = 0;
-    if (checkAt == std::string::npos || data.size() - checkAt != 15 || data.back() != '\n' ||
-        std::sscanf(data.c_str() + checkAt, "check %8x%c", &crc, &end) != 2 || end != '\n' ||
-        Crc32(data.data(), checkAt) != crc) {
-        why = "its check does not match";
-        return false;
+bool AccountStore::LoadCredentials(const std::vector<Account*>& accounts, std::string& error) {
+    if (!Enabled()) return true;
+    // Every file first: one bound file says that this version bound every file of the
+    // folder, so that a file of an earlier form in it was put there since.
+    struct File {
+        Account* account;
+        std::string path, data;
+    };
+    std::vector<File> files;
+    bool anyBound = false;
+    for (Account* account : accounts) {
+        File f{account, Folder(account->BrokerId(), account->Id()) + "/credentials.dat", {}};
+        if (!files_.Exists(f.path)) continue;
+        if (!ReadStoredFile(f.path, f.data, error)) {
+            error += kCredentialsRemedy;
+            return false;
+        }
+        CredentialsText text;
+        std::string why;
+        anyBound = anyBound || (ParseCredentials(f.data, text, why) && text.bound);
+        files.push_back(std::move(f));
     }
-    std::istringstream lines(data.substr(kCredentialsHead.size(), checkAt - kCredentialsHead.size()));
-    std::string key, value;
-    while (lines >> key >> value) {
-        if (key == "password") password = value;
-        else if (key == "fund") fund = value;
-    }
-    if (!IsPasswordHash(password) || !IsPasswordHash(fund)) {
-        why = "a password hash is missing or malformed";
-        return false;
-    }
+    for (File& f : files)
+        if (!LoadCredentialsOf(*f.account, f.path, f.data, !anyBound, error)) return false;
     return true;
 }
 
-}  // namespace
-
-bool AccountStore::LoadCredentials(Account& account, std::string& error) {
-    if (!Enabled()) return true;
-    const std::string path = Folder(account.BrokerId(), account.Id()) + "/credentials.dat";
-    const std::string remedy = "; the passwords cannot be known. Remove the file to go back to the passwords of the "
-                               "configuration file";
-    std::string data;
-    if (!files_.Exists(path)) return true;
-    if (!ReadStoredFile(path, data, error)) {
-        error += remedy;
-        return false;
-    }
-    if (data.compare(0, kCredentialsHead.size(), kCredentialsHead) == 0) {
-        std::string password, fund, why;
-        if (!ParseCredentials(data, password, fund, why)) {
-            error = path + " is damaged: " + why + remedy;
+bool AccountStore::LoadCredentialsOf(Account& account, const std::string& path, const std::string& data,
+                                     bool earlierForms, std::string& error) {
+    const std::string earlier = " is a credentials file of an earlier version, which does not say whose it is, in a "
+                                "data folder whose credentials files say so: it was put there since (another "
+                                "investor's, say), and is not used";
+    if (IsCredentialsText(data)) {
+        CredentialsText text;
+        std::string why;
+        if (!ParseCredentials(data, text, why)) {
+            error = path + " is damaged: " + why + kCredentialsRemedy;
             return false;
         }
-        account.password = Secret::Hashed(password);
-        account.fundPassword = Secret::Hashed(fund);
-        return true;
-    }
-    // The earlier form, in clear: hashed now, and the file replaced by the hashes.
-    std::vector<std::string> frames;
-    bool exists = false;
-    if (!ReadRecordFile(path, std::nullopt, frames, exists, error)) {
-        error += remedy;
-        return false;
-    }
-    for (const std::string& frame : frames) {
-        Msg msg = MsgOf(frame);
-        if (msg == Msg::RspUserPasswordUpdate) {
-            CThostFtdcUserPasswordUpdateField f{};
-            if (FieldOf(frame, f)) account.password = Secret::Configured(f.NewPassword);
-        } else if (msg == Msg::RspTradingAccountPasswordUpdate) {
-            CThostFtdcTradingAccountPasswordUpdateField f{};
-            if (FieldOf(frame, f)) account.fundPassword = Secret::Configured(f.NewPassword);
+        if (text.bound && (text.broker != account.BrokerId() || text.investor != account.Id())) {
+            error = path + " is the credentials file of investor " + text.investor + " of broker " + text.broker +
+                    ", not of investor " + account.Id() + " of broker " + account.BrokerId() + ": it is not used" +
+                    kCredentialsRemedy;
+            return false;
+        }
+        if (text.bound && text.folder != identity_) {
+            error = path + " is the credentials file of investor " + account.Id() + " kept in another data folder " +
+                    "(identity " + text.folder + "; this one's is " + identity_ + "): it is not used" +
+                    kCredentialsRemedy;
+            return false;
+        }
+        if (!text.bound && !earlierForms) {
+            error = path + earlier + kCredentialsRemedy;
+            return false;
+        }
+        account.password = Secret::Hashed(text.password);
+        account.fundPassword = Secret::Hashed(text.fund);
+        if (text.bound) return true;
+    } else {
+        // The earliest form, in clear: its frames name their user.
+        std::vector<std::string> frames;
+        bool exists = false;
+        if (!ReadRecordFile(path, std::nullopt, frames, exists, error)) {
+            error += kCredentialsRemedy;
+            return false;
+        }
+        if (!earlierForms) {
+            error = path + earlier + kCredentialsRemedy;
+            return false;
+        }
+        for (const std::string& frame : frames) {
+            const Msg msg = MsgOf(frame);
+            CThostFtdcUserPasswordUpdateField user{};
+            CThostFtdcTradingAccountPasswordUpdateField fund{};
+            std::string whose;
+            if (msg == Msg::RspUserPasswordUpdate && FieldOf(frame, user)) {
+                whose = Text(user.UserID);
+                if (whose == account.Id()) account.password = Secret::Configured(user.NewPassword);
+            } else if (msg == Msg::RspTradingAccountPasswordUpdate && FieldOf(frame, fund)) {
+                whose = Text(fund.AccountID);
+                if (whose == account.Id()) account.fundPassword = Secret::Configured(fund.NewPassword);
+            }
+            if (!whose.empty() && whose != account.Id()) {
+                error = path + " holds the passwords of investor " + whose + ", not of investor " + account.Id() +
+                        ": it is not used" + kCredentialsRemedy;
+                return false;
+            }
         }
     }
     if (!SaveCredentials(account)) {
-        error = "cannot replace the passwords in clear of " + path + " by their hashes (see the log above)";
+        error = "cannot replace " + path + ", a credentials file of an earlier version, by one bound to investor " +
+                account.Id() + " and this data folder (see the log above)";
         return false;
     }
-    Log("the passwords of " + account.Id() + " in " + path + " were kept in clear: replaced by salted hashes");
+    Log(path + " was a credentials file of an earlier version: it is now bound to investor " + account.Id() +
+        " and this data folder, its passwords as salted hashes");
     return true;
 }
 
@@ -433,7 +451,14 @@ bool AccountStore::SaveCredentials(Account& account) {
     }
     std::string folder = Folder(account.BrokerId(), account.Id());
     if (!EnsureFolder(folder)) return false;
-    return WriteWhole(folder + "/credentials.dat", CredentialsText(account), "the credentials of " + account.Id());
+    CredentialsText text;
+    text.bound = true;
+    text.broker = account.BrokerId();
+    text.investor = account.Id();
+    text.folder = identity_;
+    text.password = account.password.Hash();
+    text.fund = account.fundPassword.Hash();
+    return WriteWhole(folder + "/credentials.dat", CredentialsFileText(text), "the credentials of " + account.Id());
 }
 
 // ---------------------------------------------------------------- days
@@ -1106,10 +1131,11 @@ bool AccountStore::SavePrices(const std::string& broker, const std::string& day,
     if (!EnsureFolder(FolderOf(path), error)) return false;
     std::map<std::string, double> sorted(prices.begin(), prices.end());
     std::string data(kind == Prices::Settlement ? kSettlementHead : "");
-    char buf[64];
     for (const auto& [id, price] : sorted) {
-        std::snprintf(buf, sizeof buf, "\t%.10g\n", price);
-        data += id + buf;
+        data += id;
+        data += '\t';
+        AppendNumber(data, price, 10);
+        data += '\n';
     }
     return WriteWhole(path, data, "the prices of " + day, error);
 }

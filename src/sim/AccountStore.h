@@ -6,8 +6,9 @@
 //                     are bound to it, so that one copied from another folder is refused.
 //                     Lost or altered, it is taken back from the statements (logged)
 // Per investor (folder <data>/<broker>/<investor>/):
-//   credentials.dat   the passwords changed by the trader, as salted hashes (replaced
-//                     atomically on change)
+//   credentials.dat   the passwords changed by the trader, as salted hashes, bound to
+//                     the investor, its broker and the folder (replaced atomically on
+//                     change; Credentials.h)
 //   <day>.sod         the day's start: balance, open lots, the lots delivered at the
 //                     change of day into it, the bank accounts' balances and the day
 //                     whose statement it begins from (written atomically once)
@@ -98,11 +99,15 @@ public:
 
     // yescrypt's cost of the hashes made from now on (PasswordHash.h).
     void SetPasswordCost(int cost) { passwordCost_ = cost; }
-    // Sets the account's passwords from its file; a missing file changes nothing. False
-    // (with the reason) when the file is damaged. A file that keeps them in clear (as
-    // written before hashes) is replaced by their hashes.
-    bool LoadCredentials(Account& account, std::string& error);
-    // Writes the account's passwords as hashes (hashing those still in clear).
+    // Sets the accounts' passwords from their files; a missing file changes nothing. False
+    // (with the reason, naming the file) when a file is damaged, of another investor or
+    // broker, or kept in another data folder. A file of an earlier version (bound to no
+    // one, or its passwords in clear) is read only in a folder where no file is bound yet,
+    // and replaced by a bound one of hashes (logged): a folder this version kept has
+    // bound each of them, so that one put there since is refused.
+    bool LoadCredentials(const std::vector<Account*>& accounts, std::string& error);
+    // Writes the account's passwords as hashes (hashing those still in clear), bound to
+    // the account and this folder.
     bool SaveCredentials(Account& account);
 
     // The latest day (not after `upTo`) with a start or journal file, or "".
@@ -240,6 +245,10 @@ private:
     // when it is whole and closes at the balance the account's next day began from.
     std::string AgainstRecords(const std::string& broker, const std::string& investor, const std::string& day,
                                std::string_view gbkBody) const;
+    // Sets the account's passwords from `data`, its file's text (`path`), which may be of
+    // an earlier form when `earlierForms`; false with the reason.
+    bool LoadCredentialsOf(Account& account, const std::string& path, const std::string& data, bool earlierForms,
+                           std::string& error);
     // The journal's open file (opened, and made when `create`, when it is not).
     Journal* OpenJournal(const std::string& path, bool create);
     // Replaces the file by its first `bytes` (written aside, then renamed over it).

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
+#include "platform/PortListener.h"
 #include "sim/EventLoop.h"
 #include "sim/MdFront.h"
 #include "sim/Processes.h"
@@ -23,6 +25,16 @@ std::string PortTakenAdvice(int port, const std::string& dataDir) {
     const std::string otherPorts = "start this broker on free ports with --trade-port N --md-port M, and give the "
                                    "terminal's server those ports (代理及服务器配置)";
     const int pid = ProcessListeningOn(port);
+    if (pid <= 0 && !Platform::LoopbackListener(port)) {
+        // Nothing listens there: a connection has the port as its own.
+        if (const std::optional<std::string> state = Platform::PortConnectionState(port))
+            return Platform::IsClosingState(*state)
+                       ? ". No program listens on the port: a connection that is closing still holds it (TCP " + *state +
+                             "), and the system frees the port once it has closed, within minutes: start this broker again "
+                             "then, or " + otherPorts
+                       : ". No program listens on the port: a connection of this machine has it as its own port (TCP " +
+                             *state + "): start this broker again once that connection has ended, or " + otherPorts;
+    }
     if (pid <= 0 || ProgramOfProcess(pid) != "vxsimbroker")
         return ". Another program holds the port (another user's vxsimbroker, say): " + otherPorts;
     const std::string held = DataFolderHeldBy(pid), process = "process " + std::to_string(pid);
@@ -79,6 +91,19 @@ struct Broker::Impl {
         mdServer->WriteTogether([this] { core.Tick(); });
     }
 
+    // The data folder left its path: the trading sessions are told and closed, nothing
+    // more is served, and the folder is let go.
+    void End() {
+        loop.Cancel(ticker);
+        tradeProtocol.Farewell(
+            "柜台的数据目录已被移走、替换或删除，柜台停止服务：最近的请求未被受理，其结果以柜台重新启动后的查询为准。");
+        tradeServer->Stop();
+        mdServer->Stop();
+        mdProtocol.Reset();
+        core.Abandon();
+        if (options.ended) options.ended();
+    }
+
     template <class F>
     void Call(F&& work) {
         if (!running) return;
@@ -107,6 +132,7 @@ bool Broker::Start(std::string& error) {
     limits.heartbeatSeconds = d.options.heartbeatSeconds;
     limits.maxConnections = d.options.maxConnections;
     limits.loginTimeoutSeconds = d.options.loginTimeoutSeconds;
+    limits.promptLoginSeconds = d.options.promptLoginSeconds;
     limits.maxUnsentBytes = d.options.maxUnsentBytes;
     d.tradeServer = std::make_unique<FrontServer>(d.loop, d.tradeProtocol, "trading front", limits, &d.gate);
     limits.maxUnsentBytes = d.options.maxUnsentQuoteBytes;
@@ -121,13 +147,16 @@ bool Broker::Start(std::string& error) {
         return false;
     }
     d.core.SetQuoteListener([&d](int index) { d.mdProtocol.Publish(index); });
-    // One flush of the journals serves the records of every request handled before it
-    // runs; no client is answered in between.
-    d.core.SetFlushScheduler([&d] {
+    // One end of a batch (a flush of the journals, the folder asked after) serves the
+    // records of every request handled in the loop's round; no client is answered in
+    // between, and none at all when the folder is gone.
+    d.core.SetBatchScheduler([&d] {
         d.gate.Close();
-        d.loop.Post([&d] {
-            d.core.FlushJournals();
-            d.gate.Open();
+        d.loop.AtRoundEnd([&d] {
+            if (d.core.EndBatch())
+                d.gate.Open();
+            else
+                d.End();
         });
     });
     d.core.SetSessionCloser([&d](const std::string& why) {
@@ -186,12 +215,6 @@ void Broker::RollToNextDay() {
     impl_->Call([&] { impl_->core.RollTo(NextTradingDay(impl_->core.TradingDay(), impl_->core.GetCalendar())); });
 }
 
-bool Broker::SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask, int askVolume) {
-    bool ok = false;
-    impl_->Call([&] { ok = impl_->core.SetQuote(instrument, last, bid, bidVolume, ask, askVolume); });
-    return ok;
-}
-
 void Broker::SetExchangeStatus(const std::string& exchange, char status) {
     impl_->Call([&] { impl_->core.SetExchangeStatus(exchange, status); });
 }
@@ -218,26 +241,6 @@ void Broker::SetFrontSeam(IFrontSeam* seam) {
 
 void Broker::Run(const std::function<void(BrokerCore&)>& work) {
     impl_->Call([&] { work(impl_->core); });
-}
-
-void Broker::WhileHeld(const std::function<void()>& f) {
-    Impl& d = *impl_;
-    if (!d.running || d.thread.get_id() == std::this_thread::get_id()) {
-        f();
-        return;
-    }
-    // Everything the held thread touches is made before it is held: it only waits.
-    std::promise<void> held;
-    std::promise<void> released;
-    std::future<void> heldFuture = held.get_future();
-    std::shared_future<void> releasedFuture = released.get_future().share();
-    d.loop.Post([&held, releasedFuture] {
-        held.set_value();
-        releasedFuture.wait();
-    });
-    heldFuture.wait();
-    f();
-    released.set_value();
 }
 
 }  // namespace Sim

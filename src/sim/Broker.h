@@ -35,8 +35,15 @@ struct BrokerOptions {
     // count, so that one investor never takes every connection.
     std::size_t maxSessionsPerInvestor = 20;
     int loginTimeoutSeconds = 60;
+    // Seconds a client may take to log in before it counts against its address's share of
+    // the connections (FrontLimits).
+    int promptLoginSeconds = 10;
     std::size_t maxUnsentBytes = 16u << 20;
     std::size_t maxUnsentQuoteBytes = 64u << 20;
+    // Called on the broker's thread when the broker ends on its own: its data folder's
+    // path no longer names the folder it kept (BrokerCore::EndBatch). Its clients were
+    // told and closed, it listens no more and serves nothing; it is to be stopped.
+    std::function<void()> ended;
 };
 
 class Broker {
@@ -64,8 +71,6 @@ public:
     // trading day: both fronts drop their clients, who connect again to the new day. A
     // settlement the disk does not take waits (BrokerCore::RollTo).
     void RollToNextDay();
-    // Puts an instrument's book where a caller wants it; false for an unknown instrument.
-    bool SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask, int askVolume);
     void SetExchangeStatus(const std::string& exchange, char status);
     void PushTradingNotice(const std::string& investor, const std::string& utf8Text);
     // Closes the current sessions of a front (the clients will connect again).
@@ -76,11 +81,6 @@ public:
     void SetFrontSeam(IFrontSeam* seam);
     // Runs `work` on the broker's thread with its state and waits for it.
     void Run(const std::function<void(BrokerCore&)>& work);
-    // Runs `f` on the calling thread while the broker's thread waits between two of its
-    // handlers, holding no lock of the process: a process forked in `f` (a test's
-    // terminal) gets a heap no other thread was changing, also with an allocator that
-    // does not guard itself around a fork (a sanitizer's).
-    void WhileHeld(const std::function<void()>& f);
 
 private:
     struct Impl;

@@ -104,11 +104,12 @@ bool BrokerCore::OpenDay(std::string& error) {
     std::vector<DayRead> today;
     for (const InvestorConfig& inv : config_.investors) {
         accounts_.push_back(std::make_unique<Account>(inv, config_.brokerId));
-        Account& account = *accounts_.back();
-        accountById_[inv.id] = &account;
-        if (!store_.LoadCredentials(account, error)) return false;
-        last.push_back(store_.LatestDay(config_.brokerId, inv.id, tradingDay_));
-        if (last.back() == tradingDay_) today.push_back({&account, {}, {}});
+        accountById_[inv.id] = accounts_.back().get();
+    }
+    if (!store_.LoadCredentials(Accounts(), error)) return false;
+    for (const auto& account : accounts_) {
+        last.push_back(store_.LatestDay(config_.brokerId, account->Id(), tradingDay_));
+        if (last.back() == tradingDay_) today.push_back({account.get(), {}, {}});
     }
     ReadDays(store_, config_.brokerId, tradingDay_, options_.recover, *universe_, *market_, today);
     for (const DayRead& read : today) {
@@ -121,7 +122,7 @@ bool BrokerCore::OpenDay(std::string& error) {
     }
     for (std::size_t i = 0; i < accounts_.size(); ++i)
         if (last[i] != tradingDay_ && !StartAccount(*accounts_[i], last[i], error)) return false;
-    if (!TakeKeptNumbers(error)) return false;
+    if (!TakeKeptNumbers(today, error)) return false;
     // What was read (a journal recovered, say) is what the counts say from now on.
     if (!store_.KeepJournalCounts(&error)) return false;
     Log("trading day " + tradingDay_ + ", " + std::to_string(universe_->Size()) + " instruments, " +
@@ -131,6 +132,7 @@ bool BrokerCore::OpenDay(std::string& error) {
 }
 
 void BrokerCore::Close() {
+    if (abandoned_) return;  // the folder is another's now
     // A change of day that waits keeps the prices it settles at, for the next start (or, on
     // a disk still full, its mark says where they are).
     if (roll_)
@@ -163,6 +165,7 @@ void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart,
     watched_.clear();
     RefreshInstrumentTrades();
     numbers_.Clear();
+    absentFlows_.clear();
 }
 
 std::string BrokerCore::MarketFolder() const { return options_.dataDir + "/" + config_.brokerId + "/market"; }
@@ -327,18 +330,44 @@ void BrokerCore::RestoreResting(Account& account) {
     for (const auto& [index, order] : account.Orders().Live()) engine_->Restore(account, index);
 }
 
-bool BrokerCore::TakeKeptNumbers(std::string& error) {
+bool BrokerCore::TakeKeptNumbers(const std::vector<DayRead>& today, std::string& error) {
+    const std::string path = store_.NumbersPath(config_.brokerId, tradingDay_);
+    const std::string wayOut =
+        ". It says how far the numbers of " + tradingDay_ + " (order, trade and private-flow numbers) may have gone "
+        "before the broker stopped, which the journals cannot say after a crash: without it the broker would give "
+        "again a number a client holds (a cancel by an OrderSysID would cancel another order). Put back the " +
+        tradingDay_ + ".numbers taken together with the day's journals (a backup takes the data folder whole, "
+        "while no broker runs on it), or start the broker on a later trading day, which settles " + tradingDay_ +
+        " from its journals";
     std::vector<NumberCeiling> ceilings;
     if (!store_.LoadNumbers(config_.brokerId, tradingDay_, ceilings, error)) {
-        error += ". The file is left as it is. It says how far the numbers of " + tradingDay_ +
-                 " (order, trade and private-flow numbers) may have gone; removing it, the broker goes on from "
-                 "the numbers its journals hold, and may give again a number a client was given before a crash";
+        error += ". The file is left as it is" + wayOut;
+        return false;
+    }
+    // Whatever the journals show was given was on disk as a ceiling before: a file that
+    // says less is not the day's own, and none at all is one lost, never "nothing given".
+    const bool exists = store_.Files().Exists(path);
+    for (const DayRead& read : today) {
+        const std::string past = NumberPastCeilings(read.counters, read.account->Id(),
+                                                    static_cast<long long>(read.account->Flow().NextSequence()) - 1,
+                                                    ceilings);
+        if (past.empty()) continue;
+        const std::string journal = store_.JournalPath(config_.brokerId, read.account->Id(), tradingDay_);
+        error = exists ? path + " is older than the journals of " + tradingDay_ + ": " + journal + " holds " + past +
+                             ", past what the file says may have been given (a copy put back from before, say)"
+                       : path + " is missing, while the journals of " + tradingDay_ + " hold numbers given (" +
+                             journal + " holds " + past + ")";
+        error += ". The broker does not start on " + tradingDay_ + wayOut;
         return false;
     }
     numbers_.Take(ceilings);
     std::size_t skipped = 0;
     for (const NumberCeiling& c : ceilings) {
-        Account* account = c.kind == "flow" ? FindAccount(c.key) : nullptr;
+        if (c.kind != kFlowCeiling) continue;
+        Account* account = FindAccount(c.key);
+        // An investor the configuration leaves out today keeps its ceiling for a start
+        // that has it again.
+        if (!account) absentFlows_.push_back(c);
         if (!account || account->TradingDay() != tradingDay_) continue;
         FlowLog& flow = account->Flow();
         const auto ceiling = static_cast<std::uint32_t>(std::min<long long>(c.number, UINT32_MAX - 1));
@@ -349,7 +378,7 @@ bool BrokerCore::TakeKeptNumbers(std::string& error) {
     if (skipped > 0)
         Log("the broker did not stop cleanly: the numbers of " + tradingDay_ + " (orders, trades and the private flows " +
             "of " + std::to_string(skipped) + " investors) go on past those that may have been given before it " +
-            "stopped (" + store_.NumbersPath(config_.brokerId, tradingDay_) + "), and a client that saw returns " +
+            "stopped (" + path + "), and a client that saw returns " +
             "since lost is told");
     return true;
 }
@@ -363,7 +392,9 @@ bool BrokerCore::KeepNumbers(int margin) {
     std::vector<NumberCeiling> ceilings;
     numbers_.AppendCeilings(margin, ceilings);
     for (const auto& account : accounts_)
-        ceilings.push_back({"flow", account->Id(), static_cast<long long>(account->Flow().NextSequence()) - 1 + margin});
+        ceilings.push_back({std::string(kFlowCeiling), account->Id(),
+                            static_cast<long long>(account->Flow().NextSequence()) - 1 + margin});
+    ceilings.insert(ceilings.end(), absentFlows_.begin(), absentFlows_.end());
     std::string error;
     if (!store_.SaveNumbers(config_.brokerId, tradingDay_, ceilings, error)) {
         Log(error + " (what would carry new numbers is refused until it can be kept)");
@@ -647,28 +678,54 @@ bool BrokerCore::ConfirmSettlement(Account& account, CThostFtdcSettlementInfoCon
 }
 
 bool BrokerCore::Append(Account& account, std::string_view frames, std::optional<std::uint64_t>* at) {
-    if (roll_) return false;  // the day is being settled
+    if (roll_ || abandoned_) return false;  // the day is being settled, or the folder is gone
     // A number past the ceilings kept reaches no client before they are kept further on.
     const FlowLog& flow = account.Flow();
     if ((numbers_.Ahead() || flow.NextSequence() - 1 > flow.Kept()) && !KeepNumbers(DayNumbers::kBlock)) return false;
     if (!store_.Append(config_.brokerId, account.Id(), account.TradingDay(), frames, at)) return false;
-    if (options_.syncWrites && scheduleFlush_ && !flushScheduled_) {
-        flushScheduled_ = true;
-        scheduleFlush_();
-    }
+    EndBatchSoon();
     return true;
 }
 
-void BrokerCore::SetFlushScheduler(std::function<void()> schedule) {
-    scheduleFlush_ = std::move(schedule);
-    store_.SetSyncWrites(options_.syncWrites, static_cast<bool>(scheduleFlush_));
+void BrokerCore::EndBatchSoon() {
+    // Without a data folder there is nothing to flush or to ask after.
+    if (store_.Enabled() && scheduleBatchEnd_ && !batchEndScheduled_) {
+        batchEndScheduled_ = true;
+        scheduleBatchEnd_();
+    }
 }
 
-void BrokerCore::FlushJournals() {
-    flushScheduled_ = false;
-    store_.FlushJournals();
-    // The answers wait for this: no record answered is beyond the count.
-    store_.KeepJournalCounts();
+void BrokerCore::SetBatchScheduler(std::function<void()> schedule) {
+    scheduleBatchEnd_ = std::move(schedule);
+    store_.SetSyncWrites(options_.syncWrites, static_cast<bool>(scheduleBatchEnd_));
+}
+
+bool BrokerCore::EndBatch() {
+    batchEndScheduled_ = false;
+    if (abandoned_) return false;
+    if (options_.syncWrites) {
+        store_.FlushJournals();
+        // The answers wait for this: no record answered is beyond the count.
+        store_.KeepJournalCounts();
+    }
+    // What was written since the folder was last found at its path went to the folder
+    // held: when the path names another folder now (or none), a broker started on it
+    // would not see it, so none of it is acknowledged.
+    std::string what;
+    if (store_.Files().StillNamed(what)) return true;
+    Log("the data folder " + options_.dataDir + " is no longer the folder this broker keeps: " + what +
+        ". It was moved away, replaced or removed while the broker ran. The broker takes no more requests and ends: "
+        "what it wrote since it last found the folder at its path is not acknowledged, and its clients are told. A "
+        "broker started on " + options_.dataDir + " keeps what is there now, not what this broker kept");
+    return false;
+}
+
+void BrokerCore::Abandon() {
+    if (abandoned_) return;
+    abandoned_ = true;
+    store_.CloseFiles();
+    store_.Release();
+    FlushLog(true);
 }
 
 bool BrokerCore::ChangePassword(Account& account, Secret Account::*which, const char* newPassword) {
@@ -680,7 +737,10 @@ bool BrokerCore::ChangePassword(Account& account, Secret Account::*which, const 
     }
     Secret old = std::move(account.*which);
     account.*which = std::move(fresh);
-    if (store_.SaveCredentials(account)) return true;
+    if (!abandoned_ && store_.SaveCredentials(account)) {
+        EndBatchSoon();
+        return true;
+    }
     account.*which = std::move(old);
     return false;
 }
@@ -791,7 +851,12 @@ void BrokerCore::Tick() {
     if (now >= nextCountsSave_) {
         nextCountsSave_ = now + kCountsSavePeriod;
         store_.KeepJournalCounts();
-        store_.KeepNamed();
+        // An idle broker, too, ends soon after its folder left its path.
+        std::string what;
+        if (store_.Files().StillNamed(what))
+            store_.KeepNamed();
+        else
+            EndBatchSoon();
     }
     if (!nextDay.empty()) RollTo(nextDay, instant);
     UpdateTradingHours();
@@ -812,21 +877,14 @@ void BrokerCore::TakeSteps(std::int64_t due) {
         for (int i : now) {
             // A quote standing still (its product does not trade) is not published again.
             if (!market_->AdvanceTo(i, lastStep_, t)) continue;
-            if (quoteListener_) quoteListener_(i);
-            engine_->OnQuote(i);
+            QuoteMoved(i);
         }
     }
 }
 
-bool BrokerCore::SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask,
-                          int askVolume) {
-    const Instrument* in = universe_->Find(instrument);
-    if (!in) return false;
-    CatchUp(in->index);
-    market_->Set(in->index, last, bid, bidVolume, ask, askVolume, Now());
-    if (quoteListener_) quoteListener_(in->index);
-    engine_->OnQuote(in->index);
-    return true;
+void BrokerCore::QuoteMoved(int index) {
+    if (quoteListener_) quoteListener_(index);
+    engine_->OnQuote(index);
 }
 
 // ---------------------------------------------------------------- exchanges

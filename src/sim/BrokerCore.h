@@ -93,8 +93,8 @@ public:
     void Watch(int index, int delta);
     // Called for each step of a watched instrument (the market-data front publishes it).
     void SetQuoteListener(std::function<void(int index)> listener) { quoteListener_ = std::move(listener); }
-    // Puts an instrument's book where a test wants it, publishes and matches it.
-    bool SetQuote(const std::string& instrument, double last, double bid, int bidVolume, double ask, int askVolume);
+    // The instrument's quote moved: it is published and matched against the resting orders.
+    void QuoteMoved(int index);
 
     // ------------------------------------------------------------ exchanges
     // The trading status of an exchange (continuous while any of its products trades)
@@ -163,12 +163,23 @@ public:
     // The account confirms the statement its day began from, now: `confirmation` is
     // filled, recorded and applied; false when it could not be written.
     bool ConfirmSettlement(Account& account, TradeApi::CThostFtdcSettlementInfoConfirmField& confirmation);
-    // With `syncWrites`, the journals are flushed to the disk in groups: after a record is
-    // written, `schedule` is called once until FlushJournals runs; the caller holds every
-    // answer back until then. Without a scheduler each record is flushed as it is written.
-    void SetFlushScheduler(std::function<void()> schedule);
-    // Flushes the journals and then keeps the counts of their acknowledged records.
-    void FlushJournals();
+    // What is written for the requests of a batch (those handled before EndBatch runs)
+    // is acknowledged together once the batch ends: after a record or a password is
+    // written to the data folder (or the folder is found gone from its path at a tick),
+    // `schedule` is called once until EndBatch runs, and the caller holds every answer
+    // back until then. Without a scheduler each record is flushed as it is written (with
+    // `syncWrites`) and the folder is not asked again.
+    void SetBatchScheduler(std::function<void()> schedule);
+    // Ends the batch: with `syncWrites` flushes the journals to the disk and then keeps the
+    // counts of their acknowledged records; then asks whether the data folder's path still
+    // names the folder the broker holds. False when it does not (the folder was moved
+    // away, replaced or removed; logged, naming the path and where the folder went): then
+    // nothing of the batch may be acknowledged, and the broker is to end (Abandon).
+    bool EndBatch();
+    // Lets the data folder go at once, without writing more (a start after this finds
+    // what a start after a kill finds): its path names another folder, or none, which
+    // another broker may take. Nothing is written from now on, and Close does nothing.
+    void Abandon();
     // Sets one of the account's passwords (`which`: &Account::password or
     // &Account::fundPassword) and keeps its hash; false, with nothing changed, when it
     // cannot be kept.
@@ -257,9 +268,10 @@ private:
     bool Commit(Account& account);
     // Takes back the change being made and its returns.
     void Rollback(Account& account);
-    // Appends to the account's journal of the day, and has a flush scheduled; `at` is
-    // where the frames went in the file. Refused while a change of day waits, and while
-    // the numbers the frames may carry cannot be kept (KeepNumbers).
+    // Appends to the account's journal of the day, and has the batch's end scheduled; `at`
+    // is where the frames went in the file. Refused while a change of day waits, once the
+    // folder was let go (Abandon), and while the numbers the frames may carry cannot be
+    // kept (KeepNumbers).
     bool Append(Account& account, std::string_view frames, std::optional<std::uint64_t>* at = nullptr);
     // Settles the account's current day at `prices`; `next` is the universe of the next day.
     Settled Settle(const Account& account, const std::unordered_map<std::string, double>& prices,
@@ -277,9 +289,14 @@ private:
     // go: `margin` past each last number given (a block past it, or with 0 the last ones
     // given, at the end). False, logged, when it cannot be kept.
     bool KeepNumbers(int margin);
+    // Has the batch's end scheduled (once until it runs): what was written to the data
+    // folder counts only then.
+    void EndBatchSoon();
     // Today's numbers go on past those the ceilings kept for the day say may have been
-    // given (a start after a crash); false with the reason when they cannot be read.
-    bool TakeKeptNumbers(std::string& error);
+    // given (a start after a crash); false with the reason when they cannot be read, or
+    // when the days read back today show a number past them (the file lost, or an older
+    // copy of it): the day then does not start.
+    bool TakeKeptNumbers(const std::vector<DayRead>& today, std::string& error);
     // The statuses the products' hours give now (trading hours on).
     void UpdateTradingHours();
     // Takes new statuses of exchanges and products and sends the returns they need.
@@ -331,9 +348,11 @@ private:
     LimitedLog refusedLogins_{"refused logins"};
     Account* changing_ = nullptr;
     std::string frame_;  // room for the frame of one return
-    std::function<void()> scheduleFlush_;
-    bool flushScheduled_ = false;
+    std::function<void()> scheduleBatchEnd_;
+    bool batchEndScheduled_ = false;
+    bool abandoned_ = false;
     DayNumbers numbers_;
+    std::vector<NumberCeiling> absentFlows_;  // of investors kept for the day but not configured now
     int sessionBase_ = 0;
     int sessions_ = 0;
 };

@@ -39,6 +39,8 @@ public:
     void Release() { lock_.Release(); }
     // Put back the lock file when it was removed (FolderLock::KeepNamed).
     void KeepNamed() { lock_.KeepNamed(); }
+    // Whether the path still names the folder held (FolderLock::StillNamed).
+    bool StillNamed(std::string& what) const { return lock_.StillNamed(what); }
 
     // The descriptor of the file (opened with `flags`; O_CREAT makes it, not the folders on
     // its way); -1 with a message naming it.

@@ -45,6 +45,29 @@ bool ParseCeilings(std::string_view text, std::vector<NumberCeiling>& ceilings) 
     return true;
 }
 
+std::string NumberPastCeilings(const DayCounters& shown, const std::string& investor, long long flow,
+                               const std::vector<NumberCeiling>& ceilings) {
+    std::map<std::pair<std::string_view, std::string_view>, long long> kept;
+    for (const NumberCeiling& c : ceilings) kept[{c.kind, c.key}] = c.number;
+    auto ceiling = [&](std::string_view kind, std::string_view key) {
+        auto it = kept.find({kind, key});
+        return it == kept.end() ? 0LL : it->second;
+    };
+    const std::map<std::string, int, std::less<>>* numbers[DayNumbers::kKinds] = {
+        &shown.sysIds, &shown.conditionalIds, &shown.tradeIds, &shown.localIds};
+    const char* const names[DayNumbers::kKinds] = {"order system id", "conditional order id", "trade id",
+                                                   "local order id"};
+    for (int kind = 0; kind < DayNumbers::kKinds; ++kind)
+        for (const auto& [exchange, n] : *numbers[kind])
+            if (n > ceiling(kKindNames[kind], exchange))
+                return std::string(names[kind]) + " " + std::to_string(n) + " of " + exchange;
+    if (shown.brokerOrderSeq > ceiling(kSequence, "-"))
+        return "the broker's order sequence number " + std::to_string(shown.brokerOrderSeq);
+    if (flow > ceiling(kFlowCeiling, investor))
+        return "private-flow number " + std::to_string(flow) + " of investor " + investor;
+    return "";
+}
+
 DayNumbers::Counter& DayNumbers::Of(Kind kind, std::string_view exchange) {
     ByExchange& numbers = numbers_[kind];
     auto it = numbers.find(exchange);

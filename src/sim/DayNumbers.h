@@ -28,10 +28,21 @@ struct NumberCeiling {
     long long number = 0;
 };
 
+// The kind of the private flows' ceilings, keyed by investor.
+inline constexpr std::string_view kFlowCeiling = "flow";
+
 // The text of the ceilings, one "kind TAB key TAB number" line each, and back; false when a
 // line is not one.
 std::string CeilingsText(const std::vector<NumberCeiling>& ceilings);
 bool ParseCeilings(std::string_view text, std::vector<NumberCeiling>& ceilings);
+
+// A number a day's journal shows (`shown`; `flow`: the last private-flow number of the
+// journal's investor) past the ceilings kept for the day ("trade id 12 of SHFE"), or ""
+// when none is. The broker keeps the ceilings on disk before it writes a number past
+// them, so one shown past them says the ceilings are not the day's (a copy put back from
+// before), or, with none, that the file was lost.
+std::string NumberPastCeilings(const DayCounters& shown, const std::string& investor, long long flow,
+                               const std::vector<NumberCeiling>& ceilings);
 
 class DayNumbers {
 public:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <type_traits>
 #include <variant>
@@ -53,10 +54,10 @@ struct Decoded {
                  CThostFtdcSettlementInfoConfirmField, CThostFtdcInvestorPositionDetailField>
         field;
 
+    // Decodes the field in its place (no copy of it is made).
     template <class T>
     void Take() {
-        T t{};
-        if (f.Field(t)) field = t;
+        if (!f.Field(field.emplace<T>())) field = std::monostate();
     }
     void Read(std::string_view frame) {
         std::size_t length = 0;
@@ -75,15 +76,22 @@ struct Decoded {
         default: return;
         }
     }
-    // The investor and broker the field names ("" for none: fields of earlier versions,
-    // and the refusals of orders, which carry what the client sent whoever it named, are
-    // not checked).
-    void Owner(std::string& investor, std::string& broker) const {
-        std::visit(
+    // Whether the field names the investor and broker, or none ("": fields of earlier
+    // versions, and the refusals of orders, which carry what the client sent whoever it
+    // named, are not checked); else `owner` says whose it is.
+    bool Of(const std::string& investor, const std::string& broker, std::string& owner) const {
+        return std::visit(
             [&](const auto& v) {
-                if constexpr (!std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) {
-                    investor = v.InvestorID;
-                    broker = v.BrokerID;
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) {
+                    return true;
+                } else {
+                    const auto named = [](const auto& text, const std::string& name) {
+                        return text[0] == 0 || (name.size() < sizeof text && text[name.size()] == 0 &&
+                                                std::memcmp(text, name.data(), name.size()) == 0);
+                    };
+                    if (named(v.InvestorID, investor) && named(v.BrokerID, broker)) return true;
+                    owner = std::string("investor ") + v.InvestorID + " of broker " + v.BrokerID;
+                    return false;
                 }
             },
             field);
@@ -175,11 +183,8 @@ std::string ApplyRecord(Account& account, const std::string& broker, const std::
     for (std::size_t i = 0; i < frames.size(); ++i) {
         Decoded& d = decoded[i];
         d.Read(frames[i].frame);
-        std::string investor, itsBroker;
-        d.Owner(investor, itsBroker);
-        if ((!investor.empty() && investor != account.Id()) || (!itsBroker.empty() && itsBroker != broker))
-            return "a record of investor " + investor + " of broker " + itsBroker + ", not of investor " +
-                   account.Id() + " of broker " + broker;
+        if (std::string owner; !d.Of(account.Id(), broker, owner))
+            return "a record of " + owner + ", not of investor " + account.Id() + " of broker " + broker;
         const std::size_t place = d.Place();
         if (place == 0) continue;
         ++placed;

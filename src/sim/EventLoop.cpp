@@ -108,6 +108,12 @@ void EventLoop::Run() {
             watched->handler(reports[i].events);
         }
         RunDueTimers();
+        // Work a round-end work adds runs in this round too.
+        while (!roundEnd_.empty()) {
+            std::vector<std::function<void()>> work;
+            work.swap(roundEnd_);
+            for (auto& w : work) w();
+        }
     }
 }
 

@@ -40,6 +40,11 @@ public:
     // forget its own socket.
     void Forget(int fd);
 
+    // Runs `work` once the reports of the current round (and the timers due in it) are
+    // handled, before the loop waits again: what the round's handlers did is ended
+    // together, with no wake-up of its own. On the loop's thread only.
+    void AtRoundEnd(std::function<void()> work) { roundEnd_.push_back(std::move(work)); }
+
     // Runs `work` once at `when`, unless cancelled first. Ids are never reused.
     std::uint64_t At(Clock::time_point when, std::function<void()> work);
     void Cancel(std::uint64_t timer);
@@ -63,6 +68,7 @@ private:
     bool stopping_ = false;  // under mutex_
     std::mutex mutex_;
     std::vector<std::function<void()>> posted_;  // under mutex_
+    std::vector<std::function<void()>> roundEnd_;
     std::unordered_map<int, std::shared_ptr<Watched>> watched_;
     std::uint64_t nextWatch_ = 1;
     std::multimap<Clock::time_point, std::uint64_t> due_;

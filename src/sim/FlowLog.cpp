@@ -22,8 +22,9 @@ std::size_t FrameLength(const char* p, std::size_t size) {
 }  // namespace
 
 void FlowLog::Number(std::uint32_t sequence) {
-    // A run goes on while the numbers follow one another.
-    if (runs_.empty() || SequenceOf(Size()) + 1 != sequence) runs_.push_back({Size(), sequence});
+    // A run goes on while the numbers follow one another: the last return is the last run's.
+    if (runs_.empty() || runs_.back().sequence + (Size() - runs_.back().index) != sequence)
+        runs_.push_back({Size(), sequence});
     next_ = sequence + 1;
 }
 

@@ -38,6 +38,14 @@ bool FolderLock::Take(const std::string& folder, std::string& error) {
         error = "cannot open the data folder " + folder + ": " + std::strerror(errno);
         return false;
     }
+    struct stat held {};
+    if (::fstat(folder_, &held) != 0) {
+        error = "cannot read the data folder " + folder + ": " + std::strerror(errno);
+        Release();
+        return false;
+    }
+    device_ = held.st_dev;
+    inode_ = held.st_ino;
     std::string holder;
     if (::flock(folder_, LOCK_EX | LOCK_NB) == 0) {
         folderLocked_ = true;
@@ -96,6 +104,29 @@ int FolderLock::TakeFile(bool fresh, std::string& error) {
     return fd;
 }
 
+bool FolderLock::StillNamed(std::string& what) const {
+    if (folder_ < 0) return true;
+    struct stat named {};
+    if (::stat(path_.c_str(), &named) == 0) {
+        if (named.st_dev == device_ && named.st_ino == inode_) return true;
+        what = path_ + " is now another folder";
+    } else {
+        what = path_ + " names nothing now (" + std::strerror(errno) + ")";
+    }
+    // Where the folder held went: the system names the place of an open folder.
+    struct stat held {};
+    char place[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(folder_)).c_str(), place, sizeof place - 1);
+    if (::fstat(folder_, &held) == 0 && held.st_nlink == 0)
+        what += "; the folder this broker held was removed, with the files of its accounts";
+    else if (n > 0)
+        what += "; the folder this broker held is now " + std::string(place, static_cast<std::size_t>(n)) +
+                ", with the files of its accounts";
+    else
+        what += "; the folder this broker held was moved where the system does not say";
+    return false;
+}
+
 void FolderLock::KeepNamed() {
     if (folder_ < 0) return;
     const std::string path = path_ + "/" + kFolderLockName;
@@ -130,6 +161,8 @@ void FolderLock::Release() {
     if (file_ >= 0) ::close(file_);
     if (folder_ >= 0) ::close(folder_);
     file_ = folder_ = -1;
+    device_ = 0;
+    inode_ = 0;
     folderLocked_ = replacedSaid_ = false;
 }
 

@@ -5,8 +5,12 @@
 // The operating system lets the locks go when the process ends, however it ends (a kill
 // -9, a crash), so none is ever left behind; the file stays, naming the last holder, and
 // the next broker takes it over. The folder, opened once, is what every file of it is
-// opened from (DataFiles.h): a broker keeps working in the folder it holds.
+// opened from (DataFiles.h): a broker keeps working in the folder it holds, so that it
+// asks whether its path still names that folder (one moved away, replaced or removed
+// under it is another broker's to take at the path) before it acknowledges more.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -25,6 +29,10 @@ public:
     void Release();
     // The folder held, opened (-1 when none is).
     int Folder() const { return folder_; }
+    // Whether the folder's path still names the folder held (one stat): false when the
+    // folder was moved away, replaced or removed, with what happened and where the folder
+    // held is now, for the log.
+    bool StillNamed(std::string& what) const;
     // Puts the lock file back when it was removed while the folder was held (logged):
     // it goes on naming the holder to a broker that is refused.
     void KeepNamed();
@@ -37,6 +45,8 @@ private:
     std::string path_;  // of the folder
     int folder_ = -1;
     int file_ = -1;
+    dev_t device_ = 0;  // of the folder held
+    ino_t inode_ = 0;
     bool folderLocked_ = false;  // false where the file system locks no folder
     bool replacedSaid_ = false;
 };

@@ -144,7 +144,9 @@ public:
 
     std::string Address() const override { return address_; }
 
-    void Close(const std::string& why) override {
+    void Close(const std::string& why) override { Close(why, {}); }
+    // Closed for the front's `limit` (named in the log's count of lines left out).
+    void Close(const std::string& why, const std::string& limit) {
         if (closed_) return;
         closed_ = true;
         // Clients that never logged in can come in floods: what is said of them is limited.
@@ -152,7 +154,7 @@ public:
         if (everLoggedIn_)
             Log(line);
         else
-            connectionLines_.Say(line);
+            connectionLines_.Say(line, limit);
         loop_.Forget(fd_);
         ::shutdown(fd_, SHUT_RDWR);
         ::close(fd_);
@@ -171,6 +173,19 @@ public:
 
     bool Closed() const override { return closed_; }
 
+    void CloseAfter(std::string_view frames, const std::string& why) override {
+        if (closed_) return;
+        inflight_.erase(0, inflightAt_);
+        inflight_.append(frames);
+        inflightAt_ = 0;
+        while (inflightAt_ < inflight_.size()) {
+            const ssize_t took = Send(inflight_.size() - inflightAt_);
+            if (took <= 0) break;  // no room, or closed on a failure
+            inflightAt_ += static_cast<std::size_t>(took);
+        }
+        Close(why);
+    }
+
     // Frames queued from Hold to Release go out in one write.
     void Hold() { holding_ = true; }
     void Release() {
@@ -185,7 +200,8 @@ public:
         auto now = Clock::now();
         int timeout = limits_.loginTimeoutSeconds;
         if (!loggedIn_ && timeout > 0 && now - loginSince_ >= std::chrono::seconds(timeout)) {
-            Close("not logged in within " + std::to_string(timeout) + " s");
+            Close("not logged in within " + std::to_string(timeout) + " s",
+                  "the time to log in (" + std::to_string(timeout) + " s)");
             return;
         }
         int seconds = limits_.heartbeatSeconds;
@@ -585,8 +601,11 @@ struct FrontServer::Impl {
         const std::string address = PeerAddress(fd, remotePort);
         if (seam && !seam->Admits(kind)) {
             ::close(fd);
-        } else if (std::size_t open = 0; !MakeRoomFor(address, open)) {
-            Refuse(fd, address, std::to_string(open) + " clients are connected, the most allowed, all logged in");
+        } else if (std::size_t open = 0; !MakeRoomFor(open)) {
+            ::close(fd);
+            connectionLines.Say(name + ": a connection from " + address + " refused: " + std::to_string(open) +
+                                    " clients are connected, the most allowed, all logged in",
+                                FrontLimit());
         } else {
             std::uint64_t id = nextId++;
             auto peer = std::make_shared<TcpPeer>(id, fd, loop, protocol, name, limits, gate, connectionLines,
@@ -600,37 +619,71 @@ struct FrontServer::Impl {
         }
     }
 
-    // At the front's limit, or at the limit of the address for clients not logged in, the
-    // oldest client not logged in (of that address, or of any) is closed to make room, so
-    // that connections held open without logging in never keep a real login out. False
-    // when the front is full of logged-in clients; `open` is set to the clients connected.
-    bool MakeRoomFor(const std::string& address, std::size_t& open) {
-        std::size_t waiting = 0;
-        std::shared_ptr<TcpPeer> oldest, oldestOfAddress;
-        for (const auto& p : peers) {
-            const std::shared_ptr<TcpPeer>& peer = p.second;
-            if (peer->Closed()) continue;
-            ++open;
-            if (peer->LoggedIn()) continue;
-            if (!oldest || peer->WaitingSince() < oldest->WaitingSince()) oldest = peer;
-            if (peer->Address() != address) continue;
-            ++waiting;
-            if (!oldestOfAddress || peer->WaitingSince() < oldestOfAddress->WaitingSince()) oldestOfAddress = peer;
+    // The limits a client is closed for, as the log names them.
+    std::string FrontLimit() const {
+        return "the connections of a front (at most " + std::to_string(limits.maxConnections) + ")";
+    }
+    std::string AddressLimit() const {
+        return "the clients of one address held open without logging in (at most " +
+               std::to_string(limits.MaxNotLoggedInPerAddress()) + ")";
+    }
+
+    // The clients that have not logged in, by address, each address's oldest first.
+    std::unordered_map<std::string, std::vector<std::shared_ptr<TcpPeer>>> NotLoggedIn() const {
+        std::unordered_map<std::string, std::vector<std::shared_ptr<TcpPeer>>> byAddress;
+        for (const auto& p : peers)
+            if (!p.second->Closed() && !p.second->LoggedIn()) byAddress[p.second->Address()].push_back(p.second);
+        for (auto& kv : byAddress)
+            std::sort(kv.second.begin(), kv.second.end(),
+                      [](const auto& a, const auto& b) { return a->WaitingSince() < b->WaitingSince(); });
+        return byAddress;
+    }
+
+    // At the front's limit a client not logged in is closed to make room, so that
+    // connections held open without logging in never keep a real login out: the oldest of
+    // an address holding its share of them or more (one address connecting in a flood
+    // makes room with its own), else the oldest of any. False when the front is full of
+    // logged-in clients; `open` is set to the clients connected.
+    bool MakeRoomFor(std::size_t& open) {
+        for (const auto& p : peers) open += !p.second->Closed();
+        if (open < limits.maxConnections) return true;
+        std::shared_ptr<TcpPeer> crowded, oldest;
+        const auto older = [](const std::shared_ptr<TcpPeer>& a, const std::shared_ptr<TcpPeer>& b) {
+            return !b || a->WaitingSince() < b->WaitingSince();
+        };
+        for (const auto& kv : NotLoggedIn()) {
+            const std::shared_ptr<TcpPeer>& first = kv.second.front();
+            if (kv.second.size() >= limits.MaxNotLoggedInPerAddress() && older(first, crowded)) crowded = first;
+            if (older(first, oldest)) oldest = first;
         }
-        if (waiting >= limits.MaxNotLoggedInPerAddress()) {
-            oldestOfAddress->Close("not logged in, the oldest of " + std::to_string(waiting) +
-                                   " such clients of its address: room for a newer one");
-        } else if (open >= limits.maxConnections) {
-            if (!oldest) return false;
-            oldest->Close("not logged in, the oldest such client of a full front: room for a newer one");
-        }
+        if (!oldest) return false;
+        if (crowded && crowded != oldest)
+            crowded->Close("not logged in, the oldest such client of an address holding " +
+                               std::to_string(limits.MaxNotLoggedInPerAddress()) +
+                               " or more on a full front: room for a newer one",
+                           FrontLimit());
+        else
+            oldest->Close("not logged in, the oldest such client of a full front: room for a newer one", FrontLimit());
         return true;
     }
 
-    // Closes a connection at once.
-    void Refuse(int fd, const std::string& address, const std::string& why) {
-        ::close(fd);
-        connectionLines.Say(name + ": a connection from " + address + " refused: " + why);
+    // Each address keeps at most its share of clients held open without logging in
+    // (connected or logged out for longer than a prompt login takes): its oldest beyond
+    // it are closed. Clients still within that time are left to log in, however many
+    // of one address connect at once.
+    void CloseHeldOpen() {
+        const auto heldSince = Clock::now() - std::chrono::seconds(limits.promptLoginSeconds);
+        const std::size_t share = limits.MaxNotLoggedInPerAddress();
+        for (const auto& kv : NotLoggedIn()) {
+            const auto& clients = kv.second;
+            const std::size_t held = static_cast<std::size_t>(std::count_if(
+                clients.begin(), clients.end(), [&](const auto& c) { return c->WaitingSince() <= heldSince; }));
+            for (std::size_t i = 0; i + share < held; ++i)
+                clients[i]->Close("held open without logging in for " + std::to_string(limits.promptLoginSeconds) +
+                                      " s or more, the oldest of " + std::to_string(held) +
+                                      " such clients of its address",
+                                  AddressLimit());
+        }
     }
 
     void Tick() {
@@ -640,6 +693,7 @@ struct FrontServer::Impl {
             std::vector<std::shared_ptr<TcpPeer>> all;
             for (auto& p : peers) all.push_back(p.second);
             for (auto& p : all) p->Heartbeat();
+            CloseHeldOpen();
             connectionLines.Flush();
             Tick();
         });

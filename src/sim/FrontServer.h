@@ -1,6 +1,6 @@
-// A front's TCP side: accepts clients on one port (at most a set number at a time, fewer
-// of one address that have not logged in, the oldest of those not logged in making room
-// for a new one, and pausing after a failed accept), splits
+// A front's TCP side: accepts clients on one port (at most a set number at a time, the
+// oldest of those not logged in making room for a new one, fewer of one address held open
+// without logging in, and pausing after a failed accept), splits
 // their bytes into checked frames for the front's protocol, queues what the protocol
 // sends, makes long answers a piece at a time as the client takes them, keeps
 // heartbeats, reads a client no faster than it takes what it is sent, and drops a client
@@ -73,6 +73,13 @@ public:
     virtual std::string Address() const = 0;
     // Closes the connection (logged with the reason); OnClose follows later.
     virtual void Close(const std::string& why) = 0;
+    // Closes it after `frames` alone: what was queued and not yet on its way (held back
+    // by the gate, say) is dropped, and `frames` go out after the rest of what is being
+    // written, as far as the connection takes them at once.
+    virtual void CloseAfter(std::string_view frames, const std::string& why) {
+        Send(frames);
+        Close(why);
+    }
     virtual bool Closed() const = 0;
     virtual std::string Describe() const = 0;
 
@@ -111,9 +118,14 @@ struct FrontLimits {
     std::size_t maxConnections = 500;
     int loginTimeoutSeconds = 60;            // 0: no time-out
 
-    // Clients of one address that have not logged in: a quarter of the connections, so
-    // that one address cannot take every slot before a real login (beyond it, its oldest
-    // such client is closed for the new one).
+    // Seconds a client may take to log in before it counts as held open without logging
+    // in (a prompt login on a loaded machine takes a fraction of it).
+    int promptLoginSeconds = 10;
+
+    // Clients of one address held open without logging in: a quarter of the connections,
+    // so that one address cannot take every slot before a real login (beyond it, its
+    // oldest such clients are closed). On a full front an address holding this many
+    // clients not logged in, held open or not, is the first to make room.
     std::size_t MaxNotLoggedInPerAddress() const { return std::max<std::size_t>(1, maxConnections / 4); }
     // A client's requests are not read while this much is unsent to it (read again once
     // half of it went out): one that sends faster than it reads is slowed, not closed.

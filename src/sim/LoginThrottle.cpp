@@ -1,8 +1,6 @@
 // Failed-login bookkeeping.
 #include "sim/LoginThrottle.h"
 
-#include <algorithm>
-
 #include "sim/Errors.h"
 
 namespace Sim {
@@ -21,9 +19,7 @@ bool LoginThrottle::Allowed(const std::string& name, Clock::time_point now) cons
 
 void LoginThrottle::Count(Entry& e, Clock::time_point now) {
     if (++e.failures < kFreeFailures) return;
-    auto pause = kFirstPause;
-    for (int i = kFreeFailures; i < e.failures && pause < kLongestPause; ++i) pause *= 2;
-    e.until = now + std::min<Clock::duration>(pause, kLongestPause);
+    e.until = now + Platform::FailurePause::After(e.failures);
 }
 
 void LoginThrottle::Failed(const std::string& name, bool known, Clock::time_point now) {

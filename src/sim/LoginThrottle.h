@@ -1,7 +1,7 @@
 // Repeated failed logins are slowed down per investor id, from whatever address they come
 // (the same for both fronts): from the kFreeFailures-th failure in a row on, every attempt
-// is refused unchecked until a pause has passed; each further failure doubles the pause,
-// up to a ceiling. A successful login forgets the failures.
+// is refused unchecked until a pause has passed (Platform::FailurePause: each further
+// failure doubles it, up to a ceiling). A successful login forgets the failures.
 // The counts of the broker's own investors are always kept. Names it does not know are
 // counted too (so that they are answered as a wrong password is), and beyond a number
 // the one not heard of for the longest is forgotten; that never touches an investor's
@@ -14,15 +14,17 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/FailurePause.h"
+
 namespace Sim {
 
 class LoginThrottle {
 public:
     using Clock = std::chrono::steady_clock;
 
-    static constexpr int kFreeFailures = 3;
-    static constexpr std::chrono::seconds kFirstPause{1};
-    static constexpr std::chrono::seconds kLongestPause{300};
+    static constexpr int kFreeFailures = Platform::FailurePause::kFreeFailures;
+    static constexpr std::chrono::seconds kFirstPause = Platform::FailurePause::kFirst;
+    static constexpr std::chrono::seconds kLongestPause = Platform::FailurePause::kLongest;
     static constexpr std::size_t kMaxUnknownNames = 10000;
 
     // Whether an attempt for the name may be checked now.

@@ -4,11 +4,12 @@
 // combinations are derived from their legs again.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
 #include "sim/Market.h"
+#include "sim/NumberText.h"
 
 namespace Sim {
 
@@ -46,17 +47,29 @@ bool ToUnsigned(const std::string& text, std::uint64_t& out) {
 
 std::string Market::SaveState(std::int64_t step) const {
     std::string out = std::string(kHeader) + "\t" + tradingDay_ + "\t" + std::to_string(step) + "\n";
-    char buf[512];
+    // Each price exactly (17 digits), as "%.17g" writes it.
+    const auto exactly = [&out](double value) {
+        out += '\t';
+        AppendNumber(out, value, 17);
+    };
+    const auto whole = [&out](auto value) {
+        out += '\t';
+        out += std::to_string(value);
+    };
     for (const Instrument& in : universe_.All()) {
         const Quote& q = quotes_[static_cast<std::size_t>(in.index)];
         if (in.IsCombination() || (q.step == 0 && q.open == 0 && q.volume == 0)) continue;
-        std::snprintf(buf, sizeof buf,
-                      "\t%lld\t%llu\t%.17g\t%.17g\t%.17g\t%.17g\t%.17g\t%.17g\t%d\t%d\t%lld\t%.17g\t%.17g\t%lld\n",
-                      static_cast<long long>(q.step),
-                      static_cast<unsigned long long>(rngs_[static_cast<std::size_t>(in.index)].state), q.last,
-                      q.open, q.high, q.low, q.bid, q.ask, q.bidVolume, q.askVolume,
-                      static_cast<long long>(q.volume), q.turnover, q.openInterest, static_cast<long long>(q.time));
-        out += in.id + buf;
+        out += in.id;
+        whole(static_cast<long long>(q.step));
+        whole(static_cast<unsigned long long>(rngs_[static_cast<std::size_t>(in.index)].state));
+        for (double price : {q.last, q.open, q.high, q.low, q.bid, q.ask}) exactly(price);
+        whole(q.bidVolume);
+        whole(q.askVolume);
+        whole(static_cast<long long>(q.volume));
+        exactly(q.turnover);
+        exactly(q.openInterest);
+        whole(static_cast<long long>(q.time));
+        out += '\n';
     }
     return out;
 }

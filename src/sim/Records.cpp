@@ -1,13 +1,10 @@
 // Writing and checking the records of the broker's data files.
 #include "sim/Records.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
+#include <libdeflate.h>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include <algorithm>
+#include <cstdio>
 
 #include "tradeapi/Wire.h"
 
@@ -46,96 +43,11 @@ bool AllZero(const unsigned char* p, std::size_t size) {
     return std::all_of(p, p + size, [](unsigned char c) { return c == 0; });
 }
 
-// CRC-32 eight bytes at a time (slicing by eight): tables[k][b] is the CRC of byte b
-// followed by k zero bytes.
-using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
-
-const CrcTables& Tables() {
-    static const CrcTables tables = [] {
-        CrcTables t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[0][i] = c;
-        }
-        for (std::size_t k = 1; k < 8; ++k)
-            for (std::size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-        return t;
-    }();
-    return tables;
-}
-
-#if defined(__x86_64__)
-// CRC-32 of whole 16-byte blocks (at least 64 bytes) by carry-less multiplication, folding
-// four 128-bit lanes at a time and reducing the last one (Barrett) to the CRC: about a
-// tenth of the table's work, for journals of gigabytes read back at a restart. `crc` is
-// the register as the table loop keeps it.
-#define VX_CLMUL __attribute__((target("pclmul,sse4.1")))
-
-// Folds 128 bits of remainder `x` over the next 128 bits by the constants `k`.
-VX_CLMUL __m128i Fold(__m128i x, __m128i k, __m128i next) {
-    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), next), _mm_clmulepi64_si128(x, k, 0x00));
-}
-
-VX_CLMUL std::uint32_t CrcBlocks(const unsigned char* p, std::size_t size, std::uint32_t crc) {
-    alignas(16) static const std::uint64_t k1k2[] = {0x0154442bd4, 0x01c6e41596};
-    alignas(16) static const std::uint64_t k3k4[] = {0x01751997d0, 0x00ccaa009e};
-    alignas(16) static const std::uint64_t k5k0[] = {0x0163cd6124, 0x0000000000};
-    alignas(16) static const std::uint64_t poly[] = {0x01db710641, 0x01f7011641};
-    auto load = [](const unsigned char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-    __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
-    __m128i x2 = load(p + 16), x3 = load(p + 32), x4 = load(p + 48);
-    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(k1k2));
-    for (p += 64, size -= 64; size >= 64; p += 64, size -= 64) {
-        x1 = Fold(x1, k, load(p));
-        x2 = Fold(x2, k, load(p + 16));
-        x3 = Fold(x3, k, load(p + 32));
-        x4 = Fold(x4, k, load(p + 48));
-    }
-    k = _mm_load_si128(reinterpret_cast<const __m128i*>(k3k4));
-    x1 = Fold(Fold(Fold(x1, k, x2), k, x3), k, x4);
-    for (; size >= 16; p += 16, size -= 16) x1 = Fold(x1, k, load(p));
-    // 128 bits to 64, then the Barrett reduction to 32.
-    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
-    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k, 0x10));
-    k = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(k5k0));
-    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x00), _mm_srli_si128(x1, 4));
-    k = _mm_load_si128(reinterpret_cast<const __m128i*>(poly));
-    __m128i x2r = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x10);
-    x2r = _mm_clmulepi64_si128(_mm_and_si128(x2r, low32), k, 0x00);
-    return static_cast<std::uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, x2r), 1));
-}
-#undef VX_CLMUL
-
-bool HasCarrylessMultiply() {
-    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-    return has;
-}
-#endif
-
 }  // namespace
 
-std::uint32_t Crc32(const void* data, std::size_t size) {
-    const CrcTables& t = Tables();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    const auto* p = static_cast<const unsigned char*>(data);
-#if defined(__x86_64__)
-    if (size >= 64 && HasCarrylessMultiply()) {
-        std::size_t blocks = size & ~static_cast<std::size_t>(15);
-        crc = CrcBlocks(p, blocks, crc);
-        p += blocks;
-        size -= blocks;
-    }
-#endif
-    for (; size >= 8; p += 8, size -= 8) {
-        std::uint32_t low = crc ^ ReadU32(p);
-        std::uint32_t high = ReadU32(p + 4);
-        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-              t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
-    }
-    for (; size > 0; ++p, --size) crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
+// The CRC-32 of zlib and of the gzip format, which libdeflate computes with the
+// processor's carry-less multiply where it has one.
+std::uint32_t Crc32(const void* data, std::size_t size) { return libdeflate_crc32(0, data, size); }
 
 std::uint32_t RecordBinding(std::string_view belongsTo) { return Crc32(belongsTo.data(), belongsTo.size()); }
 

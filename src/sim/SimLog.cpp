@@ -69,10 +69,11 @@ void FlushLog(bool all) {
     WriteRepeats(Clock::now(), all);
 }
 
-void LimitedLog::Say(const std::string& line, Clock::time_point now) {
+void LimitedLog::Say(const std::string& line, const std::string& limit, Clock::time_point now) {
     Flush(now);
     if (said_ >= kLinesPerSecond) {
         ++leftOut_;
+        if (!limit.empty()) ++leftOutFor_[limit];
         return;
     }
     ++said_;
@@ -81,10 +82,19 @@ void LimitedLog::Say(const std::string& line, Clock::time_point now) {
 
 void LimitedLog::Flush(Clock::time_point now) {
     if (now - second_ < std::chrono::seconds(1)) return;
-    if (leftOut_ > 0) Log(std::to_string(leftOut_) + " more " + what_ + " were not logged");
+    if (leftOut_ > 0) {
+        std::string line = std::to_string(leftOut_) + " more " + what_ + " were not logged";
+        const char* between = ", of them for a limit: ";
+        for (const auto& [limit, count] : leftOutFor_) {
+            line += between + std::to_string(count) + " " + limit;
+            between = ", ";
+        }
+        Log(line);
+    }
     second_ = now;
     said_ = 0;
     leftOut_ = 0;
+    leftOutFor_.clear();
 }
 
 }  // namespace Sim

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace Sim {
@@ -21,7 +22,9 @@ void FlushLog(bool all = false);
 
 // Lines of one kind that can come in floods (refused logins, refused connections): at
 // most a few a second are said; the others are counted, and the count is said once their
-// second is over ("1234 more refused logins were not logged").
+// second is over ("1234 more refused logins were not logged"), with how many of them each
+// limit refused or closed ("…, of them for a limit: 73 the connections of a front (at
+// most 500)").
 class LimitedLog {
 public:
     using Clock = std::chrono::steady_clock;
@@ -29,7 +32,8 @@ public:
 
     // `what` names the lines in the count ("refused logins").
     explicit LimitedLog(std::string what) : what_(std::move(what)) {}
-    void Say(const std::string& line, Clock::time_point now = Clock::now());
+    // `limit`, when not empty, names the limit the line tells of a refusal or a closing for.
+    void Say(const std::string& line, const std::string& limit = {}, Clock::time_point now = Clock::now());
     // Says the count of the lines left out once their second is over (called by a timer).
     void Flush(Clock::time_point now = Clock::now());
 
@@ -38,6 +42,7 @@ private:
     Clock::time_point second_{};  // when the current second began
     int said_ = 0;                // lines said in it
     std::size_t leftOut_ = 0;
+    std::map<std::string, std::size_t> leftOutFor_;  // of them, by the limit they tell of
 };
 
 }  // namespace Sim

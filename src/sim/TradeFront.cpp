@@ -12,6 +12,7 @@
 #include "sim/Queries.h"
 #include "sim/Replies.h"
 #include "sim/SimLog.h"
+#include "tradeapi/PasswordFields.h"
 #include "tradeapi/TradeApi.h"
 
 namespace Sim {
@@ -293,37 +294,44 @@ void TradeFront::Logout(Peer& peer, Session& s, const DecodedFrame& f) {
 void TradeFront::UpdatePassword(Peer& peer, Session& s, const DecodedFrame& f) {
     CThostFtdcUserPasswordUpdateField req{};
     f.Field(req);
+    // The answer names the change without its passwords.
+    CThostFtdcUserPasswordUpdateField answer = req;
+    WipePasswords(answer);
     Account& a = *s.account;
     if (a.Id() != req.UserID) {
-        ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::NoPrivilege, &req);
+        ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::NoPrivilege, &answer);
     } else if (!a.password.Matches(req.OldPassword)) {
-        ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::OldPasswordMismatch, &req);
+        ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::OldPasswordMismatch, &answer);
     } else if (req.NewPassword[0] == 0) {
-        ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::EmptyPassword, &req);
+        ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::EmptyPassword, &answer);
     } else if (!core_.ChangePassword(a, &Account::password, req.NewPassword)) {
-        ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::NotStored, &req);
+        ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::NotStored, &answer);
     } else {
         CThostFtdcRspInfoField ok = RspInfo(Error::None);
-        Reply(peer, Msg::RspUserPasswordUpdate, f.requestId, &req, &ok);
+        Reply(peer, Msg::RspUserPasswordUpdate, f.requestId, &answer, &ok);
     }
+    WipePasswords(req);
 }
 
 void TradeFront::UpdateFundPassword(Peer& peer, Session& s, const DecodedFrame& f) {
     CThostFtdcTradingAccountPasswordUpdateField req{};
     f.Field(req);
+    CThostFtdcTradingAccountPasswordUpdateField answer = req;
+    WipePasswords(answer);
     Account& a = *s.account;
     if (a.Id() != req.AccountID) {
-        ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::NoPrivilege, &req);
+        ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::NoPrivilege, &answer);
     } else if (!a.fundPassword.Matches(req.OldPassword)) {
-        ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::OldPasswordMismatch, &req);
+        ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::OldPasswordMismatch, &answer);
     } else if (req.NewPassword[0] == 0) {
-        ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::EmptyPassword, &req);
+        ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::EmptyPassword, &answer);
     } else if (!core_.ChangePassword(a, &Account::fundPassword, req.NewPassword)) {
-        ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::NotStored, &req);
+        ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::NotStored, &answer);
     } else {
         CThostFtdcRspInfoField ok = RspInfo(Error::None);
-        Reply(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, &req, &ok);
+        Reply(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, &answer, &ok);
     }
+    WipePasswords(req);
 }
 
 void TradeFront::ConfirmSettlement(Peer& peer, Session& s, const DecodedFrame& f) {
@@ -353,6 +361,11 @@ std::string TradeFront::NoticeFrames(const std::string& investor, const std::str
     piece.FieldContent[0] = 0;
     Wire::AppendFrame(frames, Msg::RtnTradingNotice, 0, true, 0, nullptr, &piece);
     return frames;
+}
+
+void TradeFront::Farewell(const std::string& utf8Text) {
+    for (auto& [id, s] : sessions_)
+        if (s.account && s.peer) s.peer->CloseAfter(NoticeFrames(s.account->Id(), utf8Text), "the broker ends");
 }
 
 void TradeFront::PushTradingNotice(const std::string& investor, const std::string& utf8Text) {

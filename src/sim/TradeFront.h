@@ -34,6 +34,9 @@ public:
 
     // Sends a trading notice, in pieces, to the investor's sessions.
     void PushTradingNotice(const std::string& investor, const std::string& utf8Text);
+    // Tells every logged-in session the notice and closes it, dropping what it was not
+    // yet sent (answers held back among it): the broker ends.
+    void Farewell(const std::string& utf8Text);
     // The seam asked whether to serve each request (null: none; FrontSeam.h).
     void SetSeam(IFrontSeam* seam) { seam_ = seam; }
 

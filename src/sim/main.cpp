@@ -1,5 +1,7 @@
 // vxsimbroker: the simulated broker as a program. Serves its trading and market-data
-// fronts until interrupted (SIGINT or SIGTERM), then keeps what must be kept and ends.
+// fronts until interrupted (SIGINT or SIGTERM), then keeps what must be kept and ends;
+// or until its data folder is no longer at its path, and then ends at once (exit 3).
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -29,7 +31,9 @@ Options:
                           sim/simbroker.xml beside the program, else one built-in
                           demo account (broker 9999, investor 000001, password 123456)
   --data DIR              folder that keeps every account's days, statements and
-                          passwords across restarts (default: nothing is kept)
+                          passwords across restarts (default: nothing is kept); the
+                          broker ends (exit status 3) when DIR no longer names the
+                          folder it keeps (moved away, replaced or removed)
   --fsync                 every change reaches the disk before it is acknowledged, so
                           that an operating-system crash or power cut loses nothing
                           acknowledged (default: a killed broker loses nothing, an
@@ -61,10 +65,12 @@ Options:
                           when installed)
   --query-limit N         queries a session may have waiting for answers (default 1);
                           one more is refused with error 90 (query not ready)
-  --max-connections N     clients each front serves at once (default 500); of one
-                          address at most a quarter of N that have not logged in.
-                          Beyond either, the oldest client not logged in is closed
-                          for the new one; with all of them logged in, it is refused
+  --max-connections N     clients each front serves at once (default 500): beyond it
+                          the oldest client not logged in is closed for the new one
+                          (first of an address holding a quarter of N or more not
+                          logged in); with all of them logged in, it is refused. Of
+                          one address at most a quarter of N are kept open without
+                          logging in for 10 s: its oldest beyond are closed
   --max-sessions N        sessions one investor may have logged in on each front
                           (default 20; at most half of --max-connections count, so
                           that another investor always gets in); one more is refused
@@ -234,12 +240,19 @@ int main(int argc, char** argv) {
         ::setrlimit(RLIMIT_NOFILE, &files);
     }
 
-    // Signals are taken by sigwait below, not by handlers on the broker's thread.
+    // Signals are taken by sigwait below, not by handlers on the broker's thread; the
+    // broker's thread raises SIGUSR1 when the broker ends on its own.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::atomic<bool> ended{false};
+    options.ended = [&ended] {
+        ended = true;
+        ::kill(::getpid(), SIGUSR1);
+    };
 
     Sim::Broker broker(options);
     if (!broker.Start(error)) return Fail(error);
@@ -247,7 +260,14 @@ int main(int argc, char** argv) {
                 broker.MdFront().c_str(), broker.TradingDay().c_str());
     std::fflush(stdout);
     int signal = 0;
-    sigwait(&signals, &signal);
+    do sigwait(&signals, &signal);
+    while (signal == SIGUSR1 && !ended);
+    if (signal == SIGUSR1) {
+        broker.Stop();
+        std::fprintf(stderr, "vxsimbroker: ended: its data folder %s is no longer the folder it kept (see above)\n",
+                     options.core.dataDir.c_str());
+        return 3;
+    }
     Sim::Log(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
     broker.Stop();
     return 0;

@@ -636,6 +636,13 @@ bool ClientConnection::Impl::Received(unsigned gen, std::size_t n, bool& heard) 
             handler.OnConnected(hello);
         } else if (frame.msg != Wire::Msg::Heartbeat) {
             handler.OnFrame(frame);
+            // An answer to a password change from a front that says the passwords back:
+            // its bytes are overwritten where they were read once the handler has it.
+            if (frame.msg == Wire::Msg::RspUserPasswordUpdate ||
+                frame.msg == Wire::Msg::RspTradingAccountPasswordUpdate) {
+                decoder.WipeLast();
+                ::explicit_bzero(readBuffer.data(), n);
+            }
         }
         if (Stale(gen)) return false;  // the handler stopped the connection
     }

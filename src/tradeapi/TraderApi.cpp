@@ -12,6 +12,7 @@
 #include "tradeapi/ClientConnection.h"
 #include "tradeapi/ClientOptions.h"
 #include "tradeapi/FlowFile.h"
+#include "tradeapi/PasswordFields.h"
 #include "tradeapi/RequestLimiter.h"
 #include "tradeapi/TradeApi.h"
 
@@ -268,6 +269,16 @@ private:
         spi->CALL(has ? &v : nullptr, pInfo, f.requestId, f.isLast); \
         break;                                                     \
     }
+// A password change's answer: what a front said back of its passwords is wiped once the
+// callback has it.
+#define RSP_PASSWORDS(MSG, T, CALL)                                \
+    case Msg::MSG: {                                               \
+        T v{};                                                     \
+        bool has = f.Field(v);                                     \
+        spi->CALL(has ? &v : nullptr, pInfo, f.requestId, f.isLast); \
+        WipePasswords(v);                                          \
+        break;                                                     \
+    }
 #define RTN(MSG, T, CALL)         \
     case Msg::MSG: {              \
         T v{};                    \
@@ -283,9 +294,9 @@ private:
             RSP(RspAuthenticate, CThostFtdcRspAuthenticateField, OnRspAuthenticate)
             RSP(RspUserLogin, CThostFtdcRspUserLoginField, OnRspUserLogin)
             RSP(RspUserLogout, CThostFtdcUserLogoutField, OnRspUserLogout)
-            RSP(RspUserPasswordUpdate, CThostFtdcUserPasswordUpdateField, OnRspUserPasswordUpdate)
-            RSP(RspTradingAccountPasswordUpdate, CThostFtdcTradingAccountPasswordUpdateField,
-                OnRspTradingAccountPasswordUpdate)
+            RSP_PASSWORDS(RspUserPasswordUpdate, CThostFtdcUserPasswordUpdateField, OnRspUserPasswordUpdate)
+            RSP_PASSWORDS(RspTradingAccountPasswordUpdate, CThostFtdcTradingAccountPasswordUpdateField,
+                          OnRspTradingAccountPasswordUpdate)
             RSP(RspOrderInsert, CThostFtdcInputOrderField, OnRspOrderInsert)
             RSP(RspOrderAction, CThostFtdcInputOrderActionField, OnRspOrderAction)
             RSP(RspQueryMaxOrderVolume, CThostFtdcQueryMaxOrderVolumeField, OnRspQueryMaxOrderVolume)
@@ -339,6 +350,7 @@ private:
             ERRRTN(ErrRtnQueryBankBalanceByFuture, CThostFtdcReqQueryAccountField, OnErrRtnQueryBankBalanceByFuture)
             RTN(RtnErrorConditionalOrder, CThostFtdcErrorConditionalOrderField, OnRtnErrorConditionalOrder)
 #undef RSP
+#undef RSP_PASSWORDS
 #undef RTN
 #undef ERRRTN
         case Msg::RspError:

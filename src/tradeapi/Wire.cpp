@@ -205,7 +205,7 @@ void FrameDecoder::Feed(const void* data, std::size_t size) {
     // partial frame plus what just arrived.
     if (pos_ > 0 && (pos_ == buffer_.size() || pos_ > 64 * 1024)) {
         buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(pos_));
-        pos_ = 0;
+        pos_ = last_ = 0;
     }
     const auto* p = static_cast<const unsigned char*>(data);
     buffer_.insert(buffer_.end(), p, p + size);
@@ -213,14 +213,14 @@ void FrameDecoder::Feed(const void* data, std::size_t size) {
 
 void FrameDecoder::Reset() {
     buffer_.clear();
-    pos_ = 0;
+    pos_ = last_ = 0;
     error_.clear();
 }
 
 FrameDecoder::Result FrameDecoder::Fail(std::string why) {
     error_ = std::move(why);
     buffer_.clear();
-    pos_ = 0;
+    pos_ = last_ = 0;
     return Result::Error;
 }
 
@@ -290,8 +290,11 @@ FrameDecoder::Result FrameDecoder::Next(DecodedFrame& frame) {
     case ParseResult::Error: return Fail(std::move(why));
     case ParseResult::Frame: break;
     }
+    last_ = pos_;
     pos_ += length;
     return Result::Frame;
 }
+
+void FrameDecoder::WipeLast() { ::explicit_bzero(buffer_.data() + last_, pos_ - last_); }
 
 }  // namespace TradeApi::Wire

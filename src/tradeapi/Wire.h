@@ -199,6 +199,8 @@ public:
 
     void Feed(const void* data, std::size_t size);
     Result Next(DecodedFrame& frame);
+    // Overwrites the bytes of the frame Next gave last (one that carried a secret).
+    void WipeLast();
     const std::string& Error() const { return error_; }
     void Reset();
 
@@ -206,6 +208,7 @@ private:
     Result Fail(std::string why);
 
     std::vector<unsigned char> buffer_;
+    std::size_t last_ = 0;  // where the frame Next gave last begins
     std::size_t pos_ = 0;
     std::string error_;
 };

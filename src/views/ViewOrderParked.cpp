@@ -42,8 +42,8 @@ CViewOrderParked::CViewOrderParked(const std::string& paneName)
       m_StopOrders(m_Book) {}
 
 CViewOrderParked::~CViewOrderParked() {
-    // Whatever ends the session (an exit the trader confirmed, a desktop logout), the
-    // orders still unsent stay in the file for the next start to tell.
+    // Whatever else ends the session (a desktop logout), the orders still unsent stay in
+    // the file for the next start to tell; those the trader deleted at the exit are gone.
     if (m_pKeeper && m_List.IsWindow()) KeepNow();
     // The list goes before the book's host does; its rows are dropped with it.
     if (m_List.IsWindow()) m_List.DestroyWindow();
@@ -68,7 +68,13 @@ LRESULT CViewOrderParked::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
               boost::function<void(const CTopic&, const CVxEnumInstrumentStatus&)>(
                   [this](const CTopic& topic, const CVxEnumInstrumentStatus& status) {
                       m_Book.OnExchangeStatus(topic.GetInt("ExchangeID"), status);
+                      SettlePhasesSoon();
                   }));
+    Subscribe(CTopic(Item("CORE_MSG", "OnProductStatus", 1)),
+              boost::function<void(const CVxStructInstrumentStatus&)>([this](const CVxStructInstrumentStatus& status) {
+                  m_Book.OnProductStatus(status.ExchangeID.code, status.InstrumentID, status.InstrumentStatus);
+                  SettlePhasesSoon();
+              }));
     Subscribe(Views::RefreshTopic("NewTradingDay"), boost::function<void()>([this] { m_Book.OnNewTradingDay(); }));
     Subscribe(Views::RefreshTopic("ALL_INITED"), boost::function<void()>([this] {
                   TellLostOrders();
@@ -88,7 +94,8 @@ LRESULT CViewOrderParked::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
                   m_bStatementWaits = false;
                   Later([this] { m_Book.SendArmed(); });
               }));
-    m_pKeeper = std::make_unique<CLocalOrderKeeper>(CConfig::GetInstance().GetUserFilePath("localorders.txt"));
+    m_pKeeper = std::make_unique<CLocalOrderKeeper>(CConfig::GetInstance().GetUserFilePath("localorders.txt"),
+                                                    [this] { KeepNow(); });
     m_LostOrders = m_pKeeper->ReadLost();
     m_List.SetColumnFormat("触发条件", ListCtrl::ITEM_FORMAT_NUMERIC,
                            ListCtrl::ITEM_FLAGS_PRICE | ListCtrl::ITEM_FLAGS_EDIT_NUMBER | ListCtrl::ITEM_FLAGS_RIGHT);
@@ -97,6 +104,11 @@ LRESULT CViewOrderParked::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_List.SetColumnFormat("报单价格", ListCtrl::ITEM_FORMAT_NUMERIC,
                            ListCtrl::ITEM_FLAGS_PRICE | ListCtrl::ITEM_FLAGS_EDIT_FLOAT | ListCtrl::ITEM_FLAGS_RIGHT);
     return TRUE;
+}
+
+void CViewOrderParked::DeleteUnsentOrders() {
+    m_Book.DeleteUnsent();
+    if (m_pKeeper) KeepNow();
 }
 
 LRESULT CViewOrderParked::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
@@ -228,8 +240,13 @@ std::string CViewOrderParked::TradingWait() {
 }
 
 bool CViewOrderParked::NeverReachedTrading(const CVxStructOrder& refused) {
-    // The broker's error while the day's statement is not confirmed (CTP's own number).
+    // The broker's error while the day's statement is not confirmed (CTP's own number):
+    // nothing goes out until it is. The gateway's refusal for a lost session may come in
+    // before the news of the loss: nothing goes out until the next log-in.
     constexpr int kStatementNotConfirmed = 42;
+    if (refused.StatusMsg.code == kStatementNotConfirmed) m_bStatementWaits = true;
+    const std::string& why = refused.StatusMsg.text;
+    if (why == kTradeDownOrderNotSent || why == kTradeDownCancelNotSent) m_bTradeDown = true;
     return refused.StatusMsg.code == kGatewayApiFailed || refused.StatusMsg.code == kStatementNotConfirmed;
 }
 
@@ -239,6 +256,18 @@ void CViewOrderParked::LogEvent(const std::string& text) {
 
 void CViewOrderParked::Later(std::function<void()> work) {
     Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([work = std::move(work)] { work(); }), 0);
+}
+
+void CViewOrderParked::SettlePhasesSoon() {
+    // The returns of one moment come together: half a second holds them on a loaded
+    // machine, and a product's return later than that still finds its order unspent.
+    constexpr double kPhasesSettle = 0.5;
+    if (m_PhasesTimer) return;
+    m_PhasesTimer = Dispatcher::CDispatcherAgent::SetTimer(boost::function<void()>([this] {
+                                                              m_PhasesTimer = 0;
+                                                              m_Book.OnPhasesSettled();
+                                                          }),
+                                                          kPhasesSettle);
 }
 
 void CViewOrderParked::ScheduleKeep() {
@@ -253,24 +282,42 @@ void CViewOrderParked::ScheduleKeep() {
 void CViewOrderParked::KeepNow() {
     // Orders lost before and not told yet stay in the file until they are.
     std::vector<std::string> lines = m_LostOrders;
-    for (int i = 0; i < GetRowCount(); ++i)
-        if (IsKeptLocalOrder(GetRow(i))) lines.push_back(DescribeLocalOrder(GetRow(i)));
+    std::vector<const CVxStructOrder*> waiting;
+    for (int i = 0; i < GetRowCount(); ++i) {
+        if (!IsKeptLocalOrder(GetRow(i))) continue;
+        lines.push_back(DescribeLocalOrder(GetRow(i)));
+        waiting.push_back(&GetRow(i));
+    }
     m_pKeeper->Keep(lines);
     // The last session's file, unreadable at the start, could be read now: its orders are
     // told as those read at the start are.
     const std::vector<std::string> found = m_pKeeper->TakeFoundLost();
     m_LostOrders.insert(m_LostOrders.end(), found.begin(), found.end());
     if (!found.empty() && m_bDayLoaded && m_List.IsWindow()) TellLostOrders();
+    TellNotRecorded(waiting);
+}
+
+void CViewOrderParked::TellNotRecorded(const std::vector<const CVxStructOrder*>& waiting) {
+    const bool newFailure = !m_pKeeper->TakeFailure().empty();
+    const std::string why = m_pKeeper->NotRecorded();
+    const bool willRecord = m_pKeeper->WillRecord();
+    if (why.empty() || newFailure || willRecord != m_bToldWillRecord) m_NotRecordedTold.clear();
+    if (why.empty()) return;
     // Told at once: these are the orders a stop relies on, and a terminal that ends
     // uncleanly now could not tell the next start that they were lost.
-    const std::string failure = m_pKeeper->TakeFailure();
-    if (!failure.empty() && m_List.IsWindow())
-        Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
-             CVxParam(boost::tuple<std::string, std::string>(
-                 "本地预埋单和条件单无法记录到用户文件夹:\n" + failure +
-                     "\n\n这些单子仍在本终端中等候发出。但在记录下来之前，如果本终端意外结束（被强制结束、断电），"
-                     "下次启动时不能提示它们已经失效。\n问题解决后（腾出磁盘空间，或改正用户文件夹的写权限），程序会自动记录，不再另行提示。",
-                 "警告")));
+    std::string orders;
+    for (const CVxStructOrder* row : waiting)
+        if (m_NotRecordedTold.insert(row->UniqueID).second) orders += DescribeLocalOrder(*row) + "\n";
+    if (orders.empty() || !m_List.IsWindow()) return;
+    m_bToldWillRecord = willRecord;
+    Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
+         CVxParam(boost::tuple<std::string, std::string>(
+             "本地预埋单和条件单无法记录到用户文件夹:\n" + why + "\n\n没有记录的单子:\n" + orders +
+                 "\n这些单子仍在本终端中等候发出。但在记录下来之前，如果本终端意外结束（被强制结束、断电），"
+                 "下次启动时不能提示它们已经失效。\n" +
+                 (willRecord ? "问题解决后（腾出磁盘空间，或改正上面所说的文件或文件夹的权限），程序会自动记录。"
+                             : "本终端不再记录它们。"),
+             "警告")));
 }
 
 void CViewOrderParked::TellLostOrders() {
@@ -291,4 +338,9 @@ void CViewOrderParked::TellLostOrders() {
 void CViewOrderParked::ReportError(const std::string& text) {
     VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "ORDER", text);
     Views::ShowError(*this, text);
+}
+
+void CViewOrderParked::ReportWaiting(const std::string& text) {
+    Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
+         CVxParam(boost::tuple<std::string, std::string>(text, "预埋单等待发出")));
 }

@@ -2,10 +2,10 @@
 // orders, local conditional orders among them the stop-loss and take-profit orders it
 // builds for positions) and the conditional orders resting at the broker. Its list is the
 // only store of local orders; they are lost when the program ends (the note says so, and
-// the main frame asks AllOrdersSent before quitting), and the waiting ones are kept on
-// disk only so that the next start tells which were lost when the program ended with
-// some of them unsent. The book (views/logic) decides what happens; this pane gives it the
-// list, the trading core and the order service.
+// the main frame asks AllOrdersSent before quitting: 确定 deletes them), and the waiting
+// ones are kept on disk only so that the next start tells which were lost when the
+// program ended otherwise with some of them unsent. The book (views/logic) decides what
+// happens; this pane gives it the list, the trading core and the order service.
 #pragma once
 
 #include <functional>
@@ -60,8 +60,13 @@ public:
     void AddOrder(const VxDataType::CVxStructOrder& order) { m_Book.AddOrder(order); }
     // No row waits to be sent.
     bool AllOrdersSent() const { return m_Book.AllOrdersSent(); }
+    // The trader quits and chose to delete the rows that wait: none is left for the next
+    // start to tell as lost (the file is written now: the windows go before the pane).
+    void DeleteUnsentOrders();
     void SendOrder(const VxDataType::CVxStructOrder& row, bool cancelFirst) { m_Book.SendOrder(row, cancelFirst); }
     void RemoveOrders(const std::vector<VxDataType::CVxStructOrder>& rows) { m_Book.RemoveOrders(rows); }
+    // Whether a row took back this refused request to send it again (CParkedOrderBook::TookBack).
+    bool TookBack(const VxDataType::CVxStructOrder& refused) { return m_Book.TookBack(refused); }
 
     // The stop-order builders (called by the positions pane's stop-loss scan).
     void UpdateStopOrders(const CStopPositionSummary& position, const VxDataType::CVxTypeInstrumentID& id) override {
@@ -113,15 +118,22 @@ private:
     bool MakeOrderPack(VxDataType::CVxOrderActionPack& pack, const std::string& description, bool* confirm,
                        int packAction) override;
     void ReportError(const std::string& text) override;
+    void ReportWaiting(const std::string& text) override;
     void LogEvent(const std::string& text) override;
 
     // Runs `work` once the deliveries queued now are done (the order service hears of a
     // login from the same publication as this pane).
     void Later(std::function<void()> work);
+    // A status return came: the book acts on the phases a moment later, when the returns
+    // that come with it (an exchange's, then its products' apart from it) are in too.
+    void SettlePhasesSoon();
     // The waiting local orders go to the keeper once the current changes are done.
     void ScheduleKeep();
     // The waiting local orders, and those lost before and not told yet, to the keeper now.
     void KeepNow();
+    // Each waiting order the keeper could not record is told once, at once; all of them
+    // again when recording fails anew, or when it will no longer be tried.
+    void TellNotRecorded(const std::vector<const VxDataType::CVxStructOrder*>& waiting);
     // The first time the day is loaded: the trader is told of the orders the last session
     // left unsent when it ended.
     void TellLostOrders();
@@ -137,9 +149,13 @@ private:
     std::vector<std::string> m_LostOrders;  // told at the first load of the day
     bool m_bDayLoaded = false;              // the lost orders were told (or there were none)
     bool m_bKeepScheduled = false;
+    std::set<VxDataType::CVxOrderUniqueID> m_NotRecordedTold;  // told as not recorded
+    bool m_bToldWillRecord = false;  // what the last of those boxes said of recording later
     // The trading connection as the order service sees it: down from a lost front until
     // the next login.
     bool m_bTradeDown = false;
     // The day's statement is shown, or was not confirmed: the broker takes no order.
     bool m_bStatementWaits = false;
+    // The book acts on the trading phases once the status returns of a moment are in.
+    long m_PhasesTimer = 0;
 };

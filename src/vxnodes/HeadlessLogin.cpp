@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "datatype/VxAccount.h"
 #include "datatype/VxTypes.h"
 #include "dispatcher/DispatcherAgent.h"
+#include "platform/MaskedSecret.h"
 #include "platform/MessageCore.h"
 #include "platform/OneHeap.h"
 #include "settings/TradingCalendarFiles.h"
@@ -34,8 +36,10 @@ const char* kUsage = R"(用法: vxlogin [选项]
   --md-front 地址         行情前置，可重复（默认 tcp://127.0.0.1:41213）
   --broker 代码           期货公司代码（默认 9999）
   --user 代码             投资者代码（默认 000001）
-  --password 密码         交易密码（默认：演示账户的密码）；设置了环境变量
-                          VX_PASSWORD 时用它代替默认密码
+  --password-file 文件    从文件的第一行读交易密码（文件为 - 时读标准输入）
+                          （默认：演示账户的密码；设置了环境变量 VX_PASSWORD 时用它）
+  --password 密码         交易密码；命令行参数本机的每个用户都看得到（ps），
+                          请改用 --password-file
   --one-time-password 密码
                           动态口令
   --sim                   在本进程中以空闲端口启动模拟柜台并登录（此时不用所给的前置）
@@ -57,6 +61,19 @@ int Fail(const std::string& text) {
     return 2;
 }
 
+// The first line of the file (standard input for "-"), without its line end; false when
+// it cannot be read.
+bool ReadPasswordFile(const std::string& path, std::string& password) {
+    FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "re");
+    if (!file) return false;
+    Platform::WipeString(password);
+    for (int c; (c = std::fgetc(file)) != EOF && c != '\n';) password += static_cast<char>(c);
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    const bool read = !std::ferror(file);
+    if (file != stdin) std::fclose(file);
+    return read;
+}
+
 // 0 to go on, else the exit status.
 int ReadOptions(int argc, char** argv, Options& options) {
     if (const char* password = std::getenv("VX_PASSWORD")) options.password = password;
@@ -75,7 +92,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
             continue;
         }
         if (i + 1 >= argc) return Fail("未知选项或缺少取值: " + arg + "（见 --help）");
-        const std::string value = argv[++i];
+        std::string value = argv[++i];
         if (arg == "--front")
             options.tradeFronts.push_back(value);
         else if (arg == "--md-front")
@@ -84,11 +101,15 @@ int ReadOptions(int argc, char** argv, Options& options) {
             options.broker = value;
         else if (arg == "--user")
             options.user = value;
-        else if (arg == "--password")
-            options.password = value;
-        else if (arg == "--one-time-password")
+        else if (arg == "--password") {
+            options.password.swap(value);
+            // What other users' ps shows of the command line from here on.
+            ::explicit_bzero(argv[i], std::strlen(argv[i]));
+        } else if (arg == "--password-file") {
+            if (!ReadPasswordFile(value, options.password)) return Fail("无法读取密码文件 " + value);
+        } else if (arg == "--one-time-password") {
             options.oneTimePassword = value;
-        else if (arg == "--timeout") {
+        } else if (arg == "--timeout") {
             char* end = nullptr;
             const long seconds = std::strtol(value.c_str(), &end, 10);
             if (*end || seconds < 1 || seconds > 3600) return Fail("--timeout 的取值为 1 到 3600 秒");
@@ -188,6 +209,7 @@ int Run(Options options) {
     const auto login = boost::make_tuple(options.tradeFronts, options.mdFronts, CVxTypeBrokerID(options.broker),
                                          CVxTypeUserID(options.user), CVxTypePassword(options.password),
                                          CVxTypePassword(options.oneTimePassword));
+    Platform::WipeString(options.password);
     CVxNode* instance = factory->CreateAndCall("LOGIN_Process", "Login", CVxParam(login), CTopic(), "", nullptr);
     if (!instance) return Fail("节点图中没有 \"LOGIN_Process\"");
     const long id = instance->GetId();

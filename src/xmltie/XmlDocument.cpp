@@ -154,25 +154,33 @@ std::string EncodeGbk(const std::string& utf8) {
     return out;
 }
 
+// The length of the well-formed UTF-8 sequence at `i` (0 when the bytes there are none:
+// no overlong forms, surrogates or code points above U+10FFFF).
+std::size_t Utf8SequenceAt(const std::string& s, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const std::size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    bool ok = n != 0 && i + n <= s.size();
+    for (std::size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    if (ok && n >= 3) {
+        const unsigned char d = static_cast<unsigned char>(s[i + 1]);
+        ok = !(c == 0xE0 && d < 0xA0) && !(c == 0xED && d >= 0xA0) && !(c == 0xF0 && d < 0x90) && !(c == 0xF4 && d >= 0x90);
+    }
+    return ok ? n : 0;
+}
+
+bool IsWellFormedUtf8(const std::string& s) {
+    for (std::size_t i = 0, n; i < s.size(); i += n)
+        if ((n = Utf8SequenceAt(s, i)) == 0) return false;
+    return true;
+}
+
 // Replaces every byte that does not belong to a well-formed UTF-8 sequence with '?': the
 // parser trusts lead bytes and would step past the end of a truncated sequence.
 void SanitizeUtf8(std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-        bool ok = n != 0 && i + n <= s.size();
-        for (std::size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (ok && n >= 3) {
-            const unsigned char d = static_cast<unsigned char>(s[i + 1]);
-            // No overlong forms, surrogates or code points above U+10FFFF.
-            ok = !(c == 0xE0 && d < 0xA0) && !(c == 0xED && d >= 0xA0) && !(c == 0xF0 && d < 0x90) && !(c == 0xF4 && d >= 0x90);
-        }
-        if (!ok) {
-            s[i] = '?';
-            n = 1;
-        }
-        i += n;
+    for (std::size_t i = 0, n; i < s.size(); i += n) {
+        if ((n = Utf8SequenceAt(s, i)) != 0) continue;
+        s[i] = '?';
+        n = 1;
     }
 }
 
@@ -265,8 +273,11 @@ bool ReadXmlFile(const std::string& path, TiXmlDocument& doc, std::string* error
 }
 
 bool ParseXmlBytes(std::string data, TiXmlDocument& doc, std::string* error) {
-    if (StartsWith(data, 0, "\xEF\xBB\xBF")) data.erase(0, 3);
-    else if (IsGbkEncoding(DeclaredEncoding(data))) data = Platform::GbkToUtf8(data);
+    // A byte-order mark says UTF-8, unless what follows it is not UTF-8 and the file
+    // declares GBK (an editor put the mark before GB2312 text): read as declared then.
+    const bool marked = StartsWith(data, 0, "\xEF\xBB\xBF");
+    if (marked) data.erase(0, 3);
+    if (IsGbkEncoding(DeclaredEncoding(data)) && (!marked || !IsWellFormedUtf8(data))) data = Platform::GbkToUtf8(data);
     // Line ends as the library reads them from files: CR LF and lone CR become LF.
     std::string text;
     text.reserve(data.size());

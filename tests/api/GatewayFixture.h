@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ struct FakeCore : Api::IGatewayCore {
     std::vector<std::pair<CTopic, VxDataType::CVxStructTrade>> trades;
     std::vector<std::pair<CTopic, VxDataType::CVxStructQuote>> quotes;
     std::vector<std::pair<int, int>> statuses;  // (exchange, status)
+    std::vector<std::string> productStatuses;   // "exchange product status"
     std::map<int, int> offsets;
     std::vector<std::string> log;  // subscription calls in order
     std::set<std::string> subscribed;
@@ -64,6 +66,10 @@ struct FakeCore : Api::IGatewayCore {
     std::function<void(const CTopic&)> duringQuote;  // runs inside each quote's handling
     void OnExchangeStatus(VxDataType::CVxEnumExchangeType exchange, VxDataType::CVxEnumInstrumentStatus status) override {
         statuses.emplace_back(exchange.code, status.code);
+    }
+    void OnProductStatus(VxDataType::CVxEnumExchangeType exchange, const VxDataType::CVxTypeInstrumentID& product,
+                         VxDataType::CVxEnumInstrumentStatus status) override {
+        productStatuses.push_back(std::to_string(exchange.code) + " " + product.ToString() + " " + char(status.code));
     }
     void SetExchangeTimeOffset(VxDataType::CVxEnumExchangeType exchange, int seconds) override {
         offsets[exchange.code] = seconds;
@@ -94,6 +100,13 @@ struct FakeCore : Api::IGatewayCore {
     VxDataType::CVxStructAccount& MutableAccount() override { return account; }
     void MarkAccountChanged() override { ++accountMarks; }
     void PublishRefreshData() override { ++refreshes; }
+    // The quote's price now of an insert priced by a rule, when the test sets one.
+    std::optional<double> quotedPrice;
+    bool RepriceByRule(VxDataType::CVxStructOrder& order) override {
+        if (!order.Price.IsQuoteRule() || !quotedPrice) return false;
+        order.Price.price.value = *quotedPrice;
+        return true;
+    }
     // The order manager's numbering: a new group hands out sequence 1 and counts on from 2.
     VxDataType::CVxOrderUniqueID NewGroupOrderID() override {
         const std::uint32_t group = nextGroup++;

@@ -25,6 +25,7 @@
 #include "ScopedEnv.h"
 #include "TempDir.h"
 #include "api/ApiWrapper.h"
+#include "api/FlowFolder.h"
 #include "api/SpiHandlers.h"
 #include "platform/MessageCore.h"
 #include "platform/UserTemp.h"
@@ -399,6 +400,19 @@ TEST(FlowFolders, TheProcessFolderGoesWithItsLastUserAndThoseOfEndedProcessesAtS
     EXPECT_TRUE(std::filesystem::exists(own / "DialogRsp.con")) << "still in use";
     second.reset();
     EXPECT_FALSE(std::filesystem::exists(own));
+}
+
+// A TMPDIR that names no folder (a session's folder gone) leaves the system's temporary
+// folder for the flow files, not the user folder.
+TEST(FlowFolders, ATemporaryFolderThatIsNotThereLeavesTheSystemsOne) {
+    VxTest::TempDir tmp;
+    VxTest::ScopedEnv tmpdir("TMPDIR", (tmp.path / "gone").string());
+    const std::string own = "/tmp/vxterminal-" + std::to_string(::getuid());
+    EXPECT_EQ(Platform::UserTempFolder(), own);
+    const std::string name = "flowtest-" + std::to_string(::getpid());
+    EXPECT_EQ(Api::MakeFlowPath(name), own + "/" + name + "/");
+    std::filesystem::remove_all(own + "/" + name);
+    EXPECT_FALSE(std::filesystem::exists(tmp.path / "gone")) << "made the folder TMPDIR names";
 }
 
 TEST_F(Marshalling, NoObjectWhenTheCreatorGivesNone) {

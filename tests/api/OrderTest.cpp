@@ -165,6 +165,32 @@ TEST_F(Orders, RequestsSentInTurnWaitForThePaceAndGoOutInOrderWhileATypedOrderIs
     EXPECT_EQ(sent, (std::vector<std::string>{"cancel 16301", "cancel 16302", "insert 16390", "cancel 16303"}));
 }
 
+// An insert held for the pace whose price the program took from the quote by a rule goes
+// out at the price the quote gives when it leaves; one with a typed price goes out as typed.
+TEST_F(Orders, AnInsertHeldForThePaceTakesItsRulesPriceFromTheQuoteWhenItLeaves) {
+    TraderJournal().results["ReqOrderInsert"] = TradeApi::kTooManyPerSecond;
+    CVxStructOrder ruled = Request(16390);
+    ruled.Price.kind = CVxDescriptorPrice::DescType::Opposite;
+    ruled.Price.adjustment = 2;
+    gateway->ReqOrderInsertOrAction(Asker(5), ruled, true);
+    gateway->ReqOrderInsertOrAction(Asker(5), Request(16391), true);
+    Settle();
+    ASSERT_EQ(gateway->PacedRequestCount(), 2u);
+
+    // The market moved while they waited.
+    core.quotedPrice = 3987;
+    const std::size_t before = TraderJournal().Calls().size();
+    TraderJournal().results.clear();
+    Platform::PumpUntil([&] { return gateway->PacedRequestCount() == 0; }, std::chrono::seconds(5));
+    const std::vector<ApiCall> calls = TraderJournal().Calls();
+    std::vector<std::pair<std::string, double>> sent;
+    for (std::size_t i = before; i < calls.size(); ++i) {
+        const auto field = calls[i].As<CThostFtdcInputOrderField>();
+        sent.emplace_back(field.OrderRef, field.LimitPrice);
+    }
+    EXPECT_EQ(sent, (std::vector<std::pair<std::string, double>>{{"16390", 3987}, {"16391", 4000}}));
+}
+
 // Requests still waiting for their turn when the trading front is lost come back refused,
 // saying so, and none goes out on the next connection.
 TEST_F(Orders, RequestsWaitingForTheirTurnWhenTheFrontIsLostComeBackRefused) {

@@ -256,8 +256,8 @@ TEST_F(Responses, ReturnsGoToTheCore) {
         std::strcpy(s.ExchangeID, "DCE");
         s.InstrumentStatus = '2';
         spi.OnRtnInstrumentStatus(&s);
-        // A product's own status (its exchange trades on without it) is published but is
-        // not the exchange's.
+        // A product's own status (its exchange trades on without it) is published and
+        // handed over as the product's, not as the exchange's.
         std::strcpy(s.InstrumentID, "jd");
         s.InstrumentStatus = '1';
         spi.OnRtnInstrumentStatus(&s);
@@ -278,6 +278,7 @@ TEST_F(Responses, ReturnsGoToTheCore) {
     EXPECT_DOUBLE_EQ(core.quotes[0].second.LastPrice.value, 2500);
     ASSERT_EQ(core.statuses.size(), 1u);
     EXPECT_EQ(core.statuses[0], std::make_pair(2, int('2')));
+    EXPECT_EQ(core.productStatuses, std::vector<std::string>{"2 jd 1"});
     const auto published = recorder.With("CThostApiGateway", "OnRtnInstrumentStatus");
     ASSERT_EQ(published.size(), 2u);
     EXPECT_EQ(published[1].param.get<CVxStructInstrumentStatus>()->InstrumentID.ToString(), "jd");

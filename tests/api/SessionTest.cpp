@@ -106,9 +106,13 @@ TEST_F(Session, PasswordAndBrokerParameters) {
     Request("ReqQryBrokerTradingParams");
     const int paramsId = TraderJournal().Last("ReqQryBrokerTradingParams").requestId;
     Trader([=](auto& spi) {
+        // A front that says the passwords back: they are wiped in the field it came in.
         CThostFtdcUserPasswordUpdateField f{};
+        std::strcpy(f.OldPassword, "secret");
         std::strcpy(f.NewPassword, "n3w");
         spi.OnRspUserPasswordUpdate(&f, nullptr, id, true);
+        EXPECT_STREQ(f.OldPassword, "");
+        EXPECT_STREQ(f.NewPassword, "");
         CThostFtdcBrokerTradingParamsField p{};
         p.Algorithm = '3';
         p.MarginPriceType = '1';
@@ -116,6 +120,7 @@ TEST_F(Session, PasswordAndBrokerParameters) {
         spi.OnRspQryBrokerTradingParams(&p, nullptr, paramsId, true);
     });
     Settle();
+    // The new password is the request's.
     EXPECT_TRUE(gateway->m_Password.Equals("n3w"));
     EXPECT_EQ(core.floatProfit, '3');
     EXPECT_EQ(core.margin, '1');

@@ -135,7 +135,7 @@ TEST_F(SimGateway, ConnectLogInQueryAndTrade) {
     EXPECT_TRUE(mdLogin.topic.items().count(Item("CThostApiGateway", "MdOnRspUserLogin"))) << MessageOf(mdLogin).text;
     gateway->SubscribeMarketData(CTopic(), {CVxTypeInstrumentID("rb2405")});
     ASSERT_TRUE(Wait([&] { return core.subscribed.count("rb2405") != 0; }));
-    broker->SetQuote("rb2405", 3802, 3801, 3, 3803, 4);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3802, 3801, 3, 3803, 4);
     ASSERT_TRUE(Wait([&] {
         for (const auto& quote : core.quotes)
             if (quote.second.InstrumentID.ToString() == "rb2405" && quote.second.LastPrice.value == 3802) return true;

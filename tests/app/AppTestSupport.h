@@ -78,6 +78,8 @@ public:
     LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM l, BOOL&) {
         auto* info = reinterpret_cast<MINMAXINFO*>(l);
         info->ptMinTrackSize = POINT{m_min.cx, m_min.cy};
+        if (m_max.cx != 0) info->ptMaxTrackSize.x = m_max.cx;
+        if (m_max.cy != 0) info->ptMaxTrackSize.y = m_max.cy;
         return 0;
     }
     LRESULT OnContextMenu(UINT, WPARAM, LPARAM, BOOL&) {
@@ -87,6 +89,7 @@ public:
 
     COLORREF m_color;
     SIZE m_min;
+    SIZE m_max{0, 0};  // 0: none of its own
     int contextMenus = 0;
 };
 

@@ -169,11 +169,37 @@ TEST_F(PromptService, OrderResultsAreAnnouncedOncePerOrder) {
     ASSERT_TRUE(Testing::PumpUntil([&] { return notices.size() >= 3; }, 1000));
     Testing::PumpUntil([] { return false; }, 100);
 
+    // A failure is told once every receiver of its publication had it (after the results
+    // published meanwhile, here without a turn of the loop between them).
     std::vector<std::string> titles;
     for (const Notice& n : notices) titles.push_back(n.title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"下单成功", "下单失败", "撤单成功"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"下单成功", "撤单成功", "下单失败"}));
     EXPECT_EQ(notices[0].text, "合约：rb2405\r\n买卖：买\r\n开平：开仓\r\n委托量：2\r\n委托价：3650.00\r\n备注：\n");
-    EXPECT_EQ(sounds.played, (std::vector<std::string>{"beep0", "beep1", "c.wav"}));
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"beep0", "c.wav", "beep1"}));
+}
+
+// A refused order or cancel that a row of 预埋单 took back to send again is no failure:
+// neither its box nor its log line; the others are told as before.
+TEST_F(PromptService, ARefusalARowTookBackIsNotToldAsAFailure) {
+    ServiceUserPrompt service(config);
+    DayLoaded();
+    config.m_bPromptOrderErr = config.m_bPromptCancelOrderErr = true;
+    std::vector<unsigned> asked;
+    service.m_fnTakenBackByRow = [&](const CVxStructOrder& refused) {
+        asked.push_back(refused.UniqueID.value);
+        return refused.UniqueID.value == 7;
+    };
+    CVxStructOrder takenBack = MakeOrder(1, 0), cancelTakenBack = MakeOrder(2, 3), refused = MakeOrder(1, 0);
+    takenBack.UniqueID = cancelTakenBack.UniqueID = 7;
+    refused.UniqueID = 8;
+    for (CVxStructOrder* order : {&takenBack, &refused}) order->SubmitStatus = VxDataType::CVxEnumOrderSubmitStatus::InsertRejected;
+    cancelTakenBack.SubmitStatus = VxDataType::CVxEnumOrderSubmitStatus::CancelRejected;
+    SendOrders({&takenBack, &cancelTakenBack, &refused});
+    Testing::PumpUntil([] { return false; }, 100);
+    std::vector<std::string> titles;
+    for (const Notice& n : notices) titles.push_back(n.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"下单失败"}));
+    EXPECT_EQ(asked.size(), 3u);
 }
 
 // A failed order or cancel is logged (and so shown in the status bar) with the broker's

@@ -73,7 +73,7 @@ TEST_F(SplitLayout, PanesTheTreeLacksAreAddedAndHiddenSubtreesMakeNoSplitter) {
     EXPECT_EQ(root->FindSlot(*bottom), 1);
     MINMAXINFO limits{};
     bottom->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-    EXPECT_EQ(root->GetSplitterPos(), kHeight - limits.ptMinTrackSize.y);
+    EXPECT_EQ(root->GetSplitterPos(), kHeight - CSplitterWindow::kBarWidth - limits.ptMinTrackSize.y);
     // "合约列表", at least 250 wide, went to the narrower leaf that fits it (300 wide).
     EXPECT_EQ(PaneOf(Instruments), PaneOf(Positions));
     EXPECT_NE(PaneOf(Instruments), PaneOf(Quotes));
@@ -99,7 +99,7 @@ TEST_F(SplitLayout, DraggingTheBarResizesThePanesWithinTheirLimits) {
         int to;
         int expectedPos;
     };
-    const Step steps[] = {{450, 450}, {20, 100}, {790, kWidth - 200}, {350, 350}};
+    const Step steps[] = {{450, 450}, {20, 100}, {790, kWidth - CSplitterWindow::kBarWidth - 200}, {350, 350}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.to);
         const int from = bar->GetSplitterPos() + 1;
@@ -116,6 +116,28 @@ TEST_F(SplitLayout, DraggingTheBarResizesThePanesWithinTheirLimits) {
     // A double click puts the bar back in the middle.
     Testing::SendMouse(*bar, WM_LBUTTONDBLCLK, 351, 200, MK_LBUTTON);
     EXPECT_EQ(bar->GetSplitterPos(), (kWidth - CSplitterWindow::kBarWidth) / 2);
+}
+
+// A pane of a limited height (the horizontal order panel) beside one of any height keeps
+// the bar above both where it was: its limit bounds that pane alone. In a pane of its own
+// below the bar, the panel is given the height it may have, its tabs' strip aside.
+TEST_F(SplitLayout, APanesMaximumBoundsThatPaneAlone) {
+    views[OrderPanel].m_max = SIZE{0, 70};
+    Show({"报价表", "持仓", "标准下单板"});
+    Apply(Split(2, 48, Leaf({"报价表"}), Split(1, 500, Leaf({"持仓"}), Leaf({"标准下单板"}))));
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->GetSplitterPos(), 48);
+    CRect rc;
+    PaneOf(Positions)->GetWindowRect(&rc);
+    EXPECT_EQ(rc.Height(), kHeight - 48 - CSplitterWindow::kBarWidth);
+    CSplitterLayoutInfo out;
+    layout->StoreLayout(out);
+    EXPECT_EQ(out.SplitterPos, 48);
+
+    Apply(Split(2, 300, Leaf({"报价表"}), Leaf({"标准下单板"})));
+    ASSERT_NE(Root(), nullptr);
+    views[OrderPanel].GetWindowRect(&rc);
+    EXPECT_EQ(rc.Height(), 70);
 }
 
 TEST_F(SplitLayout, ATabDroppedOnTheRightHalfOfAPaneSplitsItThere) {
@@ -246,7 +268,7 @@ TEST_F(SplitLayout, AShownPaneDocksRightOfItsNeighbourAndFocusCyclesInLayoutOrde
     EXPECT_TRUE(split->IsVertical());
     EXPECT_EQ(split->GetSplitterPane(0), PaneOf(Quotes)->m_hWnd);
     EXPECT_EQ(split->GetSplitterPane(1), panel->m_hWnd);
-    EXPECT_EQ(split->GetSplitterPos(), 400 - 150);
+    EXPECT_EQ(split->GetSplitterPos(), 400 - CSplitterWindow::kBarWidth - 150);  // its whole minimum past the bar
     EXPECT_EQ(Docking().GetActiveClientView(), views[Quotes].m_hWnd);
 
     // Layout order: quotes, order panel, positions, (status bar); the ends wrap round and

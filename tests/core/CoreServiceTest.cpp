@@ -86,6 +86,32 @@ TEST_F(CoreSingleton, ExchangeStatusesAndClock) {
     EXPECT_EQ(CVxEnumInstrumentStatus::NoTrading, param_cast<CVxEnumInstrumentStatus>(recorder.got[0].param).code);
     EXPECT_EQ(CVxEnumInstrumentStatus::Continuous, param_cast<CVxEnumInstrumentStatus>(recorder.got[1].param).code);
 
+    // A product's own status (jd while DCE trades at night) is told as the product's and
+    // leaves the exchange's as it was. The exchange's next return speaks for the product
+    // again: a product whose own status then differs from it is told that it follows its
+    // exchange (a log-in's returns tell the products still apart after it).
+    recorder.got.clear();
+    recorder.Listen("CORE_MSG", "OnProductStatus", 1);
+    const auto product = [&](std::size_t i) {
+        const auto& told = param_cast<CVxStructInstrumentStatus>(recorder.got.at(i).param);
+        return told.InstrumentID.ToString() + " " + char(told.InstrumentStatus.code) + " " +
+               std::to_string(recorder.got.at(i).topic.GetInt("ExchangeID"));
+    };
+    core->OnProductStatus(CVxEnumExchangeType::DCE, CVxTypeInstrumentID("jd"), CVxEnumInstrumentStatus::NoTrading);
+    core->OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::NoTrading);
+    core->OnExchangeStatus(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::Continuous);
+    core->OnProductStatus(CVxEnumExchangeType::DCE, CVxTypeInstrumentID("jd"), CVxEnumInstrumentStatus::NoTrading);
+    core->OnExchangeStatus(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::NoTrading);
+    Pump();
+    ASSERT_EQ(5u, recorder.got.size());
+    EXPECT_EQ(product(0), "jd 1 2");
+    EXPECT_EQ(recorder.got[1].topic.GetInt("ExchangeID"), CVxEnumExchangeType::SHFE);  // SHFE's own change
+    EXPECT_EQ(product(2), "jd 2 2");  // DCE's status, unchanged, speaks for jd again
+    EXPECT_EQ(product(3), "jd 1 2");
+    EXPECT_EQ(param_cast<CVxEnumInstrumentStatus>(recorder.got[4].param).code, CVxEnumInstrumentStatus::NoTrading);
+    core->OnExchangeStatus(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::Continuous);
+    Pump();
+
     for (int exchange : {0, 2, 5}) {
         CVxEnumInstrumentStatus status = CVxEnumInstrumentStatus::NoTrading;
         SendService(recorder, "CORE_DATA", "GetExchangeStatus", CVxEnumExchangeType(exchange), &status);
@@ -259,6 +285,68 @@ TEST_F(CoreSingleton, ServerConditionKeepsItsPrice) {
     EXPECT_DOUBLE_EQ(2990, stored->Price.price.value);
     EXPECT_EQ(CVxEnumOrderPriceType::LastPrice, stored->PriceType.code);
     EXPECT_DOUBLE_EQ(3, stored->VolumeTotal.value);
+}
+
+// A price the program took from the quote by a rule (对手价+2T here) is taken again from
+// the quote of the moment, kept within the day's limits; a quote without the side leaves
+// the price the order was prepared at; a typed price is never taken again.
+TEST_F(CoreSingleton, APriceByRuleIsTakenFromTheQuoteOfTheMoment) {
+    LoadInstruments();
+    CVxStructQuote quote = Quote("rb2410", 3010);
+    quote.AskPrice1.value = 3011;
+    quote.AskVolume1.value = 5;
+    quote.BidPrice1.value = 3009;
+    quote.BidVolume1.value = 5;
+    quote.UpperLimitPrice.value = 3150;
+    quote.LowerLimitPrice.value = 2850;
+    core->OnQuote(quote);
+    core->SetAllInited();
+    CVxStructOrder order = OrderReturn(0x4001, "rb2410", CVxEnumDirection::Buy, 0, CVxEnumOrderStatus::NoStatus, 1, 2990, "");
+    order.Price.kind = CVxDescriptorPrice::DescType::Opposite;
+    order.Price.adjustment.value = 2;
+
+    for (const auto& [ask, expected] : {std::pair<double, double>{3011, 3013}, {3149, 3150}}) {
+        SCOPED_TRACE(ask);
+        quote.AskPrice1.value = ask;
+        core->OnQuote(quote);
+        CVxStructOrder taken = order;
+        EXPECT_TRUE(core->RepriceByRule(taken));
+        EXPECT_DOUBLE_EQ(expected, taken.Price.price.value);
+    }
+    CVxStructOrder typed = order;
+    typed.Price = CVxDescriptorPrice(CVxTypePrice(2990));
+    EXPECT_FALSE(core->RepriceByRule(typed));
+    EXPECT_DOUBLE_EQ(2990, typed.Price.price.value);
+
+    // No quote of IF2406 yet: the price it was prepared at stands, and the order goes at it
+    // rather than being refused for want of one.
+    CVxStructOrder unquoted = order;
+    unquoted.InstrumentID = "IF2406";
+    unquoted.Price.fixed = true;
+    EXPECT_FALSE(core->RepriceByRule(unquoted));
+    EXPECT_DOUBLE_EQ(2990, unquoted.Price.price.value);
+    CVxStructOrder* stored = core->ReqOrderAction(CTopic(), &unquoted, CVxEnumOrderAction(CVxEnumOrderAction::Insert));
+    ASSERT_NE(nullptr, stored);
+    EXPECT_DOUBLE_EQ(2990, stored->Price.price.value);
+    EXPECT_NE("下单价格错误!", stored->StatusMsg.text);
+}
+
+// A working order whose cancel is asked for reads as being cancelled until the cancel is
+// answered, and is not cancelled a second time meanwhile.
+TEST_F(CoreSingleton, AnOrderWhoseCancelIsNotAnsweredYetReadsAsBeingCancelled) {
+    LoadInstruments();
+    core->SetAllInited();
+    CVxStructOrder working = OrderReturn(0x4001, "rb2410", CVxEnumDirection::Buy, 0, CVxEnumOrderStatus::NoTrade, 1, 2990, "12");
+    working.Action = CVxEnumOrderAction::Insert;
+    working.SubmitStatus = CVxEnumOrderSubmitStatus::Accepted;
+    const CVxStructOrder* stored = core->OnOrder(working);
+    ASSERT_NE(nullptr, stored);
+    ASSERT_TRUE(stored->IsCancelable());
+    core->ReqOrderAction(CTopic(), stored, CVxEnumOrderAction(CVxEnumOrderAction::Cancel));
+    EXPECT_EQ("撤单中, 等待回应", stored->GetDetailText());
+    EXPECT_EQ("撤单中", stored->GetResultText());
+    EXPECT_FALSE(stored->IsCancelable());
+    EXPECT_TRUE(stored->IsPending()) << "it still works at the broker";
 }
 
 TEST_F(CoreSingleton, GroupsOverTheDispatcher) {

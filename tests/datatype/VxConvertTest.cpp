@@ -46,7 +46,12 @@ TEST(FormatNumber, TableOfCases) {
         {123, 0, true, "123"},
         {123456, 2, true, "123,456.00"},
         {-0.4, 2, true, "-0.40"},
-        {-0.001, 2, true, "0.00"},  // rounds to nothing: no sign
+        {-0.001, 2, true, "0.00"},  // rounds to nothing: no sign, in every way of writing it
+        {-0.004, 2, false, "0.00"},
+        {-0.04, 1, false, "0.0"},
+        {-3e-9, 0, true, "0"},       // what is left of a margin after every order went
+        {-0.3, -2, true, "0"},
+        {-0.00004, 4, true, "0.0000"},
         {-0.005, 2, true, "-0.01"},
         {0.25, 1, false, "0.2"},     // printf rounds the exact binary value: a true half goes to even
         {0.35, 1, false, "0.3"},     // 0.35 is stored just below the half

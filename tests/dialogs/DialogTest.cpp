@@ -198,6 +198,21 @@ TEST_F(Dialogs, MessageBoxGrowsToShowALongMessageWhole) {
     RECT again{};
     GetWindowRect(box, &again);
     EXPECT_EQ(again.bottom - again.top, small.bottom - small.top);
+
+    // Closed and opened again for a long message, and again for a short one: each time the
+    // box has the size of its own text, its 确定 inside it, whatever size it had when closed.
+    for (const std::string& next : {text, std::string("已保存"), text}) {
+        Testing::ClickCenter(GetDlgItem(box, IDOK));
+        ASSERT_FALSE(box.IsWindowVisible());
+        box.ShowText(next, "提示");
+        RECT shownAgain{}, okAgain{};
+        GetWindowRect(box, &shownAgain);
+        GetWindowRect(GetDlgItem(box, IDOK), &okAgain);
+        EXPECT_EQ(shownAgain.bottom - shownAgain.top, next == text ? grown.bottom - grown.top : small.bottom - small.top)
+            << "the box kept the size it had when it was closed";
+        EXPECT_LE(okAgain.bottom, shownAgain.bottom) << "确定 cut off";
+        EXPECT_EQ(shownAgain.bottom - okAgain.bottom, small.bottom - okSmall.bottom) << "确定 not in its place";
+    }
 }
 
 // A message taken back (it is no longer true) leaves the box showing the newest of the
@@ -679,6 +694,16 @@ TEST_F(Dialogs, TransferListKeepsOneRowPerTransferAndWidensTheDialog) {
         dlg.GetWindowRect(&rc);
         return rc.right - rc.left;
     };
+    // Widened as far as the work area shows it with its frame (the off-screen one is 800
+    // wide): what the list takes more scrolls in the dialog.
+    const auto widened = [&] {
+        RECT area{}, window{};
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+        const RECT frame = Testing::WindowFrameRect(dlg);
+        dlg.GetWindowRect(&window);
+        const int frameWidth = (frame.right - frame.left) - (window.right - window.left);
+        return std::min<int>(CDialogTransferMoney::kExpandedWidth, area.right - area.left - frameWidth);
+    };
 
     // The list and its button are shown only with the list, so the keyboard never goes
     // into the part cut off.
@@ -699,7 +724,7 @@ TEST_F(Dialogs, TransferListKeepsOneRowPerTransferAndWidensTheDialog) {
     for (int column = 0; column < 6; ++column)
         EXPECT_EQ(list.GetItemText(0, column), cells[static_cast<std::size_t>(column)]) << column;
     EXPECT_EQ(list.GetItemText(1, 2), "未知交易编码");
-    EXPECT_EQ(width(), CDialogTransferMoney::kExpandedWidth);
+    EXPECT_EQ(width(), widened());
 
     // "隐藏" narrows the dialog and keeps the rows; the keyboard comes back to the button
     // that brings the list. The next answer refills and widens.
@@ -713,7 +738,7 @@ TEST_F(Dialogs, TransferListKeepsOneRowPerTransferAndWidensTheDialog) {
     ASSERT_TRUE(Testing::PumpUntil([&] { return list.GetCount() == 1; }));
     EXPECT_EQ(list.IndexOfRow(out), 0);
     EXPECT_EQ(list.IndexOfRow(in), -1);
-    EXPECT_EQ(width(), CDialogTransferMoney::kExpandedWidth);
+    EXPECT_EQ(width(), widened());
     publish({});  // an answer without transfers empties the list
     ASSERT_TRUE(Testing::PumpUntil([&] { return list.GetCount() == 0; }));
 }

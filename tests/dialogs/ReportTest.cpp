@@ -474,6 +474,37 @@ TEST(ReportDocument, SectionsPricesAndEscaping) {
               "\t\t\t   <Reportperiod>20240105-20240105</Reportperiod>\t\t\t   </Summary>\r\n\t\t\t   </Report>");
 }
 
+// A statement's prices are shown at their instrument's precision: a listed instrument's
+// own, and for one the core no longer lists (T2703, delivered) as the statement printed
+// it, never cut to two places as money is.
+TEST(ReportDocument, StatementPricesKeepTheirInstrumentsPrecision) {
+    SettlementTextParser parser(Aliases{});
+    parser.Parse("日期：20270312\n资金状况\n期初结存： 1000 期末结存： 1000\n交割明细\n"
+                 "|交割日期|合约|买/卖|手数|开仓价|交割价|逐笔盈亏|\n|20270312|T2703|买|1|101.500|102.085|5850.00|\n"
+                 "持仓明细\n|合约|买/卖|持仓量|开仓价|结算价|浮动盈亏|\n|rb2705|卖|2|3800.00|3790.00|200.00|\n");
+    ReportDataSet data;
+    data.MergeStatement(parser);
+    data.Compute(kMultiples);
+    ReportContext context;
+    // As the dialog completes the lots from the core, which lists rb2705 (a tick of 1) only.
+    const auto listed = [](const CVxTypeInstrumentID& id, CVxTypePrice& price) {
+        if (id.ToString() == "rb2705") price.decimals = 0;
+    };
+    context.completeLot = [&](CVxStructCloseDetail& lot) {
+        listed(lot.InstrumentID, lot.OpenPrice);
+        listed(lot.InstrumentID, lot.TradePrice);
+    };
+    context.completeDetail = [&](CVxStructPositionDetail& d, CVxTypePrice& current) {
+        listed(d.InstrumentID, d.OpenPrice);
+        listed(d.InstrumentID, current);
+    };
+    const std::string xml = BuildReportXml(data, context);
+    EXPECT_NE(xml.find("<OpenBuyPrice>101.500</OpenBuyPrice>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<CloseSellPrice>102.085</CloseSellPrice>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<OpenSellPrice>3800</OpenSellPrice>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<CloseBuyPrice>3790</CloseBuyPrice>"), std::string::npos) << xml;
+}
+
 namespace {
 
 // The report in the encoding the dialog writes it (GBK) through a style sheet; the page made.

@@ -26,8 +26,8 @@ TEST_F(BrokerStatement, ReadsBackTheBrokersAccountOfTheDay) {
     Sim::BrokerOptions first = Day(2, data.Path());
     first.config.investors[0].name = kLongName;
     StartBroker(first);
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
-    broker->SetQuote("m2405", 3300, 3299, 10, 3301, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
+    Sim::Testing::SetQuote(*broker, "m2405", 3300, 3299, 10, 3301, 10);
     auto c = LoggedIn();
     auto in = Transfer("202001", 2500.5, "123456");  // from the bank, with the fund password
     ASSERT_EQ(c->api->ReqFromBankToFutureByFuture(&in, c->NextId()), 0);
@@ -38,8 +38,8 @@ TEST_F(BrokerStatement, ReadsBackTheBrokersAccountOfTheDay) {
     ASSERT_TRUE(WaitTrades(*c, m, 1));
     std::string close = Send(*c, {"m2405", Direction::Buy, OffsetFlag::Close, 3301, 1});
     ASSERT_TRUE(WaitTrades(*c, close, 1));
-    broker->SetQuote("rb2405", 3810, 3809, 10, 3811, 10);
-    broker->SetQuote("m2405", 3290, 3289, 10, 3291, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3810, 3809, 10, 3811, 10);
+    Sim::Testing::SetQuote(*broker, "m2405", 3290, 3289, 10, 3291, 10);
     const CThostFtdcTradingAccountField day = Funds(*c);
     ASSERT_NEAR(day.Deposit, 2500.5, 1e-9);
     c->Release();

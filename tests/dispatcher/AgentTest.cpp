@@ -2,6 +2,7 @@
 // destroy their agent, name stamping, timers, and what an agent leaves behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -303,6 +304,31 @@ TEST(Agent, TimersFireOnceInDueOrder) {
     };
     agent.SetTimer(tick, 0);
     ASSERT_TRUE(PumpFor([&] { return ticks == 3; }));
+}
+
+// A timer never fires before its period has passed, however the thread that looks at the
+// timers wakes (a wait may end early): each of timers set together runs no sooner than its
+// period after it was set, the periods taken in whole milliseconds.
+TEST(Agent, ATimerNeverFiresBeforeItsPeriod) {
+    using Clock = std::chrono::steady_clock;
+    Probe agent("timers");
+    const double periods[] = {0.5, 0.2, 0.05, 0.0129, 0.001};
+    std::vector<Clock::duration> waited(std::size(periods), Clock::duration::zero());
+    int fired = 0;
+    for (std::size_t i = 0; i < std::size(periods); ++i) {
+        const Clock::time_point set = Clock::now();
+        agent.SetTimer(
+            [&, i, set] {
+                waited[i] = Clock::now() - set;
+                ++fired;
+            },
+            periods[i]);
+    }
+    ASSERT_TRUE(PumpFor([&] { return fired == static_cast<int>(std::size(periods)); }));
+    for (std::size_t i = 0; i < std::size(periods); ++i) {
+        const auto period = std::chrono::milliseconds(static_cast<long long>(periods[i] * 1000));
+        EXPECT_GE(waited[i], period) << periods[i] << " s";
+    }
 }
 
 TEST(Agent, KilledTimerNeverRuns) {

@@ -90,10 +90,15 @@ TEST(Account, MoneyGoesFromTheBankToTheFuturesAccountAndBack) {
 namespace {
 
 // The statement of a day typed into the date field, one of a day the broker has none for,
-// one of a holiday, a month's, and the statement saved to a file.
+// one of a holiday, a month's, and the statement saved to a file. 保证金监控中心, from the
+// same menu, with a broker that hands out no login key to the centre says why nothing
+// opens, in a box and the log; the query the log-in's confirmation sent by itself, with
+// the same answer, said nothing.
 TEST(Account, StatementsOfPastDaysAreShownAndSaved) {
     Desk desk;
-    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+    const std::string noKey = "期货公司没有为本账户提供保证金监控中心的登录密钥（模拟账户在保证金监控中心没有账户），"
+                              "所以无法打开保证金监控中心的网页。";
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
         trader.LogIn();
         trader.ChooseMenu({"系统", "查历史结算单"});
         HWND dialog = trader.App().m_pDlgQuerySettlementInfo->m_hWnd;
@@ -139,8 +144,19 @@ TEST(Account, StatementsOfPastDaysAreShownAndSaved) {
         EXPECT_TRUE(Platform::ReadWholeFile(file, saved));
         EXPECT_EQ(WithoutReturns(saved), WithoutReturns(statement));
         trader.ClickButton(dialog, "关闭");
+
+        EXPECT_EQ(trader.ShownMessage().find("保证金监控中心"), std::string::npos) << "told of the log-in's own query";
+        trader.ChooseMenu({"系统", "保证金监控中心"});
+        EXPECT_TRUE(trader.WaitForMessage("保证金监控中心的登录密钥", 10000)) << "nothing said";
+        EXPECT_EQ(trader.ShownMessage(), "保证金监控中心: " + noKey);
+        trader.CloseMessages();
         trader.Quit();
     }));
+    std::string log;
+    Platform::ReadWholeFile(desk.UserFile("vxclient.log"), log);
+    const std::size_t logged = log.find(noKey);
+    EXPECT_NE(logged, std::string::npos) << "not in the log";
+    EXPECT_EQ(log.find(noKey, logged + 1), std::string::npos) << "the log-in's own query logged too";
 }
 
 }  // namespace

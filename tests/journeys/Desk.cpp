@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "DeskChannel.h"
+#include "SimControl.h"
 #include "ShippedCalendar.h"
 #include "ShippedFiles.h"
 #include "SoundRecorder.h"
@@ -198,6 +199,24 @@ std::string Desk::UserFile(const std::string& name) const {
     return home_ + "/.local/share/VxTerminal/" + name;  // the shipped application id
 }
 
+bool Desk::ChangeSettings(const std::vector<std::pair<std::string, std::string>>& changes) {
+    const std::string settings = UserFile("config/default.xml");
+    std::string text;
+    if (!Platform::ReadWholeFile(settings, text)) {
+        ADD_FAILURE() << "cannot read " << settings;
+        return false;
+    }
+    for (const auto& [from, to] : changes) {
+        const std::size_t at = text.find(from);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "the settings hold no " << from;
+            return false;
+        }
+        text.replace(at, from.size(), to);
+    }
+    return Platform::WriteFileAtomic(settings, text);
+}
+
 Desk::CommandOutput Desk::RunAsTrader(const std::string& command) {
     CommandOutput out;
     // The environment is made before the fork: the child only makes system calls.
@@ -276,6 +295,9 @@ void Desk::StartBroker() {
     options.core.passwordCost = Sim::kMinPasswordCost;
     options.tradePort = tradePort_;
     options.mdPort = mdPort_;
+    options.core.tradingHours = options_.tradingHours;
+    options.manualClock = options_.marketClock != 0;
+    options.clockStart = options_.marketClock;
     // The broker listens beside the holds of its ports, which are let go once it does.
     broker_ = std::make_unique<Sim::Broker>(options);
     const bool started = broker_->Start(error);
@@ -393,9 +415,14 @@ void Desk::AddStandardRequests() {
         });
         return out;
     });
+    // The broker's manual clock moved on by so many seconds.
+    OnRequest("AdvanceTime", [this](const std::vector<std::string>& args) {
+        broker_->AdvanceTime(std::stoll(args.at(0)) * 1000);
+        return "ok";
+    });
     OnRequest("SetQuote", [this](const std::vector<std::string>& a) {
-        return broker_->SetQuote(a.at(0), std::stod(a.at(1)), std::stod(a.at(2)), std::stoi(a.at(3)), std::stod(a.at(4)),
-                                 std::stoi(a.at(5)))
+        return Sim::Testing::SetQuote(*broker_, a.at(0), std::stod(a.at(1)), std::stod(a.at(2)), std::stoi(a.at(3)),
+                                      std::stod(a.at(4)), std::stoi(a.at(5)))
                    ? "ok"
                    : "unknown instrument";
     });
@@ -494,7 +521,8 @@ bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std:
     // The terminal runs on in the forked copy of this process, so no other thread may be
     // inside the heap at the fork: a sanitizer's allocator does not guard itself around
     // one, and a lock it held would stay held in the terminal for good. The broker's is
-    // the only other thread; it waits between two of its handlers meanwhile.
+    // the only other thread; it waits between two of its handlers meanwhile, as does the
+    // thread that handed it the wait.
     pid_t pid = -1;
     std::size_t threads = 0;
     auto forkTerminal = [&] {
@@ -502,16 +530,16 @@ bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std:
         pid = ::fork();
     };
     if (broker_)
-        broker_->WhileHeld(forkTerminal);
+        Sim::Testing::WhileHeld(*broker_, forkTerminal);
     else
         forkTerminal();
     if (pid < 0) {
         ADD_FAILURE() << "fork failed";
         return false;
     }
-    if (pid > 0 && threads != (broker_ ? 2u : 1u))
+    if (pid > 0 && threads != (broker_ ? 3u : 1u))
         ADD_FAILURE() << "the terminal was forked beside " << threads - 1
-                      << " other threads, of which only the broker's was held";
+                      << " other threads, of which only the broker's and the one holding it were held";
     if (pid == 0) {
         // ------------------------------------------------ the terminal process
         CloseInheritedDescriptors(channel[1]);
@@ -551,7 +579,7 @@ bool Desk::StartTerminal(const std::function<void(Trader&)>& session, const std:
         Platform::SetSoundPlayer(speaker);
         {
             CVxManager manager;
-            instance.AnswerLaterStarts([&manager] { AppShell::BringTerminalForward(manager); });
+            instance.AnswerLaterStarts(manager);
             Trader trader(manager, channel[1], output_, *speaker);
             if (startBoxes_) trader.AnswerBoxes(startBoxes_);
             QTimer::singleShot(0, [&] {

@@ -64,6 +64,11 @@ public:
         bool installed = false;
         // The display's screen, width x height.
         std::string screen = "1600x1000";
+        // The broker's market: each product trading only in its own sessions, and a clock
+        // that stands at this instant (0: the real clock) until the request "AdvanceTime"
+        // moves it on.
+        bool tradingHours = false;
+        Sim::TimeMs marketClock = 0;
         // A window manager frames the windows on the display, as a desktop does (with its
         // stock settings).
         WindowManager windowManager = WindowManager::None;
@@ -116,6 +121,8 @@ public:
 
     const std::string& ProgramFolder() const { return program_; }
     const std::string& Home() const { return home_; }
+    // The desk's X display (":12").
+    const std::string& Display() const { return display_; }
     // Runs a shell command as the trader's user, in the desk's home with its folders.
     CommandOutput RunAsTrader(const std::string& command);
     // From a terminal's session: the program in the program folder started again, as from
@@ -135,13 +142,15 @@ public:
     // A file of the user folder: the program folder of a private copy, the data folder's
     // "VxTerminal" beside an installed copy.
     std::string UserFile(const std::string& name) const;
+    // Changes the trader's settings (config/default.xml of the user folder) before a
+    // session: each text replaced by its pair ("<m_bMaximized>1<", "<m_bMaximized>0<");
+    // false, with the journey failed, when one is not there.
+    bool ChangeSettings(const std::vector<std::pair<std::string, std::string>>& changes);
     // The broker's fronts, as the server dialog takes them ("127.0.0.1", port).
     int TradePort() const { return tradePort_; }
     int MdPort() const { return mdPort_; }
 
     const std::string& OutputFolder() const { return output_; }
-    // The desk's display (":N").
-    const std::string& Display() const { return display_; }
 
 private:
     // A terminal process and its end of the channel.

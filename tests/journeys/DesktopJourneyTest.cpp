@@ -19,7 +19,6 @@
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogChangePassword.h"
 #include "options/DialogOption.h"
-#include "platform/AtomicFile.h"
 #include "platform/ui/Window.h"
 #include "settings/ProductName.h"
 
@@ -183,17 +182,9 @@ TEST_P(DesktopSmallScreen, AWindowStoredLargerThanTheScreenFitsItFrameAndAll) {
     Desk::Options options = WithWindowManager(GetParam());
     options.screen = "1024x768";
     Desk desk(options);
-    const std::string settings = desk.UserFile("config/default.xml");
-    std::string text;
-    ASSERT_TRUE(ReadWholeFile(settings, text));
-    for (const auto& [from, to] : {std::pair{"<m_MainFrameWidth>1280<", "<m_MainFrameWidth>1500<"},
-                                   std::pair{"<m_MainFrameHeight>800<", "<m_MainFrameHeight>950<"},
-                                   std::pair{"<m_bMaximized>1<", "<m_bMaximized>0<"}}) {
-        const std::size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, std::string(from).size(), to);
-    }
-    ASSERT_TRUE(WriteFileAtomic(settings, text));
+    ASSERT_TRUE(desk.ChangeSettings({{"<m_MainFrameWidth>1280<", "<m_MainFrameWidth>1500<"},
+                                     {"<m_MainFrameHeight>800<", "<m_MainFrameHeight>950<"},
+                                     {"<m_bMaximized>1<", "<m_bMaximized>0<"}}));
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         XHand hand(trader);
         hand.LogIn();

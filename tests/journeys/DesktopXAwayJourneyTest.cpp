@@ -4,8 +4,10 @@
 // after each unlock land in 银期转账; restored once the screen's work area shrank, every
 // window lies within it. The idle lock of a terminal the trader left (minimised, in the
 // tray, or behind another program) takes nothing from the program he works in, and the
-// lock box is there when he comes back. At twice the scale on a small screen every window
-// of the log-in lies within the work area, its title and buttons on the screen.
+// lock box is there when he comes back. A locked terminal shows nothing and takes nothing
+// but the password, whatever window the keys are sent to, and wrong passwords wait. At
+// twice the scale on a small screen every window of the log-in lies within the work area,
+// its title and buttons on the screen.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -24,6 +27,7 @@
 #include "XDesktop.h"
 #include "XHand.h"
 #include "XOtherProgram.h"
+#include "app/shell/AutoLock.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogGuide.h"
@@ -33,6 +37,7 @@
 #include "dialogs/DialogTransferMoney.h"
 #include "login/DialogLogin.h"
 #include "platform/AtomicFile.h"
+#include "options/DialogOption.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -43,18 +48,15 @@ using namespace Platform;
 // The amount of 银期转账.
 constexpr int kTransferAmount = 7705;
 
-// The windows of the list whose title bar does not start within the work area (a window
-// as large as the screen may hang its frame's borders past its edge), by name with where
-// they are.
-std::string TitleBarsOffTheWorkArea(XDesktop& x, const std::vector<std::pair<HWND, std::string>>& windows) {
-    std::string out;
-    const XDesktop::Area area = x.WorkArea();
-    for (const auto& [window, name] : windows) {
-        const XDesktop::Area framed = FramedAt(x, window);
-        if (framed.x < area.x || framed.y < area.y || framed.x >= area.x + area.width / 2 || framed.y >= area.y + area.height / 2)
-            out += " " + name + " at " + framed.Text();
-    }
-    return out;
+// The titles of the program's windows that the X server shows on the screen (the tray's
+// icon aside), each in quotes.
+std::string ShownOfTheProgram(XDesktop& x) {
+    std::string names;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->internalWinId() && x.Viewable(static_cast<xcb_window_t>(top->internalWinId())) &&
+            !top->inherits("QSystemTrayIconSys"))
+            names += " \"" + top->windowTitle().toStdString() + "\"";
+    return names;
 }
 
 // Locks with Ctrl+L and unlocks with the password typed into the lock box once it has the
@@ -84,7 +86,7 @@ using DesktopXAway = UnderEachWindowManager;
 TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithinTheScreen) {
     Desk desk(WithWindowManager(GetParam()));
     GuideFinished(desk);
-    ChangeSettings(desk, {{"<m_bMaximized>1<", "<m_bMaximized>0<"}});
+    ASSERT_TRUE(desk.ChangeSettings({{"<m_bMaximized>1<", "<m_bMaximized>0<"}}));
     const WindowManager manager = GetParam();
     const bool ran = desk.RunTerminal([manager](Trader& trader) {
         XHand hand(trader);
@@ -196,8 +198,10 @@ TEST_P(DesktopXIdleLock, AnIdleLockWhileTheTraderWorksElsewhereTakesNothingAndWa
     const bool withTray = manager == WindowManager::Icewm, minimises = manager != WindowManager::I3;
     Desk desk(WithWindowManager(manager));
     GuideFinished(desk);
-    ChangeSettings(desk, {{"<m_AutoLockTime>0<", "<m_AutoLockTime>8<"}});
-    if (withTray) ChangeSettings(desk, {{"<m_MinimizeToTray>0<", "<m_MinimizeToTray>1<"}});
+    ASSERT_TRUE(desk.ChangeSettings({{"<m_AutoLockTime>0<", "<m_AutoLockTime>8<"}}));
+    if (withTray) {
+        ASSERT_TRUE(desk.ChangeSettings({{"<m_MinimizeToTray>0<", "<m_MinimizeToTray>1<"}}));
+    }
     const bool ran = desk.RunTerminal([&](Trader& trader) {
         XHand hand(trader);
         hand.LogIn();
@@ -234,21 +238,13 @@ TEST_P(DesktopXIdleLock, AnIdleLockWhileTheTraderWorksElsewhereTakesNothingAndWa
         ASSERT_TRUE(trader.WaitFor([&] { return app.m_pMainFrame->IsLocked(); }, 30000)) << "the terminal did not lock";
 
         // The trader types on in the other program: every key lands there.
-        const auto shownOfTheProgram = [&] {
-            std::string names;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->internalWinId() && x.Viewable(static_cast<xcb_window_t>(top->internalWinId())) &&
-                    !top->inherits("QSystemTrayIconSys"))
-                    names += " \"" + top->windowTitle().toStdString() + "\"";
-            return names;
-        };
         x.Type("4321");
         hand.Press(XK_Return);
         trader.Wait(500);
         EXPECT_EQ(other.Typed(), "4321\n") << "the keys did not all land in the other program";
         EXPECT_EQ(x.Focus(), elsewhere) << "the keyboard left the other program";
         if (minimises) {
-            EXPECT_EQ(shownOfTheProgram(), "") << "on the screen while the trader is away";
+            EXPECT_EQ(ShownOfTheProgram(x), "") << "on the screen while the trader is away";
         } else {
             // The trading screen stays where the window manager tiles it, its menu and
             // panes hidden: the X server shows its background alone.
@@ -294,18 +290,196 @@ TEST_P(DesktopXIdleLock, AnIdleLockWhileTheTraderWorksElsewhereTakesNothingAndWa
     EXPECT_TRUE(ran) << "the terminal session failed";
 }
 
+// Under xfwm4, which shows the windows a minimised window owns while it is minimised: the
+// trader left the trading screen minimised, with a buy resting, and works in another
+// program; the idle lock comes, then the buy fills: nothing of the program shows, the
+// notice of the fill neither, and the title the task bar shows names the program, not the
+// account. Keys another program sends the trading screen's window (F10 and the 系统 menu's
+// commands, Alt+T for 银期转账) open nothing and run nothing, then or after the unlock.
+// Back, three wrong passwords: the box takes no password for the pause that follows and
+// says so; the fourth password, wrong, typed then waits unchecked; once the pause is over
+// the right one unlocks, the notice of the fill comes above the trading screen, and the
+// log holds the failures, never the password.
+TEST(DesktopXLocked, NothingOfALockedTerminalShowsOrActsButTheUnlockAndWrongPasswordsWait) {
+    Desk desk(WithWindowManager(WindowManager::Xfwm4));
+    GuideFinished(desk);
+    ASSERT_TRUE(desk.ChangeSettings({{"<m_AutoLockTime>0<", "<m_AutoLockTime>8<"}}));
+    const std::string wrong = "654321";
+    const bool ran = desk.RunTerminal([&](Trader& trader) {
+        XHand hand(trader);
+        hand.LogIn();
+        ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
+        XDesktop& x = hand.X();
+        CVxManager& app = trader.App();
+        const HWND frame = trader.MainFrame(), notice = trader.MessageWindow();
+        const xcb_window_t screen = XHand::Window(frame);
+        const std::string title = x.Title(screen);
+        const std::string holder = title.substr(0, title.find(" - "));
+        ASSERT_NE(holder, title) << "the trading screen's title names no account holder: " << title;
+
+        Trader::BrokerQuote q;
+        std::string resting;
+        ASSERT_TRUE(RestABuy(trader, hand, resting, q));
+        XOtherProgram other;
+        const XDesktop::Area area = x.WorkArea();
+        const xcb_window_t elsewhere = other.OpenWindow(area.x + 20, area.y + 40, 400, 300);
+        x.Iconify(screen);
+        ASSERT_TRUE(trader.WaitFor([&] { return x.WmState(screen) == 3 && x.Viewable(elsewhere); }, 10000))
+            << "the trading screen was not minimised: its state " << x.WmState(screen);
+        int left = 0, top = 0;
+        ASSERT_TRUE(x.ToScreen(elsewhere, 200, 150, left, top));
+        x.ClickAt(left, top);
+        ASSERT_TRUE(trader.WaitFor([&] { return app.m_pMainFrame->IsLocked(); }, 30000)) << "the terminal did not lock";
+        EXPECT_EQ(x.Title(screen).find(holder), std::string::npos) << "the locked terminal's title: " << x.Title(screen);
+
+        // The buy fills while the terminal is locked.
+        ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", resting, Trader::PriceText(q.bid - 11 * q.tick, q.tick), "30", resting,
+                                              "30"}),
+                  "ok");
+        ASSERT_TRUE(trader.WaitFor([&] { return Trader::Text(notice) == "成交通知"; }, 20000)) << "the fill was not told";
+        trader.Wait(500);
+        EXPECT_EQ(ShownOfTheProgram(x), "") << "on the screen while locked";
+        EXPECT_FALSE(x.Viewable(XHand::Window(notice))) << "the notice of the fill is on the screen while locked";
+
+        // Another program sends the trading screen's window the keys of its menus.
+        const std::vector<std::pair<xcb_keysym_t, std::vector<xcb_keysym_t>>> keys = {
+            {XK_F10, {}}, {XK_Return, {}},                                     // 查期货账户资金
+            {XK_F10, {}}, {XK_Down, {}}, {XK_Return, {}},                      // 查历史结算单
+            {XK_F10, {}}, {XK_Down, {}}, {XK_Down, {}}, {XK_Down, {}}, {XK_Return, {}},  // 保证金监控中心
+            {XK_t, {XK_Alt_L}}, {XK_Return, {}}};                              // 银期转账
+        for (const auto& [key, held] : keys) {
+            if (held.empty()) x.SendKey(screen, key);
+            else x.SendKey(screen, key, {held.front()});
+            hand.Settle();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened on the locked terminal";
+        }
+        trader.Wait(500);
+        EXPECT_EQ(ShownOfTheProgram(x), "") << "on the screen while locked, after the keys sent";
+        const auto ranNothing = [&] {
+            EXPECT_TRUE(trader.Opened().empty()) << "handed to the desktop: " << trader.Opened().front();
+            EXPECT_FALSE(IsWindowVisible(app.m_pDlgQuerySettlementInfo->m_hWnd)) << "查历史结算单 opened";
+            EXPECT_FALSE(IsWindowVisible(app.m_pDlgTextBox->m_hWnd)) << "the account's funds were shown";
+            EXPECT_FALSE(IsWindowVisible(app.m_pDlgTransferMoney->m_hWnd)) << "银期转账 opened";
+        };
+        ranNothing();
+
+        // Back from the task bar: three wrong passwords, the fourth typed during the pause.
+        const std::size_t boxesBefore = trader.Boxes().size();
+        bool unlocked = false;
+        trader.WhenDialog([&](HWND lock) {
+            ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(lock); }, 10000))
+                << "the lock box has no keyboard: the active window is " << x.ActiveWindow();
+            EXPECT_EQ(x.Title(screen).find(holder), std::string::npos) << "the locked terminal's title: " << x.Title(screen);
+            const HWND field = GetDlgItem(lock, CDialogAutoLock::IDC_LOCK_PASSWORD);
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_TRUE(trader.WaitFor([&] { return IsWindowEnabled(field) && hand.HasKeyboard(lock); }, 10000));
+                x.Type(wrong);
+                hand.Press(XK_Return);
+                hand.Settle();
+            }
+            EXPECT_EQ(trader.Boxes().size(), boxesBefore + 3) << "the wrong passwords were not all told";
+            EXPECT_FALSE(IsWindowEnabled(field)) << "the box takes a password at once after three wrong ones";
+            EXPECT_NE(GetDlgItemText(lock, CDialogAutoLock::IDC_LOCK_PROMPT).find("秒后再输入"), std::string::npos)
+                << "the pause is not told: " << GetDlgItemText(lock, CDialogAutoLock::IDC_LOCK_PROMPT);
+            x.Type(wrong);
+            hand.Press(XK_Return);
+            hand.Settle();
+            EXPECT_EQ(trader.Boxes().size(), boxesBefore + 3) << "the password typed during the pause was checked";
+            ASSERT_TRUE(trader.WaitFor([&] { return IsWindowEnabled(field) && GetFocus() == XHand::Edit(field); }, 10000))
+                << "the box did not take passwords again after the pause";
+            x.Type("123456");
+            hand.Press(XK_Return);
+            unlocked = true;
+        });
+        x.ActivateFromTaskBar(screen);
+        ASSERT_TRUE(trader.WaitFor([&] { return unlocked && !app.m_pMainFrame->IsLocked(); }, 30000)) << "no lock box, or no unlock";
+        EXPECT_TRUE(trader.WaitFor([&] { return x.Viewable(XHand::Window(notice)) && x.StackedAbove(XHand::Window(notice), screen); },
+                                   10000))
+            << "the notice of the fill did not come back above the trading screen";
+        EXPECT_TRUE(trader.WaitFor([&] { return x.Title(screen) == title; }, 10000)) << "the title after the unlock: " << x.Title(screen);
+        trader.Wait(500);
+        ranNothing();
+        hand.Quit();
+    });
+    EXPECT_TRUE(ran) << "the terminal session failed";
+    std::string log;
+    ASSERT_TRUE(ReadWholeFile(desk.UserFile("vxclient.log"), log));
+    EXPECT_NE(log.find("解除锁定的密码错误（连续第 3 次），暂停 1 秒"), std::string::npos) << "the wrong passwords were not logged";
+    EXPECT_EQ(log.find(wrong), std::string::npos) << "a password was logged";
+}
+
 INSTANTIATE_TEST_SUITE_P(, DesktopXAway, OpenboxIcewmXfwm4AndI3(), NameOfParam);
 INSTANTIATE_TEST_SUITE_P(, DesktopXIdleLock, ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::I3),
                          NameOfParam);
 
-// At twice the scale on a screen of 1024 by 768 (512 by 384 of the program's units), under
-// icewm: the login box lies within the work area; the server dialog, the trading screen,
-// both notices of the log-in and the guide, as large as the screen, have their title bars
-// start within it, never above or left of the screen (the statement, taller than the
-// screen at its least, is confirmed with Enter).
-TEST(DesktopXSmallScaled, EveryWindowOfTheLogInLiesWithinTheWorkArea) {
-    Desk::Options options = WithWindowManager(WindowManager::Icewm);
-    options.screen = "1024x768";
+// The push buttons a trader can use in a dialog and in the dialogs inside it (an options
+// page): shown and enabled (a disabled one takes no keyboard).
+std::vector<HWND> UsableButtons(HWND dialog) {
+    std::vector<HWND> found;
+    for (HWND child : GetChildWindows(dialog)) {
+        if (!IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
+        const DWORD kind = GetWindowStyle(child) & BS_TYPEMASK;  // the skin draws the push buttons
+        if (GetClassName(child) == "Button" && (kind <= BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW)) {
+            found.push_back(child);
+        } else {
+            const std::vector<HWND> inner = UsableButtons(child);
+            found.insert(found.end(), inner.begin(), inner.end());
+        }
+    }
+    return found;
+}
+
+// Whether the control lies wholly within the work area, as the X server places it, and in
+// sight in its window (not scrolled away under the window's edge or its scroll bars).
+::testing::AssertionResult OnScreen(XDesktop& x, HWND control, const std::string& name) {
+    if (!Testing::WhollyShown(control)) return ::testing::AssertionFailure() << name << " is not in sight in its window";
+    RECT rc{};
+    GetClientRect(control, &rc);
+    const XDesktop::Area area = x.WorkArea();
+    for (const POINT corner : {POINT{0, 0}, POINT{rc.right - 1, rc.bottom - 1}}) {
+        unsigned long window = 0;
+        POINT native{};
+        int across = 0, down = 0;
+        if (!Testing::NativePoint(control, corner, window, native) ||
+            !x.ToScreen(static_cast<xcb_window_t>(window), native.x, native.y, across, down))
+            return ::testing::AssertionFailure() << "the X server cannot say where " << name << " is";
+        if (across < area.x || down < area.y || across >= area.x + area.width || down >= area.y + area.height)
+            return ::testing::AssertionFailure() << name << " reaches past the work area " << area.Text() << " to " << across
+                                                 << "," << down;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every button of the dialog is within the trader's reach: the dialog, given the keyboard
+// as a task bar gives it, takes Tab from button to button, and each lies on the screen as it
+// has the keyboard.
+void EveryButtonWithinReach(Trader& trader, XHand& hand, HWND dialog, const std::string& name) {
+    hand.X().ActivateFromTaskBar(XHand::Window(dialog));
+    ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(dialog); }, 10000)) << name << " did not take the keyboard";
+    const std::vector<HWND> buttons = UsableButtons(dialog);
+    ASSERT_FALSE(buttons.empty()) << name << " shows no button";
+    std::vector<HWND> left = buttons;
+    for (int tab = 0; tab < 120 && !left.empty(); ++tab) {
+        const auto it = std::find(left.begin(), left.end(), GetFocus());
+        if (it != left.end()) {
+            EXPECT_TRUE(OnScreen(hand.X(), *it, name + " " + Trader::Text(*it)));
+            left.erase(it);
+            if (left.empty()) break;
+        }
+        hand.Press(XK_Tab);
+        hand.Settle();
+    }
+    for (HWND button : left) ADD_FAILURE() << "Tab never reached " << name << " " << Trader::Text(button);
+}
+
+// At twice the scale on a small screen (the program's units half the screen's pixels),
+// every window of the log-in and 选项设置, most larger than the screen as their layouts
+// are, lie within the work area, and every button of theirs is within the trader's reach:
+// what does not fit scrolls in the window, and a button the keyboard reaches comes into
+// sight (the statement opens with its 确认 in sight).
+void EveryButtonOfTheLogInAndTheOptionsWithinReach(WindowManager manager, const std::string& screen) {
+    Desk::Options options = WithWindowManager(manager);
+    options.screen = screen;
     Desk desk(options);
     desk.SetTerminalEnvironment("QT_SCALE_FACTOR", "2");
     const bool ran = desk.RunTerminal([](Trader& trader) {
@@ -318,40 +492,69 @@ TEST(DesktopXSmallScaled, EveryWindowOfTheLogInLiesWithinTheWorkArea) {
         bool served = false;
         trader.WhenDialog([&](HWND dialog) {
             served = true;
-            const std::vector<std::pair<HWND, std::string>> shown = {{dialog, "代理及服务器配置"}};
-            EXPECT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(dialog) && TitleBarsOffTheWorkArea(x, shown).empty(); },
-                                       10000))
-                << "title bar off the work area " << x.WorkArea().Text() << ":" << TitleBarsOffTheWorkArea(x, shown);
             ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(dialog); }, 10000)) << "the server dialog has no keyboard";
+            EXPECT_TRUE(OutsideTheWorkArea(x, {{dialog, "代理及服务器配置"}}).empty())
+                << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, {{dialog, "代理及服务器配置"}});
+            EveryButtonWithinReach(trader, hand, dialog, "代理及服务器配置");
             hand.Press(XK_Escape);
         });
         ASSERT_TRUE(hand.OpenServerDialog(login, served));
-        // The log-in by keys: the statement, taller than the screen, is confirmed with Enter.
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(login); }, 10000)) << "the login box has no keyboard";
         ASSERT_TRUE(hand.TypeInto(GetDlgItem(login, CDialogLogin::IDC_USER), "000001"));
         ASSERT_TRUE(hand.TypeInto(GetDlgItem(login, CDialogLogin::IDC_PASSWORD), "123456"));
         hand.Press(XK_Return);
         const HWND statement = trader.App().m_pDlgSettlementInfo->m_hWnd;
         ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(statement); }, 60000)) << "no statement to confirm";
+        EXPECT_TRUE(OutsideTheWorkArea(x, {{statement, "结算结果确认"}}).empty())
+            << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, {{statement, "结算结果确认"}});
+        EXPECT_TRUE(OnScreen(x, GetDlgItem(statement, IDOK), "结算结果确认 确认"));
         hand.Press(XK_Return);
         ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(trader.MainFrame()); }, 60000))
             << "the trading screen did not show";
         CVxManager& app = trader.App();
-        // The trading screen, maximised, within the work area.
-        const std::vector<std::pair<HWND, std::string>> screen = {{trader.MainFrame(), "the trading screen"}};
-        EXPECT_TRUE(trader.WaitFor([&] { return OutsideTheWorkArea(x, screen).empty(); }, 10000))
-            << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, screen);
-        const std::vector<std::pair<HWND, std::string>> windows = {{app.m_pDlgTextBox->m_hWnd, "通知"},
+        const std::vector<std::pair<HWND, std::string>> windows = {{trader.MainFrame(), "the trading screen"},
+                                                                   {app.m_pDlgTextBox->m_hWnd, "通知"},
                                                                    {app.m_pDlgHTML->m_hWnd, "交易通知"},
                                                                    {app.m_pDlgGuide->m_hWnd, "快速配置向导"}};
         for (const auto& [window, name] : windows) {
             const HWND shown = window;
             ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(shown); }, 20000)) << name << " never came";
         }
-        EXPECT_TRUE(trader.WaitFor([&] { return TitleBarsOffTheWorkArea(x, windows).empty(); }, 10000))
-            << "title bars off the work area " << x.WorkArea().Text() << ":" << TitleBarsOffTheWorkArea(x, windows);
+        EXPECT_TRUE(trader.WaitFor([&] { return OutsideTheWorkArea(x, windows).empty(); }, 10000))
+            << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, windows);
+        // The notices and the guide each in turn, closed by Esc once its buttons were reached
+        // (each covers the others).
+        for (std::size_t i = 1; i < windows.size(); ++i) {
+            const HWND shown = windows[i].first;
+            EveryButtonWithinReach(trader, hand, shown, windows[i].second);
+            hand.Press(XK_Escape);
+            ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(shown); }, 10000)) << "Esc did not close " << windows[i].second;
+        }
+
+        // 选项设置 from its menu by keys.
+        hand.X().ActivateFromTaskBar(XHand::Window(trader.MainFrame()));
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(trader.MainFrame()); }, 10000)) << "the screen has no keyboard";
+        const HWND options = app.m_pDlgOption->m_hWnd;
+        hand.ChooseInMenu(XK_o, {XK_Up, XK_Return});
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(options); }, 10000)) << "选项设置 did not open";
+        EXPECT_TRUE(OutsideTheWorkArea(x, {{options, "选项设置"}}).empty())
+            << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, {{options, "选项设置"}});
+        EveryButtonWithinReach(trader, hand, options, "选项设置");
+        hand.Press(XK_Escape);
+        ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(options); }, 5000)) << "Esc did not close the options";
         hand.Quit();
     });
     EXPECT_TRUE(ran) << "the terminal session failed";
+}
+
+// Under openbox on a screen of 1366 by 768 (683 by 384 of the program's units), and under
+// icewm, whose task bar takes from the work area, on one of 1024 by 768.
+TEST(DesktopXSmallScaled, EveryButtonOfTheLogInAndTheOptionsIsWithinReach) {
+    EveryButtonOfTheLogInAndTheOptionsWithinReach(WindowManager::Openbox, "1366x768");
+}
+
+TEST(DesktopXSmallScaled, EveryButtonOfTheLogInAndTheOptionsIsWithinReachUnderIcewmOn1024By768) {
+    EveryButtonOfTheLogInAndTheOptionsWithinReach(WindowManager::Icewm, "1024x768");
 }
 
 }  // namespace

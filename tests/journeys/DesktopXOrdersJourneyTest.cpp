@@ -3,8 +3,10 @@
 // each step: 全撤 takes every resting order off however many there are (the requests the
 // terminal makes on its own keep to the trading API's pace and none is dropped for it); a
 // parked order to go out when its exchange trades again waits through a broker restart and
-// goes out once at the next change into trading; the headline after a log-in never shows a
-// money figure as final while rates are still coming; a price off its instrument's tick is
+// goes out once at the next change into trading, and one of a product without a night
+// session waits through its exchange's night open for its own; the headline after a
+// log-in never shows a money figure as final while rates are still coming; a price off its
+// instrument's tick is
 // refused where it is typed, in the words a decimal on a tick of 1 is; and a 平今 on DCE
 // is confirmed as the 平仓 it goes out as.
 #include <X11/keysym.h>
@@ -28,8 +30,11 @@
 #include "login/DialogLogin.h"
 #include "orderentry/DialogConfirm.h"
 #include "orderentry/ViewInsertOrderStand.h"
+#include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Window.h"
+#include "sim/ChinaTime.h"
 #include "views/ViewBanner.h"
 #include "views/ViewOrderAlive.h"
 #include "views/ViewOrderParked.h"
@@ -64,16 +69,6 @@ void TypeInstrument(XHand& hand, HWND panel, std::string instrument) {
 // Orders working at the broker: not traded yet, or part traded.
 std::size_t Resting(Trader& trader) { return BrokerOrders(trader, "13").size(); }
 
-// Brings a docked pane to the front with a click on its tab, through the X server.
-void ShowPane(Trader& trader, XHand& hand, const std::string& name) {
-    HWND tabs = 0;
-    RECT rc{};
-    ASSERT_TRUE(trader.PaneTab(name, tabs, rc));
-    hand.Click(tabs, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
-    ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.App().PaneWindow(name)) != FALSE; }, 5000))
-        << "the tab did not bring " << name;
-}
-
 // A buy that rests well below the market, typed into the standard panel: the instrument,
 // Enter, the price, Ctrl+Enter. Back once the broker holds it.
 void TypeRestingBuy(Trader& trader, XHand& hand, const std::string& instrument) {
@@ -90,6 +85,26 @@ void TypeRestingBuy(Trader& trader, XHand& hand, const std::string& instrument) 
     trader.Wait(250);
 }
 
+// A buy of the instrument 30 ticks below its bid, typed into the standard panel and kept
+// in 预埋单 to go out "当重新进入交易状态时" (设置触发条件, opened by 预埋/条件).
+void ParkUntilTradingResumes(Trader& trader, XHand& hand, const std::string& instrument) {
+    HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
+    const Trader::BrokerQuote q = trader.Quote(instrument);
+    ASSERT_NO_FATAL_FAILURE(TypeInstrument(hand, panel, instrument));
+    ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelPrice), Trader::PriceText(q.bid - 30 * q.tick, q.tick)));
+    trader.WhenDialog([&](HWND dialog) {
+        ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000))
+            << "设置触发条件 did not open in front with the keyboard";
+        hand.ClickButton(dialog, "预埋(本地)，当重新进入交易状态时");
+        hand.ClickToClose(dialog, "确定");
+    });
+    auto& kept = trader.App().m_pViewOrderParked->List();
+    const int before = kept.GetItemCount();
+    hand.ClickButton(panel, "预埋/条件");
+    ASSERT_TRUE(trader.WaitFor([&] { return kept.GetItemCount() == before + 1; }, 10000)) << "no parked order";
+    EXPECT_EQ(Trader::Cell(kept, Trader::FindRow(kept, "合约", instrument), "状态"), "未发送");
+}
+
 // The panel's confirmation is ticked off ("以后不再确认") at the first order.
 void StopConfirmingPanelOrders(Trader& trader, XHand& hand) {
     trader.WhenDialog([&](HWND dialog) {
@@ -100,9 +115,21 @@ void StopConfirmingPanelOrders(Trader& trader, XHand& hand) {
     });
 }
 
+// A column the trader chose to show in a list before (kept in the settings): first in it.
+void ShowColumnFirst(Desk& desk, const std::string& list, const std::string& caption) {
+    const std::string settings = desk.UserFile("config/default.xml");
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(settings, text));
+    const std::string sequence = Utf8ToGbk("<sequence _key=\"" + list + "\">");
+    const std::size_t at = text.find(sequence);
+    ASSERT_NE(at, std::string::npos) << list;
+    text.insert(at + sequence.size(), Utf8ToGbk("\n            <item Name=\"" + caption + "\" Width=\"76\" />"));
+    ASSERT_TRUE(WriteFileAtomic(settings, text));
+}
+
 // 全撤 with 8 and then 20 orders resting on four exchanges: the client library lets six
-// orders and cancels out a second; the terminal sends the rest in turn, and none stays
-// working at the broker.
+// orders and cancels out a second; the terminal sends the rest in turn, the orders whose
+// cancels wait reading as being cancelled, and none stays working at the broker.
 TEST(DesktopXOrders, CancelAllTakesEveryRestingOrderOffHoweverManyThereAre) {
     EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
@@ -115,16 +142,20 @@ TEST(DesktopXOrders, CancelAllTakesEveryRestingOrderOffHoweverManyThereAre) {
             ASSERT_EQ(Resting(trader), static_cast<std::size_t>(count));
             ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == count; })) << working.GetItemCount();
 
-            // 全撤 by its key, Alt+C, from the working orders' list; the question is answered with Enter.
-            ASSERT_NO_FATAL_FAILURE(ShowPane(trader, hand, "未成交单"));
-            hand.Click(working.m_hWnd);
-            trader.WhenDialog([&](HWND dialog) {
-                ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000))
-                    << "the question did not open in front with the keyboard";
-                EXPECT_NE(Trader::Text(dialog).find("撤单"), std::string::npos) << Trader::Text(dialog);
-                hand.Press(XK_Return);
-            });
-            hand.Press(XK_c, {XK_Alt_L});
+            ASSERT_NO_FATAL_FAILURE(CancelAllByItsKey(trader, hand));
+            // While cancels wait for the pace, their orders read as being cancelled, not as
+            // a cancel that failed.
+            CThostApiGateway& gateway = *CVxCore::GetInstance().GetGateway();
+            const auto reads = [&](const std::string& detail) {
+                for (int row = 0; row < working.GetItemCount(); ++row)
+                    if (Trader::Cell(working, row, "详细状态") == detail) return true;
+                return false;
+            };
+            EXPECT_TRUE(trader.WaitFor([&] { return gateway.PacedRequestCount() > 0 && reads("撤单中, 等待回应"); }, 5000))
+                << "no cancel waits, or none reads so";
+            for (int row = 0; row < working.GetItemCount(); ++row)
+                EXPECT_EQ(Trader::Cell(working, row, "详细状态").rfind("撤单失败", 0), std::string::npos)
+                    << Trader::Cell(working, row, "详细状态");
             EXPECT_TRUE(trader.WaitFor([&] { return Resting(trader) == 0; }, 20000))
                 << "orders still working at the broker after 全撤:\n"
                 << trader.AskDesk("Orders", {"000001"}) << trader.ShownMessage();
@@ -143,20 +174,8 @@ TEST(DesktopXOrders, CancelAllTakesEveryRestingOrderOffHoweverManyThereAre) {
 TEST(DesktopXOrders, AParkedOrderWaitsThroughABrokerRestartForTheNextOpen) {
     EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
-        HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
-        const Trader::BrokerQuote q = trader.Quote("rb2705");
-        ASSERT_NO_FATAL_FAILURE(TypeInstrument(hand, panel, "rb2705"));
-        ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelPrice), Trader::PriceText(q.bid - 30 * q.tick, q.tick)));
-        trader.WhenDialog([&](HWND dialog) {
-            ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000))
-                << "设置触发条件 did not open in front with the keyboard";
-            hand.ClickButton(dialog, "预埋(本地)，当重新进入交易状态时");
-            hand.ClickToClose(dialog, "确定");
-        });
-        hand.ClickButton(panel, "预埋/条件");
+        ASSERT_NO_FATAL_FAILURE(ParkUntilTradingResumes(trader, hand, "rb2705"));
         auto& kept = trader.App().m_pViewOrderParked->List();
-        ASSERT_TRUE(trader.WaitFor([&] { return kept.GetItemCount() == 1; }, 10000)) << "no parked order";
-        EXPECT_EQ(Trader::Cell(kept, 0, "状态"), "未发送");
 
         // The broker restarts; the terminal logs in again by itself.
         CThostApiGateway& gateway = *CVxCore::GetInstance().GetGateway();
@@ -179,6 +198,85 @@ TEST(DesktopXOrders, AParkedOrderWaitsThroughABrokerRestartForTheNextOpen) {
             << Trader::Cell(kept, 0, "状态");
         trader.Wait(2000);
         EXPECT_EQ(BrokerOrders(trader, "0123456abc").size(), 1u) << trader.AskDesk("Orders", {"000001"});
+        trader.CloseMessages();
+        hand.Quit();
+    }));
+}
+
+// The exchanges keep their hours: on a Monday evening at 20:59 parked orders "当重新进入
+// 交易状态时" of jd (no night session) and of m wait. At 21:00 DCE opens its night session
+// and the broker's returns say jd stays closed: m's order goes, jd's waits through the
+// night and goes at 9:00, jd's own open, once. With both resting, the trader locks jd's by
+// a click on its 撤单锁定 in 未成交单: 全撤 leaves it working; unlocked by a second click,
+// the next 全撤 takes it.
+TEST(DesktopXOrders, AParkedOrderWaitsForItsOwnProductsOpenNotItsExchanges) {
+    Desk::Options options = WithWindowManager();
+    options.tradingDay = "20261215";
+    options.tradingHours = true;
+    options.marketClock = Sim::FromChina(2026, 12, 14, 20, 59, 0);
+    Desk desk(options);
+    GuideFinished(desk);
+    ShowColumnFirst(desk, "ListCtrl未成交单", "撤单锁定");
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        XHand hand(trader);
+        hand.LogIn();
+        ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
+        for (const char* instrument : {"jd2705", "m2705"})
+            ASSERT_NO_FATAL_FAILURE(ParkUntilTradingResumes(trader, hand, instrument));
+        auto& kept = trader.App().m_pViewOrderParked->List();
+        const auto state = [&](const char* instrument) {
+            return Trader::Cell(kept, Trader::FindRow(kept, "合约", instrument), "状态");
+        };
+        const auto sentOf = [&](const char* instrument) {
+            std::size_t n = 0;
+            for (const std::string& line : BrokerOrders(trader, "0123456abc")) n += line.rfind(instrument, 0) == 0;
+            return n;
+        };
+        trader.Wait(1000);
+        EXPECT_TRUE(BrokerOrders(trader, "0123456abc").empty()) << "sent before the open:\n"
+                                                                << trader.AskDesk("Orders", {"000001"});
+
+        // 21:01: DCE trades at night, jd does not.
+        EXPECT_EQ(trader.AskDesk("AdvanceTime", {"120"}), "ok");
+        EXPECT_TRUE(trader.WaitFor([&] { return sentOf("m2705") == 1; }, 10000)) << "m's order did not go at 21:00";
+        EXPECT_TRUE(trader.WaitFor([&] { return state("m2705") == "已发送"; }, 5000)) << state("m2705");
+        trader.Wait(3000);
+        EXPECT_EQ(sentOf("jd2705"), 0u) << "jd's order went at DCE's night open:\n" << trader.AskDesk("Orders", {"000001"});
+        EXPECT_EQ(state("jd2705"), "未发送");
+
+        // 23:01, the night session over; 9:01 the next morning, jd's own open.
+        EXPECT_EQ(trader.AskDesk("AdvanceTime", {"7200"}), "ok");
+        trader.Wait(1500);
+        EXPECT_EQ(sentOf("jd2705"), 0u) << trader.AskDesk("Orders", {"000001"});
+        EXPECT_EQ(trader.AskDesk("AdvanceTime", {"36000"}), "ok");
+        EXPECT_TRUE(trader.WaitFor([&] { return sentOf("jd2705") == 1; }, 10000)) << "jd's order did not go at 9:00";
+        EXPECT_TRUE(trader.WaitFor([&] { return state("jd2705") == "已发送"; }, 5000)) << state("jd2705");
+        trader.Wait(2000);
+        EXPECT_EQ(sentOf("jd2705"), 1u);
+        EXPECT_EQ(sentOf("m2705"), 1u);
+        ASSERT_EQ(BrokerOrders(trader, "13").size(), 2u) << "not both resting:\n" << trader.AskDesk("Orders", {"000001"});
+
+        ASSERT_NO_FATAL_FAILURE(ShowPane(trader, hand, "未成交单"));
+        auto& working = trader.App().m_pViewOrderAlive->List();
+        ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 2; }, 5000)) << working.GetItemCount();
+        const auto lockOfJd = [&] { return Trader::Cell(working, Trader::FindRow(working, "合约", "jd2705"), "撤单锁定"); };
+        const auto clickLockOfJd = [&] {
+            const RECT cell = Trader::CellRect(working, Trader::FindRow(working, "合约", "jd2705"), "撤单锁定");
+            hand.Click(working.m_hWnd, POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+        };
+        EXPECT_EQ(lockOfJd(), "0");
+        clickLockOfJd();
+        EXPECT_TRUE(trader.WaitFor([&] { return lockOfJd() == "1"; }, 5000)) << lockOfJd();
+        ASSERT_NO_FATAL_FAILURE(CancelAllByItsKey(trader, hand));
+        EXPECT_TRUE(trader.WaitFor([&] { return Resting(trader) == 1; }, 10000)) << trader.AskDesk("Orders", {"000001"});
+        trader.Wait(1000);
+        const std::vector<std::string> left = BrokerOrders(trader, "13");
+        ASSERT_EQ(left.size(), 1u) << trader.AskDesk("Orders", {"000001"});
+        EXPECT_EQ(left[0].rfind("jd2705", 0), 0u) << left[0];
+        clickLockOfJd();
+        EXPECT_TRUE(trader.WaitFor([&] { return lockOfJd() == "0"; }, 5000)) << lockOfJd();
+        ASSERT_NO_FATAL_FAILURE(CancelAllByItsKey(trader, hand));
+        EXPECT_TRUE(trader.WaitFor([&] { return Resting(trader) == 0; }, 10000)) << trader.AskDesk("Orders", {"000001"});
         trader.CloseMessages();
         hand.Quit();
     }));

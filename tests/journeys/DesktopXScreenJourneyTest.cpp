@@ -164,7 +164,7 @@ Desk::Options ChangingScreen() {
 TEST(DesktopXScreenChange, EveryWindowStaysWithinTheWorkAreaOfAScreenThatShrinks) {
     Desk desk(ChangingScreen());
     GuideFinished(desk);
-    ChangeSettings(desk, {{"<m_bMaximized>1<", "<m_bMaximized>0<"}});
+    ASSERT_TRUE(desk.ChangeSettings({{"<m_bMaximized>1<", "<m_bMaximized>0<"}}));
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         XHand hand(trader);
         hand.LogIn();
@@ -205,9 +205,9 @@ TEST(DesktopXScreenChange, EveryWindowStaysWithinTheWorkAreaOfAScreenThatShrinks
 TEST(DesktopXScreenChange, EveryWindowComesOntoTheMonitorLeftWhenOneIsRemoved) {
     Desk desk(ChangingScreen());
     GuideFinished(desk);
-    ChangeSettings(desk, {{"<m_bMaximized>1<", "<m_bMaximized>0<"},
-                          {"<m_MainFrameWidth>1280<", "<m_MainFrameWidth>800<"},
-                          {"<m_MainFrameHeight>800<", "<m_MainFrameHeight>600<"}});
+    ASSERT_TRUE(desk.ChangeSettings({{"<m_bMaximized>1<", "<m_bMaximized>0<"},
+                                     {"<m_MainFrameWidth>1280<", "<m_MainFrameWidth>800<"},
+                                     {"<m_MainFrameHeight>800<", "<m_MainFrameHeight>600<"}}));
     for (const char* monitor : {"left 960/254x1080/286+0+0 VNC-0", "right 960/254x1080/286+960+0 none"})
         ASSERT_EQ(std::system(("DISPLAY=" + desk.Display() + " xrandr --setmonitor " + monitor).c_str()), 0);
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {

@@ -343,16 +343,26 @@ TEST(Install, AnInstallStoppedMidwayLeavesTheEarlierOneAndTheUninstallKeepsTheTr
         << mended.text;
     EXPECT_EQ(FilesBelow(prefix), installed) << mended.text;
 
-    // The trader's files stay through the uninstall, unless asked to go.
-    const std::string user = desk.Home() + "/.local/share/VxTerminal";
-    ASSERT_EQ(desk.RunAsTrader("mkdir -p '" + user + "' && echo settings > '" + user + "/config.xml'").status, 0);
+    // The trader's files stay through the uninstall, named, unless asked to go: the
+    // terminal's and the days of a broker run.sh --ports started.
+    const std::string user = desk.Home() + "/.local/share/VxTerminal", days = desk.Home() + "/.local/share/vxsimbroker-41305-41313";
+    ASSERT_EQ(desk.RunAsTrader("mkdir -p '" + user + "' '" + days + "' && echo settings > '" + user + "/config.xml' && echo day > '" +
+                               days + "/day'")
+                  .status,
+              0);
     const std::string uninstall = "'" VX_SOURCE_DIR "/scripts/uninstall.sh' '" + prefix.string() + "'";
     const Desk::CommandOutput removed = desk.RunAsTrader(uninstall);
     EXPECT_EQ(removed.status, 0) << removed.text;
-    EXPECT_EQ(FilesBelow(prefix), std::set<std::string>{"share/VxTerminal/config.xml"}) << removed.text;
+    EXPECT_EQ(FilesBelow(prefix), (std::set<std::string>{"share/VxTerminal/config.xml", "share/vxsimbroker-41305-41313/day"}))
+        << removed.text;
+    EXPECT_NE(OneLine(removed.text).find("Kept your files (the terminal's settings, server list and logs; the simulated broker's days): " +
+                                         user + " " + days + "; --with-my-files removes them."),
+              std::string::npos)
+        << removed.text;
     ASSERT_EQ(desk.Install().status, 0);
     const Desk::CommandOutput all = desk.RunAsTrader(uninstall + " --with-my-files");
     EXPECT_EQ(all.status, 0) << all.text;
+    EXPECT_NE(all.text.find("Removed: " + days + "\n"), std::string::npos) << all.text;
     EXPECT_EQ(::testing::PrintToString(FilesBelow(prefix)), "{}") << all.text;
 }
 
@@ -419,15 +429,17 @@ TEST(Install, AFolderTheInstallCannotRemoveIsNamedAndBlocksNoLaterInstall) {
     EXPECT_FALSE(Listening(trade.Port())) << "the broker did not end";
 }
 
-// A broker started before an update runs the earlier version, from a program folder the
-// update removed: the update names it, as still running the earlier version until it is
-// restarted, and so does the uninstall; --with-my-files keeps the broker's data folder while
-// it runs (it would write it again), saying so, and removes it once it has ended.
-TEST(Install, TheUpdateAndTheUninstallNameTheBrokerThatRunsTheEarlierVersionAndKeepItsFolder) {
+// A broker and a terminal started before an update run the earlier version, from a
+// program folder the update removed: the update names both, as still running the earlier
+// version until they are restarted (the terminal's program cannot be read by its user:
+// its command line names it), and so does the uninstall; --with-my-files keeps the folders
+// they use while they run (they would write them again), saying so, and removes them once
+// they have ended.
+TEST(Install, TheUpdateAndTheUninstallNameTheBrokerAndTheTerminalThatRunTheEarlierVersionAndKeepTheirFolders) {
     Desk desk(Desk::InstalledWithoutBroker());
     if (!desk.CanInstall()) return;
     const fs::path prefix = desk.Home() + "/.local";
-    const std::string days = desk.Home() + "/.local/share/vxsimbroker";
+    const std::string days = desk.Home() + "/.local/share/vxsimbroker", files = desk.Home() + "/.local/share/VxTerminal";
     ASSERT_EQ(desk.Install().status, 0);
     VxTest::PortHold trade, md;
     const Desk::CommandOutput started =
@@ -435,34 +447,47 @@ TEST(Install, TheUpdateAndTheUninstallNameTheBrokerThatRunsTheEarlierVersionAndK
                          std::to_string(trade.Port()) + " --md-port " + std::to_string(md.Port()) + " >/dev/null 2>&1 & echo $!");
     const pid_t broker = static_cast<pid_t>(std::atoi(started.text.c_str()));
     ASSERT_GT(broker, 0) << started.text;
+    const Desk::CommandOutput opened = desk.RunAsTrader("DISPLAY=" + desk.Display() + " '" + (prefix / "bin/vxterminal").string() +
+                                                        "' >/dev/null 2>&1 & echo $!");
+    const pid_t terminal = static_cast<pid_t>(std::atoi(opened.text.c_str()));
+    ASSERT_GT(terminal, 0) << opened.text;
     for (int tries = 0; tries < 400 && !Listening(trade.Port()); ++tries) ::usleep(50 * 1000);
     ASSERT_TRUE(Listening(trade.Port())) << "the installed broker did not start";
-    const std::string pid = "vxsimbroker (pid " + std::to_string(broker);
+    for (int tries = 0; tries < 400 && !fs::exists(files + "/vxterminal.lock"); ++tries) ::usleep(50 * 1000);
+    ASSERT_TRUE(fs::exists(files + "/vxterminal.lock")) << "the installed terminal did not start";
+    const std::string pid = "vxsimbroker (pid " + std::to_string(broker), terminalPid = "vxterminal (pid " + std::to_string(terminal);
 
     const Desk::CommandOutput update = desk.Install();
     EXPECT_EQ(update.status, 0) << update.text;
-    EXPECT_NE(update.text.find("These still run the earlier version until they are restarted: " + pid + ")."),
-              std::string::npos)
-        << update.text;
+    const std::size_t named = update.text.find("These still run the earlier version until they are restarted: ");
+    ASSERT_NE(named, std::string::npos) << update.text;
+    const std::string line = update.text.substr(named, update.text.find('\n', named) - named);
+    for (const std::string& process : {pid, terminalPid})
+        EXPECT_NE(line.find(process + ")"), std::string::npos) << process << " not named: " << line;
 
     const std::string uninstall = "'" VX_SOURCE_DIR "/scripts/uninstall.sh' '" + prefix.string() + "' --with-my-files";
     const Desk::CommandOutput running = desk.RunAsTrader(uninstall);
     EXPECT_EQ(running.status, 1) << running.text;
-    EXPECT_NE(running.text.find("uninstall.sh: warning: " + pid + ", user "), std::string::npos) << running.text;
+    for (const std::string& process : {pid, terminalPid})
+        EXPECT_NE(running.text.find("uninstall.sh: warning: " + process + ", user "), std::string::npos) << running.text;
     EXPECT_NE(running.text.find(", the earlier version, which an update replaced) is running from this install"),
               std::string::npos)
         << running.text;
     EXPECT_NE(running.text.find("uninstall.sh: kept " + days + ": in use by " + pid + ")"), std::string::npos)
         << running.text;
+    EXPECT_NE(running.text.find("uninstall.sh: kept " + files + ": in use by " + terminalPid + ")"), std::string::npos)
+        << running.text;
     EXPECT_EQ(running.text.find("Removed: " + days), std::string::npos) << running.text;
     EXPECT_TRUE(fs::exists(days + "/vxsimbroker.lock")) << "the running broker's folder was removed";
+    EXPECT_TRUE(fs::exists(files + "/vxterminal.lock")) << "the running terminal's folder was removed";
 
-    ::kill(broker, SIGTERM);
+    for (const pid_t process : {broker, terminal}) ::kill(process, SIGTERM);
     for (int tries = 0; tries < 200 && Listening(trade.Port()); ++tries) ::usleep(50 * 1000);
-    for (int tries = 0; tries < 200 && ::kill(broker, 0) == 0; ++tries) ::usleep(50 * 1000);
+    for (const pid_t process : {broker, terminal})
+        for (int tries = 0; tries < 200 && ::kill(process, 0) == 0; ++tries) ::usleep(50 * 1000);
     const Desk::CommandOutput ended = desk.RunAsTrader(uninstall);
     EXPECT_EQ(ended.status, 0) << ended.text;
-    EXPECT_NE(ended.text.find("Removed: " + days), std::string::npos) << ended.text;
+    for (const std::string& folder : {days, files}) EXPECT_NE(ended.text.find("Removed: " + folder), std::string::npos) << ended.text;
     EXPECT_EQ(::testing::PrintToString(FilesBelow(prefix)), "{}") << ended.text;
 }
 

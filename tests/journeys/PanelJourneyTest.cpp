@@ -1,14 +1,23 @@
 // Journeys of the horizontal and vertical order panels: shown from the options after the
 // standard panel, each takes the current instrument over with its volume and price, and
 // each works in the width its pane gives it (the horizontal bar scrolls to its order
-// button, which then sends the order; the vertical bar fits its fields and buttons).
+// button, which then sends the order; the vertical bar fits its fields and buttons); the
+// horizontal bar left the current tab keeps the layout through a restart; every figure of
+// the three panels, the day's counters and the volume multiple among them, reads whole
+// where it is shown, docked and popped out, at one and at one and a half times the scale.
 #include <gtest/gtest.h>
 
 #include "Desk.h"
+#include "PanelFigures.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
 #include "options/DialogOption.h"
 #include "options/OptionDisplay.h"
+#include "TestSupport.h"
+#include "platform/AtomicFile.h"
+#include "app/docking/SplitPane.h"
+#include "app/layout/VxSplitLayout.h"
+#include "app/layout/VxSplitLayoutPopupFrame.h"
 #include "orderentry/ViewInsertOrderHorizon.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "orderentry/ViewInsertOrderVertical.h"
@@ -102,5 +111,141 @@ TEST(Panels, TheBarsShowTheCurrentInstrumentAndWorkInTheWidthOfTheirPane) {
         trader.Quit();
     }));
 }
+
+// The horizontal bar shown and left the current tab of its pane: the next start lays every
+// pane out where it was left, the quote table and the lists above as tall as they were.
+TEST(Panels, ARestartWithTheHorizontalBarTheCurrentTabKeepsTheLayoutAsItWasLeft) {
+    Desk desk;
+    // Where each pane lay in the trading screen, by view.
+    const auto places = [](Trader& trader) {
+        CVxManager& app = trader.App();
+        std::string out;
+        for (const auto& [name, view] : std::vector<std::pair<std::string, HWND>>{
+                 {"报价表", app.m_pViewQuoteList->m_hWnd}, {"持仓", app.m_pViewPosition->m_hWnd},
+                 {"横条下单板", app.m_pViewOrderHorizon->m_hWnd}}) {
+            const RECT rc = WindowRectIn(view, trader.MainFrame());
+            out += name + " " + std::to_string(rc.left) + "," + std::to_string(rc.top) + " " + std::to_string(rc.right - rc.left) +
+                   "x" + std::to_string(rc.bottom - rc.top) + "; ";
+        }
+        return out;
+    };
+    // Each session runs in a process of its own: the first leaves its places in a file.
+    const std::string noted = desk.UserFile("places-left.txt");
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        ShowPanes(trader, {"横条下单板"});
+        trader.ShowPane("横条下单板");
+        trader.Wait(500);
+        EXPECT_TRUE(WriteFileAtomic(noted, places(trader)));
+        trader.Quit();
+    }));
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        trader.Wait(500);
+        EXPECT_TRUE(IsWindowVisible(trader.App().m_pViewOrderHorizon->m_hWnd)) << "the bar is not the current tab";
+        std::string left;
+        ASSERT_TRUE(ReadWholeFile(noted, left));
+        EXPECT_EQ(places(trader), left);
+        trader.ShowPane("持仓");
+        trader.Quit();
+    }));
+}
+
+// Every figure of the three panels at a scale: the day's counters (open limits set and
+// reached, for CFFEX only), the volume multiple 3 and the account's figures. The standard
+// panel popped out comes out at the size of what it shows, and grows with the counters
+// that come while it floats; the bars where the options put them (tabs beside it) read
+// whole, the horizontal bar's counters too with the bar scrolled to its end; docked again,
+// the standard panel reads whole.
+class PanelsAtScale : public ::testing::TestWithParam<const char*> {};
+
+// The room a panel keeps right of and below its shown controls beyond what it keeps left
+// of and above them ("" when none).
+std::string RoomLeftOver(HWND panel) {
+    RECT shown{1 << 20, 1 << 20, 0, 0}, client{};
+    for (HWND child : GetChildWindows(panel)) {
+        if (!(GetWindowStyle(child) & WS_VISIBLE)) continue;
+        const RECT rc = WindowRectIn(child, panel);
+        shown = RECT{std::min(shown.left, rc.left), std::min(shown.top, rc.top), std::max(shown.right, rc.right),
+                     std::max(shown.bottom, rc.bottom)};
+    }
+    GetClientRect(panel, &client);
+    const int across = (client.right - shown.right) - shown.left, down = (client.bottom - shown.bottom) - shown.top;
+    if (across <= 1 && down <= 1) return "";
+    return std::to_string(client.right) + "x" + std::to_string(client.bottom) + " for controls up to " +
+           std::to_string(shown.right) + "," + std::to_string(shown.bottom);
+}
+
+TEST_P(PanelsAtScale, EveryFigureReadsWholePoppedOutAndDocked) {
+    Desk desk;
+    desk.SetTerminalEnvironment("QT_SCALE_FACTOR", GetParam());
+    ASSERT_TRUE(desk.ChangeSettings({{"<m_MaxOpenVolume>0<", "<m_MaxOpenVolume>4<"},
+                                     {"<m_MaxOpenCount>0<", "<m_MaxOpenCount>5<"},
+                                     {"<m_MaxCancelCount>0<", "<m_MaxCancelCount>5<"},
+                                     {"<m_OpenLimitCFFEXOnly>0<", "<m_OpenLimitCFFEXOnly>1<"},
+                                     {"<m_DefaultVolumeMultiple>1<", "<m_DefaultVolumeMultiple>3<"}}));
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        CVxManager& app = trader.App();
+        ShowPanes(trader, {"横条下单板", "竖条下单板"});
+
+        // The standard panel popped out by a double click on its tab: as large as what it shows.
+        const HWND stand = app.m_pViewOrderStand->m_hWnd;
+        trader.ShowPane("标准下单板");
+        HWND tabs = 0;
+        RECT tab{};
+        ASSERT_TRUE(trader.PaneTab("标准下单板", tabs, tab));
+        trader.DoubleClickAt(tabs, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+        CVxSplitLayoutPopupFrame* popped = app.m_pSplitLayout->GetPopupFrame();
+        ASSERT_TRUE(trader.WaitFor([&] { return popped->GetHostedView() == stand && IsWindowVisible(popped->m_hWnd); }))
+            << "the panel did not come out";
+        trader.HandleQueued();
+        EXPECT_EQ(RoomLeftOver(stand), "") << "popped out";
+        // Three lots of four opened from it: the counters show, and the frame grows for them.
+        const Trader::BrokerQuote q = trader.Quote("IF2701");
+        trader.OrderByPanel("IF2701", "买入", "开仓", 3, Trader::PriceText(q.BuyThrough(), q.tick));
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Lots", {"000001"}) == "IF2701 0 3 today\n"; }))
+            << trader.AskDesk("Lots", {"000001"});
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(GetDlgItem(stand, 1345)); })) << "no counters";
+        trader.HandleQueued();
+        trader.Picture(popped->m_hWnd, "standard-popped-out");
+        EXPECT_EQ(Trader::Text(GetDlgItem(stand, 1345)), "开仓3手\n撤单0笔\n开仓1笔(股指)");
+        EXPECT_EQ(Testing::UnreadableFigures(stand), "") << "popped out";
+        EXPECT_EQ(RoomLeftOver(stand), "") << "popped out";
+
+        // The bars, docked.
+        trader.ShowPane("竖条下单板");
+        const HWND column = app.m_pViewOrderVertical->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.Text(GetDlgItem(column, 3912)) != "可开手数："; }));
+        EXPECT_EQ(Trader::Text(GetDlgItem(column, 3910)), "已开仓3手撤单0笔开仓1笔(股指)\n数量倍率: 3");
+        EXPECT_EQ(Testing::UnreadableFigures(column), "");
+        trader.Picture(column, "vertical");
+
+        trader.ShowPane("横条下单板");
+        const HWND bar = app.m_pViewOrderHorizon->m_hWnd;
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(bar, 1345))) << "no counters";
+        EXPECT_EQ(Testing::UnreadableFigures(bar), "");
+        Testing::ScrollBarAction(bar, SB_HORZ, SB_BOTTOM);
+        trader.Picture(bar, "horizontal-at-the-end");
+        RECT client{};
+        GetClientRect(bar, &client);
+        EXPECT_LE(WindowRectIn(GetDlgItem(bar, 1345), bar).right, client.right) << "the counters are cut at the end";
+
+        // The standard panel docked again by a double click on the frame's caption band.
+        trader.DoubleClickAt(popped->m_hWnd, 20, CCaptionButton::kBandHeight / 2);
+        ASSERT_TRUE(trader.WaitFor([&] {
+            DockSplitTab::SplitPane* split = app.m_pSplitLayout->GetSplitPane();
+            return popped->GetHostedView() == 0 && split && split->PaneOfView(stand);
+        })) << "the panel did not dock again";
+        trader.ShowPane("标准下单板");
+        EXPECT_EQ(Testing::UnreadableFigures(stand), "") << "docked";
+        trader.Picture(stand, "standard");
+        trader.Quit();
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(, PanelsAtScale, ::testing::Values("1", "1.5"), [](const auto& info) {
+    return std::string(info.param) == "1" ? std::string("AtScaleOne") : std::string("AtOneAndAHalf");
+});
 
 }  // namespace

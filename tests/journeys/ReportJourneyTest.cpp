@@ -13,6 +13,7 @@
 
 #include "Desk.h"
 #include "ShippedCalendar.h"
+#include "SimControl.h"
 #include "StatementColumns.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
@@ -335,7 +336,7 @@ TEST(Reports, FiveTradingDaysAcrossAWeekendAddUpToTheBrokersStatements) {
             const Sim::Instrument* in = core.GetUniverse().Find(instrument);
             core.CatchUp(in->index);
             const Sim::Quote q = core.GetMarket().Get(in->index);
-            core.SetQuote(instrument, q.last + move * in->tick, q.last + (move - 1) * in->tick, 5,
+            Sim::Testing::SetQuote(core, instrument, q.last + move * in->tick, q.last + (move - 1) * in->tick, 5,
                           q.last + (move + 1) * in->tick, 5);
         });
     };

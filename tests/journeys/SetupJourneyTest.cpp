@@ -243,21 +243,23 @@ TEST(Setup, ASettingChangedOnAFullDiskIsSavedOnceThereIsRoomAndOutlivesAKill) {
         trader.ClickButton(options, "确定");
         EXPECT_TRUE(trader.WaitForMessage("没有保存", 10000)) << "the failed save was not told";
         const std::string first = trader.ShownMessage();
+        const std::string head = "保存失败: 以下内容没有保存:\n";
         const std::string configLine = "保存设置失败: 无法写入 " + config + ": 磁盘已满\n";
         const std::string skinLine = "保存配色方案失败: 无法写入 " + folder + "/skin.xml: 磁盘已满\n";
-        const std::string end = "\n问题解决后（腾出磁盘空间，或改正用户文件夹的写权限），程序会自动保存，不再另行提示。";
-        EXPECT_EQ(first.rfind("保存失败: 以下内容没有保存:\n" + configLine, 0), 0u) << first;
+        const std::string end = "\n问题解决后（腾出磁盘空间，或改正上面所说的文件或文件夹的权限），程序会自动保存，不再另行提示。";
         trader.CloseMessages();
         trader.Wait(5000);  // the save is made again meanwhile, and fails again
         // What the windows keep in the colour scheme (the lists' fonts) is saved with the
         // first change as well: in the same box, or, when the windows gave it only after
-        // that box (a loaded machine), in one box of its own. No file is told twice.
+        // that box (a loaded machine), in one box of its own. Each file is told once: the
+        // boxes are exactly one of these two.
         const std::string later = trader.ShownMessage();
-        if (!later.empty()) {
-            EXPECT_EQ(later, "保存失败: 以下内容没有保存:\n" + skinLine + end) << "told again";
-            trader.CloseMessages();
+        if (later.empty()) {
+            EXPECT_EQ(first, head + configLine + skinLine + end);
         } else {
-            EXPECT_EQ(first, "保存失败: 以下内容没有保存:\n" + configLine + skinLine + end);
+            EXPECT_EQ(first, head + configLine + end) << "the scheme told in the first box and again";
+            EXPECT_EQ(later, head + skinLine + end) << "told again";
+            trader.CloseMessages();
         }
         EXPECT_EQ(ReadText(config).find("<m_bHideCancelButton>1<"), std::string::npos);
         trader.AskDesk("MakeRoom");

@@ -3,6 +3,7 @@
 #include "XDesktop.h"
 
 #include <poll.h>
+#include <X11/keysym.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
@@ -106,6 +107,17 @@ xcb_window_t XDesktop::Focus() {
 int XDesktop::WmState(xcb_window_t window) {
     const auto state = Values(connection_, window, Atom("WM_STATE"), Atom("WM_STATE"));
     return state.empty() ? 0 : static_cast<int>(state.front());
+}
+
+std::string XDesktop::Title(xcb_window_t window) {
+    for (const xcb_atom_t name : {Atom("_NET_WM_NAME"), xcb_atom_t{XCB_ATOM_WM_NAME}}) {
+        auto reply = Owned(xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr));
+        if (reply && xcb_get_property_value_length(reply.get()) > 0)
+            return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                               static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+    }
+    return std::string();
 }
 
 bool XDesktop::Viewable(xcb_window_t window) {
@@ -404,6 +416,29 @@ void XDesktop::Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held)
     Fake(XCB_KEY_PRESS, code);
     Fake(XCB_KEY_RELEASE, code);
     for (auto it = std::rbegin(held); it != std::rend(held); ++it) Fake(XCB_KEY_RELEASE, KeyCode(*it));
+    Sync();
+}
+
+void XDesktop::SendKey(xcb_window_t window, xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held) {
+    std::uint16_t state = 0;
+    for (xcb_keysym_t modifier : held) {
+        if (modifier == XK_Shift_L || modifier == XK_Shift_R) state |= XCB_MOD_MASK_SHIFT;
+        if (modifier == XK_Control_L || modifier == XK_Control_R) state |= XCB_MOD_MASK_CONTROL;
+        if (modifier == XK_Alt_L || modifier == XK_Alt_R) state |= XCB_MOD_MASK_1;
+    }
+    for (const std::uint8_t type : {std::uint8_t{XCB_KEY_PRESS}, std::uint8_t{XCB_KEY_RELEASE}}) {
+        xcb_key_press_event_t event{};
+        event.response_type = type;
+        event.detail = KeyCode(key);
+        event.time = XCB_CURRENT_TIME;
+        event.root = root_;
+        event.event = window;
+        event.child = XCB_WINDOW_NONE;
+        event.state = state;
+        event.same_screen = 1;
+        xcb_send_event(connection_, 0, window, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char*>(&event));
+    }
     Sync();
 }
 

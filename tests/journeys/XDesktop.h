@@ -42,6 +42,8 @@ public:
     // WM_STATE of the window as its window manager sets it: 1 normal, 3 iconic, 0 when
     // withdrawn or not managed.
     int WmState(xcb_window_t window);
+    // The window's title as title bars and task bars show it: _NET_WM_NAME, else WM_NAME.
+    std::string Title(xcb_window_t window);
     // Whether the window is on the screen (mapped, and all its ancestors).
     bool Viewable(xcb_window_t window);
     // How many colours the window shows on the screen, read back from the X server (0
@@ -127,6 +129,9 @@ public:
     void Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held = {});
     // Characters typed one key each (digits, small letters, '.').
     void Type(const std::string& text);
+    // A key (with the modifier keys `held` down) sent to the window itself, as any program
+    // on the display may send it (XSendEvent), wherever the keyboard is.
+    void SendKey(xcb_window_t window, xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held = {});
 
 private:
     xcb_atom_t Atom(const std::string& name);

@@ -31,6 +31,7 @@
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Window.h"
+#include "views/ViewOrderAlive.h"
 
 namespace Journey {
 
@@ -407,23 +408,13 @@ Desk::Options WithWindowManager(WindowManager manager) {
     return options;
 }
 
-void ChangeSettings(Desk& desk, const std::vector<std::pair<std::string, std::string>>& changes) {
-    const std::string settings = desk.UserFile("config/default.xml");
-    std::string text;
-    ASSERT_TRUE(ReadWholeFile(settings, text));
-    for (const auto& [from, to] : changes) {
-        const std::size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
-    }
-    ASSERT_TRUE(WriteFileAtomic(settings, text));
-}
+void GuideFinished(Desk& desk) { ASSERT_TRUE(desk.ChangeSettings({{"<m_bGuideFinished>0<", "<m_bGuideFinished>1<"}})); }
 
-void GuideFinished(Desk& desk) { ChangeSettings(desk, {{"<m_bGuideFinished>0<", "<m_bGuideFinished>1<"}}); }
-
-bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey, WindowManager manager) {
+bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey, WindowManager manager,
+                          const std::function<void(Desk&)>& prepare) {
     Desk desk(WithWindowManager(manager));
     GuideFinished(desk);
+    if (prepare) prepare(desk);
     return desk.RunTerminal([&](Trader& trader) {
         XHand hand(trader);
         hand.LogIn();
@@ -488,6 +479,27 @@ void ReadTheLoginsNotices(Trader& trader, XHand& hand) {
         const auto count = [&] { return IsWindowVisible(notices[0]) + IsWindowVisible(notices[1]); };
         ASSERT_TRUE(trader.WaitFor([&] { return count() < shown; }, 5000)) << "Esc closed no notice";
     }
+}
+
+void ShowPane(Trader& trader, XHand& hand, const std::string& name) {
+    HWND tabs = 0;
+    RECT rc{};
+    ASSERT_TRUE(trader.PaneTab(name, tabs, rc));
+    hand.Click(tabs, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+    ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(trader.App().PaneWindow(name)) != FALSE; }, 5000))
+        << "the tab did not bring " << name;
+}
+
+void CancelAllByItsKey(Trader& trader, XHand& hand) {
+    ASSERT_NO_FATAL_FAILURE(ShowPane(trader, hand, "未成交单"));
+    hand.Click(trader.App().m_pViewOrderAlive->List().m_hWnd);
+    trader.WhenDialog([&](HWND dialog) {
+        ASSERT_TRUE(trader.WaitFor([&] { return InFront(hand, dialog, trader.MainFrame()); }, 10000))
+            << "the question did not open in front with the keyboard";
+        EXPECT_NE(Trader::Text(dialog).find("撤单"), std::string::npos) << Trader::Text(dialog);
+        hand.Press(XK_Return);
+    });
+    hand.Press(XK_c, {XK_Alt_L});
 }
 
 ::testing::AssertionResult TrayIconShown(Trader& trader, XHand& hand, xcb_window_t& icon, int& middleX, int& middleY) {

@@ -155,14 +155,14 @@ private:
 constexpr int kPanelInstrument = 3301, kPanelVolume = 3302, kPanelPrice = 3303;
 // A desk whose display has a window manager.
 Desk::Options WithWindowManager(WindowManager manager = WindowManager::Openbox);
-// The trader's settings of an earlier session, each "<name>value<" replaced.
-void ChangeSettings(Desk& desk, const std::vector<std::pair<std::string, std::string>>& changes);
 // The trader has been through the first-run guide before.
 void GuideFinished(Desk& desk);
-// Runs a journey in the terminal on a desk with a window manager, the guide done before,
-// once the trader has logged in by hand; whether the terminal session ended well.
+// Runs a journey in the terminal on a desk with a window manager, the guide done before
+// (and `prepare` run on the desk), once the trader has logged in by hand; whether the
+// terminal session ended well.
 bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey,
-                          WindowManager manager = WindowManager::Openbox);
+                          WindowManager manager = WindowManager::Openbox,
+                          const std::function<void(Desk&)>& prepare = nullptr);
 // A window's frame as the window manager places it.
 XDesktop::Area FramedAt(XDesktop& x, HWND window);
 // The windows of the list that do not lie wholly in the work area of a monitor, by name
@@ -175,6 +175,10 @@ bool InFront(XHand& hand, HWND dialog, HWND screen);
 // The log-in's notices (通知, 交易通知) are read once they came, and closed with Esc typed
 // into the trading screen.
 void ReadTheLoginsNotices(Trader& trader, XHand& hand);
+// Brings a docked pane to the front with a click on its tab, through the X server.
+void ShowPane(Trader& trader, XHand& hand, const std::string& name);
+// 全撤 by its key, Alt+C, from the working orders' list; the question is answered with Enter.
+void CancelAllByItsKey(Trader& trader, XHand& hand);
 // The program's icon in the desktop's tray, once the tray shows it: its X window and the
 // middle of it, in its own pixels.
 ::testing::AssertionResult TrayIconShown(Trader& trader, XHand& hand, xcb_window_t& icon, int& middleX, int& middleY);

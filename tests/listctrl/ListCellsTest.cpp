@@ -222,6 +222,40 @@ struct Totals : CVxListCtrlStatHandler {
 
 }  // namespace
 
+// A position's margin worked out before its rate came reads "(待费率)"; the rate then
+// gives the same margin: the mark goes from the screen at once, with the cell redrawn,
+// although the value did not move.
+TEST_F(UiFixture, AMarkThatGoesWithTheValueUnchangedIsRedrawn) {
+    CConfig::GetInstance().m_ListCtrlColumns["ListCtrl持仓"] = {{"合约", 60}, {"总持仓", 60}, {"占用保证金", 120}};
+    CVxListCtrlPosition list("ListCtrl持仓", &CConfig::GetInstance().m_PositionColumnInfo);
+    ASSERT_TRUE(list.AttachToControl(MakeControl(3103)));
+    CVxStructPosition p;
+    p.InstrumentID = "rb2705";
+    p.Position.value = 2;
+    p.Margin.value = 7560;
+    p.MarginRateAwaited = true;
+    list.UpdateItem(p, -1);
+    list.UpdateWindow();
+    EXPECT_EQ(list.GetItemText(0, 2), "7,560.00(待费率)");
+    RECT cell{};
+    ASSERT_TRUE(list.GetCellRect(0, 2, cell));
+    const auto redrawn = [&] {
+        for (const RECT& r : Testing::TakeInvalidatedRects(list))
+            if (r.left <= cell.left && r.right >= cell.right && r.top <= cell.top && r.bottom >= cell.bottom) return true;
+        return false;
+    };
+    Testing::RecordInvalidations(list);
+    list.UpdateItem(p, -1);  // nothing new: nothing drawn again
+    EXPECT_FALSE(redrawn());
+    p.MarginRateAwaited = false;
+    list.UpdateItem(p, -1);
+    EXPECT_EQ(list.GetItemText(0, 2), "7,560.00");
+    EXPECT_TRUE(redrawn()) << "the mark stays on the screen";
+    p.MarginRateAwaited = true;  // a new day's rates are asked again
+    list.UpdateItem(p, -1);
+    EXPECT_TRUE(redrawn()) << "the mark does not show";
+}
+
 TEST_F(UiFixture, TheTotalsRow) {
     constexpr int id = 3102;
     ListElement(id).m_Colors = {{"colStatBg", RGB(7, 7, 7)}, {"colStatText", RGB(8, 8, 8)}};

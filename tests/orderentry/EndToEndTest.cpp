@@ -5,6 +5,7 @@
 // side as a second leg sent once the first was accepted.
 #include <boost/tuple/tuple.hpp>
 
+#include "SimControl.h"
 #include "SimFaults.h"
 #include "SimTerminal.h"
 
@@ -102,7 +103,7 @@ TEST_F(EndToEnd, AServerStopWaitsAtTheBrokerAndClosesWhenTheMarketMeetsIt) {
     ConfirmRecorder confirm;
     confirm.answer = 1;
     service = std::make_unique<ServiceUserOrderAction>();
-    ASSERT_TRUE(broker->SetQuote("m2405", 3300, 3299, 50, 3301, 50));
+    ASSERT_TRUE(Sim::Testing::SetQuote(*broker, "m2405", 3300, 3299, 50, 3301, 50));
     service->MakeOrderByPanel("m2405", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open,
                               CVxDescriptorPrice(CVxTypePrice(3301.0)), CVxDescriptorVolume(CVxTypeVolume(1.0)), '1');
     auto held = [] {
@@ -137,7 +138,7 @@ TEST_F(EndToEnd, AServerStopWaitsAtTheBrokerAndClosesWhenTheMarketMeetsIt) {
     EXPECT_EQ(CVxEnumOrderKind::ServerCondition, order()->OrderKind.code);
     EXPECT_EQ(1.0, held());
 
-    ASSERT_TRUE(broker->SetQuote("m2405", 3280, 3279, 50, 3281, 50));
+    ASSERT_TRUE(Sim::Testing::SetQuote(*broker, "m2405", 3280, 3279, 50, 3281, 50));
     ASSERT_TRUE(Wait([&] { return held() == 0; })) << "the stop did not close the position";
     EXPECT_EQ(CVxEnumOrderStatus::AllTraded, order()->OrderStatus.code);
     double soldAt = 0;

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "SimControl.h"
 #include "SimTerminal.h"
 #include "sim/BrokerCore.h"
 
@@ -68,7 +69,8 @@ protected:
     void Trade(const CloseCase& c, int direction, int offset, double volume, double price) {
         const bool buy = direction == CVxEnumDirection::Buy;
         const double other = buy ? price - c.tick : price + c.tick;
-        ASSERT_TRUE(broker->SetQuote(c.instrument, price, buy ? other : price, 50, buy ? price : other, 50));
+        ASSERT_TRUE(
+            Sim::Testing::SetQuote(*broker, c.instrument, price, buy ? other : price, 50, buy ? price : other, 50));
         const std::size_t before = Core().Trades().size();
         service->MakeOrderByPanel(c.instrument, direction, offset, CVxDescriptorPrice(CVxTypePrice(price)),
                                   CVxDescriptorVolume(CVxTypeVolume(volume)), '1');
@@ -91,7 +93,9 @@ TEST_F(ExchangeRules, EachExchangesCloseTakesItsLotsAtTheirDaysRatesInBrokerAndT
     LogIn();
     service = std::make_unique<ServiceUserOrderAction>();
     for (const CloseCase& c : kCases) Trade(c, CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, 1, c.old);
-    for (const CloseCase& c : kCases) ASSERT_TRUE(broker->SetQuote(c.instrument, c.settle, c.settle - c.tick, 50, c.settle + c.tick, 50));
+    for (const CloseCase& c : kCases)
+        ASSERT_TRUE(
+            Sim::Testing::SetQuote(*broker, c.instrument, c.settle, c.settle - c.tick, 50, c.settle + c.tick, 50));
     // The broker settles the day at these prices and begins the next.
     broker->Run([](Sim::BrokerCore& core) { core.RollTo("20240103"); });
     ASSERT_EQ(broker->TradingDay(), "20240103");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "SimControl.h"
 #include "SimTerminal.h"
 
 namespace OrderTest {
@@ -59,7 +60,7 @@ TEST_F(OrderLimits, EachExchangesLimitsInTheAnswerThePanelsAndTheRefusals) {
     market.kind = CVxDescriptorPrice::DescType::Market;
     for (const LimitCase& c : kCases) {
         SCOPED_TRACE(c.instrument);
-        ASSERT_TRUE(broker->SetQuote(c.instrument, c.price, c.price - c.tick, 50, c.price + c.tick, 50));
+        ASSERT_TRUE(Sim::Testing::SetQuote(*broker, c.instrument, c.price, c.price - c.tick, 50, c.price + c.tick, 50));
         // The broker's answer as the core keeps it.
         const CVxStructInstrument* instrument = Core().FindInstrument(c.instrument);
         ASSERT_NE(nullptr, instrument);

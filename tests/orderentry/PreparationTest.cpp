@@ -113,6 +113,12 @@ TEST_F(Preparation, BadInputIsRefusedWithItsText) {
     ASSERT_EQ(1u, pack.m_Actions.size());
     EXPECT_DOUBLE_EQ(3002, pack.m_Actions[0].Price.value);
     EXPECT_EQ(CVxEnumOrderPriceType::LimitPrice, pack.m_Actions[0].PriceType.code);
+    // It carries the rule, by which it is priced again when it goes out; a typed price not.
+    EXPECT_EQ(CVxDescriptorPrice::DescType::Opposite, pack.m_Actions[0].PriceRule.kind.code);
+    EXPECT_EQ(1, pack.m_Actions[0].PriceRule.adjustment.value);
+    service->PrepareMakeOrder(pack, "rb2410", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, Limit(3000), Lots(1), '1');
+    ASSERT_EQ(1u, pack.m_Actions.size());
+    EXPECT_FALSE(pack.m_Actions[0].PriceRule.IsQuoteRule());
 
     // A preset volume: the product's default volume times the multiple.
     CVxStructInstrumentConfig entry;

@@ -593,6 +593,41 @@ TEST_F(Service, OrderActionKeysOnTheSelectedOrderSayWhenNoneIsSelected) {
     EXPECT_EQ(Summary(confirm.asked[0].pack), "撤单57345");
 }
 
+// 按合约撤单 cancels every working order of the selected order's instrument; with nothing
+// selected, every working order of the instrument in the order panel, and no other.
+TEST_F(Service, CancelByInstrumentTakesThePanelsInstrumentWhenNothingIsSelected) {
+    ConfirmRecorder confirm;
+    Config().m_bEnableOrderActionFastkey = true;
+    CVxStructOrderActionFastKey key;
+    key.KeyCode = CMultiKey(121, false, false, false);
+    key.Action = CVxEnumUserOrderAction::CancelByInstrument;
+    Config().m_OrderActionFastKeys.clear();
+    Config().m_OrderActionFastKeys.Set(key);
+    Return(0xE001, "rb2410", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, CVxEnumOrderStatus::NoTrade, 1, 2990);
+    Return(0xE002, "m2409", CVxEnumDirection::Sell, CVxEnumOffsetFlag::Open, CVxEnumOrderStatus::NoTrade, 1, 3600);
+    Return(0xE003, "rb2410", CVxEnumDirection::Sell, CVxEnumOffsetFlag::Open, CVxEnumOrderStatus::PartTraded, 2,
+           3100);
+    Return(0xE004, "rb2410", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, CVxEnumOrderStatus::AllTraded, 1, 2995);
+    const auto press = [&] {
+        bool handled = false;
+        service->OnFastKey(7, 121, false, false, false, &handled);
+        Pump();
+        EXPECT_TRUE(handled);
+    };
+    Config().m_InstrumentID = CVxTypeInstrumentID("rb2410");
+    shell.selected.clear();
+    press();
+    ASSERT_EQ(confirm.asked.size(), 1u);
+    EXPECT_EQ(Summary(confirm.asked[0].pack), "撤单57345,撤单57347");  // the working rb2410 orders
+    EXPECT_TRUE(recorder->boxes.empty());
+
+    shell.selected = {*core->FindOrder(CVxOrderUniqueID(0xE002))};
+    press();
+    ASSERT_EQ(confirm.asked.size(), 2u);
+    EXPECT_EQ(Summary(confirm.asked[1].pack), "撤单57346");  // the selected order's instrument
+    Config().m_InstrumentID = CVxTypeInstrumentID();
+}
+
 TEST_F(Service, APackMadeWhileAConfirmationIsShownGoesOutOnItsOwn) {
     // A triggered order prepared while the trader reads a confirmation: both packs go out
     // whole, each from its own channel.

@@ -178,3 +178,38 @@ TEST(AtomicFile, AFileSetAsideIsPrivateAndGetsItsNameBack) {
     EXPECT_EQ(Read(file), "written meanwhile");
     EXPECT_EQ(Read(kept), "the trader's list");
 }
+
+// Removing a file kept as a link, or setting it aside, does so to the file it leads to:
+// the link stays, and the next write makes that file again. A write through a link that
+// fails names the file it leads to and the folder where the temporary file could not be made.
+TEST(AtomicFile, ALinkStaysWhenItsFileIsRemovedOrSetAsideAndAFailureNamesWhereItLeads) {
+    TempDir dir;
+    fs::create_directories(dir.path / "dotfiles");
+    fs::create_directories(dir.path / "user");
+    const std::string target = dir / "dotfiles/localorders.txt", link = dir / "user/localorders.txt";
+    ASSERT_TRUE(WriteFileAtomic(target, "an order\n"));
+    fs::create_symlink(target, link);
+    std::string error;
+    EXPECT_TRUE(RemoveFile(link, &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link was removed";
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(RemoveFile(link)) << "nothing there counts as removed";
+    ASSERT_TRUE(WriteFileAtomic(link, "the next order\n"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Read(target), "the next order\n");
+
+    // An unreadable file behind the link is set aside beside it, and given its name back.
+    const std::string kept = KeepAsBad(link, &error);
+    EXPECT_EQ(kept, target + ".bad") << error;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_FALSE(fs::exists(target));
+    ASSERT_TRUE(RestoreKept(kept, link, &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Read(target), "the next order\n");
+
+    const std::string away = dir / "gone/config.xml", dangling = dir / "user/config.xml";
+    fs::create_symlink(away, dangling);
+    EXPECT_FALSE(WriteFileAtomic(dangling, "x", &error));
+    EXPECT_EQ(error, "无法在 " + dir / "gone/" + " 中为 " + dangling + "（链接，指向 " + away + "） 创建临时文件: 文件或文件夹不存在");
+    EXPECT_TRUE(fs::is_symlink(dangling));
+}

@@ -4,7 +4,8 @@
 # line which program holds it and stops, starting neither a broker nor the terminal, and
 # offers free ports, on which run.sh --ports starts beside that program; while
 # run.sh's own broker and terminal run, a second run.sh starts no second broker and the
-# running terminal comes forward.
+# running terminal comes forward, and run.sh --ports brings it forward with a broker on
+# those ports that serves it until it ends.
 #   run-ports.sh COPY_DIR
 set -uo pipefail
 copy=$1
@@ -120,6 +121,26 @@ if [ -n "$running" ]; then
     "the running terminal was not brought forward"
   check '[ "$(processes_of "$broker")" = "$brokers" ] && [ "$(processes_of "$terminal")" = "$running" ]' \
     "the second run.sh left another broker or terminal running"
+  # run.sh --ports while that terminal runs: the terminal comes forward, and the broker on
+  # the ports the trader is told to give the server serves it until it ends. (Ports another
+  # test's connection took meanwhile are passed over.)
+  forward_ports=$offered
+  for attempt in $(seq 10); do
+    [ -n "$forward_ports" ] || break
+    scripts/run.sh --ports "$forward_ports" > "$work/forward.log" 2>&1 &
+    forward=$!
+    wait_for_text "$work/forward.log" "give the server" 300 "$forward" && break
+    wait "$forward"
+    grep -q "Address already in use" "$work/forward.log" || break
+    forward_ports="$(( ${forward_ports%,*} + 100 )),$(( ${forward_ports#*,} + 100 ))"
+  done
+  pids+=("$forward")
+  cat "$work/forward.log"
+  check 'grep -qF "run.sh: the terminal of this checkout already runs (pid $running): it comes forward, and the simulated broker started now runs until that terminal ends." "$work/forward.log"' \
+    "run.sh --ports did not say that the running terminal comes forward"
+  sleep 3
+  check 'kill -0 "$forward" 2>/dev/null && listening "${forward_ports%,*}"' \
+    "run.sh --ports stopped the broker whose ports it told the trader to give the server, while the terminal it brought forward runs"
 fi
 
 # The first terminal ends as at a desktop's logout; its run.sh stops its broker then.
@@ -128,6 +149,12 @@ if [ -n "$running" ]; then
   wait "$first"
   status=$?
   check '[ "$status" -eq 0 ]' "the first run.sh ended with status $status: $(tail -5 "$work/first.log")"
+  if [ -n "${forward:-}" ]; then
+    wait "$forward"
+    status=$?
+    check '[ "$status" -eq 0 ] && ! listening "${forward_ports%,*}"' \
+      "run.sh --ports did not stop its broker when the terminal it served ended (status $status)"
+  fi
 fi
 check '[ -z "$(processes_of "$broker")" ]' "the first run.sh left its broker running"
 release_shipped_ports

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # No shipped program carries the test driver (the test-support library, tests/support):
 # none of the symbols of its Platform::Testing, its side of the UI layer's test seam, its
-# hooks or its recording sound player, nor of the simulated broker's faults for tests
-# (Sim::Testing: requests not served as usual, fronts down).
+# hooks or its recording sound player, nor of the simulated broker's faults and controls
+# for tests (Sim::Testing: requests not served as usual, fronts down, a quote put where a
+# test wants it, the broker's thread held while a test forks), nor those controls as
+# members of the broker's own classes.
 #   shipped-programs.sh PROGRAM...
 set -uo pipefail
 driver='Platform::Testing::\|Platform::CSoundRecorder\|TestHook\|SetModalDialogHook\|Sim::Testing::\|RequestFault\|FrontDown'
+driver+='\|Sim::Broker\(Core\)\?::SetQuote\|Sim::Broker::WhileHeld'
 status=0
 for program in "$@"; do
   if ! symbols=$(nm -C "$program"); then

@@ -17,16 +17,27 @@ using namespace SettingsTest;
 
 namespace {
 
+// A user folder on a disk of its own that the test fills and empties (a tmpfs), with room
+// at the start.
+class UserFolderOnAFullDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+        disk.MakeRoom();
+    }
+
+    TempDir dir;
+    const std::string folder = dir / "disk";
+    VxTest::FullDisk disk{[this] {
+        fs::create_directory(folder);
+        return folder;
+    }()};
+};
+
 // A write that fails on a full disk is kept and made again, told once until it lands and
 // again when a later one fails; a later write of the file takes its place; Unsaved says
 // since when the file's changes are unsaved.
-TEST(UserFolder, AWriteThatFailsIsKeptUntilItLandsAndToldOncePerEpisode) {
-    TempDir dir;
-    const std::string folder = dir / "disk";
-    fs::create_directory(folder);
-    VxTest::FullDisk disk(folder);
-    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
-    disk.MakeRoom();
+TEST_F(UserFolderOnAFullDisk, AWriteThatFailsIsKeptUntilItLandsAndToldOncePerEpisode) {
     Utility::CUserFolder& files = Utility::CUserFolder::Of(folder);
     const std::string config = folder + "/config.xml", cache = folder + "/datas.xml";
     ASSERT_TRUE(files.Write(config, "设置", "one"));
@@ -63,6 +74,34 @@ TEST(UserFolder, AWriteThatFailsIsKeptUntilItLandsAndToldOncePerEpisode) {
     EXPECT_TRUE(files.WriteAgain());
 }
 
+// A file given to be written as it is on disk already (read at the start and not changed
+// since: the colour scheme, the cache, the settings at the exit) has nothing unsaved, on a
+// full disk too; one whose content differs by a byte is unsaved.
+TEST_F(UserFolderOnAFullDisk, AFileGivenAsItIsOnDiskHasNothingUnsaved) {
+    const std::string skin = folder + "/skin.xml", cache = folder + "/datas.xml";
+    const std::string colours(3000, 'k'), instruments(5000, 'i');
+    ASSERT_TRUE(Platform::WriteFileAtomic(skin, colours, nullptr, 0600));  // an earlier run's
+    ASSERT_TRUE(Platform::WriteFileAtomic(cache, instruments, nullptr, 0600));
+    Utility::CUserFolder& files = Utility::CUserFolder::Of(folder);
+    std::string data;
+    ASSERT_EQ(files.Read(skin, data), Utility::UserFileRead::Read);
+
+    disk.Fill();
+    EXPECT_TRUE(files.Write(skin, "配色方案", colours));
+    EXPECT_TRUE(files.Write(cache, "合约及费率缓存", instruments)) << "not read in this run, but the same";
+    EXPECT_TRUE(files.Unsaved().empty());
+    EXPECT_TRUE(files.TakeUntoldFailures().empty());
+    std::string changed = instruments;
+    changed[4000] = 'j';
+    EXPECT_FALSE(files.Write(cache, "合约及费率缓存", changed));
+    ASSERT_EQ(files.Unsaved().size(), 1u);
+    EXPECT_EQ(files.Unsaved()[0].rfind("合约及费率缓存（datas.xml）：", 0), 0u) << files.Unsaved()[0];
+    EXPECT_EQ(ReadBytes(cache), instruments);
+    disk.MakeRoom();
+    EXPECT_TRUE(files.WriteAgain());
+    EXPECT_EQ(ReadBytes(cache), changed);
+}
+
 // A file that could not be read is never written over: while it still cannot be seen the
 // write waits; once it is there it is kept as it is, all the files found with it are told
 // together once, and nothing of them is named unsaved. One that turns out not to exist is
@@ -97,6 +136,98 @@ TEST(UserFolder, AFileThatCouldNotBeReadIsNeverWrittenOver) {
     ASSERT_EQ(files.Read(config, data), Utility::UserFileRead::Read);
     EXPECT_TRUE(files.Write(config, "设置", "read and changed"));
     EXPECT_EQ(ReadBytes(config), "read and changed");
+}
+
+// A file its keeper follows (the local orders) that could not be read at the start: a
+// write waits and says why; once the file can be read its keeper is asked, at the next
+// WriteAgain (and at each one until it read it), and the file is neither kept as found
+// nor written over before the keeper read it and wrote both together.
+TEST(UserFolder, AFollowedFileIsHandedToItsKeeperOnceItCanBeRead) {
+    TempDir dir;
+    Utility::CUserFolder& files = Utility::CUserFolder::Of(dir.path.string());
+    const std::string orders = dir / "localorders.txt";
+    fs::create_symlink(orders, orders);  // cannot be read, even by root
+    int asked = 0;
+    files.Follow(orders, [&] { ++asked; });
+    std::string data, error;
+    ASSERT_EQ(files.Read(orders, data), Utility::UserFileRead::Unreadable);
+    EXPECT_FALSE(files.Write(orders, "本地预埋单和条件单", "placed since\n", &error));
+    EXPECT_EQ(error, "无法读取 " + orders + "（符号链接的层数太多），读取以前不写入它");
+    EXPECT_EQ(files.NotWritten(orders), "保存本地预埋单和条件单失败: " + error);
+    EXPECT_FALSE(files.WriteAgain());
+    EXPECT_EQ(asked, 0) << "asked while the file still cannot be read";
+
+    fs::remove(orders);
+    ASSERT_TRUE(Platform::WriteFileAtomic(orders, "left by the last run\n"));
+    EXPECT_FALSE(files.WriteAgain());
+    EXPECT_EQ(asked, 1) << "the keeper was not asked to read it";
+    EXPECT_EQ(ReadBytes(orders), "left by the last run\n") << "written over before it was read";
+    EXPECT_TRUE(files.TakeNotices().empty()) << "kept as found";
+    EXPECT_FALSE(files.WriteAgain());
+    EXPECT_EQ(asked, 2) << "not asked again before it read the file";
+    EXPECT_EQ(ReadBytes(orders), "left by the last run\n");
+    // The keeper reads it and writes both together.
+    ASSERT_EQ(files.Read(orders, data), Utility::UserFileRead::Read);
+    EXPECT_TRUE(files.Write(orders, "本地预埋单和条件单", data + "placed since\n"));
+    EXPECT_EQ(ReadBytes(orders), "left by the last run\nplaced since\n");
+    EXPECT_EQ(files.NotWritten(orders), "");
+    EXPECT_TRUE(files.WriteAgain());
+    EXPECT_EQ(asked, 2);
+    files.Follow(orders, nullptr);
+}
+
+// A folder claimed before it could take the lock, which another process took meanwhile:
+// the holder is asked to give it up. Given up, the lock is taken and what waited is
+// written; kept, a followed file's write is given up, named, and its keeper asked, and the
+// trader is told once that this terminal saves nothing; a process that leaves instead
+// tells nothing.
+TEST(UserFolder, TheHolderOfAFolderClaimedMeanwhileIsAskedToGiveItUp) {
+    TempDir dir;
+    struct Case {
+        Utility::CUserFolder::Holder answer;
+        bool written;
+        std::size_t notices;
+    };
+    const std::vector<Case> cases{{Utility::CUserFolder::Holder::GaveWay, true, 0},
+                                  {Utility::CUserFolder::Holder::Keeps, false, 1},
+                                  {Utility::CUserFolder::Holder::ThisOneLeaves, false, 0}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string folder = dir / ("VxTerminal-" + std::to_string(++n)), orders = folder + "/localorders.txt";
+        ASSERT_TRUE(Platform::WriteFileAtomic(folder, "in the way"));
+        Utility::CUserFolder& files = Utility::CUserFolder::Of(folder);
+        ASSERT_EQ(files.Claim(), Utility::CUserFolder::Hold::NotYet);
+        int asked = 0, followed = 0;
+        files.Follow(orders, [&] { ++followed; });
+        EXPECT_FALSE(files.Write(orders, "本地预埋单和条件单", "an order\n"));
+        fs::remove(folder);
+        fs::create_directory(folder);
+        int holder = ::open((folder + "/vxterminal.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        files.AskHolderWith([&] {
+            ++asked;
+            if (c.answer == Utility::CUserFolder::Holder::GaveWay) {
+                ::close(holder);
+                holder = -1;
+            }
+            return c.answer;
+        });
+        EXPECT_TRUE(files.WriteAgain()) << "kept to be written again: " << n;
+        EXPECT_EQ(asked, 1) << n;
+        EXPECT_EQ(files.Holds(), c.written) << n;
+        EXPECT_EQ(fs::exists(orders), c.written) << n;
+        if (c.answer == Utility::CUserFolder::Holder::Keeps) {
+            EXPECT_EQ(files.NotWritten(orders), "保存本地预埋单和条件单失败: 另一个终端正在使用用户文件夹 " + folder + "/");
+        }
+        EXPECT_EQ(files.NotWritten(orders).empty(), c.written) << n << ": " << files.NotWritten(orders);
+        EXPECT_EQ(followed, c.written ? 0 : 1) << n;
+        EXPECT_EQ(files.TakeNotices().size(), c.notices) << n;
+        EXPECT_TRUE(files.WriteAgain()) << n;
+        EXPECT_EQ(asked, 1) << "asked again: " << n;
+        files.Follow(orders, nullptr);
+        files.AskHolderWith(nullptr);
+        if (holder >= 0) ::close(holder);
+    }
 }
 
 // Removing a file that is not there has nothing to do, even where nothing can be written;

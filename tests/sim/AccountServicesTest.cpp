@@ -40,7 +40,7 @@ Event UpdatePassword(TraderClient& c, const std::string& oldPassword, const std:
     return a.empty() ? Event{} : a[0];
 }
 
-int UpdateFundPassword(TraderClient& c, const std::string& oldPassword, const std::string& newPassword) {
+Event UpdateFundPassword(TraderClient& c, const std::string& oldPassword, const std::string& newPassword) {
     auto a = c.Ask("OnRspTradingAccountPasswordUpdate", [&](int id) {
         CThostFtdcTradingAccountPasswordUpdateField f{};
         Put(f.BrokerID, "9999");
@@ -49,7 +49,7 @@ int UpdateFundPassword(TraderClient& c, const std::string& oldPassword, const st
         Put(f.NewPassword, newPassword);
         return c.api->ReqTradingAccountPasswordUpdate(&f, id);
     });
-    return a.empty() ? -1 : a[0].ErrorId();
+    return a.empty() ? Event{} : a[0];
 }
 
 // What the data folder keeps of investor 000001's passwords.
@@ -189,9 +189,17 @@ TEST_F(DaysTest, PasswordChangesAreCheckedAndKept) {
     EXPECT_EQ(UpdatePassword(*c, "123456", "").ErrorId(), 131);
     Event ok = UpdatePassword(*c, "123456", "abc123");
     EXPECT_EQ(ok.ErrorId(), 0);
-    EXPECT_STREQ(ok.As<CThostFtdcUserPasswordUpdateField>().NewPassword, "abc123");
-    EXPECT_EQ(UpdateFundPassword(*c, "000000", "fund99"), 14);
-    EXPECT_EQ(UpdateFundPassword(*c, "123456", "fund99"), 0);
+    EXPECT_EQ(UpdateFundPassword(*c, "000000", "fund99").ErrorId(), 14);
+    Event fundOk = UpdateFundPassword(*c, "123456", "fund99");
+    EXPECT_EQ(fundOk.ErrorId(), 0);
+    // The answers name the change, never its passwords.
+    const auto& user = ok.As<CThostFtdcUserPasswordUpdateField>();
+    const auto& fund = fundOk.As<CThostFtdcTradingAccountPasswordUpdateField>();
+    EXPECT_STREQ(user.UserID, "000001");
+    EXPECT_STREQ(fund.AccountID, "000001");
+    for (const char* said : {user.OldPassword, user.NewPassword, fund.OldPassword, fund.NewPassword})
+        EXPECT_STREQ(said, "");
+    EXPECT_STREQ(wrong.As<CThostFtdcUserPasswordUpdateField>().OldPassword, "");
 
     // The fund password now guards the transfers.
     EXPECT_EQ(TransferError(*c, "123456"), 132);
@@ -213,39 +221,74 @@ TEST_F(DaysTest, PasswordChangesAreCheckedAndKept) {
     EXPECT_EQ(TransferError(again, "fund99"), 0);
 }
 
-// A credentials file kept in clear by an earlier broker (one record of password-update
-// frames, or those frames alone) is read once and replaced by salted hashes; its passwords
-// still log in and guard the transfers, and both can be changed again.
-TEST_F(DaysTest, CredentialsKeptInClearAreReplacedByHashes) {
-    for (bool headed : {true, false}) {
-        SCOPED_TRACE(headed ? "a checked record" : "the frames alone");
+namespace {
+
+// The form an earlier version wrote: the hashes and their check, bound to no one.
+std::string UnboundForm(const std::string& bound) {
+    std::string text = "vxsim credentials 2\n";
+    for (const char* key : {"password ", "fund "}) {
+        const std::size_t at = bound.find(std::string("\n") + key) + 1;
+        text += bound.substr(at, bound.find('\n', at) + 1 - at);
+    }
+    char check[32];
+    std::snprintf(check, sizeof check, "check %08x\n", static_cast<unsigned>(Sim::Crc32(text.data(), text.size())));
+    return text + check;
+}
+
+}  // namespace
+
+// A credentials file an earlier version kept (salted hashes bound to no one; before them,
+// passwords in clear: one record of password-update frames, or those frames alone) is read
+// at the first start and replaced by one of salted hashes bound to the investor and the
+// data folder; its passwords still log in and guard the transfers, and both can be changed
+// again.
+TEST_F(DaysTest, CredentialsOfAnEarlierVersionAreBoundAtTheFirstStart) {
+    std::string unbound;  // the hashes of clear1 and clear2, as the version before kept them
+    {
+        DataFolder folder;
+        StartBroker(Day(2, folder.Path()));
+        TraderClient c(broker->TradeFront());
+        ASSERT_TRUE(c.WaitConnected());
+        ASSERT_EQ(c.Login("000001", "123456").ErrorId(), 0);
+        ASSERT_EQ(UpdatePassword(c, "123456", "clear1").ErrorId(), 0);
+        ASSERT_EQ(UpdateFundPassword(c, "123456", "clear2").ErrorId(), 0);
+        unbound = UnboundForm(StoredCredentials(folder.Path()));
+        c.Release();
+        broker->Stop();
+        broker.reset();
+    }
+    std::string frames;
+    CThostFtdcUserPasswordUpdateField p{};
+    Put(p.UserID, "000001");
+    Put(p.NewPassword, "clear1");
+    Wire::AppendFrame(frames, Wire::Msg::RspUserPasswordUpdate, 0, true, 0, nullptr, &p);
+    CThostFtdcTradingAccountPasswordUpdateField f{};
+    Put(f.AccountID, "000001");
+    Put(f.NewPassword, "clear2");
+    Wire::AppendFrame(frames, Wire::Msg::RspTradingAccountPasswordUpdate, 0, true, 0, nullptr, &f);
+    std::string record;
+    Sim::AppendRecord(record, frames);
+    const struct {
+        const char* form;
+        std::string file;
+    } cases[] = {{"hashes bound to no one", unbound}, {"in clear, a checked record", record}, {"in clear, the frames alone", frames}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.form);
         DataFolder folder;
         StartBroker(Day(2, folder.Path()));
         broker->Stop();
         broker.reset();
         const std::string path = folder.Path() + "/9999/000001/credentials.dat";
-        std::string frames;
-        CThostFtdcUserPasswordUpdateField p{};
-        Put(p.UserID, "000001");
-        Put(p.NewPassword, "clear1");
-        Wire::AppendFrame(frames, Wire::Msg::RspUserPasswordUpdate, 0, true, 0, nullptr, &p);
-        CThostFtdcTradingAccountPasswordUpdateField f{};
-        Put(f.AccountID, "000001");
-        Put(f.NewPassword, "clear2");
-        Wire::AppendFrame(frames, Wire::Msg::RspTradingAccountPasswordUpdate, 0, true, 0, nullptr, &f);
-        std::string file;
-        if (headed)
-            Sim::AppendRecord(file, frames);
-        else
-            file = frames;
         std::string error;
-        ASSERT_TRUE(Platform::WriteFileAtomic(path, file, &error, 0600)) << error;
+        ASSERT_TRUE(Platform::WriteFileAtomic(path, k.file, &error, 0600)) << error;
 
         LogCapture log;
         StartBroker(Day(2, folder.Path()));
-        EXPECT_TRUE(log.Contains("were kept in clear: replaced by salted hashes"));
+        EXPECT_TRUE(log.Contains(path + " was a credentials file of an earlier version: it is now bound to investor "
+                                        "000001 and this data folder, its passwords as salted hashes"));
         const std::string kept = StoredCredentials(folder.Path());
         EXPECT_EQ(kept.find("clear"), std::string::npos) << kept;
+        EXPECT_NE(kept.find("vxsim credentials 3\nbroker 9999\ninvestor 000001\nfolder "), std::string::npos) << kept;
         EXPECT_NE(kept.find("password $y$"), std::string::npos) << kept;
         {
             TraderClient c(broker->TradeFront());
@@ -255,7 +298,7 @@ TEST_F(DaysTest, CredentialsKeptInClearAreReplacedByHashes) {
             EXPECT_EQ(TransferError(c, "123456"), 132);
             EXPECT_EQ(TransferError(c, "clear2"), 0);
             EXPECT_EQ(UpdatePassword(c, "clear1", "next1").ErrorId(), 0);
-            EXPECT_EQ(UpdateFundPassword(c, "clear2", "next2"), 0);
+            EXPECT_EQ(UpdateFundPassword(c, "clear2", "next2").ErrorId(), 0);
         }
         Restart(Day(2, folder.Path()));
         EXPECT_EQ(StoredCredentials(folder.Path()).find("next"), std::string::npos);
@@ -267,4 +310,69 @@ TEST_F(DaysTest, CredentialsKeptInClearAreReplacedByHashes) {
         broker->Stop();
         broker.reset();
     }
+}
+
+// A credentials file is its investor's in its data folder: another investor's copied in
+// its place, one of the same investor from another data folder, or one of an earlier
+// version (which does not say whose it is) put in a folder whose files say so, is refused,
+// naming the file and whose it is, and the broker does not start; removed, the investor
+// goes back to the passwords of the configuration file, and the others keep theirs.
+TEST_F(DaysTest, ACredentialsFileOfAnotherInvestorOrFolderIsRefusedAndNamed) {
+    // Investor 000001 changed its password to "mine01" here, and to "elsewhere" in
+    // another folder.
+    auto changed = [&](const std::string& folder, const std::string& password) {
+        StartBroker(Day(2, folder));
+        TraderClient c(broker->TradeFront());
+        EXPECT_TRUE(c.WaitConnected());
+        EXPECT_EQ(c.Login("000001", "123456").ErrorId(), 0);
+        EXPECT_EQ(UpdatePassword(c, "123456", password).ErrorId(), 0);
+        c.Release();
+        broker->Stop();
+        broker.reset();
+        return StoredCredentials(folder);
+    };
+    DataFolder other;
+    const std::string mine = changed(data.Path(), "mine01"), elsewhere = changed(other.Path(), "elsewhere");
+    const std::string second = data.Path() + "/9999/000002/credentials.dat",
+                      first = data.Path() + "/9999/000001/credentials.dat";
+    const struct {
+        const char* what;
+        std::string path, file, says;
+    } cases[] = {
+        {"investor 000001's in the place of 000002's", second, mine,
+         second + " is the credentials file of investor 000001 of broker 9999, not of investor 000002 of broker 9999: "
+                  "it is not used"},
+        {"investor 000001's of another data folder", first, elsewhere,
+         first + " is the credentials file of investor 000001 kept in another data folder"},
+        {"one of an earlier version in a folder whose files say whose they are", second, UnboundForm(mine),
+         second + " is a credentials file of an earlier version, which does not say whose it is, in a data folder "
+                  "whose credentials files say so"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::string error;
+        ASSERT_TRUE(Platform::WriteFileAtomic(k.path, k.file, &error, 0600)) << error;
+        {
+            Sim::Broker b(Day(2, data.Path()));
+            EXPECT_FALSE(b.Start(error)) << "started with another's passwords for investor 000002";
+            EXPECT_NE(error.find(k.says), std::string::npos) << error;
+            EXPECT_NE(error.find("put back the investor's own credentials.dat, or remove the file to go back to the "
+                                 "passwords of the configuration file"),
+                      std::string::npos)
+                << error;
+        }
+        std::string now;
+        EXPECT_TRUE(Platform::ReadWholeFile(k.path, now) && now == k.file) << "the file is left as it is";
+        ASSERT_TRUE(Platform::WriteFileAtomic(first, mine, &error, 0600)) << error;
+        std::filesystem::remove(second);
+    }
+    StartBroker(Day(2, data.Path()));
+    auto login = [&](const std::string& investor, const std::string& password, const std::string& otp = "") {
+        TraderClient c(broker->TradeFront());
+        EXPECT_TRUE(c.WaitConnected());
+        return c.Login(investor, password, "9999", otp).ErrorId();
+    };
+    EXPECT_EQ(login("000001", "mine01"), 0);
+    EXPECT_EQ(login("000002", "mine01", "246810"), 3);
+    EXPECT_EQ(login("000002", "888888", "246810"), 0);
 }

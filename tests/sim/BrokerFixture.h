@@ -12,6 +12,7 @@
 
 #include "PortHold.h"
 #include "SimClient.h"
+#include "SimControl.h"
 #include "sim/Broker.h"
 #include "sim/SimLog.h"
 #include "tradeapi/ClientOptions.h"

@@ -1,11 +1,18 @@
 // The trading front over the real client library: login and its refusals, every query
 // the terminal sends answered from the broker's data, the query limit, and the loss and
 // return of the front.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <future>
 #include <set>
 #include <thread>
 
 #include "BrokerFixture.h"
+#include "platform/PortListener.h"
 
 using namespace SimTest;
 using namespace TradeApi;
@@ -430,6 +437,52 @@ TEST_F(BrokerTest, PortsHeldByAnotherProgramAreToldWithTheWayOut) {
                          "ports with --trade-port N --md-port M"),
               std::string::npos)
         << error;
+}
+
+// A port nothing listens on, held by a connection that is closing (its side closed, the
+// other side not yet: FIN_WAIT2, as one lingers after a client ended): the broker names
+// that, not another program.
+TEST_F(BrokerTest, APortHeldOnlyByAClosingConnectionIsToldAsSuch) {
+    const auto loopback = [](int port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        return address;
+    };
+    const auto portOf = [](int fd) {
+        sockaddr_in bound{};
+        socklen_t size = sizeof bound;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size);
+        return static_cast<int>(ntohs(bound.sin_port));
+    };
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in any = loopback(0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::bind(client, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+    const int port = portOf(client);
+    sockaddr_in to = loopback(portOf(listener));
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(accepted, 0);
+    ::close(client);  // its side closes; the other stays open
+    for (int tries = 0; tries < 100 && Platform::PortConnectionState(port) != "FIN_WAIT2"; ++tries) ::usleep(10 * 1000);
+    ASSERT_EQ(Platform::PortConnectionState(port), "FIN_WAIT2");
+
+    Sim::BrokerOptions o = Options();
+    o.tradePort = port;
+    Sim::Broker broker(o);
+    std::string error;
+    EXPECT_FALSE(broker.Start(error));
+    EXPECT_NE(error.find(": Address already in use. No program listens on the port: a connection that is closing still "
+                         "holds it (TCP FIN_WAIT2), and the system frees the port once it has closed, within minutes: start "
+                         "this broker again then, or start this broker on free ports with --trade-port N --md-port M"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(error.find("Another program"), std::string::npos) << error;
+    ::close(accepted);
+    ::close(listener);
 }
 
 TEST_F(BrokerTest, AFrontNobodyAnswersIsReportedAsLostAfterEachRound) {

@@ -31,7 +31,7 @@ class ConditionalOrderTest : public DaysTest {
 protected:
     void SetUp() override {
         StartBroker(Day(2, data.Path()));
-        broker->SetQuote("m2405", 3300, 3299, 50, 3301, 50);
+        Sim::Testing::SetQuote(*broker, "m2405", 3300, 3299, 50, 3301, 50);
         client = LoggedIn();
         std::string open = Send(*client, {"m2405", Direction::Buy, OffsetFlag::Open, 3301, 2});
         ASSERT_TRUE(WaitTrades(*client, open, 1));
@@ -61,8 +61,8 @@ TEST_F(ConditionalOrderTest, AStopWaitsAtTheBrokerAndClosesWhenTheLastPriceFalls
     c.api->ReqOrderAction(&cancel, c.NextId());
     ASSERT_TRUE(WaitStatus(c, both, OrderStatus::Canceled));
 
-    broker->SetQuote("m2405", 3290, 3289, 50, 3291, 50);
-    broker->SetQuote("m2405", 3280, 3279, 50, 3281, 50);
+    Sim::Testing::SetQuote(*broker, "m2405", 3290, 3289, 50, 3291, 50);
+    Sim::Testing::SetQuote(*broker, "m2405", 3280, 3279, 50, 3281, 50);
     ASSERT_TRUE(WaitTrades(c, stop, 1));
     const auto returns = OrderReturns(c, stop);
     std::string statuses;
@@ -91,7 +91,7 @@ TEST_F(ConditionalOrderTest, WaitingOrdersAreCancelledAndThoseThatCannotCloseAre
     c.api->ReqOrderAction(&cancel, c.NextId());
     ASSERT_TRUE(WaitStatus(c, kept, OrderStatus::Canceled));
 
-    broker->SetQuote("m2405", 3310, 3309, 50, 3311, 50);
+    Sim::Testing::SetQuote(*broker, "m2405", 3310, 3309, 50, 3311, 50);
     ASSERT_TRUE(c.rec.WaitCount("OnRtnErrorConditionalOrder", 1));
     const auto error = c.rec.All("OnRtnErrorConditionalOrder")[0].As<CThostFtdcErrorConditionalOrderField>();
     EXPECT_EQ(error.ErrorID, 30);
@@ -102,7 +102,7 @@ TEST_F(ConditionalOrderTest, WaitingOrdersAreCancelledAndThoseThatCannotCloseAre
     EXPECT_TRUE(TradeReturns(c, tooMany).empty());
 
     // Neither reaches the market any more.
-    broker->SetQuote("m2405", 3240, 3239, 50, 3241, 50);
+    Sim::Testing::SetQuote(*broker, "m2405", 3240, 3239, 50, 3241, 50);
     for (const auto& p : Positions(c)) EXPECT_EQ(p.Position, 2);
 }
 
@@ -113,7 +113,7 @@ TEST_F(ConditionalOrderTest, AWaitingOrderWaitsAgainAfterARestart) {
     Restart(Day(2, data.Path()));
     client = LoggedIn();
     ASSERT_TRUE(WaitStatus(*client, stop, OrderStatus::NotTouched));
-    broker->SetQuote("m2405", 3275, 3274, 50, 3276, 50);
+    Sim::Testing::SetQuote(*broker, "m2405", 3275, 3274, 50, 3276, 50);
     ASSERT_TRUE(WaitTrades(*client, stop, 1));
     for (const auto& p : Positions(*client)) EXPECT_EQ(p.Position, 0);
     // The broker's numbers of conditional orders go on after the restart.

@@ -49,7 +49,7 @@ TEST_F(DaysTest, UnderSpeedTheDayRollsAtItsTimeAndOrdersWaitForTheNewStatement) 
     o.clockStart = Sim::FromChina(2024, 1, 2, 15, 29, 0);
     o.core.dayRollMinute = 15 * 60 + 30;
     StartBroker(o);
-    ASSERT_TRUE(broker->SetQuote("rb2405", 3800, 3799, 10, 3800, 10));
+    ASSERT_TRUE(Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3800, 10));
     auto c = std::make_unique<TraderClient>(broker->TradeFront());
     ASSERT_TRUE(c->WaitConnected());
     ASSERT_EQ(c->Login().ErrorId(), 0);
@@ -212,12 +212,12 @@ TEST_F(DaysTest, ABrokerKilledDuringTheDaySettlesItAtTheLastPricesItKept) {
 TEST_F(DaysTest, AFullDiskAtTheChangeOfDayKeepsTheDayUntilItsSettlementIsKept) {
     LogCapture log;
     StartBroker(Day(2, data.Path()));
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
     auto c = LoggedIn();
     std::string bought = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 2});
     ASSERT_TRUE(WaitTrades(*c, bought, 1));
     const double commission = Funds(*c).Commission;
-    broker->SetQuote("rb2405", 3810, 3809, 10, 3811, 10);  // the change of day comes at these prices
+    Sim::Testing::SetQuote(*broker, "rb2405", 3810, 3809, 10, 3811, 10);  // the change of day comes at these prices
     const std::string opening = StatementOf(*c, "");
     ASSERT_NE(opening.find("日期 Date：20231229"), std::string::npos);
     {
@@ -228,7 +228,7 @@ TEST_F(DaysTest, AFullDiskAtTheChangeOfDayKeepsTheDayUntilItsSettlementIsKept) {
         EXPECT_EQ(StatementOf(*c, ""), opening);
         EXPECT_EQ(StatementOf(*c, "20240102"), "");
         EXPECT_EQ(Refusal(*c, {"rb2405", Direction::Sell, OffsetFlag::CloseToday, 3809, 1}).first, 1099);
-        broker->SetQuote("rb2405", 3700, 3699, 10, 3701, 10);  // later quotes change nothing of it
+        Sim::Testing::SetQuote(*broker, "rb2405", 3700, 3699, 10, 3701, 10);  // later quotes change nothing of it
         broker->AdvanceTime(1000);                              // tried again: still full
         EXPECT_EQ(broker->TradingDay(), "20240102");
         EXPECT_EQ(c->rec.Count("OnFrontDisconnected"), 0u) << "the day's sessions go on";
@@ -261,16 +261,16 @@ TEST_F(DaysTest, AFullDiskAtTheChangeOfDayKeepsTheDayUntilItsSettlementIsKept) {
 // them, once: a second start serves the very same statement.
 TEST_F(DaysTest, ABrokerStoppedWhileItsChangeOfDayWaitsSettlesTheDayOnceAtItsPrices) {
     StartBroker(Day(2, data.Path()));
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
     auto c = LoggedIn();
     std::string bought = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 2});
     ASSERT_TRUE(WaitTrades(*c, bought, 1));
-    broker->SetQuote("rb2405", 3810, 3809, 10, 3811, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3810, 3809, 10, 3811, 10);
     {
         FileSizeLimit full(64);
         broker->RollToNextDay();
         ASSERT_EQ(broker->TradingDay(), "20240102");
-        broker->SetQuote("rb2405", 3700, 3699, 10, 3701, 10);
+        Sim::Testing::SetQuote(*broker, "rb2405", 3700, 3699, 10, 3701, 10);
     }
     c->Release();
     Restart(Day(3, data.Path()));

@@ -59,7 +59,7 @@ std::vector<std::string> FlowOf(TraderClient& c) {
 
 TEST_F(DaysTest, RestartReplaysTheDayResumeContinuesQuickStartsNow) {
     StartBroker();
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
     std::string flowA = TempFlowPath();
     auto a = LoggedIn(kResumeRestart, flowA);
     std::string first = Send(*a, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 2});
@@ -85,7 +85,7 @@ TEST_F(DaysTest, RestartReplaysTheDayResumeContinuesQuickStartsNow) {
     // Resume with A's flow file: only what A has not seen.
     auto r = LoggedIn(kResumeResume, flowA);
     // A new return reaches all three; the sessions' answers to a query come after it.
-    broker->SetQuote("rb2405", 3700, 3699, 10, 3700, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3700, 3699, 10, 3700, 10);
     ASSERT_TRUE(WaitStatus(*r, resting, OrderStatus::AllTraded));
     ASSERT_TRUE(WaitStatus(*q, resting, OrderStatus::AllTraded));
     ASSERT_TRUE(WaitTrades(*q, resting, 1));
@@ -110,7 +110,7 @@ TEST_F(DaysTest, AQuickClientThatConnectsAgainGetsNothingOlderThanItsFirstSessio
         SCOPED_TRACE(restartFirst ? "restart, then cut" : "cut, then restart");
         DataFolder folder;
         StartBroker(Day(2, folder.Path()));
-        broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+        Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
         {
             // The day so far: three orders traded.
             auto a = LoggedIn();
@@ -130,7 +130,7 @@ TEST_F(DaysTest, AQuickClientThatConnectsAgainGetsNothingOlderThanItsFirstSessio
             ASSERT_TRUE(q->WaitConnected(connected + 1));
             ASSERT_EQ(q->Login().ErrorId(), 0);
             Funds(*q);  // whatever the login replays arrives before this answer
-            broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+            Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
         };
         connectAgain(restartFirst);
         EXPECT_EQ(FlowOf(*q), std::vector<std::string>{});
@@ -153,7 +153,7 @@ TEST_F(DaysTest, AQuickClientThatConnectsAgainGetsNothingOlderThanItsFirstSessio
 TEST_F(DaysTest, AClientThatSawMoreThanTheFlowHoldsIsToldAndGoesOnFromItsEnd) {
     LogCapture log;
     StartBroker(Day(2, data.Path()));
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
     std::size_t held = 0;
     {
         auto a = LoggedIn();
@@ -197,7 +197,7 @@ TEST_F(DaysTest, AClientThatSawMoreThanTheFlowHoldsIsToldAndGoesOnFromItsEnd) {
 
 TEST_F(DaysTest, ARestartedBrokerKeepsEveryAccountAndItsWorkingOrders) {
     StartBroker(Day(2, data.Path()));
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
     auto c = LoggedIn();
     std::string filled = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 2});
     std::string working = Send(*c, {"m2405", Direction::Buy, OffsetFlag::Open, 3200, 1});
@@ -228,7 +228,7 @@ TEST_F(DaysTest, ARestartedBrokerKeepsEveryAccountAndItsWorkingOrders) {
               })[0].field.empty(),
               false);
     // The order that was working rests again and trades.
-    broker->SetQuote("m2405", 3200, 3199, 10, 3200, 10);
+    Sim::Testing::SetQuote(*broker, "m2405", 3200, 3199, 10, 3200, 10);
     ASSERT_TRUE(WaitStatus(*again, working, OrderStatus::AllTraded));
     // New orders do not reuse the exchange's numbers of the day.
     // (A reference the first session did not use: the replayed day holds its returns.)
@@ -251,7 +251,7 @@ TEST_F(DaysTest, ADamagedJournalTailIsDroppedAndLogged) {
         lines.push_back(l);
     });
     StartBroker(Day(2, data.Path()));
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
     auto c = LoggedIn();
     std::string ref = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 1});
     ASSERT_TRUE(WaitTrades(*c, ref, 1));
@@ -275,8 +275,8 @@ TEST_F(DaysTest, ADamagedJournalTailIsDroppedAndLogged) {
 
 TEST_F(DaysTest, ANewDayStartsFromTheSettledDay) {
     StartBroker(Day(2, data.Path()));
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
-    broker->SetQuote("m2405", 3300, 3299, 10, 3301, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
+    Sim::Testing::SetQuote(*broker, "m2405", 3300, 3299, 10, 3301, 10);
     auto c = LoggedIn();
     std::string rb = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 3});
     std::string m = Send(*c, {"m2405", Direction::Sell, OffsetFlag::Open, 3299, 2});
@@ -285,8 +285,8 @@ TEST_F(DaysTest, ANewDayStartsFromTheSettledDay) {
     std::string close = Send(*c, {"m2405", Direction::Buy, OffsetFlag::Close, 3301, 1});
     ASSERT_TRUE(WaitTrades(*c, close, 1));
     // The day ends at these prices.
-    broker->SetQuote("rb2405", 3810, 3809, 10, 3811, 10);
-    broker->SetQuote("m2405", 3290, 3289, 10, 3291, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3810, 3809, 10, 3811, 10);
+    Sim::Testing::SetQuote(*broker, "m2405", 3290, 3289, 10, 3291, 10);
     auto dayOne = Funds(*c);
     c->Release();
 
@@ -359,13 +359,13 @@ TEST_F(DaysTest, ANewDayStartsFromTheSettledDay) {
 
 TEST_F(DaysTest, ShfeClosesTodayAndYesterdayLotsApart) {
     StartBroker(Day(2, data.Path()));
-    broker->SetQuote("rb2405", 3800, 3799, 50, 3801, 50);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 50, 3801, 50);
     auto c = LoggedIn();
     std::string old = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 2});
     ASSERT_TRUE(WaitTrades(*c, old, 1));
     c->Release();
     Restart(Day(3, data.Path()));
-    broker->SetQuote("rb2405", 3800, 3799, 50, 3801, 50);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 50, 3801, 50);
     c = LoggedIn();
     std::string today = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 1});
     ASSERT_TRUE(WaitTrades(*c, today, 1));
@@ -397,7 +397,7 @@ TEST_F(DaysTest, TheDayChangesWhileTheBrokerRuns) {
     Sim::BrokerOptions o = Options();
     o.clockStart = Sim::FromChina(2024, 1, 2, 19, 59, 50);
     StartBroker(o);
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
     auto c = LoggedIn();
     std::string ref = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 1});
     ASSERT_TRUE(WaitTrades(*c, ref, 1));
@@ -429,10 +429,10 @@ TEST_F(DaysTest, FiveDaysOfStatementsAddUpToTheFen) {
             Restart(Day(days[n], data.Path()));
         auto c = LoggedIn();
         const double ifAsk = 3500.2 + n * 10.6, cuAsk = 68010 + n * 30, jmBid = 1600.5 + n * 3, maAsk = 2503 + n;
-        broker->SetQuote("IF2401", ifAsk - 0.2, ifAsk - 0.2, 50, ifAsk, 50);
-        broker->SetQuote("cu2405", cuAsk - 10, cuAsk - 10, 50, cuAsk, 50);
-        broker->SetQuote("jm2405", jmBid, jmBid, 50, jmBid + 0.5, 50);
-        broker->SetQuote("MA405", maAsk - 1, maAsk - 1, 50, maAsk, 50);
+        Sim::Testing::SetQuote(*broker, "IF2401", ifAsk - 0.2, ifAsk - 0.2, 50, ifAsk, 50);
+        Sim::Testing::SetQuote(*broker, "cu2405", cuAsk - 10, cuAsk - 10, 50, cuAsk, 50);
+        Sim::Testing::SetQuote(*broker, "jm2405", jmBid, jmBid, 50, jmBid + 0.5, 50);
+        Sim::Testing::SetQuote(*broker, "MA405", maAsk - 1, maAsk - 1, 50, maAsk, 50);
         std::vector<std::string> refs = {
             Send(*c, {"IF2401", Direction::Buy, OffsetFlag::Open, ifAsk, n == 0 ? 2 : 1}),
             Send(*c, {"IF2401", Direction::Sell, OffsetFlag::Close, ifAsk - 0.2, 1}),
@@ -444,10 +444,10 @@ TEST_F(DaysTest, FiveDaysOfStatementsAddUpToTheFen) {
         };
         for (const std::string& ref : refs) ASSERT_TRUE(WaitTrades(*c, ref, 1)) << "day " << days[n] << " order " << ref;
         // The day settles at these prices.
-        broker->SetQuote("IF2401", ifAsk + 0.4, ifAsk + 0.2, 50, ifAsk + 0.6, 50);
-        broker->SetQuote("cu2405", cuAsk + 20, cuAsk + 10, 50, cuAsk + 30, 50);
-        broker->SetQuote("jm2405", jmBid - 1.5, jmBid - 2, 50, jmBid - 1, 50);
-        broker->SetQuote("MA405", maAsk + 2, maAsk + 1, 50, maAsk + 3, 50);
+        Sim::Testing::SetQuote(*broker, "IF2401", ifAsk + 0.4, ifAsk + 0.2, 50, ifAsk + 0.6, 50);
+        Sim::Testing::SetQuote(*broker, "cu2405", cuAsk + 20, cuAsk + 10, 50, cuAsk + 30, 50);
+        Sim::Testing::SetQuote(*broker, "jm2405", jmBid - 1.5, jmBid - 2, 50, jmBid - 1, 50);
+        Sim::Testing::SetQuote(*broker, "MA405", maAsk + 2, maAsk + 1, 50, maAsk + 3, 50);
         c->Release();
     }
     Restart(Day(9, data.Path()));

@@ -91,7 +91,7 @@ protected:
     // A day of thirty orders that rest, each one record of the journal.
     void ThirtyOrders() {
         StartBroker(Day(2, data.Path()));
-        broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+        Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
         {
             auto c = LoggedIn();
             for (int i = 0; i < 30; ++i) {
@@ -107,17 +107,17 @@ protected:
     // immediate-or-cancel remainder.
     void TradeADay() {
         StartBroker(Day(2, data.Path()));
-        broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+        Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
         auto c = LoggedIn();
         std::string a = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 2});
         ASSERT_TRUE(WaitTrades(*c, a, 1));
         std::string resting = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
         ASSERT_TRUE(WaitStatus(*c, resting, OrderStatus::NoTradeQueueing));
-        broker->SetQuote("rb2405", 3700, 3699, 10, 3700, 10);
+        Sim::Testing::SetQuote(*broker, "rb2405", 3700, 3699, 10, 3700, 10);
         ASSERT_TRUE(WaitTrades(*c, resting, 1));
         std::string close = Send(*c, {"rb2405", Direction::Sell, OffsetFlag::CloseToday, 3699, 1});
         ASSERT_TRUE(WaitTrades(*c, close, 1));
-        broker->SetQuote("rb2405", 3700, 3699, 10, 3701, 3);
+        Sim::Testing::SetQuote(*broker, "rb2405", 3700, 3699, 10, 3701, 3);
         std::string fak = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3701, 5, OrderPriceType::LimitPrice,
                                     TimeCondition::IOC});
         ASSERT_TRUE(WaitStatus(*c, fak, OrderStatus::Canceled));
@@ -395,7 +395,7 @@ TEST_F(DurabilityTest, AFullDiskRefusesWhatCannotBeWrittenAndLosesNothingAcknowl
     Sim::BrokerOptions o = Day(2, data.Path());
     o.core.syncWrites = true;
     StartBroker(o);
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
     auto c = LoggedIn();
     std::string resting = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
     ASSERT_TRUE(WaitStatus(*c, resting, OrderStatus::NoTradeQueueing));
@@ -446,7 +446,7 @@ TEST_F(DurabilityTest, AFullDiskRefusesWhatCannotBeWrittenAndLosesNothingAcknowl
         ASSERT_EQ(cancel.size(), 1u);
         EXPECT_EQ(cancel[0].ErrorId(), 1099);
         // The market crosses the resting order: its fill cannot be written and waits.
-        broker->SetQuote("rb2405", 3700, 3699, 10, 3700, 10);
+        Sim::Testing::SetQuote(*broker, "rb2405", 3700, 3699, 10, 3700, 10);
         auto after = Funds(*c);
         EXPECT_DOUBLE_EQ(after.Commission, before.Commission);
         EXPECT_DOUBLE_EQ(after.FrozenMargin, before.FrozenMargin);
@@ -469,7 +469,7 @@ TEST_F(DurabilityTest, AFullDiskRefusesWhatCannotBeWrittenAndLosesNothingAcknowl
     EXPECT_EQ(OrderReturns(*c, resting).back().OrderStatus, OrderStatus::NoTradeQueueing);
 
     // Room again: the waiting fill happens at the next step and new orders are taken.
-    broker->SetQuote("rb2405", 3700, 3699, 10, 3700, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3700, 3699, 10, 3700, 10);
     ASSERT_TRUE(WaitTrades(*c, resting, 1));
     std::string later = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
     ASSERT_TRUE(WaitTrades(*c, later, 1));
@@ -739,7 +739,7 @@ TEST_F(DurabilityTest, StatementsAreBoundToTheirFolderEarlierOnesOnlyWhenTheyAgr
     // another balance.
     DataFolder otherData;
     StartBroker(Day(2, otherData.Path()));
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
     {
         auto c = LoggedIn();
         const std::string ref = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 2});
@@ -855,9 +855,11 @@ TEST_F(DurabilityTest, AnotherRecordAtAPlaceAlreadyTakenIsDamageNotARepeat) {
     // The same day twice over, with another transfer and another order: each journal holds
     // the confirmation, transfer 1 and the returns of its order from 1 on (the day's numbers
     // start again too, as two brokers on one folder would number them).
+    const std::string numbersFile = data.Path() + "/9999/20240102.numbers";
+    std::vector<std::string> numbers;  // how far each day's numbers went
     auto day = [&](double deposit, double price) {
         StartBroker(Day(2, data.Path()));
-        broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+        Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
         {
             auto c = LoggedIn();
             auto in = Transfer("202001", deposit, "123456");
@@ -871,7 +873,8 @@ TEST_F(DurabilityTest, AnotherRecordAtAPlaceAlreadyTakenIsDamageNotARepeat) {
         const std::string journal = ReadBytes(Journal());
         fs::remove(Journal());
         fs::remove(Counts());
-        fs::remove(data.Path() + "/9999/20240102.numbers");
+        numbers.push_back(ReadBytes(numbersFile));
+        fs::remove(numbersFile);
         return Records(journal);
     };
     const std::vector<std::string> first = day(1000, 3700), second = day(2000, 3650);
@@ -879,6 +882,7 @@ TEST_F(DurabilityTest, AnotherRecordAtAPlaceAlreadyTakenIsDamageNotARepeat) {
     ASSERT_EQ(second.size(), 3u);
     std::string kept;
     for (const std::string& record : first) kept += record;
+    WriteBytes(numbersFile, numbers[0]);
     struct Case {
         const char* what;
         std::string record;
@@ -998,7 +1002,7 @@ TEST_F(DurabilityTest, AJournalWrittenBeforeRecordsWereBoundIsReadAndGoesOn) {
     EXPECT_EQ(read.traded, once.traded);
     EXPECT_EQ(read.tradeVolume, once.tradeVolume);
     EXPECT_EQ(read.positions, once.positions);
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
     std::string later;
     {
         auto c = LoggedIn();
@@ -1085,7 +1089,7 @@ TEST_F(DurabilityTest, AFolderWithoutItsIdentityTakesBackTheOneItsStatementsCarr
 // that it was written after the count of acknowledged records: it may have been answered.
 TEST_F(DurabilityTest, ARecordCutShortIsDroppedWithWhatItHeldNamed) {
     StartBroker(Day(2, data.Path()));
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
     std::string ref, sysId, tradeId;
     {
         auto c = LoggedIn();
@@ -1117,7 +1121,7 @@ TEST_F(DurabilityTest, WithFsyncEveryAnsweredRecordIsCountedBeforeItsAnswer) {
     Sim::BrokerOptions o = Day(2, data.Path());
     o.core.syncWrites = true;
     StartBroker(o);
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
     auto c = LoggedIn();
     for (int i = 0; i < 5; ++i) {
         const std::string ref = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3700, 1});
@@ -1132,7 +1136,7 @@ TEST_F(DurabilityTest, WithFsyncEveryAnsweredRecordIsCountedBeforeItsAnswer) {
 // second with the count of its repeats, not once per request.
 TEST_F(DurabilityTest, LinesRepeatedOnAFullDiskAreCountedNotWrittenOneByOne) {
     StartBroker(Day(2, data.Path()));
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
     auto c = LoggedIn();
     LogCapture log;
     constexpr int kOrders = 300;

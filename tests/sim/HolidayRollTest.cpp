@@ -236,8 +236,8 @@ TEST_F(HolidayRollTest, LotsHeldIntoTheirLastTradingDayAreDeliveredInTheNextStat
     EXPECT_EQ(BuyOne("rb2701"), "");
     // After the close the quotes stand still: the day settles at these prices.
     EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 28, 15, 30)), "20261228");
-    ASSERT_TRUE(broker->SetQuote("jd2612", 4123, 4122, 5, 4124, 5));
-    ASSERT_TRUE(broker->SetQuote("eg2612", 4456, 4455, 5, 4457, 5));
+    ASSERT_TRUE(Sim::Testing::SetQuote(*broker, "jd2612", 4123, 4122, 5, 4124, 5));
+    ASSERT_TRUE(Sim::Testing::SetQuote(*broker, "eg2612", 4456, 4455, 5, 4457, 5));
     EXPECT_EQ(DayAt(Sim::FromChina(2026, 12, 28, 20, 0)), "20261229");
     EXPECT_EQ(Held(), (std::set<std::string>{"rb2701"}));
 
@@ -303,7 +303,7 @@ TEST_F(HolidayRollTest, LotsHeldIntoTheirLastTradingDayAreDeliveredInTheNextStat
 TEST_F(HolidayRollTest, DeliveredLotsAreToldLaterUntilASessionHasTheNotice) {
     StartAt(Sim::FromChina(2026, 12, 24, 10, 0), VxTest::ShippedCalendar(), true);
     auto buyAt4100 = [&] {
-        ASSERT_TRUE(broker->SetQuote("jd2612", 4100, 4099, 5, 4100, 5));
+        ASSERT_TRUE(Sim::Testing::SetQuote(*broker, "jd2612", 4100, 4099, 5, 4100, 5));
         EXPECT_EQ(BuyOne("jd2612"), "");
     };
     buyAt4100();

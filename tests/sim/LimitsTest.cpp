@@ -143,7 +143,7 @@ TEST_F(BrokerTest, AClientSendingFasterThanItReadsIsSlowedNotClosed) {
     Sim::BrokerOptions o = Options();
     o.maxUnsentBytes = 256 * 1024;
     StartBroker(o);
-    broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
     Wire::FrameDecoder decoder;
     int fd = LoggedInSocket(broker->TradePort(), decoder, 4096);
     ASSERT_GE(fd, 0);
@@ -183,23 +183,37 @@ TEST_F(BrokerTest, AClientSendingFasterThanItReadsIsSlowedNotClosed) {
     EXPECT_FALSE(log.Contains("reads too slowly"));
 }
 
-// Clients of one address that have not logged in hold at most a share of a front's
-// connections: beyond it the oldest of them is closed for the new one, so one address
-// holding open connections without logging in leaves room for a real login from
-// another, and a login of its own counts no longer against it.
-TEST_F(BrokerTest, ConnectionsNotLoggedInOfOneAddressLeaveRoomForOthers) {
+// How many closings for `limit` the broker's connection lines tell of: those said, and
+// those counted among the lines left out.
+std::size_t ClosedFor(LogCapture& log, const std::string& said, const std::string& limit) {
+    std::size_t n = 0;
+    for (const std::string& line : log.Lines()) {
+        if (line.find(said) != std::string::npos) ++n;
+        const std::size_t at = line.find(" " + limit);
+        if (line.find("were not logged, of them for a limit: ") == std::string::npos || at == std::string::npos)
+            continue;
+        const std::size_t digits = line.find_last_not_of("0123456789", at - 1) + 1;
+        n += std::stoul(line.substr(digits, at - digits));
+    }
+    return n;
+}
+
+// Clients of one address held open without logging in keep at most a share of a front's
+// connections: beyond it its oldest are closed, so that one address holding connections
+// open leaves room for real logins, a login of its own counts no longer against it, and
+// a front it filled makes room for another address with one of them. More closings than
+// the log says in a second are counted there, by the limit they were made for.
+TEST_F(BrokerTest, ConnectionsHeldOpenOfOneAddressLeaveRoomForOthers) {
     LogCapture log;
     Sim::BrokerOptions o = Options();
-    o.maxConnections = 8;
+    o.maxConnections = 40;  // a quarter: 10
+    o.promptLoginSeconds = 1;
     StartBroker(o);
     const int port = broker->TradePort();
     std::vector<int> idle;
-    for (int i = 0; i < 8; ++i) idle.push_back(ConnectTo(port));
-    EXPECT_TRUE(log.WaitFor("the oldest of 2 such clients of its address"));
-    for (std::size_t i = 0; i < idle.size(); ++i) {
-        EXPECT_EQ(ClosedByPeer(idle[i], 300), i < 6) << "a quarter of the front for those not logged in, the newest kept";
-    }
+    for (int i = 0; i < 40; ++i) idle.push_back(ConnectTo(port));
 
+    // The full front: the crowded address makes room for another at once.
     Wire::FrameDecoder decoder;
     int other = ConnectTo(port, 0, "127.0.0.2");
     ASSERT_GE(other, 0);
@@ -207,18 +221,66 @@ TEST_F(BrokerTest, ConnectionsNotLoggedInOfOneAddressLeaveRoomForOthers) {
     auto login = ReadUntil(other, decoder, Wire::Msg::RspUserLogin);
     ASSERT_FALSE(login.empty());
     EXPECT_EQ(login.back().rspInfo.ErrorID, 0);
+    EXPECT_TRUE(ClosedByPeer(idle[0], 300));
 
-    // A login from the crowded address counts no longer against it: the next connection
-    // closes none.
+    // Once held open past a prompt login's time, all but the newest ten go.
+    const std::string limit = "the clients of one address held open without logging in (at most 10)";
+    const std::string said = "such clients of its address";
+    for (int i = 0; i < 500 && ClosedFor(log, said, limit) < 29; ++i) ::usleep(10000);
+    EXPECT_EQ(ClosedFor(log, said, limit), 29u) << "each closing said or counted with its limit";
+    EXPECT_TRUE(log.Contains("more lines about connections were not logged, of them for a limit: "));
+    for (std::size_t i = 1; i < idle.size(); ++i)
+        EXPECT_EQ(ClosedByPeer(idle[i], i < 30 ? 300 : 10), i < 30) << "client " << i << ": the newest ten kept";
+
+    // A login from the crowded address counts no longer against it: a newer connection held
+    // open as long closes none.
     Wire::FrameDecoder mine;
-    ASSERT_TRUE(SendAll(idle[6], HelloFrame() + LoginFrame()));
-    ASSERT_FALSE(ReadUntil(idle[6], mine, Wire::Msg::RspUserLogin).empty());
+    ASSERT_TRUE(SendAll(idle[30], HelloFrame() + LoginFrame()));
+    ASSERT_FALSE(ReadUntil(idle[30], mine, Wire::Msg::RspUserLogin).empty());
     int next = ConnectTo(port);
-    EXPECT_FALSE(ClosedByPeer(next, 300));
-    EXPECT_FALSE(ClosedByPeer(idle[7], 300));
+    EXPECT_FALSE(ClosedByPeer(next, 2500));
+    EXPECT_FALSE(ClosedByPeer(idle[39], 10));
     for (int fd : idle) ::close(fd);
     ::close(next);
     ::close(other);
+}
+
+// A client of many sessions logs them all in from one address, however many of them are
+// connected before the first logs in (a loaded machine makes its connections long before
+// its threads send the logins): each investor within its own limit of sessions, none of
+// them closed to make room.
+TEST_F(BrokerTest, ManySessionsOfOneAddressAllLogInThoughEveryOneConnectedFirst) {
+    LogCapture log;
+    constexpr int kSessions = 200;  // on a front of 500: more than the quarter of 125
+    Sim::BrokerOptions o = Options();
+    // Ten investors of twenty sessions each, the most one investor may have.
+    for (int i = 0; i < 10; ++i) {
+        o.config.investors.push_back(o.config.investors[0]);
+        o.config.investors.back().id = "0001" + std::to_string(10 + i);
+    }
+    StartBroker(o);
+    std::vector<int> sessions;
+    std::vector<Wire::FrameDecoder> decoders(kSessions);
+    for (int i = 0; i < kSessions; ++i) {
+        sessions.push_back(ConnectTo(broker->TradePort()));
+        ASSERT_GE(sessions.back(), 0);
+        ASSERT_TRUE(SendAll(sessions.back(), HelloFrame()));
+    }
+    // The front took every one of them before any logs in.
+    for (int i = 0; i < kSessions; ++i) ReadUntil(sessions[i], decoders[i], Wire::Msg::ServerHello);
+    for (int i = 0; i < kSessions; ++i) {
+        const std::string investor = "0001" + std::to_string(10 + i % 10);
+        SendAll(sessions[i], LoginFrame(Wire::Msg::ReqUserLogin, 1, investor.c_str()));
+    }
+    int loggedIn = 0;
+    for (int i = 0; i < kSessions; ++i) {
+        auto answer = ReadUntil(sessions[i], decoders[i], Wire::Msg::RspUserLogin);
+        loggedIn += !answer.empty() && answer.back().msg == Wire::Msg::RspUserLogin &&
+                    answer.back().rspInfo.ErrorID == 0;
+    }
+    EXPECT_EQ(loggedIn, kSessions);
+    EXPECT_EQ(log.Count(" closed: "), 0u);
+    for (int fd : sessions) ::close(fd);
 }
 
 // The n-th address of 127.0.0.0/8 after 127.0.0.1.

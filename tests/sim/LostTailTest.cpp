@@ -56,68 +56,97 @@ protected:
 // The orders and trades a client was given numbers for, which the crash took, are never
 // named by the numbers of later ones: each new order, resting or traded, gets an
 // OrderSysID and each trade a TradeID of its own, and a cancel by a lost order's
-// OrderSysID is refused instead of cancelling the order that would have had it.
+// OrderSysID is refused instead of cancelling the order that would have had it. With the
+// file of how far the numbers went removed as well, the day does not start (its journal
+// alone cannot say how far they went), naming the file, until the file kept with the
+// journal is put back.
 TEST_F(LostTailTest, NoNumberAClientHeldNamesAnotherOrderOrTrade) {
-    const VxTest::PortHold trade, md;
-    std::set<std::string> lostSysIds, lostTradeIds;
-    std::string lostResting;
-    std::set<std::string> resting;  // the OrderSysIDs of orders that rest to the end
-    std::uintmax_t keptBytes = 0;
-    {
-        Program killed(Arguments(data.Path(), trade.Port(), md.Port()));
-        auto c = LoggedInTo(trade.Port());
-        const auto quote = QuoteOf(*c, "rb2405");
-        ASSERT_GT(quote.UpperLimitPrice, 0);
-        resting.insert(OrderReturns(*c, Rest(*c, quote.LowerLimitPrice)).back().OrderSysID);
-        keptBytes = fs::file_size(Journal());
-        for (int i = 0; i < 3; ++i) {
-            const std::string rests = Rest(*c, quote.LowerLimitPrice);
-            const std::string traded = Trade(*c, quote.UpperLimitPrice);
-            if (lostResting.empty()) lostResting = OrderReturns(*c, rests).back().OrderSysID;
-            for (const std::string& ref : {rests, traded}) lostSysIds.insert(OrderReturns(*c, ref).back().OrderSysID);
-            lostTradeIds.insert(TradeReturns(*c, traded).at(0).TradeID);
+    for (const bool numbersRemoved : {false, true}) {
+        SCOPED_TRACE(numbersRemoved ? "the numbers file removed" : "the numbers file as the crash left it");
+        fs::remove_all(data.Path());
+        const VxTest::PortHold trade, md;
+        std::set<std::string> lostSysIds, lostTradeIds;
+        std::string lostResting;
+        std::set<std::string> resting;  // the OrderSysIDs of orders that rest to the end
+        std::uintmax_t keptBytes = 0;
+        {
+            Program killed(Arguments(data.Path(), trade.Port(), md.Port()));
+            const auto client = LoggedInTo(trade.Port());
+            TraderClient& c = *client;
+            const auto quote = QuoteOf(c, "rb2405");
+            ASSERT_GT(quote.UpperLimitPrice, 0);
+            resting.insert(OrderReturns(c, Rest(c, quote.LowerLimitPrice)).back().OrderSysID);
+            keptBytes = fs::file_size(Journal());
+            for (int i = 0; i < 3; ++i) {
+                const std::string rests = Rest(c, quote.LowerLimitPrice);
+                const std::string traded = Trade(c, quote.UpperLimitPrice);
+                if (lostResting.empty()) lostResting = OrderReturns(c, rests).back().OrderSysID;
+                for (const std::string& ref : {rests, traded}) lostSysIds.insert(OrderReturns(c, ref).back().OrderSysID);
+                lostTradeIds.insert(TradeReturns(c, traded).at(0).TradeID);
+            }
+            ASSERT_EQ(lostSysIds.size(), 6u);
+            killed.Kill();
         }
-        ASSERT_EQ(lostSysIds.size(), 6u);
-        killed.Kill();
-    }
-    LoseTheTail(keptBytes);
+        LoseTheTail(keptBytes);
+        const std::string numbers = data.Path() + "/9999/20240102.numbers";
+        if (numbersRemoved) {
+            std::string kept;
+            ASSERT_TRUE(Platform::ReadWholeFile(numbers, kept));
+            fs::remove(numbers);
+            {
+                Sim::Broker b(Day(2, data.Path()));
+                std::string error;
+                EXPECT_FALSE(b.Start(error)) << "the day started as if no number had been given";
+                EXPECT_NE(error.find(numbers + " is missing, while the journals of 20240102 hold numbers given (" +
+                                     Journal() + " holds order system id 1 of SHFE)"),
+                          std::string::npos)
+                    << error;
+                EXPECT_FALSE(fs::exists(numbers)) << "the missing file is not made anew";
+            }
+            // The file kept with the journal put back (a backup takes them together).
+            ASSERT_TRUE(Platform::WriteFileAtomic(numbers, kept));
+        }
 
-    StartBroker(Day(2, data.Path()));
-    broker->SetQuote("rb2405", 3800, 3799, 100, 3801, 100);
-    auto c = LoggedIn();  // another session of the investor
-    for (int i = 0; i < 8; ++i) {
-        resting.insert(OrderReturns(*c, Rest(*c, 3700)).back().OrderSysID);
-        Trade(*c, 3801);
-    }
-    std::size_t numbered = 0;
-    for (const auto& o : Fields<CThostFtdcOrderField>(c->rec.All("OnRtnOrder"))) {
-        if (!o.OrderSysID[0]) continue;
-        ++numbered;
-        EXPECT_EQ(lostSysIds.count(o.OrderSysID), 0u) << "order " << o.OrderRef << " has the OrderSysID "
-                                                      << o.OrderSysID << " of an order the crash took";
-    }
-    EXPECT_GT(numbered, 16u);
-    for (const std::string& id : TradeIds(*c))
-        EXPECT_EQ(lostTradeIds.count(id), 0u) << "a new trade has the TradeID " << id << " of a trade the crash took";
+        StartBroker(Day(2, data.Path()));
+        Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 100, 3801, 100);
+        auto c = LoggedIn();  // another session of the investor
+        for (int i = 0; i < 8; ++i) {
+            resting.insert(OrderReturns(*c, Rest(*c, 3700)).back().OrderSysID);
+            Trade(*c, 3801);
+        }
+        std::size_t numbered = 0;
+        for (const auto& o : Fields<CThostFtdcOrderField>(c->rec.All("OnRtnOrder"))) {
+            if (!o.OrderSysID[0]) continue;
+            ++numbered;
+            EXPECT_EQ(lostSysIds.count(o.OrderSysID), 0u) << "order " << o.OrderRef << " has the OrderSysID "
+                                                          << o.OrderSysID << " of an order the crash took";
+        }
+        EXPECT_GT(numbered, 16u);
+        for (const std::string& id : TradeIds(*c))
+            EXPECT_EQ(lostTradeIds.count(id), 0u) << "a new trade has the TradeID " << id << " of a trade the crash took";
 
-    auto answer = c->Ask("OnRspOrderAction", [&](int id) {
-        CThostFtdcInputOrderActionField a{};
-        Put(a.BrokerID, "9999");
-        Put(a.InvestorID, "000001");
-        Put(a.ExchangeID, "SHFE");
-        Put(a.OrderSysID, lostResting);
-        Put(a.InstrumentID, "rb2405");
-        a.ActionFlag = ActionFlag::Delete;
-        return c->api->ReqOrderAction(&a, id);
-    });
-    ASSERT_EQ(answer.size(), 1u) << "the cancel by a lost order's OrderSysID was not refused";
-    EXPECT_EQ(answer[0].ErrorId(), 25);
-    Funds(*c);  // answered after whatever the cancel did
-    std::map<std::string, char> status;  // by OrderSysID, as last returned
-    for (const auto& o : Fields<CThostFtdcOrderField>(c->rec.All("OnRtnOrder")))
-        if (o.OrderSysID[0]) status[o.OrderSysID] = o.OrderStatus;
-    for (const std::string& id : resting)
-        EXPECT_EQ(status[id], OrderStatus::NoTradeQueueing) << "the resting order " << id;
+        auto answer = c->Ask("OnRspOrderAction", [&](int id) {
+            CThostFtdcInputOrderActionField a{};
+            Put(a.BrokerID, "9999");
+            Put(a.InvestorID, "000001");
+            Put(a.ExchangeID, "SHFE");
+            Put(a.OrderSysID, lostResting);
+            Put(a.InstrumentID, "rb2405");
+            a.ActionFlag = ActionFlag::Delete;
+            return c->api->ReqOrderAction(&a, id);
+        });
+        ASSERT_EQ(answer.size(), 1u) << "the cancel by a lost order's OrderSysID was not refused";
+        EXPECT_EQ(answer[0].ErrorId(), 25);
+        Funds(*c);  // answered after whatever the cancel did
+        std::map<std::string, char> status;  // by OrderSysID, as last returned
+        for (const auto& o : Fields<CThostFtdcOrderField>(c->rec.All("OnRtnOrder")))
+            if (o.OrderSysID[0]) status[o.OrderSysID] = o.OrderStatus;
+        for (const std::string& id : resting)
+            EXPECT_EQ(status[id], OrderStatus::NoTradeQueueing) << "the resting order " << id;
+        c.reset();
+        broker->Stop();
+        broker.reset();
+    }
 }
 
 // Clients that saw returns the crash took and come back only once the flow has grown past
@@ -150,7 +179,7 @@ TEST_F(LostTailTest, AClientBackLateAfterTheLossGetsEveryReturnMadeSince) {
     // On other ports first, which the clients away do not reach: new trades, more returns
     // than were lost.
     StartBroker(Day(2, data.Path()));
-    broker->SetQuote("rb2405", 3800, 3799, 100, 3801, 100);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 100, 3801, 100);
     std::set<std::string> since;
     {
         auto c = LoggedIn(kResumeQuick);
@@ -180,30 +209,61 @@ TEST_F(LostTailTest, AClientBackLateAfterTheLossGetsEveryReturnMadeSince) {
     }
 }
 
-// How far the day's numbers may have gone is never guessed: a damaged file of it stops the
-// broker, naming the file, which is left as it is; without the file the broker goes on from
-// the numbers its journals hold.
-TEST_F(LostTailTest, ADamagedFileOfHowFarTheNumbersWentStopsTheBroker) {
+// How far the day's numbers may have gone is never guessed: a file of it that is damaged,
+// missing while the day's journal holds numbers, or older than the journal (a copy put back
+// from before its numbers were given) stops the broker, naming the file, which is left as
+// it is; the file of the day put back, the numbers go on after those given.
+TEST_F(LostTailTest, AFileOfHowFarTheNumbersWentDamagedMissingOrOlderStopsTheBroker) {
+    const std::string numbers = data.Path() + "/9999/20240102.numbers";
+    // Before any number is given: the statement confirmed only.
     StartBroker(Day(2, data.Path()));
-    broker->SetQuote("rb2405", 3800, 3799, 100, 3801, 100);
+    LoggedIn();
+    broker->Stop();
+    broker.reset();
+    std::string older;
+    ASSERT_TRUE(Platform::ReadWholeFile(numbers, older));
+    StartBroker(Day(2, data.Path()));
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 100, 3801, 100);
     Trade(*LoggedIn(), 3801);
     broker->Stop();
     broker.reset();
-    const std::string numbers = data.Path() + "/9999/20240102.numbers";
     std::string kept;
     ASSERT_TRUE(Platform::ReadWholeFile(numbers, kept));
     std::string damaged = kept;
     damaged[damaged.size() - 3] ^= 0x01;
-    ASSERT_TRUE(Platform::WriteFileAtomic(numbers, damaged));
-    {
+    const std::string journal = data.Path() + "/9999/000001/20240102.journal";
+    struct Case {
+        const char* what;
+        const std::string* file;  // null: none
+        std::string says;
+    } cases[] = {
+        {"damaged", &damaged, numbers + " is damaged"},
+        {"missing", nullptr,
+         numbers + " is missing, while the journals of 20240102 hold numbers given (" + journal +
+             " holds order system id 1 of SHFE)"},
+        {"older", &older,
+         numbers + " is older than the journals of 20240102: " + journal +
+             " holds order system id 1 of SHFE, past what the file says may have been given"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove(numbers);
+        if (k.file) {
+            ASSERT_TRUE(Platform::WriteFileAtomic(numbers, *k.file));
+        }
         Sim::Broker b(Day(2, data.Path()));
         std::string error;
         EXPECT_FALSE(b.Start(error));
-        EXPECT_NE(error.find(numbers + " is damaged"), std::string::npos) << error;
+        EXPECT_NE(error.find(k.says), std::string::npos) << error;
+        EXPECT_NE(error.find("Put back the 20240102.numbers taken together with the day's journals"), std::string::npos)
+            << error;
         std::string now;
-        EXPECT_TRUE(Platform::ReadWholeFile(numbers, now) && now == damaged) << "the file is left as it is";
+        EXPECT_EQ(Platform::ReadWholeFile(numbers, now), k.file != nullptr);
+        if (k.file) {
+            EXPECT_EQ(now, *k.file) << "the file is left as it is";
+        }
     }
-    fs::remove(numbers);
+    ASSERT_TRUE(Platform::WriteFileAtomic(numbers, kept));
     StartBroker(Day(2, data.Path()));
     auto c = LoggedIn();
     // A reference the first session did not use: the replayed day holds its returns.
@@ -211,4 +271,20 @@ TEST_F(LostTailTest, ADamagedFileOfHowFarTheNumbersWentStopsTheBroker) {
                                       TimeCondition::GFD, VolumeCondition::Any, "900"});
     ASSERT_TRUE(WaitTrades(*c, ref, 1));
     EXPECT_EQ(std::string(TradeReturns(*c, ref).at(0).TradeID), "2");
+}
+
+// A start whose configuration leaves an investor out keeps how far that investor's private
+// flow went: a later start that has the investor again goes on past it, where it would
+// find the investor's journal past the file and refuse the day.
+TEST_F(LostTailTest, AnInvestorLeftOutOfAStartKeepsHowFarItsFlowWent) {
+    StartBroker(Day(2, data.Path()));
+    Rest(*LoggedIn(), 3700);
+    Sim::BrokerOptions without = Day(2, data.Path());
+    ASSERT_EQ(without.config.investors.front().id, "000001");
+    without.config.investors.erase(without.config.investors.begin());
+    Restart(without);
+    Restart(Day(2, data.Path()));
+    auto c = LoggedIn();
+    Positions(*c);  // answered after the replayed flow
+    EXPECT_GE(c->rec.Count("OnRtnOrder"), 1u) << "the order of the first start";
 }

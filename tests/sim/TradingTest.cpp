@@ -19,7 +19,7 @@ protected:
         Sim::BrokerOptions o = Options();
         o.core.universeSize = 1000;  // with option series
         StartBroker(o);
-        ASSERT_TRUE(broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10));
+        ASSERT_TRUE(Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10));
         client = LoggedIn();
     }
     std::unique_ptr<TraderClient> client;
@@ -51,10 +51,10 @@ TEST_F(TradingTest, ALimitOrderRestsThenFillsWhenTheMarketCrossesIt) {
     EXPECT_NEAR(f.Available, 1000000 - 7580 - 7.58, kEps);
 
     // One lot offered at its price: it trades that lot at its own price.
-    broker->SetQuote("rb2405", 3790, 3789, 5, 3790, 1);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3790, 3789, 5, 3790, 1);
     ASSERT_TRUE(WaitStatus(c, ref, OrderStatus::PartTradedQueueing, 1));
     // The rest when the market falls below it, still at its own price.
-    broker->SetQuote("rb2405", 3785, 3784, 5, 3785, 5);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3785, 3784, 5, 3785, 5);
     ASSERT_TRUE(WaitStatus(c, ref, OrderStatus::AllTraded, 2));
     ASSERT_TRUE(WaitTrades(c, ref, 2));
     auto trades = TradeReturns(c, ref);
@@ -144,7 +144,7 @@ TEST_F(TradingTest, MarketAndImmediateOrdersTradeWhatIsThereAndNeverRest) {
          10, 3801, "全部成交"},
     };
     for (const Case& k : cases) {
-        broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10);
+        Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
         std::string ref = Send(c, k.order);
         char final = k.traded == k.order.volume ? OrderStatus::AllTraded : OrderStatus::Canceled;
         ASSERT_TRUE(WaitStatus(c, ref, final)) << k.what;
@@ -313,7 +313,7 @@ TEST_F(TradingTest, EveryRefusalCarriesItsErrorIdAndText) {
 
 TEST_F(TradingTest, ClosingHoldsThePositionUntilTheCloseOrderEnds) {
     TraderClient& c = *client;
-    broker->SetQuote("m2405", 3300, 3299, 50, 3301, 50);
+    Sim::Testing::SetQuote(*broker, "m2405", 3300, 3299, 50, 3301, 50);
     std::string open = Send(c, {"m2405", Direction::Buy, OffsetFlag::Open, 3301, 3});
     ASSERT_TRUE(WaitStatus(c, open, OrderStatus::AllTraded));
     // A close of 2 rests; only 1 more lot can be closed meanwhile.
@@ -326,7 +326,7 @@ TEST_F(TradingTest, ClosingHoldsThePositionUntilTheCloseOrderEnds) {
     ASSERT_EQ(rsp.size(), 1u);
     EXPECT_EQ(rsp[0].ErrorId(), 30);
     // DCE closes at the close rate and books the close profit against the open price.
-    broker->SetQuote("m2405", 3400, 3400, 50, 3401, 50);
+    Sim::Testing::SetQuote(*broker, "m2405", 3400, 3400, 50, 3401, 50);
     ASSERT_TRUE(WaitStatus(c, close, OrderStatus::AllTraded));
     auto funds = Funds(c);
     EXPECT_NEAR(funds.CloseProfit, (3400 - 3301) * 2 * 10, kEps);

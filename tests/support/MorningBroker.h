@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "SimControl.h"
 #include "sim/Broker.h"
 #include "sim/ChinaTime.h"
 
@@ -30,7 +31,7 @@ inline std::unique_ptr<Sim::Broker> StartMorningBroker(Sim::BrokerOptions option
         ADD_FAILURE() << "the broker did not start: " << error;
         return nullptr;
     }
-    EXPECT_TRUE(broker->SetQuote("rb2405", 3800, 3799, 10, 3801, 10));
+    EXPECT_TRUE(Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10));
     return broker;
 }
 

@@ -705,6 +705,11 @@ bool ShownByDesktop(HWND hwnd) {
     return d && d->frame && d->frame->isVisible() && ShownByTheDesktop(*d->frame);
 }
 
+bool WhollyShown(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    return d && d->frame && d->frame->isVisible() && d->frame->visibleRegion() == QRegion(d->frame->rect());
+}
+
 HWND DesktopKeyboardWindow() { return DesktopKeyboard(); }
 
 void SettleDesktopKeyboard() {

@@ -159,6 +159,10 @@ std::vector<HWND> DesktopStackingOrder();
 // Whether the desktop shows the top-level window now (on X11 it maps a window a moment
 // after the program shows it), as the program has heard.
 bool ShownByDesktop(HWND hwnd);
+// Whether the whole of the window is in sight in its top-level window: cut by no edge of a
+// window it lies in, nor hidden under the scroll bars of a top-level window whose client
+// scrolls in it.
+bool WhollyShown(HWND hwnd);
 // The program's top-level window that has the desktop's keyboard, once the desktop has
 // carried out every request the program sent before; 0 when none of them has it or off
 // X11.

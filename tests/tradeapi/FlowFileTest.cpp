@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "TestFront.h"
@@ -20,7 +21,12 @@ TEST(FlowFile, RoundTripAndBadContent) {
     FlowPosition pos;
     EXPECT_FALSE(ReadFlowPosition(file, pos));
 
+    const mode_t umask = ::umask(022);
     ASSERT_TRUE(WriteFlowPosition(file, {"20240102", "9999", "000001", 57}));
+    ::umask(umask);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "open to others: it names the account";
     ASSERT_TRUE(ReadFlowPosition(file, pos));
     EXPECT_EQ(pos.tradingDay, "20240102");
     EXPECT_EQ(pos.brokerID, "9999");

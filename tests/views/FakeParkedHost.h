@@ -119,6 +119,7 @@ public:
         return order;
     }
     void ReportError(const std::string& text) override { errors.push_back(text); }
+    void ReportWaiting(const std::string& text) override { waiting.push_back(text); }
     void LogEvent(const std::string& text) override { events.push_back(text); }
 
     // ---- builders of the day's records
@@ -150,6 +151,7 @@ public:
     std::vector<SentPack> packs;
     std::deque<CVxStructOrder> createdOrders;  // the inserts' orders, as the core made them
     std::vector<std::string> errors;
+    std::vector<std::string> waiting;  // the notices of rows waiting to be sent again
     std::vector<std::string> events;
     std::string prepareError;
     bool tradingReady = true;

@@ -7,6 +7,7 @@
 #include "FakeParkedHost.h"
 #include "TempDir.h"
 #include "platform/AtomicFile.h"
+#include "settings/UserFolder.h"
 #include "views/logic/LocalOrderKeeper.h"
 
 using namespace VxDataType;
@@ -49,22 +50,29 @@ TEST(LocalOrderKeeper, WaitingOrdersAreKeptUntilNoneWaitsAndReadBackByTheNextSta
     EXPECT_TRUE(CLocalOrderKeeper(path).ReadLost().empty());
 }
 
-// The last session's file cannot be read at the start (here a loop of links, as a folder
-// of mode 000): nothing is written over it; once it can be read its orders are handed on
-// once, to be told, and kept with the waiting ones until they are.
+// The last session's file cannot be read at the start (here a loop of links, as a file of
+// mode 000): nothing is written over it, and the orders kept meanwhile are not recorded,
+// to be told; once it can be read the owner is asked to keep them again, its orders are
+// handed on once, to be told, and kept with the waiting ones until they are.
 TEST(LocalOrderKeeper, AFileUnreadableAtTheStartIsReadBeforeItIsWrittenOver) {
     VxTest::TempDir dir;
     const std::string path = dir / "localorders.txt";
     std::filesystem::create_symlink(path, path);
-    CLocalOrderKeeper session(path);
+    int asked = 0;
+    CLocalOrderKeeper session(path, [&] { ++asked; });
     EXPECT_TRUE(session.ReadLost().empty());
     session.Keep({"预埋单 m2705 买 开仓 2手 3000"});
     EXPECT_TRUE(session.TakeFoundLost().empty());
     EXPECT_TRUE(std::filesystem::is_symlink(path)) << "written over what could not be read";
+    EXPECT_EQ(session.NotRecorded(), "保存本地预埋单和条件单失败: 无法读取 " + path + "（符号链接的层数太多），读取以前不写入它");
+    EXPECT_TRUE(session.WillRecord());
 
     std::filesystem::remove(path);
     ASSERT_TRUE(Platform::WriteFileAtomic(path, "条件单(本地) rb2410 卖 平今 1手\n"));
+    Utility::CUserFolder::Holding(path).WriteAgain();
+    EXPECT_EQ(asked, 1) << "not asked once the file could be read";
     session.Keep({"预埋单 m2705 买 开仓 2手 3000"});
+    EXPECT_EQ(session.NotRecorded(), "");
     EXPECT_EQ(session.TakeFoundLost(), std::vector<std::string>{"条件单(本地) rb2410 卖 平今 1手"});
     EXPECT_TRUE(session.TakeFoundLost().empty()) << "handed on twice";
     EXPECT_EQ(CLocalOrderKeeper(path).ReadLost(),

@@ -23,6 +23,11 @@ protected:
         CVxStructQuote& quote = host.SetQuote(id, last);
         book.OnRefreshQuote({&quote});
     }
+    // An exchange's status, and the book acting on the phases once it settled.
+    void Status(int exchange, int status) {
+        book.OnExchangeStatus(exchange, status);
+        book.OnPhasesSettled();
+    }
     CVxStructOrder& Add(const CVxStructOrder& row) {
         host.rows.push_back(row);
         host.rows.back().Quote = host.FindQuote(row.InstrumentID);
@@ -38,6 +43,13 @@ protected:
             order.OrderKind = CVxEnumOrderKind::Ordinary;
             host.coreOrders[id] = order;
         }
+    }
+    // The broker's refusal of the insert the channel made for a sent row.
+    void Refuse(CVxStructOrder insert, const char* text, int code) {
+        insert.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
+        insert.OrderStatus = CVxEnumOrderStatus::Canceled;
+        insert.StatusMsg = CVxTypeMsg(text, code);
+        book.OnRefreshOrder({&insert});
     }
     double Trigger(unsigned id) const { return host.Row(id)->ConditionPrice.value; }
     int State(unsigned id) const { return host.Row(id)->ParkedStatus.code; }
@@ -163,11 +175,11 @@ TEST_F(ParkedBook, ExchangeRoadSendsWaitingKindTwoRowsOfThatExchangeOnce) {
     Add(cffex);
     for (int status : {CVxEnumInstrumentStatus::NoTrading, CVxEnumInstrumentStatus::Closed,
                        CVxEnumInstrumentStatus::BeforeTrading}) {
-        book.OnExchangeStatus(CVxEnumExchangeType::SHFE, status);
+        Status(CVxEnumExchangeType::SHFE, status);
     }
     EXPECT_TRUE(host.packs.empty());
 
-    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
     ASSERT_EQ(host.packs.size(), 1u);
     EXPECT_EQ(host.packs[0].description, "发出条件单");
     EXPECT_EQ(host.packs[0].action, 1);
@@ -177,9 +189,9 @@ TEST_F(ParkedBook, ExchangeRoadSendsWaitingKindTwoRowsOfThatExchangeOnce) {
     EXPECT_EQ(State(3), CVxEnumParkedStatus::NotSent);
     EXPECT_EQ(State(4), CVxEnumParkedStatus::NotSent);
 
-    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::AuctionOrdering);
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::AuctionOrdering);
     EXPECT_EQ(host.packs.size(), 1u);  // never twice
-    book.OnExchangeStatus(CVxEnumExchangeType::CFFEX, CVxEnumInstrumentStatus::AuctionOrdering);
+    Status(CVxEnumExchangeType::CFFEX, CVxEnumInstrumentStatus::AuctionOrdering);
     EXPECT_EQ(host.packs.size(), 2u);
 }
 
@@ -187,8 +199,8 @@ TEST_F(ParkedBook, ExchangeRoadSendsWaitingKindTwoRowsOfThatExchangeOnce) {
 // log-in's repeat of the status as it stands sends nothing, a change into trading does,
 // also one that came about while the connection was down.
 TEST_F(ParkedBook, ExchangeRoadSendsOnAChangeIntoTradingNotOnTheSameStatusToldAgain) {
-    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
-    book.OnExchangeStatus(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::NoTrading);
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
+    Status(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::NoTrading);
     Add(LocalRow(1, "rb2410", CVxEnumOrderKind::ParkedOther));
     CVxStructOrder dce = LocalRow(2, "m2409", CVxEnumOrderKind::ParkedOther);
     dce.ExchangeID = CVxEnumExchangeType::DCE;
@@ -196,20 +208,133 @@ TEST_F(ParkedBook, ExchangeRoadSendsOnAChangeIntoTradingNotOnTheSameStatusToldAg
 
     // The connection is lost and comes back: each exchange's status is told as it stands,
     // SHFE's unchanged, DCE's changed meanwhile into trading.
-    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
-    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::AuctionOrdering);
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::AuctionOrdering);
     EXPECT_EQ(State(1), CVxEnumParkedStatus::NotSent);
-    book.OnExchangeStatus(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::Continuous);
+    Status(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::Continuous);
     ASSERT_EQ(host.packs.size(), 1u);
     EXPECT_EQ(State(2), CVxEnumParkedStatus::SentFromPane);
 
     // SHFE closes and opens again.
-    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Closed);
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Closed);
     EXPECT_EQ(host.packs.size(), 1u);
-    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::AuctionOrdering);
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::AuctionOrdering);
     ASSERT_EQ(host.packs.size(), 2u);
     EXPECT_EQ(host.packs[1].pack.m_Actions.at(0).InstrumentID, CVxTypeInstrumentID("rb2410"));
     EXPECT_EQ(State(1), CVxEnumParkedStatus::SentFromPane);
+
+    // An order made after SHFE's next open came, before the book acted on it, waits for the
+    // open after.
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::NoTrading);
+    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
+    Add(LocalRow(3, "rb2410", CVxEnumOrderKind::ParkedOther));
+    book.OnPhasesSettled();
+    EXPECT_EQ(State(3), CVxEnumParkedStatus::NotSent);
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::NoTrading);
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
+    EXPECT_EQ(State(3), CVxEnumParkedStatus::SentFromPane);
+}
+
+// A parked order follows its own product's phase. At 21:00 DCE opens its night session
+// and the return after its exchange's says jd stays closed: m's order goes, jd's waits
+// through the night and goes at 9:00, when DCE's return speaks for jd again. The returns
+// of a moment are acted on together, whatever their order; a log-in's repeat of them sends
+// nothing; a product that opens by its own return while its exchange trades goes then.
+TEST_F(ParkedBook, AParkedOrderFollowsItsProductsOwnPhaseNotItsExchanges) {
+    host.AddInstrument("jd2705", "jd", CVxEnumExchangeType::DCE, 1);
+    host.AddInstrument("m2705", "m", CVxEnumExchangeType::DCE, 1);
+    const auto dceRow = [&](unsigned id, const char* instrument) {
+        CVxStructOrder row = LocalRow(id, instrument, CVxEnumOrderKind::ParkedOther);
+        row.ExchangeID = CVxEnumExchangeType::DCE;
+        Add(row);
+    };
+    const auto jd = [&](int status) { book.OnProductStatus(CVxEnumExchangeType::DCE, CVxTypeInstrumentID("jd"), status); };
+    const auto sent = [&] {
+        std::string instruments;
+        for (const SentPack& p : host.packs) instruments += p.pack.m_Actions.at(0).InstrumentID.ToString() + " ";
+        return instruments;
+    };
+    Status(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::NoTrading);  // 15:00
+    dceRow(1, "jd2705");
+    dceRow(2, "m2705");
+
+    // 21:00: the exchange's return, then jd's.
+    book.OnExchangeStatus(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::Continuous);
+    jd(CVxEnumInstrumentStatus::NoTrading);
+    book.OnPhasesSettled();
+    EXPECT_EQ(sent(), "m2705 ");
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::NotSent);
+    // A log-in at 22:00 tells both again (the core passes on the exchange's only when it
+    // changed, and jd's as told).
+    jd(CVxEnumInstrumentStatus::NoTrading);
+    book.OnPhasesSettled();
+    Status(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::NoTrading);  // 23:00
+    EXPECT_EQ(sent(), "m2705 ");
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::NotSent);
+
+    Status(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::Continuous);  // 9:00
+    EXPECT_EQ(sent(), "m2705 jd2705 ");
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::SentFromPane);
+
+    // Made at 9:05, a jd order waits for the next open. jd closes on its own while DCE
+    // trades on, and opens again: by a return of its own, or by the core's word that jd
+    // follows its exchange again (a log-in whose returns no longer set jd apart).
+    dceRow(3, "jd2705");
+    book.OnPhasesSettled();
+    EXPECT_EQ(State(3), CVxEnumParkedStatus::NotSent);
+    jd(CVxEnumInstrumentStatus::NoTrading);
+    book.OnPhasesSettled();
+    EXPECT_EQ(State(3), CVxEnumParkedStatus::NotSent);
+    jd(CVxEnumInstrumentStatus::Continuous);
+    book.OnPhasesSettled();
+    EXPECT_EQ(State(3), CVxEnumParkedStatus::SentFromPane);
+    EXPECT_EQ(sent(), "m2705 jd2705 jd2705 ");
+}
+
+// The product's own return came too late: its parked order went at its exchange's open
+// and the broker refused it for the product's hours. It is not spent: it waits (未发送)
+// for the product's open and the log says so; then it goes, once.
+TEST_F(ParkedBook, AParkedOrderRefusedForItsProductsHoursWaitsForItsOpen) {
+    host.AddInstrument("jd2705", "jd", CVxEnumExchangeType::DCE, 1);
+    CVxStructOrder row = LocalRow(1, "jd2705", CVxEnumOrderKind::ParkedOther);
+    row.ExchangeID = CVxEnumExchangeType::DCE;
+    Add(row);
+    Status(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::NoTrading);
+    Status(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::Continuous);
+    ASSERT_EQ(host.createdOrders.size(), 1u);
+    book.OnProductStatus(CVxEnumExchangeType::DCE, CVxTypeInstrumentID("jd"), CVxEnumInstrumentStatus::NoTrading);
+    book.OnPhasesSettled();
+    Refuse(host.createdOrders[0], "已撤单报单被拒绝DCE:jd 当前不在交易时段，12月17日 9:00 开始交易", 0);
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::NotSent);
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_NE(host.events[0].find("被拒绝 (已撤单报单被拒绝DCE:jd 当前不在交易时段"), std::string::npos) << host.events[0];
+    EXPECT_NE(host.events[0].find("jd 不在交易时段, 待其进入交易状态时发出"), std::string::npos) << host.events[0];
+    EXPECT_FALSE(book.AllOrdersSent());
+
+    // Refused while its product trades, it was spent as any refused order is.
+    Status(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::NoTrading);
+    Status(CVxEnumExchangeType::DCE, CVxEnumInstrumentStatus::Continuous);
+    ASSERT_EQ(host.packs.size(), 2u);
+    Refuse(host.createdOrders.at(1), "CTP:资金不足", 31);
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::SentFromPane);
+    EXPECT_EQ(host.events.size(), 1u);
+}
+
+// Armed at its product's open while the statement waited for confirmation, a parked order
+// whose product closed again before trading was back waits for the next open instead of
+// being sent to be refused.
+TEST_F(ParkedBook, AnArmedParkedOrderWhoseProductClosedMeanwhileWaitsForTheNextOpen) {
+    Add(LocalRow(1, "rb2410", CVxEnumOrderKind::ParkedOther));
+    host.tradingReady = false;
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::Armed);
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::NoTrading);
+    host.tradingReady = true;
+    book.SendArmed();
+    EXPECT_TRUE(host.packs.empty());
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::NotSent);
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
+    EXPECT_EQ(host.packs.size(), 1u);
 }
 
 TEST_F(ParkedBook, QuoteRoadSendsOnTheConditionAndNeverTwice) {
@@ -225,7 +350,7 @@ TEST_F(ParkedBook, QuoteRoadSendsOnTheConditionAndNeverTwice) {
     EXPECT_EQ(host.packs[0].pack.m_Actions[0].InstrumentID, CVxTypeInstrumentID("rb2410"));
     EXPECT_EQ(State(1), CVxEnumParkedStatus::SentFromPane);
     Quote("rb2410", 3400);
-    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
     EXPECT_EQ(host.packs.size(), 1u);
     EXPECT_EQ(State(2), CVxEnumParkedStatus::NotSent);
 }
@@ -421,7 +546,7 @@ TEST_F(ParkedBook, ARowSentWhileTradingIsNotReadyWaitsArmedAndGoesOutOnceItIs) {
     Add(LocalRow(1, "rb2410", CVxEnumOrderKind::ParkedOther));
     Add(LocalRow(2, "rb2410", CVxEnumOrderKind::Parked));
     host.tradingReady = false;
-    book.OnExchangeStatus(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
+    Status(CVxEnumExchangeType::SHFE, CVxEnumInstrumentStatus::Continuous);
     book.SendNow({*host.Row(2)});
     EXPECT_TRUE(host.packs.empty());
     EXPECT_EQ(State(1), CVxEnumParkedStatus::Armed);
@@ -439,10 +564,11 @@ TEST_F(ParkedBook, ARowSentWhileTradingIsNotReadyWaitsArmedAndGoesOutOnceItIs) {
 }
 
 // A sent row none of whose orders reached trading (its first insert refused because the
-// session was down or its statement not confirmed) waits armed again and goes out once
-// trading is back; one refused by the broker for another reason, or one part of which
-// went out already, is not sent again.
-TEST_F(ParkedBook, ASentRowWhoseFirstInsertNeverReachedTradingIsArmedAgain) {
+// session was down or its statement not confirmed) waits armed again, the trader is told
+// that it waits in the pane (not that it failed), and it goes out once trading is back;
+// one refused by the broker for another reason, or one part of which went out already,
+// is not sent again, and its refusal is the trader's to hear as any refused order's.
+TEST_F(ParkedBook, ASentRowWhoseFirstInsertNeverReachedTradingWaitsAndTheTraderIsToldSo) {
     const struct Case {
         const char* name;
         bool firstAccepted;
@@ -472,18 +598,66 @@ TEST_F(ParkedBook, ASentRowWhoseFirstInsertNeverReachedTradingIsArmedAgain) {
             insert = host.CreateInsert(host.packs[0].pack.m_Actions[0]);
             host.packs[0].pack.m_InsertCreated(insert);
         }
+        host.tradingReady = false;  // the session went down with it
         insert.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
         insert.StatusMsg = CVxTypeMsg(c.text, c.code);
         book.OnRefreshOrder({&insert});
+        const bool waits = c.state == CVxEnumParkedStatus::Armed;
         EXPECT_EQ(host.Row(1)->ParkedStatus.code, c.state);
-        EXPECT_TRUE(host.errors.empty());  // the refusal itself is told as any refused order's
+        EXPECT_TRUE(host.errors.empty());
+        EXPECT_EQ(book.TookBack(insert), waits) << "the refusal is told as a failure exactly when the row does not wait";
+        EXPECT_FALSE(book.TookBack(insert)) << "answered once";
+        ASSERT_EQ(host.waiting.size(), waits ? 1u : 0u);
+        if (waits) {
+            EXPECT_NE(host.waiting[0].find(c.text), std::string::npos) << host.waiting[0];
+            EXPECT_NE(host.waiting[0].find("预埋单"), std::string::npos) << host.waiting[0];
+            EXPECT_NE(host.waiting[0].find("连接恢复后发出"), std::string::npos) << host.waiting[0];
+        }
+        host.tradingReady = true;
         book.SendArmed();
-        EXPECT_EQ(host.packs.size(), c.state == CVxEnumParkedStatus::Armed ? 2u : 1u);
+        EXPECT_EQ(host.packs.size(), waits ? 2u : 1u);
         EXPECT_EQ(host.Row(1)->ParkedStatus.code, CVxEnumParkedStatus::SentFromPane);
     }
 }
 
-// A triggered stop whose cancel-first never reached trading is armed again, not discarded.
+// Deleted while it waits, the row never goes out.
+TEST_F(ParkedBook, ARowWaitingToBeSentAgainCanBeWithdrawn) {
+    host.rows.push_back(LocalRow(1, "rb2410", CVxEnumOrderKind::Parked));
+    book.SendNow({host.rows[0]});
+    CVxStructOrder insert = host.createdOrders[0];
+    host.tradingReady = false;
+    insert.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
+    insert.StatusMsg = CVxTypeMsg("交易服务器连接中断, 报单未发出", 10002);
+    book.OnRefreshOrder({&insert});
+    ASSERT_EQ(State(1), CVxEnumParkedStatus::Armed);
+    book.RemoveOrders({*host.Row(1)});
+    EXPECT_EQ(host.Row(1), nullptr);
+    host.tradingReady = true;
+    book.SendArmed();
+    EXPECT_EQ(host.packs.size(), 1u);
+}
+
+// An insert found after the log-in never to have reached the broker (trading is ready
+// again): the row goes out again at once, and the refusal is not told as a failure; a
+// second such refusal makes it wait instead of sending it again and again.
+TEST_F(ParkedBook, ARowRefusedWhileTradingIsReadyAgainGoesOutAgainOnce) {
+    host.rows.push_back(LocalRow(1, "rb2410", CVxEnumOrderKind::Parked));
+    book.SendNow({host.rows[0]});
+    for (std::size_t round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        CVxStructOrder insert = host.createdOrders.back();
+        insert.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
+        insert.StatusMsg = CVxTypeMsg("交易连接中断, 经纪公司未收到此委托", 10002);
+        book.OnRefreshOrder({&insert});
+        EXPECT_TRUE(book.TookBack(insert));
+        EXPECT_EQ(host.packs.size(), 2u);
+    }
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::Armed);
+    EXPECT_EQ(host.waiting.size(), 1u);
+}
+
+// A triggered stop whose cancel-first never reached trading waits armed again, not
+// discarded, and the trader is told so instead of the cancel's failure.
 TEST_F(ParkedBook, ACancelFirstThatNeverReachedTradingArmsTheRowAgain) {
     CancelFirstStopsOver({50});
     Add(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
@@ -493,11 +667,15 @@ TEST_F(ParkedBook, ACancelFirstThatNeverReachedTradingArmsTheRowAgain) {
     refused.Action = CVxEnumOrderAction::Cancel;
     refused.SubmitStatus = CVxEnumOrderSubmitStatus::CancelRejected;
     refused.StatusMsg = CVxTypeMsg("交易服务器连接中断, 撤单未发出", 10002);
+    host.tradingReady = false;
     book.OnRefreshOrder({&refused});
     EXPECT_EQ(State(1), CVxEnumParkedStatus::Armed);
     EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(book.TookBack(refused));
+    EXPECT_EQ(host.waiting.size(), 1u);
     ASSERT_FALSE(host.events.empty());
     EXPECT_NE(host.events.back().find("未能发出 (交易服务器连接中断, 撤单未发出)"), std::string::npos) << host.events.back();
+    host.tradingReady = true;
     book.SendArmed();
     EXPECT_EQ(host.packs.size(), 2u);
 }

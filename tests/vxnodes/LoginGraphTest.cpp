@@ -4,12 +4,19 @@
 // text and a second try logs in, whatever answer to the first try comes late; a second
 // login on the same day sees the same positions and money; fronts that drop are logged
 // in again by the front-event graphs; the user functions change passwords and query the
-// account and statements; the headless login program prints the broker's own money.
+// account and statements; the headless login program prints the broker's own money, reads
+// its password from a file or its standard input and hides one given on its command line.
 #include <boost/tuple/tuple.hpp>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "LibraryFixture.h"
@@ -560,4 +567,77 @@ TEST(HeadlessLogin, ItsOwnBrokerUsesTheShippedCalendar) {
         const std::vector<int> years = shipped.Years();
         EXPECT_EQ(std::count(years.begin(), years.end(), year), 0) << out;
     }
+}
+
+namespace {
+
+// The exit status of a shell command, its output read to the end.
+int StatusOf(const std::string& command, std::string& out) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// vxlogin reads the password from the first line of a file, or of its standard input for
+// "-" (a wrong one fails the login: it is the one used); a file it cannot read stops it.
+TEST_F(LoginGraph, TheHeadlessLoginReadsItsPasswordFromAFileOrStandardInput) {
+    VxTest::TempDir dir;
+    for (const auto& [name, text] : {std::pair{"right", "123456\n"}, std::pair{"wrong", "654321\n"}})
+        ASSERT_TRUE(Platform::WriteFileAtomic(dir / name, text));
+    const std::string login = std::string(VX_LOGIN_PROGRAM) + " --front " + broker->TradeFront() + " --md-front " +
+                              broker->MdFront() + " --timeout 60";
+    struct Case {
+        const char* what;
+        std::string command;
+        int status;
+    } cases[] = {
+        {"the right password in a file", login + " --password-file " + (dir / "right"), 0},
+        {"a wrong one in a file", login + " --password-file " + (dir / "wrong"), 1},
+        {"a wrong one on standard input", "printf '654321\\n' | " + login + " --password-file -", 1},
+        {"the right one on standard input, no line end", "printf '123456' | " + login + " --password-file -", 0},
+        {"a file that is missing", login + " --password-file " + (dir / "none"), 2},
+    };
+    for (const Case& k : cases) {
+        std::string out;
+        EXPECT_EQ(StatusOf(k.command, out), k.status) << k.what << "\n" << out;
+    }
+}
+
+// A password given on vxlogin's command line is gone from what every user's ps shows of
+// the command once it runs.
+TEST_F(LoginGraph, TheHeadlessLoginHidesAPasswordGivenOnItsCommandLine) {
+    int output[2];
+    ASSERT_EQ(::pipe(output), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(output[1], 1);
+        ::dup2(output[1], 2);
+        // A front nobody serves: it goes on trying until its time-out.
+        ::execl(VX_LOGIN_PROGRAM, VX_LOGIN_PROGRAM, "--front", "tcp://127.0.0.1:1", "--md-front", "tcp://127.0.0.1:1",
+                "--password", "ps-must-not-see", "--timeout", "20", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(output[1]);
+    // Its first line: it runs past reading its options.
+    char c = 0;
+    while (::read(output[0], &c, 1) == 1 && c != '\n') {
+    }
+    std::string commandLine;
+    {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+        commandLine.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(output[0]);
+    EXPECT_EQ(c, '\n') << "it said nothing";
+    EXPECT_NE(commandLine.find("--password"), std::string::npos) << commandLine;
+    EXPECT_EQ(commandLine.find("ps-must-not-see"), std::string::npos) << commandLine;
 }

@@ -177,6 +177,27 @@ TEST(XmlFile, SaveIntoAMissingFolderFails) {
     EXPECT_FALSE(error.empty());
 }
 
+// A file's text as its bytes and declaration say: GB2312 declared, UTF-8 after a
+// byte-order mark, and GB2312 text behind a byte-order mark an editor put before it (the
+// mark does not make GBK bytes UTF-8: read as declared, never as question marks).
+TEST(XmlFile, TheTextIsReadInTheEncodingItIsIn) {
+    const std::string gbkName = Platform::Utf8ToGbk("本机模拟"), mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* file;
+        std::string bytes;
+    } cases[] = {
+        {"GB2312 declared", "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root name=\"" + gbkName + "\"/>"},
+        {"UTF-8 after a mark, GB2312 declared", mark + "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root name=\"本机模拟\"/>"},
+        {"UTF-8 after a mark", mark + "<?xml version=\"1.0\" ?>\n<root name=\"本机模拟\"/>"},
+        {"GB2312 after a mark", mark + "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<root name=\"" + gbkName + "\"/>"},
+    };
+    for (const auto& c : cases) {
+        TiXmlDocument doc;
+        ASSERT_TRUE(Utility::ParseXmlBytes(c.bytes, doc)) << c.file;
+        EXPECT_EQ(std::string(doc.RootElement()->Attribute("name")), "本机模拟") << c.file;
+    }
+}
+
 TEST(XmlFile, BytesThatAreNotUtf8ReadAsQuestionMarks) {
     TiXmlDocument doc;
     ASSERT_TRUE(Utility::ParseXml("<root a='\xC3'><t>x\xFF\xE4\xB8y</t></root>", doc));

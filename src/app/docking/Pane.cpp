@@ -218,6 +218,8 @@ LRESULT Pane::OnGetMinMaxInfo(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&) {
     if (HWND view = GetSelectedView()) Platform::SendMessage(view, msg, wParam, lParam);
     info->ptMinTrackSize.x = std::max<LONG>(35, info->ptMinTrackSize.x);
     info->ptMinTrackSize.y = std::max<LONG>(15, info->ptMinTrackSize.y) + GetStripHeight();
+    // The view's maximum height is its own: the tabs' strip comes on top of it.
+    if (info->ptMaxTrackSize.y != 0) info->ptMaxTrackSize.y += GetStripHeight();
     return 0;
 }
 

@@ -54,12 +54,13 @@ void CSplitterWindow::SetPosClamped(int pos, bool update, bool storeProportional
     const int min1 = m_bVertical ? b.ptMinTrackSize.x : b.ptMinTrackSize.y;
     const int max0 = m_bVertical ? a.ptMaxTrackSize.x : a.ptMaxTrackSize.y;
     const int max1 = m_bVertical ? b.ptMaxTrackSize.x : b.ptMaxTrackSize.y;
-    // The panes' limits count only while both minimums fit.
-    if (min0 + min1 < W) {
+    // The panes' limits count only while both minimums fit; the second pane lies past the
+    // bar.
+    if (min0 + min1 + kBarWidth < W) {
         if (max0 != 0 && max0 < pos) pos = max0;
-        if (max1 != 0 && pos < W - max1) pos = W - max1;
+        if (max1 != 0 && pos < W - kBarWidth - max1) pos = W - kBarWidth - max1;
         if (pos <= min0) pos = min0;
-        if (pos >= W - min1) pos = W - min1;
+        if (pos >= W - kBarWidth - min1) pos = W - kBarWidth - min1;
     }
     // The splitter's own limits: both panes stay inside it.
     if (W > 0) pos = std::max(0, std::min(pos, W - kBarWidth));
@@ -185,7 +186,10 @@ LRESULT CSplitterWindow::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&) {
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
     const MINMAXINFO a = AskLimits(m_hWndPane[0]);
     const MINMAXINFO b = AskLimits(m_hWndPane[1]);
-    // Along the bar the two panes add up; across it the stricter one counts.
+    // Along the bar the two panes add up; across it the one that needs more counts for the
+    // minimum. A pane's maximum bounds that pane alone: across the bar the other pane takes
+    // what it leaves, so the splitter has a maximum there only when both panes have one,
+    // the larger (0 means no limit).
     auto along = [&](const POINT& p) { return m_bVertical ? p.x : p.y; };
     auto across = [&](const POINT& p) { return m_bVertical ? p.y : p.x; };
     const int minAlong = kBarWidth + along(a.ptMinTrackSize) + along(b.ptMinTrackSize);
@@ -193,9 +197,8 @@ LRESULT CSplitterWindow::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&) {
     const int maxAlong = (along(a.ptMaxTrackSize) != 0 && along(b.ptMaxTrackSize) != 0)
                              ? kBarWidth + along(a.ptMaxTrackSize) + along(b.ptMaxTrackSize)
                              : 0;
-    // 0 means no limit, so only a set maximum restricts.
     const int maxA = across(a.ptMaxTrackSize), maxB = across(b.ptMaxTrackSize);
-    const int maxAcross = maxA == 0 ? maxB : maxB == 0 ? maxA : std::min(maxA, maxB);
+    const int maxAcross = maxA == 0 || maxB == 0 ? 0 : std::max(maxA, maxB);
     if (m_bVertical) {
         info->ptMinTrackSize = POINT{minAlong, minAcross};
         info->ptMaxTrackSize = POINT{maxAlong, maxAcross};

@@ -199,7 +199,7 @@ void CVxSplitLayout::PlaceNewPane(const std::string& name, CSplitterLayoutInfo& 
     } else if (edges & VIEW_DOCKRIGHT) {
         root.Type = CSplitterLayoutInfo::TypeLeftRight;
         root.pSplitter1 = oldRoot, root.pSplitter2 = leaf;
-        root.SplitterPos = width - std::max(minX, 30);
+        root.SplitterPos = width - DockSplitTab::CSplitterWindow::kBarWidth - std::max(minX, 30);
     } else if (edges & VIEW_DOCKTOP) {
         root.Type = CSplitterLayoutInfo::TypeTopBottom;
         root.pSplitter1 = leaf, root.pSplitter2 = oldRoot;
@@ -207,7 +207,7 @@ void CVxSplitLayout::PlaceNewPane(const std::string& name, CSplitterLayoutInfo& 
     } else {
         root.Type = CSplitterLayoutInfo::TypeTopBottom;
         root.pSplitter1 = oldRoot, root.pSplitter2 = leaf;
-        root.SplitterPos = height - std::max(minY, 30);
+        root.SplitterPos = height - DockSplitTab::CSplitterWindow::kBarWidth - std::max(minY, 30);
     }
     tree = root;
 }
@@ -310,7 +310,7 @@ void CVxSplitLayout::ShowPane(HWND view, HWND neighbour) {
     if (limits.ptMinTrackSize.x != 0) {
         CRect rc;
         Platform::GetClientRect(n, &rc);
-        size = rc.Width() - limits.ptMinTrackSize.x;
+        size = rc.Width() - DockSplitTab::CSplitterWindow::kBarWidth - limits.ptMinTrackSize.x;  // the pane past the bar
     }
     split.DockClientViewBeside(view, n, 2, size);
     auto setting = m_Config.m_PaneConfig.find(name);

@@ -97,8 +97,15 @@ LRESULT CVxSplitLayoutPopupFrame::HostView(HWND view, LPARAM position) {
     DockSplitTab::SplitPane* split = m_pLayout->GetSplitPane();
     if (!split || !split->PaneOfView(view)) return 1;  // only a docked view comes out
 
+    // Where the view stood docked, at the size of its content (its least size at the least):
+    // a panel comes out as large as what it shows, not as its pane was.
     CRect rc;
     Platform::GetWindowRect(view, &rc);
+    const SIZE content = ContentExtent(view);
+    MINMAXINFO limits{};
+    Platform::SendMessage(view, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    rc.right = rc.left + std::max<LONG>(content.cx, limits.ptMinTrackSize.x);
+    rc.bottom = rc.top + std::max<LONG>(content.cy, limits.ptMinTrackSize.y);
     split->DetachClientView(view);
     m_hWndClient = view;
     Platform::SetParent(view, m_hWnd);

@@ -34,6 +34,7 @@ ServiceUserPrompt::ServiceUserPrompt(CConfig& config)
 
 ServiceUserPrompt::~ServiceUserPrompt() {
     for (const PlannedReminder& reminder : m_Reminders) KillTimer(reminder.timer);
+    if (m_FailureTimer != 0) KillTimer(m_FailureTimer);
 }
 
 const std::vector<ServiceUserPrompt::ReminderTime>& ServiceUserPrompt::ReminderTable() {
@@ -173,9 +174,12 @@ void ServiceUserPrompt::OnRefreshOrder(const std::set<const CVxStructOrder*>& or
             PlayPromptSound(c.m_bSoundOrder, 0);
         } else if (insert && order->IsFailed()) {
             if (!m_FailedAnnounced.insert(order).second) continue;
-            LogOrderLine("下单失败: " + line + why);
-            if (c.m_bPromptOrderErr) Notify(text, "下单失败", &c.m_bPromptOrderErr);
-            PlayPromptSound(c.m_bSoundOrderErr, 1);
+            TellFailureLater(*order, [this, text, line, why] {
+                CConfig& c = *m_pConfig;
+                LogOrderLine("下单失败: " + line + why);
+                if (c.m_bPromptOrderErr) Notify(text, "下单失败", &c.m_bPromptOrderErr);
+                PlayPromptSound(c.m_bSoundOrderErr, 1);
+            });
         } else if (cancel && order->OrderStatus == CVxEnumOrderStatus::Canceled &&
                    order->OrderKind == CVxEnumOrderKind::Ordinary) {
             if (!m_CancelAnnounced.insert(order).second) continue;
@@ -184,11 +188,28 @@ void ServiceUserPrompt::OnRefreshOrder(const std::set<const CVxStructOrder*>& or
             PlayPromptSound(c.m_bSoundCancelOrder, 0);
         } else if (cancel && order->IsFailed()) {
             if (!m_CancelFailedAnnounced.insert(order).second) continue;
-            LogOrderLine("撤单失败: " + line + why);
-            if (c.m_bPromptCancelOrderErr) Notify(text, "撤单失败", &c.m_bPromptCancelOrderErr);
-            PlayPromptSound(c.m_bSoundCancelOrderErr, 1);
+            TellFailureLater(*order, [this, text, line, why] {
+                CConfig& c = *m_pConfig;
+                LogOrderLine("撤单失败: " + line + why);
+                if (c.m_bPromptCancelOrderErr) Notify(text, "撤单失败", &c.m_bPromptCancelOrderErr);
+                PlayPromptSound(c.m_bSoundCancelOrderErr, 1);
+            });
         }
     }
+}
+
+void ServiceUserPrompt::TellFailureLater(const CVxStructOrder& refused, std::function<void()> tell) {
+    m_FailuresToTell.push_back([this, refused, tell = std::move(tell)] {
+        if (!m_fnTakenBackByRow || !m_fnTakenBackByRow(refused)) tell();
+    });
+    if (m_FailureTimer == 0) m_FailureTimer = SetTimer(boost::function<void()>([this] { TellFailures(); }), 0);
+}
+
+void ServiceUserPrompt::TellFailures() {
+    m_FailureTimer = 0;
+    std::vector<std::function<void()>> failures;
+    failures.swap(m_FailuresToTell);
+    for (const auto& tell : failures) tell();
 }
 
 void ServiceUserPrompt::OnFirstTradeLogin() {

@@ -58,6 +58,9 @@ public:
     std::function<int()> m_fnShownPositionRows;
     // The trading core's trading day, a China day since 1970 (none before the core has one).
     std::function<std::optional<std::int64_t>()> m_fnTradingDay;
+    // Whether a row of the pane "预埋单" took back this refused order or cancel to send it
+    // again: the pane tells the trader it waits there, and it is no failure to tell.
+    std::function<bool(const VxDataType::CVxStructOrder& refused)> m_fnTakenBackByRow;
 
     // The sound rule: "1" plays the beep pattern (0 to 4), a text of two or more
     // characters is a wave file, anything else is silent.
@@ -83,6 +86,10 @@ private:
     void OnCloseReminder(int exchange);
     // Posts the notice to the message box with the flag its "不再提示" box clears.
     void Notify(const std::string& text, const std::string& title, bool* flag);
+    // Tells a refused order or cancel once every receiver of its publication had it (a row
+    // of "预埋单" may take it back meanwhile), unless a row took it back.
+    void TellFailureLater(const VxDataType::CVxStructOrder& refused, std::function<void()> tell);
+    void TellFailures();
 
     CConfig* m_pConfig;
     std::vector<PlannedReminder> m_Reminders;
@@ -95,4 +102,7 @@ private:
     std::set<const VxDataType::CVxStructTrade*> m_HistoryTrades;
     bool m_bDayLoaded = false;
     std::set<int> m_CalendarYearsSaid;
+    // Failures to tell once the publication that brought them is done.
+    std::vector<std::function<void()>> m_FailuresToTell;
+    long m_FailureTimer = 0;
 };

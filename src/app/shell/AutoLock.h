@@ -8,10 +8,13 @@
 // locked, the popped-out pane frame and its hot key are put away too, so that no pane
 // stays usable, and so is every other window of the program (the dialogs and notices
 // the trader had open): the lock box is the only window on the screen, and after the
-// unlock each comes back as it was. Dispatcher deliveries and timers keep running in the
-// lock's nested loop.
+// unlock each comes back as it was. From the lock to the unlock the UI layer's input lock
+// holds (Platform::LockInput): input sent to any window of the program but the lock box
+// acts on nothing, and a window raised meanwhile (a notice of a fill) waits hidden until
+// the unlock. Dispatcher deliveries and timers keep running in the lock's nested loop.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,11 +24,14 @@
 #include "skin/SkinDialog.h"
 
 // The lock dialog (template 8200): "解除锁定" (or Enter) checks the password; Esc and the
-// close box do nothing.
+// close box do nothing. Wrong passwords are paced as the broker paces log-ins
+// (Platform::FailurePause): from the third in a row on, the box takes no password until
+// the pause has passed, and says so; each is logged (the password never).
 class CDialogAutoLock : public Skin::CSkinDialog<CDialogAutoLock> {
 public:
     enum { IDD = 8200 };
-    enum : int { IDC_LOCK_PASSWORD = 1208 };
+    enum : int { IDC_LOCK_PROMPT = 1209, IDC_LOCK_PASSWORD = 1208 };
+    static constexpr int kPauseTimerId = 1;
 
     // isPassword: whether a typed text is the password of the current login (asked
     // without handing out a copy of that password).
@@ -34,6 +40,7 @@ public:
     BEGIN_MSG_MAP(CDialogAutoLock)
         CHAIN_MSG_MAP(SkinDialog)
         MESSAGE_HANDLER(Platform::WM_INITDIALOG, OnInitDialog)
+        MESSAGE_HANDLER(Platform::WM_TIMER, OnTimer)
     END_MSG_MAP()
 
     Platform::LRESULT OnOK(Platform::WORD, Platform::WORD, Platform::HWND) override;
@@ -43,9 +50,16 @@ public:
 
 private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
+    Platform::LRESULT OnTimer(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
+    // A wrong password: told, logged, and the pause it costs begun.
+    void Refuse();
+    // Shows what the pause leaves: the seconds to wait, or the password field back.
+    void ShowPause();
 
     std::function<bool(const std::string&)> m_fnIsPassword;
     CControlPasswordInput m_Password;
+    int m_nFailures = 0;  // wrong passwords in a row
+    std::chrono::steady_clock::time_point m_PauseEnd{};
 };
 
 // The lock's state and its two triggers, owned by the main frame.

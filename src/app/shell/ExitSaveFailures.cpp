@@ -20,7 +20,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 
 std::string SaveFailureNotice(const std::vector<std::string>& failures) {
     return "以下内容没有保存:\n" + Lines(failures) +
-           "\n问题解决后（腾出磁盘空间，或改正用户文件夹的写权限），程序会自动保存，不再另行提示。";
+           "\n问题解决后（腾出磁盘空间，或改正上面所说的文件或文件夹的权限），程序会自动保存，不再另行提示。";
 }
 
 void KeepUserFiles(Utility::CUserFolder& files, CDialogMessageBox* box) {
@@ -48,7 +48,7 @@ void EndWithUnsavedFiles(Utility::CUserFolder& files, const bool& sessionEnding)
         for (const std::string& notice : notices) Platform::MessageBox(0, notice, "提示", Platform::MB_ICONINFORMATION);
         if (unsaved.empty()) return;
         const std::string text = "退出时以下内容没有保存，磁盘上仍是之前保存的内容:\n" + Lines(unsaved) +
-                                 "\n腾出磁盘空间，或改正用户文件夹的写权限后，点“重试”再保存一次；点“取消”放弃这些修改。";
+                                 "\n腾出磁盘空间，或改正上面所说的文件或文件夹的权限后，点“重试”再保存一次；点“取消”放弃这些修改。";
         if (Platform::MessageBox(0, text, "保存失败", Platform::MB_RETRYCANCEL | Platform::MB_ICONERROR) != Platform::IDRETRY &&
             !sessionEnding)
             return;

@@ -12,6 +12,7 @@
 #include "app/shell/CommandBar.h"
 #include "app/shell/DialogConnecting.h"
 #include "app/shell/MainMenu.h"
+#include "app/shell/MarginMonitoring.h"
 #include "app/shell/ProgramVersion.h"
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
@@ -98,6 +99,7 @@ CMainFrame::CMainFrame(CVxManager& manager, CConfig& config)
     m_ScreenLock.m_fnSetLocked = [this](bool locked) {
         if (m_Manager.m_pSplitLayout && m_Manager.m_pSplitLayout->GetPopupFrame())
             m_Manager.m_pSplitLayout->GetPopupFrame()->SetLocked(locked);
+        UpdateTitle();
     };
     m_ScreenLock.m_fnIsPassword = [](const std::string& typed) {
         if (!CVxCore::HasInstance() || !CVxCore::GetInstance().GetGateway()) return typed.empty();
@@ -211,6 +213,7 @@ LRESULT CMainFrame::OnCreate() {
                   notice.SayConnectionLost();
                   ::Platform::ShowWindow(notice.m_hWnd, SW_SHOW);
               }));
+    AppShell::TellMarginMonitoringFailures(*this);
     // Reconnected on a new trading day: the login goes on once the statement is confirmed.
     Subscribe(CTopic(Item("GUI_DialogSettlementInfo", "Show")),
               boost::function<void(const VxDataType::CVxTypeSettlementInfo&)>([this](const auto&) {
@@ -391,7 +394,9 @@ void CMainFrame::OnLoginSuccess(const VxDataType::CVxStructInvestor& investor) {
 void CMainFrame::UpdateTitle() {
     const std::string base = m_TitleText.empty() ? std::string(kProductName) : m_TitleText;
     const std::string name = m_Investor.InvestorName.ToString();
-    SetWindowText(!m_Config.m_MinimizeToTray && !name.empty() ? name + " - " + base : base);
+    // Locked, the title bar and the task bar name the program, not the account.
+    const bool named = !m_Config.m_MinimizeToTray && !name.empty() && !m_ScreenLock.IsLocked();
+    SetWindowText(named ? name + " - " + base : base);
 }
 
 bool CMainFrame::SelectCustomGroup(const std::string& group) { return m_pCommandBar->SelectGroupTab(group); }
@@ -402,7 +407,8 @@ LRESULT CMainFrame::OnClose() {
     std::string caption = "注意";
     std::string text = std::string("您确定要退出") + kProductName + "吗?\n";
     UINT style = MB_OKCANCEL | MB_ICONQUESTION;
-    if (m_Manager.HasUnsentLocalOrders()) {
+    const bool unsent = m_Manager.HasUnsentLocalOrders();
+    if (unsent) {
         caption = "警告";
         text = std::string("您有未发送的本地条件单或预埋单，退出") + kProductName + "后将全部删除!\n";
         // What 确定 deletes cannot be had back: Enter typed from habit answers 取消.
@@ -410,6 +416,9 @@ LRESULT CMainFrame::OnClose() {
     }
     if (IsWindowVisible() || m_bTrayInstalled) {
         if (MessageBox(m_hWnd, text, caption, style) != IDOK) return 0;
+        // What the trader agreed to delete is deleted: the next start tells none of it as
+        // lost. Closed without the question, they stay for it to tell.
+        if (unsent) m_Manager.DeleteUnsentLocalOrders();
     }
     CloseWithoutAsking();
     return 0;
@@ -564,7 +573,7 @@ bool CMainFrame::OnCommand(int id) {
         m_pCommandBar->Snapshots().SaveConfiguration(GetActiveWindow());
         return true;
     case ID_CFMMC:
-        Post(CTopic(Item("CThostApiGateway", "ReqQryCFMMCTradingAccountKey")));
+        AppShell::OpenMarginMonitoringCentre(*this);
         return true;
     case ID_DEFAULT_VOLUMES:
         m.ShowOptionsPage("下单/常规/默认手数");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/layout/VxSplitLayout.h"
+#include "app/services/ServiceUserPrompt.h"
 #include "app/shell/DialogConnecting.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/OrderEntryBridge.h"
@@ -141,6 +142,11 @@ void CPaneCreators::ConnectServices(CVxManager& m) {
         service->MakeOrder(price, volume, instrument, action, direction, offset, hedge, closeOnly);
     };
     Views::SetOrderRoad(road);
+    // A refused request that a row of 预埋单 took back is told by the pane, as waiting there.
+    CViewOrderParked* parked = m.m_pViewOrderParked;
+    m.m_pPromptService->m_fnTakenBackByRow = [parked](const VxDataType::CVxStructOrder& refused) {
+        return parked->TookBack(refused);
+    };
     m.m_pOrderEntryBridge = new COrderEntryBridge(m);
     OrderEntry::SetShell(m.m_pOrderEntryBridge);
     InstallOrderEntryUi();
@@ -148,6 +154,7 @@ void CPaneCreators::ConnectServices(CVxManager& m) {
 
 void CPaneCreators::DisconnectServices(CVxManager& m) {
     CDialogGuide::SetApplySettings(nullptr);
+    if (m.m_pPromptService) m.m_pPromptService->m_fnTakenBackByRow = nullptr;
     VxListAdv::SetPaneFocusHandler(nullptr);
     Option::Sources().paneNames = nullptr;
     Option::Sources().orderPanelItems = nullptr;
@@ -163,6 +170,10 @@ void CPaneCreators::ShowOptionsPage(CVxManager& m, const std::string& page) {
 
 bool CPaneCreators::HasUnsentLocalOrders(const CVxManager& m) {
     return m.m_pViewOrderParked && !m.m_pViewOrderParked->AllOrdersSent();
+}
+
+void CPaneCreators::DeleteUnsentLocalOrders(CVxManager& m) {
+    if (m.m_pViewOrderParked) m.m_pViewOrderParked->DeleteUnsentOrders();
 }
 
 int CPaneCreators::ShownPositionRows(const CVxManager& m) {

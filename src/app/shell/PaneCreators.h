@@ -18,5 +18,6 @@ struct CPaneCreators {
 
     static void ShowOptionsPage(CVxManager& manager, const std::string& page);
     static bool HasUnsentLocalOrders(const CVxManager& manager);
+    static void DeleteUnsentLocalOrders(CVxManager& manager);
     static int ShownPositionRows(const CVxManager& manager);
 };

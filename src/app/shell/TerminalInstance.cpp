@@ -30,8 +30,12 @@ namespace AppShell {
 namespace {
 
 constexpr Platform::UINT kComeForward = Platform::WM_APP + 0x29;
+constexpr Platform::UINT kGiveWayAsked = Platform::WM_APP + 0x2A;
+constexpr Platform::UINT kLeave = Platform::WM_APP + 0x2B;
 constexpr char kKnock[] = "forward\n";
+constexpr char kGiveWay[] = "giveway\n";
 constexpr char kAnswer[] = "ok\n";
+constexpr char kRefusal[] = "no\n";
 
 void LogWarning(const std::string& text) {
     VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", text);
@@ -55,10 +59,12 @@ bool SocketAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-// Asks the terminal listening at the path to come forward; true when it answered.
-bool Knock(const std::string& path) {
+// Asks the terminal listening at the path (to come forward, to give the folder up); true
+// when it answered yes.
+bool Ask(const std::string& path, const char* request) {
     sockaddr_un address;
     if (!SocketAddress(path, address)) return false;
+    const std::size_t length = std::strlen(request);
     // The holder may have taken the folder a moment ago and not listen yet.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     do {
@@ -67,8 +73,9 @@ bool Knock(const std::string& path) {
         if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
             char answer[sizeof kAnswer] = {};
             pollfd p{s, POLLIN, 0};
-            const bool answered = ::write(s, kKnock, sizeof kKnock - 1) == static_cast<ssize_t>(sizeof kKnock - 1) &&
-                                  ::poll(&p, 1, 3000) > 0 && ::read(s, answer, sizeof answer - 1) > 0 &&
+            // The holder's own answer may take a moment (it decides on its GUI thread).
+            const bool answered = ::write(s, request, length) == static_cast<ssize_t>(length) &&
+                                  ::poll(&p, 1, 6000) > 0 && ::read(s, answer, sizeof answer - 1) > 0 &&
                                   std::strcmp(answer, kAnswer) == 0;
             ::close(s);
             return answered;
@@ -82,16 +89,23 @@ bool Knock(const std::string& path) {
 }  // namespace
 
 CTerminalInstance::~CTerminalInstance() {
+    if (m_pFolder) m_pFolder->AskHolderWith(nullptr);
+    StopListening(true);
+    if (m_Window) Platform::DestroyWindow(m_Window);
+}
+
+void CTerminalInstance::StopListening(bool removeSocket) {
     if (m_Server.joinable()) {
         const char stop = 0;
         if (::write(m_Wake[1], &stop, 1) < 0) {
         }
         m_Server.join();
     }
-    for (int fd : {m_Wake[0], m_Wake[1], m_Listener})
-        if (fd >= 0) ::close(fd);
-    if (m_Listener >= 0) ::unlink(m_SocketPath.c_str());
-    if (m_Window) Platform::DestroyWindow(m_Window);
+    if (m_Listener >= 0 && removeSocket) ::unlink(m_SocketPath.c_str());
+    for (int* fd : {&m_Wake[0], &m_Wake[1], &m_Listener}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
 }
 
 CTerminalInstance::Claim CTerminalInstance::ClaimUserFolder(const std::string& userFolder) {
@@ -106,14 +120,71 @@ CTerminalInstance::Claim CTerminalInstance::ClaimUserFolder(const std::string& u
     case Utility::CUserFolder::Hold::Other:
         break;
     }
-    return Knock(m_SocketPath) ? Claim::Forwarded : Claim::Unanswered;
+    return Ask(m_SocketPath, kKnock) ? Claim::Forwarded : Claim::Unanswered;
 }
 
-void CTerminalInstance::AnswerLaterStarts(std::function<void()> comeForward) {
-    m_ComeForward = std::move(comeForward);
+void CTerminalInstance::AnswerLaterStarts(CVxManager& manager) {
+    m_pManager = &manager;
+    m_Window = Platform::CreateWindow([this](Platform::HWND, Platform::UINT message, Platform::WPARAM, Platform::LPARAM) {
+        if (message == kComeForward && m_pManager) BringTerminalForward(*m_pManager);
+        if (message == kGiveWayAsked) {
+            bool given = false;
+            {
+                // Only while the asker still waits: one that stopped waiting took a refusal.
+                std::lock_guard<std::mutex> lock(m_AnswerMutex);
+                if (m_Answer != kAwaited) return Platform::LRESULT(0);
+                given = GiveWayWhenAsked();
+                m_Answer = given ? kGiven : kKept;
+            }
+            m_Answered.notify_all();
+            if (given) LeaveToTheOther();
+        }
+        if (message == kLeave) LeaveToTheOther();
+        return Platform::LRESULT(0);
+    });
+    if (!m_pFolder) return;
+    // Another terminal holds the folder this one could not write at the start: the one the
+    // trader logged in to keeps it.
+    m_pFolder->AskHolderWith([this] {
+        using Holder = Utility::CUserFolder::Holder;
+        if (!m_pManager) return Holder::Keeps;  // ending
+        if (!LoggedIn()) {
+            Platform::PostMessage(m_Window, kLeave, 0, 0);
+            return Holder::ThisOneLeaves;
+        }
+        return Ask(m_SocketPath, kGiveWay) ? Holder::GaveWay : Holder::Keeps;
+    });
     // A folder that cannot be written yet is held as soon as it can: later starts are
     // answered from then on.
-    if (m_pFolder) m_pFolder->WhenHeld([this] { Listen(); });
+    m_pFolder->WhenHeld([this] { Listen(); });
+}
+
+bool CTerminalInstance::LoggedIn() const {
+    return m_pManager && m_pManager->m_pDlgLogin && m_pManager->m_pDlgLogin->HasLoggedIn();
+}
+
+bool CTerminalInstance::GiveWayWhenAsked() {
+    if (!m_pManager || LoggedIn()) return false;
+    m_pFolder->GiveUp();
+    return true;
+}
+
+void CTerminalInstance::LeaveToTheOther() {
+    if (!m_pManager) return;
+    CVxManager& manager = *m_pManager;
+    m_pManager = nullptr;  // once
+    m_pFolder->GiveUp();
+    // The other terminal listens on the socket's name from now on.
+    StopListening(false);
+    const std::string text = std::string("另一个") + Utility::kProductName + "已登录，正在使用用户文件夹 " +
+                             m_pFolder->Folder() + "。\n本终端还没有登录，现在退出，并切换到那个终端。";
+    LogWarning(text);
+    std::fprintf(stderr, "vxterminal: %s\n", text.c_str());
+    const Platform::HWND login = manager.m_pDlgLogin ? manager.m_pDlgLogin->m_hWnd : 0;
+    Platform::MessageBox(login, text, "提示", Platform::MB_OK | Platform::MB_ICONINFORMATION);
+    Ask(m_SocketPath, kKnock);
+    if (manager.m_pMainFrame && manager.m_pMainFrame->IsWindow())
+        Platform::PostMessage(manager.m_pMainFrame->m_hWnd, Platform::WM_CLOSE, 0, 0);
 }
 
 void CTerminalInstance::Listen() {
@@ -122,10 +193,6 @@ void CTerminalInstance::Listen() {
         LogWarning("没有可用的私有临时目录, 再次启动时无法切换到本终端");
         return;
     }
-    m_Window = Platform::CreateWindow([this](Platform::HWND, Platform::UINT message, Platform::WPARAM, Platform::LPARAM) {
-        if (message == kComeForward && m_ComeForward) m_ComeForward();
-        return Platform::LRESULT(0);
-    });
     // The lock is ours: a socket left there was a terminal that ended without removing it.
     ::unlink(m_SocketPath.c_str());
     m_Listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -147,12 +214,23 @@ void CTerminalInstance::Serve() {
         if (p[1].revents) return;
         const int client = ::accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
-        char knock[sizeof kKnock] = {};
+        char knock[sizeof kGiveWay] = {};
         pollfd c{client, POLLIN, 0};
-        if (::poll(&c, 1, 3000) > 0 && ::read(client, knock, sizeof knock - 1) > 0 && std::strcmp(knock, kKnock) == 0) {
+        const bool read = ::poll(&c, 1, 3000) > 0 && ::read(client, knock, sizeof knock - 1) > 0;
+        const char* answer = nullptr;
+        if (read && std::strcmp(knock, kKnock) == 0) {
             Platform::PostMessage(m_Window, kComeForward, 0, 0);
-            if (::write(client, kAnswer, sizeof kAnswer - 1) < 0) {
-            }
+            answer = kAnswer;
+        } else if (read && std::strcmp(knock, kGiveWay) == 0) {
+            // The GUI thread decides; a GUI that does not answer in time keeps the folder.
+            std::unique_lock<std::mutex> lock(m_AnswerMutex);
+            m_Answer = kAwaited;
+            Platform::PostMessage(m_Window, kGiveWayAsked, 0, 0);
+            m_Answered.wait_for(lock, std::chrono::seconds(5), [this] { return m_Answer != kAwaited; });
+            answer = m_Answer == kGiven ? kAnswer : kRefusal;
+            m_Answer = kNotAsked;
+        }
+        if (answer && ::write(client, answer, std::strlen(answer)) < 0) {
         }
         ::close(client);
     }

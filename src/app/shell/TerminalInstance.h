@@ -4,10 +4,15 @@
 // the same folder asks it to come forward and ends before it logs in or writes any file,
 // so two copies never write each other's settings, skin or cache. A terminal started on
 // a folder that cannot take the lock yet (not writable, not there) takes it as soon as
-// it can, and answers from then on.
+// it can, and answers from then on. Two terminals that both started so meet when the folder
+// can be written: the one the trader logged in to keeps it (the other, asked on the
+// socket, gives it up), and one that has not logged in ends, bringing the other forward,
+// as a second start does; of two logged in, the later is told that it saves nothing.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -38,17 +43,27 @@ public:
     // Claims the user folder (a path ending in '/') for this process.
     Claim ClaimUserFolder(const std::string& userFolder);
     // Once the folder is held (at once after Taken, later after NotYet): each later start
-    // on the folder runs comeForward on the calling (GUI) thread. Without a private
-    // temporary folder nobody can be answered (logged).
-    void AnswerLaterStarts(std::function<void()> comeForward);
+    // on the folder brings the manager's windows forward, on the calling (GUI) thread, and
+    // another terminal that meets this one on the folder is answered by whether the trader
+    // logged in here. Without a private temporary folder nobody can be answered (logged).
+    void AnswerLaterStarts(CVxManager& manager);
     // Later starts are still told that this terminal has the folder, but nothing comes
-    // forward any more (the windows are going: the program is ending).
-    void StopAnswering() { m_ComeForward = nullptr; }
+    // forward any more and the folder is given to nobody (the program is ending).
+    void StopAnswering() { m_pManager = nullptr; }
 
 private:
     // Listens for later starts (the folder is held).
     void Listen();
     void Serve();
+    // Ends the listening; the socket's name stays when another terminal takes it over.
+    void StopListening(bool removeSocket);
+    // On the GUI thread: whether this terminal gives the folder up to another that asks;
+    // when it does, the lock goes before the answer, and the terminal ends.
+    bool GiveWayWhenAsked();
+    // This terminal, not logged in, leaves the folder to the other terminal: it says so,
+    // brings that one forward and ends.
+    void LeaveToTheOther();
+    bool LoggedIn() const;
 
     Utility::CUserFolder* m_pFolder = nullptr;
     int m_Listener = -1;
@@ -56,7 +71,12 @@ private:
     std::string m_SocketPath;
     std::thread m_Server;
     Platform::HWND m_Window = 0;
-    std::function<void()> m_ComeForward;
+    CVxManager* m_pManager = nullptr;
+    // The answer of the GUI thread to another terminal's request for the folder.
+    std::mutex m_AnswerMutex;
+    std::condition_variable m_Answered;
+    enum { kNotAsked, kAwaited, kKept, kGiven };
+    int m_Answer = kNotAsked;
 };
 
 // Brings the terminal's window to the front: the main window once it has been shown

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         CVxManager manager;
-        instance.AnswerLaterStarts([&manager] { AppShell::BringTerminalForward(manager); });
+        instance.AnswerLaterStarts(manager);
         // A higher priority when the system grants it; ordinary otherwise.
         setpriority(PRIO_PROCESS, 0, -5);
         result = manager.Run(commandLine);

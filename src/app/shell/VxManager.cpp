@@ -235,6 +235,8 @@ void CVxManager::ShowOptionsPage(const std::string& page) { CPaneCreators::ShowO
 
 bool CVxManager::HasUnsentLocalOrders() const { return CPaneCreators::HasUnsentLocalOrders(*this); }
 
+void CVxManager::DeleteUnsentLocalOrders() { CPaneCreators::DeleteUnsentLocalOrders(*this); }
+
 int CVxManager::ShownPositionRows() const { return CPaneCreators::ShownPositionRows(*this); }
 
 void CVxManager::Shutdown() {

@@ -116,6 +116,8 @@ public:
     void ShowOptionsPage(const std::string& page);
     // Whether the parked-order pane holds local orders that quitting would drop.
     bool HasUnsentLocalOrders() const;
+    // The trader quits and chose to delete them.
+    void DeleteUnsentLocalOrders();
     // Rows the positions pane's main list shows.
     int ShownPositionRows() const;
 

@@ -382,10 +382,9 @@ void SettlementTextParser::ReadPositionRow(const std::vector<std::string>& cells
         else if (SameTitle(title, "投保")) detail.HedgeFlag = HedgeFlagFromText(cell);
         else if (SameTitle(title, "买卖")) detail.Direction = cell == "买" ? CVxEnumDirection::Buy : CVxEnumDirection::Sell;
         else if (SameTitle(title, "持仓量")) detail.Volume.value = DialogText::ReadAmount(cell);
-        else if (SameTitle(title, "开仓价")) detail.OpenPrice.value = DialogText::ReadAmount(cell);
-        else if (SameTitle(title, "昨结算") && !cell.empty())
-            detail.PreSettlementPrice.value = DialogText::ReadAmount(cell);
-        else if (SameTitle(title, "结算价") && !cell.empty()) detail.LastPrice.value = DialogText::ReadAmount(cell);
+        else if (SameTitle(title, "开仓价")) detail.OpenPrice = DialogText::ReadPrice(cell);
+        else if (SameTitle(title, "昨结算") && !cell.empty()) detail.PreSettlementPrice = DialogText::ReadPrice(cell);
+        else if (SameTitle(title, "结算价") && !cell.empty()) detail.LastPrice = DialogText::ReadPrice(cell);
         else if (SameTitle(title, "浮动盈亏") && !cell.empty()) detail.FloatProfit.value = DialogText::ReadAmount(cell);
         else if (SameTitle(title, "盯市盈亏")) detail.PositionProfit.value = DialogText::ReadAmount(cell);
         else if (SameTitle(title, "保证金")) detail.Margin.value = DialogText::ReadAmount(cell);
@@ -432,9 +431,9 @@ bool SettlementTextParser::ReadEndedLot(const std::vector<std::string>& titles, 
         else if (SameTitle(title, "买卖")) lot.Direction = cell == "买" ? CVxEnumDirection::Buy : CVxEnumDirection::Sell;
         else if (SameTitle(title, "投保")) lot.HedgeFlag = HedgeFlagFromText(cell);
         else if (SameTitle(title, "手数")) lot.Volume.value = DialogText::ReadAmount(cell);
-        else if (SameTitle(title, "开仓价")) lot.OpenPrice.value = DialogText::ReadAmount(cell);
-        else if (SameTitle(title, "昨结算")) lot.PreSettlementPrice.value = DialogText::ReadAmount(cell);
-        else if (SameTitle(title, names.price)) lot.TradePrice.value = DialogText::ReadAmount(cell);
+        else if (SameTitle(title, "开仓价")) lot.OpenPrice = DialogText::ReadPrice(cell);
+        else if (SameTitle(title, "昨结算")) lot.PreSettlementPrice = DialogText::ReadPrice(cell);
+        else if (SameTitle(title, names.price)) lot.TradePrice = DialogText::ReadPrice(cell);
         else if (SameTitle(title, names.profit)) lot.CloseProfit.value = DialogText::ReadAmount(cell);
         else if (SameTitle(title, names.profitByTrade)) lot.CloseProfitByTrade.value = DialogText::ReadAmount(cell);
     }

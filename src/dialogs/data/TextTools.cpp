@@ -70,6 +70,15 @@ std::string EscapeMarkup(std::string_view text) {
     return out;
 }
 
+VxDataType::CVxTypePrice ReadPrice(std::string_view text) {
+    const std::size_t point = text.find('.');
+    std::size_t places = 0;
+    if (point != std::string_view::npos)
+        while (point + 1 + places < text.size() && text[point + 1 + places] >= '0' && text[point + 1 + places] <= '9')
+            ++places;
+    return VxDataType::CVxTypePrice(ReadAmount(text), static_cast<int>(places));
+}
+
 double ReadAmount(std::string_view text) {
     std::string plain;
     plain.reserve(text.size());

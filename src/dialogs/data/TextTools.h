@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "datatype/VxTypes.h"
+
 namespace DialogText {
 
 // True when the bytes are well-formed UTF-8.
@@ -18,5 +20,8 @@ std::string EscapeMarkup(std::string_view text);
 // The leading number of the text with every "," removed ("1,234.50" reads 1234.5); 0
 // when none can be read.
 double ReadAmount(std::string_view text);
+// A price as a statement prints it: its value (as ReadAmount) shown with as many places
+// as the text has after its point ("102.085": 3), the instrument's own precision.
+VxDataType::CVxTypePrice ReadPrice(std::string_view text);
 
 }  // namespace DialogText

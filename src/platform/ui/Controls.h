@@ -468,6 +468,11 @@ public:
 // The height a static control needs to show the whole of its text, broken into lines as
 // it breaks them at its present width; its own height when it is no text control.
 int StaticTextHeight(HWND control);
+// The size a static control's text takes, frame included, laid out as the control lays it
+// out at `width` (broken into lines there when the control breaks its lines; 0: on the
+// lines of the text alone), in the font it paints in: larger than the control where the
+// control cuts it. {0, 0} for no text or no text control.
+SIZE StaticTextExtent(HWND control, int width);
 
 class CButton : public CWindow {
 public:

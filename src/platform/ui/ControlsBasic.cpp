@@ -690,14 +690,38 @@ BOOL CEdit::ShowBalloonTip(const std::string& title, const std::string& text) {
     return static_cast<BOOL>(SendMessage(EM_SHOWBALLOONTIP, 0, reinterpret_cast<LPARAM>(&tip)));
 }
 
-int StaticTextHeight(HWND control) {
+namespace {
+
+// The label of a static control, in the font it paints in (the one its parent selects as
+// it colours it); null for another control.
+QLabel* PaintedLabel(HWND control) {
     UiPrivate::WindowData* d = UiPrivate::Data(control);
     auto* label = d ? qobject_cast<QLabel*>(d->client.data()) : nullptr;
+    if (label) UiPrivate::ApplyControlColours(*d);
+    return label;
+}
+
+}  // namespace
+
+int StaticTextHeight(HWND control) {
+    QLabel* label = PaintedLabel(control);
     if (!label) return 0;
     if (!label->wordWrap()) return label->sizeHint().height();
-    // In the font it paints in: the one its parent selects as it colours it.
-    UiPrivate::ApplyControlColours(*d);
     return label->heightForWidth(label->width());
+}
+
+SIZE StaticTextExtent(HWND control, int width) {
+    QLabel* label = PaintedLabel(control);
+    if (!label || label->text().isEmpty()) return SIZE{0, 0};
+    // The frame and the margins around the text, as the label keeps them.
+    const int extraWidth = label->width() - label->contentsRect().width() + 2 * label->margin();
+    const int extraHeight = label->height() - label->contentsRect().height() + 2 * label->margin();
+    const bool wrap = label->wordWrap() && width > 0;
+    constexpr int kUnbounded = 1 << 20;
+    const QRect text = label->fontMetrics().boundingRect(
+        QRect(0, 0, wrap ? std::max(width - extraWidth, 1) : kUnbounded, kUnbounded),
+        static_cast<int>(label->alignment()) | (wrap ? Qt::TextWordWrap : 0), label->text());
+    return SIZE{text.width() + extraWidth, text.height() + extraHeight};
 }
 
 std::string EditBalloonTipText(HWND edit) {

@@ -51,32 +51,37 @@ QMargins FrameOf(WindowData& d) {
 
 RECT MarginsRect(const QMargins& m) { return RECT{m.left(), m.top(), m.right(), m.bottom()}; }
 
+// The widths of the frame the desktop draws around the window, or will most likely draw
+// (none for a window without a frame).
+QMargins DrawnFrame(WindowData& d) {
+    if (d.frame->windowFlags() & Qt::FramelessWindowHint) return QMargins();
+    const QMargins frame = FrameOf(d);
+    return frame.isNull() ? g_usualFrame : frame;
+}
+
 // Where a window shown again, or for the first time, goes: within the work area of its
-// screen with the frame it had (or the one the desktop's windows have), else where it is.
-// A window that keeps within the work area (FitWindowToWorkArea) or that the trader may
-// resize (it lays itself out at any size) is cut to it too; any other keeps its size, its title bar in the area's corner
-// where it is larger, so that the trader can still reach and move it (cut, a dialog of a
-// fixed layout would lose its buttons).
+// screen with the frame it had (or the one the desktop's windows have), else where it is,
+// cut to the area where it is larger (what its layout takes more scrolls in it). One
+// whose least size the toolkit keeps larger stays where the program placed it.
 QRect FittedPlace(WindowData& d, const QRect& place) {
-    QMargins frame = FrameOf(d);
-    const bool framed = !(d.frame->windowFlags() & Qt::FramelessWindowHint);
-    if (frame.isNull() && framed) frame = g_usualFrame;
-    if (!framed) frame = QMargins();
     const QRect area = WorkAreaAt(place);
     if (area.isEmpty()) return place;
-    if (d.desk.keepInWorkArea || (d.style & WS_THICKFRAME)) {
-        const QRect cut = ToQRect(FitRectToArea(FromQRect(place), MarginsRect(frame), FromQRect(area)));
-        // One whose layout needs more than the area stays where the program placed it:
-        // moved down to show its title bar, its buttons would leave the screen.
-        const QSize least = d.frame->minimumSize();
-        return least.width() > cut.width() || least.height() > cut.height() ? place : cut;
-    }
-    const int outerLeft = std::max(area.left(), std::min(place.left() - frame.left(),
-                                                         area.right() + 1 - place.width() - frame.left() - frame.right()));
-    const int outerTop = std::max(area.top(), std::min(place.top() - frame.top(),
-                                                       area.bottom() + 1 - place.height() - frame.top() - frame.bottom()));
-    return place.translated(outerLeft + frame.left() - place.left(), outerTop + frame.top() - place.top());
+    const QRect cut = ToQRect(FitRectToArea(FromQRect(place), MarginsRect(DrawnFrame(d)), FromQRect(area)));
+    const QSize least = d.frame->minimumSize();
+    return least.width() > cut.width() || least.height() > cut.height() ? place : cut;
 }
+
+// The desktop state places the window itself, fitting it: not a size its layout asks for.
+class Fitting {
+public:
+    explicit Fitting(WindowData& d) : d_(d) { d_.desk.fitting = true; }
+    ~Fitting() { d_.desk.fitting = false; }
+    Fitting(const Fitting&) = delete;
+    Fitting& operator=(const Fitting&) = delete;
+
+private:
+    WindowData& d_;
+};
 
 void NoteNormalPlace(WindowData& d) {
     QWidget* f = d.frame;
@@ -187,8 +192,16 @@ bool FitOnceBack(HWND hwnd) {
     if (QWindow* w = d->frame->windowHandle(); w && w->isExposed() && ServerGeometry(*w, server)) now.moveTopLeft(server.topLeft());
     const QRect fitted = FittedPlace(*d, now);
     if (fitted == now) return false;
+    const Fitting fitting(*d);
     SetWindowPos(hwnd, 0, fitted.x(), fitted.y(), fitted.width(), fitted.height(), SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
+}
+
+QSize LargestShown(WindowData& d, const QRect& place) {
+    const QRect area = WorkAreaAt(place);
+    if (area.isEmpty()) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QMargins frame = DrawnFrame(d);
+    return QSize(std::max(1, area.width() - frame.left() - frame.right()), std::max(1, area.height() - frame.top() - frame.bottom()));
 }
 
 void SetStateQuietly(WindowData& d, Qt::WindowStates states) {
@@ -211,6 +224,16 @@ void HideTopLevel(WindowData& d) {
         d.desk.normalPlace.moveTopLeft(server.topLeft());
 }
 
+void PlacedWhileAway(WindowData& d, const QRect& asked) {
+    // What the program gave a window it put away is what the next show gives back (a box
+    // sized for its next text, centred again): the size it asked for, and the place where
+    // it moved it. A place it did not change stays where the X server had the window.
+    if (!d.desk.putAway || d.frame->isVisible()) return;
+    const QRect before = d.frame->geometry();
+    if (asked.size() != before.size()) d.desk.normalPlace.setSize(asked.size());
+    if (asked.topLeft() != before.topLeft()) d.desk.normalPlace.moveTopLeft(asked.topLeft());
+}
+
 void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
     QWidget* f = d.frame;
     const bool minimizing = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
@@ -227,7 +250,10 @@ void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
         const bool back = d.desk.putAway || d.desk.movedWhileHidden;
         const QRect place = back && d.desk.normalPlace.isValid() ? d.desk.normalPlace : f->geometry();
         const QRect fitted = FittedPlace(d, place);
-        if (fitted != f->geometry()) SetFrameGeometry(d, fitted);
+        if (fitted != f->geometry()) {
+            const Fitting fitting(d);
+            SetFrameGeometry(d, fitted);
+        }
         if (d.desk.putAway) d.desk.placeOnceShown = fitted;
         d.desk.fitOnceFramed = FrameOf(d).isNull() && !(f->windowFlags() & Qt::FramelessWindowHint);
     }
@@ -425,6 +451,7 @@ BOOL FitWindowToWorkArea(HWND hwnd) {
     if (area.isEmpty()) return TRUE;
     const RECT now = FromQRect(f->geometry());
     const RECT fitted = FitRectToArea(now, MarginsRect(margins), FromQRect(area));
+    const Fitting fitting(*d);
     if (fitted.left != now.left || fitted.top != now.top || fitted.right != now.right || fitted.bottom != now.bottom)
         SetWindowPos(hwnd, 0, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);

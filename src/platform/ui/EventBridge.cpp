@@ -155,6 +155,7 @@ void SyncFocus() {
     if (now == g_focus) return;
     HWND old = g_focus;
     g_focus = now;
+    if (now) ShowFocusedControl(fw);
     if (old && Data(old)) Platform::SendMessage(old, WM_KILLFOCUS, now, 0);
     if (now && g_focus == now && Data(now)) Platform::SendMessage(now, WM_SETFOCUS, old, 0);
 }
@@ -439,6 +440,8 @@ void VxApplication::OnLeave(QObject* receiver) {
 }
 
 bool VxApplication::notify(QObject* receiver, QEvent* e) {
+    // Locked, input acts on nothing but the unlock, whatever window it was sent to.
+    if (InputLockStops(receiver, *e)) return true;
     auto* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr;
     auto* window = receiver->isWindowType() ? static_cast<QWindow*>(receiver) : nullptr;
     switch (e->type()) {
@@ -580,6 +583,7 @@ void RunCallWndProcHooks(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 bool HandleHotKey(UINT vk, unsigned modifiers) {
     auto it = g_hotKeys.find({modifiers, vk});
     if (it == g_hotKeys.end() || !IsWindow(it->second.hwnd)) return false;
+    if (!InputLockLetsThrough(it->second.hwnd)) return true;  // taken, and dropped
     PostMessage(it->second.hwnd, WM_HOTKEY, static_cast<WPARAM>(it->second.id), MAKELPARAM(modifiers, vk));
     return true;
 }

@@ -357,7 +357,7 @@ UINT_PTR RunMenu(MenuData* m, UINT flags, int x, int y, HWND owner, int* step, b
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
     MenuData* m = M(menu);
-    if (!m) return FALSE;
+    if (!m || !InputLockLetsThrough(owner)) return FALSE;  // the screen is locked: no menu opens
     EnsureApplication();
     if (owner) Platform::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     if (!M(menu)) return FALSE;
@@ -371,7 +371,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 UINT TrackMenuBarPopup(HMENU menu, int x, int y, HWND owner, int* step, bool byKeys) {
     *step = 0;
     MenuData* m = M(menu);
-    if (!m) return 0;
+    if (!m || !InputLockLetsThrough(owner)) return 0;
     EnsureApplication();
     if (owner) Platform::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     if (!(m = M(menu))) return 0;

@@ -50,6 +50,8 @@ QWidget* OwnerWidget(HWND owner) {
 template <class Fn>
 auto RunModalNative(HWND owner, Fn fn) {
     EnsureApplication();
+    // Raised while the screen is locked, it comes once it is unlocked.
+    WaitWhileLocked(owner);
     HWND top = owner ? GetAncestor(owner, GA_ROOT) : 0;
     bool disabled = top && IsWindowEnabled(top) && !EnableWindow(top, FALSE);
     RequestDrain();
@@ -147,6 +149,7 @@ std::map<std::pair<HWND, UINT>, TrayEntry>& Trays() {
 using namespace UiPrivate;
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+    WaitWhileLocked(owner);  // before anyone, a test's seam too, answers it
     if (ITestSeam* seam = TestSeam())
         if (const std::optional<int> answer = seam->AnswerMessageBox(text, caption, type)) return *answer;
     return RunModalNative(owner, [&]() -> int {

@@ -125,6 +125,19 @@ struct DesktopState {
     // it), counted: the last one is checked against the X server once the window manager
     // had the time to answer (DesktopGeometry.cpp).
     unsigned geometryAsked = 0;
+    // The window is being fitted to the work area: the size it gets is not one its layout
+    // asks for.
+    bool fitting = false;
+};
+
+// A top-level window larger than the work area of its screen can show (FitScroll.cpp):
+// the least size of its frame its layout takes (the size the program gave a window of a
+// fixed layout, the least a resizable one takes; invalid: any), and the scroll bars through
+// which the rest of its client is reached while the window is smaller than that.
+struct FitScroll {
+    QSize least;
+    QPointer<QScrollBar> across, down;
+    QRect shown;  // the part of the frame the client shows in while scrolled
 };
 
 struct WindowData {
@@ -152,6 +165,7 @@ struct WindowData {
     bool notifyVisibility = false;  // WM_VISIBILITYCHANGED wanted
     bool toldVisible = false;       // what it was last told (or was when it asked)
     DesktopState desk;  // a top-level window's place and state on the desktop
+    FitScroll fit;      // a top-level window's client scrolled inside it
     bool ownsWidget = true;      // false for a widget that belongs to another control
     bool topDisabled = false;  // EnableWindow(FALSE) of a top-level window
     bool destroying = false;
@@ -192,6 +206,19 @@ LRESULT CallProcOf(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void LayoutAndReport(WindowData& d);
 void ApplyFrameLayout(WindowData& d);
 
+// A top-level window never larger than the work area of its screen shows (FitScroll.cpp):
+// the program gives a window of a fixed layout its size (NoteLaidOutSize, from
+// SetFrameGeometry), a resizable one answers the least size it takes (NoteLeastSize, from
+// WM_GETMINMAXINFO); the window is cut to what the work area shows with its frame
+// (LargestShown, DesktopState.cpp), and its client keeps the size its layout takes,
+// scrolled inside the window by bars of its own (PlaceClient, for ApplyFrameLayout). The
+// control that takes the keyboard comes into view (ShowFocusedControl).
+void NoteLaidOutSize(WindowData& d, const QSize& asked);
+void NoteLeastSize(WindowData& d, const QSize& least);
+QSize LargestShown(WindowData& d, const QRect& place);
+void PlaceClient(WindowData& d, const QRect& area);
+void ShowFocusedControl(QWidget* focus);
+
 // Delivery of a message made from a native event: message filters of the thread's
 // loop, dialog navigation of a modal dialog, then the window procedure. Consumed: a
 // filter took it without dispatching; Handled: dispatched and handled; Defaulted: the
@@ -223,9 +250,11 @@ void SetFrameGeometry(WindowData& d, const QRect& r);
 // come through OnDesktopStateChange (`base` hands the event on to the toolkit, as it
 // returns), the window's moves and sizes through OnPlacedByDesktop (`byDesktop`: the X
 // server reported them, else the program asked for them), its showing of a window through
-// OnShownByDesktop.
+// OnShownByDesktop; the program's own moves and sizes of a window it put away through
+// PlacedWhileAway.
 void HideTopLevel(WindowData& d);
 void ShowTopLevel(WindowData& d, int cmd, bool wasVisible);
+void PlacedWhileAway(WindowData& d, const QRect& asked);
 // The desktop brought the window back from minimised (SC_RESTORE's default handling): the
 // windows that went off the screen with it come back.
 void RestoredByDesktop(WindowData& d);
@@ -254,6 +283,16 @@ bool ServerGeometry(QWindow& w, QRect& r);
 // window manager had the time to answer, the window takes the size and place the X server
 // has, the content laid out at that size (WM_SIZE), whatever the window manager did.
 void ExpectServerGeometry(WindowData& d);
+
+// The input lock's gate (InputLock.cpp). Whether it drops an event for the receiver;
+// whether input and windows of the window (and of what it is owned by) go through; a
+// hidden top-level window being shown is held back (true) until the unlock, or forgotten
+// when it is hidden again; a native box waits for the unlock unless its owner goes through.
+bool InputLockStops(QObject* receiver, const QEvent& e);
+bool InputLockLetsThrough(HWND window);
+bool HoldBackWhileLocked(WindowData& d);
+void ForgetHeldBack(HWND hwnd);
+void WaitWhileLocked(HWND owner);
 
 // Sends WM_CTLCOLOR* to the parent of a native control before it paints and applies
 // the answer (text colour, background brush or transparency, font) to the widget.

@@ -116,12 +116,22 @@ void ApplyFrameLayout(WindowData& d) {
     int hh = d.hscroll.shown && d.hscroll.bar ? d.hscroll.bar->sizeHint().height() : 0;
     if (vw && d.vscroll.bar) d.vscroll.bar->setGeometry(area.right() + 1 - vw, area.y(), vw, area.height() - hh);
     if (hh && d.hscroll.bar) d.hscroll.bar->setGeometry(area.x(), area.bottom() + 1 - hh, area.width() - vw, hh);
-    d.client->setGeometry(area.x(), area.y(), std::max(0, area.width() - vw), std::max(0, area.height() - hh));
+    PlaceClient(d, QRect(area.x(), area.y(), std::max(0, area.width() - vw), std::max(0, area.height() - hh)));
 }
 
 void SetFrameGeometry(WindowData& d, const QRect& r) {
     QRect g = r;
     if (d.cls && d.cls->naturalHeight) g.setHeight(std::min(g.height(), d.frame->sizeHint().height()));
+    if (d.frame->isWindow() && !d.isNative()) {
+        // A size the program gives (not the one it has, read back) is what its layout
+        // takes. On the screen the window is never larger than the work area shows: what its
+        // layout takes more scrolls in it. (A hidden one is fitted as it is shown: laid out
+        // at the size it asked for meanwhile.)
+        if (g.size() != d.frame->size()) NoteLaidOutSize(d, g.size());
+        if (d.frame->isVisible() && !(d.frame->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            g.setSize(g.size().boundedTo(LargestShown(d, g)));
+        PlacedWhileAway(d, g);
+    }
     d.frame->setGeometry(g);
 }
 
@@ -360,7 +370,10 @@ void ApplyMinMax(WindowData& d) {
     WindowData* again = Data(hwnd);
     if (!again || !again->frame) return;
     auto clamp = [](LONG v) { return std::max<LONG>(0, std::min<LONG>(v, QWIDGETSIZE_MAX)); };
-    again->frame->setMinimumSize(clamp(mmi.ptMinTrackSize.x), clamp(mmi.ptMinTrackSize.y));
+    // A least size the work area cannot show is the client's, scrolled in the window.
+    const QSize least(clamp(mmi.ptMinTrackSize.x), clamp(mmi.ptMinTrackSize.y));
+    NoteLeastSize(*again, least);
+    again->frame->setMinimumSize(again->isNative() ? least : least.boundedTo(LargestShown(*again, again->frame->geometry())));
     again->frame->setMaximumSize(std::max(clamp(mmi.ptMaxTrackSize.x), 1), std::max(clamp(mmi.ptMaxTrackSize.y), 1));
 }
 
@@ -778,6 +791,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     // the screen tells whether this shows it.
     bool wasVisible = f->isWindow() ? f->isVisible() : !f->isHidden();
     if (cmd == SW_HIDE) {
+        ForgetHeldBack(hwnd);
         if (wasVisible) {
             Platform::SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
             if (d.frame && d.frame->isWindow()) HideTopLevel(d);
@@ -786,6 +800,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         d.style &= ~WS_VISIBLE;
         return wasVisible;
     }
+    // A window raised while the screen is locked shows once it is unlocked.
+    if (HoldBackWhileLocked(d)) return FALSE;
     if (!wasVisible) Platform::SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
     if (!d.frame) return wasVisible;
     if (!wasVisible) ApplyMinMax(d);

@@ -122,6 +122,10 @@ BOOL ClientToScreen(HWND hwnd, POINT* pt);
 BOOL ScreenToClient(HWND hwnd, POINT* pt);
 int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count);  // 0 = screen
 RECT WindowRectIn(HWND window, HWND in);  // window's rectangle in `in`'s client coordinates
+// Our own: the client size that shows the whole of what a window's shown child windows
+// lay out, with as much room right of and below them as they keep left of and above them;
+// for a window that scrolls sideways, the whole width its scroll bar reaches.
+SIZE ContentExtent(HWND window);
 BOOL BringWindowToTop(HWND hwnd);
 HWND WindowFromPoint(POINT screenPt);
 HWND ChildWindowFromPoint(HWND parent, POINT clientPt);

@@ -36,6 +36,12 @@ std::vector<std::string> Lines(const std::string& data) {
 
 }  // namespace
 
+CLocalOrderKeeper::CLocalOrderKeeper(std::string path, std::function<void()> changed) : m_Path(std::move(path)) {
+    if (changed) Utility::CUserFolder::Holding(m_Path).Follow(m_Path, std::move(changed));
+}
+
+CLocalOrderKeeper::~CLocalOrderKeeper() { Utility::CUserFolder::Holding(m_Path).Follow(m_Path, nullptr); }
+
 std::vector<std::string> CLocalOrderKeeper::ReadLost() {
     std::string data, error;
     const Utility::UserFileRead read = Utility::CUserFolder::Holding(m_Path).Read(m_Path, data, &error);
@@ -72,3 +78,7 @@ void CLocalOrderKeeper::Keep(const std::vector<std::string>& lines) {
 }
 
 std::string CLocalOrderKeeper::TakeFailure() { return Utility::CUserFolder::Holding(m_Path).TakeUntoldFailure(m_Path); }
+
+std::string CLocalOrderKeeper::NotRecorded() const { return Utility::CUserFolder::Holding(m_Path).NotWritten(m_Path); }
+
+bool CLocalOrderKeeper::WillRecord() const { return Utility::CUserFolder::Holding(m_Path).IsPending(m_Path); }

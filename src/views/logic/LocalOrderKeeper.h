@@ -8,6 +8,7 @@
 // it lands, and the trader is told at once: a killed terminal could not tell these orders.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,14 @@ std::string DescribeLocalOrder(const VxDataType::CVxStructOrder& row);
 
 class CLocalOrderKeeper {
 public:
-    // The file in the user folder; it is read and written through the folder's door.
-    explicit CLocalOrderKeeper(std::string path) : m_Path(std::move(path)) {}
+    // The file in the user folder; it is read and written through the folder's door, which
+    // runs `changed` (when given) once the file, unreadable at the start, can be read, and
+    // when writing it is given up: the owner then keeps its orders again (Keep), so that the
+    // file is read and written together with them, or tells what is not recorded.
+    explicit CLocalOrderKeeper(std::string path, std::function<void()> changed = nullptr);
+    ~CLocalOrderKeeper();
+    CLocalOrderKeeper(const CLocalOrderKeeper&) = delete;
+    CLocalOrderKeeper& operator=(const CLocalOrderKeeper&) = delete;
 
     // What the last session left waiting, read once at the start: empty when it ended
     // with none (or when the file could not be read: see TakeFoundLost). The file stays
@@ -30,7 +37,7 @@ public:
     std::vector<std::string> ReadLost();
     // A file that could not be read at the start is read at each Keep until it can be:
     // what it holds then is returned here once, to be told and kept as ReadLost's lines
-    // are; the file is not written over before.
+    // are; the file is not written over before (the orders kept meanwhile are not recorded).
     std::vector<std::string> TakeFoundLost() { return std::move(m_FoundLost); }
     // The descriptions of the orders waiting now; written when they changed (no file when
     // none waits). What could not be written is written again by the door until it lands.
@@ -38,6 +45,11 @@ public:
     // Why the waiting orders could not be written, once when writing them began to fail
     // (again only after a write landed and a later one failed); empty otherwise.
     std::string TakeFailure();
+    // Why the orders last kept are not on disk (not written yet, or never to be: another
+    // terminal holds the folder); empty once they are.
+    std::string NotRecorded() const;
+    // Whether what is not on disk is still to be written by itself.
+    bool WillRecord() const;
 
 private:
     std::vector<std::string> m_Kept;

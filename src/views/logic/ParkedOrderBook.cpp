@@ -10,6 +10,7 @@ namespace {
 
 bool IsWaiting(const CVxStructOrder& row) { return row.ParkedStatus == CVxEnumParkedStatus::NotSent; }
 bool IsArmed(const CVxStructOrder& row) { return row.ParkedStatus == CVxEnumParkedStatus::Armed; }
+bool IsUnsent(const CVxStructOrder& row) { return IsWaiting(row) || IsArmed(row); }
 
 bool IsTriggeredServerOrder(const CVxStructOrder& row) {
     return row.OrderKind == CVxEnumOrderKind::ServerCondition && row.OrderStatus == CVxEnumOrderStatus::Touched;
@@ -27,9 +28,16 @@ void CParkedOrderBook::AddOrder(const CVxStructOrder& order) {
 
 bool CParkedOrderBook::AllOrdersSent() const {
     for (int i = 0; i < m_Host.GetRowCount(); ++i) {
-        if (IsWaiting(m_Host.GetRow(i)) || IsArmed(m_Host.GetRow(i))) return false;
+        if (IsUnsent(m_Host.GetRow(i))) return false;
     }
     return true;
+}
+
+void CParkedOrderBook::DeleteUnsent() {
+    std::vector<CVxOrderUniqueID> unsent;
+    for (int i = 0; i < m_Host.GetRowCount(); ++i)
+        if (IsUnsent(m_Host.GetRow(i))) unsent.push_back(m_Host.GetRow(i).UniqueID);
+    for (const CVxOrderUniqueID& id : unsent) m_Host.DeleteRow(id);
 }
 
 void CParkedOrderBook::RemoveOrders(const std::vector<CVxStructOrder>& rows) {
@@ -56,7 +64,7 @@ void CParkedOrderBook::RemoveOrders(const std::vector<CVxStructOrder>& rows) {
 
 void CParkedOrderBook::SendNow(const std::vector<CVxStructOrder>& rows) {
     for (const CVxStructOrder& row : rows) {
-        if (IsWaiting(row) || IsArmed(row)) SendOrder(row, false);
+        if (IsUnsent(row)) SendOrder(row, false);
     }
 }
 
@@ -103,6 +111,8 @@ void CParkedOrderBook::OnNewTradingDay() {
     m_CancelsBeforeRows.clear();
     m_pSent->rowOf.clear();
     m_pSent->rowsOut.clear();
+    m_TakenBack.clear();
+    m_SentAgain.clear();
     std::vector<CVxOrderUniqueID> old;
     std::string expired;
     for (int i = 0; i < m_Host.GetRowCount(); ++i) {
@@ -131,7 +141,7 @@ bool CParkedOrderBook::FilterRow(int filterId, const CVxStructOrder& row) {
             return IsWaiting(row) && (kind == CVxEnumOrderKind::Parked || kind == CVxEnumOrderKind::ParkedOther ||
                                       kind == CVxEnumOrderKind::ParkedCancel);
         case kFilterCondition:
-            return ((IsWaiting(row) || IsArmed(row)) && kind == CVxEnumOrderKind::LocalCondition) ||
+            return (IsUnsent(row) && kind == CVxEnumOrderKind::LocalCondition) ||
                    (kind == CVxEnumOrderKind::ServerCondition && row.OrderStatus == CVxEnumOrderStatus::NotTouched);
         case kFilterSent:
             return row.ParkedStatus == CVxEnumParkedStatus::SentFromPane || IsTriggeredServerOrder(row);

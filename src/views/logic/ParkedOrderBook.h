@@ -14,6 +14,7 @@
 
 #include "datatype/ConfigRecords.h"
 #include "views/logic/ParkedOrderHost.h"
+#include "views/logic/TradingPhases.h"
 
 class CConfig;
 
@@ -35,6 +36,9 @@ public:
     void AddOrder(const VxDataType::CVxStructOrder& order);
     // No row waits to be sent (parked orders sent by hand included: they are lost on quit too).
     bool AllOrdersSent() const;
+    // The trader quits and chose to delete the rows AllOrdersSent speaks of: they leave
+    // the list.
+    void DeleteUnsent();
     // "删除": local, triggered and failed rows leave the list; waiting server conditional
     // orders are cancelled at once (one pack, no confirmation) and leave with their cancel.
     void RemoveOrders(const std::vector<VxDataType::CVxStructOrder>& rows);
@@ -49,7 +53,8 @@ public:
     // whose cancels is rejected, as its inserts then never go out. While trading is not
     // ready the row is armed instead (已触发待发) and goes out once it is (SendArmed); so
     // is a sent row none of whose orders reached trading (a cancel or its first insert
-    // came back refused for a session down or a statement waiting).
+    // came back refused for a session down or a statement waiting), and the trader is
+    // told that it waits there (TakeBack), not that it failed.
     void SendOrder(const VxDataType::CVxStructOrder& row, bool cancelFirst);
 
     // The core's order refresh (in sequence): rows of orders of every kind but ordinary
@@ -66,17 +71,29 @@ public:
     void OnRefreshQuote(const std::vector<const VxDataType::CVxStructQuote*>& quotes);
     // Trading is back, the statement confirmed, or the day is loaded: the armed rows go out.
     void SendArmed();
+    // Whether a row took back this refused request (it never reached trading, and its row
+    // waits to send it again, or sent it again at once): the row told the trader so, and
+    // the refusal is no failure to tell. Answers true once for each refusal taken back.
+    bool TookBack(const VxDataType::CVxStructOrder& refused);
     // Another trading day is being loaded (the core published "NewTradingDay"): the rows of
     // the old day's server conditional orders leave (those still waiting expired with the
     // day, and the trader is told which), local rows stay and wait for the new
     // day's quotes, which OnDayLoaded ("ALL_INITED") lets through again.
     void OnNewTradingDay();
     void OnDayLoaded();
-    // The exchange road: a change into continuous trading ('2') or auction ordering ('3')
-    // from any other phase (or the first status heard of the exchange) sends every waiting
-    // parked order of kind 2 of that exchange; a trading status told again, as a log-in
-    // tells each exchange's status as it stands, sends nothing.
+    // The exchange road: a parked order of kind 2 follows its own product's phase. The
+    // statuses heard of the exchanges and of the products apart from theirs are noted as
+    // they come; once the returns of a moment are in (the exchange's first, the products
+    // still apart right after it), OnPhasesSettled sends every waiting kind-2 order whose
+    // product went into continuous trading ('2') or auction ordering ('3') since the last
+    // time (the first status heard counts as a change): at 21:00 DCE's night session sends
+    // m's orders and keeps jd's, which go at jd's own open. A trading status told again, as
+    // a log-in tells each status as it stands, sends nothing, nor does a change to an order
+    // made after the change came.
     void OnExchangeStatus(int exchange, const VxDataType::CVxEnumInstrumentStatus& status);
+    void OnProductStatus(int exchange, const VxDataType::CVxTypeInstrumentID& product,
+                         const VxDataType::CVxEnumInstrumentStatus& status);
+    void OnPhasesSettled();
 
     // Whether a filter button shows the row.
     static bool FilterRow(int filterId, const VxDataType::CVxStructOrder& row);
@@ -99,13 +116,31 @@ public:
 private:
     // Whether sending the row cancels the working closing orders of its instrument first.
     bool CancelsFirst(const VxDataType::CVxStructOrder& row, const VxDataType::CVxStructQuote* quote) const;
-    // The row waits, armed, for trading; the log says what happened and what it waits for.
-    void Arm(const VxDataType::CVxStructOrder& row, const std::string& what);
+    // The row waits, armed, for trading; the log says what happened and what it waits for,
+    // which it returns.
+    std::string Arm(const VxDataType::CVxStructOrder& row, const std::string& what);
+    // Tells the log what happened to a row and what comes of it.
+    void LogRowEvent(const VxDataType::CVxStructOrder& row, const std::string& what, const std::string& then);
     // Follows the inserts sent for rows: a row whose first insert comes back refused
     // without reaching trading is armed again; once one was accepted the row went out.
     void OnInsertOfRow(const VxDataType::CVxStructOrder& order);
-    // Arms the sent row with this id again (nothing of it reached trading).
-    void Rearm(const VxDataType::CVxOrderUniqueID& rowId, const std::string& why);
+    // The stored row with this id while it reads as sent from the pane, else null.
+    const VxDataType::CVxStructOrder* SentRow(const VxDataType::CVxOrderUniqueID& rowId) const;
+    // Takes back the refused request of the sent row with this id (nothing of the row
+    // reached trading): the row goes out again at once when trading is ready and it was
+    // not sent again so before, else it waits armed and the trader is told so.
+    void TakeBack(const VxDataType::CVxOrderUniqueID& rowId, const VxDataType::CVxStructOrder& refused);
+    // "条件单(本地) rb2705 买 开仓 1手": what the row orders, for the trader.
+    static std::string Describe(const VxDataType::CVxStructOrder& row);
+    // A status came: the first since the book last acted on the phases notes the kind-2
+    // orders waiting then, which the change may send.
+    void NotePhasesMoving();
+    // The product of a row's instrument ("" for an instrument the core does not list).
+    std::string ProductOf(const VxDataType::CVxStructOrder& row);
+    bool ProductTrades(const VxDataType::CVxStructOrder& row) { return m_Phases.Trades(row.ExchangeID.code, ProductOf(row)); }
+    // A kind-2 row whose product does not trade now waits again for its product's next
+    // open (未发送) instead of being spent; the log says why. False for any other row.
+    bool WaitForProductOpen(const VxDataType::CVxStructOrder& row, const std::string& what);
     // Moves the trigger of a waiting stop row toward the market (never back).
     void TrailStop(const VxDataType::CVxStructOrder& row, const VxDataType::CVxStructQuote& quote);
     const VxDataType::CVxStructInstrument* InstrumentOf(const VxDataType::CVxStructQuote& quote) const;
@@ -125,7 +160,15 @@ private:
         std::set<VxDataType::CVxOrderUniqueID> rowsOut;
     };
     std::shared_ptr<SentInserts> m_pSent = std::make_shared<SentInserts>();
+    // Refusals rows took back, by the order's id and the request's action, until told.
+    std::set<std::pair<VxDataType::CVxOrderUniqueID, int>> m_TakenBack;
+    // Rows sent again at once after a refusal: a second refusal makes them wait.
+    std::set<VxDataType::CVxOrderUniqueID> m_SentAgain;
     bool m_bDayLoading = false;
-    // The last status heard of each exchange, kept across lost connections.
-    std::map<int, int> m_ExchangePhases;
+    // The phases as heard, and as they stood when kind-2 orders were last sent by them;
+    // kept across lost connections.
+    CTradingPhases m_Phases;
+    CTradingPhases m_SettledPhases;
+    bool m_bPhasesMoving = false;
+    std::set<VxDataType::CVxOrderUniqueID> m_WaitingAtChange;
 };

@@ -49,6 +49,8 @@ public:
     // An order or cancel came back refused without having reached a logged-in session
     // whose statement is confirmed (the API did not send it, or the broker waits for the
     // statement's confirmation): nothing of it happened, and it may go out again later.
+    // A refusal for the statement, or for a lost session, makes trading not ready until
+    // the statement is confirmed, or the next log-in.
     virtual bool NeverReachedTrading(const VxDataType::CVxStructOrder& refused) = 0;
 
     // ---- the order service
@@ -64,6 +66,8 @@ public:
 
     // Tells the user (message box titled "错误") and the log that something failed.
     virtual void ReportError(const std::string& text) = 0;
+    // Tells the user in a message box that a row waits in the pane to be sent again.
+    virtual void ReportWaiting(const std::string& text) = 0;
     // Tells the log (the event log and the status bar) what happened to a row.
     virtual void LogEvent(const std::string& text) = 0;
 };

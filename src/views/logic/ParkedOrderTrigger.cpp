@@ -1,5 +1,5 @@
 // How the local orders of the pane "预埋单" go out: the one send operation, the exchange
-// road (parked orders of kind 2 when their exchange trades again) and the quote road
+// road (parked orders of kind 2 when their product trades again) and the quote road
 // (local conditional orders when a quote meets their condition), with the trailing of
 // stop triggers. There is no timer: every step is driven by a publication.
 #include <cmath>
@@ -95,12 +95,16 @@ void CParkedOrderBook::SendOrder(const CVxStructOrder& row, bool cancelFirst) {
     m_Host.UpsertRow(after);
 }
 
+std::string CParkedOrderBook::Describe(const CVxStructOrder& row) {
+    return row.GetKindText() + " " + row.InstrumentID.ToString() + " " + row.Direction.ToWord() + " " +
+           row.Offset.ToString() + " " + row.Volume.ToString() + "手";
+}
+
 void CParkedOrderBook::DiscardRow(const CVxStructOrder& row, const std::string& reason) {
     CVxStructOrder after = row;
     after.ParkedStatus = CVxEnumParkedStatus::Discarded;
     m_Host.UpsertRow(after);
-    m_Host.ReportError(row.GetKindText() + " " + row.InstrumentID.ToString() + " " + row.Direction.ToWord() + " " +
-                       row.Offset.ToString() + " " + row.Volume.ToString() + "手 未能发出: " + reason);
+    m_Host.ReportError(Describe(row) + " 未能发出: " + reason);
 }
 
 void CParkedOrderBook::OnCancelBeforeRow(const CVxStructOrder& order) {
@@ -117,36 +121,72 @@ void CParkedOrderBook::OnCancelBeforeRow(const CVxStructOrder& order) {
         it = it->second == rowId ? m_CancelsBeforeRows.erase(it) : std::next(it);
     }
     if (m_Host.NeverReachedTrading(order)) {
-        Rearm(rowId, order.StatusMsg.text);
+        TakeBack(rowId, order);
         return;
     }
-    for (int i = 0; i < m_Host.GetRowCount(); ++i) {
-        const CVxStructOrder& row = m_Host.GetRow(i);
-        if (row.UniqueID != rowId || row.ParkedStatus != CVxEnumParkedStatus::SentFromPane) continue;
+    if (const CVxStructOrder* row = SentRow(rowId)) {
         const std::string why = order.StatusMsg.text.empty() ? std::string() : ", " + order.StatusMsg.text;
-        DiscardRow(CVxStructOrder(row), "撤原平仓单 " + order.InstrumentID.ToString() + " 失败" + why);
-        return;
+        DiscardRow(CVxStructOrder(*row), "撤原平仓单 " + order.InstrumentID.ToString() + " 失败" + why);
     }
 }
 
-void CParkedOrderBook::OnExchangeStatus(int exchange, const CVxEnumInstrumentStatus& status) {
-    const auto trading = [](int code) {
-        return code == CVxEnumInstrumentStatus::Continuous || code == CVxEnumInstrumentStatus::AuctionOrdering;
-    };
-    // A log-in repeats each exchange's status as it stands: only a change into trading
-    // (also one that happened while the connection was down) sends, not the same phase
-    // told again.
-    const auto known = m_ExchangePhases.find(exchange);
-    const bool wasTrading = known != m_ExchangePhases.end() && trading(known->second);
-    m_ExchangePhases[exchange] = status.code;
-    if (!trading(status.code) || wasTrading) return;
+const CVxStructOrder* CParkedOrderBook::SentRow(const CVxOrderUniqueID& rowId) const {
     for (int i = 0; i < m_Host.GetRowCount(); ++i) {
         const CVxStructOrder& row = m_Host.GetRow(i);
-        if (IsWaitingOfKind(row, CVxEnumOrderKind::ParkedOther) && row.ExchangeID.code == exchange) {
-            const CVxStructOrder copy = row;  // sending rewrites the stored row
-            SendOrder(copy, false);
-        }
+        if (row.UniqueID == rowId && row.ParkedStatus == CVxEnumParkedStatus::SentFromPane) return &row;
     }
+    return nullptr;
+}
+
+void CParkedOrderBook::OnExchangeStatus(int exchange, const CVxEnumInstrumentStatus& status) {
+    NotePhasesMoving();
+    m_Phases.SetExchange(exchange, status.code);
+}
+
+void CParkedOrderBook::OnProductStatus(int exchange, const CVxTypeInstrumentID& product,
+                                       const CVxEnumInstrumentStatus& status) {
+    NotePhasesMoving();
+    m_Phases.SetProduct(exchange, product.ToString(), status.code);
+}
+
+void CParkedOrderBook::NotePhasesMoving() {
+    if (m_bPhasesMoving) return;
+    m_bPhasesMoving = true;
+    // Only the orders made before the phases moved wait for this change.
+    m_WaitingAtChange.clear();
+    for (int i = 0; i < m_Host.GetRowCount(); ++i) {
+        const CVxStructOrder& row = m_Host.GetRow(i);
+        if (IsWaitingOfKind(row, CVxEnumOrderKind::ParkedOther)) m_WaitingAtChange.insert(row.UniqueID);
+    }
+}
+
+void CParkedOrderBook::OnPhasesSettled() {
+    m_bPhasesMoving = false;
+    std::vector<CVxStructOrder> opened;  // sending rewrites the stored rows
+    for (int i = 0; i < m_Host.GetRowCount(); ++i) {
+        const CVxStructOrder& row = m_Host.GetRow(i);
+        if (!IsWaitingOfKind(row, CVxEnumOrderKind::ParkedOther) || !m_WaitingAtChange.count(row.UniqueID)) continue;
+        const std::string product = ProductOf(row);
+        if (m_Phases.Trades(row.ExchangeID.code, product) && !m_SettledPhases.Trades(row.ExchangeID.code, product))
+            opened.push_back(row);
+    }
+    m_SettledPhases = m_Phases;
+    for (const CVxStructOrder& row : opened) SendOrder(row, false);
+}
+
+std::string CParkedOrderBook::ProductOf(const CVxStructOrder& row) {
+    const CVxStructInstrument* instrument = m_Host.FindInstrument(row.InstrumentID);
+    return instrument ? instrument->ProductID.ToString() : std::string();
+}
+
+bool CParkedOrderBook::WaitForProductOpen(const CVxStructOrder& row, const std::string& what) {
+    if (row.OrderKind != CVxEnumOrderKind::ParkedOther || ProductTrades(row)) return false;
+    CVxStructOrder waiting = row;
+    waiting.ParkedStatus = CVxEnumParkedStatus::NotSent;
+    m_Host.UpsertRow(waiting);
+    const std::string product = ProductOf(row);
+    LogRowEvent(row, what, (product.empty() ? row.InstrumentID.ToString() : product) + " 不在交易时段, 待其进入交易状态时发出");
+    return true;
 }
 
 bool CParkedOrderBook::CancelsFirst(const CVxStructOrder& row, const CVxStructQuote* quote) const {
@@ -155,14 +195,19 @@ bool CParkedOrderBook::CancelsFirst(const CVxStructOrder& row, const CVxStructQu
            FindRowStopSetting(row, quote, setting);
 }
 
-void CParkedOrderBook::Arm(const CVxStructOrder& row, const std::string& what) {
+std::string CParkedOrderBook::Arm(const CVxStructOrder& row, const std::string& what) {
     CVxStructOrder armed = row;
     armed.ParkedStatus = CVxEnumParkedStatus::Armed;
     m_Host.UpsertRow(armed);
     // A refusal may come in before the news that trading went down.
     const std::string wait = m_Host.IsTradingReady() ? "交易恢复后发出" : m_Host.TradingWait();
+    LogRowEvent(row, what, wait);
+    return wait;
+}
+
+void CParkedOrderBook::LogRowEvent(const CVxStructOrder& row, const std::string& what, const std::string& then) {
     m_Host.LogEvent(row.GetKindText() + " " + row.InstrumentID.ToString() + " " + row.GetConditionText() + ": " + what +
-                    ", " + wait);
+                    ", " + then);
 }
 
 void CParkedOrderBook::OnInsertOfRow(const CVxStructOrder& order) {
@@ -178,16 +223,40 @@ void CParkedOrderBook::OnInsertOfRow(const CVxStructOrder& order) {
     if (!order.IsFailed()) return;
     sent.rowOf.erase(it);
     // Once a part of the row went out, sending it again would order that part twice.
-    if (sent.rowsOut.count(rowId) == 0 && m_Host.NeverReachedTrading(order)) Rearm(rowId, order.StatusMsg.text);
-}
-
-void CParkedOrderBook::Rearm(const CVxOrderUniqueID& rowId, const std::string& why) {
-    for (int i = 0; i < m_Host.GetRowCount(); ++i) {
-        const CVxStructOrder& row = m_Host.GetRow(i);
-        if (row.UniqueID != rowId || row.ParkedStatus != CVxEnumParkedStatus::SentFromPane) continue;
-        Arm(CVxStructOrder(row), "未能发出 (" + why + ")");
+    if (sent.rowsOut.count(rowId) != 0) return;
+    if (m_Host.NeverReachedTrading(order)) {
+        TakeBack(rowId, order);
         return;
     }
+    // Refused for its product's hours (the product's own status came after its
+    // exchange's): the parked order is not spent, it waits for the product's open.
+    if (const CVxStructOrder* row = SentRow(rowId))
+        WaitForProductOpen(CVxStructOrder(*row), "被拒绝 (" + order.StatusMsg.text + ")");
+}
+
+void CParkedOrderBook::TakeBack(const CVxOrderUniqueID& rowId, const CVxStructOrder& refused) {
+    const CVxStructOrder* stored = SentRow(rowId);
+    if (!stored) return;
+    const CVxStructOrder row = *stored;  // sending or arming rewrites the stored row
+    // What the trader is told of the refusal is what happens to the row: told here, not
+    // as an order that failed.
+    m_TakenBack.insert({refused.UniqueID, refused.Action.code});
+    const std::string why = "未能发出 (" + refused.StatusMsg.text + ")";
+    if (m_Host.IsTradingReady() && m_SentAgain.insert(rowId).second) {
+        // Trading is ready again already (an insert the broker turned out never to have
+        // got, found after the log-in): the row goes out again now.
+        if (WaitForProductOpen(row, why)) return;
+        LogRowEvent(row, why, "重新发出");
+        SendOrder(row, CancelsFirst(row, row.Quote));
+        return;
+    }
+    const std::string wait = Arm(row, why);
+    m_Host.ReportWaiting(Describe(row) + " " + row.GetConditionText() + "\n" + why + "\n\n它在预埋单中等待发出 (已触发待发): " +
+                         wait + "。\n如不再需要, 请在预埋单中删除这一条。");
+}
+
+bool CParkedOrderBook::TookBack(const CVxStructOrder& refused) {
+    return m_TakenBack.erase({refused.UniqueID, refused.Action.code}) != 0;
 }
 
 void CParkedOrderBook::SendArmed() {
@@ -197,7 +266,8 @@ void CParkedOrderBook::SendArmed() {
         const CVxStructOrder& row = m_Host.GetRow(i);
         if (row.ParkedStatus == CVxEnumParkedStatus::Armed) armed.push_back(row);
     }
-    for (const CVxStructOrder& row : armed) SendOrder(row, CancelsFirst(row, row.Quote));
+    for (const CVxStructOrder& row : armed)
+        if (!WaitForProductOpen(row, "交易恢复时")) SendOrder(row, CancelsFirst(row, row.Quote));
 }
 
 void CParkedOrderBook::OnRefreshQuote(const std::vector<const CVxStructQuote*>& quotes) {

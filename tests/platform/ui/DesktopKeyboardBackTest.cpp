@@ -14,6 +14,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <cstdlib>
 #include <cstring>
@@ -194,11 +195,22 @@ protected:
             if (window->IsWindow()) window->DestroyWindow();
         Testing::Pump();
     }
-    // Shown and given the keyboard, the window has it.
+    // Shown and given the keyboard, the window has it: the X server's keyboard is in it,
+    // and the program has heard so (its word that the window is active comes before).
     static bool ActivatedOnScreen(HWND window) {
         ShowWindow(window, SW_SHOW);
         SetActiveWindow(window);
-        return Testing::PumpUntil([&] { return Testing::ShownByDesktop(window) && GetActiveWindow() == window; });
+        return Testing::PumpUntil([&] {
+            return Testing::ShownByDesktop(window) && GetActiveWindow() == window && KeyboardIn(X(window)) &&
+                   QGuiApplication::focusWindow() && QGuiApplication::focusWindow()->winId() == X(window);
+        });
+    }
+    // Whether the X server's keyboard is in the window.
+    static bool KeyboardIn(xcb_window_t window) {
+        xcb_connection_t* program = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+            xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr), &std::free);
+        return focus && focus->focus == window;
     }
 
     // The screen, and a dialog of it on the screen with the keyboard.

@@ -4,6 +4,8 @@
 // partly hidden row.
 #include "ListTestSupport.h"
 
+#include <chrono>
+
 #include "dispatcher/DispatcherAgent.h"
 
 namespace ListTest {
@@ -124,6 +126,7 @@ public:
     END_MSG_MAP()
     LRESULT OnScroll(UINT msg, WPARAM w, LPARAM, BOOL&) {
         codes.push_back((msg == WM_HSCROLL ? 100 : 0) + LOWORD(w));
+        times.push_back(std::chrono::steady_clock::now());
         return 0;
     }
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
@@ -133,19 +136,24 @@ public:
     }
     Skin::CSkinScrollBar bar{&m_hWnd};
     std::vector<int> codes;
+    std::vector<std::chrono::steady_clock::time_point> times;  // when each code came
+    // 15 wide for the bar, 130 high: a 100-pixel track between two 15-pixel arrows, the
+    // thumb's page a hundredth of the range.
+    void CreateBeside(HWND parent) {
+        ASSERT_TRUE(Create(parent, CRect(0, 0, 115, 130), "", WS_CHILD | WS_VISIBLE));
+        SCROLLINFO si;
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        si.nMin = 0;
+        si.nMax = 999;
+        si.nPage = 10;
+        bar.SetScrollInfo(si, SB_VERT);
+        ASSERT_TRUE(bar.IsBarShown(SB_VERT));
+    }
 };
 
 TEST_F(ListScroll, SkinnedBarHasAMinimumThumbAndReportsPressesAndReleases) {
     CBarHost host;
-    // 15 wide for the bar, 130 high: a 100-pixel track between two 15-pixel arrows.
-    ASSERT_TRUE(host.Create(parent, CRect(0, 0, 115, 130), "", WS_CHILD | WS_VISIBLE));
-    SCROLLINFO si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    si.nMin = 0;
-    si.nMax = 999;
-    si.nPage = 10;
-    host.bar.SetScrollInfo(si, SB_VERT);
-    ASSERT_TRUE(host.bar.IsBarShown(SB_VERT));
+    ASSERT_NO_FATAL_FAILURE(host.CreateBeside(parent));
     EXPECT_EQ(host.bar.HitTest(POINT{105, 10}), Skin::CSkinScrollBar::PART_UP);
     EXPECT_EQ(host.bar.HitTest(POINT{105, 15}), Skin::CSkinScrollBar::PART_VTHUMB);
     EXPECT_EQ(host.bar.HitTest(POINT{105, 24}), Skin::CSkinScrollBar::PART_VTHUMB);
@@ -160,6 +168,42 @@ TEST_F(ListScroll, SkinnedBarHasAMinimumThumbAndReportsPressesAndReleases) {
     // Without a skin the bar is drawn in plain colours: blue thumb, green arrows.
     EXPECT_TRUE(Near(Testing::GetWindowPixel(host, 107, 18), RGB(0, 0, 255)));
     EXPECT_TRUE(Near(Testing::GetWindowPixel(host, 107, 5), RGB(0, 255, 0)));
+    host.DestroyWindow();
+}
+
+// An arrow held down scrolls a line at once, again no sooner than 300 ms later and then
+// every 55 ms at the soonest; with the pointer moved off the arrow the repetition pauses,
+// back on it it goes on, and the release ends it.
+TEST_F(ListScroll, AHeldArrowRepeatsAfterAPauseAndOnlyWhileThePointerIsOnIt) {
+    using namespace std::chrono;
+    CBarHost host;
+    ASSERT_NO_FATAL_FAILURE(host.CreateBeside(parent));
+    ASSERT_EQ(host.bar.HitTest(POINT{105, 120}), Skin::CSkinScrollBar::PART_DOWN);
+    const auto pressed = steady_clock::now();
+    Testing::SendMouse(host, WM_LBUTTONDOWN, 105, 120, MK_LBUTTON);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return host.codes.size() >= 4; }, 5000)) << host.codes.size();
+    for (std::size_t i = 0; i < host.codes.size(); ++i) {
+        EXPECT_EQ(host.codes[i], SB_LINEDOWN) << i;
+        if (i > 0) {
+            EXPECT_GE(host.times[i] - pressed, milliseconds(300 + 55 * (i - 1))) << i;
+        }
+    }
+
+    Testing::SendMouse(host, WM_MOUSEMOVE, 50, 60, MK_LBUTTON);  // off the bar
+    Testing::Pump();  // what was posted before the move
+    const std::size_t paused = host.codes.size();
+    const auto away = steady_clock::now() + milliseconds(300);
+    Testing::PumpUntil([&] { return steady_clock::now() > away; }, 2000);
+    EXPECT_EQ(host.codes.size(), paused) << "the arrow repeated with the pointer off it";
+    Testing::SendMouse(host, WM_MOUSEMOVE, 105, 121, MK_LBUTTON);
+    EXPECT_TRUE(Testing::PumpUntil([&] { return host.codes.size() >= paused + 2; }, 5000)) << "no repeat once back";
+
+    Testing::SendMouse(host, WM_LBUTTONUP, 105, 121, 0);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return host.codes.back() == SB_ENDSCROLL; }, 2000));
+    const std::size_t ended = host.codes.size();
+    const auto after = steady_clock::now() + milliseconds(200);
+    Testing::PumpUntil([&] { return steady_clock::now() > after; }, 2000);
+    EXPECT_EQ(host.codes.size(), ended) << "the arrow repeated after its release";
     host.DestroyWindow();
 }
 

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The terminals and brokers of an install that run, one a line: "command pid user version"
+# (version: "this" for the program folder's own, "earlier" for a program folder an update
+# moved aside, "<program>.old/vxterminal (deleted)"). Where the program a process runs
+# cannot be read (the terminal forbids it, as it forbids core dumps, to any user but root),
+# its command line names the command, and it runs the earlier version when it started
+# before the program folder was put in place. The uninstall and the install name them.
+#
+#   scripts/install-processes.sh PREFIX PROGRAM_FOLDER
+set -uo pipefail
+prefix=$1 program=$2
+boot=$(awk '$1 == "btime" { print $2 }' /proc/stat) tick=$(getconf CLK_TCK)
+installed=$(stat -c %Z "$program" 2>/dev/null || echo 0)
+for proc in /proc/[0-9]*; do
+  command=$(cat "$proc/comm" 2>/dev/null) || continue
+  [ "$command" = vxterminal ] || [ "$command" = vxsimbroker ] || continue
+  if exe=$(readlink "$proc/exe" 2>/dev/null); then
+    folder=${exe%/*}
+    case "$folder" in "$program"|"$program.new"|"$program.old"|"$program".old-*) ;; *) continue ;; esac
+    version=this
+    [ "$exe" = "$program/$command" ] || version=earlier
+  else
+    argv0=$(tr '\0' '\n' < "$proc/cmdline" 2>/dev/null | head -n1)
+    case "$argv0" in
+      "$prefix/bin/$command"|"$program/$command") ;;
+      "$command") [ "$(command -v "$command")" = "$prefix/bin/$command" ] || continue ;;
+      *) continue ;;
+    esac
+    started=$(awk '{ print $22 }' "$proc/stat" 2>/dev/null) || continue
+    version=this
+    [ $(( boot + started / tick )) -ge "$installed" ] || version=earlier
+  fi
+  echo "$command ${proc#/proc/} $(stat -c %U "$proc" 2>/dev/null) $version"
+done
