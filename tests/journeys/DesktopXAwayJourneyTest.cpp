@@ -154,10 +154,8 @@ TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithin
             EXPECT_TRUE(hand.Reads(amount, typed)) << "the keys typed after the unlock went elsewhere";
         }
 
-        // i3 tiles its windows itself: there the work area is the screen's. xfwm4 brings
-        // the screen back from its task bar at its old place and size, past the work area
-        // (to be mended).
-        if (manager != WindowManager::I3 && manager != WindowManager::Xfwm4) {
+        // i3 tiles its windows itself: there the work area is the screen's.
+        if (manager != WindowManager::I3) {
             XOtherProgram other;
             const XDesktop::Area whole = x.WorkArea();
             other.OpenPanel(area.x + area.width - 1024, area.y + area.height - 768);

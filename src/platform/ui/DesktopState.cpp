@@ -116,6 +116,7 @@ void TakeOwnedAlong(WindowData& d) {
         if (!owner || o->frame->isMinimized()) continue;
         d.desk.ownedAway.push_back(h);
         SetStateQuietly(*o, o->frame->windowState() | Qt::WindowMinimized);
+        o->desk.minimised = true;
     }
 }
 
@@ -129,6 +130,7 @@ void BringOwnedBack(WindowData& d) {
         WindowData* o = Data(h);
         if (!o || !o->frame || !o->frame->isVisible() || !o->frame->isMinimized()) continue;
         SetStateQuietly(*o, o->frame->windowState() & ~Qt::WindowMinimized);
+        o->desk.minimised = false;
         if (WindowData* again = Data(h)) RaiseOnDesktop(*again);
         KeepStacking(h);
     }
@@ -149,10 +151,10 @@ void GiveNormalPlaceBack(WindowData& d) {
 
 // A window shown before the desktop framed it, shown again by the desktop, or fitted to
 // the work area with another frame, fits again with the frame it has now, once the desktop
-// shows it.
+// shows it and, brought back from minimised, says so (xfwm4 shows it first).
 void FitAgainOnceFramed(WindowData& d) {
     const QWindow* w = d.frame ? d.frame->windowHandle() : nullptr;
-    if (!w || !d.frame->isVisible() || !w->isExposed() || d.desk.placeOnceShown.isValid()) return;
+    if (!w || !d.frame->isVisible() || d.frame->isMinimized() || !w->isExposed() || d.desk.placeOnceShown.isValid()) return;
     const QMargins now = w->frameMargins();
     const bool again = d.desk.fitOnceFramed || d.desk.backOnScreen || (d.desk.keepInWorkArea && now != d.desk.fittedFrame);
     if (now.isNull() || !again) return;
@@ -338,7 +340,10 @@ bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const 
         const bool r = base();
         d.desk.restoredByDesktop = true;
         Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
-        if (WindowData* again = Data(hwnd)) again->desk.restoredByDesktop = false;
+        if (WindowData* again = Data(hwnd)) {
+            again->desk.restoredByDesktop = false;
+            FitAgainOnceFramed(*again);
+        }
         return r;
     }
     if ((before & Qt::WindowMaximized) && !(now & (Qt::WindowMaximized | Qt::WindowMinimized))) {
