@@ -157,23 +157,27 @@ void XServer::StartWindowManager(WindowManager manager) {
     // herbstluftwm) never say the latter: their windows take the screen as they tile it.
     // herbstluftwm's autostart sets its frames and rules after it named itself: it is set
     // once the rules are there, which the autostart sets last. fvwm shows its banner over
-    // the middle of the screen for some seconds, beside its panel: the banner is closed,
-    // as its user clicks it away, once the panel is there.
+    // the middle of the screen for some seconds, beside its panel: it is set once the panel
+    // is there and the banner came and was closed, as its user clicks it away (started
+    // first, the banner may come after the panel).
     const bool tiling = manager == WindowManager::I3 || manager == WindowManager::Herbstluftwm;
     const std::string on = "DISPLAY=" + display_ + " ";
     std::string ask = on + "xprop -root _NET_SUPPORTING_WM_CHECK _NET_WORKAREA 2>/dev/null";
     if (manager == WindowManager::Herbstluftwm) ask += "; " + on + "herbstclient list_rules 2>/dev/null";
     if (manager == WindowManager::Fvwm) ask += "; " + on + "xwininfo -root -tree 2>/dev/null";
+    bool bannerClosed = false;
     for (int tries = 0; pid > 0 && tries < 200; ++tries) {
         const std::string answer = Printed(ask);
         const std::size_t banner = answer.find("\"FvwmBanner\"");
         if (banner != std::string::npos) {
             const std::size_t line = answer.rfind('\n', banner) + 1;
             Printed(on + "xkill -id " + answer.substr(line, answer.find(' ', answer.find_first_not_of(' ', line)) - line));
+            bannerClosed = true;
         }
         if (answer.find("window id") != std::string::npos && (tiling || answer.find("_NET_WORKAREA(CARDINAL)") != std::string::npos) &&
             (manager != WindowManager::Herbstluftwm || answer.find("floating=on") != std::string::npos) &&
-            (manager != WindowManager::Fvwm || (answer.find("\"RightPanel\"") != std::string::npos && banner == std::string::npos)))
+            (manager != WindowManager::Fvwm ||
+             (answer.find("\"RightPanel\"") != std::string::npos && bannerClosed && banner == std::string::npos)))
             return;
         ::usleep(50 * 1000);
     }
