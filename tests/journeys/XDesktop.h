@@ -125,6 +125,10 @@ public:
     // tray in it), then lets the press go on to the window; a release and a press sent
     // meanwhile are lost on the way. False when the window manager kept the press.
     bool PressButtonThrough(xcb_window_t window);
+    // Whether another client holds the pointer grabbed (a window manager does for a moment
+    // as it gives a new window the keyboard, fvwm say): a press sent meanwhile goes to that
+    // client, not to the window under the pointer. Asked by grabbing it and letting it go.
+    bool PointerHeldByAnother();
     // A key (an X key symbol, XK_Tab) pressed and released while the keys `held` are down.
     void Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held = {});
     // Characters typed one key each (digits, small letters, '.').

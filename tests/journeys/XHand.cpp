@@ -119,9 +119,16 @@ void XHand::Settle() {
     return ::testing::AssertionSuccess();
 }
 
+void XHand::WaitWhileAnotherHoldsThePointer() {
+    // The terminal's own open menu holds the pointer too, and takes the click.
+    if (QApplication::activePopupWidget()) return;
+    trader_.WaitFor([&] { return !x_.PointerHeldByAnother(); }, 2000);
+}
+
 ::testing::AssertionResult XHand::SendClickAt(xcb_window_t window, int nativeX, int nativeY, const std::string& what) {
     int x = 0, y = 0;
     if (::testing::AssertionResult placed = PointOnTheScreen(window, nativeX, nativeY, what, x, y); !placed) return placed;
+    WaitWhileAnotherHoldsThePointer();
     const int before = watch_.releases;
     x_.ClickAt(x, y);
     if (!trader_.WaitFor([&] { return watch_.releases > before; }, 10000))

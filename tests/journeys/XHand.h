@@ -134,6 +134,9 @@ private:
     ::testing::AssertionResult PointAtTitleBar(HWND top, int& across, int& down);
     // Sends the click; true once the X server has handed the terminal its release.
     ::testing::AssertionResult SendClick(HWND control, Platform::POINT at);
+    // Waits, as a hand whose click the window manager would take, while another client
+    // holds the pointer (not for long: a moment's grab).
+    void WaitWhileAnotherHoldsThePointer();
     // The click at a point of a top-level X window, in its own pixels.
     ::testing::AssertionResult SendClickAt(xcb_window_t window, int x, int y, const std::string& what);
     // Where on the screen a point of an X window (in its own pixels) is, once the window is
