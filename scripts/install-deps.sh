@@ -10,14 +10,17 @@ set -euo pipefail
 # libdeflate-dev: the CRC-32 of the broker's data files;
 # ccache: the README test's copy of the checkout builds from the cache; poppler-utils:
 # the text of printed pages (pdftotext) in the print test; openbox, icewm, xfwm4 (with
-# dbus-daemon for its settings service) and i3-wm, and x11-utils: the window managers of
-# the desktop journeys, and their check. lld: a faster linker.
+# dbus-daemon for its settings service), i3-wm, fluxbox, fvwm, metacity and herbstluftwm,
+# and x11-utils: the window managers of the desktop journeys, and their check;
+# tigervnc-standalone-server (Xvnc) and x11-xserver-utils (xrandr): a screen the journeys
+# change while the terminal runs. lld: a faster linker.
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev lld pkg-config ccache
   libboost-dev libtinyxml-dev libcrypt-dev libdeflate-dev libxslt1-dev qt6-base-dev libxcb1-dev x11proto-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev xvfb libxcb-xtest0-dev
   fonts-wqy-microhei fonts-wqy-zenhei tzdata desktop-file-utils poppler-utils
-  openbox icewm xfwm4 i3-wm dbus-daemon x11-utils
+  openbox icewm xfwm4 i3-wm fluxbox fvwm metacity herbstluftwm dbus-daemon x11-utils
+  tigervnc-standalone-server x11-xserver-utils
 )
 
 missing=()

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "AppTestSupport.h"
@@ -169,13 +170,17 @@ TEST_F(PromptService, OrderResultsAreAnnouncedOncePerOrder) {
     ASSERT_TRUE(Testing::PumpUntil([&] { return notices.size() >= 3; }, 1000));
     Testing::PumpUntil([] { return false; }, 100);
 
-    // A failure is told once every receiver of its publication had it (after the results
-    // published meanwhile, here without a turn of the loop between them).
-    std::vector<std::string> titles;
-    for (const Notice& n : notices) titles.push_back(n.title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"下单成功", "撤单成功", "下单失败"}));
+    // A failure is told once every receiver of its publication had it, at the next turn of
+    // the loop: where it comes among the results published after it is not fixed.
+    std::multiset<std::string> titles;
+    for (const Notice& n : notices) titles.insert(n.title);
+    EXPECT_EQ(titles, (std::multiset<std::string>{"下单成功", "撤单成功", "下单失败"}));
+    EXPECT_EQ(notices[0].title, "下单成功");
     EXPECT_EQ(notices[0].text, "合约：rb2405\r\n买卖：买\r\n开平：开仓\r\n委托量：2\r\n委托价：3650.00\r\n备注：\n");
-    EXPECT_EQ(sounds.played, (std::vector<std::string>{"beep0", "c.wav", "beep1"}));
+    EXPECT_EQ(std::multiset<std::string>(sounds.played.begin(), sounds.played.end()),
+              (std::multiset<std::string>{"beep0", "c.wav", "beep1"}));
+    ASSERT_FALSE(sounds.played.empty());
+    EXPECT_EQ(sounds.played[0], "beep0");
 }
 
 // A refused order or cancel that a row of 预埋单 took back to send again is no failure:

@@ -175,7 +175,7 @@ Desk::~Desk() {
 }
 
 void Desk::StartDisplay() {
-    xServer_ = std::make_unique<VxTest::XServer>(VxTest::XServer::Options{options_.screen, options_.windowManager});
+    xServer_ = std::make_unique<VxTest::XServer>(VxTest::XServer::Options{options_.screen, options_.windowManager, options_.changingScreen});
     display_ = xServer_->Display();
     ASSERT_FALSE(display_.empty()) << xServer_->Problem();
 }

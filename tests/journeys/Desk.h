@@ -2,7 +2,7 @@
 // files (only the broker list points at this desk's broker) or the trader's own installed
 // copy (cmake --install to ~/.local of the desk's home, by the trader's own unprivileged
 // user; its broker list names the shipped ports: the trader edits the server list),
-// private home, data and temporary folders, a display of its own (an X server without a screen, Xvfb), a
+// private home, data and temporary folders, a display of its own (an X server without a screen, Xvfb or Xvnc), a
 // simulated broker on free ports that keeps its days in a folder of its own, and the
 // terminal run as a process of its own for each session of the day.
 //
@@ -72,6 +72,9 @@ public:
         // A window manager frames the windows on the display, as a desktop does (with its
         // stock settings).
         WindowManager windowManager = WindowManager::None;
+        // The display's screen may change size and monitors while the terminal runs (Xvnc,
+        // changed with xrandr: XDesktop::Xrandr).
+        bool changingScreen = false;
     };
     // What a command printed (standard output and error) and its exit status (-1 when
     // it did not end normally).

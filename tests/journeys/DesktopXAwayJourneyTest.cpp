@@ -45,47 +45,8 @@ namespace {
 using namespace Journey;
 using namespace Platform;
 
-// The trader's settings of an earlier session, each "<name>value<" replaced.
-void ChangeSettings(Desk& desk, const std::vector<std::pair<std::string, std::string>>& changes) {
-    const std::string settings = desk.UserFile("config/default.xml");
-    std::string text;
-    ASSERT_TRUE(ReadWholeFile(settings, text));
-    for (const auto& [from, to] : changes) {
-        const std::size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
-    }
-    ASSERT_TRUE(WriteFileAtomic(settings, text));
-}
-
 // The amount of 银期转账.
 constexpr int kTransferAmount = 7705;
-
-// A window's frame as the window manager places it.
-XDesktop::Area FramedAt(XDesktop& x, HWND window) {
-    XDesktop::Area area{};
-    x.Placed(x.TopOf(XHand::Window(window)), area);
-    return area;
-}
-
-// The windows of the list that do not lie wholly in the work area, by name with where
-// they are: their frames, or the window itself where it is maximised (a window manager
-// may hang a maximised window's borders past the screen's edge).
-std::string OutsideTheWorkArea(XDesktop& x, const std::vector<std::pair<HWND, std::string>>& windows) {
-    std::string out;
-    const XDesktop::Area area = x.WorkArea();
-    for (const auto& [window, name] : windows) {
-        const xcb_window_t shown = XHand::Window(window);
-        XDesktop::Area itself{};
-        const bool maximised = x.HasState(shown, "_NET_WM_STATE_MAXIMIZED_VERT") && x.Placed(shown, itself);
-        const bool inside = maximised ? itself.x >= area.x && itself.y >= area.y &&
-                                            itself.x + itself.width <= area.x + area.width &&
-                                            itself.y + itself.height <= area.y + area.height
-                                      : x.InWorkArea(shown);
-        if (!inside) out += " " + name + " at " + FramedAt(x, window).Text();
-    }
-    return out;
-}
 
 // The titles of the program's windows that the X server shows on the screen (the tray's
 // icon aside), each in quotes.
@@ -126,7 +87,7 @@ using DesktopXAway = UnderEachWindowManager;
 TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithinTheScreen) {
     Desk desk(WithWindowManager(GetParam()));
     GuideFinished(desk);
-    ChangeSettings(desk, {{"<m_bMaximized>1<", "<m_bMaximized>0<"}});
+    ASSERT_TRUE(desk.ChangeSettings({{"<m_bMaximized>1<", "<m_bMaximized>0<"}}));
     const WindowManager manager = GetParam();
     const bool ran = desk.RunTerminal([manager](Trader& trader) {
         XHand hand(trader);
@@ -197,10 +158,8 @@ TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithin
             EXPECT_FALSE(x.KeyboardLeftAfterComing()) << "the keyboard left 银期转账 after the unlock had given it back";
         }
 
-        // i3 tiles its windows itself: there the work area is the screen's. xfwm4 brings
-        // the screen back from its task bar at its old place and size, past the work area
-        // (to be mended).
-        if (manager != WindowManager::I3 && manager != WindowManager::Xfwm4) {
+        // i3 tiles its windows itself: there the work area is the screen's.
+        if (manager != WindowManager::I3) {
             XOtherProgram other;
             const XDesktop::Area whole = x.WorkArea();
             other.OpenPanel(area.x + area.width - 1024, area.y + area.height - 768);
@@ -241,8 +200,10 @@ TEST_P(DesktopXIdleLock, AnIdleLockWhileTheTraderWorksElsewhereTakesNothingAndWa
     const bool withTray = manager == WindowManager::Icewm, minimises = manager != WindowManager::I3;
     Desk desk(WithWindowManager(manager));
     GuideFinished(desk);
-    ChangeSettings(desk, {{"<m_AutoLockTime>0<", "<m_AutoLockTime>8<"}});
-    if (withTray) ChangeSettings(desk, {{"<m_MinimizeToTray>0<", "<m_MinimizeToTray>1<"}});
+    ASSERT_TRUE(desk.ChangeSettings({{"<m_AutoLockTime>0<", "<m_AutoLockTime>8<"}}));
+    if (withTray) {
+        ASSERT_TRUE(desk.ChangeSettings({{"<m_MinimizeToTray>0<", "<m_MinimizeToTray>1<"}}));
+    }
     const bool ran = desk.RunTerminal([&](Trader& trader) {
         XHand hand(trader);
         hand.LogIn();
@@ -344,7 +305,7 @@ TEST_P(DesktopXIdleLock, AnIdleLockWhileTheTraderWorksElsewhereTakesNothingAndWa
 TEST(DesktopXLocked, NothingOfALockedTerminalShowsOrActsButTheUnlockAndWrongPasswordsWait) {
     Desk desk(WithWindowManager(WindowManager::Xfwm4));
     GuideFinished(desk);
-    ChangeSettings(desk, {{"<m_AutoLockTime>0<", "<m_AutoLockTime>8<"}});
+    ASSERT_TRUE(desk.ChangeSettings({{"<m_AutoLockTime>0<", "<m_AutoLockTime>8<"}}));
     const std::string wrong = "654321";
     const bool ran = desk.RunTerminal([&](Trader& trader) {
         XHand hand(trader);

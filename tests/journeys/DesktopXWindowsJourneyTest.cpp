@@ -1,9 +1,10 @@
 // Journeys of the trading screen's windows on desktops with a window manager, under openbox
 // and under icewm, worked only through the X server: the screen minimised from the window
 // manager stays off the screen and comes back as it was with the windows it owns, also
-// into the tray and out of it; the lock leaves no other window of the program on the
-// screen and gives each back after; a pane dropped at the edge of the screen floats wholly
-// on it.
+// into the tray and out of it, and under herbstluftwm, which minimises only the window it
+// is asked to, the windows it owns go and come back with it too; the lock leaves no other
+// window of the program on the screen and gives each back after; a pane dropped at the
+// edge of the screen floats wholly on it.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -261,5 +262,40 @@ TEST_P(DesktopXWindows, APaneDroppedAtTheScreensRightEdgeIsWhollyOnTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, DesktopXWindows, OpenboxAndIcewm(), NameOfParam);
+
+// herbstluftwm tiles the trading screen and floats the windows it owns, and minimises only
+// the window it is asked to (its Alt+F makes a window fill the screen). With the notices of
+// the log-in and 银期转账 open, the trading screen minimised from the task bar goes off the
+// screen with them; brought back, they come back above it.
+TEST(DesktopXTiledMinimised, TheWindowsTheTradingScreenOwnsGoOffTheScreenWithItAndComeBack) {
+    EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
+        XDesktop& x = hand.X();
+        CVxManager& app = trader.App();
+        const HWND frame = trader.MainFrame(), transfer = app.m_pDlgTransferMoney->m_hWnd;
+        const xcb_window_t screen = XHand::Window(frame);
+        const std::vector<std::pair<HWND, std::string>> windows = {
+            {app.m_pDlgTextBox->m_hWnd, "通知"}, {app.m_pDlgHTML->m_hWnd, "交易通知"}, {transfer, "银期转账"}};
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(frame); }, 10000)) << "the trading screen has no keyboard";
+        hand.ChooseInMenu(XK_t, {XK_Return});
+        for (const auto& [window, name] : windows) {
+            const HWND shown = window;
+            ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(shown); }, 20000)) << name << " is not on the screen";
+        }
+        x.Iconify(screen);
+        ASSERT_TRUE(trader.WaitFor([&] { return x.WmState(screen) == 3 && !x.Viewable(screen); }, 10000))
+            << "the window manager did not minimise the trading screen";
+        EXPECT_TRUE(trader.WaitFor([&] { return OnTheScreen(x, windows).empty(); }, 10000))
+            << "on the screen without the trading screen:" << OnTheScreen(x, windows);
+        x.ActivateFromTaskBar(screen);
+        EXPECT_TRUE(trader.WaitFor([&] { return x.WmState(screen) == 1 && x.Viewable(screen); }, 10000))
+            << "the task bar did not bring the trading screen back: its state " << x.WmState(screen);
+        for (const auto& [window, name] : windows) {
+            const xcb_window_t owned = XHand::Window(window);
+            EXPECT_TRUE(trader.WaitFor([&] { return x.Viewable(owned) && x.StackedAbove(owned, screen); }, 10000))
+                << name << " did not come back above the trading screen";
+        }
+        hand.Quit();
+    }, WindowManager::Herbstluftwm));
+}
 
 }  // namespace

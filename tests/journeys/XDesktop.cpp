@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <cstdio>
 #include <set>
+#include <sstream>
 
 namespace Journey {
 
@@ -32,6 +34,20 @@ std::vector<std::uint32_t> Values(xcb_connection_t* connection, xcb_window_t win
     if (!reply || reply->format != 32) return {};
     const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     return std::vector<std::uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+// What a command printed (its output and errors) and whether it ended well.
+bool Run(const std::string& command, std::string& printed) {
+    FILE* out = ::popen((command + " 2>&1").c_str(), "r");
+    if (!out) return false;
+    char line[256];
+    while (std::fgets(line, sizeof line, out)) printed += line;
+    return ::pclose(out) == 0;
+}
+
+bool Inside(const XDesktop::Area& inner, const XDesktop::Area& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
 }
 
 }  // namespace
@@ -171,6 +187,16 @@ bool XDesktop::Placed(xcb_window_t window, Area& area) {
     return true;
 }
 
+bool XDesktop::Framed(xcb_window_t window, Area& area) {
+    const auto extents = Values(connection_, window, Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (extents.size() < 4) return Placed(TopOf(window), area);
+    if (!Placed(window, area)) return false;
+    const int left = static_cast<int>(extents[0]), right = static_cast<int>(extents[1]);
+    const int top = static_cast<int>(extents[2]), bottom = static_cast<int>(extents[3]);
+    area = Area{area.x - left, area.y - top, area.width + left + right, area.height + top + bottom};
+    return true;
+}
+
 XDesktop::Area XDesktop::WorkArea() {
     const auto values = Values(connection_, root_, Atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL);
     // A window manager that does not say (i3) leaves windows the whole screen.
@@ -185,9 +211,49 @@ XDesktop::Area XDesktop::WorkArea() {
 
 bool XDesktop::InWorkArea(xcb_window_t window) {
     Area framed{};
-    const Area area = WorkArea();
-    return Placed(TopOf(window), framed) && framed.x >= area.x && framed.y >= area.y &&
-           framed.x + framed.width <= area.x + area.width && framed.y + framed.height <= area.y + area.height;
+    return Framed(window, framed) && Inside(framed, WorkArea());
+}
+
+std::vector<XDesktop::Area> XDesktop::Monitors() {
+    // " 0: +*VNC-0 1920/508x1080/286+0+0  VNC-0": the width and height in pixels, each over
+    // millimetres, and the place.
+    std::string listed;
+    std::vector<Area> monitors;
+    if (!Run("xrandr --listmonitors", listed)) return monitors;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        for (std::string word; words >> word;) {
+            Area m{};
+            int millimetres = 0;
+            char slash = 0, x = 0, slash2 = 0, plus = 0, plus2 = 0;
+            std::istringstream size(word);
+            if (size >> m.width >> slash >> millimetres >> x >> m.height >> slash2 >> millimetres >> plus >> m.x >> plus2 >> m.y &&
+                slash == '/' && x == 'x' && slash2 == '/' && plus == '+' && plus2 == '+')
+                monitors.push_back(m);
+        }
+    }
+    return monitors;
+}
+
+std::vector<XDesktop::Area> XDesktop::MonitorWorkAreas() {
+    const Area work = WorkArea();
+    std::vector<Area> areas;
+    for (const Area& m : Monitors()) {
+        const int left = std::max(m.x, work.x), top = std::max(m.y, work.y);
+        const int right = std::min(m.x + m.width, work.x + work.width), bottom = std::min(m.y + m.height, work.y + work.height);
+        if (right > left && bottom > top) areas.push_back(Area{left, top, right - left, bottom - top});
+    }
+    return areas;
+}
+
+bool XDesktop::InsideOneOf(const Area& area, const std::vector<Area>& areas) {
+    return std::any_of(areas.begin(), areas.end(), [&](const Area& outer) { return Inside(area, outer); });
+}
+
+std::string XDesktop::Xrandr(const std::string& arguments) {
+    std::string printed;
+    return Run("xrandr " + arguments, printed) ? std::string() : "xrandr " + arguments + ": " + printed;
 }
 
 xcb_window_t XDesktop::TopAt(int screenX, int screenY) {
@@ -248,6 +314,28 @@ bool XDesktop::KeyboardLeftAfterComing() {
     return left_;
 }
 
+bool XDesktop::MarkWindowManager() {
+    const auto supported = Values(connection_, root_, Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    if (std::find(supported.begin(), supported.end(), Atom("_NET_REQUEST_FRAME_EXTENTS")) == supported.end()) return false;
+    if (!unmanaged_) {
+        unmanaged_ = xcb_generate_id(connection_);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, unmanaged_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    }
+    xcb_delete_property(connection_, unmanaged_, Atom("_NET_FRAME_EXTENTS"));
+    Sync();
+    while (auto event = Owned(xcb_poll_for_event(connection_))) Note(*event);
+    marked_ = false;
+    AskWindowManager(unmanaged_, "_NET_REQUEST_FRAME_EXTENTS", {});
+    return true;
+}
+
+bool XDesktop::WindowManagerMarked() {
+    while (auto event = Owned(xcb_poll_for_event(connection_))) Note(*event);
+    return marked_;
+}
+
 void XDesktop::Note(const xcb_generic_event_t& event) {
     const std::uint8_t kind = event.response_type & 0x7F;
     if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) {
@@ -264,6 +352,7 @@ void XDesktop::Note(const xcb_generic_event_t& event) {
     if (kind != XCB_PROPERTY_NOTIFY) return;
     const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
     if (change.window == root_) written_.push_back(change.atom);
+    if (unmanaged_ && change.window == unmanaged_ && change.state == XCB_PROPERTY_NEW_VALUE) marked_ = true;
 }
 
 xcb_keycode_t XDesktop::KeyCode(xcb_keysym_t symbol) {
@@ -339,6 +428,20 @@ bool XDesktop::PressButtonThrough(xcb_window_t window) {
     xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &crossings);
     Sync();
     return through;
+}
+
+bool XDesktop::PointerHeldByAnother() {
+    auto grab = Owned(xcb_grab_pointer_reply(
+        connection_,
+        xcb_grab_pointer(connection_, 0, root_, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                         XCB_CURRENT_TIME),
+        nullptr));
+    if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+        Sync();
+        return false;
+    }
+    return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
 }
 
 bool XDesktop::EventsUntil(std::chrono::steady_clock::time_point until) {

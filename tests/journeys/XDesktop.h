@@ -2,7 +2,8 @@
 // clicks sent through the X server (XTest), as a keyboard and a mouse send them, at points
 // of the screen; and what the X server and the window manager say of the windows (the
 // active window, their stacking, the window each is transient for, their states, where a
-// window is on the screen). A connection of its own to the display, beside the program's.
+// window is on the screen, the screen's monitors). A connection of its own to the display,
+// beside the program's.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -60,10 +61,23 @@ public:
         std::string Text() const;  // "x,y widthxheight"
     };
     bool Placed(xcb_window_t window, Area& area);
+    // A top-level window's place with the frame the window manager draws around it, as it
+    // says (_NET_FRAME_EXTENTS; a frame window may hold invisible borders or shadows
+    // beside it, metacity's does), else its frame window's.
+    bool Framed(xcb_window_t window, Area& area);
     // The part of the screen the window manager leaves to windows (_NET_WORKAREA).
     Area WorkArea();
     // Whether the window's frame lies wholly inside the work area.
     bool InWorkArea(xcb_window_t window);
+    // The screen's monitors, as RandR has them (xrandr --listmonitors), and the work area
+    // on each (its part of _NET_WORKAREA).
+    std::vector<Area> Monitors();
+    std::vector<Area> MonitorWorkAreas();
+    // Whether the area lies wholly inside one of the areas.
+    static bool InsideOneOf(const Area& area, const std::vector<Area>& areas);
+    // Changes the screen as its user does with xrandr ("-s 1024x768", "--delmonitor R"), on
+    // a server that allows it (Xvnc); what xrandr said when it failed, else empty.
+    std::string Xrandr(const std::string& arguments);
     // The top-level window of the screen (a window manager's frame) shown at a point, and
     // the one that holds a window (itself when it has no frame).
     xcb_window_t TopAt(int screenX, int screenY);
@@ -82,6 +96,12 @@ public:
     // left it again since, however briefly (keys typed then went elsewhere).
     void WatchKeyboard(xcb_window_t window);
     bool KeyboardLeftAfterComing();
+    // The window manager has taken every event sent before once it answers a request made
+    // after them (the frame a window of this connection, which it does not manage, would
+    // have). MarkWindowManager makes the request: false when the window manager takes no
+    // such request. WindowManagerMarked says whether it has answered it.
+    bool MarkWindowManager();
+    bool WindowManagerMarked();
 
     // ---- what a task bar asks of the window manager
     // Iconifies the window (ICCCM WM_CHANGE_STATE), as a task bar's or the title bar's
@@ -110,6 +130,10 @@ public:
     // tray in it), then lets the press go on to the window; a release and a press sent
     // meanwhile are lost on the way. False when the window manager kept the press.
     bool PressButtonThrough(xcb_window_t window);
+    // Whether another client holds the pointer grabbed (a window manager does for a moment
+    // as it gives a new window the keyboard, fvwm say): a press sent meanwhile goes to that
+    // client, not to the window under the pointer. Asked by grabbing it and letting it go.
+    bool PointerHeldByAnother();
     // A key (an X key symbol, XK_Tab) pressed and released while the keys `held` are down.
     void Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held = {});
     // Characters typed one key each (digits, small letters, '.').
@@ -126,14 +150,16 @@ private:
     void Fake(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0);
     // Waits until the server has carried out every request sent so far.
     void Sync();
-    // Keeps what RootWritten and KeyboardLeftAfterComing ask for of an event come to the
-    // connection.
+    // Keeps what RootWritten, KeyboardLeftAfterComing and WindowManagerMarked ask for of an
+    // event come to the connection.
     void Note(const xcb_generic_event_t& event);
     // Waits for events to come to the connection; false when none came by the time.
     bool EventsUntil(std::chrono::steady_clock::time_point until);
 
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;
+    xcb_window_t unmanaged_ = 0;  // the window of MarkWindowManager's requests
+    bool marked_ = false;
     std::vector<xcb_atom_t> written_;  // root properties written, not yet asked for
     xcb_window_t watched_ = 0;         // the window whose keyboard is watched
     bool came_ = false, left_ = false;  // the keyboard came to it; and left it after

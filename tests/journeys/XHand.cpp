@@ -119,9 +119,16 @@ void XHand::Settle() {
     return ::testing::AssertionSuccess();
 }
 
+void XHand::WaitWhileAnotherHoldsThePointer() {
+    // The terminal's own open menu holds the pointer too, and takes the click.
+    if (QApplication::activePopupWidget()) return;
+    trader_.WaitFor([&] { return !x_.PointerHeldByAnother(); }, 2000);
+}
+
 ::testing::AssertionResult XHand::SendClickAt(xcb_window_t window, int nativeX, int nativeY, const std::string& what) {
     int x = 0, y = 0;
     if (::testing::AssertionResult placed = PointOnTheScreen(window, nativeX, nativeY, what, x, y); !placed) return placed;
+    WaitWhileAnotherHoldsThePointer();
     const int before = watch_.releases;
     x_.ClickAt(x, y);
     if (!trader_.WaitFor([&] { return watch_.releases > before; }, 10000))
@@ -286,27 +293,68 @@ namespace {
 
 }  // namespace
 
+::testing::AssertionResult XHand::PointAtTitleBar(HWND top, int& across, int& down) {
+    const ::testing::AssertionResult placed = TitleBarMiddle(x_, top, across, down);
+    if (!placed) return placed;
+    // The pointer there, a hand sees what it will press: the title bar, once what showed
+    // under the pointer where it was (a tip) has gone.
+    x_.MoveTo(across, down);
+    const xcb_window_t frame = x_.TopOf(Window(top));
+    xcb_window_t shown = 0;
+    if (trader_.WaitFor([&] { return (shown = x_.TopAt(across, down)) == frame; }, 5000)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the title bar of \"" << GetWindowText(top) << "\" is covered at " << across << ","
+                                         << down << " by " << shown;
+}
+
 void XHand::ClickTitleBar(HWND top) {
     const xcb_window_t window = Window(top);
     int across = 0, down = 0;
-    ASSERT_TRUE(TitleBarMiddle(x_, top, across, down));
+    ASSERT_TRUE(PointAtTitleBar(top, across, down));
     const int before = watch_.releases;
     x_.ClickAt(across, down);
-    // The window manager takes the click; the program hears of its release only when
-    // the window manager lets the pointer go to it.
+    // The window manager takes the click, and may hold the keyboard until it has taken its
+    // release (metacity, ready to move the window): keys typed meanwhile would go to it. The
+    // click is through once the window manager has answered a request made after it.
+    if (x_.MarkWindowManager()) {
+        EXPECT_TRUE(trader_.WaitFor([&] { return x_.WindowManagerMarked(); }, 10000)) << "the window manager did not take the click";
+        return;
+    }
+    // Else the program hears of its release only when the window manager lets the pointer
+    // go to it.
     trader_.WaitFor([&] { return watch_.releases > before || HasKeyboardIn(window); }, 5000);
 }
 
 void XHand::DoubleClickTitleBar(HWND top) {
     int across = 0, down = 0;
-    ASSERT_TRUE(TitleBarMiddle(x_, top, across, down));
+    ASSERT_TRUE(PointAtTitleBar(top, across, down));
     x_.DoubleClickAt(across, down);
+}
+
+void XHand::DragTitleBar(HWND top, int right, int down) {
+    int fromX = 0, fromY = 0;
+    ASSERT_TRUE(PointAtTitleBar(top, fromX, fromY));
+    XDesktop::Area before{}, now{};
+    const xcb_window_t framed = x_.TopOf(Window(top));
+    ASSERT_TRUE(x_.Placed(framed, before));
+    x_.MoveTo(fromX, fromY);
+    x_.PressButton();
+    // In steps, as a hand moves: a window manager starts a move once the pointer has left
+    // the press's place by a few pixels.
+    for (int step = 1; step <= 8; ++step) {
+        x_.MoveTo(fromX + right * step / 8, fromY + down * step / 8);
+        trader_.Wait(20);
+    }
+    x_.ReleaseButton();
+    EXPECT_TRUE(trader_.WaitFor([&] { return x_.Placed(framed, now) && now.x == before.x + right && now.y == before.y + down; }, 10000))
+        << "the window was at " << before.Text() << ", is at " << now.Text();
 }
 
 void XHand::Quit() {
     const HWND frame = trader_.MainFrame();
     if (!HasKeyboard(frame)) ClickTitleBar(frame);
-    ASSERT_TRUE(trader_.WaitFor([&] { return HasKeyboard(frame); }, 10000)) << "the trading screen did not take the keyboard";
+    ASSERT_TRUE(trader_.WaitFor([&] { return HasKeyboard(frame); }, 10000))
+        << "the trading screen (" << Window(frame) << ") did not take the keyboard: it is in " << x_.Focus()
+        << ", the active window " << x_.ActiveWindow();
     AnswerNextBox("确定");
     ChooseInSystemMenu({XK_Up, XK_Return});
     EXPECT_TRUE(trader_.WaitFor([&] { return !IsWindow(frame); }, 10000)) << "the terminal did not quit";
@@ -367,16 +415,7 @@ Desk::Options WithWindowManager(WindowManager manager) {
     return options;
 }
 
-void GuideFinished(Desk& desk) {
-    const std::string settings = desk.UserFile("config/default.xml");
-    std::string text;
-    ASSERT_TRUE(ReadWholeFile(settings, text));
-    const std::string from = "<m_bGuideFinished>0<";
-    const std::size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, from.size(), "<m_bGuideFinished>1<");
-    ASSERT_TRUE(WriteFileAtomic(settings, text));
-}
+void GuideFinished(Desk& desk) { ASSERT_TRUE(desk.ChangeSettings({{"<m_bGuideFinished>0<", "<m_bGuideFinished>1<"}})); }
 
 bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey, WindowManager manager,
                           const std::function<void(Desk&)>& prepare) {
@@ -388,6 +427,25 @@ bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey, W
         hand.LogIn();
         journey(trader, hand);
     });
+}
+
+XDesktop::Area FramedAt(XDesktop& x, HWND window) {
+    XDesktop::Area area{};
+    x.Framed(XHand::Window(window), area);
+    return area;
+}
+
+std::string OutsideTheWorkArea(XDesktop& x, const std::vector<std::pair<HWND, std::string>>& windows) {
+    std::string out;
+    const std::vector<XDesktop::Area> areas = x.MonitorWorkAreas();
+    for (const auto& [window, name] : windows) {
+        const xcb_window_t shown = XHand::Window(window);
+        XDesktop::Area itself{};
+        const bool maximised = x.HasState(shown, "_NET_WM_STATE_MAXIMIZED_VERT") && x.Placed(shown, itself);
+        if (!XDesktop::InsideOneOf(maximised ? itself : FramedAt(x, window), areas))
+            out += " " + name + " at " + FramedAt(x, window).Text();
+    }
+    return out;
 }
 
 bool InFront(XHand& hand, HWND dialog, HWND screen) {

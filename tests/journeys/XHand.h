@@ -15,6 +15,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Desk.h"
 #include "Trader.h"
@@ -105,6 +107,9 @@ public:
     void ClickTitleBar(HWND top);
     // A double click there, which maximises the window or gives it back its normal size.
     void DoubleClickTitleBar(HWND top);
+    // The window moved by its title bar, dragged with the left button held so far right and
+    // down; back once the window manager has moved it so.
+    void DragTitleBar(HWND top, int right, int down);
     // Quits through 系统 > 退出 by keys from the trading screen (its title bar clicked
     // first when it has not the keyboard; F10 opens the menu), the question answered with 确定.
     void Quit();
@@ -124,8 +129,14 @@ public:
     void LogIn();
 
 private:
+    // The middle of the title bar the window manager draws over the window, the pointer
+    // moved there; fails where another window covers it.
+    ::testing::AssertionResult PointAtTitleBar(HWND top, int& across, int& down);
     // Sends the click; true once the X server has handed the terminal its release.
     ::testing::AssertionResult SendClick(HWND control, Platform::POINT at);
+    // Waits, as a hand whose click the window manager would take, while another client
+    // holds the pointer (not for long: a moment's grab).
+    void WaitWhileAnotherHoldsThePointer();
     // The click at a point of a top-level X window, in its own pixels.
     ::testing::AssertionResult SendClickAt(xcb_window_t window, int x, int y, const std::string& what);
     // Where on the screen a point of an X window (in its own pixels) is, once the window is
@@ -155,6 +166,12 @@ void GuideFinished(Desk& desk);
 bool RunLoggedInOnDesktop(const std::function<void(Trader&, XHand&)>& journey,
                           WindowManager manager = WindowManager::Openbox,
                           const std::function<void(Desk&)>& prepare = nullptr);
+// A window's frame as the window manager places it.
+XDesktop::Area FramedAt(XDesktop& x, HWND window);
+// The windows of the list that do not lie wholly in the work area of a monitor, by name
+// with where they are: their frames, or the window itself where it is maximised (a window
+// manager may hang a maximised window's borders past the screen's edge).
+std::string OutsideTheWorkArea(XDesktop& x, const std::vector<std::pair<HWND, std::string>>& windows);
 // Whether the dialog is in front of the trading screen with the keyboard, as the window
 // manager and the X server say.
 bool InFront(XHand& hand, HWND dialog, HWND screen);

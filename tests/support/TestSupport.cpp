@@ -372,7 +372,7 @@ static void ActivateForPress(HWND hwnd, UINT msg) {
     const HWND top = GetAncestor(hwnd, GA_ROOT);
     if (!top || !IsWindowEnabled(top)) return;
     if (GetWindowLongPtr(top, GWL_EXSTYLE) & WS_EX_NOACTIVATE) return;
-    if (WindowData* d = Data(top)) NoteInputElsewhere(d->frame);
+    if (WindowData* d = Data(top)) NoteInputElsewhere(d->frame, 0);
     GiveDesktopKeyboard(top);
     if (GetActiveWindow() != top) SetActiveWindow(top);
 }

@@ -27,6 +27,17 @@ bool EndWithParent(pid_t parent) {
     return ::getppid() == parent;
 }
 
+// What a shell command printed on its standard output.
+std::string Printed(const std::string& command) {
+    std::string printed;
+    if (FILE* out = ::popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, out)) printed += line;
+        ::pclose(out);
+    }
+    return printed;
+}
+
 }  // namespace
 
 const char* NameOf(WindowManager manager) {
@@ -35,13 +46,17 @@ const char* NameOf(WindowManager manager) {
     case WindowManager::Icewm: return "icewm";
     case WindowManager::Xfwm4: return "xfwm4";
     case WindowManager::I3: return "i3";
+    case WindowManager::Fluxbox: return "fluxbox";
+    case WindowManager::Fvwm: return "fvwm";
+    case WindowManager::Metacity: return "metacity";
+    case WindowManager::Herbstluftwm: return "herbstluftwm";
     case WindowManager::None: break;
     }
     return "none";
 }
 
 XServer::XServer(Options options) {
-    StartServer(options.screen);
+    StartServer(options.screen, options.changingScreen);
     if (!display_.empty() && options.windowManager != WindowManager::None) StartWindowManager(options.windowManager);
 }
 
@@ -53,23 +68,31 @@ XServer::~XServer() {
     End(serverPid_);
 }
 
-void XServer::StartServer(const std::string& screen) {
-    // Xvfb picks a free display number and writes it to the pipe once it accepts clients.
+void XServer::StartServer(const std::string& screen, bool changing) {
+    // The server picks a free display number and writes it to the pipe once it accepts
+    // clients.
+    const char* name = changing ? "Xvnc" : "Xvfb";
     int ready[2];
     if (::pipe(ready) != 0) {
-        problem_ = std::string("no pipe for Xvfb: ") + std::strerror(errno);
+        problem_ = std::string("no pipe for ") + name + ": " + std::strerror(errno);
         return;
     }
     const pid_t parent = ::getpid();
     const std::string fd = std::to_string(ready[1]);
     const std::string depth = screen + "x24";
+    // Xvnc serves no viewer (no port) and logs nothing.
+    std::vector<const char*> command = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", depth.c_str()};
+    if (changing)
+        command = {"Xvnc", "-displayfd", fd.c_str(), "-geometry", screen.c_str(), "-depth", "24",
+                   "-SecurityTypes", "None", "-rfbport", "-1", "-Log", "*:stderr:0"};
+    for (const char* more : {"-nolisten", "tcp", "-noreset", static_cast<const char*>(nullptr)}) command.push_back(more);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(ready[0]);
         if (!EndWithParent(parent)) ::_exit(1);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", depth.c_str(), "-nolisten", "tcp",
-                 "-noreset", static_cast<char*>(nullptr));
-        std::fprintf(stderr, "cannot start Xvfb (the package xvfb): %s\n", std::strerror(errno));
+        ::execvp(command.front(), const_cast<char* const*>(command.data()));
+        std::fprintf(stderr, "cannot start %s (the package %s): %s\n", name,
+                     changing ? "tigervnc-standalone-server" : "xvfb", std::strerror(errno));
         ::_exit(127);
     }
     ::close(ready[1]);
@@ -80,7 +103,7 @@ void XServer::StartServer(const std::string& screen) {
     while (pid > 0 && ::poll(&wait, 1, 10000) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
     ::close(ready[0]);
     if (number.empty()) {
-        problem_ = "no display: Xvfb did not start";
+        problem_ = std::string("no display: ") + name + " did not start";
         return;
     }
     display_ = ":" + number;
@@ -97,6 +120,12 @@ void XServer::StartWindowManager(WindowManager manager) {
     if (manager == WindowManager::Icewm) command = {"icewm"};
     if (manager == WindowManager::Xfwm4)
         command = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
+    if (manager == WindowManager::Fluxbox) command = {"fluxbox"};
+    if (manager == WindowManager::Fvwm) command = {"fvwm"};
+    // metacity reads its settings (their defaults) over a session bus of its own too.
+    if (manager == WindowManager::Metacity) command = {"dbus-run-session", "--", "metacity", "--sm-disable"};
+    // herbstluftwm's are the system's own autostart (/etc/xdg/herbstluftwm/autostart).
+    if (manager == WindowManager::Herbstluftwm) command = {"herbstluftwm"};
     // i3's are the system's own (/etc/i3/config), as its user keeps them once its first
     // start's wizard, which would take the keyboard, has written them.
     if (manager == WindowManager::I3) {
@@ -124,18 +153,31 @@ void XServer::StartWindowManager(WindowManager manager) {
     }
     windowManagerPid_ = pid > 0 ? pid : 0;
     // It manages the screen once it has named itself on the root window and said which
-    // part of the screen its panels leave to the windows; i3 never says the latter (its
-    // windows take the screen as it tiles them).
-    const bool saysWorkArea = manager != WindowManager::I3;
-    const std::string ask = "DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK _NET_WORKAREA 2>/dev/null";
+    // part of the screen its panels leave to the windows. The tiling ones (i3,
+    // herbstluftwm) never say the latter: their windows take the screen as they tile it.
+    // herbstluftwm's autostart sets its frames and rules after it named itself: it is set
+    // once the rules are there, which the autostart sets last. fvwm shows its banner over
+    // the middle of the screen for some seconds, beside its panel: it is set once the panel
+    // is there and the banner came and was closed, as its user clicks it away (started
+    // first, the banner may come after the panel).
+    const bool tiling = manager == WindowManager::I3 || manager == WindowManager::Herbstluftwm;
+    const std::string on = "DISPLAY=" + display_ + " ";
+    std::string ask = on + "xprop -root _NET_SUPPORTING_WM_CHECK _NET_WORKAREA 2>/dev/null";
+    if (manager == WindowManager::Herbstluftwm) ask += "; " + on + "herbstclient list_rules 2>/dev/null";
+    if (manager == WindowManager::Fvwm) ask += "; " + on + "xwininfo -root -tree 2>/dev/null";
+    bool bannerClosed = false;
     for (int tries = 0; pid > 0 && tries < 200; ++tries) {
-        std::string answer;
-        if (FILE* out = ::popen(ask.c_str(), "r")) {
-            char line[256];
-            while (std::fgets(line, sizeof line, out)) answer += line;
-            ::pclose(out);
+        const std::string answer = Printed(ask);
+        const std::size_t banner = answer.find("\"FvwmBanner\"");
+        if (banner != std::string::npos) {
+            const std::size_t line = answer.rfind('\n', banner) + 1;
+            Printed(on + "xkill -id " + answer.substr(line, answer.find(' ', answer.find_first_not_of(' ', line)) - line));
+            bannerClosed = true;
         }
-        if (answer.find("window id") != std::string::npos && (!saysWorkArea || answer.find("_NET_WORKAREA(CARDINAL)") != std::string::npos))
+        if (answer.find("window id") != std::string::npos && (tiling || answer.find("_NET_WORKAREA(CARDINAL)") != std::string::npos) &&
+            (manager != WindowManager::Herbstluftwm || answer.find("floating=on") != std::string::npos) &&
+            (manager != WindowManager::Fvwm ||
+             (answer.find("\"RightPanel\"") != std::string::npos && bannerClosed && banner == std::string::npos)))
             return;
         ::usleep(50 * 1000);
     }

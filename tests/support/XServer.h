@@ -1,6 +1,7 @@
-// A display of a test's own: an X server without a screen (Xvfb) on a display number it
-// picks itself, and, when asked, a window manager (openbox, icewm, xfwm4 or i3, with its
-// stock settings) that frames the windows on it as a desktop does. Both end with the object
+// A display of a test's own: an X server without a screen (Xvfb, or Xvnc where the screen is
+// to change while programs run) on a display number it picks itself, and, when asked, a
+// window manager (openbox, icewm, xfwm4, i3, fluxbox, fvwm, metacity or herbstluftwm, with
+// its stock settings) that frames the windows on it as a desktop does. Both end with the object
 // (asked to, and killed when they have not ended within 5 s) or, at the latest, with the
 // thread that started them.
 #pragma once
@@ -15,7 +16,7 @@
 namespace VxTest {
 
 // The window managers a display may have.
-enum class WindowManager { None, Openbox, Icewm, Xfwm4, I3 };
+enum class WindowManager { None, Openbox, Icewm, Xfwm4, I3, Fluxbox, Fvwm, Metacity, Herbstluftwm };
 // Its name, as its program is called ("openbox").
 const char* NameOf(WindowManager manager);
 
@@ -24,6 +25,9 @@ public:
     struct Options {
         std::string screen = "1600x1000";  // width x height
         WindowManager windowManager = WindowManager::None;
+        // Xvnc in place of Xvfb: a server whose screen may change size and monitors while
+        // programs run on it (xrandr -s, --setmonitor, --delmonitor), as a desktop's does.
+        bool changingScreen = false;
     };
     explicit XServer(Options options);
     ~XServer();
@@ -36,7 +40,7 @@ public:
     const std::string& Problem() const { return problem_; }
 
 private:
-    void StartServer(const std::string& screen);
+    void StartServer(const std::string& screen, bool changing);
     void StartWindowManager(WindowManager manager);
     static void End(pid_t pid);
 

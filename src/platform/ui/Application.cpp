@@ -190,6 +190,7 @@ bool InitUiApplication(int argc, char** argv) {
     RestCaretWhenIdle();
     RegisterStandardClasses();
     RegisterControlClasses();
+    WatchScreens();
     SetWakeUpHook([] { RequestDrain(); });
     RequestDrain();
     return true;

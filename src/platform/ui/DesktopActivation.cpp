@@ -23,10 +23,15 @@
 // and given its own hint back once shown: no window manager gives it the keyboard as it
 // maps it (icewm's stock rule gives one mapped over its focused owner the keyboard, a
 // user time of 0 notwithstanding). And the activation of a shown window is asked of the
-// window manager once more without a time: the toolkit's request carries the time of the
-// last event it heard, and a window manager that moves the keyboard with that time
-// (xfwm4) has the X server refuse the move when the keyboard moved since, as it does when
-// the window manager gives it to another window by itself.
+// window manager once more, with the X server's time now (DesktopTime.cpp): the toolkit's
+// request carries the time of the last event it heard, and a window manager that moves
+// the keyboard with that time (xfwm4) has the X server refuse the move when the keyboard
+// moved since, as it does when the window manager gives it to another window by itself;
+// a request without a time a window manager that guards against windows taking the
+// keyboard (metacity) takes as a faulty one's, and carries out with a time of its own
+// choosing, later than clicks it has still to take. The first activation after a key or
+// button the trader pressed in the program is his: the window manager is told so, and
+// that the trader's last input went to the window (_NET_WM_USER_TIME).
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
@@ -103,14 +108,23 @@ struct AskedOfTheDesktop {
 AskedOfTheDesktop g_asked;
 // The X server's time of the last hint given back that the desktop heard of; 0 for none.
 xcb_timestamp_t g_lastHintBackAt = 0;
+// The X server's time of the trader's last key or button press the program took (0 while
+// unknown), and whether an activation the program asked for since answered it.
+xcb_timestamp_t g_inputTime = 0;
+bool g_inputAnswered = true;
 
 // X server times grow, and wrap around.
 bool TimeBefore(xcb_timestamp_t time, xcb_timestamp_t mark) { return static_cast<std::int32_t>(time - mark) < 0; }
 
-// The window manager answered a change the program made by moving the keyboard as it chose.
-void AskOnceMore() {
+// Asks the window manager for the activation of a shown top-level window with the time
+// given (the X server's time now for XCB_CURRENT_TIME).
+void Ask(QWidget& frame, xcb_timestamp_t time);
+
+// The window manager answered a change the program made by moving the keyboard as it
+// chose, in an event of the time given (XCB_CURRENT_TIME: the X server's time now).
+void AskOnceMore(xcb_timestamp_t time) {
     const QPointer<QWidget> to = g_asked.to;
-    if (to && to->isVisible()) AskDesktopToActivate(*to);
+    if (to && to->isVisible()) Ask(*to, time);
 }
 
 // The shown top-level window that keeps the keyboard in place of the awaited one; null
@@ -175,7 +189,7 @@ public:
             NoteHintBack(*change);
             const QPointer<QWidget> closed = g_asked.closed;
             if (change->atom != m_WmState || !closed || change->window != closed->internalWinId()) return false;
-            if (!closed->isVisible()) AskOnceMore();
+            if (!closed->isVisible()) AskOnceMore(XCB_CURRENT_TIME);
             g_asked.closed = nullptr;  // once
             return false;
         }
@@ -226,14 +240,29 @@ private:
         if (const QPointer<QWidget> to = g_asked.to; to && to != top && to->isVisible() && AnswersAHintGivenBack(*top, time)) {
             // The window asked for takes the keyboard at once, as the window manager asked a
             // window of the program to take it (keys typed meanwhile would go to the other),
-            // and the window manager is told, so that its active window agrees.
-            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(to->internalWinId()), time);
-            AskOnceMore();
+            // and the window manager is told, so that its active window agrees. The X
+            // server refuses the move when the keyboard moved after the window manager's
+            // request (the trader clicked a title bar since, which the program hears of
+            // only after this): his choice then stands, and the window manager is not asked,
+            // as it would take the request for a new one. Nor is it when it has given the
+            // window the keyboard since (the program's request came after).
+            const auto asked = static_cast<xcb_window_t>(to->internalWinId());
+            if (HasInputFocus(connection, asked)) return;  // the window manager has given it since
+            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, asked, time);
+            if (HasInputFocus(connection, asked)) AskOnceMore(time);
             return;
         }
         if (g_askedToActivate != top || !AskedWhileHintHeldBack(*top, time)) return;
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, time);
         xcb_flush(connection);
+    }
+
+    // Whether the X server has the keyboard in the window now.
+    static bool HasInputFocus(xcb_connection_t* connection, xcb_window_t window) {
+        xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        const bool in = now && now->focus == window;
+        std::free(now);
+        return in;
     }
 
     // Whether the window manager sent its request of `time` while the window's hint said
@@ -307,6 +336,22 @@ xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
     return atom;
 }
 
+// Tells the window manager that the trader's last input went to the window (EWMH's
+// _NET_WM_USER_TIME), on the window the toolkit names for it (_NET_WM_USER_TIME_WINDOW)
+// or the window itself.
+void SetUserTime(xcb_connection_t* connection, xcb_window_t window, xcb_timestamp_t time) {
+    xcb_window_t holder = window;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, InternAtom(connection, "_NET_WM_USER_TIME_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        holder = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, holder, InternAtom(connection, "_NET_WM_USER_TIME"),
+                        XCB_ATOM_CARDINAL, 32, 1, &time);
+}
+
 // Installed before the program shows or activates its first window.
 void InstallActivationFilterOnce() {
     static bool installed = false;
@@ -331,28 +376,40 @@ bool ShownByTheDesktop(QWidget& frame) {
     return window && window->isExposed() && !frame.property(kAwaitingExposure).toBool();
 }
 
-void AskDesktopToActivate(QWidget& frame) {
+namespace {
+
+void Ask(QWidget& frame, xcb_timestamp_t time) {
     xcb_connection_t* connection = X11Connection();
     QWindow* window = frame.windowHandle();
     QWindow* focus = QGuiApplication::focusWindow();
     if (!connection || !window || !ShownByTheDesktop(frame)) return;
     QWidget* closed = focus ? TopLevelOf(static_cast<xcb_window_t>(focus->winId())) : nullptr;
     g_asked = {closed && closed != &frame && !closed->isVisible() ? closed : nullptr, &frame};
+    const bool traders = !g_inputAnswered;
+    g_inputAnswered = true;
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
     request.window = static_cast<xcb_window_t>(frame.winId());
     request.type = InternAtom(connection, "_NET_ACTIVE_WINDOW");
-    request.data.data32[0] = 1;  // from an application
-    // The request carries no time of its own: the window manager takes the present, so
-    // that the X server does not refuse the keyboard's move as older than the last one.
-    request.data.data32[1] = XCB_CURRENT_TIME;
+    constexpr std::uint32_t kFromApplication = 1, kFromTrader = 2;
+    request.data.data32[0] = traders ? kFromTrader : kFromApplication;
+    // Without a time of its own the window manager would take one of its choosing.
+    if (time == XCB_CURRENT_TIME) ServerTimeNow(time);
+    request.data.data32[1] = time;
     request.data.data32[2] = focus ? static_cast<xcb_window_t>(focus->winId()) : xcb_window_t{XCB_WINDOW_NONE};
+    if (traders && g_inputTime != 0) SetUserTime(connection, request.window, g_inputTime);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&request));
     xcb_flush(connection);
 }
+
+}  // namespace
+
+// With the X server's time now, so that the X server does not refuse the keyboard's move
+// as older than the last one.
+void AskDesktopToActivate(QWidget& frame) { Ask(frame, XCB_CURRENT_TIME); }
 
 void MapWithoutKeyboard(QWidget& frame, bool without) {
     xcb_connection_t* connection = X11Connection();
@@ -480,7 +537,9 @@ void ActivateOnceShown(QWindow* window) {
     g_awaited.givenBackBefore = static_cast<std::uint16_t>(mark.sequence);
 }
 
-void NoteInputElsewhere(QWidget* target) {
+void NoteInputElsewhere(QWidget* target, unsigned long time) {
+    if (time != 0) g_inputTime = static_cast<xcb_timestamp_t>(time);
+    g_inputAnswered = false;
     if (target && target->window() != g_held.frame) EndHeldActivation(false);  // the trader chose another
     g_asked = {};
     if (!g_awaited.frame || !target) return;

@@ -49,37 +49,6 @@ QMargins FrameOf(WindowData& d) {
     return d.desk.frame;
 }
 
-// The work area of the screen the rectangle's middle is on (the nearest screen's when it
-// is on none).
-QRect WorkAreaAt(const QRect& r) {
-    QScreen* screen = QGuiApplication::screenAt(r.center());
-    if (!screen) {
-        int best = -1;
-        for (QScreen* s : QGuiApplication::screens()) {
-            const QRect shared = s->geometry().intersected(r);
-            const int area = shared.isEmpty() ? 0 : shared.width() * shared.height();
-            if (area > best) best = area, screen = s;
-        }
-    }
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-
-// Where the X server has a window of the program on the screen (the corner of the window
-// itself, in the program's units); false off X11.
-bool WhereTheServerHasIt(QWindow& w, QPoint& at) {
-    xcb_connection_t* connection = X11Connection();
-    if (!connection || !w.handle()) return false;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, static_cast<xcb_window_t>(w.winId()), root, 0, 0), nullptr);
-    if (!reply) return false;
-    const qreal ratio = w.devicePixelRatio();
-    at = QPoint(qRound(reply->dst_x / ratio), qRound(reply->dst_y / ratio));
-    std::free(reply);
-    return true;
-}
-
 RECT MarginsRect(const QMargins& m) { return RECT{m.left(), m.top(), m.right(), m.bottom()}; }
 
 // The widths of the frame the desktop draws around the window, or will most likely draw
@@ -133,6 +102,40 @@ void NoteNormalPlace(WindowData& d) {
     }
 }
 
+// A window minimised on the screen (by the program, a task bar or the window manager)
+// takes the windows it owns, and those they own, off the screen with it: they are
+// minimised too, as window managers that keep a window's dialogs with it do (openbox,
+// xfwm4), where others leave them alone on the screen (herbstluftwm). The program does not
+// hear of it as their hiding: a dialog keeps what the trader typed into it.
+void TakeOwnedAlong(WindowData& d) {
+    if (!d.frame || !d.frame->isVisible() || !d.frame->isMinimized()) return;
+    for (HWND h : NotedStacking()) {
+        WindowData* o = Data(h);
+        HWND owner = o ? o->owner : 0;
+        while (owner && owner != d.hwnd) owner = Data(owner) ? Data(owner)->owner : 0;
+        if (!owner || o->frame->isMinimized()) continue;
+        d.desk.ownedAway.push_back(h);
+        SetStateQuietly(*o, o->frame->windowState() | Qt::WindowMinimized);
+        o->desk.minimised = true;
+    }
+}
+
+// The window is back on the screen: so are the windows that went off it with it, over it
+// as they were stacked, without the keyboard. Those the program hid or closed meanwhile
+// stay so.
+void BringOwnedBack(WindowData& d) {
+    const std::vector<HWND> away = std::move(d.desk.ownedAway);
+    d.desk.ownedAway.clear();
+    for (HWND h : away) {
+        WindowData* o = Data(h);
+        if (!o || !o->frame || !o->frame->isVisible() || !o->frame->isMinimized()) continue;
+        SetStateQuietly(*o, o->frame->windowState() & ~Qt::WindowMinimized);
+        o->desk.minimised = false;
+        if (WindowData* again = Data(h)) RaiseOnDesktop(*again);
+        KeepStacking(h);
+    }
+}
+
 // A window mapped maximised that the desktop un-maximised over the whole work area goes
 // back to its normal place, once.
 void GiveNormalPlaceBack(WindowData& d) {
@@ -146,28 +149,12 @@ void GiveNormalPlaceBack(WindowData& d) {
     if (CoversWorkArea(f->windowHandle())) f->setGeometry(FittedPlace(d, d.desk.normalPlace));
 }
 
-// Back on the screen in its normal state (shown again, or brought back from minimised by
-// the desktop): within the work area of the screen it is on now. Where it is, the X server
-// says: the toolkit may still hold the place a window manager reported while it framed the
-// window (openbox: its place within the new frame, the screen's corner), and a fit taken
-// from there would move the window to the corner for good.
-void FitOnceBack(HWND hwnd) {
-    WindowData* d = Data(hwnd);
-    if (!d || !d->frame || !d->frame->isVisible() || d->frame->isMaximized() || d->frame->isMinimized()) return;
-    QRect now = d->frame->geometry();
-    QPoint at;
-    if (QWindow* w = d->frame->windowHandle(); w && w->isExposed() && WhereTheServerHasIt(*w, at)) now.moveTopLeft(at);
-    const QRect fitted = FittedPlace(*d, now);
-    const Fitting fitting(*d);
-    if (fitted != now) SetWindowPos(hwnd, 0, fitted.x(), fitted.y(), fitted.width(), fitted.height(), SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 // A window shown before the desktop framed it, shown again by the desktop, or fitted to
 // the work area with another frame, fits again with the frame it has now, once the desktop
-// shows it.
+// shows it and, brought back from minimised, says so (xfwm4 shows it first).
 void FitAgainOnceFramed(WindowData& d) {
     const QWindow* w = d.frame ? d.frame->windowHandle() : nullptr;
-    if (!w || !d.frame->isVisible() || !w->isExposed() || d.desk.placeOnceShown.isValid()) return;
+    if (!w || !d.frame->isVisible() || d.frame->isMinimized() || !w->isExposed() || d.desk.placeOnceShown.isValid()) return;
     const QMargins now = w->frameMargins();
     const bool again = d.desk.fitOnceFramed || d.desk.backOnScreen || (d.desk.keepInWorkArea && now != d.desk.fittedFrame);
     if (now.isNull() || !again) return;
@@ -177,6 +164,40 @@ void FitAgainOnceFramed(WindowData& d) {
 }
 
 }  // namespace
+
+// The work area of the screen the rectangle's middle is on (the nearest screen's when it
+// is on none).
+QRect WorkAreaAt(const QRect& r) {
+    QScreen* screen = QGuiApplication::screenAt(r.center());
+    if (!screen) {
+        int best = -1;
+        for (QScreen* s : QGuiApplication::screens()) {
+            const QRect shared = s->geometry().intersected(r);
+            const int area = shared.isEmpty() ? 0 : shared.width() * shared.height();
+            if (area > best) best = area, screen = s;
+        }
+    }
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// A shown window in its normal state (shown again, brought back from minimised by the
+// desktop, or on a screen that changed) fits within the work area of the screen it is on
+// now. Where it is, the X server says: the toolkit may still hold the place a window manager reported while it framed the
+// window (openbox: its place within the new frame, the screen's corner), and a fit taken
+// from there would move the window to the corner for good.
+bool FitOnceBack(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->frame || !d->frame->isVisible() || d->frame->isMaximized() || d->frame->isMinimized()) return false;
+    QRect now = d->frame->geometry();
+    QRect server;
+    if (QWindow* w = d->frame->windowHandle(); w && w->isExposed() && ServerGeometry(*w, server)) now.moveTopLeft(server.topLeft());
+    const QRect fitted = FittedPlace(*d, now);
+    if (fitted == now) return false;
+    const Fitting fitting(*d);
+    SetWindowPos(hwnd, 0, fitted.x(), fitted.y(), fitted.width(), fitted.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
 
 QSize LargestShown(WindowData& d, const QRect& place) {
     const QRect area = WorkAreaAt(place);
@@ -199,10 +220,10 @@ void HideTopLevel(WindowData& d) {
     d.desk.putAway = true;
     // Where the window really is: the toolkit's idea of it is the window manager's word,
     // which i3 gives for its frame's corner.
-    QPoint at;
+    QRect server;
     if (!(f->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) && f->windowHandle() &&
-        WhereTheServerHasIt(*f->windowHandle(), at))
-        d.desk.normalPlace.moveTopLeft(at);
+        ServerGeometry(*f->windowHandle(), server))
+        d.desk.normalPlace.moveTopLeft(server.topLeft());
 }
 
 void PlacedWhileAway(WindowData& d, const QRect& asked) {
@@ -228,7 +249,8 @@ void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
         // Shown in its normal state: where it was when put away (the window manager gets
         // the place of the window itself, which it keeps, not that of its frame), or where
         // the program placed it, within the work area of its screen.
-        const QRect place = d.desk.putAway && d.desk.normalPlace.isValid() ? d.desk.normalPlace : f->geometry();
+        const bool back = d.desk.putAway || d.desk.movedWhileHidden;
+        const QRect place = back && d.desk.normalPlace.isValid() ? d.desk.normalPlace : f->geometry();
         const QRect fitted = FittedPlace(d, place);
         if (fitted != f->geometry()) {
             const Fitting fitting(d);
@@ -237,7 +259,7 @@ void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
         if (d.desk.putAway) d.desk.placeOnceShown = fitted;
         d.desk.fitOnceFramed = FrameOf(d).isNull() && !(f->windowFlags() & Qt::FramelessWindowHint);
     }
-    d.desk.putAway = false;
+    d.desk.putAway = d.desk.movedWhileHidden = false;
     NoteNormalPlace(d);  // placed by the program while hidden
     d.desk.changing = true;
     switch (cmd) {
@@ -273,7 +295,13 @@ void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
     d.desk.changing = false;
     d.desk.minimised = f->isMinimized();
     if (!wasVisible) d.desk.normalPlaceLost = f->isMaximized() && !f->isMinimized();
+    if (d.desk.minimised)
+        TakeOwnedAlong(d);
+    else if (f->isVisible())
+        BringOwnedBack(d);
 }
+
+void RestoredByDesktop(WindowData& d) { BringOwnedBack(d); }
 
 bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const std::function<bool()>& base) {
     // A window the desktop maximised (its title bar, the window manager's keys) hears of
@@ -295,6 +323,8 @@ bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const 
         Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         WindowData* again = Data(hwnd);
         if (again && again->frame && again->frame->isHidden()) again->desk.hiddenMinimised = true;
+        // Minimised on the screen still (its procedure handled SC_MINIMIZE itself and kept it).
+        if (again && again->frame) TakeOwnedAlong(*again);
         return r;
     }
     if ((before & Qt::WindowMaximized) && !(now & (Qt::WindowMaximized | Qt::WindowMinimized)) && d.frame->isHidden()) {
@@ -310,7 +340,10 @@ bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const 
         const bool r = base();
         d.desk.restoredByDesktop = true;
         Platform::SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
-        if (WindowData* again = Data(hwnd)) again->desk.restoredByDesktop = false;
+        if (WindowData* again = Data(hwnd)) {
+            again->desk.restoredByDesktop = false;
+            FitAgainOnceFramed(*again);
+        }
         return r;
     }
     if ((before & Qt::WindowMaximized) && !(now & (Qt::WindowMaximized | Qt::WindowMinimized))) {
@@ -351,8 +384,8 @@ void PlaceOnceShown(WindowData& d) {
         if (w->geometry() != place) d.frame->setGeometry(place);
         return;
     }
-    QPoint now;
-    if (!WhereTheServerHasIt(*w, now) || now == place.topLeft()) return;
+    QRect now;
+    if (!ServerGeometry(*w, now) || now.topLeft() == place.topLeft()) return;
     const qreal ratio = w->devicePixelRatio();
     const std::uint32_t corner[] = {static_cast<std::uint32_t>(qRound(place.x() * ratio)),
                                     static_cast<std::uint32_t>(qRound(place.y() * ratio))};
@@ -362,10 +395,19 @@ void PlaceOnceShown(WindowData& d) {
 
 }  // namespace
 
-void OnPlacedByDesktop(WindowData& d) {
+void OnPlacedByDesktop(WindowData& d, bool byDesktop) {
     PlaceOnceShown(d);
-    NoteNormalPlace(d);
+    // A window manager that lets a window go (withdrawn as it is hidden) may leave it
+    // where its frame was (metacity: its title bar's height higher): that is no place of
+    // the window's, which goes back where it was when shown again.
+    if (byDesktop && !d.frame->isVisible())
+        d.desk.movedWhileHidden = true;
+    else
+        NoteNormalPlace(d);
+    const HWND hwnd = d.hwnd;
     FitAgainOnceFramed(d);
+    WindowData* again = Data(hwnd);
+    if (byDesktop && again && again->frame && again->frame->isVisible()) FitAfterScreenChange(*again);
 }
 
 void OnShownByDesktop(QWindow* window) {
@@ -380,6 +422,7 @@ void OnShownByDesktop(QWindow* window) {
                     if (d->frame->isVisible()) d->desk.backOnScreen = true;
                     continue;
                 }
+                ExpectServerGeometry(*d);
                 PlaceOnceShown(*d);
                 FitAgainOnceFramed(*d);
             }

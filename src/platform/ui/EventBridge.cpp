@@ -135,6 +135,9 @@ QWidget* BlockingDialogFrame(QWidget* top) {
 
 namespace {
 
+// Above zero while a window of the toolkit takes in a place or size the X server reported.
+int g_placingFromServer = 0;
+
 unsigned KeyStateFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
     unsigned k = 0;
     if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
@@ -177,7 +180,7 @@ private:
     bool OnWheel(QWidget* w, QWheelEvent* e);
     bool OnKey(QWidget* w, QKeyEvent* e);
     bool OnPaint(WindowData& d, QWidget* w, QPaintEvent* e);
-    void OnPlaced(QObject* receiver);
+    void OnPlaced(QObject* receiver, bool byDesktop);
     bool OnClose(QObject* receiver, QEvent* e);
     void OnActivation(WindowData* d, bool active);
     void OnVisibility(QObject* receiver);
@@ -189,7 +192,7 @@ bool VxApplication::OnMouse(QWidget* w, QMouseEvent* e) {
     WindowData* d = NearestWindow(w);
     if (!d || !d->created || d->destroying) return Base(w, e);
     if (e->type() != QEvent::MouseMove) g_lastInputTick = GetTickCount();
-    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) NoteInputElsewhere(w);
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) NoteInputElsewhere(w, e->timestamp());
     HWND target = d->hwnd;
     if (HWND cap = GetCapture()) target = cap;
     // Scroll bars and the menu bar of a plain window are not its client area.
@@ -294,7 +297,7 @@ bool VxApplication::OnKey(QWidget* w, QKeyEvent* e) {
     WindowData* d = NearestWindow(w);
     if (!d || !d->created || d->destroying) return Base(w, e);
     g_lastInputTick = GetTickCount();
-    if (e->type() == QEvent::KeyPress) NoteInputElsewhere(w);
+    if (e->type() == QEvent::KeyPress) NoteInputElsewhere(w, e->timestamp());
     HWND hwnd = d->hwnd;
     if (TopLevelBlocked(hwnd) || !d->client->isEnabled()) return true;
     bool down = e->type() == QEvent::KeyPress;
@@ -396,10 +399,13 @@ WindowData* LiveFrame(QObject* receiver) {
     return d && d->frame == receiver && d->created && !d->destroying ? d : nullptr;
 }
 
-void VxApplication::OnPlaced(QObject* receiver) {
+// A window moved or resized: by the desktop (the toolkit heard of it from the X server),
+// or as the program asked, which the window manager may not grant.
+void VxApplication::OnPlaced(QObject* receiver, bool byDesktop) {
     WindowData* d = LiveFrame(receiver);
     if (!d) return;
-    if (d->frame->isWindow()) OnPlacedByDesktop(*d);
+    if (d->frame->isWindow() && !byDesktop && d->frame->isVisible()) ExpectServerGeometry(*d);
+    if (d->frame->isWindow()) OnPlacedByDesktop(*d, byDesktop);
     if ((d = LiveFrame(receiver))) LayoutAndReport(*d);
 }
 
@@ -464,6 +470,17 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
     case QEvent::Leave:
         OnLeave(receiver);
         return Base(receiver, e);
+    case QEvent::Move:
+    case QEvent::Resize:
+        // The toolkit's window hears of its place and size from the X server alone: what
+        // its widget hears meanwhile is the desktop's doing.
+        if (window) {
+            ++g_placingFromServer;
+            const bool r = Base(receiver, e);
+            --g_placingFromServer;
+            return r;
+        }
+        break;
     case QEvent::WindowStateChange:
         if (WindowData* d = LiveFrame(receiver))
             return OnDesktopStateChange(*d, *static_cast<QWindowStateChangeEvent*>(e), [&] { return Base(receiver, e); });
@@ -486,7 +503,7 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
         if (NearestWindow(receiver) || g_focus) SyncFocus();
         break;
     case QEvent::Resize:
-    case QEvent::Move: OnPlaced(receiver); break;
+    case QEvent::Move: OnPlaced(receiver, e->spontaneous() || g_placingFromServer > 0); break;
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
         if (activated && LiveFrame(receiver) == activated) OnActivation(activated, e->type() == QEvent::WindowActivate);

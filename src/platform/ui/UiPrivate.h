@@ -10,6 +10,7 @@
 #include <QRegion>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -88,6 +89,9 @@ struct DesktopState {
     // Hidden by the program while shown (the lock, the tray): the next show gives it back
     // at its normal place.
     bool putAway = false;
+    // The desktop moved the window while it was hidden (a window manager that withdrew
+    // it): the next show gives it back at its normal place too.
+    bool movedWhileHidden = false;
     // Where a window put away was given back, until the desktop shows it: a window manager
     // that frames it at that place (i3 puts its frame's corner there) has it moved there.
     QRect placeOnceShown;
@@ -107,9 +111,20 @@ struct DesktopState {
     QMargins fittedFrame;
     // Shown before the desktop ever framed it: it fits the work area once it is framed.
     bool fitOnceFramed = false;
+    // Fitted as the screens changed: a move the desktop makes before the trader's next
+    // input (the window manager rearranging its windows for the change after the program
+    // fitted them) that leaves the window outside the work area has it fit once more.
+    bool fitAfterScreenChange = false;
     // Taken off the screen by the desktop while shown (minimised): it fits the work area as
     // the desktop shows it again.
     bool backOnScreen = false;
+    // The windows it owns (and those they own) that went off the screen with it as it was
+    // minimised, bottom first: they come back with it.
+    std::vector<HWND> ownedAway;
+    // The program's requests for the window's place or size (or the desktop's showing of
+    // it), counted: the last one is checked against the X server once the window manager
+    // had the time to answer (DesktopGeometry.cpp).
+    unsigned geometryAsked = 0;
     // The window is being fitted to the work area: the size it gets is not one its layout
     // asks for.
     bool fitting = false;
@@ -233,18 +248,41 @@ void SetFrameGeometry(WindowData& d, const QRect& r);
 // top-level window through HideTopLevel and ShowTopLevel (its state changed and the window
 // placed, the toolkit's show itself included); the window manager's changes of the state
 // come through OnDesktopStateChange (`base` hands the event on to the toolkit, as it
-// returns), its moves and sizes through OnPlacedByDesktop, its showing of a window through
+// returns), the window's moves and sizes through OnPlacedByDesktop (`byDesktop`: the X
+// server reported them, else the program asked for them), its showing of a window through
 // OnShownByDesktop; the program's own moves and sizes of a window it put away through
 // PlacedWhileAway.
 void HideTopLevel(WindowData& d);
 void ShowTopLevel(WindowData& d, int cmd, bool wasVisible);
 void PlacedWhileAway(WindowData& d, const QRect& asked);
+// The desktop brought the window back from minimised (SC_RESTORE's default handling): the
+// windows that went off the screen with it come back.
+void RestoredByDesktop(WindowData& d);
 bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const std::function<bool()>& base);
-void OnPlacedByDesktop(WindowData& d);
+void OnPlacedByDesktop(WindowData& d, bool byDesktop);
 void OnShownByDesktop(QWindow* window);
 // Sets the toolkit's state of a top-level window without the window hearing of it as a
 // change the desktop made.
 void SetStateQuietly(WindowData& d, Qt::WindowStates states);
+// The work area of the screen a rectangle's middle is on (the nearest screen's when it is
+// on none).
+QRect WorkAreaAt(const QRect& r);
+// A shown top-level window in its normal state fits within the work area of the screen it
+// is on, from where the X server has it; whether that moved it.
+bool FitOnceBack(HWND hwnd);
+// Every shown window of the program fits within the work area of a screen again whenever
+// the screens change (their size, their monitors, the part the desktop's panels leave),
+// and once more when the desktop moves it out of the work area after that, before the
+// trader's next input (FitAfterScreenChange, as the desktop moves a window).
+void WatchScreens();
+void FitAfterScreenChange(WindowData& d);
+// Where the X server has a top-level window and how large (in the program's units); false
+// off X11 (DesktopGeometry.cpp).
+bool ServerGeometry(QWindow& w, QRect& r);
+// The program asked for the window's place or size, or the desktop showed it: once the
+// window manager had the time to answer, the window takes the size and place the X server
+// has, the content laid out at that size (WM_SIZE), whatever the window manager did.
+void ExpectServerGeometry(WindowData& d);
 
 // The input lock's gate (InputLock.cpp). Whether it drops an event for the receiver;
 // whether input and windows of the window (and of what it is owned by) go through; a
@@ -334,13 +372,14 @@ void KeepStacking(HWND hwnd);
 std::vector<HWND> NotedStacking();
 // A window activated before the desktop showed it (DesktopActivation.cpp) gets the
 // desktop's keyboard once shown, unless the trader clicked or typed in another window
-// that takes the keyboard meanwhile (NoteInputElsewhere, from every press and key), or
+// that takes the keyboard meanwhile (NoteInputElsewhere, from every press and key, with
+// the X server's time of it when known, else 0), or
 // another window was activated: that window keeps it, and the window passed over never
 // takes it, not even for a moment. NoteActivation runs as a top-level window is
 // activated, ActivateOnceShown as the desktop shows a window.
 void NoteActivation(QWidget& frame);
 void ActivateOnceShown(QWindow* window);
-void NoteInputElsewhere(QWidget* target);
+void NoteInputElsewhere(QWidget* target, unsigned long time);
 // Holds the activation of the top-level window until the desktop shows every window the
 // program has shown, their hints that they take no keyboard kept until then
 // (SetActiveWindowOnceShown); false when none awaits the desktop: activate it at once.
@@ -356,13 +395,17 @@ void NoteShownByProgram(QWidget& frame);
 // user time of 0 notwithstanding). Once the desktop shows the window its own hint comes
 // back, so that the trader can still reach it (a click, the window manager's keys).
 void MapWithoutKeyboard(QWidget& frame, bool without);
-// Asks the window manager for the activation of a shown top-level window, with no time.
-// The toolkit's own request carries the time of the last event it heard (or it sets the
-// keyboard itself when its keyboard is in a window the activated one owns); a window
-// manager that moves the keyboard with that time (xfwm4) has the X server refuse the
-// move when the keyboard moved since, as it does when the window manager gave it to
-// another window by itself (a notice, as a window over it closed).
+// Asks the window manager for the activation of a shown top-level window, with the X
+// server's time now (ServerTimeNow). The toolkit's own request carries the time of the
+// last event it heard (or it sets the keyboard itself when its keyboard is in a window the
+// activated one owns); a window manager that moves the keyboard with that time (xfwm4) has
+// the X server refuse the move when the keyboard moved since, as it does when the window
+// manager gave it to another window by itself (a notice, as a window over it closed). The
+// first activation after the trader's input is asked as his.
 void AskDesktopToActivate(QWidget& frame);
+// The X server's time now (DesktopTime.cpp); false off X11 or when the server did not
+// answer.
+bool ServerTimeNow(std::uint32_t& time);
 
 // Modal dialog navigation: the innermost modal dialog whose keys IsDialogMessage sees.
 void PushModalDialog(HWND dlg);

@@ -341,18 +341,21 @@ LRESULT TearDown(HWND hwnd, WPARAM w, LPARAM l) {
 // confirms it later). The window comes on top, with what must stay above it. A window
 // the desktop does not show yet gets the desktop's keyboard when it is shown (the toolkit
 // asks for it then), unless the trader moved on to another window meanwhile
-// (NoteActivation).
+// (NoteActivation). A hidden window is not activated: the toolkit would keep the request
+// until the window is shown again, however long after and however it is shown (the
+// trading screen shown without the keyboard after the lock, the lock box over it closed
+// while it was hidden).
 void ActivateNow(WindowData& d) {
     const QPointer<QWidget> f = d.frame;
     const HWND hwnd = d.hwnd;
     RaiseOnDesktop(d);
     KeepStacking(hwnd);
-    if (!Data(hwnd) || !f) return;
+    if (!Data(hwnd) || !f || !f->isVisible()) return;
     NoteActivation(*f);
     f->activateWindow();
     AskDesktopToActivate(*f);
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-    if (f->isVisible()) QApplication::setActiveWindow(f);
+    QApplication::setActiveWindow(f);
 #endif
 }
 
@@ -777,8 +780,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     WindowData& d = *keep;
     QWidget* f = d.frame;
     // The desktop brought the window back from minimised (SC_RESTORE's default handling):
-    // nothing is left to do, and the desktop chose which window has the keyboard.
-    if (cmd == SW_RESTORE && d.desk.restoredByDesktop) return TRUE;
+    // only the windows it owns are left to bring back, and the desktop chose which window
+    // has the keyboard.
+    if (cmd == SW_RESTORE && d.desk.restoredByDesktop) {
+        RestoredByDesktop(d);
+        return TRUE;
+    }
     // A top-level window whose owner was hidden and shown again is neither shown nor
     // hidden for Qt (owned windows are not shown with their owner): only whether it is on
     // the screen tells whether this shows it.
@@ -814,6 +821,11 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     // asked to activate back onto the screen.
     const bool minimizing = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
     bool noActivate = cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || minimizing || (d.exStyle & WS_EX_NOACTIVATE);
+    // The desktop maximised the window itself (SC_MAXIMIZE's default handling): it chose
+    // which window has the keyboard. A window manager may maximise a window again as it maps
+    // it (metacity, the trading screen shown again after the lock) while the program gives
+    // the keyboard to another.
+    const bool maximisedByDesktop = cmd == SW_SHOWMAXIMIZED && d.desk.maximiseAsked;
     if (f->isWindow()) {
         ShowWithoutActivating(*f, noActivate);
         if (!wasVisible) {
@@ -824,7 +836,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         ShowTopLevel(d, cmd, wasVisible);
         // Shown, it comes on top (a desktop without a window manager would leave it
         // where it was in the stack, under the window it belongs to).
-        if (!noActivate) {
+        if (!noActivate && !maximisedByDesktop) {
             ActivateNow(d);
         } else if (!wasVisible) {
             RaiseOnDesktop(d);
@@ -1388,9 +1400,13 @@ BOOL CWindow::ResizeClient(int width, int height, BOOL repaint) {
 BOOL CWindow::CenterWindow(HWND center) {
     RECT me;
     if (!GetWindowRect(&me)) return FALSE;
+    // Over the window, or, where it is off the screen (hidden, minimised), in the work area
+    // of the screen it is on.
     RECT area;
     if (center && Platform::IsWindow(center) && Platform::IsWindowVisible(center) && !Platform::IsIconic(center)) {
         Platform::GetWindowRect(center, &area);
+    } else if (center && Platform::IsWindow(center) && Platform::GetWindowRect(center, &area)) {
+        area = FromQRect(WorkAreaAt(ToQRect(area)));
     } else {
         QScreen* s = QGuiApplication::primaryScreen();
         area = s ? FromQRect(s->availableGeometry()) : RECT{0, 0, 1024, 768};

@@ -88,8 +88,10 @@ public:
         Poll();
         return m_asked;
     }
-    void GiveKeyboard(xcb_window_t window) {
-        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    // Gives the window the keyboard with the time of the event that made the window manager
+    // want to (now when none is given).
+    void GiveKeyboard(xcb_window_t window, xcb_timestamp_t time = XCB_CURRENT_TIME) {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, time);
         Sync();
     }
     // Asks the window to take the keyboard itself, as a window manager does with a window
@@ -342,7 +344,8 @@ TEST_P(DesktopKeyboardAfterHint, TheDialogIsAskedForOnceMoreWhenTheWindowManager
         ASSERT_TRUE(Testing::PumpUntil([&] { return dialog.Count(WM_KEYDOWN) > 0; })) << "the key did not come";
     }
     const int asked = manager.ActivationsAskedFor(X(dialog));
-    manager.GiveKeyboard(X(panel));
+    // With the time of what it answers: the hint's change, or a click (now).
+    manager.GiveKeyboard(X(panel), c.after == 0 ? hintBack : XCB_CURRENT_TIME);
     manager.AskToTakeKeyboard(X(panel), hintBack + c.after);
     ASSERT_TRUE(manager.Settle(X(screen))) << "the program did not hear the desktop";
     EXPECT_EQ(manager.ActivationsAskedFor(X(dialog)) - asked, c.askedOnceMore);

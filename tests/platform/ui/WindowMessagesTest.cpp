@@ -3,7 +3,10 @@
 #include "UiTestSupport.h"
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gdi.h"
@@ -430,6 +433,40 @@ TEST_F(WindowMessages, MinimizingAsksTheWindowFirst) {
     tray.ShowWindow(SW_SHOWMINIMIZED);  // the program itself may minimize
     EXPECT_TRUE(tray.IsIconic());
     tray.DestroyWindow();
+}
+
+// A window minimised takes the windows it owns, and those they own, off the screen with
+// it, whether the program or the title bar minimised it; they hear nothing of a hide (a
+// dialog keeps what was typed into it) and come back with it, over it. One the program
+// hid meanwhile stays hidden.
+TEST_F(WindowMessages, TheWindowsAMinimisedWindowOwnsGoAndComeBackWithIt) {
+    CRecorderWindow dialog, box, hidden;
+    ASSERT_TRUE(dialog.Create(frame, CRect(0, 0, 120, 80), "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0));
+    ASSERT_TRUE(box.Create(dialog, CRect(0, 0, 80, 40), "box", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0));
+    ASSERT_TRUE(hidden.Create(frame, CRect(0, 0, 80, 40), "hidden", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0));
+    const std::vector<CRecorderWindow*> owned = {&dialog, &box, &hidden};
+    for (const auto& [minimise, restore] : std::vector<std::pair<std::function<void()>, std::function<void()>>>{
+             {[&] { frame.ShowWindow(SW_MINIMIZE); }, [&] { frame.ShowWindow(SW_RESTORE); }},
+             {[&] { Testing::MinimizeFromTitleBar(frame); }, [&] { Testing::RestoreFromTitleBar(frame); }}}) {
+        hidden.ShowWindow(SW_SHOWNOACTIVATE);
+        for (CRecorderWindow* w : owned) w->log.clear();
+        minimise();
+        Testing::PumpUntil([&] { return frame.IsIconic() != FALSE; });
+        for (CRecorderWindow* w : owned) {
+            EXPECT_TRUE(w->IsIconic()) << GetWindowText(*w) << " stays on the screen";
+            EXPECT_TRUE(w->IsWindowVisible()) << GetWindowText(*w);
+            EXPECT_EQ(w->Count(WM_SHOWWINDOW), 0) << GetWindowText(*w);
+        }
+        hidden.ShowWindow(SW_HIDE);
+        restore();
+        Testing::PumpUntil([&] { return !frame.IsIconic(); });
+        for (CRecorderWindow* w : {&dialog, &box}) EXPECT_FALSE(w->IsIconic()) << GetWindowText(*w) << " did not come back";
+        EXPECT_FALSE(hidden.IsWindowVisible());
+        const std::vector<HWND> stack = Testing::DesktopStackingOrder();
+        const auto at = [&](HWND h) { return std::find(stack.begin(), stack.end(), h) - stack.begin(); };
+        EXPECT_LT(at(frame), at(dialog));
+        EXPECT_LT(at(dialog), at(box));
+    }
 }
 
 // A window stored on a larger screen, or at a smaller scale, is made to fit the work
