@@ -120,16 +120,30 @@ protected:
         return o;
     }
 
-    // Restarts the broker on the same ports for another day (or the same one). The ports
-    // are held while it is down and until it listens again.
+    // Starts the test's broker on the ports the test holds unless told others: a broker
+    // restarted on them finds them free, as no connection was given one meanwhile.
+    void StartBroker(Sim::BrokerOptions o) {
+        if (o.tradePort == 0 && o.mdPort == 0) {
+            o.tradePort = tradeHeld.Port();
+            o.mdPort = mdHeld.Port();
+        }
+        BrokerTest::StartBroker(std::move(o));
+    }
+    void StartBroker() { StartBroker(Options()); }
+
+    // Restarts the broker on the same ports for another day (or the same one).
     void Restart(Sim::BrokerOptions o) {
         o.tradePort = broker->TradePort();
         o.mdPort = broker->MdPort();
         broker->Stop();
         broker.reset();
-        VxTest::PortHold trade(o.tradePort), md(o.mdPort);
-        StartBroker(o);
+        StartBroker(std::move(o));
     }
+
+private:
+    // Held from before the broker's first start to the test's end: the gap between a stop
+    // and the next start is where another test's outgoing connection could take a port.
+    const VxTest::PortHold tradeHeld, mdHeld;
 };
 
 
