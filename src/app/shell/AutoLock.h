@@ -88,10 +88,10 @@ public:
     // lock box waits for his return (IsWaiting); a Lock then runs the box.
     bool Lock(Platform::HWND frame);
     bool IsLocked() const { return m_bLocked; }
-    // Whether the lock waits for the trader to bring the terminal back before it shows
-    // its box.
     // Whether the frame was maximised when the lock hid it (the desktop forgets it).
     bool WasMaximized() const { return m_bMaximized; }
+    // Whether the lock waits for the trader to bring the terminal back before it shows
+    // its box.
     bool IsWaiting() const { return m_bWaiting; }
     // Whether the frame stayed on the screen, showing nothing, while the lock waits (the
     // keyboard was in another program): the trader comes back by activating it.
