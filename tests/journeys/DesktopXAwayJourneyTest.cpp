@@ -191,8 +191,6 @@ TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithin
 // bar, or under i3 a click on the trading screen), the lock box is
 // there with the keyboard; unlocked, the trading screen comes back with the notice of the
 // fill above it and the keyboard.
-// Not under xfwm4: it brings the minimised trading screen back by itself while the lock
-// puts its windows away (to be mended).
 using DesktopXIdleLock = UnderEachWindowManager;
 
 TEST_P(DesktopXIdleLock, AnIdleLockWhileTheTraderWorksElsewhereTakesNothingAndWaitsForHisReturn) {
@@ -411,7 +409,7 @@ TEST(DesktopXLocked, NothingOfALockedTerminalShowsOrActsButTheUnlockAndWrongPass
 }
 
 INSTANTIATE_TEST_SUITE_P(, DesktopXAway, OpenboxIcewmXfwm4AndI3(), NameOfParam);
-INSTANTIATE_TEST_SUITE_P(, DesktopXIdleLock, ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::I3),
+INSTANTIATE_TEST_SUITE_P(, DesktopXIdleLock, ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::Xfwm4, WindowManager::I3),
                          NameOfParam);
 
 // The push buttons a trader can use in a dialog and in the dialogs inside it (an options
