@@ -83,7 +83,7 @@ using DesktopXAway = UnderEachWindowManager;
 // (keys typed then would land in another window), and what is typed next lands in its
 // amount. Then a panel takes the screen's right and bottom edge, leaving 1024 by 768:
 // minimised and brought back, and locked and unlocked, every window lies within the work
-// area left (icewm's task bar takes its own part).
+// area left (icewm's task bar and the strip fvwm keeps take their own part).
 TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithinTheScreen) {
     Desk desk(WithWindowManager(GetParam()));
     GuideFinished(desk);
@@ -158,11 +158,12 @@ TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithin
             EXPECT_FALSE(x.KeyboardLeftAfterComing()) << "the keyboard left 银期转账 after the unlock had given it back";
         }
 
-        // i3 tiles its windows itself: there the work area is the screen's.
-        if (manager != WindowManager::I3) {
+        // i3 and herbstluftwm tile their windows themselves: there the work area is the
+        // screen's, whatever a panel keeps.
+        if (manager != WindowManager::I3 && manager != WindowManager::Herbstluftwm) {
             XOtherProgram other;
             const XDesktop::Area whole = x.WorkArea();
-            other.OpenPanel(area.x + area.width - 1024, area.y + area.height - 768);
+            other.OpenPanelLeaving(1024, 768);
             ASSERT_TRUE(trader.WaitFor([&] { return x.WorkArea().width <= 1024; }, 10000))
                 << "the panel left a work area of " << x.WorkArea().Text() << " (it was " << whole.Text() << ")";
             x.Iconify(screen);
@@ -408,7 +409,10 @@ TEST(DesktopXLocked, NothingOfALockedTerminalShowsOrActsButTheUnlockAndWrongPass
     EXPECT_EQ(log.find(wrong), std::string::npos) << "a password was logged";
 }
 
-INSTANTIATE_TEST_SUITE_P(, DesktopXAway, OpenboxIcewmXfwm4AndI3(), NameOfParam);
+INSTANTIATE_TEST_SUITE_P(, DesktopXAway,
+                         ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::Xfwm4, WindowManager::I3,
+                                           WindowManager::Metacity, WindowManager::Fvwm, WindowManager::Herbstluftwm),
+                         NameOfParam);
 INSTANTIATE_TEST_SUITE_P(, DesktopXIdleLock, ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::Xfwm4, WindowManager::I3),
                          NameOfParam);
 

@@ -52,7 +52,8 @@ xcb_window_t XOtherProgram::OpenWindow(int x, int y, int width, int height) {
     return window;
 }
 
-xcb_window_t XOtherProgram::OpenPanel(int right, int bottom) {
+xcb_window_t XOtherProgram::OpenPanelLeaving(int width, int height) {
+    const int right = screenWidth_ - width, bottom = screenHeight_ - height;
     const xcb_window_t panel = xcb_generate_id(connection_);
     const std::uint32_t background[] = {0x404040};
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, panel, root_, static_cast<std::int16_t>(screenWidth_ - right), 0,

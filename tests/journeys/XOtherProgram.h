@@ -19,9 +19,10 @@ public:
 
     // A window that takes the keyboard, mapped at a point of the screen.
     xcb_window_t OpenWindow(int x, int y, int width, int height);
-    // A dock that keeps the right and bottom strips of the screen (their widths in pixels)
-    // from the other windows.
-    xcb_window_t OpenPanel(int right, int bottom);
+    // A dock that keeps the screen's right and bottom strips from the other windows,
+    // leaving them the screen's top left `width` by `height` pixels (less whatever the
+    // window manager keeps there itself).
+    xcb_window_t OpenPanelLeaving(int width, int height);
     // The characters of the keys the window got since it was opened (Return as '\n').
     std::string Typed();
 
