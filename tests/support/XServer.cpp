@@ -50,6 +50,9 @@ const char* NameOf(WindowManager manager) {
     case WindowManager::Fvwm: return "fvwm";
     case WindowManager::Metacity: return "metacity";
     case WindowManager::Herbstluftwm: return "herbstluftwm";
+    case WindowManager::KwinX11: return "kwin_x11";
+    case WindowManager::Awesome: return "awesome";
+    case WindowManager::Jwm: return "jwm";
     case WindowManager::None: break;
     }
     return "none";
@@ -69,6 +72,7 @@ XServer::~XServer() {
 }
 
 void XServer::StartServer(const std::string& screen, bool changing) {
+    screenWidth_ = screen.substr(0, screen.find('x'));
     // The server picks a free display number and writes it to the pipe once it accepts
     // clients.
     const char* name = changing ? "Xvnc" : "Xvfb";
@@ -126,6 +130,11 @@ void XServer::StartWindowManager(WindowManager manager) {
     if (manager == WindowManager::Metacity) command = {"dbus-run-session", "--", "metacity", "--sm-disable"};
     // herbstluftwm's are the system's own autostart (/etc/xdg/herbstluftwm/autostart).
     if (manager == WindowManager::Herbstluftwm) command = {"herbstluftwm"};
+    // kwin_x11 reaches its settings and global shortcuts over a session bus of its own; its
+    // compositor is off, as on a machine without the graphics it asks for (Xvfb has none).
+    if (manager == WindowManager::KwinX11) command = {"dbus-run-session", "--", "kwin_x11"};
+    if (manager == WindowManager::Awesome) command = {"awesome"};
+    if (manager == WindowManager::Jwm) command = {"jwm"};
     // i3's are the system's own (/etc/i3/config), as its user keeps them once its first
     // start's wizard, which would take the keyboard, has written them.
     if (manager == WindowManager::I3) {
@@ -147,6 +156,7 @@ void XServer::StartWindowManager(WindowManager manager) {
         ::setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
         ::setenv("ICEWM_PRIVCFG", settings.c_str(), 1);
         ::setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus beside it
+        ::setenv("KWIN_COMPOSE", "N", 1);
         ::execvp(command.front(), const_cast<char* const*>(command.data()));
         std::fprintf(stderr, "cannot start %s (the package %s): %s\n", name, name, std::strerror(errno));
         ::_exit(127);
@@ -155,16 +165,20 @@ void XServer::StartWindowManager(WindowManager manager) {
     // It manages the screen once it has named itself on the root window and said which
     // part of the screen its panels leave to the windows. The tiling ones (i3,
     // herbstluftwm) never say the latter: their windows take the screen as they tile it.
-    // herbstluftwm's autostart sets its frames and rules after it named itself: it is set
-    // once the rules are there, which the autostart sets last. fvwm shows its banner over
+    // kwin_x11 and awesome do not say it either. herbstluftwm's autostart sets its frames
+    // and rules after it named itself: it is set once the rules are there, which the
+    // autostart sets last. awesome's settings make its bar after it named itself: it is set
+    // once the bar (a window of the screen's width) is there. fvwm shows its banner over
     // the middle of the screen for some seconds, beside its panel: it is set once the panel
     // is there and the banner came and was closed, as its user clicks it away (started
     // first, the banner may come after the panel).
-    const bool tiling = manager == WindowManager::I3 || manager == WindowManager::Herbstluftwm;
+    const bool saysWorkArea = manager != WindowManager::I3 && manager != WindowManager::Herbstluftwm &&
+                              manager != WindowManager::KwinX11 && manager != WindowManager::Awesome;
+    const std::string bar = "\"Awesome drawin\": (\"awesome\" \"awesome\")  " + screenWidth_ + "x";
     const std::string on = "DISPLAY=" + display_ + " ";
     std::string ask = on + "xprop -root _NET_SUPPORTING_WM_CHECK _NET_WORKAREA 2>/dev/null";
     if (manager == WindowManager::Herbstluftwm) ask += "; " + on + "herbstclient list_rules 2>/dev/null";
-    if (manager == WindowManager::Fvwm) ask += "; " + on + "xwininfo -root -tree 2>/dev/null";
+    if (manager == WindowManager::Fvwm || manager == WindowManager::Awesome) ask += "; " + on + "xwininfo -root -tree 2>/dev/null";
     bool bannerClosed = false;
     for (int tries = 0; pid > 0 && tries < 200; ++tries) {
         const std::string answer = Printed(ask);
@@ -174,7 +188,8 @@ void XServer::StartWindowManager(WindowManager manager) {
             Printed(on + "xkill -id " + answer.substr(line, answer.find(' ', answer.find_first_not_of(' ', line)) - line));
             bannerClosed = true;
         }
-        if (answer.find("window id") != std::string::npos && (tiling || answer.find("_NET_WORKAREA(CARDINAL)") != std::string::npos) &&
+        if (answer.find("window id") != std::string::npos && (!saysWorkArea || answer.find("_NET_WORKAREA(CARDINAL)") != std::string::npos) &&
+            (manager != WindowManager::Awesome || answer.find(bar) != std::string::npos) &&
             (manager != WindowManager::Herbstluftwm || answer.find("floating=on") != std::string::npos) &&
             (manager != WindowManager::Fvwm ||
              (answer.find("\"RightPanel\"") != std::string::npos && bannerClosed && banner == std::string::npos)))

@@ -1,7 +1,7 @@
 // A display of a test's own: an X server without a screen (Xvfb, or Xvnc where the screen is
 // to change while programs run) on a display number it picks itself, and, when asked, a
-// window manager (openbox, icewm, xfwm4, i3, fluxbox, fvwm, metacity or herbstluftwm, with
-// its stock settings) that frames the windows on it as a desktop does. Both end with the object
+// window manager (openbox, icewm, xfwm4, i3, fluxbox, fvwm, metacity, herbstluftwm, kwin_x11,
+// awesome or jwm, with its stock settings) that frames the windows on it as a desktop does. Both end with the object
 // (asked to, and killed when they have not ended within 5 s) or, at the latest, with the
 // thread that started them.
 #pragma once
@@ -16,7 +16,7 @@
 namespace VxTest {
 
 // The window managers a display may have.
-enum class WindowManager { None, Openbox, Icewm, Xfwm4, I3, Fluxbox, Fvwm, Metacity, Herbstluftwm };
+enum class WindowManager { None, Openbox, Icewm, Xfwm4, I3, Fluxbox, Fvwm, Metacity, Herbstluftwm, KwinX11, Awesome, Jwm };
 // Its name, as its program is called ("openbox").
 const char* NameOf(WindowManager manager);
 
@@ -48,6 +48,7 @@ private:
     pid_t windowManagerPid_ = 0;
     // The window manager's home and settings folder, which holds none of its settings.
     std::unique_ptr<TempDir> settings_;
+    std::string screenWidth_;  // in pixels, as given
     std::string display_;
     std::string problem_;
 };
