@@ -11,8 +11,8 @@ set -euo pipefail
 # ccache: the README test's copy of the checkout builds from the cache; poppler-utils:
 # the text of printed pages (pdftotext) in the print test; openbox, icewm, xfwm4 (with
 # dbus-daemon for its settings service), i3-wm, fluxbox, fvwm, metacity, herbstluftwm,
-# kwin-x11, awesome and jwm, and x11-utils: the window managers of the desktop journeys,
-# and their check;
+# kwin-x11 (with kwin-style-breeze, the title bars it draws by default), awesome and jwm,
+# and x11-utils: the window managers of the desktop journeys, and their check;
 # tigervnc-standalone-server (Xvnc) and x11-xserver-utils (xrandr): a screen the journeys
 # change while the terminal runs. lld: a faster linker.
 packages=(
@@ -21,7 +21,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb libxcb-xtest0-dev
   fonts-wqy-microhei fonts-wqy-zenhei tzdata desktop-file-utils poppler-utils
   openbox icewm xfwm4 i3-wm fluxbox fvwm metacity herbstluftwm dbus-daemon x11-utils
-  tigervnc-standalone-server x11-xserver-utils kwin-x11 awesome jwm
+  tigervnc-standalone-server x11-xserver-utils kwin-x11 kwin-style-breeze awesome jwm
 )
 
 missing=()
