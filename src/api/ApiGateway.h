@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "api/ApiWrapper.h"
+#include "api/OrderPace.h"
 #include "api/TransferRequest.h"
 #include "datatype/VxAccount.h"
 #include "datatype/VxMarket.h"
@@ -200,6 +201,12 @@ private:
     void EndOrderRequestCall(bool cancel, int requestId, int result);
     // The waiting requests, in turn, as far as the API takes them now.
     void SendPacedRequests();
+    // The API refused the first waiting request for the pace: it is tried again when the
+    // API's count lets it out.
+    void SchedulePacedRequests(int refusal);
+    // An insert of this connection had its first answer or return: a request waiting for
+    // a place among the orders in flight is tried at once.
+    void OnOrderAnswered();
     // The connection they were meant for is gone: each comes back refused, saying so.
     void FailPacedRequests();
     // Keeps an insert's request and asker for its answers and returns.
@@ -333,6 +340,8 @@ private:
     std::deque<DeferredQuery> m_DeferredQueries;
     std::deque<PacedRequest> m_PacedRequests;
     long m_PaceTimer = 0;
+    Api::COrderPace m_Pace;
+    bool m_bPaceAwaitsAnswer = false;  // the first waiting request was refused for the orders in flight
     long m_ReconnectTimer = 0;
     double m_ReconnectDelay = 1.0;
     std::string m_MarginMonitoringSite = "https://investorservice.cfmmc.com";

@@ -372,7 +372,7 @@ TEST(DesktopXPace, ClosingEveryPositionPricesEachCloseFromTheQuoteOfItsMoment) {
 
 // A measured run, by hand (--gtest_also_run_disabled_tests): 全撤 of 100 resting orders
 // and 一键清仓 of 100 positions, each timed from the key to the broker's last record of
-// it, beside the floor the API's six requests a second set (100 / 6 = 16.7 s).
+// it, beside the floor the API's six requests a second set (six at once, the hundredth 16.0 s later).
 TEST(DesktopXPace, DISABLED_AHundredCancelsAndClosesBesideTheApisPace) {
     EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
@@ -388,11 +388,11 @@ TEST(DesktopXPace, DISABLED_AHundredCancelsAndClosesBesideTheApisPace) {
             return count;
         };
         EXPECT_TRUE(trader.WaitFor([&] { return resting() == 0; }, 60000));
-        std::printf("全撤 of 100 resting orders: %.1f s (the pace's floor 16.7 s)\n", Seconds(key));
+        std::printf("全撤 of 100 resting orders: %.1f s (the pace's floor 16.0 s)\n", Seconds(key));
         trader.CloseMessages();
         double lastSent = 0, flat = 0;
         ASSERT_NO_FATAL_FAILURE(CloseEveryPositionInAFallingMarket(trader, hand, 100, lastSent, flat));
-        std::printf("一键清仓 of 100 positions: the last close at the broker %.1f s, flat at %.1f s (the pace's floor 16.7 s)\n",
+        std::printf("一键清仓 of 100 positions: the last close at the broker %.1f s, flat at %.1f s (the pace's floor 16.0 s)\n",
                     lastSent, flat);
         trader.CloseMessages();
         hand.Quit();
