@@ -161,9 +161,11 @@ struct CVxOrderActionPack {
     // pack's maker can follow its own orders (empty: nobody follows them).
     std::function<void(const CVxStructOrder& created)> m_InsertCreated;
     // The order the trader just typed or clicked: its first request goes out at once, and
-    // the trading API's flow control may refuse it (the trader is told). Every other
-    // request, and every request of a pack the terminal makes on its own, waits for its
-    // turn within the API's limits instead.
+    // the trading API's flow control may refuse it (the trader is told); a volume above
+    // the exchange's largest order is refused when it is prepared. Every other request,
+    // and every request of a pack the terminal makes on its own, waits for its turn
+    // within the API's limits instead, and its inserts are cut into pieces the exchange
+    // takes. Set before the pack is prepared; preparing keeps it.
     bool m_bTyped = false;
 };
 
