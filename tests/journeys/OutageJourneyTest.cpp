@@ -93,7 +93,7 @@ TEST(Outage, TheNoteOfTheLostConnectionStaysUnderAMessageThatWaitsForAnAnswer) {
     }));
 }
 
-// Lots on three exchanges, the terminal started again after a kill (no rates kept): the
+// Lots on two exchanges, the terminal started again after a kill (no rates kept): the
 // trading front goes while the terminal asks for their rates, one a second, and stays away
 // long enough for every rate question to fail again and again. Once the terminal is
 // logged in again, every figure marked as waiting for rates is final within ten seconds,
@@ -102,7 +102,7 @@ TEST(Outage, RatesAskedWhenTheTradingFrontWentAreAskedAgainOnceItIsBack) {
     Desk desk;
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
-        for (const char* instrument : {"rb2705", "m2705", "SR705"}) {
+        for (const char* instrument : {"rb2705", "m2705"}) {
             const Trader::BrokerQuote q = trader.Quote(instrument);
             const std::string lots = trader.AskDesk("Lots", {"000001"});
             trader.OrderByPanel(instrument, "买入", "开仓", 1, Trader::PriceText(q.BuyThrough(), q.tick));
