@@ -109,7 +109,12 @@ struct CVxStructOrder {
     bool IsPending() const { return IsWorking(); }
 
     std::string GetResultText() const;      // "指令结果"
-    std::string GetStateText() const;       // "挂单状态"
+    // "挂单状态"; an order resting at the day's limit price of its side (a buy at the upper,
+    // a sell at the lower limit: the market is locked there) says that it queues at the
+    // limit ("未成交(跌停排队)").
+    std::string GetStateText() const;
+    // Working (未成交 or 部分成交) at a limit price on the attached quote's limit of its side.
+    bool RestsAtTheDaysLimit() const;
     std::string GetDetailText() const;      // "详细状态"
     std::string GetKindText() const;        // "类型"
     std::string GetParkedStateText() const; // "状态"
