@@ -370,6 +370,36 @@ TEST_F(OptionsFixture, TheOrderPageSplitsAtTenAtLeastAndMarketPricesHaveNoAdjust
     EXPECT_EQ(live.m_StopLossOrderPrice.adjustment.value, 0);
 }
 
+// The one-key clear's price adjustment keeps what it shows: a number typed beyond the
+// page's range is refused where it is typed, with a tip naming the range, and the field
+// keeps the text before it; a stored adjustment beyond another page's range is shown and
+// kept as it is.
+TEST_F(OptionsFixture, TheClosePriceAdjustmentKeepsWhatItShows) {
+    using Kind = VxDataType::CVxDescriptorPrice::DescType;
+    live.m_StopLossOrderPrice.kind = Kind::Opposite;
+    live.m_StopLossOrderPrice.adjustment = 2;
+    Open("下单/常规");
+    const HWND adjustment = PageItem(1901);
+    Retype(adjustment, "50");
+    EXPECT_EQ(GetWindowText(adjustment), "5");
+    EXPECT_EQ(EditBalloonTipText(adjustment), "调整价位的范围是 0 到 30 个价位");
+    PressOK();
+    EXPECT_EQ(live.m_StopLossOrderPrice.adjustment.value, 5);
+
+    Open("下单/常规");
+    Retype(adjustment, "30");
+    EXPECT_EQ(GetWindowText(adjustment), "30");
+    PressOK();
+    EXPECT_EQ(live.m_StopLossOrderPrice.adjustment.value, 30);
+
+    // The stop-loss page allows 20: it shows the stored 30 and keeps it.
+    Open("下单/自动止损");
+    EXPECT_EQ(GetWindowText(PageItem(1901)), "30");
+    EXPECT_TRUE(EditBalloonTipText(PageItem(1901)).empty());
+    PressOK();
+    EXPECT_EQ(live.m_StopLossOrderPrice.adjustment.value, 30);
+}
+
 // 下单/常规/自动开平: the Alt check box shows only under "按默认手数平仓, 超出可平量部分不处理";
 // otherwise the third choice moves up into its place. "更多..." reveals the cancel-before
 // switch, which stays shown once it is on.
