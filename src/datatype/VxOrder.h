@@ -109,7 +109,12 @@ struct CVxStructOrder {
     bool IsPending() const { return IsWorking(); }
 
     std::string GetResultText() const;      // "指令结果"
-    std::string GetStateText() const;       // "挂单状态"
+    // "挂单状态"; an order resting at the day's limit price of its side (a buy at the upper,
+    // a sell at the lower limit: the market is locked there) says that it queues at the
+    // limit ("未成交(跌停排队)").
+    std::string GetStateText() const;
+    // Working (未成交 or 部分成交) at a limit price on the attached quote's limit of its side.
+    bool RestsAtTheDaysLimit() const;
     std::string GetDetailText() const;      // "详细状态"
     std::string GetKindText() const;        // "类型"
     std::string GetParkedStateText() const; // "状态"
@@ -161,9 +166,11 @@ struct CVxOrderActionPack {
     // pack's maker can follow its own orders (empty: nobody follows them).
     std::function<void(const CVxStructOrder& created)> m_InsertCreated;
     // The order the trader just typed or clicked: its first request goes out at once, and
-    // the trading API's flow control may refuse it (the trader is told). Every other
-    // request, and every request of a pack the terminal makes on its own, waits for its
-    // turn within the API's limits instead.
+    // the trading API's flow control may refuse it (the trader is told); a volume above
+    // the exchange's largest order is refused when it is prepared. Every other request,
+    // and every request of a pack the terminal makes on its own, waits for its turn
+    // within the API's limits instead, and its inserts are cut into pieces the exchange
+    // takes. Set before the pack is prepared; preparing keeps it.
     bool m_bTyped = false;
 };
 

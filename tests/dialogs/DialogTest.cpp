@@ -1016,6 +1016,32 @@ TEST_F(ReportDialog, EveryDayIsAnsweredOnceAndTheMissingTradingDaysAreNamedWithT
     EXPECT_TRUE(texts.empty());
 }
 
+// The broker answers the days before the account's first statement without any: days the
+// account did not have are not named missing. After the first statement, a day without one
+// is; and a day whose query failed is named wherever it falls.
+TEST_F(ReportDialog, DaysBeforeTheAccountsFirstStatementAreNotNamedMissing) {
+    ReportOfAWeek();
+    AnswerAll(0, [&](const FakeUserFunction::Call& call) {
+        const std::string day = Day(call);
+        if (day == "20240108") Answer(call, CVxParam(CVxTypeMsg("调用API出错", 3)));
+        else if (day == "20240110" || day == "20240112") AnswerStatement(call);
+        else Answer(call, CVxParam(VxDataType::CVxTypeSettlementInfo("")));
+    });
+    ASSERT_TRUE(Testing::PumpUntil([&] { return report.Received() == 7; }));
+    const std::string page = Page();
+    EXPECT_NE(page.find("缺少结算单的日期（共 2 天"), std::string::npos) << page;
+    EXPECT_NE(page.find("20240108\n查询失败：调用API出错"), std::string::npos) << page;
+    EXPECT_NE(page.find("20240111\n无结算单"), std::string::npos) << page;
+    EXPECT_EQ(page.find("20240109"), std::string::npos) << page;
+
+    // An account with no statement in the period at all is newer than the period's days.
+    FakeUserFunction::Calls().clear();
+    ReportOfAWeek();
+    AnswerAll(0, [&](const FakeUserFunction::Call& call) { Answer(call, CVxParam(VxDataType::CVxTypeSettlementInfo(""))); });
+    ASSERT_TRUE(Testing::PumpUntil([&] { return report.Received() == 7; }));
+    EXPECT_EQ(Page().find("缺少结算单"), std::string::npos) << Page();
+}
+
 // A period into the year after the calendar's last (here a calendar of 2026 alone): its
 // weekdays without a statement may be holidays, so they are named as days the calendar
 // does not cover, not as missing; New Year's Day, on its fixed date, is closed in any

@@ -75,6 +75,8 @@ public:
         // The display's screen may change size and monitors while the terminal runs (Xvnc,
         // changed with xrandr: XDesktop::Xrandr).
         bool changingScreen = false;
+        // The first investor's deposit when the broker opens the account (0: the shipped one).
+        double firstDeposit = 0;
     };
     // What a command printed (standard output and error) and its exit status (-1 when
     // it did not end normally).
