@@ -19,8 +19,6 @@ namespace Utility {
 
 namespace {
 
-constexpr char kLockFile[] = "vxterminal.lock";
-
 void LogWarning(const std::string& text) { VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", text); }
 
 void LogInfo(const std::string& text) { VxLog::CLogger::LogInfo(VxLog::CLogger::GetInstance(), "SYSTEM", text); }
@@ -157,8 +155,19 @@ CUserFolder::Hold CUserFolder::TakeLockLocked() {
     if (m_LockFile >= 0) return Hold::Held;
     // A folder that could not be made (a home without room) is made once it can be.
     FolderProblem(m_Folder);
-    const int fd = ::open((m_Folder + kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return Hold::NotYet;
+    const std::string path = m_Folder + kLockFile;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A lock file that is there but cannot be opened (mode 000, say) is named as such:
+        // the folder itself may well be writable.
+        const int error = errno;
+        struct stat st {};
+        m_LockProblem = (::lstat(path.c_str(), &st) == 0 ? "无法打开锁文件 " + path
+                                                         : "无法在 " + m_Folder + " 中创建锁文件 " + kLockFile) +
+                        "（" + Platform::SystemErrorText(error) + "）";
+        return Hold::NotYet;
+    }
+    m_LockProblem.clear();
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return Hold::Other;
@@ -234,7 +243,7 @@ bool CUserFolder::TryLocked(const std::string& path, Pending& pending) {
         const std::string problem = m_OtherHolds ? std::string() : FolderProblem(m_Folder);
         pending.error = m_OtherHolds ? "另一个终端正在使用用户文件夹 " + m_Folder
                                      : !problem.empty() ? problem
-                                                        : "无法在 " + m_Folder + " 中创建 " + kLockFile;
+                                                        : m_LockProblem;
         return false;
     }
     if (m_Kept.count(path)) {
@@ -458,6 +467,11 @@ CUserFolder::Hold CUserFolder::Claim() {
 bool CUserFolder::Holds() const {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_LockFile >= 0;
+}
+
+std::string CUserFolder::LockProblem() const {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_LockFile >= 0 ? std::string() : m_LockProblem;
 }
 
 void CUserFolder::AskHolderWith(std::function<Holder()> ask) {

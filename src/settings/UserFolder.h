@@ -39,6 +39,9 @@ enum class UserFileRead {
 
 class CUserFolder {
 public:
+    // The lock file of the folder.
+    static constexpr char kLockFile[] = "vxterminal.lock";
+
     // The door of a folder (a path, with or without the trailing '/'): one per folder for
     // the life of the process; and the door of the folder holding a file.
     static CUserFolder& Of(const std::string& folder);
@@ -124,6 +127,10 @@ public:
     // WriteAgain until it can.
     Hold Claim();
     bool Holds() const;
+    // Why the lock could not be taken when last tried (the lock file cannot be made or
+    // opened, and why), in the trader's words; empty when it was taken or another process
+    // holds it.
+    std::string LockProblem() const;
     // Runs `held` on the calling thread once the lock is held (at once when it is).
     void WhenHeld(std::function<void()> held);
     // What became of asking the process that holds the folder to give it up.
@@ -192,6 +199,7 @@ private:
     bool m_Claimed = false;
     bool m_OtherHolds = false;
     int m_LockFile = -1;
+    std::string m_LockProblem;
     std::vector<std::function<void()>> m_WhenHeld;
     std::function<Holder()> m_AskHolder;
 };

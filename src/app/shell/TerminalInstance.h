@@ -10,6 +10,8 @@
 // as a second start does; of two logged in, the later is told that it saves nothing.
 #pragma once
 
+#include <sys/types.h>
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -50,6 +52,9 @@ public:
     // Later starts are still told that this terminal has the folder, but nothing comes
     // forward any more and the folder is given to nobody (the program is ending).
     void StopAnswering() { m_pManager = nullptr; }
+    // After Unanswered: what the trader is told, with the terminal that holds the folder
+    // (its process, whether it is stopped) and what to do.
+    std::string Unanswered(const std::string& folder) const;
 
 private:
     // Listens for later starts (the folder is held).
@@ -66,6 +71,7 @@ private:
     bool LoggedIn() const;
 
     Utility::CUserFolder* m_pFolder = nullptr;
+    pid_t m_Holder = 0;  // the terminal that holds the folder and did not answer; 0: unknown
     int m_Listener = -1;
     int m_Wake[2] = {-1, -1};
     std::string m_SocketPath;
