@@ -290,6 +290,7 @@ void CDialogLogin::OnProgress(const CTopic& topic, const std::string& text) {
 void CDialogLogin::LoginSuccess(const CTopic& topic) {
     if (!IsCurrentLogin(topic)) return;
     KillLoginTimer();
+    if (!m_bLoggedIn) m_LoggedInAt = std::chrono::steady_clock::now();
     m_bLoggedIn = true;
     // The server came up while the hint said it was not running (the trader started it):
     // the hint is no longer true and must not stay over the trading screen.

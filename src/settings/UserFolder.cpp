@@ -344,7 +344,7 @@ bool CUserFolder::WriteAgain() {
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         const bool wasHeld = m_LockFile >= 0;
-        if (m_Pending.empty() && (wasHeld || !m_Claimed || m_OtherHolds)) return true;  // the idle tick
+        if (m_Pending.empty() && m_ToTell.empty() && (wasHeld || !m_Claimed || m_OtherHolds)) return true;  // the idle tick
         if (m_Pending.empty()) OwnLocked();
         for (auto it = m_Pending.begin(); it != m_Pending.end();) {
             Pending& pending = it->second;
@@ -479,9 +479,18 @@ void CUserFolder::AskHolderWith(std::function<Holder()> ask) {
     m_AskHolder = std::move(ask);
 }
 
-void CUserFolder::GiveUp() {
+void CUserFolder::GiveUp(const std::string& notice) {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_OtherHolds = true;
+    if (!notice.empty()) {
+        m_Notices.push_back(notice);
+        for (const auto& [path, follower] : m_Followers) {
+            const auto pending = m_Pending.find(path);
+            m_GivenUp[path] = FailureLine(pending != m_Pending.end() ? pending->second.what : NameOf(path),
+                                          "另一个终端正在使用用户文件夹 " + m_Folder);
+            m_ToTell.insert(path);
+        }
+    }
     m_Pending.clear();
     if (m_LockFile >= 0) ::close(m_LockFile);
     m_LockFile = -1;

@@ -144,8 +144,10 @@ public:
     // the other is taken to hold the folder for good.
     void AskHolderWith(std::function<Holder()> ask);
     // Gives the folder up to another process that asked for it: the lock goes, what was not
-    // written is dropped, and nothing is written from now on.
-    void GiveUp();
+    // written is dropped, and nothing is written from now on. With a notice (a process that
+    // goes on running), the trader hears it once, and the keepers of followed files are
+    // asked at the next WriteAgain, to tell what is not on disk.
+    void GiveUp(const std::string& notice = std::string());
 
 private:
     explicit CUserFolder(std::string folder) : m_Folder(std::move(folder)) {}

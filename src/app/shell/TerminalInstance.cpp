@@ -38,7 +38,8 @@ constexpr Platform::UINT kComeForward = Platform::WM_APP + 0x29;
 constexpr Platform::UINT kGiveWayAsked = Platform::WM_APP + 0x2A;
 constexpr Platform::UINT kLeave = Platform::WM_APP + 0x2B;
 constexpr char kKnock[] = "forward\n";
-constexpr char kGiveWay[] = "giveway\n";
+// "giveway <when the asker logged in, in ns of the steady clock>\n"
+constexpr char kGiveWay[] = "giveway";
 constexpr char kAnswer[] = "ok\n";
 constexpr char kRefusal[] = "no\n";
 
@@ -182,16 +183,16 @@ void CTerminalInstance::AnswerLaterStarts(CVxManager& manager) {
     m_Window = Platform::CreateWindow([this](Platform::HWND, Platform::UINT message, Platform::WPARAM, Platform::LPARAM) {
         if (message == kComeForward && m_pManager) BringTerminalForward(*m_pManager);
         if (message == kGiveWayAsked) {
-            bool given = false;
+            Way way = Way::Keep;
             {
                 // Only while the asker still waits: one that stopped waiting took a refusal.
                 std::lock_guard<std::mutex> lock(m_AnswerMutex);
                 if (m_Answer != kAwaited) return Platform::LRESULT(0);
-                given = GiveWayWhenAsked();
-                m_Answer = given ? kGiven : kKept;
+                way = GiveWayWhenAsked();
+                m_Answer = way == Way::Keep ? kKept : kGiven;
             }
             m_Answered.notify_all();
-            if (given) LeaveToTheOther();
+            if (way == Way::GiveAndLeave) LeaveToTheOther();
         }
         if (message == kLeave) LeaveToTheOther();
         return Platform::LRESULT(0);
@@ -206,7 +207,10 @@ void CTerminalInstance::AnswerLaterStarts(CVxManager& manager) {
             Platform::PostMessage(m_Window, kLeave, 0, 0);
             return Holder::ThisOneLeaves;
         }
-        return Ask(m_SocketPath, kGiveWay) ? Holder::GaveWay : Holder::Keeps;
+        const auto since = m_pManager->m_pDlgLogin->LoggedInAt().time_since_epoch();
+        const std::string request = std::string(kGiveWay) + " " +
+                                    std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count()) + "\n";
+        return Ask(m_SocketPath, request.c_str()) ? Holder::GaveWay : Holder::Keeps;
     });
     // A folder that cannot be written yet is held as soon as it can: later starts are
     // answered from then on.
@@ -217,10 +221,19 @@ bool CTerminalInstance::LoggedIn() const {
     return m_pManager && m_pManager->m_pDlgLogin && m_pManager->m_pDlgLogin->HasLoggedIn();
 }
 
-bool CTerminalInstance::GiveWayWhenAsked() {
-    if (!m_pManager || LoggedIn()) return false;
-    m_pFolder->GiveUp();
-    return true;
+CTerminalInstance::Way CTerminalInstance::GiveWayWhenAsked() {
+    if (!m_pManager) return Way::Keep;
+    if (!LoggedIn()) {
+        m_pFolder->GiveUp();
+        return Way::GiveAndLeave;
+    }
+    // Both logged in: the one logged in first keeps the folder.
+    const auto here = m_pManager->m_pDlgLogin->LoggedInAt().time_since_epoch();
+    if (std::chrono::duration_cast<std::chrono::nanoseconds>(here).count() <= m_AskerLoggedInAt) return Way::Keep;
+    m_pFolder->GiveUp("另一个终端比本终端先登录，现在由它使用用户文件夹 " + m_pFolder->Folder() +
+                      "（两个终端启动时该文件夹都不能写入）。\n为了不覆盖另一个终端保存的内容，本终端从现在起不再保存任何文件；"
+                      "请关闭本终端，在另一个终端中继续。");
+    return Way::GiveAndStay;
 }
 
 void CTerminalInstance::LeaveToTheOther() {
@@ -268,16 +281,19 @@ void CTerminalInstance::Serve() {
         if (p[1].revents) return;
         const int client = ::accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
-        char knock[sizeof kGiveWay] = {};
+        char knock[64] = {};
         pollfd c{client, POLLIN, 0};
         const bool read = ::poll(&c, 1, 3000) > 0 && ::read(client, knock, sizeof knock - 1) > 0;
         const char* answer = nullptr;
+        long long loggedInAt = 0;
+        char newline = 0;
         if (read && std::strcmp(knock, kKnock) == 0) {
             Platform::PostMessage(m_Window, kComeForward, 0, 0);
             answer = kAnswer;
-        } else if (read && std::strcmp(knock, kGiveWay) == 0) {
+        } else if (read && std::sscanf(knock, "giveway %lld%c", &loggedInAt, &newline) == 2 && newline == '\n') {
             // The GUI thread decides; a GUI that does not answer in time keeps the folder.
             std::unique_lock<std::mutex> lock(m_AnswerMutex);
+            m_AskerLoggedInAt = loggedInAt;
             m_Answer = kAwaited;
             Platform::PostMessage(m_Window, kGiveWayAsked, 0, 0);
             m_Answered.wait_for(lock, std::chrono::seconds(5), [this] { return m_Answer != kAwaited; });

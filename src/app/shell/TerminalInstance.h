@@ -7,7 +7,8 @@
 // it can, and answers from then on. Two terminals that both started so meet when the folder
 // can be written: the one the trader logged in to keeps it (the other, asked on the
 // socket, gives it up), and one that has not logged in ends, bringing the other forward,
-// as a second start does; of two logged in, the later is told that it saves nothing.
+// as a second start does; of two logged in, the one logged in first keeps it, whichever
+// took the lock first, and the later is told that it saves nothing.
 #pragma once
 
 #include <sys/types.h>
@@ -63,8 +64,10 @@ private:
     // Ends the listening; the socket's name stays when another terminal takes it over.
     void StopListening(bool removeSocket);
     // On the GUI thread: whether this terminal gives the folder up to another that asks;
-    // when it does, the lock goes before the answer, and the terminal ends.
-    bool GiveWayWhenAsked();
+    // when it does, the lock goes before the answer, and the terminal ends (not logged in)
+    // or goes on saving nothing (logged in later than the asker).
+    enum class Way { Keep, GiveAndLeave, GiveAndStay };
+    Way GiveWayWhenAsked();
     // This terminal, not logged in, leaves the folder to the other terminal: it says so,
     // brings that one forward and ends.
     void LeaveToTheOther();
@@ -83,6 +86,7 @@ private:
     std::condition_variable m_Answered;
     enum { kNotAsked, kAwaited, kKept, kGiven };
     int m_Answer = kNotAsked;
+    long long m_AskerLoggedInAt = 0;  // when the asker logged in, in ns of the steady clock
 };
 
 // Brings the terminal's window to the front: the main window once it has been shown
