@@ -15,6 +15,7 @@
 #include "Desk.h"
 #include "PanelFigures.h"
 #include "Trader.h"
+#include "XHand.h"
 #include "app/shell/VxManager.h"
 #include "options/DialogOption.h"
 #include "options/OptionDisplay.h"
@@ -173,29 +174,32 @@ std::vector<std::pair<std::string, std::string>> BarsAsTabs() {
             Gbk("PaneName=\"竖条下单板\" IsVisible=\"0\"", "PaneName=\"竖条下单板\" IsVisible=\"1\"")};
 }
 
+// Where each tab's view and its pane lie in the trading screen, each tab of the panes left
+// of the standard panel (and it) brought to the front in turn.
+std::string TabPlaces(Trader& trader) {
+    std::string out;
+    for (const std::string name :
+         {"报价表", "报价块", "合约列表", "竖条下单板", "持仓", "未成交单", "所有委托单", "成交记录", "预埋单", "横条下单板", "标准下单板"}) {
+        trader.ShowPane(name);
+        trader.HandleQueued();
+        const HWND view = trader.App().PaneWindow(name);
+        for (const HWND window : {GetParent(view), view}) {
+            const RECT rc = WindowRectIn(window, trader.MainFrame());
+            out += name + " " + std::to_string(rc.left) + "," + std::to_string(rc.top) + " " +
+                   std::to_string(rc.right - rc.left) + "x" + std::to_string(rc.bottom - rc.top) + "; ";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
 // A bar the current tab of its pane at a start (the horizontal bar beside the lists, the
 // vertical bar beside the quote table): every tab of both panes, brought to the front in
 // turn, lies where the saved layout puts it, as when a list and the quote table are the
 // current tabs; the bar's own height or width does not squeeze its pane.
 TEST(Panels, ARestartWithABarTheCurrentTabShowsEveryTabOfItsPaneAtTheSavedSize) {
     Desk desk;
-    // Where each tab's view and its pane lie in the trading screen, each tab shown in turn.
-    const auto places = [](Trader& trader) {
-        std::string out;
-        for (const std::string name :
-             {"报价表", "报价块", "合约列表", "竖条下单板", "持仓", "未成交单", "所有委托单", "成交记录", "预埋单", "横条下单板", "标准下单板"}) {
-            trader.ShowPane(name);
-            trader.HandleQueued();
-            const HWND view = trader.App().PaneWindow(name);
-            for (const HWND window : {GetParent(view), view}) {
-                const RECT rc = WindowRectIn(window, trader.MainFrame());
-                out += name + " " + std::to_string(rc.left) + "," + std::to_string(rc.top) + " " +
-                       std::to_string(rc.right - rc.left) + "x" + std::to_string(rc.bottom - rc.top) + "; ";
-            }
-            out += "\n";
-        }
-        return out;
-    };
+    const auto places = TabPlaces;
     const std::string noted = desk.UserFile("places-left.txt");
     ASSERT_TRUE(desk.ChangeSettings(BarsAsTabs()));
     EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
@@ -217,6 +221,48 @@ TEST(Panels, ARestartWithABarTheCurrentTabShowsEveryTabOfItsPaneAtTheSavedSize) 
         std::string left;
         ASSERT_TRUE(ReadWholeFile(noted, left));
         EXPECT_EQ(places(trader), left);
+        trader.Quit();
+    }));
+}
+
+// The trading screen maximised by a window manager (as shipped), the bars tabs beside the
+// lists and the quote table, the bar between the quote table and the lists dragged 100
+// pixels down and the horizontal bar left the current tab: killed (kill -9) once the
+// settings were kept, the next start shows every tab where it was last shown.
+TEST(Panels, AfterAKillTheLayoutLastShownComesBack) {
+    Desk desk(WithWindowManager());
+    ASSERT_TRUE(desk.ChangeSettings(BarsAsTabs()));
+    const std::string noted = desk.UserFile("places-left.txt");
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        CVxManager& app = trader.App();
+        ASSERT_TRUE(trader.WaitFor([&] { return IsZoomed(trader.MainFrame()) != FALSE; })) << "not maximised";
+        DockSplitTab::CSplitterWindow* bar = nullptr;
+        for (const auto& [hwnd, splitter] : app.m_pSplitLayout->GetSplitPane()->GetSplitters())
+            if (!splitter->IsVertical() && splitter->GetSplitterPane(0) == GetParent(app.m_pViewQuoteList->m_hWnd))
+                bar = splitter.get();
+        ASSERT_NE(bar, nullptr) << "no bar below the quote table";
+        const RECT at = bar->GetSplitterBarRect();
+        const int x = (at.left + at.right) / 2, y = (at.top + at.bottom) / 2;
+        Testing::SendMouse(bar->m_hWnd, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        Testing::SendMouse(bar->m_hWnd, WM_MOUSEMOVE, x, y + 50, MK_LBUTTON);
+        Testing::SendMouse(bar->m_hWnd, WM_MOUSEMOVE, x, y + 100, MK_LBUTTON);
+        Testing::SendMouse(bar->m_hWnd, WM_LBUTTONUP, x, y + 100, 0);
+        trader.HandleQueued();
+        ASSERT_EQ(bar->GetSplitterPos(), at.top + 100) << "the bar did not follow the drag";
+        EXPECT_TRUE(WriteFileAtomic(noted, TabPlaces(trader)));  // ends with the horizontal bar in front
+        trader.ShowPane("报价表");
+        // The settings are kept every 2 s: what was kept at the last tick is on disk.
+        trader.Wait(4500);
+        trader.AskDesk(kKillTerminal, {});
+    }));
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        ASSERT_TRUE(trader.WaitFor([&] { return IsZoomed(trader.MainFrame()) != FALSE; })) << "not maximised";
+        trader.Wait(500);
+        std::string left;
+        ASSERT_TRUE(ReadWholeFile(noted, left));
+        EXPECT_EQ(TabPlaces(trader), left);
         trader.Quit();
     }));
 }
