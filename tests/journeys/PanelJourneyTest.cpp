@@ -2,7 +2,9 @@
 // standard panel, each takes the current instrument over with its volume and price, and
 // each works in the width its pane gives it (the horizontal bar scrolls to its order
 // button, which then sends the order; the vertical bar fits its fields and buttons); the
-// horizontal bar left the current tab keeps the layout through a restart; every figure of
+// horizontal bar left the current tab keeps the layout through a restart, and either bar
+// the current tab of its pane leaves every tab of that pane where it was shown, through a
+// restart and through a kill -9; every figure of
 // the three panels, the day's counters and the volume multiple among them, reads whole
 // where it is shown, docked and popped out, at one and at one and a half times the scale.
 #include <gtest/gtest.h>
