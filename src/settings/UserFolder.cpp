@@ -116,6 +116,14 @@ UserFileRead CUserFolder::ReadXml(const std::string& path, TiXmlDocument& doc, s
     return read;
 }
 
+CUserFolder::KeptRead CUserFolder::ReadKeptXml(const std::string& path, TiXmlDocument& doc) {
+    KeptRead kept;
+    kept.read = ReadXml(path, doc, &kept.error);
+    if (kept.error.rfind(path + ": ", 0) == 0) kept.error.erase(0, path.size() + 2);
+    if (kept.read == UserFileRead::Broken) kept.setAside = SetAside(path, &kept.setAsideError);
+    return kept;
+}
+
 bool CUserFolder::CanLookInto() const {
     struct stat st {};
     return ::stat(m_Folder.c_str(), &st) != 0 || ::access(m_Folder.c_str(), R_OK | X_OK) == 0;

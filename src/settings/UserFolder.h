@@ -58,6 +58,17 @@ public:
     // file, the line and the column. A file that does not parse is not written over either,
     // unless it is set aside.
     UserFileRead ReadXml(const std::string& path, TiXmlDocument& doc, std::string* error = nullptr);
+    // What reading a file the trader keeps found at the start, under the one rule of such
+    // files: one that reads but does not parse is set aside as NAME.bad (SetAside); one
+    // that cannot be read (permissions, an input/output error) stays where it is and is not
+    // written over until it can be read (Read).
+    struct KeptRead {
+        UserFileRead read = UserFileRead::Missing;
+        std::string error;         // why it could not be read, or where it does not parse
+        std::string setAside;      // Broken: the name it has now; empty when it stayed
+        std::string setAsideError; // Broken and not set aside: why
+    };
+    KeptRead ReadKeptXml(const std::string& path, TiXmlDocument& doc);
     // Whether the folder, where it exists, can be looked into (read and searched): false,
     // say, for mode 000.
     bool CanLookInto() const;
