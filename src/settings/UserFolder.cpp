@@ -132,11 +132,14 @@ bool CUserFolder::CanLookInto() const {
 bool CUserFolder::Exists(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) return true;
-    if (errno != ENOENT && errno != ENOTDIR) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    // Not to be looked at: never written over until it can be read. A name that is there
+    // (a loop of links) is a file that cannot be read.
+    {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Unread.insert(path);
     }
-    return false;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 std::string CUserFolder::SetAside(const std::string& path, std::string* error) {

@@ -73,7 +73,8 @@ public:
     // say, for mode 000.
     bool CanLookInto() const;
     // Whether there is a file at `path`; one that cannot even be looked for (a folder that
-    // cannot be read) counts as one that could not be read.
+    // cannot be read), or that is there but cannot be looked at (a loop of links), counts
+    // as one that could not be read.
     bool Exists(const std::string& path);
     // Sets a file that could not be read aside as NAME.bad (Platform::KeepAsBad), freeing
     // its name; the name it has now, or empty (with `error`) when it stays where it was.
