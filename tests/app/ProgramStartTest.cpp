@@ -112,17 +112,18 @@ std::filesystem::path CopyProgram(const std::filesystem::path& home) {
     return program;
 }
 
-// Starts the copy off-screen with the home's folders (its temporary folder the home too),
+// Starts the copy off-screen with the home's folders (its temporary folder the home, or
+// `temp`),
 // its standard error into `errors` when one is named; the process id, -1 when it could
 // not start.
 pid_t StartCopy(const std::filesystem::path& home, const std::filesystem::path& program,
-                const std::filesystem::path& errors = {}) {
+                const std::filesystem::path& errors = {}, const std::filesystem::path& temp = {}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        ::setenv("TMPDIR", home.c_str(), 1);
+        ::setenv("TMPDIR", temp.empty() ? home.c_str() : temp.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         if (!errors.empty()) std::freopen(errors.c_str(), "w", stderr);
         ::execl((program / "vxterminal").c_str(), "vxterminal", static_cast<char*>(nullptr));
@@ -253,4 +254,30 @@ TEST(Program, ASecondStartNeverEndsAStoppedFirstOneAndSaysWhatToDo) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     first.pid = 0;
+}
+
+// A temporary folder whose path leaves no room for the socket's name (a socket's path holds
+// at most 107 bytes): the running terminal logs that the socket's path is too long, not
+// that there is no temporary folder; a second start says the same, and what to do.
+TEST(Program, ASocketPathTooLongIsToldAsSuch) {
+    if (VxTest::UnderSanitizer()) GTEST_SKIP() << "two terminals under the sanitizers take too long to start";
+    const VxTest::TempDir home;
+    const std::filesystem::path program = CopyProgram(home.path);
+    const std::filesystem::path temp = home.path / std::string(120, 't');
+    std::filesystem::create_directories(temp);
+    Reaped first{StartCopy(home.path, program, {}, temp)};
+    ASSERT_GT(first.pid, 0);
+    const std::filesystem::path log = program / "vxclient.log";
+    ASSERT_TRUE(Within(30, [&] { return FileText(log).find("再次启动时无法切换到本终端") != std::string::npos; }))
+        << FileText(log);
+    EXPECT_NE(FileText(log).find("私有临时目录中的套接字路径太长（" + (temp / ("vxterminal-" + std::to_string(::getuid()))).string()),
+              std::string::npos)
+        << FileText(log);
+    EXPECT_EQ(FileText(log).find("没有可用的私有临时目录"), std::string::npos) << FileText(log);
+
+    const std::filesystem::path errors = home.path / "second.txt";
+    Reaped second{StartCopy(home.path, program, errors, temp)};
+    ASSERT_TRUE(Within(30, [&] { return FileText(errors).find("不能再启动一个") != std::string::npos; })) << FileText(errors);
+    EXPECT_NE(FileText(errors).find("也无法让它来到前面：私有临时目录中的套接字路径太长"), std::string::npos) << FileText(errors);
+    EXPECT_NE(FileText(errors).find("请把环境变量 TMPDIR 设为路径较短的目录"), std::string::npos) << FileText(errors);
 }
