@@ -19,6 +19,7 @@
 
 #include "Sanitizer.h"
 #include "TempDir.h"
+#include "XServer.h"
 #include "settings/ProductName.h"
 
 namespace {
@@ -280,4 +281,89 @@ TEST(Program, ASocketPathTooLongIsToldAsSuch) {
     ASSERT_TRUE(Within(30, [&] { return FileText(errors).find("不能再启动一个") != std::string::npos; })) << FileText(errors);
     EXPECT_NE(FileText(errors).find("也无法让它来到前面：私有临时目录中的套接字路径太长"), std::string::npos) << FileText(errors);
     EXPECT_NE(FileText(errors).find("请把环境变量 TMPDIR 设为路径较短的目录"), std::string::npos) << FileText(errors);
+}
+
+namespace {
+
+// What the command printed on its standard output.
+std::string Printed(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    ::pclose(pipe);
+    return out;
+}
+
+// The quoted value of the property as xprop prints it (in a UTF-8 locale), "" when unset.
+std::string Quoted(const std::string& printed, const std::string& property) {
+    const std::size_t at = ("\n" + printed).find("\n" + property + "(");
+    if (at == std::string::npos) return std::string();
+    const std::size_t open = printed.find(" = \"", at), close = printed.find("\"\n", open);
+    return open == std::string::npos || close == std::string::npos ? std::string() : printed.substr(open + 4, close - open - 4);
+}
+
+// The top-level windows' names, one a line: "_NET_WM_NAME | WM_NAME" as xprop decodes them.
+std::string WindowNames(const std::string& display) {
+    std::string names;
+    std::istringstream tree(Printed("DISPLAY=" + display + " xwininfo -root -children 2>/dev/null"));
+    for (std::string line; std::getline(tree, line);) {
+        const std::size_t id = line.find("0x");
+        if (id == std::string::npos || line.find("child") != std::string::npos) continue;
+        const std::string window = line.substr(id, line.find(' ', id) - id);
+        const std::string props =
+            Printed("LANG=C.UTF-8 DISPLAY=" + display + " xprop -id " + window + " _NET_WM_NAME WM_NAME 2>/dev/null");
+        const std::string utf8 = Quoted(props, "_NET_WM_NAME");
+        if (!utf8.empty()) names += utf8 + " | " + Quoted(props, "WM_NAME") + "\n";
+    }
+    return names;
+}
+
+}  // namespace
+
+// Under a locale whose characters are not UTF-8 (LANG=C, zh_CN.GB18030), the windows'
+// names that task bars read (WM_NAME) say what their titles say (_NET_WM_NAME), Chinese
+// included.
+TEST(Program, TheWindowNamesReadRightUnderAnyLocale) {
+    if (VxTest::UnderSanitizer()) GTEST_SKIP() << "the terminal under the sanitizers takes too long to start";
+    const VxTest::TempDir home;
+    const std::filesystem::path program = CopyProgram(home.path);
+    // The GB18030 locale, made here when the system does not have it.
+    const std::filesystem::path locales = home.path / "locales";
+    std::filesystem::create_directories(locales);
+    const bool gb18030 = std::system(("localedef -i zh_CN -f GB18030 '" + (locales / "zh_CN.GB18030").string() +
+                                      "' >/dev/null 2>&1").c_str()) == 0 ||
+                         std::filesystem::exists(locales / "zh_CN.GB18030");
+    std::vector<std::string> languages{"C"};
+    if (gb18030) languages.push_back("zh_CN.GB18030");
+    else std::printf("zh_CN.GB18030 left out: localedef could not make it\n");
+    for (const std::string& language : languages) {
+        SCOPED_TRACE(language);
+        VxTest::XServer server({"1024x768"});
+        ASSERT_FALSE(server.Display().empty()) << server.Problem();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::setenv("HOME", home.path.c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (home.path / "data").c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", (home.path / "config").c_str(), 1);
+            ::setenv("TMPDIR", home.path.c_str(), 1);
+            ::setenv("DISPLAY", server.Display().c_str(), 1);
+            ::setenv("LANG", language.c_str(), 1);
+            ::setenv("LOCPATH", locales.c_str(), 1);
+            for (const char* name : {"LC_ALL", "LC_CTYPE", "LANGUAGE", "QT_QPA_PLATFORM"}) ::unsetenv(name);
+            ::execl((program / "vxterminal").c_str(), "vxterminal", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        Reaped terminal{pid};
+        std::string names;
+        ASSERT_TRUE(Within(30, [&] { return (names = WindowNames(server.Display())).find("登录") != std::string::npos; }))
+            << "no login window named: " << names;
+        std::istringstream lines(names);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t bar = line.find(" | ");
+            EXPECT_EQ(line.substr(bar + 3), line.substr(0, bar)) << "WM_NAME garbled";
+        }
+    }
 }
