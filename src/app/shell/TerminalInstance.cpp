@@ -193,6 +193,9 @@ void CTerminalInstance::AnswerLaterStarts(CVxManager& manager) {
             }
             m_Answered.notify_all();
             if (way == Way::GiveAndLeave) LeaveToTheOther();
+            // The other terminal listens on the socket's name from now on: this one stops
+            // (once its answer is out) and never removes that name at its exit.
+            if (way == Way::GiveAndStay) StopListening(false);
         }
         if (message == kLeave) LeaveToTheOther();
         return Platform::LRESULT(0);
