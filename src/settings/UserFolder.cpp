@@ -19,8 +19,6 @@ namespace Utility {
 
 namespace {
 
-constexpr char kLockFile[] = "vxterminal.lock";
-
 void LogWarning(const std::string& text) { VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", text); }
 
 void LogInfo(const std::string& text) { VxLog::CLogger::LogInfo(VxLog::CLogger::GetInstance(), "SYSTEM", text); }
@@ -118,6 +116,14 @@ UserFileRead CUserFolder::ReadXml(const std::string& path, TiXmlDocument& doc, s
     return read;
 }
 
+CUserFolder::KeptRead CUserFolder::ReadKeptXml(const std::string& path, TiXmlDocument& doc) {
+    KeptRead kept;
+    kept.read = ReadXml(path, doc, &kept.error);
+    if (kept.error.rfind(path + ": ", 0) == 0) kept.error.erase(0, path.size() + 2);
+    if (kept.read == UserFileRead::Broken) kept.setAside = SetAside(path, &kept.setAsideError);
+    return kept;
+}
+
 bool CUserFolder::CanLookInto() const {
     struct stat st {};
     return ::stat(m_Folder.c_str(), &st) != 0 || ::access(m_Folder.c_str(), R_OK | X_OK) == 0;
@@ -126,11 +132,14 @@ bool CUserFolder::CanLookInto() const {
 bool CUserFolder::Exists(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) return true;
-    if (errno != ENOENT && errno != ENOTDIR) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    // Not to be looked at: never written over until it can be read. A name that is there
+    // (a loop of links) is a file that cannot be read.
+    {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Unread.insert(path);
     }
-    return false;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 std::string CUserFolder::SetAside(const std::string& path, std::string* error) {
@@ -157,8 +166,19 @@ CUserFolder::Hold CUserFolder::TakeLockLocked() {
     if (m_LockFile >= 0) return Hold::Held;
     // A folder that could not be made (a home without room) is made once it can be.
     FolderProblem(m_Folder);
-    const int fd = ::open((m_Folder + kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return Hold::NotYet;
+    const std::string path = m_Folder + kLockFile;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A lock file that is there but cannot be opened (mode 000, say) is named as such:
+        // the folder itself may well be writable.
+        const int error = errno;
+        struct stat st {};
+        m_LockProblem = (::lstat(path.c_str(), &st) == 0 ? "无法打开锁文件 " + path
+                                                         : "无法在 " + m_Folder + " 中创建锁文件 " + kLockFile) +
+                        "（" + Platform::SystemErrorText(error) + "）";
+        return Hold::NotYet;
+    }
+    m_LockProblem.clear();
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return Hold::Other;
@@ -234,7 +254,7 @@ bool CUserFolder::TryLocked(const std::string& path, Pending& pending) {
         const std::string problem = m_OtherHolds ? std::string() : FolderProblem(m_Folder);
         pending.error = m_OtherHolds ? "另一个终端正在使用用户文件夹 " + m_Folder
                                      : !problem.empty() ? problem
-                                                        : "无法在 " + m_Folder + " 中创建 " + kLockFile;
+                                                        : m_LockProblem;
         return false;
     }
     if (m_Kept.count(path)) {
@@ -335,7 +355,7 @@ bool CUserFolder::WriteAgain() {
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         const bool wasHeld = m_LockFile >= 0;
-        if (m_Pending.empty() && (wasHeld || !m_Claimed || m_OtherHolds)) return true;  // the idle tick
+        if (m_Pending.empty() && m_ToTell.empty() && (wasHeld || !m_Claimed || m_OtherHolds)) return true;  // the idle tick
         if (m_Pending.empty()) OwnLocked();
         for (auto it = m_Pending.begin(); it != m_Pending.end();) {
             Pending& pending = it->second;
@@ -460,14 +480,28 @@ bool CUserFolder::Holds() const {
     return m_LockFile >= 0;
 }
 
+std::string CUserFolder::LockProblem() const {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_LockFile >= 0 ? std::string() : m_LockProblem;
+}
+
 void CUserFolder::AskHolderWith(std::function<Holder()> ask) {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_AskHolder = std::move(ask);
 }
 
-void CUserFolder::GiveUp() {
+void CUserFolder::GiveUp(const std::string& notice) {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_OtherHolds = true;
+    if (!notice.empty()) {
+        m_Notices.push_back(notice);
+        for (const auto& [path, follower] : m_Followers) {
+            const auto pending = m_Pending.find(path);
+            m_GivenUp[path] = FailureLine(pending != m_Pending.end() ? pending->second.what : NameOf(path),
+                                          "另一个终端正在使用用户文件夹 " + m_Folder);
+            m_ToTell.insert(path);
+        }
+    }
     m_Pending.clear();
     if (m_LockFile >= 0) ::close(m_LockFile);
     m_LockFile = -1;

@@ -39,6 +39,9 @@ enum class UserFileRead {
 
 class CUserFolder {
 public:
+    // The lock file of the folder.
+    static constexpr char kLockFile[] = "vxterminal.lock";
+
     // The door of a folder (a path, with or without the trailing '/'): one per folder for
     // the life of the process; and the door of the folder holding a file.
     static CUserFolder& Of(const std::string& folder);
@@ -55,11 +58,23 @@ public:
     // file, the line and the column. A file that does not parse is not written over either,
     // unless it is set aside.
     UserFileRead ReadXml(const std::string& path, TiXmlDocument& doc, std::string* error = nullptr);
+    // What reading a file the trader keeps found at the start, under the one rule of such
+    // files: one that reads but does not parse is set aside as NAME.bad (SetAside); one
+    // that cannot be read (permissions, an input/output error) stays where it is and is not
+    // written over until it can be read (Read).
+    struct KeptRead {
+        UserFileRead read = UserFileRead::Missing;
+        std::string error;         // why it could not be read, or where it does not parse
+        std::string setAside;      // Broken: the name it has now; empty when it stayed
+        std::string setAsideError; // Broken and not set aside: why
+    };
+    KeptRead ReadKeptXml(const std::string& path, TiXmlDocument& doc);
     // Whether the folder, where it exists, can be looked into (read and searched): false,
     // say, for mode 000.
     bool CanLookInto() const;
     // Whether there is a file at `path`; one that cannot even be looked for (a folder that
-    // cannot be read) counts as one that could not be read.
+    // cannot be read), or that is there but cannot be looked at (a loop of links), counts
+    // as one that could not be read.
     bool Exists(const std::string& path);
     // Sets a file that could not be read aside as NAME.bad (Platform::KeepAsBad), freeing
     // its name; the name it has now, or empty (with `error`) when it stays where it was.
@@ -124,6 +139,10 @@ public:
     // WriteAgain until it can.
     Hold Claim();
     bool Holds() const;
+    // Why the lock could not be taken when last tried (the lock file cannot be made or
+    // opened, and why), in the trader's words; empty when it was taken or another process
+    // holds it.
+    std::string LockProblem() const;
     // Runs `held` on the calling thread once the lock is held (at once when it is).
     void WhenHeld(std::function<void()> held);
     // What became of asking the process that holds the folder to give it up.
@@ -137,8 +156,10 @@ public:
     // the other is taken to hold the folder for good.
     void AskHolderWith(std::function<Holder()> ask);
     // Gives the folder up to another process that asked for it: the lock goes, what was not
-    // written is dropped, and nothing is written from now on.
-    void GiveUp();
+    // written is dropped, and nothing is written from now on. With a notice (a process that
+    // goes on running), the trader hears it once, and the keepers of followed files are
+    // asked at the next WriteAgain, to tell what is not on disk.
+    void GiveUp(const std::string& notice = std::string());
 
 private:
     explicit CUserFolder(std::string folder) : m_Folder(std::move(folder)) {}
@@ -192,6 +213,7 @@ private:
     bool m_Claimed = false;
     bool m_OtherHolds = false;
     int m_LockFile = -1;
+    std::string m_LockProblem;
     std::vector<std::function<void()>> m_WhenHeld;
     std::function<Holder()> m_AskHolder;
 };

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "calendar/TradingCalendar.h"
+#include "platform/BrokenPipe.h"
 #include "sim/Broker.h"
 #include "sim/ChinaTime.h"
 #include "settings/TradingCalendarFiles.h"
@@ -150,6 +151,8 @@ bool LoadCalendar(std::string own, Calendar::TradingCalendar& calendar, std::str
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A client gone while its answer is written costs that client, never the broker.
+    Platform::SurviveBrokenPipes();
     Sim::BrokerOptions options;
     options.tradePort = 41205;
     options.mdPort = 41213;

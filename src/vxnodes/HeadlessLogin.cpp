@@ -16,6 +16,7 @@
 #include "datatype/VxAccount.h"
 #include "datatype/VxTypes.h"
 #include "dispatcher/DispatcherAgent.h"
+#include "platform/BrokenPipe.h"
 #include "platform/MaskedSecret.h"
 #include "platform/MessageCore.h"
 #include "platform/OneHeap.h"
@@ -245,6 +246,7 @@ int Run(Options options) {
 
 int main(int argc, char** argv) {
     Platform::UseOneHeap();  // before any thread starts
+    Platform::SurviveBrokenPipes();
     Options options;
     if (int status = ReadOptions(argc, argv, options)) return status < 0 ? 0 : status;
     return Run(std::move(options));
