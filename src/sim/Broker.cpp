@@ -91,12 +91,12 @@ struct Broker::Impl {
         mdServer->WriteTogether([this] { core.Tick(); });
     }
 
-    // The data folder left its path: the trading sessions are told and closed, nothing
-    // more is served, and the folder is let go.
+    // The data folder, or a journal of it, left its path: the trading sessions are told and
+    // closed, nothing more is served, and the folder is let go.
     void End() {
         loop.Cancel(ticker);
-        tradeProtocol.Farewell(
-            "柜台的数据目录已被移走、替换或删除，柜台停止服务：最近的请求未被受理，其结果以柜台重新启动后的查询为准。");
+        tradeProtocol.Farewell("柜台的数据目录或其中的文件已被移走、替换或删除，柜台停止服务：最近的请求未被受理，"
+                               "其结果以柜台重新启动后的查询为准。");
         tradeServer->Stop();
         mdServer->Stop();
         mdProtocol.Reset();

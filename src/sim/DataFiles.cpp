@@ -171,25 +171,34 @@ bool DataFiles::Read(const std::string& path, std::uint64_t limit, std::string& 
     return file.Open() && file.Read(&data[0], data.size(), error);
 }
 
-bool DataFiles::WriteWhole(const std::string& path, std::string_view data, bool sync, std::string& error) const {
-    std::string name;
-    ClosingFd folder{OpenFolderOf(path, name, false, error)};
-    if (folder.fd < 0) return false;
-    // Beside it, under a name no other file has: "<name>.tmpXXXXXX".
+namespace {
+
+// A new file beside `name` in `folder`, under a name no other file has ("<name>.tmpXXXXXX",
+// which a start removes when a kill left it): its descriptor, or -1 with a message.
+int MakeTemporary(int folder, const std::string& name, const std::string& path, std::string& temporary,
+                  std::string& error) {
     static thread_local std::mt19937 random{std::random_device{}()};
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         temporary = name + ".tmp";
         for (int i = 0; i < 6; ++i) temporary += kLetters[random() % (sizeof kLetters - 1)];
-        fd = ::openat(folder.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) {
-        error = "cannot make a temporary file beside " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    if (fd < 0) error = "cannot make a temporary file beside " + path + ": " + std::strerror(errno);
+    return fd;
+}
+
+}  // namespace
+
+bool DataFiles::WriteWhole(const std::string& path, std::string_view data, bool sync, std::string& error) const {
+    std::string name;
+    ClosingFd folder{OpenFolderOf(path, name, false, error)};
+    if (folder.fd < 0) return false;
+    std::string temporary;
+    const int fd = MakeTemporary(folder.fd, name, path, temporary, error);
+    if (fd < 0) return false;
     bool ok = true;
     for (std::size_t done = 0; ok && done < data.size();) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -208,6 +217,68 @@ bool DataFiles::WriteWhole(const std::string& path, std::string_view data, bool 
     error = "cannot write " + path + ": " + std::strerror(ok ? errno : written);
     ::unlinkat(folder.fd, temporary.c_str(), 0);
     return false;
+}
+
+bool DataFiles::PutBack(const std::string& path, int from, std::uint64_t bytes, std::string& error) const {
+    std::string name;
+    ClosingFd folder{OpenFolderOf(path, name, false, error)};
+    if (folder.fd < 0) return false;
+    std::string temporary;
+    const int fd = MakeTemporary(folder.fd, name, path, temporary, error);
+    if (fd < 0) return false;
+    bool ok = true;
+    std::vector<char> buffer(1u << 20);
+    for (std::uint64_t done = 0; ok && done < bytes;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - done));
+        const ssize_t n = ::pread(from, buffer.data(), want, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;  // the file held is shorter than what it was written
+        ok = n > 0;
+        for (ssize_t put = 0; ok && put < n;) {
+            const ssize_t w = ::write(fd, buffer.data() + put, static_cast<std::size_t>(n - put));
+            if (w < 0 && errno == EINTR) continue;
+            if (w == 0) errno = ENOSPC;
+            ok = w > 0;
+            put += ok ? w : 0;
+        }
+        done += ok ? static_cast<std::uint64_t>(n) : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const int written = errno;
+    if (::close(fd) != 0 && ok) ok = false;
+    // A second name, never over another file, then the temporary's name goes.
+    const bool linked = ok && ::linkat(folder.fd, temporary.c_str(), folder.fd, name.c_str(), 0) == 0;
+    const int linkError = errno;
+    ::unlinkat(folder.fd, temporary.c_str(), 0);
+    if (linked) {
+        ::fsync(folder.fd);
+        return true;
+    }
+    error = "cannot write " + path + ": " + std::strerror(ok ? linkError : written);
+    errno = ok ? linkError : written;
+    return false;
+}
+
+DataFiles::Named DataFiles::WhatNames(const std::string& path, int fd, std::string& what) const {
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) != 0) {
+        what = "cannot use " + path + ": " + std::strerror(errno);
+        return Named::Other;
+    }
+    const std::string prefix = root_ + "/";
+    if (lock_.Folder() < 0 || path.compare(0, prefix.size(), prefix) != 0) {
+        what = path + " is not in the data folder held";
+        return Named::Other;
+    }
+    if (::fstatat(lock_.Folder(), path.c_str() + prefix.size(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int failure = errno;
+        what = path + " names nothing now (" + std::strerror(failure) + ")";
+        return failure == ENOENT ? Named::Nothing : Named::Other;
+    }
+    if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) return Named::Same;
+    what = path + " is now another file" + (held.st_nlink == 0 ? ", and the file the broker wrote there has no name left"
+                                                                : "");
+    return Named::Other;
 }
 
 bool DataFiles::Link(const std::string& path, const std::string& to) const {

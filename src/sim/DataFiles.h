@@ -41,6 +41,10 @@ public:
     void KeepNamed() { lock_.KeepNamed(); }
     // Whether the path still names the folder held (FolderLock::StillNamed).
     bool StillNamed(std::string& what) const { return lock_.StillNamed(what); }
+    // The folder held, opened (-1 when none is).
+    int Folder() const { return lock_.Folder(); }
+    // The folder's path from the root (FolderLock::FullPath).
+    const std::string& FullPath() const { return lock_.FullPath(); }
 
     // The descriptor of the file (opened with `flags`; O_CREAT makes it, not the folders on
     // its way); -1 with a message naming it.
@@ -60,6 +64,14 @@ public:
     // 0600), the folder's entry on the disk too with `sync`; false with a message, the old
     // file left as it was.
     bool WriteWhole(const std::string& path, std::string_view data, bool sync, std::string& error) const;
+    // Writes the first `bytes` of the open file `from` to a new file at `path` (mode 0600),
+    // never over another file (false, errno EEXIST, when one is there), on the disk with
+    // its folder's entry; false with a message.
+    bool PutBack(const std::string& path, int from, std::uint64_t bytes, std::string& error) const;
+    // What `path` names now against the open file `fd` that was opened from it: that same
+    // file, nothing (it was removed), or another file (it was replaced; `what` says so).
+    enum class Named { Same, Nothing, Other };
+    Named WhatNames(const std::string& path, int fd, std::string& what) const;
     // Gives the file a second name, never over another file (errno EEXIST then).
     bool Link(const std::string& path, const std::string& to) const;
     bool Rename(const std::string& from, const std::string& to) const;
