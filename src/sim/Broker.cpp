@@ -147,9 +147,10 @@ bool Broker::Start(std::string& error) {
         return false;
     }
     d.core.SetQuoteListener([&d](int index) { d.mdProtocol.Publish(index); });
-    // One end of a batch (a flush of the journals, the folder asked after) serves the
-    // records of every request handled in the loop's round; no client is answered in
-    // between, and none at all when the folder is gone.
+    // One end of a batch (a flush of the journals, the folder and the journals written
+    // asked after) serves the records of every request handled in the loop's round, or
+    // since the batch's early end (below); no client is answered in between, and none at
+    // all when the folder is gone.
     d.core.SetBatchScheduler([&d] {
         d.gate.Close();
         d.loop.AtRoundEnd([&d] {
@@ -158,6 +159,14 @@ bool Broker::Start(std::string& error) {
             else
                 d.End();
         });
+    });
+    // Without --fsync the end of a batch costs a few questions to the file system: a
+    // client's answers need not wait in memory for the loop's round to end, and the end of
+    // each read of its requests (or a write's worth of answers) ends the batch early.
+    d.gate.SetEarlyEnd([&d] {
+        if (d.core.SyncWrites() || !d.core.EndBatch()) return false;  // a failed end is the round's to act on
+        d.gate.Open();
+        return true;
     });
     d.core.SetSessionCloser([&d](const std::string& why) {
         d.tradeServer->CloseAll(why);
