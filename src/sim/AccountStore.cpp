@@ -142,22 +142,6 @@ std::string Contradiction(std::string_view gbk, const std::string& investor, con
     return "";
 }
 
-// Writes all of `data` at the end of the file; false with errno set when it could not.
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 AccountStore::AccountStore(std::string root) : files_(std::move(root)) {}
@@ -186,7 +170,8 @@ bool AccountStore::KeepJournalsNamed(bool all, std::string& problem) {
         const DataFiles::Named named = files_.WhatNames(path, j.fd, what);
         if (named == DataFiles::Named::Same) continue;
         if (named == DataFiles::Named::Nothing) {
-            const int fd = files_.PutBack(path, j.fd, j.size, error) ? files_.Open(path, O_RDWR | O_APPEND, error) : -1;
+            const int fd =
+                files_.WriteCopy(path, j.fd, j.size, false, error) ? files_.Open(path, O_RDWR | O_APPEND, error) : -1;
             if (fd >= 0) {
                 ::close(j.fd);
                 j.fd = fd;
@@ -202,7 +187,7 @@ bool AccountStore::KeepJournalsNamed(bool all, std::string& problem) {
             // The only copy of what was written to it: kept, never over another file.
             for (int n = 1;; ++n) {
                 const std::string aside = path + ".held-" + std::to_string(n);
-                if (files_.PutBack(aside, j.fd, j.size, error)) {
+                if (files_.WriteCopy(aside, j.fd, j.size, false, error)) {
                     problem += "; the journal this broker wrote is kept as " + aside;
                     break;
                 }
@@ -891,38 +876,11 @@ bool AccountStore::LoadJournal(const std::string& broker, const std::string& inv
 }
 
 bool AccountStore::ReplaceWithPrefix(const std::string& path, std::uint64_t bytes, std::string& error) {
-    const std::string temporary = path + ".tmp";
     const int from = files_.Open(path, O_RDONLY, error);
-    const int to = from < 0 ? -1 : files_.Open(temporary, O_WRONLY | O_CREAT | O_TRUNC, error);
-    if (to < 0) {
-        if (from >= 0) ::close(from);
-        return false;
-    }
-    bool ok = ::fchmod(to, 0600) == 0;
-    std::vector<char> buffer(1u << 20);
-    for (std::uint64_t done = 0; ok && done < bytes;) {
-        ssize_t n = ::read(from, buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - done)));
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0 && WriteAll(to, buffer.data(), static_cast<std::size_t>(n));
-        done += n > 0 ? static_cast<std::uint64_t>(n) : 0;
-    }
-    ok = ok && ::fdatasync(to) == 0;
-    if (!ok) error = std::strerror(errno);
-    if (from >= 0) ::close(from);
-    if (to >= 0 && ::close(to) != 0 && ok) {
-        error = std::strerror(errno);
-        ok = false;
-    }
-    if (ok && !files_.Rename(temporary, path)) {
-        error = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        files_.Remove(temporary);
-        return false;
-    }
-    SyncFolder(path);
-    return true;
+    if (from < 0) return false;
+    const bool ok = files_.WriteCopy(path, from, bytes, true, error);
+    ::close(from);
+    return ok;
 }
 
 AccountStore::OpenJournals::value_type* AccountStore::OpenJournal(const std::string& path, bool create) {

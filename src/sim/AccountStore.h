@@ -1,6 +1,7 @@
 // The broker's data folder, whose every file is opened through DataFiles.h (never through
 // a link, and only a regular file of the broker's user). In the folder itself:
 //   vxsimbroker.lock  held by the broker that keeps the folder (FolderLock.h)
+//   vxsimbroker.running  kept while a broker runs on the folder (RunningMark.h)
 //   vxsimbroker.id    the folder's identity, made at its first use: statements kept here
 //                     name it in their check line, and journal records and day starts
 //                     are bound to it, so that one copied from another folder is refused.

@@ -829,9 +829,10 @@ bool BrokerCore::StillKept(bool allJournals) {
     }
     // So too for each journal written: one removed is written back, one replaced ends it.
     if (!store_.KeepJournalsNamed(allJournals, what)) {
-        Log(what + ". A journal of the data folder " + folder + " was replaced while the broker ran. The broker takes "
-            "no more requests and ends: what it wrote since it last found the journal at its path is not acknowledged, "
-            "and its clients are told. A broker started on " + options_.dataDir + " reads the file there now");
+        Log(what + ". A journal of the data folder " + folder + " left its path while the broker ran (replaced, or "
+            "removed with its folder). The broker takes no more requests and ends: what it wrote since it last found "
+            "the journal at its path is not acknowledged, and its clients are told. A broker started on " +
+            options_.dataDir + " reads the file there now");
         lost_ = true;
         return false;
     }

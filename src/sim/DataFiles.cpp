@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "platform/PortListener.h"
@@ -192,71 +193,71 @@ int MakeTemporary(int folder, const std::string& name, const std::string& path, 
 
 }  // namespace
 
-bool DataFiles::WriteWhole(const std::string& path, std::string_view data, bool sync, std::string& error) const {
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool DataFiles::WriteBeside(const std::string& path, const std::function<bool(int fd)>& fill, bool replace,
+                            bool sync, std::string& error) const {
     std::string name;
     ClosingFd folder{OpenFolderOf(path, name, false, error)};
     if (folder.fd < 0) return false;
     std::string temporary;
     const int fd = MakeTemporary(folder.fd, name, path, temporary, error);
     if (fd < 0) return false;
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < data.size();) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = ENOSPC;
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
+    bool ok = fill(fd) && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
+    int failure = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
     }
-    ok = ok && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
-    const int written = errno;
-    if (::close(fd) != 0 && ok) ok = false;
-    if (ok && ::renameat(folder.fd, temporary.c_str(), folder.fd, name.c_str()) == 0) {
+    // Renamed over the file there, or given the name beside it (never over another file)
+    // before the temporary's name goes.
+    if (ok && (replace ? ::renameat(folder.fd, temporary.c_str(), folder.fd, name.c_str())
+                       : ::linkat(folder.fd, temporary.c_str(), folder.fd, name.c_str(), 0)) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok || !replace) ::unlinkat(folder.fd, temporary.c_str(), 0);
+    if (ok) {
         if (sync) ::fsync(folder.fd);
         return true;
     }
-    error = "cannot write " + path + ": " + std::strerror(ok ? errno : written);
-    ::unlinkat(folder.fd, temporary.c_str(), 0);
+    error = "cannot write " + path + ": " + std::strerror(failure);
+    errno = failure;
     return false;
 }
 
-bool DataFiles::PutBack(const std::string& path, int from, std::uint64_t bytes, std::string& error) const {
-    std::string name;
-    ClosingFd folder{OpenFolderOf(path, name, false, error)};
-    if (folder.fd < 0) return false;
-    std::string temporary;
-    const int fd = MakeTemporary(folder.fd, name, path, temporary, error);
-    if (fd < 0) return false;
-    bool ok = true;
-    std::vector<char> buffer(1u << 20);
-    for (std::uint64_t done = 0; ok && done < bytes;) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - done));
-        const ssize_t n = ::pread(from, buffer.data(), want, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = EIO;  // the file held is shorter than what it was written
-        ok = n > 0;
-        for (ssize_t put = 0; ok && put < n;) {
-            const ssize_t w = ::write(fd, buffer.data() + put, static_cast<std::size_t>(n - put));
-            if (w < 0 && errno == EINTR) continue;
-            if (w == 0) errno = ENOSPC;
-            ok = w > 0;
-            put += ok ? w : 0;
+bool DataFiles::WriteWhole(const std::string& path, std::string_view data, bool sync, std::string& error) const {
+    return WriteBeside(path, [&](int fd) { return WriteAll(fd, data.data(), data.size()); }, true, sync, error);
+}
+
+bool DataFiles::WriteCopy(const std::string& path, int from, std::uint64_t bytes, bool replace,
+                          std::string& error) const {
+    const auto copy = [&](int fd) {
+        std::vector<char> buffer(1u << 20);
+        for (std::uint64_t done = 0; done < bytes;) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - done));
+            const ssize_t n = ::pread(from, buffer.data(), want, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) errno = EIO;  // the file is shorter than it was written
+            if (n <= 0 || !WriteAll(fd, buffer.data(), static_cast<std::size_t>(n))) return false;
+            done += static_cast<std::uint64_t>(n);
         }
-        done += ok ? static_cast<std::uint64_t>(n) : 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    const int written = errno;
-    if (::close(fd) != 0 && ok) ok = false;
-    // A second name, never over another file, then the temporary's name goes.
-    const bool linked = ok && ::linkat(folder.fd, temporary.c_str(), folder.fd, name.c_str(), 0) == 0;
-    const int linkError = errno;
-    ::unlinkat(folder.fd, temporary.c_str(), 0);
-    if (linked) {
-        ::fsync(folder.fd);
         return true;
-    }
-    error = "cannot write " + path + ": " + std::strerror(ok ? linkError : written);
-    errno = ok ? linkError : written;
-    return false;
+    };
+    return WriteBeside(path, copy, replace, true, error);
 }
 
 DataFiles::Named DataFiles::WhatNames(const std::string& path, int fd, std::string& what) const {

@@ -44,7 +44,9 @@ Options:
   --recover               start although a day's journal in the data folder is
                           damaged or shorter than its count of acknowledged records:
                           go on from its records before the damage and keep the
-                          damaged file as <day>.journal.damaged-<n>
+                          damaged file as <day>.journal.damaged-<n>; or although a
+                          day's start (<day>.sod) is missing: make it again from the
+                          investor's day before, or its opening statement
   --listen ADDRESS        address of both fronts (default 127.0.0.1)
   --trade-port N          trading front port (default 41205)
   --md-port N             market-data front port (default 41213)
