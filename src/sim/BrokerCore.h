@@ -176,6 +176,9 @@ public:
     // away, replaced or removed; logged, naming the path and where the folder went): then
     // nothing of the batch may be acknowledged, and the broker is to end (Abandon).
     bool EndBatch();
+    // The full path of the folder this data folder is a copy of, made while a broker kept
+    // that folder (RunningMark.h); "" when it is none.
+    const std::string& CopiedFrom() const { return copiedFrom_; }
     // Lets the data folder go at once, without writing more (a start after this finds
     // what a start after a kill finds): its path names another folder, or none, which
     // another broker may take. Nothing is written from now on, and Close does nothing.
@@ -247,6 +250,16 @@ private:
     std::string MarketStatePath(const std::string& day) const;
     // The body of Open once the folder is held.
     bool OpenDay(std::string& error);
+    // Logs what the mark of the broker that kept the folder before says (RunningMark.h): it
+    // ended without a stop, or the folder is a copy made while it ran.
+    void SayHowTheFolderWasLeft();
+    // " (/full/path)" when the data folder was given by another path, for the log.
+    std::string FullPathNoted() const;
+    // Whether the data folder's path still names the folder held, and the path of each
+    // journal written in the batch (with `allJournals`, of each open one) its file: a
+    // journal removed is written back (AccountStore::KeepJournalsNamed). False (logged)
+    // once either was found otherwise: nothing more may be acknowledged.
+    bool StillKept(bool allJournals);
     // A change of day that a stop cut short before its prices reached the disk: its
     // prices are worked out again from its mark (RollMark.h) and the day's market kept
     // before it, and kept as the day's settlement prices (logged). False with a message
@@ -259,6 +272,16 @@ private:
     // Starts an account that has no day kept for today: a new one, or one whose latest day
     // `last` was never settled.
     bool StartAccount(Account& account, const std::string& last, std::string& error);
+    // Replays the account's earlier day `last` in its own market and settles it into the
+    // day `next` (whose universe is the current one), as a change of day does: its
+    // statement (unless one is kept) and the start of `next` are written. `again`: the
+    // start of `next` was kept before and is made again from the day it followed from.
+    bool SettleEarlierDay(Account& account, const std::string& last, const std::string& next, bool again,
+                          std::string& error);
+    // A day read back whose start (<day>.sod) is missing: its error names the way out, or,
+    // with --recover, the start is made again from the files it followed from (the day
+    // before, or the opening statement; logged) and the day is read again.
+    void RemakeLostStart(DayRead& read, const std::string& day);
     // The account's working orders rest again.
     void RestoreResting(Account& account);
     // Adds the return in frame_ to the account's flow (see Emit).
@@ -351,6 +374,8 @@ private:
     std::function<void()> scheduleBatchEnd_;
     bool batchEndScheduled_ = false;
     bool abandoned_ = false;
+    bool lost_ = false;       // the folder or a journal left its path (StillKept)
+    std::string copiedFrom_;  // CopiedFrom
     DayNumbers numbers_;
     std::vector<NumberCeiling> absentFlows_;  // of investors kept for the day but not configured now
     int sessionBase_ = 0;

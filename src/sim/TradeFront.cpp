@@ -253,9 +253,13 @@ void TradeFront::FlowAhead(Peer& peer, const Account& account, const FlowStart& 
     const std::uint32_t lostCount = start.seen - account.Flow().SequenceOf(size);
     const std::size_t seen = size + lostCount;
     const std::string lost = std::to_string(lostCount);
-    const char* why = core_.SyncWrites() ? ""
-                                         : " (the broker started from journals that were not on the disk when it "
-                                           "stopped: --fsync keeps them)";
+    const std::string why =
+        !core_.CopiedFrom().empty()
+            ? " (the data folder is a copy of " + core_.CopiedFrom() +
+                  " made while a broker kept it: what that broker acknowledged after the copy was made is not in it)"
+        : core_.SyncWrites() ? ""
+                             : " (the broker started from journals that were not on the disk when it stopped: --fsync "
+                               "keeps them)";
     Log("trading front: " + peer.Describe() + ": " + account.Id() + " saw " + std::to_string(seen) +
         " returns of its private flow of " + core_.TradingDay() + ", but the broker holds " + std::to_string(size) +
         ": the last " + lost + " it was sent are lost" + why + "; it is told so and sent the returns after " +

@@ -12,22 +12,6 @@ namespace {
 
 constexpr double kEps = 1e-6;
 
-CThostFtdcReqQueryAccountField BalanceQuery(const std::string& bankPassword, char bankPwdFlag) {
-    CThostFtdcReqQueryAccountField f{};
-    Put(f.TradeCode, "204002");
-    Put(f.BankID, "1");
-    Put(f.BankBranchID, "0000");
-    Put(f.BrokerID, "9999");
-    f.VerifyCertNoFlag = '1';
-    f.BankPwdFlag = bankPwdFlag;
-    f.SecuPwdFlag = '1';
-    Put(f.AccountID, "000001");
-    Put(f.Password, "123456");
-    Put(f.BankPassWord, bankPassword);
-    Put(f.CurrencyID, "RMB");
-    return f;
-}
-
 Event UpdatePassword(TraderClient& c, const std::string& oldPassword, const std::string& newPassword) {
     auto a = c.Ask("OnRspUserPasswordUpdate", [&](int id) {
         CThostFtdcUserPasswordUpdateField f{};

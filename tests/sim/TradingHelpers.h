@@ -158,4 +158,22 @@ inline TradeApi::CThostFtdcReqTransferField Transfer(const char* code, double am
     return f;
 }
 
+// A query of investor 000001's bank balance (bank "1"), with the bank's password when
+// `bankPwdFlag` says one is sent.
+inline TradeApi::CThostFtdcReqQueryAccountField BalanceQuery(const std::string& bankPassword, char bankPwdFlag) {
+    TradeApi::CThostFtdcReqQueryAccountField f{};
+    Put(f.TradeCode, "204002");
+    Put(f.BankID, "1");
+    Put(f.BankBranchID, "0000");
+    Put(f.BrokerID, "9999");
+    f.VerifyCertNoFlag = '1';
+    f.BankPwdFlag = bankPwdFlag;
+    f.SecuPwdFlag = '1';
+    Put(f.AccountID, "000001");
+    Put(f.Password, "123456");
+    Put(f.BankPassWord, bankPassword);
+    Put(f.CurrencyID, "RMB");
+    return f;
+}
+
 }  // namespace SimTest
