@@ -1,4 +1,5 @@
-// What the user folder's door could not write, told to the trader: while the terminal
+// The user folder's door as the terminal runs it: its writes and the log's lines are
+// made on the door's own thread, and what it could not write is told to the trader: while the terminal
 // runs (a full disk, a folder that cannot be written; the door writes it again at every
 // tick until it lands, and the trader hears of each file once) and at the exit, where the
 // trader may try again (重试) once there is room, as the next start would otherwise bring
@@ -9,12 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/MessageCore.h"
+
 class CDialogMessageBox;
 namespace Utility {
 class CUserFolder;
 }
 
 namespace AppShell {
+
+// From now on the door writes on its own thread, and the log (`logPath`) appends through
+// it; what the door's thread hands back (the keepers of followed files, the lock taken)
+// runs on this thread through the window returned, which the caller destroys at the end.
+Platform::HWND WriteUserFilesInBackground(Utility::CUserFolder& files, const std::string& logPath);
 
 // The notice of files that could not be written while the terminal runs: what failed,
 // one line each, and that they are written again by themselves.
@@ -25,8 +33,9 @@ std::string SaveFailureNotice(const std::vector<std::string>& failures);
 // the door's other notices.
 void KeepUserFiles(Utility::CUserFolder& files, CDialogMessageBox* box);
 
-// At the exit (no owner: the windows are gone): while files are not saved, a box says
-// which and since when, and 重试 writes them again; nothing when all landed. While
+// At the exit (no owner: the windows are gone): what was given is waited for, a few
+// seconds at most; while files are not saved, a box says which and since when (or that
+// the disk does not answer), and 重试 writes them again; nothing when all landed. While
 // `sessionEnding` holds (the desktop ends the session, also while the box is open, which
 // is then cancelled), one more try and the log instead of a box.
 void EndWithUnsavedFiles(Utility::CUserFolder& files, const bool& sessionEnding);

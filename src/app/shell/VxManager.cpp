@@ -75,7 +75,8 @@ void CVxManager::CreateObjects() {
     m_pPopupMenus = new CVxPopupMenuManager(m_Config);
     m_pPopupMenus->m_fnShowOptionPage = [this](const std::string& page) { ShowOptionsPage(page); };
     CPaneCreators::CreateAll(*this);
-    VxLog::StartFileLog(m_Config.GetUserFilePath("vxclient.log"));
+    // The user folder is written off this thread from now on, the log too.
+    m_FilesWindow = AppShell::WriteUserFilesInBackground(m_Config.Files(), m_Config.GetUserFilePath("vxclient.log"));
     m_pCore = &CVxCore::GetInstance();
     CVxNodeFactory::GetInstance();
 }
@@ -274,5 +275,7 @@ void CVxManager::Shutdown() {
     // The manager is there until the exit's box is answered: the end of the desktop
     // session cancels it (DesktopSessionEnd).
     AppShell::EndWithUnsavedFiles(m_Config.Files(), m_bSessionEnding);
+    if (m_FilesWindow) Platform::DestroyWindow(m_FilesWindow);
+    m_FilesWindow = 0;
     if (g_pManager == this) g_pManager = nullptr;
 }
