@@ -32,16 +32,22 @@ TEST(LocalOrderKeeper, WaitingOrdersAreKeptUntilNoneWaitsAndReadBackByTheNextSta
     const std::string line = DescribeLocalOrder(stop);
     EXPECT_EQ(line.rfind("条件单(本地) rb2410 ", 0), 0u) << line;
     EXPECT_NE(line.find("当最新价≤3490时发出"), std::string::npos) << line;
+    const std::string mark = NewLocalOrderMark();
+    EXPECT_EQ(mark.size(), 19u) << mark;
+    EXPECT_NE(mark, NewLocalOrderMark());
+    const CKeptLocalOrder waiting{line, mark, "", false};
+    const CKeptLocalOrder goingOut{DescribeLocalOrder(parked), NewLocalOrderMark(), "20240603", false};
 
     {
         CLocalOrderKeeper session(path);
         EXPECT_TRUE(session.ReadLost().empty());
-        session.Keep({line, DescribeLocalOrder(parked)});
+        session.Keep({waiting, goingOut});
         // The session is killed here: nothing more happens to the file.
     }
     CLocalOrderKeeper next(path);
-    EXPECT_EQ(next.ReadLost(), (std::vector<std::string>{line, DescribeLocalOrder(parked)}));
-    next.Keep({line});
+    EXPECT_EQ(next.ReadLost(), (std::vector<CKeptLocalOrder>{waiting, goingOut}));
+    EXPECT_EQ(next.SetAsideAs(), "");
+    next.Keep({waiting});
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -61,7 +67,8 @@ TEST(LocalOrderKeeper, AFileUnreadableAtTheStartIsReadBeforeItIsWrittenOver) {
     int asked = 0;
     CLocalOrderKeeper session(path, [&] { ++asked; });
     EXPECT_TRUE(session.ReadLost().empty());
-    session.Keep({"预埋单 m2705 买 开仓 2手 3000"});
+    const CKeptLocalOrder placed{"预埋单 m2705 买 开仓 2手 3000", NewLocalOrderMark(), "", false};
+    session.Keep({placed});
     EXPECT_TRUE(session.TakeFoundLost().empty());
     EXPECT_TRUE(std::filesystem::is_symlink(path)) << "written over what could not be read";
     EXPECT_EQ(session.NotRecorded(), "保存本地预埋单和条件单失败: 无法读取 " + path + "（符号链接的层数太多），读取以前不写入它");
@@ -71,12 +78,12 @@ TEST(LocalOrderKeeper, AFileUnreadableAtTheStartIsReadBeforeItIsWrittenOver) {
     ASSERT_TRUE(Platform::WriteFileAtomic(path, "条件单(本地) rb2410 卖 平今 1手\n"));
     Utility::CUserFolder::Holding(path).WriteAgain();
     EXPECT_EQ(asked, 1) << "not asked once the file could be read";
-    session.Keep({"预埋单 m2705 买 开仓 2手 3000"});
+    session.Keep({placed});
     EXPECT_EQ(session.NotRecorded(), "");
-    EXPECT_EQ(session.TakeFoundLost(), std::vector<std::string>{"条件单(本地) rb2410 卖 平今 1手"});
+    const CKeptLocalOrder found{"条件单(本地) rb2410 卖 平今 1手", "", "", false};
+    EXPECT_EQ(session.TakeFoundLost(), std::vector<CKeptLocalOrder>{found});
     EXPECT_TRUE(session.TakeFoundLost().empty()) << "handed on twice";
-    EXPECT_EQ(CLocalOrderKeeper(path).ReadLost(),
-              (std::vector<std::string>{"条件单(本地) rb2410 卖 平今 1手", "预埋单 m2705 买 开仓 2手 3000"}));
+    EXPECT_EQ(CLocalOrderKeeper(path).ReadLost(), (std::vector<CKeptLocalOrder>{found, placed}));
     EXPECT_TRUE(session.TakeFailure().empty());
 }
 
