@@ -232,6 +232,13 @@ bool CUserFolder::Own() {
     return false;
 }
 
+void CUserFolder::TakeClaimedLock() {
+    if (!m_Claimed || m_OtherHolds || m_LockFile >= 0 || !Own() || m_LockFile < 0) return;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    for (auto& w : m_WhenHeld) m_Work.push_back(std::move(w));
+    m_WhenHeld.clear();
+}
+
 void CUserFolder::LookAgain() {
     std::set<std::string> followed, taken;
     {
@@ -456,12 +463,7 @@ void CUserFolder::TryAll() {
             std::lock_guard<std::mutex> lock(m_Mutex);
             given.assign(m_Pending.begin(), m_Pending.end());
         }
-        if (given.empty() && m_Claimed && !m_OtherHolds && m_LockFile < 0 && Own() && m_LockFile >= 0) {
-            // Nothing to write: the lock is still taken as soon as the folder can take it.
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            for (auto& w : m_WhenHeld) m_Work.push_back(std::move(w));
-            m_WhenHeld.clear();
-        }
+        if (given.empty()) TakeClaimedLock();
         for (const auto& [path, pending] : given) {
             const Outcome outcome = Attempt(path, pending);
             std::lock_guard<std::mutex> lock(m_Mutex);

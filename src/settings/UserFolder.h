@@ -127,8 +127,9 @@ public:
     // ---- the door's own thread
     // From now on writes are made on the door's own thread; `toWindows` hands work to the
     // thread of the trader's windows (the keepers that follow their files, WhenHeld), from
-    // the door's thread. Called again, it only takes the new hand-over.
-    void WriteInBackground(std::function<void(std::function<void()>)> toWindows);
+    // the door's thread, and `news` is handed so when a try left something to tell
+    // (TakeNotices, TakeUntoldFailures). Called again, it only takes the new ones.
+    void WriteInBackground(std::function<void(std::function<void()>)> toWindows, std::function<void()> news = nullptr);
     bool InBackground() const;
     // How long a write may take before the disk counts as not answering, and is told.
     static constexpr int kStallSeconds = 5;
@@ -229,6 +230,9 @@ private:
     // Takes the lock when the process claimed the folder and does not hold it; whether
     // writing may go on.
     bool Own();
+    // With nothing to write, the lock is still taken as soon as the folder can take it
+    // (what waits for it is handed over).
+    void TakeClaimedLock();
     // Gives a write or removal: tried at once, or on the door's thread in the background.
     bool Give(const std::string& path, Pending pending, std::string* error);
     // Tries each pending write once, on the calling thread.
@@ -255,6 +259,8 @@ private:
     bool WaitFor(const std::string& path, std::uint64_t given, std::string* error);
     // Whether nothing given waits: no write pending, none under way, no backlog.
     bool IdleLocked() const;
+    // Whether the trader has something to hear: a notice, a failure not told.
+    bool NewsLocked() const;
     // The notices of a disk that holds the write under way, and of its answer.
     void WatchStallLocked(Clock::time_point now);
 
@@ -284,6 +290,7 @@ private:
     bool m_bHeld = false;  // mirrors m_LockFile for the moments of m_Mutex
     // The door's thread.
     std::function<void(std::function<void()>)> m_ToWindows;
+    std::function<void()> m_News;
     bool m_bBackground = false;
     std::string m_Busy;  // the file under way on the door's thread
     Clock::time_point m_BusySince{};

@@ -35,9 +35,10 @@ long long SecondsSince(std::chrono::steady_clock::time_point from, std::chrono::
 
 }  // namespace
 
-void CUserFolder::WriteInBackground(std::function<void(std::function<void()>)> toWindows) {
+void CUserFolder::WriteInBackground(std::function<void(std::function<void()>)> toWindows, std::function<void()> news) {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_ToWindows = std::move(toWindows);
+    m_News = std::move(news);
     if (m_bBackground) return;
     m_bBackground = true;
     // What failed before is made again by the door's thread from now on.
@@ -49,6 +50,15 @@ void CUserFolder::WriteInBackground(std::function<void(std::function<void()>)> t
 bool CUserFolder::InBackground() const {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_bBackground;
+}
+
+bool CUserFolder::NewsLocked() const {
+    if (!m_Notices.empty()) return true;
+    for (const auto& [path, pending] : m_Pending)
+        if (!pending.told && !pending.error.empty()) return true;
+    for (const auto& [path, backlog] : m_Backlogs)
+        if (!backlog.told && !backlog.error.empty()) return true;
+    return false;
 }
 
 bool CUserFolder::IdleLocked() const {
@@ -77,6 +87,18 @@ void CUserFolder::Serve() {
             for (const auto& [path, pending] : m_Pending)
                 if (std::find(m_Order.begin(), m_Order.end(), path) == m_Order.end()) m_Order.push_back(path);
             for (auto& [path, backlog] : m_Backlogs) backlog.due = !backlog.lines.empty();
+            if (m_Pending.empty()) {
+                m_Busy = m_Folder;
+                m_BusySince = now;
+                lock.unlock();
+                {
+                    std::lock_guard<std::mutex> io(m_IoMutex);
+                    TakeClaimedLock();
+                }
+                HandOver();
+                lock.lock();
+                m_Busy.clear();
+            }
         }
         const std::string path = NextLocked();
         if (path.empty()) {
@@ -122,6 +144,8 @@ void CUserFolder::Serve() {
             m_Notices.push_back(text);
             log.push_back(text);
         }
+        // Told where the trader is, now rather than at the next look.
+        if (m_News && NewsLocked()) m_Work.push_back(m_News);
         m_Wake.notify_all();
         lock.unlock();
         LogLines(log);
@@ -243,6 +267,7 @@ bool CUserFolder::AppendNow(const std::string& path, std::vector<std::string>& l
             if (first.empty()) backlog.lines.pop_front();
         }
         if (err != 0) {
+            if (backlog.error.empty()) backlog.told = m_ToldAhead.count(path) != 0;
             backlog.error = (fd < 0 ? "无法打开 " : "无法写入 ") + path + ": " + Platform::SystemErrorText(err);
             if (backlog.error != backlog.logged) log.push_back(FailureLine(backlog.what, backlog.error));
             backlog.logged = backlog.error;
@@ -252,6 +277,7 @@ bool CUserFolder::AppendNow(const std::string& path, std::vector<std::string>& l
             backlog.error.clear();
             backlog.logged.clear();
             backlog.told = false;
+            m_ToldAhead.erase(path);
             if (backlog.dropped > 0)
                 log.push_back(std::to_string(backlog.dropped) + " 条" + backlog.what + "记录在 " + path +
                               " 无法写入期间未能保留");

@@ -24,16 +24,19 @@ std::string Lines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-Platform::HWND WriteUserFilesInBackground(Utility::CUserFolder& files, const std::string& logPath) {
+Platform::HWND WriteUserFilesInBackground(Utility::CUserFolder& files, const std::string& logPath,
+                                          std::function<void()> news) {
     const Platform::HWND window = Platform::CreateWindow([](Platform::HWND, Platform::UINT message, Platform::WPARAM,
                                                             Platform::LPARAM) {
         if (message == kRunDoorWork)
             if (auto* work = static_cast<std::function<void()>*>(Platform::CurrentPayload().get())) (*work)();
         return Platform::LRESULT(0);
     });
-    files.WriteInBackground([window](std::function<void()> work) {
-        Platform::PostMessage(window, kRunDoorWork, 0, 0, std::make_shared<std::function<void()>>(std::move(work)));
-    });
+    files.WriteInBackground(
+        [window](std::function<void()> work) {
+            Platform::PostMessage(window, kRunDoorWork, 0, 0, std::make_shared<std::function<void()>>(std::move(work)));
+        },
+        std::move(news));
     VxLog::StartFileLog(logPath, VxLog::CLogger::GetInstance(),
                         [&files, logPath](std::string line) { files.Append(logPath, "日志", std::move(line)); });
     return window;
@@ -44,8 +47,7 @@ std::string SaveFailureNotice(const std::vector<std::string>& failures) {
            "\n问题解决后（腾出磁盘空间，或改正上面所说的文件或文件夹的权限），程序会自动保存，不再另行提示。";
 }
 
-void KeepUserFiles(Utility::CUserFolder& files, CDialogMessageBox* box) {
-    files.WriteAgain();
+void TellUserFiles(Utility::CUserFolder& files, CDialogMessageBox* box) {
     if (!box || !box->IsWindow()) return;
     for (const std::string& notice : files.TakeNotices()) box->ShowText(notice, "提示");
     const std::vector<std::string> failures = files.TakeUntoldFailures();

@@ -7,6 +7,7 @@
 // what can be written is, the rest is logged.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,18 +21,20 @@ class CUserFolder;
 namespace AppShell {
 
 // From now on the door writes on its own thread, and the log (`logPath`) appends through
-// it; what the door's thread hands back (the keepers of followed files, the lock taken)
-// runs on this thread through the window returned, which the caller destroys at the end.
-Platform::HWND WriteUserFilesInBackground(Utility::CUserFolder& files, const std::string& logPath);
+// it; what the door's thread hands back (the keepers of followed files, the lock taken,
+// `news`: that it has something to tell) runs on this thread through the window
+// returned, which the caller destroys at the end.
+Platform::HWND WriteUserFilesInBackground(Utility::CUserFolder& files, const std::string& logPath,
+                                          std::function<void()> news);
 
 // The notice of files that could not be written while the terminal runs: what failed,
 // one line each, and that they are written again by themselves.
 std::string SaveFailureNotice(const std::vector<std::string>& failures);
 
-// Writes again what did not land in the user folder, and tells the trader in the message
-// box (when there is one) what he was not told yet: a failure, once for each file, and
-// the door's other notices.
-void KeepUserFiles(Utility::CUserFolder& files, CDialogMessageBox* box);
+// Tells the trader in the message box (when there is one) what he was not told yet of the
+// user folder: a failure, once for each file, and the door's other notices (a disk that
+// does not answer among them, which is watched so).
+void TellUserFiles(Utility::CUserFolder& files, CDialogMessageBox* box);
 
 // At the exit (no owner: the windows are gone): what was given is waited for, a few
 // seconds at most; while files are not saved, a box says which and since when (or that
