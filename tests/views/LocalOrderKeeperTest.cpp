@@ -88,3 +88,48 @@ TEST(LocalOrderKeeper, AFileUnreadableAtTheStartIsReadBeforeItIsWrittenOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file with lines that cannot be read (a NUL, bytes that are not UTF-8, a field that is
+// not what it should be) among good ones: every line is handed on, each damaged one as it
+// stood with its bytes made visible; the file is set aside beside itself, after an
+// earlier copy and never over it, and what is kept afterwards is written anew.
+TEST(LocalOrderKeeper, AFileWithLinesThatCannotBeReadIsSetAsideAndEachLineHandedOn) {
+    VxTest::TempDir dir;
+    const std::string path = dir / "localorders.txt";
+    const std::string good = "预埋单 m2705 买 开仓 2手 3000 手动发出\tVxL00000000000000aa\n";
+    const std::string damaged = std::string("条件单(本地) rb2705 卖 平今 1手 3800") + '\0' + " 当最新价≤3790时发出\n" +
+                                "预埋单 c2705 \xff\xfe 1手\n" + "条件单(本地) i2705 买 开仓 1手\tnot a mark\n" +
+                                "条件单(本地) j2705 卖 平仓 1手 当最新价≥2000时发出\tVxL00000000000000bb\t20261214\r\n";
+    ASSERT_TRUE(Platform::WriteFileAtomic(path, good + damaged));
+    ASSERT_TRUE(Platform::WriteFileAtomic(path + ".bad", "an earlier copy"));
+    CLocalOrderKeeper session(path);
+    const std::vector<CKeptLocalOrder> lost = session.ReadLost();
+    ASSERT_EQ(lost.size(), 5u);
+    EXPECT_EQ(lost[0], (CKeptLocalOrder{"预埋单 m2705 买 开仓 2手 3000 手动发出", "VxL00000000000000aa", "", false}));
+    EXPECT_EQ(lost[1], (CKeptLocalOrder{"条件单(本地) rb2705 卖 平今 1手 3800␀ 当最新价≤3790时发出", "", "", true}));
+    EXPECT_EQ(lost[2], (CKeptLocalOrder{"预埋单 c2705 �� 1手", "", "", true}));
+    EXPECT_EQ(lost[3], (CKeptLocalOrder{"条件单(本地) i2705 买 开仓 1手␉not a mark", "", "", true}));
+    EXPECT_EQ(lost[4], (CKeptLocalOrder{"条件单(本地) j2705 卖 平仓 1手 当最新价≥2000时发出", "VxL00000000000000bb",
+                                         "20261214", false}));
+    EXPECT_EQ(session.SetAsideAs(), path + ".bad-2");
+    std::string kept;
+    ASSERT_TRUE(Platform::ReadWholeFile(path + ".bad-2", kept));
+    EXPECT_EQ(kept, good + damaged) << "the damaged file was not kept as it was";
+    ASSERT_TRUE(Platform::ReadWholeFile(path + ".bad", kept));
+    EXPECT_EQ(kept, "an earlier copy");
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    // Kept until told, the lines are written as they were told.
+    session.Keep(lost);
+    const std::vector<CKeptLocalOrder> again = CLocalOrderKeeper(path).ReadLost();
+    ASSERT_EQ(again.size(), lost.size());
+    for (std::size_t i = 0; i < lost.size(); ++i) {
+        EXPECT_EQ(again[i].text, lost[i].text);
+        EXPECT_EQ(again[i].mark, lost[i].mark);
+        EXPECT_FALSE(again[i].damaged) << again[i].text;
+    }
+}
+
+}  // namespace
