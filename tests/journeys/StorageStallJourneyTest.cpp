@@ -2,7 +2,8 @@
 // frozen, as fsfreeze does to it): after a parked order gives the folder a write that
 // the disk holds, quotes go on updating the screen, 选项设置 opens, a working order is
 // cancelled at the broker, the trader hears once that the disk does not answer and once
-// that it answers again, and what was held is written then.
+// that it answers again, and what was held is written then. And the log on a full disk:
+// its lines that cannot be written are told once, and written once there is room.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,8 +12,10 @@
 
 #include "Desk.h"
 #include "FrozenDisk.h"
+#include "FullUserFolder.h"
 #include "Trader.h"
 #include "app/shell/VxManager.h"
+#include "log/Logger.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Window.h"
 #include "settings/Folders.h"
@@ -131,6 +134,45 @@ TEST(StorageStall, TradingGoesOnWhileTheUserFoldersDiskDoesNotAnswerAndTheTrader
             return Platform::ReadWholeFile(kept, text) && Contains(text, "预埋单 m2705");
         }))
             << "the parked order was not written once the disk answered";
+        trader.Quit();
+    }));
+}
+
+// The user folder's disk is full while the terminal runs: the lines of its log cannot be
+// written, and the trader is told once, however many more come; with room again they
+// are written, that failure among them.
+TEST(StorageStall, ALogThatCannotBeWrittenIsToldOnce) {
+    Desk desk;
+    FullUserFolder user(desk);
+    if (!user.Mounted()) GTEST_SKIP() << user.Why();
+    const std::string log = user.Folder() + "/vxclient.log";
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        // Whatever goes wrong, the exit gives up what it cannot save.
+        trader.AnswerBoxes([](const Box& box) { return box.caption == "保存失败" ? Platform::IDCANCEL : Platform::IDOK; });
+        trader.AskDesk("FillDisk");
+        // More than the room left in the log file's last block.
+        const auto logRecords = [&](int from, int to) {
+            for (int i = from; i < to; ++i)
+                VxLog::CLogger::LogInfo(VxLog::CLogger::GetInstance(), "GLOBAL",
+                                        "a record of the session " + std::to_string(i) + std::string(100, '.'));
+        };
+        logRecords(0, 100);
+        ASSERT_TRUE(trader.WaitForMessage("保存日志失败", 10000)) << trader.ShownMessage();
+        EXPECT_TRUE(Contains(trader.ShownMessage(), "保存日志失败: 无法写入 " + log + ": 磁盘已满")) << trader.ShownMessage();
+        for (int round = 0; round < 3; ++round) {
+            logRecords(100 + 100 * round, 200 + 100 * round);
+            trader.Wait(2000);
+        }
+        EXPECT_EQ(Count(trader.ReadMessages(), "保存日志失败"), 1) << "told again";
+        trader.CloseMessages();
+        trader.AskDesk("MakeRoom");
+        EXPECT_TRUE(trader.WaitFor([&] {
+            std::string text;
+            return Platform::ReadWholeFile(log, text) && Contains(text, "a record of the session 399.") &&
+                   Contains(text, "保存日志失败: 无法写入 " + log);
+        }))
+            << "the log's lines were not written once there was room";
         trader.Quit();
     }));
 }
