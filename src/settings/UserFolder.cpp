@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "log/Logger.h"
@@ -414,22 +415,16 @@ bool CUserFolder::Give(const std::string& path, Pending pending, std::string* er
         }
         pending.given = given = ++m_Given;
         background = m_bBackground;
-        if (background) {
-            const bool queued = before != m_Pending.end() && !before->second.tried;
-            m_Pending[path] = std::move(pending);
-            if (!queued) m_Order.push_back(path);
-        } else {
-            m_Pending[path] = pending;
-        }
+        m_Pending[path] = pending;
+        // In the background it takes the place of a content not written yet, or waits
+        // behind the one under way.
+        if (background && std::find(m_Order.begin(), m_Order.end(), path) == m_Order.end()) m_Order.push_back(path);
     }
     if (background) {
         m_Wake.notify_all();
-        const bool waits = pending.retry == Retry::No;
-        if (!waits) {
-            if (error) error->clear();
-            return true;
-        }
-        return WaitFor(path, given, error);
+        if (pending.retry == Retry::No) return WaitFor(path, given, error);
+        if (error) error->clear();
+        return true;
     }
     std::vector<std::string> log;
     bool landed = false;
