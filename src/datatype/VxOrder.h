@@ -50,6 +50,10 @@ struct CVxStructOrder {
     CVxTypeOrderSeqID OrderSeqID;  // arrival number in the trading core
     CVxFixedText<12> OrderRef;
     CVxTypeUserProductInfo UserProductInfo;
+    // The mark the terminal gives every order of one local parked or conditional order
+    // (the API's BusinessUnit): the broker keeps it with the order and gives it back, so
+    // that the orders of a local order are found among the day's after a crash.
+    CVxFixedText<20> BusinessUnit;
     CVxEnumParkedStatus ParkedStatus;
     CVxEnumOrderStatus OrderStatus;
     CVxEnumOrderSubmitStatus SubmitStatus;
@@ -165,6 +169,11 @@ struct CVxOrderActionPack {
     // Told of the trading core's order made for each insert as it goes out, so that the
     // pack's maker can follow its own orders (empty: nobody follows them).
     std::function<void(const CVxStructOrder& created)> m_InsertCreated;
+    // Told once when the pack is done: every request went out and had its first answer,
+    // or none will go out (refused, stopped at a failure). Empty: nobody is told.
+    std::function<void()> m_Finished;
+    // The mark every insert of the pack carries to the broker (CVxStructOrder::BusinessUnit).
+    std::string m_BusinessUnit;
     // The order the trader just typed or clicked: its first request goes out at once, and
     // the trading API's flow control may refuse it (the trader is told); a volume above
     // the exchange's largest order is refused when it is prepared. Every other request,

@@ -83,9 +83,11 @@ CConfig::CConfig(bool load) : CConfigBase(load) {
                                  "问题解决后，设置和界面布局会自动保存。");
     }
     if (folderUnreadable || !folderProblem.empty()) {
-        // A save failing for it is not told again.
+        // A save failing for it is not told again, nor the log's lines that cannot be
+        // written there either.
         Files().CountAsTold(configPath);
         Files().CountAsTold(skinPath);
+        Files().CountAsTold(GetUserFilePath("vxclient.log"));
     }
 }
 

@@ -172,6 +172,17 @@ TEST_F(Dialogs, MessageBoxQueuesPagesAndSwitchesThePromptSetting) {
     EXPECT_EQ(GetWindowText(box), "错误");
 }
 
+// A text read from a file or the wire is shown whole: a NUL and other control bytes in it
+// (a damaged file's) show as their pictures instead of ending or vanishing from the
+// text, a byte that is not UTF-8 as the replacement character; line breaks stay.
+TEST_F(Dialogs, MessageBoxShowsATextFromAFileWhole) {
+    CDialogMessageBox box;
+    ASSERT_TRUE(box.Create(0));
+    box.ShowText(std::string("条件单 rb2705\0 卖 1手\n预埋单 m2705\x07 \xff买\n结束", 55), "本地单\x1b");
+    EXPECT_EQ(GetDlgItemText(box, 7501), "条件单 rb2705␀ 卖 1手\n预埋单 m2705␇ �买\n结束");
+    EXPECT_EQ(GetWindowText(box), "本地单␛");
+}
+
 // A long message (a path, several sentences) makes the box taller, the buttons below the
 // text: it is read whole. Paged back to a short one, the box has its own size again.
 TEST_F(Dialogs, MessageBoxGrowsToShowALongMessageWhole) {
