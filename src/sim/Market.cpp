@@ -140,22 +140,6 @@ void Market::DeriveCombination(int index, TimeMs time) {
     q.time = time;
 }
 
-void Market::Set(int index, double last, double bid, int bidVolume, double ask, int askVolume, TimeMs time) {
-    changed_ = true;
-    const Instrument& in = universe_.At(index);
-    Quote& q = quotes_[static_cast<std::size_t>(index)];
-    auto clamp = [&](double p) { return std::min(std::max(RoundToTick(p, in.tick), q.lower), q.upper); };
-    q.last = clamp(last);
-    q.bid = clamp(bid);
-    q.ask = clamp(ask);
-    q.bidVolume = std::max(0, bidVolume);
-    q.askVolume = std::max(0, askVolume);
-    if (q.open == 0) q.open = q.high = q.low = q.last;
-    q.high = std::max(q.high, q.last);
-    q.low = std::min(q.low, q.last);
-    q.time = time;
-}
-
 void Market::Consume(int index, bool buyer, int volume) {
     changed_ = true;
     Quote& q = quotes_[static_cast<std::size_t>(index)];

@@ -47,6 +47,8 @@ public:
     void AdvanceAllTo(std::int64_t step, TimeMs time);
     const Quote& Get(int index) const { return quotes_[static_cast<std::size_t>(index)]; }
     // Puts the instrument's book where a test wants it (prices clamped into the limits).
+    // Defined in the test-support library (tests/support/SimControl.cpp): no shipped
+    // program carries it.
     void Set(int index, double last, double bid, int bidVolume, double ask, int askVolume, TimeMs time);
     // An order took `volume` lots from the book: from the ask side when it bought.
     void Consume(int index, bool buyer, int volume);
