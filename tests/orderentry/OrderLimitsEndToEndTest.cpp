@@ -82,7 +82,7 @@ TEST_F(OrderLimits, EachExchangesLimitsInTheAnswerThePanelsAndTheRefusals) {
         EXPECT_DOUBLE_EQ(c.market, most.value);
 
         // One lot more is refused, at a price and at the market; the market's limit itself
-        // trades what the book offers (50 lots).
+        // trades whole (the touch's 50 lots, then the levels behind it).
         const std::string refused = std::string("已撤单报单被拒绝") + c.exchange + ":报单数量超过";
         const CVxStructOrder* order = Order(c, CVxDescriptorPrice(CVxTypePrice(c.price + c.tick)), c.limit + 1);
         ASSERT_NE(nullptr, order);
@@ -92,8 +92,7 @@ TEST_F(OrderLimits, EachExchangesLimitsInTheAnswerThePanelsAndTheRefusals) {
         EXPECT_EQ(refused + "市价单最大下单量", order->StatusMsg.text);
         order = Order(c, market, c.market);
         ASSERT_NE(nullptr, order);
-        const double traded = std::min(c.market, 50);
-        EXPECT_TRUE(Wait([&] { return order->VolumeTraded.value == traded; })) << order->StatusMsg.text;
+        EXPECT_TRUE(Wait([&] { return order->VolumeTraded.value == c.market; })) << order->StatusMsg.text;
     }
 }
 
