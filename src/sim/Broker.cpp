@@ -55,7 +55,10 @@ struct Broker::Impl {
                options.manualClock ? SimClock::Manual(options.clockStart ? options.clockStart
                                                                           : SimClock::Real().Now())
                                    : SimClock::Real(options.speed, options.clockStart)),
-          tradeProtocol(core, options.maxQueriesInFlight, options.heartbeatSeconds, SessionsPerInvestor(options)),
+          passwords([this](std::function<void()> work) { loop.Post(std::move(work)); }, core.Logins(),
+                    options.core.passwordCost),
+          tradeProtocol(core, passwords, options.maxQueriesInFlight, options.heartbeatSeconds,
+                        SessionsPerInvestor(options)),
           mdProtocol(core, options.heartbeatSeconds, SessionsPerInvestor(options)) {}
 
     // One investor never takes more than half of a front's connections.
@@ -66,6 +69,7 @@ struct Broker::Impl {
     BrokerOptions options;
     EventLoop loop;
     BrokerCore core;
+    PasswordChecks passwords;
     Sim::TradeFront tradeProtocol;
     Sim::MdFront mdProtocol;
     OutputGate gate;  // answers wait for the journals' flush (--fsync)
@@ -89,6 +93,7 @@ struct Broker::Impl {
     // and the rest after it would reach the client's screen in two goes.
     void Tick() {
         mdServer->WriteTogether([this] { core.Tick(); });
+        passwords.FlushLog();
     }
 
     // The data folder left its path: the trading sessions are told and closed, nothing
@@ -182,6 +187,8 @@ void Broker::Stop() {
     });
     d.loop.Stop();
     if (d.thread.joinable()) d.thread.join();
+    // What they would answer has no session to go to any more.
+    d.passwords.Stop();
     d.running = false;
     Log("stopped");
 }

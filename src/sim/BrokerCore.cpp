@@ -728,20 +728,17 @@ void BrokerCore::Abandon() {
     FlushLog(true);
 }
 
-bool BrokerCore::ChangePassword(Account& account, Secret Account::*which, const char* newPassword) {
-    Secret fresh = Secret::Configured(newPassword);
-    std::string why;
-    if (!fresh.Harden(options_.passwordCost, &why)) {
-        Log("cannot change a password of " + account.Id() + ": " + why);
-        return false;
-    }
-    Secret old = std::move(account.*which);
+bool BrokerCore::ChangePassword(Account& account, Secret Account::*which, Secret fresh, Secret other) {
+    Secret Account::*otherOne = which == &Account::password ? &Account::fundPassword : &Account::password;
+    Secret old = std::move(account.*which), oldOther = std::move(account.*otherOne);
     account.*which = std::move(fresh);
+    account.*otherOne = std::move(other);
     if (!abandoned_ && store_.SaveCredentials(account)) {
         EndBatchSoon();
         return true;
     }
     account.*which = std::move(old);
+    account.*otherOne = std::move(oldOther);
     return false;
 }
 

@@ -181,9 +181,10 @@ public:
     // another broker may take. Nothing is written from now on, and Close does nothing.
     void Abandon();
     // Sets one of the account's passwords (`which`: &Account::password or
-    // &Account::fundPassword) and keeps its hash; false, with nothing changed, when it
-    // cannot be kept.
-    bool ChangePassword(Account& account, Secret Account::*which, const char* newPassword);
+    // &Account::fundPassword) to `fresh` and the other one to `other`, both hashes
+    // (PasswordChecks makes them off the broker's thread), and keeps them; false, with
+    // nothing changed, when they cannot be kept.
+    bool ChangePassword(Account& account, Secret Account::*which, Secret fresh, Secret other);
 
     // The settlement statement of a day in GBK as it was kept; an empty day asks for the
     // latest one before today. False when there is none (a day not settled, a day the

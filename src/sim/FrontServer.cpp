@@ -35,6 +35,23 @@ constexpr std::size_t kWriteChunk = 256 * 1024;
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
+// Requests that carry a password (or an authentication code): their bytes are overwritten
+// where they were read once the protocol has them.
+bool CarriesSecret(TradeApi::Wire::Msg msg) {
+    using TradeApi::Wire::Msg;
+    switch (msg) {
+    case Msg::ReqAuthenticate:
+    case Msg::ReqUserLogin:
+    case Msg::MdReqUserLogin:
+    case Msg::ReqUserPasswordUpdate:
+    case Msg::ReqTradingAccountPasswordUpdate:
+    case Msg::ReqFromBankToFutureByFuture:
+    case Msg::ReqFromFutureToBankByFuture:
+    case Msg::ReqQueryBankAccountMoneyByFuture: return true;
+    default: return false;
+    }
+}
+
 // The address of a socket's other end ("?" when it cannot be had), and its port.
 std::string PeerAddress(int fd, int& port) {
     sockaddr_storage a{};
@@ -274,6 +291,8 @@ private:
         }
         lastReceived_ = Clock::now();
         decoder_.Feed(buffer_.data(), static_cast<std::size_t>(n));
+        // The decoder has its own copy: a password among the bytes is not left here.
+        ::explicit_bzero(buffer_.data(), static_cast<std::size_t>(n));
         Serve();
     }
 
@@ -305,6 +324,7 @@ private:
                     break;
                 }
                 if (frame.msg != TradeApi::Wire::Msg::Heartbeat) protocol_.OnFrame(*this, frame);
+                if (CarriesSecret(frame.msg)) decoder_.WipeLast();
             }
             holding_ = false;
             if (closed_) return;

@@ -1,0 +1,154 @@
+// Password checks and hashes on workers, in turn per investor.
+#include "sim/PasswordChecks.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+#include "platform/FailurePause.h"
+
+namespace Sim {
+
+GivenPassword::GivenPassword(GivenPassword&& other) noexcept : text_(other.text_) { other.Wipe(); }
+
+GivenPassword& GivenPassword::operator=(GivenPassword&& other) noexcept {
+    if (this == &other) return *this;
+    Wipe();
+    text_ = other.text_;
+    other.Wipe();
+    return *this;
+}
+
+void GivenPassword::Wipe() {
+    ::explicit_bzero(text_.data(), text_.capacity());
+    text_.clear();
+}
+
+PasswordChecks::PasswordChecks(Post post, LoginThrottle& logins, int cost, unsigned workers)
+    : post_(std::move(post)), logins_(logins), cost_(cost) {
+    for (unsigned i = 0; i < std::max(1u, workers); ++i) workers_.emplace_back([this] { WorkerLoop(); });
+}
+
+PasswordChecks::~PasswordChecks() { Stop(); }
+
+void PasswordChecks::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_ && workers_.empty()) return;
+        stopping_ = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_)
+        if (t.joinable()) t.join();
+    workers_.clear();
+}
+
+void PasswordChecks::Check(PasswordCheck check, std::function<void(PasswordOutcome&)> then) {
+    auto job = std::make_shared<Job>();
+    const std::string investor = check.investor;
+    job->check = std::move(check);
+    job->then = std::move(then);
+    Investor& in = investors_[investor];
+    in.waiting.push_back(std::move(job));
+    if (!in.busy) Next(investor);
+}
+
+void PasswordChecks::Next(const std::string& investor) {
+    auto it = investors_.find(investor);
+    if (it == investors_.end()) return;
+    while (!it->second.waiting.empty()) {
+        std::shared_ptr<Job> job = std::move(it->second.waiting.front());
+        it->second.waiting.pop_front();
+        if (!ThrottleOf(job->check).Allowed(investor)) {
+            // Paused by the investor's wrong passwords: answered unchecked. The answer may
+            // start another check of the investor's, which waits behind those here.
+            job->outcome.result = PasswordOutcome::Result::Paused;
+            job->then(job->outcome);
+            it = investors_.find(investor);
+            if (it == investors_.end()) return;
+            continue;
+        }
+        // The account's passwords as they stand now, for the workers.
+        for (PasswordCheck::Pair& pair : job->check.pairs)
+            if (pair.password) pair.fixed = *pair.password;
+        if (job->check.alongside) job->outcome.alongside = *job->check.alongside;
+        it->second.busy = true;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_) return;
+            queue_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+        return;
+    }
+    investors_.erase(it);
+}
+
+void PasswordChecks::WorkerLoop() {
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        Work(*job);
+        post_([this, job] { Finish(job); });
+    }
+}
+
+void PasswordChecks::Work(Job& job) const {
+    PasswordCheck& check = job.check;
+    PasswordOutcome& out = job.outcome;
+    out.result = PasswordOutcome::Result::Right;
+    for (std::size_t i = 0; i < check.pairs.size(); ++i) {
+        if (check.pairs[i].fixed.Matches(check.pairs[i].given.Text())) continue;
+        out.result = PasswordOutcome::Result::Wrong;
+        out.wrong = i;
+        break;
+    }
+    // Nothing given, and no password read for the check, is kept past it.
+    for (PasswordCheck::Pair& pair : check.pairs) {
+        pair.given.Wipe();
+        pair.fixed = Secret();
+    }
+    if (out.result == PasswordOutcome::Result::Right && !check.fresh.Text().empty()) {
+        out.fresh = Secret::Configured(check.fresh.Text());
+        if (!out.fresh.Harden(cost_, &out.freshError) ||
+            (check.alongside && !out.alongside.Harden(cost_, &out.freshError)))
+            out.fresh = out.alongside = Secret();
+    } else {
+        out.alongside = Secret();
+    }
+    check.fresh.Wipe();
+}
+
+void PasswordChecks::Finish(const std::shared_ptr<Job>& job) {
+    const PasswordCheck& check = job->check;
+    LoginThrottle& throttle = ThrottleOf(check);
+    if (job->outcome.result == PasswordOutcome::Result::Wrong) {
+        throttle.Failed(check.investor, true);
+        const int failures = throttle.Failures(check.investor);
+        const auto pause = Platform::FailurePause::After(failures);
+        std::string line = check.who + ": investor " + check.investor + ": wrong " +
+                           check.pairs[job->outcome.wrong].name + " (" + check.what + "), " +
+                           std::to_string(failures) + " wrong in a row";
+        if (pause.count() > 0)
+            line += ": its " + std::string(check.pause == PasswordCheck::Pause::Login ? "log-ins and trading password"
+                                                                                       : "fund and bank passwords") +
+                    " are not checked for " + std::to_string(pause.count()) + " s";
+        wrongLines_.Say(line);
+    } else {
+        throttle.Succeeded(check.investor);
+    }
+    job->then(job->outcome);
+    auto it = investors_.find(check.investor);
+    if (it == investors_.end()) return;
+    it->second.busy = false;
+    Next(check.investor);
+}
+
+}  // namespace Sim
