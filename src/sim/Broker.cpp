@@ -55,11 +55,11 @@ struct Broker::Impl {
                options.manualClock ? SimClock::Manual(options.clockStart ? options.clockStart
                                                                           : SimClock::Real().Now())
                                    : SimClock::Real(options.speed, options.clockStart)),
-          passwords([this](std::function<void()> work) { loop.Post(std::move(work)); }, core.Logins(),
-                    options.core.passwordCost),
+          passwords([this](std::function<void()> work) { loop.Post([this, work] { Answer(work); }); },
+                    core.Logins(), options.core.passwordCost),
           tradeProtocol(core, passwords, options.maxQueriesInFlight, options.heartbeatSeconds,
                         SessionsPerInvestor(options)),
-          mdProtocol(core, options.heartbeatSeconds, SessionsPerInvestor(options)) {}
+          mdProtocol(core, passwords, options.heartbeatSeconds, SessionsPerInvestor(options)) {}
 
     // One investor never takes more than half of a front's connections.
     static std::size_t SessionsPerInvestor(const BrokerOptions& o) {
@@ -94,6 +94,12 @@ struct Broker::Impl {
     void Tick() {
         mdServer->WriteTogether([this] { core.Tick(); });
         passwords.FlushLog();
+    }
+
+    // What a request sends once its passwords are checked goes out to a client in one
+    // write, as when a request is served at once.
+    void Answer(const std::function<void()>& work) {
+        tradeServer->WriteTogether([&] { mdServer->WriteTogether(work); });
     }
 
     // The data folder left its path: the trading sessions are told and closed, nothing

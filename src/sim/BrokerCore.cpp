@@ -506,17 +506,28 @@ Account* BrokerCore::FindAccount(const std::string& investor) {
     return it == accountById_.end() ? nullptr : it->second;
 }
 
-const ErrorCode* BrokerCore::CheckLogin(const CThostFtdcReqUserLoginField& request, Account*& account) {
+void BrokerCore::CheckLogin(const CThostFtdcReqUserLoginField& request, PasswordChecks& passwords,
+                            const std::string& who, std::function<void(const ErrorCode*, Account*)> then) {
     std::string user = Text(request.UserID);
-    if (!logins_.Allowed(user)) return &Error::LoginLocked;
-    account = FindAccount(user);
+    if (!logins_.Allowed(user)) return then(&Error::LoginLocked, nullptr);
+    Account* account = FindAccount(user);
     // An unknown user and a wrong password get the same answer, as a counter gives it.
-    if (config_.brokerId != request.BrokerID || !account || !account->password.Matches(request.Password)) {
+    if (config_.brokerId != request.BrokerID || !account) {
         logins_.Failed(user, account != nullptr);
-        account = nullptr;
-        return &Error::InvalidLogin;
+        return then(&Error::InvalidLogin, nullptr);
     }
-    return nullptr;
+    PasswordCheck check;
+    check.investor = account->Id();
+    check.pause = PasswordCheck::Pause::Login;
+    check.pairs.push_back({&account->password, {}, GivenPassword(request.Password), "trading password"});
+    check.what = "a login";
+    check.who = who;
+    check.logged = false;  // the fronts log the logins they refuse
+    passwords.Check(std::move(check), [account, then = std::move(then)](PasswordOutcome& outcome) {
+        if (outcome.result == PasswordOutcome::Result::Paused) return then(&Error::LoginLocked, nullptr);
+        if (outcome.result == PasswordOutcome::Result::Wrong) return then(&Error::InvalidLogin, nullptr);
+        then(nullptr, account);
+    });
 }
 
 std::vector<Account*> BrokerCore::Accounts() {

@@ -25,6 +25,7 @@
 #include "sim/FrontServer.h"
 #include "sim/LoginThrottle.h"
 #include "sim/Market.h"
+#include "sim/PasswordChecks.h"
 #include "sim/SimClock.h"
 #include "sim/SimConfig.h"
 #include "sim/SimLog.h"
@@ -119,9 +120,12 @@ public:
     // ------------------------------------------------------------ accounts and sessions
     Account* FindAccount(const std::string& investor);
     std::vector<Account*> Accounts();
-    // A login's broker, user and password, checked on either front: null with the
-    // account found, or the error to answer. Failures of one user are throttled.
-    const ErrorCode* CheckLogin(const TradeApi::CThostFtdcReqUserLoginField& request, Account*& account);
+    // A login's broker, user and password, checked on either front, the password off the
+    // broker's thread (PasswordChecks): `then` gets, on the broker's thread, null with the
+    // account found, or the error to answer. Failures of one user are paced; `who` names
+    // the session for the log.
+    void CheckLogin(const TradeApi::CThostFtdcReqUserLoginField& request, PasswordChecks& passwords,
+                    const std::string& who, std::function<void(const ErrorCode*, Account*)> then);
     LoginThrottle& Logins() { return logins_; }
     // Where the fronts say which logins they refused (limited: guesses come in floods).
     LimitedLog& RefusedLogins() { return refusedLogins_; }

@@ -131,17 +131,8 @@ void PasswordChecks::Finish(const std::shared_ptr<Job>& job) {
     LoginThrottle& throttle = ThrottleOf(check);
     if (job->outcome.result == PasswordOutcome::Result::Wrong) {
         throttle.Failed(check.investor, true);
-        const int failures = throttle.Failures(check.investor);
-        const auto pause = Platform::FailurePause::After(failures);
-        std::string line = check.who + ": investor " + check.investor + ": wrong " +
-                           check.pairs[job->outcome.wrong].name + " (" + check.what + "), " +
-                           std::to_string(failures) + " wrong in a row";
-        if (pause.count() > 0)
-            line += ": its " + std::string(check.pause == PasswordCheck::Pause::Login ? "log-ins and trading password"
-                                                                                       : "fund and bank passwords") +
-                    " are not checked for " + std::to_string(pause.count()) + " s";
-        wrongLines_.Say(line);
-    } else {
+        if (check.logged) Say(check, job->outcome.wrong);
+    } else if (check.pause == PasswordCheck::Pause::Fund) {
         throttle.Succeeded(check.investor);
     }
     job->then(job->outcome);
@@ -149,6 +140,18 @@ void PasswordChecks::Finish(const std::shared_ptr<Job>& job) {
     if (it == investors_.end()) return;
     it->second.busy = false;
     Next(check.investor);
+}
+
+void PasswordChecks::Say(const PasswordCheck& check, std::size_t wrong) {
+    const int failures = ThrottleOf(check).Failures(check.investor);
+    const auto pause = Platform::FailurePause::After(failures);
+    std::string line = check.who + ": investor " + check.investor + ": wrong " + check.pairs[wrong].name + " (" +
+                       check.what + "), " + std::to_string(failures) + " wrong in a row";
+    if (pause.count() > 0)
+        line += std::string(": its ") +
+                (check.pause == PasswordCheck::Pause::Login ? "log-ins and trading password" : "fund and bank passwords") +
+                " are not checked for " + std::to_string(pause.count()) + " s";
+    wrongLines_.Say(line);
 }
 
 }  // namespace Sim

@@ -7,9 +7,10 @@
 // waits behind at most one of each. At its turn a check is refused unchecked while the
 // investor's wrong passwords of its kind pause it (LoginThrottle: the trading password's
 // pause is the log-ins'; the fund and bank passwords share another); a wrong password
-// counts towards that pause and is logged, without the password, and a right one forgets
-// the count. What a check was given is wiped once it is checked. Everything but the
-// workers' part runs on the broker's thread.
+// counts towards that pause and is logged, without the password. A right fund or bank
+// password forgets its pause's count; the log-ins' count is forgotten by a login that gets
+// in (its one-time password is checked after its password). What a check was given is
+// wiped once it is checked. Everything but the workers' part runs on the broker's thread.
 #pragma once
 
 #include <condition_variable>
@@ -69,9 +70,11 @@ struct PasswordCheck {
     // configuration file gives it (null: none).
     GivenPassword fresh;
     const Secret* alongside = nullptr;
-    // What the check is for and who asked, for the log ("a transfer to the futures
-    // account", "trading front: client 3 (127.0.0.1:40000)").
+    // What the check is for and who asked, for the log ("a transfer to the bank",
+    // "trading front: client 3 (127.0.0.1:40000)"); whether a wrong password is logged here
+    // (a login's refusal is logged by its front).
     std::string what, who;
+    bool logged = true;
 };
 
 struct PasswordOutcome {
@@ -125,6 +128,8 @@ private:
     void Work(Job& job) const;
     // Back on the broker's thread.
     void Finish(const std::shared_ptr<Job>& job);
+    // Logs a wrong password: which, for what, how many in a row and the pause it makes.
+    void Say(const PasswordCheck& check, std::size_t wrong);
     void WorkerLoop();
 
     Post post_;

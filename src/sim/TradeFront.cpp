@@ -177,28 +177,51 @@ void TradeFront::Login(Peer& peer, Session& s, const DecodedFrame& f) {
         ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::DuplicateLogin);
         return;
     }
+    if (s.checking) {
+        ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::PasswordCheckPending);
+        return;
+    }
     if (!core_.Config().authCode.empty() && !s.authenticated) {
         ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::NotAuthenticated);
         return;
     }
-    Account* account = nullptr;
-    if (const ErrorCode* refusal = core_.CheckLogin(req, account)) {
+    s.checking = true;
+    const std::uint64_t id = peer.Id();
+    const int requestId = f.requestId;
+    // What the login goes on with once its password is checked: all but the password.
+    CThostFtdcReqUserLoginField named = req;
+    ::explicit_bzero(named.Password, sizeof named.Password);
+    const std::string who = "trading front: " + peer.Describe();
+    core_.CheckLogin(req, passwords_, who, [this, id, named, requestId](const ErrorCode* refusal, Account* account) {
+        auto it = sessions_.find(id);
+        if (it == sessions_.end()) return;
+        Session& s = it->second;
+        s.checking = false;
+        if (s.peer->Closed() || s.account) return;
+        LoggedIn(*s.peer, s, named, requestId, refusal, account);
+    });
+    ::explicit_bzero(req.Password, sizeof req.Password);
+}
+
+void TradeFront::LoggedIn(Peer& peer, Session& s, const CThostFtdcReqUserLoginField& req, int requestId,
+                          const ErrorCode* refusal, Account* account) {
+    if (refusal) {
         core_.RefusedLogins().Say("trading front: " + peer.Describe() + ": login of \"" + Text(req.UserID) +
                                   "\" refused: " + refusal->text);
-        ReplyError(peer, Msg::RspUserLogin, f.requestId, *refusal);
+        ReplyError(peer, Msg::RspUserLogin, requestId, *refusal);
         return;
     }
     const std::string& otp = account->Config().oneTimePassword;
     if (!otp.empty() && otp != req.OneTimePassword) {
         core_.Logins().Failed(account->Id(), true);
-        ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::OtpMismatch);
+        ReplyError(peer, Msg::RspUserLogin, requestId, Error::OtpMismatch);
         return;
     }
     if (SessionsOf(*account) >= maxSessions_) {
         core_.RefusedLogins().Say("trading front: " + peer.Describe() + ": login of \"" + account->Id() +
                                   "\" refused: " + std::to_string(maxSessions_) +
                                   " sessions of the investor are logged in, the most allowed");
-        ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::TooManySessions);
+        ReplyError(peer, Msg::RspUserLogin, requestId, Error::TooManySessions);
         return;
     }
     core_.Logins().Succeeded(account->Id());
@@ -228,7 +251,7 @@ void TradeFront::Login(Peer& peer, Session& s, const DecodedFrame& f) {
     // the return before it: a client that connects again resumes from there at the earliest.
     const FlowStart start = PrivateFlowStart(s);
     std::string answer;
-    Wire::AppendFrame(answer, Msg::RspUserLogin, f.requestId, true, account->Flow().SequenceOf(start.after), &ok,
+    Wire::AppendFrame(answer, Msg::RspUserLogin, requestId, true, account->Flow().SequenceOf(start.after), &ok,
                       &rsp);
     peer.Send(answer);
     Log("trading front: " + peer.Describe() + ": " + account->Id() + " logged in, session " +

@@ -53,12 +53,16 @@ private:
         bool authenticated = false;
         Account* account = nullptr;
         SessionRef ref;
-        bool checking = false;  // a request's passwords are being checked
+        bool checking = false;  // a request's passwords (a login's included) are being checked
     };
 
     void Hello(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     void Authenticate(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     void Login(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
+    // The login's password was checked (`refusal`: why it is refused): the rest of its
+    // checks, and the session logged in.
+    void LoggedIn(Peer& peer, Session& s, const TradeApi::CThostFtdcReqUserLoginField& req, int requestId,
+                  const ErrorCode* refusal, Account* account);
     void Logout(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     // The investor's logged-in sessions.
     std::size_t SessionsOf(const Account& account) const;

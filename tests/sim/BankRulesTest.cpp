@@ -287,11 +287,12 @@ TEST_F(BankRulesTest, WrongPasswordsArePacedAndLoggedWithoutThePassword) {
     EXPECT_TRUE(log.Contains("investor 000001: wrong fund password (a transfer from the bank), 1 wrong in a row"));
 }
 
-// Guesses at one investor's fund password from four of its sessions, each checked against
-// a slow hash, hold up no other investor: another investor logs in and has its funds
-// answered while the first guess is still being checked (a check takes the workers more
-// than a second at the highest cost). The guesses are checked one after the other, the
-// fourth meeting the pause the first three made.
+// Guesses at one investor's passwords from four sessions, each checked against a slow
+// hash, hold up no other investor: another investor logs in and has its funds answered
+// while the first guess is still being checked (a check takes the workers more than a
+// second at the highest cost). One investor's guesses are checked one after the other,
+// the fourth meeting the pause the first three made: guesses at the fund password by
+// transfers from its logged-in sessions, then guesses at its trading password by logins.
 TEST_F(BankRulesTest, GuessesCheckedAgainstASlowHashHoldUpNoOtherInvestor) {
     client.reset();
     broker->Stop();
@@ -299,40 +300,69 @@ TEST_F(BankRulesTest, GuessesCheckedAgainstASlowHashHoldUpNoOtherInvestor) {
     Sim::BrokerOptions o = Options();
     o.core.passwordCost = Sim::kMaxPasswordCost;
     StartBroker(o);
-    std::vector<std::unique_ptr<TraderClient>> guessers;
-    for (int i = 0; i < 4; ++i) guessers.push_back(LoggedIn());
-    const auto changed = guessers[0]->Ask("OnRspTradingAccountPasswordUpdate", [&](int id) {
+    std::vector<std::unique_ptr<TraderClient>> sessions;
+    for (int i = 0; i < 4; ++i) sessions.push_back(LoggedIn());
+    // Both passwords of the investor become hashes of the highest cost.
+    const auto changed = sessions[0]->Ask("OnRspTradingAccountPasswordUpdate", [&](int id) {
         CThostFtdcTradingAccountPasswordUpdateField f{};
         Put(f.BrokerID, "9999");
         Put(f.AccountID, "000001");
         Put(f.OldPassword, "123456");
         Put(f.NewPassword, "slow-fund-0091");
-        return guessers[0]->api->ReqTradingAccountPasswordUpdate(&f, id);
+        return sessions[0]->api->ReqTradingAccountPasswordUpdate(&f, id);
     });
     ASSERT_EQ(changed.size(), 1u);
-    ASSERT_EQ(changed[0].ErrorId(), 0) << "the fund password is now a hash of the highest cost";
+    ASSERT_EQ(changed[0].ErrorId(), 0);
 
-    for (auto& g : guessers) {
-        CThostFtdcReqTransferField f = Transfer("202001", 10, kWrongFund);
-        ASSERT_EQ(g->api->ReqFromBankToFutureByFuture(&f, g->NextId()), 0);
-    }
-    auto answered = [&] {
-        int n = 0;
-        for (auto& g : guessers) n += static_cast<int>(g->rec.Count("OnRspFromBankToFutureByFuture"));
-        return n;
+    struct Round {
+        const char* what;
+        bool logins;  // else transfers
+        const char* answer;
+        std::multiset<int> errors;
+    } rounds[] = {
+        {"fund password guessed by transfers", false, "OnRspFromBankToFutureByFuture", {132, 132, 132, 138}},
+        {"trading password guessed by logins", true, "OnRspUserLogin", {3, 3, 3, 75}},
     };
-    TraderClient other(broker->TradeFront());
-    ASSERT_TRUE(other.WaitConnected());
-    EXPECT_EQ(other.Login("000002", "888888", "9999", "246810").ErrorId(), 0);
-    EXPECT_NEAR(Funds(other).Balance, 500000, 1e-6);
-    EXPECT_EQ(answered(), 0) << "the other investor was served only after a guess was checked";
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.what);
+        std::vector<std::unique_ptr<TraderClient>> guessers;
+        if (!round.logins) {
+            guessers = std::move(sessions);
+            for (auto& g : guessers) {
+                CThostFtdcReqTransferField f = Transfer("202001", 10, kWrongFund);
+                ASSERT_EQ(g->api->ReqFromBankToFutureByFuture(&f, g->NextId()), 0);
+            }
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                guessers.push_back(std::make_unique<TraderClient>(broker->TradeFront()));
+                ASSERT_TRUE(guessers.back()->WaitConnected());
+            }
+            for (auto& g : guessers) {
+                CThostFtdcReqUserLoginField f{};
+                Put(f.BrokerID, "9999");
+                Put(f.UserID, "000001");
+                Put(f.Password, kWrongFund);
+                ASSERT_EQ(g->api->ReqUserLogin(&f, g->NextId()), 0);
+            }
+        }
+        auto answered = [&] {
+            std::size_t n = 0;
+            for (auto& g : guessers) n += g->rec.Count(round.answer);
+            return n;
+        };
+        TraderClient other(broker->TradeFront());
+        ASSERT_TRUE(other.WaitConnected());
+        EXPECT_EQ(other.Login("000002", "888888", "9999", "246810").ErrorId(), 0);
+        EXPECT_NEAR(Funds(other).Balance, 500000, 1e-6);
+        EXPECT_EQ(answered(), 0u) << "the other investor was served only after a guess was checked";
 
-    std::multiset<int> errors;
-    for (auto& g : guessers) {
-        ASSERT_TRUE(g->rec.WaitCount("OnRspFromBankToFutureByFuture", 1));
-        errors.insert(g->rec.All("OnRspFromBankToFutureByFuture")[0].ErrorId());
+        std::multiset<int> errors;
+        for (auto& g : guessers) {
+            ASSERT_TRUE(g->rec.WaitCount(round.answer, 1));
+            errors.insert(g->rec.All(round.answer)[0].ErrorId());
+        }
+        EXPECT_EQ(errors, round.errors);
     }
-    EXPECT_EQ(errors, (std::multiset<int>{132, 132, 132, 138}));
 }
 
 }  // namespace BankRules
