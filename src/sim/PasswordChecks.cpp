@@ -3,8 +3,6 @@
 
 #include <string.h>
 
-#include <algorithm>
-
 #include "platform/FailurePause.h"
 
 namespace Sim {
@@ -26,7 +24,8 @@ void GivenPassword::Wipe() {
 
 PasswordChecks::PasswordChecks(Post post, LoginThrottle& logins, int cost, unsigned workers)
     : post_(std::move(post)), logins_(logins), cost_(cost) {
-    for (unsigned i = 0; i < std::max(1u, workers); ++i) workers_.emplace_back([this] { WorkerLoop(); });
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+    inline_ = workers == 0;
 }
 
 PasswordChecks::~PasswordChecks() { Stop(); }
@@ -74,6 +73,11 @@ void PasswordChecks::Next(const std::string& investor) {
             if (pair.password) pair.fixed = *pair.password;
         if (job->check.alongside) job->outcome.alongside = *job->check.alongside;
         it->second.busy = true;
+        if (inline_) {
+            Work(*job);
+            Finish(job);
+            return;
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_) return;

@@ -92,7 +92,8 @@ public:
     using Post = std::function<void(std::function<void()>)>;
 
     // `post` runs work on the broker's thread (called from the workers); `logins` is the
-    // log-ins' pause; new passwords are hashed at `cost`.
+    // log-ins' pause; new passwords are hashed at `cost`. With no workers the checks run
+    // at once on the broker's thread (a harness that has no other thread).
     PasswordChecks(Post post, LoginThrottle& logins, int cost, unsigned workers = 2);
     ~PasswordChecks();
     PasswordChecks(const PasswordChecks&) = delete;
@@ -144,6 +145,7 @@ private:
     std::deque<std::shared_ptr<Job>> queue_;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
+    bool inline_ = false;  // no workers: checks run on the broker's thread
 };
 
 }  // namespace Sim
