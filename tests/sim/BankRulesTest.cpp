@@ -1,15 +1,23 @@
 // The bank's rules as the broker keeps them against a client of our own that sets every
 // flag a bank request carries: the passwords checked whatever the flags say, an amount it
 // cannot take refused before any password is checked, wrong passwords paced per investor
-// and logged without the password, no password said back in any answer, and the slow
-// checks kept off the thread that serves every other investor.
+// and logged without the password, no password said back in any answer, the slow checks
+// kept off the thread that serves every other investor, and no password a client gave
+// left in the broker's memory.
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <set>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "BrokerProgram.h"
+#include "PortHold.h"
 #include "RawClient.h"
-#include "TradingHelpers.h"
 
 using namespace SimTest;
 using namespace TradeApi;
@@ -100,80 +108,80 @@ struct Answered {
     std::string said;
 };
 
+// Sends the request and waits for all it brings: a refusal's error answer and error
+// return, or the bank's return.
+Answered Send(TraderClient& c, Kind kind, char secuFlag, char bankFlag, const std::string& fund,
+              const std::string& bank, double amount = 10) {
+    const char* rsp = kind == Kind::ToFutures ? "OnRspFromBankToFutureByFuture"
+                      : kind == Kind::ToBank  ? "OnRspFromFutureToBankByFuture"
+                                              : "OnRspQueryBankAccountMoneyByFuture";
+    const char* errRtn = kind == Kind::ToFutures ? "OnErrRtnBankToFutureByFuture"
+                         : kind == Kind::ToBank  ? "OnErrRtnFutureToBankByFuture"
+                                                 : "OnErrRtnQueryBankBalanceByFuture";
+    const char* rtn = kind == Kind::ToFutures ? "OnRtnFromBankToFutureByFuture"
+                      : kind == Kind::ToBank  ? "OnRtnFromFutureToBankByFuture"
+                                              : "OnRtnQueryBankBalanceByFuture";
+    const std::size_t errors = c.rec.Count(errRtn), results = c.rec.Count(rtn);
+    const int id = c.NextId();
+    int sent = -1;
+    if (kind == Kind::Balance) {
+        CThostFtdcReqQueryAccountField f{};
+        FillHostile(f, "204002", secuFlag, bankFlag, fund, bank);
+        sent = c.api->ReqQueryBankAccountMoneyByFuture(&f, id);
+    } else {
+        CThostFtdcReqTransferField f{};
+        FillHostile(f, kind == Kind::ToFutures ? "202001" : "202002", secuFlag, bankFlag, fund, bank);
+        f.TradeAmount = amount;
+        f.FutureFetchAmount = amount;
+        f.FeePayFlag = '0';
+        sent = kind == Kind::ToFutures ? c.api->ReqFromBankToFutureByFuture(&f, id)
+                                       : c.api->ReqFromFutureToBankByFuture(&f, id);
+    }
+    Answered a;
+    if (sent != 0) return a;
+    // A refusal: the error answer, then the error return; a transfer taken: its return.
+    const bool done = c.rec.WaitFor([&](const std::vector<Event>& ev) {
+        std::size_t e = 0, r = 0;
+        bool refused = false;
+        for (const Event& x : ev) {
+            refused = refused || (x.name == rsp && x.requestId == id);
+            e += x.name == errRtn;
+            r += x.name == rtn;
+        }
+        return (refused && e > errors) || r > results;
+    });
+    if (!done) return a;
+    for (const Event& e : c.rec.All(rsp)) {
+        if (e.requestId != id) continue;
+        a.error = e.ErrorId();
+        a.said += kind == Kind::Balance ? Said(e.As<CThostFtdcReqQueryAccountField>(), fund, bank)
+                                        : Said(e.As<CThostFtdcReqTransferField>(), fund, bank);
+    }
+    if (a.error > 0) {
+        const Event e = c.rec.All(errRtn).back();
+        if (e.ErrorId() != a.error) a.said += "the error return says " + std::to_string(e.ErrorId());
+        a.said += kind == Kind::Balance ? Said(e.As<CThostFtdcReqQueryAccountField>(), fund, bank)
+                                        : Said(e.As<CThostFtdcReqTransferField>(), fund, bank);
+        return a;
+    }
+    const Event e = c.rec.All(rtn).back();
+    if (kind == Kind::Balance) {
+        const auto n = e.As<CThostFtdcNotifyQueryAccountField>();
+        a.error = n.ErrorID;
+        a.said += Said(n, fund, bank);
+    } else {
+        const auto r = e.As<CThostFtdcRspTransferField>();
+        a.error = r.ErrorID;
+        a.said += Said(r, fund, bank);
+    }
+    return a;
+}
+
 class BankRulesTest : public BrokerTest {
 protected:
     void SetUp() override {
         StartBroker();
         client = LoggedIn();
-    }
-
-    // Sends the request and waits for all it brings: a refusal's error answer and error
-    // return, or the bank's return.
-    Answered Send(TraderClient& c, Kind kind, char secuFlag, char bankFlag, const std::string& fund,
-                  const std::string& bank, double amount = 10) {
-        const char* rsp = kind == Kind::ToFutures ? "OnRspFromBankToFutureByFuture"
-                          : kind == Kind::ToBank  ? "OnRspFromFutureToBankByFuture"
-                                                  : "OnRspQueryBankAccountMoneyByFuture";
-        const char* errRtn = kind == Kind::ToFutures ? "OnErrRtnBankToFutureByFuture"
-                             : kind == Kind::ToBank  ? "OnErrRtnFutureToBankByFuture"
-                                                     : "OnErrRtnQueryBankBalanceByFuture";
-        const char* rtn = kind == Kind::ToFutures ? "OnRtnFromBankToFutureByFuture"
-                          : kind == Kind::ToBank  ? "OnRtnFromFutureToBankByFuture"
-                                                  : "OnRtnQueryBankBalanceByFuture";
-        const std::size_t errors = c.rec.Count(errRtn), results = c.rec.Count(rtn);
-        const int id = c.NextId();
-        int sent = -1;
-        if (kind == Kind::Balance) {
-            CThostFtdcReqQueryAccountField f{};
-            FillHostile(f, "204002", secuFlag, bankFlag, fund, bank);
-            sent = c.api->ReqQueryBankAccountMoneyByFuture(&f, id);
-        } else {
-            CThostFtdcReqTransferField f{};
-            FillHostile(f, kind == Kind::ToFutures ? "202001" : "202002", secuFlag, bankFlag, fund, bank);
-            f.TradeAmount = amount;
-            f.FutureFetchAmount = amount;
-            f.FeePayFlag = '0';
-            sent = kind == Kind::ToFutures ? c.api->ReqFromBankToFutureByFuture(&f, id)
-                                           : c.api->ReqFromFutureToBankByFuture(&f, id);
-        }
-        Answered a;
-        if (sent != 0) return a;
-        // A refusal: the error answer, then the error return; a transfer taken: its return.
-        const bool done = c.rec.WaitFor([&](const std::vector<Event>& ev) {
-            std::size_t e = 0, r = 0;
-            bool refused = false;
-            for (const Event& x : ev) {
-                refused = refused || (x.name == rsp && x.requestId == id);
-                e += x.name == errRtn;
-                r += x.name == rtn;
-            }
-            return (refused && e > errors) || r > results;
-        });
-        if (!done) return a;
-        for (const Event& e : c.rec.All(rsp)) {
-            if (e.requestId != id) continue;
-            a.error = e.ErrorId();
-            a.said += kind == Kind::Balance ? Said(e.As<CThostFtdcReqQueryAccountField>(), fund, bank)
-                                            : Said(e.As<CThostFtdcReqTransferField>(), fund, bank);
-        }
-        if (a.error > 0) {
-            const Event e = c.rec.All(errRtn).back();
-            if (e.ErrorId() != a.error) a.said += "the error return says " + std::to_string(e.ErrorId());
-            a.said += kind == Kind::Balance ? Said(e.As<CThostFtdcReqQueryAccountField>(), fund, bank)
-                                            : Said(e.As<CThostFtdcReqTransferField>(), fund, bank);
-            return a;
-        }
-        const Event e = c.rec.All(rtn).back();
-        if (kind == Kind::Balance) {
-            const auto n = e.As<CThostFtdcNotifyQueryAccountField>();
-            a.error = n.ErrorID;
-            a.said += Said(n, fund, bank);
-        } else {
-            const auto r = e.As<CThostFtdcRspTransferField>();
-            a.error = r.ErrorID;
-            a.said += Said(r, fund, bank);
-        }
-        return a;
     }
 
     std::unique_ptr<TraderClient> client;
@@ -363,6 +371,72 @@ TEST_F(BankRulesTest, GuessesCheckedAgainstASlowHashHoldUpNoOtherInvestor) {
         }
         EXPECT_EQ(errors, round.errors);
     }
+}
+
+// Where the text lies in the writable memory of the process (its heap, stacks and data,
+// freed memory included): one line per copy found, "" when none.
+std::string CopiesIn(pid_t pid, const std::string& text) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    const int mem = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
+    if (mem < 0) return "cannot read the memory of process " + std::to_string(pid);
+    std::string found, chunk;
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, perms;
+        fields >> range >> perms;
+        if (perms.size() < 2 || perms[0] != 'r' || perms[1] != 'w') continue;
+        const std::size_t dash = range.find('-');
+        const unsigned long long begin = std::stoull(range.substr(0, dash), nullptr, 16);
+        const unsigned long long end = std::stoull(range.substr(dash + 1), nullptr, 16);
+        // In pieces that overlap by the text's length, so that none is cut in two.
+        constexpr std::size_t kPiece = 1 << 20;
+        for (unsigned long long at = begin; at < end; at += kPiece) {
+            const std::size_t size = static_cast<std::size_t>(std::min<unsigned long long>(kPiece + text.size(), end - at));
+            chunk.resize(size);
+            const ssize_t got = ::pread(mem, chunk.data(), size, static_cast<off_t>(at));
+            if (got <= 0) break;
+            chunk.resize(static_cast<std::size_t>(got));
+            if (chunk.find(text) != std::string::npos) found += line + "\n";
+        }
+    }
+    ::close(mem);
+    return found;
+}
+
+// What clients give the broker is wiped once used: no password a client sent (wrong
+// ones of a login, of a transfer, of a balance query and of a password change, and the
+// new fund password, kept only as its hash) is left anywhere in the broker's memory once
+// its requests are answered.
+TEST(BankRulesProgram, NoPasswordAClientGaveIsLeftInTheBrokersMemory) {
+    DataFolder data;
+    const VxTest::PortHold trade, md;
+    Program broker(Arguments(data.Path(), trade.Port(), md.Port()));
+    auto c = LoggedInTo(trade.Port());
+    const std::string loginGuess = "guess-login-5190", oldGuess = "guess-old-6604", fresh = "fresh-fund-2283";
+    {
+        TraderClient guesser("tcp://127.0.0.1:" + std::to_string(trade.Port()));
+        ASSERT_TRUE(guesser.WaitConnected());
+        EXPECT_EQ(guesser.Login("000001", loginGuess).ErrorId(), 3);
+    }
+    EXPECT_EQ(Send(*c, Kind::ToFutures, '1', '1', kWrongFund, "123456").error, 132);
+    EXPECT_EQ(Send(*c, Kind::Balance, '1', '1', "123456", kWrongBank).error, 133);
+    auto change = [&](const std::string& old, const std::string& next) {
+        const auto a = c->Ask("OnRspTradingAccountPasswordUpdate", [&](int id) {
+            CThostFtdcTradingAccountPasswordUpdateField f{};
+            Put(f.BrokerID, "9999");
+            Put(f.AccountID, "000001");
+            Put(f.OldPassword, old);
+            Put(f.NewPassword, next);
+            return c->api->ReqTradingAccountPasswordUpdate(&f, id);
+        });
+        return a.empty() ? -1 : a[0].ErrorId();
+    };
+    EXPECT_EQ(change("123456", fresh), 0);
+    EXPECT_EQ(change(oldGuess, "never-set-0000"), 14);
+    EXPECT_EQ(Send(*c, Kind::ToFutures, '1', '1', fresh, "123456").error, 0);
+    for (const std::string& given : {loginGuess, std::string(kWrongFund), std::string(kWrongBank), oldGuess,
+                                     std::string("never-set-0000"), fresh})
+        EXPECT_EQ(CopiesIn(broker.Pid(), given), "") << given << " is left in the broker's memory";
 }
 
 }  // namespace BankRules
