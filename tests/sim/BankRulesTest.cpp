@@ -18,6 +18,7 @@
 #include "BrokerProgram.h"
 #include "PortHold.h"
 #include "RawClient.h"
+#include "Sanitizer.h"
 
 using namespace SimTest;
 using namespace TradeApi;
@@ -408,6 +409,8 @@ std::string CopiesIn(pid_t pid, const std::string& text) {
 // new fund password, kept only as its hash) is left anywhere in the broker's memory once
 // its requests are answered.
 TEST(BankRulesProgram, NoPasswordAClientGaveIsLeftInTheBrokersMemory) {
+    if (VxTest::UnderSanitizer())
+        GTEST_SKIP() << "the sanitizers' allocator keeps freed memory aside and reserves terabytes to search";
     DataFolder data;
     const VxTest::PortHold trade, md;
     Program broker(Arguments(data.Path(), trade.Port(), md.Port()));
