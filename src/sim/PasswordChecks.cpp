@@ -23,23 +23,18 @@ void GivenPassword::Wipe() {
 }
 
 PasswordChecks::PasswordChecks(Post post, LoginThrottle& logins, int cost, unsigned workers)
-    : post_(std::move(post)), logins_(logins), cost_(cost) {
-    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { WorkerLoop(); });
-    inline_ = workers == 0;
-}
+    : post_(std::move(post)), logins_(logins), cost_(cost), maxWorkers_(workers) {}
 
 PasswordChecks::~PasswordChecks() { Stop(); }
 
 void PasswordChecks::Stop() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_ && workers_.empty()) return;
         stopping_ = true;
         queue_.clear();
     }
-    wake_.notify_all();
-    for (std::thread& t : workers_)
-        if (t.joinable()) t.join();
+    for (auto& [id, worker] : workers_)
+        if (worker.joinable()) worker.join();
     workers_.clear();
 }
 
@@ -73,17 +68,29 @@ void PasswordChecks::Next(const std::string& investor) {
             if (pair.password) pair.fixed = *pair.password;
         if (job->check.alongside) job->outcome.alongside = *job->check.alongside;
         it->second.busy = true;
-        if (inline_) {
+        // Passwords as the configuration file gives them are compared at once; a hash is
+        // checked, or made, on a worker.
+        bool slow = !job->check.fresh.Text().empty();
+        for (const PasswordCheck::Pair& pair : job->check.pairs) slow = slow || pair.fixed.IsHashed();
+        if (!slow || maxWorkers_ == 0) {
             Work(*job);
             Finish(job);
             return;
         }
+        bool start = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_) return;
             queue_.push_back(std::move(job));
+            // Every job queued has a worker that takes it, as many as may run.
+            start = alive_ - busy_ < queue_.size() && alive_ < maxWorkers_;
+            alive_ += start;
         }
-        wake_.notify_one();
+        if (start) {
+            std::thread worker([this] { WorkerLoop(); });
+            const std::thread::id id = worker.get_id();
+            workers_.emplace(id, std::move(worker));
+        }
         return;
     }
     investors_.erase(it);
@@ -93,15 +100,31 @@ void PasswordChecks::WorkerLoop() {
     for (;;) {
         std::shared_ptr<Job> job;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_) return;
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_ || queue_.empty()) {
+                --alive_;
+                break;
+            }
             job = std::move(queue_.front());
             queue_.pop_front();
+            ++busy_;
         }
         Work(*job);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --busy_;
+        }
         post_([this, job] { Finish(job); });
     }
+    // Joined by the broker's thread, after the outcomes this worker posted.
+    post_([this, id = std::this_thread::get_id()] { Joined(id); });
+}
+
+void PasswordChecks::Joined(std::thread::id worker) {
+    auto it = workers_.find(worker);
+    if (it == workers_.end()) return;
+    it->second.join();
+    workers_.erase(it);
 }
 
 void PasswordChecks::Work(Job& job) const {

@@ -1,10 +1,13 @@
 // The broker's one way to check a password an investor gives, and to hash a new one. A
 // check against a salted hash takes a core tens of milliseconds (more at a higher
 // --password-cost), which on the broker's thread would hold up every other investor's
-// requests: checks and hashes run on workers of their own, and their outcome comes back on
-// the broker's thread. One investor's checks run one after the other in the order they
-// came, and no investor has more than one on the workers, so another investor's check
-// waits behind at most one of each. At its turn a check is refused unchecked while the
+// requests: such checks and hashes run on workers of their own, and their outcome comes
+// back on the broker's thread (a password still as the configuration file gives it is
+// compared at once). The workers are started when such work comes and end when none is
+// left, so that an idle broker has no thread but its own (a test forks beside it). One
+// investor's checks run one after the other in the order they came, and no investor has
+// more than one on the workers, so another investor's check waits behind at most one of
+// each. At its turn a check is refused unchecked while the
 // investor's wrong passwords of its kind pause it (LoginThrottle: the trading password's
 // pause is the log-ins'; the fund and bank passwords share another); a wrong password
 // counts towards that pause and is logged, without the password. A right fund or bank
@@ -13,7 +16,6 @@
 // wiped once it is checked. Everything but the workers' part runs on the broker's thread.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -92,8 +94,9 @@ public:
     using Post = std::function<void(std::function<void()>)>;
 
     // `post` runs work on the broker's thread (called from the workers); `logins` is the
-    // log-ins' pause; new passwords are hashed at `cost`. With no workers the checks run
-    // at once on the broker's thread (a harness that has no other thread).
+    // log-ins' pause; new passwords are hashed at `cost`; at most `workers` run at once.
+    // With no workers every check runs at once on the broker's thread (a harness that has
+    // no other thread).
     PasswordChecks(Post post, LoginThrottle& logins, int cost, unsigned workers = 2);
     ~PasswordChecks();
     PasswordChecks(const PasswordChecks&) = delete;
@@ -102,10 +105,9 @@ public:
     // Checks in turn with the investor's other checks; `then` gets the outcome on the
     // broker's thread.
     void Check(PasswordCheck check, std::function<void(PasswordOutcome&)> then);
-    // Ends the workers once the checks they are on are done; what waits is dropped.
+    // Ends the workers once the checks they are on are done; what waits is dropped (after
+    // the broker's thread ended).
     void Stop();
-    // The pause of the fund and bank passwords.
-    LoginThrottle& FundPasswords() { return fund_; }
     // Says how many log lines of wrong passwords were left out (once a second).
     void FlushLog() { wrongLines_.Flush(); }
 
@@ -131,7 +133,10 @@ private:
     void Finish(const std::shared_ptr<Job>& job);
     // Logs a wrong password: which, for what, how many in a row and the pause it makes.
     void Say(const PasswordCheck& check, std::size_t wrong);
+    // A worker: the jobs queued, until none is left.
     void WorkerLoop();
+    // A worker that ended is joined (broker's thread).
+    void Joined(std::thread::id worker);
 
     Post post_;
     LoginThrottle& logins_;
@@ -139,13 +144,13 @@ private:
     int cost_;
     LimitedLog wrongLines_{"wrong passwords"};
     std::unordered_map<std::string, Investor> investors_;
+    const unsigned maxWorkers_;
     // Shared with the workers.
     std::mutex mutex_;
-    std::condition_variable wake_;
     std::deque<std::shared_ptr<Job>> queue_;
+    unsigned alive_ = 0, busy_ = 0;  // workers running, and those of them on a job
     bool stopping_ = false;
-    std::vector<std::thread> workers_;
-    bool inline_ = false;  // no workers: checks run on the broker's thread
+    std::unordered_map<std::thread::id, std::thread> workers_;  // broker's thread
 };
 
 }  // namespace Sim
