@@ -55,8 +55,11 @@ struct Broker::Impl {
                options.manualClock ? SimClock::Manual(options.clockStart ? options.clockStart
                                                                           : SimClock::Real().Now())
                                    : SimClock::Real(options.speed, options.clockStart)),
-          tradeProtocol(core, options.maxQueriesInFlight, options.heartbeatSeconds, SessionsPerInvestor(options)),
-          mdProtocol(core, options.heartbeatSeconds, SessionsPerInvestor(options)) {}
+          passwords([this](std::function<void()> work) { loop.Post([this, work] { Answer(work); }); },
+                    core.Logins(), options.core.passwordCost),
+          tradeProtocol(core, passwords, options.maxQueriesInFlight, options.heartbeatSeconds,
+                        SessionsPerInvestor(options)),
+          mdProtocol(core, passwords, options.heartbeatSeconds, SessionsPerInvestor(options)) {}
 
     // One investor never takes more than half of a front's connections.
     static std::size_t SessionsPerInvestor(const BrokerOptions& o) {
@@ -66,6 +69,7 @@ struct Broker::Impl {
     BrokerOptions options;
     EventLoop loop;
     BrokerCore core;
+    PasswordChecks passwords;
     Sim::TradeFront tradeProtocol;
     Sim::MdFront mdProtocol;
     OutputGate gate;  // answers wait for the journals' flush (--fsync)
@@ -89,6 +93,13 @@ struct Broker::Impl {
     // and the rest after it would reach the client's screen in two goes.
     void Tick() {
         mdServer->WriteTogether([this] { core.Tick(); });
+        passwords.FlushLog();
+    }
+
+    // What a request sends once its passwords are checked goes out to a client in one
+    // write, as when a request is served at once.
+    void Answer(const std::function<void()>& work) {
+        tradeServer->WriteTogether([&] { mdServer->WriteTogether(work); });
     }
 
     // The data folder, or a journal of it, left its path: the trading sessions are told and
@@ -191,6 +202,8 @@ void Broker::Stop() {
     });
     d.loop.Stop();
     if (d.thread.joinable()) d.thread.join();
+    // What they would answer has no session to go to any more.
+    d.passwords.Stop();
     d.running = false;
     Log("stopped");
 }

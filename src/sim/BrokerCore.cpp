@@ -606,17 +606,28 @@ Account* BrokerCore::FindAccount(const std::string& investor) {
     return it == accountById_.end() ? nullptr : it->second;
 }
 
-const ErrorCode* BrokerCore::CheckLogin(const CThostFtdcReqUserLoginField& request, Account*& account) {
+void BrokerCore::CheckLogin(const CThostFtdcReqUserLoginField& request, PasswordChecks& passwords,
+                            const std::string& who, std::function<void(const ErrorCode*, Account*)> then) {
     std::string user = Text(request.UserID);
-    if (!logins_.Allowed(user)) return &Error::LoginLocked;
-    account = FindAccount(user);
+    if (!logins_.Allowed(user)) return then(&Error::LoginLocked, nullptr);
+    Account* account = FindAccount(user);
     // An unknown user and a wrong password get the same answer, as a counter gives it.
-    if (config_.brokerId != request.BrokerID || !account || !account->password.Matches(request.Password)) {
+    if (config_.brokerId != request.BrokerID || !account) {
         logins_.Failed(user, account != nullptr);
-        account = nullptr;
-        return &Error::InvalidLogin;
+        return then(&Error::InvalidLogin, nullptr);
     }
-    return nullptr;
+    PasswordCheck check;
+    check.investor = account->Id();
+    check.pause = PasswordCheck::Pause::Login;
+    check.pairs.push_back({&account->password, {}, GivenPassword(request.Password), "trading password"});
+    check.what = "a login";
+    check.who = who;
+    check.logged = false;  // the fronts log the logins they refuse
+    passwords.Check(std::move(check), [account, then = std::move(then)](PasswordOutcome& outcome) {
+        if (outcome.result == PasswordOutcome::Result::Paused) return then(&Error::LoginLocked, nullptr);
+        if (outcome.result == PasswordOutcome::Result::Wrong) return then(&Error::InvalidLogin, nullptr);
+        then(nullptr, account);
+    });
 }
 
 std::vector<Account*> BrokerCore::Accounts() {
@@ -847,20 +858,17 @@ void BrokerCore::Abandon() {
     FlushLog(true);
 }
 
-bool BrokerCore::ChangePassword(Account& account, Secret Account::*which, const char* newPassword) {
-    Secret fresh = Secret::Configured(newPassword);
-    std::string why;
-    if (!fresh.Harden(options_.passwordCost, &why)) {
-        Log("cannot change a password of " + account.Id() + ": " + why);
-        return false;
-    }
-    Secret old = std::move(account.*which);
+bool BrokerCore::ChangePassword(Account& account, Secret Account::*which, Secret fresh, Secret other) {
+    Secret Account::*otherOne = which == &Account::password ? &Account::fundPassword : &Account::password;
+    Secret old = std::move(account.*which), oldOther = std::move(account.*otherOne);
     account.*which = std::move(fresh);
+    account.*otherOne = std::move(other);
     if (!abandoned_ && store_.SaveCredentials(account)) {
         EndBatchSoon();
         return true;
     }
     account.*which = std::move(old);
+    account.*otherOne = std::move(oldOther);
     return false;
 }
 

@@ -25,6 +25,7 @@
 #include "sim/FrontServer.h"
 #include "sim/LoginThrottle.h"
 #include "sim/Market.h"
+#include "sim/PasswordChecks.h"
 #include "sim/SimClock.h"
 #include "sim/SimConfig.h"
 #include "sim/SimLog.h"
@@ -119,9 +120,12 @@ public:
     // ------------------------------------------------------------ accounts and sessions
     Account* FindAccount(const std::string& investor);
     std::vector<Account*> Accounts();
-    // A login's broker, user and password, checked on either front: null with the
-    // account found, or the error to answer. Failures of one user are throttled.
-    const ErrorCode* CheckLogin(const TradeApi::CThostFtdcReqUserLoginField& request, Account*& account);
+    // A login's broker, user and password, checked on either front, the password off the
+    // broker's thread (PasswordChecks): `then` gets, on the broker's thread, null with the
+    // account found, or the error to answer. Failures of one user are paced; `who` names
+    // the session for the log.
+    void CheckLogin(const TradeApi::CThostFtdcReqUserLoginField& request, PasswordChecks& passwords,
+                    const std::string& who, std::function<void(const ErrorCode*, Account*)> then);
     LoginThrottle& Logins() { return logins_; }
     // Where the fronts say which logins they refused (limited: guesses come in floods).
     LimitedLog& RefusedLogins() { return refusedLogins_; }
@@ -184,9 +188,10 @@ public:
     // another broker may take. Nothing is written from now on, and Close does nothing.
     void Abandon();
     // Sets one of the account's passwords (`which`: &Account::password or
-    // &Account::fundPassword) and keeps its hash; false, with nothing changed, when it
-    // cannot be kept.
-    bool ChangePassword(Account& account, Secret Account::*which, const char* newPassword);
+    // &Account::fundPassword) to `fresh` and the other one to `other`, both hashes
+    // (PasswordChecks makes them off the broker's thread), and keeps them; false, with
+    // nothing changed, when they cannot be kept.
+    bool ChangePassword(Account& account, Secret Account::*which, Secret fresh, Secret other);
 
     // The settlement statement of a day in GBK as it was kept; an empty day asks for the
     // latest one before today. False when there is none (a day not settled, a day the

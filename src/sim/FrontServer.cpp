@@ -37,6 +37,23 @@ constexpr std::size_t kKeptBufferBytes = 64 * 1024;
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
+// Requests that carry a password (or an authentication code): their bytes are overwritten
+// where they were read once the protocol has them.
+bool CarriesSecret(TradeApi::Wire::Msg msg) {
+    using TradeApi::Wire::Msg;
+    switch (msg) {
+    case Msg::ReqAuthenticate:
+    case Msg::ReqUserLogin:
+    case Msg::MdReqUserLogin:
+    case Msg::ReqUserPasswordUpdate:
+    case Msg::ReqTradingAccountPasswordUpdate:
+    case Msg::ReqFromBankToFutureByFuture:
+    case Msg::ReqFromFutureToBankByFuture:
+    case Msg::ReqQueryBankAccountMoneyByFuture: return true;
+    default: return false;
+    }
+}
+
 // The address of a socket's other end ("?" when it cannot be had), and its port.
 std::string PeerAddress(int fd, int& port) {
     sockaddr_storage a{};
@@ -276,6 +293,8 @@ private:
         }
         lastReceived_ = Clock::now();
         decoder_.Feed(buffer_.data(), static_cast<std::size_t>(n));
+        // The decoder has its own copy: a password among the bytes is not left here.
+        ::explicit_bzero(buffer_.data(), static_cast<std::size_t>(n));
         Serve();
     }
 
@@ -307,6 +326,7 @@ private:
                     break;
                 }
                 if (frame.msg != TradeApi::Wire::Msg::Heartbeat) protocol_.OnFrame(*this, frame);
+                if (CarriesSecret(frame.msg)) decoder_.WipeLast();
                 // A write's worth held back by the gate goes out as it would without it
                 // (WriteNow), once the gate can be opened: not kept for the batch's end.
                 if (pending_.size() >= kWriteChunk && gate_ && gate_->EndEarly()) WriteNow();

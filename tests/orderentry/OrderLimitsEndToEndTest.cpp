@@ -86,7 +86,8 @@ TEST_F(OrderLimits, EachExchangesLimitsInTheAnswerThePanelsAndTheRefusals) {
 
         // One lot more, typed, is refused by the terminal, at a price and at the market,
         // naming the largest, and nothing reaches the broker (its own refusal is the
-        // broker's tests'); the market's largest itself trades what the book offers (50 lots).
+        // broker's tests'); the market's largest itself trades whole (the touch's 50 lots, then the
+        // levels behind it).
         Recorder recorder;
         for (const auto& [price, lots] : {std::pair{CVxDescriptorPrice(CVxTypePrice(c.price + c.tick)), c.limit + 1},
                                           std::pair{market, c.market + 1}}) {
@@ -100,8 +101,7 @@ TEST_F(OrderLimits, EachExchangesLimitsInTheAnswerThePanelsAndTheRefusals) {
         EXPECT_TRUE(recorder.sent.empty());
         const CVxStructOrder* order = Order(c, market, c.market);
         ASSERT_NE(nullptr, order);
-        const double traded = std::min(c.market, 50);
-        EXPECT_TRUE(Wait([&] { return order->VolumeTraded.value == traded; })) << order->StatusMsg.text;
+        EXPECT_TRUE(Wait([&] { return order->VolumeTraded.value == c.market; })) << order->StatusMsg.text;
     }
 }
 

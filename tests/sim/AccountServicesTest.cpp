@@ -91,7 +91,7 @@ TEST_F(DaysTest, TransfersBothWaysTheBankBalanceAndTheRefusals) {
     EXPECT_NEAR(f.Withdraw, 500, kEps);
     EXPECT_NEAR(f.Balance, 1000500.5, kEps);
 
-    auto balance = BalanceQuery("", '0');
+    auto balance = BalanceQuery("123456", '0');
     ASSERT_EQ(c->api->ReqQueryBankAccountMoneyByFuture(&balance, c->NextId()), 0);
     ASSERT_TRUE(c->rec.WaitCount("OnRtnQueryBankBalanceByFuture", 1));
     auto bank = c->rec.All("OnRtnQueryBankBalanceByFuture")[0].As<CThostFtdcNotifyQueryAccountField>();
@@ -157,7 +157,7 @@ TEST_F(DaysTest, TransfersBothWaysTheBankBalanceAndTheRefusals) {
     Restart(Day(2, data.Path()));
     c = LoggedIn();
     EXPECT_NEAR(Funds(*c).Balance, 1000500.5, kEps);
-    balance = BalanceQuery("", '0');
+    balance = BalanceQuery("123456", '0');
     c->api->ReqQueryBankAccountMoneyByFuture(&balance, c->NextId());
     ASSERT_TRUE(c->rec.WaitCount("OnRtnQueryBankBalanceByFuture", 1));
     EXPECT_NEAR(c->rec.All("OnRtnQueryBankBalanceByFuture")[0].As<CThostFtdcNotifyQueryAccountField>().BankUseAmount,

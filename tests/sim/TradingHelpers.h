@@ -140,9 +140,11 @@ inline std::string StatementOf(TraderClient& c, const std::string& day) {
     return Platform::GbkToUtf8(text);
 }
 
-// A transfer request as the terminal's transfer dialog fills it.
+// A transfer request as the terminal's transfer dialog fills it (the demo investor's bank
+// password unless told another).
 inline TradeApi::CThostFtdcReqTransferField Transfer(const char* code, double amount,
-                                                     const std::string& fundPassword, const std::string& bank = "1") {
+                                                     const std::string& fundPassword, const std::string& bank = "1",
+                                                     const std::string& bankPassword = "123456") {
     TradeApi::CThostFtdcReqTransferField f{};
     Put(f.TradeCode, code);
     Put(f.BankID, bank);
@@ -153,6 +155,7 @@ inline TradeApi::CThostFtdcReqTransferField Transfer(const char* code, double am
     f.SecuPwdFlag = '1';
     Put(f.AccountID, "000001");
     Put(f.Password, fundPassword);
+    Put(f.BankPassWord, bankPassword);
     Put(f.CurrencyID, "RMB");
     f.TradeAmount = amount;
     return f;
