@@ -43,7 +43,7 @@ int Count(const std::vector<std::string>& messages, const std::string& part) {
 // the trader's files go to the data folder, where the disk is mounted.
 class FrozenUserFolder {
 public:
-    explicit FrozenUserFolder(Desk& desk) : folder_(Prepare(desk)), disk_(folder_) {
+    explicit FrozenUserFolder(Desk& desk) : folder_(InstalledUserFolder(desk)), disk_(folder_) {
         if (!disk_.Mounted()) return;
         desk.OnRequest("Freeze", [this](const std::vector<std::string>&) { return disk_.Freeze() ? "ok" : disk_.Why(); });
         desk.OnRequest("Thaw", [this](const std::vector<std::string>&) {
@@ -56,13 +56,6 @@ public:
     const std::string& Folder() const { return folder_; }
 
 private:
-    static std::string Prepare(Desk& desk) {
-        Platform::WriteFileAtomic(desk.ProgramFolder() + "/" + Utility::kInstalledMarker, "installed\n");
-        const std::string folder = desk.Home() + "/.local/share/VxTerminal";
-        std::filesystem::create_directories(folder);
-        return folder;
-    }
-
     std::string folder_;
     VxTest::FrozenDisk disk_;
 };
