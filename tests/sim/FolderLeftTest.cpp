@@ -170,11 +170,12 @@ TEST_F(BrokerTest, AFolderLeavingItsPathUnderARunningBrokerEndsItBeforeItAcknowl
         const bool byFolder = said.find("is no longer the folder this broker keeps") != std::string::npos;
         const bool byJournal = said.find("left its path while the broker ran") != std::string::npos;
         EXPECT_TRUE(byFolder || byJournal) << said;
-        if (byFolder)
+        if (byFolder) {
             EXPECT_NE(said.find(*k.held ? "the folder this broker held is now " + held
                                         : std::string("the folder this broker held was removed")),
                       std::string::npos)
                 << said;
+        }
         const std::set<std::string> acknowledged = Acknowledged(*orders.c);
         EXPECT_GE(acknowledged.size(), 40u);
         if (*k.held) AllKept(acknowledged, ServedFrom(held, trade.Port(), md.Port()), "the folder held");
