@@ -420,6 +420,7 @@ bool VxApplication::OnClose(QObject* receiver, QEvent* e) {
 void VxApplication::OnActivation(WindowData* d, bool active) {
     if (!d) return;
     const HWND hwnd = d->hwnd;
+    if (active) NoteActivated(*d);
     Platform::SendMessage(hwnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
     if (active) ForwardToBlockingDialog(hwnd);
 }

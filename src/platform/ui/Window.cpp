@@ -351,6 +351,7 @@ void ActivateNow(WindowData& d) {
     RaiseOnDesktop(d);
     KeepStacking(hwnd);
     if (!Data(hwnd) || !f || !f->isVisible()) return;
+    NoteActivatedByProgram(*Data(hwnd));
     NoteActivation(*f);
     f->activateWindow();
     AskDesktopToActivate(*f);
