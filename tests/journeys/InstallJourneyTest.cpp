@@ -408,11 +408,10 @@ TEST(Install, AFolderTheInstallCannotRemoveIsNamedAndBlocksNoLaterInstall) {
 
     // The uninstall, with the install's broker running (on ports held for it).
     VxTest::PortHold trade, md;
-    const Desk::CommandOutput started =
-        desk.RunAsTrader("'" + (prefix / "bin/vxsimbroker").string() + "' --trade-port " + std::to_string(trade.Port()) +
-                         " --md-port " + std::to_string(md.Port()) + " >/dev/null 2>&1 & echo $!");
-    const pid_t broker = static_cast<pid_t>(std::atoi(started.text.c_str()));
-    ASSERT_GT(broker, 0) << started.text;
+    Desk::TraderProcess started = desk.StartAsTrader("'" + (prefix / "bin/vxsimbroker").string() + "' --trade-port " +
+                                                     std::to_string(trade.Port()) + " --md-port " + std::to_string(md.Port()));
+    const pid_t broker = started.Pid();
+    ASSERT_GT(broker, 0);
     for (int tries = 0; tries < 400 && !Listening(trade.Port()); ++tries) ::usleep(50 * 1000);
     const Desk::CommandOutput removed = desk.RunAsTrader("'" VX_SOURCE_DIR "/scripts/uninstall.sh' '" + prefix.string() + "'");
     ::kill(broker, SIGTERM);
@@ -425,8 +424,7 @@ TEST(Install, AFolderTheInstallCannotRemoveIsNamedAndBlocksNoLaterInstall) {
               std::string::npos)
         << removed.text;
     EXPECT_EQ(FilesBelow(prefix), std::set<std::string>{"lib/vxterminal.old/locked/held"}) << removed.text;
-    for (int tries = 0; tries < 200 && Listening(trade.Port()); ++tries) ::usleep(50 * 1000);
-    EXPECT_FALSE(Listening(trade.Port())) << "the broker did not end";
+    EXPECT_TRUE(started.EndsWithin(10000)) << "the broker did not end";
 }
 
 // A broker and a terminal started before an update run the earlier version, from a
@@ -442,15 +440,13 @@ TEST(Install, TheUpdateAndTheUninstallNameTheBrokerAndTheTerminalThatRunTheEarli
     const std::string days = desk.Home() + "/.local/share/vxsimbroker", files = desk.Home() + "/.local/share/VxTerminal";
     ASSERT_EQ(desk.Install().status, 0);
     VxTest::PortHold trade, md;
-    const Desk::CommandOutput started =
-        desk.RunAsTrader("'" + (prefix / "bin/vxsimbroker").string() + "' --data '" + days + "' --trade-port " +
-                         std::to_string(trade.Port()) + " --md-port " + std::to_string(md.Port()) + " >/dev/null 2>&1 & echo $!");
-    const pid_t broker = static_cast<pid_t>(std::atoi(started.text.c_str()));
-    ASSERT_GT(broker, 0) << started.text;
-    const Desk::CommandOutput opened = desk.RunAsTrader("DISPLAY=" + desk.Display() + " '" + (prefix / "bin/vxterminal").string() +
-                                                        "' >/dev/null 2>&1 & echo $!");
-    const pid_t terminal = static_cast<pid_t>(std::atoi(opened.text.c_str()));
-    ASSERT_GT(terminal, 0) << opened.text;
+    Desk::TraderProcess started = desk.StartAsTrader("'" + (prefix / "bin/vxsimbroker").string() + "' --data '" + days +
+                                                     "' --trade-port " + std::to_string(trade.Port()) + " --md-port " +
+                                                     std::to_string(md.Port()));
+    Desk::TraderProcess opened = desk.StartAsTrader("'" + (prefix / "bin/vxterminal").string() + "'", {"DISPLAY=" + desk.Display()});
+    const pid_t broker = started.Pid(), terminal = opened.Pid();
+    ASSERT_GT(broker, 0);
+    ASSERT_GT(terminal, 0);
     for (int tries = 0; tries < 400 && !Listening(trade.Port()); ++tries) ::usleep(50 * 1000);
     ASSERT_TRUE(Listening(trade.Port())) << "the installed broker did not start";
     for (int tries = 0; tries < 400 && !fs::exists(files + "/vxterminal.lock"); ++tries) ::usleep(50 * 1000);
@@ -482,9 +478,8 @@ TEST(Install, TheUpdateAndTheUninstallNameTheBrokerAndTheTerminalThatRunTheEarli
     EXPECT_TRUE(fs::exists(files + "/vxterminal.lock")) << "the running terminal's folder was removed";
 
     for (const pid_t process : {broker, terminal}) ::kill(process, SIGTERM);
-    for (int tries = 0; tries < 200 && Listening(trade.Port()); ++tries) ::usleep(50 * 1000);
-    for (const pid_t process : {broker, terminal})
-        for (int tries = 0; tries < 200 && ::kill(process, 0) == 0; ++tries) ::usleep(50 * 1000);
+    ASSERT_TRUE(started.EndsWithin(10000)) << "the broker did not end";
+    ASSERT_TRUE(opened.EndsWithin(10000)) << "the terminal did not end";
     const Desk::CommandOutput ended = desk.RunAsTrader(uninstall);
     EXPECT_EQ(ended.status, 0) << ended.text;
     for (const std::string& folder : {days, files}) EXPECT_NE(ended.text.find("Removed: " + folder), std::string::npos) << ended.text;
