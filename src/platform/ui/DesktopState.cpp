@@ -482,6 +482,36 @@ void CameBackOnScreen(WindowData& d) {
 
 }  // namespace
 
+// The time a window manager has to answer a request for a window's place or size.
+constexpr int kWindowManagerAnswerMs = 250;
+
+void ExpectServerGeometry(WindowData& d) {
+    const HWND hwnd = d.hwnd;
+    const unsigned asked = ++d.desk.geometryAsked;
+    QTimer::singleShot(kWindowManagerAnswerMs, QCoreApplication::instance(), [hwnd, asked] {
+        WindowData* again = Data(hwnd);
+        if (again && again->desk.geometryAsked == asked && again->created && !again->destroying) TakeServerGeometry(*again);
+    });
+}
+
+void ScreensChanged(WindowData& d) {
+    d.desk.fitAfterScreenChange = true;
+    FitOnceBack(d.hwnd);
+}
+
+// Until the trader's next input into the program: from then on the windows are where he
+// works with them.
+void FitAfterScreenChange(WindowData& d) {
+    if (!d.desk.fitAfterScreenChange) return;
+    if (InputSinceScreenChange()) {
+        d.desk.fitAfterScreenChange = false;
+        return;
+    }
+    const HWND hwnd = d.hwnd;
+    if (!FitOnceBack(hwnd)) return;
+    if (WindowData* again = Data(hwnd)) again->desk.fitAfterScreenChange = false;
+}
+
 void OnPlacedByDesktop(WindowData& d, bool byDesktop) {
     PlaceOnceShown(d);
     // A window manager that lets a window go (withdrawn as it is hidden) may leave it

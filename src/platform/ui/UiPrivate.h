@@ -293,6 +293,11 @@ bool FitOnceBack(HWND hwnd, Where where = Where::Server);
 // trader's next input (FitAfterScreenChange, as the desktop moves a window).
 void WatchScreens();
 void FitAfterScreenChange(WindowData& d);
+// The screens changed: the shown window fits within the work area of a screen
+// (DesktopState.cpp); whether the trader's input came since they last changed
+// (DesktopGeometry.cpp).
+void ScreensChanged(WindowData& d);
+bool InputSinceScreenChange();
 // Where the X server has a top-level window and how large (in the program's units); false
 // off X11 (DesktopGeometry.cpp).
 bool ServerGeometry(QWindow& w, QRect& r);
@@ -300,6 +305,8 @@ bool ServerGeometry(QWindow& w, QRect& r);
 // window manager had the time to answer, the window takes the size and place the X server
 // has, the content laid out at that size (WM_SIZE), whatever the window manager did.
 void ExpectServerGeometry(WindowData& d);
+// The window takes the size and place the X server has for it (DesktopGeometry.cpp).
+void TakeServerGeometry(WindowData& d);
 
 // The input lock's gate (InputLock.cpp). Whether it drops an event for the receiver;
 // whether input and windows of the window (and of what it is owned by) go through; a
