@@ -278,7 +278,7 @@ Desk::TraderProcess Desk::StartAsTrader(const std::string& command, const std::v
     std::vector<std::string> settings = TraderEnvironment();
     settings.insert(settings.begin(), environment.begin(), environment.end());
     const std::vector<char*> envp = Pointers(settings);
-    const std::string program = "exec " + command + " >/dev/null 2>&1";
+    const std::string program = "exec >/dev/null 2>&1; " + command;
     const bool asNobody = AsNobody();
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
@@ -344,6 +344,7 @@ void Desk::StartBroker() {
     Sim::BrokerOptions options;
     std::string error;
     ASSERT_TRUE(Sim::LoadConfig(VX_SOURCE_DIR "/resources/sim/simbroker.xml", options.config, error)) << error;
+    if (options_.firstDeposit > 0) options.config.investors.at(0).initialDeposit = options_.firstDeposit;
     options.core.calendar = VxTest::ShippedCalendar();
     options.core.dataDir = brokerData_;
     options.core.tradingDay = options_.tradingDay;

@@ -75,6 +75,8 @@ public:
         // The display's screen may change size and monitors while the terminal runs (Xvnc,
         // changed with xrandr: XDesktop::Xrandr).
         bool changingScreen = false;
+        // The first investor's deposit when the broker opens the account (0: the shipped one).
+        double firstDeposit = 0;
     };
     // What a command printed (standard output and error) and its exit status (-1 when
     // it did not end normally).
@@ -125,8 +127,8 @@ public:
     const std::string& Display() const { return display_; }
     // Runs a shell command as the trader's user, in the desk's home with its folders.
     CommandOutput RunAsTrader(const std::string& command);
-    // A program the trader started and left running (a shell command, its output dropped;
-    // `environment`: variables of its own, "DISPLAY=:12"):
+    // A program the trader started and left running (a shell command that ends in an exec
+    // of it, its output dropped; `environment`: variables of its own, "DISPLAY=:12"):
     // a process of this one's, in a process group of its own, killed with it when this
     // process ends however it ends (a time-out's kill too), and killed with its group when
     // the object goes.

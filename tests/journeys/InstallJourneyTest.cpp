@@ -23,6 +23,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Desk.h"
 #include "PortHold.h"
@@ -408,7 +409,7 @@ TEST(Install, AFolderTheInstallCannotRemoveIsNamedAndBlocksNoLaterInstall) {
 
     // The uninstall, with the install's broker running (on ports held for it).
     VxTest::PortHold trade, md;
-    Desk::TraderProcess started = desk.StartAsTrader("'" + (prefix / "bin/vxsimbroker").string() + "' --trade-port " +
+    Desk::TraderProcess started = desk.StartAsTrader("exec '" + (prefix / "bin/vxsimbroker").string() + "' --trade-port " +
                                                      std::to_string(trade.Port()) + " --md-port " + std::to_string(md.Port()));
     const pid_t broker = started.Pid();
     ASSERT_GT(broker, 0);
@@ -440,10 +441,10 @@ TEST(Install, TheUpdateAndTheUninstallNameTheBrokerAndTheTerminalThatRunTheEarli
     const std::string days = desk.Home() + "/.local/share/vxsimbroker", files = desk.Home() + "/.local/share/VxTerminal";
     ASSERT_EQ(desk.Install().status, 0);
     VxTest::PortHold trade, md;
-    Desk::TraderProcess started = desk.StartAsTrader("'" + (prefix / "bin/vxsimbroker").string() + "' --data '" + days +
+    Desk::TraderProcess started = desk.StartAsTrader("exec '" + (prefix / "bin/vxsimbroker").string() + "' --data '" + days +
                                                      "' --trade-port " + std::to_string(trade.Port()) + " --md-port " +
                                                      std::to_string(md.Port()));
-    Desk::TraderProcess opened = desk.StartAsTrader("'" + (prefix / "bin/vxterminal").string() + "'", {"DISPLAY=" + desk.Display()});
+    Desk::TraderProcess opened = desk.StartAsTrader("exec '" + (prefix / "bin/vxterminal").string() + "'", {"DISPLAY=" + desk.Display()});
     const pid_t broker = started.Pid(), terminal = opened.Pid();
     ASSERT_GT(broker, 0);
     ASSERT_GT(terminal, 0);
@@ -484,6 +485,48 @@ TEST(Install, TheUpdateAndTheUninstallNameTheBrokerAndTheTerminalThatRunTheEarli
     EXPECT_EQ(ended.status, 0) << ended.text;
     for (const std::string& folder : {days, files}) EXPECT_NE(ended.text.find("Removed: " + folder), std::string::npos) << ended.text;
     EXPECT_EQ(::testing::PrintToString(FilesBelow(prefix)), "{}") << ended.text;
+}
+
+// A terminal started from the installed program folder by a relative path ("./vxterminal",
+// whose program its user cannot read): the update names it as running the earlier version,
+// the uninstall warns of it and keeps the user folder and the private temporary folder it
+// uses, and removes them once it has ended.
+TEST(Install, ATerminalStartedByARelativePathIsNamedAndItsFoldersAreKept) {
+    Desk desk(Desk::InstalledWithoutBroker());
+    if (!desk.CanInstall()) return;
+    const fs::path prefix = desk.Home() + "/.local";
+    const std::string files = desk.Home() + "/.local/share/VxTerminal";
+    ASSERT_EQ(desk.Install().status, 0);
+    Desk::TraderProcess opened =
+        desk.StartAsTrader("cd '" + desk.ProgramFolder() + "' && exec ./vxterminal", {"DISPLAY=" + desk.Display()});
+    const pid_t terminal = opened.Pid();
+    ASSERT_GT(terminal, 0);
+    for (int tries = 0; tries < 400 && !fs::exists(files + "/vxterminal.lock"); ++tries) ::usleep(50 * 1000);
+    ASSERT_TRUE(fs::exists(files + "/vxterminal.lock")) << "the terminal did not start";
+    const std::string named = "vxterminal (pid " + std::to_string(terminal);
+
+    const Desk::CommandOutput update = desk.Install();
+    EXPECT_EQ(update.status, 0) << update.text;
+    EXPECT_NE(update.text.find("These still run the earlier version until they are restarted: "), std::string::npos)
+        << update.text;
+    EXPECT_NE(update.text.find(named + ")"), std::string::npos) << update.text;
+
+    const std::string uninstall = "'" VX_SOURCE_DIR "/scripts/uninstall.sh' '" + prefix.string() + "' --with-my-files";
+    const Desk::CommandOutput running = desk.RunAsTrader(uninstall);
+    EXPECT_EQ(running.status, 1) << running.text;
+    EXPECT_NE(running.text.find("uninstall.sh: warning: " + named + ", user "), std::string::npos) << running.text;
+    const std::string temp = desk.RunAsTrader("printf %s \"$TMPDIR/vxterminal-$(id -u)\"").text;
+    for (const std::string& folder : {files, temp}) {
+        EXPECT_NE(running.text.find("uninstall.sh: kept " + folder + ": in use by " + named + ")"), std::string::npos)
+            << running.text;
+        EXPECT_TRUE(fs::exists(folder)) << folder << " was removed while the terminal runs";
+    }
+
+    ::kill(terminal, SIGTERM);
+    ASSERT_TRUE(opened.EndsWithin(10000)) << "the terminal did not end";
+    const Desk::CommandOutput after = desk.RunAsTrader(uninstall);
+    EXPECT_EQ(after.status, 0) << after.text;
+    for (const std::string& folder : {files, temp}) EXPECT_FALSE(fs::exists(folder)) << after.text;
 }
 
 // The install keeps no install_manifest.txt in the build folder, also when its user may
