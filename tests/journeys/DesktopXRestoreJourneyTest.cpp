@@ -104,7 +104,8 @@ TEST_P(DesktopXRestore, TenMinimisesMoveNoWindowAndTheKeyboardComesBackWhereItWa
 
 INSTANTIATE_TEST_SUITE_P(, DesktopXRestore,
                          ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::Xfwm4,
-                                           WindowManager::Metacity, WindowManager::Fvwm, WindowManager::Herbstluftwm),
+                                           WindowManager::Metacity, WindowManager::Fvwm, WindowManager::Herbstluftwm,
+                                           WindowManager::KwinX11, WindowManager::Jwm),
                          NameOfParam);
 
 }  // namespace

@@ -160,9 +160,10 @@ void FitAgainOnceFramed(WindowData& d) {
     if (now.isNull() || !(framedAnew || d.desk.backOnScreen)) return;
     d.desk.fitOnceFramed = d.desk.backOnScreen = false;
     if (d.desk.keepInWorkArea) d.desk.fittedFrame = now;
-    // Brought back from minimised, the window fits from the place it had: the X server may
-    // have it elsewhere for a moment as the window manager shows it again (openbox slides
-    // its frame back from the task bar), and a fit taken from there would move it for good.
+    // Brought back from minimised, the window is moved only when the place the toolkit
+    // heard of last lies outside the work area too: the X server may have it elsewhere for
+    // a moment as the window manager shows it again (openbox slides its frame back from the
+    // task bar), and a fit taken from there alone would move it for good.
     FitOnceBack(d.hwnd, framedAnew ? Where::Server : Where::Kept);
 }
 
@@ -194,11 +195,12 @@ bool FitOnceBack(HWND hwnd, Where where) {
     WindowData* d = Data(hwnd);
     if (!d || !d->frame || !d->frame->isVisible() || d->frame->isMaximized() || d->frame->isMinimized()) return false;
     QRect now = d->frame->geometry();
+    const QRect heard = now;
     QRect server;
-    if (QWindow* w = d->frame->windowHandle(); where == Where::Server && w && w->isExposed() && ServerGeometry(*w, server))
+    if (QWindow* w = d->frame->windowHandle(); w && w->isExposed() && ServerGeometry(*w, server))
         now.moveTopLeft(server.topLeft());
     const QRect fitted = FittedPlace(*d, now);
-    if (fitted == now) return false;
+    if (fitted == now || (where == Where::Kept && FittedPlace(*d, heard) == heard)) return false;
     const Fitting fitting(*d);
     SetWindowPos(hwnd, 0, fitted.x(), fitted.y(), fitted.width(), fitted.height(), SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
@@ -465,8 +467,11 @@ void CameBackOnScreen(WindowData& d) {
     d.desk.offScreen = false;
     const HWND rootWindow = GetAncestor(d.hwnd, GA_ROOTOWNER);
     WindowData* root = Data(rootWindow);
-    const WindowData* had = root ? Data(root->desk.keyboardAway) : nullptr;
-    if (!had || root->desk.offScreen || had->desk.offScreen || (&d != root && &d != had)) return;
+    if (!root || !Data(root->desk.keyboardAway)) return;
+    // Once all of them are back (a window manager may show them one by one, giving each the
+    // keyboard in turn: jwm).
+    for (HWND h : NotedStacking())
+        if (const WindowData* o = Data(h); o && o->desk.offScreen && GetAncestor(h, GA_ROOTOWNER) == rootWindow) return;
     const HWND back = GetLastActivePopup(rootWindow);
     root->desk.keyboardAway = 0;
     if (back == rootWindow) return;

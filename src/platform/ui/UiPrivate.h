@@ -283,8 +283,9 @@ void SetStateQuietly(WindowData& d, Qt::WindowStates states);
 // on none).
 QRect WorkAreaAt(const QRect& r);
 // A shown top-level window in its normal state fits within the work area of the screen it
-// is on, from where the X server has it (Server) or where the toolkit last heard it was
-// (Kept: a window brought back to the place it had); whether that moved it.
+// is on, from where the X server has it (Kept: only when the place the toolkit last heard
+// of lies outside the work area too, for a window brought back to the place it had);
+// whether that moved it.
 enum class Where { Server, Kept };
 bool FitOnceBack(HWND hwnd, Where where = Where::Server);
 // Every shown window of the program fits within the work area of a screen again whenever
