@@ -371,6 +371,11 @@ TEST(DesktopXLocked, NothingOfALockedTerminalShowsOrActsButTheUnlockAndWrongPass
                 << "the lock box has no keyboard: the active window is " << x.ActiveWindow();
             EXPECT_EQ(x.Title(screen).find(holder), std::string::npos) << "the locked terminal's title: " << x.Title(screen);
             const HWND field = GetDlgItem(lock, CDialogAutoLock::IDC_LOCK_PASSWORD);
+            // A Return another program sends the hidden trading screen is no try at the lock.
+            x.SendKey(screen, XK_Return);
+            hand.Settle();
+            trader.Wait(300);
+            EXPECT_EQ(trader.Boxes().size(), boxesBefore) << "a Return sent to the trading screen was taken for a password";
             for (int i = 0; i < 3; ++i) {
                 ASSERT_TRUE(trader.WaitFor([&] { return IsWindowEnabled(field) && hand.HasKeyboard(lock); }, 10000));
                 x.Type(wrong);

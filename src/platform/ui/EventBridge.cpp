@@ -521,7 +521,9 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
 QApplication* MakeApplication(int& argc, char** argv) {
     // An application object made elsewhere would not translate events: refused.
     if (QCoreApplication::instance()) return dynamic_cast<VxApplication*>(QCoreApplication::instance());
-    return new VxApplication(argc, argv);
+    auto* application = new VxApplication(argc, argv);
+    KeepSentKeysToTheirWindow();
+    return application;
 }
 
 bool MarkDefaultForNativeEvent(HWND hwnd, UINT msg) {

@@ -385,6 +385,9 @@ QWidget* BlockingDialogFrame(QWidget* top);
 
 // The X11 connection Qt holds; null off X11 (off-screen, Wayland) or when it broke.
 xcb_connection_t* X11Connection();
+// A key another program sends to a window of the program reaches that window only, when it
+// has the keyboard (DesktopSentKeys.cpp): installed as the application is made.
+void KeepSentKeysToTheirWindow();
 
 // The stack of top-level windows (Stacking.cpp). RaiseOnDesktop puts a shown top-level
 // window on top (an off-screen platform has no stack: it is only noted); KeepStacking
