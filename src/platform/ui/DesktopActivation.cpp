@@ -31,7 +31,8 @@
 // keyboard (metacity) takes as a faulty one's, and carries out with a time of its own
 // choosing, later than clicks it has still to take. The first activation after a key or
 // button the trader pressed in the program is his: the window manager is told so, and
-// that the trader's last input went to the window (_NET_WM_USER_TIME).
+// that the trader's last input went to the window (_NET_WM_USER_TIME); so is the first
+// after a gesture of his that the desktop took (the windows brought back from minimised).
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
@@ -112,6 +113,8 @@ xcb_timestamp_t g_lastHintBackAt = 0;
 // unknown), and whether an activation the program asked for since answered it.
 xcb_timestamp_t g_inputTime = 0;
 bool g_inputAnswered = true;
+// A gesture of the trader's that the desktop took, not yet answered by an activation.
+bool g_gestureAnswered = true;
 
 // X server times grow, and wrap around.
 bool TimeBefore(xcb_timestamp_t time, xcb_timestamp_t mark) { return static_cast<std::int32_t>(time - mark) < 0; }
@@ -385,8 +388,8 @@ void Ask(QWidget& frame, xcb_timestamp_t time) {
     if (!connection || !window || !ShownByTheDesktop(frame)) return;
     QWidget* closed = focus ? TopLevelOf(static_cast<xcb_window_t>(focus->winId())) : nullptr;
     g_asked = {closed && closed != &frame && !closed->isVisible() ? closed : nullptr, &frame};
-    const bool traders = !g_inputAnswered;
-    g_inputAnswered = true;
+    const bool inProgram = !g_inputAnswered, traders = inProgram || !g_gestureAnswered;
+    g_inputAnswered = g_gestureAnswered = true;
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
@@ -398,7 +401,7 @@ void Ask(QWidget& frame, xcb_timestamp_t time) {
     if (time == XCB_CURRENT_TIME) ServerTimeNow(time);
     request.data.data32[1] = time;
     request.data.data32[2] = focus ? static_cast<xcb_window_t>(focus->winId()) : xcb_window_t{XCB_WINDOW_NONE};
-    if (traders && g_inputTime != 0) SetUserTime(connection, request.window, g_inputTime);
+    if (inProgram && g_inputTime != 0) SetUserTime(connection, request.window, g_inputTime);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&request));
@@ -410,6 +413,8 @@ void Ask(QWidget& frame, xcb_timestamp_t time) {
 // With the X server's time now, so that the X server does not refuse the keyboard's move
 // as older than the last one.
 void AskDesktopToActivate(QWidget& frame) { Ask(frame, XCB_CURRENT_TIME); }
+
+void NoteTradersGesture() { g_gestureAnswered = false; }
 
 void MapWithoutKeyboard(QWidget& frame, bool without) {
     xcb_connection_t* connection = X11Connection();
