@@ -149,8 +149,9 @@ TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithin
         }
 
         // i3 and herbstluftwm tile their windows themselves: there the work area is the
-        // screen's, whatever a panel keeps.
-        if (manager != WindowManager::I3 && manager != WindowManager::Herbstluftwm) {
+        // screen's, whatever a panel keeps. awesome says nothing of the part a panel leaves
+        // to the windows (no _NET_WORKAREA): no program can keep its windows within it.
+        if (manager != WindowManager::I3 && manager != WindowManager::Herbstluftwm && manager != WindowManager::Awesome) {
             XOtherProgram other;
             const XDesktop::Area whole = x.WorkArea();
             other.OpenPanelLeaving(1024, 768);
@@ -415,7 +416,7 @@ TEST(DesktopXLocked, NothingOfALockedTerminalShowsOrActsButTheUnlockAndWrongPass
 
 INSTANTIATE_TEST_SUITE_P(, DesktopXAway,
                          ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::Xfwm4, WindowManager::I3,
-                                           WindowManager::Metacity, WindowManager::Fvwm, WindowManager::Herbstluftwm, WindowManager::KwinX11, WindowManager::Jwm),
+                                           WindowManager::Metacity, WindowManager::Fvwm, WindowManager::Herbstluftwm, WindowManager::KwinX11, WindowManager::Jwm, WindowManager::Awesome),
                          NameOfParam);
 INSTANTIATE_TEST_SUITE_P(, DesktopXIdleLock, ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::Xfwm4, WindowManager::I3),
                          NameOfParam);

@@ -318,18 +318,45 @@ bool XDesktop::KeyboardLeftAfterComing() {
 bool XDesktop::MarkWindowManager() {
     const auto supported = Values(connection_, root_, Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM);
     if (std::find(supported.begin(), supported.end(), Atom("_NET_REQUEST_FRAME_EXTENTS")) == supported.end()) return false;
-    if (!unmanaged_) {
-        unmanaged_ = xcb_generate_id(connection_);
-        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, unmanaged_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    }
-    xcb_delete_property(connection_, unmanaged_, Atom("_NET_FRAME_EXTENTS"));
+    xcb_delete_property(connection_, Unmanaged(), Atom("_NET_FRAME_EXTENTS"));
     Sync();
     while (auto event = Owned(xcb_poll_for_event(connection_))) Note(*event);
     marked_ = false;
     AskWindowManager(unmanaged_, "_NET_REQUEST_FRAME_EXTENTS", {});
     return true;
+}
+
+bool XDesktop::AwaitWindowManager() {
+    const xcb_window_t window = Unmanaged();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // A window manager may take the request with the events that came before it and carry
+    // out what those ask for only once it has taken every event waiting (awesome places a
+    // window it was asked to map, and gives it the keyboard, after that): a second request,
+    // made once the first is answered, comes after it has.
+    for (int request = 0; request < 2; ++request) {
+        while (auto event = Owned(xcb_poll_for_event(connection_))) Note(*event);
+        moved_ = false;
+        // To the other of two places: a move to where the window is already may go untold.
+        unmanagedX_ = 1 - unmanagedX_;
+        xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_X, &unmanagedX_);
+        xcb_flush(connection_);
+        for (;;) {
+            while (auto event = Owned(xcb_poll_for_event(connection_))) Note(*event);
+            if (moved_) break;
+            if (!EventsUntil(until)) return false;
+        }
+    }
+    return true;
+}
+
+xcb_window_t XDesktop::Unmanaged() {
+    if (!unmanaged_) {
+        unmanaged_ = xcb_generate_id(connection_);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, unmanaged_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    }
+    return unmanaged_;
 }
 
 bool XDesktop::WindowManagerMarked() {
@@ -350,6 +377,9 @@ void XDesktop::Note(const xcb_generic_event_t& event) {
         if (itself && kind == XCB_FOCUS_OUT && came_) left_ = true;
         return;
     }
+    if (kind == XCB_CONFIGURE_NOTIFY && unmanaged_ &&
+        reinterpret_cast<const xcb_configure_notify_event_t&>(event).window == unmanaged_)
+        moved_ = true;
     if (kind != XCB_PROPERTY_NOTIFY) return;
     const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
     if (change.window == root_) written_.push_back(change.atom);

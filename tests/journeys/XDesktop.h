@@ -103,6 +103,13 @@ public:
     // such request. WindowManagerMarked says whether it has answered it.
     bool MarkWindowManager();
     bool WindowManagerMarked();
+    // Waits (5 s at most) until the window manager has done what it does with the windows
+    // as they are now: awesome shows a window just mapped where the program placed it, then
+    // moves it where its rules place it, under its title bar. It has once it carries out a
+    // request made now, the move of a window of this connection it does not manage, which
+    // every window manager carries out as asked (the server then says the window moved);
+    // false when that did not come.
+    bool AwaitWindowManager();
 
     // ---- what a task bar asks of the window manager
     // Iconifies the window (ICCCM WM_CHANGE_STATE), as a task bar's or the title bar's
@@ -151,16 +158,20 @@ private:
     void Fake(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0);
     // Waits until the server has carried out every request sent so far.
     void Sync();
-    // Keeps what RootWritten, KeyboardLeftAfterComing and WindowManagerMarked ask for of an
-    // event come to the connection.
+    // Keeps what RootWritten, KeyboardLeftAfterComing, WindowManagerMarked and
+    // AwaitWindowManager ask for of an event come to the connection.
     void Note(const xcb_generic_event_t& event);
     // Waits for events to come to the connection; false when none came by the time.
     bool EventsUntil(std::chrono::steady_clock::time_point until);
 
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;
-    xcb_window_t unmanaged_ = 0;  // the window of MarkWindowManager's requests
+    // The window of the requests made of the window manager, which it does not manage.
+    xcb_window_t Unmanaged();
+    xcb_window_t unmanaged_ = 0;
     bool marked_ = false;
+    bool moved_ = false;             // the window manager carried out AwaitWindowManager's move
+    std::uint32_t unmanagedX_ = 0;  // where that window is
     std::vector<xcb_atom_t> written_;  // root properties written, not yet asked for
     xcb_window_t watched_ = 0;         // the window whose keyboard is watched
     bool came_ = false, left_ = false;  // the keyboard came to it; and left it after

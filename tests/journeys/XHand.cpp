@@ -98,8 +98,11 @@ void XHand::Settle() {
 
 ::testing::AssertionResult XHand::PointOnTheScreen(xcb_window_t window, int nativeX, int nativeY, const std::string& what,
                                                    int& x, int& y) {
-    // The trader waits for the window to be on the screen before reaching for it.
+    // The trader waits for the window to be on the screen before reaching for it, and for
+    // the window manager to have put it in its place: a hand reaches for a window it sees
+    // still, not for the place the window is on its way from.
     trader_.WaitFor([&] { return x_.Viewable(window); }, 10000);
+    if (!x_.AwaitWindowManager()) return ::testing::AssertionFailure() << "the window manager does not answer";
     if (!x_.ToScreen(window, nativeX, nativeY, x, y))
         return ::testing::AssertionFailure() << "the X server does not know where " << what << " is";
     const xcb_window_t wanted = x_.TopOf(window);
@@ -170,9 +173,11 @@ void XHand::Drag(HWND control, POINT at, int screenX, int screenY) {
     unsigned long window = 0;
     POINT native{};
     int x = 0, y = 0;
-    ASSERT_TRUE(Testing::NativePoint(control, at, window, native) &&
-                x_.ToScreen(static_cast<xcb_window_t>(window), native.x, native.y, x, y))
+    ASSERT_TRUE(Testing::NativePoint(control, at, window, native))
         << "the X server does not know where \"" << GetWindowText(control) << "\" is";
+    ASSERT_TRUE(
+        PointOnTheScreen(static_cast<xcb_window_t>(window), native.x, native.y, "\"" + GetWindowText(control) + "\"", x, y));
+    WaitWhileAnotherHoldsThePointer();
     // A step every few milliseconds, from a timer: the press starts the terminal's own loop
     // of the drag, which runs (and runs the timer) until the button is let go, and a hand
     // lets it go only after the terminal has seen it move.
@@ -395,8 +400,20 @@ void XHand::TypeOver(const std::string& text) {
 
 ::testing::AssertionResult XHand::TypeInto(HWND field, const std::string& text) {
     Click(Edit(field));
-    if (!trader_.WaitFor([&] { return GetFocus() == Edit(field); }, 5000))
-        return ::testing::AssertionFailure() << "a click on the field " << GetDlgCtrlID(field) << " did not give it the keyboard";
+    // The trader types once he sees the caret in the field, its window with the keyboard,
+    // once what the click brought up is on the screen and the window manager has done with
+    // it: awesome gives the keyboard to a window shown beside the field (the soft keyboard
+    // of a password) until that goes.
+    const xcb_window_t top = Window(GetAncestor(field, GA_ROOT));
+    trader_.WaitFor([] {
+        for (HWND shown : GetShownTopLevelWindows())
+            if (!IsIconic(shown) && !Testing::ShownByDesktop(shown)) return false;
+        return true;
+    }, 5000);
+    x_.AwaitWindowManager();
+    if (!trader_.WaitFor([&] { return GetFocus() == Edit(field) && x_.Focus() == top; }, 5000))
+        return ::testing::AssertionFailure() << "a click on the field " << GetDlgCtrlID(field)
+                                             << " did not give it the keyboard: the X server has it in " << x_.Focus();
     TypeOver(text);
     return Reads(field, text);
 }

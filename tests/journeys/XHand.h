@@ -70,9 +70,9 @@ public:
     // once the terminal has taken it.
     void Click(HWND control, Platform::POINT at = Platform::POINT{-1, -1});
     void ClickButton(HWND parent, const std::string& caption);
-    // The left button pressed at a point of a control's client area and let go at a point
-    // of the screen, the pointer moved between them with the button held; back once the
-    // terminal has taken it.
+    // The left button pressed at a point of a control's client area (where the X server
+    // shows it, as a click) and let go at a point of the screen, the pointer moved between
+    // them with the button held; back once the terminal has taken it.
     void Drag(HWND control, Platform::POINT at, int screenX, int screenY);
     // The click on a button that ends the dialog the journey works in (from
     // Trader::WhenDialog), as its last step there: back once the terminal has the click.
@@ -116,7 +116,8 @@ public:
 
     // Whether the field reads the text once the terminal has taken the keys sent.
     ::testing::AssertionResult Reads(HWND field, const std::string& text);
-    // Clicks into the field, types over what it holds and says whether it then reads the text.
+    // Clicks into the field, types over what it holds once its window has the keyboard, and
+    // says whether it then reads the text.
     ::testing::AssertionResult TypeInto(HWND field, const std::string& text);
 
     // Opens 代理及服务器配置 from the login box as a trader does: a click drops its list of
@@ -144,7 +145,8 @@ private:
     // The click at a point of a top-level X window, in its own pixels.
     ::testing::AssertionResult SendClickAt(xcb_window_t window, int x, int y, const std::string& what);
     // Where on the screen a point of an X window (in its own pixels) is, once the window is
-    // on the screen; fails when another window covers it there.
+    // on the screen and the window manager has placed it; fails when another window covers
+    // it there.
     ::testing::AssertionResult PointOnTheScreen(xcb_window_t window, int nativeX, int nativeY, const std::string& what,
                                                 int& screenX, int& screenY);
     void AnswerBox(QWidget& box, const std::string& button);

@@ -20,6 +20,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/ui/UiPrivate.h"
@@ -111,6 +112,25 @@ bool ServerGeometry(QWindow& w, QRect& r) {
     return known;
 }
 
+bool PlacedByFrameCorner(QWindow& w) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !w.handle()) return false;
+    // WM_NORMAL_HINTS: the flags first, the gravity 18th, north-west where none is given.
+    constexpr std::uint32_t kGravityGiven = 1u << 9;
+    constexpr int kGravity = 17;
+    xcb_get_property_reply_t* hints = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(w.winId()), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                         0, kGravity + 1),
+        nullptr);
+    bool byFrame = true;
+    if (hints && hints->format == 32 && xcb_get_property_value_length(hints) >= (kGravity + 1) * 4) {
+        const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(hints));
+        byFrame = !(values[0] & kGravityGiven) || values[kGravity] != XCB_GRAVITY_STATIC;
+    }
+    std::free(hints);
+    return byFrame;
+}
 
 }  // namespace UiPrivate
 }  // namespace Platform

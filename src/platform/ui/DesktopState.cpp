@@ -440,9 +440,18 @@ void PlaceOnceShown(WindowData& d) {
     }
     QRect now;
     if (!ServerGeometry(*w, now) || now.topLeft() == place.topLeft()) return;
+    // The place asked as the window manager takes it: for a window it places by its frame's
+    // corner, that corner's place. The window's own place would put the frame there, the
+    // window lower by the title bar each time it comes back (awesome shows the window
+    // before it hangs the title bar over it: the place is asked for then).
+    QPoint at = place.topLeft();
+    if (PlacedByFrameCorner(*w)) {
+        const QMargins frame = DrawnFrame(d);
+        at -= QPoint(frame.left(), frame.top());
+    }
     const qreal ratio = w->devicePixelRatio();
-    const std::uint32_t corner[] = {static_cast<std::uint32_t>(qRound(place.x() * ratio)),
-                                    static_cast<std::uint32_t>(qRound(place.y() * ratio))};
+    const std::uint32_t corner[] = {static_cast<std::uint32_t>(qRound(at.x() * ratio)),
+                                    static_cast<std::uint32_t>(qRound(at.y() * ratio))};
     xcb_configure_window(connection, static_cast<xcb_window_t>(w->winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
     xcb_flush(connection);
 }

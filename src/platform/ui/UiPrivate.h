@@ -302,6 +302,10 @@ bool InputSinceScreenChange();
 // Where the X server has a top-level window and how large (in the program's units); false
 // off X11 (DesktopGeometry.cpp).
 bool ServerGeometry(QWindow& w, QRect& r);
+// Whether the window manager takes a place asked for the window as the place of its
+// frame's corner, as ICCCM has it for any gravity of the window but the static one (the
+// toolkit sets north-west once the program placed the frame), not of the window itself.
+bool PlacedByFrameCorner(QWindow& w);
 // The program asked for the window's place or size, or the desktop showed it: once the
 // window manager had the time to answer, the window takes the size and place the X server
 // has, the content laid out at that size (WM_SIZE), whatever the window manager did.

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "ConfigureAsAsked.h"
 #include "UiTestSupport.h"
 #include "XvfbEnvironment.h"
 
@@ -207,18 +208,7 @@ private:
     void Configure(const xcb_configure_request_event_t& request) {
         if ((request.value_mask & XCB_CONFIG_WINDOW_STACK_MODE) && request.stack_mode == XCB_STACK_MODE_ABOVE)
             m_heard.emplace_back("raise", request.window);
-        std::vector<std::uint32_t> values;
-        const std::pair<std::uint16_t, std::uint32_t> fields[] = {
-            {XCB_CONFIG_WINDOW_X, static_cast<std::uint32_t>(request.x)},
-            {XCB_CONFIG_WINDOW_Y, static_cast<std::uint32_t>(request.y)},
-            {XCB_CONFIG_WINDOW_WIDTH, request.width},
-            {XCB_CONFIG_WINDOW_HEIGHT, request.height},
-            {XCB_CONFIG_WINDOW_BORDER_WIDTH, request.border_width},
-            {XCB_CONFIG_WINDOW_SIBLING, request.sibling},
-            {XCB_CONFIG_WINDOW_STACK_MODE, request.stack_mode}};
-        for (const auto& [field, value] : fields)
-            if (request.value_mask & field) values.push_back(value);
-        xcb_configure_window(m_connection, request.window, request.value_mask, values.data());
+        ConfigureAsAsked(m_connection, request);
     }
     void Sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
