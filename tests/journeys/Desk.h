@@ -75,6 +75,8 @@ public:
         // The display's screen may change size and monitors while the terminal runs (Xvnc,
         // changed with xrandr: XDesktop::Xrandr).
         bool changingScreen = false;
+        // Changes the broker's configuration (the shipped simbroker.xml) before each start.
+        std::function<void(Sim::SimConfig&)> brokerConfig;
     };
     // What a command printed (standard output and error) and its exit status (-1 when
     // it did not end normally).
