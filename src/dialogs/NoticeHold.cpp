@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dispatcher/Dispatcher.h"
 #include "platform/ui/ModalRun.h"
 #include "platform/ui/Window.h"
 #include "skin/SkinDialog.h"
@@ -41,7 +42,7 @@ CNoticeHold::CNoticeHold(Skin::CSkinDialogBase& dialog)
     if (g_nInstances++ == 0) {
         g_hKeyHook = SetWindowsHookEx(WH_KEYBOARD, [](int code, WPARAM key, LPARAM data) -> LRESULT {
             const bool down = (static_cast<std::uint32_t>(data) & 0x80000000u) == 0;
-            if (code == HC_ACTION && down && key == VK_ESCAPE && CloseNewestOnEsc()) return 1;
+            if (code == HC_ACTION && down && (key == VK_ESCAPE || key == VK_RETURN) && CloseNewestOnKey(key)) return 1;
             return CallNextHookEx(g_hKeyHook, code, key, data);
         });
     }
@@ -138,7 +139,7 @@ void CNoticeHold::TakeKeyboard(HWND back) {
     SetFocus(button ? button : window);
 }
 
-bool CNoticeHold::CloseNewestOnEsc() {
+bool CNoticeHold::CloseNewestOnKey(WPARAM key) {
     if (CModalRun::IsRunning() || (GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_MENU) & 0x8000) ||
         (GetKeyState(VK_SHIFT) & 0x8000))
         return false;
@@ -148,15 +149,36 @@ bool CNoticeHold::CloseNewestOnEsc() {
     for (auto it = Wanted().rbegin(); it != Wanted().rend(); ++it) {
         const HWND notice = (*it)->Window();
         if (!IsShownOnDesktop(notice)) continue;  // the trader cannot see it
-        // Only beneath the notices (the window a notice belongs to, and the one that window
-        // belongs to): any other window (a dialog, the statement, a notice) keeps its own Esc.
-        const auto& others = EscWindows();
-        bool beneath = std::find(others.begin(), others.end(), root) != others.end();
-        for (HWND owner = GetWindow(notice, GW_OWNER); owner && !beneath; owner = GetWindow(owner, GW_OWNER))
-            beneath = owner == root;
-        if (!beneath) return false;
+        if (key == VK_RETURN) {
+            // Only the answer to the dialog the key was typed into: anywhere else Enter is
+            // the window's own (an order panel's).
+            if (!(*it)->m_bAnswering || GetWindow(notice, GW_OWNER) != root) return false;
+        } else {
+            // Only beneath the notices (the window a notice belongs to, and the one that
+            // window belongs to): any other window (a dialog, the statement, a notice) keeps
+            // its own Esc.
+            const auto& others = EscWindows();
+            bool beneath = std::find(others.begin(), others.end(), root) != others.end();
+            for (HWND owner = GetWindow(notice, GW_OWNER); owner && !beneath; owner = GetWindow(owner, GW_OWNER))
+                beneath = owner == root;
+            if (!beneath) return false;
+        }
         SendMessage(notice, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
         return true;
     }
     return false;
+}
+
+HWND CNoticeHold::RaisedBy(const Dispatcher::CTopic& topic, HWND screen, HWND notice) {
+    const std::string name = topic.GetAgentName();
+    if (name.empty() || !screen) return 0;
+    HWND raiser = 0;
+    for (HWND agent : Dispatcher::CDispatcher::GetInstance()->AgentWindows(name)) {
+        const HWND top = GetAncestor(agent, GA_ROOT);
+        if (!top || top == notice || top == screen || !IsWindowVisible(top) || GetAncestor(top, GA_ROOTOWNER) != screen)
+            continue;
+        if (raiser && raiser != top) return 0;  // agents of one name in two dialogs: not known which
+        raiser = top;
+    }
+    return raiser;
 }

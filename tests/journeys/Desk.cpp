@@ -331,6 +331,22 @@ void Desk::RollToNextDay() {
     options_.tradingDay = broker_->TradingDay();  // a restarted broker goes on with it
 }
 
+namespace {
+
+// The trader request of that name ("ReqFromBankToFutureByFuture"); false when there is none.
+bool RequestNamed(const std::string& name, TradeApi::Wire::Msg& request) {
+    for (std::uint16_t m = 100; m < 200; ++m) {
+        const TradeApi::Wire::MsgInfo* info = TradeApi::Wire::InfoOf(m);
+        if (info && name == info->name) {
+            request = static_cast<TradeApi::Wire::Msg>(m);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void Desk::AddStandardRequests() {
     // The broker's own records of an investor, as lines of "name=value".
     OnRequest("Funds", [this](const std::vector<std::string>& args) {
@@ -434,6 +450,18 @@ void Desk::AddStandardRequests() {
     OnRequest("StartBroker", [this](const std::vector<std::string>&) {
         StartBroker();
         return broker_ ? "ok" : "failed";
+    });
+    // How many requests of a kind ("ReqFromBankToFutureByFuture") the trading front received.
+    OnRequest("Requests", [this](const std::vector<std::string>& args) {
+        TradeApi::Wire::Msg request{};
+        return RequestNamed(args.at(0), request) ? std::to_string(faults_->Received(request)) : "no such request";
+    });
+    // The next request of a kind is taken and never answered.
+    OnRequest("Unanswered", [this](const std::vector<std::string>& args) {
+        TradeApi::Wire::Msg request{};
+        if (!RequestNamed(args.at(0), request)) return "no such request";
+        faults_->InjectRequestFault(request, {Sim::Testing::RequestFault::Kind::Unanswered});
+        return "ok";
     });
     OnRequest("DropTrade", [this](const std::vector<std::string>&) {
         broker_->DropTradeSessions();
