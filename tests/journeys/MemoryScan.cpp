@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -80,6 +81,8 @@ std::set<SecretPlace> FindInOwnMemory(const char* clear) {
         return {{0, "/proc/self/mem cannot be read"}};
     }
     const auto own = reinterpret_cast<std::uintptr_t>(buffer);
+    // Its first character alone, to skip to where the secret could begin.
+    const int first = static_cast<unsigned char>(clear[0]);
     for (const Mapping& m : WritableMappings()) {
         for (std::uintptr_t at = m.from; at < m.to; at += kChunk) {
             // The search's own buffer holds what it read, not what the program keeps.
@@ -88,11 +91,16 @@ std::set<SecretPlace> FindInOwnMemory(const char* clear) {
             const ssize_t got = ::pread(mem, buffer, want, static_cast<off_t>(at));
             if (got <= 0) continue;
             const auto n = static_cast<std::size_t>(got);
-            for (std::size_t i = 0; i < n && i < kChunk; ++i) {
+            const std::size_t end = std::min(n, kChunk);
+            // From one place of the first character to the next (both forms start with it).
+            for (auto* p = static_cast<unsigned char*>(::memchr(buffer, first, end)); p;
+                 p = static_cast<unsigned char*>(::memchr(p + 1, first, end - static_cast<std::size_t>(p + 1 - buffer)))) {
+                const auto i = static_cast<std::size_t>(p - buffer);
                 for (const auto* pattern : {&patterns.narrow, &patterns.wide}) {
-                    if (i + pattern->size() > n || !MatchesAt(buffer + i, *pattern)) continue;
+                    if (i + pattern->size() > n || !MatchesAt(p, *pattern)) continue;
                     found.insert({at + i, m.name + (pattern == &patterns.wide ? " UTF-16" : " UTF-8")});
                 }
+                if (i + 1 >= end) break;
             }
             ::explicit_bzero(buffer, n);
         }
