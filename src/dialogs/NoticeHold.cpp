@@ -73,7 +73,10 @@ void CNoticeHold::Show(bool answer) {
     const bool answering = answer && owner && GetActiveWindow() == owner;
     if (CModalRun::IsRunning() && !answering) return;
     if (!answering) {
+        // The newest notice in front of the older ones, also where the window manager put
+        // it beneath them (i3) or it was up already with an older message.
         ShowWindow(window, SW_SHOWNA);
+        BringForwardWithoutKeyboard(window);
         TakeKeyboardAtLogin();
         return;
     }
@@ -91,16 +94,25 @@ void CNoticeHold::Hide() {
     Forget(this);
     const HWND window = Window();
     if (!IsWindow(window)) return;
-    const bool active = GetActiveWindow() == window;
-    const HWND owner = GetWindow(window, GW_OWNER);
-    const bool answered = active && m_bAnswering && IsWindowVisible(owner);
+    const HWND activeBefore = GetActiveWindow();
+    const bool active = activeBefore == window;
+    // The window the keyboard goes back to: the one it came from when the notice had it
+    // (the dialog the notice answered, the trading screen whose field the trader clicked
+    // away from), else the one that has it (the window manager may be giving the notice the
+    // keyboard for the very click that closes it, which the program hears of only later).
+    const HWND restore = m_Dialog.FocusToRestore();
+    const HWND back = !active                       ? activeBefore
+                      : m_bAnswering || !restore ? GetWindow(window, GW_OWNER)
+                                                 : GetAncestor(restore, GA_ROOT);
     m_bAnswering = false;
     ShowWindow(window, SW_HIDE);
-    // The keyboard goes back at once: the desktop is asked for the dialog the notice
-    // answered, which the toolkit may already take for the active window (a window manager
-    // left to itself gives the keyboard to a window of its own choice: xfwm4 the trading
-    // screen beneath that dialog), and the field in it gets it.
-    if (answered) SetActiveWindow(owner);
+    // The keyboard goes back at once: the desktop is asked for that window, which the
+    // toolkit may already take for the active one (a window manager left to itself gives
+    // the keyboard to a window of its own choice: xfwm4 the trading screen beneath the
+    // dialog a box answered, awesome a window of its own, herbstluftwm the next notice),
+    // and the field in it gets it. A window a modal run disabled takes no keyboard: the
+    // run's question keeps it.
+    if (back && back != window && IsWindowVisible(back) && IsWindowEnabled(back)) SetActiveWindow(back);
     if (active) m_Dialog.RestoreFocus();
 }
 

@@ -463,6 +463,11 @@ void Desk::AddStandardRequests() {
         faults_->InjectRequestFault(request, {Sim::Testing::RequestFault::Kind::Unanswered});
         return "ok";
     });
+    // A trading notice the broker pushes to an investor's sessions: investor, text.
+    OnRequest("TradingNotice", [this](const std::vector<std::string>& args) {
+        broker_->PushTradingNotice(args.at(0), args.at(1));
+        return "ok";
+    });
     OnRequest("DropTrade", [this](const std::vector<std::string>&) {
         broker_->DropTradeSessions();
         return "ok";

@@ -14,9 +14,11 @@
 #include "XHand.h"
 #include "app/shell/DialogConnecting.h"
 #include "app/shell/VxManager.h"
+#include "dialogs/DialogHTML.h"
 #include "dialogs/DialogQuerySettlementInfo.h"
 #include "dialogs/DialogTextBox.h"
 #include "dialogs/DialogTransferMoney.h"
+#include "orderentry/ViewInsertOrderStand.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Window.h"
 
@@ -129,6 +131,67 @@ TEST_P(DesktopXBoxes, EachAnswerOfTheTransferComesInFrontOfItAndOnePressSendsOne
 }
 
 INSTANTIATE_TEST_SUITE_P(, DesktopXBoxes, EveryWindowManager(), NameOfParam);
+
+// Notices that come by themselves while the trader types into the order panel's price: a
+// trading notice of the broker, then the notice of a fill, each opening above the ones
+// before it without taking the keyboard. 确定 clicked on a notice gives the keyboard back to
+// the price, where the next keys go.
+using DesktopXNotices = UnderEachWindowManager;
+TEST_P(DesktopXNotices, EachNoticeOpensInFrontAndClosedGivesTheKeyboardBack) {
+    EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
+        XDesktop& x = hand.X();
+        ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
+        const HWND frame = trader.MainFrame(), panel = trader.App().m_pViewOrderStand->m_hWnd;
+        const HWND price = GetDlgItem(panel, kPanelPrice);
+        const HWND trading = trader.App().m_pDlgHTML->m_hWnd, fill = trader.MessageWindow();
+        Trader::BrokerQuote q;
+        std::string resting;
+        ASSERT_TRUE(RestABuy(trader, hand, resting, q));
+        const std::string typed = Trader::PriceText(q.bid + 30 * q.tick, q.tick);
+        ASSERT_TRUE(hand.TypeInto(price, typed));
+        // The keyboard is in the price, as the desktop says (a window manager that took a
+        // notice for the active one is told otherwise a moment later; the keys go to the
+        // price all the while), while a notice is in sight.
+        const auto inThePrice = [&] { return hand.HasKeyboard(frame) && GetFocus() == XHand::Edit(price); };
+        const auto where = [&] {
+            return "the active window is " + std::to_string(x.ActiveWindow()) + ", the keyboard in " + std::to_string(x.Focus()) +
+                   " (the trading screen is " + std::to_string(XHand::Window(frame)) + "); the terminal's keyboard is in \"" +
+                   GetWindowText(GetFocus()) + "\" of \"" + GetWindowText(GetAncestor(GetFocus(), GA_ROOT)) + "\"";
+        };
+
+        ASSERT_EQ(trader.AskDesk("TradingNotice", {"000001", "午间休市时段调整"}), "ok");
+        EXPECT_TRUE(trader.WaitFor([&] { return x.Viewable(XHand::Window(trading)) && x.StackedAbove(XHand::Window(trading), XHand::Window(frame)); },
+                                   10000))
+            << "the trading notice did not open above the trading screen";
+        EXPECT_TRUE(trader.WaitFor(inThePrice, 5000)) << "the trading notice took the keyboard: " << where();
+
+        // The market comes down to the resting buy: it fills, and the fill's notice opens
+        // in front of the trading notice.
+        ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", resting, Trader::PriceText(q.bid - 11 * q.tick, q.tick), "30", resting, "30"}),
+                  "ok");
+        EXPECT_TRUE(trader.WaitFor([&] {
+            return trader.ShownMessage().find("成交通知") == 0 && x.Viewable(XHand::Window(fill)) &&
+                   x.StackedAbove(XHand::Window(fill), XHand::Window(trading));
+        }, 20000)) << "the fill's notice did not open in front of the trading notice: " << trader.ShownMessage();
+        EXPECT_TRUE(trader.WaitFor(inThePrice, 5000)) << "the fill's notice took the keyboard: " << where();
+
+        // Each closed with a click on its button: the keyboard is back in the price.
+        for (const auto& [notice, button] : {std::make_pair(fill, "确定"), std::make_pair(trading, "关闭")}) {
+            SCOPED_TRACE(GetWindowText(notice));
+            hand.ClickButton(notice, button);
+            EXPECT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(notice) && inThePrice(); }, 10000))
+                << "closed, the notice did not give the keyboard back to the price: " << where();
+            hand.Press(XK_End);
+            x.Type("0");
+            EXPECT_TRUE(hand.Reads(price, typed + "0")) << "the keys went elsewhere";
+            hand.Press(XK_BackSpace);
+            EXPECT_TRUE(hand.Reads(price, typed));
+        }
+        hand.Quit();
+    }, GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(, DesktopXNotices, EveryWindowManager(), NameOfParam);
 
 // 期货账户资金转银行 double-clicked while the broker keeps the transfer unanswered: one
 // transfer goes out and the button waits; Enter, Space and Esc pressed meanwhile press
