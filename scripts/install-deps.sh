@@ -11,8 +11,8 @@ set -euo pipefail
 # ccache: the README test's copy of the checkout builds from the cache; poppler-utils:
 # the text of printed pages (pdftotext) in the print test; openbox, icewm, xfwm4 (with
 # dbus-daemon for its settings service), i3-wm, fluxbox, fvwm, metacity, herbstluftwm,
-# kwin-x11, awesome and jwm, and x11-utils: the window managers of the desktop journeys,
-# and their check;
+# kwin-x11 (with kwin-style-breeze, the title bars it draws by default), awesome and jwm,
+# and x11-utils: the window managers of the desktop journeys, and their check;
 # tigervnc-standalone-server (Xvnc) and x11-xserver-utils (xrandr): a screen the journeys
 # change while the terminal runs. lld: a faster linker.
 packages=(
@@ -21,7 +21,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb libxcb-xtest0-dev
   fonts-wqy-microhei fonts-wqy-zenhei tzdata desktop-file-utils poppler-utils
   openbox icewm xfwm4 i3-wm fluxbox fvwm metacity herbstluftwm dbus-daemon x11-utils
-  tigervnc-standalone-server x11-xserver-utils kwin-x11 awesome jwm
+  tigervnc-standalone-server x11-xserver-utils kwin-x11 kwin-style-breeze awesome jwm
 )
 
 missing=()
@@ -32,9 +32,19 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+if [ "$(id -u)" -ne 0 ]; then
+  # Without sudo only root can install them: the packages and the command, named.
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps.sh: these packages are missing: ${missing[*]}" >&2
+    echo "install-deps.sh: installing them takes root, and there is no sudo here. As root, run:" >&2
+    echo "  apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    echo "install-deps.sh: (or run $0 as root), then run this again." >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 # Another apt may hold the package lock (the automatic updates right after boot, a
 # software centre): apt waits for it, saying which program holds it, up to 15 minutes.

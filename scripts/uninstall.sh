@@ -48,11 +48,15 @@ remove() {
 running() { bash "$(dirname "$0")/install-processes.sh" "$prefix" "$program"; }
 
 # The processes that keep the folder in use (a file in it open, or a socket in it that
-# they listen on), among those whose files this user may see, one pid a line.
+# they listen on, among those whose files this user may see; a lock on a file in it, of
+# any process: the kernel's table of locks names them to every user), one pid a line.
 users_of() {
   local inode
   {
     find /proc/[0-9]*/fd -maxdepth 1 -lname "$1/*" 2>/dev/null
+    find "$1" -xdev -type f -printf '%i\n' 2>/dev/null | awk '
+      NR == FNR { inode[$1] = 1; next }
+      $2 == "FLOCK" { n = split($6, id, ":"); if (id[n] in inode) print "/proc/" $5 "/fd" }' - /proc/locks
     for inode in $(awk -v folder="$1/" 'index($8, folder) == 1 { print $7 }' /proc/net/unix 2>/dev/null); do
       find /proc/[0-9]*/fd -maxdepth 1 -lname "socket:\[$inode\]" 2>/dev/null
     done

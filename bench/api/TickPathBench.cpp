@@ -7,9 +7,9 @@
 #include <chrono>
 #include <thread>
 
+#include "BenchCore.h"
 #include "BenchMdFeed.h"
 #include "api/ApiGateway.h"
-#include "api/GatewayCore.h"
 #include "platform/MessageCore.h"
 
 using Dispatcher::CTopic;
@@ -17,40 +17,6 @@ using Dispatcher::Item;
 using namespace VxDataType;
 
 namespace {
-
-// Republishes quotes from an agent of its own; everything else is not needed here.
-class BenchCore final : public Api::IGatewayCore {
-public:
-    void OnApiOrder(const CTopic&, const CVxStructOrder&) override {}
-    void OnApiTrade(const CTopic&, const CVxStructTrade&) override {}
-    void OnApiQuote(const CTopic& topic, const CVxStructQuote& quote) override { agent.Post(topic, CVxParam(quote)); }
-    void OnExchangeStatus(CVxEnumExchangeType, CVxEnumInstrumentStatus) override {}
-    void OnProductStatus(CVxEnumExchangeType, const CVxTypeInstrumentID&, CVxEnumInstrumentStatus) override {}
-    void SetExchangeTimeOffset(CVxEnumExchangeType, int) override {}
-    void UpdateMarketDataSubscriptions() override {}
-    void AddSubscribedInstrument(const CVxTypeInstrumentID&) override {}
-    void RemoveSubscribedInstrument(const CVxTypeInstrumentID&) override {}
-    void ClearSubscribedInstruments() override {}
-    void SetTradingDay(const CVxTypeDateTime&) override {}
-    void ReloadDay(bool) override {}
-    CVxTypeBrokerID GetBrokerID() const override { return {}; }
-    CVxTypeInvestorID GetInvestorID() const override { return {}; }
-    void SetBrokerID(const CVxTypeBrokerID&) override {}
-    void SetInvestorID(const CVxTypeInvestorID&) override {}
-    void ClearRateLists() override {}
-    void SetFloatProfitAlgorithm(CVxEnumFloatProfitAlgorithm) override {}
-    void SetMarginAlgorithm(CVxEnumMarginAlgorithm) override {}
-    void SetAvailIncludeCloseProfit(bool) override {}
-    CVxStructAccount& MutableAccount() override { return account; }
-    void MarkAccountChanged() override {}
-    void PublishRefreshData() override {}
-    bool RepriceByRule(CVxStructOrder&) override { return false; }
-    CVxOrderUniqueID NewGroupOrderID() override { return {}; }
-    void NextOrderIDInGroup(CVxOrderUniqueID&) override {}
-
-    Dispatcher::CDispatcherAgentWindow agent{"CVxCore"};
-    CVxStructAccount account;
-};
 
 TradeApi::CThostFtdcDepthMarketDataField Tick(int i) {
     return BenchTick(i % 2 ? "rb2405" : "IF2401", i % 2 ? "SHFE" : "CFFEX", 3800 + i % 10, i);

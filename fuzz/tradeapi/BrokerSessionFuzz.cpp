@@ -8,6 +8,7 @@
 
 #include "sim/BrokerCore.h"
 #include "sim/MdFront.h"
+#include "sim/PasswordChecks.h"
 #include "sim/SimLog.h"
 #include "sim/TradeFront.h"
 #include "tradeapi/TradeApi.h"
@@ -42,14 +43,17 @@ private:
 struct World {
     World()
         : core(Sim::DefaultConfig(), Sim::CoreOptions{}, Sim::SimClock::Manual(Sim::FromChina(2024, 1, 2, 10, 0, 0))),
-          trade(core, 1, 5, 20),
-          md(core, 5, 20) {
+          // No workers: a password is checked before the next frame is read.
+          passwords([](std::function<void()> work) { work(); }, core.Logins(), Sim::kMinPasswordCost, 0),
+          trade(core, passwords, 1, 5, 20),
+          md(core, passwords, 5, 20) {
         Sim::SetLogSink([](const std::string&) {});
         std::string error;
         if (!core.Open(error)) std::abort();
         core.SetQuoteListener([this](int index) { md.Publish(index); });
     }
     Sim::BrokerCore core;
+    Sim::PasswordChecks passwords;
     Sim::TradeFront trade;
     Sim::MdFront md;
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "api/ApiWrapper.h"
+#include "api/OrderPace.h"
 #include "api/TransferRequest.h"
 #include "datatype/VxAccount.h"
 #include "datatype/VxMarket.h"
@@ -36,6 +37,10 @@ constexpr int kGatewayEmptyField = 10000;    // "Empty Field": an answer without
 // not logged in comes back refused with.
 constexpr const char* kTradeDownOrderNotSent = "交易服务器连接中断, 报单未发出";
 constexpr const char* kTradeDownCancelNotSent = "交易服务器连接中断, 撤单未发出";
+// The confirmation of the settlement statement asked for while the trading front is not
+// logged in: the statement is shown again after the next log-in until it is confirmed.
+constexpr const char* kTradeDownConfirmNotSent =
+    "交易服务器连接中断, 结算单确认未发出, 结算单仍未确认: 连接恢复后将再次显示结算单, 请再确认";
 // The causes of an order or a cancel the API's flow control refused at the call.
 constexpr const char* kTooManyPendingNotSent = "未处理请求超过许可数";
 constexpr const char* kTooManyPerSecondNotSent = "发送请求过快";
@@ -115,8 +120,9 @@ public:
     // its "CThostApiGateway" and "_AgentName" items) kept under it until the answer.
     int NewRequestID(const CTopic& topic, ApiSide side);
     // After an API call: nothing for 0; otherwise the error topic to the asker (10001
-    // as "非法参数类型", anything else as 10002 "调用API出错") and true.
-    bool ReportRequestError(const std::string& name, int code, int requestId);
+    // as "非法参数类型", anything else as 10002 with `text`, "调用API出错" when empty) and
+    // true.
+    bool ReportRequestError(const std::string& name, int code, int requestId, const std::string& text = std::string());
     // One of this run's trading sessions.
     bool IsOwnSession(int sessionId) const { return m_SessionIDs.count(sessionId) != 0; }
     // Converts an order field and gives it the program's order id.
@@ -200,6 +206,12 @@ private:
     void EndOrderRequestCall(bool cancel, int requestId, int result);
     // The waiting requests, in turn, as far as the API takes them now.
     void SendPacedRequests();
+    // The API refused the first waiting request for the pace: it is tried again when the
+    // API's count lets it out.
+    void SchedulePacedRequests(int refusal);
+    // An insert of this connection had its first answer or return: a request waiting for
+    // a place among the orders in flight is tried at once.
+    void OnOrderAnswered();
     // The connection they were meant for is gone: each comes back refused, saying so.
     void FailPacedRequests();
     // Keeps an insert's request and asker for its answers and returns.
@@ -346,6 +358,8 @@ private:
     std::deque<DeferredQuery> m_DeferredQueries;
     std::deque<PacedRequest> m_PacedRequests;
     long m_PaceTimer = 0;
+    Api::COrderPace m_Pace;
+    bool m_bPaceAwaitsAnswer = false;  // the first waiting request was refused for the orders in flight
     long m_ReconnectTimer = 0;
     double m_ReconnectDelay = 1.0;
     std::string m_MarginMonitoringSite = "https://investorservice.cfmmc.com";

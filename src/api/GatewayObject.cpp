@@ -106,7 +106,7 @@ int CThostApiGateway::NewRequestID(const CTopic& topic, ApiSide side) {
     return id;
 }
 
-bool CThostApiGateway::ReportRequestError(const std::string& name, int code, int requestId) {
+bool CThostApiGateway::ReportRequestError(const std::string& name, int code, int requestId, const std::string& text) {
     auto it = m_Requesters.find(requestId);
     if (code == 0) {
         if (it != m_Requesters.end()) it->second.errorName = name;
@@ -119,7 +119,7 @@ bool CThostApiGateway::ReportRequestError(const std::string& name, int code, int
     }
     PostError(std::move(topic), name,
               code == kGatewayBadArgument ? CVxTypeMsg("非法参数类型", kGatewayBadArgument)
-                                          : CVxTypeMsg("调用API出错", kGatewayApiFailed));
+                                          : CVxTypeMsg(text.empty() ? "调用API出错" : text, kGatewayApiFailed));
     return true;
 }
 

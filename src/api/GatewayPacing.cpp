@@ -2,7 +2,8 @@
 // makes on its own (全撤, closing every position, the reverse, parked and conditional
 // orders going out, a modification's cancel and new order) keep within the API's flow
 // control (orders in flight, requests a second) and go out in turn: what the API refuses
-// for the pace waits here and is tried again shortly, none is dropped for it. A request
+// for the pace waits here and is tried again the moment the API's count lets it out
+// (OrderPace.h), none is dropped for it. A request
 // the trader typed goes out at once and is refused as the API refuses it. An insert whose
 // price the program took from the quote by a rule takes it from the quote again each time
 // it is tried, so that it leaves at the price of its moment; a typed price stands.
@@ -10,10 +11,6 @@
 #include "api/GatewayCore.h"
 
 namespace {
-
-// How soon a request the API refused for the pace is tried again: a small part of the
-// second its per-second count looks back on, so the pace the API allows is kept.
-constexpr double kPaceRetrySeconds = 0.05;
 
 bool RefusedForThePace(int result) {
     return result == TradeApi::kTooManyPending || result == TradeApi::kTooManyPerSecond;
@@ -39,13 +36,14 @@ void CThostApiGateway::IssueOrderRequest(bool cancel, int requestId, TraderCall 
     const int result = m_pTraderApi ? call(*m_pTraderApi) : kGatewayApiFailed;
     if (inTurn && RefusedForThePace(result)) {
         m_PacedRequests.push_back(PacedRequest{cancel, requestId, std::move(call)});
-        if (m_PaceTimer == 0) m_PaceTimer = SetTimer([this] { SendPacedRequests(); }, kPaceRetrySeconds);
+        if (m_PaceTimer == 0) SchedulePacedRequests(result);
         return;
     }
     EndOrderRequestCall(cancel, requestId, result);
 }
 
 void CThostApiGateway::EndOrderRequestCall(bool cancel, int requestId, int result) {
+    if (result == 0) m_Pace.Taken(Api::COrderPace::Clock::now());
     const char* name = cancel ? "ReqOrderAction" : "ReqOrderInsert";
     if (ReportRequestError(name, result, requestId)) {
         PostOrderRejection(cancel ? Api::kOnRspOrderAction : Api::kOnRspOrderInsert, requestId, kGatewayApiFailed,
@@ -62,7 +60,7 @@ void CThostApiGateway::SendPacedRequests() {
     while (!m_PacedRequests.empty()) {
         const int result = m_pTraderApi ? m_PacedRequests.front().send(*m_pTraderApi) : kGatewayApiFailed;
         if (RefusedForThePace(result)) {
-            m_PaceTimer = SetTimer([this] { SendPacedRequests(); }, kPaceRetrySeconds);
+            SchedulePacedRequests(result);
             return;
         }
         const PacedRequest sent = std::move(m_PacedRequests.front());
@@ -71,11 +69,29 @@ void CThostApiGateway::SendPacedRequests() {
     }
 }
 
+void CThostApiGateway::SchedulePacedRequests(int refusal) {
+    m_bPaceAwaitsAnswer = refusal == TradeApi::kTooManyPending;
+    const int milliseconds = m_Pace.MillisecondsToNextTry(refusal, Api::COrderPace::Clock::now());
+    // The timer counts whole milliseconds, cut: half a millisecond more keeps it from
+    // reading the count one short.
+    m_PaceTimer = SetTimer([this] { SendPacedRequests(); }, (milliseconds + 0.5) / 1000.0);
+}
+
+void CThostApiGateway::OnOrderAnswered() {
+    // An answer frees a place among the orders in flight at once: the next waiting
+    // request goes out on the next turn of the loop, not after the look-again pause.
+    if (!m_bPaceAwaitsAnswer || m_PaceTimer == 0) return;
+    KillTimer(m_PaceTimer);
+    m_bPaceAwaitsAnswer = false;
+    m_PaceTimer = SetTimer([this] { SendPacedRequests(); }, 0);
+}
+
 void CThostApiGateway::FailPacedRequests() {
     if (m_PaceTimer != 0) {
         KillTimer(m_PaceTimer);
         m_PaceTimer = 0;
     }
+    m_bPaceAwaitsAnswer = false;
     std::deque<PacedRequest> failed;
     failed.swap(m_PacedRequests);
     for (const PacedRequest& request : failed) {

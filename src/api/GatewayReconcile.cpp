@@ -40,7 +40,7 @@ void CThostApiGateway::HoldInsertsInDoubt() {
 }
 
 void CThostApiGateway::SettleInsert(const OrderKey& key) {
-    m_InsertsInFlight.erase(key);
+    if (m_InsertsInFlight.erase(key) != 0) OnOrderAnswered();
     m_InsertsInDoubt.erase(key);
 }
 

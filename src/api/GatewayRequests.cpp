@@ -182,6 +182,10 @@ void CThostApiGateway::ReqQrySettlementInfo(const CTopic& topic, const CVxTypeDa
 void CThostApiGateway::ReqSettlementInfoConfirm(const CTopic& topic) {
     auto field = InvestorQuery<CThostFtdcSettlementInfoConfirmField>(m_BrokerID, m_UserID, true);
     const int id = NewRequestID(topic, ApiSide::Trader);
+    if (!m_bTradeLoggedIn) {
+        ReportRequestError("ReqSettlementInfoConfirm", kGatewayApiFailed, id, kTradeDownConfirmNotSent);
+        return;
+    }
     SendTraderRequest("ReqSettlementInfoConfirm", id,
                       MakeTraderCall(&CThostFtdcTraderApi::ReqSettlementInfoConfirm, field, id));
 }

@@ -89,6 +89,7 @@ void ConvertOrder(const CThostFtdcOrderField& f, CVxStructOrder& r) {
     r.TraderID = FromApiText(f.TraderID);
     r.OrderRef = FromApiText(f.OrderRef);
     r.UserProductInfo = FromApiText(f.UserProductInfo);
+    r.BusinessUnit = FromApiText(f.BusinessUnit);
     r.InstrumentID = FromApiText(f.InstrumentID);
     MapExchange(f.ExchangeID, r.ExchangeID);
     if (f.Direction == '0') r.Direction = CVxEnumDirection::Buy;
@@ -132,6 +133,7 @@ bool ConvertInputOrder(const CVxStructOrder& order, CThostFtdcInputOrderField& f
     f.VolumeTotalOriginal = static_cast<int>(lots);
     f.VolumeCondition = '1';
     f.ForceCloseReason = '0';
+    ToApiText(f.BusinessUnit, order.BusinessUnit.View(), 20);
     f.ContingentCondition = '1';
     if (order.OrderKind == CVxEnumOrderKind::ServerCondition) {
         // Held by the broker until the watched price meets the trigger price.

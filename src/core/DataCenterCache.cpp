@@ -36,17 +36,19 @@ struct CacheValues {
 }  // namespace
 
 void CVxDataCenter::LoadCache(const std::string& path) {
-    Utility::CUserFolder& files = Utility::CUserFolder::Holding(path);
     TiXmlDocument doc;
-    std::string error;
-    const Utility::UserFileRead read = files.ReadXml(path, doc, &error);
-    if (read == Utility::UserFileRead::Missing) return;
-    if (read != Utility::UserFileRead::Read) {
-        // Kept for a look, and out of the way of the next save.
-        std::string keepError;
-        const std::string bad = files.SetAside(path, &keepError);
-        CoreLog(VxLog::LevelWarning, "缓存文件 " + path + " 无法读取 (" + error + "), " +
-                                         (bad.empty() ? "也不能改名保留: " + keepError : "已改名为 " + bad));
+    // One that does not parse is kept for a look, out of the way of the next save; one that
+    // cannot be read stays as it is, not written over until it can be read.
+    const Utility::CUserFolder::KeptRead kept = Utility::CUserFolder::Holding(path).ReadKeptXml(path, doc);
+    if (kept.read == Utility::UserFileRead::Missing) return;
+    if (kept.read == Utility::UserFileRead::Unreadable) {
+        CoreLog(VxLog::LevelWarning, "缓存文件 " + path + " 无法读取 (" + kept.error + "), 保持原样, 能读取以前不写入它");
+        return;
+    }
+    if (kept.read == Utility::UserFileRead::Broken) {
+        CoreLog(VxLog::LevelWarning, "缓存文件 " + path + " 内容有误 (" + kept.error + "), " +
+                                         (kept.setAside.empty() ? "也不能改名保留: " + kept.setAsideError
+                                                                : "已改名为 " + kept.setAside));
         return;
     }
     CacheValues values;

@@ -144,6 +144,7 @@ CVxStructOrder* COrderManager::CreateOrder(const CVxStructOrder& request, CVxOrd
     order.ConditionCompare = request.ConditionCompare;
     order.ConditionPrice = request.ConditionPrice;
     order.ForceCloseReason = request.ForceCloseReason;
+    order.BusinessUnit = request.BusinessUnit;
     order.VolumeTraded.value = 0;
     order.VolumeTotal = request.Volume.volume;
     LinkRecord(*m_pStorage, order);

@@ -89,7 +89,9 @@ CVxTypeVolume CVxStructQuote::GetOpenInterestChange() const {
 }
 
 CVxTypeInstrumentName CVxStructQuote::GetInstrumentName() const {
-    return Instrument ? Instrument->InstrumentName : CVxTypeInstrumentName();
+    if (!Instrument) return CVxTypeInstrumentName();
+    if (!Instrument->IsExpired()) return Instrument->InstrumentName;
+    return CVxTypeInstrumentName(Instrument->InstrumentName.ToString() + "(已到期)");
 }
 
 CVxTypePrice CVxStructQuote::GetAveragePrice() const {

@@ -69,7 +69,7 @@ struct CVxStructInstrument {
     CVxTypeDate ExpireDate;  // last trading date, YYYYMMDD
     CVxTypeVolume MaxMarketOrderVolume;
     CVxTypeVolume MaxLimitOrderVolume;
-    int IsTrading = 0;
+    int IsTrading = 0;  // the broker's list says it trades; 0 also once the list no longer has it
     int PositionTypeFlag = 0;      // the API's position type is '1'
     int PositionDateTypeFlag = 0;  // the API's position date type is '1'
     CVxTypePrice PriceTick{0.01, 2};
@@ -83,6 +83,10 @@ struct CVxStructInstrument {
 
     CVxTypeInstrumentID GetKey() const { return InstrumentID; }
 
+    // No longer traded: a contract past its last trading day, which the broker's list
+    // marks as not trading or no longer holds. Only a record that came with the broker's
+    // list (it gives the expiry date) can say so.
+    bool IsExpired() const { return IsTrading == 0 && !ExpireDate.IsEmpty(); }
     // Re-derives what follows from the contract data: NotSHFE from the exchange, the
     // price decimals (also the tick's own) from the tick, and a multiple that is not
     // positive becomes 1. Call after filling the record from the API or the cache.
@@ -154,7 +158,9 @@ struct CVxStructQuote {
     CVxTypePercent GetChangeRatio() const;
     // "持仓增减": open interest − previous open interest; no value unless both are valid.
     CVxTypeVolume GetOpenInterestChange() const;
-    // "合约名": the attached instrument's name, empty without one.
+    // "合约名": the attached instrument's name, empty without one; an expired contract's
+    // name says so ("(已到期)"), so that the quote it keeps (last price, time) is not taken
+    // for a market that still trades.
     CVxTypeInstrumentName GetInstrumentName() const;
     // "当日均价": turnover / volume (/ volume multiple except on CZCE) in the previous
     // settlement's format; the previous settlement while nothing traded today (an unset

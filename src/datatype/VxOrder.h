@@ -50,6 +50,10 @@ struct CVxStructOrder {
     CVxTypeOrderSeqID OrderSeqID;  // arrival number in the trading core
     CVxFixedText<12> OrderRef;
     CVxTypeUserProductInfo UserProductInfo;
+    // The mark the terminal gives every order of one local parked or conditional order
+    // (the API's BusinessUnit): the broker keeps it with the order and gives it back, so
+    // that the orders of a local order are found among the day's after a crash.
+    CVxFixedText<20> BusinessUnit;
     CVxEnumParkedStatus ParkedStatus;
     CVxEnumOrderStatus OrderStatus;
     CVxEnumOrderSubmitStatus SubmitStatus;
@@ -109,7 +113,12 @@ struct CVxStructOrder {
     bool IsPending() const { return IsWorking(); }
 
     std::string GetResultText() const;      // "指令结果"
-    std::string GetStateText() const;       // "挂单状态"
+    // "挂单状态"; an order resting at the day's limit price of its side (a buy at the upper,
+    // a sell at the lower limit: the market is locked there) says that it queues at the
+    // limit ("未成交(跌停排队)").
+    std::string GetStateText() const;
+    // Working (未成交 or 部分成交) at a limit price on the attached quote's limit of its side.
+    bool RestsAtTheDaysLimit() const;
     std::string GetDetailText() const;      // "详细状态"
     std::string GetKindText() const;        // "类型"
     std::string GetParkedStateText() const; // "状态"
@@ -160,10 +169,17 @@ struct CVxOrderActionPack {
     // Told of the trading core's order made for each insert as it goes out, so that the
     // pack's maker can follow its own orders (empty: nobody follows them).
     std::function<void(const CVxStructOrder& created)> m_InsertCreated;
+    // Told once when the pack is done: every request went out and had its first answer,
+    // or none will go out (refused, stopped at a failure). Empty: nobody is told.
+    std::function<void()> m_Finished;
+    // The mark every insert of the pack carries to the broker (CVxStructOrder::BusinessUnit).
+    std::string m_BusinessUnit;
     // The order the trader just typed or clicked: its first request goes out at once, and
-    // the trading API's flow control may refuse it (the trader is told). Every other
-    // request, and every request of a pack the terminal makes on its own, waits for its
-    // turn within the API's limits instead.
+    // the trading API's flow control may refuse it (the trader is told); a volume above
+    // the exchange's largest order is refused when it is prepared. Every other request,
+    // and every request of a pack the terminal makes on its own, waits for its turn
+    // within the API's limits instead, and its inserts are cut into pieces the exchange
+    // takes. Set before the pack is prepared; preparing keeps it.
     bool m_bTyped = false;
 };
 

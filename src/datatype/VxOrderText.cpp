@@ -2,6 +2,9 @@
 // confirmation dialog and the order panels.
 #include "datatype/VxOrder.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace VxDataType {
 
 std::string CVxStructOrder::GetDetailText() const {
@@ -55,12 +58,26 @@ std::string CVxStructOrder::GetResultText() const {
     return std::string();
 }
 
+bool CVxStructOrder::RestsAtTheDaysLimit() const {
+    const int status = OrderStatus.code;
+    if (!Quote || (status != 2 && status != 3) || PriceType != CVxEnumOrderPriceType::LimitPrice) return false;
+    const bool buy = Direction == CVxEnumDirection::Buy;
+    const CVxTypePrice& limit = buy ? Quote->UpperLimitPrice : Quote->LowerLimitPrice;
+    const double price = Price.price.value;
+    if (!limit.IsValid() || !IsValidNumber(price)) return false;
+    return std::fabs(price - limit.value) < 1e-6 * std::max(1.0, std::fabs(limit.value));
+}
+
 std::string CVxStructOrder::GetStateText() const {
+    // Resting at the limit, it waits in the queue of a locked market, not as any order
+    // that has not traded yet.
+    const std::string atTheLimit =
+        !RestsAtTheDaysLimit() ? "" : Direction == CVxEnumDirection::Buy ? "(涨停排队)" : "(跌停排队)";
     switch (OrderStatus.code) {
         case 0: return SubmitStatus.IsRejected() ? "错误" : " ";
         case 1: return "全部成交";
-        case 2: return "部分成交";
-        case 3: return "未成交";
+        case 2: return "部分成交" + atTheLimit;
+        case 3: return "未成交" + atTheLimit;
         case 4: return VolumeTraded.IsZero() ? "已撤单" : "已撤余单";
         case 5: return "条件未触发";
         case 6: return "条件已触发";

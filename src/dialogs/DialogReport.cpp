@@ -3,8 +3,9 @@
 // the time-out, and writing and showing the report.
 #include "dialogs/DialogReport.h"
 
-
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "calendar/TradingCalendar.h"
 #include "core/VxCore.h"
@@ -28,6 +29,8 @@ namespace {
 
 const int kPeriodButtons[] = {1235, 1237, 1240, 1238};
 constexpr std::int64_t kDay = 86400;
+// Why a day the broker answered without any statement is missing.
+const char* const kNoStatement = "无结算单";
 // The run's time-out: a base and so much per day asked for.
 double g_TimeoutBase = 10.0;
 double g_TimeoutPerDay = 2.0;
@@ -129,6 +132,7 @@ void CDialogReport::UpdateReport() {
     m_nTimer = 0;
     m_Data.Reset();
     m_Days.clear();
+    m_bStatedBefore = false;
     m_bWritten = false;
     m_nAwaited = m_nReceived = m_nInFlight = 0;
     DoDataExchange(true);
@@ -193,8 +197,9 @@ void CDialogReport::OnStatement(int run, std::int64_t day, const std::string& te
     SettlementTextParser parser;
     parser.Parse(text);
     m_Data.MergeStatement(parser);
-    if (parser.HasAccount()) CountAnswer(day, std::string());
-    else CountAnswer(day, text.empty() ? "无结算单" : "结算单中没有资金状况");
+    if (parser.HasAccount()) CountAnswer(day, std::string(), true);
+    else if (text.empty()) CountAnswer(day, kNoStatement);
+    else CountAnswer(day, "结算单中没有资金状况", true);
     StartQueries(run);
 }
 
@@ -204,6 +209,7 @@ void CDialogReport::OnDayBefore(int run, const std::string& text) {
     SettlementTextParser parser;
     parser.Parse(text);
     m_Data.MergeDayBefore(parser);
+    m_bStatedBefore = m_bStatedBefore || !text.empty();
     ++m_nReceived;
     CProgressBarCtrl(GetDlgItem(8002)).StepIt();
     StartQueries(run);
@@ -216,10 +222,11 @@ void CDialogReport::OnFailure(int run, std::int64_t day, const std::string& reas
     StartQueries(run);
 }
 
-void CDialogReport::CountAnswer(std::int64_t day, const std::string& missingReason) {
+void CDialogReport::CountAnswer(std::int64_t day, const std::string& missingReason, bool stated) {
     DayOutcome& outcome = m_Days[day];
     outcome.answered = true;
     outcome.statement = missingReason.empty();
+    outcome.stated = stated;
     outcome.reason = missingReason;
     ++m_nReceived;
     CProgressBarCtrl(GetDlgItem(8002)).StepIt();
@@ -272,8 +279,21 @@ void CDialogReport::WriteReport() {
     // none. A weekday of a year the calendar does not cover (besides its fixed-date
     // holidays) may be either: it is named as such, not as missing.
     const Calendar::TradingCalendar calendar = Utility::LoadTradingCalendar();
+    // Nor does a day before the account's first statement: the broker, answering it with
+    // no statement at all, tells a day the account did not have yet, not one it misses.
+    // The first statement is the period's earliest, unless the broker gave one of a day
+    // before the period. A query that failed says nothing of the day: it is named.
+    std::int64_t firstStated = std::numeric_limits<std::int64_t>::max();
+    if (m_bStatedBefore) firstStated = std::numeric_limits<std::int64_t>::min();
+    for (const auto& [day, outcome] : m_Days) {
+        if (outcome.stated) {
+            firstStated = std::min(firstStated, day);
+            break;
+        }
+    }
     for (const auto& [day, outcome] : m_Days) {
         if (outcome.statement || !calendar.IsTradingDay(day)) continue;
+        if (outcome.reason == kNoStatement && day < firstStated) continue;
         const ReportMissingDay missing{DateOfDay(day).Format("%Y%m%d"), outcome.reason};
         (calendar.Covers(day) ? context.missingDays : context.uncoveredDays).push_back(missing);
     }

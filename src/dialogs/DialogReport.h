@@ -65,6 +65,7 @@ private:
     struct DayOutcome {
         bool answered = false;
         bool statement = false;  // a statement with the day's funds arrived
+        bool stated = false;     // the broker gave the day a statement, with its funds or not
         std::string reason;      // why the day is missing
     };
 
@@ -84,7 +85,7 @@ private:
     // none came).
     void OnDayBefore(int run, const std::string& text);
     void OnFailure(int run, std::int64_t day, const std::string& reason);
-    void CountAnswer(std::int64_t day, const std::string& missingReason);
+    void CountAnswer(std::int64_t day, const std::string& missingReason, bool stated = false);
     void OnTimeout(int run);
     void WriteReport();
     // Shows the page the style sheet makes of the report's XML, with its curve picture
@@ -107,6 +108,7 @@ private:
     std::int64_t m_NextDay = 0;      // the next day to ask for
     std::int64_t m_LastQueried = 0;  // the last day asked for
     bool m_bAskDayBefore = false;    // the statement the current day began from is to be asked for
+    bool m_bStatedBefore = false;    // the broker gave a statement of a day before the period
     std::map<std::int64_t, DayOutcome> m_Days;
     std::string m_XmlPath;
 };

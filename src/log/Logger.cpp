@@ -28,14 +28,19 @@ CLogger* CLogger::GetInstance() {
     return &instance;
 }
 
-std::set<CLoggerHandleBase*>& CLogger::GetHandles(const std::string& loggerName) { return loggers_[loggerName]; }
+std::set<CLoggerHandleBase*>& CLogger::GetHandles(const std::string& loggerName) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return loggers_[loggerName];
+}
 
 void CLogger::AddHandle(const std::string& loggerName, CLoggerHandleBase* handle, bool own) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     GetHandles(loggerName).insert(handle);
     if (own) owned_.insert(handle);
 }
 
 int CLogger::RemoveHandle(const std::string& loggerName, CLoggerHandleBase* handle) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return static_cast<int>(GetHandles(loggerName).erase(handle));
 }
 
@@ -46,6 +51,7 @@ void CLogger::Deliver(const std::set<CLoggerHandleBase*>& handles, int level, co
 }
 
 void CLogger::Log(int level, const std::string& text, const std::string& loggerName, const std::string& extra) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (keepEarly_) {
         if (early_.size() == kMaxEarlyRecords) {
             early_.pop_front();
@@ -58,6 +64,7 @@ void CLogger::Log(int level, const std::string& text, const std::string& loggerN
 }
 
 std::vector<EarlyRecord> CLogger::TakeEarlyRecords(std::size_t& dropped) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::vector<EarlyRecord> records(std::make_move_iterator(early_.begin()), std::make_move_iterator(early_.end()));
     dropped = earlyDropped_;
     early_.clear();

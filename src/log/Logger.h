@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,6 +72,9 @@ private:
     void Deliver(const std::set<CLoggerHandleBase*>& handles, int level, const std::string& text,
                  const std::string& loggerName, const std::string& extra);
 
+    // Records come from any thread (the user folder's writer logs too); a handle may log
+    // again while it writes.
+    std::recursive_mutex mutex_;
     std::map<std::string, std::set<CLoggerHandleBase*>> loggers_;
     std::set<CLoggerHandleBase*> owned_;
     bool keepEarly_ = true;

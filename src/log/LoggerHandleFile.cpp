@@ -13,6 +13,10 @@ void CLoggerHandleFile::Write(int level, const std::string& text, const std::str
 }
 
 void CLoggerHandleFile::WriteLine(const std::string& line) {
+    if (appender_) {
+        appender_(line);
+        return;
+    }
     int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
     const char* p = line.data();
@@ -27,8 +31,8 @@ void CLoggerHandleFile::WriteLine(const std::string& line) {
     ::close(fd);
 }
 
-CLoggerHandleFile* StartFileLog(const std::string& path, CLogger* logger) {
-    auto* handle = new CLoggerHandleFile(path);
+CLoggerHandleFile* StartFileLog(const std::string& path, CLogger* logger, Appender appender) {
+    auto* handle = new CLoggerHandleFile(path, std::move(appender));
     handle->SetLevel(LevelInfo);
     std::size_t dropped = 0;
     std::vector<EarlyRecord> early = logger->TakeEarlyRecords(dropped);

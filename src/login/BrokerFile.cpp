@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "login/BrokerConfig.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
 #include "settings/UserFolder.h"
@@ -90,11 +91,15 @@ ServerListSource ReadServerList(const std::function<ListRead(const std::string& 
         source.error.clear();
         return source;
     }
-    source.unusable = first;
+    // No list there (the trader's own, set aside before): the shipped one, nothing to tell.
+    if (got == ListRead::Missing) source.error.clear();
+    else source.unusable = first;
     if (got == ListRead::NoServer) {
         source.noServer = true;
         source.error = first + ": 没有列出任何服务器";
     }
+    if (got == ListRead::Broken && first == GetUserBrokerFilePath())
+        source.setAside = Utility::CUserFolder::Holding(first).SetAside(first, &source.setAsideError);
     // The trader's own list cannot be used: the shipped one is offered meanwhile.
     const std::string shipped = ShippedBrokerListPath();
     if (shipped != first && read(shipped, nullptr) == ListRead::Read) source.path = shipped;
@@ -113,14 +118,30 @@ bool ListsAServer(const BrokerList& brokers) {
     return false;
 }
 
+namespace {
+
+// Reads and parses the list; `load` takes a parsed document (false when it has no root).
+ListRead ReadListFile(const std::string& path, std::string* error, const std::function<bool(const TiXmlDocument&)>& load) {
+    TiXmlDocument doc;
+    const Utility::UserFileRead read = Utility::CUserFolder::Holding(path).ReadXml(path, doc, error);
+    if (read == Utility::UserFileRead::Missing) return ListRead::Missing;
+    if (read == Utility::UserFileRead::Unreadable) return ListRead::Unreadable;
+    if (read == Utility::UserFileRead::Broken) return ListRead::Broken;
+    if (load(doc)) return ListRead::Read;
+    if (error) *error = path + ": 没有根元素";
+    return ListRead::Broken;
+}
+
+}  // namespace
+
 ListRead ReadServerListFile(const std::string& path, std::vector<BrokerConfig>& brokers, std::string* error) {
-    if (!LoadBrokerList(path, brokers, error)) return ListRead::Unreadable;
-    return ListsAServer(brokers) ? ListRead::Read : ListRead::NoServer;
+    const ListRead read = ReadListFile(path, error, [&](const TiXmlDocument& doc) { return ReadBrokerList(doc, brokers); });
+    return read != ListRead::Read ? read : ListsAServer(brokers) ? ListRead::Read : ListRead::NoServer;
 }
 
 ListRead ReadServerListFile(const std::string& path, BrokerFile& file, std::string* error) {
-    if (!ReadBrokerFile(path, file, error)) return ListRead::Unreadable;
-    return ListsAServer(file.brokers) ? ListRead::Read : ListRead::NoServer;
+    const ListRead read = ReadListFile(path, error, [&](const TiXmlDocument& doc) { return ReadBrokerFile(doc, file); });
+    return read != ListRead::Read ? read : ListsAServer(file.brokers) ? ListRead::Read : ListRead::NoServer;
 }
 
 bool ReadBrokerFile(const std::string& path, BrokerFile& file, std::string* error) {

@@ -23,10 +23,11 @@ struct BrokerFile {
 // folder (an installed, read-only program folder is never written).
 std::string GetUserBrokerFilePath();
 
-// What reading one server list gave: it could not be read, it reads but lists no server
-// group (so the login box would offer none: "<root />", or a list whose last broker was
-// deleted), or it lists at least one.
-enum class ListRead { Unreadable, NoServer, Read };
+// What reading one server list gave: there is none, it could not be read, it reads but does
+// not parse (or has no root element), it reads but lists no server group (so the login box
+// would offer none: "<root />", or a list whose last broker was deleted), or it lists at
+// least one.
+enum class ListRead { Missing, Unreadable, Broken, NoServer, Read };
 
 // Where the server list the login box offers and the server dialog edits came from.
 struct ServerListSource {
@@ -34,11 +35,17 @@ struct ServerListSource {
     std::string unusable;  // a file that is there but could not be used; empty when none
     std::string error;     // why: the file, the line and the fault, or that it lists no server
     bool noServer = false; // `unusable` reads but lists no server
+    // The trader's own list that does not parse is set aside as brokers.xml.bad: the name
+    // it has now (empty when it stayed, and why in setAsideError).
+    std::string setAside;
+    std::string setAsideError;
 };
 // Reads the server list with `read`: the trader's own list in the user folder when there
 // is one (CConfigBase::GetBrokerListPath); when that cannot be used, the shipped one
 // (ShippedBrokerListPath), so that the shipped servers stay offered. A file that cannot be
-// used is left as it is and named in the result.
+// used is named in the result; the trader's own list that does not parse is set aside as
+// brokers.xml.bad, as every file the trader keeps is, and one that cannot be read is left
+// as it is (read again at the next reading).
 ServerListSource ReadServerList(const std::function<ListRead(const std::string& path, std::string* error)>& read);
 // The server list as shipped: brokers.xml in the program folder; where the program folder
 // is the user folder too (a copy run where it was built, whose server dialog saves there)

@@ -101,6 +101,7 @@ void CDialogLogin::LoadBrokers() {
 bool CDialogLogin::TellUnusableList(const ServerListSource& source) {
     VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
                                (source.noServer ? "服务器配置中没有服务器: " : "读取服务器配置失败: ") + source.error +
+                                   (source.setAside.empty() ? "" : ", 已改名保留为 " + source.setAside) +
                                    (source.path.empty() ? "" : ", 使用 " + source.path));
     if (source.noServer) {
         // A list that reads but offers nothing: no fault to repair, the shipped servers in
@@ -113,12 +114,17 @@ bool CDialogLogin::TellUnusableList(const ServerListSource& source) {
                    MB_OK | MB_ICONWARNING);
         return false;
     }
-    // The error names the file and, for a file that does not parse, the line and why.
-    // The file stays as it is; the shipped servers are offered meanwhile when they can be.
-    const std::string shipped =
-        source.path.empty() ? std::string() : "\n\n该文件保持原样；现在列出随程序提供的服务器 (" + source.path + ")。";
-    return MessageBox(m_hWnd, "读取服务器配置失败:\n" + source.error + shipped + "\n\n是否退出程序？", "错误",
-                      MB_OKCANCEL | MB_ICONERROR) == IDOK;
+    // The error names the file and, for a file that does not parse, the line and why. The
+    // trader's list that does not parse was set aside; one that cannot be read stays as it
+    // is. The shipped servers are offered meanwhile when they can be.
+    const std::string kept = !source.setAside.empty()         ? "该文件已改名保留为 " + source.setAside
+                             : !source.setAsideError.empty() ? "该文件也不能改名保留 (" + source.setAsideError + ")，保持原样"
+                                                             : "该文件保持原样";
+    const std::string shipped = source.path.empty() ? "。" : "；现在列出随程序提供的服务器 (" + source.path + ")。";
+    const bool own = !source.setAside.empty() || !source.setAsideError.empty() || source.unusable == GetUserBrokerFilePath();
+    return MessageBox(m_hWnd, "读取服务器配置失败:\n" + source.error + (own || !source.path.empty() ? "\n\n" + kept + shipped : "") +
+                                  "\n\n是否退出程序？",
+                      "错误", MB_OKCANCEL | MB_ICONERROR) == IDOK;
 }
 
 void CDialogLogin::DoDataExchange(bool save) {
@@ -290,6 +296,7 @@ void CDialogLogin::OnProgress(const CTopic& topic, const std::string& text) {
 void CDialogLogin::LoginSuccess(const CTopic& topic) {
     if (!IsCurrentLogin(topic)) return;
     KillLoginTimer();
+    if (!m_bLoggedIn) m_LoggedInAt = std::chrono::steady_clock::now();
     m_bLoggedIn = true;
     // The server came up while the hint said it was not running (the trader started it):
     // the hint is no longer true and must not stay over the trading screen.

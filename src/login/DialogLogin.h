@@ -8,6 +8,8 @@
 // while a message is shown closes the message instead, see CNoticeHold).
 #pragma once
 
+#include <chrono>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,6 +74,9 @@ public:
     bool IsAttemptOpen() const { return m_bAttemptOpen; }
     // A login succeeded: the box has closed for good.
     bool HasLoggedIn() const { return m_bLoggedIn; }
+    // When the first login of this run succeeded (on the system's steady clock, which
+    // every process of the machine shares).
+    std::chrono::steady_clock::time_point LoggedInAt() const { return m_LoggedInAt; }
     const std::vector<BrokerConfig>& GetBrokers() const { return m_Brokers; }
     long GetLoginInstance() const { return m_LoginInstance; }
     // The server-configuration dialog while its modal run from the server choice lasts;
@@ -139,6 +144,7 @@ private:
     long m_DeadlineTimer = 0;
     bool m_bAttemptOpen = false;  // from the request until its success, failure or time-out
     bool m_bLoggedIn = false;
+    std::chrono::steady_clock::time_point m_LoggedInAt;
     // What to say, once per attempt, when the attempt's servers on this machine are not
     // there (empty: nothing to say).
     std::string m_LocalServerDownHint;

@@ -3,8 +3,11 @@
 #include "options/DataExchange.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "listctrl/columns/ColumnValue.h"
+#include "skin/EditInput.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Window.h"
 
@@ -118,9 +121,26 @@ int IndexToKind(int index) { return index == 1 ? DescType::Opposite : index == 2
 
 void CClosePriceControls::Load(HWND dlg, const VxDataType::CVxDescriptorPrice& price) {
     CComboBox(GetDlgItem(dlg, m_Combo)).SetCurSel(KindToIndex(price.kind.code));
-    SetDlgItemInt(dlg, m_Edit, price.adjustment.value, TRUE);
-    m_LoadedText = GetDlgItemText(dlg, m_Edit);
+    // Known before the edit shows it: its change notice finds the loaded text.
+    m_LoadedText = m_ShownText = std::to_string(price.adjustment.value);
+    SetDlgItemText(dlg, m_Edit, m_LoadedText);
+    m_LoadedText = m_ShownText = GetDlgItemText(dlg, m_Edit);
     UpdateVisibility(dlg);
+}
+
+void CClosePriceControls::OnAdjustmentChanged(HWND dlg) {
+    const std::string text = GetDlgItemText(dlg, m_Edit);
+    int lower = 0, upper = 0;
+    CUpDownCtrl(GetDlgItem(dlg, m_UpDown)).GetRange32(lower, upper);
+    if (lower > upper) std::swap(lower, upper);
+    const int value = ReadInt(dlg, m_Edit);
+    if (text == m_LoadedText || text.empty() || (value >= lower && value <= upper)) {
+        m_ShownText = text;
+        return;
+    }
+    SetDlgItemText(dlg, m_Edit, m_ShownText);
+    Skin::RefuseTyping(GetDlgItem(dlg, m_Edit),
+                 "调整价位的范围是 " + std::to_string(lower) + " 到 " + std::to_string(upper) + " 个价位");
 }
 
 void CClosePriceControls::Save(HWND dlg, VxDataType::CVxDescriptorPrice& price) {

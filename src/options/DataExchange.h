@@ -50,10 +50,16 @@ public:
     // Shows the adjustment controls (the edit, the up-down and the statics 1318, 1319)
     // unless "市价" is chosen.
     void UpdateVisibility(Platform::HWND dlg) const;
+    // The adjustment's text changed (EN_CHANGE): a number typed beyond the up-down
+    // control's range is refused where it is typed (the text before it stays, a tip names
+    // the range), so that what the field shows is what Save keeps. The loaded text stands
+    // as it is, even beyond the range.
+    void OnAdjustmentChanged(Platform::HWND dlg);
 
 private:
     int m_Combo, m_Edit, m_UpDown;
     std::string m_LoadedText;  // the edit's text as loaded
+    std::string m_ShownText;   // the edit's last text within the range (or as loaded)
 };
 
 }  // namespace Option

@@ -24,7 +24,7 @@ void COptionOrderGeneral::InitPage() {
     AddOption(DDX_Bool, &CConfig::m_bPriceInputPlus, 1100, "◆输入价格时, 只用输入最后几位, 且不用输入小数点");
     AddOption(DDX_Bool, &CConfig::m_InputVolumeByMouse, 1105, "◆鼠标焦点在【手数输入框】时，显示手数输入软键盘，可以用鼠标输入手数");
     AddOption(DDX_Bool, &CConfig::m_SimMarketPrice, 1104, "◆不支持市价的品种用涨跌停限价模拟。");
-    AddOption(DDX_Bool, &CConfig::m_LocalConditionOrder, 1107, "◆本地条件单无数量限制，支持本地修改，但网络断线或退出软件后会失效。");
+    AddOption(DDX_Bool, &CConfig::m_LocalConditionOrder, 1107, "◆本地条件单无数量限制，支持本地修改，但退出软件后会失效；网络断线时等候，连接恢复后发出。");
     AddOption(DDX_TypedText, &CConfig::m_VolumeSplit, 1325,
               "◆当下一笔大委托单时按指定手数拆分委托，上期所每笔委托单手数最大为500，需配合自动开平使用，最少设置为10手，0为不拆分。");
     AddTip(1368, "◆按指定的快捷键后，立即先撤销当前所有未成交的平仓挂单，再根据当前所有持仓，发出对应的平仓单，平仓量为所有持仓量，请谨慎使用！");

@@ -16,6 +16,7 @@ public:
     BEGIN_MSG_MAP(COptionOrderGeneral)
         CHAIN_MSG_MAP(PageImpl)
         COMMAND_HANDLER(1364, Platform::CBN_SELCHANGE, OnPriceKind)
+        COMMAND_HANDLER(1901, Platform::EN_CHANGE, OnAdjustment)
     END_MSG_MAP()
     void InitPage();
     void OnLoad(CConfig& config);
@@ -23,6 +24,10 @@ public:
 
 private:
     Platform::LRESULT OnPriceKind(Platform::WORD, Platform::WORD, Platform::HWND, BOOL&);
+    Platform::LRESULT OnAdjustment(Platform::WORD, Platform::WORD, Platform::HWND, BOOL&) {
+        m_ClosePrice.OnAdjustmentChanged(m_hWnd);
+        return 0;
+    }
 
     CControlShortcutInput m_CleanKey;
     CClosePriceControls m_ClosePrice{1364, 1901, 1323};

@@ -22,6 +22,7 @@ public:
         COMMAND_ID_HANDLER(1126, OnDelete)
         COMMAND_ID_HANDLER(1107, OnServerMode)
         COMMAND_HANDLER(1364, Platform::CBN_SELCHANGE, OnPriceKind)
+        COMMAND_HANDLER(1901, Platform::EN_CHANGE, OnAdjustment)
     END_MSG_MAP()
     void InitPage();
     void OnLoad(CConfig& config);
@@ -36,6 +37,10 @@ private:
     Platform::LRESULT OnDelete(Platform::WORD, Platform::WORD, Platform::HWND, BOOL&);
     Platform::LRESULT OnServerMode(Platform::WORD, Platform::WORD, Platform::HWND, BOOL&);
     Platform::LRESULT OnPriceKind(Platform::WORD, Platform::WORD, Platform::HWND, BOOL&);
+    Platform::LRESULT OnAdjustment(Platform::WORD, Platform::WORD, Platform::HWND, BOOL&) {
+        m_ClosePrice.OnAdjustmentChanged(m_hWnd);
+        return 0;
+    }
     void ApplyServerMode();
     void AddColumns(bool server, int tickFlags);
 

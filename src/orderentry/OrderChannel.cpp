@@ -100,6 +100,7 @@ void APP_STRATEGY_MakeOrderNormal::SendRequest(std::size_t index) {
             order.Price.fixed = false;
         }
         order.Volume = CVxDescriptorVolume(request.Volume);
+        order.BusinessUnit = m_Pack.m_BusinessUnit;
         request.Order = nullptr;
         Send(CTopic(Item(OrderTopics::kCoreTrading, "CreateOrder", OrderTopics::kServiceInt)),
              CVxParam(boost::tuple<CVxOrderGroup*, const CVxStructOrder&, CVxStructOrder**>(nullptr, order,
@@ -176,6 +177,7 @@ bool APP_STRATEGY_MakeOrderNormal::SizeReplacement(std::size_t index, const CVxS
 void APP_STRATEGY_MakeOrderNormal::Finish() {
     if (m_bFinished) return;
     m_bFinished = true;
+    if (m_Pack.m_Finished) m_Pack.m_Finished();
     Post(Command(-12), CVxParam(static_cast<long>(GetID())));
 }
 

@@ -217,6 +217,11 @@ void ServiceUserOrderAction::NegPosition(const CVxStructPosition& position) {
     open.Offset = CVxEnumOffsetFlag::Open;
     open.Volume = CVxTypeVolume(closed);
     pack.m_Actions.push_back(open);
+    // The closes are in pieces the exchange takes already; the open goes in such pieces too.
+    if (!KeepToExchangeLimits(pack)) {
+        ShowError(pack.m_ErrorText);
+        return;
+    }
     const std::string description = "市价反手: " + position.InstrumentID.ToString() + " " +
                                     position.Direction.ToWord() + "->" + direction.ToWord() + " " +
                                     open.Volume.ToString() + "手";

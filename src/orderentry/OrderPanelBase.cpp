@@ -314,9 +314,10 @@ void CViewInsertOrderBase::ShowPriceInInput(const CVxDescriptorPrice& price) {
 
 void CViewInsertOrderBase::PreparePack(const CVxTypeInstrumentID& instrument, CVxEnumDirection direction,
                                        CVxEnumOffsetFlag offset, const CVxDescriptorPrice& price,
-                                       const CVxDescriptorVolume& volume, CVxEnumHedgeFlag hedge) {
+                                       const CVxDescriptorVolume& volume, CVxEnumHedgeFlag hedge, bool typed) {
     m_ActionPack.m_Actions.clear();
     m_ActionPack.m_ErrorText.clear();
+    m_ActionPack.m_bTyped = typed;
     Agent().Send(CTopic(Dispatcher::Item(OrderTopics::kOrderAction, OrderTopics::kPrepareMakeOrder,
                                          OrderTopics::kServiceInt)),
                  CVxParam(boost::tuple<CVxOrderActionPack&, const CVxTypeInstrumentID&, CVxEnumDirection,

@@ -111,7 +111,8 @@ void CViewInsertOrderBase::OnParkedButton() {
         return;
     }
     order.ExchangeID = record->ExchangeID;
-    PreparePack(order.InstrumentID, order.Direction, order.Offset, order.Price, order.Volume, order.HedgeFlag);
+    // Sent later by the terminal: a volume above the exchange's largest goes in pieces then.
+    PreparePack(order.InstrumentID, order.Direction, order.Offset, order.Price, order.Volume, order.HedgeFlag, false);
     if (!m_ActionPack.m_ErrorText.empty()) {
         PostErrorBox(m_ActionPack.m_ErrorText);
         return;

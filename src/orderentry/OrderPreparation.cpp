@@ -1,6 +1,8 @@
 // Order preparation: one described order checked against the market data, the account
 // and the risk settings, and turned into the cancels and inserts that carry it out.
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "core/VxCore.h"
 #include "orderentry/ServiceUserOrderAction.h"
@@ -147,6 +149,8 @@ bool ServiceUserOrderAction::Prepare(CVxOrderActionPack& pack, const CVxTypeInst
         if (offset == CVxEnumOffsetFlag::Open) opened = volume.volume.value;
     }
 
+    if (!KeepToExchangeLimits(pack)) return false;
+
     if (!IsZero(opened)) {
         const std::string refusal = CheckLimits(instrument, direction, opened, price.price, priceType);
         if (!refusal.empty()) {
@@ -158,6 +162,39 @@ bool ServiceUserOrderAction::Prepare(CVxOrderActionPack& pack, const CVxTypeInst
     for (CVxOrderAction& action : pack.m_Actions)
         if (action.Action == CVxEnumOrderAction::Insert) action.PriceRule = price;
     return !pack.m_Actions.empty();
+}
+
+bool ServiceUserOrderAction::KeepToExchangeLimits(CVxOrderActionPack& pack) {
+    std::vector<CVxOrderAction> cut;
+    cut.reserve(pack.m_Actions.size());
+    for (const CVxOrderAction& action : pack.m_Actions) {
+        const CVxStructInstrument* instrument = m_pCore->FindInstrument(action.InstrumentID);
+        const bool market = action.PriceType != CVxEnumOrderPriceType::LimitPrice;
+        const double most = instrument ? m_pCore->MostLotsInOneOrder(*instrument, market)
+                                       : std::numeric_limits<double>::infinity();
+        if (action.Action != CVxEnumOrderAction::Insert || !(action.Volume.value - most > 1e-10)) {
+            cut.push_back(action);
+            continue;
+        }
+        if (pack.m_bTyped) {
+            Refuse(pack, std::string("下单手数超过交易所") + (market ? "市价单" : "限价单") + "最大下单量" +
+                             CVxTypeVolume(most).ToString() + "手!");
+            return false;
+        }
+        CVxOrderActionPack pieces;
+        SplitInsertVolume(pieces, action.InstrumentID, action.Direction, action.Offset, action.Price, action.Volume,
+                          CVxTypeVolume(most), action.PriceType, action.HedgeFlag);
+        if (!pieces.m_ErrorText.empty()) {
+            Refuse(pack, pieces.m_ErrorText);
+            return false;
+        }
+        for (CVxOrderAction& piece : pieces.m_Actions) {
+            piece.PriceRule = action.PriceRule;
+            cut.push_back(std::move(piece));
+        }
+    }
+    pack.m_Actions = std::move(cut);
+    return true;
 }
 
 std::string ServiceUserOrderAction::CheckLimits(const CVxStructInstrument& instrument, CVxEnumDirection direction,

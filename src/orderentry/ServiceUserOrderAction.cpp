@@ -147,11 +147,11 @@ void ServiceUserOrderAction::MakeOrderByPanel(const CVxTypeInstrumentID& instrum
                                               CVxEnumOffsetFlag offset, const CVxDescriptorPrice& price,
                                               const CVxDescriptorVolume& volume, CVxEnumHedgeFlag hedge) {
     CVxOrderActionPack pack;
+    pack.m_bTyped = true;
     if (!PrepareMakeOrder(pack, instrument, direction, offset, price, volume, hedge)) {
         ShowError(pack.m_ErrorText);
         return;
     }
-    pack.m_bTyped = true;
     MakeOrderPack(pack, MakeOrderDescription(price, offset, direction, instrument, volume),
                   &m_pConfig->m_OrderPanelNeedConfirm, CVxEnumOrderPackAction::Sequential);
 }
@@ -168,14 +168,14 @@ bool ServiceUserOrderAction::MakeOrder(const CVxDescriptorPrice& price, const CV
     }
     if (code == CVxEnumUserAction::SendWithConfirm || code == CVxEnumUserAction::SendWithoutConfirm) {
         CVxOrderActionPack pack;
+        // A quick close of the selected positions is a batch the terminal sends in turn.
+        pack.m_bTyped = !closeOnly;
         const bool prepared = closeOnly ? PrepareCloseOnly(pack, instrument, direction, price, volume, hedge)
                                         : PrepareMakeOrder(pack, instrument, direction, offset, price, volume, hedge);
         if (!prepared) {
             ShowError(pack.m_ErrorText);
             return false;
         }
-        // A quick close of the selected positions is a batch the terminal sends in turn.
-        pack.m_bTyped = !closeOnly;
         bool confirm = code == CVxEnumUserAction::SendWithConfirm;
         const bool sent = MakeOrderPack(pack, MakeOrderDescription(price, offset, direction, instrument, volume),
                                         &confirm, CVxEnumOrderPackAction::Sequential);

@@ -33,7 +33,9 @@ public:
     // ---- Preparation.
 
     // Turns one order as the user described it into the pack of requests that carry it
-    // out; false, with the pack empty and its error text set, when it is refused.
+    // out; false, with the pack empty and its error text set, when it is refused. An
+    // insert above the exchange's largest order is refused in a pack marked typed and
+    // cut into pieces the exchange takes in any other (KeepToExchangeLimits).
     bool PrepareMakeOrder(VxDataType::CVxOrderActionPack& pack, const VxDataType::CVxTypeInstrumentID& instrument,
                           VxDataType::CVxEnumDirection direction, VxDataType::CVxEnumOffsetFlag offset,
                           const VxDataType::CVxDescriptorPrice& price, VxDataType::CVxDescriptorVolume volume,
@@ -135,6 +137,11 @@ private:
                  VxDataType::CVxEnumDirection direction, VxDataType::CVxEnumOffsetFlag offset,
                  const VxDataType::CVxDescriptorPrice& price, VxDataType::CVxDescriptorVolume volume,
                  VxDataType::CVxEnumHedgeFlag hedge, bool closeOnly);
+    // Each insert of the pack no larger than its exchange takes in one order (the
+    // instrument's largest limit or market order): in a typed pack one above it refuses
+    // the pack, naming the largest (false); in any other it is cut into pieces of the
+    // largest and the rest, each a request of its own.
+    bool KeepToExchangeLimits(VxDataType::CVxOrderActionPack& pack);
     // The risk limits on an order that opens `opened` lots; the refusal's text or empty.
     std::string CheckLimits(const VxDataType::CVxStructInstrument& instrument, VxDataType::CVxEnumDirection direction,
                             double opened, const VxDataType::CVxTypePrice& price,

@@ -176,10 +176,14 @@ protected:
     void MakeVolumeExplicit();
     // Shows a descriptor in the price input and remembers it.
     void ShowPriceInInput(const VxDataType::CVxDescriptorPrice& price);
-    // Sends "PrepareMakeOrder" with the panel's pack; the service fills it.
+    // Sends "PrepareMakeOrder" with the panel's pack; the service fills it. `typed`: an
+    // order sent as typed (refused when it is above the exchange's largest); otherwise one
+    // the terminal sends later on its own (a parked or conditional order), cut into pieces
+    // the exchange takes.
     void PreparePack(const VxDataType::CVxTypeInstrumentID& instrument, VxDataType::CVxEnumDirection direction,
                      VxDataType::CVxEnumOffsetFlag offset, const VxDataType::CVxDescriptorPrice& price,
-                     const VxDataType::CVxDescriptorVolume& volume, VxDataType::CVxEnumHedgeFlag hedge);
+                     const VxDataType::CVxDescriptorVolume& volume, VxDataType::CVxEnumHedgeFlag hedge,
+                     bool typed = true);
     void PostErrorBox(const std::string& text);
     // Posts a popup menu to the menu manager ("CVxPopupMenuManager", "PopMenus"): each
     // entry's text (empty: a separator), check mark and what choosing it does.

@@ -83,17 +83,19 @@ CConfig::CConfig(bool load) : CConfigBase(load) {
                                  "问题解决后，设置和界面布局会自动保存。");
     }
     if (folderUnreadable || !folderProblem.empty()) {
-        // A save failing for it is not told again.
+        // A save failing for it is not told again, nor the log's lines that cannot be
+        // written there either.
         Files().CountAsTold(configPath);
         Files().CountAsTold(skinPath);
+        Files().CountAsTold(GetUserFilePath("vxclient.log"));
     }
 }
 
 bool CConfig::LoadUserFile(const std::string& path, bool skin, bool& folderUnreadable) {
     Utility::CUserFolder& files = Files();
     TiXmlDocument doc;
-    std::string error;
-    switch (files.ReadXml(path, doc, &error)) {
+    const Utility::CUserFolder::KeptRead kept = files.ReadKeptXml(path, doc);
+    switch (kept.read) {
     case Utility::UserFileRead::Read:
         if (skin) m_SkinElement.Read(doc.RootElement());
         else LoadDocument(doc);
@@ -104,25 +106,32 @@ bool CConfig::LoadUserFile(const std::string& path, bool skin, bool& folderUnrea
     case Utility::UserFileRead::Broken:
         break;
     }
-    // The file is there but unreadable: keep it for the user instead of overwriting it
-    // with the defaults at the next save.
-    if (error.rfind(path + ": ", 0) == 0) error.erase(0, path.size() + 2);
-    std::string keepError;
-    const std::string bad = files.SetAside(path, &keepError);
-    if (bad.empty() && !files.CanLookInto()) {
+    if (kept.read == Utility::UserFileRead::Unreadable && !files.CanLookInto()) {
         // The folder itself cannot be read: told once for both files; the door writes
         // over neither.
         folderUnreadable = true;
-        if (m_FolderReadError.empty()) m_FolderReadError = error;
+        if (m_FolderReadError.empty()) m_FolderReadError = kept.error;
         return false;
     }
-    const std::string keptText = !bad.empty() ? "已改名保留为 " + bad : "也不能改名保留 (" + keepError + ")";
-    LogWarning((skin ? "配色方案文件 " : "设置文件 ") + path + " 无法读取 (" + error + "), " + keptText + ", 使用默认设置");
-    m_StartNotices.push_back(
-        (skin ? "配色方案文件 " : "设置文件 ") + path + " 无法读取（" + error + "），" + keptText +
-        (skin ? "。\n本次启动使用标准配色方案。"
-              : "。\n本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。") +
-        (bad.empty() ? "\n该文件保持原样，本次运行不会覆盖它。" : ""));
+    const std::string file = (skin ? "配色方案文件 " : "设置文件 ") + path;
+    const std::string instead = skin ? "本次启动使用标准配色方案。"
+                                     : "本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。";
+    if (kept.read == Utility::UserFileRead::Unreadable) {
+        // Not the content's fault: the file stays as it is and is not written over; read
+        // again once it can be, it is kept for the next start.
+        LogWarning(file + " 无法读取 (" + kept.error + "), 保持原样, 使用默认设置");
+        m_StartNotices.push_back(file + " 无法读取（" + kept.error + "）。\n" + instead +
+                                 "\n该文件保持原样：能读取以前，本次运行不会写入它；能读取以后，下次启动时使用。");
+        Files().CountAsTold(path);
+        return false;
+    }
+    // It reads but does not parse: kept for the trader under another name, out of the way
+    // of the next save.
+    const std::string keptText = !kept.setAside.empty() ? "已改名保留为 " + kept.setAside
+                                                        : "也不能改名保留 (" + kept.setAsideError + ")";
+    LogWarning(file + " 内容有误 (" + kept.error + "), " + keptText + ", 使用默认设置");
+    m_StartNotices.push_back(file + " 内容有误（" + kept.error + "），" + keptText + "。\n" + instead +
+                             (kept.setAside.empty() ? "\n该文件保持原样，本次运行不会覆盖它。" : ""));
     return false;
 }
 

@@ -142,22 +142,6 @@ std::string Contradiction(std::string_view gbk, const std::string& investor, con
     return "";
 }
 
-// Writes all of `data` at the end of the file; false with errno set when it could not.
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 AccountStore::AccountStore(std::string root) : files_(std::move(root)) {}
@@ -168,6 +152,54 @@ void AccountStore::CloseFiles() {
     for (auto& kv : journals_)
         if (kv.second.fd >= 0) ::close(kv.second.fd);
     journals_.clear();
+    touched_.clear();
+}
+
+bool AccountStore::KeepJournalsNamed(bool all, std::string& problem) {
+    std::vector<OpenJournals::value_type*> asked;
+    if (all)
+        for (auto& kv : journals_) asked.push_back(&kv);
+    else
+        asked.swap(touched_);
+    touched_.clear();
+    for (auto* kv : asked) kv->second.touched = false;
+    for (auto* kv : asked) {
+        const std::string& path = kv->first;
+        Journal& j = kv->second;
+        std::string what, error;
+        const DataFiles::Named named = files_.WhatNames(path, j.fd, what);
+        if (named == DataFiles::Named::Same) continue;
+        if (named == DataFiles::Named::Nothing) {
+            const int fd =
+                files_.WriteCopy(path, j.fd, j.size, false, error) ? files_.Open(path, O_RDWR | O_APPEND, error) : -1;
+            if (fd >= 0) {
+                ::close(j.fd);
+                j.fd = fd;
+                Log(path + " was removed while the broker ran: it is written back from the file the broker held (" +
+                    std::to_string(j.size) + " bytes, every record written to it so far)");
+                continue;
+            }
+            what += "; it cannot be written back: " + error;
+        }
+        problem = what;
+        struct stat held {};
+        if (::fstat(j.fd, &held) == 0 && held.st_nlink == 0) {
+            // The only copy of what was written to it: kept, never over another file.
+            for (int n = 1;; ++n) {
+                const std::string aside = path + ".held-" + std::to_string(n);
+                if (files_.WriteCopy(aside, j.fd, j.size, false, error)) {
+                    problem += "; the journal this broker wrote is kept as " + aside;
+                    break;
+                }
+                if (errno != EEXIST || n == 1000) {
+                    problem += "; the journal this broker wrote cannot be kept: " + error;
+                    break;
+                }
+            }
+        }
+        return false;
+    }
+    return true;
 }
 
 std::string AccountStore::Folder(const std::string& broker, const std::string& investor) const {
@@ -494,16 +526,23 @@ bool AccountStore::HasDay(const std::string& broker, const std::string& investor
     return files_.Exists(stem + ".sod") || files_.Exists(stem + ".journal");
 }
 
+std::string AccountStore::StartPath(const std::string& broker, const std::string& investor,
+                                    const std::string& day) const {
+    return Folder(broker, investor) + "/" + day + ".sod";
+}
+
 bool AccountStore::LoadStart(const std::string& broker, const std::string& investor, const std::string& day,
                              double& preBalance, std::vector<Detail>& details, std::vector<Delivery>& deliveries,
                              std::map<std::string, double>& bankBalances, std::string& settledDay,
-                             std::string& error) const {
+                             std::string& error, bool* missing) const {
     if (!Enabled()) return false;
     settledDay.clear();
     std::vector<std::string> frames;
     bool exists = false;
-    std::string path = Folder(broker, investor) + "/" + day + ".sod";
-    if (!ReadRecordFile(path, Binding(kStartKind, broker, investor, day), frames, exists, error)) return false;
+    const std::string path = StartPath(broker, investor, day);
+    const bool read = ReadRecordFile(path, Binding(kStartKind, broker, investor, day), frames, exists, error);
+    if (missing) *missing = !read && !exists;
+    if (!read) return false;
     bool haveAccount = false;
     details.clear();
     deliveries.clear();
@@ -609,7 +648,7 @@ bool AccountStore::SaveStart(const std::string& broker, const std::string& inves
     Wire::AppendFrame(frames, Msg::RspQrySettlementInfo, 0, true, 0, nullptr, &settled);
     std::string data;
     AppendRecord(data, frames, Binding(kStartKind, broker, investor, day));
-    return WriteWhole(folder + "/" + day + ".sod", data, "the start of " + day + " for " + investor, error);
+    return WriteWhole(StartPath(broker, investor, day), data, "the start of " + day + " for " + investor, error);
 }
 
 std::string AccountStore::CountsPath(const std::string& broker, const std::string& day) const {
@@ -837,43 +876,16 @@ bool AccountStore::LoadJournal(const std::string& broker, const std::string& inv
 }
 
 bool AccountStore::ReplaceWithPrefix(const std::string& path, std::uint64_t bytes, std::string& error) {
-    const std::string temporary = path + ".tmp";
     const int from = files_.Open(path, O_RDONLY, error);
-    const int to = from < 0 ? -1 : files_.Open(temporary, O_WRONLY | O_CREAT | O_TRUNC, error);
-    if (to < 0) {
-        if (from >= 0) ::close(from);
-        return false;
-    }
-    bool ok = ::fchmod(to, 0600) == 0;
-    std::vector<char> buffer(1u << 20);
-    for (std::uint64_t done = 0; ok && done < bytes;) {
-        ssize_t n = ::read(from, buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - done)));
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0 && WriteAll(to, buffer.data(), static_cast<std::size_t>(n));
-        done += n > 0 ? static_cast<std::uint64_t>(n) : 0;
-    }
-    ok = ok && ::fdatasync(to) == 0;
-    if (!ok) error = std::strerror(errno);
-    if (from >= 0) ::close(from);
-    if (to >= 0 && ::close(to) != 0 && ok) {
-        error = std::strerror(errno);
-        ok = false;
-    }
-    if (ok && !files_.Rename(temporary, path)) {
-        error = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        files_.Remove(temporary);
-        return false;
-    }
-    SyncFolder(path);
-    return true;
+    if (from < 0) return false;
+    const bool ok = files_.WriteCopy(path, from, bytes, true, error);
+    ::close(from);
+    return ok;
 }
 
-AccountStore::Journal* AccountStore::OpenJournal(const std::string& path, bool create) {
+AccountStore::OpenJournals::value_type* AccountStore::OpenJournal(const std::string& path, bool create) {
     auto it = journals_.find(path);
-    if (it != journals_.end()) return &it->second;
+    if (it != journals_.end()) return &*it;
     const std::string folder = FolderOf(path);
     if (create && !EnsureFolder(folder)) return nullptr;
     const bool created = !files_.Exists(path);
@@ -889,7 +901,7 @@ AccountStore::Journal* AccountStore::OpenJournal(const std::string& path, bool c
     Journal j;
     j.fd = fd;
     j.size = static_cast<std::uint64_t>(st.st_size);
-    return &journals_.emplace(path, j).first->second;
+    return &*journals_.emplace(path, j).first;
 }
 
 bool AccountStore::Append(const std::string& broker, const std::string& investor, const std::string& day,
@@ -897,8 +909,9 @@ bool AccountStore::Append(const std::string& broker, const std::string& investor
     if (at) at->reset();
     if (!Enabled()) return true;
     std::string path = JournalPath(broker, investor, day);
-    Journal* j = OpenJournal(path, true);
-    if (!j) return false;
+    OpenJournals::value_type* open = OpenJournal(path, true);
+    if (!open) return false;
+    Journal* j = &open->second;
     if (!j->acknowledged) {
         std::lock_guard<std::mutex> lock(countsMutex_);
         j->day = &CountsOf(broker, day);
@@ -909,6 +922,10 @@ bool AccountStore::Append(const std::string& broker, const std::string& investor
     std::string record;
     AppendRecord(record, frames, j->binding);
     if (!WriteRecord(*j, path, record)) return false;
+    if (!j->touched) {
+        j->touched = true;
+        touched_.push_back(open);
+    }
     if (at) *at = start;
     return true;
 }
@@ -916,8 +933,9 @@ bool AccountStore::Append(const std::string& broker, const std::string& investor
 bool AccountStore::ReadJournal(const std::string& broker, const std::string& investor, const std::string& day,
                                std::uint64_t offset, std::size_t size, std::string& out) {
     std::string path = JournalPath(broker, investor, day);
-    Journal* j = Enabled() ? OpenJournal(path, false) : nullptr;
-    if (!j) return false;
+    OpenJournals::value_type* open = Enabled() ? OpenJournal(path, false) : nullptr;
+    if (!open) return false;
+    Journal* j = &open->second;
     out.resize(size);
     std::size_t got = 0;
     while (got < size) {
@@ -1099,6 +1117,10 @@ bool AccountStore::LoadStatement(const std::string& broker, const std::string& i
     }
     gbkText.assign(body);
     return true;
+}
+
+bool AccountStore::HasStatement(const std::string& broker, const std::string& investor, const std::string& day) const {
+    return Enabled() && files_.Exists(Folder(broker, investor) + "/" + day + ".statement");
 }
 
 std::vector<std::string> AccountStore::StatementDays(const std::string& broker, const std::string& investor) const {

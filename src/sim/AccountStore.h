@@ -1,6 +1,7 @@
 // The broker's data folder, whose every file is opened through DataFiles.h (never through
 // a link, and only a regular file of the broker's user). In the folder itself:
 //   vxsimbroker.lock  held by the broker that keeps the folder (FolderLock.h)
+//   vxsimbroker.running  kept while a broker runs on the folder (RunningMark.h)
 //   vxsimbroker.id    the folder's identity, made at its first use: statements kept here
 //                     name it in their check line, and journal records and day starts
 //                     are bound to it, so that one copied from another folder is refused.
@@ -120,9 +121,12 @@ public:
     // False (with the reason) when the start is missing or damaged. `settledDay`: the day
     // whose statement the day begins from ("" in a start an earlier version kept);
     // `deliveries`: the lots the change of day into it delivered.
+    // `missing`, when given, tells whether it failed for want of the file.
     bool LoadStart(const std::string& broker, const std::string& investor, const std::string& day,
                    double& preBalance, std::vector<Detail>& details, std::vector<Delivery>& deliveries,
-                   std::map<std::string, double>& bankBalances, std::string& settledDay, std::string& error) const;
+                   std::map<std::string, double>& bankBalances, std::string& settledDay, std::string& error,
+                   bool* missing = nullptr) const;
+    std::string StartPath(const std::string& broker, const std::string& investor, const std::string& day) const;
     bool SaveStart(const std::string& broker, const std::string& investor, const std::string& day,
                    const std::string& settledDay, double preBalance, const std::vector<Detail>& details,
                    const std::vector<Delivery>& deliveries, const std::map<std::string, double>& bankBalances,
@@ -169,6 +173,8 @@ public:
     // folder's says whose it is).
     bool LoadStatement(const std::string& broker, const std::string& investor, const std::string& day,
                        std::string& gbkText, bool& exists, std::string& error) const;
+    // Whether a statement file of the day is there.
+    bool HasStatement(const std::string& broker, const std::string& investor, const std::string& day) const;
     // Days with a statement file, ascending.
     std::vector<std::string> StatementDays(const std::string& broker, const std::string& investor) const;
 
@@ -196,6 +202,13 @@ public:
                      std::string& error) const;
     std::string NumbersPath(const std::string& broker, const std::string& day) const;
 
+    // Asks whether each journal appended to since the last call (with `all`, each open
+    // one) is still the file at its path. One removed is written back there from the file
+    // held, its records so far (logged), so that nothing acknowledged is lost. One whose
+    // path names another file now (replaced), or that cannot be written back: false with
+    // what happened in `problem`, the file held then kept beside it as
+    // "<day>.journal.held-<n>" when it has no name left.
+    bool KeepJournalsNamed(bool all, std::string& problem);
     // Closes the open journal files (they reopen on the next append).
     void CloseFiles();
     // Removes the temporary files that writes cut short (a kill) left beside the broker's
@@ -227,7 +240,9 @@ private:
         Extent* acknowledged = nullptr;  // in `day`, once appended to
         DayCounts* day = nullptr;
         std::uint32_t binding = 0;  // of its records, once appended to
+        bool touched = false;       // appended to since its path was last asked after
     };
+    using OpenJournals = std::map<std::string, Journal>;
 
     std::string Folder(const std::string& broker, const std::string& investor) const;
     // Reads the folder's identity, or takes it back from the statements kept in it (logged)
@@ -250,7 +265,7 @@ private:
     bool LoadCredentialsOf(Account& account, const std::string& path, const std::string& data, bool earlierForms,
                            std::string& error);
     // The journal's open file (opened, and made when `create`, when it is not).
-    Journal* OpenJournal(const std::string& path, bool create);
+    OpenJournals::value_type* OpenJournal(const std::string& path, bool create);
     // Replaces the file by its first `bytes` (written aside, then renamed over it).
     bool ReplaceWithPrefix(const std::string& path, std::uint64_t bytes, std::string& error);
     // Replaces a whole file atomically (mode 0600), on the disk before it returns when
@@ -280,7 +295,8 @@ private:
     bool sync_ = false;
     bool deferSync_ = false;
     int passwordCost_ = kDefaultPasswordCost;
-    std::map<std::string, Journal> journals_;  // open journal files by path
+    OpenJournals journals_;                         // open journal files by path
+    std::vector<OpenJournals::value_type*> touched_;  // appended to since their paths were asked after
     std::map<std::string, DayCounts> counts_;  // by "<broker>/<day>"
     std::mutex countsMutex_;                   // days are read back on several threads
 };

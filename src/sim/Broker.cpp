@@ -55,8 +55,11 @@ struct Broker::Impl {
                options.manualClock ? SimClock::Manual(options.clockStart ? options.clockStart
                                                                           : SimClock::Real().Now())
                                    : SimClock::Real(options.speed, options.clockStart)),
-          tradeProtocol(core, options.maxQueriesInFlight, options.heartbeatSeconds, SessionsPerInvestor(options)),
-          mdProtocol(core, options.heartbeatSeconds, SessionsPerInvestor(options)) {}
+          passwords([this](std::function<void()> work) { loop.Post([this, work] { Answer(work); }); },
+                    core.Logins(), options.core.passwordCost),
+          tradeProtocol(core, passwords, options.maxQueriesInFlight, options.heartbeatSeconds,
+                        SessionsPerInvestor(options)),
+          mdProtocol(core, passwords, options.heartbeatSeconds, SessionsPerInvestor(options)) {}
 
     // One investor never takes more than half of a front's connections.
     static std::size_t SessionsPerInvestor(const BrokerOptions& o) {
@@ -66,6 +69,7 @@ struct Broker::Impl {
     BrokerOptions options;
     EventLoop loop;
     BrokerCore core;
+    PasswordChecks passwords;
     Sim::TradeFront tradeProtocol;
     Sim::MdFront mdProtocol;
     OutputGate gate;  // answers wait for the journals' flush (--fsync)
@@ -89,14 +93,21 @@ struct Broker::Impl {
     // and the rest after it would reach the client's screen in two goes.
     void Tick() {
         mdServer->WriteTogether([this] { core.Tick(); });
+        passwords.FlushLog();
     }
 
-    // The data folder left its path: the trading sessions are told and closed, nothing
-    // more is served, and the folder is let go.
+    // What a request sends once its passwords are checked goes out to a client in one
+    // write, as when a request is served at once.
+    void Answer(const std::function<void()>& work) {
+        tradeServer->WriteTogether([&] { mdServer->WriteTogether(work); });
+    }
+
+    // The data folder, or a journal of it, left its path: the trading sessions are told and
+    // closed, nothing more is served, and the folder is let go.
     void End() {
         loop.Cancel(ticker);
-        tradeProtocol.Farewell(
-            "柜台的数据目录已被移走、替换或删除，柜台停止服务：最近的请求未被受理，其结果以柜台重新启动后的查询为准。");
+        tradeProtocol.Farewell("柜台的数据目录或其中的文件已被移走、替换或删除，柜台停止服务：最近的请求未被受理，"
+                               "其结果以柜台重新启动后的查询为准。");
         tradeServer->Stop();
         mdServer->Stop();
         mdProtocol.Reset();
@@ -147,9 +158,10 @@ bool Broker::Start(std::string& error) {
         return false;
     }
     d.core.SetQuoteListener([&d](int index) { d.mdProtocol.Publish(index); });
-    // One end of a batch (a flush of the journals, the folder asked after) serves the
-    // records of every request handled in the loop's round; no client is answered in
-    // between, and none at all when the folder is gone.
+    // One end of a batch (a flush of the journals, the folder and the journals written
+    // asked after) serves the records of every request handled in the loop's round, or
+    // since the batch's early end (below); no client is answered in between, and none at
+    // all when the folder is gone.
     d.core.SetBatchScheduler([&d] {
         d.gate.Close();
         d.loop.AtRoundEnd([&d] {
@@ -158,6 +170,14 @@ bool Broker::Start(std::string& error) {
             else
                 d.End();
         });
+    });
+    // Without --fsync the end of a batch costs a few questions to the file system: a
+    // client's answers need not wait in memory for the loop's round to end, and the end of
+    // each read of its requests (or a write's worth of answers) ends the batch early.
+    d.gate.SetEarlyEnd([&d] {
+        if (d.core.SyncWrites() || !d.core.EndBatch()) return false;  // a failed end is the round's to act on
+        d.gate.Open();
+        return true;
     });
     d.core.SetSessionCloser([&d](const std::string& why) {
         d.tradeServer->CloseAll(why);
@@ -182,6 +202,8 @@ void Broker::Stop() {
     });
     d.loop.Stop();
     if (d.thread.joinable()) d.thread.join();
+    // What they would answer has no session to go to any more.
+    d.passwords.Stop();
     d.running = false;
     Log("stopped");
 }

@@ -8,8 +8,10 @@
 #include <random>
 
 #include "platform/TextCodec.h"
+#include "sim/DayReader.h"
 #include "sim/FieldText.h"
 #include "sim/RollMark.h"
+#include "sim/RunningMark.h"
 #include "sim/Settlement.h"
 #include "sim/SimLog.h"
 #include "sim/TradingEngine.h"
@@ -64,10 +66,47 @@ bool BrokerCore::Open(std::string& error) {
         return false;
     }
     if (!store_.Open(error)) return false;
-    if (OpenDay(error)) return true;
+    if (store_.Enabled()) SayHowTheFolderWasLeft();
+    if (OpenDay(error)) {
+        // From here on a copy of the folder is known as one made while a broker ran.
+        const TimeMs now = SimClock::Real().Now();
+        std::string why;
+        if (store_.Enabled() &&
+            !KeepRunningMark(store_.Files(), MarkOfThisBroker(store_.Files(), DateText(now) + " " + TimeText(now)), why))
+            Log("cannot mark the data folder as kept by a running broker (" + why +
+                "): a copy of it made while this broker runs will not be known as such");
+        return true;
+    }
     store_.CloseFiles();
     store_.Release();
     return false;
+}
+
+void BrokerCore::SayHowTheFolderWasLeft() {
+    RunningMark mark;
+    MarkFound found = MarkFound::None;
+    std::string why;
+    const std::string folder = options_.dataDir + FullPathNoted();
+    if (!ReadRunningMark(store_.Files(), mark, found, why)) {
+        Log(why + ": it is left as it is, and written anew once this broker has started");
+        return;
+    }
+    const std::string broker = "the broker (process " + std::to_string(mark.process) + ", started " + mark.since + ")";
+    if (found == MarkFound::EndedWithoutStopping) {
+        Log("the data folder " + folder + " was left by " + broker +
+            " without a stop (killed, or the machine stopped): its files are read back as that broker left them");
+    } else if (found == MarkFound::Copy) {
+        copiedFrom_ = mark.folder;
+        Log("the data folder " + folder + " is a copy of the data folder " + mark.folder + " made while " + broker +
+            " kept it, or after that broker ended without a stop: what that broker acknowledged after the copy was made "
+            "is not in it, and the numbers it gave since (OrderSysIDs, trades) may be given again. A copy made while no "
+            "broker runs on a folder holds all it acknowledged: stop the broker, then copy its folder");
+    }
+}
+
+std::string BrokerCore::FullPathNoted() const {
+    const std::string& full = store_.Files().FullPath();
+    return full.empty() || full == options_.dataDir ? "" : " (" + full + ")";
 }
 
 bool BrokerCore::OpenDay(std::string& error) {
@@ -112,7 +151,8 @@ bool BrokerCore::OpenDay(std::string& error) {
         if (last.back() == tradingDay_) today.push_back({account.get(), {}, {}});
     }
     ReadDays(store_, config_.brokerId, tradingDay_, options_.recover, *universe_, *market_, today);
-    for (const DayRead& read : today) {
+    for (DayRead& read : today) {
+        RemakeLostStart(read, tradingDay_);
         if (!read.error.empty()) {
             error = read.error;
             return false;
@@ -143,6 +183,8 @@ void BrokerCore::Close() {
     store_.KeepJournalCounts();
     // Nothing more is given: the next start goes on from the last numbers given.
     if (!roll_) KeepNumbers(0);
+    // A journal removed meanwhile is written back before its file held is let go.
+    if (StillKept(true)) RemoveRunningMark(store_.Files());
     store_.CloseFiles();
     store_.Release();
     FlushLog(true);
@@ -291,12 +333,20 @@ bool BrokerCore::StartAccount(Account& account, const std::string& last, std::st
     }
     // An earlier day that was never settled: replay it in its own market, settle it at its
     // last known prices and start today from it.
-    auto todayUniverse = std::move(universe_);
-    auto todayMarket = std::move(market_);
+    return SettleEarlierDay(account, last, tradingDay_, false, error);
+}
+
+bool BrokerCore::SettleEarlierDay(Account& account, const std::string& last, const std::string& next, bool again,
+                                  std::string& error) {
+    const std::string& broker = config_.brokerId;
+    const std::string& id = account.Id();
+    auto nextUniverse = std::move(universe_);
+    auto nextMarket = std::move(market_);
     universe_ = std::make_unique<Universe>(Universe::Build(last, options_.universeSize, options_.calendar));
     market_ = std::make_unique<Market>(*universe_, options_.seed, last, PreviousPrices(last), dayStart_);
     std::vector<DayRead> read{{&account, {}, {}}};
     ReadDays(store_, broker, last, options_.recover, *universe_, *market_, read);
+    RemakeLostStart(read[0], last);
     error = read[0].error;
     if (error.empty()) {
         numbers_.Note(read[0].counters);
@@ -306,6 +356,8 @@ bool BrokerCore::StartAccount(Account& account, const std::string& last, std::st
         if (!store_.LoadPrices(broker, last, prices, &kept)) {
             Log("no prices kept for " + last + ": investor " + id + " is settled at the previous settlement prices");
             for (const Instrument& in : universe_->All()) prices[in.id] = market_->Get(in.index).preSettlement;
+        } else if (again) {
+            // The prices its change of day settled it at, as it did then.
         } else if (kept == AccountStore::Prices::Settlement) {
             Log("investor " + id + ": the change of day from " + last + ", which a stop cut short, is completed at " +
                 "the prices of its instant (" + pricesPath + ")");
@@ -313,15 +365,63 @@ bool BrokerCore::StartAccount(Account& account, const std::string& last, std::st
             Log("investor " + id + ": " + last + " was not settled before the broker stopped, and no change of day " +
                 "began: it is settled at the last prices the broker kept while it ran (" + pricesPath + ")");
         }
-        Settled settled = Settle(account, prices, *todayUniverse);
-        if (KeepSettled(account, tradingDay_, settled, error))
-            BeginNextDay(account, tradingDay_, settled);
+        Settled settled = Settle(account, prices, *nextUniverse);
+        // A statement kept is the one served already: never written over.
+        settled.statementKept = store_.HasStatement(broker, id, last);
+        if (KeepSettled(account, next, settled, error))
+            BeginNextDay(account, next, settled);
         else
             error = "cannot settle " + last + " for investor " + id + ": " + error;
     }
-    universe_ = std::move(todayUniverse);
-    market_ = std::move(todayMarket);
+    universe_ = std::move(nextUniverse);
+    market_ = std::move(nextMarket);
     return error.empty();
+}
+
+void BrokerCore::RemakeLostStart(DayRead& read, const std::string& day) {
+    if (!read.startMissing) return;
+    Account& account = *read.account;
+    const std::string& broker = config_.brokerId;
+    const std::string& id = account.Id();
+    const std::string path = store_.StartPath(broker, id, day);
+    const std::string before = store_.LatestDayBefore(broker, id, day);
+    // What the start is made again from: the day before, settled again as the change of day
+    // into this one settled it, or the account's opening statement.
+    const bool fromDay = !before.empty() && store_.HasDay(broker, id, before);
+    std::string statement, why;
+    bool exists = false;
+    double balance = 0;
+    const bool fromOpening = !fromDay && !before.empty() &&
+                             store_.LoadStatement(broker, id, before, statement, exists, why) &&
+                             IsOpeningStatement(Platform::GbkToUtf8(statement)) &&
+                             ClosingBalanceOf(Platform::GbkToUtf8(statement), balance);
+    const std::string source =
+        fromDay ? "the investor's day before, " + before + " (its start, its journal and its prices), settled again as "
+                  "the change of day into " + day + " settled it"
+                : "the investor's opening statement of " + before;
+    if (!fromDay && !fromOpening) {
+        read.error += ". It cannot be made again: no earlier day of the investor is kept in " + options_.dataDir +
+                      " (a start, a journal or an opening statement before " + day + ")" +
+                      (why.empty() ? "" : ": " + why) + ". Put back the " + day + ".sod of a backup of the data folder";
+        return;
+    }
+    if (!options_.recover) {
+        read.error += ". Start the broker with --recover to make it again from " + source +
+                      ": the journal of " + day + " and every other file are kept as they are";
+        return;
+    }
+    std::string error;
+    const bool made = fromDay ? SettleEarlierDay(account, before, day, true, error)
+                              : store_.SaveStart(broker, id, day, before, balance, {}, {}, account.bankBalances, &error);
+    if (!made) {
+        read.error += ". It cannot be made again from " + source + ": " + error;
+        return;
+    }
+    Log("investor " + id + ": " + path + " was missing: it is made again from " + source);
+    read = DayRead{&account, {}, {}};
+    std::vector<DayRead> again{read};
+    ReadDays(store_, broker, day, options_.recover, *universe_, *market_, again);
+    read = again[0];
 }
 
 void BrokerCore::RestoreResting(Account& account) {
@@ -506,17 +606,28 @@ Account* BrokerCore::FindAccount(const std::string& investor) {
     return it == accountById_.end() ? nullptr : it->second;
 }
 
-const ErrorCode* BrokerCore::CheckLogin(const CThostFtdcReqUserLoginField& request, Account*& account) {
+void BrokerCore::CheckLogin(const CThostFtdcReqUserLoginField& request, PasswordChecks& passwords,
+                            const std::string& who, std::function<void(const ErrorCode*, Account*)> then) {
     std::string user = Text(request.UserID);
-    if (!logins_.Allowed(user)) return &Error::LoginLocked;
-    account = FindAccount(user);
+    if (!logins_.Allowed(user)) return then(&Error::LoginLocked, nullptr);
+    Account* account = FindAccount(user);
     // An unknown user and a wrong password get the same answer, as a counter gives it.
-    if (config_.brokerId != request.BrokerID || !account || !account->password.Matches(request.Password)) {
+    if (config_.brokerId != request.BrokerID || !account) {
         logins_.Failed(user, account != nullptr);
-        account = nullptr;
-        return &Error::InvalidLogin;
+        return then(&Error::InvalidLogin, nullptr);
     }
-    return nullptr;
+    PasswordCheck check;
+    check.investor = account->Id();
+    check.pause = PasswordCheck::Pause::Login;
+    check.pairs.push_back({&account->password, {}, GivenPassword(request.Password), "trading password"});
+    check.what = "a login";
+    check.who = who;
+    check.logged = false;  // the fronts log the logins they refuse
+    passwords.Check(std::move(check), [account, then = std::move(then)](PasswordOutcome& outcome) {
+        if (outcome.result == PasswordOutcome::Result::Paused) return then(&Error::LoginLocked, nullptr);
+        if (outcome.result == PasswordOutcome::Result::Wrong) return then(&Error::InvalidLogin, nullptr);
+        then(nullptr, account);
+    });
 }
 
 std::vector<Account*> BrokerCore::Accounts() {
@@ -708,16 +819,35 @@ bool BrokerCore::EndBatch() {
         // The answers wait for this: no record answered is beyond the count.
         store_.KeepJournalCounts();
     }
+    return StillKept(false);
+}
+
+bool BrokerCore::StillKept(bool allJournals) {
+    if (lost_) return false;
+    if (!store_.Enabled()) return true;
     // What was written since the folder was last found at its path went to the folder
     // held: when the path names another folder now (or none), a broker started on it
     // would not see it, so none of it is acknowledged.
     std::string what;
-    if (store_.Files().StillNamed(what)) return true;
-    Log("the data folder " + options_.dataDir + " is no longer the folder this broker keeps: " + what +
-        ". It was moved away, replaced or removed while the broker ran. The broker takes no more requests and ends: "
-        "what it wrote since it last found the folder at its path is not acknowledged, and its clients are told. A "
-        "broker started on " + options_.dataDir + " keeps what is there now, not what this broker kept");
-    return false;
+    const std::string folder = options_.dataDir + FullPathNoted();
+    if (!store_.Files().StillNamed(what)) {
+        Log("the data folder " + folder + " is no longer the folder this broker keeps: " + what +
+            ". It was moved away, replaced or removed while the broker ran. The broker takes no more requests and ends: "
+            "what it wrote since it last found the folder at its path is not acknowledged, and its clients are told. A "
+            "broker started on " + options_.dataDir + " keeps what is there now, not what this broker kept");
+        lost_ = true;
+        return false;
+    }
+    // So too for each journal written: one removed is written back, one replaced ends it.
+    if (!store_.KeepJournalsNamed(allJournals, what)) {
+        Log(what + ". A journal of the data folder " + folder + " left its path while the broker ran (replaced, or "
+            "removed with its folder). The broker takes no more requests and ends: what it wrote since it last found "
+            "the journal at its path is not acknowledged, and its clients are told. A broker started on " +
+            options_.dataDir + " reads the file there now");
+        lost_ = true;
+        return false;
+    }
+    return true;
 }
 
 void BrokerCore::Abandon() {
@@ -728,20 +858,17 @@ void BrokerCore::Abandon() {
     FlushLog(true);
 }
 
-bool BrokerCore::ChangePassword(Account& account, Secret Account::*which, const char* newPassword) {
-    Secret fresh = Secret::Configured(newPassword);
-    std::string why;
-    if (!fresh.Harden(options_.passwordCost, &why)) {
-        Log("cannot change a password of " + account.Id() + ": " + why);
-        return false;
-    }
-    Secret old = std::move(account.*which);
+bool BrokerCore::ChangePassword(Account& account, Secret Account::*which, Secret fresh, Secret other) {
+    Secret Account::*otherOne = which == &Account::password ? &Account::fundPassword : &Account::password;
+    Secret old = std::move(account.*which), oldOther = std::move(account.*otherOne);
     account.*which = std::move(fresh);
+    account.*otherOne = std::move(other);
     if (!abandoned_ && store_.SaveCredentials(account)) {
         EndBatchSoon();
         return true;
     }
     account.*which = std::move(old);
+    account.*otherOne = std::move(oldOther);
     return false;
 }
 
@@ -851,9 +978,9 @@ void BrokerCore::Tick() {
     if (now >= nextCountsSave_) {
         nextCountsSave_ = now + kCountsSavePeriod;
         store_.KeepJournalCounts();
-        // An idle broker, too, ends soon after its folder left its path.
-        std::string what;
-        if (store_.Files().StillNamed(what))
+        // An idle broker, too, ends soon after its folder left its path (or a journal was
+        // replaced), and a journal of an idle investor that was removed is written back.
+        if (StillKept(true))
             store_.KeepNamed();
         else
             EndBatchSoon();

@@ -25,6 +25,7 @@
 #include "sim/FrontServer.h"
 #include "sim/LoginThrottle.h"
 #include "sim/Market.h"
+#include "sim/PasswordChecks.h"
 #include "sim/SimClock.h"
 #include "sim/SimConfig.h"
 #include "sim/SimLog.h"
@@ -119,9 +120,12 @@ public:
     // ------------------------------------------------------------ accounts and sessions
     Account* FindAccount(const std::string& investor);
     std::vector<Account*> Accounts();
-    // A login's broker, user and password, checked on either front: null with the
-    // account found, or the error to answer. Failures of one user are throttled.
-    const ErrorCode* CheckLogin(const TradeApi::CThostFtdcReqUserLoginField& request, Account*& account);
+    // A login's broker, user and password, checked on either front, the password off the
+    // broker's thread (PasswordChecks): `then` gets, on the broker's thread, null with the
+    // account found, or the error to answer. Failures of one user are paced; `who` names
+    // the session for the log.
+    void CheckLogin(const TradeApi::CThostFtdcReqUserLoginField& request, PasswordChecks& passwords,
+                    const std::string& who, std::function<void(const ErrorCode*, Account*)> then);
     LoginThrottle& Logins() { return logins_; }
     // Where the fronts say which logins they refused (limited: guesses come in floods).
     LimitedLog& RefusedLogins() { return refusedLogins_; }
@@ -176,14 +180,18 @@ public:
     // away, replaced or removed; logged, naming the path and where the folder went): then
     // nothing of the batch may be acknowledged, and the broker is to end (Abandon).
     bool EndBatch();
+    // The full path of the folder this data folder is a copy of, made while a broker kept
+    // that folder (RunningMark.h); "" when it is none.
+    const std::string& CopiedFrom() const { return copiedFrom_; }
     // Lets the data folder go at once, without writing more (a start after this finds
     // what a start after a kill finds): its path names another folder, or none, which
     // another broker may take. Nothing is written from now on, and Close does nothing.
     void Abandon();
     // Sets one of the account's passwords (`which`: &Account::password or
-    // &Account::fundPassword) and keeps its hash; false, with nothing changed, when it
-    // cannot be kept.
-    bool ChangePassword(Account& account, Secret Account::*which, const char* newPassword);
+    // &Account::fundPassword) to `fresh` and the other one to `other`, both hashes
+    // (PasswordChecks makes them off the broker's thread), and keeps them; false, with
+    // nothing changed, when they cannot be kept.
+    bool ChangePassword(Account& account, Secret Account::*which, Secret fresh, Secret other);
 
     // The settlement statement of a day in GBK as it was kept; an empty day asks for the
     // latest one before today. False when there is none (a day not settled, a day the
@@ -247,6 +255,16 @@ private:
     std::string MarketStatePath(const std::string& day) const;
     // The body of Open once the folder is held.
     bool OpenDay(std::string& error);
+    // Logs what the mark of the broker that kept the folder before says (RunningMark.h): it
+    // ended without a stop, or the folder is a copy made while it ran.
+    void SayHowTheFolderWasLeft();
+    // " (/full/path)" when the data folder was given by another path, for the log.
+    std::string FullPathNoted() const;
+    // Whether the data folder's path still names the folder held, and the path of each
+    // journal written in the batch (with `allJournals`, of each open one) its file: a
+    // journal removed is written back (AccountStore::KeepJournalsNamed). False (logged)
+    // once either was found otherwise: nothing more may be acknowledged.
+    bool StillKept(bool allJournals);
     // A change of day that a stop cut short before its prices reached the disk: its
     // prices are worked out again from its mark (RollMark.h) and the day's market kept
     // before it, and kept as the day's settlement prices (logged). False with a message
@@ -259,6 +277,16 @@ private:
     // Starts an account that has no day kept for today: a new one, or one whose latest day
     // `last` was never settled.
     bool StartAccount(Account& account, const std::string& last, std::string& error);
+    // Replays the account's earlier day `last` in its own market and settles it into the
+    // day `next` (whose universe is the current one), as a change of day does: its
+    // statement (unless one is kept) and the start of `next` are written. `again`: the
+    // start of `next` was kept before and is made again from the day it followed from.
+    bool SettleEarlierDay(Account& account, const std::string& last, const std::string& next, bool again,
+                          std::string& error);
+    // A day read back whose start (<day>.sod) is missing: its error names the way out, or,
+    // with --recover, the start is made again from the files it followed from (the day
+    // before, or the opening statement; logged) and the day is read again.
+    void RemakeLostStart(DayRead& read, const std::string& day);
     // The account's working orders rest again.
     void RestoreResting(Account& account);
     // Adds the return in frame_ to the account's flow (see Emit).
@@ -351,6 +379,8 @@ private:
     std::function<void()> scheduleBatchEnd_;
     bool batchEndScheduled_ = false;
     bool abandoned_ = false;
+    bool lost_ = false;       // the folder or a journal left its path (StillKept)
+    std::string copiedFrom_;  // CopiedFrom
     DayNumbers numbers_;
     std::vector<NumberCeiling> absentFlows_;  // of investors kept for the day but not configured now
     int sessionBase_ = 0;

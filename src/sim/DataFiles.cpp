@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "platform/PortListener.h"
@@ -171,43 +172,114 @@ bool DataFiles::Read(const std::string& path, std::uint64_t limit, std::string& 
     return file.Open() && file.Read(&data[0], data.size(), error);
 }
 
-bool DataFiles::WriteWhole(const std::string& path, std::string_view data, bool sync, std::string& error) const {
-    std::string name;
-    ClosingFd folder{OpenFolderOf(path, name, false, error)};
-    if (folder.fd < 0) return false;
-    // Beside it, under a name no other file has: "<name>.tmpXXXXXX".
+namespace {
+
+// A new file beside `name` in `folder`, under a name no other file has ("<name>.tmpXXXXXX",
+// which a start removes when a kill left it): its descriptor, or -1 with a message.
+int MakeTemporary(int folder, const std::string& name, const std::string& path, std::string& temporary,
+                  std::string& error) {
     static thread_local std::mt19937 random{std::random_device{}()};
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         temporary = name + ".tmp";
         for (int i = 0; i < 6; ++i) temporary += kLetters[random() % (sizeof kLetters - 1)];
-        fd = ::openat(folder.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) {
-        error = "cannot make a temporary file beside " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < data.size();) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (fd < 0) error = "cannot make a temporary file beside " + path + ": " + std::strerror(errno);
+    return fd;
+}
+
+}  // namespace
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = ENOSPC;
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
     }
-    ok = ok && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
-    const int written = errno;
-    if (::close(fd) != 0 && ok) ok = false;
-    if (ok && ::renameat(folder.fd, temporary.c_str(), folder.fd, name.c_str()) == 0) {
+    return true;
+}
+
+bool DataFiles::WriteBeside(const std::string& path, const std::function<bool(int fd)>& fill, bool replace,
+                            bool sync, std::string& error) const {
+    std::string name;
+    ClosingFd folder{OpenFolderOf(path, name, false, error)};
+    if (folder.fd < 0) return false;
+    std::string temporary;
+    const int fd = MakeTemporary(folder.fd, name, path, temporary, error);
+    if (fd < 0) return false;
+    bool ok = fill(fd) && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
+    int failure = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    // Renamed over the file there, or given the name beside it (never over another file)
+    // before the temporary's name goes.
+    if (ok && (replace ? ::renameat(folder.fd, temporary.c_str(), folder.fd, name.c_str())
+                       : ::linkat(folder.fd, temporary.c_str(), folder.fd, name.c_str(), 0)) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok || !replace) ::unlinkat(folder.fd, temporary.c_str(), 0);
+    if (ok) {
         if (sync) ::fsync(folder.fd);
         return true;
     }
-    error = "cannot write " + path + ": " + std::strerror(ok ? errno : written);
-    ::unlinkat(folder.fd, temporary.c_str(), 0);
+    error = "cannot write " + path + ": " + std::strerror(failure);
+    errno = failure;
     return false;
+}
+
+bool DataFiles::WriteWhole(const std::string& path, std::string_view data, bool sync, std::string& error) const {
+    return WriteBeside(path, [&](int fd) { return WriteAll(fd, data.data(), data.size()); }, true, sync, error);
+}
+
+bool DataFiles::WriteCopy(const std::string& path, int from, std::uint64_t bytes, bool replace,
+                          std::string& error) const {
+    const auto copy = [&](int fd) {
+        std::vector<char> buffer(1u << 20);
+        for (std::uint64_t done = 0; done < bytes;) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - done));
+            const ssize_t n = ::pread(from, buffer.data(), want, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) errno = EIO;  // the file is shorter than it was written
+            if (n <= 0 || !WriteAll(fd, buffer.data(), static_cast<std::size_t>(n))) return false;
+            done += static_cast<std::uint64_t>(n);
+        }
+        return true;
+    };
+    return WriteBeside(path, copy, replace, true, error);
+}
+
+DataFiles::Named DataFiles::WhatNames(const std::string& path, int fd, std::string& what) const {
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) != 0) {
+        what = "cannot use " + path + ": " + std::strerror(errno);
+        return Named::Other;
+    }
+    const std::string prefix = root_ + "/";
+    if (lock_.Folder() < 0 || path.compare(0, prefix.size(), prefix) != 0) {
+        what = path + " is not in the data folder held";
+        return Named::Other;
+    }
+    if (::fstatat(lock_.Folder(), path.c_str() + prefix.size(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int failure = errno;
+        what = path + " names nothing now (" + std::strerror(failure) + ")";
+        return failure == ENOENT ? Named::Nothing : Named::Other;
+    }
+    if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) return Named::Same;
+    what = path + " is now another file" + (held.st_nlink == 0 ? ", and the file the broker wrote there has no name left"
+                                                                : "");
+    return Named::Other;
 }
 
 bool DataFiles::Link(const std::string& path, const std::string& to) const {

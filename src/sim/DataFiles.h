@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@
 struct stat;
 
 namespace Sim {
+
+// Writes all of `data` at the file's offset; false with errno set when it could not.
+bool WriteAll(int fd, const char* data, std::size_t size);
 
 // Opens `name` in the open folder `folder` without following a link (made, mode 0600, with
 // O_CREAT in `flags`): its descriptor when it is a regular file of this process's user,
@@ -41,6 +45,10 @@ public:
     void KeepNamed() { lock_.KeepNamed(); }
     // Whether the path still names the folder held (FolderLock::StillNamed).
     bool StillNamed(std::string& what) const { return lock_.StillNamed(what); }
+    // The folder held, opened (-1 when none is).
+    int Folder() const { return lock_.Folder(); }
+    // The folder's path from the root (FolderLock::FullPath).
+    const std::string& FullPath() const { return lock_.FullPath(); }
 
     // The descriptor of the file (opened with `flags`; O_CREAT makes it, not the folders on
     // its way); -1 with a message naming it.
@@ -60,6 +68,15 @@ public:
     // 0600), the folder's entry on the disk too with `sync`; false with a message, the old
     // file left as it was.
     bool WriteWhole(const std::string& path, std::string_view data, bool sync, std::string& error) const;
+    // Writes the first `bytes` of the open file `from` as the file `path` (mode 0600), on
+    // the disk with its folder's entry: with `replace` atomically over the file there,
+    // otherwise never over another file (false, errno EEXIST, when one is there); false
+    // with a message.
+    bool WriteCopy(const std::string& path, int from, std::uint64_t bytes, bool replace, std::string& error) const;
+    // What `path` names now against the open file `fd` that was opened from it: that same
+    // file, nothing (it was removed), or another file (it was replaced; `what` says so).
+    enum class Named { Same, Nothing, Other };
+    Named WhatNames(const std::string& path, int fd, std::string& what) const;
     // Gives the file a second name, never over another file (errno EEXIST then).
     bool Link(const std::string& path, const std::string& to) const;
     bool Rename(const std::string& from, const std::string& to) const;
@@ -68,6 +85,12 @@ public:
     void SyncFolderOf(const std::string& path) const;
 
 private:
+    // Writes a temporary file beside `path` through `fill` (false with errno set when it
+    // could not), puts it on the disk and gives it the path's name: renamed over the file
+    // there with `replace`, otherwise never over another file; the folder's entry on the
+    // disk too with `sync`. False with a message, nothing left of the temporary.
+    bool WriteBeside(const std::string& path, const std::function<bool(int fd)>& fill, bool replace, bool sync,
+                     std::string& error) const;
     // The folder of `path` (of the data folder) opened, and the name in it; -1 (with a
     // message) when a folder on the way is missing, a link or another user's. Made with
     // `create`.

@@ -215,7 +215,7 @@ void ReadDay(AccountStore& store, const std::string& broker, const std::string& 
     std::vector<Delivery> deliveries;
     std::string settledDay;
     if (!store.LoadStart(broker, account.Id(), day, preBalance, details, deliveries, account.bankBalances, settledDay,
-                         read.error)) {
+                         read.error, &read.startMissing)) {
         read.error = "the start of " + day + " for investor " + account.Id() + " cannot be read: " + read.error;
         return;
     }

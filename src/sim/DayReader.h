@@ -36,7 +36,8 @@ struct DayCounters {
 struct DayRead {
     Account* account = nullptr;
     DayCounters counters;
-    std::string error;  // empty when the day was read
+    std::string error;          // empty when the day was read
+    bool startMissing = false;  // the error: the day's start file is missing
 };
 
 // Starts each account on `day` from its kept start and applies its journal (a damaged one

@@ -44,6 +44,11 @@ constexpr ErrorCode BankAccountUnknown{134, "CTP:未签约的银行账户"};
 constexpr ErrorCode BadAmount{135, "CTP:转账金额错误"};
 constexpr ErrorCode BankBalanceShort{136, "CTP:银行账户余额不足"};
 constexpr ErrorCode WithdrawQuotaShort{137, "CTP:可取资金不足"};
+// The investor's wrong fund or bank passwords pause their checks (PasswordChecks, with the
+// pauses of LoginThrottle: a static_assert there holds them and this text together).
+constexpr ErrorCode PasswordsPaused{138, "CTP:资金或银行密码连续错误，暂停校验：错3次后停1秒，每再错一次加倍，最长5分钟"};
+// A session asks for another password check while one of its own is being made.
+constexpr ErrorCode PasswordCheckPending{139, "CTP:本会话上一笔请求的密码尚在校验，请收到它的回应后再试"};
 // A month's statement (a six-digit date) was asked for: the broker keeps each trading day's
 // statement and makes no statement of a month.
 constexpr ErrorCode NoMonthStatement{1097, "CTP:柜台只保存每个交易日的结算单，不提供月结算单，请按交易日查询"};

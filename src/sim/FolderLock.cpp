@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "sim/DataFiles.h"
 #include "sim/Processes.h"
@@ -26,6 +27,22 @@ std::string HolderNamedIn(int fd) {
     const long pid = n > 0 ? std::strtol(buf, nullptr, 10) : 0;
     const std::string user = pid > 0 ? UserOfProcess(static_cast<int>(pid)) : "";
     return user.empty() ? "" : "process " + std::to_string(pid) + " of user " + user;
+}
+
+// The folder's path from the root as it names the folder now: a relative one is taken
+// from the working folder's path, so that moving the working folder (or the data folder
+// named from it) is seen as the data folder leaving its path. Written without "." and
+// ".." where that names the same folder.
+std::string PathFromRoot(const std::string& folder, const struct stat& held) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    if (ec) return folder;
+    std::string plain = absolute.lexically_normal().string();
+    while (plain.size() > 1 && plain.back() == '/') plain.pop_back();
+    struct stat named {};
+    if (::stat(plain.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        return plain;
+    return absolute.string();
 }
 
 }  // namespace
@@ -46,6 +63,7 @@ bool FolderLock::Take(const std::string& folder, std::string& error) {
     }
     device_ = held.st_dev;
     inode_ = held.st_ino;
+    fullPath_ = PathFromRoot(folder, held);
     std::string holder;
     if (::flock(folder_, LOCK_EX | LOCK_NB) == 0) {
         folderLocked_ = true;
@@ -107,11 +125,11 @@ int FolderLock::TakeFile(bool fresh, std::string& error) {
 bool FolderLock::StillNamed(std::string& what) const {
     if (folder_ < 0) return true;
     struct stat named {};
-    if (::stat(path_.c_str(), &named) == 0) {
+    if (::stat(fullPath_.c_str(), &named) == 0) {
         if (named.st_dev == device_ && named.st_ino == inode_) return true;
-        what = path_ + " is now another folder";
+        what = fullPath_ + " is now another folder";
     } else {
-        what = path_ + " names nothing now (" + std::strerror(errno) + ")";
+        what = fullPath_ + " names nothing now (" + std::strerror(errno) + ")";
     }
     // Where the folder held went: the system names the place of an open folder.
     struct stat held {};
@@ -161,6 +179,7 @@ void FolderLock::Release() {
     if (file_ >= 0) ::close(file_);
     if (folder_ >= 0) ::close(folder_);
     file_ = folder_ = -1;
+    fullPath_.clear();
     device_ = 0;
     inode_ = 0;
     folderLocked_ = replacedSaid_ = false;

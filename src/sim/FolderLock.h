@@ -29,9 +29,13 @@ public:
     void Release();
     // The folder held, opened (-1 when none is).
     int Folder() const { return folder_; }
-    // Whether the folder's path still names the folder held (one stat): false when the
-    // folder was moved away, replaced or removed, with what happened and where the folder
-    // held is now, for the log.
+    // The folder's path from the root, as it was taken (a relative path is taken from the
+    // working folder of that moment).
+    const std::string& FullPath() const { return fullPath_; }
+    // Whether that path still names the folder held (one stat): false when the folder, or
+    // a folder on its path (the working folder a relative path was given from, say), was
+    // moved away, replaced or removed, with what happened and where the folder held is
+    // now, for the log.
     bool StillNamed(std::string& what) const;
     // Puts the lock file back when it was removed while the folder was held (logged):
     // it goes on naming the holder to a broker that is refused.
@@ -42,7 +46,8 @@ private:
     // descriptor, or -1 with a message.
     int TakeFile(bool fresh, std::string& error);
 
-    std::string path_;  // of the folder
+    std::string path_;      // of the folder, as given
+    std::string fullPath_;  // from the root
     int folder_ = -1;
     int file_ = -1;
     dev_t device_ = 0;  // of the folder held

@@ -32,8 +32,27 @@ namespace {
 // What goes out in one write at most, so that a client taking its replies slowly still
 // shows that it takes them.
 constexpr std::size_t kWriteChunk = 256 * 1024;
+// The room a client's output buffers keep once all is written (ShedBuffers).
+constexpr std::size_t kKeptBufferBytes = 64 * 1024;
 
 std::string ErrorText(int error) { return std::strerror(error); }
+
+// Requests that carry a password (or an authentication code): their bytes are overwritten
+// where they were read once the protocol has them.
+bool CarriesSecret(TradeApi::Wire::Msg msg) {
+    using TradeApi::Wire::Msg;
+    switch (msg) {
+    case Msg::ReqAuthenticate:
+    case Msg::ReqUserLogin:
+    case Msg::MdReqUserLogin:
+    case Msg::ReqUserPasswordUpdate:
+    case Msg::ReqTradingAccountPasswordUpdate:
+    case Msg::ReqFromBankToFutureByFuture:
+    case Msg::ReqFromFutureToBankByFuture:
+    case Msg::ReqQueryBankAccountMoneyByFuture: return true;
+    default: return false;
+    }
+}
 
 // The address of a socket's other end ("?" when it cannot be had), and its port.
 std::string PeerAddress(int fd, int& port) {
@@ -274,6 +293,8 @@ private:
         }
         lastReceived_ = Clock::now();
         decoder_.Feed(buffer_.data(), static_cast<std::size_t>(n));
+        // The decoder has its own copy: a password among the bytes is not left here.
+        ::explicit_bzero(buffer_.data(), static_cast<std::size_t>(n));
         Serve();
     }
 
@@ -305,9 +326,15 @@ private:
                     break;
                 }
                 if (frame.msg != TradeApi::Wire::Msg::Heartbeat) protocol_.OnFrame(*this, frame);
+                if (CarriesSecret(frame.msg)) decoder_.WipeLast();
+                // A write's worth held back by the gate goes out as it would without it
+                // (WriteNow), once the gate can be opened: not kept for the batch's end.
+                if (pending_.size() >= kWriteChunk && gate_ && gate_->EndEarly()) WriteNow();
             }
             holding_ = false;
             if (closed_) return;
+            // So do the answers of the read, where the gate can be opened.
+            if (!pending_.empty() && gate_) gate_->EndEarly();
             Write();
             // Paused, unless that write took enough.
             if (!readPaused_ || !ResumeReading()) {
@@ -349,6 +376,7 @@ private:
             }
             Written(static_cast<std::size_t>(took));
         }
+        ShedBuffers();
         // More of an answer is made once the client took what it was sent, from the loop:
         // never inside whatever queued frames (a change of an account not yet written,
         // say), whose state an answer must not show.
@@ -422,6 +450,17 @@ private:
             if (took <= 0) return;
             Written(static_cast<std::size_t>(took));
         }
+    }
+
+    // Once everything queued is written, the room a burst of answers took is given back
+    // beyond what an ordinary read's answers need: a client's buffers do not stay at the
+    // largest burst it was ever sent.
+    void ShedBuffers() {
+        if (inflightAt_ != inflight_.size() || !pending_.empty()) return;
+        inflight_.clear();
+        inflightAt_ = 0;
+        for (std::string* buffer : {&inflight_, &pending_})
+            if (buffer->capacity() > kKeptBufferBytes) std::string().swap(*buffer);
     }
 
     // Counts n more bytes of inflight_ as written.

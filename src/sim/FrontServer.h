@@ -96,8 +96,9 @@ public:
     virtual void OnClose(Peer& peer) = 0;
 };
 
-// Holds back what every client is sent while changes wait to be flushed to the disk, so
-// that nothing is acknowledged before it is durable; a client's output keeps its order.
+// Holds back what every client is sent while what was written for it waits for the end
+// of its batch (the journals flushed, the data folder asked after), so that nothing is
+// acknowledged before that; a client's output keeps its order.
 class OutputGate {
 public:
     void Close() { closed_ = true; }
@@ -106,10 +107,16 @@ public:
     void WhenOpen(std::function<void()> write) { waiting_.push_back(std::move(write)); }
     // Opens the gate: every client held back writes what it has queued.
     void Open();
+    // What ends the batch before its time, opening the gate, when that is cheap: true
+    // when it did. A client that has a write's worth held back asks for it between two of
+    // its requests, so that what waits stays small.
+    void SetEarlyEnd(std::function<bool()> end) { earlyEnd_ = std::move(end); }
+    bool EndEarly() { return closed_ && earlyEnd_ && earlyEnd_(); }
 
 private:
     bool closed_ = false;
     std::vector<std::function<void()>> waiting_;
+    std::function<bool()> earlyEnd_;
 };
 
 struct FrontLimits {

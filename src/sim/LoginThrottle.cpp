@@ -7,7 +7,8 @@ namespace Sim {
 
 static_assert(LoginThrottle::kFreeFailures == 3 && LoginThrottle::kFirstPause == std::chrono::seconds(1) &&
                   LoginThrottle::kLongestPause == std::chrono::minutes(5),
-              "the text of Error::LoginLocked tells the trader these pauses: change it with them");
+              "the texts of Error::LoginLocked and Error::PasswordsPaused tell the trader these pauses: change them "
+              "with them");
 
 bool LoginThrottle::Allowed(const std::string& name, Clock::time_point now) const {
     for (const auto* table : {&investors_, &unknown_}) {
@@ -42,5 +43,13 @@ void LoginThrottle::Failed(const std::string& name, bool known, Clock::time_poin
 }
 
 void LoginThrottle::Succeeded(const std::string& name) { investors_.erase(name); }
+
+int LoginThrottle::Failures(const std::string& name) const {
+    for (const auto* table : {&investors_, &unknown_}) {
+        auto it = table->find(name);
+        if (it != table->end()) return it->second.failures;
+    }
+    return 0;
+}
 
 }  // namespace Sim

@@ -32,6 +32,8 @@ public:
     // `known`: the name is one of the broker's investors.
     void Failed(const std::string& name, bool known, Clock::time_point now = Clock::now());
     void Succeeded(const std::string& name);
+    // The failures in a row counted for the name.
+    int Failures(const std::string& name) const;
 
 private:
     struct Entry {

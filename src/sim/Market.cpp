@@ -36,11 +36,13 @@ Market::Market(const Universe& universe, std::uint64_t seed, const std::string& 
     : universe_(universe), tradingDay_(tradingDay) {
     quotes_.resize(universe.Size());
     rngs_.resize(universe.Size());
+    depthSeeds_.resize(universe.Size());
     std::uint64_t day = std::strtoull(tradingDay.c_str(), nullptr, 10);
     for (const Instrument& in : universe.All()) {
         std::size_t i = static_cast<std::size_t>(in.index);
         std::uint64_t s = SplitMix(seed ^ SplitMix(day * 1000003ULL + static_cast<std::uint64_t>(in.index)));
         rngs_[i].state = s ? s : 1;
+        depthSeeds_[i] = SplitMix(s ^ 0xD1B54A32D192ED03ULL);
         Quote& q = quotes_[i];
         auto it = settlements.find(in.id);
         double pre = it != settlements.end() && it->second != 0 ? it->second : in.referencePrice;
@@ -140,27 +142,50 @@ void Market::DeriveCombination(int index, TimeMs time) {
     q.time = time;
 }
 
-void Market::Set(int index, double last, double bid, int bidVolume, double ask, int askVolume, TimeMs time) {
-    changed_ = true;
+int Market::LevelVolume(int index, bool asks, double price) const {
+    const std::size_t i = static_cast<std::size_t>(index);
+    const auto ticks = static_cast<std::uint64_t>(std::llround(price / universe_.At(index).tick));
+    const auto step = static_cast<std::uint64_t>(quotes_[i].step);
+    const std::uint64_t h = SplitMix(depthSeeds_[i] ^ SplitMix(step * 2 + (asks ? 1 : 0)) ^ SplitMix(~ticks));
+    return 1 + static_cast<int>(h % 200);
+}
+
+int Market::Depth(int index, bool buyer, double limit, int enough) const {
     const Instrument& in = universe_.At(index);
-    Quote& q = quotes_[static_cast<std::size_t>(index)];
-    auto clamp = [&](double p) { return std::min(std::max(RoundToTick(p, in.tick), q.lower), q.upper); };
-    q.last = clamp(last);
-    q.bid = clamp(bid);
-    q.ask = clamp(ask);
-    q.bidVolume = std::max(0, bidVolume);
-    q.askVolume = std::max(0, askVolume);
-    if (q.open == 0) q.open = q.high = q.low = q.last;
-    q.high = std::max(q.high, q.last);
-    q.low = std::min(q.low, q.last);
-    q.time = time;
+    const Quote& q = quotes_[static_cast<std::size_t>(index)];
+    // Outward from the touch: up the asks for a buyer, down the bids for a seller.
+    const double direction = buyer ? 1 : -1;
+    const double end = buyer ? std::min(limit, q.upper) : std::max(limit, q.lower);
+    double price = buyer ? q.ask : q.bid;
+    int lots = buyer ? q.askVolume : q.bidVolume;
+    if (lots <= 0) return 0;
+    int total = 0;
+    while (total < enough && (price - end) * direction <= 1e-9) {
+        total += lots;
+        price = RoundToTick(price + direction * in.tick, in.tick);
+        lots = LevelVolume(index, buyer, price);
+    }
+    return std::min(total, enough);
 }
 
 void Market::Consume(int index, bool buyer, int volume) {
     changed_ = true;
+    const Instrument& in = universe_.At(index);
     Quote& q = quotes_[static_cast<std::size_t>(index)];
-    int& side = buyer ? q.askVolume : q.bidVolume;
-    side = std::max(0, side - volume);
+    double& touch = buyer ? q.ask : q.bid;
+    int& lots = buyer ? q.askVolume : q.bidVolume;
+    const double direction = buyer ? 1 : -1;
+    const double end = buyer ? q.upper : q.lower;
+    while (volume > 0 && lots > 0) {
+        const int taken = std::min(volume, lots);
+        lots -= taken;
+        volume -= taken;
+        // Taken out: the next level becomes the touch, none past the day's limit.
+        if (lots == 0 && (end - touch) * direction > 1e-9) {
+            touch = RoundToTick(touch + direction * in.tick, in.tick);
+            lots = LevelVolume(index, buyer, touch);
+        }
+    }
 }
 
 void Market::AddTrade(int index, int volume, double price) {

@@ -4,6 +4,14 @@
 // the instrument, so a quote depends only on how many steps it took, not on which other
 // instruments were watched. At a step its product does not trade a quote stands still
 // (price, volume and all). Combination quotes follow their legs.
+//
+// The book: each side has its touch (bid 1 or ask 1 and its lots, as the quote shows
+// them) and behind it a level at every tick out to the day's limit price, each holding
+// 1 to 200 lots drawn from the seed, the trading day, the instrument, the step, the side
+// and the price (not from the walk, which goes on as it would without them). What orders
+// take from a side is gone until the next step: the touch moves outward to the next
+// level once its lots are taken. A side whose touch holds nothing holds nothing behind
+// it either (a side taken out to the day's limit).
 #pragma once
 
 #include <cstdint>
@@ -47,8 +55,14 @@ public:
     void AdvanceAllTo(std::int64_t step, TimeMs time);
     const Quote& Get(int index) const { return quotes_[static_cast<std::size_t>(index)]; }
     // Puts the instrument's book where a test wants it (prices clamped into the limits).
+    // Defined in the test-support library (tests/support/SimControl.cpp): no shipped
+    // program carries it.
     void Set(int index, double last, double bid, int bidVolume, double ask, int askVolume, TimeMs time);
-    // An order took `volume` lots from the book: from the ask side when it bought.
+    // The lots a buyer (the ask side) or a seller (the bid side) finds from the touch out
+    // to `limit`, counted up to `enough`.
+    int Depth(int index, bool buyer, double limit, int enough) const;
+    // An order took `volume` lots from the book, from the touch outward: from the ask side
+    // when it bought.
     void Consume(int index, bool buyer, int volume);
     // Counts volume that the broker's own matching traded.
     void AddTrade(int index, int volume, double price);
@@ -78,11 +92,14 @@ private:
 
     void Step(int index, TimeMs time);
     void DeriveCombination(int index, TimeMs time);
+    // The lots at `price` behind the touch of a side, at the quote's step.
+    int LevelVolume(int index, bool asks, double price) const;
 
     const Universe& universe_;
     std::string tradingDay_;
     std::vector<Quote> quotes_;
     std::vector<Rng> rngs_;
+    std::vector<std::uint64_t> depthSeeds_;  // of the levels behind the touch
     std::function<bool(int, std::int64_t)> moves_;
     bool changed_ = false;
 };

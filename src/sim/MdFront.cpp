@@ -1,6 +1,8 @@
 // The market-data front's sessions and the quote fan-out.
 #include "sim/MdFront.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "sim/BrokerCore.h"
@@ -64,42 +66,24 @@ void MdFront::OnFrame(Peer& peer, const DecodedFrame& f) {
     case Msg::MdReqUserLogin: {
         CThostFtdcReqUserLoginField req{};
         f.Field(req);
-        Account* account = nullptr;
-        if (const ErrorCode* refusal = core_.CheckLogin(req, account)) {
-            core_.RefusedLogins().Say("market-data front: " + peer.Describe() + ": login of \"" + Text(req.UserID) +
-                                      "\" refused: " + refusal->text);
-            ReplyError(peer, Msg::MdRspUserLogin, f.requestId, *refusal);
+        if (s.checking) {
+            ReplyError(peer, Msg::MdRspUserLogin, f.requestId, Error::PasswordCheckPending);
             return;
         }
-        std::size_t others = 0;
-        // A session closed but not yet gone counts no more.
-        for (const auto& kv : sessions_)
-            others += kv.first != peer.Id() && kv.second.account == account && !kv.second.peer->Closed();
-        if (others >= maxSessions_) {
-            core_.RefusedLogins().Say("market-data front: " + peer.Describe() + ": login of \"" + account->Id() +
-                                      "\" refused: " + std::to_string(maxSessions_) +
-                                      " sessions of the investor are logged in, the most allowed");
-            ReplyError(peer, Msg::MdRspUserLogin, f.requestId, Error::TooManySessions);
-            return;
-        }
-        core_.Logins().Succeeded(account->Id());
-        s.loggedIn = true;
-        s.account = account;
-        peer.SetLoggedIn(true);
-        CThostFtdcRspUserLoginField rsp{};
-        std::string now = TimeText(core_.Now());
-        SetText(rsp.TradingDay, core_.TradingDay());
-        SetText(rsp.LoginTime, now);
-        SetText(rsp.BrokerID, req.BrokerID);
-        SetText(rsp.UserID, req.UserID);
-        SetUtf8(rsp.SystemName, core_.Config().systemName);
-        rsp.FrontID = core_.Config().frontId;
-        SetText(rsp.SHFETime, now);
-        SetText(rsp.DCETime, now);
-        SetText(rsp.CZCETime, now);
-        SetText(rsp.FFEXTime, now);
-        CThostFtdcRspInfoField ok = RspInfo(Error::None);
-        Reply(peer, Msg::MdRspUserLogin, f.requestId, &rsp, &ok);
+        s.checking = true;
+        const std::uint64_t id = peer.Id();
+        const int requestId = f.requestId;
+        CThostFtdcReqUserLoginField named = req;  // all but the password
+        ::explicit_bzero(named.Password, sizeof named.Password);
+        core_.CheckLogin(req, passwords_, "market-data front: " + peer.Describe(),
+                         [this, id, named, requestId](const ErrorCode* refusal, Account* account) {
+                             auto found = sessions_.find(id);
+                             if (found == sessions_.end()) return;
+                             Session& live = found->second;
+                             live.checking = false;
+                             if (!live.peer->Closed()) LoggedIn(*live.peer, live, named, requestId, refusal, account);
+                         });
+        ::explicit_bzero(req.Password, sizeof req.Password);
         return;
     }
     case Msg::MdReqUserLogout: {
@@ -125,6 +109,45 @@ void MdFront::OnFrame(Peer& peer, const DecodedFrame& f) {
         peer.Close(std::string("the market-data front does not take ") + Wire::InfoOf(f.msg)->name);
         return;
     }
+}
+
+void MdFront::LoggedIn(Peer& peer, Session& s, const CThostFtdcReqUserLoginField& req, int requestId,
+                       const ErrorCode* refusal, Account* account) {
+    if (refusal) {
+        core_.RefusedLogins().Say("market-data front: " + peer.Describe() + ": login of \"" + Text(req.UserID) +
+                                  "\" refused: " + refusal->text);
+        ReplyError(peer, Msg::MdRspUserLogin, requestId, *refusal);
+        return;
+    }
+    std::size_t others = 0;
+    // A session closed but not yet gone counts no more.
+    for (const auto& kv : sessions_)
+        others += kv.first != peer.Id() && kv.second.account == account && !kv.second.peer->Closed();
+    if (others >= maxSessions_) {
+        core_.RefusedLogins().Say("market-data front: " + peer.Describe() + ": login of \"" + account->Id() +
+                                  "\" refused: " + std::to_string(maxSessions_) +
+                                  " sessions of the investor are logged in, the most allowed");
+        ReplyError(peer, Msg::MdRspUserLogin, requestId, Error::TooManySessions);
+        return;
+    }
+    core_.Logins().Succeeded(account->Id());
+    s.loggedIn = true;
+    s.account = account;
+    peer.SetLoggedIn(true);
+    CThostFtdcRspUserLoginField rsp{};
+    std::string now = TimeText(core_.Now());
+    SetText(rsp.TradingDay, core_.TradingDay());
+    SetText(rsp.LoginTime, now);
+    SetText(rsp.BrokerID, req.BrokerID);
+    SetText(rsp.UserID, req.UserID);
+    SetUtf8(rsp.SystemName, core_.Config().systemName);
+    rsp.FrontID = core_.Config().frontId;
+    SetText(rsp.SHFETime, now);
+    SetText(rsp.DCETime, now);
+    SetText(rsp.CZCETime, now);
+    SetText(rsp.FFEXTime, now);
+    CThostFtdcRspInfoField ok = RspInfo(Error::None);
+    Reply(peer, Msg::MdRspUserLogin, requestId, &rsp, &ok);
 }
 
 void MdFront::Subscribe(Peer& peer, Session& s, const DecodedFrame& f, bool subscribe) {

@@ -2,6 +2,7 @@
 #include "sim/PasswordHash.h"
 
 #include <crypt.h>
+#include <string.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,11 +27,13 @@ bool SameText(std::string_view a, std::string_view b) {
 std::string Crypt(std::string_view password, const std::string& setting) {
     // crypt_r takes a C string: a password with a zero inside is never one of ours.
     if (password.find('\0') != std::string_view::npos) return "";
-    const std::string text(password);
+    std::string text(password);
     auto data = std::make_unique<crypt_data>();  // zeroed, as crypt_r wants it the first time
     const char* out = ::crypt_r(text.c_str(), setting.c_str(), data.get());
     std::string hash = out && out[0] != '*' ? out : "";
-    std::memset(data.get(), 0, sizeof *data);
+    // Neither the password nor what crypt_r worked with stays in memory.
+    ::explicit_bzero(text.data(), text.capacity());
+    ::explicit_bzero(data.get(), sizeof *data);
     return hash;
 }
 
@@ -61,9 +64,35 @@ bool PasswordMatches(std::string_view password, const std::string& hash) {
     return !again.empty() && SameText(again, hash);
 }
 
+Secret::Secret(Secret&& other) noexcept : value_(other.value_), hashed_(other.hashed_) { other.Wipe(); }
+
+Secret& Secret::operator=(const Secret& other) {
+    if (this == &other) return *this;
+    Wipe();
+    value_ = other.value_;
+    hashed_ = other.hashed_;
+    return *this;
+}
+
+Secret& Secret::operator=(Secret&& other) noexcept {
+    if (this == &other) return *this;
+    Wipe();
+    value_ = other.value_;
+    hashed_ = other.hashed_;
+    other.Wipe();
+    return *this;
+}
+
+void Secret::Wipe() {
+    ::explicit_bzero(value_.data(), value_.capacity());
+    value_.clear();
+    hashed_ = false;
+}
+
 Secret Secret::Configured(std::string text) {
     Secret s;
-    s.value_ = std::move(text);
+    s.value_ = text;
+    ::explicit_bzero(text.data(), text.capacity());
     return s;
 }
 
@@ -78,7 +107,7 @@ bool Secret::Harden(int cost, std::string* error) {
     if (hashed_) return true;
     std::string hash = HashPassword(value_, cost, error);
     if (hash.empty()) return false;
-    std::fill(value_.begin(), value_.end(), '\0');
+    Wipe();
     value_ = std::move(hash);
     hashed_ = true;
     return true;

@@ -22,10 +22,15 @@ bool IsPasswordHash(std::string_view text);
 // Whether `password` is the one `hash` was made from.
 bool PasswordMatches(std::string_view password, const std::string& hash);
 
-// One password of an account.
+// One password of an account. Every copy overwrites its text when it goes or is replaced.
 class Secret {
 public:
     Secret() = default;
+    Secret(const Secret& other) = default;
+    Secret(Secret&& other) noexcept;
+    Secret& operator=(const Secret& other);
+    Secret& operator=(Secret&& other) noexcept;
+    ~Secret() { Wipe(); }
     // The password of the configuration file, as it is written there.
     static Secret Configured(std::string text);
     static Secret Hashed(std::string hash);
@@ -40,6 +45,8 @@ public:
     const std::string& Hash() const { return value_; }
 
 private:
+    void Wipe();
+
     std::string value_;
     bool hashed_ = false;
 };

@@ -385,9 +385,11 @@ void TradingNotices(BrokerCore& core, Account& account, Peer& peer, const Decode
     const int id = f.requestId;
     // Each notice in pieces with one sequence number, ended by an empty piece: the
     // broker's, then the investor's own (the delivered lots no session of the investor was
-    // told of yet, this day's change's and earlier ones').
+    // told of yet, this day's change's and earlier ones'). Each carries the time it is
+    // sent, on the broker's clock.
     std::vector<CThostFtdcTradingNoticeField> out;
     int sequence = 0;
+    const std::string sent = TimeText(core.Now());
     std::vector<std::string> notices = core.Config().tradingNotices;
     const std::size_t everyones = notices.size();
     const std::vector<Delivery> untold = account.Untold();
@@ -398,7 +400,7 @@ void TradingNotices(BrokerCore& core, Account& account, Peer& peer, const Decode
         piece.InvestorRange = sequence < static_cast<int>(everyones) ? InvestorRange::All : InvestorRange::Single;
         SetText(piece.InvestorID, account.Id());
         piece.SequenceSeries = 1;
-        SetText(piece.SendTime, "08:30:00");
+        SetText(piece.SendTime, sent);
         piece.SequenceNo = ++sequence;
         for (const std::string& chunk : GbkChunks(Platform::Utf8ToGbk(notice), sizeof piece.FieldContent - 1)) {
             SetText(piece.FieldContent, chunk);

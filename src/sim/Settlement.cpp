@@ -24,6 +24,7 @@ namespace {
 // Every statement ends with the line "本结算单由<broker>模拟系统生成，行情与成交均为模拟。".
 const std::string kLastLineEnd = "模拟系统生成，行情与成交均为模拟。\n";
 const std::string kBalanceLabel = "期末结存 Balance c/f";
+const std::string kOpeningDepositLabel = "开户入金 Opening Deposit：";
 
 std::string LastLine(const SimConfig& config) { return "本结算单由" + config.brokerName + kLastLineEnd; }
 
@@ -437,9 +438,11 @@ std::string OpeningStatement(const SimConfig& config, const Account& account, co
     s.netDeposit = account.PreBalance();
     s.balance = account.PreBalance();
     std::string out = Header(config, account, day, created) + SummaryText(s);
-    out += "开户入金 Opening Deposit：" + Amount(account.PreBalance()) + "\n";
+    out += kOpeningDepositLabel + Amount(account.PreBalance()) + "\n";
     return out + LastLine(config);
 }
+
+bool IsOpeningStatement(std::string_view utf8) { return utf8.find(kOpeningDepositLabel) != std::string_view::npos; }
 
 bool StatementIsWhole(std::string_view utf8) {
     return utf8.size() >= kLastLineEnd.size() && utf8.substr(utf8.size() - kLastLineEnd.size()) == kLastLineEnd;

@@ -31,5 +31,7 @@ double SettledBalance(const Account& account, const Universe& universe, const Pr
 // false when it prints none.
 bool StatementIsWhole(std::string_view utf8);
 bool ClosingBalanceOf(std::string_view utf8, double& balance);
+// Whether it is the statement of the day an account was opened (OpeningStatement).
+bool IsOpeningStatement(std::string_view utf8);
 
 }  // namespace Sim

@@ -81,6 +81,21 @@ void TradeFront::OnFrame(Peer& peer, const DecodedFrame& f) {
     }
     Account& account = *s.account;
     switch (f.msg) {
+    case Msg::ReqUserPasswordUpdate:
+    case Msg::ReqTradingAccountPasswordUpdate:
+    case Msg::ReqFromBankToFutureByFuture:
+    case Msg::ReqFromFutureToBankByFuture:
+    case Msg::ReqQueryBankAccountMoneyByFuture:
+        // Requests whose passwords are checked: one of a session at a time.
+        if (s.checking) {
+            ReplyError(peer, AnswerOf(f.msg), f.requestId, Error::PasswordCheckPending);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    switch (f.msg) {
     case Msg::ReqUserLogout: Logout(peer, s, f); return;
     case Msg::ReqUserPasswordUpdate: UpdatePassword(peer, s, f); return;
     case Msg::ReqTradingAccountPasswordUpdate: UpdateFundPassword(peer, s, f); return;
@@ -98,7 +113,10 @@ void TradeFront::OnFrame(Peer& peer, const DecodedFrame& f) {
     case Msg::ReqFromBankToFutureByFuture:
     case Msg::ReqFromFutureToBankByFuture:
     case Msg::ReqQueryBankAccountMoneyByFuture:
-        HandleBankRequest(core_, account, peer, s.ref, f);
+        HandleBankRequest(core_, account, peer, s.ref, f,
+                          [this, &peer, &s](PasswordCheck check, std::function<void(Peer*, PasswordOutcome&)> then) {
+                              CheckPasswords(peer, s, std::move(check), std::move(then));
+                          });
         return;
     default:
         break;
@@ -159,28 +177,51 @@ void TradeFront::Login(Peer& peer, Session& s, const DecodedFrame& f) {
         ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::DuplicateLogin);
         return;
     }
+    if (s.checking) {
+        ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::PasswordCheckPending);
+        return;
+    }
     if (!core_.Config().authCode.empty() && !s.authenticated) {
         ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::NotAuthenticated);
         return;
     }
-    Account* account = nullptr;
-    if (const ErrorCode* refusal = core_.CheckLogin(req, account)) {
+    s.checking = true;
+    const std::uint64_t id = peer.Id();
+    const int requestId = f.requestId;
+    // What the login goes on with once its password is checked: all but the password.
+    CThostFtdcReqUserLoginField named = req;
+    ::explicit_bzero(named.Password, sizeof named.Password);
+    const std::string who = "trading front: " + peer.Describe();
+    core_.CheckLogin(req, passwords_, who, [this, id, named, requestId](const ErrorCode* refusal, Account* account) {
+        auto it = sessions_.find(id);
+        if (it == sessions_.end()) return;
+        Session& s = it->second;
+        s.checking = false;
+        if (s.peer->Closed() || s.account) return;
+        LoggedIn(*s.peer, s, named, requestId, refusal, account);
+    });
+    ::explicit_bzero(req.Password, sizeof req.Password);
+}
+
+void TradeFront::LoggedIn(Peer& peer, Session& s, const CThostFtdcReqUserLoginField& req, int requestId,
+                          const ErrorCode* refusal, Account* account) {
+    if (refusal) {
         core_.RefusedLogins().Say("trading front: " + peer.Describe() + ": login of \"" + Text(req.UserID) +
                                   "\" refused: " + refusal->text);
-        ReplyError(peer, Msg::RspUserLogin, f.requestId, *refusal);
+        ReplyError(peer, Msg::RspUserLogin, requestId, *refusal);
         return;
     }
     const std::string& otp = account->Config().oneTimePassword;
     if (!otp.empty() && otp != req.OneTimePassword) {
         core_.Logins().Failed(account->Id(), true);
-        ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::OtpMismatch);
+        ReplyError(peer, Msg::RspUserLogin, requestId, Error::OtpMismatch);
         return;
     }
     if (SessionsOf(*account) >= maxSessions_) {
         core_.RefusedLogins().Say("trading front: " + peer.Describe() + ": login of \"" + account->Id() +
                                   "\" refused: " + std::to_string(maxSessions_) +
                                   " sessions of the investor are logged in, the most allowed");
-        ReplyError(peer, Msg::RspUserLogin, f.requestId, Error::TooManySessions);
+        ReplyError(peer, Msg::RspUserLogin, requestId, Error::TooManySessions);
         return;
     }
     core_.Logins().Succeeded(account->Id());
@@ -210,7 +251,7 @@ void TradeFront::Login(Peer& peer, Session& s, const DecodedFrame& f) {
     // the return before it: a client that connects again resumes from there at the earliest.
     const FlowStart start = PrivateFlowStart(s);
     std::string answer;
-    Wire::AppendFrame(answer, Msg::RspUserLogin, f.requestId, true, account->Flow().SequenceOf(start.after), &ok,
+    Wire::AppendFrame(answer, Msg::RspUserLogin, requestId, true, account->Flow().SequenceOf(start.after), &ok,
                       &rsp);
     peer.Send(answer);
     Log("trading front: " + peer.Describe() + ": " + account->Id() + " logged in, session " +
@@ -253,9 +294,13 @@ void TradeFront::FlowAhead(Peer& peer, const Account& account, const FlowStart& 
     const std::uint32_t lostCount = start.seen - account.Flow().SequenceOf(size);
     const std::size_t seen = size + lostCount;
     const std::string lost = std::to_string(lostCount);
-    const char* why = core_.SyncWrites() ? ""
-                                         : " (the broker started from journals that were not on the disk when it "
-                                           "stopped: --fsync keeps them)";
+    const std::string why =
+        !core_.CopiedFrom().empty()
+            ? " (the data folder is a copy of " + core_.CopiedFrom() +
+                  " made while a broker kept it: what that broker acknowledged after the copy was made is not in it)"
+        : core_.SyncWrites() ? ""
+                             : " (the broker started from journals that were not on the disk when it stopped: --fsync "
+                               "keeps them)";
     Log("trading front: " + peer.Describe() + ": " + account.Id() + " saw " + std::to_string(seen) +
         " returns of its private flow of " + core_.TradingDay() + ", but the broker holds " + std::to_string(size) +
         ": the last " + lost + " it was sent are lost" + why + "; it is told so and sent the returns after " +
@@ -291,47 +336,90 @@ void TradeFront::Logout(Peer& peer, Session& s, const DecodedFrame& f) {
     Reply(peer, Msg::RspUserLogout, f.requestId, &rsp, &ok);
 }
 
-void TradeFront::UpdatePassword(Peer& peer, Session& s, const DecodedFrame& f) {
-    CThostFtdcUserPasswordUpdateField req{};
+void TradeFront::CheckPasswords(Peer& peer, Session& s, PasswordCheck check,
+                                std::function<void(Peer*, PasswordOutcome&)> then) {
+    s.checking = true;
+    check.investor = s.account->Id();
+    check.who = "trading front: " + peer.Describe();
+    const std::uint64_t id = peer.Id();
+    const Account* account = s.account;
+    passwords_.Check(std::move(check), [this, id, account, then = std::move(then)](PasswordOutcome& outcome) {
+        auto it = sessions_.find(id);
+        Session* live = it == sessions_.end() ? nullptr : &it->second;
+        if (live) live->checking = false;
+        then(live && live->account == account && !live->peer->Closed() ? live->peer : nullptr, outcome);
+    });
+}
+
+// The parts in which the two password changes differ.
+template <class Field>
+struct TradeFront::PasswordChange {
+    Msg answer;
+    Secret Account::*which;
+    PasswordCheck::Pause pause;
+    const char* name;  // for the log
+    const ErrorCode& paused;
+    const char* (*owner)(const Field&);
+};
+
+template <class Field>
+void TradeFront::ChangePassword(Peer& peer, Session& s, const DecodedFrame& f, const PasswordChange<Field>& change) {
+    Field req{};
     f.Field(req);
     // The answer names the change without its passwords.
-    CThostFtdcUserPasswordUpdateField answer = req;
+    Field answer = req;
     WipePasswords(answer);
+    const int requestId = f.requestId;
     Account& a = *s.account;
-    if (a.Id() != req.UserID) {
-        ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::NoPrivilege, &answer);
-    } else if (!a.password.Matches(req.OldPassword)) {
-        ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::OldPasswordMismatch, &answer);
-    } else if (req.NewPassword[0] == 0) {
-        ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::EmptyPassword, &answer);
-    } else if (!core_.ChangePassword(a, &Account::password, req.NewPassword)) {
-        ReplyError(peer, Msg::RspUserPasswordUpdate, f.requestId, Error::NotStored, &answer);
-    } else {
-        CThostFtdcRspInfoField ok = RspInfo(Error::None);
-        Reply(peer, Msg::RspUserPasswordUpdate, f.requestId, &answer, &ok);
+    const ErrorCode* refusal = a.Id() != change.owner(req) ? &Error::NoPrivilege
+                               : req.NewPassword[0] == 0   ? &Error::EmptyPassword
+                                                           : nullptr;
+    if (refusal) {
+        WipePasswords(req);
+        ReplyError(peer, change.answer, requestId, *refusal, &answer);
+        return;
     }
+    PasswordCheck check;
+    check.pause = change.pause;
+    check.what = std::string("a change of the ") + change.name;
+    check.pairs.push_back({&(a.*change.which), {}, GivenPassword(req.OldPassword), change.name});
+    check.fresh = GivenPassword(req.NewPassword);
+    check.alongside = change.which == &Account::password ? &a.fundPassword : &a.password;
     WipePasswords(req);
+    Account* owner = &a;
+    CheckPasswords(peer, s, std::move(check), [this, owner, answer, requestId, change](Peer* p, PasswordOutcome& outcome) {
+        if (!p) return;
+        const ErrorCode* error = nullptr;
+        if (outcome.result == PasswordOutcome::Result::Paused) {
+            error = &change.paused;
+        } else if (outcome.result == PasswordOutcome::Result::Wrong) {
+            error = &Error::OldPasswordMismatch;
+        } else if (!outcome.fresh.IsHashed()) {
+            Log("cannot change a password of " + owner->Id() + ": " + outcome.freshError);
+            error = &Error::NotStored;
+        } else if (!core_.ChangePassword(*owner, change.which, std::move(outcome.fresh),
+                                         std::move(outcome.alongside))) {
+            error = &Error::NotStored;
+        }
+        if (error) return ReplyError(*p, change.answer, requestId, *error, &answer);
+        CThostFtdcRspInfoField ok = RspInfo(Error::None);
+        Reply(*p, change.answer, requestId, &answer, &ok);
+    });
+}
+
+void TradeFront::UpdatePassword(Peer& peer, Session& s, const DecodedFrame& f) {
+    static const PasswordChange<CThostFtdcUserPasswordUpdateField> change{
+        Msg::RspUserPasswordUpdate, &Account::password, PasswordCheck::Pause::Login, "trading password",
+        Error::LoginLocked, [](const CThostFtdcUserPasswordUpdateField& r) -> const char* { return r.UserID; }};
+    ChangePassword(peer, s, f, change);
 }
 
 void TradeFront::UpdateFundPassword(Peer& peer, Session& s, const DecodedFrame& f) {
-    CThostFtdcTradingAccountPasswordUpdateField req{};
-    f.Field(req);
-    CThostFtdcTradingAccountPasswordUpdateField answer = req;
-    WipePasswords(answer);
-    Account& a = *s.account;
-    if (a.Id() != req.AccountID) {
-        ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::NoPrivilege, &answer);
-    } else if (!a.fundPassword.Matches(req.OldPassword)) {
-        ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::OldPasswordMismatch, &answer);
-    } else if (req.NewPassword[0] == 0) {
-        ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::EmptyPassword, &answer);
-    } else if (!core_.ChangePassword(a, &Account::fundPassword, req.NewPassword)) {
-        ReplyError(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, Error::NotStored, &answer);
-    } else {
-        CThostFtdcRspInfoField ok = RspInfo(Error::None);
-        Reply(peer, Msg::RspTradingAccountPasswordUpdate, f.requestId, &answer, &ok);
-    }
-    WipePasswords(req);
+    static const PasswordChange<CThostFtdcTradingAccountPasswordUpdateField> change{
+        Msg::RspTradingAccountPasswordUpdate, &Account::fundPassword, PasswordCheck::Pause::Fund, "fund password",
+        Error::PasswordsPaused,
+        [](const CThostFtdcTradingAccountPasswordUpdateField& r) -> const char* { return r.AccountID; }};
+    ChangePassword(peer, s, f, change);
 }
 
 void TradeFront::ConfirmSettlement(Peer& peer, Session& s, const DecodedFrame& f) {

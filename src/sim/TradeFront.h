@@ -3,15 +3,18 @@
 // sessions per investor), the public and private flows after login (restart, resume or
 // quick; a client that saw more of the flow than the broker holds is told), password
 // changes, the settlement confirmation, and the hand-over of queries, orders and bank
-// requests.
+// requests. The passwords a request gives are checked off the broker's thread
+// (PasswordChecks), one request of a session at a time.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
 #include "sim/FrontServer.h"
 #include "sim/FrontSeam.h"
+#include "sim/PasswordChecks.h"
 #include "sim/TradingEngine.h"
 #include "tradeapi/WireStruct.h"
 
@@ -22,8 +25,10 @@ class BrokerCore;
 
 class TradeFront final : public FrontProtocol {
 public:
-    TradeFront(BrokerCore& core, int maxQueriesInFlight, int heartbeatSeconds, std::size_t maxSessionsPerInvestor)
+    TradeFront(BrokerCore& core, PasswordChecks& passwords, int maxQueriesInFlight, int heartbeatSeconds,
+               std::size_t maxSessionsPerInvestor)
         : core_(core),
+          passwords_(passwords),
           maxQueries_(maxQueriesInFlight),
           heartbeatSeconds_(heartbeatSeconds),
           maxSessions_(maxSessionsPerInvestor) {}
@@ -48,11 +53,16 @@ private:
         bool authenticated = false;
         Account* account = nullptr;
         SessionRef ref;
+        bool checking = false;  // a request's passwords (a login's included) are being checked
     };
 
     void Hello(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     void Authenticate(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     void Login(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
+    // The login's password was checked (`refusal`: why it is refused): the rest of its
+    // checks, and the session logged in.
+    void LoggedIn(Peer& peer, Session& s, const TradeApi::CThostFtdcReqUserLoginField& req, int requestId,
+                  const ErrorCode* refusal, Account* account);
     void Logout(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     // The investor's logged-in sessions.
     std::size_t SessionsOf(const Account& account) const;
@@ -71,11 +81,24 @@ private:
     void SendFlows(Peer& peer, Session& s, std::size_t after);
     // A trading notice to the investor, in its pieces.
     std::string NoticeFrames(const std::string& investor, const std::string& utf8Text);
+    // Has the request's passwords checked (PasswordChecks); `then` runs on the broker's
+    // thread with the session's peer while it is still logged in as the same investor, null
+    // once it is not.
+    void CheckPasswords(Peer& peer, Session& s, PasswordCheck check,
+                        std::function<void(Peer*, PasswordOutcome&)> then);
+    // A change of the trading or the fund password: the old one checked, the new one
+    // hashed, both off the broker's thread.
+    template <class Field>
+    struct PasswordChange;
+    template <class Field>
+    void ChangePassword(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f,
+                        const PasswordChange<Field>& change);
     void UpdatePassword(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     void UpdateFundPassword(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     void ConfirmSettlement(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
 
     BrokerCore& core_;
+    PasswordChecks& passwords_;
     int maxQueries_;
     int heartbeatSeconds_;
     std::size_t maxSessions_;

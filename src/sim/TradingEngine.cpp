@@ -256,18 +256,29 @@ void TradingEngine::Match(Account& account, std::size_t index, bool incoming) {
     const CThostFtdcOrderField& o = e.field;
     bool buy = o.Direction == Direction::Buy;
     bool anyPrice = o.OrderPriceType == OrderPriceType::AnyPrice;
-    double bookPrice = buy ? q.ask : q.bid;
-    int bookVolume = buy ? q.askVolume : q.bidVolume;
-    bool crosses = bookVolume > 0 && bookPrice > 0 &&
-                   (anyPrice || (buy ? o.LimitPrice >= bookPrice - 1e-9 : o.LimitPrice <= bookPrice + 1e-9));
+    // How far into the book the order reaches: its limit, a market order the day's limit.
+    const double reach = anyPrice ? (buy ? q.upper : q.lower) : o.LimitPrice;
     int remaining = o.VolumeTotal;
     bool allOrNone = o.VolumeCondition == VolumeCondition::Complete;
-    if (crosses && !(allOrNone && bookVolume < remaining)) {
-        int volume = std::min(remaining, bookVolume);
-        // A new order takes the book's price; a resting order trades at its own.
-        double price = incoming || anyPrice ? bookPrice : o.LimitPrice;
-        market.Consume(inst, buy, volume);
-        Fill(account, index, volume, price);
+    const int available = market.Depth(inst, buy, reach, remaining);
+    if (available > 0 && !(allOrNone && available < remaining)) {
+        if (incoming || anyPrice || e.tookTheBook) {
+            // A new order, or the rest of one that took the book when it came in, trades
+            // at the book's prices: the touch, then each level behind it up to its limit.
+            while (remaining > 0) {
+                const double price = buy ? q.ask : q.bid;
+                const int volume = std::min(remaining, market.Depth(inst, buy, price, remaining));
+                if (volume <= 0 || (buy ? price > reach + 1e-9 : price < reach - 1e-9)) break;
+                market.Consume(inst, buy, volume);
+                Fill(account, index, volume, price);
+                remaining -= volume;
+            }
+        } else {
+            // An order that rested at or behind the touch is reached by the market: what
+            // the book offers up to its limit trades at its own price, as on the exchanges.
+            market.Consume(inst, buy, available);
+            Fill(account, index, available, o.LimitPrice);
+        }
     }
     // A finished order is no longer live (nor working).
     const OrderEntry* after = account.Orders().FindLive(index);

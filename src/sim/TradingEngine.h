@@ -1,9 +1,10 @@
 // Orders: validation with the counter's error ids, the exchange's acceptance or
-// rejection, matching against the broker's own quotes (limit orders rest until the
-// market crosses them; market, FAK and FOK orders never rest), conditional orders held
-// at the counter until the market meets their condition, cancels, and the order and
-// trade returns of every step, each applied to the account and added to its private
-// flow.
+// rejection, matching against the broker's own book (Market.h: an order coming in takes
+// the touch and the levels behind it, each at its price, out to its limit; what is left
+// of a limit order rests until the market reaches it; market, FAK and FOK orders never
+// rest), conditional orders held at the counter until the market meets their condition,
+// cancels, and the order and trade returns of every step, each applied to the account
+// and added to its private flow.
 #pragma once
 
 #include <string>
@@ -82,7 +83,9 @@ private:
     // The condition is met: the order goes to the exchange as an ordinary order at the
     // price its price type takes from the quote, or fails the counter's checks then.
     void Trigger(Account& account, std::size_t orderIndex);
-    // Trades what the book offers now; returns false when the order left the book.
+    // Trades what the book offers now: a new order (`incoming`), or the rest of one that
+    // took the book when it came in, at the book's prices; one that rested at or behind
+    // the touch at its own. Rests what is left of a new limit order.
     void Match(Account& account, std::size_t orderIndex, bool incoming);
     void Rest(Account& account, std::size_t orderIndex);
     void Unrest(Account& account, std::size_t orderIndex);

@@ -1,6 +1,7 @@
 // vxsimbroker: the simulated broker as a program. Serves its trading and market-data
 // fronts until interrupted (SIGINT or SIGTERM), then keeps what must be kept and ends;
-// or until its data folder is no longer at its path, and then ends at once (exit 3).
+// or until its data folder (or a journal of it) is no longer at its path, and then ends
+// at once (exit 3).
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "calendar/TradingCalendar.h"
+#include "platform/BrokenPipe.h"
 #include "sim/Broker.h"
 #include "sim/ChinaTime.h"
 #include "settings/TradingCalendarFiles.h"
@@ -33,7 +35,9 @@ Options:
   --data DIR              folder that keeps every account's days, statements and
                           passwords across restarts (default: nothing is kept); the
                           broker ends (exit status 3) when DIR no longer names the
-                          folder it keeps (moved away, replaced or removed)
+                          folder it keeps (moved away, replaced or removed), or a
+                          journal's path no longer names the file it writes
+                          (replaced; one removed is written back)
   --fsync                 every change reaches the disk before it is acknowledged, so
                           that an operating-system crash or power cut loses nothing
                           acknowledged (default: a killed broker loses nothing, an
@@ -41,7 +45,9 @@ Options:
   --recover               start although a day's journal in the data folder is
                           damaged or shorter than its count of acknowledged records:
                           go on from its records before the damage and keep the
-                          damaged file as <day>.journal.damaged-<n>
+                          damaged file as <day>.journal.damaged-<n>; or although a
+                          day's start (<day>.sod) is missing: make it again from the
+                          investor's day before, or its opening statement
   --listen ADDRESS        address of both fronts (default 127.0.0.1)
   --trade-port N          trading front port (default 41205)
   --md-port N             market-data front port (default 41213)
@@ -150,6 +156,8 @@ bool LoadCalendar(std::string own, Calendar::TradingCalendar& calendar, std::str
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A client gone while its answer is written costs that client, never the broker.
+    Platform::SurviveBrokenPipes();
     Sim::BrokerOptions options;
     options.tradePort = 41205;
     options.mdPort = 41213;
@@ -264,7 +272,9 @@ int main(int argc, char** argv) {
     while (signal == SIGUSR1 && !ended);
     if (signal == SIGUSR1) {
         broker.Stop();
-        std::fprintf(stderr, "vxsimbroker: ended: its data folder %s is no longer the folder it kept (see above)\n",
+        std::fprintf(stderr,
+                     "vxsimbroker: ended: its data folder %s, or a journal in it, is no longer what it kept (see "
+                     "above)\n",
                      options.core.dataDir.c_str());
         return 3;
     }

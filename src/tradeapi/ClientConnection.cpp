@@ -87,6 +87,24 @@ void Append(std::string& queue, std::string_view frame) {
     queue += frame;
 }
 
+// Whether a connected socket is connected to itself: a connection to a port of this
+// machine where nothing listens, given that very port as its own by the system (the port
+// lies in the range it gives outgoing connections), opens with itself (TCP's simultaneous
+// open). Kept, it would hold the port a front is to listen on.
+bool ConnectedToItself(const tcp::socket& socket) {
+    error_code local, remote;
+    const tcp::endpoint mine = socket.local_endpoint(local), theirs = socket.remote_endpoint(remote);
+    return !local && !remote && mine == theirs;
+}
+
+// Closes the socket with a reset (a zero linger): nothing is left of the connection, no
+// TIME_WAIT holding its port.
+void Abort(tcp::socket& socket) {
+    error_code ignored;
+    socket.set_option(asio::socket_base::linger(true, 0), ignored);
+    socket.close(ignored);
+}
+
 }  // namespace
 
 struct ClientConnection::Impl {
@@ -357,6 +375,13 @@ void ClientConnection::Impl::TryFront() {
             if (Stale(gen)) return;
             if (cec) {
                 FrontFailed("cannot connect: " + cec.message());
+                return;
+            }
+            if (ConnectedToItself(*socket)) {
+                Abort(*socket);
+                FrontFailed("connected to itself (nothing listens on the port, and the system gave this "
+                            "connection that very port as its own): dropped at once, so that it does not hold the "
+                            "front's port");
                 return;
             }
             error_code ignored;

@@ -11,6 +11,7 @@
 #include "settings/Config.h"
 #include "views/OrderPaneActions.h"
 #include "views/PaneSupport.h"
+#include "views/logic/LostLocalOrders.h"
 
 using namespace Platform;
 using namespace VxDataType;
@@ -200,6 +201,11 @@ CVxTypeDateTime CViewOrderParked::Now() {
     return CVxTypeDateTime(seconds, milliseconds);
 }
 
+std::string CViewOrderParked::TradingDay() {
+    if (!CVxCore::HasInstance() || !CVxCore::GetInstance().WasAllInited()) return std::string();
+    return CVxCore::GetInstance().GetTradingDay().Format("%Y%m%d");
+}
+
 void CViewOrderParked::PrepareMarketPrice(CVxStructOrder& order) {
     if (!CVxCore::HasInstance()) return;
     CVxCore::GetInstance().PrepareOrderPrice(order.PriceType, order.TimeCondition, order.InstrumentID, order.Direction,
@@ -280,18 +286,27 @@ void CViewOrderParked::ScheduleKeep() {
 }
 
 void CViewOrderParked::KeepNow() {
-    // Orders lost before and not told yet stay in the file until they are.
-    std::vector<std::string> lines = m_LostOrders;
+    if (!m_pKeeper) return;
+    // Orders lost before and not told yet stay in the file until they are; an order
+    // going out is kept as such, once, whatever its row reads now.
+    std::vector<CKeptLocalOrder> kept = m_LostOrders;
+    const std::vector<CKeptLocalOrder> goingOut = m_Book.GoingOut();
+    std::set<std::string> marks;
+    const auto once = [&marks](const std::string& mark) { return mark.empty() || marks.insert(mark).second; };
+    for (const CKeptLocalOrder& order : goingOut)
+        if (once(order.mark)) kept.push_back(order);
     std::vector<const CVxStructOrder*> waiting;
     for (int i = 0; i < GetRowCount(); ++i) {
-        if (!IsKeptLocalOrder(GetRow(i))) continue;
-        lines.push_back(DescribeLocalOrder(GetRow(i)));
-        waiting.push_back(&GetRow(i));
+        const CVxStructOrder& row = GetRow(i);
+        if (!IsKeptLocalOrder(row)) continue;
+        waiting.push_back(&row);
+        if (once(row.BusinessUnit.ToString()))
+            kept.push_back(CKeptLocalOrder{DescribeLocalOrder(row), row.BusinessUnit.ToString(), std::string(), false});
     }
-    m_pKeeper->Keep(lines);
+    m_pKeeper->Keep(kept);
     // The last session's file, unreadable at the start, could be read now: its orders are
     // told as those read at the start are.
-    const std::vector<std::string> found = m_pKeeper->TakeFoundLost();
+    const std::vector<CKeptLocalOrder> found = m_pKeeper->TakeFoundLost();
     m_LostOrders.insert(m_LostOrders.end(), found.begin(), found.end());
     if (!found.empty() && m_bDayLoaded && m_List.IsWindow()) TellLostOrders();
     TellNotRecorded(waiting);
@@ -323,14 +338,17 @@ void CViewOrderParked::TellNotRecorded(const std::vector<const CVxStructOrder*>&
 void CViewOrderParked::TellLostOrders() {
     m_bDayLoaded = true;
     if (m_LostOrders.empty()) return;
-    std::string text = "上次运行结束时以下本地预埋单和条件单尚未发出, 已失效:\n";
-    for (const std::string& line : m_LostOrders) {
-        text += line + "\n";
-        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "ORDER", "上次运行结束时未发出, 本地单已失效: " + line);
-    }
-    text += "如仍需要, 请重新下达。";
-    Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
-         CVxParam(boost::tuple<std::string, std::string>(text, "本地预埋单和条件单已失效")));
+    // The broker's orders of the day, as the log-in loaded them, say which went out.
+    std::vector<const CVxStructOrder*> day;
+    if (CVxCore::HasInstance())
+        for (const auto& [id, order] : CVxCore::GetInstance().Orders())
+            if (!order.BusinessUnit.IsEmpty()) day.push_back(&order);
+    const std::vector<CLostLocalOrder> judged = JudgeLostOrders(m_LostOrders, day, TradingDay());
+    for (const CLostLocalOrder& one : judged)
+        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "ORDER", LostOrderLogLine(one));
+    std::string title;
+    const std::string text = LostOrdersMessage(judged, m_pKeeper ? m_pKeeper->SetAsideAs() : std::string(), title);
+    Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)), CVxParam(boost::tuple<std::string, std::string>(text, title)));
     m_LostOrders.clear();
     ScheduleKeep();
 }

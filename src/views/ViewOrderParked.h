@@ -3,8 +3,8 @@
 // builds for positions) and the conditional orders resting at the broker. Its list is the
 // only store of local orders; they are lost when the program ends (the note says so, and
 // the main frame asks AllOrdersSent before quitting: 确定 deletes them), and the waiting
-// ones are kept on disk only so that the next start tells which were lost when the
-// program ended otherwise with some of them unsent. The book (views/logic) decides what
+// and outgoing ones are kept on disk only so that the next log-in tells, when the program
+// ended otherwise, which of them were lost and which had reached the broker. The book (views/logic) decides what
 // happens; this pane gives it the list, the trading core and the order service.
 #pragma once
 
@@ -109,6 +109,7 @@ private:
     VxDataType::CVxStructQuote* FindQuote(const VxDataType::CVxTypeInstrumentID& id) override;
     VxDataType::CVxOrderUniqueID NewGroupOrderID() override;
     VxDataType::CVxTypeDateTime Now() override;
+    std::string TradingDay() override;
     void PrepareMarketPrice(VxDataType::CVxStructOrder& order) override;
     void SubmitServerOrder(const VxDataType::CVxStructOrder& order) override;
     bool IsTradingReady() override;
@@ -120,6 +121,7 @@ private:
     void ReportError(const std::string& text) override;
     void ReportWaiting(const std::string& text) override;
     void LogEvent(const std::string& text) override;
+    void KeepRows() override { KeepNow(); }
 
     // Runs `work` once the deliveries queued now are done (the order service hears of a
     // login from the same publication as this pane).
@@ -135,7 +137,7 @@ private:
     // again when recording fails anew, or when it will no longer be tried.
     void TellNotRecorded(const std::vector<const VxDataType::CVxStructOrder*>& waiting);
     // The first time the day is loaded: the trader is told of the orders the last session
-    // left unsent when it ended.
+    // left waiting or going out when it ended, each judged by the day's orders.
     void TellLostOrders();
 
     CVxListCtrlParkedOrder m_List;
@@ -146,7 +148,7 @@ private:
     Utility::CHighResolutionClock m_Clock;
     int m_nFilter = CParkedOrderBook::kFilterAll;
     std::unique_ptr<CLocalOrderKeeper> m_pKeeper;
-    std::vector<std::string> m_LostOrders;  // told at the first load of the day
+    std::vector<CKeptLocalOrder> m_LostOrders;  // told at the first load of the day
     bool m_bDayLoaded = false;              // the lost orders were told (or there were none)
     bool m_bKeepScheduled = false;
     std::set<VxDataType::CVxOrderUniqueID> m_NotRecordedTold;  // told as not recorded

@@ -4,6 +4,10 @@
 // core loaded. Without options it logs in to the simulated broker on this machine
 // (vxsimbroker's default ports) with its demo account; --sim starts one in-process.
 #include <boost/tuple/tuple.hpp>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 #include "datatype/VxAccount.h"
 #include "datatype/VxTypes.h"
 #include "dispatcher/DispatcherAgent.h"
+#include "platform/BrokenPipe.h"
 #include "platform/MaskedSecret.h"
 #include "platform/MessageCore.h"
 #include "platform/OneHeap.h"
@@ -62,16 +67,49 @@ int Fail(const std::string& text) {
 }
 
 // The first line of the file (standard input for "-"), without its line end; false when
-// it cannot be read.
+// it cannot be read. A file that others than its owner may read is read, and warned of as
+// ssh warns of a private key's: the password in it is every such user's to read.
 bool ReadPasswordFile(const std::string& path, std::string& password) {
     FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "re");
     if (!file) return false;
+    struct stat st {};
+    if (file != stdin && ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+        std::fprintf(stderr,
+                     "vxlogin: 警告: 密码文件 %s 的权限为 %04o，过于宽松：本机的其他用户也能读到其中的密码。"
+                     "请用 chmod 600 %s 使它只有自己能读写。\n",
+                     path.c_str(), static_cast<unsigned>(st.st_mode & 07777), path.c_str());
     Platform::WipeString(password);
     for (int c; (c = std::fgetc(file)) != EOF && c != '\n';) password += static_cast<char>(c);
     if (!password.empty() && password.back() == '\r') password.pop_back();
     const bool read = !std::ferror(file);
     if (file != stdin) std::fclose(file);
     return read;
+}
+
+// A password given on the command line (argv[at]) leaves it: the program runs itself
+// again with the password in a pipe it reads as a password file ("--password-file
+// /dev/fd/N" in the place of "--password PASSWORD"), so that what ps shows of the command
+// line holds neither the password nor a blank of its length. Returns only when that
+// cannot be done (the password is then blanked where it stood, its length still shown).
+void RunAgainWithoutThePassword(int argc, char** argv, int at, const std::string& password) {
+    int pipeEnds[2];
+    if (password.size() >= PIPE_BUF || ::pipe(pipeEnds) != 0) return;
+    std::string line = password + "\n";
+    const bool written = ::write(pipeEnds[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    Platform::WipeString(line);
+    ::close(pipeEnds[1]);
+    if (written) {
+        const std::string file = "/dev/fd/" + std::to_string(pipeEnds[0]);
+        std::vector<char*> args(argv, argv + at - 1);
+        args.push_back(const_cast<char*>("--password-file"));
+        args.push_back(const_cast<char*>(file.c_str()));
+        args.insert(args.end(), argv + at + 1, argv + argc);
+        args.push_back(nullptr);
+        ::explicit_bzero(argv[at], std::strlen(argv[at]));
+        ::execv("/proc/self/exe", args.data());
+    }
+    ::close(pipeEnds[0]);
+    std::fprintf(stderr, "vxlogin: 无法不带密码重新运行本程序，命令行中的密码已抹去，但 ps 仍能看出它的长度\n");
 }
 
 // 0 to go on, else the exit status.
@@ -102,8 +140,10 @@ int ReadOptions(int argc, char** argv, Options& options) {
         else if (arg == "--user")
             options.user = value;
         else if (arg == "--password") {
+            if (value.find_first_of("\r\n") != std::string::npos) return Fail("密码中不能有换行符");
             options.password.swap(value);
             // What other users' ps shows of the command line from here on.
+            RunAgainWithoutThePassword(argc, argv, i, options.password);
             ::explicit_bzero(argv[i], std::strlen(argv[i]));
         } else if (arg == "--password-file") {
             if (!ReadPasswordFile(value, options.password)) return Fail("无法读取密码文件 " + value);
@@ -245,6 +285,7 @@ int Run(Options options) {
 
 int main(int argc, char** argv) {
     Platform::UseOneHeap();  // before any thread starts
+    Platform::SurviveBrokenPipes();
     Options options;
     if (int status = ReadOptions(argc, argv, options)) return status < 0 ? 0 : status;
     return Run(std::move(options));

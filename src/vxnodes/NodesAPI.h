@@ -325,9 +325,11 @@ private:
 // Asks for the rates the core still misses, one query at a time and at least a second
 // apart; crosses rates off as their vectors pass through it. Its query nodes tell it how
 // each of its own questions ended ("QueryAnswered", "QueryFailed"); failures of other
-// askers' queries are not its own. A question that failed kMaxRateFailures times (an
-// error, a time-out, or an answer without the rate) is not asked again until the next
-// instrument list.
+// askers' queries are not its own. Nothing is asked while the trading front is lost: a
+// question would only fail. A question that failed kMaxRateFailures times on one
+// connection (an error, a time-out, or an answer without the rate) is not asked again
+// until the next trading log-in or instrument list, which give every question its
+// chances again: rates a broker could not give during an outage come once it is back.
 class API_Patch_FeeRateManager : public CLibraryNode<API_Patch_FeeRateManager, CVxNode> {
 public:
     static constexpr NodeClassInfo kInfo{"API_Patch_FeeRateManager", "管理各项费率", kApiHeader, 425};
@@ -358,6 +360,7 @@ private:
     void Answered(const Question& question);
 
     long timer_ = 0;
+    bool online_ = true;  // the trading front has not been lost since the last log-in
     bool inFlight_ = false;
     bool judgeAnswer_ = false;  // answered: the next poll sees whether the rate came
     Question asked_;

@@ -111,9 +111,16 @@ API_Patch_FeeRateManager::API_Patch_FeeRateManager(NodeAgent* agent, const std::
     DeclarePins();
     NodeAgent* own = GetAgent();
     if (!own) return;
-    // A new instrument list gives every instrument its chances again.
+    // A new instrument list, and a trading log-in (the connection back after an outage),
+    // give every question its chances again.
     subscriptions_.push_back(
         own->Subscribe<void()>(CTopic(Item("CThostApiGateway", "OnRspQryInstrument")), [this] { failures_.clear(); }));
+    subscriptions_.push_back(own->Subscribe<void()>(CTopic(Item("CThostApiGateway", "OnRspUserLogin")), [this] {
+        online_ = true;
+        failures_.clear();
+    }));
+    subscriptions_.push_back(
+        own->Subscribe<void()>(CTopic(Item("CThostApiGateway", "OnFrontDisconnected")), [this] { online_ = false; }));
     Arm();
 }
 
@@ -183,7 +190,7 @@ void API_Patch_FeeRateManager::Poll() {
     // that does not tell the manager is not waited for without end.
     if (inFlight_ && Now() - askedAt_ >= 2 * CApiRequestNode::TimeoutSeconds()) OnOwnError(CVxTypeMsg());
     Question question;
-    if (!inFlight_ && NextQuestion(question)) {
+    if (online_ && !inFlight_ && NextQuestion(question)) {
         inFlight_ = true;
         asked_ = question;
         askedAt_ = Now();

@@ -221,6 +221,52 @@ void KeepWhiteSpace() {
     (void)once;
 }
 
+// A file in UTF-16 (an editor's "Unicode"), told by its byte-order mark or, without one,
+// by the '<' it starts with: 1 little-endian, 2 big-endian, 0 none.
+int Utf16Order(const std::string& data) {
+    if (StartsWith(data, 0, "\xFF\xFE") || (data.size() >= 2 && data[0] == '<' && data[1] == '\0')) return 1;
+    if (StartsWith(data, 0, "\xFE\xFF") || (data.size() >= 2 && data[0] == '\0' && data[1] == '<')) return 2;
+    return 0;
+}
+
+// The UTF-16 text as UTF-8, its byte-order mark left out; false, with the offset of the
+// first unit that is not UTF-16, when it is none.
+bool Utf16ToUtf8(const std::string& data, bool bigEndian, std::string& out, std::size_t& badAt) {
+    const auto unit = [&](std::size_t at) {
+        const unsigned char a = static_cast<unsigned char>(data[at]), b = static_cast<unsigned char>(data[at + 1]);
+        return bigEndian ? (a << 8 | b) : (b << 8 | a);
+    };
+    out.clear();
+    std::size_t at = unit(0) == 0xFEFF ? 2 : 0;
+    for (; at + 1 < data.size(); at += 2) {
+        unsigned code = static_cast<unsigned>(unit(at));
+        if (code >= 0xDC00 && code <= 0xDFFF) break;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            const unsigned low = at + 3 < data.size() ? static_cast<unsigned>(unit(at + 2)) : 0;
+            if (low < 0xDC00 || low > 0xDFFF) break;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            at += 2;
+        }
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | code >> 6);
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | code >> 12);
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | code >> 18);
+            out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    badAt = at;
+    return at == data.size();
+}
+
 }  // namespace
 
 bool IsGbkEncoding(const std::string& encoding) {
@@ -273,6 +319,18 @@ bool ReadXmlFile(const std::string& path, TiXmlDocument& doc, std::string* error
 }
 
 bool ParseXmlBytes(std::string data, TiXmlDocument& doc, std::string* error) {
+    // UTF-16 is XML too (an editor saved the file as "Unicode"): read as UTF-8 from here on,
+    // whatever its declaration says.
+    if (const int order = Utf16Order(data)) {
+        std::string text;
+        std::size_t badAt = 0;
+        if (!Utf16ToUtf8(data, order == 2, text, badAt))
+            return Fail(error, "文件是 UTF-16 编码，但第 " + std::to_string(badAt + 1) + " 字节起不是有效的 UTF-16（文件须为 GBK、UTF-8 或 UTF-16 编码）");
+        data = std::move(text);
+        const std::string declared = DeclaredEncoding(data);
+        const std::size_t at = declared.empty() ? std::string::npos : data.find(declared, data.find("encoding"));
+        if (at != std::string::npos) data.replace(at, declared.size(), "UTF-8");
+    }
     // A byte-order mark says UTF-8, unless what follows it is not UTF-8 and the file
     // declares GBK (an editor put the mark before GB2312 text): read as declared then.
     const bool marked = StartsWith(data, 0, "\xEF\xBB\xBF");

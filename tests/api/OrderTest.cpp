@@ -3,6 +3,9 @@
 // given to orders of other terminals and earlier runs.
 #include "GatewayFixture.h"
 #include <chrono>
+#include <string>
+
+#include "api/OrderPace.h"
 
 using namespace TradeApi;
 using namespace VxDataType;
@@ -163,6 +166,38 @@ TEST_F(Orders, RequestsSentInTurnWaitForThePaceAndGoOutInOrderWhileATypedOrderIs
                            : std::string("cancel ") + calls[i].As<CThostFtdcInputOrderActionField>().OrderRef);
     }
     EXPECT_EQ(sent, (std::vector<std::string>{"cancel 16301", "cancel 16302", "insert 16390", "cancel 16303"}));
+}
+
+// A request refused for the count of the last second is due again the moment the oldest
+// request the API took within that second is a second old, to the millisecond and never
+// before; a refusal for the orders in flight, or one the door cannot explain, is looked
+// at again after a short pause.
+TEST(OrderPace, TheNextTryIsDueTheMomentTheOldestRequestOfTheLastSecondCountsNoMore) {
+    using Clock = Api::COrderPace::Clock;
+    using std::chrono::microseconds;
+    using std::chrono::milliseconds;
+    const Clock::time_point start = Clock::time_point() + std::chrono::hours(1);
+    Api::COrderPace pace;
+    for (int ms : {0, 100, 200, 300, 400, 500}) pace.Taken(start + milliseconds(ms));
+    const struct {
+        int refusal;
+        microseconds at;  // after the first request
+        int wait;         // milliseconds
+    } cases[] = {
+        {TradeApi::kTooManyPerSecond, milliseconds(600), 400},
+        {TradeApi::kTooManyPerSecond, microseconds(999'600), 1},    // rounded up, not down to 0
+        {TradeApi::kTooManyPerSecond, milliseconds(1000), 100},     // the first counts no more
+        {TradeApi::kTooManyPerSecond, microseconds(1'450'500), 50},
+        {TradeApi::kTooManyPerSecond, milliseconds(1500), Api::COrderPace::kRetryMilliseconds},  // none counts
+        {TradeApi::kTooManyPending, milliseconds(600), Api::COrderPace::kRetryMilliseconds},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at.count()) + " us, refusal " + std::to_string(c.refusal));
+        EXPECT_EQ(pace.MillisecondsToNextTry(c.refusal, start + c.at), c.wait);
+    }
+    // Requests older than a second are forgotten as new ones are taken.
+    pace.Taken(start + milliseconds(1350));
+    EXPECT_EQ(pace.MillisecondsToNextTry(TradeApi::kTooManyPerSecond, start + milliseconds(1360)), 40);
 }
 
 // An insert held for the pace whose price the program took from the quote by a rule goes

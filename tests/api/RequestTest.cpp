@@ -224,6 +224,28 @@ TEST_F(GatewayTest, RateQueriesBeforeTheLoginAreRefusedToTheAsker) {
     EXPECT_EQ(TraderJournal().Count("ReqQryInstrumentCommissionRate"), 1);
 }
 
+// The statement confirmed while the trading front is not logged in (lost, or logging in
+// again): nothing is sent, and the asker hears that the line is down and that the
+// statement is still to be confirmed, not only that the call failed.
+TEST_F(GatewayTest, AConfirmationWhileTheTradingFrontIsDownSaysTheStatementIsStillUnconfirmed) {
+    Connect();
+    ListenError("ReqSettlementInfoConfirm");
+    Request("ReqSettlementInfoConfirm", CVxParam(), 30021);
+    Settle();
+    EXPECT_EQ(TraderJournal().Count("ReqSettlementInfoConfirm"), 0);
+    auto errors = recorder.With("CThostApiGatewayError", "ReqSettlementInfoConfirm");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].topic.items().count(Item("ReqID", "", 30021)));
+    EXPECT_EQ(MessageOf(errors[0]).text,
+              "交易服务器连接中断, 结算单确认未发出, 结算单仍未确认: 连接恢复后将再次显示结算单, 请再确认");
+
+    Login();
+    Request("ReqSettlementInfoConfirm", CVxParam(), 30022);
+    Settle();
+    EXPECT_EQ(TraderJournal().Count("ReqSettlementInfoConfirm"), 1);
+    EXPECT_EQ(recorder.With("CThostApiGatewayError", "ReqSettlementInfoConfirm").size(), 1u);
+}
+
 TEST_F(GatewayTest, TwoRequestTopicsWaitForTheQuerySlot) {
     // The front takes one query at a time: the second query of a topic waits for the
     // first one's answer instead of failing.

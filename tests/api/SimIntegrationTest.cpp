@@ -164,6 +164,7 @@ TEST_F(SimGateway, TheInvestorsBankTransfersAndTheTransferListCarryTheBankAccoun
     std::strcpy(request.BankID, registered.bankId.c_str());
     std::strcpy(request.BankBranchID, registered.branchId.c_str());
     std::strcpy(request.FuturePassword, kFundPassword);
+    std::strcpy(request.BankPassword, registered.password.c_str());  // money leaves the bank: it asks for it
     std::strcpy(request.CurrencyID, "RMB");
     const CTopic dialog(Item("RequestID", "", 0));
     gateway->ReqFromBankToFutureByFuture(dialog, request, 100);

@@ -1,6 +1,7 @@
 // The program vxterminal as started from a shell: "--version" and "--help" print and end
 // it, without a display it says it needs one and ends with an error instead of running
-// where nobody sees it, and once running all its threads allocate from one heap.
+// where nobody sees it, once running all its threads allocate from one heap, and a second
+// start meeting a stopped first one leaves it running.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 
 #include "Sanitizer.h"
 #include "TempDir.h"
+#include "XServer.h"
 #include "settings/ProductName.h"
 
 namespace {
@@ -101,6 +103,36 @@ int ThreadHeaps(pid_t pid) {
     return heaps;
 }
 
+// The program beside the shipped files in a folder of its own under the home: its user
+// files go there, never into the build's program folder (a trader's own run of it).
+std::filesystem::path CopyProgram(const std::filesystem::path& home) {
+    const std::filesystem::path program = home / "program";
+    std::filesystem::copy(std::filesystem::path(VX_SOURCE_DIR) / "resources", program,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(VX_TERMINAL, program / "vxterminal");
+    return program;
+}
+
+// Starts the copy off-screen with the home's folders (its temporary folder the home, or
+// `temp`),
+// its standard error into `errors` when one is named; the process id, -1 when it could
+// not start.
+pid_t StartCopy(const std::filesystem::path& home, const std::filesystem::path& program,
+                const std::filesystem::path& errors = {}, const std::filesystem::path& temp = {}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        ::setenv("TMPDIR", temp.empty() ? home.c_str() : temp.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (!errors.empty()) std::freopen(errors.c_str(), "w", stderr);
+        ::execl((program / "vxterminal").c_str(), "vxterminal", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
 int Threads(pid_t pid) {
     int count = 0;
     std::error_code ec;
@@ -120,23 +152,9 @@ TEST(Program, EveryThreadOfTheRunningTerminalAllocatesFromOneHeap) {
 #endif
     if (VxTest::UnderSanitizer()) GTEST_SKIP() << "the sanitizers have an allocator of their own";
     const VxTest::TempDir home;
-    // The program beside the shipped files in a folder of its own: its user files go
-    // there, never into the build's program folder (a trader's own run of it).
-    const std::filesystem::path program = home.path / "program";
-    std::filesystem::copy(std::filesystem::path(VX_SOURCE_DIR) / "resources", program,
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::copy_file(VX_TERMINAL, program / "vxterminal");
-    const pid_t pid = ::fork();
+    const std::filesystem::path program = CopyProgram(home.path);
+    const pid_t pid = StartCopy(home.path, program);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::setenv("HOME", home.path.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home.path / "data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home.path / "config").c_str(), 1);
-        ::setenv("TMPDIR", home.path.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::execl((program / "vxterminal").c_str(), "vxterminal", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
     // Up to the login dialog, with the program's own threads (the UI's, the running
     // instance's and the dispatcher's timers) running and allocating, and whatever
     // threads Qt starts besides (its pool's, which a faked clock can keep from starting).
@@ -155,4 +173,197 @@ TEST(Program, EveryThreadOfTheRunningTerminalAllocatesFromOneHeap) {
         << "a desktop's logout ends the terminal as its exit does, with status 0: " << status;
     EXPECT_GE(threads, kOwnThreads) << "the terminal did not start its threads";
     EXPECT_EQ(heaps, 0) << "threads of the terminal took heaps of their own";
+}
+
+namespace {
+
+// Whether the condition holds within the seconds, asked every 50 ms.
+template <typename Condition>
+bool Within(int seconds, Condition condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Ends the process (SIGKILL) and reaps it when the test leaves, however it leaves.
+struct Reaped {
+    pid_t pid;
+    ~Reaped() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::kill(pid, SIGCONT);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+}  // namespace
+
+// A terminal stopped (Ctrl-Z in its shell) while a second start knocks: the second start
+// says that the running one is stopped, names it and what to do, and ends; the first,
+// resumed, answers a knock whose asker has gone (its socket closed) and runs on.
+TEST(Program, ASecondStartNeverEndsAStoppedFirstOneAndSaysWhatToDo) {
+    if (VxTest::UnderSanitizer()) GTEST_SKIP() << "two terminals under the sanitizers take too long to start";
+    const VxTest::TempDir home;
+    const std::filesystem::path program = CopyProgram(home.path);
+    Reaped first{StartCopy(home.path, program)};
+    ASSERT_GT(first.pid, 0);
+    // It answers later starts once its socket is there.
+    const std::filesystem::path temp = home.path / ("vxterminal-" + std::to_string(::getuid()));
+    const auto listening = [&] {
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(temp, ec); !ec && it != std::filesystem::directory_iterator();
+             it.increment(ec))
+            if (it->path().filename().string().rfind("instance-", 0) == 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(Within(30, listening)) << "the first terminal did not listen for later starts";
+    ASSERT_EQ(::kill(first.pid, SIGSTOP), 0);
+
+    const std::filesystem::path errors = home.path / "second.txt";
+    Reaped second{StartCopy(home.path, program, errors)};
+    ASSERT_GT(second.pid, 0);
+    ASSERT_TRUE(Within(30, [&] { return FileText(errors).find("没有响应") != std::string::npos; }))
+        << "the second start said: " << FileText(errors);
+    const std::string said = FileText(errors);
+    const std::string pid = std::to_string(first.pid);
+    EXPECT_NE(said.find("已在运行的" + std::string(Utility::kProductName) + "（进程 " + pid), std::string::npos) << said;
+    EXPECT_NE(said.find("已暂停"), std::string::npos) << said;
+    EXPECT_NE(said.find("kill -CONT " + pid), std::string::npos) << said;
+    // The trader closes its box: the second start is gone, its socket closed.
+    ::kill(second.pid, SIGKILL);
+    ::waitpid(second.pid, nullptr, 0);
+    second.pid = 0;
+
+    ASSERT_EQ(::kill(first.pid, SIGCONT), 0);
+    int status = 0;
+    EXPECT_FALSE(Within(4, [&] { return ::waitpid(first.pid, &status, WNOHANG) == first.pid; }))
+        << "the resumed terminal ended with status " << status
+        << (WIFSIGNALED(status) ? " by signal " + std::to_string(WTERMSIG(status)) : std::string());
+    if (::waitpid(first.pid, &status, WNOHANG) == 0) {
+        ::kill(first.pid, SIGTERM);
+        ASSERT_EQ(::waitpid(first.pid, &status, 0), first.pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    first.pid = 0;
+}
+
+// A temporary folder whose path leaves no room for the socket's name (a socket's path holds
+// at most 107 bytes): the running terminal logs that the socket's path is too long, not
+// that there is no temporary folder; a second start says the same, and what to do.
+TEST(Program, ASocketPathTooLongIsToldAsSuch) {
+    if (VxTest::UnderSanitizer()) GTEST_SKIP() << "two terminals under the sanitizers take too long to start";
+    const VxTest::TempDir home;
+    const std::filesystem::path program = CopyProgram(home.path);
+    const std::filesystem::path temp = home.path / std::string(120, 't');
+    std::filesystem::create_directories(temp);
+    Reaped first{StartCopy(home.path, program, {}, temp)};
+    ASSERT_GT(first.pid, 0);
+    const std::filesystem::path log = program / "vxclient.log";
+    ASSERT_TRUE(Within(30, [&] { return FileText(log).find("再次启动时无法切换到本终端") != std::string::npos; }))
+        << FileText(log);
+    EXPECT_NE(FileText(log).find("私有临时目录中的套接字路径太长（" + (temp / ("vxterminal-" + std::to_string(::getuid()))).string()),
+              std::string::npos)
+        << FileText(log);
+    EXPECT_EQ(FileText(log).find("没有可用的私有临时目录"), std::string::npos) << FileText(log);
+
+    const std::filesystem::path errors = home.path / "second.txt";
+    Reaped second{StartCopy(home.path, program, errors, temp)};
+    ASSERT_TRUE(Within(30, [&] { return FileText(errors).find("不能再启动一个") != std::string::npos; })) << FileText(errors);
+    EXPECT_NE(FileText(errors).find("也无法让它来到前面：私有临时目录中的套接字路径太长"), std::string::npos) << FileText(errors);
+    EXPECT_NE(FileText(errors).find("请把环境变量 TMPDIR 设为路径较短的目录"), std::string::npos) << FileText(errors);
+}
+
+namespace {
+
+// What the command printed on its standard output.
+std::string Printed(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    ::pclose(pipe);
+    return out;
+}
+
+// The quoted value of the property as xprop prints it (in a UTF-8 locale), "" when unset.
+std::string Quoted(const std::string& printed, const std::string& property) {
+    const std::size_t at = ("\n" + printed).find("\n" + property + "(");
+    if (at == std::string::npos) return std::string();
+    const std::size_t open = printed.find(" = \"", at), close = printed.find("\"\n", open);
+    return open == std::string::npos || close == std::string::npos ? std::string() : printed.substr(open + 4, close - open - 4);
+}
+
+// The top-level windows' names, one a line: "_NET_WM_NAME | WM_NAME" as xprop decodes them.
+std::string WindowNames(const std::string& display) {
+    std::string names;
+    std::istringstream tree(Printed("DISPLAY=" + display + " xwininfo -root -children 2>/dev/null"));
+    for (std::string line; std::getline(tree, line);) {
+        const std::size_t id = line.find("0x");
+        if (id == std::string::npos || line.find("child") != std::string::npos) continue;
+        const std::string window = line.substr(id, line.find(' ', id) - id);
+        const std::string props =
+            Printed("LANG=C.UTF-8 DISPLAY=" + display + " xprop -id " + window + " _NET_WM_NAME WM_NAME 2>/dev/null");
+        const std::string utf8 = Quoted(props, "_NET_WM_NAME");
+        if (!utf8.empty()) names += utf8 + " | " + Quoted(props, "WM_NAME") + "\n";
+    }
+    return names;
+}
+
+}  // namespace
+
+// Under a locale whose characters are not UTF-8 (LANG=C, zh_CN.GB18030), the windows'
+// names that task bars read (WM_NAME) say what their titles say (_NET_WM_NAME), Chinese
+// included.
+TEST(Program, TheWindowNamesReadRightUnderAnyLocale) {
+    if (VxTest::UnderSanitizer()) GTEST_SKIP() << "the terminal under the sanitizers takes too long to start";
+    const VxTest::TempDir home;
+    const std::filesystem::path program = CopyProgram(home.path);
+    // The GB18030 locale, made here when the system does not have it.
+    const std::filesystem::path locales = home.path / "locales";
+    std::filesystem::create_directories(locales);
+    const bool gb18030 = std::system(("localedef -i zh_CN -f GB18030 '" + (locales / "zh_CN.GB18030").string() +
+                                      "' >/dev/null 2>&1").c_str()) == 0 ||
+                         std::filesystem::exists(locales / "zh_CN.GB18030");
+    std::vector<std::string> languages{"C"};
+    if (gb18030) languages.push_back("zh_CN.GB18030");
+    else std::printf("zh_CN.GB18030 left out: localedef could not make it\n");
+    for (const std::string& language : languages) {
+        SCOPED_TRACE(language);
+        VxTest::XServer server({"1024x768"});
+        ASSERT_FALSE(server.Display().empty()) << server.Problem();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::setenv("HOME", home.path.c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (home.path / "data").c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", (home.path / "config").c_str(), 1);
+            ::setenv("TMPDIR", home.path.c_str(), 1);
+            ::setenv("DISPLAY", server.Display().c_str(), 1);
+            ::setenv("LANG", language.c_str(), 1);
+            ::setenv("LOCPATH", locales.c_str(), 1);
+            for (const char* name : {"LC_ALL", "LC_CTYPE", "LANGUAGE", "QT_QPA_PLATFORM"}) ::unsetenv(name);
+            ::execl((program / "vxterminal").c_str(), "vxterminal", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        Reaped terminal{pid};
+        std::string names;
+        ASSERT_TRUE(Within(30, [&] { return (names = WindowNames(server.Display())).find("登录") != std::string::npos; }))
+            << "no login window named: " << names;
+        std::istringstream lines(names);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t bar = line.find(" | ");
+            EXPECT_EQ(line.substr(bar + 3), line.substr(0, bar)) << "WM_NAME garbled";
+        }
+    }
 }

@@ -183,6 +183,48 @@ TEST_F(PromptService, OrderResultsAreAnnouncedOncePerOrder) {
     EXPECT_EQ(sounds.played[0], "beep0");
 }
 
+// A failure is judged and told at the next turn of the loop, never while its publication
+// is delivered: the row of 预埋单 that takes the refusal back to send again hears the same
+// publication after the prompt service, and has done so by then. Told at once, the
+// failure would be told before the row could take it back.
+TEST_F(PromptService, AFailureIsJudgedOnlyOnceEveryReceiverOfItsPublicationHadIt) {
+    ServiceUserPrompt service(config);
+    DayLoaded();
+    config.m_bPromptOrderErr = true;
+    config.m_bSoundOrderErr = "1";
+    bool rowTookItBack = false;
+    int judged = 0;
+    service.m_fnTakenBackByRow = [&](const CVxStructOrder&) {
+        ++judged;
+        return rowTookItBack;
+    };
+    CVxStructOrder refused = MakeOrder(1, 0);
+    refused.UniqueID = 7;
+    refused.SubmitStatus = VxDataType::CVxEnumOrderSubmitStatus::InsertRejected;
+    sender->Send(CTopic(Item("GUI_REFRESHDATA", "Order", kService)),
+                 CVxParam(std::set<const CVxStructOrder*>{&refused}));
+    // Delivered to the service, the loop not turned yet: nothing judged, told or sounded.
+    EXPECT_EQ(judged, 0);
+    EXPECT_TRUE(sounds.played.empty());
+    rowTookItBack = true;  // the row's own delivery of the same publication
+    ASSERT_TRUE(Testing::PumpUntil([&] { return judged > 0; }, 1000));
+    Testing::Pump();
+    EXPECT_EQ(judged, 1);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(sounds.played.empty());
+
+    // A refusal no row takes back is told, once, at that turn.
+    CVxStructOrder other = refused;
+    other.UniqueID = 8;
+    rowTookItBack = false;
+    SendOrders({&other});
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !notices.empty(); }, 1000));
+    Testing::Pump();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "下单失败");
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"beep1"}));
+}
+
 // A refused order or cancel that a row of 预埋单 took back to send again is no failure:
 // neither its box nor its log line; the others are told as before.
 TEST_F(PromptService, ARefusalARowTookBackIsNotToldAsAFailure) {

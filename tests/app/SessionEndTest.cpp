@@ -11,6 +11,7 @@
 
 #include "TerminalFixture.h"
 #include "app/shell/DesktopSessionEnd.h"
+#include "settings/UserFolder.h"
 
 namespace TerminalTest {
 namespace {
@@ -88,7 +89,8 @@ TEST_F(Terminal, ASaveThatFailsAtTheExitIsShownAndMadeAgainWithRetry) {
         ASSERT_TRUE(manager.CreateWindows());
         manager.CreateServices();
         CConfig& config = CConfig::GetInstance();
-        ASSERT_TRUE(config.Save());
+        config.Save();
+        ASSERT_TRUE(config.Files().Flush(5)) << "the settings of the run did not land";
         SetMessageBoxTestHook([&](const std::string& text, const std::string& caption, UINT type) {
             boxes.push_back(caption + ":" + text);
             disk.Lift();  // the trader makes room, then answers

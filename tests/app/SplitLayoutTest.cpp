@@ -120,7 +120,8 @@ TEST_F(SplitLayout, DraggingTheBarResizesThePanesWithinTheirLimits) {
 
 // A pane of a limited height (the horizontal order panel) beside one of any height keeps
 // the bar above both where it was: its limit bounds that pane alone. In a pane of its own
-// below the bar, the panel is given the height it may have, its tabs' strip aside.
+// below the bar, the panel is given the height it may have, its tabs' strip aside; with a
+// list as another tab of its pane, the pane is as high as the layout makes it.
 TEST_F(SplitLayout, APanesMaximumBoundsThatPaneAlone) {
     views[OrderPanel].m_max = SIZE{0, 70};
     Show({"报价表", "持仓", "标准下单板"});
@@ -134,10 +135,24 @@ TEST_F(SplitLayout, APanesMaximumBoundsThatPaneAlone) {
     layout->StoreLayout(out);
     EXPECT_EQ(out.SplitterPos, 48);
 
+    // The positions hidden: the panel alone in its pane.
+    VxDataType::CVxStructPaneConfig hidden;
+    hidden.PaneName = "持仓";
+    hidden.IsVisible = false;
+    config.m_PaneConfig.Set(hidden);
     Apply(Split(2, 300, Leaf({"报价表"}), Leaf({"标准下单板"})));
     ASSERT_NE(Root(), nullptr);
     views[OrderPanel].GetWindowRect(&rc);
     EXPECT_EQ(rc.Height(), 70);
+
+    // With the positions a tab beside it, the panel current, the pane keeps the height
+    // the layout gives it: the positions show there too.
+    Show({"持仓"});
+    Apply(Split(2, 300, Leaf({"报价表"}), Leaf({"持仓", "标准下单板"}, 1)));
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->GetSplitterPos(), 300);
+    PaneOf(Positions)->GetWindowRect(&rc);
+    EXPECT_EQ(rc.Height(), kHeight - 300 - CSplitterWindow::kBarWidth);
 }
 
 TEST_F(SplitLayout, ATabDroppedOnTheRightHalfOfAPaneSplitsItThere) {

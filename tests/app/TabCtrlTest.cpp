@@ -171,6 +171,45 @@ TEST_F(TabStrip, ScrollingKeepsItemsBetweenTheirHomeAndTheRightEdge) {
     EXPECT_TRUE(strip.CanScrollRight());
 }
 
+// A scroll button held scrolls a step at the press and then a step at every repeat until
+// the end is reached; the pointer off the button pauses the repeat, back on it resumes.
+TEST_F(TabStrip, AHeldScrollButtonRepeatsUntilTheEndAndPausesOffTheButton) {
+    strip.ModifyStyle(0, CTCS_SCROLL);
+    strip.MoveWindow(0, 0, 150, 24);
+    for (int i = 0; i < 6; ++i) {
+        auto* item = new TabControlItem(0, "tab", 0);
+        item->SetText("一个很长的标签");
+        strip.InsertItem(-1, item);
+    }
+    for (int i = 0; i < 50; ++i) strip.ScrollLeft();
+    ASSERT_EQ(strip.GetScrollOffset(), 0);
+    const CRect right(strip.GetScrollButtonRect(true));
+    ASSERT_FALSE(right.IsRectEmpty());
+    const CPoint on = right.CenterPoint();
+    Testing::SendMouse(strip, WM_MOUSEMOVE, on.x, on.y, 0);
+    Testing::SendMouse(strip, WM_LBUTTONDOWN, on.x, on.y, MK_LBUTTON);
+    EXPECT_EQ(strip.GetScrollOffset(), -40);  // a step at the press
+    ASSERT_TRUE(Testing::PumpUntil([&] { return strip.GetScrollOffset() < -40; }, 1000)) << "no repeat";
+    ASSERT_TRUE(strip.CanScrollRight()) << "the end came too soon to show a pause";
+    // Off the button, still held: the repeat waits.
+    Testing::SendMouse(strip, WM_MOUSEMOVE, 5, on.y, MK_LBUTTON);
+    Testing::Pump();
+    const int paused = strip.GetScrollOffset();
+    Testing::PumpUntil([] { return false; }, 150);
+    EXPECT_EQ(strip.GetScrollOffset(), paused);
+    // Back on it: on to the end (the last tab whole in view), where it stops.
+    Testing::SendMouse(strip, WM_MOUSEMOVE, on.x, on.y, MK_LBUTTON);
+    EXPECT_TRUE(Testing::PumpUntil([&] { return !strip.CanScrollRight(); }, 2000));
+    const int end = strip.GetScrollOffset();
+    Testing::PumpUntil([] { return false; }, 150);
+    EXPECT_EQ(strip.GetScrollOffset(), end);
+    RECT last;
+    strip.GetItemRect(5, last);
+    EXPECT_LE(last.right, strip.GetItemsArea().right);
+    EXPECT_GE(last.right, strip.GetItemsArea().right - 5);
+    Testing::SendMouse(strip, WM_LBUTTONUP, on.x, on.y, 0);
+}
+
 // A pane's strip reorders its tabs when one is dragged over the others.
 class Reorder : public UiFixture {
 protected:

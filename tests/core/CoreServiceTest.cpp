@@ -3,6 +3,8 @@
 // subscriptions it reconciles with the front.
 #include "CoreSingletonFixture.h"
 
+#include <set>
+
 #include "settings/Config.h"
 
 namespace CoreTest {
@@ -172,6 +174,44 @@ TEST_F(CoreSingleton, QuoteSubscriptionsFollowTheWishes) {
     core->ClearSubscribedInstruments();
     core->UpdateMarketDataSubscriptions();
     EXPECT_EQ((std::vector<Request>{{"sub", {"SP rb2410&rb2501", "rb2410", "rb2501"}}}), journal->Take());
+}
+
+// The instruments of held positions are subscribed; a position closed to nothing gives its
+// instrument up at the trade that closed it, and nobody else wanting it, the front is asked
+// to stop sending its quotes. An instrument someone else wants stays.
+TEST_F(CoreSingleton, APositionClosedToNothingIsUnsubscribedAtTheTradeThatClosedIt) {
+    LoadInstruments();
+    ConnectMd();
+    core->ApplySnapshot({Quote("rb2410", 3010), Quote("IF2406", 3500)}, CVxStructAccount(),
+                        {CoreFixture::Detail("rb2410", 1, 3, 2990, Yesterday(), "Y1"),
+                         CoreFixture::Detail("IF2406", 1, 1, 3490, Yesterday(), "Y2")});
+    core->ApplyMarginRates(MarginRates());
+    core->ApplyCommissionRates(CommissionRates());
+    core->SetAllInited();
+    Pump();
+    const auto journal = factory.journal;
+    std::set<std::string> asked;
+    for (const auto& [what, ids] : journal->Take())
+        if (what == "sub") asked.insert(ids.begin(), ids.end());
+    ASSERT_EQ((std::set<std::string>{"IF2406", "rb2410"}), asked) << "the held instruments are not subscribed";
+    for (const char* id : {"rb2410", "IF2406"}) core->AddSubscribedInstrument(id);  // the front's answers
+
+    // Two of the three lots closed: still held, nothing changes.
+    core->OnApiTrade(ReturnTopic("OnRtnTrade"),
+                     CoreFixture::Trade("rb2410", "T8", 2, CVxEnumOffsetFlag::Close, 2, 3050, Today("10:15:00"), "S8"));
+    Pump();
+    EXPECT_TRUE(journal->Take().empty());
+    // The last one: unsubscribed. IF2406, closed too but wanted by a view, stays.
+    SendService(recorder, "CORE_MARKETDATA", "SubscribeQuoteSingle", std::string("A"), CVxTypeInstrumentID("IF2406"));
+    core->OnApiTrade(ReturnTopic("OnRtnTrade"),
+                     CoreFixture::Trade("rb2410", "T9", 2, CVxEnumOffsetFlag::Close, 1, 3050, Today("10:16:00"), "S9"));
+    Pump();
+    EXPECT_EQ((std::vector<Request>{{"unsub", {"rb2410"}}}), journal->Take());
+    core->RemoveSubscribedInstrument("rb2410");  // the front's answer
+    core->OnApiTrade(ReturnTopic("OnRtnTrade"),
+                     CoreFixture::Trade("IF2406", "T10", 2, CVxEnumOffsetFlag::Close, 1, 3510, Today("10:17:00"), "S10"));
+    Pump();
+    EXPECT_TRUE(journal->Take().empty());
 }
 
 TEST_F(CoreSingleton, OrderActionsGoToTheGateway) {

@@ -275,6 +275,8 @@ TEST_F(Storage, InstrumentListKeepsDroppedInstrumentsForTheirRecords) {
     CVxStructInstrument ag = rb;
     ag.InstrumentID = "ag2412";
     ag.ProductID = "ag";
+    ag.InstrumentName = "白银2412";
+    ag.ExpireDate = "20241216";
     CVxStructInstrument spread = rb;
     spread.InstrumentID = "SP rb2410&rb2501";
     spread.ProductID = "SP";
@@ -304,6 +306,7 @@ TEST_F(Storage, InstrumentListKeepsDroppedInstrumentsForTheirRecords) {
     EXPECT_EQ(agQuote, storage.GetQuote("ag2412"));
     EXPECT_EQ(agStored, storage.FindInstrument("ag2412"));
     EXPECT_EQ(0, agStored->IsTrading);
+    EXPECT_EQ("白银2412(已到期)", agQuote->GetInstrumentName().ToString());  // as the quote board names it
     EXPECT_EQ(agStored, storage.GetOrCreateInstrument("ag2412"));
 
     // Listed again, it comes back at the same address.

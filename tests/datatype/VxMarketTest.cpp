@@ -202,6 +202,14 @@ TEST(Quote, OpenInterestChangeAndName) {
     instrument.InstrumentName = "螺纹钢2410";
     quote.Instrument = &instrument;
     EXPECT_EQ(quote.GetInstrumentName().ToString(), "螺纹钢2410");
+    // Listed by the broker as trading, then not (or no longer listed: the core clears the
+    // flag): the name says the contract expired. A record without the list's expiry date
+    // (made for an unknown id, or read from the cache) says nothing of it.
+    instrument.ExpireDate = "20241015";
+    instrument.IsTrading = 1;
+    EXPECT_EQ(quote.GetInstrumentName().ToString(), "螺纹钢2410");
+    instrument.IsTrading = 0;
+    EXPECT_EQ(quote.GetInstrumentName().ToString(), "螺纹钢2410(已到期)");
 }
 
 TEST(Quote, AveragePrice) {

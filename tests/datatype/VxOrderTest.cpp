@@ -170,6 +170,47 @@ TEST(Order, CancelledAfterPartlyTradingIsNoRejection) {
     EXPECT_EQ(order.GetStateText(), "已撤余单");  // an unset traded volume reads as a remainder
 }
 
+// A working order at the day's limit of its side rests in the queue of a market locked
+// there, and says so; anywhere else, or not working, or at the market, it reads as usual.
+TEST(Order, AnOrderRestingAtTheDaysLimitSaysItQueuesThere) {
+    CVxStructQuote quote;
+    quote.UpperLimitPrice = CVxTypePrice(4200, 0);
+    quote.LowerLimitPrice = CVxTypePrice(3800, 0);
+    const struct {
+        int direction, status;
+        double price;
+        int priceType;
+        bool attached;
+        const char* state;
+    } cases[] = {
+        {CVxEnumDirection::Sell, 3, 3800, CVxEnumOrderPriceType::LimitPrice, true, "未成交(跌停排队)"},
+        {CVxEnumDirection::Sell, 2, 3800, CVxEnumOrderPriceType::LimitPrice, true, "部分成交(跌停排队)"},
+        {CVxEnumDirection::Buy, 3, 4200, CVxEnumOrderPriceType::LimitPrice, true, "未成交(涨停排队)"},
+        {CVxEnumDirection::Buy, 3, 3800, CVxEnumOrderPriceType::LimitPrice, true, "未成交"},  // the other side's limit
+        {CVxEnumDirection::Sell, 3, 3801, CVxEnumOrderPriceType::LimitPrice, true, "未成交"},
+        {CVxEnumDirection::Sell, 4, 3800, CVxEnumOrderPriceType::LimitPrice, true, "已撤单"},
+        {CVxEnumDirection::Sell, 3, 3800, CVxEnumOrderPriceType::AnyPrice, true, "未成交"},
+        {CVxEnumDirection::Sell, 3, 3800, CVxEnumOrderPriceType::LimitPrice, false, "未成交"},  // no quote
+    };
+    for (const auto& c : cases) {
+        CVxStructOrder order = Order(1, 1, c.status);
+        order.Direction = c.direction;
+        order.Price = CVxDescriptorPrice(CVxTypePrice(c.price, 0));
+        order.PriceType = c.priceType;
+        order.VolumeTraded.value = c.status == 2 ? 1 : 0;
+        order.Quote = c.attached ? &quote : nullptr;
+        EXPECT_EQ(order.GetStateText(), c.state) << c.direction << " " << c.status << " " << c.price;
+    }
+    // Without the day's limits in the quote nothing is said.
+    quote.LowerLimitPrice.value = kNoValue;
+    CVxStructOrder order = Order(1, 1, 3);
+    order.Direction = CVxEnumDirection::Sell;
+    order.Price = CVxDescriptorPrice(CVxTypePrice(3800, 0));
+    order.PriceType = CVxEnumOrderPriceType::LimitPrice;
+    order.Quote = &quote;
+    EXPECT_EQ(order.GetStateText(), "未成交");
+}
+
 TEST(Order, FinishedAndAllTraded) {
     CVxStructOrder order = Order(0, 1, 1);
     EXPECT_FALSE(order.IsAllTraded());  // VolumeTotal still unset

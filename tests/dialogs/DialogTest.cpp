@@ -172,6 +172,17 @@ TEST_F(Dialogs, MessageBoxQueuesPagesAndSwitchesThePromptSetting) {
     EXPECT_EQ(GetWindowText(box), "错误");
 }
 
+// A text read from a file or the wire is shown whole: a NUL and other control bytes in it
+// (a damaged file's) show as their pictures instead of ending or vanishing from the
+// text, a byte that is not UTF-8 as the replacement character; line breaks stay.
+TEST_F(Dialogs, MessageBoxShowsATextFromAFileWhole) {
+    CDialogMessageBox box;
+    ASSERT_TRUE(box.Create(0));
+    box.ShowText(std::string("条件单 rb2705\0 卖 1手\n预埋单 m2705\x07 \xff买\n结束", 55), "本地单\x1b");
+    EXPECT_EQ(GetDlgItemText(box, 7501), "条件单 rb2705␀ 卖 1手\n预埋单 m2705␇ �买\n结束");
+    EXPECT_EQ(GetWindowText(box), "本地单␛");
+}
+
 // A long message (a path, several sentences) makes the box taller, the buttons below the
 // text: it is read whole. Paged back to a short one, the box has its own size again.
 TEST_F(Dialogs, MessageBoxGrowsToShowALongMessageWhole) {
@@ -1026,6 +1037,32 @@ TEST_F(ReportDialog, EveryDayIsAnsweredOnceAndTheMissingTradingDaysAreNamedWithT
     Testing::Pump();
     EXPECT_EQ(errors[0].text, "调用API出错");
     EXPECT_TRUE(texts.empty());
+}
+
+// The broker answers the days before the account's first statement without any: days the
+// account did not have are not named missing. After the first statement, a day without one
+// is; and a day whose query failed is named wherever it falls.
+TEST_F(ReportDialog, DaysBeforeTheAccountsFirstStatementAreNotNamedMissing) {
+    ReportOfAWeek();
+    AnswerAll(0, [&](const FakeUserFunction::Call& call) {
+        const std::string day = Day(call);
+        if (day == "20240108") Answer(call, CVxParam(CVxTypeMsg("调用API出错", 3)));
+        else if (day == "20240110" || day == "20240112") AnswerStatement(call);
+        else Answer(call, CVxParam(VxDataType::CVxTypeSettlementInfo("")));
+    });
+    ASSERT_TRUE(Testing::PumpUntil([&] { return report.Received() == 7; }));
+    const std::string page = Page();
+    EXPECT_NE(page.find("缺少结算单的日期（共 2 天"), std::string::npos) << page;
+    EXPECT_NE(page.find("20240108\n查询失败：调用API出错"), std::string::npos) << page;
+    EXPECT_NE(page.find("20240111\n无结算单"), std::string::npos) << page;
+    EXPECT_EQ(page.find("20240109"), std::string::npos) << page;
+
+    // An account with no statement in the period at all is newer than the period's days.
+    FakeUserFunction::Calls().clear();
+    ReportOfAWeek();
+    AnswerAll(0, [&](const FakeUserFunction::Call& call) { Answer(call, CVxParam(VxDataType::CVxTypeSettlementInfo(""))); });
+    ASSERT_TRUE(Testing::PumpUntil([&] { return report.Received() == 7; }));
+    EXPECT_EQ(Page().find("缺少结算单"), std::string::npos) << Page();
 }
 
 // A period into the year after the calendar's last (here a calendar of 2026 alone): its

@@ -285,6 +285,7 @@ void Desk::StartBroker() {
     Sim::BrokerOptions options;
     std::string error;
     ASSERT_TRUE(Sim::LoadConfig(VX_SOURCE_DIR "/resources/sim/simbroker.xml", options.config, error)) << error;
+    if (options_.firstDeposit > 0) options.config.investors.at(0).initialDeposit = options_.firstDeposit;
     if (options_.brokerConfig) options_.brokerConfig(options.config);
     options.core.calendar = VxTest::ShippedCalendar();
     options.core.dataDir = brokerData_;

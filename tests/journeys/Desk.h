@@ -77,6 +77,8 @@ public:
         bool changingScreen = false;
         // Changes the broker's configuration (the shipped simbroker.xml) before each start.
         std::function<void(Sim::SimConfig&)> brokerConfig;
+        // The first investor's deposit when the broker opens the account (0: the shipped one).
+        double firstDeposit = 0;
     };
     // What a command printed (standard output and error) and its exit status (-1 when
     // it did not end normally).

@@ -20,7 +20,9 @@
 #include "dialogs/DialogChangePassword.h"
 #include "options/DialogOption.h"
 #include "platform/ui/Window.h"
+#include "settings/Config.h"
 #include "settings/ProductName.h"
+#include "settings/UserFolder.h"
 
 namespace {
 
@@ -125,9 +127,11 @@ TEST(Desktop, ASecondStartOnTheSameUserFolderBringsTheRunningTerminalForward) {
         HWND frame = trader.MainFrame();
         Testing::MinimizeFromTitleBar(frame);
         ASSERT_TRUE(trader.WaitFor([&] { return IsIconic(frame) != FALSE; }, 5000));
-        // The running terminal keeps its own changed settings as it goes: written now, they
-        // leave nothing for it to write while the second one starts.
+        // The running terminal keeps its own changed settings as it goes: written now (its
+        // door's thread done with them), they leave nothing for it to write while the
+        // second one starts.
         trader.App().KeepChangedSettings();
+        ASSERT_TRUE(CConfig::GetInstance().Files().Flush(10));
         const auto before = UserFiles(desk);
 
         // Started again from the desktop (the same user, the same folders).

@@ -411,7 +411,7 @@ TEST(DesktopXLocked, NothingOfALockedTerminalShowsOrActsButTheUnlockAndWrongPass
 
 INSTANTIATE_TEST_SUITE_P(, DesktopXAway,
                          ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::Xfwm4, WindowManager::I3,
-                                           WindowManager::Metacity, WindowManager::Fvwm, WindowManager::Herbstluftwm),
+                                           WindowManager::Metacity, WindowManager::Fvwm, WindowManager::Herbstluftwm, WindowManager::KwinX11, WindowManager::Jwm),
                          NameOfParam);
 INSTANTIATE_TEST_SUITE_P(, DesktopXIdleLock, ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::Xfwm4, WindowManager::I3),
                          NameOfParam);

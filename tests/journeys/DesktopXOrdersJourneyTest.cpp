@@ -291,13 +291,7 @@ TEST(DesktopXOrders, TheHeadlineNeverShowsAFinalFigureFromPartOfTheRates) {
     GuideFinished(desk);
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         trader.LogIn();
-        for (const char* instrument : {"rb2705", "m2705", "SR705", "IF2703"}) {
-            const Trader::BrokerQuote q = trader.Quote(instrument);
-            const std::string lots = trader.AskDesk("Lots", {"000001"});
-            trader.OrderByPanel(instrument, "买入", "开仓", 1, Trader::PriceText(q.BuyThrough(), q.tick));
-            ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Lots", {"000001"}) != lots; }))
-                << instrument << " did not trade";
-        }
+        ASSERT_NO_FATAL_FAILURE(trader.BuyALotOfEach({"rb2705", "m2705", "SR705", "IF2703"}));
         trader.Wait(500);
         ASSERT_FALSE(::testing::Test::HasFailure());
         trader.AskDesk(kKillTerminal);

@@ -5,7 +5,8 @@
 // withdrawn there, never told failed and sent later; 一键清仓 of many positions while the
 // market runs away prices each close from the quote of the moment it leaves, and the
 // account is flat at the broker right after the last one. A measured run (disabled, run by
-// hand) prints the times of 全撤 and 一键清仓 of a hundred orders beside the pace's floor.
+// hand) prints the times of 全撤 and 一键清仓 of a hundred orders through the door beside
+// the pace's floor.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -370,9 +372,29 @@ TEST(DesktopXPace, ClosingEveryPositionPricesEachCloseFromTheQuoteOfItsMoment) {
     }, WindowManager::Openbox, PrepareDesk));
 }
 
+// How long a gesture's requests took through the door: from the moment the first of them
+// had to wait for the pace (the first six went at once) to the moment the door was empty,
+// the pace's own measure (its floor for a hundred: 16.0 s), and from the key to the last
+// of them at the broker. The door is watched in the terminal itself, so that asking the
+// broker does not hold the terminal's loop while the door works.
+struct DoorTimes {
+    double door = 0, atTheBroker = 0;
+};
+
+void TimeTheDoor(Trader& trader, std::chrono::steady_clock::time_point key, const std::function<bool()>& atTheBroker,
+                 DoorTimes& times) {
+    CThostApiGateway& gateway = *CVxCore::GetInstance().GetGateway();
+    ASSERT_TRUE(trader.WaitFor([&] { return gateway.PacedRequestCount() > 0; }, 10000)) << "nothing waited for the pace";
+    const auto firstWaited = std::chrono::steady_clock::now();
+    ASSERT_TRUE(trader.WaitFor([&] { return gateway.PacedRequestCount() == 0; }, 60000));
+    times.door = Seconds(firstWaited);
+    ASSERT_TRUE(trader.WaitFor(atTheBroker, 60000));
+    times.atTheBroker = Seconds(key);
+}
+
 // A measured run, by hand (--gtest_also_run_disabled_tests): 全撤 of 100 resting orders
-// and 一键清仓 of 100 positions, each timed from the key to the broker's last record of
-// it, beside the floor the API's six requests a second set (100 / 6 = 16.7 s).
+// and 一键清仓 of 100 positions through the door, beside the floor the API's six requests
+// a second set (six at once, the hundredth 16.0 s later).
 TEST(DesktopXPace, DISABLED_AHundredCancelsAndClosesBesideTheApisPace) {
     EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
@@ -380,20 +402,35 @@ TEST(DesktopXPace, DISABLED_AHundredCancelsAndClosesBesideTheApisPace) {
         ASSERT_EQ(Lines(trader.AskDesk("BuyOneOfEach", {"100", "rest"})).size(), 100u) << "fewer than 100 instruments";
         auto& working = trader.App().m_pViewOrderAlive->List();
         ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 100; }, 30000)) << working.GetItemCount();
-        const auto key = std::chrono::steady_clock::now();
-        ASSERT_NO_FATAL_FAILURE(CancelAllByItsKey(trader, hand));
         const auto resting = [&] {
             std::size_t count = 0;
             for (const BrokerOrder& order : AtTheBroker(trader)) count += order.status == '3';
             return count;
         };
-        EXPECT_TRUE(trader.WaitFor([&] { return resting() == 0; }, 60000));
-        std::printf("全撤 of 100 resting orders: %.1f s (the pace's floor 16.7 s)\n", Seconds(key));
+        DoorTimes cancels;
+        const auto key = std::chrono::steady_clock::now();
+        ASSERT_NO_FATAL_FAILURE(CancelAllByItsKey(trader, hand));
+        ASSERT_NO_FATAL_FAILURE(TimeTheDoor(trader, key, [&] { return resting() == 0; }, cancels));
+        std::printf("全撤 of 100 resting orders: the door %.2f s (%.3f of the pace), the last at the broker %.2f s after the key\n",
+                    cancels.door, 16.0 / cancels.door, cancels.atTheBroker);
         trader.CloseMessages();
-        double lastSent = 0, flat = 0;
-        ASSERT_NO_FATAL_FAILURE(CloseEveryPositionInAFallingMarket(trader, hand, 100, lastSent, flat));
-        std::printf("一键清仓 of 100 positions: the last close at the broker %.1f s, flat at %.1f s (the pace's floor 16.7 s)\n",
-                    lastSent, flat);
+
+        // 一键清仓 by its key, the market standing.
+        const std::vector<std::string> instruments = Lines(trader.AskDesk("BuyOneOfEach", {"100", "open"}));
+        ASSERT_EQ(instruments.size(), 100u) << "the broker opened fewer";
+        auto& rows = trader.App().m_pViewPosition->PositionList();
+        ASSERT_TRUE(trader.WaitFor([&] { return rows.GetItemCount() == 100; }, 30000)) << rows.GetItemCount() << " rows";
+        trader.Wait(2000);  // the positions' quotes
+        const std::size_t before = AtTheBroker(trader).size();
+        hand.Click(rows.m_hWnd);
+        DoorTimes closes;
+        const auto closeKey = std::chrono::steady_clock::now();
+        hand.Press(XK_F8);
+        ASSERT_NO_FATAL_FAILURE(
+            TimeTheDoor(trader, closeKey, [&] { return AtTheBroker(trader).size() == before + 100; }, closes));
+        EXPECT_TRUE(trader.WaitFor([&] { return OpenLots(trader) == 0; }, 10000)) << "not flat";
+        std::printf("一键清仓 of 100 positions: the door %.2f s (%.3f of the pace), the last at the broker %.2f s after the key\n",
+                    closes.door, 16.0 / closes.door, closes.atTheBroker);
         trader.CloseMessages();
         hand.Quit();
     }, WindowManager::Openbox, PrepareDesk));

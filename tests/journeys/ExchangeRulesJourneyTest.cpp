@@ -1,12 +1,14 @@
 // Journeys of the exchanges' rules: a CFFEX lot held from the day before closed together
 // with one bought that day, charged as the exchange counts it, the trade list and the
-// banner agreeing with the next day's statement to the fen; and the broker's refusals,
-// each saying why and keeping the time it was refused at.
+// banner agreeing with the next day's statement to the fen; the broker's refusals, each
+// saying why and keeping the time it was refused at; and a position larger than the
+// exchange's largest order closed in orders it takes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <ctime>
 #include <sstream>
+#include <string>
 
 #include "Desk.h"
 #include "StatementCells.h"
@@ -134,7 +136,6 @@ TEST(ExchangeRules, EachRefusalSaysWhyAndKeepsTheTimeItWasRefusedAt) {
             bool aboveLimit;  // priced a tick above the day's upper limit, else at the bid
             const char* why;
         } cases[] = {
-            {"TS2703", "买入", "开仓", 51, false, "已撤单报单被拒绝CFFEX:报单数量超过限价单最大下单量"},
             {"rb2705", "卖出", "平今", 1, false, "CTP:平今仓位不足"},
             {"m2705", "卖出", "平仓", 1, false, "CTP:平仓量超过持仓量"},
             {"rb2705", "买入", "开仓", 1, true, "已撤单报单被拒绝SHFE:价格超出涨停板"},
@@ -155,11 +156,75 @@ TEST(ExchangeRules, EachRefusalSaysWhyAndKeepsTheTimeItWasRefusedAt) {
         // Each refused order in the order list, at the time it was refused.
         trader.ShowPane("所有委托单");
         auto& orders = trader.App().m_pViewOrderAll->List();
-        ASSERT_TRUE(trader.WaitFor([&] { return orders.GetItemCount() == 5; })) << orders.GetItemCount();
+        ASSERT_TRUE(trader.WaitFor([&] { return orders.GetItemCount() == 4; })) << orders.GetItemCount();
         for (int row = 0; row < orders.GetItemCount(); ++row) {
             const std::string time = Trader::Cell(orders, row, "报单时间");
             EXPECT_LE(SecondsFromNow(time), 60) << "row " << row << " refused at " << time;
         }
+        trader.Quit();
+    }));
+}
+
+// An IF position of 21 lots, one more than CFFEX takes in one limit order. Typed, an order
+// of 21 is refused before it leaves, naming the largest; 一键清仓 closes the position in
+// orders the exchange takes, none larger than 20 lots by the broker's own records, and the
+// account is flat at the broker.
+TEST(ExchangeRules, ClosingAPositionLargerThanTheExchangesLargestOrderGoesInOrdersItTakes) {
+    Desk::Options options;
+    options.firstDeposit = 20000000;  // 21 lots of IF
+    Desk desk(options);
+    ASSERT_TRUE(desk.ChangeSettings({{"<m_CleanAllPositionsKey><![CDATA[ ]]>", "<m_CleanAllPositionsKey>F8"}}));
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        const Trader::BrokerQuote q = trader.Quote("IF2703");
+        const std::string price = Trader::PriceText(q.BuyThrough(), q.tick);
+        HWND panel = trader.FillOrderPanel("IF2703", "买入", "开仓", 21, price);
+        trader.ClickButton(panel, "下单");
+        EXPECT_TRUE(trader.WaitForMessage("下单手数超过交易所限价单最大下单量20手!", 5000)) << trader.ShownMessage();
+        trader.CloseMessages();
+        trader.Wait(500);
+        EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), "") << "the typed order of 21 reached the broker";
+
+        // 20 lots and 1, typed as the exchange takes them.
+        const auto held = [&] {
+            int lots = 0;
+            std::istringstream lines(trader.AskDesk("Lots", {"000001"}));
+            for (std::string instrument, direction, today; lines >> instrument >> direction;) {
+                int volume = 0;
+                lines >> volume >> today;
+                if (instrument == "IF2703") lots += volume;
+            }
+            return lots;
+        };
+        trader.OrderByPanel("IF2703", "买入", "开仓", 20, price);
+        trader.OrderByPanel("IF2703", "买入", "开仓", 1, price);
+        ASSERT_TRUE(trader.WaitFor([&] { return held() == 21; })) << trader.AskDesk("Orders", {"000001"});
+        auto& positions = trader.App().m_pViewPosition->PositionList();
+        ASSERT_TRUE(trader.WaitFor([&] { return Trader::Cell(positions, 0, "总持仓") == "21"; }))
+            << Trader::Cell(positions, 0, "总持仓");
+
+        trader.Click(positions.m_hWnd);
+        trader.Press(VK_F8);
+        EXPECT_TRUE(trader.WaitFor([&] { return held() == 0; }, 20000)) << trader.AskDesk("Lots", {"000001"});
+        // The broker's orders of the day: the two opens, then the closes.
+        std::istringstream lines(trader.AskDesk("Orders", {"000001"}));
+        int closes = 0, closed = 0;
+        std::string line;
+        for (int n = 0; std::getline(lines, line); ++n) {
+            if (n < 2) continue;
+            std::istringstream fields(line);
+            std::string instrument, status;
+            int traded = 0, total = 0;
+            fields >> instrument >> status >> traded >> total;
+            EXPECT_LE(total, 20) << line;
+            EXPECT_NE(status, "5") << "refused: " << line;
+            ++closes;
+            closed += traded;
+        }
+        EXPECT_GE(closes, 2);
+        EXPECT_EQ(closed, 21);
+        for (const std::string& message : trader.ReadMessages()) EXPECT_EQ(message.find("失败"), std::string::npos) << message;
+        trader.CloseMessages();
         trader.Quit();
     }));
 }

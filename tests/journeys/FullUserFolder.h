@@ -15,10 +15,19 @@
 
 namespace Journey {
 
+// Makes the desk's program folder an installed copy's, so that the trader's files go to
+// the data folder; that folder, made.
+inline std::string InstalledUserFolder(Desk& desk) {
+    Platform::WriteFileAtomic(desk.ProgramFolder() + "/" + Utility::kInstalledMarker, "installed\n");
+    const std::string folder = desk.Home() + "/.local/share/VxTerminal";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 class FullUserFolder {
 public:
     explicit FullUserFolder(Desk& desk, const std::string& size = "16m")
-        : folder_(Prepare(desk)), disk_(folder_, size) {
+        : folder_(InstalledUserFolder(desk)), disk_(folder_, size) {
         if (!disk_.Mounted()) return;
         disk_.MakeRoom();
         desk.OnRequest("FillDisk", [this](const std::vector<std::string>&) {
@@ -37,13 +46,6 @@ public:
     VxTest::FullDisk& Disk() { return disk_; }
 
 private:
-    static std::string Prepare(Desk& desk) {
-        Platform::WriteFileAtomic(desk.ProgramFolder() + "/" + Utility::kInstalledMarker, "installed\n");
-        const std::string folder = desk.Home() + "/.local/share/VxTerminal";
-        std::filesystem::create_directories(folder);
-        return folder;
-    }
-
     std::string folder_;
     VxTest::FullDisk disk_;
 };

@@ -23,6 +23,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Desk.h"
 #include "PortHold.h"
@@ -94,6 +95,17 @@ bool Listening(int port) {
     ::close(s);
     return open;
 }
+
+// Processes a test started, ended (SIGKILL) and waited for when it leaves, however it
+// leaves: a test that stops at a failed check leaves no broker or terminal running.
+struct Started {
+    std::vector<pid_t> pids;
+    ~Started() {
+        for (const pid_t pid : pids) ::kill(pid, SIGKILL);
+        for (const pid_t pid : pids)
+            for (int tries = 0; tries < 100 && ::kill(pid, 0) == 0; ++tries) ::usleep(50 * 1000);
+    }
+};
 
 // Opens a cell of an address list for editing with a double click and types over it.
 void EditCell(Trader& trader, ListCtrl::CListImpl& list, const std::string& column, const std::string& text) {
@@ -413,6 +425,7 @@ TEST(Install, AFolderTheInstallCannotRemoveIsNamedAndBlocksNoLaterInstall) {
                          " --md-port " + std::to_string(md.Port()) + " >/dev/null 2>&1 & echo $!");
     const pid_t broker = static_cast<pid_t>(std::atoi(started.text.c_str()));
     ASSERT_GT(broker, 0) << started.text;
+    Started processes{{broker}};
     for (int tries = 0; tries < 400 && !Listening(trade.Port()); ++tries) ::usleep(50 * 1000);
     const Desk::CommandOutput removed = desk.RunAsTrader("'" VX_SOURCE_DIR "/scripts/uninstall.sh' '" + prefix.string() + "'");
     ::kill(broker, SIGTERM);
@@ -447,10 +460,12 @@ TEST(Install, TheUpdateAndTheUninstallNameTheBrokerAndTheTerminalThatRunTheEarli
                          std::to_string(trade.Port()) + " --md-port " + std::to_string(md.Port()) + " >/dev/null 2>&1 & echo $!");
     const pid_t broker = static_cast<pid_t>(std::atoi(started.text.c_str()));
     ASSERT_GT(broker, 0) << started.text;
+    Started processes{{broker}};
     const Desk::CommandOutput opened = desk.RunAsTrader("DISPLAY=" + desk.Display() + " '" + (prefix / "bin/vxterminal").string() +
                                                         "' >/dev/null 2>&1 & echo $!");
     const pid_t terminal = static_cast<pid_t>(std::atoi(opened.text.c_str()));
     ASSERT_GT(terminal, 0) << opened.text;
+    processes.pids.push_back(terminal);
     for (int tries = 0; tries < 400 && !Listening(trade.Port()); ++tries) ::usleep(50 * 1000);
     ASSERT_TRUE(Listening(trade.Port())) << "the installed broker did not start";
     for (int tries = 0; tries < 400 && !fs::exists(files + "/vxterminal.lock"); ++tries) ::usleep(50 * 1000);
@@ -489,6 +504,49 @@ TEST(Install, TheUpdateAndTheUninstallNameTheBrokerAndTheTerminalThatRunTheEarli
     EXPECT_EQ(ended.status, 0) << ended.text;
     for (const std::string& folder : {days, files}) EXPECT_NE(ended.text.find("Removed: " + folder), std::string::npos) << ended.text;
     EXPECT_EQ(::testing::PrintToString(FilesBelow(prefix)), "{}") << ended.text;
+}
+
+// A terminal started from the installed program folder by a relative path ("./vxterminal",
+// whose program its user cannot read): the update names it as running the earlier version,
+// the uninstall warns of it and keeps the user folder and the private temporary folder it
+// uses, and removes them once it has ended.
+TEST(Install, ATerminalStartedByARelativePathIsNamedAndItsFoldersAreKept) {
+    Desk desk(Desk::InstalledWithoutBroker());
+    if (!desk.CanInstall()) return;
+    const fs::path prefix = desk.Home() + "/.local";
+    const std::string files = desk.Home() + "/.local/share/VxTerminal";
+    ASSERT_EQ(desk.Install().status, 0);
+    const Desk::CommandOutput opened = desk.RunAsTrader("cd '" + desk.ProgramFolder() + "' && DISPLAY=" + desk.Display() +
+                                                        " ./vxterminal >/dev/null 2>&1 & echo $!");
+    const pid_t terminal = static_cast<pid_t>(std::atoi(opened.text.c_str()));
+    ASSERT_GT(terminal, 0) << opened.text;
+    Started ended{{terminal}};
+    for (int tries = 0; tries < 400 && !fs::exists(files + "/vxterminal.lock"); ++tries) ::usleep(50 * 1000);
+    ASSERT_TRUE(fs::exists(files + "/vxterminal.lock")) << "the terminal did not start";
+    const std::string named = "vxterminal (pid " + std::to_string(terminal);
+
+    const Desk::CommandOutput update = desk.Install();
+    EXPECT_EQ(update.status, 0) << update.text;
+    EXPECT_NE(update.text.find("These still run the earlier version until they are restarted: "), std::string::npos)
+        << update.text;
+    EXPECT_NE(update.text.find(named + ")"), std::string::npos) << update.text;
+
+    const std::string uninstall = "'" VX_SOURCE_DIR "/scripts/uninstall.sh' '" + prefix.string() + "' --with-my-files";
+    const Desk::CommandOutput running = desk.RunAsTrader(uninstall);
+    EXPECT_EQ(running.status, 1) << running.text;
+    EXPECT_NE(running.text.find("uninstall.sh: warning: " + named + ", user "), std::string::npos) << running.text;
+    const std::string temp = desk.RunAsTrader("printf %s \"$TMPDIR/vxterminal-$(id -u)\"").text;
+    for (const std::string& folder : {files, temp}) {
+        EXPECT_NE(running.text.find("uninstall.sh: kept " + folder + ": in use by " + named + ")"), std::string::npos)
+            << running.text;
+        EXPECT_TRUE(fs::exists(folder)) << folder << " was removed while the terminal runs";
+    }
+
+    ::kill(terminal, SIGTERM);
+    for (int tries = 0; tries < 200 && ::kill(terminal, 0) == 0; ++tries) ::usleep(50 * 1000);
+    const Desk::CommandOutput after = desk.RunAsTrader(uninstall);
+    EXPECT_EQ(after.status, 0) << after.text;
+    for (const std::string& folder : {files, temp}) EXPECT_FALSE(fs::exists(folder)) << after.text;
 }
 
 // The install keeps no install_manifest.txt in the build folder, also when its user may

@@ -2,7 +2,8 @@
 // file that cannot be read at the start (read once it can, the orders placed meanwhile
 // told at once and then written with it), a file kept as a link (still one after its
 // orders were told), the orders the trader deleted at the exit (none told as lost at the
-// next log-in), and a folder that two terminals wait for (the one logged in keeps it).
+// next log-in), and a folder that two terminals wait for (the one logged in keeps it; of two
+// logged in, the one logged in first).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "login/DialogServerConfig.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Window.h"
+#include "settings/Config.h"
 #include "views/ViewOrderParked.h"
 
 namespace LocalOrderFileJourney {
@@ -230,10 +232,11 @@ TEST(LocalOrderFile, TheTerminalLoggedInKeepsAFolderMendedWhileAnotherWaitedAtIt
 }
 
 // Two terminals start on a user folder that cannot be written, the trader logs in to both
-// and parks an order in each. The folder mended, one of them takes it and records its
-// order; the other is told that another terminal holds the folder and, by name, that its
-// order is not recorded and will not be.
-TEST(LocalOrderFile, OfTwoTerminalsLoggedInTheOneWithoutTheFolderNamesItsOrders) {
+// and parks an order in each. The folder mended, the one logged in later takes it at once
+// (it saves its settings right away); asked by the one logged in first, it gives the folder
+// up: the first records its order, the later one is told that another terminal holds the
+// folder and, by name, that its order is not recorded and will not be.
+TEST(LocalOrderFile, OfTwoTerminalsLoggedInTheFirstKeepsTheFolderAndTheLaterNamesItsOrders) {
     Desk desk(InstalledCopy());
     if (!InstallOnAFolderThatCannotBeWritten(desk)) return;
     const std::string kept = desk.UserFile("localorders.txt");
@@ -248,29 +251,35 @@ TEST(LocalOrderFile, OfTwoTerminalsLoggedInTheOneWithoutTheFolderNamesItsOrders)
             ParkUnrecorded(trader, instrument);
             trader.AskDesk("Note", {instrument, "parked"});
             ASSERT_TRUE(WaitForNote(trader, other));
-            trader.AskDesk("Mend");
+            if (!first) {
+                // Mended, the folder is taken by the later terminal's next save, now.
+                trader.AskDesk("Mend");
+                CConfig::GetInstance().NoteChange();
+                trader.App().KeepChangedSettings();
+            }
             const std::string order = "预埋单 " + instrument;
-            ASSERT_TRUE(trader.WaitFor([&] { return Contains(ReadText(kept), order) || !trader.ShownMessage().empty(); },
-                                       15000))
-                << "neither recorded nor told";
-            const bool recorded = Contains(ReadText(kept), order);
-            if (recorded) {
-                EXPECT_FALSE(Contains(ReadText(kept), "预埋单 " + other)) << "the other terminal wrote too";
+            if (first) {
+                // The later terminal's order may stand in the file for a moment: it wrote
+                // it before it gave the folder up.
+                EXPECT_TRUE(trader.WaitFor([&] { return Contains(ReadText(kept), order) && !Contains(ReadText(kept), "预埋单 " + other); },
+                                           15000))
+                    << "the terminal logged in first did not record its order alone: " << ReadText(kept);
+                trader.Wait(3000);  // ticks of the settings timer
+                EXPECT_EQ(trader.ShownMessage(), "") << "told as the terminal that must close";
             } else {
-                EXPECT_TRUE(trader.WaitForMessage("本终端不再记录它们", 5000)) << trader.ShownMessage();
+                EXPECT_TRUE(trader.WaitForMessage("本终端不再记录它们", 15000)) << trader.ShownMessage();
                 EXPECT_TRUE(Contains(trader.ShownMessage(), order)) << "the order is not named: " << trader.ShownMessage();
-                EXPECT_EQ(Count(trader.ReadMessages(), "另一个终端已在使用用户文件夹"), 1);
+                EXPECT_TRUE(trader.WaitFor([&] { return Count(trader.ReadMessages(), "本终端从现在起不再保存任何文件") == 1; }, 5000))
+                    << "not told once that it saves nothing";
                 trader.CloseMessages();
             }
-            trader.AskDesk("Note", {"done " + instrument, recorded ? "recorded" : "told"});
+            trader.AskDesk("Note", {"done " + instrument, "yes"});
             ASSERT_TRUE(WaitForNote(trader, "done " + other));
-            EXPECT_NE(trader.AskDesk("Recall", {"done " + other}), recorded ? "recorded" : "told")
-                << "both terminals ended alike";
             trader.Quit();
         };
     };
     EXPECT_TRUE(desk.RunTerminals({session("m2705", "c2705", true), session("c2705", "m2705", false)}));
-    EXPECT_EQ(Count(desk.ShownBoxes(), "本终端还没有登录"), 0) << "a terminal logged in gave the folder up";
+    EXPECT_EQ(Count(desk.ShownBoxes(), "本终端还没有登录"), 0) << "a terminal logged in ended";
 }
 
 }  // namespace

@@ -2,19 +2,28 @@
 // standard panel, each takes the current instrument over with its volume and price, and
 // each works in the width its pane gives it (the horizontal bar scrolls to its order
 // button, which then sends the order; the vertical bar fits its fields and buttons); the
-// horizontal bar left the current tab keeps the layout through a restart; every figure of
+// horizontal bar left the current tab keeps the layout through a restart, and either bar
+// the current tab of its pane leaves every tab of that pane where it was shown, through a
+// restart and through a kill -9; every figure of
 // the three panels, the day's counters and the volume multiple among them, reads whole
 // where it is shown, docked and popped out, at one and at one and a half times the scale.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "Desk.h"
 #include "PanelFigures.h"
 #include "Trader.h"
+#include "XHand.h"
 #include "app/shell/VxManager.h"
 #include "options/DialogOption.h"
 #include "options/OptionDisplay.h"
 #include "TestSupport.h"
 #include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
 #include "app/docking/SplitPane.h"
 #include "app/layout/VxSplitLayout.h"
 #include "app/layout/VxSplitLayoutPopupFrame.h"
@@ -147,6 +156,115 @@ TEST(Panels, ARestartWithTheHorizontalBarTheCurrentTabKeepsTheLayoutAsItWasLeft)
         ASSERT_TRUE(ReadWholeFile(noted, left));
         EXPECT_EQ(places(trader), left);
         trader.ShowPane("持仓");
+        trader.Quit();
+    }));
+}
+
+// The settings' text in the file's own encoding (GBK).
+std::pair<std::string, std::string> Gbk(const std::string& from, const std::string& to) {
+    return {Utf8ToGbk(from), Utf8ToGbk(to)};
+}
+
+// The bars as the last tabs of the panes left of the standard panel: the horizontal bar
+// with the lists, the vertical bar with the quote table; the first tabs current.
+std::vector<std::pair<std::string, std::string>> BarsAsTabs() {
+    return {Gbk("<item>预埋单</item>\n                </PaneNames>\n                <CurrentTab>0<",
+                "<item>预埋单</item><item>横条下单板</item></PaneNames><CurrentTab>0<"),
+            Gbk("<item>合约列表</item>\n                </PaneNames>\n                <CurrentTab>0<",
+                "<item>合约列表</item><item>竖条下单板</item></PaneNames><CurrentTab>0<"),
+            Gbk("PaneName=\"横条下单板\" IsVisible=\"0\"", "PaneName=\"横条下单板\" IsVisible=\"1\""),
+            Gbk("PaneName=\"竖条下单板\" IsVisible=\"0\"", "PaneName=\"竖条下单板\" IsVisible=\"1\"")};
+}
+
+// Where each tab's view and its pane lie in the trading screen, each tab of the panes left
+// of the standard panel (and it) brought to the front in turn.
+std::string TabPlaces(Trader& trader) {
+    std::string out;
+    for (const std::string name :
+         {"报价表", "报价块", "合约列表", "竖条下单板", "持仓", "未成交单", "所有委托单", "成交记录", "预埋单", "横条下单板", "标准下单板"}) {
+        trader.ShowPane(name);
+        trader.HandleQueued();
+        const HWND view = trader.App().PaneWindow(name);
+        for (const HWND window : {GetParent(view), view}) {
+            const RECT rc = WindowRectIn(window, trader.MainFrame());
+            out += name + " " + std::to_string(rc.left) + "," + std::to_string(rc.top) + " " +
+                   std::to_string(rc.right - rc.left) + "x" + std::to_string(rc.bottom - rc.top) + "; ";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// A bar the current tab of its pane at a start (the horizontal bar beside the lists, the
+// vertical bar beside the quote table): every tab of both panes, brought to the front in
+// turn, lies where the saved layout puts it, as when a list and the quote table are the
+// current tabs; the bar's own height or width does not squeeze its pane.
+TEST(Panels, ARestartWithABarTheCurrentTabShowsEveryTabOfItsPaneAtTheSavedSize) {
+    Desk desk;
+    const auto places = TabPlaces;
+    const std::string noted = desk.UserFile("places-left.txt");
+    ASSERT_TRUE(desk.ChangeSettings(BarsAsTabs()));
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        trader.Wait(500);
+        EXPECT_TRUE(WriteFileAtomic(noted, places(trader)));
+        trader.Quit();
+    }));
+    // The same first start, the bars the current tabs.
+    for (const char* name : {"config.xml", "skin.xml"}) std::remove(desk.UserFile(name).c_str());
+    ASSERT_TRUE(desk.ChangeSettings({Gbk("<item>横条下单板</item></PaneNames><CurrentTab>0<", "<item>横条下单板</item></PaneNames><CurrentTab>5<"),
+                                     Gbk("<item>竖条下单板</item></PaneNames><CurrentTab>0<", "<item>竖条下单板</item></PaneNames><CurrentTab>3<")}));
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        trader.Wait(500);
+        EXPECT_TRUE(IsWindowVisible(trader.App().m_pViewOrderHorizon->m_hWnd)) << "the horizontal bar is not the current tab";
+        EXPECT_TRUE(IsWindowVisible(trader.App().m_pViewOrderVertical->m_hWnd)) << "the vertical bar is not the current tab";
+        trader.Picture(trader.MainFrame(), "bars-current");
+        std::string left;
+        ASSERT_TRUE(ReadWholeFile(noted, left));
+        EXPECT_EQ(places(trader), left);
+        trader.Quit();
+    }));
+}
+
+// The trading screen maximised by a window manager (as shipped), the bars tabs beside the
+// lists and the quote table, the bar between the quote table and the lists dragged 100
+// pixels down and the horizontal bar left the current tab: killed (kill -9) once the
+// settings were kept, the next start shows every tab where it was last shown.
+TEST(Panels, AfterAKillTheLayoutLastShownComesBack) {
+    Desk desk(WithWindowManager());
+    ASSERT_TRUE(desk.ChangeSettings(BarsAsTabs()));
+    const std::string noted = desk.UserFile("places-left.txt");
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        CVxManager& app = trader.App();
+        ASSERT_TRUE(trader.WaitFor([&] { return IsZoomed(trader.MainFrame()) != FALSE; })) << "not maximised";
+        DockSplitTab::CSplitterWindow* bar = nullptr;
+        for (const auto& [hwnd, splitter] : app.m_pSplitLayout->GetSplitPane()->GetSplitters())
+            if (!splitter->IsVertical() && splitter->GetSplitterPane(0) == GetParent(app.m_pViewQuoteList->m_hWnd))
+                bar = splitter.get();
+        ASSERT_NE(bar, nullptr) << "no bar below the quote table";
+        const RECT at = bar->GetSplitterBarRect();
+        const int x = (at.left + at.right) / 2, y = (at.top + at.bottom) / 2;
+        Testing::SendMouse(bar->m_hWnd, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        Testing::SendMouse(bar->m_hWnd, WM_MOUSEMOVE, x, y + 50, MK_LBUTTON);
+        Testing::SendMouse(bar->m_hWnd, WM_MOUSEMOVE, x, y + 100, MK_LBUTTON);
+        Testing::SendMouse(bar->m_hWnd, WM_LBUTTONUP, x, y + 100, 0);
+        trader.HandleQueued();
+        ASSERT_EQ(bar->GetSplitterPos(), at.top + 100) << "the bar did not follow the drag";
+        EXPECT_TRUE(WriteFileAtomic(noted, TabPlaces(trader)));  // ends with the horizontal bar in front
+        trader.ShowPane("报价表");
+        // The settings are kept every 2 s: what was kept at the last tick is on disk.
+        trader.Wait(4500);
+        trader.AskDesk(kKillTerminal, {});
+    }));
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        ASSERT_TRUE(trader.WaitFor([&] { return IsZoomed(trader.MainFrame()) != FALSE; })) << "not maximised";
+        trader.Wait(500);
+        std::string left;
+        ASSERT_TRUE(ReadWholeFile(noted, left));
+        EXPECT_EQ(TabPlaces(trader), left);
         trader.Quit();
     }));
 }

@@ -105,8 +105,9 @@ TEST(Reports, ADayTradedIsReadBackFromItsStatementTheNextDayAsTheBrokerHadIt) {
     }));
 }
 
-// The week's report from the menu: its curve, and each day without a statement named
-// with its reason; with the broker gone every day says why, and no box is left waiting.
+// The week's report from the menu: its curve, and no day named missing for an account
+// opened today (the days before its first statement are none it misses); with the broker
+// gone every day says why, and no box is left waiting.
 TEST(Reports, TheWeeksReportFromTheMenuShowsItsCurveAndNamesTheDaysItMisses) {
     Desk desk;
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
@@ -118,8 +119,7 @@ TEST(Reports, TheWeeksReportFromTheMenuShowsItsCurveAndNamesTheDaysItMisses) {
             << Trader::Text(page);
         std::string text = Trader::Text(page);
         EXPECT_NE(text.find("权益曲线"), std::string::npos) << text;
-        EXPECT_NE(text.find("缺少结算单的日期"), std::string::npos) << text;
-        EXPECT_NE(text.find("无结算单"), std::string::npos) << text;
+        EXPECT_EQ(text.find("缺少结算单的日期"), std::string::npos) << text;
         trader.Picture(dialog, "week");
         trader.ClickButton(dialog, "关闭");
 
@@ -151,22 +151,27 @@ TEST(Reports, AWeekPastTheCalendarsLastYearIsNamedAsNotCoveredUntilTheTraderAdds
     Desk::Options options;
     options.tradingDay = Calendar::DayText(monday);
     Desk desk(options);
+    // The week's report with the broker gone: no day's statement can be had, and each
+    // weekday says so (the account opened on the Friday before: with the broker there, the
+    // days before its first statement would be none it misses).
     auto weekReport = [](Trader& trader) {
         HWND dialog = trader.App().m_pDlgReport->m_hWnd;
         HWND page = GetDlgItem(dialog, 8001);
+        EXPECT_EQ(trader.AskDesk("StopBroker"), "ok");
         trader.ChooseMenu({"系统", "交易报告", "最近一周报告"});
-        EXPECT_TRUE(trader.WaitFor([&] { return Trader::Text(page).find("期末权益") != std::string::npos; }, 20000))
+        EXPECT_TRUE(trader.WaitFor([&] { return Trader::Text(page).find("期末权益") != std::string::npos; }, 30000))
             << Trader::Text(page);
         trader.Picture(dialog, "week-past-the-calendar");
+        trader.CloseMessages();
+        EXPECT_EQ(trader.AskDesk("StartBroker"), "ok");
         return Trader::Text(page);
     };
-    // The broker has the opening statement of the Friday before only.
     EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
         trader.LogIn();
         EXPECT_TRUE(trader.WaitForMessage(notice)) << trader.ShownMessage();
         trader.CloseMessages();
         const std::string text = weekReport(trader);
-        EXPECT_NE(text.find("交易日历未收录的日期（共 4 天"), std::string::npos) << text;
+        EXPECT_NE(text.find("交易日历未收录的日期（共 5 天"), std::string::npos) << text;
         EXPECT_NE(text.find(Calendar::DayText(monday - 7)), std::string::npos) << text;
         EXPECT_EQ(text.find("缺少结算单"), std::string::npos) << text;
         for (const std::string& message : trader.ReadMessages())
@@ -180,7 +185,7 @@ TEST(Reports, AWeekPastTheCalendarsLastYearIsNamedAsNotCoveredUntilTheTraderAdds
     EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
         trader.LogIn();
         const std::string text = weekReport(trader);
-        EXPECT_NE(text.find("缺少结算单的日期（共 4 天"), std::string::npos) << text;
+        EXPECT_NE(text.find("缺少结算单的日期（共 5 天"), std::string::npos) << text;
         EXPECT_EQ(text.find("交易日历未收录"), std::string::npos) << text;
         for (const std::string& message : trader.ReadMessages())
             EXPECT_EQ(message.find(notice), std::string::npos) << message;
@@ -506,8 +511,9 @@ TEST(Reports, FiveTradingDaysAcrossAWeekendAddUpToTheBrokersStatements) {
             << page;
         trader.Picture(dialog, "week");
 
-        // From the Monday before the account was opened: the Monday and Tuesday are
-        // missing, the weekend is not, and the curve starts at the deposit, not at 0.
+        // From the Monday before the account was opened: the Monday and Tuesday, before
+        // the account's first statement, are not missing, nor is the weekend, and the
+        // curve starts at the deposit, not at 0.
         trader.ClickButton(dialog, "指定");
         trader.Click(from);
         trader.Type("2026/12/5");
@@ -516,8 +522,7 @@ TEST(Reports, FiveTradingDaysAcrossAWeekendAddUpToTheBrokersStatements) {
         trader.Type("20261211");
         page = RunReport(trader, dialog);
         trader.Picture(dialog, "since-opening");
-        EXPECT_NE(page.find("缺少结算单的日期（共 2 天"), std::string::npos) << page;
-        EXPECT_NE(page.find("20261207\n无结算单\n20261208\n无结算单"), std::string::npos) << page;
+        EXPECT_EQ(page.find("缺少结算单"), std::string::npos) << page;
         EXPECT_EQ(Fen(Figure(page, "期初权益")), 0);
         EXPECT_EQ(Fen(Figure(page, "出入金")), Fen(1000000));
         EXPECT_NEAR(FirstPointOfTheCurve(page), 1000000, PixelWorth(page));

@@ -59,9 +59,9 @@ TEST(Setup, ADamagedSettingsFileIsToldAtStartAndKeptAsBad) {
         trader.LogIn();
         trader.Quit();
     }));
-    EXPECT_TRUE(Shown(desk, "警告: 设置文件 " + config + " 无法读取（第 4 行第 14 列: 结束标记与开始标记不符），已改名保留为 " +
+    EXPECT_TRUE(Shown(desk, "警告: 设置文件 " + config + " 内容有误（第 4 行第 14 列: 结束标记与开始标记不符），已改名保留为 " +
                                 config + ".bad。\n本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。"));
-    EXPECT_TRUE(Shown(desk, "警告: 配色方案文件 " + skin + " 无法读取（第 3 行第 10 列: 元素写法有误），已改名保留为 " + skin +
+    EXPECT_TRUE(Shown(desk, "警告: 配色方案文件 " + skin + " 内容有误（第 3 行第 10 列: 元素写法有误），已改名保留为 " + skin +
                                 ".bad。\n本次启动使用标准配色方案。"));
     EXPECT_EQ(ReadText(config + ".bad"), broken);
     EXPECT_EQ(ReadText(skin + ".bad"), brokenSkin);
@@ -80,8 +80,11 @@ TEST(Setup, AServerListWithATypoNamesTheFileTheLineAndTheFault) {
     // The trader answers "确定": the terminal ends by itself.
     EXPECT_TRUE(desk.RunTerminal([](Trader&) {}));
     ASSERT_FALSE(desk.ShownBoxes().empty());
-    EXPECT_EQ(desk.ShownBoxes().front(),
-              "错误: 读取服务器配置失败:\n" + list + ": 第 3 行第 106 列: 属性写法有误\n\n是否退出程序？");
+    EXPECT_EQ(desk.ShownBoxes().front().rfind("错误: 读取服务器配置失败:\n" + list + ": 第 3 行第 106 列: 属性写法有误\n\n该文件已改名保留为 " +
+                                                  list + ".bad",
+                                              0),
+              0u)
+        << desk.ShownBoxes().front();
 }
 
 // The entries of the login box's server choice.
@@ -92,10 +95,11 @@ std::vector<std::string> ServerChoice(Trader& trader) {
     return entries;
 }
 
-// The trader's own server list has a typo. The trader goes on (取消), opens the server
-// dialog and presses 确定: the file is as it was, and the shipped server is offered, at
-// this start and the next, and logs in.
-TEST(Setup, AServerListWithATypoIsNeverSavedOverAndTheShippedServerStaysOffered) {
+// The trader's own server list has a typo: it is set aside as brokers.xml.bad, said so,
+// and the shipped server offered. The trader goes on (取消), opens the server dialog and
+// presses 确定: nothing is asked, the file set aside stays as it was, and the next start
+// offers the shipped server without a word, and logs in.
+TEST(Setup, AServerListWithATypoIsSetAsideAndTheShippedServerOffered) {
     Desk desk;
     // The program folder is made as an installed copy's: the trader's files are kept apart.
     ASSERT_TRUE(Platform::WriteFileAtomic(desk.ProgramFolder() + "/" + Utility::kInstalledMarker, "installed\n"));
@@ -108,8 +112,8 @@ TEST(Setup, AServerListWithATypoIsNeverSavedOverAndTheShippedServerStaysOffered)
     text.replace(at, 8, "Hide=\"0");
     const std::string typo = Platform::Utf8ToGbk(text);
     ASSERT_TRUE(Platform::WriteFileAtomic(own, typo, nullptr, 0600));
-    const std::string told = "错误: 读取服务器配置失败:\n" + own + ": 第 3 行第 106 列: 属性写法有误\n\n该文件保持原样；现在列出随程序提供的服务器 (" +
-                             desk.ProgramFolder() + "/brokers.xml)。\n\n是否退出程序？";
+    const std::string told = "错误: 读取服务器配置失败:\n" + own + ": 第 3 行第 106 列: 属性写法有误\n\n该文件已改名保留为 " + own +
+                             ".bad；现在列出随程序提供的服务器 (" + desk.ProgramFolder() + "/brokers.xml)。\n\n是否退出程序？";
     const std::vector<std::string> offered{"模拟期货-本机模拟", "代理及服务器配置..."};
     // The trader goes on: 取消 where the terminal asks whether to quit.
     desk.AnswerStartBoxes([](const Box& box) { return box.text.find("是否退出程序") != std::string::npos ? Platform::IDCANCEL : Platform::IDOK; });
@@ -128,7 +132,7 @@ TEST(Setup, AServerListWithATypoIsNeverSavedOverAndTheShippedServerStaysOffered)
         EXPECT_EQ(ServerChoice(trader), offered);
         trader.ClickButton(trader.LoginDialog(), "退出");
     }));
-    EXPECT_EQ(ReadText(own), typo) << "the trader's list was written over";
+    EXPECT_EQ(ReadText(own + ".bad"), typo) << "the trader's list was not kept";
     EXPECT_TRUE(Shown(desk, told));
 
     EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
@@ -137,8 +141,8 @@ TEST(Setup, AServerListWithATypoIsNeverSavedOverAndTheShippedServerStaysOffered)
         trader.LogIn();
         trader.Quit();
     }));
-    EXPECT_EQ(ReadText(own), typo);
-    EXPECT_EQ(std::count(desk.ShownBoxes().begin(), desk.ShownBoxes().end(), told), 2) << "told at each start";
+    EXPECT_EQ(ReadText(own + ".bad"), typo);
+    EXPECT_EQ(std::count(desk.ShownBoxes().begin(), desk.ShownBoxes().end(), told), 1) << "told once, at the start that set it aside";
 }
 
 // The installed copy's own server list reads but lists no server ("<root />", as an

@@ -684,6 +684,15 @@ HWND Trader::FillOrderPanel(const std::string& instrument, const std::string& di
     return panel;
 }
 
+void Trader::BuyALotOfEach(std::initializer_list<const char*> instruments) {
+    for (const char* instrument : instruments) {
+        const BrokerQuote q = Quote(instrument);
+        const std::string lots = AskDesk("Lots", {"000001"});
+        OrderByPanel(instrument, "买入", "开仓", 1, PriceText(q.BuyThrough(), q.tick));
+        ASSERT_TRUE(WaitFor([&] { return AskDesk("Lots", {"000001"}) != lots; })) << instrument << " did not trade";
+    }
+}
+
 void Trader::OrderByPanel(const std::string& instrument, const std::string& direction, const std::string& offset,
                           int volume, const std::string& price, std::string* confirmation) {
     HWND panel = FillOrderPanel(instrument, direction, offset, volume, price);

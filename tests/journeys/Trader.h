@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,9 @@ public:
     // answered: its text lands in `confirmation`.
     void OrderByPanel(const std::string& instrument, const std::string& direction, const std::string& offset,
                       int volume, const std::string& price, std::string* confirmation = nullptr);
+    // One lot of each instrument bought by the panel through the book, each waited for
+    // until the broker's lots show it traded.
+    void BuyALotOfEach(std::initializer_list<const char*> instruments);
     // Answers the next order confirmation with 确定 (or 取消), keeping its text.
     void ConfirmNext(std::string* text = nullptr, bool accept = true);
 

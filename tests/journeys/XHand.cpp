@@ -103,11 +103,14 @@ void XHand::Settle() {
         return ::testing::AssertionFailure() << "the X server does not know where " << what << " is";
     const xcb_window_t wanted = x_.TopOf(window);
     // The frame of a window just closed stays on the screen until the window manager has
-    // taken it down, a moment after the window is gone: the hand waits for that, as an eye
-    // does, but not for a window that stays.
+    // taken it down, a moment after the window is gone, and a window just shown may be
+    // framed before its frame is put in its place (kwin_x11 makes it at the screen's corner,
+    // then moves it): the hand waits for either, as an eye does, but not for a window that
+    // stays.
     xcb_window_t shown = x_.TopAt(x, y);
     for (int waited = 0; shown != wanted && waited < 20; ++waited) {
         trader_.WaitFor([] { return false; }, 50);
+        x_.ToScreen(window, nativeX, nativeY, x, y);
         shown = x_.TopAt(x, y);
     }
     XDesktop::Area framed{};
@@ -306,19 +309,33 @@ namespace {
                                          << down << " by " << shown;
 }
 
+bool XHand::ClickTitleBarAt(int x, int y) {
+    // A hand lets the button go once the window manager has taken the press, as a hand's
+    // click lasts that long: a window manager given the release before it has acted on the
+    // press may lose the release (jwm then waits for another to end the move the press
+    // began, holding the keyboard meanwhile).
+    x_.MoveTo(x, y);
+    x_.PressButton();
+    if (!x_.MarkWindowManager()) {
+        x_.ReleaseButton();
+        return false;
+    }
+    EXPECT_TRUE(trader_.WaitFor([&] { return x_.WindowManagerMarked(); }, 10000)) << "the window manager did not take the press";
+    x_.MarkWindowManager();
+    x_.ReleaseButton();
+    EXPECT_TRUE(trader_.WaitFor([&] { return x_.WindowManagerMarked(); }, 10000)) << "the window manager did not take the click";
+    return true;
+}
+
 void XHand::ClickTitleBar(HWND top) {
     const xcb_window_t window = Window(top);
     int across = 0, down = 0;
     ASSERT_TRUE(PointAtTitleBar(top, across, down));
     const int before = watch_.releases;
-    x_.ClickAt(across, down);
     // The window manager takes the click, and may hold the keyboard until it has taken its
     // release (metacity, ready to move the window): keys typed meanwhile would go to it. The
     // click is through once the window manager has answered a request made after it.
-    if (x_.MarkWindowManager()) {
-        EXPECT_TRUE(trader_.WaitFor([&] { return x_.WindowManagerMarked(); }, 10000)) << "the window manager did not take the click";
-        return;
-    }
+    if (ClickTitleBarAt(across, down)) return;
     // Else the program hears of its release only when the window manager lets the pointer
     // go to it.
     trader_.WaitFor([&] { return watch_.releases > before || HasKeyboardIn(window); }, 5000);

@@ -137,6 +137,10 @@ private:
     // Waits, as a hand whose click the window manager would take, while another client
     // holds the pointer (not for long: a moment's grab).
     void WaitWhileAnotherHoldsThePointer();
+    // A click on a title bar at a point of the screen, its release sent once the window
+    // manager has taken the press (where it answers requests); true once it has taken the
+    // release as well, false where it cannot say.
+    bool ClickTitleBarAt(int x, int y);
     // The click at a point of a top-level X window, in its own pixels.
     ::testing::AssertionResult SendClickAt(xcb_window_t window, int x, int y, const std::string& what);
     // Where on the screen a point of an X window (in its own pixels) is, once the window is

@@ -231,3 +231,20 @@ TEST(ListRows, PositionListsPlaceRowsAsTheirPaneAsks) {
     first.TradeID = "1";
     EXPECT_EQ(details.IndexOfRow(first), 2);
 }
+
+// A row keeps a change mark for each column index 0 to 31; a column of a higher index is
+// never marked and marking it leaves the others' marks as they are.
+TEST(ListRows, OnlyColumnIndexesBelow32CarryChangeMarks) {
+    InOrder::CItem item;
+    item.SetChangeBits(0, CVxListCtrlBase::kRose);
+    item.SetChangeBits(31, CVxListCtrlBase::kFell);
+    const std::uint64_t marks = item.m_ChangeBits;
+    for (int column : {32, 33, 40, 63, 64, 1000, -1}) {
+        item.SetChangeBits(column, CVxListCtrlBase::kRose);
+        EXPECT_EQ(item.GetChangeBits(column), CVxListCtrlBase::kUnchanged) << column;
+        EXPECT_EQ(item.m_ChangeBits, marks) << column;
+    }
+    EXPECT_EQ(item.GetChangeBits(0), CVxListCtrlBase::kRose);
+    EXPECT_EQ(item.GetChangeBits(31), CVxListCtrlBase::kFell);
+    EXPECT_EQ(item.GetChangeBits(30), CVxListCtrlBase::kUnchanged);
+}

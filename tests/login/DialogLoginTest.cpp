@@ -138,7 +138,8 @@ TEST_F(LoginDialog, UnreadableBrokerListAsksWhetherToQuit) {
                                 "  <item BrokerID=\"1\" BrokerName=\"甲>\n  </item>\n</root>\n");
     Open();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "读取服务器配置失败:\n" + BrokersPath() + ": 第 3 行第 22 列: 元素写法有误\n\n是否退出程序？");
+    EXPECT_EQ(boxes[0].text, "读取服务器配置失败:\n" + BrokersPath() + ": 第 3 行第 22 列: 元素写法有误\n\n该文件已改名保留为 " +
+                                 BrokersPath() + ".bad。\n\n是否退出程序？");
     EXPECT_EQ(boxes[0].caption, "错误");
     EXPECT_EQ(boxes[0].type, MB_OKCANCEL | MB_ICONERROR);
     ASSERT_TRUE(Testing::PumpUntil([&] { return !peers.quits.empty(); }));
@@ -150,6 +151,7 @@ TEST_F(LoginDialog, UnreadableBrokerListAsksWhetherToQuit) {
     EXPECT_EQ(ServerChoice(), std::vector<std::string>{"代理及服务器配置..."}) << "the user may still repair the list";
     Testing::Pump();
     EXPECT_EQ(peers.quits.size(), 1u);
+    std::filesystem::remove(BrokersPath() + ".bad");
 }
 
 // A list that cannot be used offers the shipped servers in its place: a list that reads
@@ -184,7 +186,8 @@ TEST_F(LoginDialog, AListThatCannotBeUsedIsToldAndTheShippedServersOffered) {
         {"built, <root />", false, true, "", "\n\n现在列出随程序提供的服务器 (" + built + ")" + keep,
          MB_OK | MB_ICONWARNING, shipped},
         {"built, a typo", false, true, "typo",
-         ": 第 3 行第 22 列: 元素写法有误\n\n该文件保持原样；现在列出随程序提供的服务器 (" + built + ")。\n\n是否退出程序？",
+         ": 第 3 行第 22 列: 元素写法有误\n\n该文件已改名保留为 " + BrokersPath() + ".bad；现在列出随程序提供的服务器 (" + built +
+             ")。\n\n是否退出程序？",
          MB_OKCANCEL | MB_ICONERROR, shipped},
         {"a private copy without the shipped list, <root />", false, false, "",
          "\n\n请在“代理及服务器配置...”中添加服务器。", MB_OK | MB_ICONWARNING, none},
@@ -199,6 +202,7 @@ TEST_F(LoginDialog, AListThatCannotBeUsedIsToldAndTheShippedServersOffered) {
             fs::create_directories(ProgramFolder() / "shipped");
             WriteGbkFile(built, BrokerFileText(kTwoBrokers));
         }
+        fs::remove(own + ".bad");
         if (c.own == "typo") {
             WriteGbkFile(own, "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root>\n  " + typo + "  </item>\n</root>\n");
         } else {

@@ -473,20 +473,38 @@ TEST_F(ServerDialog, FailedWriteTellsTheUser) {
     std::filesystem::remove_all(BrokersPath());
 }
 
-// A list with a typo is never written over: OK without a change writes nothing (no list
-// at all, or the shipped one shown in place of the trader's own), and a list made in its
-// place is saved only when the trader agrees, the unreadable file kept as .bad.
-TEST_F(ServerDialog, AListThatCannotBeReadIsNeverSavedOver) {
+// A list with a typo is set aside as brokers.xml.bad at its first reading, as every file
+// the trader keeps is: nothing is written over it, and a list made in its place is saved
+// as any other. A list that cannot be read (a loop of links, unreadable even by root)
+// stays as it is: OK without a change writes nothing, and a list made in its place is
+// saved only when the trader agrees, the unreadable file kept as .bad.
+TEST_F(ServerDialog, AListWithATypoIsSetAsideAndOneThatCannotBeReadIsNeverSavedOver) {
     const std::string typo = BrokerFileText("<item BrokerID=\"0001 BrokerName=\"甲\"/>\n", std::string());
     WriteGbkFile(BrokersPath(), typo);
     const std::string before = ReadFileBytes(BrokersPath());
     Open();
     EXPECT_TRUE(Entries(CDialogServerConfig::IDC_BROKER).empty());
+    EXPECT_EQ(ReadFileBytes(BrokersPath() + ".bad"), before) << "the list with a typo was not set aside";
+    Press(CDialogServerConfig::IDC_ADD_BROKER);
+    Type(CDialogServerConfig::IDC_BROKER_CODE, "0002");
+    Type(CDialogServerConfig::IDC_BROKER_NAME, "乙");
+    answers = {IDOK};
+    Ok();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("服务器配置已发生改动，", 0), 0u) << boxes[0].text;
+    BrokerConfig made;
+    EXPECT_TRUE(ReadBack().brokers.Find("乙(0002)", made));
+    EXPECT_EQ(ReadFileBytes(BrokersPath() + ".bad"), before);
+    std::filesystem::remove(BrokersPath() + ".bad");
+
+    std::filesystem::remove(BrokersPath());
+    std::filesystem::create_symlink(BrokersPath(), BrokersPath());
+    boxes.clear();
+    Open();
     Ok();
     EXPECT_TRUE(boxes.empty()) << "nothing to save, nothing asked";
-    EXPECT_EQ(ReadFileBytes(BrokersPath()), before) << "an empty list was written over the one with a typo";
-
-    // A broker made in its place: asked, naming the file, the line and what saving does.
+    EXPECT_TRUE(std::filesystem::is_symlink(BrokersPath())) << "written over while it could not be read";
+    // A broker made in its place: asked, naming the file and what saving does.
     for (const int answer : {IDCANCEL, IDOK}) {
         boxes.clear();
         answers = {answer};
@@ -496,17 +514,16 @@ TEST_F(ServerDialog, AListThatCannotBeReadIsNeverSavedOver) {
         Type(CDialogServerConfig::IDC_BROKER_NAME, "乙");
         Ok();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text.rfind("服务器配置文件无法读取:\n" + BrokersPath() + ": 第 3 行第 35 列: 属性写法有误", 0), 0u)
-            << boxes[0].text;
+        EXPECT_EQ(boxes[0].text.rfind("服务器配置文件无法读取:\n", 0), 0u) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(BrokersPath()), std::string::npos) << boxes[0].text;
         EXPECT_NE(boxes[0].text.find("保存时该文件改名保留为 brokers.xml.bad"), std::string::npos) << boxes[0].text;
     }
-    EXPECT_EQ(ReadFileBytes(BrokersPath() + ".bad"), before) << "the list with a typo was not kept";
-    BrokerConfig made;
+    EXPECT_TRUE(std::filesystem::is_symlink(BrokersPath() + ".bad")) << "the unreadable list was not kept";
     EXPECT_TRUE(ReadBack().brokers.Find("乙(0002)", made));
     std::filesystem::remove(BrokersPath() + ".bad");
 }
 
-// The trader's own list has a typo: the shipped list is shown in its place, and OK
+// The trader's own list cannot be read: the shipped list is shown in its place, and OK
 // without a change leaves the trader's file as it is.
 TEST_F(ServerDialog, AnUnreadableOwnListShowsTheShippedOneAndStaysAsItIs) {
     VxTest::TempDir installed, data;
@@ -515,14 +532,15 @@ TEST_F(ServerDialog, AnUnreadableOwnListShowsTheShippedOneAndStaysAsItIs) {
     VxTest::ScopedEnv xdg("XDG_DATA_HOME", data.path.string());
     Utility::SetModuleFolder(installed.path.string());
     const std::string own = CConfig::GetInstance().GetUserFilePath("brokers.xml");
-    WriteGbkFile(own, BrokerFileText("<item BrokerID=\"0009\" BrokerName=\"丁\">\n", std::string()));
-    const std::string typo = ReadFileBytes(own);
+    std::filesystem::create_directories(std::filesystem::path(own).parent_path());
+    std::filesystem::create_symlink(own, own);
 
     Open();
     EXPECT_EQ(Entries(CDialogServerConfig::IDC_BROKER), (std::vector<std::string>{"乙(0002)", "甲(0001)"}));
     Ok();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(ReadFileBytes(own), typo);
+    EXPECT_TRUE(std::filesystem::is_symlink(own));
+    EXPECT_FALSE(std::filesystem::exists(own + ".bad"));
     dialog.reset();
     Utility::SetModuleFolder(ProgramFolder().path.string());
 }
@@ -617,16 +635,14 @@ TEST_F(ServerDialog, AListWithoutAServerShowsTheShippedOneWhichOkBringsBack) {
 // Saving a list in place of the trader's unreadable one on a full disk: nothing is written,
 // and the trader's file keeps its name (not left as brokers.xml.bad with no list in its
 // place), which the box says. With room again the same save goes through, keeping the old
-// file as brokers.xml.bad; both files are for their owner only.
+// file as brokers.xml.bad; the list saved is for its owner only.
 TEST_F(ServerDialog, ASaveThatFailsOnAFullDiskLeavesTheTradersListWhereItWas) {
     VxTest::TempDir mount;
     VxTest::FullDisk disk(mount.path.string(), "256k");
     if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
     disk.MakeRoom();
     InstalledCopy copy(mount.path.string());
-    WriteGbkFile(copy.own, BrokerFileText("<item BrokerID=\"0009\" BrokerName=\"丁\">\n", std::string()));
-    ::chmod(copy.own.c_str(), 0644);  // as an earlier version wrote it
-    const std::string typo = ReadFileBytes(copy.own);
+    std::filesystem::create_symlink(copy.own, copy.own);  // a loop: it cannot be read
     const auto folder = std::filesystem::path(copy.own).parent_path();
     const auto names = [&] {
         std::vector<std::string> found;
@@ -645,7 +661,7 @@ TEST_F(ServerDialog, ASaveThatFailsOnAFullDiskLeavesTheTradersListWhereItWas) {
     EXPECT_EQ(boxes[1].text.rfind("保存失败！\n", 0), 0u) << boxes[1].text;
     EXPECT_NE(boxes[1].text.find("磁盘上的服务器配置文件没有改变: " + copy.own), std::string::npos) << boxes[1].text;
     EXPECT_EQ(Text(CDialogServerConfig::IDC_BROKER_NAME), "丙") << "what was typed is gone";
-    EXPECT_EQ(ReadFileBytes(copy.own), typo);
+    EXPECT_TRUE(std::filesystem::is_symlink(copy.own)) << "the trader's file lost its name";
     EXPECT_EQ(names(), before) << "a copy or a temporary file was left beside it";
 
     disk.MakeRoom();
@@ -654,13 +670,12 @@ TEST_F(ServerDialog, ASaveThatFailsOnAFullDiskLeavesTheTradersListWhereItWas) {
     ChooseBroker("甲(0001)");
     Type(CDialogServerConfig::IDC_BROKER_NAME, "丙");
     Ok();
-    ASSERT_EQ(boxes.size(), 1u) << boxes.back().text;
-    EXPECT_EQ(ReadFileBytes(copy.own + ".bad"), typo);
+    ASSERT_EQ(boxes.size(), 1u) << boxes.front().text << "\n----\n" << boxes.back().text;
+    EXPECT_TRUE(std::filesystem::is_symlink(copy.own + ".bad")) << "the trader's file was not kept";
     BrokerFile saved;
     ASSERT_TRUE(ReadBrokerFile(copy.own, saved));
     EXPECT_EQ(saved.brokers.count("丙(0001)"), 1u);
     EXPECT_EQ(Mode(copy.own), 0600u);
-    EXPECT_EQ(Mode(copy.own + ".bad"), 0600u);
     dialog.reset();
 }
 

@@ -16,6 +16,7 @@
 #include "options/OptionOrderActionKeyboard.h"
 #include "options/OptionOrderAdvance.h"
 #include "options/OptionOrderKeyboard.h"
+#include "options/OptionOrderStopLoss.h"
 
 namespace OptionTest {
 namespace {
@@ -277,6 +278,37 @@ TEST_F(OptionsFixture, TableColumnPagesSaveTheTickedColumnsInOrder) {
     EXPECT_TRUE(applied[0].bListColumns);
 }
 
+// "上移" moves every selected row one place up, together: rows 2 and 4 go to places 1 and
+// 3, the selection following them; a block of selected rows at the top stays where it is.
+TEST_F(OptionsFixture, TableColumnPagesMoveSelectedRowsUpTogether) {
+    live.m_DefaultListCtrlColumns["ListCtrl持仓"] = {{"合约", 60}, {"买卖", 40}, {"持仓", 50}, {"均价", 60}};
+    live.m_ListCtrlColumns["ListCtrl持仓"] = {{"持仓", 80}, {"旧列", 30}, {"合约", 70}};
+    Open("表格设置/持仓");
+    auto* page = Current<Option::COptionAdvanceListCtrl>();
+    ASSERT_TRUE(page);
+    auto& list = page->GetList();
+    auto rows = [&] {
+        std::vector<std::string> shown;
+        for (int row = 0; row < list.GetCount(); ++row) shown.push_back(CellText(list, row, 0));
+        return shown;
+    };
+    ASSERT_EQ(rows(), (std::vector<std::string>{"持仓", "旧列", "合约", "买卖", "均价"}));
+    list.SelectItem(1, 0, 0);
+    list.SelectItem(3, 0, MK_CONTROL);
+    Testing::ClickCenter(PageItem(1190));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"旧列", "持仓", "买卖", "合约", "均价"}));
+    EXPECT_EQ(list.GetSelectedItems(), (std::set<int>{0, 2}));
+    // Rows 1 and 2 selected: the block at the top stays.
+    list.SelectItem(0, 0, 0);
+    list.SelectItem(1, 0, MK_CONTROL);
+    ASSERT_EQ(list.GetSelectedItems(), (std::set<int>{0, 1}));
+    Testing::ClickCenter(PageItem(1190));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"旧列", "持仓", "买卖", "合约", "均价"}));
+    PressOK();
+    const std::vector<VxDataType::CVxListColumnDisplay> expected = {{"旧列", 30}, {"持仓", 80}, {"合约", 70}};
+    EXPECT_EQ(live.m_ListCtrlColumns["ListCtrl持仓"], expected);
+}
+
 TEST_F(OptionsFixture, SoundChoicesWithWaveFiles) {
     live.m_bSoundOrder = "0";
     live.m_bSoundTrade = "1";
@@ -368,6 +400,78 @@ TEST_F(OptionsFixture, TheOrderPageSplitsAtTenAtLeastAndMarketPricesHaveNoAdjust
     PressOK();
     EXPECT_EQ(live.m_StopLossOrderPrice.kind.code, Kind::Market);
     EXPECT_EQ(live.m_StopLossOrderPrice.adjustment.value, 0);
+}
+
+// 下单/常规 shows whether local conditional orders are used but does not change it: the
+// box cannot be ticked, and OK saves what the settings held, either way.
+TEST_F(OptionsFixture, TheGeneralOrderPageKeepsTheLocalConditionalOrdersChoice) {
+    for (const bool local : {false, true}) {
+        SCOPED_TRACE(local);
+        live.m_LocalConditionOrder = local;
+        Open("下单/常规");
+        const HWND box = PageItem(1107);
+        EXPECT_EQ(IsDlgButtonChecked(GetParent(box), 1107), local ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_FALSE(IsWindowEnabled(box));
+        Testing::ClickCenter(box);
+        EXPECT_EQ(IsDlgButtonChecked(GetParent(box), 1107), local ? BST_CHECKED : BST_UNCHECKED);
+        PressOK();
+        EXPECT_EQ(live.m_LocalConditionOrder, local);
+    }
+}
+
+// 下单/自动止损 in server mode (stops go to the broker as its conditional orders, as the
+// settings hold it; the page cannot change it): "平仓前先撤销原平仓单" (1366) and the
+// trailing stop column go and the close price adjusts by at most 3 ticks; otherwise they
+// are there and 20 ticks are allowed. The hidden choice keeps its value.
+TEST_F(OptionsFixture, TheStopLossPagesServerModeHidesWhatOnlyLocalStopsDo) {
+    for (const bool server : {true, false}) {
+        SCOPED_TRACE(server);
+        live.m_bStopLossToServer = server;
+        live.m_bCancelOrderBeforeStopLoss = true;
+        Open("下单/自动止损");
+        auto* page = Current<Option::COptionOrderStopLoss>();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(IsDlgButtonChecked(GetParent(PageItem(1107)), 1107), server ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_FALSE(IsWindowEnabled(PageItem(1107)));
+        EXPECT_EQ(IsWindowVisible(PageItem(1366)) != FALSE, !server);
+        EXPECT_EQ(page->GetList().GetColumnCount(), server ? 3 : 4);
+        int lower = 0, upper = 0;
+        CUpDownCtrl(PageItem(1323)).GetRange32(lower, upper);
+        EXPECT_EQ(upper, server ? 3 : 20);
+        PressOK();
+        EXPECT_EQ(live.m_bStopLossToServer, server);
+        EXPECT_TRUE(live.m_bCancelOrderBeforeStopLoss);
+    }
+}
+
+// The one-key clear's price adjustment keeps what it shows: a number typed beyond the
+// page's range is refused where it is typed, with a tip naming the range, and the field
+// keeps the text before it; a stored adjustment beyond another page's range is shown and
+// kept as it is.
+TEST_F(OptionsFixture, TheClosePriceAdjustmentKeepsWhatItShows) {
+    using Kind = VxDataType::CVxDescriptorPrice::DescType;
+    live.m_StopLossOrderPrice.kind = Kind::Opposite;
+    live.m_StopLossOrderPrice.adjustment = 2;
+    Open("下单/常规");
+    const HWND adjustment = PageItem(1901);
+    Retype(adjustment, "50");
+    EXPECT_EQ(GetWindowText(adjustment), "5");
+    EXPECT_EQ(EditBalloonTipText(adjustment), "调整价位的范围是 0 到 30 个价位");
+    PressOK();
+    EXPECT_EQ(live.m_StopLossOrderPrice.adjustment.value, 5);
+
+    Open("下单/常规");
+    Retype(adjustment, "30");
+    EXPECT_EQ(GetWindowText(adjustment), "30");
+    PressOK();
+    EXPECT_EQ(live.m_StopLossOrderPrice.adjustment.value, 30);
+
+    // The stop-loss page allows 20: it shows the stored 30 and keeps it.
+    Open("下单/自动止损");
+    EXPECT_EQ(GetWindowText(PageItem(1901)), "30");
+    EXPECT_TRUE(EditBalloonTipText(PageItem(1901)).empty());
+    PressOK();
+    EXPECT_EQ(live.m_StopLossOrderPrice.adjustment.value, 30);
 }
 
 // 下单/常规/自动开平: the Alt check box shows only under "按默认手数平仓, 超出可平量部分不处理";

@@ -158,16 +158,19 @@ TEST_F(OptionsFixture, OkPutsOnlyWhatThePagesChangedIntoTheLiveSettings) {
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_FALSE(applied[0].bSkin || applied[0].bLayout || applied[0].bListColumns || applied[0].bCustomInstruments);
 
-    // The stop-loss page shows the stored adjustment; typing beyond its range is held
-    // to the range. Two pages edited before one OK are both applied.
+    // The stop-loss page shows the stored adjustment; a number beyond its range is
+    // refused where it is typed (the field keeps what it showed), one within it is kept.
+    // Two pages edited before one OK are both applied.
     live.m_DefaultVolumeMultiple = 3.0;
     Open("下单/自动止损");
     EXPECT_EQ(GetWindowText(PageItem(1901)), "25");
     SetWindowText(PageItem(1901), "7");
+    EXPECT_EQ(GetWindowText(PageItem(1901)), "25");
+    SetWindowText(PageItem(1901), "2");
     dialog->SelectPath("显示/常规");
     Testing::ClickCenter(PageItem(1181));  // always on top
     PressOK();
-    EXPECT_EQ(live.m_StopLossOrderPrice.adjustment.value, 3);
+    EXPECT_EQ(live.m_StopLossOrderPrice.adjustment.value, 2);
     EXPECT_TRUE(live.m_AlwayseTop);
     EXPECT_DOUBLE_EQ(live.m_DefaultVolumeMultiple.value, 3.0);
     ASSERT_EQ(applied.size(), 2u);

@@ -113,6 +113,38 @@ TEST_F(Channel, SequentialPackSendsEachLegAfterThePreviousWasAccepted) {
     EXPECT_FALSE(Alive(id));
 }
 
+// A local order's pack: each of its inserts carries the local order's mark to the broker,
+// and whoever keeps the local order hears once that the pack is done, when its last
+// request had its first answer or when a failure stops it before the rest go out.
+TEST_F(Channel, APacksInsertsCarryItsMarkAndItsEndIsToldOnce) {
+    for (const bool refused : {false, true}) {
+        core.sent.clear();
+        CVxOrderActionPack pack;
+        pack.m_Actions = {Insert(CVxEnumOffsetFlag::CloseToday, 2), Insert(CVxEnumOffsetFlag::Close, 1)};
+        pack.m_BusinessUnit = "VxL0123456789abcdef";
+        int done = 0;
+        pack.m_Finished = [&done] { ++done; };
+        bool no = false;
+        factory.CreateInstance(nullptr)->StartMakeOrder("发出条件单", pack, 1, &no);
+        ASSERT_EQ(core.sent.size(), 1u);
+        EXPECT_EQ(core.sent[0].order.BusinessUnit.View(), "VxL0123456789abcdef");
+        EXPECT_EQ(done, 0) << "told done while its first insert has no answer";
+        if (refused) {
+            core.Return(core.sent[0], CVxEnumOrderStatus::Canceled, CVxEnumOrderSubmitStatus::InsertRejected);
+            EXPECT_EQ(core.sent.size(), 1u);
+        } else {
+            core.Return(core.sent[0], CVxEnumOrderStatus::NoTrade);
+            ASSERT_EQ(core.sent.size(), 2u);
+            EXPECT_EQ(core.sent[1].order.BusinessUnit.View(), "VxL0123456789abcdef");
+            EXPECT_EQ(done, 0);
+            core.Return(core.sent[1], CVxEnumOrderStatus::NoTrade);
+        }
+        EXPECT_EQ(done, 1) << (refused ? "refused" : "answered");
+        core.Return(core.sent.back(), CVxEnumOrderStatus::AllTraded);
+        EXPECT_EQ(done, 1) << "told twice";
+    }
+}
+
 // The order the trader typed goes out at once (the API's flow control may refuse it, and
 // the trader hears so); the legs after it, every cancel and every pack the terminal makes
 // on its own wait for their turn within the API's limits.

@@ -140,5 +140,42 @@ TEST_F(ConditionKeys, LeavingWithTheConditionChosenSaysNothingWasSetAndStaysUnle
     EXPECT_TRUE(shell.parked.empty());
 }
 
+// Where the condition waits follows the settings: with local conditional orders off the
+// choice names the server, and the order made is the broker's conditional order, its
+// state unknown until the broker answers; with them on, a local one waiting in 预埋单. The
+// summary line says the order that waits, as the panel set it up.
+TEST_F(ConditionKeys, TheServerModeNamesTheServerAndTheSummarySaysTheOrder) {
+    struct Case {
+        bool local;
+        const char* choice;
+        int kind, state;
+    };
+    const Case cases[] = {
+        {false, "条件(服务器)，当行情满足以下条件时", CVxEnumOrderKind::ServerCondition,
+         CVxEnumParkedStatus::UnknownState},
+        {true, "条件(本地)，当行情满足以下条件时", CVxEnumOrderKind::LocalCondition, CVxEnumParkedStatus::NotSent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        Config().m_LocalConditionOrder = c.local;
+        shell.parked.clear();
+        std::string choice, summary;
+        Run([&](HWND dialog) {
+            choice = GetWindowText(GetDlgItem(dialog, CDialogOrderCondition::IDC_CONDITION));
+            summary = GetWindowText(GetDlgItem(dialog, CDialogOrderCondition::IDC_SUMMARY));
+            ChooseCondition(dialog);
+            TabTo(CDialogOrderCondition::IDC_TRIGGER);
+            Testing::TypeText(GetFocus(), "3100");
+            Press(VK_RETURN);
+        });
+        EXPECT_EQ(choice.rfind(c.choice, 0), 0u) << choice;
+        EXPECT_EQ(summary, "按3010价格, 买　 rb2410 开仓 2手");  // the direction's list text
+        ASSERT_EQ(shell.parked.size(), 1u);
+        EXPECT_EQ(shell.parked[0].OrderKind.code, c.kind);
+        EXPECT_EQ(shell.parked[0].ParkedStatus.code, c.state);
+        EXPECT_DOUBLE_EQ(shell.parked[0].ConditionPrice.value, 3100);
+    }
+}
+
 }  // namespace
 }  // namespace OrderTest

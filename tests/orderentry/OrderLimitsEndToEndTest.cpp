@@ -1,10 +1,13 @@
 // The exchanges' limits on the lots of one order, per exchange, through the broker and
 // the terminal together: the broker's instrument answer carries them, the panels' largest
 // volume (an account rich enough for any of them) is no more than them at a limit price
-// and at the market, and the broker refuses one lot more in the exchange's words while it
-// takes the limit itself.
+// and at the market, the terminal refuses a typed order of one lot more, naming the
+// largest, and the broker takes the limit itself.
 #include <algorithm>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "SimControl.h"
 #include "SimTerminal.h"
@@ -81,19 +84,24 @@ TEST_F(OrderLimits, EachExchangesLimitsInTheAnswerThePanelsAndTheRefusals) {
                                              CVxTypePrice(), true, most));
         EXPECT_DOUBLE_EQ(c.market, most.value);
 
-        // One lot more is refused, at a price and at the market; the market's limit itself
-        // trades what the book offers (50 lots).
-        const std::string refused = std::string("已撤单报单被拒绝") + c.exchange + ":报单数量超过";
-        const CVxStructOrder* order = Order(c, CVxDescriptorPrice(CVxTypePrice(c.price + c.tick)), c.limit + 1);
+        // One lot more, typed, is refused by the terminal, at a price and at the market,
+        // naming the largest, and nothing reaches the broker (its own refusal is the
+        // broker's tests'); the market's largest itself trades whole (the touch's 50 lots, then the
+        // levels behind it).
+        Recorder recorder;
+        for (const auto& [price, lots] : {std::pair{CVxDescriptorPrice(CVxTypePrice(c.price + c.tick)), c.limit + 1},
+                                          std::pair{market, c.market + 1}}) {
+            service->MakeOrderByPanel(c.instrument, CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, price,
+                                      CVxDescriptorVolume(CVxTypeVolume(lots)), '1');
+        }
+        ASSERT_TRUE(Wait([&] { return recorder.boxes.size() == 2; })) << recorder.boxes.size();
+        EXPECT_EQ((std::vector<std::string>{"错误:下单手数超过交易所限价单最大下单量" + std::to_string(c.limit) + "手!",
+                                            "错误:下单手数超过交易所市价单最大下单量" + std::to_string(c.market) + "手!"}),
+                  recorder.boxes);
+        EXPECT_TRUE(recorder.sent.empty());
+        const CVxStructOrder* order = Order(c, market, c.market);
         ASSERT_NE(nullptr, order);
-        EXPECT_EQ(refused + "限价单最大下单量", order->StatusMsg.text);
-        order = Order(c, market, c.market + 1);
-        ASSERT_NE(nullptr, order);
-        EXPECT_EQ(refused + "市价单最大下单量", order->StatusMsg.text);
-        order = Order(c, market, c.market);
-        ASSERT_NE(nullptr, order);
-        const double traded = std::min(c.market, 50);
-        EXPECT_TRUE(Wait([&] { return order->VolumeTraded.value == traded; })) << order->StatusMsg.text;
+        EXPECT_TRUE(Wait([&] { return order->VolumeTraded.value == c.market; })) << order->StatusMsg.text;
     }
 }
 

@@ -425,6 +425,38 @@ TEST_F(Panels, KeyboardFlowMovesTypesAndOrders) {
     EXPECT_EQ("0", GetWindowText(panel.VolumeInput().GetEditWindow()));
 }
 
+// Esc in a popped-out panel never clears what it holds: a top-most frame is hidden and
+// shown again, any other is minimised.
+TEST_F(Panels, EscInAPoppedOutPanelPutsItsFrameAsideAndKeepsWhatItHolds) {
+    for (const bool topmost : {true, false}) {
+        SCOPED_TRACE(topmost);
+        CHostWindow frame;
+        ASSERT_TRUE(frame.Create(0, RECT{60, 60, 1200, 420}, "标准下单板", WS_POPUP | WS_VISIBLE,
+                                 WS_EX_TOOLWINDOW | (topmost ? WS_EX_TOPMOST : 0)));
+        CViewInsertOrderStand panel;
+        ASSERT_TRUE(panel.Create(frame));
+        panel.ShowWindow(SW_SHOW);
+        panel.BroadcastApplySettings(nullptr);
+        Testing::Pump();
+        Type(panel.InstrumentInput().GetEditWindow(), "rb2410");
+        Type(panel.VolumeInput().GetEditWindow(), "3");
+        SetFocus(panel.VolumeInput().GetEditWindow());
+        Testing::PressKey(GetFocus(), VK_ESCAPE);
+        Testing::Pump();
+        EXPECT_EQ("3", GetWindowText(panel.VolumeInput().GetEditWindow()));
+        EXPECT_EQ("rb2410", GetWindowText(panel.InstrumentInput().GetEditWindow()));
+        if (topmost) {
+            EXPECT_TRUE(IsWindowVisible(frame));
+            EXPECT_FALSE(IsIconic(frame));
+        } else {
+            EXPECT_TRUE(IsIconic(frame));
+        }
+        panel.DestroyWindow();
+        frame.DestroyWindow();
+        Testing::Pump();
+    }
+}
+
 TEST_F(Panels, HorizontalBarPlacesGroupsAndButtonRowBySettings) {
     CViewInsertOrderHorizon panel;
     Open(panel);

@@ -305,6 +305,66 @@ TEST_F(Service, PositionClicksCloseAndReverse) {
     EXPECT_EQ((std::vector<std::string>{"错误:没有可平的持仓!"}), recorder->boxes);
 }
 
+// The exchange takes no more lots in one order than the instrument's largest limit or
+// market order. What the terminal makes on its own (一键清仓, 快捷平仓, the reverse, a stop
+// or a parked row going out) goes in pieces of the largest and the rest; what the trader
+// types above the largest is refused before anything is sent, naming the largest.
+TEST_F(Service, OrdersTheTerminalMakesGoInPiecesTheExchangeTakesAndATypedOneAboveTheLargestIsRefused) {
+    CVxStructInstrument& rb = *core->FindInstrument("rb2410");
+    rb.MaxLimitOrderVolume.value = 2;
+    rb.MaxMarketOrderVolume.value = 1;
+    Config().m_SimMarketPrice = false;
+    Config().m_DefualtCloseVolumeSelect = 0;
+    const CVxDescriptorPrice limit = Kind(CVxDescriptorPrice::DescType::Opposite);
+    const CVxDescriptorPrice market = Kind(CVxDescriptorPrice::DescType::Market);
+    const struct {
+        const char* name;
+        bool typed, closeOnly;
+        const CVxDescriptorPrice& price;
+        CVxEnumOffsetFlag offset;
+        double lots;
+        const char* expected;  // the pack, or the refusal
+    } cases[] = {
+        {"closing all at a limit price", false, true, limit, CVxEnumOffsetFlag::Auto, 5, "平今2手,平今1手,平仓2手"},
+        {"closing all at the market", false, true, market, CVxEnumOffsetFlag::Auto, 5,
+         "平今1手,平今1手,平今1手,平仓1手,平仓1手"},
+        {"a parked open of a given offset", false, false, limit, CVxEnumOffsetFlag::Open, 5, "开仓2手,开仓2手,开仓1手"},
+        {"typed above the largest limit order", true, false, limit, CVxEnumOffsetFlag::Open, 3,
+         "下单手数超过交易所限价单最大下单量2手!"},
+        {"typed above the largest market order", true, false, market, CVxEnumOffsetFlag::Auto, 2,
+         "下单手数超过交易所市价单最大下单量1手!"},
+        {"typed at the largest", true, false, limit, CVxEnumOffsetFlag::Open, 2, "开仓2手"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVxOrderActionPack pack;
+        pack.m_bTyped = c.typed;
+        const CVxDescriptorVolume volume(CVxTypeVolume(c.lots));
+        const bool prepared =
+            c.closeOnly ? service->PrepareCloseOnly(pack, "rb2410", CVxEnumDirection::Sell, c.price, volume, '1')
+                        : service->PrepareMakeOrder(pack, "rb2410", CVxEnumDirection::Buy, c.offset, c.price, volume, '1');
+        EXPECT_EQ(c.expected, prepared ? Summary(pack) : pack.m_ErrorText);
+        EXPECT_EQ(c.typed, pack.m_bTyped);
+    }
+
+    // The panel's order above the largest: the box names it, nothing is sent.
+    service->MakeOrderByPanel("rb2410", CVxEnumDirection::Buy, CVxEnumOffsetFlag::Open, limit,
+                              CVxDescriptorVolume(CVxTypeVolume(3.0)), '1');
+    Pump();
+    EXPECT_EQ((std::vector<std::string>{"错误:下单手数超过交易所限价单最大下单量2手!"}), recorder->boxes);
+    EXPECT_TRUE(recorder->sent.empty());
+
+    // The reverse at the market: the closes and the open alike in pieces of one.
+    ConfirmRecorder confirm;
+    Dispatcher::CDispatcherAgentWindow view("持仓");
+    view.Post(CTopic(Item("Position", "NegPosition")),
+              CVxParam(*core->FindPosition(CVxStructPosition::Key("rb2410", 1, '1', 1))));
+    Pump();
+    ASSERT_EQ(1u, confirm.asked.size());
+    EXPECT_EQ("平今1手,平今1手,平今1手,平仓1手,平仓1手,开仓1手,开仓1手,开仓1手,开仓1手,开仓1手",
+              Summary(confirm.asked[0].pack));
+}
+
 TEST_F(Service, DetailClicksFillTheCloseOfTheirExchange) {
     Config().m_MousePositionDoubleAction = CVxEnumUserAction::FillToVolume;
     CVxStructPositionDetail detail;

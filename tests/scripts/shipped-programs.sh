@@ -4,11 +4,11 @@
 # hooks or its recording sound player, nor of the simulated broker's faults and controls
 # for tests (Sim::Testing: requests not served as usual, fronts down, a quote put where a
 # test wants it, the broker's thread held while a test forks), nor those controls as
-# members of the broker's own classes.
+# members of the broker's own classes (the market's book put where a test wants it).
 #   shipped-programs.sh PROGRAM...
 set -uo pipefail
 driver='Platform::Testing::\|Platform::CSoundRecorder\|TestHook\|SetModalDialogHook\|Sim::Testing::\|RequestFault\|FrontDown'
-driver+='\|Sim::Broker\(Core\)\?::SetQuote\|Sim::Broker::WhileHeld'
+driver+='\|Sim::Broker\(Core\)\?::SetQuote\|Sim::Broker::WhileHeld\|Sim::Market::Set('
 status=0
 for program in "$@"; do
   if ! symbols=$(nm -C "$program"); then

@@ -249,18 +249,70 @@ TEST_F(ConfigTest, EachBrokenSettingsFileIsKeptAsBadAndTheDefaultsAreUsed) {
         // The trader is told at start which file, kept where, and what was reset.
         const std::vector<std::string>& notices = c.GetStartNotices();
         ASSERT_EQ(notices.size(), 2u);
-        EXPECT_EQ(notices[0].rfind("设置文件 " + UserFile("config.xml") + " 无法读取（", 0), 0u) << notices[0];
+        EXPECT_EQ(notices[0].rfind("设置文件 " + UserFile("config.xml") + " 内容有误（", 0), 0u) << notices[0];
         EXPECT_NE(notices[0].find("），已改名保留为 " + config +
                                   "。\n本次启动使用默认设置：登录选项、界面布局、自选合约、下单及其他选项都恢复为默认值。"),
                   std::string::npos)
             << notices[0];
-        EXPECT_EQ(notices[1], "配色方案文件 " + UserFile("skin.xml") + " 无法读取（第 1 行第 25 列: 元素写法有误），已改名保留为 " +
+        EXPECT_EQ(notices[1], "配色方案文件 " + UserFile("skin.xml") + " 内容有误（第 1 行第 25 列: 元素写法有误），已改名保留为 " +
                                   skin + "。\n本次启动使用标准配色方案。");
 
         ASSERT_TRUE(c.Save());
         EXPECT_EQ(ReadBytes(config), content);  // never overwritten
     }
     EXPECT_EQ(ReadBytes(UserFile("config.xml.bad")), broken[0]) << "the second damaged file replaced the first one's copy";
+}
+
+// One rule for each file the trader keeps, whatever the file: one that reads but does not
+// parse is set aside as .bad and named so; one that cannot be read (a loop of links, which
+// root cannot read either, as mode 000 for others) stays where it is, is named as
+// unreadable, and nothing is written over it; once it can be read it is kept as it is for
+// the next start, and the trader is told.
+TEST_F(ConfigTest, AFileThatDoesNotParseIsSetAsideAndOneThatCannotBeReadIsWaitedFor) {
+    struct Case {
+        const char* name;
+        bool skin;
+    } cases[] = {{"config.xml", false}, {"skin.xml", true}};
+    const std::string kind[] = {"设置文件 ", "配色方案文件 "};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = UserFile(c.name), other = UserFile(c.skin ? "config.xml" : "skin.xml");
+        fs::remove(other);
+        fs::remove(path);
+        fs::create_symlink(path, path);
+        {
+            CConfig config(true);
+            const std::vector<std::string>& notices = config.GetStartNotices();
+            ASSERT_EQ(notices.size(), 1u);
+            const std::string& told = notices[0];
+            EXPECT_EQ(told.rfind(kind[c.skin] + path + " 无法读取（", 0), 0u) << told;
+            EXPECT_NE(told.find("该文件保持原样：能读取以前，本次运行不会写入它；能读取以后，下次启动时使用。"), std::string::npos) << told;
+            EXPECT_EQ(told.find("内容有误"), std::string::npos) << told;
+            EXPECT_FALSE(fs::exists(path + ".bad")) << "an unreadable file was set aside";
+            EXPECT_FALSE(config.Save());
+            EXPECT_TRUE(fs::is_symlink(path)) << "written over while it could not be read";
+            EXPECT_TRUE(config.Files().TakeUntoldFailures().empty()) << "told again at the first save";
+
+            // Mended while the terminal runs: kept as found, for the next start.
+            fs::remove(path);
+            WriteBytes(path, "<root/>");
+            EXPECT_TRUE(config.Files().WriteAgain());
+            config.NoteChange();
+            config.Save();
+            EXPECT_EQ(ReadBytes(path), "<root/>") << "written over once it could be read";
+            const std::vector<std::string> found = config.Files().TakeNotices();
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_NE(found[0].find(std::string(c.name) + " 启动时无法读取，现在可以读取了。"), std::string::npos) << found[0];
+        }
+        fs::remove(path);
+        WriteBytes(path, "<root><unclosed></root>");
+        CConfig config(true);
+        ASSERT_EQ(config.GetStartNotices().size(), 1u);
+        EXPECT_EQ(config.GetStartNotices()[0].rfind(kind[c.skin] + path + " 内容有误（第 1 行", 0), 0u)
+            << config.GetStartNotices()[0];
+        EXPECT_EQ(ReadBytes(path + ".bad"), "<root><unclosed></root>");
+        fs::remove(path + ".bad");
+    }
 }
 
 // While the terminal runs its settings are written as they change: only a file whose

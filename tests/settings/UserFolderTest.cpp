@@ -12,6 +12,7 @@
 #include "FullDisk.h"
 #include "SettingsTestUtil.h"
 #include "platform/AtomicFile.h"
+#include "platform/SystemErrorText.h"
 
 using namespace SettingsTest;
 
@@ -288,6 +289,30 @@ TEST(UserFolder, TheLockIsTakenAsSoonAsTheFolderCanTakeItAndNothingIsWrittenWith
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].rfind("另一个终端已在使用用户文件夹 " + second + "/", 0), 0u) << told[0];
     ::close(holder);
+}
+
+// A lock file that is there but cannot be opened (mode 000; for root too, a loop of links)
+// is named as the lock file, with why, not as a folder that cannot be written; once it can
+// be opened the lock is taken and the settings written.
+TEST(UserFolder, ALockFileThatCannotBeOpenedIsNamedWithWhy) {
+    TempDir dir;
+    const std::string folder = dir / "VxTerminal", lock = folder + "/vxterminal.lock";
+    fs::create_directory(folder);
+    fs::create_symlink(lock, lock);
+    Utility::CUserFolder& files = Utility::CUserFolder::Of(folder);
+    EXPECT_EQ(files.Claim(), Utility::CUserFolder::Hold::NotYet);
+    const std::string told = "无法打开锁文件 " + lock + "（" + Platform::SystemErrorText(ELOOP) + "）";
+    EXPECT_EQ(files.LockProblem(), told);
+    std::string error;
+    EXPECT_FALSE(files.Write(folder + "/config.xml", "设置", "settings", &error));
+    EXPECT_EQ(error, told);
+    EXPECT_EQ(files.TakeUntoldFailures(), std::vector<std::string>{"保存设置失败: " + told});
+
+    fs::remove(lock);
+    EXPECT_TRUE(files.WriteAgain());
+    EXPECT_TRUE(files.Holds());
+    EXPECT_EQ(files.LockProblem(), "");
+    EXPECT_EQ(ReadBytes(folder + "/config.xml"), "settings");
 }
 
 }  // namespace

@@ -12,22 +12,6 @@ namespace {
 
 constexpr double kEps = 1e-6;
 
-CThostFtdcReqQueryAccountField BalanceQuery(const std::string& bankPassword, char bankPwdFlag) {
-    CThostFtdcReqQueryAccountField f{};
-    Put(f.TradeCode, "204002");
-    Put(f.BankID, "1");
-    Put(f.BankBranchID, "0000");
-    Put(f.BrokerID, "9999");
-    f.VerifyCertNoFlag = '1';
-    f.BankPwdFlag = bankPwdFlag;
-    f.SecuPwdFlag = '1';
-    Put(f.AccountID, "000001");
-    Put(f.Password, "123456");
-    Put(f.BankPassWord, bankPassword);
-    Put(f.CurrencyID, "RMB");
-    return f;
-}
-
 Event UpdatePassword(TraderClient& c, const std::string& oldPassword, const std::string& newPassword) {
     auto a = c.Ask("OnRspUserPasswordUpdate", [&](int id) {
         CThostFtdcUserPasswordUpdateField f{};
@@ -107,7 +91,7 @@ TEST_F(DaysTest, TransfersBothWaysTheBankBalanceAndTheRefusals) {
     EXPECT_NEAR(f.Withdraw, 500, kEps);
     EXPECT_NEAR(f.Balance, 1000500.5, kEps);
 
-    auto balance = BalanceQuery("", '0');
+    auto balance = BalanceQuery("123456", '0');
     ASSERT_EQ(c->api->ReqQueryBankAccountMoneyByFuture(&balance, c->NextId()), 0);
     ASSERT_TRUE(c->rec.WaitCount("OnRtnQueryBankBalanceByFuture", 1));
     auto bank = c->rec.All("OnRtnQueryBankBalanceByFuture")[0].As<CThostFtdcNotifyQueryAccountField>();
@@ -173,7 +157,7 @@ TEST_F(DaysTest, TransfersBothWaysTheBankBalanceAndTheRefusals) {
     Restart(Day(2, data.Path()));
     c = LoggedIn();
     EXPECT_NEAR(Funds(*c).Balance, 1000500.5, kEps);
-    balance = BalanceQuery("", '0');
+    balance = BalanceQuery("123456", '0');
     c->api->ReqQueryBankAccountMoneyByFuture(&balance, c->NextId());
     ASSERT_TRUE(c->rec.WaitCount("OnRtnQueryBankBalanceByFuture", 1));
     EXPECT_NEAR(c->rec.All("OnRtnQueryBankBalanceByFuture")[0].As<CThostFtdcNotifyQueryAccountField>().BankUseAmount,

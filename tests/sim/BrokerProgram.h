@@ -21,10 +21,11 @@
 
 namespace SimTest {
 
-// The program started with `args`, what it says going to a file; killed at the end.
+// The program started with `args` (in the working folder `cwd`, when one is given), what
+// it says going to a file; killed at the end.
 class Program {
 public:
-    explicit Program(const std::vector<std::string>& args)
+    explicit Program(const std::vector<std::string>& args, const std::string& cwd = "")
         : said_(::testing::TempDir() + "vxsim_program_" + std::to_string(::getpid()) + "_" + std::to_string(++count_)) {
         std::vector<std::string> all{VX_SIMBROKER};
         all.insert(all.end(), args.begin(), args.end());
@@ -33,6 +34,7 @@ public:
         argv.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
+            if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
             const int out = ::open(said_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(out, 1);
             ::dup2(out, 2);
@@ -60,6 +62,11 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return -1;
+    }
+    // Stops it as Ctrl-C does and waits for it: its exit code, -1 when it did not end.
+    int Stop() {
+        if (pid_ > 0) ::kill(pid_, SIGINT);
+        return Ended();
     }
     void Kill() {
         if (pid_ <= 0) return;

@@ -513,6 +513,29 @@ TEST_F(BrokerTest, APushedTradingNoticeComesInPiecesEndedByAnEmptyOne) {
     EXPECT_EQ(Platform::GbkToUtf8(joined), text);
 }
 
+// A trading notice carries the time it was sent on the broker's clock, whether asked for
+// or pushed, however late in the day.
+TEST_F(BrokerTest, TradingNoticesCarryTheTimeTheyAreSent) {
+    StartBroker();
+    auto c = LoggedIn();
+    auto sendTimes = [&] {
+        std::set<std::string> times;
+        for (const auto& piece : Fields<CThostFtdcTradingNoticeField>(c->Ask("OnRspQryTradingNotice", [&](int id) {
+                 CThostFtdcQryTradingNoticeField f{};
+                 return c->api->ReqQryTradingNotice(&f, id);
+             })))
+            times.insert(piece.SendTime);
+        return times;
+    };
+    EXPECT_EQ(sendTimes(), std::set<std::string>{"10:00:00"});
+    broker->AdvanceTime(((2 * 60 + 30) * 60 + 15) * 1000);
+    EXPECT_EQ(sendTimes(), std::set<std::string>{"12:30:15"});
+    broker->PushTradingNotice("000001", "风险提示");
+    ASSERT_TRUE(c->rec.WaitCount("OnRtnTradingNotice", 2));
+    for (const Event& e : c->rec.All("OnRtnTradingNotice"))
+        EXPECT_STREQ(e.As<CThostFtdcTradingNoticeInfoField>().SendTime, "12:30:15");
+}
+
 TEST_F(BrokerTest, AuthenticationWhenTheBrokerAsksForItThenLogout) {
     Sim::BrokerOptions o = Options();
     o.config.authCode = "0000000000000000";

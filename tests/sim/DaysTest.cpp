@@ -243,6 +243,39 @@ TEST_F(DaysTest, ARestartedBrokerKeepsEveryAccountAndItsWorkingOrders) {
     EXPECT_EQ(sysIds.size(), 3u);
 }
 
+// A restarted broker reads back which working orders took the book when they came in:
+// the rest of one trades at the market's price when the market comes back to it, one
+// that rested behind the touch at its own.
+TEST_F(DaysTest, AfterARestartTheRestOfAnOrderThatTookTheBookStillTradesAtTheMarketsPrice) {
+    StartBroker(Day(2, data.Path()));
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 3);
+    auto c = LoggedIn();
+    // More than the touch and the level at its limit hold (at most 200 lots).
+    const std::string took = Send(*c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3802, 208});
+    const std::string passive = Send(*c, {"rb2405", Direction::Sell, OffsetFlag::Open, 3810, 4});
+    ASSERT_TRUE(WaitStatus(*c, took, OrderStatus::PartTradedQueueing));
+    ASSERT_TRUE(WaitStatus(*c, passive, OrderStatus::NoTradeQueueing));
+    ASSERT_TRUE(WaitTrades(*c, took, 2));
+    int rest = 208;
+    for (const auto& t : TradeReturns(*c, took)) rest -= t.Volume;
+    ASSERT_GT(rest, 0);
+    c->Release();
+
+    Sim::BrokerOptions later = Day(2, data.Path());
+    later.clockStart += 5 * 60 * 1000;
+    Restart(later);
+    auto again = LoggedIn(TradeApi::kResumeRestart, TempFlowPath(), false);  // confirmed before the restart
+    Sim::Testing::SetQuote(*broker, "rb2405", 3796, 3795, 10, 3796, 300);
+    Sim::Testing::SetQuote(*broker, "rb2405", 3816, 3815, 10, 3817, 10);
+    ASSERT_TRUE(WaitTrades(*again, took, 3));
+    ASSERT_TRUE(WaitTrades(*again, passive, 1));
+    const auto trades = TradeReturns(*again, took);
+    ASSERT_EQ(trades.size(), 3u);
+    EXPECT_EQ(trades[2].Volume, rest);
+    EXPECT_DOUBLE_EQ(trades[2].Price, 3796) << "the rest traded at its limit while the market offered 3796";
+    EXPECT_DOUBLE_EQ(TradeReturns(*again, passive)[0].Price, 3810);
+}
+
 TEST_F(DaysTest, ADamagedJournalTailIsDroppedAndLogged) {
     std::vector<std::string> lines;
     std::mutex m;

@@ -1,9 +1,12 @@
-// A data folder that leaves its path under a running broker taking orders (moved away with
-// an empty folder made in its place, moved away with a copy put back in its place, removed
-// and made again empty), shown with the program itself and a client over the client
-// library: no order sent after the change is acknowledged, the client is told, the log
-// names the path and the broker ends; the folder moved away holds every order that was
-// acknowledged.
+// A data folder, or a journal in it, that leaves its path under a running broker taking
+// orders, shown with the program itself and a client over the client library. A folder
+// moved away with an empty folder or a copy put in its place, or removed and made again,
+// given by its full path or from the broker's working folder ("." or a folder in it, whose
+// parent moves): no order sent after the change is acknowledged, the client is told, the
+// log names the path and the broker ends; the folder moved away holds every order that was
+// acknowledged. A journal removed is written back and every acknowledged order is on the
+// path's files; a journal replaced ends the broker, and the file it wrote is kept beside.
+// A copy of the folder made while its broker ran is told at its start.
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -31,85 +34,248 @@ std::string Notices(const std::vector<Event>& events) {
     return text;
 }
 
+void Copy(const std::string& from, const std::string& to) {
+    ASSERT_EQ(std::system(("cp -a '" + from + "' '" + to + "' 2>/dev/null").c_str()), 0) << from;
+}
+
+// A client of the program sending orders that rest.
+struct OrderSender {
+    explicit OrderSender(int tradePort) : c(LoggedInTo(tradePort)), price(QuoteOf(*c, "rb2405").LowerLimitPrice) {
+        EXPECT_GT(price, 0);
+    }
+    // Sends `orders` orders without waiting (a refusal to send: the broker closed the
+    // connection); their references.
+    std::vector<std::string> Send(int orders) {
+        std::vector<std::string> refs;
+        for (int i = 0; i < orders; ++i) {
+            const int id = c->NextId() + 100;
+            CThostFtdcInputOrderField f =
+                InputOrder({"rb2405", Direction::Buy, OffsetFlag::Open, price, 1}, std::to_string(id));
+            c->api->ReqOrderInsert(&f, id);
+            refs.push_back(f.OrderRef);
+        }
+        return refs;
+    }
+    // Sends them and waits until the last is acknowledged.
+    bool SendAcknowledged(int orders) { return WaitStatus(*c, Send(orders).back(), OrderStatus::NoTradeQueueing); }
+    std::unique_ptr<TraderClient> c;
+    double price;
+};
+
+// The orders a broker started on `folder` serves (the program stopped when it returns), or
+// none when it does not start.
+std::set<std::string> ServedFrom(const std::string& folder, int tradePort, int mdPort, std::string* said = nullptr) {
+    Program broker(Arguments(folder, tradePort, mdPort));
+    auto c = std::make_unique<TraderClient>("tcp://127.0.0.1:" + std::to_string(tradePort));
+    std::set<std::string> served;
+    if (c->WaitConnected() && c->Login().ErrorId() == 0) {
+        Positions(*c);  // answered after the replayed flow
+        served = Acknowledged(*c);
+    }
+    c.reset();
+    EXPECT_EQ(broker.Stop(), 0) << broker.Said();
+    if (said) *said = broker.Said();
+    return served;
+}
+
+// Every order of `acknowledged` is among `kept`.
+void AllKept(const std::set<std::string>& acknowledged, const std::set<std::string>& kept, const std::string& where) {
+    for (const std::string& ref : acknowledged)
+        EXPECT_EQ(kept.count(ref), 1u) << "order " << ref << " was acknowledged and is not in " << where;
+}
+
+// The program ended for its folder or a journal, having told its client and acknowledged
+// none of `after`.
+void EndedBeforeAcknowledging(Program& broker, OrderSender& orders, const std::vector<std::string>& after) {
+    EXPECT_EQ(broker.Ended(), 3) << broker.Said();
+    EXPECT_TRUE(orders.c->rec.WaitFor([](const std::vector<Event>& events) {
+        return Notices(events).find("柜台的数据目录或其中的文件已被移走、替换或删除，柜台停止服务") != std::string::npos;
+    })) << "the client was not told: " << Notices(orders.c->rec.All("OnRtnTradingNotice"));
+    const std::set<std::string> acknowledged = Acknowledged(*orders.c);
+    for (const std::string& ref : after)
+        EXPECT_EQ(acknowledged.count(ref), 0u) << "order " << ref << ", sent after the change, was acknowledged";
+}
+
+std::string JournalIn(const std::string& folder) { return folder + "/9999/000001/20240102.journal"; }
+
 }  // namespace
 
+// The folder given by its full path, by "." (the broker's working folder) or by its name in
+// the working folder, whose parent is moved. Each change among orders that flow: some
+// sent before it are still on their way.
 TEST_F(BrokerTest, AFolderLeavingItsPathUnderARunningBrokerEndsItBeforeItAcknowledgesMore) {
     struct Case {
         const char* name;
-        std::function<void(const std::string& path, const std::string& aside)> change;
-        bool aside;  // the folder held is kept at `aside`
+        // The folder is `base`/`folder`; the broker runs in `base`/`cwd` on `data` (null: the
+        // folder's full path).
+        const char* folder;
+        const char* cwd;
+        const char* data;
+        // Changes what `base` holds; the folder held is then at `base`/`held` ("": removed).
+        std::function<void(const std::string& base)> change;
+        const char* held;
     } cases[] = {
-        {"moved away, an empty folder made in its place",
-         [](const std::string& path, const std::string& aside) {
-             fs::rename(path, aside);
-             fs::create_directory(path);
+        {"moved away, an empty folder made in its place", "data", "", nullptr,
+         [](const std::string& base) {
+             fs::rename(base + "/data", base + "/aside");
+             fs::create_directory(base + "/data");
          },
-         true},
-        {"moved away, a copy put back in its place",
-         [](const std::string& path, const std::string& aside) {
-             fs::rename(path, aside);
-             ASSERT_EQ(std::system(("cp -a '" + aside + "' '" + path + "' 2>/dev/null").c_str()) != -1, true);
+         "aside"},
+        {"moved away, a copy put back in its place", "data", "", nullptr,
+         [](const std::string& base) {
+             fs::rename(base + "/data", base + "/aside");
+             Copy(base + "/aside", base + "/data");
          },
-         true},
-        {"removed, an empty folder made in its place",
-         [](const std::string& path, const std::string&) {
+         "aside"},
+        {"removed, an empty folder made in its place", "data", "", nullptr,
+         [](const std::string& base) {
              // The broker may write a file while it is removed.
-             for (std::error_code ec; fs::exists(path);) fs::remove_all(path, ec);
-             fs::create_directory(path);
+             for (std::error_code ec; fs::exists(base + "/data");) fs::remove_all(base + "/data", ec);
+             fs::create_directory(base + "/data");
          },
-         false},
+         ""},
+        {"given as \".\", moved away, a copy put back in its place", "data", "data", ".",
+         [](const std::string& base) {
+             fs::rename(base + "/data", base + "/aside");
+             Copy(base + "/aside", base + "/data");
+         },
+         "aside"},
+        {"given by its name in the working folder, which is moved away, a copy put back in its place",
+         "work/data", "work", "data",
+         [](const std::string& base) {
+             fs::rename(base + "/work", base + "/moved");
+             Copy(base + "/moved", base + "/work");
+         },
+         "moved/data"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         DataFolder folder;
-        const std::string path = folder.Path(), aside = path + ".aside";
+        const std::string base = folder.Path(), path = base + "/" + k.folder, held = base + "/" + k.held;
+        fs::create_directories(path);
         const VxTest::PortHold trade, md;
-        Program broker(Arguments(path, trade.Port(), md.Port()));
-        auto c = LoggedInTo(trade.Port());
-        const double price = QuoteOf(*c, "rb2405").LowerLimitPrice;
-        ASSERT_GT(price, 0);
-        // Sends orders that rest (a refusal to send: the broker closed the connection).
-        auto send = [&](int orders) {
-            std::vector<std::string> refs;
-            for (int i = 0; i < orders; ++i) {
-                const int id = c->NextId() + 100;
-                CThostFtdcInputOrderField f =
-                    InputOrder({"rb2405", Direction::Buy, OffsetFlag::Open, price, 1}, std::to_string(id));
-                c->api->ReqOrderInsert(&f, id);
-                refs.push_back(f.OrderRef);
-            }
-            return refs;
-        };
-        ASSERT_TRUE(WaitStatus(*c, send(40).back(), OrderStatus::NoTradeQueueing)) << broker.Said();
-        // The change among orders that flow: some sent before it are still on their way.
-        send(40);
-        k.change(path, aside);
-        const std::vector<std::string> after = send(40);
+        Program broker(Arguments(k.data ? k.data : path, trade.Port(), md.Port()), base + "/" + k.cwd);
+        OrderSender orders(trade.Port());
+        ASSERT_TRUE(orders.SendAcknowledged(40)) << broker.Said();
+        orders.Send(40);
+        k.change(base);
+        const std::vector<std::string> after = orders.Send(40);
 
-        EXPECT_EQ(broker.Ended(), 3) << broker.Said();
-        EXPECT_NE(broker.Said().find("the data folder " + path + " is no longer the folder this broker keeps"),
-                  std::string::npos)
-            << broker.Said();
-        EXPECT_NE(broker.Said().find(k.aside ? "the folder this broker held is now " + aside
+        EndedBeforeAcknowledging(broker, orders, after);
+        EXPECT_NE(broker.Said().find("is no longer the folder this broker keeps"), std::string::npos) << broker.Said();
+        EXPECT_NE(broker.Said().find(*k.held ? "the folder this broker held is now " + held
                                              : std::string("the folder this broker held was removed")),
                   std::string::npos)
             << broker.Said();
-        EXPECT_TRUE(c->rec.WaitFor([](const std::vector<Event>& events) {
-            return Notices(events).find("柜台的数据目录已被移走、替换或删除，柜台停止服务") != std::string::npos;
-        })) << "the client was not told: " << Notices(c->rec.All("OnRtnTradingNotice"));
-        const std::set<std::string> acknowledged = Acknowledged(*c);
+        const std::set<std::string> acknowledged = Acknowledged(*orders.c);
         EXPECT_GE(acknowledged.size(), 40u);
-        for (const std::string& ref : after)
-            EXPECT_EQ(acknowledged.count(ref), 0u) << "order " << ref << ", sent after the change, was acknowledged";
-
-        if (k.aside) {
-            Program again(Arguments(aside, trade.Port(), md.Port()));
-            auto back = LoggedInTo(trade.Port());
-            Positions(*back);  // answered after the replayed flow
-            const std::set<std::string> kept = Acknowledged(*back);
-            for (const std::string& ref : acknowledged)
-                EXPECT_EQ(kept.count(ref), 1u) << "order " << ref << " was acknowledged and is not in the folder";
-        }
-        fs::remove_all(aside);
+        if (*k.held) AllKept(acknowledged, ServedFrom(held, trade.Port(), md.Port()), "the folder held");
     }
+}
+
+// A journal removed under the broker is written back from the file it holds: every order
+// it acknowledged, before and after, is on the path's journal when the broker then stops
+// or is killed, whether orders flowed meanwhile or its investor was idle.
+TEST_F(BrokerTest, AJournalRemovedUnderARunningBrokerIsWrittenBackAndLosesNothing) {
+    struct Case {
+        const char* name;
+        bool flowing;  // orders sent while it is removed, and after
+        bool kill;     // the broker then killed, else stopped
+    } cases[] = {
+        {"while orders flow, the broker then killed", true, true},
+        {"while its investor is idle, the broker then stopped at once", false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DataFolder folder;
+        const std::string path = folder.Path(), journal = JournalIn(path);
+        const VxTest::PortHold trade, md;
+        auto broker = std::make_unique<Program>(Arguments(path, trade.Port(), md.Port()));
+        OrderSender orders(trade.Port());
+        ASSERT_TRUE(orders.SendAcknowledged(40)) << broker->Said();
+        if (k.flowing) orders.Send(40);
+        ASSERT_TRUE(fs::remove(journal));
+        if (k.flowing) {
+            ASSERT_TRUE(orders.SendAcknowledged(40)) << broker->Said();
+        }
+        const std::set<std::string> acknowledged = Acknowledged(*orders.c);
+        EXPECT_GE(acknowledged.size(), k.flowing ? 120u : 40u);
+        if (k.kill) {
+            EXPECT_NE(broker->Said().find(journal + " was removed while the broker ran: it is written back"),
+                      std::string::npos)
+                << broker->Said();
+            broker->Kill();
+        } else {
+            EXPECT_EQ(broker->Stop(), 0) << broker->Said();
+        }
+        broker.reset();
+        orders.c.reset();
+        std::string said;
+        AllKept(acknowledged, ServedFrom(path, trade.Port(), md.Port(), &said), "the journal at its path: " + said);
+    }
+}
+
+// A journal whose path names another file (an older copy of it put back over it) ends the
+// broker before it acknowledges more; the journal it wrote, which has no name left, is
+// kept beside, and holds every order it acknowledged.
+TEST_F(BrokerTest, AJournalReplacedUnderARunningBrokerEndsItAndTheFileItWroteIsKept) {
+    DataFolder folder;
+    const std::string path = folder.Path(), journal = JournalIn(path), older = path + "/older";
+    const VxTest::PortHold trade, md;
+    Program broker(Arguments(path, trade.Port(), md.Port()));
+    OrderSender orders(trade.Port());
+    ASSERT_TRUE(orders.SendAcknowledged(40)) << broker.Said();
+    fs::copy_file(journal, older);
+    orders.Send(40);
+    fs::rename(older, journal);
+    const std::vector<std::string> after = orders.Send(40);
+
+    EndedBeforeAcknowledging(broker, orders, after);
+    const std::string held = journal + ".held-1";
+    EXPECT_NE(broker.Said().find(journal + " is now another file"), std::string::npos) << broker.Said();
+    EXPECT_NE(broker.Said().find("the journal this broker wrote is kept as " + held), std::string::npos)
+        << broker.Said();
+    // Put back in its place, the journal kept serves every order acknowledged.
+    fs::rename(held, journal);
+    AllKept(Acknowledged(*orders.c), ServedFrom(path, trade.Port(), md.Port()), "the journal kept");
+}
+
+// A copy of the folder made while its broker runs, or after the broker was killed, is told
+// as one at its start, naming the folder it was copied from; a copy of a folder whose
+// broker stopped is not, and neither is the folder itself after a kill (the log says its
+// broker ended without a stop).
+TEST_F(BrokerTest, ACopyOfTheFolderMadeWhileItsBrokerRanIsToldAtItsStart) {
+    DataFolder folder;
+    const std::string path = folder.Path(), whileRunning = path + ".running", afterKill = path + ".killed",
+                      afterStop = path + ".stopped";
+    const VxTest::PortHold trade, md;
+    {
+        Program broker(Arguments(path, trade.Port(), md.Port()));
+        OrderSender orders(trade.Port());
+        ASSERT_TRUE(orders.SendAcknowledged(10)) << broker.Said();
+        Copy(path, whileRunning);
+        broker.Kill();
+    }
+    Copy(path, afterKill);
+    const std::string copied = "is a copy of the data folder " + path + " made while the broker (process ";
+    struct Case {
+        std::string folder;
+        bool copy;
+    } cases[] = {{whileRunning, true}, {afterKill, true}, {path, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.folder);
+        std::string said;
+        EXPECT_FALSE(ServedFrom(k.folder, trade.Port(), md.Port(), &said).empty()) << said;
+        EXPECT_EQ(said.find(copied) != std::string::npos, k.copy) << said;
+        if (!k.copy) {
+            EXPECT_NE(said.find("without a stop"), std::string::npos) << said;
+        }
+    }
+    // The folder's broker stopped (ServedFrom stopped it): a copy is a backup.
+    Copy(path, afterStop);
+    std::string said;
+    EXPECT_FALSE(ServedFrom(afterStop, trade.Port(), md.Port(), &said).empty()) << said;
+    EXPECT_EQ(said.find("is a copy of"), std::string::npos) << said;
+    EXPECT_EQ(said.find("without a stop"), std::string::npos) << said;
+    for (const std::string& f : {whileRunning, afterKill, afterStop}) fs::remove_all(f);
 }

@@ -140,9 +140,11 @@ inline std::string StatementOf(TraderClient& c, const std::string& day) {
     return Platform::GbkToUtf8(text);
 }
 
-// A transfer request as the terminal's transfer dialog fills it.
+// A transfer request as the terminal's transfer dialog fills it (the demo investor's bank
+// password unless told another).
 inline TradeApi::CThostFtdcReqTransferField Transfer(const char* code, double amount,
-                                                     const std::string& fundPassword, const std::string& bank = "1") {
+                                                     const std::string& fundPassword, const std::string& bank = "1",
+                                                     const std::string& bankPassword = "123456") {
     TradeApi::CThostFtdcReqTransferField f{};
     Put(f.TradeCode, code);
     Put(f.BankID, bank);
@@ -153,8 +155,27 @@ inline TradeApi::CThostFtdcReqTransferField Transfer(const char* code, double am
     f.SecuPwdFlag = '1';
     Put(f.AccountID, "000001");
     Put(f.Password, fundPassword);
+    Put(f.BankPassWord, bankPassword);
     Put(f.CurrencyID, "RMB");
     f.TradeAmount = amount;
+    return f;
+}
+
+// A query of investor 000001's bank balance (bank "1"), with the bank's password when
+// `bankPwdFlag` says one is sent.
+inline TradeApi::CThostFtdcReqQueryAccountField BalanceQuery(const std::string& bankPassword, char bankPwdFlag) {
+    TradeApi::CThostFtdcReqQueryAccountField f{};
+    Put(f.TradeCode, "204002");
+    Put(f.BankID, "1");
+    Put(f.BankBranchID, "0000");
+    Put(f.BrokerID, "9999");
+    f.VerifyCertNoFlag = '1';
+    f.BankPwdFlag = bankPwdFlag;
+    f.SecuPwdFlag = '1';
+    Put(f.AccountID, "000001");
+    Put(f.Password, "123456");
+    Put(f.BankPassWord, bankPassword);
+    Put(f.CurrencyID, "RMB");
     return f;
 }
 

@@ -120,31 +120,83 @@ TEST_F(TradingTest, ALimitOrderRestsThenFillsWhenTheMarketCrossesIt) {
               2u);
 }
 
+namespace {
+
+// The trades of an order take the book from its touch outward: the first at the touch
+// (`touch` lots at `touchPrice`), each next one a tick further out (`step`: +1 up the
+// asks, -1 down the bids), none past `limit`; "" when they do, else what is wrong.
+std::string TookTheBookOutward(const std::vector<CThostFtdcTradeField>& trades, double touchPrice, int touch,
+                               int step, double limit, double tick) {
+    if (trades.empty()) return "no trade";
+    if (trades[0].Price != touchPrice || trades[0].Volume != touch)
+        return "the first trade is " + std::to_string(trades[0].Volume) + " at " + std::to_string(trades[0].Price);
+    for (std::size_t i = 1; i < trades.size(); ++i) {
+        if (std::fabs(trades[i].Price - (trades[i - 1].Price + step * tick)) > 1e-9)
+            return "trade " + std::to_string(i) + " at " + std::to_string(trades[i].Price) + " after " +
+                   std::to_string(trades[i - 1].Price);
+        if (trades[i].Volume < 1 || trades[i].Volume > 200)
+            return "trade " + std::to_string(i) + " of " + std::to_string(trades[i].Volume) + " lots";
+        if ((trades[i].Price - limit) * step > 1e-9) return "a trade past the limit";
+    }
+    return "";
+}
+
+int Lots(const std::vector<CThostFtdcTradeField>& trades) {
+    int lots = 0;
+    for (const auto& t : trades) lots += t.Volume;
+    return lots;
+}
+
+// Waits until the order's trades come to `lots`.
+bool WaitLots(TraderClient& c, const std::string& ref, int lots) {
+    return c.rec.WaitFor([&](const std::vector<Event>& ev) {
+        int n = 0;
+        for (const Event& e : ev)
+            if (e.name == "OnRtnTrade" && ref == e.As<CThostFtdcTradeField>().OrderRef)
+                n += e.As<CThostFtdcTradeField>().Volume;
+        return n >= lots;
+    });
+}
+
+}  // namespace
+
+// A market order and an immediate one trade what the book holds up to their reach (the
+// touch, then the levels behind it, each at its own price) and never rest; an
+// all-or-nothing one trades only when the book holds it all within its limit.
 TEST_F(TradingTest, MarketAndImmediateOrdersTradeWhatIsThereAndNeverRest) {
     TraderClient& c = *client;
     struct Case {
         const char* what;
         OrderTicket order;
         int traded;
-        double price;
+        double firstPrice;  // the touch
+        int firstLots;
         const char* status;
+        int askLots = 10;  // at the touch
     } cases[] = {
-        {"market order larger than the offer",
-         {"rb2405", Direction::Buy, OffsetFlag::Open, 0, 15, OrderPriceType::AnyPrice, TimeCondition::IOC}, 10, 3801,
-         "部分成交已撤单"},
-        {"FAK limit order crossing", {"rb2405", Direction::Sell, OffsetFlag::Open, 3790, 12, OrderPriceType::LimitPrice, TimeCondition::IOC},
-         10, 3799, "部分成交已撤单"},
+        {"market order larger than the touch: the levels behind it",
+         {"rb2405", Direction::Buy, OffsetFlag::Open, 0, 15, OrderPriceType::AnyPrice, TimeCondition::IOC}, 15, 3801, 10,
+         "全部成交"},
+        {"market order on a side that holds nothing",
+         {"rb2405", Direction::Buy, OffsetFlag::Open, 0, 15, OrderPriceType::AnyPrice, TimeCondition::IOC}, 0, 0, 0,
+         "已撤单", 0},
+        {"FAK limit order crossing, larger than the book holds to its limit",
+         {"rb2405", Direction::Sell, OffsetFlag::Open, 3799, 12, OrderPriceType::LimitPrice, TimeCondition::IOC}, 10,
+         3799, 10, "部分成交已撤单"},
+        {"FAK limit order reaching behind the touch",
+         {"rb2405", Direction::Sell, OffsetFlag::Open, 3790, 12, OrderPriceType::LimitPrice, TimeCondition::IOC}, 12,
+         3799, 10, "全部成交"},
         {"FAK limit order not crossing", {"rb2405", Direction::Buy, OffsetFlag::Open, 3795, 1, OrderPriceType::LimitPrice, TimeCondition::IOC},
-         0, 0, "已撤单"},
-        {"FOK larger than the offer",
+         0, 0, 0, "已撤单"},
+        {"FOK larger than the book holds to its limit",
          {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 11, OrderPriceType::LimitPrice, TimeCondition::IOC, VolumeCondition::Complete},
-         0, 0, "已撤单"},
+         0, 0, 0, "已撤单"},
         {"FOK within the offer",
          {"rb2405", Direction::Buy, OffsetFlag::Open, 3801, 10, OrderPriceType::LimitPrice, TimeCondition::IOC, VolumeCondition::Complete},
-         10, 3801, "全部成交"},
+         10, 3801, 10, "全部成交"},
     };
     for (const Case& k : cases) {
-        Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 10);
+        Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, k.askLots);
         std::string ref = Send(c, k.order);
         char final = k.traded == k.order.volume ? OrderStatus::AllTraded : OrderStatus::Canceled;
         ASSERT_TRUE(WaitStatus(c, ref, final)) << k.what;
@@ -152,18 +204,88 @@ TEST_F(TradingTest, MarketAndImmediateOrdersTradeWhatIsThereAndNeverRest) {
         EXPECT_EQ(last.VolumeTraded, k.traded) << k.what;
         EXPECT_EQ(Platform::GbkToUtf8(last.StatusMsg), k.status) << k.what;
         if (k.traded > 0) {
-            ASSERT_TRUE(WaitTrades(c, ref, 1)) << k.what;  // a trade follows its order's return
+            ASSERT_TRUE(WaitLots(c, ref, k.traded)) << k.what;  // a trade follows its order's return
         }
         auto trades = TradeReturns(c, ref);
+        EXPECT_EQ(Lots(trades), k.traded) << k.what;
         if (k.traded > 0) {
-            ASSERT_EQ(trades.size(), 1u) << k.what;
-            EXPECT_DOUBLE_EQ(trades[0].Price, k.price) << k.what;
-        } else {
-            EXPECT_TRUE(trades.empty()) << k.what;
+            const bool buy = k.order.direction == Direction::Buy;
+            const double limit = k.order.priceType == OrderPriceType::AnyPrice ? (buy ? 1e9 : 0) : k.order.price;
+            EXPECT_EQ(TookTheBookOutward(trades, k.firstPrice, k.firstLots, buy ? 1 : -1, limit, 1), "") << k.what;
         }
     }
     auto f = Funds(c);
     EXPECT_NEAR(f.FrozenMargin, 0, kEps) << "nothing rests";
+}
+
+// An order larger than the touch at a far limit (a 市价反手 sent, as SHFE takes no market
+// order, at the day's limit price) trades at the market's prices: the touch, then each
+// level behind it, never at its limit while the book stood better.
+TEST_F(TradingTest, AnOrderLargerThanTheTouchAtAFarLimitTradesAtTheMarketsPrices) {
+    TraderClient& c = *client;
+    const auto quote = QuoteOf(c, "rb2405");
+    const double upper = quote.UpperLimitPrice, lower = quote.LowerLimitPrice;
+    ASSERT_GT(upper, 3801);
+    ASSERT_LT(lower, 3799);
+    struct Case {
+        const char* what;
+        char direction;
+        double limit;
+        int volume;
+        double touch;
+        int touchLots;
+    } cases[] = {
+        {"a buy at the upper limit, 10 lots more than the ask shows", Direction::Buy, upper, 13, 3801, 3},
+        {"a sell at the lower limit, four times what the bid shows", Direction::Sell, lower, 200, 3799, 48},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, k.direction == Direction::Sell ? k.touchLots : 10,
+                                           3801, k.direction == Direction::Buy ? k.touchLots : 10));
+        const std::string ref = Send(c, {"rb2405", k.direction, OffsetFlag::Open, k.limit, k.volume});
+        ASSERT_TRUE(WaitStatus(c, ref, OrderStatus::AllTraded)) << k.what;
+        ASSERT_TRUE(WaitLots(c, ref, k.volume)) << k.what;
+        const auto trades = TradeReturns(c, ref);
+        const int step = k.direction == Direction::Buy ? 1 : -1;
+        EXPECT_EQ(TookTheBookOutward(trades, k.touch, k.touchLots, step, k.limit, 1), "") << k.what;
+        // Each level behind the touch holds at least a lot: the order goes no further out
+        // than its volume in ticks.
+        EXPECT_LE(std::fabs(trades.back().Price - k.touch), k.volume - k.touchLots) << k.what;
+        EXPECT_NE(trades.back().Price, k.limit) << k.what;
+    }
+}
+
+// The rest of an order that took the book when it came in, left when the book held less
+// than it up to its limit, rests; when the market comes back to it, it trades at the
+// market's price, not at its own limit. An order that rested at or behind the touch
+// trades at its own price when the market reaches it, however far the market went.
+TEST_F(TradingTest, TheRestOfAnOrderThatTookTheBookTradesAtTheMarketsPriceLater) {
+    TraderClient& c = *client;
+    ASSERT_TRUE(Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 3));
+    // More than the touch and the level at its limit can hold (at most 200 lots).
+    const std::string took = Send(c, {"rb2405", Direction::Buy, OffsetFlag::Open, 3802, 208});
+    ASSERT_TRUE(WaitStatus(c, took, OrderStatus::PartTradedQueueing));
+    const std::string passive = Send(c, {"rb2405", Direction::Sell, OffsetFlag::Open, 3810, 4});
+    ASSERT_TRUE(WaitStatus(c, passive, OrderStatus::NoTradeQueueing));
+    const auto first = TradeReturns(c, took);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(TookTheBookOutward(first, 3801, 3, 1, 3802, 1), "");
+    const int rest = 208 - Lots(first);
+    ASSERT_GT(rest, 0);
+
+    // The market falls below its limit and rises above the passive one's.
+    ASSERT_TRUE(Sim::Testing::SetQuote(*broker, "rb2405", 3796, 3795, 10, 3796, 300));
+    ASSERT_TRUE(WaitStatus(c, took, OrderStatus::AllTraded));
+    ASSERT_TRUE(Sim::Testing::SetQuote(*broker, "rb2405", 3816, 3815, 10, 3817, 10));
+    ASSERT_TRUE(WaitStatus(c, passive, OrderStatus::AllTraded));
+    ASSERT_TRUE(WaitTrades(c, took, 3));
+    ASSERT_TRUE(WaitTrades(c, passive, 1));
+    const auto later = TradeReturns(c, took);
+    ASSERT_EQ(later.size(), 3u);
+    EXPECT_EQ(later[2].Volume, rest);
+    EXPECT_DOUBLE_EQ(later[2].Price, 3796) << "the rest traded at its limit while the market offered 3796";
+    const auto reached = TradeReturns(c, passive);
+    ASSERT_EQ(reached.size(), 1u);
+    EXPECT_DOUBLE_EQ(reached[0].Price, 3810) << "a resting order reached trades at its own price";
 }
 
 TEST_F(TradingTest, ACancelReleasesWhatTheOrderFroze) {

@@ -1,8 +1,30 @@
 // A test's controls of a running simulated broker.
 #include "SimControl.h"
 
+#include <algorithm>
 #include <future>
 #include <thread>
+
+namespace Sim {
+
+// Declared with the market, kept here: only tests put a book where they want it.
+void Market::Set(int index, double last, double bid, int bidVolume, double ask, int askVolume, TimeMs time) {
+    changed_ = true;
+    const Instrument& in = universe_.At(index);
+    Quote& q = quotes_[static_cast<std::size_t>(index)];
+    auto clamp = [&](double p) { return std::min(std::max(RoundToTick(p, in.tick), q.lower), q.upper); };
+    q.last = clamp(last);
+    q.bid = clamp(bid);
+    q.ask = clamp(ask);
+    q.bidVolume = std::max(0, bidVolume);
+    q.askVolume = std::max(0, askVolume);
+    if (q.open == 0) q.open = q.high = q.low = q.last;
+    q.high = std::max(q.high, q.last);
+    q.low = std::min(q.low, q.last);
+    q.time = time;
+}
+
+}  // namespace Sim
 
 namespace Sim::Testing {
 

@@ -4,11 +4,17 @@
 // heartbeats go out and the front's frames count while a handler call runs longer than
 // the front may be silent; a front that trickles bytes without completing a frame is
 // silent; a front that closes is reported once, also while frames wait for room, and the
-// connection made again starts clean.
+// connection made again starts clean; a connection made to itself on a port where nothing
+// listens is dropped at once and leaves the port free.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -242,6 +248,109 @@ TEST(ClientConnection, AFrontThatClosesIsReportedOnceAndTheNextConnectionStartsC
         EXPECT_EQ(first.requestId, 777);
     }
     SetReconnectDelay(savedDelay);
+}
+
+// A socket of 127.0.0.1, the address with `port` (0: none).
+sockaddr_in Loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+// Whether a front could listen on the port now, as the broker does (SO_REUSEADDR).
+bool CanListenOn(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    const sockaddr_in a = Loopback(port);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    const bool ok = ::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 1) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Connects to the port, where nothing listens, until the system gives a connection that
+// very port as its own (at most `tries` times): true when it did. The connection to itself
+// is reset, which leaves the port free.
+bool ConnectsToItself(int port, int tries) {
+    const sockaddr_in to = Loopback(port);
+    for (int i = 0; i < tries; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+        if (connected) {
+            const linger reset{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        }
+        ::close(fd);
+        if (connected) return true;
+    }
+    return false;
+}
+
+// The ports the system gives outgoing connections.
+std::pair<int, int> OutgoingPorts() {
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int low = 32768, high = 60999;
+    range >> low >> high;
+    return {low, high};
+}
+
+// A client that connects again and again to a port of this machine where nothing listens,
+// a port of the range the system gives outgoing connections (as the shipped fronts' ports
+// are), is in time given that port as its own and connected to itself. Such a connection
+// is dropped at once, said in the log, and leaves nothing holding the port: a front
+// started then can listen there. The port is one the system is seen to give a connection
+// to itself before (which it does again once it has gone round its ports).
+TEST(ClientConnection, AConnectionToItselfIsDroppedAtOnceAndLeavesThePortFree) {
+    const auto [low, high] = OutgoingPorts();
+    const int spread = high - low + 1;
+    int port = 0;
+    {
+        // A free port of that range, or its neighbour: a system may give connections the
+        // even ports first and leave the odd ones to bind.
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = Loopback(0);
+        socklen_t size = sizeof a;
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size), 0);
+        ::close(fd);
+        const int found = ntohs(a.sin_port);
+        for (int candidate : {found, found ^ 1})
+            if (!port && candidate >= low && candidate <= high && CanListenOn(candidate) &&
+                ConnectsToItself(candidate, 2 * spread))
+                port = candidate;
+    }
+    if (!port) GTEST_SKIP() << "this system gave no connection its own port in " << 2 * spread << " tries";
+
+    std::mutex mutex;
+    std::condition_variable said;
+    std::vector<std::string> lines;
+    SetLogHandler([&](const std::string& line) {
+        if (line.find("cannot connect") != std::string::npos) return;  // the port refused, the common case
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+        said.notify_all();
+    });
+    const int savedDelay = ReconnectDelay();
+    SetReconnectDelay(10);
+    {
+        // The front many times over: a round over them connects back to back.
+        Recorder rec;
+        ClientConnection conn{rec, "test"};
+        const FrontAddress front = *ParseFrontAddress("tcp://127.0.0.1:" + std::to_string(port));
+        for (int i = 0; i < 1000; ++i) conn.AddFront(front);
+        conn.Start();
+        std::unique_lock<std::mutex> lock(mutex);
+        said.wait_for(lock, std::chrono::seconds(60), [&] { return !lines.empty(); });
+        lock.unlock();
+        conn.Stop();
+        EXPECT_TRUE(CanListenOn(port)) << "a connection of the client holds port " << port;
+    }
+    SetReconnectDelay(savedDelay);
+    SetLogHandler({});
+    ASSERT_FALSE(lines.empty()) << "the client never connected to itself on port " << port;
+    EXPECT_NE(lines[0].find("connected to itself"), std::string::npos) << lines[0];
 }
 
 }  // namespace

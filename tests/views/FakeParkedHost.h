@@ -77,6 +77,7 @@ public:
     }
     CVxOrderUniqueID NewGroupOrderID() override { return CVxOrderUniqueID::FromGroup(nextGroup++, 1); }
     CVxTypeDateTime Now() override { return CVxTypeDateTime(1717378200, 250); }
+    std::string TradingDay() override { return tradingDay; }
     void PrepareMarketPrice(CVxStructOrder& order) override {
         order.PriceType = CVxEnumOrderPriceType::AnyPrice;
         order.TimeCondition = CVxEnumOrderTimeConditionType::Immediate;
@@ -121,6 +122,9 @@ public:
     void ReportError(const std::string& text) override { errors.push_back(text); }
     void ReportWaiting(const std::string& text) override { waiting.push_back(text); }
     void LogEvent(const std::string& text) override { events.push_back(text); }
+    void KeepRows() override {
+        if (onKeepRows) onKeepRows();
+    }
 
     // ---- builders of the day's records
     CVxStructInstrument& AddInstrument(const std::string& id, const std::string& product, int exchange, double tick,
@@ -155,6 +159,8 @@ public:
     std::vector<std::string> events;
     std::string prepareError;
     bool tradingReady = true;
+    std::string tradingDay = "20240603";
+    std::function<void()> onKeepRows;  // the book gives the rows to the file
     bool refusePacks = false;  // the order service refuses every pack (it says why itself)
     std::uint32_t nextGroup = 100;
 };

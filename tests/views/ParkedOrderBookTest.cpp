@@ -355,6 +355,38 @@ TEST_F(ParkedBook, QuoteRoadSendsOnTheConditionAndNeverTwice) {
     EXPECT_EQ(State(2), CVxEnumParkedStatus::NotSent);
 }
 
+// A local order gets a mark of its own, kept when the row is made again over it. Sent, it
+// is given to the file as going out, with its mark and trading day, before its pack goes
+// to the order service; the pack's inserts carry the mark; it stays in the file, its row
+// deleted meanwhile or not, until the pack is done.
+TEST_F(ParkedBook, ARowGoingOutIsKeptWithItsMarkUntilItsPackIsDone) {
+    book.AddOrder(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3500));
+    const std::string mark = host.Row(1)->BusinessUnit.ToString();
+    EXPECT_EQ(mark.rfind("VxL", 0), 0u) << mark;
+    book.AddOrder(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
+    EXPECT_EQ(host.Row(1)->BusinessUnit.ToString(), mark) << "a row made again lost its mark";
+    book.AddOrder(ConditionRow(2, "IF2406", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3000));
+    EXPECT_NE(host.Row(2)->BusinessUnit.ToString(), mark);
+
+    std::vector<std::pair<std::vector<CKeptLocalOrder>, std::size_t>> given;  // going out, packs made then
+    host.onKeepRows = [&] { given.emplace_back(book.GoingOut(), host.packs.size()); };
+    const std::string text = DescribeLocalOrder(*host.Row(1));
+    Quote("rb2410", 3490);
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(given[0].first, (std::vector<CKeptLocalOrder>{{text, mark, "20240603", false}}));
+    EXPECT_EQ(given[0].second, 0u) << "given to the file only after its pack went out";
+    ASSERT_EQ(host.packs.size(), 1u);
+    EXPECT_EQ(host.packs[0].pack.m_BusinessUnit, mark);
+
+    book.RemoveOrders({*host.Row(1)});
+    EXPECT_EQ(host.Row(1), nullptr);
+    EXPECT_EQ(book.GoingOut().size(), 1u) << "its requests still go out";
+    ASSERT_TRUE(host.packs[0].pack.m_Finished);
+    host.packs[0].pack.m_Finished();
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_TRUE(given[1].first.empty());
+}
+
 TEST_F(ParkedBook, ConditionsOnBidAndAskWithAnEmptyBook) {
     // Buy when the ask is at most 3400, sell when the bid is at least 3600.
     struct Case {

@@ -255,3 +255,48 @@ TEST_F(RateNodes, TheManagerAsksOneQuestionAtATimeAndGivesUpAfterRepeatedFailure
     EXPECT_EQ(log.fired.size(), asked);
     API_Patch_FeeRateManager::SetPollSeconds(1.0);
 }
+
+// The trading front lost while a rate is awaited: nothing is asked until the trading log-in
+// that follows, however long the outage; the log-in gives a question that gave up its
+// chances again, and up to three failures each time before it gives up once more.
+TEST_F(RateNodes, TheManagerWaitsOutAnOutageAndAsksAgainAfterEachLogIn) {
+    API_Patch_FeeRateManager::SetPollSeconds(0.01);
+    Core().SetInstruments({Instrument("a2405", "a")});
+    CVxStructCommissionRate feeRate;
+    Core().FindCommissionRate(feeRate, "a2405");
+
+    FireLog& log = library.NewLog();
+    CVxNode* manager = library.Make("API_Patch_FeeRateManager", &log);
+    auto asked = [&] {
+        std::size_t n = 0;
+        for (const auto& f : log.fired) n += f.pin == "ReqCommissionRate";
+        return n;
+    };
+    auto pumpFor = [](int ms) { Platform::PumpUntil([] { return false; }, std::chrono::milliseconds(ms)); };
+    auto fail = [&] { manager->GetInPin("QueryFailed")->Call(CTopic(), CVxParam(CVxTypeMsg("调用API出错", 10002))); };
+    Dispatcher::CDispatcherAgentWindow gateway("GatewayEvents");
+    auto post = [&](const char* event) {
+        gateway.Post(CTopic(Item("CThostApiGateway", event)));
+        pumpFor(20);
+    };
+
+    ASSERT_TRUE(Wait([&] { return asked() == 1; }));
+    post("OnFrontDisconnected");
+    fail();  // the question in flight ends with the connection
+    pumpFor(150);
+    EXPECT_EQ(asked(), 1u) << "asked while the trading front was lost";
+
+    post("OnRspUserLogin");
+    for (std::size_t n = 2; n <= 4; ++n) {
+        ASSERT_TRUE(Wait([&] { return asked() == n; })) << n;
+        fail();
+    }
+    pumpFor(150);
+    EXPECT_EQ(asked(), 4u) << "asked again after three failures on one connection";
+
+    post("OnRspUserLogin");
+    EXPECT_TRUE(Wait([&] { return asked() == 5; })) << "the log-in gave the question no new chance";
+
+    library.manager->DestroyInstance(manager->GetId());
+    API_Patch_FeeRateManager::SetPollSeconds(1.0);
+}

@@ -8,6 +8,7 @@
 // its password from a file or its standard input and hides one given on its command line.
 #include <boost/tuple/tuple.hpp>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -609,7 +610,7 @@ TEST_F(LoginGraph, TheHeadlessLoginReadsItsPasswordFromAFileOrStandardInput) {
 }
 
 // A password given on vxlogin's command line is gone from what every user's ps shows of
-// the command once it runs.
+// the command once it runs, and so is its length: no argument is left blank in its place.
 TEST_F(LoginGraph, TheHeadlessLoginHidesAPasswordGivenOnItsCommandLine) {
     int output[2];
     ASSERT_EQ(::pipe(output), 0);
@@ -625,9 +626,8 @@ TEST_F(LoginGraph, TheHeadlessLoginHidesAPasswordGivenOnItsCommandLine) {
     }
     ::close(output[1]);
     // Its first line: it runs past reading its options.
-    char c = 0;
-    while (::read(output[0], &c, 1) == 1 && c != '\n') {
-    }
+    std::string said;
+    for (char c = 0; ::read(output[0], &c, 1) == 1 && c != '\n';) said += c;
     std::string commandLine;
     {
         std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
@@ -637,7 +637,42 @@ TEST_F(LoginGraph, TheHeadlessLoginHidesAPasswordGivenOnItsCommandLine) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     ::close(output[0]);
-    EXPECT_EQ(c, '\n') << "it said nothing";
-    EXPECT_NE(commandLine.find("--password"), std::string::npos) << commandLine;
+    EXPECT_FALSE(said.empty()) << "it said nothing";
+    EXPECT_EQ(said.find("无法不带密码重新运行"), std::string::npos) << said;
     EXPECT_EQ(commandLine.find("ps-must-not-see"), std::string::npos) << commandLine;
+    std::vector<std::string> args;
+    for (std::size_t at = 0; at < commandLine.size();) {
+        const std::size_t end = std::min(commandLine.find('\0', at), commandLine.size());
+        args.push_back(commandLine.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(args.size(), 9u) << "what ps shows has another number of arguments: " << commandLine;
+    EXPECT_EQ(std::vector<std::string>(args.begin() + 1, args.begin() + 6),
+              (std::vector<std::string>{"--front", "tcp://127.0.0.1:1", "--md-front", "tcp://127.0.0.1:1",
+                                        "--password-file"}));
+    EXPECT_EQ(args[6].rfind("/dev/fd/", 0), 0u) << args[6];
+    EXPECT_EQ(std::vector<std::string>(args.begin() + 7, args.end()), (std::vector<std::string>{"--timeout", "20"}));
+}
+
+// A password file that others may read is read, and warned of on standard error with
+// its name and mode, as ssh warns of a private key's; one only its owner may read is not.
+TEST_F(LoginGraph, TheHeadlessLoginWarnsOfAPasswordFileOthersMayRead) {
+    VxTest::TempDir dir;
+    const std::string file = dir / "password";
+    ASSERT_TRUE(Platform::WriteFileAtomic(file, "123456\n"));
+    const std::string login = std::string(VX_LOGIN_PROGRAM) + " --front " + broker->TradeFront() + " --md-front " +
+                              broker->MdFront() + " --timeout 60 --password-file " + file;
+    for (const mode_t mode : {0644, 0640, 0604, 0600, 0400}) {
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        std::string out;
+        EXPECT_EQ(StatusOf(login, out), 0) << out;
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+        const bool open = (mode & 077) != 0;
+        const std::string warning = "vxlogin: 警告: 密码文件 " + file + " 的权限为 " + octal;
+        EXPECT_EQ(out.find(warning) != std::string::npos, open) << octal << "\n" << out;
+        if (open) {
+            EXPECT_NE(out.find("chmod 600 " + file), std::string::npos) << out;
+        }
+    }
 }

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <tinyxml.h>
 
+#include <codecvt>
 #include <csignal>
 #include <filesystem>
+#include <locale>
 
 #include "TestRecords.h"
 #include "platform/AtomicFile.h"
@@ -177,9 +179,23 @@ TEST(XmlFile, SaveIntoAMissingFolderFails) {
     EXPECT_FALSE(error.empty());
 }
 
+// The UTF-8 text as UTF-16 (little- or big-endian), with a byte-order mark or without.
+std::string Utf16(const std::string& utf8, bool bigEndian, bool mark) {
+    std::u16string units = std::wstring_convert<std::codecvt_utf8_utf16<char16_t>, char16_t>{}.from_bytes(utf8);
+    if (mark) units.insert(units.begin(), u'\uFEFF');
+    std::string bytes;
+    for (char16_t u : units) {
+        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
 // A file's text as its bytes and declaration say: GB2312 declared, UTF-8 after a
-// byte-order mark, and GB2312 text behind a byte-order mark an editor put before it (the
-// mark does not make GBK bytes UTF-8: read as declared, never as question marks).
+// byte-order mark, GB2312 text behind a byte-order mark an editor put before it (the
+// mark does not make GBK bytes UTF-8: read as declared, never as question marks), and
+// UTF-16 either way round, with its mark or without (an editor's "Unicode").
 TEST(XmlFile, TheTextIsReadInTheEncodingItIsIn) {
     const std::string gbkName = Platform::Utf8ToGbk("本机模拟"), mark = "\xEF\xBB\xBF";
     const struct {
@@ -190,11 +206,35 @@ TEST(XmlFile, TheTextIsReadInTheEncodingItIsIn) {
         {"UTF-8 after a mark, GB2312 declared", mark + "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root name=\"本机模拟\"/>"},
         {"UTF-8 after a mark", mark + "<?xml version=\"1.0\" ?>\n<root name=\"本机模拟\"/>"},
         {"GB2312 after a mark", mark + "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<root name=\"" + gbkName + "\"/>"},
+        {"UTF-16LE with a mark", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\" ?>\n<root name=\"本机模拟\"/>", false, true)},
+        {"UTF-16BE with a mark", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\" ?>\n<root name=\"本机模拟\"/>", true, true)},
+        {"UTF-16LE without a mark", Utf16("<root name=\"本机模拟\"/>", false, false)},
     };
     for (const auto& c : cases) {
         TiXmlDocument doc;
         ASSERT_TRUE(Utility::ParseXmlBytes(c.bytes, doc)) << c.file;
         EXPECT_EQ(std::string(doc.RootElement()->Attribute("name")), "本机模拟") << c.file;
+    }
+}
+
+// A file that is UTF-16 but not valid UTF-16 is refused, saying so and where.
+TEST(XmlFile, BrokenUtf16IsToldAsSuch) {
+    const std::string good = Utf16("<root name=\"本机模拟\"/>", false, true);
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string told;
+    } cases[] = {
+        {"cut in a unit", good.substr(0, good.size() - 1),
+         "文件是 UTF-16 编码，但第 " + std::to_string(good.size() - 1) + " 字节起不是有效的 UTF-16"},
+        {"a lone low surrogate", good.substr(0, 4) + std::string("\x00\xDC", 2) + good.substr(4), "第 5 字节起"},
+        {"a high surrogate without its low one", good.substr(0, 4) + std::string("\x00\xD8", 2) + good.substr(4), "第 5 字节起"},
+    };
+    for (const auto& c : cases) {
+        TiXmlDocument doc;
+        std::string error;
+        EXPECT_FALSE(Utility::ParseXmlBytes(c.bytes, doc, &error)) << c.what;
+        EXPECT_NE(error.find(c.told), std::string::npos) << c.what << ": " << error;
     }
 }
 

@@ -52,6 +52,7 @@ public:
     int GetScrollOffset() const { return m_iScrollOffset; }
     const Platform::RECT& GetItemsArea() const { return m_rcTabItemArea; }
     const Platform::RECT& GetStripButtonRect() const { return m_rcCloseButton; }
+    const Platform::RECT& GetScrollButtonRect(bool right) const { return right ? m_rcScrollRight : m_rcScrollLeft; }
     bool CanScrollLeft() const { return m_bCanScrollLeft; }
     bool CanScrollRight() const { return m_bCanScrollRight; }
     // Images of the tabs (not owned); none by default.

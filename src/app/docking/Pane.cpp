@@ -3,6 +3,7 @@
 #include "app/docking/Pane.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/docking/GdiSelect.h"
 
@@ -215,7 +216,20 @@ LRESULT Pane::OnEraseBackground(UINT, WPARAM wParam, LPARAM, BOOL&) {
 
 LRESULT Pane::OnGetMinMaxInfo(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&) {
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-    if (HWND view = GetSelectedView()) Platform::SendMessage(view, msg, wParam, lParam);
+    const HWND selected = GetSelectedView();
+    if (selected) Platform::SendMessage(selected, msg, wParam, lParam);
+    // The pane shows each of its views in turn at one size: it grows as large as the
+    // largest of them may, without limit when one of them has none. A bar's height, the
+    // current tab, never squeezes the lists beside it.
+    for (int i = 0; i < GetTabCount(); ++i) {
+        const HWND view = GetView(i);
+        if (!view || view == selected) continue;
+        MINMAXINFO other{};
+        Platform::SendMessage(view, msg, wParam, reinterpret_cast<LPARAM>(&other));
+        for (auto [most, theirs] : {std::pair<LONG*, LONG>{&info->ptMaxTrackSize.x, other.ptMaxTrackSize.x},
+                                    std::pair<LONG*, LONG>{&info->ptMaxTrackSize.y, other.ptMaxTrackSize.y}})
+            *most = *most == 0 || theirs == 0 ? 0 : std::max(*most, theirs);
+    }
     info->ptMinTrackSize.x = std::max<LONG>(35, info->ptMinTrackSize.x);
     info->ptMinTrackSize.y = std::max<LONG>(15, info->ptMinTrackSize.y) + GetStripHeight();
     // The view's maximum height is its own: the tabs' strip comes on top of it.

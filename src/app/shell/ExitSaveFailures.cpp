@@ -1,14 +1,20 @@
 // The messages of failed saves: while running, and at the exit.
 #include "app/shell/ExitSaveFailures.h"
 
+#include <memory>
+
 #include "dialogs/DialogMessageBox.h"
 #include "log/Logger.h"
+#include "log/LoggerHandleFile.h"
 #include "platform/ui/Shell.h"
 #include "settings/UserFolder.h"
 
 namespace AppShell {
 
 namespace {
+
+// The door's work handed back to this thread.
+constexpr Platform::UINT kRunDoorWork = Platform::WM_APP + 0x2B;
 
 std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
@@ -18,13 +24,30 @@ std::string Lines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+Platform::HWND WriteUserFilesInBackground(Utility::CUserFolder& files, const std::string& logPath,
+                                          std::function<void()> news) {
+    const Platform::HWND window = Platform::CreateWindow([](Platform::HWND, Platform::UINT message, Platform::WPARAM,
+                                                            Platform::LPARAM) {
+        if (message == kRunDoorWork)
+            if (auto* work = static_cast<std::function<void()>*>(Platform::CurrentPayload().get())) (*work)();
+        return Platform::LRESULT(0);
+    });
+    files.WriteInBackground(
+        [window](std::function<void()> work) {
+            Platform::PostMessage(window, kRunDoorWork, 0, 0, std::make_shared<std::function<void()>>(std::move(work)));
+        },
+        std::move(news));
+    VxLog::StartFileLog(logPath, VxLog::CLogger::GetInstance(),
+                        [&files, logPath](std::string line) { files.Append(logPath, "日志", std::move(line)); });
+    return window;
+}
+
 std::string SaveFailureNotice(const std::vector<std::string>& failures) {
     return "以下内容没有保存:\n" + Lines(failures) +
            "\n问题解决后（腾出磁盘空间，或改正上面所说的文件或文件夹的权限），程序会自动保存，不再另行提示。";
 }
 
-void KeepUserFiles(Utility::CUserFolder& files, CDialogMessageBox* box) {
-    files.WriteAgain();
+void TellUserFiles(Utility::CUserFolder& files, CDialogMessageBox* box) {
     if (!box || !box->IsWindow()) return;
     for (const std::string& notice : files.TakeNotices()) box->ShowText(notice, "提示");
     const std::vector<std::string> failures = files.TakeUntoldFailures();
@@ -35,7 +58,8 @@ void EndWithUnsavedFiles(Utility::CUserFolder& files, const bool& sessionEnding)
     for (;;) {
         // What happened on the way out that the trader has not heard of yet.
         const std::vector<std::string> notices = files.TakeNotices();
-        const std::vector<std::string> unsaved = files.WriteAgain() ? std::vector<std::string>() : files.Unsaved();
+        const std::vector<std::string> unsaved =
+            files.Flush(Utility::CUserFolder::kStallSeconds) ? std::vector<std::string>() : files.Unsaved();
         if (sessionEnding) {
             // The desktop is ending the session (also while the box below was open: it is
             // cancelled, and this was one more try): nobody is there to answer. What is

@@ -8,10 +8,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
@@ -33,7 +38,8 @@ constexpr Platform::UINT kComeForward = Platform::WM_APP + 0x29;
 constexpr Platform::UINT kGiveWayAsked = Platform::WM_APP + 0x2A;
 constexpr Platform::UINT kLeave = Platform::WM_APP + 0x2B;
 constexpr char kKnock[] = "forward\n";
-constexpr char kGiveWay[] = "giveway\n";
+// "giveway <when the asker logged in, in ns of the steady clock>\n"
+constexpr char kGiveWay[] = "giveway";
 constexpr char kAnswer[] = "ok\n";
 constexpr char kRefusal[] = "no\n";
 
@@ -59,24 +65,42 @@ bool SocketAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
+// Why no terminal can listen at the socket's path: there is no private temporary folder,
+// or the path is longer than a socket's name may be.
+std::string SocketProblem(const std::string& path) {
+    if (path.empty()) return "没有可用的私有临时目录";
+    return "私有临时目录中的套接字路径太长（" + path + "，" + std::to_string(path.size()) + " 字节，最多 " +
+           std::to_string(sizeof(sockaddr_un::sun_path) - 1) + " 字节）";
+}
+
+// A request written whole to the socket; a reader gone meanwhile is a failed write, not
+// the end of this process.
+bool SendAll(int s, const char* text) {
+    const std::size_t length = std::strlen(text);
+    return ::send(s, text, length, MSG_NOSIGNAL) == static_cast<ssize_t>(length);
+}
+
 // Asks the terminal listening at the path (to come forward, to give the folder up); true
-// when it answered yes.
-bool Ask(const std::string& path, const char* request) {
+// when it answered yes. `listener` is the process that listens there (0 when none was
+// reached).
+bool Ask(const std::string& path, const char* request, pid_t* listener = nullptr) {
     sockaddr_un address;
+    if (listener) *listener = 0;
     if (!SocketAddress(path, address)) return false;
-    const std::size_t length = std::strlen(request);
     // The holder may have taken the folder a moment ago and not listen yet.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     do {
         const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (s < 0) return false;
         if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            ucred peer{};
+            socklen_t size = sizeof peer;
+            if (listener && ::getsockopt(s, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) *listener = peer.pid;
             char answer[sizeof kAnswer] = {};
             pollfd p{s, POLLIN, 0};
             // The holder's own answer may take a moment (it decides on its GUI thread).
-            const bool answered = ::write(s, request, length) == static_cast<ssize_t>(length) &&
-                                  ::poll(&p, 1, 6000) > 0 && ::read(s, answer, sizeof answer - 1) > 0 &&
-                                  std::strcmp(answer, kAnswer) == 0;
+            const bool answered = SendAll(s, request) && ::poll(&p, 1, 6000) > 0 &&
+                                  ::read(s, answer, sizeof answer - 1) > 0 && std::strcmp(answer, kAnswer) == 0;
             ::close(s);
             return answered;
         }
@@ -84,6 +108,33 @@ bool Ask(const std::string& path, const char* request) {
         ::usleep(100 * 1000);
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
+}
+
+// The process holding the lock on the file, from the kernel's table of locks; 0 when none
+// is found.
+pid_t LockHolder(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    std::ifstream locks("/proc/locks");
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pid, id;
+        if (!(fields >> number >> kind >> mode >> access >> pid >> id) || kind != "FLOCK") continue;
+        const std::size_t colon = id.rfind(':');
+        if (colon != std::string::npos && id.substr(colon + 1) == std::to_string(st.st_ino))
+            return static_cast<pid_t>(std::atol(pid.c_str()));
+    }
+    return 0;
+}
+
+// Whether the process is stopped (Ctrl-Z in its terminal window, SIGSTOP).
+bool IsStopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const std::size_t name = line.rfind(')');  // the state follows the program's name
+    return name != std::string::npos && name + 2 < line.size() && (line[name + 2] == 'T' || line[name + 2] == 't');
 }
 
 }  // namespace
@@ -115,12 +166,16 @@ CTerminalInstance::Claim CTerminalInstance::ClaimUserFolder(const std::string& u
     case Utility::CUserFolder::Hold::Held:
         return Claim::Taken;
     case Utility::CUserFolder::Hold::NotYet:
-        LogWarning("用户文件夹 " + m_pFolder->Folder() + " 现在不能写入, 不能确认是否已有终端使用它; 能写入时再取得它");
+        LogWarning("现在不能取得用户文件夹 " + m_pFolder->Folder() + ": " + m_pFolder->LockProblem() +
+                   "; 不能确认是否已有终端使用它, 能取得时再取得它");
         return Claim::NotYet;
     case Utility::CUserFolder::Hold::Other:
         break;
     }
-    return Ask(m_SocketPath, kKnock) ? Claim::Forwarded : Claim::Unanswered;
+    pid_t listener = 0;
+    if (Ask(m_SocketPath, kKnock, &listener)) return Claim::Forwarded;
+    m_Holder = listener ? listener : LockHolder(m_pFolder->Folder() + Utility::CUserFolder::kLockFile);
+    return Claim::Unanswered;
 }
 
 void CTerminalInstance::AnswerLaterStarts(CVxManager& manager) {
@@ -128,16 +183,19 @@ void CTerminalInstance::AnswerLaterStarts(CVxManager& manager) {
     m_Window = Platform::CreateWindow([this](Platform::HWND, Platform::UINT message, Platform::WPARAM, Platform::LPARAM) {
         if (message == kComeForward && m_pManager) BringTerminalForward(*m_pManager);
         if (message == kGiveWayAsked) {
-            bool given = false;
+            Way way = Way::Keep;
             {
                 // Only while the asker still waits: one that stopped waiting took a refusal.
                 std::lock_guard<std::mutex> lock(m_AnswerMutex);
                 if (m_Answer != kAwaited) return Platform::LRESULT(0);
-                given = GiveWayWhenAsked();
-                m_Answer = given ? kGiven : kKept;
+                way = GiveWayWhenAsked();
+                m_Answer = way == Way::Keep ? kKept : kGiven;
             }
             m_Answered.notify_all();
-            if (given) LeaveToTheOther();
+            if (way == Way::GiveAndLeave) LeaveToTheOther();
+            // The other terminal listens on the socket's name from now on: this one stops
+            // (once its answer is out) and never removes that name at its exit.
+            if (way == Way::GiveAndStay) StopListening(false);
         }
         if (message == kLeave) LeaveToTheOther();
         return Platform::LRESULT(0);
@@ -152,7 +210,10 @@ void CTerminalInstance::AnswerLaterStarts(CVxManager& manager) {
             Platform::PostMessage(m_Window, kLeave, 0, 0);
             return Holder::ThisOneLeaves;
         }
-        return Ask(m_SocketPath, kGiveWay) ? Holder::GaveWay : Holder::Keeps;
+        const auto since = m_pManager->m_pDlgLogin->LoggedInAt().time_since_epoch();
+        const std::string request = std::string(kGiveWay) + " " +
+                                    std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count()) + "\n";
+        return Ask(m_SocketPath, request.c_str()) ? Holder::GaveWay : Holder::Keeps;
     });
     // A folder that cannot be written yet is held as soon as it can: later starts are
     // answered from then on.
@@ -163,10 +224,19 @@ bool CTerminalInstance::LoggedIn() const {
     return m_pManager && m_pManager->m_pDlgLogin && m_pManager->m_pDlgLogin->HasLoggedIn();
 }
 
-bool CTerminalInstance::GiveWayWhenAsked() {
-    if (!m_pManager || LoggedIn()) return false;
-    m_pFolder->GiveUp();
-    return true;
+CTerminalInstance::Way CTerminalInstance::GiveWayWhenAsked() {
+    if (!m_pManager) return Way::Keep;
+    if (!LoggedIn()) {
+        m_pFolder->GiveUp();
+        return Way::GiveAndLeave;
+    }
+    // Both logged in: the one logged in first keeps the folder.
+    const auto here = m_pManager->m_pDlgLogin->LoggedInAt().time_since_epoch();
+    if (std::chrono::duration_cast<std::chrono::nanoseconds>(here).count() <= m_AskerLoggedInAt) return Way::Keep;
+    m_pFolder->GiveUp("另一个终端比本终端先登录，现在由它使用用户文件夹 " + m_pFolder->Folder() +
+                      "（两个终端启动时该文件夹都不能写入）。\n为了不覆盖另一个终端保存的内容，本终端从现在起不再保存任何文件；"
+                      "请关闭本终端，在另一个终端中继续。");
+    return Way::GiveAndStay;
 }
 
 void CTerminalInstance::LeaveToTheOther() {
@@ -190,7 +260,7 @@ void CTerminalInstance::LeaveToTheOther() {
 void CTerminalInstance::Listen() {
     sockaddr_un address;
     if (!SocketAddress(m_SocketPath, address)) {
-        LogWarning("没有可用的私有临时目录, 再次启动时无法切换到本终端");
+        LogWarning(SocketProblem(m_SocketPath) + ", 再次启动时无法切换到本终端");
         return;
     }
     // The lock is ours: a socket left there was a terminal that ended without removing it.
@@ -214,24 +284,28 @@ void CTerminalInstance::Serve() {
         if (p[1].revents) return;
         const int client = ::accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
-        char knock[sizeof kGiveWay] = {};
+        char knock[64] = {};
         pollfd c{client, POLLIN, 0};
         const bool read = ::poll(&c, 1, 3000) > 0 && ::read(client, knock, sizeof knock - 1) > 0;
         const char* answer = nullptr;
+        long long loggedInAt = 0;
+        char newline = 0;
         if (read && std::strcmp(knock, kKnock) == 0) {
             Platform::PostMessage(m_Window, kComeForward, 0, 0);
             answer = kAnswer;
-        } else if (read && std::strcmp(knock, kGiveWay) == 0) {
+        } else if (read && std::sscanf(knock, "giveway %lld%c", &loggedInAt, &newline) == 2 && newline == '\n') {
             // The GUI thread decides; a GUI that does not answer in time keeps the folder.
             std::unique_lock<std::mutex> lock(m_AnswerMutex);
+            m_AskerLoggedInAt = loggedInAt;
             m_Answer = kAwaited;
             Platform::PostMessage(m_Window, kGiveWayAsked, 0, 0);
             m_Answered.wait_for(lock, std::chrono::seconds(5), [this] { return m_Answer != kAwaited; });
             answer = m_Answer == kGiven ? kAnswer : kRefusal;
             m_Answer = kNotAsked;
         }
-        if (answer && ::write(client, answer, std::strlen(answer)) < 0) {
-        }
+        // The asker may have stopped waiting (this terminal was stopped meanwhile): its
+        // closed socket fails the write, nothing more.
+        if (answer) SendAll(client, answer);
         ::close(client);
     }
 }
@@ -284,12 +358,28 @@ bool ClaimTerminalFolder(CTerminalInstance& instance, int& exitCode) {
     case CTerminalInstance::Claim::Unanswered:
         break;
     }
-    const std::string text = std::string(Utility::kProductName) + "已在运行（用户目录 " + folder +
-                             "），不能再启动一个。\n请切换到已运行的终端。";
+    const std::string text = instance.Unanswered(folder);
     std::fprintf(stderr, "vxterminal: %s\n", text.c_str());
     Platform::MessageBox(0, text, "提示", Platform::MB_OK | Platform::MB_ICONINFORMATION);
     exitCode = 1;
     return false;
+}
+
+std::string CTerminalInstance::Unanswered(const std::string& folder) const {
+    const std::string product = Utility::kProductName;
+    sockaddr_un address;
+    if (!SocketAddress(m_SocketPath, address))
+        return product + "已在运行（用户目录 " + folder + "），不能再启动一个；也无法让它来到前面：" +
+               SocketProblem(m_SocketPath) + "。\n请切换到已运行的终端；要让再次启动能切换到它，请把环境变量 TMPDIR 设为路径较短的目录。";
+    if (m_Holder <= 0)
+        return product + "已在运行（用户目录 " + folder + "），但没有响应，不能再启动一个。\n请稍等片刻再启动；如果它一直没有响应，请结束它以后再启动。";
+    const std::string pid = std::to_string(m_Holder);
+    if (IsStopped(m_Holder))
+        return "已在运行的" + product + "（进程 " + pid + "，用户目录 " + folder +
+               "）已暂停（例如在它的终端窗口中按了 Ctrl-Z），没有响应，不能再启动一个。\n请让它继续运行（在它的终端窗口中输入 fg，或执行 kill -CONT " +
+               pid + "），它就会来到前面；或者结束它（kill " + pid + "）以后再启动。";
+    return "已在运行的" + product + "（进程 " + pid + "，用户目录 " + folder +
+           "）没有响应，不能再启动一个。\n请稍等片刻再启动；如果它一直没有响应，请结束它（kill " + pid + "）以后再启动。";
 }
 
 }  // namespace AppShell

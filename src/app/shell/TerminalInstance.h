@@ -7,8 +7,11 @@
 // it can, and answers from then on. Two terminals that both started so meet when the folder
 // can be written: the one the trader logged in to keeps it (the other, asked on the
 // socket, gives it up), and one that has not logged in ends, bringing the other forward,
-// as a second start does; of two logged in, the later is told that it saves nothing.
+// as a second start does; of two logged in, the one logged in first keeps it, whichever
+// took the lock first, and the later is told that it saves nothing.
 #pragma once
+
+#include <sys/types.h>
 
 #include <condition_variable>
 #include <functional>
@@ -50,6 +53,9 @@ public:
     // Later starts are still told that this terminal has the folder, but nothing comes
     // forward any more and the folder is given to nobody (the program is ending).
     void StopAnswering() { m_pManager = nullptr; }
+    // After Unanswered: what the trader is told, with the terminal that holds the folder
+    // (its process, whether it is stopped) and what to do.
+    std::string Unanswered(const std::string& folder) const;
 
 private:
     // Listens for later starts (the folder is held).
@@ -58,14 +64,17 @@ private:
     // Ends the listening; the socket's name stays when another terminal takes it over.
     void StopListening(bool removeSocket);
     // On the GUI thread: whether this terminal gives the folder up to another that asks;
-    // when it does, the lock goes before the answer, and the terminal ends.
-    bool GiveWayWhenAsked();
+    // when it does, the lock goes before the answer, and the terminal ends (not logged in)
+    // or goes on saving nothing (logged in later than the asker).
+    enum class Way { Keep, GiveAndLeave, GiveAndStay };
+    Way GiveWayWhenAsked();
     // This terminal, not logged in, leaves the folder to the other terminal: it says so,
     // brings that one forward and ends.
     void LeaveToTheOther();
     bool LoggedIn() const;
 
     Utility::CUserFolder* m_pFolder = nullptr;
+    pid_t m_Holder = 0;  // the terminal that holds the folder and did not answer; 0: unknown
     int m_Listener = -1;
     int m_Wake[2] = {-1, -1};
     std::string m_SocketPath;
@@ -77,6 +86,7 @@ private:
     std::condition_variable m_Answered;
     enum { kNotAsked, kAwaited, kKept, kGiven };
     int m_Answer = kNotAsked;
+    long long m_AskerLoggedInAt = 0;  // when the asker logged in, in ns of the steady clock
 };
 
 // Brings the terminal's window to the front: the main window once it has been shown

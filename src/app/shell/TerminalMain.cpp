@@ -16,12 +16,14 @@
 #include "app/shell/TerminalProcess.h"
 #include "app/shell/UpgradeHandOver.h"
 #include "app/shell/VxManager.h"
+#include "platform/BrokenPipe.h"
 #include "platform/OneHeap.h"
 #include "platform/ui/Application.h"
 #include "settings/Config.h"
 
 int main(int argc, char** argv) {
     Platform::UseOneHeap();  // before any thread starts
+    Platform::SurviveBrokenPipes();
     if (const auto answered = AppShell::AnswerInformationOptions(argc, argv)) return *answered;
     const std::string noDisplay = Platform::DisplayProblem();
     if (!noDisplay.empty()) {

@@ -31,6 +31,7 @@
 #include "orderentry/ServiceUserOrderAction.h"
 #include "platform/ui/Shell.h"
 #include "settings/Config.h"
+#include "settings/UserFolder.h"
 #include "skin/SkinDialog.h"
 #include "vxnodes/VxNodeFactory.h"
 
@@ -75,7 +76,10 @@ void CVxManager::CreateObjects() {
     m_pPopupMenus = new CVxPopupMenuManager(m_Config);
     m_pPopupMenus->m_fnShowOptionPage = [this](const std::string& page) { ShowOptionsPage(page); };
     CPaneCreators::CreateAll(*this);
-    VxLog::StartFileLog(m_Config.GetUserFilePath("vxclient.log"));
+    // The user folder is written off this thread from now on, the log too.
+    m_FilesWindow = AppShell::WriteUserFilesInBackground(m_Config.Files(), m_Config.GetUserFilePath("vxclient.log"), [this] {
+        AppShell::TellUserFiles(m_Config.Files(), m_pDlgMessageBox);
+    });
     m_pCore = &CVxCore::GetInstance();
     CVxNodeFactory::GetInstance();
 }
@@ -212,7 +216,8 @@ void CVxManager::KeepChangedSettings() {
     if (m_pMainFrame && m_pMainFrame->IsWindow()) m_pMainFrame->KeepLayout();
     m_Config.SaveChanged();
     // What did not land in the user folder is written again; the trader hears of it once.
-    AppShell::KeepUserFiles(m_Config.Files(), m_pDlgMessageBox);
+    m_Config.Files().WriteAgain();
+    AppShell::TellUserFiles(m_Config.Files(), m_pDlgMessageBox);
 }
 
 Skin::CSkinDialogBase* CVxManager::FindPane(const std::string& name) const {
@@ -274,5 +279,7 @@ void CVxManager::Shutdown() {
     // The manager is there until the exit's box is answered: the end of the desktop
     // session cancels it (DesktopSessionEnd).
     AppShell::EndWithUnsavedFiles(m_Config.Files(), m_bSessionEnding);
+    if (m_FilesWindow) Platform::DestroyWindow(m_FilesWindow);
+    m_FilesWindow = 0;
     if (g_pManager == this) g_pManager = nullptr;
 }

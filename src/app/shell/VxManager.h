@@ -177,6 +177,8 @@ private:
     std::vector<WindowEntry> m_WindowList;
     bool m_bShutDown = false;
     bool m_bLoopRegistered = false;
+    // Runs what the user folder's door hands back to this thread.
+    Platform::HWND m_FilesWindow = 0;
 };
 
 // The application manager while it exists (set by its constructor).

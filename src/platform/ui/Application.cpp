@@ -9,8 +9,12 @@
 #include <QPalette>
 #include <QTimer>
 #include <QTimerEvent>
+#include <langinfo.h>
+
 #include <atomic>
 #include <chrono>
+#include <clocale>
+#include <cstring>
 #include <optional>
 
 #include "platform/ui/CaretRest.h"
@@ -163,6 +167,11 @@ bool InitUiApplication(int argc, char** argv) {
     argcCopy = static_cast<int>(args.size());
     g_app = MakeApplication(argcCopy, argvCopy.data());
     if (!g_app) return false;
+    // The program's text is UTF-8 whatever the locale: under one whose characters are not
+    // (LANG=C, zh_CN.GB18030) the desktop's text functions (window names for task bars,
+    // the X server's text properties) would read it in the locale's encoding and garble
+    // it. The locale's other categories (its language, dates, numbers) stay as they are.
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     QApplication::setQuitOnLastWindowClosed(false);
     const QString chinese = QStringLiteral("WenQuanYi Micro Hei");
     for (const char* face : {"宋体", "SimSun", "微软雅黑", "Microsoft YaHei", "黑体", "SimHei", "楷体", "Tahoma", "Arial",

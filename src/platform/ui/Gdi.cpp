@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <array>
 
+#include "platform/ShownText.h"
 #include "platform/ui/GdiPrivate.h"
 #include "platform/ui/UiPrivate.h"
 #include "platform/ui/Window.h"
@@ -921,7 +922,8 @@ namespace {
 
 QString PrepareText(const std::string& text, int count, UINT format) {
     std::string part = count < 0 || static_cast<std::size_t>(count) >= text.size() ? text : text.substr(0, static_cast<std::size_t>(count));
-    QString s = ToQ(part);
+    // Drawn whole, a NUL or control byte of a file's or the wire's text as its picture.
+    QString s = ToQ(ShownText(part));
     if (!(format & DT_NOPREFIX)) s = StripMnemonic(s);
     if (format & DT_EXPANDTABS) s.replace(QLatin1Char('\t'), QStringLiteral("        "));
     if (format & DT_SINGLELINE) {

@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/ShownText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GdiPrivate.h"
 #include "platform/ui/ModalRun.h"
@@ -154,8 +155,8 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
         if (const std::optional<int> answer = seam->AnswerMessageBox(text, caption, type)) return *answer;
     return RunModalNative(owner, [&]() -> int {
         QMessageBox box(OwnerWidget(owner));
-        box.setWindowTitle(ToQ(caption));
-        box.setText(ToQ(text));
+        box.setWindowTitle(ToQ(ShownText(caption)));
+        box.setText(ToQ(ShownText(text)));
         switch (type & MB_ICONMASK) {
         case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
         case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

@@ -19,6 +19,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/ShownText.h"
 #include "platform/TextCodec.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Menu.h"
@@ -1034,7 +1035,10 @@ HWND ChildWindowFromPoint(HWND parent, POINT pt) {
 // ---- text -----------------------------------------------------------------------------
 
 BOOL SetWindowText(HWND hwnd, const std::string& text) {
-    return Platform::SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())) ? TRUE : FALSE;
+    // A window shows its text whole: a NUL from a file or the wire would end the C string
+    // the message carries, and control bytes would show as nothing.
+    const std::string shown = ShownText(text);
+    return Platform::SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(shown.c_str())) ? TRUE : FALSE;
 }
 
 std::string GetWindowText(HWND hwnd) {

@@ -18,12 +18,24 @@ bool IsTriggeredServerOrder(const CVxStructOrder& row) {
 
 }  // namespace
 
+CParkedOrderBook::~CParkedOrderBook() { m_pSent->changed = nullptr; }
+
 void CParkedOrderBook::AddOrder(const CVxStructOrder& order) {
     if (order.OrderKind == CVxEnumOrderKind::ServerCondition) {
         m_Host.SubmitServerOrder(order);
         return;
     }
-    m_Host.UpsertRow(order);
+    CVxStructOrder row = order;
+    for (int i = 0; i < m_Host.GetRowCount() && row.BusinessUnit.IsEmpty(); ++i)
+        if (m_Host.GetRow(i).UniqueID == row.UniqueID) row.BusinessUnit = m_Host.GetRow(i).BusinessUnit;
+    if (row.BusinessUnit.IsEmpty()) row.BusinessUnit = NewLocalOrderMark();
+    m_Host.UpsertRow(row);
+}
+
+std::vector<CKeptLocalOrder> CParkedOrderBook::GoingOut() const {
+    std::vector<CKeptLocalOrder> out;
+    for (const auto& [pack, order] : m_pSent->goingOut) out.push_back(order);
+    return out;
 }
 
 bool CParkedOrderBook::AllOrdersSent() const {

@@ -6,6 +6,7 @@
 // the cancels that go before their orders.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "datatype/ConfigRecords.h"
+#include "views/logic/LocalOrderKeeper.h"
 #include "views/logic/ParkedOrderHost.h"
 #include "views/logic/TradingPhases.h"
 
@@ -29,11 +31,18 @@ public:
     enum : int { kFilterAll = 3510, kFilterParked = 4203, kFilterCondition = 4204, kFilterSent = 4205 };
 
     CParkedOrderBook(IParkedOrderHost& host, const CConfig& config) : m_Host(host), m_Config(config) {}
+    ~CParkedOrderBook();
 
     // A new order of the pane: a row (kinds other than 5, at the end or over the row of
-    // its id), or, for a server conditional order, a hand-over to the core; its row comes
-    // with the core's next order refresh.
+    // its id, whose mark it keeps; a new row gets a mark of its own), or, for a server
+    // conditional order, a hand-over to the core; its row comes with the core's next
+    // order refresh.
     void AddOrder(const VxDataType::CVxStructOrder& order);
+    // The local orders whose requests went out and have not all had their first answer
+    // (in the paced door, on their way, or waiting for the cancels before them), each
+    // with the mark its orders carry and the trading day it went out on; also those whose
+    // row was deleted meanwhile.
+    std::vector<CKeptLocalOrder> GoingOut() const;
     // No row waits to be sent (parked orders sent by hand included: they are lost on quit too).
     bool AllOrdersSent() const;
     // The trader quits and chose to delete the rows AllOrdersSent speaks of: they leave
@@ -158,6 +167,11 @@ private:
     struct SentInserts {
         std::map<VxDataType::CVxOrderUniqueID, VxDataType::CVxOrderUniqueID> rowOf;
         std::set<VxDataType::CVxOrderUniqueID> rowsOut;
+        // The rows going out, by their pack, until the pack is done; told to the host
+        // (while the book lives) when one is done.
+        std::map<int, CKeptLocalOrder> goingOut;
+        int packs = 0;
+        std::function<void()> changed;
     };
     std::shared_ptr<SentInserts> m_pSent = std::make_shared<SentInserts>();
     // Refusals rows took back, by the order's id and the request's action, until told.

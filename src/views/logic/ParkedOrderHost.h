@@ -35,6 +35,8 @@ public:
     virtual VxDataType::CVxOrderUniqueID NewGroupOrderID() = 0;
     // The core's wall clock, with milliseconds.
     virtual VxDataType::CVxTypeDateTime Now() = 0;
+    // The trading day the core loaded ("20261214"), empty before a log-in.
+    virtual std::string TradingDay() = 0;
     // The core's price type, time condition and price of a market order, into the order.
     virtual void PrepareMarketPrice(VxDataType::CVxStructOrder& order) = 0;
     // Hands a server conditional order to the core: "CreateOrder", then
@@ -70,4 +72,7 @@ public:
     virtual void ReportWaiting(const std::string& text) = 0;
     // Tells the log (the event log and the status bar) what happened to a row.
     virtual void LogEvent(const std::string& text) = 0;
+    // Gives the waiting and outgoing local orders to the file now (a row is about to go
+    // out, or the requests of one had their answers).
+    virtual void KeepRows() = 0;
 };

@@ -80,9 +80,22 @@ void CParkedOrderBook::SendOrder(const CVxStructOrder& row, bool cancelFirst) {
     pack.m_InsertCreated = [sent = m_pSent, rowId = row.UniqueID](const CVxStructOrder& created) {
         sent->rowOf[created.UniqueID] = rowId;
     };
+    // The row stays in the file, with the mark its orders carry, until every request of
+    // it had its first answer: a crash meanwhile is told at the next log-in, each order
+    // found among the broker's or not.
+    pack.m_BusinessUnit = row.BusinessUnit.ToString();
+    const int serial = ++m_pSent->packs;
+    m_pSent->goingOut[serial] = CKeptLocalOrder{DescribeLocalOrder(row), pack.m_BusinessUnit, m_Host.TradingDay(), false};
+    pack.m_Finished = [sent = m_pSent, serial] {
+        sent->goingOut.erase(serial);
+        if (sent->changed) sent->changed();
+    };
+    if (!m_pSent->changed) m_pSent->changed = [this] { m_Host.KeepRows(); };
+    m_Host.KeepRows();
     bool confirm = false;
     CVxStructOrder after = row;
     if (!m_Host.MakeOrderPack(pack, "发出条件单", &confirm, 1)) {
+        m_pSent->goingOut.erase(serial);
         // Nothing went out (the service already told the trader why): the row says so
         // instead of reading as sent.
         for (const CVxOrderAction& action : pack.m_Actions)
