@@ -49,6 +49,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/ui/UiPrivate.h"
 
@@ -529,32 +530,43 @@ bool BelongsTo(const QWidget& frame, const QWidget& owner) {
     return false;
 }
 
-// Whether another window of the program shown without the keyboard (a notice) lies above
-// the window on the desktop, as the window manager says (_NET_CLIENT_LIST_STACKING, bottom
-// first); false when the window manager does not say. The window it belongs to is none:
-// the window manager keeps it above that one itself, once it has taken a restack of them
-// both in.
-bool CoveredByAnotherNotice(xcb_connection_t* connection, const QWidget& frame) {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, root, InternAtom(connection, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096),
-        nullptr);
-    bool above = false, covered = false;
-    if (reply && reply->format == 32) {
-        const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-        const int count = xcb_get_property_value_length(reply) / 4;
-        for (int i = 0; i < count; ++i) {
-            if (windows[i] == static_cast<xcb_window_t>(frame.internalWinId())) {
-                above = true;
-                continue;
-            }
-            const QWidget* other = above ? TopLevelOf(windows[i]) : nullptr;
-            covered = covered || (other && other->isVisible() && other->testAttribute(Qt::WA_ShowWithoutActivating) &&
-                                  !other->isActiveWindow() && !BelongsTo(frame, *other));
-        }
+// The window holding a top-level window on the screen (a window manager's frame): its
+// ancestor that is a child of the root window.
+xcb_window_t FrameOf(xcb_connection_t* connection, xcb_window_t window) {
+    for (;;) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        const xcb_window_t parent = tree ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
+        const xcb_window_t root = tree ? tree->root : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(tree);
+        if (parent == XCB_WINDOW_NONE || parent == root) return window;
+        window = parent;
     }
-    std::free(reply);
+}
+
+// Whether another window of the program shown without the keyboard (a notice) lies above
+// the window on the screen, as the X server stacks the frames that hold them (window
+// managers do not all write their own list of the stacking bottom first). The window it
+// belongs to is none: the window manager keeps it above that one itself, once it has
+// taken a restack of them both in.
+bool CoveredByAnotherNotice(xcb_connection_t* connection, const QWidget& frame) {
+    std::vector<xcb_window_t> notices;
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != &frame && other->isVisible() && other->internalWinId() &&
+            other->testAttribute(Qt::WA_ShowWithoutActivating) && !other->isActiveWindow() && !BelongsTo(frame, *other))
+            notices.push_back(FrameOf(connection, static_cast<xcb_window_t>(other->internalWinId())));
+    if (notices.empty()) return false;
+    const xcb_window_t own = FrameOf(connection, static_cast<xcb_window_t>(frame.internalWinId()));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    bool covered = false;
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        const xcb_window_t* end = children + xcb_query_tree_children_length(tree);
+        const xcb_window_t* at = std::find(children, end, own);
+        for (const xcb_window_t* above = at == end ? end : at + 1; above != end && !covered; ++above)
+            covered = std::find(notices.begin(), notices.end(), *above) != notices.end();
+    }
+    std::free(tree);
     return covered;
 }
 
